@@ -1,0 +1,53 @@
+#include "tools/zktool/zktool.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace zktool {
+namespace {
+
+struct Entry {
+  std::string usage;
+  Handler handler;
+};
+
+std::map<std::string, Entry>& Commands() {
+  static std::map<std::string, Entry> commands;
+  return commands;
+}
+
+void PrintUsage() {
+  std::fprintf(stderr, "usage: zktool COMMAND ...\n");
+  for (const auto& [name, entry] : Commands()) std::fprintf(stderr, "  zktool %s\n", entry.usage.c_str());
+}
+
+}  // namespace
+
+ZkToolCommand::ZkToolCommand(const char* name, const char* usage, Handler handler) {
+  Commands()[name] = Entry{usage, handler};
+}
+
+}  // namespace zktool
+
+int main(int argc, char** argv) {
+  using namespace zktool;
+  if (argc < 2) {
+    PrintUsage();
+    return 1;
+  }
+  auto it = Commands().find(argv[1]);
+  if (it == Commands().end()) {
+    std::fprintf(stderr, "zktool: unknown command \"%s\"\n", argv[1]);
+    PrintUsage();
+    return 1;
+  }
+  Args args(argv + 2, argv + argc);
+  try {
+    return it->second.handler(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
