@@ -216,12 +216,15 @@ bool EncodeWaveEntry(const std::vector<uint8_t>& waveFile, std::vector<uint8_t>&
 bool DecodeWaveEntry(const std::vector<uint8_t>& entry, std::vector<uint8_t>& waveFile) {
   auto wav = OpenWav(entry, "entry", true, true);
   if (!wav) return false;
-  std::vector<uint8_t> pcm(wav->DataSize);
+  // Read in pieces: a damaged header may claim far more data than its blocks hold.
+  std::vector<uint8_t> pcm;
   try {
-    if (wav->Read(pcm.data(), pcm.size()) != pcm.size()) return false;
+    uint8_t piece[AdpcmPcmBlockBytes];
+    for (size_t n; (n = wav->Read(piece, sizeof piece)) > 0;) pcm.insert(pcm.end(), piece, piece + n);
   } catch (const EReadException&) {
     return false;
   }
+  if (pcm.size() != wav->DataSize) return false;
   const uint32_t rate = Get32(wav->Format + 4);
   const uint32_t frame = rate ? Get32(wav->Format + 8) / rate : 0;
   const bool cue = wav->LoopStart >= 0 && frame != 0;
