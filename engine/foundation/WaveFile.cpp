@@ -28,16 +28,20 @@ bool ReadExact(const WaveByteSource& f, uint64_t pos, void* buf, size_t n) {
   return pos <= f.Size() && f.ReadAt(pos, buf, n) == n;
 }
 
+size_t CopyAt(const uint8_t* data, size_t size, uint64_t pos, void* buffer, size_t count) {
+  if (pos >= size) return 0;
+  const size_t n = std::min<uint64_t>(count, size - pos);
+  std::memcpy(buffer, data + pos, n);
+  return n;
+}
+
 // A view of bytes owned elsewhere.
 class ViewSource final : public WaveByteSource {
  public:
   ViewSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   uint64_t Size() const override { return size_; }
   size_t ReadAt(uint64_t pos, void* buffer, size_t count) const override {
-    if (pos >= size_) return 0;
-    const size_t n = std::min<uint64_t>(count, size_ - pos);
-    std::memcpy(buffer, data_ + pos, n);
-    return n;
+    return CopyAt(data_, size_, pos, buffer, count);
   }
 
  private:
@@ -56,10 +60,7 @@ const char kInvalidTail[] =
 }  // namespace
 
 size_t MemoryWaveSource::ReadAt(uint64_t pos, void* buffer, size_t count) const {
-  if (pos >= bytes_.size()) return 0;
-  const size_t n = std::min<uint64_t>(count, bytes_.size() - pos);
-  std::memcpy(buffer, bytes_.data() + pos, n);
-  return n;
+  return CopyAt(bytes_.data(), bytes_.size(), pos, buffer, count);
 }
 
 uint32_t SourceWave::SampleRate() const { return Get32(Format + 4); }
@@ -354,6 +355,11 @@ uint32_t TWavFile::Seek(uint32_t position) {
 std::unique_ptr<TWavFile> OpenWav(std::vector<uint8_t> bytes, const std::string& name, bool isWaveEntry,
                                   bool wantLoops) {
   return TWavFile::Open(std::make_unique<MemoryWaveSource>(std::move(bytes)), name, isWaveEntry, wantLoops);
+}
+
+std::unique_ptr<TWavFile> OpenArchiveWav(std::vector<uint8_t> bytes, const std::string& name, int kind,
+                                         bool wantLoops) {
+  return OpenWav(std::move(bytes), name, kind == WaveStorageKind, wantLoops);
 }
 
 }  // namespace zk

@@ -136,4 +136,11 @@ class TWavFile {
 std::unique_ptr<TWavFile> OpenWav(std::vector<uint8_t> bytes, const std::string& name, bool isWaveEntry,
                                   bool wantLoops);
 
+// Opens an archive entry by its storage kind: entries of the wave kind have the entry header; an
+// entry of any other kind holds the wave file as it was (its header was not accepted at build time)
+// and is parsed as a plain wave file.
+constexpr int WaveStorageKind = 1;
+std::unique_ptr<TWavFile> OpenArchiveWav(std::vector<uint8_t> bytes, const std::string& name, int kind,
+                                         bool wantLoops);
+
 }  // namespace zk

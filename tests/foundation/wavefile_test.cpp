@@ -282,11 +282,19 @@ TEST(WaveEntry, NotAcceptedFilesAndDamage) {
   std::vector<uint8_t> stored;
   EXPECT_EQ(ImportWave(file, "a.wav", stored), 0);
   EXPECT_EQ(stored, file);
-  // An entry stored unchanged is read as the plain wave it is.
-  auto w = OpenWav(stored, "a.wav", false, false);
+  // An entry stored unchanged is read as the plain wave it is, not with the entry header.
+  auto w = OpenArchiveWav(stored, "a.wav", 0, false);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->DataSize, 1000u);
   EXPECT_EQ(ReadAll(*w), s.pcm);
+  std::vector<uint8_t> entry1;
+  WaveSpec ok;
+  ok.pcm = s.pcm;
+  ASSERT_EQ(ImportWave(MakeWave(ok), "b.wav", entry1), WaveStorageKind);
+  auto w1 = OpenArchiveWav(entry1, "b.wav", WaveStorageKind, false);
+  ASSERT_TRUE(w1);
+  EXPECT_EQ(w1->DataOffset, WaveEntryHeaderSize);
+  EXPECT_EQ(w1->DataSize, 1000u);
 
   WaveSpec empty;
   EXPECT_EQ(ImportWave(MakeWave(empty), "e.wav", stored), 0);
