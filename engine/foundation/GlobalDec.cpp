@@ -1,0 +1,129 @@
+#include "engine/foundation/GlobalDec.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+
+#include "platform/clipboard/Clipboard.h"
+#include "platform/text/CodePage.h"
+
+namespace zk {
+
+TUniClipboard UniClipboard;
+
+namespace {
+
+// One fixed Unicode classification for every machine.
+locale_t CharLocale() {
+  static const locale_t locale = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    return l;
+  }();
+  return locale;
+}
+
+bool Surrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+
+}  // namespace
+
+std::u16string WideTrimLeft(const std::u16string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] < 33) ++i;
+  return text.substr(i);
+}
+
+std::u16string WideTrimRight(const std::u16string& text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] < 33) --n;
+  return text.substr(0, n);
+}
+
+std::u16string WideTrim(const std::u16string& text) { return WideTrimLeft(WideTrimRight(text)); }
+
+char16_t* StrLCopyW(char16_t* dest, const char16_t* source, size_t maxLen) {
+  size_t i = 0;
+  if (source)
+    for (; i < maxLen && source[i]; ++i) dest[i] = source[i];
+  dest[i] = 0;
+  return dest;
+}
+
+char16_t* StrPLCopyW(char16_t* dest, const std::u16string& source, size_t maxLen) {
+  return StrLCopyW(dest, source.c_str(), maxLen);
+}
+
+char16_t* StrPCopyW(char16_t* dest, const std::string& source, size_t maxLen) {
+  return StrPLCopyW(dest, AnsiToWide(source), maxLen);
+}
+
+uint16_t WideCharType(char16_t c) {
+  if (Surrogate(c)) return 0;
+  const wint_t w = c;
+  const locale_t l = CharLocale();
+  uint16_t bits = 0;
+  if (iswupper_l(w, l)) bits |= C1_UPPER;
+  if (iswlower_l(w, l)) bits |= C1_LOWER;
+  if (iswdigit_l(w, l)) bits |= C1_DIGIT;
+  if (iswspace_l(w, l)) bits |= C1_SPACE;
+  if (iswpunct_l(w, l)) bits |= C1_PUNCT;
+  if (iswcntrl_l(w, l)) bits |= C1_CNTRL;
+  if (iswblank_l(w, l)) bits |= C1_BLANK;
+  if (iswxdigit_l(w, l)) bits |= C1_XDIGIT;
+  if (iswalpha_l(w, l)) bits |= C1_ALPHA;
+  return bits;
+}
+
+bool IsWideSpace(char16_t c) { return (WideCharType(c) & C1_SPACE) != 0; }
+bool IsWidePunct(char16_t c) { return (WideCharType(c) & C1_PUNCT) != 0; }
+bool IsWordBoundary(char16_t c) { return c == 0 || IsWideSpace(c) || IsWidePunct(c); }
+
+std::u16string WideUpperCase(const std::u16string& text) {
+  std::u16string out = text;
+  const locale_t l = CharLocale();
+  for (char16_t& c : out) {
+    if (Surrogate(c)) continue;
+    const wint_t upper = towupper_l(c, l);
+    if (upper < 0x10000) c = static_cast<char16_t>(upper);
+  }
+  return out;
+}
+
+char16_t WideLastChar(const std::u16string& text) { return text.empty() ? 0 : text.back(); }
+
+std::u16string WideStringReplace(const std::u16string& text, const std::u16string& oldText,
+                                 const std::u16string& newText, bool wholeWords, int flags) {
+  if (oldText.empty()) return text;  // an empty pattern is never found
+  const bool ignoreCase = (flags & IgnoreCase) != 0;
+  const std::u16string searchText = ignoreCase ? WideUpperCase(text) : text;
+  const std::u16string pattern = ignoreCase ? WideUpperCase(oldText) : oldText;
+  std::u16string result;
+  size_t pos = 0;  // start of the text not yet written
+  while (true) {
+    const size_t at = searchText.find(pattern, pos);
+    if (at == std::u16string::npos) break;
+    const size_t after = at + pattern.size();
+    if (wholeWords) {
+      const char16_t before = at > pos ? text[at - 1] : WideLastChar(result);
+      const char16_t next = after < text.size() ? text[after] : 0;
+      if (!IsWordBoundary(before) || !IsWordBoundary(next)) {
+        result.append(text, pos, after - pos);
+        pos = after;
+        continue;
+      }
+    }
+    result.append(text, pos, at - pos);
+    result += newText;
+    pos = after;
+    if (!(flags & ReplaceAll)) break;
+  }
+  result.append(text, pos, std::u16string::npos);
+  return result;
+}
+
+std::u16string TUniClipboard::GetWideText() const { return ClipboardGetText(); }
+
+void TUniClipboard::SetWideText(const std::u16string& text) { ClipboardSetText(text); }
+
+}  // namespace zk
