@@ -3,7 +3,12 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "platform/clipboard/Clipboard.h"
 #include "platform/text/CodePage.h"
@@ -120,6 +125,118 @@ std::u16string WideStringReplace(const std::u16string& text, const std::u16strin
   }
   result.append(text, pos, std::u16string::npos);
   return result;
+}
+
+struct WideSearchState {
+  std::vector<std::string> Names;  // the folder's names, "." and ".." first
+  std::string Folder;
+  std::u16string Mask;
+  size_t Next = 0;
+};
+
+namespace {
+
+char16_t FoldCase(char16_t c) {
+  const wint_t upper = towupper_l(c, CharLocale());
+  return upper < 0x10000 ? static_cast<char16_t>(upper) : c;
+}
+
+int32_t DosDateTime(time_t when) {
+  tm local{};
+  localtime_r(&when, &local);
+  if (local.tm_year < 80) return (1 << 5) | 1;  // 1980-01-01, the first day the form can hold
+  const uint32_t date = static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  const uint32_t timeOfDay = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  return static_cast<int32_t>((date << 16) | timeOfDay);
+}
+
+// Fill the record from the next matching entry; 0 or ErrorNoMoreFiles.
+int32_t FindMatching(WideSearchRec& rec) {
+  WideSearchState& s = *rec.FindHandle;
+  while (s.Next < s.Names.size()) {
+    const std::string& name = s.Names[s.Next++];
+    const std::u16string wide = Utf8ToWide(name);
+    if (!WideMatchesMask(wide, s.Mask)) continue;
+    struct stat st {};
+    if (::stat((s.Folder + "/" + name).c_str(), &st) != 0) continue;
+    int32_t attr = 0;
+    if (S_ISDIR(st.st_mode))
+      attr |= faDirectory;
+    else
+      attr |= faArchive;
+    if (name.size() > 1 && name[0] == '.' && name != "..") attr |= faHidden;
+    if (!(st.st_mode & S_IWUSR)) attr |= faReadOnly;
+    if (attr & rec.ExcludeAttr) continue;
+    rec.Time = DosDateTime(st.st_mtime);
+    rec.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+    rec.Attr = attr;
+    rec.Name = wide;
+    return 0;
+  }
+  return ErrorNoMoreFiles;
+}
+
+}  // namespace
+
+bool WideMatchesMask(const std::u16string& name, const std::u16string& mask) {
+  if (mask == u"*.*" || mask == u"*") return true;
+  // Wildcard match with backtracking over the last "*".
+  size_t n = 0, m = 0, starAt = std::u16string::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == u'?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+      ++n, ++m;
+    } else if (m < mask.size() && mask[m] == u'*') {
+      starAt = m++;
+      resumeAt = n;
+    } else if (starAt != std::u16string::npos) {
+      m = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == u'*') ++m;
+  return m == mask.size();
+}
+
+int32_t WideFindFirst(const std::u16string& path, int32_t attributes, WideSearchRec& rec) {
+  WideFindClose(rec);
+  rec.ExcludeAttr = ~attributes & (faHidden | faSysFile | faVolumeID | faDirectory);
+  std::string native = WideToUtf8(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+  const std::string mask = slash == std::string::npos ? native : native.substr(slash + 1);
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return ErrorPathNotFound;
+  auto state = std::make_shared<WideSearchState>();
+  state->Folder = folder;
+  state->Mask = Utf8ToWide(mask);
+  state->Names = {".", ".."};
+  std::vector<std::string> names;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  state->Names.insert(state->Names.end(), names.begin(), names.end());
+  rec.FindHandle = state;
+  const int32_t result = FindMatching(rec);
+  if (result != 0) {
+    WideFindClose(rec);
+    return ErrorFileNotFound;
+  }
+  return 0;
+}
+
+int32_t WideFindNext(WideSearchRec& rec) {
+  if (!rec.FindHandle) return ErrorNoMoreFiles;
+  return FindMatching(rec);
+}
+
+void WideFindClose(WideSearchRec& rec) {
+  rec.FindHandle.reset();
 }
 
 std::u16string TUniClipboard::GetWideText() const { return ClipboardGetText(); }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zk {
@@ -47,6 +48,43 @@ char16_t WideLastChar(const std::u16string& text);
 // IgnoreCase the search ignores case; with wholeWords only matches between word boundaries.
 std::u16string WideStringReplace(const std::u16string& text, const std::u16string& oldText,
                                  const std::u16string& newText, bool wholeWords, int flags);
+
+// File attributes of a search.
+constexpr int32_t faReadOnly = 0x01;
+constexpr int32_t faHidden = 0x02;
+constexpr int32_t faSysFile = 0x04;
+constexpr int32_t faVolumeID = 0x08;
+constexpr int32_t faDirectory = 0x10;
+constexpr int32_t faArchive = 0x20;
+constexpr int32_t faAnyFile = 0x3F;
+
+// Results of a search other than 0 (found).
+constexpr int32_t ErrorFileNotFound = 2;
+constexpr int32_t ErrorPathNotFound = 3;
+constexpr int32_t ErrorNoMoreFiles = 18;
+
+struct WideSearchState;
+
+// One entry of a wide file search.
+struct WideSearchRec {
+  int32_t Time = 0;  // last write, local time in DOS date-and-time form
+  int64_t Size = 0;
+  int32_t Attr = 0;
+  std::u16string Name;
+  int32_t ExcludeAttr = 0;
+  std::shared_ptr<WideSearchState> FindHandle;  // empty when no search is open
+};
+
+// Search a folder for the names that match the mask of the path's last element ("*" and "?",
+// any case; "\\" or "/" between elements). Entries with hidden, system, volume or directory
+// attributes are skipped unless asked for. Returns 0 or an error code; on an error the search
+// is closed.
+int32_t WideFindFirst(const std::u16string& path, int32_t attributes, WideSearchRec& rec);
+int32_t WideFindNext(WideSearchRec& rec);
+// Ends the search; a second call does nothing.
+void WideFindClose(WideSearchRec& rec);
+// Whether a name matches a search mask ("*.*" matches every name).
+bool WideMatchesMask(const std::u16string& name, const std::u16string& mask);
 
 // The clipboard for wide text.
 class TUniClipboard {

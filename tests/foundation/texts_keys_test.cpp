@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <locale>
 
@@ -11,6 +14,7 @@
 #include "engine/foundation/UKeys.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/text/CodePage.h"
 
 namespace zk {
 namespace {
@@ -185,6 +189,56 @@ TEST(Keys, ScancodeTable) {
   for (const auto& c : cases) EXPECT_EQ(VirtualKeyFromScancode(c.Scancode), c.Vk) << c.Scancode;
   // Every letter and digit key types its character.
   for (int s = 4; s <= 39; ++s) EXPECT_NE(TranslateGameKey(VirtualKeyFromScancode(s), {}, false).Char, 0);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(WideSearch, MasksAndAttributes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zk_search_MasksAndAttributes_" + std::to_string(getpid()));
+  fs::create_directories(dir / "Sub");
+  for (const char* name : {"a.txt", "B.TXT", "c.dat", "a.txt.txt", ".hidden.txt"})
+    std::ofstream(dir / name) << "12345";
+  auto find = [&](const std::u16string& mask, int32_t attributes) {
+    std::vector<std::string> names;
+    WideSearchRec rec;
+    const std::u16string path = Utf8ToWide(dir.string()) + u"\\" + mask;
+    for (int32_t r = WideFindFirst(path, attributes, rec); r == 0; r = WideFindNext(rec)) {
+      names.push_back(WideToUtf8(rec.Name));
+      if (rec.Name == u"a.txt") {
+        EXPECT_EQ(rec.Size, 5);
+        EXPECT_EQ(rec.Attr, faArchive);
+        EXPECT_GT(rec.Time, 0);
+      }
+      if (rec.Name == u"Sub") {
+        EXPECT_EQ(rec.Attr & faDirectory, faDirectory);
+      }
+    }
+    WideFindClose(rec);
+    WideFindClose(rec);
+    return names;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(find(u"*.txt", faArchive), (V{"B.TXT", "a.txt", "a.txt.txt"}));
+  EXPECT_EQ(find(u"*.TXT", faAnyFile), (V{".hidden.txt", "B.TXT", "a.txt", "a.txt.txt"}));
+  EXPECT_EQ(find(u"?.dat", 0), (V{"c.dat"}));
+  EXPECT_EQ(find(u"*.*", faDirectory), (V{".", "..", "B.TXT", "Sub", "a.txt", "a.txt.txt", "c.dat"}));
+  EXPECT_EQ(find(u"none*", faAnyFile), V{});
+  WideSearchRec rec;
+  EXPECT_EQ(WideFindFirst(Utf8ToWide(dir.string()) + u"/none*", 0, rec), ErrorFileNotFound);
+  EXPECT_EQ(WideFindFirst(Utf8ToWide((dir / "missing").string()) + u"\\*", 0, rec), ErrorPathNotFound);
+  EXPECT_FALSE(rec.FindHandle);
+  EXPECT_EQ(WideFindNext(rec), ErrorNoMoreFiles);
+  fs::remove_all(dir);
+
+  EXPECT_TRUE(WideMatchesMask(u"A.TXT.TXT", u"*.txt"));
+  EXPECT_TRUE(WideMatchesMask(u"abc", u"a*c"));
+  EXPECT_FALSE(WideMatchesMask(u"abcd", u"a*c"));
+  EXPECT_TRUE(WideMatchesMask(u"noext", u"*.*"));
 }
 
 }  // namespace
