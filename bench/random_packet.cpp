@@ -40,26 +40,29 @@ void BM_PlainCrc(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCrc)->Arg(16)->Arg(600);
 
-void BM_PacketSeal(benchmark::State& state) {
+// A record with a payload of `size` bytes, not yet sealed.
+zk::PacketRecord MakePacket(int64_t size) {
   zk::PacketRecord r;
   zk::NetPacketBegin(r, 3);
-  std::vector<uint8_t> payload(state.range(0), 0x5A);
+  const std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
   zk::NetPacketWrite(r, payload.data(), payload.size());
+  return r;
+}
+
+void BM_PacketSeal(benchmark::State& state) {
+  zk::PacketRecord r = MakePacket(state.range(0));
   for (auto _ : state) {
     benchmark::DoNotOptimize(zk::NetPacketSeal(r));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size() + 4));
+  state.SetBytesProcessed(state.iterations() * (state.range(0) + 4));
 }
 BENCHMARK(BM_PacketSeal)->Arg(16)->Arg(600);
 
 void BM_PacketCheck(benchmark::State& state) {
-  zk::PacketRecord r;
-  zk::NetPacketBegin(r, 3);
-  std::vector<uint8_t> payload(state.range(0), 0x5A);
-  zk::NetPacketWrite(r, payload.data(), payload.size());
+  zk::PacketRecord r = MakePacket(state.range(0));
   zk::NetPacketSeal(r);
-  const int32_t size = 8 + static_cast<int32_t>(payload.size());
+  const int32_t size = 8 + static_cast<int32_t>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(zk::NetPacketCheck(r, size));
 }
 BENCHMARK(BM_PacketCheck)->Arg(16)->Arg(600);
