@@ -1,10 +1,11 @@
-// zktool pak build FOLDER ARCHIVE [--label TEXT] [--official]
+// zktool pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble]
 // zktool pak list ARCHIVE
 // zktool pak extract ARCHIVE NAME [-o FILE]
 //
-// build packs a folder with the archive writer (an existing archive is updated: unchanged files keep
-// their data); list prints kind, full size and name of every entry in file order; extract writes
-// the decoded bytes of one entry to FILE or to standard output.
+// build packs a folder with the archive writer: files are compressed, with --no-compression
+// scrambled, with --no-scramble as well stored as they are; an existing archive is updated and
+// unchanged files keep their data. list prints kind, full size and name of every entry in file
+// order. extract writes the decoded bytes of one entry to FILE or to standard output.
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakWriter.h"
 #include "platform/fs/FileSystem.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zktool pak build FOLDER ARCHIVE [--label TEXT] [--official]\n"
+    "usage: zktool pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble]\n"
     "       zktool pak list ARCHIVE\n"
     "       zktool pak extract ARCHIVE NAME [-o FILE]\n";
 
@@ -53,6 +54,10 @@ int Build(const zktool::Args& args) {
       }
     } else if (args[i] == "--official") {
       settings.OfficialMod = 1;
+    } else if (args[i] == "--no-compression") {
+      settings.NoCompression = true;
+    } else if (args[i] == "--no-scramble") {
+      settings.NoScramble = true;
     } else {
       return Usage();
     }
