@@ -1,5 +1,6 @@
 #include "engine/foundation/PPak.h"
 
+#include "engine/foundation/PPakText.h"
 #include "engine/foundation/PPakWriter.h"
 
 #include <algorithm>
@@ -137,6 +138,10 @@ TPak::TPak(const std::string& ownerName, const std::string& baseFolder, const st
       settings.NoScramble = noScramble_;
       settings.NoProgressDisplay = noProgressDisplay_;
       settings.Lists = GlobalPakBuildLists();
+      const PakBuildDefaults& defaults = GlobalPakBuildDefaults();
+      settings.SkipFolders = defaults.SkipFolders;
+      settings.OnProblem = defaults.OnProblem;
+      settings.OnWarning = defaults.OnWarning;
       settings.Progress = std::move(progress);
       const TPakBuildResult result = BuildArchive(settings, exists);
       buildFailed_ = result.Failed;
@@ -355,15 +360,9 @@ void TPak::ReadLines(std::vector<std::string>& lines, const std::string& name) {
   lines.clear();
   std::vector<uint8_t> data;
   if (!LoadEntry(name, data)) return;
-  size_t start = 0;
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\r' || data[i] == '\n') {
-      lines.emplace_back(reinterpret_cast<const char*>(data.data()) + start, i - start);
-      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < data.size()) lines.emplace_back(reinterpret_cast<const char*>(data.data()) + start, data.size() - start);
+  size_t position = 0;
+  std::string line;
+  while (NextTextLine(data, position, line)) lines.push_back(line);
 }
 
 std::vector<uint8_t> TPak::LoadBitmapBytes(const std::string& name) {

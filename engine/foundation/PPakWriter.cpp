@@ -20,6 +20,11 @@ PakBuildLists& GlobalPakBuildLists() {
   return lists;
 }
 
+PakBuildDefaults& GlobalPakBuildDefaults() {
+  static PakBuildDefaults defaults;
+  return defaults;
+}
+
 namespace {
 
 int64_t NowMs() {

@@ -66,6 +66,15 @@ struct TPakBuildResult {
   int Reused = 0;          // unchanged files whose old data were kept
 };
 
+// What archive objects that build their archive take beside their own settings: the folders to
+// leave out and the answers of the user interface (a message box) to the two questions.
+struct PakBuildDefaults {
+  std::vector<std::string> SkipFolders;
+  std::function<PakProblemAnswer(const std::string& message)> OnProblem;
+  std::function<void(const std::string& message)> OnWarning;
+};
+PakBuildDefaults& GlobalPakBuildDefaults();
+
 // Builds (update false) or updates (true) the archive. Abort of the "Problem" question raises
 // EPakFatal; a damaged archive to update raises EPakFatal "File ... has corrupted header.".
 TPakBuildResult BuildArchive(const TPakBuildSettings& settings, bool update);

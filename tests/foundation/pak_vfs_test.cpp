@@ -1,6 +1,7 @@
 // Archive objects and the file layer: look-up precedence, handles, clamped reads and seeks, the
 // thread rule, the registry and the quoted messages.
 #include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakText.h"
 #include "engine/foundation/PPakWriter.h"
 #include "tests/foundation/PakTestUtil.h"
 
@@ -265,6 +266,35 @@ TEST(PakVfs, LanguageSwitchAndLocalizedNames) {
   EXPECT_EQ(pak.LocalizedName("Texts\\hints.txt"), "Texts\\#CZE\\hints.txt");
   PakModuleStart({});
   EXPECT_EQ(pak.LocalizedName("Texts\\texts.bin"), "Texts\\texts.bin");
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(PakText, LinesOfAnEntry) {
+  TempDir dir;
+  TPak pak("GamePak", "", WriteArchive(dir, {StoredEntry("t.txt", "a\r\n\r\nb"), StoredEntry("empty.txt", "")}));
+  TPakTextFile text;
+  AssignPakText(text, pak, "T.TXT");
+  EXPECT_EQ(pak.OpenNameCount(), 1u);  // the entry stays open while the text is assigned
+  EXPECT_EQ(text.Rewrite(), TPakTextFile::kIoError);
+  ASSERT_EQ(text.Reset(), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  while (text.ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(text.Eof());
+  text.Close();
+  EXPECT_EQ(pak.OpenNameCount(), 0u);
+
+  text.Assign(pak, "missing.txt");
+  EXPECT_EQ(text.Reset(), TPakTextFile::kIoError);
+  text.Assign(pak, "empty.txt");
+  ASSERT_EQ(text.Reset(), 0);
+  EXPECT_FALSE(text.ReadLine(line));
 }
 
 }  // namespace
