@@ -489,7 +489,7 @@ void TPakVFS::FileClose(int32_t number) {
   owner_.UnFindFile(entry);
 }
 
-bool TPakVFS::FileExists(const std::string& name) {
+int64_t TPakVFS::ExistsLookup(const std::string& name) {
   owner_.existsQuery_ = true;
   const TPakEntry* entry = nullptr;
   try {
@@ -499,23 +499,16 @@ bool TPakVFS::FileExists(const std::string& name) {
     throw;
   }
   owner_.existsQuery_ = false;
+  const int64_t date = entry ? static_cast<int64_t>(entry->Date) : -1;
   owner_.UnFindFile(entry);
-  return entry != nullptr;
+  return date;
 }
 
+bool TPakVFS::FileExists(const std::string& name) { return ExistsLookup(name) >= 0; }
+
 int32_t TPakVFS::FileAge(const std::string& name) {
-  owner_.existsQuery_ = true;
-  const TPakEntry* entry = nullptr;
-  try {
-    entry = owner_.FindFile(name);
-  } catch (...) {
-    owner_.existsQuery_ = false;
-    throw;
-  }
-  owner_.existsQuery_ = false;
-  const int32_t age = entry ? static_cast<int32_t>(entry->Date) : -1;
-  owner_.UnFindFile(entry);
-  return age;
+  const int64_t date = ExistsLookup(name);
+  return date < 0 ? -1 : static_cast<int32_t>(static_cast<uint32_t>(date));
 }
 
 }  // namespace zk

@@ -100,6 +100,8 @@ class TPakVFS {
     int64_t position = 0;
     const TPakEntry* entry = nullptr;
   };
+  // The entry's date of an existence question, -1 when the name is missing.
+  int64_t ExistsLookup(const std::string& name);
   TPak& owner_;
   std::unordered_map<int32_t, PakHandle> handles_;
   int32_t nextHandle_ = 1000000;

@@ -34,6 +34,11 @@ inline void WriteFile(const std::string& path, const std::string& content) {
   ASSERT_TRUE(fs::WriteWholeFile(path, content.data(), content.size())) << path;
 }
 
+// Writes every (relative path, content) pair under base.
+inline void WriteFiles(const std::string& base, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [path, content] : files) WriteFile(base + path, content);
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::vector<uint8_t> data;
   if (!fs::ReadWholeFile(path, data)) return "<missing>";

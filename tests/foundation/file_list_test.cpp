@@ -55,11 +55,7 @@ TEST(FileLists, Filters) {
 
 TEST(FileLists, DiskFolderListsFoldersFirst) {
   TempDir dir;
-  WriteFile(dir.path + "m/b.txt", "bb");
-  WriteFile(dir.path + "m/a.TXT", "a");
-  WriteFile(dir.path + "m/c.bin", "c");
-  WriteFile(dir.path + "m/Sub1/x.txt", "x");
-  WriteFile(dir.path + "m/sub2/x.txt", "x");
+  test::WriteFiles(dir.path + "m/", {{"b.txt", "bb"}, {"a.TXT", "a"}, {"c.bin", "c"}, {"Sub1/x.txt", "x"}, {"sub2/x.txt", "x"}});
   TFileList list;
   ListDiskFiles(dir.path + "m", "*.txt", "*", list, true);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"Sub1", "sub2", "a.TXT", "b.txt"}));

@@ -37,12 +37,8 @@ TPakBuildSettings Settings(const TempDir& dir, const std::string& folder = "src/
 
 TEST(PakWriter, NamesAreRelativeAndFilesComeBeforeSubfolders) {
   TempDir dir;
-  WriteFile(dir.path + "src/b.txt", "b");
-  WriteFile(dir.path + "src/A/z.txt", "z");
-  WriteFile(dir.path + "src/A/deep/y.txt", "y");
-  WriteFile(dir.path + "src/a.txt", "a");
-  WriteFile(dir.path + "src/c^skip.txt", "left out");
-  WriteFile(dir.path + "src/skip^/d.txt", "left out");
+  test::WriteFiles(dir.path + "src/", {{"b.txt", "b"}, {"A/z.txt", "z"}, {"A/deep/y.txt", "y"}, {"a.txt", "a"},
+                                       {"c^skip.txt", "left out"}, {"skip^/d.txt", "left out"}});
   TPakBuildSettings s = Settings(dir);
   s.ArchivePath = dir.path + "src/self.zkp";  // an archive inside its own folder is not packed into itself
   const TPakBuildResult r = BuildArchive(s, false);
@@ -161,10 +157,8 @@ TEST(PakWriter, EmptyFolderLabelsAndTheOfficialFlag) {
 
 TEST(PakWriter, BuildListsAndLeftOutFolders) {
   TempDir dir;
-  WriteFile(dir.path + "one/Interface/Arab/a.txt", "left out");
-  WriteFile(dir.path + "one/Interface/b.txt", "b");
-  WriteFile(dir.path + "two/sub/c.txt", "c");
-  WriteFile(dir.path + "loose.txt", "l");
+  test::WriteFiles(dir.path, {{"one/Interface/Arab/a.txt", "left out"}, {"one/Interface/b.txt", "b"},
+                              {"two/sub/c.txt", "c"}, {"loose.txt", "l"}});
   TPakBuildSettings s = Settings(dir);
   s.BaseFolder = kPakListMarker;
   s.Lists.Folders = {{dir.path + "one", dir.path + "one"}, {dir.path + "two/sub", dir.path + "two"}};
