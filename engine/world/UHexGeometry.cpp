@@ -9,8 +9,6 @@
 
 namespace zk {
 
-int MaxInt(int a, int b) { return a > b ? a : b; }
-int MinInt(int a, int b) { return a < b ? a : b; }
 int SignOf(int a) { return a > 0 ? 1 : (a < 0 ? -1 : 0); }
 double PowerOf(double base, double exponent) {
   if (base == 0) return 0;
@@ -106,13 +104,6 @@ namespace {
 // The table is constant: fill it once when the program starts.
 const bool kLengthTableReady = (InitHexLengthTable(), true);
 }  // namespace
-
-bool IsHexOutsideMap(int c, int r) {
-  const HexGrid* g = CurrentMap;
-  if (!g) return true;
-  if (r < g->firstRow || r > g->lastRow) return true;
-  return c < g->firstCol[r] || c > g->lastCol[r];
-}
 
 bool IsHexOutsideInnerArea(int nx, int ny) {
   const HexGrid* g = CurrentMap;
