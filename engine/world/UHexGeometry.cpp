@@ -126,6 +126,7 @@ void ClampHexToMap(int& c, int& r) {
 }
 
 int GetHexOccupantKind(int c, int r) {
+  if (IsHexOutsideMap(c, r)) return 0;
   const HexRecord& h = HexAt(c, r);
   if (h.unit) return 1;
   if (h.environment) return 2;

@@ -147,7 +147,9 @@ TEST_F(GroundCoverTest, BuildingClearsItsGroundAndEntrances) {
   UpdateMoveDataForUnit(bld, 10, 10, 0);
   for (int d = 0; d < 7; ++d) {
     EXPECT_EQ(Node(10, 10, d).cover & 15, 0) << d;
-    if (d != 1 && d != 2) EXPECT_EQ(Node(10, 10, d).cover2, 255);  // 1 and 2 face the entrance
+    if (d != 1 && d != 2) {  // 1 and 2 face the entrance
+      EXPECT_EQ(Node(10, 10, d).cover2, 255);
+    }
   }
   // The entrance hex (11, 10) faces the building in direction 4: its corner 4 (shared with the
   // building's hex) is cleared to nothing; corner 5, also the building's, had only the low bits
@@ -291,6 +293,76 @@ TEST_F(GroundCoverTest, ElementsNearAVehicle) {
   TCreationBlock pb;
   pjednotka person = NewUnitRecord(pb, kKindPerson, 0);
   EXPECT_EQ(FindElementAhead(person), nullptr);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// Every operation near and beyond the map's edge leaves the cells outside the map untouched and
+// never reaches outside the grid (the sanitizer build checks the node rows).
+TEST(MapEdge, WritesStayInsideTheMap) {
+  ResetRandomStreams();
+  BuildFlatMap(10, 10);
+  std::vector<uint8_t> before;
+  auto snapshot = [](std::vector<uint8_t>& out) {
+    out.clear();
+    for (int y = CurrentMap->firstRow; y <= CurrentMap->lastRow; ++y)
+      for (int x = 0; x < kMaxHexCols; ++x) {
+        if (!IsHexOutsideMap(x, y)) continue;
+        const HexRecord& h = HexAt(x, y);
+        out.push_back(h.zone);
+        out.push_back(h.grassMix);
+        out.push_back(h.blockFlags);
+        out.push_back(static_cast<uint8_t>(h.stepClass[0]));
+        out.push_back(h.areaColour);
+        out.push_back(static_cast<uint8_t>(h.debugValue));
+      }
+  };
+  snapshot(before);
+  defvehicles.chassis[1].trampleType = 4;
+  defvehicles.chassis[1].trampleCover[1] = 5;
+  defvehicles.chassis[1].trampleCover[2] = 5;
+  TCreationBlock b;
+  pjednotka p = NewUnitRecord(b, kKindPerson, 0);
+  pjednotka v = NewUnitRecord(b, kKindVehicle, 0);
+  v->vehicle.chassis = 1;
+  v->footprintKind = 5;
+  pjednotka bld = NewUnitRecord(b, kKindBuilding, 0);
+  bld->footprint = new HexList{3, {{0, 0}, {1, 0}, {0, 1}}};
+  bld->building.border = new HexList{3, {{-1, 0}, {2, 0}, {0, 2}}};
+  for (int y = -3; y <= 13; ++y)
+    for (int x = -3; x <= 19; ++x) {
+      UpdateMoveDataForUnit(p, x, y, 0);
+      UpdateMoveDataForUnit(v, x, y, (x + y) % 6 < 0 ? 0 : (x + y) % 6);
+      UpdateMoveDataForUnit(bld, x, y, 0);
+      TrampleCoverAtHex(x, y, 5);
+      SetHeightOffsetAtHex(x, y, 150);
+      LowerHeightOffsetAtHex(x, y, -150);
+      MarkGroundAhead(x, y);
+      RefreshHexNodes(x, y, 1);
+      RefreshHexNodes(x, y, 2);
+      RecomputeMoveDataInSquare(x, y, 2);
+      RecomputeBlockFlagsInSquare(x, y, 2);
+      for (int d = 0; d <= 6; ++d) {
+        HexMoveCost(x, y, d);
+        HexStepCost(x, y, d, 7);
+        ClearingStepCost(v, x, y, 2, 0, d);
+        HeavyStepCost(v, x, y, 2, d);
+        BigUnitStepCost(v, x, y, d, x + 1, y);
+        HexEntryCost(x, y, d);
+        UnitHexCost(v, x, y, d);
+      }
+      EXPECT_EQ(GetHexOccupantKind(x, y) == 0 || !IsHexOutsideMap(x, y), true);
+    }
+  for (int i = 0; i < 30; ++i) TickRandomHexes();
+  std::vector<uint8_t> after;
+  snapshot(after);
+  EXPECT_EQ(before, after);
+  ResetWorldModel();
+  ResetRuleTables();
 }
 
 }  // namespace
