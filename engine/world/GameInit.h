@@ -60,6 +60,9 @@ bool LoadBuildingsAnimData(const std::string& bytes);
 // EReadException naming the first value that can never be valid.
 void CheckRuleDivisors();
 
+// The nationality row (1 to 28) of the name generator whose code this is; 0 when none has it.
+int32_t FindNationality(const std::string& code);
+
 // The part of a multi-language definition text that belongs to the definition language "E".
 std::string ExtractLangText(const std::string& text);
 

@@ -110,12 +110,14 @@ void ParseTechnologies() {
 void ParseUpgrades() {
   highestUpgrade = 0;
   int32_t current = 0;  // no row until the first UPGRADE line
+  TRowArray<bool, 1, 50> named;
   for (;;) {
     const std::string word = ReadWord();
     if (word == "END_OF_UPGRADES") break;
     if (word == "UPGRADE") {
       current = ReadInt();
       tdefupgrade& u = defupgrades[current];
+      named[current] = true;
       if (current > highestUpgrade) {
         highestUpgrade = current;
         u = {};
@@ -141,7 +143,7 @@ void ParseUpgrades() {
       u.los = true;
     }
   }
-  CheckUpgradeDivisors();
+  CheckUpgradeDivisors(named);
 }
 
 // The upgradable parameters the world divides by, and the least value each may have.
@@ -161,10 +163,12 @@ const TDivisorRule kDivisorRules[] = {
     {42, 1, INT32_MAX, "the taming divisor"},
 };
 
-// The first upgradable parameter the world would divide by zero with, or an empty text.
-std::string FirstBadDivisor() {
+// The first upgradable parameter of those asked about that the world would divide by zero with,
+// or an empty text.
+std::string FirstBadDivisor(const TRowArray<bool, 1, 50>* only = nullptr) {
   for (const auto& rule : kDivisorRules)
     for (int32_t level = 0; level <= 3; ++level) {
+      if (only && !(*only)[rule.parameter]) continue;
       const int32_t value = defupgrades[rule.parameter].levels[level];
       if (value < rule.least || value > rule.most)
         return "UPGRADE " + std::to_string(rule.parameter) + " LEVEL " + std::to_string(level) + " is " +
@@ -174,8 +178,8 @@ std::string FirstBadDivisor() {
 }
 }  // namespace
 
-void CheckUpgradeDivisors() {
-  const std::string bad = FirstBadDivisor();
+void CheckUpgradeDivisors(const TRowArray<bool, 1, 50>& named) {
+  const std::string bad = FirstBadDivisor(&named);
   if (!bad.empty()) RaiseDefinitionError(bad + " in UPGRADES");
 }
 

@@ -68,12 +68,10 @@ void ParseVoices();
 void ParseMusic();
 void ParseGameConstants();
 
-// The nationality row (1 to 28) whose code this is; 0 when none has it.
-int32_t FindNationality(const std::string& code);
 // Forgets that a NAMES block was read (at the start of every load).
 void ResetBioLoadState();
 
-// Checks of values the world divides by (run after the sections that give them).
-void CheckUpgradeDivisors();
+// Checks the upgradable parameters the world divides by among the rows an UPGRADES section named.
+void CheckUpgradeDivisors(const TRowArray<bool, 1, 50>& named);
 
 }  // namespace zk
