@@ -166,8 +166,8 @@ std::string Utf16(const std::u16string& text) {
 }
 
 TEST_F(Files, NameTables) {
-  LoadNameTableData("VehicleNames",
-                    Utf16(u"Cannon 4 \"First chassis\" Weapon 2 Gun Other 3 Cannon\r\nEngine 0 x Control 5 \"Ape\u010d\""));
+  LoadNameTableData("VehicleNames", Utf16(u"Cannon 4 \"First chassis\" Weapon 2 Gun Other 3 Cannon\r\n"
+                                          u"Engine 0 x Control 5 \"Ape\u010d\""));
   EXPECT_EQ(vehicleNames[0][4], u"First chassis");
   EXPECT_EQ(vehicleNames[3][2], u"Gun");
   EXPECT_EQ(vehicleNames[3][3], u"Cannon");  // not a kind word: the kind stays
