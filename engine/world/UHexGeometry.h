@@ -58,7 +58,8 @@ void InitHexLengthTable();
 // True when no map exists or the hex lies outside the rows or its row's columns.
 inline bool IsHexOutsideMap(int c, int r) {
   const HexGrid* g = CurrentMap;
-  if (!g || r < g->firstRow || r > g->lastRow) return true;
+  if (!g || static_cast<unsigned>(r) >= static_cast<unsigned>(kMaxHexRows)) return true;
+  if (r < g->firstRow || r > g->lastRow) return true;
   return c < g->firstCol[r] || c > g->lastCol[r];
 }
 bool IsHexOutsideInnerArea(int nx, int ny);
