@@ -1,6 +1,7 @@
 #include "engine/foundation/PZerkInit.h"
 
 #include "engine/foundation/PLang.h"
+#include "engine/foundation/ULog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace zk {
 
-bool LogEnabled = false;
+
 bool SkipIntro = false;
 bool WindowedMode = false;
 bool TimeDemo = false;

@@ -1,5 +1,7 @@
 // The run routine of the game program and the start-up flags it reads from the command line.
 #pragma once
+#include "engine/foundation/ULog.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -18,7 +20,7 @@ struct TJoinAddress {
 
 constexpr uint16_t DefaultGamePort = 27963;
 
-extern bool LogEnabled;
+
 extern bool SkipIntro;
 extern bool WindowedMode;
 extern bool TimeDemo;
