@@ -320,8 +320,12 @@ std::vector<uint8_t> BuildTextsBin(const std::vector<std::u16string>& texts, con
 
 std::vector<std::u16string> ParseTextsDump(const std::vector<uint8_t>& bytes) {
   std::u16string all;
-  size_t start = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
-  for (size_t p = start; p + 1 < bytes.size(); p += 2) all += static_cast<char16_t>(bytes[p] | (bytes[p + 1] << 8));
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    for (size_t p = 2; p + 1 < bytes.size(); p += 2) all += static_cast<char16_t>(bytes[p] | (bytes[p + 1] << 8));
+  } else {
+    // Without the byte-order mark the text is UTF-8 (the form kept in the sources of our data).
+    all = Utf8ToUtf16(std::string(bytes.begin(), bytes.end()));
+  }
   std::vector<std::u16string> texts;
   size_t lineStart = 0;
   for (size_t i = 0; i <= all.size(); ++i) {

@@ -71,7 +71,8 @@ std::vector<uint8_t> DumpTextsBytes();
 std::string DumpTextsFileName();
 // The texts file built from the dump's text form (number=text lines); used by the data tools.
 std::vector<uint8_t> BuildTextsBin(const std::vector<std::u16string>& texts, const std::string& version);
-// Reads a dump (UTF-16LE, optional byte-order mark, lines "N=text" separated by CR, LF or CRLF).
+// Reads a dump: UTF-16LE after the byte-order mark FF FE, else UTF-8; lines "N=text" separated by
+// CR, LF or CRLF.
 std::vector<std::u16string> ParseTextsDump(const std::vector<uint8_t>& bytes);
 
 struct TUniItem {
