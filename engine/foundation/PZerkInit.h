@@ -1,5 +1,6 @@
 // The run routine of the game program and the start-up flags it reads from the command line.
 #pragma once
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/ULog.h"
 
 #include <cstdint>
@@ -54,11 +55,6 @@ struct TGameSizeSwitch {
 };
 extern std::optional<TGameSizeSwitch> GameSizeSwitch;
 
-// A number after "CUSTOMRES", "CUSTOMBPP" or "ZKLINK" that is not an integer.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 // A "/J" address that does not read back as itself.
 class EBadJoinAddress : public std::runtime_error {
  public:
