@@ -109,10 +109,7 @@ void LogWrite(int channel, std::string_view text, bool forceFlush) {
     LogChannel& c = Channels[channel];
     if (c.State == FileState::Failed) return;
     if (c.State == FileState::None) {
-      if (c.FileName.empty()) {
-        c.State = FileState::Failed;
-        return;
-      }
+      if (c.FileName.empty()) return;  // the channels are not started yet
       c.File = std::fopen(CurrentFileName(channel).c_str(), "wb");
       c.State = c.File ? FileState::Open : FileState::Failed;
       if (!c.File) return;
