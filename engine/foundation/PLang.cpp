@@ -1,6 +1,6 @@
 #include "engine/foundation/PLang.h"
 
-#include "engine/foundation/URegTree.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 
@@ -261,14 +261,14 @@ std::u16string FormatPattern(const std::u16string& pattern, const std::vector<Fo
     const bool wantsText = kind == u's' || kind == u'S';
     if (!wantsInt && !wantsText) continue;
     if (next >= args.size())
-      throw EFormatError("Unexpected %" + Utf16ToUtf8(std::u16string(1, kind)) + " in \"" + Utf16ToUtf8(pattern) +
+      throw EFormatError("Unexpected %" + WideToUtf8(std::u16string(1, kind)) + " in \"" + WideToUtf8(pattern) +
                          "\"");
     const FormatArg& a = args[next++];
     if (wantsInt) {
       if (!std::holds_alternative<int64_t>(a)) throw EFormatError("Invalid format parameters");
       result += Ascii16(std::to_string(std::get<int64_t>(a)));
     } else if (std::holds_alternative<std::string>(a)) {
-      result += Utf8ToUtf16(Cp1252ToUtf8(std::get<std::string>(a)));
+      result += AnsiToWide(std::get<std::string>(a));
     } else if (std::holds_alternative<std::u16string>(a)) {
       result += std::get<std::u16string>(a);
     } else {
@@ -324,7 +324,7 @@ std::vector<std::u16string> ParseTextsDump(const std::vector<uint8_t>& bytes) {
     for (size_t p = 2; p + 1 < bytes.size(); p += 2) all += static_cast<char16_t>(bytes[p] | (bytes[p + 1] << 8));
   } else {
     // Without the byte-order mark the text is UTF-8 (the form kept in the sources of our data).
-    all = Utf8ToUtf16(std::string(bytes.begin(), bytes.end()));
+    all = Utf8ToWide(std::string(bytes.begin(), bytes.end()));
   }
   std::vector<std::u16string> texts;
   size_t lineStart = 0;

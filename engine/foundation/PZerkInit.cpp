@@ -33,7 +33,7 @@ bool FpsCounterOn = false;
 bool VSyncOff = false;
 bool ModCBMode = true;
 bool ClientStarted = false;
-bool SecondInstance = false;
+
 std::optional<TGameSizeSwitch> GameSizeSwitch;
 
 const char* const NotWritableMessage =
@@ -93,7 +93,7 @@ std::string Param(const std::vector<std::string>& params, size_t i) { return i <
 void ResetStartupFlags() {
   LogEnabled = SkipIntro = WindowedMode = TimeDemo = DemoMenuRequested = DeveloperMode = false;
   HostGame = HostFromCommandLine = JoinGame = NoListing = LinkJoin = AnimateCreditWater = false;
-  LadderTestMode = DumpTexts = FpsCounterOn = VSyncOff = ClientStarted = SecondInstance = false;
+  LadderTestMode = DumpTexts = FpsCounterOn = VSyncOff = ClientStarted = false;
   ModCBMode = true;
   TimeDemoName.clear();
   LadderUrl.clear();

@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/ULog.h"
+#include "engine/foundation/UNetPacket.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,7 +45,7 @@ extern bool FpsCounterOn;
 extern bool VSyncOff;
 extern bool ModCBMode;
 extern bool ClientStarted;
-extern bool SecondInstance;
+
 
 // The game display size chosen by "DEMO800", "DEMO640" and "CUSTOMRES" (the last one wins);
 // empty when none of them is given.

@@ -54,10 +54,4 @@ std::u16string GetProfilePath();
 bool SetCurrentProfile(const std::u16string& name);
 bool IsPlainProfileName(const std::u16string& name);
 
-// Stored texts are UTF-8; 8-bit texts of the game are Windows-1252.
-std::string Cp1252ToUtf8(const std::string& text);
-std::string Utf8ToCp1252(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
-std::u16string Utf8ToUtf16(const std::string& text);
-
 }  // namespace zk
