@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/world/RuleTables.h"
+
 namespace zk {
 
 pjednotka UnitTable[kMaxUnits + 1] = {};
@@ -10,13 +12,25 @@ TCrateNode* CrateList = nullptr;
 bool UnitsChanged = false;
 TUnitRecordHooks UnitRecordHooks;
 
-// Until the micro-logic constants are loaded the value is 0.
-int32_t InitialNervousness() { return 0; }
+int32_t InitialNervousness() { return defmicrologic.nervousnessBase; }
 
 namespace {
 
 // The hex lists a record owns.
-void FreeOwnedHexLists(tclovek&) {}
+void FreeOwnedHexLists(tclovek& u) {
+  if (u.footprintKind == 0) delete u.footprint;
+  u.footprint = nullptr;
+  for (auto& link : u.laserLinks) {
+    delete link.hexes;
+    link.hexes = nullptr;
+  }
+  if (u.kind == kKindBuilding) {
+    delete u.building.entrance;
+    delete u.building.border;
+    u.building.entrance = nullptr;
+    u.building.border = nullptr;
+  }
+}
 
 // Header values that differ from zero in every new record.
 void SetHeaderDefaults(tclovek& u) {
