@@ -503,32 +503,18 @@ std::vector<TCommandString> WriteFormationCommands(int32_t tick, char flag, cons
 }
 
 bool WriteCheckReport(int32_t tick, int32_t checkTick, int32_t player, uint32_t value, TCommandString& out) {
-  TCommandRecord r;
-  r.tick = tick;
-  r.code = kCodeCheckReport;
-  r.checkTick = checkTick;
-  r.player = player;
-  r.checkValue = value;
+  const TCommandRecord r{
+      .tick = tick, .code = kCodeCheckReport, .checkTick = checkTick, .player = player, .checkValue = value};
   return WriteCommandString(r, out);
 }
 
 bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value, TCommandString& out) {
-  TCommandRecord r;
-  r.tick = tick;
-  r.code = kCodeSideRelation;
-  r.sideA = sideA;
-  r.sideB = sideB;
-  r.value = value;
+  const TCommandRecord r{.tick = tick, .code = kCodeSideRelation, .sideA = sideA, .sideB = sideB, .value = value};
   return WriteCommandString(r, out);
 }
 
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out) {
-  TCommandRecord r;
-  r.tick = tick;
-  r.code = kCodeSideOption;
-  r.option = option;
-  r.sideA = side;
-  r.value = value;
+  const TCommandRecord r{.tick = tick, .code = kCodeSideOption, .sideA = side, .value = value, .option = option};
   return WriteCommandString(r, out);
 }
 
