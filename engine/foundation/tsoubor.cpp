@@ -186,6 +186,9 @@ std::string ReadDataWord(tsoubor& f) {
   return word;
 }
 
+// A word as messages show it: the end-of-file word as nothing.
+static std::string Shown(const std::string& word) { return IsEndWord(word) ? std::string() : word; }
+
 int32_t DataStrToInt(const std::string& word) {
   const char* first = word.data();
   const char* last = word.data() + word.size();
@@ -193,7 +196,7 @@ int32_t DataStrToInt(const std::string& word) {
   int32_t value = 0;
   const auto r = std::from_chars(first, last, value, 10);
   if (first == last || r.ec != std::errc() || r.ptr != last)
-    throw EConvertError("'" + word + "' is not a valid integer value");
+    throw EConvertError("'" + Shown(word) + "' is not a valid integer value");
   return value;
 }
 
@@ -207,7 +210,7 @@ double DataStrToFloat(const std::string& word) {
   double value = 0;
   const auto r = std::from_chars(first, last, value, std::chars_format::general);
   if (first == last || r.ec != std::errc() || r.ptr != last)
-    throw EConvertError("'" + word + "' is not a valid floating point value");
+    throw EConvertError("'" + Shown(word) + "' is not a valid floating point value");
   return value;
 }
 
@@ -469,7 +472,7 @@ bool ReadUniDataBool(TUniSoubor& f) {
   const std::u16string word = ReadUniDataWord(f);
   if (word == u"TRUE") return true;
   if (word == u"FALSE") return false;
-  throw EConvertError("Expected 'TRUE' or 'FALSE', but '" + UniToSingleByte(word) + "' found.");
+  throw EConvertError("Expected 'TRUE' or 'FALSE', but '" + Shown(UniToSingleByte(word)) + "' found.");
 }
 
 }  // namespace zk

@@ -29,7 +29,8 @@ inline bool IsEndWord(const std::u16string& word) { return word.size() == 1 && w
 // names become slashes); the archive layer replaces them at start-up so that names are looked up in
 // the game archive set.
 struct DataFileHooks {
-  // The whole file or entry of that name from the game archive set; false when it is not found.
+  // The whole file or entry of that name from the game archive set (its members in their search
+  // order, the name lower-cased); false when it is not found.
   std::function<bool(const std::string& name, std::string& bytes)> LoadGameFile;
   // The same from the mod archive, then the face archive.
   std::function<bool(const std::string& name, std::string& bytes)> LoadFaceFile;

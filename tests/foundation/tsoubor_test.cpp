@@ -98,8 +98,15 @@ TEST(DataFile, Numbers) {
     EXPECT_THROW(DataStrToFloat(bad), EConvertError) << bad;
   try {
     DataStrToInt("zz");
+    FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("'zz'"), std::string::npos);
+    EXPECT_STREQ(e.what(), "'zz' is not a valid integer value");
+  }
+  try {
+    ReadDataInt(f);  // at the end of the file
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid integer value");
   }
 }
 
