@@ -1,5 +1,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 
+#include "engine/foundation/UGameState.h"
+
 namespace zk {
 
 TWorldQueryHooks WorldQueryHooks;
@@ -16,21 +18,20 @@ int32_t SideAttitude(int32_t a, int32_t b) {
   if (!ValidSide(a)) a = 0;
   if (!ValidSide(b)) b = 0;
   if (WorldQueryHooks.attitude) return WorldQueryHooks.attitude(a, b);
-  // The start values of the relation table.
-  if (a == b) return 1;
-  return (a == 0 || b == 0) ? 0 : 2;
+  return SideAttitudes[a][b];
 }
 
 bool SideResearched(int32_t side, int32_t tech) {
   if (!ValidSide(side) || tech < 1 || tech > 72) return false;
-  return WorldQueryHooks.researched && WorldQueryHooks.researched(side, tech);
+  if (WorldQueryHooks.researched) return WorldQueryHooks.researched(side, tech);
+  return TechStates[tech][side].researched != 0;
 }
 
 int32_t GameTick() { return WorldQueryHooks.currentTick ? WorldQueryHooks.currentTick() : 0; }
-int32_t LocalSide() { return WorldQueryHooks.localSide ? WorldQueryHooks.localSide() : 0; }
+int32_t LocalSide() { return WorldQueryHooks.localSide ? WorldQueryHooks.localSide() : LocalPlayerSide; }
 int32_t ViewSide() { return WorldQueryHooks.viewSide ? WorldQueryHooks.viewSide() : LocalSide(); }
 bool SeeEverything() { return WorldQueryHooks.seeEverything && WorldQueryHooks.seeEverything(); }
-bool IsMultiplayerGame() { return WorldQueryHooks.multiplayer && WorldQueryHooks.multiplayer(); }
+bool IsMultiplayerGame() { return WorldQueryHooks.multiplayer ? WorldQueryHooks.multiplayer() : IsMultiplayer; }
 bool IsNonCampaignMission() { return WorldQueryHooks.nonCampaignMission && WorldQueryHooks.nonCampaignMission(); }
 
 bool SideOptionOn(int32_t side, int32_t option) {

@@ -1,4 +1,5 @@
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/foundation/UGameState.h"
 #include "tests/behaviour/world_fixture.h"
 
 #include <vector>
@@ -98,6 +99,27 @@ TEST_F(Upgrades, SpecialHexLookup) {
   EXPECT_TRUE(IsMineState2At(5, 6, 4));
   EXPECT_FALSE(IsMineState2At(5, 6, 1));
   Entries().clear();
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(WorldQueries, WithoutHooksTheGameStateAnswers) {
+  ResetWorldQueryHooks();
+  ResetSideRelations();
+  ResetSideFlagTables();
+  EXPECT_EQ(SideAttitude(2, 2), 1);
+  EXPECT_EQ(SideAttitude(2, 3), 2);
+  EXPECT_EQ(SideAttitude(0, 3), 0);
+  EXPECT_EQ(SideAttitude(12, 3), 0) << "a side outside 0..8 counts as side 0";
+  TechStates[59][4].researched = 1;
+  EXPECT_EQ(GetSideUnitLimit(4, 3), -15);
+  EXPECT_FALSE(SideResearched(4, 73));
+  ResetSideFlagTables();
+  EXPECT_EQ(GetSideUnitLimit(4, 3), 6);
 }
 
 }  // namespace
