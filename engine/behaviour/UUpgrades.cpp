@@ -1,0 +1,78 @@
+#include "engine/behaviour/UUpgrades.h"
+
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/world/RuleTables.h"
+
+#include <cstdlib>
+
+namespace zk {
+
+namespace {
+
+// Side counters of the side records.
+enum : int32_t { kCounterComputer = 3, kCounterRemote = 4, kCounterSpecialSoldiers = 5 };
+
+// The first researched of three technologies, highest level first: 3, 2, 1, or 0 for none.
+int32_t ResearchedLevel(int32_t side, int32_t tech1, int32_t tech2, int32_t tech3) {
+  if (SideResearched(side, tech3)) return 3;
+  if (SideResearched(side, tech2)) return 2;
+  if (SideResearched(side, tech1)) return 1;
+  return 0;
+}
+
+// base at level 0, +3 per level, the top level negated.
+int32_t LimitOfLevel(int32_t level, int32_t base) {
+  const int32_t value = base + 3 * level;
+  return level == 3 ? -value : value;
+}
+
+}  // namespace
+
+int32_t GetTechUpgradedValue(int32_t n, int32_t side) {
+  using Rows = decltype(defupgrades);
+  if (!Rows::Contains(n)) return 0;
+  const tdefupgrade& row = defupgrades[n];
+  if (side < 1 || side > 8) return row.levels[0];
+  return row.levels[ResearchedLevel(side, row.tech[1], row.tech[2], row.tech[3])];
+}
+
+bool AreUnitLimitsOn() { return IsMultiplayerGame() && IsNonCampaignMission(); }
+
+int32_t GetSideUnitLimit(int32_t side, int32_t control) {
+  if (control == 3) return LimitOfLevel(ResearchedLevel(side, 57, 58, 59), 6);
+  if (control == 2) return LimitOfLevel(ResearchedLevel(side, 60, 61, 62), 6);
+  return 100;
+}
+
+bool IsUnderSideUnitLimit(int32_t side, int32_t control) {
+  if (!AreUnitLimitsOn()) return true;
+  const int32_t limit = std::abs(GetSideUnitLimit(side, control));
+  if (control == 2) return SideCounter(side, kCounterRemote) < limit;
+  if (control == 3) return SideCounter(side, kCounterComputer) < limit;
+  return true;
+}
+
+int32_t GetSideSpecialSoldierLimit(int32_t side) {
+  if (!AreUnitLimitsOn()) return 100;
+  const int32_t level = ResearchedLevel(side, 51, 52, 53);
+  return level == 3 ? -5 : 2 + level;
+}
+
+bool IsUnderSpecialSoldierLimit(int32_t side) {
+  return SideCounter(side, kCounterSpecialSoldiers) < std::abs(GetSideSpecialSoldierLimit(side));
+}
+
+int32_t GetMineStateAt(int32_t column, int32_t row, int32_t side) {
+  const int32_t count = SpecialHexCount();
+  for (int32_t i = 0; i < count; ++i) {
+    TSpecialHexView entry;
+    if (!SpecialHexAt(i, entry) || entry.x != column || entry.y != row) continue;
+    if (side != -1 && entry.known[SightGroupOf(side)] == 0) return -1;
+    return entry.state;
+  }
+  return -1;
+}
+
+bool IsMineState2At(int32_t column, int32_t row, int32_t side) { return GetMineStateAt(column, row, side) == 2; }
+
+}  // namespace zk

@@ -1,0 +1,90 @@
+#include "engine/behaviour/UWorldQueries.h"
+
+#include "engine/foundation/UGameState.h"
+
+namespace zk {
+
+TWorldQueryHooks WorldQueryHooks;
+
+void ResetWorldQueryHooks() { WorldQueryHooks = TWorldQueryHooks{}; }
+
+namespace {
+
+bool ValidSide(int32_t side) { return side >= 0 && side <= kHighestSideNumber; }
+
+}  // namespace
+
+int32_t SideAttitude(int32_t a, int32_t b) {
+  if (!ValidSide(a)) a = 0;
+  if (!ValidSide(b)) b = 0;
+  if (WorldQueryHooks.attitude) return WorldQueryHooks.attitude(a, b);
+  return SideAttitudes[a][b];
+}
+
+bool SideResearched(int32_t side, int32_t tech) {
+  if (!ValidSide(side) || tech < 1 || tech > 72) return false;
+  if (WorldQueryHooks.researched) return WorldQueryHooks.researched(side, tech);
+  return TechStates[tech][side].researched != 0;
+}
+
+int32_t GameTick() { return WorldQueryHooks.currentTick ? WorldQueryHooks.currentTick() : 0; }
+int32_t LocalSide() { return WorldQueryHooks.localSide ? WorldQueryHooks.localSide() : LocalPlayerSide; }
+int32_t ViewSide() { return WorldQueryHooks.viewSide ? WorldQueryHooks.viewSide() : LocalSide(); }
+bool SeeEverything() { return WorldQueryHooks.seeEverything && WorldQueryHooks.seeEverything(); }
+bool IsMultiplayerGame() { return WorldQueryHooks.multiplayer ? WorldQueryHooks.multiplayer() : IsMultiplayer; }
+bool IsNonCampaignMission() { return WorldQueryHooks.nonCampaignMission && WorldQueryHooks.nonCampaignMission(); }
+
+bool SideOptionOn(int32_t side, int32_t option) {
+  return ValidSide(side) && WorldQueryHooks.sideOption && WorldQueryHooks.sideOption(side, option);
+}
+
+uint8_t SideRecordByte(int32_t side) {
+  return (ValidSide(side) && WorldQueryHooks.sideRecordByte) ? WorldQueryHooks.sideRecordByte(side) : 0;
+}
+
+int32_t SideCounter(int32_t side, int32_t counter) {
+  return (ValidSide(side) && WorldQueryHooks.sideCounter) ? WorldQueryHooks.sideCounter(side, counter) : 0;
+}
+
+int32_t SightGroupOf(int32_t side) {
+  if (!ValidSide(side)) side = 0;
+  const int32_t group = WorldQueryHooks.sightGroup ? WorldQueryHooks.sightGroup(side) : side;
+  return ValidSide(group) ? group : 0;
+}
+
+int32_t ArtifactMode(int32_t side, int32_t slot) {
+  if (!ValidSide(side) || slot < 1 || slot > 15 || !WorldQueryHooks.artifactMode) return 0;
+  return WorldQueryHooks.artifactMode(side, slot);
+}
+
+int32_t ChosenArtifactSlot() { return WorldQueryHooks.chosenArtifactSlot ? WorldQueryHooks.chosenArtifactSlot() : 0; }
+
+bool BaseHasPower(int32_t base) {
+  return base >= 1 && WorldQueryHooks.baseHasPower && WorldQueryHooks.baseHasPower(base);
+}
+
+int32_t BaseStore(int32_t base, int32_t material) {
+  if (base < 1 || material < 1 || material > 3 || !WorldQueryHooks.baseStore) return 0;
+  return WorldQueryHooks.baseStore(base, material);
+}
+
+int32_t MaterialReserve() { return WorldQueryHooks.materialReserve ? WorldQueryHooks.materialReserve() : 0; }
+
+bool CanBuildingJoinBase(const tclovek* building, int32_t base) {
+  return building && base >= 1 && WorldQueryHooks.canBuildingJoinBase &&
+         WorldQueryHooks.canBuildingJoinBase(building, base);
+}
+
+int32_t SpecialHexCount() { return WorldQueryHooks.specialHexCount ? WorldQueryHooks.specialHexCount() : 0; }
+
+bool SpecialHexAt(int32_t index, TSpecialHexView& entry) {
+  return WorldQueryHooks.specialHexAt && WorldQueryHooks.specialHexAt(index, entry);
+}
+
+int32_t FogImageCount() { return WorldQueryHooks.fogImageCount ? WorldQueryHooks.fogImageCount() : 0; }
+
+bool FogImageAt(int32_t index, TFogImageView& image) {
+  return WorldQueryHooks.fogImageAt && WorldQueryHooks.fogImageAt(index, image);
+}
+
+}  // namespace zk
