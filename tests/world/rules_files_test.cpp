@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(ZK_SOURCE_DIR) / "tests/world/fixtures/rules";
-const fs::path kSample = fs::path(ZK_SOURCE_DIR) / "data/sample/files";
+const fs::path kSample = fs::path(ZK_SOURCE_DIR) / "data/sample/Data1";
 
 class Files : public RulesTest {
  protected:

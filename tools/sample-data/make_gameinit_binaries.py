@@ -7,7 +7,7 @@ import re
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GAMEINIT = os.path.join(HERE, "..", "files", "data", "gameinit")
+GAMEINIT = os.path.join(HERE, "..", "..", "data", "sample", "Data1", "data", "gameinit")
 
 
 def building_count():
