@@ -217,12 +217,12 @@ void TScriptValue::Release() noexcept {
 }
 
 TScriptValue::TScriptValue(const TScriptValue& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), spare_(0), word_(other.word_), real_(other.real_) {
+    : kind_(other.kind_), scope_(other.scope_), word_(other.word_), real_(other.real_) {
   if (kind_ == 4 && str_) ++str_->refs;
   if (kind_ == 5 && list_) ++list_->refs;
 }
 TScriptValue::TScriptValue(TScriptValue&& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), spare_(0), word_(other.word_), real_(other.real_) {
+    : kind_(other.kind_), scope_(other.scope_), word_(other.word_), real_(other.real_) {
   other.kind_ = 0;
   other.real_ = 0.0;
 }
@@ -388,14 +388,16 @@ int Compare(const TScriptValue& left, const TScriptValue& right, int depth) {
       if (left.AddressScope() != right.AddressScope()) return Order(left.AddressScope(), right.AddressScope());
       return Order(left.AddressIndex(), ValueAsInteger(right));
     case TValueKind::String: {
-      const std::string_view a = left.StringView(), b = right.StringView();
+      const std::string other = right.Kind() == TValueKind::String ? std::string() : ValueToText(right);
+      const std::string_view a = left.StringView(), b = right.Kind() == TValueKind::String ? right.StringView() : other;
       const int c = a.compare(b);  // bytes compared as unsigned, a proper prefix first
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case TValueKind::List: {
-      const int32_t n = left.ListCount(), m = right.ListCount();
+      // Against a value that is no list, its integer stands for the count.
+      const int32_t n = left.ListCount(), m = ValueAsInteger(right);
       if (n != m) return n < m ? -1 : 1;
-      if (right.Kind() == TValueKind::List && ScriptValueAccess::List(left) == ScriptValueAccess::List(right))
+      if (right.Kind() != TValueKind::List || ScriptValueAccess::List(left) == ScriptValueAccess::List(right))
         return 0;
       CheckNesting(depth);
       for (int32_t i = 0; i < n; ++i) {

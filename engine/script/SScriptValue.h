@@ -89,7 +89,7 @@ std::string ScriptRealToText(double value);
 
 class TScriptValue {
  public:
-  TScriptValue() noexcept : kind_(0), scope_(0), spare_(0), word_(0), real_(0.0) {}
+  TScriptValue() noexcept : kind_(0), scope_(0), word_(0), real_(0.0) {}
   TScriptValue(const TScriptValue& other) noexcept;
   TScriptValue(TScriptValue&& other) noexcept;
   TScriptValue& operator=(const TScriptValue& other) noexcept;
@@ -130,8 +130,7 @@ class TScriptValue {
   void Release() noexcept;
 
   uint8_t kind_;
-  int8_t scope_;
-  uint16_t spare_;
+  int8_t scope_;  // two bytes of padding follow
   int32_t word_;
   union {
     double real_;

@@ -164,7 +164,9 @@ TEST(ScriptMachine, JumpRulesOfIffalseAgainstNot) {
       const bool zero = ValueAsInteger(v) == 0;
       const bool jumped = m.thread().position == 40;
       EXPECT_EQ(jumped, jump == TOpcode::IFFALSE ? zero : !zero) << ValueToText(v);
-      if (!jumped) EXPECT_EQ(m.thread().position, 2);
+      if (!jumped) {
+        EXPECT_EQ(m.thread().position, 2);
+      }
     }
   }
   // IFFALSE takes 0.4 as false (it converts to 0) while NOT takes it as true.
