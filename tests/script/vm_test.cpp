@@ -246,6 +246,13 @@ TEST(ScriptMachine, VariablesAndAddresses) {
   EXPECT_EQ(m.warnings()[0], "Runtime error at 30: cannot use address, result set to 0!");
   EXPECT_EQ(m.thread().valueDepth, 0);
 
+  // LD_FROM_LOC through a MODULE variable that holds the address of a GLOBAL one.
+  m.memory().modules[0] = TScriptValue::Address(kScopeGlobal, 2);
+  m.thread().position = m.code().Count();
+  m.code().EmitOpOperandPadded(TOpcode::LD_FROM_LOC, 1);
+  m.Step();
+  EXPECT_EQ(ValueToText(m.acc()), "[1,2]");
+
   // The loaded copy is independent of the variable.
   TScriptMachine n;
   n.Globals(1);

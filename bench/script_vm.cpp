@@ -1,0 +1,81 @@
+// The script machine's dispatch loop on a counting loop over global variables, and the same loop
+// in the Lua 5.4 interpreter as the reference (when lua5.4 is installed): compare their times.
+#include "engine/script/SScriptVM.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zk;
+
+constexpr int32_t kLoops = 2000000;
+
+// for i := 1 to kLoops do sum := sum + i   (GLOBAL 1 = i, GLOBAL 2 = sum)
+void EmitLoop(TScriptCode& c) {
+  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpcode(TOpcode::DOUBLE);
+  c.EmitOpOperand(TOpcode::LD_INT, 1);
+  c.EmitOpcode(TOpcode::DEC);
+  c.EmitOpcode(TOpcode::ST_TO_ADDR);
+  c.EmitOpOperand(TOpcode::LD_INT, kLoops);
+  c.EmitOpcode(TOpcode::PUSH);
+  const int32_t top = c.Count();
+  c.EmitOpcode(TOpcode::FOR_TO);
+  const TLabel end = c.NewLabel();
+  c.AddLabelReference(end, c.Count() + 1);
+  c.EmitOpOperand(TOpcode::IFFALSE, -1);
+  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 2);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 2);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 1);
+  c.EmitOpcode(TOpcode::PLUS);
+  c.EmitOpcode(TOpcode::ST_TO_ADDR);
+  c.EmitOpOperand(TOpcode::GO, top);
+  c.PlaceLabel(end, c.Count());
+  c.EmitOpcode(TOpcode::POP);
+  c.EmitOpcode(TOpcode::POP);
+  c.EmitOpcode(TOpcode::END);
+  c.PatchLabels();
+}
+
+void BM_ScriptMachineLoop(benchmark::State& state) {
+  auto rt = std::make_unique<TScriptRuntime>();
+  auto thread = std::make_unique<TScriptThread>();
+  EmitLoop(rt->code);
+  rt->memory.globalCount = 2;
+  int64_t instructions = 0;
+  for (auto _ : state) {
+    rt->memory.AllocateScriptVariables();
+    rt->memory.globals[1] = TScriptValue::Integer(0);
+    TProcedureNode node;
+    StartThreadAt(*thread, node);
+    while (thread->alive) {
+      RunScriptThread(*rt, *thread);
+      ++instructions;
+    }
+    benchmark::DoNotOptimize(rt->memory.globals[1]);
+  }
+  state.SetItemsProcessed(instructions);
+}
+BENCHMARK(BM_ScriptMachineLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LuaReferenceLoop(benchmark::State& state) {
+  const std::string command = "lua5.4 -e 'sum = 0 for i = 1, " + std::to_string(kLoops) +
+                              " do sum = sum + i end' >/dev/null 2>&1";
+  if (std::system("command -v lua5.4 >/dev/null 2>&1") != 0) {
+    state.SkipWithError("lua5.4 is not installed");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_LuaReferenceLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
