@@ -1,6 +1,7 @@
 // The script machine's dispatch loop on a counting loop over global variables, and the same loop
 // in the Lua 5.4 interpreter as the reference (when lua5.4 is installed): compare their times.
 #include "engine/script/SScriptVM.h"
+#include "tests/script/script_machine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,40 +15,10 @@ using namespace zk;
 
 constexpr int32_t kLoops = 2000000;
 
-// for i := 1 to kLoops do sum := sum + i   (GLOBAL 1 = i, GLOBAL 2 = sum)
-void EmitLoop(TScriptCode& c) {
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpcode(TOpcode::DOUBLE);
-  c.EmitOpOperand(TOpcode::LD_INT, 1);
-  c.EmitOpcode(TOpcode::DEC);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::LD_INT, kLoops);
-  c.EmitOpcode(TOpcode::PUSH);
-  const int32_t top = c.Count();
-  c.EmitOpcode(TOpcode::FOR_TO);
-  const TLabel end = c.NewLabel();
-  c.AddLabelReference(end, c.Count() + 1);
-  c.EmitOpOperand(TOpcode::IFFALSE, -1);
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 1);
-  c.EmitOpcode(TOpcode::PLUS);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::GO, top);
-  c.PlaceLabel(end, c.Count());
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::END);
-  c.PatchLabels();
-}
-
 void BM_ScriptMachineLoop(benchmark::State& state) {
   auto rt = std::make_unique<TScriptRuntime>();
   auto thread = std::make_unique<TScriptThread>();
-  EmitLoop(rt->code);
+  test::EmitForLoop(rt->code, TOpcode::FOR_TO, 1, kLoops);  // GLOBAL 2 sums 1 to kLoops
   rt->memory.globalCount = 2;
   int64_t instructions = 0;
   for (auto _ : state) {

@@ -322,36 +322,6 @@ TEST(ScriptMachine, LoadsOfConstants) {
   EXPECT_EQ(m.thread().error, "Runtime error at 7: string constant 2 does not exist!");
 }
 
-// for i := 1 to 4 do sum := sum + i, as the compiler writes it (GLOBAL 1 = i, GLOBAL 2 = sum).
-void EmitForLoop(TScriptCode& c, TOpcode step, int32_t from, int32_t to) {
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpcode(TOpcode::DOUBLE);
-  c.EmitOpOperand(TOpcode::LD_INT, from);
-  c.EmitOpcode(step == TOpcode::FOR_TO ? TOpcode::DEC : TOpcode::INC);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::LD_INT, to);
-  c.EmitOpcode(TOpcode::PUSH);
-  const int32_t top = c.Count();
-  c.EmitOpcode(step);
-  const TLabel end = c.NewLabel();
-  c.AddLabelReference(end, c.Count() + 1);
-  c.EmitOpOperand(TOpcode::IFFALSE, -1);
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 1);
-  c.EmitOpcode(TOpcode::PLUS);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::GO, top);
-  c.PlaceLabel(end, c.Count());
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::END);
-  c.PatchLabels();
-}
-
 TEST(ScriptMachine, CountingLoops) {
   struct Case {
     TOpcode step;
@@ -362,7 +332,7 @@ TEST(ScriptMachine, CountingLoops) {
     TScriptMachine m;
     m.Globals(2);
     m.Global(2) = I(0);
-    EmitForLoop(m.code(), k.step, k.from, k.to);
+    test::EmitForLoop(m.code(), k.step, k.from, k.to);
     m.Run();
     EXPECT_FALSE(m.thread().alive);
     EXPECT_TRUE(m.thread().error.empty()) << m.thread().error;
