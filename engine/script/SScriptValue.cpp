@@ -165,7 +165,7 @@ struct ScriptValueAccess {
   // Forgets the storage without releasing it (the caller took it over).
   static void Detach(TScriptValue& v) {
     v.kind_ = 0;
-    v.real_ = 0.0;
+    v.bits_ = 0;
   }
 
   // Gives the list cell storage of its own that may be changed.
@@ -216,35 +216,9 @@ void TScriptValue::Release() noexcept {
   }
 }
 
-TScriptValue::TScriptValue(const TScriptValue& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), word_(other.word_), real_(other.real_) {
+void TScriptValue::AddReference() noexcept {
   if (kind_ == 4 && str_) ++str_->refs;
   if (kind_ == 5 && list_) ++list_->refs;
-}
-TScriptValue::TScriptValue(TScriptValue&& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), word_(other.word_), real_(other.real_) {
-  other.kind_ = 0;
-  other.real_ = 0.0;
-}
-TScriptValue& TScriptValue::operator=(const TScriptValue& other) noexcept {
-  if (this != &other) {
-    TScriptValue copy(other);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-TScriptValue& TScriptValue::operator=(TScriptValue&& other) noexcept {
-  if (this != &other) {
-    // Take the source first: it may live inside what this cell releases.
-    TScriptValue taken;
-    std::memcpy(static_cast<void*>(&taken), &other, sizeof taken);
-    other.kind_ = 0;
-    other.real_ = 0.0;
-    if (kind_ >= 4) Release();
-    std::memcpy(static_cast<void*>(this), &taken, sizeof taken);
-    taken.kind_ = 0;
-  }
-  return *this;
 }
 
 TScriptValue TScriptValue::Integer(int32_t value) noexcept {
@@ -486,6 +460,11 @@ void PrependList(TScriptValue& target, TScriptValue& source) {
 }
 
 void AppendListToList(TScriptValue& target, TScriptValue& source) {
+  if (&target == &source) {
+    TScriptValue copy = source;
+    AppendListToList(target, copy);
+    return;
+  }
   ValueAsList(target);
   ValueAsList(source);
   const int32_t added = source.ListCount();

@@ -183,6 +183,8 @@ TEST(ScriptValue, CopiesAreIndependent) {
   TScriptValue other = self;
   AppendListToList(self, other);
   EXPECT_EQ(ValueToText(self), "[1,[1],1,[1]]");
+  AppendListToList(self, self);
+  EXPECT_EQ(self.ListCount(), 8);
 }
 
 TEST(ScriptValue, CountedStringsHoldAnyBytes) {
