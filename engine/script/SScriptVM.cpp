@@ -527,7 +527,7 @@ void TStep::Run() {
     case TOpcode::LD_FROM_LOC: LoadFromVariable(kScopeModule); break;
     case TOpcode::LD_FROM_ZKVAR:
       if (!Skip(3)) return;
-      throw EScriptError("Unexpected instruction LD_FROM_ZKVAR");
+      throw EScriptError("Unexpected instruction " + OpcodeName(word));
     case TOpcode::LD_FROM_VAR: LoadFromVariable(0); break;
     case TOpcode::LD_ADDR_GLOB: LoadAddress(kScopeGlobal); break;
     case TOpcode::LD_ADDR_EXP: LoadAddress(kScopeExport); break;

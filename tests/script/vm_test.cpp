@@ -471,7 +471,12 @@ TEST(ScriptMachine, BuiltinCalls) {
   // LD_FROM_ZKVAR is never executed.
   TScriptMachine z;
   z.code().EmitOpOperandPadded(TOpcode::LD_FROM_ZKVAR, 1);
-  EXPECT_THROW(z.Step(), EScriptError);
+  try {
+    z.Step();
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_STREQ(e.what(), "Unexpected instruction LD_FROM_ZKVAR");
+  }
 }
 
 TEST(ScriptMachine, UnfilledHooksEndTheThreadWithAnError) {
