@@ -5,7 +5,9 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/S_DecimalSeperator.h"
 #include "engine/foundation/SCrc32.h"
+#include "engine/foundation/ULog.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/foundation/WaveFile.h"
 #include "engine/foundation/tsoubor.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
@@ -279,10 +281,14 @@ void LoadTextsBin() {
   LoadTextOverrides();
 }
 
-void GlobalInit(const std::vector<std::string>& params) {
-  if (g_initCount++ > 0) return;
-  ReadSettingsIni();
-  DataRoot = fs::GameFolder();
+void InstallArchiveHooks() {
+  SetPakLogSink([](const std::string& line) { LogWrite(LogUsedFiles, line); });
+  SetPakWaveHooks({EncodeWaveEntry, EncodeWaveEntry, DecodeWaveEntry});
+  WaveImportLogHook() = [](const std::string& line) { LogWrite(LogUsedFiles, line); };
+}
+
+void OpenGameArchives() {
+  InstallArchiveHooks();
   // Data files read by the word readers come from the archive set from now on.
   GetDataFileHooks().LoadGameFile = [](const std::string& n, std::string& out) {
     std::vector<uint8_t> bytes;
@@ -300,10 +306,24 @@ void GlobalInit(const std::vector<std::string>& params) {
       }
     return false;
   };
+  FaceArchive = std::make_unique<TPak>("FacePak", "", "Data3");
+  GameArchive = std::make_unique<TPak>("GamePak", "", "Data1");
+  AddPakFile(*GameArchive, "data5", false);
+}
+
+void CloseGameArchives() {
+  FaceArchive.reset();
+  ModArchive.reset();
+  GameArchive.reset();
+  ResetDataFileHooks();
+}
+
+void GlobalInit(const std::vector<std::string>& params) {
+  if (g_initCount++ > 0) return;
+  ReadSettingsIni();
+  DataRoot = fs::GameFolder();
   try {
-    FaceArchive = std::make_unique<TPak>("FacePak", "", "Data3");
-    GameArchive = std::make_unique<TPak>("GamePak", "", "Data1");
-    AddPakFile(*GameArchive, "data5", false);
+    OpenGameArchives();
   } catch (const EPakFatal& e) {
     StartupFatal("Error", e.what(), FatalExitCode);
   }
@@ -345,9 +365,7 @@ void GlobalInit(const std::vector<std::string>& params) {
 void GlobalDone() {
   if (g_initCount == 0) return;
   g_initCount = 0;
-  FaceArchive.reset();
-  ModArchive.reset();
-  GameArchive.reset();
+  CloseGameArchives();
   ModActive = false;
   ResetModValues();
   AllowList.reset();
@@ -355,7 +373,6 @@ void GlobalDone() {
   LadderAllowList.reset();
   LadderDisallowList.reset();
   ClearTexts();
-  ResetDataFileHooks();
   EditorKey.reset();
 }
 

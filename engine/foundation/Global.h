@@ -44,6 +44,15 @@ extern std::string UserProfilesFolder;
 extern std::string VideosFolder;
 extern std::string DataRoot;
 
+// Connects the archive layer to the log channels and to the wave coder; part of the module
+// start-up of every program that reads or writes archives.
+void InstallArchiveHooks();
+// Opens the game archive "Data1" (with "data5" linked into it) and the face archive "Data3" of
+// the game folder, and points the data-file readers at the archive set. EPakFatal when an
+// archive is missing or damaged.
+void OpenGameArchives();
+void CloseGameArchives();
+
 // Runs the data start-up once (later calls do nothing). params: the command line without the
 // program name. The game folder (platform/fs) must be set before.
 void GlobalInit(const std::vector<std::string>& params);

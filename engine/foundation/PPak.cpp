@@ -21,8 +21,9 @@ struct Registry {
   std::vector<std::pair<const TPak*, std::string>> live;
 };
 Registry& ArchiveRegistry() {
-  static Registry registry;
-  return registry;
+  // Never destroyed: archive objects held by globals close after every function-level static.
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 // The look-up key of a name: upper case, with "\" as the only separator.

@@ -18,7 +18,7 @@ namespace zk {
 namespace {
 
 std::filesystem::path& DataFolder() {
-  static std::filesystem::path folder = ".";
+  static std::filesystem::path folder;  // empty: the archive set
   return folder;
 }
 
@@ -72,6 +72,11 @@ void SetGameDataFolder(const std::filesystem::path& folder) { DataFolder() = fol
 const std::filesystem::path& GameDataFolder() { return DataFolder(); }
 
 bool ReadGameDataFile(const std::string& windowsName, std::string& bytes) {
+  // Without a plain data folder the files come from the game's archive set.
+  if (DataFolder().empty()) {
+    const auto& load = GetDataFileHooks().LoadGameFile;
+    return load && load(windowsName, bytes);
+  }
   std::filesystem::path path;
   std::error_code ec;
   if (!ResolveGameName(windowsName, path) || !std::filesystem::is_regular_file(path, ec)) return false;
@@ -84,6 +89,10 @@ bool ReadGameDataFile(const std::string& windowsName, std::string& bytes) {
 }
 
 bool GameDataFileExists(const std::string& windowsName) {
+  if (DataFolder().empty()) {
+    std::string bytes;
+    return ReadGameDataFile(windowsName, bytes);
+  }
   std::filesystem::path path;
   std::error_code ec;
   return ResolveGameName(windowsName, path) && std::filesystem::is_regular_file(path, ec);

@@ -15,6 +15,7 @@ namespace zk {
 // ---- where the definition files come from ---------------------------------------------------
 
 // The folder whose files stand for the game's archive set while the loader reads plain files.
+// Empty (the default): the files come from the archive set through the data-file hooks.
 void SetGameDataFolder(const std::filesystem::path& folder);
 const std::filesystem::path& GameDataFolder();
 // Reads a game file named Windows-style ("data\gameinit\people.txt") from the game data folder,

@@ -255,6 +255,9 @@ TEST_F(Files, ZktoolRules) {
   EXPECT_EQ(RunTool("rules " + kSample.string(), output), 0) << output;
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_NE(output.find("sides          9"), std::string::npos) << output;
+  // The assembled game folder: the same rules read from its archives.
+  EXPECT_EQ(RunTool(std::string("rules ") + ZK_SAMPLE_GAME, output), 0) << output;
+  EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_EQ(RunTool("rules " + (kFixtures / "broken").string(), output), 1);
   EXPECT_EQ(output, "Unexpected identifier COLOUR in SIDES (at line 4)\n");
 }

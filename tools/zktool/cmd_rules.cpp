@@ -1,10 +1,13 @@
 // zktool rules GAMEFOLDER: loads every rule table as the game does and prints one line per
 // table with its row count. A definition error prints the message and exits with 1.
+#include "engine/foundation/Global.h"
 #include "engine/world/GameInit.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/world/RuleTables.h"
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <exception>
 
 namespace {
@@ -24,8 +27,17 @@ int Run(const zktool::Args& args) {
   }
   using namespace zk;
   ResetRuleTables();
-  SetGameDataFolder(args[0]);
+  // A game folder holds the archives; any other folder is read as plain files.
+  const std::string folder = std::filesystem::absolute(args[0]).string() + "/";
+  const bool archives = fs::FileExists(folder + "Data1.zkp");
   try {
+    if (archives) {
+      fs::SetGameFolder(folder);
+      SetGameDataFolder({});
+      OpenGameArchives();
+    } else {
+      SetGameDataFolder(args[0]);
+    }
     LoadGameInit();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

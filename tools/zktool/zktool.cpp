@@ -1,5 +1,7 @@
 #include "tools/zktool/zktool.h"
 
+#include "engine/foundation/Global.h"
+
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -43,11 +45,14 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 1;
   }
+  zk::InstallArchiveHooks();
   Args args(argv + 2, argv + argc);
+  int rc = 1;
   try {
-    return it->second.handler(args);
+    rc = it->second.handler(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
   }
+  zk::CloseGameArchives();
+  return rc;
 }

@@ -1,0 +1,120 @@
+#include "engine/foundation/Global.h"
+
+#include "engine/foundation/PLang.h"
+#include "engine/foundation/URegTree.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zk {
+namespace {
+
+namespace sfs = std::filesystem;
+
+// A copy of the sample game folder that a test may change.
+class GlobalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::MakeTempFolder("global_test");
+    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    fs::SetGameFolder(folder_);
+    settings::SetStore(std::make_unique<settings::MemoryStore>());
+    ResetRegistryKeys();
+    StartupFatalHook = [this](const std::string&, const std::string& text, int code) {
+      fatal_ = text;
+      throw code;
+    };
+  }
+  void TearDown() override {
+    GlobalDone();
+    ResetRegistryKeys();
+    settings::SetStore(nullptr);
+    StartupFatalHook = nullptr;
+    fs::RemoveTree(folder_);
+  }
+  std::string folder_;
+  std::string fatal_;
+};
+
+TEST_F(GlobalTest, StartsOnTheSampleGame) {
+  GlobalInit({"LOG"});
+  ASSERT_TRUE(GameArchive);
+  EXPECT_FALSE(ModActive);
+  EXPECT_TRUE(GameFileExists("DATA\\GAMEINIT\\people.txt"));
+  EXPECT_FALSE(GameFileExists("data\\gameinit\\missing.txt"));
+  EXPECT_EQ(GetText(419), u"Player");
+  EXPECT_EQ(GetProfileName(), u"Player");
+  EXPECT_EQ(ProfileKey->KeyPath(), "Software\\Vostek\\Brenmark\\normal\\Player");
+  EXPECT_FALSE(LadderAllowList.has_value());
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(GameReadFile("data\\gameinit\\sides.txt", bytes));
+  EXPECT_FALSE(bytes.empty());
+}
+
+TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
+  sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
+  fs::WriteWholeFile(folder_ + "mods/MyMod.ini", "[Main]\r\nMod=My Mod\r\nMod_Ver=1.09\r\nModVideo=..\\x.avi\r\n", 54);
+  fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", "mod", 3);
+  GlobalInit({"mod", "MyMod"});
+  ASSERT_TRUE(ModActive);
+  EXPECT_EQ(ModName, "My Mod");
+  EXPECT_NEAR(ModVerNumber, 1.4857, 1e-9);
+  EXPECT_EQ(ModVideo, "");  // a path is no video name
+  EXPECT_EQ(ModArchiveCrc, 0u);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(GameReadFile("data\\gameinit\\sides.txt", bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mod");
+  EXPECT_EQ(ProfileKey->KeyPath(), "Software\\Vostek\\Brenmark\\MyMod\\Player");
+}
+
+TEST_F(GlobalTest, ModFoldersMustBePlainNames) {
+  for (const char* bad : {"..", "../x", "a\\b", "/tmp"}) {
+    SelectModFromCommandLine({"mod", bad});
+    EXPECT_FALSE(ModActive) << bad;
+  }
+  SelectModFromCommandLine({"x", "mod"});
+  EXPECT_FALSE(ModActive);
+}
+
+TEST_F(GlobalTest, DamagedOrMissingTextsEndTheStartUp) {
+  // A game archive without texts: the start-up stops with exit code 2 and the Part's message.
+  fs::RemoveFile(folder_ + "Data1.zkp");
+  const std::string stub = fs::MakeTempFolder("global_test_stub");
+  fs::WriteWholeFile(stub + "/readme.txt", "x", 1);
+  std::string cmd = std::string(ZK_TOOL_PATH) + " pak build " + stub + " " + folder_ + "Data1.zkp";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::RemoveTree(stub);
+  try {
+    GlobalInit({});
+    FAIL();
+  } catch (int code) {
+    EXPECT_EQ(code, TextsFatalExitCode);
+    EXPECT_EQ(fatal_, "Cannot open \"Texts\\texts.bin\"");
+  }
+}
+
+TEST_F(GlobalTest, MissingArchiveIsFatal) {
+  fs::RemoveFile(folder_ + "Data3.zkp");
+  try {
+    GlobalInit({});
+    FAIL();
+  } catch (int code) {
+    EXPECT_NE(code, 0);
+    EXPECT_NE(fatal_.find("File not found: "), std::string::npos) << fatal_;
+  }
+}
+
+TEST(GlobalSmall, HeapStatusAndMinMax) {
+  EXPECT_EQ(FormatHeapStatus(1234567, 12345678), "TotAlloc: 1.234.567  HeapSize: 12.345.678 (TA-HS= 11.111.111)");
+  EXPECT_EQ(FormatHeapStatus(1234567, 2345678), "TotAlloc: 1.234.567  HeapSize: 2.345.678 (TA-HS= 1111.111)");
+  EXPECT_EQ(FormatHeapStatus(500, 900), "TotAlloc: 500  HeapSize: 900 (TA-HS= 400)");
+  EXPECT_EQ(Min3(4, -2, 9), -2);
+  EXPECT_EQ(Max3(4, -2, 9), 9);
+  EXPECT_EQ(ByteAndNot(0x1FF, 0x0F), 0xF0);
+}
+
+}  // namespace
+}  // namespace zk
