@@ -1,7 +1,21 @@
 #include "engine/foundation/PZerkInit.h"
 
+#include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/foundation/S_DecimalSeperator.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
+#include "engine/foundation/UNetPacket.h"
+#include "engine/foundation/URegTree.h"
+#include "platform/clock/Clock.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/thread/Thread.h"
+
+#include <atomic>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -209,6 +223,172 @@ bool TestWritableFolder(const std::string& folder) {
   std::fclose(f);
   std::remove(path.string().c_str());
   return true;
+}
+
+}  // namespace zk
+
+// ---- the run routine ---------------------------------------------------------------------------
+
+namespace zk {
+
+int CurrentDisplayWidth = 0;
+int CurrentDisplayHeight = 0;
+int MenuOffsetX = 0;
+int MenuOffsetY = 0;
+int GameDisplayWidth = 1024;
+int GameDisplayHeight = 768;
+
+namespace {
+
+std::atomic<bool> g_quit{false};
+
+void OnQuitSignal(int) { g_quit = true; }
+
+std::string FirstLineOf(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!fs::ReadWholeFile(path, bytes)) return "";
+  std::string line;
+  for (uint8_t b : bytes) {
+    if (b == '\r' || b == '\n') break;
+    line += static_cast<char>(b);
+  }
+  return line;
+}
+
+}  // namespace
+
+TRunProgramHooks& RunProgramHooks() {
+  static TRunProgramHooks hooks;
+  return hooks;
+}
+
+void RequestQuit() { g_quit = true; }
+bool QuitRequested() { return g_quit; }
+
+void RunProgram(const std::vector<std::string>& params) {
+  // 1. The game folder must be writable (saves, logs, profiles).
+  if (!TestWritableFolder(fs::GameFolder())) {
+    ShowMessageBox("Information", NotWritableMessage, DialogButtons::Ok, DialogIcon::Information);
+    std::exit(NotWritableExitCode);
+  }
+  // 2.-3. Flags and command-line switches.
+  WindowedMode = ProductKey->ReadBool("DisableFullScreen", false);
+  LadderTestMode = DumpTexts = LinkJoin = HostFromCommandLine = NoListing = false;
+  try {
+    ParseCommandLineSwitches(params, FirstLineOf(fs::GameFolder() + "test.txt"));
+  } catch (const EBadJoinAddress& e) {
+    FatalAppExit(e.what());
+  } catch (const EConvertError& e) {
+    FatalAppExit(e.what());
+  }
+  // 4. A forced language chooses the texts again.
+  if (!ForcedLanguage.empty()) {
+    SelectTextsLanguage(GameFileExists);
+    ApplyLanguageSwitches(params);
+    LoadTextsBin();
+    RegionalWord1 = GetText(996);
+    RegionalWord2 = GetText(997);
+  }
+  // 5.-6.
+  ModCBMode = !ModActive || LadderTestMode || OfficialMod;
+  if (DumpTexts) {
+    const auto dump = DumpTextsBytes();
+    fs::WriteWholeFile(fs::GameFolder() + DumpTextsFileName(), dump.data(), dump.size());
+  }
+
+  std::string crash;
+  bool crashed = false;
+  try {
+    // 8.-10. Registry options and the display size.
+    InterfSide = 1;
+    const bool hostOrJoin = HostGame || JoinGame || LinkJoin || SkipIntro;
+    const int menuW = ProfileKey->ReadInt("ScreenModeMenuW", 800), menuH = ProfileKey->ReadInt("ScreenModeMenuH", 600);
+    const int videoW = ProfileKey->ReadInt("ScreenModeVideoW", 640), videoH = ProfileKey->ReadInt("ScreenModeVideoH", 480);
+    GameDisplayWidth = ProfileKey->ReadInt("ScreenModeGameW", 1024);
+    GameDisplayHeight = ProfileKey->ReadInt("ScreenModeGameH", 768);
+    if (GameSizeSwitch) {
+      GameDisplayWidth = GameSizeSwitch->fromProfile ? ProfileKey->ReadInt("ScreenModeGameW", GameSizeSwitch->width)
+                                                     : GameSizeSwitch->width;
+      GameDisplayHeight = GameSizeSwitch->fromProfile ? ProfileKey->ReadInt("ScreenModeGameH", GameSizeSwitch->height)
+                                                      : GameSizeSwitch->height;
+    }
+    CurrentDisplayWidth = hostOrJoin ? menuW : videoW;
+    CurrentDisplayHeight = hostOrJoin ? menuH : videoH;
+    MenuOffsetX = (CurrentDisplayWidth - 800) / 2;
+    MenuOffsetY = (CurrentDisplayHeight - 600) / 2;
+    LogWrite(LogUsedFiles, "Display " + std::to_string(CurrentDisplayWidth) + "x" + std::to_string(CurrentDisplayHeight));
+
+    // 11.-14. Display, screens and the main loop.
+    auto& hooks = RunProgramHooks();
+    if (hooks.createDisplay) hooks.createDisplay();
+    if (hooks.createScreens) hooks.createScreens();
+    if (hooks.runMainLoop) {
+      hooks.runMainLoop();
+    } else {
+      while (!QuitRequested()) SleepMs(10);
+    }
+  } catch (const std::exception& e) {
+    crashed = true;
+    crash = e.what();
+  } catch (...) {
+    crashed = true;
+    crash = "Unknown exception";
+  }
+
+  // Clean-up.
+  if (crashed) {
+    LogWrite(LogCrash, "Crash:");
+    LogWrite(LogCrash, "-> " + crash);
+    LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
+    try {
+      ErrorLogContext.params = params;
+      WriteErrorLog(crash, true);
+    } catch (const std::exception& e) {
+      crash = "[!] " + std::string(e.what());
+    }
+  }
+  std::string pending;
+  try {
+    if (RunProgramHooks().shutdownDisplay) RunProgramHooks().shutdownDisplay(!crashed);
+    FlushAllLogs();
+  } catch (const std::exception& e) {
+    pending = "[!] " + std::string(e.what());
+  }
+  StopAutoShutdown();
+  if (!pending.empty()) FatalAppExit(pending);
+  // A crash never ends with success, even when its message is empty.
+  if (crashed) std::exit(CrashExitCode);
+}
+
+int ZerkMain(const std::vector<std::string>& params) {
+  std::signal(SIGINT, OnQuitSignal);
+  std::signal(SIGTERM, OnQuitSignal);
+  // Module start-up, in order.
+  DecimalSeparator = '.';
+  SingleInstanceCheck(params, fs::GameFolder());
+  InitLogChannels(fs::GameFolder());
+  InitRegistryKeys();
+  PakModuleStart(params);
+  InitGameState(static_cast<uint32_t>(TickCountMs()));
+  ErrorLogContext.programFolder = fs::GameFolder();
+  ErrorLogContext.params = params;
+  GlobalInit(params);
+  ErrorLogContext.modName = ModName;
+  ErrorLogContext.modDir = ModDir;
+  ErrorLogContext.modVer = ModVer;
+  ErrorLogContext.modVerNumber = ModVerNumber;
+  ErrorLogContext.developerMode = DeveloperMode;
+  LogWrite(LogUsedFiles, "Start-up done");
+
+  RunProgram(params);
+
+  // Shut-down in the reverse order.
+  GlobalDone();
+  DoneGameState();
+  PakModuleFinish();
+  ResetRegistryKeys();
+  DoneLogChannels();
+  return 0;
 }
 
 }  // namespace zk

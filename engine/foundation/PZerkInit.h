@@ -5,6 +5,7 @@
 #include "engine/foundation/UNetPacket.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -79,5 +80,40 @@ void BusyWait(int milliseconds);
 extern const char* const NotWritableMessage;
 // Creates and deletes "testlog.txt" in the folder: false when the folder cannot be written.
 bool TestWritableFolder(const std::string& folder);
+
+}  // namespace zk
+
+namespace zk {
+
+// The exit code when the game folder cannot be written (the "Information" box has been shown).
+constexpr int NotWritableExitCode = 5;
+// The exit code of a crash: the error log has been written.
+constexpr int CrashExitCode = 3;
+
+extern int CurrentDisplayWidth;
+extern int CurrentDisplayHeight;
+extern int MenuOffsetX;
+extern int MenuOffsetY;
+extern int GameDisplayWidth;
+extern int GameDisplayHeight;
+
+// What the run routine asks of the display, the screens and the main loop. The graphics core and
+// the interface fill these in at start-up; without them the run routine has no window and its
+// main loop only waits until the program is told to quit.
+struct TRunProgramHooks {
+  std::function<void()> createDisplay;     // main window, surfaces, desktop
+  std::function<void()> createScreens;     // the top-level screens and the start branch
+  std::function<void()> runMainLoop;       // returns when the program quits
+  std::function<void(bool clean)> shutdownDisplay;
+};
+TRunProgramHooks& RunProgramHooks();
+// Asks the main loop to end (the quit command, a window close, SIGINT or SIGTERM).
+void RequestQuit();
+bool QuitRequested();
+
+// The whole game program: module start-up, the run routine and shut-down. Returns the exit code.
+int ZerkMain(const std::vector<std::string>& params);
+// The run routine: returns when the program is to end normally.
+void RunProgram(const std::vector<std::string>& params);
 
 }  // namespace zk

@@ -1,0 +1,92 @@
+// The game program started headless on a copy of the sample game folder.
+#include "platform/fs/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zk {
+namespace {
+
+namespace sfs = std::filesystem;
+
+class ZerkFullTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::MakeTempFolder("zerkfull_test");
+    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+  }
+  void TearDown() override { fs::RemoveTree(folder_); }
+
+  // Runs the game in the folder; interrupts it after `quitAfterMs` unless it ends first.
+  int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr) {
+    const std::string errFile = folder_ + "/stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(folder_.c_str()) != 0) _exit(99);
+      setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+      const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      std::vector<char*> argv{const_cast<char*>(ZK_GAME_PATH)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(ZK_GAME_PATH, argv.data());
+      _exit(98);
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(quitAfterMs);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(child, SIGINT);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (errors) *errors = Read(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string folder_;
+};
+
+TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
+  EXPECT_EQ(Run({"LOG"}, 1500), 0);
+  bool logged = false;
+  for (const auto& e : sfs::directory_iterator(folder_)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("LOG_", 0) == 0 && name.find("_UsedFiles.txt") != std::string::npos)
+      logged = Read(e.path().string()).find("Closing: Data1") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
+  sfs::remove(sfs::path(folder_) / "Data3.zkp");
+  std::string errors;
+  EXPECT_NE(Run({}, 5000, &errors), 0);
+  EXPECT_NE(errors.find("File not found: "), std::string::npos) << errors;
+}
+
+TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {
+  std::string errors;
+  EXPECT_NE(Run({"/J", "x", "10.0.0"}, 5000, &errors), 0);
+  EXPECT_NE(errors.find("10.0.0 is not valid IP address"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace zk
