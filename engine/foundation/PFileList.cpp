@@ -2,6 +2,7 @@
 
 #include "engine/foundation/PPak.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,27 +38,6 @@ std::u16string Utf8ToUtf16(const std::string& text) {
       out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
       out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
-
-std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
   return out;
@@ -173,7 +153,7 @@ void ListDiskFilesW(const std::u16string& folder, const std::u16string& fileMask
                     const std::vector<std::string>* exceptNames) {
   if (create) list.Clear();
   TFileList narrow;
-  ListDiskFiles(Utf16ToUtf8(folder), Utf16ToUtf8(fileMask), Utf16ToUtf8(folderMask), narrow, true);
+  ListDiskFiles(WideToUtf8(folder), WideToUtf8(fileMask), WideToUtf8(folderMask), narrow, true);
   for (int i = 0; i < narrow.Count(); ++i) {
     const TFileInfo& info = narrow.Info(i);
     TFileInfoW wide{Utf8ToUtf16(info.Name), info.Date, info.Size};
