@@ -1,0 +1,173 @@
+#include "engine/world/UUnitTable.h"
+
+#include <new>
+
+#include "engine/world/RuleTables.h"
+
+namespace zk {
+
+pjednotka UnitTable[kMaxUnits + 1] = {};
+int32_t UnitCount = 0;
+TCrateNode* CrateList = nullptr;
+bool UnitsChanged = false;
+TUnitRecordHooks UnitRecordHooks;
+
+int32_t InitialNervousness() { return defmicrologic.nervousnessBase; }
+
+namespace {
+
+// The hex lists a record owns.
+void FreeOwnedHexLists(tclovek& u) {
+  if (u.footprintKind == 0) delete u.footprint;
+  u.footprint = nullptr;
+  for (auto& link : u.laserLinks) {
+    delete link.hexes;
+    link.hexes = nullptr;
+  }
+  if (u.kind == kKindBuilding) {
+    delete u.building.entrance;
+    delete u.building.border;
+    u.building.entrance = nullptr;
+    u.building.border = nullptr;
+  }
+}
+
+// Header values that differ from zero in every new record.
+void SetHeaderDefaults(tclovek& u) {
+  u.planActive = true;
+  u.unitMode = u.kind != kKindBuilding;
+  u.modeX = u.x;
+  u.modeY = u.y;
+  u.taskA1 = -1;
+  u.taskA2 = -1;
+  u.taskFlags = 32;
+  u.actionFlag = true;
+  u.actionTotal = 1;
+  u.actionDone = 1;
+  u.moveX = u.x;
+  u.moveY = u.y;
+  u.stepDir = 6;
+  u.moveDir = u.dir;
+  u.state = 4;
+  u.nervousness = InitialNervousness();
+  u.turretDir = static_cast<int8_t>(u.dir * 6);
+  u.hitBy = -1;
+  u.hitBySide = -1;
+  for (auto& e : u.unsuitable) e = -1;
+  u.buildingChanged = u.kind == kKindBuilding;
+  u.drawMark = -1000;
+  for (auto& s : u.soundSlots) s = -1;
+}
+
+void CopyBlock(tclovek& u, const TCreationBlock& block, uint8_t kind) {
+  SetShortString(u.ident, block.ident);
+  u.placed = block.place;
+  u.kind = kind;
+  u.side = block.side;
+  u.nation = block.nation;
+  u.dir = block.dir;
+  u.x = block.x;
+  u.y = block.y;
+  u.lives = block.lives;
+}
+
+// A zeroed record with the tail of its kind constructed; nullptr for an unknown kind.
+pjednotka AllocateRecord(uint8_t kind) {
+  if (kind < kKindPerson || kind > kKindCrate) return nullptr;
+  auto* u = new tclovek();
+  switch (kind) {
+    case kKindPerson: new (&u->person) TPersonTail{}; break;
+    case kKindVehicle: new (&u->vehicle) TVehicleTail{}; break;
+    case kKindBuilding: new (&u->building) TBuildingTail{}; break;
+    default: break;  // a crate is the header alone
+  }
+  u->kind = kind;
+  return u;
+}
+
+void InitBuildingTail(tclovek& u) {
+  for (auto& v : u.building.ui) v = 1;
+}
+
+void InitVehicleTail(tclovek& u) { u.vehicle.vehB = 1; }
+
+}  // namespace
+
+pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
+  UnitsChanged = true;
+  if (id == 0) {
+    if (UnitCount >= kMaxUnits) return nullptr;
+    id = ++UnitCount;
+  }
+  if (id > kMaxUnits) return nullptr;  // callers guarantee 1..2000; refuse rather than overrun
+  if (id > UnitCount) UnitCount = id;
+  if (id >= 0 && UnitTable[id] != nullptr) return nullptr;
+  pjednotka u = AllocateRecord(kind);
+  if (!u) return nullptr;
+  u->id = static_cast<int16_t>(id);
+  CopyBlock(*u, block, kind);
+  SetHeaderDefaults(*u);
+  if (kind == kKindVehicle) InitVehicleTail(*u);
+  if (kind == kKindBuilding) InitBuildingTail(*u);
+  if (id > 0) {
+    UnitTable[id] = u;
+  } else {
+    CrateList = new TCrateNode{u, CrateList};
+  }
+  return u;
+}
+
+pjednotka NewDetachedBuildingRecord(const TCreationBlock& block) {
+  pjednotka u = AllocateRecord(kKindBuilding);
+  u->id = 0;
+  CopyBlock(*u, block, kKindBuilding);
+  SetHeaderDefaults(*u);
+  InitBuildingTail(*u);
+  u->turretDir = static_cast<int8_t>(((u->dir + 3) * 6) % 36);
+  u->soundSlots[3] = 0;
+  return u;
+}
+
+void FreeUnitRecord(pjednotka u) {
+  if (!u) return;
+  if (UnitRecordHooks.freeTasks) UnitRecordHooks.freeTasks(u);
+  if (UnitRecordHooks.freeOwnedExtras) UnitRecordHooks.freeOwnedExtras(u);
+  FreeOwnedHexLists(*u);
+  switch (u->kind) {
+    case kKindPerson: u->person.~TPersonTail(); break;
+    case kKindVehicle: u->vehicle.~TVehicleTail(); break;
+    case kKindBuilding: u->building.~TBuildingTail(); break;
+    default: break;
+  }
+  u->id = 0;
+  delete u;
+}
+
+bool UnlinkCrate(pjednotka crate) {
+  for (TCrateNode** p = &CrateList; *p; p = &(*p)->next) {
+    if ((*p)->unit == crate) {
+      TCrateNode* node = *p;
+      *p = node->next;
+      delete node;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ResetUnitTable() {
+  for (int id = 1; id <= kMaxUnits; ++id) {
+    FreeUnitRecord(UnitTable[id]);
+    UnitTable[id] = nullptr;
+  }
+  while (CrateList) {
+    TCrateNode* node = CrateList;
+    CrateList = node->next;
+    FreeUnitRecord(node->unit);
+    delete node;
+  }
+  UnitCount = 0;
+  UnitsChanged = false;
+}
+
+}  // namespace zk
