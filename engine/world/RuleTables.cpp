@@ -1,5 +1,7 @@
 #include "engine/world/RuleTables.h"
 
+#include "engine/world/GameInitReader.h"
+
 namespace zk {
 
 tdefgameconstants::tdefgameconstants() {
@@ -136,6 +138,7 @@ void ResetRuleTables() {
   highestTech = 0;
   highestUpgrade = 0;
   gameInitHeapUsed = 0;
+  ResetBioLoadState();
 }
 
 }  // namespace zk

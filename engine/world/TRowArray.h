@@ -17,9 +17,14 @@ class ERangeError : public std::out_of_range {
 };
 
 // Checks that value lies in lo..hi and returns it; raises ERangeError otherwise.
+[[noreturn]] inline void RaiseRangeError(long long value, long long lo, long long hi) {
+  throw ERangeError("Range check error: " + std::to_string(value) + " is outside " + std::to_string(lo) +
+                    " to " + std::to_string(hi));
+}
+
 template <typename T = int>
 inline T CheckRange(long long value, long long lo, long long hi) {
-  if (value < lo || value > hi) throw ERangeError();
+  if (value < lo || value > hi) RaiseRangeError(value, lo, hi);
   return static_cast<T>(value);
 }
 
@@ -47,7 +52,7 @@ class TRowArray {
 
  private:
   static std::size_t Slot(long long row) {
-    if (row < Lo || row > Hi) throw ERangeError();
+    if (row < Lo || row > Hi) RaiseRangeError(row, Lo, Hi);
     return static_cast<std::size_t>(row - Lo);
   }
   std::array<T, Hi - Lo + 1> items_{};

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the binary and UTF-16 files of the sample rule set next to the definition files:
+data/gameinit/buildings_anim.bin (two phases per building type of buildings.txt) and the
+six ".wri" name tables. Run it again after changing the building list or the names."""
+import os
+import re
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GAMEINIT = os.path.join(HERE, "..", "files", "data", "gameinit")
+
+
+def building_count():
+    text = open(os.path.join(GAMEINIT, "buildings.txt"), encoding="cp1252").read()
+    return max(int(n) for n in re.findall(r"^\s*BUILDING (\d+)", text, re.M))
+
+
+def phase(number, mark_b, value1, value2, items):
+    out = struct.pack("<h", number) + (b"B" if mark_b else b" ")
+    out += struct.pack("<hh", value1, value2) + b"M" + b" " + b" " + struct.pack("<h", 1234)
+    if not any(items):
+        out += b"\x00"
+    else:
+        out += b"\x01"
+        for direction in range(6):
+            chunk = items[direction]
+            out += struct.pack("<h", len(chunk))
+            for item in chunk:
+                out += item
+    return out + struct.pack("<h", 4321)
+
+
+def buildings_anim():
+    count = building_count()
+    out = struct.pack("<ih", 4, count)
+    for n in range(1, count + 1):
+        out += struct.pack("<hhh", n, 0, 1)
+        item = bytes([n % 256, 1]) + bytes(28)
+        out += phase(0, True, 0, 0, [[] for _ in range(6)])
+        out += phase(1, False, 1, 0, [[item]] + [[] for _ in range(5)])
+        out += struct.pack("<h", 7777)
+    with open(os.path.join(GAMEINIT, "buildings_anim.bin"), "wb") as f:
+        f.write(out)
+
+
+NAME_TABLES = {
+    "Exclamations": [("at", "Attack!"), ("ok", "Understood."), ("hi", "Reporting."),
+                     ("en", "Enemy in sight!")],
+    "TechNames": [(5, "Stimulation drugs"), (6, "Radar"), (10, "Laser"), (14, "Double laser"),
+                  (15, "Remote control"), (20, "Siberite detection"), (21, "Siberite power"),
+                  (22, "Siberite engine"), (35, "Solar power"), (45, "Solar engine"),
+                  (46, "Oil power"), (47, "Oil engine"), (48, "Weapons 1"), (49, "Weapons 2"),
+                  (50, "Weapons 3")],
+    "BuildNames": [(0, "Depot"), (1, "Warehouse"), (2, "Workshop"), (3, "Factory"),
+                   (4, "Armoury"), (5, "Barracks"), (6, "Laboratory"), (7, "Half laboratory"),
+                   (8, "Full laboratory"), (9, "Basic laboratory"), (10, "Weapon laboratory"),
+                   (16, "Track extension"), (17, "Gun extension"), (26, "Oil power plant"),
+                   (27, "Solar power plant"), (28, "Siberite power plant"), (29, "Oil mine"),
+                   (30, "Siberite mine"), (31, "Breastwork"), (32, "Bunker"), (33, "Turret")],
+    "PeopleNames": [(1, "Soldier"), (2, "Engineer"), (3, "Mechanic"), (4, "Scientist"),
+                    (5, "Sniper"), (8, "Mortar"), (9, "Bazooker"), (11, "Desert warrior"),
+                    (12, "Apeman"), (13, "Baggie"), (14, "Tiger"), (15, "Apeman soldier"),
+                    (16, "Apeman engineer"), (17, "Apeman kamikaze"), (18, "Phororhacos"),
+                    (19, "Frog"), (20, "Fish")],
+    "BonusNames": [(0, "None"), (1, "Armour"), (2, "Speed"), (3, "Sight")],
+    "VehicleNames": [("Chassis", 1, "Light wheeled"), ("Chassis", 3, "Medium tracked"),
+                     ("Chassis", 12, "Light trike"), ("Chassis", 14, "Half-tracked"),
+                     ("Chassis", 21, "Medium wheeled"), ("Chassis", 22, "Medium tracked"),
+                     ("Engine", 1, "Combustion engine"), ("Engine", 2, "Solar engine"),
+                     ("Engine", 3, "Siberite engine"), ("Control", 1, "Manual control"),
+                     ("Control", 2, "Remote control"), ("Control", 3, "Computer"),
+                     ("Control", 4, "Rider"), ("Control", 5, "Apeman"),
+                     ("Weapon", 2, "Machine gun"), ("Weapon", 3, "Light gun"),
+                     ("Weapon", 6, "Heavy gun"), ("Weapon", 7, "Rocket launcher"),
+                     ("Weapon", 11, "Radar"), ("Weapon", 12, "Cargo bay"), ("Weapon", 13, "Crane"),
+                     ("Weapon", 24, "Double machine gun"), ("Weapon", 27, "Gun"),
+                     ("Weapon", 28, "Rocket launcher"), ("Weapon", 31, "Control tower"),
+                     ("Weapon", 32, "Cargo bay"), ("Weapon", 42, "Heavy machine gun"),
+                     ("Weapon", 44, "Gun"), ("Weapon", 45, "Rocket launcher"),
+                     ("Weapon", 46, "Heavy gun"), ("Weapon", 51, "Cargo bay"),
+                     ("Weapon", 52, "Crane")],
+}
+
+
+def quote(word):
+    return '"' + str(word) + '"' if " " in str(word) or not str(word) else str(word)
+
+
+def name_tables():
+    for table, rows in NAME_TABLES.items():
+        lines = ["{ " + table + " }"] + [" ".join(quote(w) for w in row) for row in rows]
+        text = "\r\n".join(lines) + "\r\n"
+        with open(os.path.join(GAMEINIT, table + ".wri"), "wb") as f:
+            f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    buildings_anim()
+    name_tables()
