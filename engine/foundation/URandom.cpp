@@ -63,6 +63,8 @@ void RestoreCurrentRandSeed() {
 void SetRandomStreamSeed(int index, int32_t seed) {
   CheckIndex(index);
   RandomSeeds[index] = seed;
+  // The shared generator no longer carries this stream's seed.
+  if (index == RuntimeOwner) RuntimeOwner = 0;
 }
 
 void ResetRandomStreams() {

@@ -1,6 +1,7 @@
 #include "engine/foundation/SCrc32.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,8 @@ TEST(Crc32, CheckValues) {
 }
 
 TEST(Crc32, Files) {
-  const auto dir = std::filesystem::temp_directory_path() / "zk_crc32_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("zk_crc32_Files_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   uint32_t value = 77;
   EXPECT_FALSE(FileCrc32((dir / "missing.bin").string(), value));

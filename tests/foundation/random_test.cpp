@@ -106,6 +106,11 @@ TEST_F(RandomStreams, SaveFoldsDirectDrawsIntoTheCurrentStream) {
   SaveCurrentRandSeed();
   EXPECT_EQ(static_cast<uint32_t>(RandomSeeds[1]), RuntimeRandom.Seed);
   EXPECT_NE(RandomSeeds[1], one);
+
+  // Seeds given to every peer at a game start survive a save that follows at once.
+  SetRandomStreamSeed(1, 555);
+  SaveCurrentRandSeed();
+  EXPECT_EQ(RandomSeeds[1], 555);
 }
 
 }  // namespace

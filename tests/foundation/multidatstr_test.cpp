@@ -1,0 +1,154 @@
+#include "engine/foundation/PMultiDatStr.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/foundation/SAssert.h"
+
+namespace zk {
+namespace {
+
+struct Order {
+  int32_t Tick;
+  char Text[12];
+};
+
+int32_t TickAt(const TStaticList& list, int32_t position) {
+  return static_cast<Order*>(list.Get(position))->Tick;
+}
+
+TEST(StaticList, FreedSlotsAreReusedWhileOrderIsKept) {
+  TTickList list("Commands", sizeof(Order), 200);
+  for (int32_t t = 1; t <= 3; ++t) {
+    Order o{t, "x"};
+    list.Add(&o);
+  }
+  void* second = list.Get(1);
+  list.Delete(0);
+  EXPECT_EQ(list.Get(0), second);  // positions move down, addresses stay
+  Order fourth{4, "y"};
+  list.Append(&fourth);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(TickAt(list, 0), 2);
+  EXPECT_EQ(TickAt(list, 2), 4);
+  EXPECT_EQ(list.SlotOf(2), 0);  // the fourth went into the first slot
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  list.Add(&fourth);
+  EXPECT_EQ(list.SlotOf(0), 0);
+}
+
+TEST(StaticList, GrowingKeepsEveryAddress) {
+  TStaticList list("Grow", sizeof(Order), 0);
+  EXPECT_EQ(list.Capacity(), 16);
+  std::vector<void*> addresses;
+  for (int32_t t = 0; t < 16; ++t) {
+    Order o{t, "z"};
+    list.Add(&o);
+    addresses.push_back(list.Get(t));
+  }
+  Order o{16, "z"};
+  list.Add(&o);
+  EXPECT_EQ(list.Capacity(), 32);
+  for (int32_t t = 0; t < 200; ++t) list.Add(&o);
+  for (int32_t t = 0; t < 16; ++t) {
+    EXPECT_EQ(list.Get(t), addresses[t]);
+    EXPECT_EQ(TickAt(list, t), t);
+  }
+}
+
+TEST(StaticList, IndexErrorsNameTheList) {
+  TTickList list("Commands", 4, 0);
+  auto message = [&](auto call) {
+    try {
+      call();
+    } catch (const std::out_of_range& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message([&] { list.Get(-1); }), "Commands: Invalid index : -1 in GET");
+  EXPECT_EQ(message([&] { list.Items(0); }), "Commands: Invalid index : 0 in GET");
+  EXPECT_EQ(message([&] { list.Delete(0); }), "Commands: Invalid index : 0 in DELETE");
+}
+
+// A reader thread keeps a pointer to an element while the owner adds many more under the lock.
+TEST(StaticList, ElementsStayValidForOtherThreads) {
+  TStaticList list("Shared", sizeof(Order), 1);
+  TMutex lock;
+  Order first{99, "keep"};
+  list.Add(&first);
+  auto* held = static_cast<Order*>(list.Get(0));
+  std::thread writer([&] {
+    for (int32_t t = 0; t < 5000; ++t) {
+      Order o{t, "w"};
+      lock.Lock();
+      list.Add(&o);
+      lock.Unlock();
+    }
+  });
+  int32_t sum = 0;
+  for (int i = 0; i < 5000; ++i) sum += held->Tick == 99;
+  writer.join();
+  EXPECT_EQ(sum, 5000);
+  EXPECT_EQ(list.Get(0), held);
+}
+
+TEST(TickHist, KeepsTheLastRecords) {
+  TTickHist hist(3, "CommandsHist");
+  std::vector<bool> overwritten;
+  for (int32_t i = 1; i <= 5; ++i) overwritten.push_back(hist.Add(i, i * 10, -i, "r" + std::to_string(i)));
+  EXPECT_EQ(overwritten, (std::vector<bool>{false, false, false, true, true}));
+  ASSERT_EQ(hist.Count(), 3);
+  for (int32_t k = 0; k < 3; ++k) {
+    const TickHistRecord* r = hist.GetItem(k);
+    EXPECT_EQ(r->First, k + 3);
+    EXPECT_EQ(r->Second, (k + 3) * 10);
+    EXPECT_EQ(r->Third, -(k + 3));
+    EXPECT_EQ(r->Flag, 0);
+    EXPECT_EQ(r->Text, "r" + std::to_string(k + 3));
+  }
+  try {
+    hist.GetItem(3);
+    FAIL();
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "CommandsHist: Invalid GetItem index.");
+  }
+  hist.Add(0, 0, 0, std::string(300, 'a'));
+  EXPECT_EQ(hist.GetItem(2)->Text.size(), 255u);
+  hist.Clear();
+  EXPECT_EQ(hist.Count(), 0);
+  EXPECT_THROW(hist.GetItem(0), std::out_of_range);
+  TTickHist none(0, "none");
+  EXPECT_TRUE(none.Add(1, 2, 3, "dropped"));
+  EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(Mutex, RefusesDoubleLockAndStrayUnlock) {
+  TMutex m;
+  EXPECT_THROW(m.Unlock(), EAssertionFailed);
+  m.Lock();
+  EXPECT_THROW(m.Lock(), EAssertionFailed);
+  EXPECT_TRUE(m.Held());
+  std::thread other([&] { EXPECT_THROW(m.Unlock(), EAssertionFailed); });
+  other.join();
+  m.Unlock();
+  EXPECT_FALSE(m.Held());
+  // Another thread waits until the holder lets go.
+  m.Lock();
+  std::atomic<bool> got{false};
+  std::thread waiter([&] {
+    m.Lock();
+    got = true;
+    m.Unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(got.load());
+  m.Unlock();
+  waiter.join();
+  EXPECT_TRUE(got.load());
+}
+
+}  // namespace
+}  // namespace zk
