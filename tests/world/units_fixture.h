@@ -182,7 +182,11 @@ class UnitsWorld : public ::testing::Test {
     r.level = 1;
     int32_t code = 0;
     if (!CanCreateBuilding(r, false, code, false)) return nullptr;
-    return CreateBuilding(r);
+    pjednotka b = CreateBuilding(r);
+    // What the callers do after a building is placed.
+    AssignBasesToBuildings();
+    RecomputeBasePower(0);
+    return b;
   }
 
   static pjednotka Depot(int x, int y, int side = 1, int type = kTDepot) {
