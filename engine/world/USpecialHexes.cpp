@@ -262,6 +262,7 @@ void RemoveMine(int32_t n) {
 }
 
 void ResetSpecialHexes() {
+  ForEachMapHex([](int x, int y) { HexAt(x, y).specialHex = 0; });
   for (auto& e : SpecialHexes) e = SpecialHexEntry{};
   SpecialHexCount = 0;
 }
