@@ -142,6 +142,15 @@ int32_t ReadInt() { return ReadDataInt(Reader()); }
 int32_t ReadHex() { return ReadDataHex(Reader()); }
 int32_t ReadIntIn(int64_t lo, int64_t hi) { return CheckRange<int32_t>(ReadInt(), lo, hi); }
 
+bool ReadTextKey(const std::string& word, std::initializer_list<TTextKey> keys) {
+  for (const auto& key : keys)
+    if (word == key.word) {
+      *key.field = ReadWord();
+      return true;
+    }
+  return false;
+}
+
 void SkipWordsUntil(const std::string& endWord, const std::string& block) {
   for (;;) {
     const std::string word = ReadWord();

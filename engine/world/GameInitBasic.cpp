@@ -30,13 +30,14 @@ void ParseObjects() {
   for (;;) {
     const std::string word = ReadWord();
     if (word == "END_OF_OBJECTS") return;
-    if (word == "OBJECT_LABEL") defobjects.objectLabel = ReadWord();
-    else if (word == "XCOORD_LABEL") defobjects.xCoordLabel = ReadWord();
-    else if (word == "YCOORD_LABEL") defobjects.yCoordLabel = ReadWord();
-    else if (word == "DIRECTION_LABEL") defobjects.directionLabel = ReadWord();
-    else if (word == "FRAME_LABEL") defobjects.frameLabel = ReadWord();
-    else if (word == "RANDOM_LABEL") defobjects.randomLabel = ReadWord();
-    else RaiseUnexpected(word, " in OBJECTS");
+    tdefobjects& o = defobjects;
+    if (!ReadTextKey(word, {{"OBJECT_LABEL", &o.objectLabel},
+                            {"XCOORD_LABEL", &o.xCoordLabel},
+                            {"YCOORD_LABEL", &o.yCoordLabel},
+                            {"DIRECTION_LABEL", &o.directionLabel},
+                            {"FRAME_LABEL", &o.frameLabel},
+                            {"RANDOM_LABEL", &o.randomLabel}}))
+      RaiseUnexpected(word, " in OBJECTS");
   }
 }
 

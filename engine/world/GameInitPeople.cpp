@@ -125,12 +125,9 @@ void ParsePeople() {
   for (;;) {
     const std::string word = ReadWord();
     if (word == "END_OF_PEOPLE") return;
-    if (word == "HUMAN_LABEL") {
-      defhuman.humanLabel = ReadWord();
-    } else if (word == "NAME_LABEL") {
-      defhuman.nameLabel = ReadWord();
-    } else if (word == "DESCRIPTION_LABEL") {
-      defhuman.descriptionLabel = ReadWord();
+    if (ReadTextKey(word, {{"HUMAN_LABEL", &defhuman.humanLabel},
+                           {"NAME_LABEL", &defhuman.nameLabel},
+                           {"DESCRIPTION_LABEL", &defhuman.descriptionLabel}})) {
     } else if (word == "SIGHT") {
       defhuman.sight = ReadInt();
     } else if (word == "COLORS") {

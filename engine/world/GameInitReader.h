@@ -5,6 +5,7 @@
 #include "engine/world/RuleTables.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace zk {
@@ -29,6 +30,14 @@ int32_t ReadIntIn(int64_t lo, int64_t hi);
 inline uint8_t ReadByte() { return static_cast<uint8_t>(ReadIntIn(0, 255)); }
 // The values keywords store as booleans: (value = 1).
 inline bool ReadIsOne() { return ReadInt() == 1; }
+
+// A keyword that reads one word into a text field (captions and labels).
+struct TTextKey {
+  const char* word;
+  std::string* field;
+};
+// When the word is one of the keys, reads the next word into its field and returns true.
+bool ReadTextKey(const std::string& word, std::initializer_list<TTextKey> keys);
 
 // Raises the table's highest row to row when it is higher.
 inline void RaiseHighest(int32_t& highest, int32_t row) {

@@ -81,6 +81,11 @@ void ParseNamesProb() {
       bandProbability[k] = ReadByte();
     }
   }
+  // Made cumulative; a total above 255 would wrap the byte and give wrong draws.
+  int32_t total = 0;
+  for (int k = 1; k <= 4; ++k) total += bandProbability[k];
+  if (total > 255)
+    RaiseDefinitionError("The Freq_band probabilities add up to " + std::to_string(total) + ", more than 255, in BIO");
   for (int k = 2; k <= 4; ++k) bandProbability[k] = static_cast<uint8_t>(bandProbability[k] + bandProbability[k - 1]);
 }
 

@@ -108,11 +108,11 @@ void ParseChassis() {
       continue;
     }
     tdefchassis& c = defvehicles.chassis[current];
-    if (word == "NAME") c.name = ReadWord();
-    else if (word == "SYMBOL") c.symbol = ReadWord();
-    else if (word == "RIDER_SYMBOL") c.riderSymbol = ReadWord();
-    else if (word == "SOUND_NAME") c.soundName = ReadWord();
-    else if (word == "NATION") c.nation = ReadNation();
+    if (ReadTextKey(word, {{"NAME", &c.name},
+                           {"SYMBOL", &c.symbol},
+                           {"RIDER_SYMBOL", &c.riderSymbol},
+                           {"SOUND_NAME", &c.soundName}})) {
+    } else if (word == "NATION") c.nation = ReadNation();
     else if (word == "MOVEMENT_TYPE") c.movementType = ReadEnum(kMovementTypes, "unknow movement type! ");
     else if (word == "VEHICLE_TYPE") c.vehicleType = ReadEnum(kVehicleTypes, "unknow vehicle type! ");
     else if (word == "UNIT_SIZE") c.unitSize = ReadEnum(kUnitSizes, "unknow unit size! ");
@@ -156,9 +156,8 @@ void ParseChassis() {
 // The fields engines and controls share, and their keywords.
 template <typename Part>
 bool ReadPartField(Part& p, const std::string& word) {
-  if (word == "NAME") p.name = ReadWord();
-  else if (word == "SYMBOL") p.symbol = ReadWord();
-  else if (word == "OIL") p.oil = ReadInt();
+  if (ReadTextKey(word, {{"NAME", &p.name}, {"SYMBOL", &p.symbol}})) {
+  } else if (word == "OIL") p.oil = ReadInt();
   else if (word == "SIBERIUM") p.siberium = ReadInt();
   else if (word == "CANS") p.cans = ReadInt();
   else if (word == "TIME") p.time = ReadInt();
@@ -239,10 +238,8 @@ void ParseWeapons() {
       continue;
     }
     tdefweapon& w = defvehicles.weapons[current];
-    if (word == "NAME") w.name = ReadWord();
-    else if (word == "SYMBOL") w.symbol = ReadWord();
-    else if (word == "SOUND_NAME") w.soundName = ReadWord();
-    else if (word == "WEIGHT") {
+    if (ReadTextKey(word, {{"NAME", &w.name}, {"SYMBOL", &w.symbol}, {"SOUND_NAME", &w.soundName}})) {
+    } else if (word == "WEIGHT") {
       w.weightMin = ReadInt();
       w.weightMax = ReadInt();
     } else if (word == "NATION") w.nation = ReadNation();
@@ -275,10 +272,7 @@ void ParseVehicles() {
   for (;;) {
     const std::string word = ReadWord();
     if (word == "END_OF_VEHICLES") return;
-    if (word == "VEHICLES_LABEL") {
-      defvehicles.vehiclesLabel = ReadWord();
-    } else if (word == "SPEED_LABEL") {
-      defvehicles.speedLabel = ReadWord();
+    if (ReadTextKey(word, {{"VEHICLES_LABEL", &defvehicles.vehiclesLabel}, {"SPEED_LABEL", &defvehicles.speedLabel}})) {
     } else if (word == "CHASSIS") {
       ParseChassis();
     } else if (word == "WHEELS_AND_TRACKS") {

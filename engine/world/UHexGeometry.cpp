@@ -9,8 +9,6 @@
 
 namespace zk {
 
-int MaxInt(int a, int b) { return a > b ? a : b; }
-int MinInt(int a, int b) { return a < b ? a : b; }
 int SignOf(int a) { return a > 0 ? 1 : (a < 0 ? -1 : 0); }
 double PowerOf(double base, double exponent) {
   if (base == 0) return 0;
@@ -107,13 +105,6 @@ namespace {
 const bool kLengthTableReady = (InitHexLengthTable(), true);
 }  // namespace
 
-bool IsHexOutsideMap(int c, int r) {
-  const HexGrid* g = CurrentMap;
-  if (!g) return true;
-  if (r < g->firstRow || r > g->lastRow) return true;
-  return c < g->firstCol[r] || c > g->lastCol[r];
-}
-
 bool IsHexOutsideInnerArea(int nx, int ny) {
   const HexGrid* g = CurrentMap;
   if (!g) return true;
@@ -135,6 +126,7 @@ void ClampHexToMap(int& c, int& r) {
 }
 
 int GetHexOccupantKind(int c, int r) {
+  if (IsHexOutsideMap(c, r)) return 0;
   const HexRecord& h = HexAt(c, r);
   if (h.unit) return 1;
   if (h.environment) return 2;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
+#include "engine/world/U_Map.h"
 
 namespace zk {
 
@@ -30,8 +31,8 @@ inline void RotateHexOffset(int m, int l, int d, int& c, int& r) {
 
 inline constexpr int OppositeDir(int d) { return (d + 3) % 6; }
 
-int MaxInt(int a, int b);
-int MinInt(int a, int b);
+inline int MaxInt(int a, int b) { return a > b ? a : b; }
+inline int MinInt(int a, int b) { return a < b ? a : b; }
 int SignOf(int a);
 double PowerOf(double base, double exponent);
 
@@ -54,7 +55,13 @@ extern uint16_t HexLengthTable[201][201];
 void InitHexLengthTable();
 
 // Map bounds.
-bool IsHexOutsideMap(int c, int r);
+// True when no map exists or the hex lies outside the rows or its row's columns.
+inline bool IsHexOutsideMap(int c, int r) {
+  const HexGrid* g = CurrentMap;
+  if (!g || static_cast<unsigned>(r) >= static_cast<unsigned>(kMaxHexRows)) return true;
+  if (r < g->firstRow || r > g->lastRow) return true;
+  return c < g->firstCol[r] || c > g->lastCol[r];
+}
 bool IsHexOutsideInnerArea(int nx, int ny);
 bool IsHexOutsideOrUnusable(int c, int r);
 void ClampHexToMap(int& c, int& r);

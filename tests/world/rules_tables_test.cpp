@@ -398,7 +398,7 @@ TEST_F(Tables, Biographies) {
   Load({"GAMEINIT", "BIOGRAPHIES", "NATIONALITY", "USA 10 1 0 0", "AR 20 2 0 0", "RU 30 3 0 65000",
         "END_OF_NATIONALITY", "NAMES", "MALE_SURNAME", "Baker US1", "Clark US1AR2", "FEMALE_FIRST", "Mary US1",
         "MALE_SURNAME", "Adams US0", "Odd US1A", "END_OF_NAMES", "NAMES_PROB", "Freq_band 1 50", "ignored",
-        "Freq_band 2 30", "Freq_band 3 20", "Freq_band 4 200", "END_OF_NAMES_PROB", "END_OF_BIOGRAPHIES",
+        "Freq_band 2 30", "Freq_band 3 20", "Freq_band 4 10", "END_OF_NAMES_PROB", "END_OF_BIOGRAPHIES",
         "END_OF_GAMEINIT"});
   EXPECT_EQ(nationalities[1].code, "US");
   EXPECT_EQ(nationalities[1].cumulative[1], 10);
@@ -422,7 +422,7 @@ TEST_F(Tables, Biographies) {
   EXPECT_EQ(bandProbability[1], 50);
   EXPECT_EQ(bandProbability[2], 80);
   EXPECT_EQ(bandProbability[3], 100);
-  EXPECT_EQ(bandProbability[4], 44);  // 300 kept in a byte
+  EXPECT_EQ(bandProbability[4], 110);
 
   struct Case {
     std::initializer_list<const char*> lines;
@@ -440,6 +440,8 @@ TEST_F(Tables, Biographies) {
       {{"GAMEINIT", "BIOGRAPHIES", "NAMES", "END_OF_NAMES", "NAMES"}, "A second NAMES block in BIO (at line 5)"},
       {{"GAMEINIT", "BIOGRAPHIES", "NAMES", "MALE_FIRST", "John"}, "Missing END_OF_NAMES in BIO"},
       {{"GAMEINIT", "BIOGRAPHIES", "PEOPLE"}, "Unexpected identifier PEOPLE in BIO (at line 3)"},
+      {{"GAMEINIT", "BIOGRAPHIES", "NAMES_PROB", "Freq_band 1 200", "Freq_band 4 100", "END_OF_NAMES_PROB"},
+       "The Freq_band probabilities add up to 300, more than 255, in BIO (at line 6)"},
   };
   for (const auto& c : cases) {
     ResetRuleTables();
@@ -499,7 +501,8 @@ TEST_F(Tables, GameConstants) {
   EXPECT_EQ(defgameconstants.contamination_damage[3], 3);
   EXPECT_EQ(defgameconstants.invisibledelay, 50);
   EXPECT_EQ(defgameconstants.siberiteexplosion_contamination_range, 20);
-  EXPECT_EQ(ErrorOf({"GAMEINIT", "GAME", "TELEPORTDELAY 4"}), "Unexpected identifier TELEPORTDELAY in GAME (at line 3)");
+  EXPECT_EQ(ErrorOf({"GAMEINIT", "GAME", "TELEPORTDELAY 4"}),
+            "Unexpected identifier TELEPORTDELAY in GAME (at line 3)");
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/UWorldState.h"
+
 namespace zk {
 namespace {
 
@@ -136,6 +141,68 @@ TEST_F(UnitTableTest, TurretDirections) {
   EXPECT_EQ(d->soundSlots[2], -1);
   EXPECT_EQ(UnitCount, 1);
   FreeUnitRecord(d);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(UnitRecordOwnership, NervousnessAndOwnedListsAndHooks) {
+  ResetUnitTable();
+  defmicrologic.nervousnessBase = 77;
+  static int freedTasks = 0;
+  static int freedExtras = 0;
+  freedTasks = freedExtras = 0;
+  UnitRecordHooks.freeTasks = [](pjednotka) { ++freedTasks; };
+  UnitRecordHooks.freeOwnedExtras = [](pjednotka) { ++freedExtras; };
+  TCreationBlock b;
+  pjednotka bld = NewUnitRecord(b, kKindBuilding, 0);
+  EXPECT_EQ(bld->nervousness, 77);
+  bld->footprintKind = 0;
+  bld->footprint = new HexList{2, {{0, 0}, {1, 0}}};
+  bld->building.entrance = new HexList{1, {{2, 0}}};
+  bld->building.border = new HexList{1, {{3, 0}}};
+  bld->laserLinks[2].hexes = new HexList{1, {{4, 0}}};
+  pjednotka p = NewUnitRecord(b, kKindPerson, 0);
+  p->person.gallery = std::string(200, 'g');  // a long text, freed with the record
+  NewUnitRecord(b, kKindCrate, -1);
+  ResetUnitTable();  // the sanitizer build checks that nothing is left behind
+  EXPECT_EQ(freedTasks, 3);
+  EXPECT_EQ(freedExtras, 3);
+  EXPECT_EQ(CrateList, nullptr);
+  EXPECT_EQ(UnitCount, 0);
+  UnitRecordHooks = TUnitRecordHooks{};
+  ResetRuleTables();
+}
+
+TEST(WorldReset, LargestWorldTwiceLeavesNothingBehind) {
+  for (int round = 0; round < 2; ++round) {
+    BuildFlatMap(161, 200);
+    TCreationBlock b;
+    int made = 0;
+    ForEachMapHex([&](int x, int y) {
+      if (made >= kMaxUnits || (x + y) % 5 != 0) return;
+      b.x = x;
+      b.y = y;
+      pjednotka u = NewUnitRecord(b, made % 2 ? kKindPerson : kKindVehicle, 0);
+      ASSERT_NE(u, nullptr);
+      u->footprintKind = 0;
+      u->footprint = new HexList{1, {{0, 0}}};
+      HexAt(x, y).unit = u;
+      ++made;
+    });
+    EXPECT_EQ(UnitCount, kMaxUnits);
+    for (int i = 0; i < 20; ++i) NewUnitRecord(b, kKindCrate, -1);
+    AddArea("area", 0, 1, true, '1', new TAreaBitmap{3, 3, 2, 2, std::vector<uint8_t>(4, 1)});
+    ResetWorldModel();
+    EXPECT_EQ(CurrentMap, nullptr);
+    EXPECT_EQ(UnitCount, 0);
+    EXPECT_EQ(AreaCount, 0);
+    EXPECT_EQ(CrateList, nullptr);
+    for (int i = 0; i <= kMaxUnits; ++i) ASSERT_EQ(UnitTable[i], nullptr);
+  }
 }
 
 }  // namespace
