@@ -1,16 +1,11 @@
 // Number texts with a dot as the decimal separator whatever the user's regional settings,
 // and version texts turned into comparable numbers.
 #pragma once
-#include <stdexcept>
+#include "engine/foundation/EReadException.h"
+
 #include <string>
 
 namespace zk {
-
-// A text that is not a number.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The separators every number text uses ("." and ",").
 extern char DecimalSeparator;

@@ -1,0 +1,214 @@
+#include "engine/foundation/PZerkInit.h"
+
+#include "engine/foundation/PLang.h"
+#include "engine/foundation/ULog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace zk {
+
+
+bool SkipIntro = false;
+bool WindowedMode = false;
+bool TimeDemo = false;
+std::string TimeDemoName;
+bool DemoMenuRequested = false;
+bool DeveloperMode = false;
+bool HostGame = false;
+bool HostFromCommandLine = false;
+bool JoinGame = false;
+TJoinAddress JoinAddress;
+bool NoListing = false;
+bool LinkJoin = false;
+int LinkGameId = 0;
+bool AnimateCreditWater = false;
+bool LadderTestMode = false;
+bool DumpTexts = false;
+std::string LadderUrl;
+uint8_t ColourDepth = 16;
+bool FpsCounterOn = false;
+bool VSyncOff = false;
+bool ModCBMode = true;
+bool ClientStarted = false;
+
+std::optional<TGameSizeSwitch> GameSizeSwitch;
+
+const char* const NotWritableMessage =
+    "This program cannot be run directly from CD or from read-only network location. Please copy content of CD "
+    "to any empty directory on your hard drive and run it from there.";
+
+namespace {
+
+std::string UpperAscii(std::string s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+int StrToInt(const std::string& text) {
+  // The strict integer conversion: optional sign, decimal digits (or "$" and hex digits).
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= text.size()) throw EConvertError("'" + text + "' is not a valid integer value");
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) throw EConvertError("'" + text + "' is not a valid integer value");
+    value = value * base + d;
+    if (value > 0x80000000LL) throw EConvertError("'" + text + "' is not a valid integer value");
+  }
+  if (negative) value = -value;
+  if (value > 0x7FFFFFFF) throw EConvertError("'" + text + "' is not a valid integer value");
+  return static_cast<int>(value);
+}
+
+// A lenient decimal value: 0 when the text is missing or not a number (address parts).
+bool ReadDecimal(const std::string& text, int64_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+std::string Param(const std::vector<std::string>& params, size_t i) { return i < params.size() ? params[i] : ""; }
+
+}  // namespace
+
+void ResetStartupFlags() {
+  LogEnabled = SkipIntro = WindowedMode = TimeDemo = DemoMenuRequested = DeveloperMode = false;
+  HostGame = HostFromCommandLine = JoinGame = NoListing = LinkJoin = AnimateCreditWater = false;
+  LadderTestMode = DumpTexts = FpsCounterOn = VSyncOff = ClientStarted = false;
+  ModCBMode = true;
+  TimeDemoName.clear();
+  LadderUrl.clear();
+  LinkGameId = 0;
+  ColourDepth = 16;
+  JoinAddress = TJoinAddress{};
+  GameSizeSwitch.reset();
+}
+
+void ParseCommandLineSwitches(const std::vector<std::string>& params, const std::string& testFileLine) {
+  size_t skip = 0;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    const std::string p = UpperAscii(params[i]);
+    if (p == "LOG") LogEnabled = true;
+    else if (p == "SKIP") SkipIntro = true;
+    else if (p == "WINDOW") WindowedMode = true;
+    else if (p == "TIMEDEMO") {
+      TimeDemo = true;
+      TimeDemoName = Param(params, i + 1);
+    } else if (p == "DEMOMENU") DemoMenuRequested = true;
+    else if (p == "DEMO800") GameSizeSwitch = TGameSizeSwitch{true, 800, 600};
+    else if (p == "DEMO640") GameSizeSwitch = TGameSizeSwitch{true, 640, 480};
+    else if (p == "MULTIZERK") {
+      // Its effect lies in the single-instance check.
+    } else if (p == "DEVMODE") DeveloperMode = true;
+    else if (p == "/H") HostGame = HostFromCommandLine = true;
+    else if (p == "/J") {
+      JoinGame = true;
+      ParseJoinAddress(Param(params, i + 2), testFileLine);
+      skip = 2;
+    } else if (p == "NOLISTING") NoListing = true;
+    else if (p == "ZKLINK") {
+      LinkJoin = true;
+      LinkGameId = StrToInt(DigitsOnly(Param(params, i + 1)));
+      skip = 1;
+    } else if (p == "ANIMATECREDITWATER") AnimateCreditWater = true;
+    else if (p == "CBTEST") LadderTestMode = true;
+    else if (p == "TXTBINTOTXT") DumpTexts = true;
+    else if (p == "CLANBASEURL") {
+      LadderUrl = Param(params, i + 1);
+      skip = 1;
+    } else if (p == "CUSTOMRES") {
+      GameSizeSwitch = TGameSizeSwitch{false, StrToInt(Param(params, i + 1)), StrToInt(Param(params, i + 2))};
+      skip = 2;
+    } else if (p == "CUSTOMBPP") {
+      const int depth = StrToInt(Param(params, i + 1));
+      ColourDepth = depth == 24 ? 24 : 16;
+      skip = 1;
+    } else if (p == "FORCEINSTLANG") {
+      ForcedLanguage = UpperAscii(Param(params, i + 1));
+      skip = 1;
+    } else if (p == "ENABLEFPSCOUNTER") FpsCounterOn = true;
+    else if (p == "DISABLEFPSCOUNTER") FpsCounterOn = false;
+    else if (p == "ENABLEVSYNC") VSyncOff = false;
+    else if (p == "DISABLEVSYNC") VSyncOff = true;
+  }
+}
+
+std::string FormatAddress(const TJoinAddress& a, bool withPort) {
+  std::string s = std::to_string(a.bytes[0]) + "." + std::to_string(a.bytes[1]) + "." + std::to_string(a.bytes[2]) +
+                  "." + std::to_string(a.bytes[3]);
+  if (withPort) s += ":" + std::to_string(a.port);
+  return s;
+}
+
+void ParseJoinAddress(const std::string& given, const std::string& testFileLine) {
+  const std::string text = given == "test" ? testFileLine : given;
+  JoinAddress = TJoinAddress{};
+  JoinAddress.family = 2;
+  JoinAddress.port = DefaultGamePort;
+  std::string rest = text;
+  for (int k = 0; k < 3; ++k) {
+    const size_t dot = rest.find('.');
+    const std::string part = dot == std::string::npos ? rest : rest.substr(0, dot);
+    int64_t v = 0;
+    JoinAddress.bytes[k] = ReadDecimal(part, v) ? static_cast<uint8_t>(v) : 0;
+    rest = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
+  }
+  const size_t colon = rest.find(':');
+  int64_t v = 0;
+  JoinAddress.bytes[3] = ReadDecimal(colon == std::string::npos ? rest : rest.substr(0, colon), v)
+                             ? static_cast<uint8_t>(v)
+                             : 0;
+  if (colon != std::string::npos) {
+    int64_t port = 0;
+    JoinAddress.port = ReadDecimal(rest.substr(colon + 1), port) ? static_cast<uint16_t>(port) : DefaultGamePort;
+  }
+  if (FormatAddress(JoinAddress, false) != text && FormatAddress(JoinAddress, true) != text)
+    throw EBadJoinAddress(text + " is not valid IP address");
+}
+
+std::string DigitsOnly(const std::string& text) {
+  std::string r;
+  for (char c : text)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+void BusyWait(int milliseconds) {
+  if (milliseconds <= 0) return;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool TestWritableFolder(const std::string& folder) {
+  const auto path = std::filesystem::path(folder) / "testlog.txt";
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) return false;
+  std::fclose(f);
+  std::remove(path.string().c_str());
+  return true;
+}
+
+}  // namespace zk

@@ -1,0 +1,126 @@
+// zktool pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble]
+// zktool pak list ARCHIVE
+// zktool pak extract ARCHIVE NAME [-o FILE]
+//
+// build packs a folder with the archive writer: files are compressed, with --no-compression
+// scrambled, with --no-scramble as well stored as they are; an existing archive is updated and
+// unchanged files keep their data. list prints kind, full size and name of every entry in file
+// order. extract writes the decoded bytes of one entry to FILE or to standard output.
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakWriter.h"
+#include "platform/fs/FileSystem.h"
+#include "tools/zktool/zktool.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zktool pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble]\n"
+    "       zktool pak list ARCHIVE\n"
+    "       zktool pak extract ARCHIVE NAME [-o FILE]\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 1;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const auto abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+// The archive name of an archive object: the path without its ".zkp".
+std::string ArchiveObjectName(const std::string& path) {
+  std::string p = Absolute(path);
+  if (p.size() > 4 && zk::fs::SameFileName(p.substr(p.size() - 4), ".zkp")) p.resize(p.size() - 4);
+  return "|" + p;
+}
+
+int Build(const zktool::Args& args) {
+  if (args.size() < 3) return Usage();
+  zk::TPakBuildSettings settings;
+  const std::string folder = Absolute(args[1]);
+  settings.BaseFolder = folder + "/";
+  settings.ArchivePath = Absolute(args[2]);
+  for (size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == "--label" && i + 1 < args.size()) {
+      settings.Label = args[++i];
+      if (settings.Label->size() > zk::kPakMaxLabel) {
+        std::fprintf(stderr, "Label longer than %zu characters: %s\n", zk::kPakMaxLabel, settings.Label->c_str());
+        return 1;
+      }
+    } else if (args[i] == "--official") {
+      settings.OfficialMod = 1;
+    } else if (args[i] == "--no-compression") {
+      settings.NoCompression = true;
+    } else if (args[i] == "--no-scramble") {
+      settings.NoScramble = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (!zk::fs::DirExists(folder + "/")) {
+    std::fprintf(stderr, "Folder not found: %s\n", folder.c_str());
+    return 1;
+  }
+  const bool update = zk::fs::FileExists(settings.ArchivePath);
+  const zk::TPakBuildResult result = zk::BuildArchive(settings, update);
+  if (result.Failed) {
+    std::fprintf(stderr, "%s\n", result.Error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int List(const zktool::Args& args) {
+  if (args.size() != 2) return Usage();
+  const std::string path = Absolute(args[1]);
+  zk::fs::File file;
+  if (!file.Open(path, zk::fs::File::ReadOnly)) {
+    std::fprintf(stderr, "File not found: %s\n", path.c_str());
+    return 1;
+  }
+  const zk::PakDirectory dir = zk::ReadDirectory(
+      path, file.Size(), [](void* c, int64_t p, void* b, int64_t n) { return static_cast<zk::fs::File*>(c)->ReadAt(p, b, n); },
+      &file);
+  for (const auto& e : dir.Entries) std::printf("%u %d %s\n", static_cast<unsigned>(e.Kind), e.FullSize, e.Name.c_str());
+  return 0;
+}
+
+int Extract(const zktool::Args& args) {
+  if (args.size() != 3 && !(args.size() == 5 && args[3] == "-o")) return Usage();
+  zk::TPak pak("zktool", "", ArchiveObjectName(args[1]));
+  const std::string& name = args[2];
+  if (args.size() == 5) {
+    if (!pak.ExtractFile(name, Absolute(args[4]))) {
+      std::fprintf(stderr, "Cannot open %s\n", name.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  std::vector<uint8_t> data;
+  if (!pak.ExtractBytes(name, data)) {
+    std::fprintf(stderr, "Cannot open %s\n", name.c_str());
+    return 1;
+  }
+  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) {
+    std::fprintf(stderr, "Cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Run(const zktool::Args& args) {
+  if (args.empty()) return Usage();
+  if (args[0] == "build") return Build(args);
+  if (args[0] == "list") return List(args);
+  if (args[0] == "extract") return Extract(args);
+  return Usage();
+}
+
+zktool::ZkToolCommand reg("pak", "pak build FOLDER ARCHIVE [--label TEXT] [--official] | list ARCHIVE | extract ARCHIVE NAME [-o FILE]", Run);
+
+}  // namespace
