@@ -1,5 +1,6 @@
 #include "engine/world/UWorldHooks.h"
 
+#include "engine/foundation/UGameState.h"
 #include "engine/world/RuleTables.h"
 
 namespace zk {
@@ -14,13 +15,21 @@ int32_t RuleParameter(int32_t n, int32_t side) {
   return Rows::Contains(n) ? defupgrades[n].levels[0] : 0;
 }
 
+namespace {
+
+bool ValidSide(int32_t side) { return side >= 0 && side < MaxSides; }
+
+}  // namespace
+
 bool RuleResearched(int32_t side, int32_t tech) {
-  return WorldRuleHooks.researched && WorldRuleHooks.researched(side, tech);
+  if (WorldRuleHooks.researched) return WorldRuleHooks.researched(side, tech);
+  return ValidSide(side) && tech >= 1 && tech <= TechCount && TechStates[tech][side].researched != 0;
 }
 
 int32_t RuleAttitude(int32_t a, int32_t b) {
   if (WorldRuleHooks.attitude) return WorldRuleHooks.attitude(a, b);
-  return a == b ? 1 : 0;
+  if (!ValidSide(a) || !ValidSide(b)) return 0;
+  return SideAttitudes[a][b];
 }
 
 int32_t RuleSightGroup(int32_t side) {
@@ -29,8 +38,12 @@ int32_t RuleSightGroup(int32_t side) {
 }
 
 int32_t RuleTick() { return WorldRuleHooks.currentTick ? WorldRuleHooks.currentTick() : 0; }
-int32_t RuleLocalSide() { return WorldRuleHooks.localSide ? WorldRuleHooks.localSide() : 0; }
-bool RuleMultiplayer() { return WorldRuleHooks.multiplayer && WorldRuleHooks.multiplayer(); }
+int32_t RuleLocalSide() {
+  return WorldRuleHooks.localSide ? WorldRuleHooks.localSide() : LocalPlayerSide;
+}
+bool RuleMultiplayer() {
+  return WorldRuleHooks.multiplayer ? WorldRuleHooks.multiplayer() : IsMultiplayer;
+}
 bool RuleMultiplayerRules() {
   return WorldRuleHooks.multiplayerRules && WorldRuleHooks.multiplayerRules();
 }

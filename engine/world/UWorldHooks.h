@@ -1,9 +1,10 @@
 // What the unit rules of the world model ask of, and tell to, the subsystems above it: session
 // values, the side tables, the unit predicates of unit behaviour, sight and fog, reference
 // redirection, the interface and the drawing. Every hook defaults to nothing; the answers below
-// then describe an empty single-player world (no session running, nothing researched, every
-// parameter at its level-0 value, all sides neutral to each other and friends of themselves).
-// The owners fill the hooks in at start-up; tests fill them with their own worlds.
+// then describe a single-player world with no session running and every parameter at its
+// level-0 value. Where the global game state holds the answer (side attitudes, technology states, the local
+// side, the multiplayer flag), an empty hook reads it there. The owners fill the hooks in at
+// start-up; tests fill them with their own worlds.
 #pragma once
 #include <cstdint>
 
