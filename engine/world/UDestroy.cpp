@@ -423,6 +423,18 @@ void ClearWorldObjects() {
   FreeHexMap(CurrentMap);
 }
 
+void ResetUnitObjects() {
+  SteppingUnitId = 0;
+  DeferredDestroyId = 0;
+  while (DeadBodyList) RemoveDeadBody(DeadBodyList);
+  while (MapObjectCount > 0) DestroyObstacle(MapObjects[MapObjectCount]);
+  for (auto& f : BattleFlags) f = BattleFlagRecord{};
+  BattleFlagCount = 0;
+  BattleFlagNextId = 0;
+  ResetBases();
+  ResetSpecialHexes();
+}
+
 // ---- dead bodies -----------------------------------------------------------------------------
 
 TDeadBody* CreateDeadBody(const TDeadBody& block) {

@@ -20,6 +20,9 @@ pjednotka MakeDeadUnitRecord(pjednotka person);
 // redirects the references.
 void ClearReferencesTo(pjednotka u);
 void ClearWorldObjects();
+// The reset routine of these tables, the bases and the special hexes: frees dead bodies and
+// obstacles and clears the counters, without touching units or the map.
+void ResetUnitObjects();
 
 struct TDeadBody {
   uint8_t nation = 0, sex = 0, class_ = 0, side = 0, chassis = 0;

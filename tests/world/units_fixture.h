@@ -17,6 +17,7 @@
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
+#include "engine/world/UWorldState.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::unitstest {
@@ -43,9 +44,7 @@ class UnitsWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRuleTables();
-    ResetUnitTable();
-    ResetBases();
-    ResetSpecialHexes();
+    ResetWorldModel();
     ResetWorldRuleHooks();
     SeedRandomStreams(1234);
     for (int n = 1; n <= 50; ++n) Params[n] = 0;
@@ -58,9 +57,7 @@ class UnitsWorld : public ::testing::Test {
 
   void TearDown() override {
     ClearWorldObjects();
-    ResetUnitTable();
-    ResetBases();
-    ResetSpecialHexes();
+    ResetWorldModel();
     ResetWorldRuleHooks();
     ResetRuleTables();
   }
