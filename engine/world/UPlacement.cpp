@@ -175,22 +175,31 @@ void PlaceUnitFootprint(pjednotka u, bool withSight) {
   if (u && CurrentMap) WriteFootprint(u, u->x, u->y, u->dir, withSight);
 }
 
+namespace {
+
+// Runs f at the unit's position and, while it is in the middle of a step, at its second
+// position; the position and direction are the second ones while f runs there, so that the sight
+// hook sees the hex it is asked about.
+template <typename F>
+void AtEachPosition(pjednotka u, F&& f) {
+  f();
+  if (!u->moveFlag) return;
+  const int32_t x = u->x, y = u->y;
+  const uint8_t d = u->dir;
+  u->x = u->moveX;
+  u->y = u->moveY;
+  u->dir = u->moveDir;
+  f();
+  u->x = x;
+  u->y = y;
+  u->dir = d;
+}
+
+}  // namespace
+
 void PlaceUnitWithEntrance(pjednotka u, bool withSight) {
   if (!u || !CurrentMap) return;
-  WriteFootprint(u, u->x, u->y, u->dir, withSight);
-  if (u->moveFlag) {
-    // The position and direction are the second ones while the body is written there, so that
-    // the sight hook sees the hex it is asked about.
-    const int32_t x = u->x, y = u->y;
-    const uint8_t d = u->dir;
-    u->x = u->moveX;
-    u->y = u->moveY;
-    u->dir = u->moveDir;
-    WriteFootprint(u, u->x, u->y, u->dir, withSight);
-    u->x = x;
-    u->y = y;
-    u->dir = d;
-  }
+  AtEachPosition(u, [&] { WriteFootprint(u, u->x, u->y, u->dir, withSight); });
 }
 
 void RemoveUnitFootprint(pjednotka u, bool withSight) {
@@ -199,18 +208,7 @@ void RemoveUnitFootprint(pjednotka u, bool withSight) {
 
 void RemoveUnitWithEntrance(pjednotka u, bool withSight) {
   if (!u || !CurrentMap) return;
-  EraseFootprint(u, u->x, u->y, u->dir, withSight);
-  if (u->moveFlag) {
-    const int32_t x = u->x, y = u->y;
-    const uint8_t d = u->dir;
-    u->x = u->moveX;
-    u->y = u->moveY;
-    u->dir = u->moveDir;
-    EraseFootprint(u, u->x, u->y, u->dir, withSight);
-    u->x = x;
-    u->y = y;
-    u->dir = d;
-  }
+  AtEachPosition(u, [&] { EraseFootprint(u, u->x, u->y, u->dir, withSight); });
 }
 
 void PutUnitOnMap(pjednotka u, bool withSight) {

@@ -27,7 +27,6 @@ struct TWorldRuleHooks {
   bool (*fogOn)() = nullptr;
   int32_t (*campaignMission)() = nullptr;               // current campaign mission, 0 none
   int32_t (*campaignLimit)(int32_t mission) = nullptr;  // the campaign's limit value
-  bool (*cratePrediction)() = nullptr;
 
   // Unit predicates (unit behaviour).
   bool (*isVehicleFreeToBoard)(const tclovek* v) = nullptr;
@@ -37,7 +36,6 @@ struct TWorldRuleHooks {
   bool (*isMechanicInControlTower)(const tclovek* p) = nullptr;
   bool (*isTimeLapser)(const tclovek* u) = nullptr;
   bool (*isDoubleLaser)(const tclovek* u) = nullptr;
-  bool (*hasCargoToUnload)(const tclovek* u) = nullptr;
   bool (*apemanInside)(const tclovek* b) = nullptr;
 
   // Links between units (unit behaviour).

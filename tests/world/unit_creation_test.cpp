@@ -37,18 +37,6 @@ class UnitCreationTest : public UnitsWorld {
     return CreateCrate(c);
   }
 
-  static thumancreate HumanAt(int x, int y, uint8_t cls = 1) {
-    thumancreate r;
-    r.place = true;
-    r.x = x;
-    r.y = y;
-    r.side = 1;
-    r.nation = 1;
-    r.lives = 1000;
-    r.class_ = cls;
-    return r;
-  }
-
   static TVehicleCreate VehicleAt(int x, int y, int control = 1) {
     TVehicleCreate r;
     r.place = true;

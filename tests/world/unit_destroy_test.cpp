@@ -48,13 +48,7 @@ TEST_F(DestroyTest, ArtefactsLeaveACrate) {
 
 TEST_F(DestroyTest, DriverAndVehicleForgetEachOther) {
   pjednotka v = Vehicle(12, 12);
-  thumancreate r;
-  r.place = true;
-  r.x = r.y = 12;
-  r.side = 1;
-  r.nation = 1;
-  r.lives = 1000;
-  r.class_ = 1;
+  thumancreate r = HumanAt(12, 12);
   ASSERT_TRUE(CanCreateHuman(r));
   pjednotka p = CreateHuman(r, false);
   ASSERT_EQ(v->vehicle.driver, p);

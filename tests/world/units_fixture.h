@@ -132,7 +132,7 @@ class UnitsWorld : public ::testing::Test {
     w.cans = 5;
   }
 
-  static pjednotka Person(int x, int y, int cls = 1, int side = 1) {
+  static thumancreate HumanAt(int x, int y, int cls = 1, int side = 1) {
     thumancreate r;
     r.place = true;
     r.x = x;
@@ -143,6 +143,11 @@ class UnitsWorld : public ::testing::Test {
     r.class_ = static_cast<uint8_t>(cls);
     r.attr[0] = 10;
     r.attr[1] = 10;
+    return r;
+  }
+
+  static pjednotka Person(int x, int y, int cls = 1, int side = 1) {
+    thumancreate r = HumanAt(x, y, cls, side);
     EXPECT_TRUE(CanCreateHuman(r)) << CreationErrorText;
     pjednotka p = CreateHuman(r, false);
     p->state = 0;
