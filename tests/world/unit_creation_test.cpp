@@ -392,3 +392,35 @@ TEST_F(UnitCreationTest, MapObjectTableMovesTheLastObjectDown) {
 
 }  // namespace
 }  // namespace zk::unitstest
+
+namespace zk::unitstest {
+namespace {
+
+TEST_F(UnitCreationTest, FreePlacesNearAndTheNearestFreePerson) {
+  pjednotka a = Person(15, 15);
+  thumancreate r = HumanAt(15, 15);
+  r.place = false;
+  pjednotka b = CreateHuman(r, false);
+  b->placed = false;
+  ASSERT_FALSE(IsUnitFootprintFree(b));
+  ASSERT_TRUE(PlaceUnitNearFree(b, 2));
+  EXPECT_TRUE(b->x != 15 || b->y != 15);
+  EXPECT_LE(std::abs(b->x - 15), 2);
+  EXPECT_EQ(HexAt(b->x, b->y).unit, b);
+  EXPECT_EQ(HexAt(15, 15).unit, a);
+
+  a->sight = 30;
+  b->sight = 30;
+  pjednotka far = Person(24, 27);
+  far->sight = 30;
+  EXPECT_EQ(FindNearestFreeHumanOfSide(15, 15, 1), a);
+  EXPECT_EQ(FindNearestFreeHumanOfSide(15, 15, 2), nullptr);
+  TakeUnitOffMap(a, true);
+  a->placed = false;
+  TakeUnitOffMap(b, true);
+  b->placed = false;
+  EXPECT_EQ(FindNearestFreeHumanOfSide(5, 5, 1), nullptr);  // 20 hexes and more away
+}
+
+}  // namespace
+}  // namespace zk::unitstest
