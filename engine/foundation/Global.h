@@ -1,0 +1,97 @@
+// The data start-up of the game: settings file, archive set, mod, allow lists, language texts and
+// the user profile; and the game-file lookups every subsystem reads its data files through.
+#pragma once
+#include "engine/foundation/PFileList.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakText.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+extern std::unique_ptr<TPak> GameArchive;
+extern std::unique_ptr<TPak> FaceArchive;
+extern std::unique_ptr<TPak> ModArchive;
+
+extern bool ModActive;
+extern uint32_t ModArchiveCrc;
+extern bool OfficialMod;
+extern std::string ModVer;
+extern double ModVerNumber;
+extern std::string ModName;
+extern std::string ModVideo;
+extern std::string ModMusic;
+extern int ModVerAlign;
+extern int CreditsDark1, CreditsDark2, CreditsChange1, CreditsChange2;
+extern std::string ReqVer;
+
+// zerk.ini, section "Main".
+extern bool FullRedraw;
+extern bool MasterDisabled;
+extern bool TickersDisabled;
+extern bool LadderDisabled;
+
+// A list read by LoadModList, or none.
+using TModList = std::optional<std::vector<std::string>>;
+extern TModList AllowList, DisallowList, LadderAllowList, LadderDisallowList;
+
+extern std::string UserProfilesFolder;
+extern std::string VideosFolder;
+extern std::string DataRoot;
+
+// Runs the data start-up once (later calls do nothing). params: the command line without the
+// program name. The game folder (platform/fs) must be set before.
+void GlobalInit(const std::vector<std::string>& params);
+void GlobalDone();
+
+void ReadSettingsIni();
+// Reads a mod definition file into the mod values (a missing file gives every default).
+void ReadModIni(const std::string& path);
+// Finds "mod" and its folder on the command line. A folder that is not a plain name (a path,
+// "." or "..") selects no mod.
+void SelectModFromCommandLine(const std::vector<std::string>& params);
+bool IsPlainFolderName(const std::string& name);
+void LoadModList(const std::string& fileName, TModList& list);
+
+bool GameFileExists(const std::string& name);
+bool GameLoadFile(const std::string& name, std::vector<uint8_t>& data);
+bool GameReadFile(const std::string& name, std::vector<uint8_t>& data);
+bool GameReadFileSize(const std::string& name, std::vector<uint8_t>& data, int32_t& size);
+void GameLoadStringList(std::vector<std::string>& lines, const std::string& name);
+void GameAssignText(TPakTextFile& text, const std::string& name);
+std::vector<uint8_t> GameLoadBitmap(const std::string& name);
+std::string GameFullPath(const std::string& name);
+std::unique_ptr<TFileList> GameListFiles(const std::string& folder, const std::string& fileMask,
+                                         const std::string& folderMask, const std::vector<std::string>* exceptNames,
+                                         const std::vector<std::string>* onlyNames);
+std::string GameLocalizedName(const std::string& name);
+std::string GameLanguageName(const std::string& name, TPak& layer);
+void GameFaceAssignText(TPakTextFile& text, const std::string& name);
+
+// Loads "Texts\texts.bin" of the chosen language and the override file; a missing or damaged file
+// and a rejected identifier-list question end the program (exit codes 2 and 87).
+void LoadTextsBin();
+void LoadTextOverrides();
+constexpr int TextsFatalExitCode = 2;
+constexpr int IdentListRejectedExitCode = 87;
+// How fatal start-up errors end the program; tests replace it to see the code and message.
+extern std::function<void(const std::string& caption, const std::string& text, int exitCode)> StartupFatalHook;
+
+inline int IntMin(int a, int b) { return a < b ? a : b; }
+inline int Min2(int a, int b) { return IntMin(a, b); }
+inline int Max2(int a, int b) { return a > b ? a : b; }
+inline int Min3(int a, int b, int c) { return Min2(Min2(a, b), c); }
+inline int Max3(int a, int b, int c) { return Max2(Max2(a, b), c); }
+inline uint8_t ByteAndNot(int value, int bits) { return static_cast<uint8_t>(value & ~bits); }
+extern std::function<void(const std::string&)> StatusCallback;
+void ShowStatusMessage(const std::string& text);
+std::string FormatHeapStatus(int64_t totalAllocated, int64_t totalCommitted);
+void DeleteFilesIn(const std::string& folder);
+void DeleteDirTree(const std::string& folder);
+
+}  // namespace zk
