@@ -37,33 +37,6 @@ class UnitCreationTest : public UnitsWorld {
     return CreateCrate(c);
   }
 
-  static TVehicleCreate VehicleAt(int x, int y, int control = 1) {
-    TVehicleCreate r;
-    r.place = true;
-    r.x = x;
-    r.y = y;
-    r.side = 1;
-    r.nation = 1;
-    r.lives = 1000;
-    r.chassis = 1;
-    r.engine = 1;
-    r.control = control;
-    r.weapon = 1;
-    return r;
-  }
-
-  static TBuildingCreate BuildingAt(int type, int x, int y) {
-    TBuildingCreate r;
-    r.place = true;
-    r.type = type;
-    r.x = x;
-    r.y = y;
-    r.side = 1;
-    r.nation = 1;
-    r.lives = 1000;
-    return r;
-  }
-
   static bool CheckBuilding(TBuildingCreate r) {
     int32_t code = 0;
     return CanCreateBuilding(r, false, code, false);

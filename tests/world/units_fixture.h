@@ -154,9 +154,9 @@ class UnitsWorld : public ::testing::Test {
     return p;
   }
 
-  static pjednotka Vehicle(int x, int y, int chassis = 1, int control = 1, bool place = true) {
+  static TVehicleCreate VehicleAt(int x, int y, int control = 1, int chassis = 1) {
     TVehicleCreate r;
-    r.place = place;
+    r.place = true;
     r.x = x;
     r.y = y;
     r.side = 1;
@@ -166,20 +166,31 @@ class UnitsWorld : public ::testing::Test {
     r.engine = 1;
     r.control = control;
     r.weapon = 1;
-    EXPECT_TRUE(CanCreateVehicle(r)) << CreationErrorText;
-    return CreateVehicle(r);
+    return r;
   }
 
-  static pjednotka Building(int type, int x, int y, int side = 1, int dir = 0, int16_t base = 0) {
+  static TBuildingCreate BuildingAt(int type, int x, int y) {
     TBuildingCreate r;
     r.place = true;
     r.type = type;
     r.x = x;
     r.y = y;
-    r.dir = static_cast<uint8_t>(dir);
-    r.side = static_cast<uint8_t>(side);
+    r.side = 1;
     r.nation = 1;
     r.lives = 1000;
+    return r;
+  }
+
+  static pjednotka Vehicle(int x, int y, int chassis = 1, int control = 1) {
+    TVehicleCreate r = VehicleAt(x, y, control, chassis);
+    EXPECT_TRUE(CanCreateVehicle(r)) << CreationErrorText;
+    return CreateVehicle(r);
+  }
+
+  static pjednotka Building(int type, int x, int y, int side = 1, int dir = 0, int16_t base = 0) {
+    TBuildingCreate r = BuildingAt(type, x, y);
+    r.dir = static_cast<uint8_t>(dir);
+    r.side = static_cast<uint8_t>(side);
     r.base = base;
     r.level = 1;
     int32_t code = 0;
