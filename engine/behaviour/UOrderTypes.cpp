@@ -4,6 +4,7 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/world/UBases.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"

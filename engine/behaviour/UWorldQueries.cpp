@@ -70,11 +70,6 @@ int32_t BaseStore(int32_t base, int32_t material) {
 
 int32_t MaterialReserve() { return WorldQueryHooks.materialReserve ? WorldQueryHooks.materialReserve() : 0; }
 
-bool CanBuildingJoinBase(const tclovek* building, int32_t base) {
-  return building && base >= 1 && WorldQueryHooks.canBuildingJoinBase &&
-         WorldQueryHooks.canBuildingJoinBase(building, base);
-}
-
 int32_t SpecialHexCount() { return WorldQueryHooks.specialHexCount ? WorldQueryHooks.specialHexCount() : 0; }
 
 bool SpecialHexAt(int32_t index, TSpecialHexView& entry) {

@@ -56,7 +56,6 @@ struct TWorldQueryHooks {
   bool (*baseHasPower)(int32_t base) = nullptr;
   int32_t (*baseStore)(int32_t base, int32_t material) = nullptr;
   int32_t (*materialReserve)() = nullptr;
-  bool (*canBuildingJoinBase)(const tclovek* building, int32_t base) = nullptr;
   // The special-hex table and the fog images, by position 0..count-1.
   int32_t (*specialHexCount)() = nullptr;
   bool (*specialHexAt)(int32_t index, TSpecialHexView& entry) = nullptr;
@@ -86,7 +85,6 @@ int32_t ChosenArtifactSlot();
 bool BaseHasPower(int32_t base);
 int32_t BaseStore(int32_t base, int32_t material);
 int32_t MaterialReserve();
-bool CanBuildingJoinBase(const tclovek* building, int32_t base);
 int32_t SpecialHexCount();
 bool SpecialHexAt(int32_t index, TSpecialHexView& entry);
 int32_t FogImageCount();
