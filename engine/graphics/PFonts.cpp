@@ -1,5 +1,6 @@
 #include "engine/graphics/PFonts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -160,6 +161,31 @@ char16_t HotkeyChar(const std::u16string& text) {
   auto p = text.find(u'|');
   if (p == std::u16string::npos || p + 1 >= text.size()) return u'#';
   return text[p + 1];
+}
+
+TFileBytes EncodeFontFile(const std::string& name, int metric2, int lineHeight,
+                          const std::vector<TFontGlyphData>& glyphs) {
+  TFileBytes out(64, 0);
+  std::memcpy(out.data(), name.data(), std::min<size_t>(name.size(), 63));
+  auto put16 = [&](uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  put16(uint32_t(glyphs.size()));
+  put16(uint32_t(metric2));
+  put16(uint32_t(lineHeight));
+  for (const auto& g : glyphs) {
+    put16(g.code);
+    put16(uint16_t(g.width));
+    put16(uint16_t(g.height));
+    put16(g.bitmapCode);
+    if (g.bitmapCode == g.code) {
+      TFileBytes bytes = g.bitmap;
+      bytes.resize(size_t(std::max<int>(g.width, 0)) * size_t(std::max<int>(g.height, 0)), 0);
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return out;
 }
 
 }  // namespace zk

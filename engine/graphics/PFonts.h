@@ -59,4 +59,15 @@ TWrapResult FontWrapLines(const TDXFont* font, const std::u16string& text, int w
 
 char16_t HotkeyChar(const std::u16string& text);
 
+// One glyph record of a font file; a glyph whose bitmap code names another glyph carries no bytes.
+struct TFontGlyphData {
+  uint16_t code = 0;
+  int16_t width = 0, height = 0;
+  uint16_t bitmapCode = 0;
+  std::vector<uint8_t> bitmap;
+};
+// The bytes of a font file (the font generator and the tests write fonts with it).
+TFileBytes EncodeFontFile(const std::string& name, int metric2, int lineHeight,
+                          const std::vector<TFontGlyphData>& glyphs);
+
 }  // namespace zk

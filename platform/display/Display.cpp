@@ -48,7 +48,8 @@ std::unique_ptr<Surface> Device::CreateSurface(int width, int height, bool syste
 }
 
 void Device::ForceLoss() {
-  for (Surface* s : registry_->live) s->MarkLost();
+  for (Surface* s : registry_->live)
+    if (!s->systemMemory()) s->MarkLost();
 }
 
 int Device::LiveSurfaces() const { return int(registry_->live.size()); }

@@ -112,7 +112,7 @@ class Device {
   virtual const char* Name() const = 0;
   // Keep a copy of every presented frame for ReadPresentedFrame (headless always keeps one).
   virtual void SetFrameCapture(bool) {}
-  // Marks every live surface lost, as a mode change by another program would.
+  // Marks every live video-memory surface lost, as a mode change by another program would.
   void ForceLoss();
   int LiveSurfaces() const;
 

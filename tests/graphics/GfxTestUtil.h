@@ -1,0 +1,106 @@
+// Shared helpers of the graphics tests: a clean graphics state, unique temporary folders and a
+// small synthetic font.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/PFonts.h"
+#include "engine/graphics/Surfaces.h"
+#include "engine/graphics/U_textout.h"
+
+namespace zk::test {
+
+inline std::string UniqueTempDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("zk_gfx_") + info->test_suite_name() + "_" + info->name() + "_" +
+                     std::to_string(getpid());
+  for (auto& c : name)
+    if (c == '/') c = '_';
+  auto dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+// A font whose printable ASCII glyphs are (code mod 5) + 2 pixels wide and 7 high, each with a
+// distinct deterministic pattern; '!' shares the bitmap of 'I'.
+inline TFileBytes SyntheticFontBytes(int lineHeight = 9) {
+  std::vector<TFontGlyphData> glyphs;
+  for (int c = 32; c < 127; ++c) {
+    if (c == '!') continue;
+    TFontGlyphData g;
+    g.code = uint16_t(c);
+    g.width = int16_t(c % 5 + 2);
+    g.height = 7;
+    g.bitmapCode = uint16_t(c);
+    for (int i = 0; i < g.width * g.height; ++i) g.bitmap.push_back(c == ' ' ? 0 : uint8_t(((i * 7 + c) % 3) == 0));
+    glyphs.push_back(g);
+  }
+  glyphs.push_back({uint16_t('!'), int16_t('I' % 5 + 2), 7, uint16_t('I'), {}});
+  return EncodeFontFile("synthetic", 0, lineHeight, glyphs);
+}
+
+inline std::unique_ptr<TDXFont> SyntheticFont() {
+  auto f = std::make_unique<TDXFont>();
+  EXPECT_TRUE(f->LoadFromBytes(SyntheticFontBytes()));
+  return f;
+}
+
+inline TFileBytes MakeTga(int w, int h, int bpp, const std::vector<uint8_t>& data) {
+  TFileBytes f(18, 0);
+  f[2] = 2;
+  f[12] = uint8_t(w), f[13] = uint8_t(w >> 8), f[14] = uint8_t(h), f[15] = uint8_t(h >> 8), f[16] = uint8_t(bpp);
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+inline void WriteFileBytes(const std::string& path, const TFileBytes& b) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_TRUE(WriteDiskFile(path, b.data(), b.size()));
+}
+
+// The pictures the display loads when it starts.
+inline void WriteCursorPictures(const std::string& dir) {
+  for (const char* n : {"sipka2.tga", "sipka_hodiny.tga", "sipka_dead.tga", "ScrollbarImage.tga", "FaceIcons.tga"})
+    WriteFileBytes(dir + "/interface/" + n, MakeTga(2, 2, 24, std::vector<uint8_t>(12, 90)));
+}
+
+// Every test starts from the same graphics state: 565, neutral gamma, no hooks, a new headless device.
+class GfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IsDisplay565 = true;
+    GammaSettings = {};
+    ResetSoftwareGamma();
+    GraphicsHooks = {};
+    DisplayHooks = {};
+    DisplaySettings = {};
+    DisplayState = {};
+    SurfaceSettings = {};
+    LetterSpacing = 1;
+    InterfaceLook = 1;
+    DisplayShuttingDown = false;
+    SetDisplayDevice(std::make_unique<display::HeadlessDevice>());
+  }
+  void TearDown() override {
+    ShutdownDisplay(true);
+    FreeAllSurfaces();
+    for (auto& f : InterfaceFonts) f.reset();
+    FontsList.clear();
+    TextStyles.clear();
+    ScreenTextFont = nullptr;
+    GraphicsDataRoot.clear();
+    ResetSoftwareGamma();
+    GammaSettings = {};
+  }
+  display::HeadlessDevice& Headless() { return static_cast<display::HeadlessDevice&>(*DisplayDevice()); }
+};
+
+}  // namespace zk::test
