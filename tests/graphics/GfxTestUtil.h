@@ -10,6 +10,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/PFonts.h"
 #include "engine/graphics/Surfaces.h"
@@ -71,6 +72,29 @@ inline void WriteCursorPictures(const std::string& dir) {
   for (const char* n : {"sipka2.tga", "sipka_hodiny.tga", "sipka_dead.tga", "ScrollbarImage.tga", "FaceIcons.tga"})
     WriteFileBytes(dir + "/interface/" + n, MakeTga(2, 2, 24, std::vector<uint8_t>(12, 90)));
 }
+
+// The frame the golden hash pins: layers pasted, scrolled and written on, then surface text.
+inline void DrawTestFrame(const TDXFont* font) {
+  TLayer* world = NewLayer(64, 48);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) world->Row(y)[x] = RGBToColor16(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y));
+  ScrollLayer(world, 3, -2);
+  ScreenTextFont = font;
+  DrawScreenText(world, 2, 30, u"Zerk ^00FF00ok", RGBToColor16(255, 255, 0), true);
+  if (!BackSurf->LockAsLayer()) {  // lost: nothing to draw on until it is re-created
+    FreeLayer(world);
+    return;
+  }
+  PasteLayerToLayer(world, &BackSurf->layerView);
+  BackSurf->font = font;
+  BackSurf->TextOut(4, 4, 0, 0x00FFFF, 0xFFFFFF, u"Frame |1", 2, 0, 60);
+  BackSurf->Unlock();
+  BackSurf->FillRect(50, 40, 10, 4, 0x8040C0);
+  FreeLayer(world);
+}
+
+// The hash of DrawTestFrame on a 64 x 48 565 screen.
+constexpr uint64_t kGoldenFrameHash = 0x86c2703d6412d560ull;
 
 // Every test starts from the same graphics state: 565, neutral gamma, no hooks, a new headless device.
 class GfxTest : public ::testing::Test {

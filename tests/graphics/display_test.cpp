@@ -37,32 +37,12 @@ class DisplayTest : public GfxTest {
   std::unique_ptr<TDXFont> font;
 };
 
-// The frame the golden hash pins: layers pasted, scrolled and written on, then surface text.
-void DrawTestFrame(const TDXFont* font) {
-  TLayer* world = NewLayer(64, 48);
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) world->Row(y)[x] = RGBToColor16(uint8_t(x * 4), uint8_t(y * 5), uint8_t(x ^ y));
-  ScrollLayer(world, 3, -2);
-  ScreenTextFont = font;
-  DrawScreenText(world, 2, 30, u"Zerk ^00FF00ok", RGBToColor16(255, 255, 0), true);
-  if (!BackSurf->LockAsLayer()) {  // lost: nothing to draw on until it is re-created
-    FreeLayer(world);
-    return;
-  }
-  PasteLayerToLayer(world, &BackSurf->layerView);
-  BackSurf->font = font;
-  BackSurf->TextOut(4, 4, 0, 0x00FFFF, 0xFFFFFF, u"Frame |1", 2, 0, 60);
-  BackSurf->Unlock();
-  BackSurf->FillRect(50, 40, 10, 4, 0x8040C0);
-  FreeLayer(world);
-}
-
 TEST_F(DisplayTest, HeadlessFrameMatchesTheGoldenHash) {
   Start();
   DisplayHooks.drawDesktop = [&] { DrawTestFrame(font.get()); };
   ASSERT_TRUE(IdleFrame());
   ASSERT_EQ(Headless().FrameHashes().size(), 1u);
-  EXPECT_EQ(Headless().FrameHashes()[0], 0x86c2703d6412d560ull) << std::hex << Headless().FrameHashes()[0];
+  EXPECT_EQ(Headless().FrameHashes()[0], kGoldenFrameHash) << std::hex << Headless().FrameHashes()[0];
   std::vector<uint16_t> frame;
   int w, h;
   ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
