@@ -58,7 +58,8 @@ inline TFileBytes MakeTga(int w, int h, int bpp, const std::vector<uint8_t>& dat
   TFileBytes f(18, 0);
   f[2] = 2;
   f[12] = uint8_t(w), f[13] = uint8_t(w >> 8), f[14] = uint8_t(h), f[15] = uint8_t(h >> 8), f[16] = uint8_t(bpp);
-  f.insert(f.end(), data.begin(), data.end());
+  f.reserve(18 + data.size());
+  for (uint8_t b : data) f.push_back(b);
   return f;
 }
 
