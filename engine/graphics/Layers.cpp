@@ -370,21 +370,29 @@ void PasteLayerToLinear(const TLayer* l, const TRect& r, uint16_t* buffer) {
   }
 }
 
+namespace {
+// Rows and pixels a copy between a layer and a row-pointer picture moves: the smaller height, and
+// the smaller width rounded down to an even number of pixels.
+void WinCopyExtent(const TLayer* l, const TWinBuf* win, const char* lenMessage, int& len, int& h) {
+  len = 2 * (std::min<int>(l->width, win->width16) / 2);
+  if (len < 2) Fail(lenMessage);
+  h = std::min<int>({l->height, win->height16, int(win->rows.size())});
+}
+}  // namespace
+
 void PasteLayerToWin(const TLayer* l, TWinBuf* win) {
   if (!l) Fail("paste_layer2win: layer=nil");
   if (!win) Fail("paste_layer2win: win=nil");
-  int len = 2 * (std::min<int>(l->width, win->width16) / 2);
-  if (len < 2) Fail("paste_layer2win: len=0");
-  int h = std::min<int>({l->height, win->height16, int(win->rows.size())});
+  int len, h;
+  WinCopyExtent(l, win, "paste_layer2win: len=0", len, h);
   for (int y = 0; y < h; ++y) std::memcpy(win->rows[y], l->Row(y), size_t(len) * 2);
 }
 
 void PasteWinToLayer(const TWinBuf* win, TLayer* l) {
   if (!l) Fail("paste_winlayer2: layer=nil");
   if (!win) Fail("paste_win2layer: win=nil");
-  int len = 2 * (std::min<int>(l->width, win->width16) / 2);
-  if (len < 2) Fail("paste_win2layer: len=0");
-  int h = std::min<int>({l->height, win->height16, int(win->rows.size())});
+  int len, h;
+  WinCopyExtent(l, win, "paste_win2layer: len=0", len, h);
   for (int y = 0; y < h; ++y) std::memcpy(l->Row(y), win->rows[y], size_t(len) * 2);
 }
 

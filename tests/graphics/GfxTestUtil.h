@@ -128,4 +128,29 @@ class GfxTest : public ::testing::Test {
   display::HeadlessDevice& Headless() { return static_cast<display::HeadlessDevice&>(*DisplayDevice()); }
 };
 
+// A test with its own data and program folder.
+class GfxFolderTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    dir = UniqueTempDir();
+    GraphicsDataRoot = dir;
+    DisplaySettings.programFolder = dir;
+    std::filesystem::create_directories(dir + "/interface");
+  }
+  void TearDown() override {
+    GfxTest::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  // The start-up pictures and a default font, as the display needs them.
+  void PrepareDisplayData() {
+    WriteCursorPictures(dir);
+    InterfaceFonts[0] = std::make_unique<TDXFont>();
+    InterfaceFonts[0]->LoadFromBytes(SyntheticFontBytes());
+    font = SyntheticFont();
+  }
+  std::string dir;
+  std::unique_ptr<TDXFont> font;
+};
+
 }  // namespace zk::test

@@ -11,21 +11,11 @@ namespace {
 
 using namespace display;
 
-class DisplayTest : public GfxTest {
+class DisplayTest : public GfxFolderTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
-    dir = UniqueTempDir();
-    GraphicsDataRoot = dir;
-    DisplaySettings.programFolder = dir;
-    WriteCursorPictures(dir);
-    font = SyntheticFont();
-    InterfaceFonts[0] = std::make_unique<TDXFont>();
-    InterfaceFonts[0]->LoadFromBytes(SyntheticFontBytes());
-  }
-  void TearDown() override {
-    GfxTest::TearDown();
-    std::filesystem::remove_all(dir);
+    GfxFolderTest::SetUp();
+    PrepareDisplayData();
   }
   void Start(int w = 64, int h = 48) {
     DisplaySettings.screenWidth = w;
@@ -33,8 +23,6 @@ class DisplayTest : public GfxTest {
     ASSERT_TRUE(CreateMainWindowAndDisplay(nullptr, nullptr));
   }
   void Send(uint32_t msg, uintptr_t w = 0, intptr_t l = 0) { DisplayDevice()->PostMessage({msg, w, l}); }
-  std::string dir;
-  std::unique_ptr<TDXFont> font;
 };
 
 TEST_F(DisplayTest, HeadlessFrameMatchesTheGoldenHash) {

@@ -64,26 +64,13 @@ class Xvfb {
   std::string display_;
 };
 
-class SdlDisplayTest : public GfxTest {
+class SdlDisplayTest : public GfxFolderTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
-    dir = UniqueTempDir();
-    GraphicsDataRoot = dir;
-    DisplaySettings.programFolder = dir;
-    WriteCursorPictures(dir);
-    InterfaceFonts[0] = std::make_unique<TDXFont>();
-    InterfaceFonts[0]->LoadFromBytes(SyntheticFontBytes());
-    font = SyntheticFont();
+    GfxFolderTest::SetUp();
+    PrepareDisplayData();
     GraphicsHooks.fatalExit = [](const std::string&) {};  // a fatal display error fails the test
   }
-  void TearDown() override {
-    GfxTest::TearDown();
-    SetDisplayDevice(nullptr);
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-  std::unique_ptr<TDXFont> font;
 };
 
 TEST_F(SdlDisplayTest, WindowPresentsTheHeadlessFrame) {

@@ -8,18 +8,8 @@
 namespace zk::test {
 namespace {
 
-class SurfacesTest : public GfxTest {
+class SurfacesTest : public GfxFolderTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    dir = UniqueTempDir();
-    GraphicsDataRoot = dir;
-    std::filesystem::create_directories(dir + "/interface");
-  }
-  void TearDown() override {
-    GfxTest::TearDown();
-    std::filesystem::remove_all(dir);
-  }
   void WriteTga(const std::string& name, int w, int h, uint8_t b, uint8_t g, uint8_t r) {
     std::vector<uint8_t> f(18, 0);
     f[2] = 2, f[12] = uint8_t(w), f[13] = uint8_t(w >> 8), f[14] = uint8_t(h), f[15] = uint8_t(h >> 8), f[16] = 24;
@@ -29,7 +19,6 @@ class SurfacesTest : public GfxTest {
   static uint16_t Pixel(TSurf& s, int x, int y) {
     return reinterpret_cast<const uint16_t*>(s.surface->Pixels() + y * s.surface->pitch())[x];
   }
-  std::string dir;
 };
 
 TEST_F(SurfacesTest, BarClasses) {

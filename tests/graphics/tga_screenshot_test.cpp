@@ -7,20 +7,7 @@
 namespace zk::test {
 namespace {
 
-class TgaTest : public GfxTest {
- protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    dir = UniqueTempDir();
-    GraphicsDataRoot = dir;
-    DisplaySettings.programFolder = dir;
-  }
-  void TearDown() override {
-    GfxTest::TearDown();
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-};
+using TgaTest = GfxFolderTest;
 
 TEST_F(TgaTest, ImagePathRules) {
   EXPECT_EQ(ImagePath("|data\\x.tga"), "data\\x.tga");
