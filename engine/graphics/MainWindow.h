@@ -129,6 +129,10 @@ void LoadMouseCursorSurfaces();
 void ShutdownDisplay(bool full);
 [[noreturn]] void FatalDisplayError(int32_t code, const std::string& text);
 void MakeGammaRamp(int brightness, int gamma);
+// The desktop's colour depth never needs switching: the device converts 16-bit frames for any
+// desktop. Kept for the run routine, which calls them around the game.
+inline void SetDesktopDepthForWindow() {}
+inline void RestoreDesktopDepth() {}
 // Named surfaces made by the display (none before CreateMainWindowAndDisplay).
 TSurf* FindDisplaySurface(const std::string& name);
 

@@ -115,6 +115,9 @@ class GfxTest : public ::testing::Test {
     SetDisplayDevice(std::make_unique<display::HeadlessDevice>());
   }
   void TearDown() override {
+    // Hooks may capture the test's locals, which are gone by now.
+    GraphicsHooks = {};
+    DisplayHooks = {};
     ShutdownDisplay(true);
     FreeAllSurfaces();
     for (auto& f : InterfaceFonts) f.reset();
