@@ -1,9 +1,8 @@
 # Sample fonts and interface pictures of the graphics core, generated at build time:
-# the fonts rasterised from DejaVu with FreeType by "zktool font" into
-# ${CMAKE_BINARY_DIR}/generated/fonts/ (the archive folder "fonts"), the pictures written by
-# "zktool pictures" into ${CMAKE_BINARY_DIR}/generated/interface/ (the archive folder "interface").
-set(ZK_FONT_DIR ${CMAKE_BINARY_DIR}/generated/fonts)
-set(ZK_PICTURE_DIR ${CMAKE_BINARY_DIR}/generated/interface)
+# the fonts rasterised from DejaVu with FreeType by "zktool font" into the folder "Fonts" of the
+# game archive, the pictures written by "zktool pictures" into its folder "Interface".
+set(ZK_FONT_DIR ${ZK_GENERATED_ROOT}/Data1/Fonts)
+set(ZK_PICTURE_DIR ${ZK_GENERATED_ROOT}/Data1/Interface)
 set(_zk_dejavu /usr/share/fonts/truetype/dejavu)
 
 # name | TrueType file | pixel size
@@ -34,6 +33,7 @@ foreach(_entry ${_zk_fonts})
     COMMENT "Generating font ${_name}"
     VERBATIM)
   list(APPEND _zk_font_outputs "${ZK_FONT_DIR}/${_name}")
+  zk_generated_file(Data1 "Fonts/${_name}")
 endforeach()
 
 set(_zk_pictures sipka2.tga sipka_hodiny.tga sipka_dead.tga ScrollbarImage.tga FaceIcons.tga
@@ -45,5 +45,9 @@ add_custom_command(
   DEPENDS zktool
   COMMENT "Generating interface pictures"
   VERBATIM)
+
+foreach(_picture ${_zk_pictures})
+  zk_generated_file(Data1 "Interface/${_picture}")
+endforeach()
 
 add_custom_target(zk_sample_fonts ALL DEPENDS ${_zk_font_outputs} ${_zk_picture_outputs})

@@ -1,5 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
+#include "engine/foundation/UGameState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -7,7 +9,6 @@
 namespace zk {
 
 TMapGeometry MapGeometry;
-TViewGeometry ViewGeometry;
 
 namespace {
 int Height(int col, int row) { return MapGeometry.nodeHeight ? MapGeometry.nodeHeight(col, row) : 0; }
@@ -18,9 +19,9 @@ bool ColumnsContain(const std::vector<std::pair<int16_t, int16_t>>& rows, int ro
 }
 }  // namespace
 
-TRect GetViewRect() {
-  const auto& v = ViewGeometry;
-  return {v.originX, v.originY, v.originX + v.width, v.originY + v.height};
+TRect ViewRectInWorld() {
+  const TRectI v = GetViewRect();
+  return {v.left, v.top, v.right, v.bottom};
 }
 
 void HexToScreen(int x, int y, int& sx, int& sy) {
@@ -39,7 +40,7 @@ void NodeToScreen(int col, int row, int& sx, int& sy) {
 }
 
 TRect NodeToRect(int col, int row) {
-  if (!IsNodeOnMap(int16_t(col), int16_t(row))) throw std::runtime_error("node2rect, bad node!");
+  if (!IsGeometryNodeOnMap(int16_t(col), int16_t(row))) throw std::runtime_error("node2rect, bad node!");
   int sx = 14 * col - 14, sy = NodeToScreenY(col, row);
   return {sx - 30, sy - 45, sx + 30, sy + 20};
 }
@@ -67,7 +68,7 @@ bool IsHexOnMap(int x, int y) {
   return y >= m.firstHexRow && y <= m.lastHexRow && ColumnsContain(m.hexRowColumns, y, x);
 }
 
-bool IsNodeOnMap(int col, int row) {
+bool IsGeometryNodeOnMap(int col, int row) {
   const auto& m = MapGeometry;
   return col >= m.firstNodeCol && col <= m.lastNodeCol && row >= m.firstNodeRow && row <= m.lastNodeRow &&
          ColumnsContain(m.nodeRowColumns, row, col);
@@ -77,9 +78,9 @@ bool IsMapEdgeNode(int col, int row) {
   int type = MapGeometry.nodeType ? MapGeometry.nodeType(col, row) : 0;
   switch (type) {
     case 1:
-      return !IsNodeOnMap(col, row - 1) || !IsNodeOnMap(col - 1, row) || !IsNodeOnMap(col + 1, row + 1);
+      return !IsGeometryNodeOnMap(col, row - 1) || !IsGeometryNodeOnMap(col - 1, row) || !IsGeometryNodeOnMap(col + 1, row + 1);
     case 2:
-      return !IsNodeOnMap(col - 1, row - 1) || !IsNodeOnMap(col, row + 1) || !IsNodeOnMap(col + 1, row);
+      return !IsGeometryNodeOnMap(col - 1, row - 1) || !IsGeometryNodeOnMap(col, row + 1) || !IsGeometryNodeOnMap(col + 1, row);
     case 8:
     case 16:
       return true;
@@ -112,8 +113,8 @@ void ClipRect(TRect& r, const TRect& b) {
   r.Top = std::clamp(r.Top, b.Top, std::max(b.Top, b.Bottom));
   r.Bottom = std::clamp(r.Bottom, b.Top, std::max(b.Top, b.Bottom));
 }
-void ClipRectToView(TRect& r) { ClipRect(r, GetViewRect()); }
-bool RectIntersectsView(const TRect& r) { return RectsIntersect(r, GetViewRect()); }
+void ClipRectToView(TRect& r) { ClipRect(r, ViewRectInWorld()); }
+bool RectIntersectsView(const TRect& r) { return RectsIntersect(r, ViewRectInWorld()); }
 
 TRect UnionRect(const TRect& a, const TRect& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
@@ -155,9 +156,9 @@ void AlignRectEven(TRect& r) {
   if (r.Right & 1) --r.Right;
   if (r.Bottom & 1) --r.Bottom;
 }
-TRect WorldRectToView(const TRect& r) { return OffsetRectTo(r, -ViewGeometry.originX, -ViewGeometry.originY); }
+TRect WorldRectToView(const TRect& r) { return OffsetRectTo(r, -ViewOrigin.x, -ViewOrigin.y); }
 void WorldRectToViewInPlace(TRect& r) { r = WorldRectToView(r); }
-TRect ViewRectToWorld(const TRect& r) { return OffsetRectTo(r, ViewGeometry.originX, ViewGeometry.originY); }
+TRect ViewRectToWorld(const TRect& r) { return OffsetRectTo(r, ViewOrigin.x, ViewOrigin.y); }
 void ViewRectToWorldInPlace(TRect& r) { r = ViewRectToWorld(r); }
 
 bool ClipBlitRects(int& sx, int& sy, int& dx, int& dy, int& w, int& h, const TRect& sb, const TRect& tb) {

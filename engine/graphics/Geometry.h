@@ -28,12 +28,8 @@ struct TMapGeometry {
 };
 extern TMapGeometry MapGeometry;
 
-// View origin and size in world pixels (the game view keeps them current).
-struct TViewGeometry {
-  int32_t originX = 0, originY = 0, width = 0, height = 0;
-};
-extern TViewGeometry ViewGeometry;
-TRect GetViewRect();
+// The game view in world pixels: the view origin and size of the global game state.
+TRect ViewRectInWorld();
 
 void HexToScreen(int x, int y, int& sx, int& sy);
 void HexToScreenFlat(int x, int y, int& sx, int& sy);
@@ -46,7 +42,7 @@ TRect HexToScreenRect(int x, int y);
 TRect ScreenRectToNodeRange(const TRect& r);
 
 bool IsHexOnMap(int x, int y);
-bool IsNodeOnMap(int col, int row);
+bool IsGeometryNodeOnMap(int col, int row);
 bool IsMapEdgeNode(int col, int row);
 
 int64_t RectArea(const TRect& r);

@@ -1,5 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
+#include "engine/foundation/UGameState.h"
+
 #include <gtest/gtest.h>
 
 namespace zk {
@@ -50,8 +52,8 @@ TEST(GeometryTest, NodeRectAndMembership) {
         }
       },
       std::runtime_error);
-  EXPECT_TRUE(IsNodeOnMap(2, 5));
-  EXPECT_FALSE(IsNodeOnMap(11, 0));
+  EXPECT_TRUE(IsGeometryNodeOnMap(2, 5));
+  EXPECT_FALSE(IsGeometryNodeOnMap(11, 0));
   EXPECT_TRUE(IsMapEdgeNode(3, 3));   // type 8
   EXPECT_TRUE(IsMapEdgeNode(0, 1));   // type 1 with (-1, 1) off the map
   EXPECT_FALSE(IsMapEdgeNode(5, 2));  // type 1 inside
@@ -83,10 +85,12 @@ TEST(GeometryTest, RectangleArithmetic) {
   ClipRect(clip, {0, 0, 20, 20});
   EXPECT_EQ(clip, (TRect{0, 0, 20, 20}));
   EXPECT_FALSE(IsPointInRect(10, 5, {0, 0, 10, 10}));
-  ViewGeometry = {100, 50, 640, 480};
+  ViewOrigin = {100, 50};
+  ViewSize = {640, 480};
   EXPECT_EQ(WorldRectToView({110, 60, 120, 70}), (TRect{10, 10, 20, 20}));
   EXPECT_EQ(ViewRectToWorld({10, 10, 20, 20}), (TRect{110, 60, 120, 70}));
-  ViewGeometry = {};
+  ViewOrigin = {};
+  ViewSize = {};
   int x = 9, y = 8;
   ScaleMapCoords(x, y, true);
   EXPECT_EQ(std::tie(x, y), std::make_tuple(14, 12));
