@@ -12,12 +12,12 @@ const TDXFont* DefaultFont() { return InterfaceFonts[0].get(); }
 
 void BuildFontList() {
   FontsList.clear();
-  for (auto& name : GameListFiles("fonts", "*")) FontsList.push_back({name, nullptr});
+  for (auto& name : GrListFiles("fonts", "*")) FontsList.push_back({name, nullptr});
 }
 
 void LoadFontFile(std::unique_ptr<TDXFont>& font, const std::string& name) {
   std::string localised = "fonts\\" + FontSettings.languageFolder + "\\" + name;
-  if (!FontSettings.languageFolder.empty() && GameLoadFile(localised))
+  if (!FontSettings.languageFolder.empty() && GrLoadFile(localised))
     font = std::make_unique<TDXFont>(localised);
   else
     font = std::make_unique<TDXFont>("fonts\\" + name);

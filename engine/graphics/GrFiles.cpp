@@ -1,5 +1,8 @@
 #include "engine/graphics/GrFiles.h"
 
+#include "engine/foundation/Global.h"
+#include "engine/foundation/ULog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +14,7 @@ namespace zk {
 TGraphicsHooks GraphicsHooks;
 std::string GraphicsDataRoot;
 
-namespace fs = std::filesystem;
+namespace sfs = std::filesystem;
 
 std::string DiskPath(const std::string& p) {
   std::string s = p;
@@ -40,11 +43,11 @@ bool WriteDiskFile(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 namespace {
-fs::path RootPath() { return GraphicsDataRoot.empty() ? fs::path(".") : fs::path(GraphicsDataRoot); }
+sfs::path RootPath() { return GraphicsDataRoot.empty() ? sfs::path(".") : sfs::path(GraphicsDataRoot); }
 
 // Names from game data never leave the data folder.
 bool SafeRelative(const std::string& name) {
-  fs::path p(DiskPath(name));
+  sfs::path p(DiskPath(name));
   if (p.is_absolute()) return false;
   for (const auto& part : p)
     if (part == "..") return false;
@@ -52,18 +55,29 @@ bool SafeRelative(const std::string& name) {
 }
 }  // namespace
 
-std::optional<TFileBytes> GameLoadFile(const std::string& name) {
+std::optional<TFileBytes> GrLoadFile(const std::string& name) {
   if (GraphicsHooks.loadFile) return GraphicsHooks.loadFile(name);
+  if (GameArchive) {
+    TFileBytes bytes;
+    if (!GameReadFile(name, bytes)) return std::nullopt;
+    return bytes;
+  }
   if (!SafeRelative(name)) return std::nullopt;
   return ReadDiskFile((RootPath() / DiskPath(name)).string());
 }
 
-std::vector<std::string> GameListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> GrListFiles(const std::string& folder, const std::string& mask) {
   if (GraphicsHooks.listFiles) return GraphicsHooks.listFiles(folder, mask);
   std::vector<std::string> out;
+  if (GameArchive) {
+    const auto list = GameListFiles(folder, mask, "", nullptr, nullptr);
+    for (int i = 0; i < list->Count(); ++i) out.push_back(list->Name(i));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   if (!SafeRelative(folder)) return out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(RootPath() / DiskPath(folder), ec))
+  for (const auto& e : sfs::directory_iterator(RootPath() / DiskPath(folder), ec))
     if (e.is_regular_file()) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
@@ -71,6 +85,7 @@ std::vector<std::string> GameListFiles(const std::string& folder, const std::str
 
 void GraphicsLog(int channel, const std::string& text) {
   if (GraphicsHooks.log) GraphicsHooks.log(channel, text);
+  else LogWrite(channel, text);
 }
 
 }  // namespace zk

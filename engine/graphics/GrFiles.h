@@ -23,11 +23,12 @@ struct TGraphicsHooks {
 };
 extern TGraphicsHooks GraphicsHooks;
 
-// Folder that stands in for the archives while no loader is connected (default: current folder).
+// Without hooks, files come from the game's archive set once it is open, else from this folder
+// (default: the current folder).
 extern std::string GraphicsDataRoot;
 
-std::optional<TFileBytes> GameLoadFile(const std::string& name);
-std::vector<std::string> GameListFiles(const std::string& folder, const std::string& mask);
+std::optional<TFileBytes> GrLoadFile(const std::string& name);
+std::vector<std::string> GrListFiles(const std::string& folder, const std::string& mask);
 void GraphicsLog(int channel, const std::string& text);
 // Ends the program; when a fatalExit hook is set and returns, the text is thrown instead.
 [[noreturn]] void GraphicsFatalExit(const std::string& text);

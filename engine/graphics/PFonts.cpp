@@ -23,7 +23,7 @@ struct Reader {
 
 TDXFont::TDXFont(const std::string& fileName) : glyphs_(65536) {
   if (fileName.empty()) return;
-  auto data = GameLoadFile(fileName);
+  auto data = GrLoadFile(fileName);
   if (!data) return;
   std::string error;
   if (!LoadFromBytes(*data, &error)) GraphicsLog(13, error + ": " + fileName);

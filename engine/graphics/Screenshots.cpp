@@ -120,7 +120,7 @@ bool SaveScreenshotTga(bool forSavedGame, std::string& fileName) {
                       : sw == 640  ? "Interface\\SaveTemplate640.tga"
                       : sw == 800  ? "Interface\\SaveTemplate800.tga"
                                    : "Interface\\SaveTemplate1024.tga";
-  auto file = GameLoadFile(templ);
+  auto file = GrLoadFile(templ);
   if (!file || !BackSurf) return false;
   TTgaImage t;
   // The template must be a 16-bit picture whose pixel area holds its whole size.

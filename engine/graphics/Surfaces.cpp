@@ -183,7 +183,7 @@ void TSurf::CreateDDS() {
   std::optional<TFileBytes> image;
   TTgaImage tga;
   if (!imageFile.empty()) {
-    image = GameLoadFile(ImagePath(imageFile));
+    image = GrLoadFile(ImagePath(imageFile));
     std::string error;
     width = height = 0;
     if (image && ParseTga(image->data(), image->size(), tga, &error)) {
@@ -216,7 +216,7 @@ void TSurf::FillFromImage(const TFileBytes* image) {
   if (!imageFile.empty()) {
     std::optional<TFileBytes> loaded;
     if (!image) {
-      loaded = GameLoadFile(ImagePath(imageFile));
+      loaded = GrLoadFile(ImagePath(imageFile));
       image = loaded ? &*loaded : nullptr;
     }
     TTgaImage tga;

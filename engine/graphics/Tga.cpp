@@ -93,7 +93,7 @@ void ConvertTgaRows(const TTgaImage& img, uint8_t* target, int pitch, uint8_t* a
 }
 
 TLayer* LoadLayerFromImage(const std::string& name) {
-  auto file = GameLoadFile(ImagePath(name));
+  auto file = GrLoadFile(ImagePath(name));
   if (!file) return nullptr;
   TTgaImage img;
   std::string error;

@@ -34,6 +34,8 @@ class ZerkFullTest : public ::testing::Test {
     if (child == 0) {
       if (chdir(folder_.c_str()) != 0) _exit(99);
       setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
       std::vector<char*> argv{const_cast<char*>(ZK_GAME_PATH)};
@@ -65,7 +67,7 @@ class ZerkFullTest : public ::testing::Test {
 };
 
 TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
-  EXPECT_EQ(Run({"LOG"}, 1500), 0);
+  EXPECT_EQ(Run({"LOG", "WINDOW"}, 2000), 0);
   bool logged = false;
   for (const auto& e : sfs::directory_iterator(folder_)) {
     const std::string name = e.path().filename().string();

@@ -43,7 +43,7 @@ TEST_F(TgaTest, LoadsEveryDepthBottomUp) {
 
   WriteFileBytes(dir + "/interface/p32.tga", MakeTga(1, 1, 32, {10, 20, 250, 128}));
   TTgaImage img;
-  auto bytes = GameLoadFile("interface\\p32.tga");
+  auto bytes = GrLoadFile("interface\\p32.tga");
   ASSERT_TRUE(ParseTga(bytes->data(), bytes->size(), img));
   uint16_t px[2];
   uint8_t alpha = 0;

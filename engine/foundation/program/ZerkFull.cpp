@@ -1,11 +1,45 @@
 // The game program. The game folder is the program's folder, or the current folder when that one
 // holds the game archive and the program's does not (a program run from the build tree).
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/thread/Thread.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The main window on SDL, the idle frames as the main loop, and the display's shut-down.
+void InstallDisplay() {
+  auto& hooks = zk::RunProgramHooks();
+  hooks.createDisplay = [] {
+    zk::DisplaySettings.windowed = zk::WindowedMode;
+    zk::DisplaySettings.screenWidth = zk::CurrentDisplayWidth;
+    zk::DisplaySettings.screenHeight = zk::CurrentDisplayHeight;
+    zk::DisplaySettings.developer = zk::DeveloperMode;
+    zk::DisplaySettings.vsync = !zk::VSyncOff;
+    zk::DisplaySettings.gameDepth = zk::ColourDepth;
+    zk::DisplaySettings.disableFpsCounter =
+        !zk::FpsCounterOn && zk::ProductKey->ReadBool("DisableFpsCounter", true);
+    zk::DisplaySettings.programFolder = zk::fs::GameFolder();
+    zk::DisplayHooks.setQuitFlag = zk::RequestQuit;
+    zk::SetDisplayDevice(zk::display::CreateSdlDevice());
+    if (!zk::CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+  };
+  hooks.runMainLoop = [] {
+    while (!zk::QuitRequested() && zk::PumpDisplayMessages()) {
+      if (!zk::IdleFrame()) zk::SleepMs(1);
+    }
+  };
+  hooks.shutdownDisplay = [](bool clean) { zk::ShutdownDisplay(clean); };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
@@ -13,5 +47,6 @@ int main(int argc, char** argv) {
     const std::string cwd = std::filesystem::current_path().string() + "/";
     if (zk::fs::FileExists(cwd + "Data1.zkp")) zk::fs::SetGameFolder(cwd);
   }
+  InstallDisplay();
   return zk::ZerkMain(params);
 }
