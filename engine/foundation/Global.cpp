@@ -13,6 +13,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/inifile/IniFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace zk {
@@ -322,6 +323,26 @@ void GlobalInit(const std::vector<std::string>& params) {
   if (g_initCount++ > 0) return;
   ReadSettingsIni();
   DataRoot = fs::GameFolder();
+  std::string firstThree;
+  for (size_t i = 0; i < params.size() && i < 3; ++i) firstThree += (i ? " " : "") + Lower(params[i]);
+  try {
+    if (!params.empty() && params[0] == "make_facepak") {
+      BuildFacePak(ReadBuilderRoots());
+      std::fputc('\a', stderr);
+    }
+    if (firstThree.find("make_missions") != std::string::npos) {
+      BuildMapPaks(ReadBuilderRoots());
+      std::fputc('\a', stderr);
+      std::exit(1);
+    }
+    if (firstThree.find("make_common") != std::string::npos) {
+      BuildCommonPak();
+      std::fputc('\a', stderr);
+      std::exit(1);
+    }
+  } catch (const EPakFatal& e) {
+    StartupFatal("Error", e.what(), 1);
+  }
   try {
     OpenGameArchives();
   } catch (const EPakFatal& e) {

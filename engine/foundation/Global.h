@@ -104,3 +104,25 @@ void DeleteFilesIn(const std::string& folder);
 void DeleteDirTree(const std::string& folder);
 
 }  // namespace zk
+
+namespace zk {
+
+// The developer archive builders. Their source folders are settings of "zerk.ini", section
+// "Builders": "FaceSource" (the face archive's folder), "DialogSource" (the dialogue sounds) and
+// "SoundRoot" (what dialogue entry names are relative to).
+struct TBuilderRoots {
+  std::string faceSource = "r:\\dozizav\\data";
+  std::string dialogSource = "r:\\sound\\dialogs";
+  std::string soundRoot = "r:\\sound\\";
+};
+TBuilderRoots ReadBuilderRoots();
+// "make_facepak": builds "Data3" from the face source folder.
+void BuildFacePak(const TBuilderRoots& roots);
+// "make_missions": the mission archives of the campaigns and the multiplayer maps in "Disk2\".
+void BuildMapPaks(const TBuilderRoots& roots);
+// "make_common": the game archive "Data1" from the data folders of the game folder.
+void BuildCommonPak();
+// The ground image named on the first "MAP_GBI" line of a map state file, or empty.
+std::string MapGroundImageName(const std::vector<std::string>& mapLines);
+
+}  // namespace zk
