@@ -1,0 +1,608 @@
+#include "engine/script/SScriptVM.h"
+
+#include <cstring>
+#include <exception>
+
+namespace zk {
+
+// ---------------------------------------------------------------------------------------------
+// Threads, hooks, messages
+
+void ResetThread(TScriptThread& thread) {
+  for (int32_t i = 0; i < thread.valueDepth && i < kThreadStackSize; ++i) thread.valueStack[static_cast<size_t>(i)].Finalize();
+  for (int32_t i = 0; i < thread.paramDepth && i < kThreadStackSize; ++i) thread.paramStack[static_cast<size_t>(i)].Finalize();
+  thread.valueDepth = thread.paramDepth = thread.callDepth = 0;
+  thread.position = 0;
+  thread.waitKind = 0;
+  thread.accumulator.Finalize();
+  thread.alive = false;
+  thread.procedure = nullptr;
+  thread.sync = true;
+  thread.error.clear();
+}
+
+void StartThreadAt(TScriptThread& thread, TProcedureNode& node) {
+  ResetThread(thread);
+  thread.position = node.entry;
+  thread.procedure = &node;
+  thread.alive = true;
+}
+
+bool PushThreadArgument(TScriptThread& thread, const TScriptValue& value) {
+  if (thread.paramDepth >= kThreadStackSize) return false;
+  thread.paramStack[static_cast<size_t>(thread.paramDepth++)] = value;
+  return true;
+}
+
+std::string ScriptRuntimeMessage(int32_t position, std::string_view text) {
+  return "Runtime error at " + std::to_string(position) + ": " + std::string(text) + "!";
+}
+
+void ReportScriptWarning(TScriptRuntime& rt, TScriptThread& thread, std::string_view text) {
+  rt.hooks.warning(rt, thread, ScriptRuntimeMessage(thread.position, text));
+}
+
+void ScriptThreadError(TScriptRuntime& rt, TScriptThread& thread, int32_t position, std::string_view text) {
+  thread.alive = false;
+  thread.error = ScriptRuntimeMessage(position, text);
+  rt.hooks.warning(rt, thread, thread.error);
+}
+
+namespace {
+
+void MissingBuiltin(TScriptRuntime& rt, int32_t index, TScriptValue&, TScriptThread& thread) {
+  ScriptThreadError(rt, thread, thread.position, "built-in function " + std::to_string(index) + " is not available");
+}
+const char* NoSignature(int32_t) { return nullptr; }
+void MissingGameVariableRead(TScriptRuntime& rt, int32_t index, TScriptValue&, TScriptThread& thread) {
+  ScriptThreadError(rt, thread, thread.position, "game variable " + std::to_string(index) + " is not available");
+}
+void MissingGameVariableWrite(TScriptRuntime& rt, int32_t index, const TScriptValue&, TScriptThread& thread) {
+  ScriptThreadError(rt, thread, thread.position, "game variable " + std::to_string(index) + " is not available");
+}
+void DropWarning(TScriptRuntime&, const TScriptThread&, const std::string&) {}
+
+}  // namespace
+
+TScriptHooks DefaultScriptHooks() {
+  return TScriptHooks{MissingBuiltin, NoSignature, NoSignature, MissingGameVariableRead, MissingGameVariableWrite,
+                      DropWarning};
+}
+
+TScriptRuntime& ScriptRuntime() {
+  static TScriptRuntime runtime;
+  return runtime;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One instruction
+
+namespace {
+
+int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+
+// The work of one instruction. Every check that fails ends the thread with a run-time error and
+// makes the step return false, after which the instruction does nothing more.
+class TStep {
+ public:
+  TStep(TScriptRuntime& rt, TScriptThread& t) : rt_(rt), t_(t), start_(t.position) {}
+
+  void Run();
+
+ private:
+  bool Fail(std::string_view text) {
+    ScriptThreadError(rt_, t_, start_, text);
+    return false;
+  }
+  void Warn(std::string_view text) { ReportScriptWarning(rt_, t_, text); }
+
+  bool Read(int32_t& word) {
+    if (t_.position < 0 || t_.position >= rt_.code.Count()) return Fail("instruction runs past the end of the code");
+    word = rt_.code.Word(t_.position++);
+    return true;
+  }
+  bool Skip(int32_t words) {
+    int32_t ignored;
+    for (int32_t i = 0; i < words; ++i)
+      if (!Read(ignored)) return false;
+    return true;
+  }
+
+  // Value stack.
+  bool Pop(TScriptValue& out) {
+    if (t_.valueDepth <= 0) return Fail("value stack underflow");
+    out = std::move(t_.valueStack[static_cast<size_t>(--t_.valueDepth)]);
+    return true;
+  }
+  bool Push(TScriptValue v) {
+    if (t_.valueDepth >= kThreadStackSize) return Fail("value stack overflow");
+    t_.valueStack[static_cast<size_t>(t_.valueDepth++)] = std::move(v);
+    return true;
+  }
+  TScriptValue* Top(int32_t below) {
+    if (t_.valueDepth <= below) {
+      Fail("value stack underflow");
+      return nullptr;
+    }
+    return &t_.valueStack[static_cast<size_t>(t_.valueDepth - 1 - below)];
+  }
+
+  // Parameter and call stacks.
+  bool PushParam(TScriptValue v) {
+    if (t_.paramDepth >= kThreadStackSize) return Fail("parameter stack overflow");
+    t_.paramStack[static_cast<size_t>(t_.paramDepth++)] = std::move(v);
+    return true;
+  }
+  bool DropParams(int32_t n) {
+    if (n > t_.paramDepth) return Fail("parameter stack underflow");
+    for (int32_t i = 0; i < n; ++i) t_.paramStack[static_cast<size_t>(--t_.paramDepth)].Finalize();
+    return true;
+  }
+  bool PushCall(int32_t word) {
+    if (t_.callDepth >= kThreadStackSize) return Fail("call stack overflow (calls nested too deep)");
+    t_.callStack[static_cast<size_t>(t_.callDepth++)] = word;
+    return true;
+  }
+  bool PopCall(int32_t& word) {
+    if (t_.callDepth <= 0) return Fail("call stack underflow");
+    word = t_.callStack[static_cast<size_t>(--t_.callDepth)];
+    return true;
+  }
+  // Call-stack entry by index from the bottom; below the bottom lies the outermost frame, based at 0.
+  int32_t CallEntry(int32_t index) const { return index >= 0 ? t_.callStack[static_cast<size_t>(index)] : 0; }
+
+  // Variables.
+  TScriptValue* Local(int32_t k, int32_t i) {
+    const int64_t base = t_.callDepth == 0 ? 0 : CallEntry(t_.callDepth - 2 - k);
+    const int64_t cell = base + static_cast<int64_t>(i) - 1;
+    if (k < 0 || cell < 0 || cell >= t_.paramDepth) {
+      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
+      return nullptr;
+    }
+    return &t_.paramStack[static_cast<size_t>(cell)];
+  }
+  TScriptValue* SetVariable(int8_t scope, int32_t i) {
+    TScriptValue* cell = rt_.memory.Variable(scope, i);
+    if (!cell) Fail(ScopeName(scope) + " variable " + std::to_string(i) + " does not exist");
+    return cell;
+  }
+  TScriptValue* Cell(int8_t scope, int32_t i) { return scope >= 0 ? Local(scope, i) : SetVariable(scope, i); }
+  bool Load(int8_t scope, int32_t i, TScriptValue& out) {
+    if (scope == kScopeGameVariable) {
+      TScriptValue v;
+      rt_.hooks.readGameVariable(rt_, i, v, t_);
+      out = std::move(v);
+      return t_.error.empty();
+    }
+    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    TScriptValue* cell = Cell(scope, i);
+    if (!cell) return false;
+    out = *cell;
+    return true;
+  }
+  bool Store(int8_t scope, int32_t i, const TScriptValue& value) {
+    if (scope == kScopeGameVariable) {
+      rt_.hooks.writeGameVariable(rt_, i, value, t_);
+      return t_.error.empty();
+    }
+    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    TScriptValue* cell = Cell(scope, i);
+    if (!cell) return false;
+    *cell = value;
+    return true;
+  }
+  bool StoreThrough(const TScriptValue& address, const TScriptValue& value) {
+    if (address.Kind() != TValueKind::Address) {
+      Warn("cannot read address, instruction ignored");
+      return true;
+    }
+    return Store(address.AddressScope(), address.AddressIndex(), value);
+  }
+  bool LoadThrough(const TScriptValue& address, TScriptValue& out) {
+    if (address.Kind() != TValueKind::Address) {
+      Warn("cannot use address, result set to 0");
+      out = TScriptValue::Integer(0);
+      return true;
+    }
+    return Load(address.AddressScope(), address.AddressIndex(), out);
+  }
+
+  // Instruction families.
+  void Arithmetic(TOpcode op);
+  void Comparison(TOpcode op);
+  void LoadVariable(int8_t scope);
+  void LoadFromVariable(int8_t scope);
+  void LoadAddress(int8_t scope);
+  void ForStep(TOpcode op);
+  void CallBuiltin();
+  void Call();
+  void Return();
+
+  TScriptRuntime& rt_;
+  TScriptThread& t_;
+  int32_t start_;
+  TScriptValue& acc() { return t_.accumulator; }
+};
+
+void TStep::Arithmetic(TOpcode op) {
+  TScriptValue left;
+  if (!Pop(left)) return;
+  const TScriptValue& right = acc();
+  const bool real = left.Kind() == TValueKind::Real || right.Kind() == TValueKind::Real;
+  TScriptValue result;
+  switch (op) {
+    case TOpcode::PLUS:
+    case TOpcode::MINUS:
+    case TOpcode::MUL:
+      if (real) {
+        const double a = ValueAsReal(left), b = ValueAsReal(right);
+        result = TScriptValue::Real(op == TOpcode::PLUS ? a + b : op == TOpcode::MINUS ? a - b : a * b);
+      } else {
+        const int32_t a = ValueAsInteger(left), b = ValueAsInteger(right);
+        result = TScriptValue::Integer(op == TOpcode::PLUS ? WrapAdd(a, b) : op == TOpcode::MINUS ? WrapSub(a, b) : WrapMul(a, b));
+      }
+      break;
+    case TOpcode::DIV:
+    case TOpcode::MOD: {
+      const int32_t d = ValueAsInteger(right);
+      const int32_t a = ValueAsInteger(left);
+      if (d == 0) {
+        Warn(op == TOpcode::DIV ? "division by zero (div), result counts as 0" : "division by zero (mod), result counts as 0");
+        result = TScriptValue::Integer(0);
+      } else if (d == -1) {
+        // The one quotient that does not fit: wraps like every other integer result.
+        result = TScriptValue::Integer(op == TOpcode::DIV ? WrapSub(0, a) : 0);
+      } else {
+        result = TScriptValue::Integer(op == TOpcode::DIV ? a / d : a % d);
+      }
+      break;
+    }
+    case TOpcode::DIVREAL: {
+      const double d = ValueAsReal(right);
+      if (d != 0.0) {
+        result = TScriptValue::Real(ValueAsReal(left) / d);
+      } else {
+        Warn("division by zero (/), result counts as 0.0");
+        result = TScriptValue::Real(0.0);
+      }
+      break;
+    }
+    default: break;
+  }
+  acc() = std::move(result);
+}
+
+void TStep::Comparison(TOpcode op) {
+  TScriptValue left;
+  if (!Pop(left)) return;
+  const TScriptValue& right = acc();
+  int c;
+  if (TypesComparable(left.Kind(), right.Kind())) {
+    c = CompareValues(left, right);
+  } else {
+    const int32_t a = ValueAsInteger(left), b = ValueAsInteger(right);
+    c = a < b ? -1 : (a > b ? 1 : 0);
+  }
+  bool r = false;
+  switch (op) {
+    case TOpcode::EQUAL: r = c == 0; break;
+    case TOpcode::LESS: r = c < 0; break;
+    case TOpcode::LESSEQUAL: r = c <= 0; break;
+    case TOpcode::GREATER: r = c > 0; break;
+    case TOpcode::GREATEREQUAL: r = c >= 0; break;
+    default: r = c != 0; break;
+  }
+  acc() = TScriptValue::Boolean(r);
+}
+
+void TStep::LoadVariable(int8_t scope) {
+  int32_t k = 0, i;
+  if (scope >= 0) {
+    if (!Read(k) || !Read(i) || !Skip(1)) return;
+    if (k < 0 || k > 127) {
+      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
+      return;
+    }
+    scope = static_cast<int8_t>(k);
+  } else if (!Read(i) || !Skip(2)) {
+    return;
+  }
+  TScriptValue v;
+  if (Load(scope, i, v)) acc() = std::move(v);
+}
+
+void TStep::LoadFromVariable(int8_t scope) {
+  int32_t k = 0, i;
+  if (scope >= 0) {
+    if (!Read(k) || !Read(i) || !Skip(1)) return;
+    if (k < 0 || k > 127) {
+      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
+      return;
+    }
+    scope = static_cast<int8_t>(k);
+  } else if (!Read(i) || !Skip(2)) {
+    return;
+  }
+  TScriptValue address;
+  if (!Load(scope, i, address)) return;
+  TScriptValue v;
+  if (LoadThrough(address, v)) acc() = std::move(v);
+}
+
+void TStep::LoadAddress(int8_t scope) {
+  int32_t k = 0, i;
+  if (scope >= 0) {
+    if (!Read(k) || !Read(i) || !Skip(1)) return;
+    // The scope byte of an address holds 0 to 127 local levels.
+    if (k < 0 || k > 127) {
+      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
+      return;
+    }
+    scope = static_cast<int8_t>(k);
+  } else if (!Read(i) || !Skip(2)) {
+    return;
+  }
+  acc() = TScriptValue::Address(scope, i);
+}
+
+void TStep::ForStep(TOpcode op) {
+  TScriptValue* top = Top(0);
+  TScriptValue* below = top ? Top(1) : nullptr;
+  if (!below) return;
+  if (op == TOpcode::FOR_IN) {
+    TScriptValue element;
+    if (TakeFirstListElement(*top, element)) {
+      if (!StoreThrough(*below, element)) return;
+      acc() = TScriptValue::Integer(1);
+    } else {
+      acc() = TScriptValue::Integer(0);
+    }
+    return;
+  }
+  TScriptValue current;
+  if (!LoadThrough(*below, current)) return;
+  const int32_t v = op == TOpcode::FOR_TO ? WrapAdd(ValueAsInteger(current), 1) : WrapSub(ValueAsInteger(current), 1);
+  if (!StoreThrough(*below, TScriptValue::Integer(v))) return;
+  const int32_t limit = ValueAsInteger(*Top(0));
+  acc() = TScriptValue::Boolean(op == TOpcode::FOR_TO ? limit >= v : v >= limit);
+}
+
+void TStep::CallBuiltin() {
+  int32_t b;
+  if (!Read(b) || !Skip(2)) return;
+  acc().Finalize();
+  try {
+    rt_.hooks.callBuiltin(rt_, b, acc(), t_);
+  } catch (const std::exception& e) {
+    const char* name = rt_.hooks.builtinName(b);
+    throw EScriptError("VESK function \"" + std::string(name ? name : std::to_string(b)) + "\" : " + e.what());
+  }
+  if (!t_.error.empty()) return;
+  const char* signature = rt_.hooks.builtinSignature(b);
+  DropParams(signature ? static_cast<int32_t>(std::strlen(signature)) : 0);
+}
+
+void TStep::Call() {
+  int32_t target, d, n;
+  if (!Read(target) || !Read(d) || !Read(n)) return;
+  if (d < 0 || n < 0 || n > t_.paramDepth) {
+    Fail("call with a damaged frame");
+    return;
+  }
+  if (static_cast<int64_t>(t_.callDepth) + d + 3 > kThreadStackSize) {
+    Fail("call stack overflow (calls nested too deep)");
+    return;
+  }
+  PushCall(t_.position);
+  for (int32_t j = 0; j < d; ++j) PushCall(CallEntry(t_.callDepth - d - 2));
+  PushCall(t_.paramDepth - n);
+  PushCall(d);
+  t_.position = target;
+}
+
+void TStep::Return() {
+  int32_t d, base, ret;
+  if (!PopCall(d) || !PopCall(base)) return;
+  if (d < 0 || d >= t_.callDepth || base < 0 || base > t_.paramDepth) {
+    Fail("return with a damaged frame");
+    return;
+  }
+  DropParams(t_.paramDepth - base);
+  t_.callDepth -= d;
+  if (!PopCall(ret)) return;
+  t_.position = ret;
+}
+
+void TStep::Run() {
+  if (!t_.error.empty()) return;  // ended by a run-time error
+  if (t_.position < 0 || t_.position >= rt_.code.Count()) {
+    Fail("code position outside the code");
+    return;
+  }
+  const int32_t word = rt_.code.Word(t_.position++);
+  const TOpcode op = static_cast<TOpcode>(word);
+  TScriptValue left;
+  int32_t a = 0, b = 0;
+  switch (op) {
+    case TOpcode::IFFALSE:
+    case TOpcode::IFTRUE:
+    case TOpcode::GO:
+      if (!Read(a)) return;
+      if (op == TOpcode::GO || (ValueAsInteger(acc()) == 0) == (op == TOpcode::IFFALSE)) t_.position = a;
+      break;
+    case TOpcode::ENABLE:
+    case TOpcode::DISABLE:
+      if (t_.procedure) t_.procedure->enabled = op == TOpcode::ENABLE;
+      break;
+    case TOpcode::ENABLE_MARKED:
+    case TOpcode::DISABLE_MARKED:
+      rt_.memory.SetMarkedEnabled(ValueAsInteger(acc()), op == TOpcode::ENABLE_MARKED);
+      break;
+    case TOpcode::MARK:
+      if (t_.procedure) t_.procedure->mark = ValueAsInteger(acc());
+      break;
+    case TOpcode::SYNC: t_.sync = true; break;
+    case TOpcode::ASYNC: t_.sync = false; break;
+    case TOpcode::PLUS:
+    case TOpcode::MINUS:
+    case TOpcode::MUL:
+    case TOpcode::DIV:
+    case TOpcode::MOD:
+    case TOpcode::DIVREAL:
+      Arithmetic(op);
+      break;
+    case TOpcode::NEG: acc() = TScriptValue::Integer(WrapSub(0, ValueAsInteger(acc()))); break;
+    case TOpcode::INC: acc() = TScriptValue::Integer(WrapAdd(ValueAsInteger(acc()), 1)); break;
+    case TOpcode::DEC: acc() = TScriptValue::Integer(WrapSub(ValueAsInteger(acc()), 1)); break;
+    case TOpcode::EQUAL:
+    case TOpcode::LESS:
+    case TOpcode::LESSEQUAL:
+    case TOpcode::GREATER:
+    case TOpcode::GREATEREQUAL:
+    case TOpcode::NONEQUAL:
+      Comparison(op);
+      break;
+    case TOpcode::AND:
+    case TOpcode::OR:
+    case TOpcode::XOR: {
+      if (!Pop(left)) return;
+      const bool l = ValueIsTrue(left), r = ValueIsTrue(acc());
+      acc() = TScriptValue::Boolean(op == TOpcode::AND ? l && r : op == TOpcode::OR ? l || r : l != r);
+      break;
+    }
+    case TOpcode::NOT: acc() = TScriptValue::Boolean(!ValueIsTrue(acc())); break;
+    case TOpcode::EMPTY: acc() = TScriptValue::EmptyList(); break;
+    case TOpcode::LIST:
+      if (!Pop(left)) return;
+      PrependListValue(acc(), std::move(left));
+      break;
+    case TOpcode::ADD:
+      if (!Pop(left)) return;
+      PrependList(acc(), left);
+      break;
+    case TOpcode::STR: {
+      if (!Pop(left)) return;
+      TCountedString text = ValueToCountedString(left);
+      TCountedString tail = ValueToCountedString(acc());
+      AppendCountedString(text, tail);
+      acc() = TScriptValue::String(std::move(text));
+      break;
+    }
+    case TOpcode::ARRAY: {
+      const int32_t n = ValueAsInteger(acc());
+      if (!Pop(left)) return;
+      ValueAsList(left);
+      const int32_t index = n < 1 ? 1 : n;
+      acc() = left.ListCount() < index ? TScriptValue::Integer(0) : left.ListElement(index - 1);
+      break;
+    }
+    case TOpcode::IN:
+      if (!Pop(left)) return;
+      acc() = TScriptValue::Boolean(ValueInList(left, acc()));
+      break;
+    case TOpcode::UNION:
+      if (!Pop(left)) return;
+      ListUnion(left, acc());
+      break;
+    case TOpcode::ISECT:
+      if (!Pop(left)) return;
+      ListIntersection(left, acc());
+      break;
+    case TOpcode::DIFF:
+      if (!Pop(left)) return;
+      ListDifference(left, acc());
+      break;
+    case TOpcode::DOUBLE: {
+      TScriptValue* top = Top(0);
+      if (top) Push(*top);
+      break;
+    }
+    case TOpcode::PUSH: Push(std::move(acc())); break;
+    case TOpcode::POP:
+      if (Pop(left)) acc() = std::move(left);
+      break;
+    case TOpcode::FOR_IN:
+    case TOpcode::FOR_TO:
+    case TOpcode::FOR_DOWNTO:
+      ForStep(op);
+      break;
+    case TOpcode::PPUSH: PushParam(acc()); break;
+    case TOpcode::PPOPN:
+      if (!Read(a)) return;
+      if (a >= 1) DropParams(a);
+      break;
+    case TOpcode::LD_GLOB: LoadVariable(kScopeGlobal); break;
+    case TOpcode::LD_EXP: LoadVariable(kScopeExport); break;
+    case TOpcode::LD_LOC: LoadVariable(kScopeModule); break;
+    case TOpcode::LD_ZKVAR: LoadVariable(kScopeGameVariable); break;
+    case TOpcode::LD_VAR: LoadVariable(0); break;
+    case TOpcode::LD_FROM_GLOB: LoadFromVariable(kScopeGlobal); break;
+    case TOpcode::LD_FROM_EXP: LoadFromVariable(kScopeExport); break;
+    case TOpcode::LD_FROM_LOC: LoadFromVariable(kScopeModule); break;
+    case TOpcode::LD_FROM_ZKVAR:
+      if (!Skip(3)) return;
+      throw EScriptError("Unexpected instruction LD_FROM_ZKVAR");
+    case TOpcode::LD_FROM_VAR: LoadFromVariable(0); break;
+    case TOpcode::LD_ADDR_GLOB: LoadAddress(kScopeGlobal); break;
+    case TOpcode::LD_ADDR_EXP: LoadAddress(kScopeExport); break;
+    case TOpcode::LD_ADDR_LOC: LoadAddress(kScopeModule); break;
+    case TOpcode::LD_ADDR_ZKVAR: LoadAddress(kScopeGameVariable); break;
+    case TOpcode::LD_ADDR_VAR: LoadAddress(0); break;
+    case TOpcode::ST_TO_ADDR:
+      if (!Pop(left)) return;
+      StoreThrough(left, acc());
+      break;
+    case TOpcode::LD_INT:
+      if (Read(a)) acc() = TScriptValue::Integer(a);
+      break;
+    case TOpcode::LD_REAL: {
+      if (!Read(a) || !Read(b)) return;
+      const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(a)) | (static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32);
+      double value;
+      std::memcpy(&value, &bits, sizeof value);
+      acc() = TScriptValue::Real(value);
+      break;
+    }
+    case TOpcode::LD_STRING:
+      if (!Read(a)) return;
+      if (a < 1 || a > rt_.code.StringCount()) {
+        Fail("string constant " + std::to_string(a) + " does not exist");
+        return;
+      }
+      acc() = TScriptValue::String(rt_.code.StringConstant(a));
+      break;
+    case TOpcode::CALL_ZK: CallBuiltin(); break;
+    case TOpcode::CALL: Call(); break;
+    case TOpcode::RET: Return(); break;
+    case TOpcode::END: t_.alive = false; break;
+    case TOpcode::NOP: break;
+    case TOpcode::NOP2:
+    case TOpcode::NOP3:
+    case TOpcode::NOP4:
+    case TOpcode::NOP5:
+    case TOpcode::NOP6:
+      Skip(OperandWords(OpcodeLayout(word)));
+      break;
+    default:  // TICKTEST, LAND to LNOT, TIME and every word that is no opcode
+      Warn("unknown instruction code " + std::to_string(word) + ", instruction ignored");
+      break;
+  }
+}
+
+}  // namespace
+
+void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread) {
+  rt.currentThread = &thread;
+  const int32_t start = thread.position;
+  try {
+    TStep(rt, thread).Run();
+  } catch (const EScriptLimit& limit) {
+    ScriptThreadError(rt, thread, start, limit.text);
+  } catch (const std::bad_alloc&) {
+    ScriptThreadError(rt, thread, start, "out of memory");
+  }
+}
+
+}  // namespace zk

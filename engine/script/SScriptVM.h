@@ -1,0 +1,96 @@
+// The VESK script machine: script threads and the step that runs one instruction of a thread.
+//
+// The machine is an accumulator machine. Each thread has a value stack (pending left operands,
+// loop lists and limits), a parameter stack (arguments, parameters and locals) and a call stack of
+// words; all three hold 2048 entries. A thread that would pass a stack's bounds, jump outside the
+// code or use a variable that does not exist gets a run-time error: the thread ends and the error
+// text stays in its record. Nothing of that kind reaches past the thread.
+//
+// The built-in functions and the game variables are reached through the hook table of the run
+// time; until a later subsystem fills it in, each use is a run-time error of the thread.
+#pragma once
+#include "engine/script/SScriptCode.h"
+#include "engine/script/SScriptMemory.h"
+#include "engine/script/SScriptValue.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+inline constexpr int32_t kThreadStackSize = 2048;
+
+struct TScriptThread {
+  bool alive = false;
+  int32_t position = 0;
+  uint8_t waitKind = 0;       // 0 runnable, 1 to 5 the waits of the scheduler
+  int32_t waitCounter = 0;
+  uint32_t waitHandle = 0;
+  TScriptValue accumulator;
+  int32_t valueDepth = 0;
+  int32_t paramDepth = 0;
+  int32_t callDepth = 0;
+  TProcedureNode* procedure = nullptr;
+  bool sync = true;
+  std::array<TScriptValue, kThreadStackSize> valueStack;
+  std::array<TScriptValue, kThreadStackSize> paramStack;
+  std::array<int32_t, kThreadStackSize> callStack{};
+  TScriptThread* next = nullptr;
+  // The run-time error that ended the thread ("Runtime error at ...!"), empty otherwise.
+  std::string error;
+};
+
+// Empties the stacks and the accumulator; not alive, runnable, no procedure, sync on.
+void ResetThread(TScriptThread& thread);
+void StartThreadAt(TScriptThread& thread, TProcedureNode& node);
+// Pushes a copy of a value onto the parameter stack (event arguments); false when it is full.
+bool PushThreadArgument(TScriptThread& thread, const TScriptValue& value);
+
+struct TScriptRuntime;
+
+// Filled in by the subsystems that own built-ins and game variables. Every hook receives the run
+// time and the thread it works for.
+struct TScriptHooks {
+  // Runs built-in `index` with `result` (emptied) as its result cell. Its arguments are the top
+  // cells of the thread's parameter stack, the first deepest; the machine removes them afterwards.
+  void (*callBuiltin)(TScriptRuntime& rt, int32_t index, TScriptValue& result, TScriptThread& thread);
+  // The parameter letters of built-in `index`; nullptr when there is no such built-in.
+  const char* (*builtinSignature)(int32_t index);
+  // The name of built-in `index` (for error texts); nullptr when unknown.
+  const char* (*builtinName)(int32_t index);
+  // Game variable `index`: read into `value`, write from `value`.
+  void (*readGameVariable)(TScriptRuntime& rt, int32_t index, TScriptValue& value, TScriptThread& thread);
+  void (*writeGameVariable)(TScriptRuntime& rt, int32_t index, const TScriptValue& value, TScriptThread& thread);
+  // Every warning and run-time error text, once composed. The game drops them.
+  void (*warning)(TScriptRuntime& rt, const TScriptThread& thread, const std::string& text);
+};
+// The defaults: built-ins and game variables give a run-time error of the thread; warnings are dropped.
+TScriptHooks DefaultScriptHooks();
+
+struct TScriptRuntime {
+  TScriptCode code;
+  TScriptMemory memory;
+  TScriptHooks hooks = DefaultScriptHooks();
+  TScriptThread* currentThread = nullptr;  // the thread whose instruction runs
+};
+
+// The run time of the game's one loaded script.
+TScriptRuntime& ScriptRuntime();
+
+// Executes one instruction of the thread. Errors of the instruction set itself (LD_FROM_ZKVAR and
+// errors of built-ins, wrapped as "VESK function ...") are thrown as EScriptError.
+void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread);
+inline void RunScriptThread(TScriptThread& thread) { RunScriptThread(ScriptRuntime(), thread); }
+
+// "Runtime error at " + position + ": " + text + "!", handed to the warning hook; the thread goes on.
+void ReportScriptWarning(TScriptRuntime& rt, TScriptThread& thread, std::string_view text);
+inline void ReportScriptWarning(TScriptThread& thread, std::string_view text) {
+  ReportScriptWarning(ScriptRuntime(), thread, text);
+}
+// A run-time error that ends the thread: the same text, kept in thread.error; alive := 0.
+void ScriptThreadError(TScriptRuntime& rt, TScriptThread& thread, int32_t position, std::string_view text);
+std::string ScriptRuntimeMessage(int32_t position, std::string_view text);
+
+}  // namespace zk

@@ -1,0 +1,190 @@
+// Script values: the 16-byte cell every datum of a running mission script lives in, the counted
+// strings that string values hold and the lists of values.
+//
+// Values behave as plain records: assigning or copying a value gives an independent value, and a
+// change to one is never seen through another. Internally strings and lists share their storage
+// and copy it only when a shared one is changed, so loading a large list into the accumulator or
+// passing it to a built-in costs no copy.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+enum class TValueKind : uint8_t { Empty = 0, Integer = 1, Real = 2, Address = 3, String = 4, List = 5 };
+
+// Scopes of a variable address. 0 and above: a local variable that many static levels out.
+inline constexpr int8_t kScopeGameVariable = -4;
+inline constexpr int8_t kScopeGlobal = -3;
+inline constexpr int8_t kScopeExport = -2;
+inline constexpr int8_t kScopeModule = -1;
+
+// An error of the script run time that leaves the running script tick (and the compiler's
+// emitters when the code grows too long).
+struct EScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Raised when a script would grow a string or a list past the limits below, or nest lists too
+// deep to walk. Deliberately not a std::exception: it passes the built-in error wrapper unchanged
+// and the machine turns it into a run-time error of the thread that caused it.
+struct EScriptLimit {
+  std::string text;
+};
+
+// Size limits that keep a hostile script from exhausting memory. Tests and fuzzing lower them.
+struct TScriptValueLimits {
+  int32_t maxListCount = 1 << 24;
+  int32_t maxStringLength = 1 << 26;
+  int32_t maxNesting = 10000;  // lists inside lists, for the walks that recurse
+};
+TScriptValueLimits& ScriptValueLimits();
+
+namespace script_detail {
+struct StrRep;
+struct ListRep;
+}  // namespace script_detail
+
+// A byte string of any bytes (zeros included) with a signed 32-bit length.
+class TCountedString {
+ public:
+  TCountedString() noexcept = default;
+  explicit TCountedString(std::string_view bytes);
+  TCountedString(const TCountedString& other) noexcept;
+  TCountedString(TCountedString&& other) noexcept;
+  TCountedString& operator=(const TCountedString& other) noexcept;
+  TCountedString& operator=(TCountedString&& other) noexcept;
+  ~TCountedString();
+
+  int32_t Length() const noexcept;
+  // The bytes; nullptr when the length is 0.
+  const char* Bytes() const noexcept;
+  std::string_view View() const noexcept;
+  void Clear() noexcept;
+  void Append(std::string_view bytes);
+
+ private:
+  friend class TScriptValue;
+  explicit TCountedString(script_detail::StrRep* rep) noexcept : rep_(rep) {}
+  script_detail::StrRep* rep_ = nullptr;  // nullptr for the empty string
+};
+
+TCountedString NewEmptyCountedString();
+TCountedString NewCountedString(std::string_view text);
+std::string CountedStringToString(const TCountedString& s);
+TCountedString IntegerToCountedString(int32_t value);
+TCountedString RealToCountedString(double value);
+TCountedString CopyCountedString(const TCountedString& s);
+// a becomes a followed by b; b is left empty.
+void AppendCountedString(TCountedString& a, TCountedString& b);
+bool CountedStringsEqual(const TCountedString& a, const TCountedString& b);
+void FreeCountedString(TCountedString& s);
+
+// The text of a script real: the general format with up to 15 significant digits, "." as decimal
+// separator and ".0" appended when the text has no "." (so 2 gives "2.0", 1e20 gives "1E20.0").
+std::string ScriptRealToText(double value);
+
+class TScriptValue {
+ public:
+  TScriptValue() noexcept : kind_(0), scope_(0), spare_(0), word_(0), real_(0.0) {}
+  TScriptValue(const TScriptValue& other) noexcept;
+  TScriptValue(TScriptValue&& other) noexcept;
+  TScriptValue& operator=(const TScriptValue& other) noexcept;
+  TScriptValue& operator=(TScriptValue&& other) noexcept;
+  ~TScriptValue() { if (kind_ >= 4) Release(); }
+
+  static TScriptValue Integer(int32_t value) noexcept;
+  static TScriptValue Boolean(bool value) noexcept { return Integer(value ? 1 : 0); }
+  static TScriptValue Real(double value) noexcept;
+  static TScriptValue Address(int8_t scope, int32_t index) noexcept;
+  static TScriptValue String(TCountedString text) noexcept;
+  static TScriptValue String(std::string_view text) { return String(TCountedString(text)); }
+  static TScriptValue EmptyList() noexcept;
+  // A list of the given elements, in order.
+  static TScriptValue List(std::vector<TScriptValue> elements);
+
+  TValueKind Kind() const noexcept { return static_cast<TValueKind>(kind_); }
+  bool IsEmpty() const noexcept { return kind_ == 0; }
+  int32_t IntegerPayload() const noexcept { return word_; }   // integer kind
+  double RealPayload() const noexcept { return kind_ == 2 ? real_ : 0.0; }
+  int8_t AddressScope() const noexcept { return scope_; }     // address kind
+  int32_t AddressIndex() const noexcept { return word_; }     // address kind
+  // String kind: the string (a shared reference; the value keeps its own).
+  TCountedString StringPayload() const noexcept;
+  std::string_view StringView() const noexcept;
+
+  // List kind (0 elements for any other kind). Elements count from 0 here.
+  int32_t ListCount() const noexcept;
+  const TScriptValue& ListElement(int32_t i) const noexcept;
+  // A changeable element; the list is unshared first.
+  TScriptValue& MutableListElement(int32_t i);
+
+  // Finalizes the cell: it becomes empty and releases what it held.
+  void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; real_ = 0.0; }
+
+ private:
+  friend struct ScriptValueAccess;
+  void Release() noexcept;
+
+  uint8_t kind_;
+  int8_t scope_;
+  uint16_t spare_;
+  int32_t word_;
+  union {
+    double real_;
+    script_detail::StrRep* str_;
+    script_detail::ListRep* list_;  // nullptr for an empty list
+  };
+};
+static_assert(sizeof(TScriptValue) == 16);
+
+// Cell operations.
+inline void FinalizeValue(TScriptValue& cell) noexcept { cell.Finalize(); }
+inline void CopyValue(TScriptValue& destination, const TScriptValue& source) noexcept { destination = source; }
+inline void CopyValueRaw(TScriptValue& destination, const TScriptValue& source) noexcept { destination = source; }
+inline void SetValueInteger(TScriptValue& cell, int32_t value) noexcept { cell = TScriptValue::Integer(value); }
+inline void SetValueBoolean(TScriptValue& cell, bool value) noexcept { cell = TScriptValue::Boolean(value); }
+inline void SetValueReal(TScriptValue& cell, double value) noexcept { cell = TScriptValue::Real(value); }
+inline void SetValueString(TScriptValue& cell, TCountedString text) noexcept { cell = TScriptValue::String(std::move(text)); }
+inline void SetValueEmptyList(TScriptValue& cell) noexcept { cell = TScriptValue::EmptyList(); }
+
+// Conversions. A real converts to the nearest integer, ties to even; reals beyond the 64-bit range
+// and NaN give 0, other large reals keep the low 32 bits of the rounded number.
+int32_t RealToScriptInteger(double value) noexcept;
+int32_t ValueAsInteger(const TScriptValue& cell) noexcept;
+double ValueAsReal(const TScriptValue& cell) noexcept;
+bool ValueIsTrue(const TScriptValue& cell) noexcept;
+TCountedString ValueToCountedString(const TScriptValue& cell);
+std::string ValueToText(const TScriptValue& cell);
+// The scope part of an address's text: "ZK", "GLOBAL", "EXPORT", "MODULE" or "VAR[k]".
+std::string ScopeName(int8_t scope);
+
+// Ordering and equality.
+bool TypesComparable(TValueKind a, TValueKind b) noexcept;
+int CompareValues(const TScriptValue& left, const TScriptValue& right);
+bool ValuesEqual(const TScriptValue& a, const TScriptValue& b);
+bool ValueInList(const TScriptValue& element, const TScriptValue& collection);
+
+// List building. "Made a list" means: an empty cell becomes an empty list, a list stays, and any
+// other value becomes a one-element list holding it.
+void WrapValueInList(TScriptValue& cell);
+TScriptValue& ValueAsList(TScriptValue& cell);
+// target := source's elements followed by target's; source is left an empty list.
+void PrependList(TScriptValue& target, TScriptValue& source);
+// target := target's elements followed by source's; source is left an empty list.
+void AppendListToList(TScriptValue& target, TScriptValue& source);
+void PrependListValue(TScriptValue& list, TScriptValue value);
+void PrependListInteger(TScriptValue& list, int32_t value);
+void AppendListValue(TScriptValue& list, TScriptValue value);
+void AppendListInteger(TScriptValue& list, int32_t value);
+// Takes the first element out of a list cell; false when it has none.
+bool TakeFirstListElement(TScriptValue& list, TScriptValue& element);
+// The set operations leave their result in right, a list without duplicates in first-occurrence order.
+void ListIntersection(TScriptValue& left, TScriptValue& right);
+void ListDifference(TScriptValue& left, TScriptValue& right);
+void ListUnion(TScriptValue& left, TScriptValue& right);
+
+}  // namespace zk
