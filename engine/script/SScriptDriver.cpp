@@ -88,23 +88,11 @@ bool LoadMissionCode(TScriptRuntime& rt) {
 
 namespace {
 
-// Discards the previous script's variables, scopes, strings, nodes and marks.
+// Discards the previous script's variables, threads, scopes, strings, nodes and marks.
 void ResetForCompiling(TScriptRuntime& rt) {
-  auto& state = ScriptDriverState();
-  if (state.scriptRunning || state.scriptStarted) {
-    rt.memory.FinalizeScriptVariables();
-    rt.memory.FreeScriptVariables();
-  }
-  rt.memory.FreeScriptVariables();
+  FreeScriptState(rt);
   rt.memory.CreateTopScopes();
-  rt.memory.FreeScopeList();
-  rt.code.FreeStringTable();
-  rt.memory.FreeProcedureNodes();
-  rt.code.FreeStatementMarks();
-  rt.code.FreeLabels();
-  rt.code.ResetCode();
-  state.scriptRunning = false;
-  state.scriptStarted = false;
+  auto& state = ScriptDriverState();
   state.silentStopSource = -1;
   state.silentStopLine = 0;
 }
@@ -207,14 +195,13 @@ void ResetScriptState(TScriptRuntime& rt) { FreeScriptState(rt); }
 // ---------------------------------------------------------------------------------------------
 // The mission's source lists
 
-std::vector<std::string> ReadSourcesList(const std::string& path, bool marks) {
-  std::vector<std::string> list;
-  tsoubor f;
-  OpenDataFile(f, path);
-  if (ReadDataWord(f) != "SOURCE_CODES") return list;
+namespace {
+
+// The entries after "SOURCE_CODES" up to "END_OF_SOURCE_CODES".
+void ReadSourceEntries(tsoubor& f, bool marks, std::vector<std::string>& list) {
   for (;;) {
     const std::string word = ReadDataWord(f);
-    if (word == "END_OF_SOURCE_CODES") break;
+    if (word == "END_OF_SOURCE_CODES") return;
     if (word == "ENABLED" || word == "DISABLED") {
       const std::string name = ReadDataWord(f);
       list.push_back(marks ? (word == "ENABLED" ? "+" : "-") + name : name);
@@ -223,6 +210,15 @@ std::vector<std::string> ReadSourcesList(const std::string& path, bool marks) {
     throw ECompileError("DESCRIPTION: END_OF_SOURCE_CODES expected but '" + (IsEndWord(word) ? std::string() : word) +
                         "' found at " + std::to_string(f.Line));
   }
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSourcesList(const std::string& path, bool marks) {
+  std::vector<std::string> list;
+  tsoubor f;
+  OpenDataFile(f, path);
+  if (ReadDataWord(f) == "SOURCE_CODES") ReadSourceEntries(f, marks, list);
   return list;
 }
 
@@ -249,16 +245,7 @@ void ReadMissionScriptSources(const std::string& mission) {
     } else if (word == "LIBARYSOURCES") {
       state.librarySources = ReadSourcesList(folder + ReadDataWord(f), false);
     } else if (word == "SOURCE_CODES") {
-      for (;;) {
-        const std::string item = ReadDataWord(f);
-        if (item == "END_OF_SOURCE_CODES") break;
-        if (item == "ENABLED" || item == "DISABLED") {
-          state.missionSources.push_back((item == "ENABLED" ? "+" : "-") + ReadDataWord(f));
-          continue;
-        }
-        throw ECompileError("DESCRIPTION: END_OF_SOURCE_CODES expected but '" + (IsEndWord(item) ? std::string() : item) +
-                            "' found at " + std::to_string(f.Line));
-      }
+      ReadSourceEntries(f, true, state.missionSources);
     } else {
       throw ECompileError("DESCRIPTION: END_OF_MISSION expected but '" + (IsEndWord(word) ? std::string() : word) +
                           "' found at " + std::to_string(f.Line));
