@@ -1,9 +1,10 @@
 // The instruction set of the VESK script machine: the 81 opcode numbers and their operand layouts.
-// The opcode names are the texts of the keyword table (opcode n is keyword 326 + n); here they are
-// only the enumerators.
+// The opcode names and the layout string belong to the keyword table (opcode n is keyword
+// 326 + n); here the numbers are enumerators.
 #pragma once
+#include "engine/foundation/KeywordTable.h"
+
 #include <cstdint>
-#include <string_view>
 
 namespace zk {
 
@@ -20,23 +21,18 @@ enum class TOpcode : int32_t {
   NOP6,
 };
 
-inline constexpr int32_t kOpcodeCount = 81;
-// Keyword-table number of opcode 1; opcode n is keyword kOpcodeKeywordBase + n.
-inline constexpr int32_t kOpcodeKeywordBase = 326;
-
-// Character n - 1 is the operand layout of opcode n:
-//   '-' no operand, 'i' one integer, 's' one string index, 'r' one double (two words, low first),
-//   '#' index + two zero words, '$' scope distance + index + one zero word,
-//   '%' target + display depth + argument count, digit d: d ignored words.
-inline constexpr std::string_view OpcodeOperandSignatures =
-    "iii------------------------------------------------i####$####$####$-irs#%---12345";
-static_assert(OpcodeOperandSignatures.size() == kOpcodeCount);
+inline constexpr int32_t kOpcodeCount = OpcodeCount;
+static_assert(static_cast<int32_t>(TOpcode::NOP6) == kOpcodeCount);
 
 inline constexpr int32_t Op(TOpcode op) { return static_cast<int32_t>(op); }
 
-// The layout letter of an opcode word, or 0 for a word that is no opcode.
-inline constexpr char OpcodeLayout(int32_t op) {
-  return op >= 1 && op <= kOpcodeCount ? OpcodeOperandSignatures[static_cast<size_t>(op - 1)] : 0;
+// The layout letter of an opcode word (from the layout string of the keyword table), or 0 for a
+// word that is no opcode:
+//   '-' no operand, 'i' one integer, 's' one string index, 'r' one double (two words, low first),
+//   '#' index + two zero words, '$' scope distance + index + one zero word,
+//   '%' target + display depth + argument count, digit d: d ignored words.
+inline char OpcodeLayout(int32_t op) {
+  return op >= 1 && op <= kOpcodeCount ? OpcodeOperandLayout[op - 1] : 0;
 }
 
 // Number of operand words that follow an opcode with the given layout letter.

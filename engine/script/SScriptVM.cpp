@@ -210,6 +210,7 @@ class TStep {
   }
 
   // Instruction families.
+  bool ReadVariableOperands(int8_t& scope, int32_t& i);
   void Arithmetic(TOpcode op);
   void Comparison(TOpcode op);
   void LoadVariable(int8_t scope);
@@ -297,34 +298,28 @@ void TStep::Comparison(TOpcode op) {
   acc() = TScriptValue::Boolean(r);
 }
 
+// Reads the operands of a variable instruction: "i 0 0" for a set or a game variable, "k i 0"
+// for a local (scope is 0 then and becomes k; an address's scope byte holds 0 to 127 levels).
+bool TStep::ReadVariableOperands(int8_t& scope, int32_t& i) {
+  if (scope < 0) return Read(i) && Skip(2);
+  int32_t k;
+  if (!Read(k) || !Read(i) || !Skip(1)) return false;
+  if (k < 0 || k > 127)
+    return Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
+  scope = static_cast<int8_t>(k);
+  return true;
+}
+
 void TStep::LoadVariable(int8_t scope) {
-  int32_t k = 0, i;
-  if (scope >= 0) {
-    if (!Read(k) || !Read(i) || !Skip(1)) return;
-    if (k < 0 || k > 127) {
-      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
-      return;
-    }
-    scope = static_cast<int8_t>(k);
-  } else if (!Read(i) || !Skip(2)) {
-    return;
-  }
+  int32_t i;
+  if (!ReadVariableOperands(scope, i)) return;
   TScriptValue v;
   if (Load(scope, i, v)) acc() = std::move(v);
 }
 
 void TStep::LoadFromVariable(int8_t scope) {
-  int32_t k = 0, i;
-  if (scope >= 0) {
-    if (!Read(k) || !Read(i) || !Skip(1)) return;
-    if (k < 0 || k > 127) {
-      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
-      return;
-    }
-    scope = static_cast<int8_t>(k);
-  } else if (!Read(i) || !Skip(2)) {
-    return;
-  }
+  int32_t i;
+  if (!ReadVariableOperands(scope, i)) return;
   TScriptValue address;
   if (!Load(scope, i, address)) return;
   TScriptValue v;
@@ -332,19 +327,8 @@ void TStep::LoadFromVariable(int8_t scope) {
 }
 
 void TStep::LoadAddress(int8_t scope) {
-  int32_t k = 0, i;
-  if (scope >= 0) {
-    if (!Read(k) || !Read(i) || !Skip(1)) return;
-    // The scope byte of an address holds 0 to 127 local levels.
-    if (k < 0 || k > 127) {
-      Fail("local variable VAR[" + std::to_string(k) + "]: " + std::to_string(i) + " does not exist");
-      return;
-    }
-    scope = static_cast<int8_t>(k);
-  } else if (!Read(i) || !Skip(2)) {
-    return;
-  }
-  acc() = TScriptValue::Address(scope, i);
+  int32_t i;
+  if (ReadVariableOperands(scope, i)) acc() = TScriptValue::Address(scope, i);
 }
 
 void TStep::ForStep(TOpcode op) {
@@ -543,7 +527,7 @@ void TStep::Run() {
     case TOpcode::LD_FROM_LOC: LoadFromVariable(kScopeModule); break;
     case TOpcode::LD_FROM_ZKVAR:
       if (!Skip(3)) return;
-      throw EScriptError("Unexpected instruction LD_FROM_ZKVAR");
+      throw EScriptError("Unexpected instruction " + OpcodeName(word));
     case TOpcode::LD_FROM_VAR: LoadFromVariable(0); break;
     case TOpcode::LD_ADDR_GLOB: LoadAddress(kScopeGlobal); break;
     case TOpcode::LD_ADDR_EXP: LoadAddress(kScopeExport); break;

@@ -165,7 +165,7 @@ struct ScriptValueAccess {
   // Forgets the storage without releasing it (the caller took it over).
   static void Detach(TScriptValue& v) {
     v.kind_ = 0;
-    v.real_ = 0.0;
+    v.bits_ = 0;
   }
 
   // Gives the list cell storage of its own that may be changed.
@@ -216,35 +216,9 @@ void TScriptValue::Release() noexcept {
   }
 }
 
-TScriptValue::TScriptValue(const TScriptValue& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), spare_(0), word_(other.word_), real_(other.real_) {
+void TScriptValue::AddReference() noexcept {
   if (kind_ == 4 && str_) ++str_->refs;
   if (kind_ == 5 && list_) ++list_->refs;
-}
-TScriptValue::TScriptValue(TScriptValue&& other) noexcept
-    : kind_(other.kind_), scope_(other.scope_), spare_(0), word_(other.word_), real_(other.real_) {
-  other.kind_ = 0;
-  other.real_ = 0.0;
-}
-TScriptValue& TScriptValue::operator=(const TScriptValue& other) noexcept {
-  if (this != &other) {
-    TScriptValue copy(other);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-TScriptValue& TScriptValue::operator=(TScriptValue&& other) noexcept {
-  if (this != &other) {
-    // Take the source first: it may live inside what this cell releases.
-    TScriptValue taken;
-    std::memcpy(static_cast<void*>(&taken), &other, sizeof taken);
-    other.kind_ = 0;
-    other.real_ = 0.0;
-    if (kind_ >= 4) Release();
-    std::memcpy(static_cast<void*>(this), &taken, sizeof taken);
-    taken.kind_ = 0;
-  }
-  return *this;
 }
 
 TScriptValue TScriptValue::Integer(int32_t value) noexcept {
@@ -388,14 +362,16 @@ int Compare(const TScriptValue& left, const TScriptValue& right, int depth) {
       if (left.AddressScope() != right.AddressScope()) return Order(left.AddressScope(), right.AddressScope());
       return Order(left.AddressIndex(), ValueAsInteger(right));
     case TValueKind::String: {
-      const std::string_view a = left.StringView(), b = right.StringView();
+      const std::string other = right.Kind() == TValueKind::String ? std::string() : ValueToText(right);
+      const std::string_view a = left.StringView(), b = right.Kind() == TValueKind::String ? right.StringView() : other;
       const int c = a.compare(b);  // bytes compared as unsigned, a proper prefix first
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case TValueKind::List: {
-      const int32_t n = left.ListCount(), m = right.ListCount();
+      // Against a value that is no list, its integer stands for the count.
+      const int32_t n = left.ListCount(), m = ValueAsInteger(right);
       if (n != m) return n < m ? -1 : 1;
-      if (right.Kind() == TValueKind::List && ScriptValueAccess::List(left) == ScriptValueAccess::List(right))
+      if (right.Kind() != TValueKind::List || ScriptValueAccess::List(left) == ScriptValueAccess::List(right))
         return 0;
       CheckNesting(depth);
       for (int32_t i = 0; i < n; ++i) {
@@ -484,6 +460,11 @@ void PrependList(TScriptValue& target, TScriptValue& source) {
 }
 
 void AppendListToList(TScriptValue& target, TScriptValue& source) {
+  if (&target == &source) {
+    TScriptValue copy = source;
+    AppendListToList(target, copy);
+    return;
+  }
   ValueAsList(target);
   ValueAsList(source);
   const int32_t added = source.ListCount();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zk {
@@ -89,11 +90,38 @@ std::string ScriptRealToText(double value);
 
 class TScriptValue {
  public:
-  TScriptValue() noexcept : kind_(0), scope_(0), spare_(0), word_(0), real_(0.0) {}
-  TScriptValue(const TScriptValue& other) noexcept;
-  TScriptValue(TScriptValue&& other) noexcept;
-  TScriptValue& operator=(const TScriptValue& other) noexcept;
-  TScriptValue& operator=(TScriptValue&& other) noexcept;
+  TScriptValue() noexcept : kind_(0), scope_(0), word_(0), bits_(0) {}
+  TScriptValue(const TScriptValue& other) noexcept
+      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+    if (kind_ >= 4) AddReference();
+  }
+  TScriptValue(TScriptValue&& other) noexcept
+      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+    other.kind_ = 0;
+  }
+  TScriptValue& operator=(const TScriptValue& other) noexcept {
+    if (this != &other) {
+      TScriptValue copy(other);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  TScriptValue& operator=(TScriptValue&& other) noexcept {
+    if (this != &other) {
+      // Take the source first: it may live inside what this cell releases.
+      const uint8_t kind = other.kind_;
+      const int8_t scope = other.scope_;
+      const int32_t word = other.word_;
+      const uint64_t bits = other.bits_;
+      other.kind_ = 0;
+      if (kind_ >= 4) Release();
+      kind_ = kind;
+      scope_ = scope;
+      word_ = word;
+      bits_ = bits;
+    }
+    return *this;
+  }
   ~TScriptValue() { if (kind_ >= 4) Release(); }
 
   static TScriptValue Integer(int32_t value) noexcept;
@@ -123,17 +151,18 @@ class TScriptValue {
   TScriptValue& MutableListElement(int32_t i);
 
   // Finalizes the cell: it becomes empty and releases what it held.
-  void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; real_ = 0.0; }
+  void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; bits_ = 0; }
 
  private:
   friend struct ScriptValueAccess;
   void Release() noexcept;
+  void AddReference() noexcept;
 
   uint8_t kind_;
-  int8_t scope_;
-  uint16_t spare_;
+  int8_t scope_;  // two bytes of padding follow
   int32_t word_;
   union {
+    uint64_t bits_;  // the payload as a whole, for copying
     double real_;
     script_detail::StrRep* str_;
     script_detail::ListRep* list_;  // nullptr for an empty list

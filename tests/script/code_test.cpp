@@ -14,6 +14,17 @@ class ScriptCode : public ::testing::Test {
   std::vector<int32_t> Words() const { return std::vector<int32_t>(code->Words(), code->Words() + code->Count()); }
 };
 
+TEST(ScriptOpcodes, NumbersMatchTheKeywordTable) {
+  EXPECT_EQ(OpcodeName(Op(TOpcode::IFFALSE)), "IFFALSE");
+  EXPECT_EQ(OpcodeName(Op(TOpcode::DIVREAL)), "DIVREAL");
+  EXPECT_EQ(OpcodeName(Op(TOpcode::LD_FROM_ZKVAR)), "LD_FROM_ZKVAR");
+  EXPECT_EQ(OpcodeName(Op(TOpcode::CALL_ZK)), "CALL_ZK");
+  EXPECT_EQ(OpcodeName(Op(TOpcode::NOP6)), "NOP6");
+  EXPECT_EQ(OpcodeLayout(Op(TOpcode::CALL)), '%');
+  EXPECT_EQ(OpcodeLayout(0), 0);
+  EXPECT_EQ(OpcodeLayout(82), 0);
+}
+
 TEST_F(ScriptCode, ChecksumsOfTheExample) {
   EXPECT_EQ(code->CodeChecksum(true), (TCodeChecksum{0, 0, 0}));
   EXPECT_EQ(code->CodeChecksum(false), (TCodeChecksum{0, 0, 0}));

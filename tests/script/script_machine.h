@@ -73,6 +73,37 @@ class TScriptMachine {
   std::unique_ptr<TScriptThread> thread_;
 };
 
+// for i := from to `to` do sum := sum + i (or downto), as the compiler writes it
+// (GLOBAL 1 = i, GLOBAL 2 = sum).
+inline void EmitForLoop(TScriptCode& c, TOpcode step, int32_t from, int32_t to) {
+  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpcode(TOpcode::DOUBLE);
+  c.EmitOpOperand(TOpcode::LD_INT, from);
+  c.EmitOpcode(step == TOpcode::FOR_TO ? TOpcode::DEC : TOpcode::INC);
+  c.EmitOpcode(TOpcode::ST_TO_ADDR);
+  c.EmitOpOperand(TOpcode::LD_INT, to);
+  c.EmitOpcode(TOpcode::PUSH);
+  const int32_t top = c.Count();
+  c.EmitOpcode(step);
+  const TLabel end = c.NewLabel();
+  c.AddLabelReference(end, c.Count() + 1);
+  c.EmitOpOperand(TOpcode::IFFALSE, -1);
+  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 2);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 2);
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 1);
+  c.EmitOpcode(TOpcode::PLUS);
+  c.EmitOpcode(TOpcode::ST_TO_ADDR);
+  c.EmitOpOperand(TOpcode::GO, top);
+  c.PlaceLabel(end, c.Count());
+  c.EmitOpcode(TOpcode::POP);
+  c.EmitOpcode(TOpcode::POP);
+  c.EmitOpcode(TOpcode::END);
+  c.PatchLabels();
+}
+
 inline TScriptValue I(int32_t v) { return TScriptValue::Integer(v); }
 inline TScriptValue R(double v) { return TScriptValue::Real(v); }
 inline TScriptValue S(const char* v) { return TScriptValue::String(std::string_view(v)); }

@@ -100,6 +100,13 @@ TEST(ScriptValue, Ordering) {
   EXPECT_EQ(CompareValues(TScriptValue::Address(kScopeGameVariable, 9), TScriptValue::Address(kScopeGlobal, 1)), -1);
   EXPECT_EQ(CompareValues(TScriptValue::Address(0, 2), TScriptValue::Address(0, 1)), 1);
   EXPECT_EQ(CompareValues(TScriptValue(), TScriptValue()), 0);
+  // Across kinds that the machine never compares (built-ins may): a defined, stable order.
+  EXPECT_EQ(CompareValues(S("5"), I(5)), 0);        // the text of the right value
+  EXPECT_EQ(CompareValues(S("10"), I(9)), -1);
+  EXPECT_EQ(CompareValues(L({I(1), I(2)}), I(2)), 0);  // count against the integer
+  EXPECT_EQ(CompareValues(L({I(1), I(2)}), I(3)), -1);
+  EXPECT_EQ(CompareValues(R(2.0), L({I(1), I(2)})), 0);
+  EXPECT_EQ(CompareValues(I(1), S("x")), 1);        // a value that is no real counts as 0.0
 }
 
 TEST(ScriptValue, SetOperations) {
@@ -176,6 +183,8 @@ TEST(ScriptValue, CopiesAreIndependent) {
   TScriptValue other = self;
   AppendListToList(self, other);
   EXPECT_EQ(ValueToText(self), "[1,[1],1,[1]]");
+  AppendListToList(self, self);
+  EXPECT_EQ(self.ListCount(), 8);
 }
 
 TEST(ScriptValue, CountedStringsHoldAnyBytes) {

@@ -164,7 +164,9 @@ TEST(ScriptMachine, JumpRulesOfIffalseAgainstNot) {
       const bool zero = ValueAsInteger(v) == 0;
       const bool jumped = m.thread().position == 40;
       EXPECT_EQ(jumped, jump == TOpcode::IFFALSE ? zero : !zero) << ValueToText(v);
-      if (!jumped) EXPECT_EQ(m.thread().position, 2);
+      if (!jumped) {
+        EXPECT_EQ(m.thread().position, 2);
+      }
     }
   }
   // IFFALSE takes 0.4 as false (it converts to 0) while NOT takes it as true.
@@ -244,6 +246,13 @@ TEST(ScriptMachine, VariablesAndAddresses) {
   EXPECT_EQ(m.warnings()[0], "Runtime error at 30: cannot use address, result set to 0!");
   EXPECT_EQ(m.thread().valueDepth, 0);
 
+  // LD_FROM_LOC through a MODULE variable that holds the address of a GLOBAL one.
+  m.memory().modules[0] = TScriptValue::Address(kScopeGlobal, 2);
+  m.thread().position = m.code().Count();
+  m.code().EmitOpOperandPadded(TOpcode::LD_FROM_LOC, 1);
+  m.Step();
+  EXPECT_EQ(ValueToText(m.acc()), "[1,2]");
+
   // The loaded copy is independent of the variable.
   TScriptMachine n;
   n.Globals(1);
@@ -313,36 +322,6 @@ TEST(ScriptMachine, LoadsOfConstants) {
   EXPECT_EQ(m.thread().error, "Runtime error at 7: string constant 2 does not exist!");
 }
 
-// for i := 1 to 4 do sum := sum + i, as the compiler writes it (GLOBAL 1 = i, GLOBAL 2 = sum).
-void EmitForLoop(TScriptCode& c, TOpcode step, int32_t from, int32_t to) {
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpcode(TOpcode::DOUBLE);
-  c.EmitOpOperand(TOpcode::LD_INT, from);
-  c.EmitOpcode(step == TOpcode::FOR_TO ? TOpcode::DEC : TOpcode::INC);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::LD_INT, to);
-  c.EmitOpcode(TOpcode::PUSH);
-  const int32_t top = c.Count();
-  c.EmitOpcode(step);
-  const TLabel end = c.NewLabel();
-  c.AddLabelReference(end, c.Count() + 1);
-  c.EmitOpOperand(TOpcode::IFFALSE, -1);
-  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 2);
-  c.EmitOpcode(TOpcode::PUSH);
-  c.EmitOpOperandPadded(TOpcode::LD_GLOB, 1);
-  c.EmitOpcode(TOpcode::PLUS);
-  c.EmitOpcode(TOpcode::ST_TO_ADDR);
-  c.EmitOpOperand(TOpcode::GO, top);
-  c.PlaceLabel(end, c.Count());
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::POP);
-  c.EmitOpcode(TOpcode::END);
-  c.PatchLabels();
-}
-
 TEST(ScriptMachine, CountingLoops) {
   struct Case {
     TOpcode step;
@@ -353,7 +332,7 @@ TEST(ScriptMachine, CountingLoops) {
     TScriptMachine m;
     m.Globals(2);
     m.Global(2) = I(0);
-    EmitForLoop(m.code(), k.step, k.from, k.to);
+    test::EmitForLoop(m.code(), k.step, k.from, k.to);
     m.Run();
     EXPECT_FALSE(m.thread().alive);
     EXPECT_TRUE(m.thread().error.empty()) << m.thread().error;
@@ -492,7 +471,12 @@ TEST(ScriptMachine, BuiltinCalls) {
   // LD_FROM_ZKVAR is never executed.
   TScriptMachine z;
   z.code().EmitOpOperandPadded(TOpcode::LD_FROM_ZKVAR, 1);
-  EXPECT_THROW(z.Step(), EScriptError);
+  try {
+    z.Step();
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_STREQ(e.what(), "Unexpected instruction LD_FROM_ZKVAR");
+  }
 }
 
 TEST(ScriptMachine, UnfilledHooksEndTheThreadWithAnError) {
