@@ -168,7 +168,7 @@ TEST(ScriptDriver, ReadsTheSourceListsOfTheDescription) {
 
 TEST(ZkToolVesk, CompilesTheSampleMission) {
   const std::string tool = ZK_TOOL_PATH;
-  const std::string folder = std::string(ZK_SOURCE_DIR) + "/data/sample/files/Missions/VeskSample";
+  const std::string folder = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample";
   EXPECT_EQ(std::system((tool + " vesk compile " + folder + " >/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " vesk compile " + folder + "/nowhere 2>/dev/null").c_str()), 0);
 }
