@@ -45,6 +45,12 @@ class ZerkFullTest : public ::testing::Test {
       _exit(98);
     }
     int status = 0;
+    // The quit request counts from the moment the program holds its instance lock (sanitizer
+    // builds start slowly), at most 30 s after the start.
+    const auto started = std::chrono::steady_clock::now();
+    while (!sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock") &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30) && waitpid(child, &status, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(quitAfterMs);
     while (waitpid(child, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > end) {
