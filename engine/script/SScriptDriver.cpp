@@ -1,0 +1,270 @@
+#include "engine/script/SScriptDriver.h"
+
+#include "engine/foundation/tsoubor.h"
+#include "engine/script/SBuiltins.h"
+#include "engine/script/SCodeBin.h"
+#include "engine/script/SScriptCompiler.h"
+#include "engine/script/SScriptLexer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace zk {
+
+TScriptDriverState& ScriptDriverState() {
+  static TScriptDriverState state;
+  return state;
+}
+
+namespace {
+
+int64_t PlainFileDate(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(PlainPath(path));
+  if (!std::filesystem::is_regular_file(p, ec)) return 0;
+  const auto t = std::filesystem::last_write_time(p, ec);
+  if (ec) return 0;
+  const int64_t ticks = t.time_since_epoch().count();
+  return ticks == 0 ? 1 : ticks;
+}
+
+bool PlainWrite(const std::string& path, const std::string& bytes) {
+  std::ofstream out(PlainPath(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string MissionFile(const std::string& name) { return "Missions\\" + ScriptDriverState().mission + "\\" + name; }
+
+bool ReadGameFile(const std::string& path, std::string& bytes) {
+  auto& load = GetDataFileHooks().LoadGameFile;
+  return load && load(path, bytes);
+}
+
+}  // namespace
+
+TScriptDriverHooks& ScriptDriverHooks() {
+  static TScriptDriverHooks hooks{PlainFileDate, PlainWrite, {}, {}};
+  return hooks;
+}
+
+int64_t ScriptFileDate(const std::string& path) {
+  auto& date = ScriptDriverHooks().fileDate;
+  return date ? date(path) : 0;
+}
+
+bool ReadFileTag(const std::string& path, uint32_t& value) {
+  std::string bytes;
+  if (!ReadGameFile(path, bytes) || bytes.size() < 4) return false;
+  value = static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[1])) << 8) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 16) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(bytes[3])) << 24);
+  return true;
+}
+
+bool IsCompiledCodeCurrent() {
+  const std::string tagFile = MissionFile("crc.bin");
+  uint32_t tag = 0;
+  if (ScriptFileDate(tagFile) == 0 || !ReadFileTag(tagFile, tag) || tag != kCompiledCodeTag) return false;
+  const int64_t compiled = ScriptFileDate(MissionFile("code.bin"));
+  if (compiled == 0) return false;
+  for (const std::string& entry : ScriptDriverState().missionSources)
+    if (ScriptFileDate(MissionFile(entry.substr(entry.empty() ? 0 : 1) + ".src")) > compiled) return false;
+  if (ScriptFileDate("..\\VESK\\Prg\\Constants.dat") > compiled) return false;
+  return ScriptFileDate(MissionFile("map.txt")) <= compiled;
+}
+
+bool LoadMissionCode(TScriptRuntime& rt) {
+  if (!IsCompiledCodeCurrent()) return false;
+  LoadCodeBin(rt, MissionFile("code.bin"));
+  auto& state = ScriptDriverState();
+  state.scriptRunning = true;
+  state.scriptStarted = false;
+  StartScript(rt);
+  return true;
+}
+
+namespace {
+
+// Discards the previous script's variables, scopes, strings, nodes and marks.
+void ResetForCompiling(TScriptRuntime& rt) {
+  auto& state = ScriptDriverState();
+  if (state.scriptRunning || state.scriptStarted) {
+    rt.memory.FinalizeScriptVariables();
+    rt.memory.FreeScriptVariables();
+  }
+  rt.memory.FreeScriptVariables();
+  rt.memory.CreateTopScopes();
+  rt.memory.FreeScopeList();
+  rt.code.FreeStringTable();
+  rt.memory.FreeProcedureNodes();
+  rt.code.FreeStatementMarks();
+  rt.code.FreeLabels();
+  rt.code.ResetCode();
+  state.scriptRunning = false;
+  state.scriptStarted = false;
+  state.silentStopSource = -1;
+  state.silentStopLine = 0;
+}
+
+}  // namespace
+
+bool CompileMissionSources(TScriptRuntime& rt) {
+  auto& state = ScriptDriverState();
+  auto& sources = ScriptSourceNames();
+  sources.missionSources = state.missionSources;
+  sources.librarySources = state.librarySources;
+  sources.current = 0;
+  if (state.missionSources.empty()) {
+    state.scriptRunning = false;
+    return false;
+  }
+  ResetForCompiling(rt);
+  if (!UnitIdentifierListExists()) BuildUnitIdentifierList();
+  RefreshAreaNames();
+
+  TScriptCompiler compiler(rt);
+  struct TCleanup {
+    TScriptRuntime& rt;
+    TScriptCompiler& c;
+    ~TCleanup() {
+      rt.code.FreeLabels();
+      c.FreeUses();
+      rt.memory.FreeScopeList();
+    }
+  } cleanup{rt, compiler};
+
+  auto compileFile = [&](int32_t index, const std::string& path, const std::string& module) {
+    sources.current = index;
+    std::string text;
+    if (!ReadGameFile(path, text)) throw EInOutError("File not found: " + path);
+    if (compiler.ParseModule(text, module)) return true;
+    state.silentStopSource = index;
+    state.silentStopLine = compiler.StoppedLine();
+    return false;
+  };
+
+  bool compiled = true;
+  const int32_t missions = static_cast<int32_t>(state.missionSources.size());
+  for (int32_t i = 0; i < missions && compiled; ++i) {
+    const std::string& entry = state.missionSources[static_cast<size_t>(i)];
+    if (entry.empty() || entry[0] != '+') continue;
+    const std::string module = entry.substr(1);
+    compiled = compileFile(i, state.baseFolder + MissionFile(module + ".src"), module);
+  }
+  if (state.editorBuild) {
+    for (size_t j = 0; j < state.librarySources.size() && compiled; ++j) {
+      const std::string& name = state.librarySources[j];
+      compiled = compileFile(missions + static_cast<int32_t>(j),
+                             state.programFolder + "\\VESK\\Libraries\\" + name + ".src", name);
+    }
+  }
+  rt.code.PatchLabels();
+  rt.code.BuildStringArray();
+  const bool linked = compiled && compiler.LinkScript();
+  state.scriptRunning = compiled && linked;
+  if (state.scriptRunning) {
+    rt.memory.TakeVariableCounts();
+    StartScript(rt);
+    if (state.editorBuild) {
+      auto& write = ScriptDriverHooks().writeFile;
+      if (!write || !write(state.baseFolder + MissionFile("code.bin"), WriteCodeBinBytes(rt)))
+        throw EInOutError("Cannot write " + MissionFile("code.bin"));
+    }
+  }
+  return state.scriptRunning;
+}
+
+void StartScript(TScriptRuntime& rt) {
+  auto& state = ScriptDriverState();
+  if (!state.scriptRunning || state.scriptStarted) return;
+  InstallBuiltinHooks(rt.hooks);
+  rt.memory.AllocateScriptVariables();
+  rt.memory.EnableAllProcedures();
+  if (auto& start = ScriptDriverHooks().onStart) start(rt);
+}
+
+void FreeScriptState(TScriptRuntime& rt) {
+  if (auto& free = ScriptDriverHooks().onFree) free(rt);
+  rt.memory.FinalizeScriptVariables();
+  rt.memory.FreeScriptVariables();
+  rt.memory.FreeScopeTree(rt.memory.globalScope);
+  rt.memory.FreeScopeList();
+  rt.code.FreeStringTable();
+  rt.memory.FreeProcedureNodes();
+  rt.code.FreeStatementMarks();
+  rt.code.FreeLabels();
+  rt.code.ResetCode();
+  auto& state = ScriptDriverState();
+  state.scriptRunning = false;
+  state.scriptStarted = false;
+}
+
+void ResetScriptState(TScriptRuntime& rt) { FreeScriptState(rt); }
+
+// ---------------------------------------------------------------------------------------------
+// The mission's source lists
+
+std::vector<std::string> ReadSourcesList(const std::string& path, bool marks) {
+  std::vector<std::string> list;
+  tsoubor f;
+  OpenDataFile(f, path);
+  if (ReadDataWord(f) != "SOURCE_CODES") return list;
+  for (;;) {
+    const std::string word = ReadDataWord(f);
+    if (word == "END_OF_SOURCE_CODES") break;
+    if (word == "ENABLED" || word == "DISABLED") {
+      const std::string name = ReadDataWord(f);
+      list.push_back(marks ? (word == "ENABLED" ? "+" : "-") + name : name);
+      continue;
+    }
+    throw ECompileError("DESCRIPTION: END_OF_SOURCE_CODES expected but '" + (IsEndWord(word) ? std::string() : word) +
+                        "' found at " + std::to_string(f.Line));
+  }
+  return list;
+}
+
+void ReadMissionScriptSources(const std::string& mission) {
+  auto& state = ScriptDriverState();
+  state.mission = mission;
+  state.missionSources.clear();
+  state.librarySources.clear();
+  const std::string folder = "Missions\\" + mission + "\\";
+  tsoubor f;
+  OpenDataFile(f, folder + "description.txt");
+  if (f.Missing) throw ECompileError(folder + "description.txt is empty or doesn`t exist");
+  for (;;) {
+    const std::string word = ReadDataWord(f);
+    if (word == "END_OF_MISSION") break;
+    if (word == "MISSION" || word == "UNCOMPILED") continue;
+    if (word == "COMPILED" || word == "MAP" || word == "TEXTS" || word == "AUTOR") {
+      ReadDataWord(f);
+    } else if (word == "CAMPAIGN" || word == "ENABLED_INPUT_OUTPUT" || word == "DISABLED_INPUT_OUTPUT") {
+      ReadDataWord(f);
+      ReadDataWord(f);
+    } else if (word == "SOURCES") {
+      state.missionSources = ReadSourcesList(folder + ReadDataWord(f), true);
+    } else if (word == "LIBARYSOURCES") {
+      state.librarySources = ReadSourcesList(folder + ReadDataWord(f), false);
+    } else if (word == "SOURCE_CODES") {
+      for (;;) {
+        const std::string item = ReadDataWord(f);
+        if (item == "END_OF_SOURCE_CODES") break;
+        if (item == "ENABLED" || item == "DISABLED") {
+          state.missionSources.push_back((item == "ENABLED" ? "+" : "-") + ReadDataWord(f));
+          continue;
+        }
+        throw ECompileError("DESCRIPTION: END_OF_SOURCE_CODES expected but '" + (IsEndWord(item) ? std::string() : item) +
+                            "' found at " + std::to_string(f.Line));
+      }
+    } else {
+      throw ECompileError("DESCRIPTION: END_OF_MISSION expected but '" + (IsEndWord(word) ? std::string() : word) +
+                          "' found at " + std::to_string(f.Line));
+    }
+  }
+  CloseDataFile(f);
+}
+
+}  // namespace zk

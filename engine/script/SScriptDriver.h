@@ -1,0 +1,61 @@
+// The compile and load driver of mission scripts: loads the mission's compiled script file when it
+// is current, otherwise compiles and links the mission's modules; starts, resets and frees the
+// whole script state.
+#pragma once
+#include "engine/script/SScriptVM.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// The first four bytes of a mission's "crc.bin" that allow its code.bin to be used ("VESK").
+inline constexpr uint32_t kCompiledCodeTag = 0x4B534556u;
+
+struct TScriptDriverState {
+  std::string mission;                     // the mission folder name
+  std::vector<std::string> missionSources; // "+name" enabled, "-name" disabled
+  std::vector<std::string> librarySources; // names without marker
+  std::string baseFolder;                  // the main archive's base folder
+  std::string programFolder;               // the editor's folder (library sources)
+  bool editorBuild = false;                // compile the libraries too and write code.bin
+  bool scriptRunning = false;
+  bool scriptStarted = false;
+  // Where the last compilation stopped without a message (source index and line), -1 if none.
+  int32_t silentStopSource = -1;
+  int32_t silentStopLine = 0;
+};
+TScriptDriverState& ScriptDriverState();
+
+// The file services the driver needs beyond reading through the archive set.
+struct TScriptDriverHooks {
+  // Date of a file in the main archive's file layer; 0 when it is missing.
+  std::function<int64_t(const std::string& path)> fileDate;
+  // Writes a file (the editor's code.bin); false when it cannot.
+  std::function<bool(const std::string& path, const std::string& bytes)> writeFile;
+  // Script start: clears the exclusive thread and resets the state the built-ins keep.
+  std::function<void(TScriptRuntime& rt)> onStart;
+  // Script free: frees the threads.
+  std::function<void(TScriptRuntime& rt)> onFree;
+};
+TScriptDriverHooks& ScriptDriverHooks();
+
+bool LoadMissionCode(TScriptRuntime& rt = ScriptRuntime());
+bool CompileMissionSources(TScriptRuntime& rt = ScriptRuntime());
+bool IsCompiledCodeCurrent();
+int64_t ScriptFileDate(const std::string& path);
+bool ReadFileTag(const std::string& path, uint32_t& value);
+void ResetScriptState(TScriptRuntime& rt = ScriptRuntime());
+void StartScript(TScriptRuntime& rt = ScriptRuntime());
+void FreeScriptState(TScriptRuntime& rt = ScriptRuntime());
+
+// The least of the mission description the driver needs: the mission's module list and library
+// list, from "Missions\<mission>\description.txt" and the source list files it names. Errors are
+// thrown with the description reader's messages.
+void ReadMissionScriptSources(const std::string& mission);
+// A source list file ("SOURCE_CODES" ... "END_OF_SOURCE_CODES"); marks adds "+"/"-" to each name.
+std::vector<std::string> ReadSourcesList(const std::string& path, bool marks);
+
+}  // namespace zk

@@ -1,0 +1,331 @@
+#include "engine/script/SScriptLexer.h"
+
+#include "engine/foundation/KeywordTable.h"
+#include "engine/foundation/S_DecimalSeperator.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/script/SBuiltins.h"
+#include "engine/script/SScriptNameIndex.h"
+#include "engine/script/SScriptNames.h"
+#include "engine/script/SScriptValue.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zk {
+
+// ---------------------------------------------------------------------------------------------
+// Reserved words
+
+const std::string& TokenKindText(int32_t kind) { return KeywordText(252 + kind); }
+
+namespace {
+
+struct TReservedWords {
+  std::unordered_map<std::string, int32_t> words;
+  std::unordered_set<std::string> prefixes;
+  size_t longest = 0;
+  TReservedWords() {
+    for (int32_t k = 1; k <= kReservedWordCount; ++k) {
+      const std::string w = AsciiLowerText(TokenKindText(k));
+      words.emplace(w, k);
+      longest = std::max(longest, w.size());
+      for (size_t n = 1; n <= w.size(); ++n) prefixes.insert(w.substr(0, n));
+    }
+  }
+};
+
+const TReservedWords& Reserved() {
+  static const TReservedWords r;
+  return r;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The fixed vocabulary in look-up order: constants, game variables, built-ins, events.
+struct TVocabularyEntry {
+  int32_t kind;
+  int32_t value;
+};
+
+const std::unordered_map<std::string, TVocabularyEntry>& Vocabulary() {
+  static const std::unordered_map<std::string, TVocabularyEntry> map = [] {
+    std::unordered_map<std::string, TVocabularyEntry> m;
+    for (const auto& c : ScriptConstants) m.emplace(AsciiLowerText(c.name), TVocabularyEntry{tkInteger, c.value});
+    for (int32_t i = 0; i < kScriptGameVariableCount; ++i)
+      m.emplace(AsciiLowerText(ScriptGameVariables[i].name), TVocabularyEntry{tkGameVariable, i + 1});
+    for (int32_t i = 0; i < kBuiltinCount; ++i)
+      if (BuiltinTable[i].name[0]) m.emplace(AsciiLowerText(BuiltinTable[i].name), TVocabularyEntry{tkBuiltin, i + 1});
+    for (int32_t i = 0; i < 62; ++i) m.emplace(AsciiLowerText(ScriptEventNames[i].name), TVocabularyEntry{tkEvent, i + 1});
+    return m;
+  }();
+  return map;
+}
+
+}  // namespace
+
+int32_t FindReservedWord(std::string_view text) {
+  const auto& w = Reserved().words;
+  auto it = w.find(AsciiLowerText(text));
+  return it == w.end() ? 0 : it->second;
+}
+
+bool IsReservedWordPrefix(std::string_view text) {
+  return !text.empty() && text.size() <= Reserved().longest && Reserved().prefixes.count(AsciiLowerText(text)) > 0;
+}
+
+bool IsValidIdentifier(std::string_view text) {
+  if (text.empty() || !IsLetter(text[0])) return false;
+  for (char c : text.substr(1))
+    if (!IsLetter(c) && !IsDigit(c)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Units, areas, sources, messages
+
+TScriptWorldNames& ScriptWorldNames() {
+  static TScriptWorldNames names;
+  return names;
+}
+
+namespace {
+std::unique_ptr<TNameIndex> g_unitList;
+TNameIndex g_areaNames;
+}  // namespace
+
+void SetUnitIdentifierList(const std::vector<std::pair<std::string, int32_t>>& pairs) {
+  if (!g_unitList) g_unitList = std::make_unique<TNameIndex>();
+  g_unitList->Clear();
+  for (const auto& [name, number] : pairs)
+    if (!name.empty()) g_unitList->Add(name, number);
+}
+
+void BuildUnitIdentifierList() {
+  auto& source = ScriptWorldNames().unitIdentifiers;
+  SetUnitIdentifierList(source ? source() : std::vector<std::pair<std::string, int32_t>>{});
+}
+
+void FreeUnitIdentifierList() { g_unitList.reset(); }
+bool UnitIdentifierListExists() { return g_unitList != nullptr; }
+
+bool FindUnitIdentifier(std::string_view text, int32_t& number) { return g_unitList && g_unitList->Find(text, number); }
+
+void RefreshAreaNames() {
+  g_areaNames.Clear();
+  auto& source = ScriptWorldNames().areaNames;
+  if (!source) return;
+  const std::vector<std::string> names = source();
+  for (size_t i = 0; i < names.size(); ++i) g_areaNames.Add(names[i], static_cast<int32_t>(i + 1));
+}
+
+bool FindAreaName(std::string_view text, int32_t& number) { return g_areaNames.Find(text, number); }
+
+TScriptSourceNames& ScriptSourceNames() {
+  static TScriptSourceNames names;
+  return names;
+}
+
+std::string TScriptSourceNames::Name(int32_t index) const {
+  const int32_t missions = static_cast<int32_t>(missionSources.size());
+  if (index >= 0 && index < missions) {
+    const std::string& entry = missionSources[static_cast<size_t>(index)];
+    return entry.empty() ? entry : entry.substr(1);
+  }
+  const int32_t library = index - missions;
+  if (library >= 0 && library < static_cast<int32_t>(librarySources.size())) return librarySources[static_cast<size_t>(library)];
+  return std::string();
+}
+
+void RaiseCompileErrorAt(int32_t line, const std::string& message) {
+  const auto& s = ScriptSourceNames();
+  throw ECompileError("Compiling error at " + s.Name(s.current) + " line " + std::to_string(line) + ": " + message + "!");
+}
+
+void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& message) {
+  throw ECompileError("Linking error at " + ScriptSourceNames().Name(sourceIndex) + " line " + std::to_string(line) +
+                      ": " + message + "!");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The lexer
+
+void TScriptLexer::Open(std::string source) {
+  const size_t zero = source.find('\0');
+  if (zero != std::string::npos) source.resize(zero);
+  source_ = std::move(source);
+  pos_ = 0;
+  line = 1;
+  afterNumberDot_ = false;
+  kind = tkEndOfFile;
+  text.clear();
+  previousText.clear();
+  statementText.clear();
+  lookahead_ = 0;
+  ReadSourceChar();
+  NextToken();
+}
+
+void TScriptLexer::Close() {
+  source_.clear();
+  source_.shrink_to_fit();
+  pos_ = 0;
+  lookahead_ = 0;
+}
+
+char TScriptLexer::ReadSourceChar() {
+  const char c = lookahead_;
+  if (pos_ < source_.size()) {
+    lookahead_ = source_[pos_++];
+    if (lookahead_ == '\n') ++line;
+  } else {
+    lookahead_ = 0;
+  }
+  return c;
+}
+
+int32_t TScriptLexer::NextToken() {
+  const int32_t was = kind;
+  previousText = text;
+  if (!text.empty()) {
+    if (!statementText.empty()) statementText += ' ';
+    statementText += text;
+  }
+  Scan();
+  return was;
+}
+
+void TScriptLexer::Scan() {
+  if (afterNumberDot_) {
+    afterNumberDot_ = false;
+    if (lookahead_ == '.') {
+      ReadSourceChar();
+      kind = tkDotDot;
+      text = "..";
+      return;
+    }
+  }
+  for (;;) {
+    while (lookahead_ == '\t' || lookahead_ == '\n' || lookahead_ == '\r' || lookahead_ == ' ') ReadSourceChar();
+    const char c = ReadSourceChar();
+    if (c == '/' && lookahead_ == '/') {
+      while (lookahead_ != '\n' && lookahead_ != 0) ReadSourceChar();
+      continue;
+    }
+    if (c == '{') {
+      while (lookahead_ != '}' && lookahead_ != 0) ReadSourceChar();
+      ReadSourceChar();
+      continue;
+    }
+    if (IsDigit(c)) return ScanNumber(c);
+    if (c == 0) {
+      kind = tkEndOfFile;
+      text = "end_of_file";
+      return;
+    }
+    if (c == '\'') return ScanString();
+    return ScanWord(c);
+  }
+}
+
+void TScriptLexer::ScanString() {
+  std::string collected;
+  while (lookahead_ != '\'') {
+    if (lookahead_ == 0) RaiseCompileError("unterminated string");
+    collected += ReadSourceChar();
+  }
+  ReadSourceChar();
+  kind = tkString;
+  text = collected;
+  stringValue = std::move(collected);
+}
+
+void TScriptLexer::ScanNumber(char first) {
+  std::string digits(1, first);
+  bool dot = false;
+  while (IsDigit(lookahead_) || (lookahead_ == '.' && !dot)) {
+    if (lookahead_ == '.') dot = true;
+    digits += ReadSourceChar();
+  }
+  if (digits.back() == '.') {
+    digits.pop_back();
+    afterNumberDot_ = true;
+    dot = false;
+  }
+  text = digits;
+  if (dot) {
+    kind = tkReal;
+    realValue = StrToFloatDot(digits);
+    return;
+  }
+  kind = tkInteger;
+  integerValue = DataStrToInt(digits);
+  if (lookahead_ != '$') return;
+
+  // A time constant: minutes "$" seconds, in ticks of 1/35 second.
+  ReadSourceChar();
+  const int64_t minutes = integerValue;
+  const std::string minutesText = text;
+  Scan();
+  const bool plain = text.find('$') == std::string::npos;
+  int64_t ticks = 0;
+  if (kind == tkInteger && plain) {
+    ticks = minutes * 2100 + static_cast<int64_t>(integerValue) * 35;
+  } else if (kind == tkReal && plain) {
+    ticks = RealToScriptInteger(std::nearbyint((static_cast<double>(minutes) * 60.0 + realValue) * 35.0));
+  } else {
+    RaiseCompileError("Time constant error");
+  }
+  kind = tkInteger;
+  integerValue = static_cast<int32_t>(static_cast<uint32_t>(ticks));
+  text = minutesText + "$" + text;
+}
+
+void TScriptLexer::ScanWord(char first) {
+  text.assign(1, first);
+  bool identifier = IsLetter(first);
+  for (;;) {
+    const char la = lookahead_;
+    if (la == 0) break;
+    const bool stillIdentifier = identifier && (IsLetter(la) || IsDigit(la));
+    if (!stillIdentifier) {
+      text += la;
+      const bool prefix = IsReservedWordPrefix(text);
+      text.pop_back();
+      if (!prefix) break;
+    }
+    text += ReadSourceChar();
+    identifier = stillIdentifier;
+  }
+  LookUpWord();
+}
+
+void TScriptLexer::LookUpWord() {
+  const std::string lower = AsciiLowerText(text);
+  const auto& vocabulary = Vocabulary();
+  if (auto it = vocabulary.find(lower); it != vocabulary.end()) {
+    kind = it->second.kind;
+    integerValue = it->second.value;
+    return;
+  }
+  int32_t number = 0;
+  if (FindUnitIdentifier(text, number) || FindAreaName(text, number)) {
+    kind = tkInteger;
+    integerValue = number;
+    return;
+  }
+  if (const int32_t word = FindReservedWord(text)) {
+    kind = word;
+    text = TokenKindText(word);
+    return;
+  }
+  if (IsValidIdentifier(text)) {
+    kind = tkIdentifier;
+    return;
+  }
+  RaiseCompileError("Character ignored '" + text + "'");
+}
+
+}  // namespace zk
