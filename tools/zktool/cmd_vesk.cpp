@@ -6,15 +6,23 @@
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 
+namespace zktool {
+int RunCompiledMission(zk::TScriptRuntime& rt, int64_t ticks);
+}
+
 namespace {
 
 int Run(const zktool::Args& args) {
-  if (args.size() != 2 || args[0] != "compile") {
-    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER\n");
+  int64_t ticks = -1;
+  const bool run = !args.empty() && args[0] == "run";
+  if (run && args.size() == 4 && args[2] == "--ticks") ticks = std::atoll(args[3].c_str());
+  if (!(args.size() == 2 && (args[0] == "compile" || run)) && !(run && args.size() == 4 && ticks >= 0)) {
+    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]\n");
     return 1;
   }
   const std::filesystem::path folder(args[1]);
@@ -45,11 +53,20 @@ int Run(const zktool::Args& args) {
         return 1;
       }
       if (state.missionSources.empty()) {
+        if (run) {
+          std::printf("NOT_COMPILED\n");
+          return 0;
+        }
         std::printf("%s: no script sources\n", name.c_str());
         return 0;
       }
       std::fprintf(stderr, "Compiling failed!\n");
       return 1;
+    }
+    if (run) {
+      const int rc = zktool::RunCompiledMission(*runtime, ticks);
+      zk::FreeScriptState(*runtime);
+      return rc;
     }
     std::printf("%s: %d modules, %d code words, %d strings, %d/%d/%d variables\n", name.c_str(),
                 static_cast<int>(state.missionSources.size()), runtime->code.Count(), runtime->code.StringCount(),
@@ -62,6 +79,6 @@ int Run(const zktool::Args& args) {
   }
 }
 
-zktool::ZkToolCommand reg("vesk", "vesk compile MISSIONFOLDER", Run);
+zktool::ZkToolCommand reg("vesk", "vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]", Run);
 
 }  // namespace

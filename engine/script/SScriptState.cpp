@@ -1,0 +1,388 @@
+#include "engine/script/SScriptState.h"
+
+#include "engine/foundation/EReadException.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptNames.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace zk {
+
+const char* const ScriptStateMismatchText =
+    "Saved game will load, but mission script will NOT RUN. Reason: this version of the game contains different "
+    "mission script, incompatible with your saved game.";
+
+namespace {
+
+constexpr int32_t kMaxListDepth = 256;
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void WriteValue(std::string& out, const TScriptValue& v) {
+  switch (v.Kind()) {
+    case TValueKind::Empty: out += "-\n"; break;
+    case TValueKind::Integer: out += "i" + std::to_string(v.IntegerPayload()) + "\n"; break;
+    case TValueKind::Real: out += "r" + ScriptRealToText(v.RealPayload()) + "\n"; break;
+    case TValueKind::Address:
+      out += "a" + std::to_string(v.AddressScope()) + " " + std::to_string(v.AddressIndex()) + "\n";
+      break;
+    case TValueKind::String: {
+      const std::string_view text = v.StringView();
+      if (text.find_first_of("\r\n") == std::string_view::npos) {
+        out += '"';
+        out += text;
+      } else {
+        out += 's';
+        for (char c : text) {
+          if (c == '\n') out += "\\n";
+          else if (c == '\r') out += "\\r";
+          else if (c == '\\') out += "\\\\";
+          else out += c;
+        }
+      }
+      out += '\n';
+      break;
+    }
+    case TValueKind::List:
+      out += "l" + std::to_string(v.ListCount()) + "\n";
+      for (int32_t i = 0; i < v.ListCount(); ++i) WriteValue(out, v.ListElement(i));
+      out += "]\n";
+      break;
+  }
+}
+
+// The variable identifiers of a top scope in list order, as many as the set holds.
+std::vector<const TIdentifier*> SetNames(const TScope* scope, int32_t count) {
+  std::vector<const TIdentifier*> names;
+  if (!scope) return names;
+  for (const auto& id : scope->identifiers) {
+    if (static_cast<int32_t>(names.size()) >= count) break;
+    if (id->kind == kIdentVariable || id->kind == kIdentVarParameter) names.push_back(id.get());
+  }
+  return names;
+}
+
+void WriteSet(std::string& out, const char* keyword, const TScope* scope, const std::vector<TScriptValue>& cells) {
+  const auto names = SetNames(scope, static_cast<int32_t>(cells.size()));
+  out += std::string(keyword) + "\n" + std::to_string(names.size()) + "\n";
+  for (size_t i = 0; i < names.size(); ++i) {
+    out += names[i]->name + "\n";
+    const int32_t index = names[i]->value;
+    WriteValue(out, index >= 1 && index <= static_cast<int32_t>(cells.size()) ? cells[static_cast<size_t>(index - 1)]
+                                                                             : TScriptValue{});
+  }
+}
+
+std::string ChecksumLine(const TCodeChecksum& c) {
+  return std::to_string(c.count) + " " + std::to_string(c.sum) + " " + std::to_string(c.weightedSum) + "\n";
+}
+
+int32_t TriggerNumber(const TScriptMemory& m, const TProcedureNode* node) {
+  if (!node) return 0;
+  if (node == m.finalBlock.get()) return -2;
+  if (node == m.startingBlock.get()) return -1;
+  for (size_t i = 0; i < m.periodicProcedures.size(); ++i)
+    if (m.periodicProcedures[i].get() == node) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
+void WriteThread(std::string& out, const TScriptScheduler& s, const TScriptMemory& m, const TScriptThread& t) {
+  out += "THREAD\n";
+  if (s.breakThread == &t) out += "BREAKED\n";
+  out += "REG\n";
+  WriteValue(out, t.accumulator);
+  out += std::to_string(t.position) + " " + std::to_string(t.paramDepth) + " " + std::to_string(t.valueDepth) + " " +
+         std::to_string(t.callDepth) + "\n";
+  out += "PSTACK\n";
+  for (int32_t i = 0; i < t.paramDepth; ++i) WriteValue(out, t.paramStack[static_cast<size_t>(i)]);
+  out += "ESTACK\n";
+  for (int32_t i = 0; i < t.valueDepth; ++i) WriteValue(out, t.valueStack[static_cast<size_t>(i)]);
+  out += "CSTACK\n";
+  if (t.callDepth > 0) {
+    for (int32_t i = 0; i < t.callDepth; ++i) out += " " + std::to_string(t.callStack[static_cast<size_t>(i)]);
+    out += "\n";
+  }
+  out += t.sync ? "SYNC\n" : "ASYNC\n";
+  out += "TRIGGER\n" + std::to_string(TriggerNumber(m, t.procedure)) + "\n";
+  out += "WAITING\n" + std::to_string(t.waitKind) + "\n";
+  if (t.waitKind == 1) out += std::to_string(t.waitCounter) + "\n";
+  if (t.waitKind == 2) out += std::to_string(t.waitHandle) + "\n";
+  if (t.waitKind == 3) out += std::to_string(t.waitCounter) + " " + std::to_string(t.waitHandle) + "\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+class TLines {
+ public:
+  explicit TLines(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines_.push_back(std::move(line));
+      start = end + 1;
+    }
+  }
+  bool AtEnd() const { return next_ >= lines_.size(); }
+  size_t Left() const { return lines_.size() - next_; }
+  const std::string& Peek() const { return lines_[next_]; }
+  const std::string& Next() {
+    if (AtEnd()) Fail("unexpected end of file");
+    return lines_[next_++];
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EReadException("vesk.txt: " + what + " at line " + std::to_string(next_));
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+int32_t ParseInt(TLines& in, std::string_view text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || p != end || text.empty()) in.Fail("number expected but '" + std::string(text) + "' found");
+  return value;
+}
+
+std::vector<int32_t> ParseInts(TLines& in, const std::string& line) {
+  std::vector<int32_t> numbers;
+  std::istringstream words(line);
+  std::string w;
+  while (words >> w) numbers.push_back(ParseInt(in, w));
+  return numbers;
+}
+
+int32_t ReadInt(TLines& in) { return ParseInt(in, in.Next()); }
+
+int32_t Bounded(TLines& in, int32_t value, int32_t low, int32_t high, const char* what) {
+  if (value < low || value > high) in.Fail(std::string(what) + " " + std::to_string(value) + " out of range");
+  return value;
+}
+
+TScriptValue ReadValue(TLines& in, int32_t depth = 0) {
+  const std::string line = in.Next();
+  if (line.empty()) in.Fail("value expected");
+  const std::string_view rest = std::string_view(line).substr(1);
+  switch (line[0]) {
+    case '-': return {};
+    case 'i': return TScriptValue::Integer(ParseInt(in, rest));
+    case 'r': {
+      double d = 0;
+      auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), d);
+      if (ec != std::errc() || p != rest.data() + rest.size()) in.Fail("real expected");
+      return TScriptValue::Real(d);
+    }
+    case 'a': {
+      const auto n = ParseInts(in, std::string(rest));
+      if (n.size() != 2 || n[0] < -128 || n[0] > 127) in.Fail("address expected");
+      return TScriptValue::Address(static_cast<int8_t>(n[0]), n[1]);
+    }
+    case '"': return TScriptValue::String(rest);
+    case 's': {
+      std::string text;
+      for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size()) {
+          const char c = rest[++i];
+          text += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+          text += rest[i];
+        }
+      }
+      return TScriptValue::String(text);
+    }
+    case 'l': {
+      if (depth >= kMaxListDepth) in.Fail("lists nested too deeply");
+      const int32_t count = ParseInt(in, rest);
+      // Every element takes at least one line, and the list its closing line.
+      if (count < 0 || static_cast<size_t>(count) >= in.Left()) in.Fail("list count " + std::to_string(count) + " out of range");
+      std::vector<TScriptValue> items;
+      items.reserve(static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; ++i) items.push_back(ReadValue(in, depth + 1));
+      in.Next();  // "]"
+      return TScriptValue::List(std::move(items));
+    }
+    default: in.Fail("value expected but '" + line + "' found");
+  }
+}
+
+void ReadSet(TLines& in, const TScope* scope, std::vector<TScriptValue>& cells) {
+  const auto names = SetNames(scope, static_cast<int32_t>(cells.size()));
+  const int32_t n = ReadInt(in);
+  if (n < 0 || static_cast<size_t>(n) > in.Left()) in.Fail("variable count out of range");
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string name = in.Next();
+    TScriptValue value = ReadValue(in);
+    for (const auto* id : names) {
+      if (id->name.size() != name.size() || !std::equal(name.begin(), name.end(), id->name.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          }))
+        continue;
+      if (id->value >= 1 && id->value <= static_cast<int32_t>(cells.size()))
+        cells[static_cast<size_t>(id->value - 1)] = std::move(value);
+      break;
+    }
+  }
+}
+
+void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
+  TScriptThread& t = NewScriptThread(s);
+  ResetThread(t);
+  t.waitCounter = 0;
+  t.waitHandle = 0;
+  const int32_t codeCount = rt.code.Count();
+  while (!in.AtEnd() && in.Peek() != "THREAD" && in.Peek() != "END_OF_THREADS") {
+    const std::string key = in.Next();
+    if (key == "BREAKED") {
+      s.breakThread = &t;
+    } else if (key == "REG") {
+      t.accumulator = ReadValue(in);
+      const auto n = ParseInts(in, in.Next());
+      if (n.size() != 4) in.Fail("position and three depths expected");
+      t.position = Bounded(in, n[0], 0, codeCount > 0 ? codeCount - 1 : 0, "position");
+      t.paramDepth = Bounded(in, n[1], 0, kThreadStackSize, "parameter stack depth");
+      t.valueDepth = Bounded(in, n[2], 0, kThreadStackSize, "value stack depth");
+      t.callDepth = Bounded(in, n[3], 0, kThreadStackSize, "call stack depth");
+    } else if (key == "PSTACK") {
+      for (int32_t i = 0; i < t.paramDepth; ++i) t.paramStack[static_cast<size_t>(i)] = ReadValue(in);
+    } else if (key == "ESTACK") {
+      for (int32_t i = 0; i < t.valueDepth; ++i) t.valueStack[static_cast<size_t>(i)] = ReadValue(in);
+    } else if (key == "CSTACK") {
+      if (t.callDepth > 0) {
+        const auto n = ParseInts(in, in.Next());
+        if (static_cast<int32_t>(n.size()) != t.callDepth) in.Fail("call stack words expected");
+        for (int32_t i = 0; i < t.callDepth; ++i)
+          t.callStack[static_cast<size_t>(i)] = Bounded(in, n[static_cast<size_t>(i)], 0, codeCount, "return position");
+      }
+    } else if (key == "SYNC" || key == "ASYNC") {
+      t.sync = key == "SYNC";
+    } else if (key == "TRIGGER") {
+      const int32_t n = ReadInt(in);
+      auto& m = rt.memory;
+      t.procedure = n == -2 ? m.finalBlock.get()
+                    : n == -1 ? m.startingBlock.get()
+                    : n >= 1 && static_cast<size_t>(n) <= m.periodicProcedures.size()
+                        ? m.periodicProcedures[static_cast<size_t>(n - 1)].get()
+                        : nullptr;
+    } else if (key == "WAITING") {
+      t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 5, "wait kind"));
+      if (t.waitKind == 1) t.waitCounter = ReadInt(in);
+      if (t.waitKind == 2) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
+      if (t.waitKind == 3) {
+        const auto n = ParseInts(in, in.Next());
+        if (n.size() != 2) in.Fail("counter and handle expected");
+        t.waitCounter = n[0];
+        t.waitHandle = static_cast<uint32_t>(n[1]);
+      }
+    }
+  }
+  t.alive = true;
+}
+
+}  // namespace
+
+std::string WriteScriptStateText(TScriptScheduler& s) {
+  if (!s.running) return "NOT_COMPILED\n";
+  TScriptRuntime& rt = s.Runtime();
+  auto& m = rt.memory;
+  std::string out;
+  WriteSet(out, "GLOBAL", m.globalScope, m.globals);
+  WriteSet(out, "EXPORT", m.exportScope, m.exports);
+  WriteSet(out, "LOCAL", m.moduleScope, m.modules);
+  out += "ZK_VAR\n";
+  for (int32_t n = 1; n <= kScriptGameVariableCount; ++n)
+    if (!IsGameVariableReadOnly(n)) WriteValue(out, ReadGameVariable(n));
+  out += "INST\n" + ChecksumLine(rt.code.CodeChecksum(true));
+  out += "CODE\n" + ChecksumLine(rt.code.CodeChecksum(false));
+  out += "TRIGGERS\n";
+  for (const auto& node : m.periodicProcedures) out += node->enabled ? '+' : '-';
+  out += "\nEVENT_TRIGGERS\n";
+  for (const auto& slot : m.eventHandlers) out += !slot ? 'X' : slot->enabled ? '+' : '-';
+  out += "\nTHREADS\n";
+  for (const auto& t : s.threads)
+    if (t->alive) WriteThread(out, s, m, *t);
+  out += "END_OF_THREADS\nTAGS\n";
+  for (const auto& [key, value] : ScriptGameVars().tags)
+    if (value != 0) out += std::to_string(value) + "\n" + std::to_string(key) + "\n";
+  out += "0\n";
+  return out;
+}
+
+bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
+  TScriptRuntime& rt = s.Runtime();
+  auto& m = rt.memory;
+  TLines in(text);
+  s.breakThread = nullptr;
+  bool matched = false;
+  bool restored = true;
+  while (!in.AtEnd()) {
+    const std::string key = in.Next();
+    if (key == "NOT_COMPILED") {
+      s.running = false;
+      return true;
+    } else if (key == "GLOBAL") {
+      ReadSet(in, m.globalScope, m.globals);
+    } else if (key == "EXPORT") {
+      ReadSet(in, m.exportScope, m.exports);
+    } else if (key == "LOCAL") {
+      ReadSet(in, m.moduleScope, m.modules);
+    } else if (key == "ZK_VAR") {
+      for (int32_t n = 1; n <= kScriptGameVariableCount; ++n)
+        if (!IsGameVariableReadOnly(n)) WriteGameVariable(n, ReadValue(in));
+    } else if (key == "INST" || key == "CODE") {
+      const auto n = ParseInts(in, in.Next());
+      if (n.size() != 3) in.Fail("three checksum numbers expected");
+      if (key == "INST") matched = TCodeChecksum{n[0], n[1], n[2]} == rt.code.CodeChecksum(true);
+    } else if (key == "TRIGGERS") {
+      const std::string line = in.Next();
+      const bool fits = line.size() == m.periodicProcedures.size();
+      for (size_t i = 0; i < m.periodicProcedures.size(); ++i) m.periodicProcedures[i]->enabled = !fits || line[i] == '+';
+    } else if (key == "EVENT_TRIGGERS") {
+      const std::string line = in.Next();
+      for (size_t i = 0; i < m.eventHandlers.size(); ++i)
+        if (m.eventHandlers[i]) m.eventHandlers[i]->enabled = i < line.size() && line[i] == '+';
+    } else if (key == "THREADS") {
+      if (matched) {
+        while (!in.AtEnd() && in.Next() == "THREAD") ReadThread(in, s, rt);
+      } else {
+        restored = false;
+        while (!in.AtEnd() && in.Next() != "END_OF_THREADS") {
+        }
+      }
+    } else if (key == "TAGS") {
+      ClearTags();
+      for (;;) {
+        const int32_t value = ReadInt(in);
+        if (value == 0) break;
+        SetTagValue(ReadInt(in), value);
+      }
+    }
+  }
+  if (m.startingBlock) m.startingBlock->enabled = false;
+  return restored;
+}
+
+void WriteScriptState(const std::string& path, TScriptScheduler& s) {
+  const std::string text = WriteScriptStateText(s);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size()))) throw EInOutError("Cannot write " + path);
+}
+
+bool ReadScriptState(const std::string& path, TScriptScheduler& s) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw EInOutError("Cannot open " + path);
+  std::ostringstream text;
+  text << f.rdbuf();
+  return ReadScriptStateText(text.str(), s);
+}
+
+}  // namespace zk

@@ -1,0 +1,182 @@
+#include "engine/script/SScriptThreads.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zk {
+
+TScriptScheduler& ScriptScheduler() {
+  static TScriptScheduler scheduler;
+  return scheduler;
+}
+
+TScriptThread& NewScriptThread(TScriptScheduler& s) {
+  s.threads.push_back(std::make_unique<TScriptThread>());
+  return *s.threads.back();
+}
+
+void RemoveEndedThreads(TScriptScheduler& s) {
+  auto ended = [&](const std::unique_ptr<TScriptThread>& t) {
+    if (t->alive) return false;
+    if (s.exclusive == t.get()) s.exclusive = nullptr;
+    if (s.breakThread == t.get()) s.breakThread = nullptr;
+    t->accumulator.Finalize();
+    return true;
+  };
+  s.threads.erase(std::remove_if(s.threads.begin(), s.threads.end(), ended), s.threads.end());
+}
+
+void FreeAllThreads(TScriptScheduler& s) {
+  s.threads.clear();
+  s.exclusive = nullptr;
+  s.breakThread = nullptr;
+}
+
+void ResetScheduler(TScriptScheduler& s) {
+  FreeAllThreads(s);
+  s.tickOffset = 0;
+  s.firstTickDone = false;
+  s.dialogueSkipped = false;
+}
+
+void RunScriptThreads(TScriptScheduler& s, size_t first) {
+  TScriptRuntime& rt = s.Runtime();
+  // The list may grow during the walk (events raised by built-ins); indexes stay valid.
+  for (size_t i = first; i < s.threads.size(); ++i) {
+    TScriptThread* thread = s.threads[i].get();
+    if (!thread->alive || (s.exclusive && s.exclusive != thread)) continue;
+    int64_t steps = 0;
+    while (thread->alive && thread->waitKind == 0) {
+      if (++steps > s.instructionLimit) {
+        ScriptThreadError(rt, *thread, thread->position,
+                          "thread stopped after " + std::to_string(s.instructionLimit) +
+                              " instructions in one tick without waiting");
+        break;
+      }
+      rt.currentThread = thread;
+      RunScriptThread(rt, *thread);
+    }
+  }
+}
+
+void UpdateScriptWaits(TScriptScheduler& s) {
+  for (auto& owned : s.threads) {
+    TScriptThread& t = *owned;
+    if (s.exclusive && s.exclusive != &t) continue;
+    if (t.waitKind == 0) continue;
+    bool over = false;
+    switch (t.waitKind) {
+      case 3:
+      case 5:
+        if (s.dialogueSkipped) {
+          over = true;
+          break;
+        }
+        [[fallthrough]];
+      case 1:
+      case 2:  // the speech sound's remaining ticks, counted like a plain wait
+        over = --t.waitCounter < 1;
+        break;
+      case 4:
+        over = !(s.hooks.isMcAlive && s.hooks.isMcAlive(static_cast<int32_t>(t.waitHandle)));
+        break;
+      default:
+        break;
+    }
+    if (!over) continue;
+    if (t.waitKind == 3) {
+      t.waitKind = 2;
+      t.waitCounter = s.hooks.speechTicks ? s.hooks.speechTicks(t.waitHandle) : 0;
+      // A sound of one tick or less has ended by the next update.
+      if (t.waitCounter < 1) t.waitCounter = 1;
+    } else if (s.speechDelay < 1) {
+      t.waitKind = 0;
+    } else if (t.waitKind == 2) {
+      t.waitKind = 1;
+      t.waitCounter = s.speechDelay;
+    } else {
+      t.waitKind = 0;
+    }
+  }
+}
+
+void RunPeriodicProcedures(TScriptScheduler& s) {
+  if (s.exclusive) return;
+  TScriptRuntime& rt = s.Runtime();
+  const int64_t now = s.ScriptTime();
+  for (auto& node : rt.memory.periodicProcedures) {
+    if (!node->enabled) continue;
+    // A period below 1 counts as 1: due at every tick after the start offset.
+    const int64_t period = node->period < 1 ? 1 : node->period;
+    if (node->startOffset < now && (now - node->startOffset) % period == 0) {
+      StartThreadAt(NewScriptThread(s), *node);
+    }
+  }
+}
+
+void ScriptTick(TScriptScheduler& s) {
+  if (!s.running) return;
+  TScriptRuntime& rt = s.Runtime();
+  if (!s.firstTickDone) {
+    s.firstTickDone = true;
+    if (s.hooks.onFirstTick) s.hooks.onFirstTick();
+    if (rt.memory.startingBlock) StartThreadAt(NewScriptThread(s), *rt.memory.startingBlock);
+  }
+  const bool breakRunnable = s.breakThread && s.breakThread->waitKind == 0;
+  size_t first = 0;
+  if (!breakRunnable) {
+    if (s.gameTick != 0) RunPeriodicProcedures(s);
+    UpdateScriptWaits(s);
+  } else {
+    for (size_t i = 0; i < s.threads.size(); ++i)
+      if (s.threads[i].get() == s.breakThread) first = i;
+  }
+  RunScriptThreads(s, first);
+  if (s.exclusive && !s.exclusive->alive) s.exclusive = nullptr;
+  if (s.hooks.updateMessages) s.hooks.updateMessages();
+  if (!s.breakThread || s.breakThread->waitKind != 0) RemoveEndedThreads(s);
+}
+
+void RaiseScriptEvent(TScriptScheduler& s, int32_t event, const int32_t* args, int32_t count) {
+  if (!s.running) return;
+  TScriptRuntime& rt = s.Runtime();
+  auto* slot = rt.memory.HandlerSlot(event);
+  if (!slot || !*slot || !(*slot)->enabled) return;
+  TScriptThread& thread = NewScriptThread(s);
+  StartThreadAt(thread, **slot);
+  for (int32_t i = 0; i < count; ++i) PushThreadArgument(thread, TScriptValue::Integer(args[i]));
+  TScriptThread* const outer = rt.currentThread;
+  RunScriptThreads(s, s.threads.size() - 1);
+  rt.currentThread = outer;
+}
+
+void RaiseScriptEvent0(int32_t event) { RaiseScriptEvent(ScriptScheduler(), event, nullptr, 0); }
+void RaiseScriptEvent1(int32_t event, int32_t a1) { RaiseScriptEvent(ScriptScheduler(), event, &a1, 1); }
+void RaiseScriptEvent2(int32_t event, int32_t a1, int32_t a2) {
+  const int32_t a[] = {a1, a2};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 2);
+}
+void RaiseScriptEvent3(int32_t event, int32_t a1, int32_t a2, int32_t a3) {
+  const int32_t a[] = {a1, a2, a3};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 3);
+}
+void RaiseScriptEvent4(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+  const int32_t a[] = {a1, a2, a3, a4};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 4);
+}
+void RaiseScriptEvent5(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
+  const int32_t a[] = {a1, a2, a3, a4, a5};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 5);
+}
+void RaiseScriptEvent8(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                       int32_t a7, int32_t a8) {
+  const int32_t a[] = {a1, a2, a3, a4, a5, a6, a7, a8};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 8);
+}
+void RaiseScriptEvent10(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                        int32_t a7, int32_t a8, int32_t a9, int32_t a10) {
+  const int32_t a[] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10};
+  RaiseScriptEvent(ScriptScheduler(), event, a, 10);
+}
+
+}  // namespace zk

@@ -1,0 +1,192 @@
+// The saved script state (vesk.txt), the game-variable rules and the tags.
+#include "engine/foundation/EReadException.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SSchedulerBuiltins.h"
+#include "engine/script/SScriptNames.h"
+#include "engine/script/SScriptState.h"
+#include "tests/script/compiler_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zk::test {
+namespace {
+
+class StateTest : public ::testing::Test {
+ protected:
+  void Load(const std::string& text) {
+    ASSERT_EQ(fx_.Compile(text), "");
+    RegisterSchedulerBuiltins();
+    StartScript(fx_.rt());
+    InstallGameVariableHooks(fx_.rt().hooks);
+    ResetGameVariables();
+    ResetScheduler(s_);
+    s_.rt = &fx_.rt();
+    s_.running = true;
+  }
+  void TearDown() override {
+    s_ = TScriptScheduler{};
+    ResetGameVariables();
+  }
+  void Tick(int32_t t) {
+    s_.gameTick = t;
+    ScriptTick(s_);
+  }
+  TCompileFixture fx_;
+  TScriptScheduler& s_ = ScriptScheduler();
+};
+
+constexpr const char* kScript =
+    "var a, b, c, d, e;"
+    "function F(n); var k; begin k := n * 2; Wait(k); result := k; end;"
+    "starting begin a := 5; b := [1, 'x', [2.5, []]]; c := 'line one'; SetTag(7, 3); SetTag(9, 0); "
+    "  e := F(a); d := 1; end;"
+    "every 4 do begin a := a + 1; Wait(100); end;"
+    "on Contact(s1, s2) do DWait(9);";
+
+TEST_F(StateTest, WrittenReadWrittenIsIdentical) {
+  Load(kScript);
+  for (int32_t t = 0; t <= 4; ++t) Tick(t);
+  RaiseScriptEvent2(30, 1, 2);
+  auto& m = fx_.rt().memory;
+  // A string with line breaks and backslashes, and one that looks like another value line.
+  m.modules[2] = TScriptValue::String("two\nlines\r\\n end");
+  m.modules[3] = TScriptValue::String("i42");
+  const std::string first = WriteScriptStateText(s_);
+  EXPECT_NE(first.find("\nTAGS\n3\n7\n0\n"), std::string::npos) << first;  // the tag of value 0 is not saved
+  EXPECT_NE(first.find("\n\"i42\n"), std::string::npos);
+
+  // Into a fresh load of the same script.
+  TCompileFixture other;
+  ASSERT_EQ(other.Compile(kScript), "");
+  StartScript(other.rt());
+  ResetScheduler(s_);
+  ResetGameVariables();
+  s_.rt = &other.rt();
+  s_.running = true;
+  ASSERT_TRUE(ReadScriptStateText(first, s_));
+  EXPECT_EQ(other.Var("c").StringView(), "two\nlines\r\\n end");
+  EXPECT_EQ(other.Var("d").StringView(), "i42");
+  EXPECT_EQ(GetTagValue(7), 3);
+  EXPECT_EQ(s_.threads.size(), 3u);
+  EXPECT_EQ(WriteScriptStateText(s_), first);
+  FreeAllThreads(s_);
+}
+
+TEST_F(StateTest, RestoredThreadsRunOn) {
+  Load(kScript);
+  for (int32_t t = 0; t <= 2; ++t) Tick(t);
+  const std::string saved = WriteScriptStateText(s_);
+  FreeAllThreads(s_);
+  fx_.rt().memory.AllocateScriptVariables();
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  s_.firstTickDone = true;
+  for (int32_t t = 3; t <= 12; ++t) Tick(t);
+  EXPECT_EQ(fx_.Int("e"), 10);
+  EXPECT_EQ(fx_.Int("d"), 1);
+}
+
+TEST_F(StateTest, NotCompiledTurnsTheScriptOff) {
+  Load(kScript);
+  s_.running = false;
+  EXPECT_EQ(WriteScriptStateText(s_), "NOT_COMPILED\n");
+  s_.running = true;
+  ReadScriptStateText("NOT_COMPILED\n", s_);
+  EXPECT_FALSE(s_.running);
+}
+
+TEST_F(StateTest, ChangedCodeKeepsVariablesButLosesThreads) {
+  Load(kScript);
+  for (int32_t t = 0; t <= 2; ++t) Tick(t);
+  std::string saved = WriteScriptStateText(s_);
+  const auto at = saved.find("INST\n") + 5;
+  saved.replace(at, saved.find('\n', at) - at, "1 2 3");
+  FreeAllThreads(s_);
+  fx_.rt().memory.AllocateScriptVariables();
+  EXPECT_FALSE(ReadScriptStateText(saved, s_));
+  EXPECT_TRUE(s_.threads.empty());
+  EXPECT_EQ(fx_.Int("a"), 5);
+}
+
+TEST_F(StateTest, DamagedFilesAreRefused) {
+  Load(kScript);
+  Tick(0);
+  const std::string good = WriteScriptStateText(s_);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    const auto at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return t.replace(at, from.size(), to);
+  };
+  const auto reg = good.find("REG\n");
+  const auto line = good.find('\n', good.find('\n', reg + 4) + 1);
+  const std::string regLine = good.substr(good.find('\n', reg + 4) + 1, line - good.find('\n', reg + 4) - 1);
+  const std::vector<std::string> bad = {
+      replaced(regLine, "999999 0 0 0"),   // position outside the code
+      replaced(regLine, "0 5000 0 0"),     // stack deeper than the thread's
+      replaced(regLine, "0 -1 0 0"),
+      replaced("WAITING\n1\n", "WAITING\n9\n"),
+      replaced("LOCAL\n5\n", "LOCAL\n5\n$main:a\nl99999\n"),
+      replaced("LOCAL\n5\n", "LOCAL\n5\n$main:a\n" + std::string(1000, 'l').insert(0, "")),
+      replaced("LOCAL\n5\n", "LOCAL\nx\n"),
+      "GLOBAL\n3\nx\ni",
+  };
+  for (const auto& text : bad) {
+    FreeAllThreads(s_);
+    EXPECT_THROW(ReadScriptStateText(text, s_), EReadException) << text.substr(0, 200);
+  }
+  std::string deep = "LOCAL\n1\n$main:a\n";
+  for (int i = 0; i < 300; ++i) deep += "l1\n";
+  EXPECT_THROW(ReadScriptStateText(deep, s_), EReadException);
+  FreeAllThreads(s_);
+}
+
+TEST_F(StateTest, GameVariableRules) {
+  Load("var x; starting x := 1;");
+  struct Case {
+    const char* name;
+    TScriptValue written;
+    TScriptValue read;
+  };
+  const std::vector<Case> cases = {
+      {"difficulty", TScriptValue::Integer(0), TScriptValue::Integer(1)},
+      {"difficulty", TScriptValue::Integer(7), TScriptValue::Integer(3)},
+      {"difficulty", TScriptValue::Integer(258), TScriptValue::Integer(2)},
+      {"hc_attr", TScriptValue::List({TScriptValue::Integer(3), TScriptValue::Integer(4), TScriptValue::Integer(5)}),
+       TScriptValue::List({TScriptValue::Integer(3), TScriptValue::Integer(4)})},
+      {"hc_attr", TScriptValue::Integer(6), TScriptValue::List({TScriptValue::Integer(6)})},
+      {"uc_placed", TScriptValue::Integer(5), TScriptValue::Integer(1)},
+      {"hc_name", TScriptValue::Integer(12), TScriptValue::String("12")},
+      {"mission_name", TScriptValue::Integer(12), TScriptValue{}},  // read-only: unchanged, empty
+      {"mission_result", TScriptValue::String("won"), TScriptValue::String("won")},
+  };
+  for (const auto& c : cases) {
+    int32_t n = 0;
+    ASSERT_TRUE(FindGameVariable(c.name, n)) << c.name;
+    WriteGameVariable(n, c.written);
+    EXPECT_TRUE(ValuesEqual(ReadGameVariable(n), c.read) && ReadGameVariable(n).Kind() == c.read.Kind()) << c.name;
+  }
+  int32_t side = 0;
+  ASSERT_TRUE(FindGameVariable("YOUR_SIDE", side));
+  WriteGameVariable(side, TScriptValue::Integer(3));
+  WriteGameVariable(side, TScriptValue::Integer(9));
+  WriteGameVariable(side, TScriptValue::Integer(-1));
+  EXPECT_EQ(ValueAsInteger(ReadGameVariable(side)), 3);
+
+  // Writing 100 to tick at game tick 40: 100 at once, 101 a tick later.
+  s_.gameTick = 40;
+  WriteGameVariable(1, TScriptValue::Integer(100));
+  EXPECT_EQ(ValueAsInteger(ReadGameVariable(1)), 100);
+  s_.gameTick = 41;
+  EXPECT_EQ(ValueAsInteger(ReadGameVariable(1)), 101);
+}
+
+TEST_F(StateTest, ScriptsSeeTheGameVariablesAndTags) {
+  Load("var t, g, h; starting begin difficulty := 9; t := difficulty; SetTag(4, 8); g := GetTag(4); h := GetTag(5); end;");
+  Tick(0);
+  EXPECT_EQ(fx_.Int("t"), 3);
+  EXPECT_EQ(fx_.Int("g"), 8);
+  EXPECT_EQ(fx_.Int("h"), 0);
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,30 @@
+// zktool vesk run on the sample mission prints the state the script computes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string RunTool(const std::string& args) {
+  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(VeskRun, SampleMissionState) {
+  const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/files/Missions/VeskSample --ticks 400");
+  EXPECT_NE(out.find("$main:phase\ni2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("$main:ratio\nr6.0\n"), std::string::npos);
+  EXPECT_NE(out.find("$main:seen\nl3\ni2\ni3\ni4\n]\n"), std::string::npos);
+  EXPECT_NE(out.find("waves\nl5\ni5\ni4\ni3\ni2\ni1\n]\n"), std::string::npos);
+  EXPECT_NE(out.find("END_OF_THREADS\nTAGS\n0\n"), std::string::npos);
+}
+
+}  // namespace
