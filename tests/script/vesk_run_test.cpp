@@ -19,7 +19,7 @@ std::string RunTool(const std::string& args) {
 }
 
 TEST(VeskRun, SampleMissionState) {
-  const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/files/Missions/VeskSample --ticks 400");
+  const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample --ticks 400");
   EXPECT_NE(out.find("$main:phase\ni2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("$main:ratio\nr6.0\n"), std::string::npos);
   EXPECT_NE(out.find("$main:seen\nl3\ni2\ni3\ni4\n]\n"), std::string::npos);
