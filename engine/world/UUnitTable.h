@@ -137,6 +137,7 @@ struct TUnitHeader {
   int32_t soundSlots[4];
   bool deadUnit;
   int32_t sortNum;
+  int32_t onMapCount;       // how many times the body is written on the hex map
 };
 
 // Person tail (kind 1).

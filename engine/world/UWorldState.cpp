@@ -1,6 +1,7 @@
 #include "engine/world/UWorldState.h"
 
 #include "engine/world/UAreas.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/UUnitTable.h"
@@ -9,6 +10,7 @@
 namespace zk {
 
 void ResetWorldModel() {
+  ResetUnitObjects();
   ResetUnitTable();
   ResetAreas();
   ResetHexMap();

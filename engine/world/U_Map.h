@@ -22,6 +22,9 @@ struct ObstacleRecord {
   uint8_t variant;
   uint8_t cls;      // 2 tree, 3 boulder
   TRegPic* pictures[2];
+  int32_t index;    // 1-based slot in the map-object table, 0 while not in it
+  uint8_t solid;    // 1 when the element blocks its hex
+  int32_t state;
 };
 
 // One corner node of the node grid. The renderer owns most of it; the world model uses the

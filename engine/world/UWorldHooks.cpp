@@ -1,0 +1,86 @@
+#include "engine/world/UWorldHooks.h"
+
+#include "engine/foundation/UGameState.h"
+#include "engine/world/RuleTables.h"
+
+namespace zk {
+
+TWorldRuleHooks WorldRuleHooks;
+
+void ResetWorldRuleHooks() { WorldRuleHooks = TWorldRuleHooks{}; }
+
+int32_t RuleParameter(int32_t n, int32_t side) {
+  if (WorldRuleHooks.techUpgradedValue) return WorldRuleHooks.techUpgradedValue(n, side);
+  using Rows = decltype(defupgrades);
+  return Rows::Contains(n) ? defupgrades[n].levels[0] : 0;
+}
+
+namespace {
+
+bool ValidSide(int32_t side) { return side >= 0 && side < MaxSides; }
+
+}  // namespace
+
+bool RuleResearched(int32_t side, int32_t tech) {
+  if (WorldRuleHooks.researched) return WorldRuleHooks.researched(side, tech);
+  return ValidSide(side) && tech >= 1 && tech <= TechCount && TechStates[tech][side].researched != 0;
+}
+
+int32_t RuleAttitude(int32_t a, int32_t b) {
+  if (WorldRuleHooks.attitude) return WorldRuleHooks.attitude(a, b);
+  if (!ValidSide(a) || !ValidSide(b)) return 0;
+  return SideAttitudes[a][b];
+}
+
+int32_t RuleSightGroup(int32_t side) {
+  int32_t g = WorldRuleHooks.sightGroup ? WorldRuleHooks.sightGroup(side) : side;
+  return (g >= 0 && g <= 8) ? g : 0;
+}
+
+int32_t RuleTick() { return WorldRuleHooks.currentTick ? WorldRuleHooks.currentTick() : 0; }
+int32_t RuleLocalSide() {
+  return WorldRuleHooks.localSide ? WorldRuleHooks.localSide() : LocalPlayerSide;
+}
+bool RuleMultiplayer() {
+  return WorldRuleHooks.multiplayer ? WorldRuleHooks.multiplayer() : IsMultiplayer;
+}
+bool RuleMultiplayerRules() {
+  return WorldRuleHooks.multiplayerRules && WorldRuleHooks.multiplayerRules();
+}
+bool RuleSessionReady() { return WorldRuleHooks.sessionReady && WorldRuleHooks.sessionReady(); }
+bool RuleDeadUnitSwitch() {
+  return WorldRuleHooks.deadUnitSwitch && WorldRuleHooks.deadUnitSwitch();
+}
+bool RuleFogOn() { return WorldRuleHooks.fogOn && WorldRuleHooks.fogOn(); }
+int32_t RuleCampaignMission() {
+  return WorldRuleHooks.campaignMission ? WorldRuleHooks.campaignMission() : 0;
+}
+
+bool RuleVehicleFreeToBoard(const tclovek* v) {
+  if (WorldRuleHooks.isVehicleFreeToBoard) return WorldRuleHooks.isVehicleFreeToBoard(v);
+  return v && v->kind == kKindVehicle && !v->vehicle.driver;
+}
+bool RuleWoundedButAble(const tclovek* u) {
+  return WorldRuleHooks.isWoundedButAble && WorldRuleHooks.isWoundedButAble(u);
+}
+bool RuleUnitUsable(const tclovek* u) {
+  if (WorldRuleHooks.isUnitUsable) return WorldRuleHooks.isUnitUsable(u);
+  return u && u->lives > kLivesDying;
+}
+bool RuleWorkingRemoteControl(const tclovek* v) {
+  return WorldRuleHooks.hasWorkingRemoteControl && WorldRuleHooks.hasWorkingRemoteControl(v);
+}
+bool RuleMechanicInControlTower(const tclovek* p) {
+  return WorldRuleHooks.isMechanicInControlTower && WorldRuleHooks.isMechanicInControlTower(p);
+}
+bool RuleTimeLapser(const tclovek* u) {
+  return WorldRuleHooks.isTimeLapser && WorldRuleHooks.isTimeLapser(u);
+}
+bool RuleDoubleLaser(const tclovek* u) {
+  return WorldRuleHooks.isDoubleLaser && WorldRuleHooks.isDoubleLaser(u);
+}
+void RuleApplySight(pjednotka u, bool add) {
+  if (WorldRuleHooks.applyUnitSight) WorldRuleHooks.applyUnitSight(u, add);
+}
+
+}  // namespace zk
