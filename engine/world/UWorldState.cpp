@@ -4,6 +4,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 
@@ -15,6 +16,7 @@ void ResetWorldModel() {
   ResetAreas();
   ResetHexMap();
   ResetGroundCover();
+  ResetSight();
   MapLoadingFlag = false;
 }
 
