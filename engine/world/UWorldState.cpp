@@ -4,6 +4,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
@@ -17,6 +18,7 @@ void ResetWorldModel() {
   ResetHexMap();
   ResetGroundCover();
   ResetSight();
+  ResetSideContacts();
   MapLoadingFlag = false;
 }
 
