@@ -4,6 +4,8 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USideContacts.h"
+#include "engine/world/USight.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 
@@ -15,6 +17,8 @@ void ResetWorldModel() {
   ResetAreas();
   ResetHexMap();
   ResetGroundCover();
+  ResetSight();
+  ResetSideContacts();
   MapLoadingFlag = false;
 }
 

@@ -44,6 +44,8 @@ struct FogNodeRecord {
   uint8_t grassColour;
   uint8_t flags;           // bit 0: changed, the renderer redraws the node
   uint8_t gradient;        // low 8 bits of the shading gradient sum
+  // The ground-cover bytes as last drawn (the top two bits of cover2 only).
+  uint8_t drawnCover, drawnCover2, drawnFlags;
 };
 
 constexpr uint8_t kNodeChanged = 1;

@@ -1,0 +1,581 @@
+#include "engine/world/USight.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/world/RuleTables.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/UPlacement.h"
+#include "engine/world/USpecialHexes.h"
+#include "engine/world/UWorldHooks.h"
+#include "engine/world/U_Map.h"
+
+namespace zk {
+
+uint8_t sightGroup[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+uint8_t viewGroup = 1;
+uint8_t fogOff = 2;
+SightSource* SightSources = nullptr;
+TSightHooks SightHooks;
+
+namespace {
+
+constexpr int kRings = 100;
+constexpr int kSlots = 120;
+
+struct TRingTables {
+  int8_t spanLow[kRings + 1][6][kRings + 1];
+  int8_t spanHigh[kRings + 1][6][kRings + 1];
+  int8_t slotX[kRings + 1][kSlots];
+  int8_t slotY[kRings + 1][kSlots];
+  int8_t offX[kRings + 1][6][kRings + 1];  // offset of position q of side p on ring n
+  int8_t offY[kRings + 1][6][kRings + 1];
+  bool built = false;
+};
+TRingTables Rings;
+
+int Slot(int v) { return ((v % kSlots) + kSlots) % kSlots; }
+
+void BuildRingTables() {
+  if (Rings.built) return;
+  if (HexLengthTable[101][100] == 0) InitHexLengthTable();
+  for (int n = 1; n <= kRings; ++n) {
+    int x = -n, y = 0;
+    for (int p = 0; p < 6; ++p)
+      for (int q = 1; q <= n; ++q, x += HexDX[p], y += HexDY[p]) {
+        Rings.offX[n][p][q] = static_cast<int8_t>(x);
+        Rings.offY[n][p][q] = static_cast<int8_t>(y);
+        const int lo = static_cast<int>(std::nearbyint((q - 1.5) * 20 / n + 20 * p + 0.501));
+        const int hi = static_cast<int>(std::nearbyint((q - 0.5) * 20 / n + 20 * p - 0.499));
+        Rings.spanLow[n][p][q] = static_cast<int8_t>(lo);
+        Rings.spanHigh[n][p][q] = static_cast<int8_t>(hi);
+        for (int v = lo; v <= hi; ++v) {
+          Rings.slotX[n][Slot(v)] = static_cast<int8_t>(x);
+          Rings.slotY[n][Slot(v)] = static_cast<int8_t>(y);
+        }
+      }
+  }
+  Rings.built = true;
+}
+
+int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 127 ? 127 : e)); }
+
+bool EnvironmentBlocksSight(const HexRecord& h) {
+  if (!h.environment) return false;
+  const int t = h.environment->type;
+  return t >= 1 && t <= 100 && defenviroments.sets[t].camera;
+}
+
+bool BuildingBlocks(const tclovek* u) {
+  return u && u->kind == kKindBuilding && SightHooks.buildingBlocksSight &&
+         SightHooks.buildingBlocksSight(u->building.btype);
+}
+
+// The detection level of a special hex: oil is found by any detector, siberite by the better one.
+int DetectionLevel(uint8_t kind) {
+  if (kind == kSpecialOil) return 1;
+  if (kind == kSpecialSiberite) return 2;
+  return 0;
+}
+
+void DetectResource(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t group) {
+  const HexRecord& h = HexAt(x, y);
+  if (!viewer || h.specialHex == 0 || h.specialHex > SpecialHexCount) return;
+  SpecialHexEntry& e = SpecialHexes[h.specialHex];
+  const int k = DetectionLevel(e.kind);
+  if (k <= 0 || k > detect || e.known[group]) return;
+  if (const tclovek* b = h.unit; b && b->kind == kKindBuilding) {
+    if (sightGroup[b->side % 9] != sightGroup[viewer->side % 9]) return;
+    const int32_t kind = defbuildings.buildings[b->building.btype].kind;
+    if (kind == 29 || kind == 30) return;
+  }
+  e.known[group] = 1;
+  if (viewer->side == RuleLocalSide()) {
+    if (SightHooks.playExclamation) SightHooks.playExclamation(viewer, 6, k == 1 ? 24 : 25);
+    if (RuleTick() != 0) {
+      if (SightHooks.addHint) SightHooks.addHint(382, 30000, x, y);
+      if (SightHooks.addDialogLogEntry) SightHooks.addDialogLogEntry(382, x, y);
+    }
+  }
+}
+
+void SetDrawnFog(int32_t x, int32_t y, uint8_t fog) {
+  HexAt(x, y).drawnFog = fog;
+  if (SightHooks.setHexVisibility) SightHooks.setHexVisibility(x, y, fog);
+}
+
+template <typename F>
+void ForConcernedSides(const SightSource* s, F&& f) {
+  for (int side = 1; side <= 8; ++side)
+    if (s->side < 0 || s->side == side) f(side);
+}
+
+void DrawSource(const SightSource* s, bool add) {
+  const int32_t sign = add ? 1 : -1;
+  ForConcernedSides(s, [&](int side) {
+    if (s->ticks <= 0)
+      SightCircle(nullptr, s->x, s->y, 0, sign * kSightFull, sign * kSightEdge, sightGroup[side],
+                  s->range, (s->range + 1) * 2 / 3);
+    else
+      SightDisc(s->x, s->y, s->range, sign * kSightFull, sightGroup[side]);
+  });
+}
+
+bool IsStepVehicleSkip(const tclovek* u, int32_t x, int32_t y) {
+  if (u->kind != kKindVehicle || (u->footprintKind != 3 && u->footprintKind != 4)) return false;
+  for (int k = 2; k <= 4; ++k) {
+    const int d = (u->stepDir + k) % 6;
+    if (u->x + HexDX[d] == x && u->y + HexDY[d] == y) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t SightDistance(int32_t dx, int32_t dy) {
+  if (dx >= -100 && dx <= 100 && dy >= -100 && dy <= 100) {
+    if (HexLengthTable[101][100] == 0) InitHexLengthTable();
+    return HexLengthTable[dx + 100][dy + 100];
+  }
+  return HexOffsetPixelLength(dx, dy);
+}
+
+namespace {
+int32_t SightGroupOfSide(int32_t side) { return sightGroup[((side % 9) + 9) % 9]; }
+}  // namespace
+
+void InstallSightRuleHooks() {
+  WorldRuleHooks.applyUnitSight = ApplyUnitSight;
+  WorldRuleHooks.sightGroup = SightGroupOfSide;
+  WorldRuleHooks.fogOn = [] { return FogIsOn(); };
+  WorldRuleHooks.repaintFog = RepaintFogForView;
+  MapRefreshHooks.refreshFogDisplay = FogRefreshDisplay;
+  MapRefreshHooks.refreshFogNode = FogRefreshNode;
+  MapRefreshHooks.refreshFogNodesAroundHex = FogRefreshNodesAroundHex;
+  WorldRuleHooks.removeSightSourcesAt = [](int32_t x, int32_t y) { RemoveSightSource(-1, x, y); };
+}
+
+void ResetSight() {
+  for (int s = 0; s < 9; ++s) sightGroup[s] = static_cast<uint8_t>(s);
+  viewGroup = 1;
+  fogOff = 2;
+  while (SightSources) {
+    SightSource* n = SightSources->next;
+    delete SightSources;
+    SightSources = n;
+  }
+  SightHooks = TSightHooks{};
+}
+
+void ApplyUnitSight(pjednotka u, bool add) {
+  if (!u || u->sight == -1 || !CurrentMap) return;
+  int32_t detect = 0;
+  if (add && u->kind == kKindPerson && u->person.class_ == 4)
+    detect = RuleResearched(u->side, 8) ? 2 : 1;
+  const int32_t sign = add ? 1 : -1;
+  SightCircle(u, u->x, u->y, detect, sign * kSightFull, sign * kSightEdge, sightGroup[u->side % 9],
+              u->sight, (2 * u->sight + 2) / 3);
+}
+
+void ApplyUnitSightAll(pjednotka u, bool add) {
+  if (!u) return;
+  ApplyUnitSight(u, add);
+  if (!u->moveFlag) return;
+  const int32_t x = u->x, y = u->y;
+  const uint8_t d = u->dir;
+  u->x = u->moveX;
+  u->y = u->moveY;
+  u->dir = u->moveDir;
+  ApplyUnitSight(u, add);
+  u->x = x;
+  u->y = y;
+  u->dir = d;
+}
+
+void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
+                 int32_t edge, int32_t group, int32_t range, int32_t inner) {
+  if (!CurrentMap || IsHexOutsideMap(x, y)) return;
+  BuildRingTables();
+  const bool ignoreLos = range < -1;
+  if (ignoreLos) {
+    range = std::abs(range);
+    inner = std::abs(inner);
+  }
+  const int32_t Q = range * 86, I = inner * 86;
+  const int32_t h0 = HexAt(x, y).height;
+  ChangeHexSight(x, y, group, full);
+  int8_t horizon[kSlots];
+  for (int8_t& s : horizon) s = -128;
+  int32_t lastWeight = 0;
+  for (int n = 1; n <= kRings; ++n) {
+    bool seen = false;
+    for (int p = 0; p < 6; ++p)
+      for (int q = 1; q <= n; ++q) {
+        const int dx = Rings.offX[n][p][q], dy = Rings.offY[n][p][q];
+        const int hx = x + dx, hy = y + dy;
+        if (IsHexOutsideMap(hx, hy)) continue;
+        const HexRecord& h = HexAt(hx, hy);
+        const int32_t D = SightDistance(dx, dy);
+        bool inSight = true;
+        if (!ignoreLos) {
+          const int32_t top = MaxInt(h.height, h.coverHeight);
+          const int32_t et = (top - h0) * 1000 / D;
+          int32_t eb;
+          if ((EnvironmentBlocksSight(h) && n > 2) || BuildingBlocks(h.unit)) eb = 127;
+          else eb = (h.height - h0 - 8) * 1000 / D;
+          const int8_t ebSlot = ClampSlot(eb);
+          int32_t m = 127;
+          for (int v = Rings.spanLow[n][p][q]; v <= Rings.spanHigh[n][p][q]; ++v) {
+            int8_t& s = horizon[Slot(v)];
+            if (s < m) m = s;
+            if (ebSlot > s) s = ebSlot;
+          }
+          inSight = et > m;
+        }
+        if (inSight) {
+          const int32_t t = MaxInt(h0 - h.height, 0);
+          int32_t w = 0;
+          if (I + 12 * t + 15 >= D) w = full;
+          else if (Q + 24 * t + 30 >= D) w = edge;
+          lastWeight = w;
+          if (w != 0) {
+            ChangeHexSight(hx, hy, group, w);
+            seen = true;
+          }
+        }
+        const bool building = h.unit && h.unit->kind == kKindBuilding;
+        if (detect > 0 && (inSight || building) && lastWeight > 0)
+          DetectResource(viewer, hx, hy, detect, group);
+      }
+    if (!seen) break;
+  }
+}
+
+void SightDisc(int32_t x, int32_t y, int32_t radius, int32_t weight, int32_t group) {
+  if (!CurrentMap) return;
+  BuildRingTables();
+  if (!IsHexOutsideMap(x, y)) ChangeHexSight(x, y, group, weight);
+  for (int n = 1; n <= radius && n <= kRings; ++n)
+    for (int p = 0; p < 6; ++p)
+      for (int q = 1; q <= n; ++q) {
+        const int hx = x + Rings.offX[n][p][q], hy = y + Rings.offY[n][p][q];
+        if (!IsHexOutsideMap(hx, hy)) ChangeHexSight(hx, hy, group, weight);
+      }
+}
+
+void ChangeHexSight(int32_t x, int32_t y, int32_t group, int32_t weight) {
+  HexRecord& h = HexAt(x, y);
+  const pjednotka u = h.unit;
+  const int32_t before = h.sightCount[group];
+  const bool wasSeen = u && u->hidden < before;
+  const int32_t after = before + weight;
+  h.sightCount[group] = static_cast<int16_t>(after);
+  if (after >= 0) h.explored |= kExploredBit[group];
+  bool covered = false;
+  if (group == viewGroup && FogIsOn()) {
+    if (after > 0 && before <= 0) {
+      covered = h.fogObjectMark != 0;
+      SetDrawnFog(x, y, 129);
+      if (SightHooks.refreshHexFog) SightHooks.refreshHexFog(x, y);
+      FogRefreshNodesAroundHex(x, y);
+    } else if (after == 0) {
+      SetDrawnFog(x, y, 130);
+      if (SightHooks.refreshGroundSpots) SightHooks.refreshGroundSpots(x, y);
+      FogRefreshNodesAroundHex(x, y);
+    }
+  }
+  const bool isSeen = u && u->hidden < after;
+  if (isSeen != wasSeen) UnitSeenChanged(group, x, y, covered, isSeen ? 1 : -1);
+  if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
+}
+
+void UnitSeenChanged(int32_t group, int32_t x, int32_t y, bool covered, int32_t delta) {
+  const pjednotka u = HexAt(x, y).unit;
+  if (!u) return;
+  if (u->moveFlag) {
+    if (u->footprintKind == 1 && x == u->x && y == u->y) return;
+    if (IsStepVehicleSkip(u, x, y)) return;
+  }
+  u->seenBy[group] = static_cast<uint8_t>(u->seenBy[group] + delta);
+  if (group != viewGroup || !FogIsOn()) return;
+  const bool becameSeen = delta > 0 && u->seenBy[group] == 1;
+  const bool becameUnseen = u->seenBy[group] == 0;
+  if (!becameSeen && !becameUnseen) return;
+  const int32_t local = RuleLocalSide();
+  switch (u->kind) {
+    case kKindPerson:
+    case kKindVehicle:
+      if (becameSeen && local != u->side && x == u->x && y == u->y &&
+          RuleAttitude(local, u->side) == 2 && u->seenBy[sightGroup[local % 9]] > 0 &&
+          RuleUnitUsable(u)) {
+        const pjednotka p = FindNearestFreeHumanOfSide(x, y, local);
+        if (p && SightHooks.playExclamation) SightHooks.playExclamation(p, 6, 27);
+      }
+      break;
+    case kKindBuilding:
+      if (becameSeen && SightHooks.touchShapeHexes) SightHooks.touchShapeHexes(u);
+      if (becameUnseen && SightHooks.addBuildingFogObject) SightHooks.addBuildingFogObject(u);
+      break;
+    case kKindCrate:
+      if (becameUnseen) {
+        if (SightHooks.addCrateFogObject) SightHooks.addCrateFogObject(u);
+      } else if (!covered && u->seenBy[viewGroup] > 0 && u->crateType != 4) {
+        const pjednotka p = FindNearestFreeHumanOfSide(x, y, local);
+        if (p && SightHooks.playExclamation) SightHooks.playExclamation(p, 6, 26);
+        if (SightHooks.addDialogLogEntry) SightHooks.addDialogLogEntry(381, x, y);
+      }
+      break;
+    default: break;
+  }
+}
+
+bool UnitCanSeeHex(const tclovek* u, int32_t x, int32_t y, int32_t maxRange, int32_t minRange) {
+  const int32_t D = SightDistance(x - u->x, y - u->y);
+  if (D < minRange * 86) return false;
+  int32_t dh = 0;
+  if (!IsHexOutsideMap(u->x, u->y) && !IsHexOutsideMap(x, y))
+    dh = MaxInt(HexAt(u->x, u->y).height - HexAt(x, y).height, 0);
+  return maxRange * 86 + 24 * dh + 30 >= D;
+}
+
+bool UnitCanSeeUnit(const tclovek* viewer, const tclovek* target, int32_t minRange,
+                    int32_t maxRange) {
+  if (!viewer || !target || !CurrentMap) return false;
+  const int d = HexDistance(viewer->x, viewer->y, target->x, target->y);
+  if (d > 100) return false;
+  if (IsHexOutsideMap(viewer->x, viewer->y) || IsHexOutsideMap(target->x, target->y)) return false;
+  BuildRingTables();
+  const int32_t dx = viewer->x - target->x, dy = viewer->y - target->y;
+  const int32_t D = SightDistance(dx, dy);
+  if (D < minRange * 86) return false;
+  const HexRecord& th = HexAt(target->x, target->y);
+  const int32_t f = th.height, g = MaxInt(th.height, th.coverHeight);
+  const int32_t hv = HexAt(viewer->x, viewer->y).height;
+  if (maxRange * 86 + 24 * MaxInt(hv - f, 0) + 30 < D) return false;
+  if (d < 2) return true;
+  const int32_t E = (hv - g) * 1000 / D;
+  int lo = 0, hi = -1;
+  for (int p = 0; p < 6 && hi < lo; ++p)
+    for (int q = 1; q <= d; ++q)
+      if (Rings.offX[d][p][q] == dx && Rings.offY[d][p][q] == dy) {
+        lo = Rings.spanLow[d][p][q];
+        hi = Rings.spanHigh[d][p][q];
+        break;
+      }
+  for (int r = 1; r <= d - 1; ++r) {
+    int32_t lowest = 127;
+    int lastX = 1000, lastY = 1000;
+    for (int v = lo; v <= hi; ++v) {
+      const int ox = Rings.slotX[r][Slot(v)], oy = Rings.slotY[r][Slot(v)];
+      if (ox == lastX && oy == lastY) continue;
+      lastX = ox;
+      lastY = oy;
+      const int hx = target->x + ox, hy = target->y + oy;
+      if (IsHexOutsideMap(hx, hy)) continue;
+      const HexRecord& h = HexAt(hx, hy);
+      int32_t e;
+      const tclovek* b = h.unit;
+      if (EnvironmentBlocksSight(h) && d - r > 2) e = 127;
+      else if (b && b != viewer && b != target && BuildingBlocks(b) &&
+               HexAt(viewer->x, viewer->y).unit != b)
+        e = 127;
+      else e = (h.height - g - 8) * 1000 / SightDistance(ox, oy);
+      if (e < lowest) lowest = e;
+    }
+    if (lowest >= E) return false;
+  }
+  return true;
+}
+
+void MarkHexExplored(int32_t side, int32_t x, int32_t y) {
+  if (IsHexOutsideMap(x, y)) return;
+  const int32_t g = sightGroup[side % 9];
+  HexRecord& h = HexAt(x, y);
+  if (h.explored & kExploredBit[g]) return;
+  h.explored |= kExploredBit[g];
+  if (g != viewGroup) return;
+  SetDrawnFog(x, y, 130);
+  FogRefreshNodesAroundHex(x, y);
+  if (h.unit && h.unit->kind == kKindBuilding && h.unit->seenBy[viewGroup] == 0 && FogIsOn() &&
+      SightHooks.fogBuildingHexes)
+    SightHooks.fogBuildingHexes(h.unit);
+}
+
+void RepaintFogForView() {
+  ForEachMapHex([](int x, int y) {
+    const HexRecord& h = HexAt(x, y);
+    uint8_t fog = 132;
+    if (h.sightCount[viewGroup] >= 1) fog = 129;
+    else if (h.explored & kExploredBit[viewGroup]) fog = 130;
+    SetDrawnFog(x, y, fog);
+  });
+}
+
+namespace {
+
+template <typename F>
+void ForEachUnit(F&& f) {
+  for (int32_t id = 1; id <= UnitCount; ++id)
+    if (pjednotka u = UnitTable[id]) f(u);
+}
+
+void ReplaceUnitsWithSight() {
+  ForEachUnit([](pjednotka u) {
+    if (!u->placed) return;
+    const bool take = u->kind == kKindVehicle || u->kind == kKindBuilding ||
+                      (u->kind == kKindPerson && !u->person.container);
+    if (!take) return;
+    RemoveUnitWithEntrance(u, false);
+    PlaceUnitWithEntrance(u, true);
+    if (u->moveFlag && !IsHexOutsideMap(u->moveX, u->moveY))
+      HexAt(u->moveX, u->moveY).occupancy &= static_cast<uint8_t>(~(kBodyRowStart | kBodyUnitHex));
+  });
+}
+
+void ClearSeenBy() {
+  ForEachUnit([](pjednotka u) {
+    for (uint8_t& s : u->seenBy) s = 0;
+  });
+  for (TCrateNode* c = CrateList; c; c = c->next)
+    for (uint8_t& s : c->unit->seenBy) s = 0;
+  if (SightHooks.clearTemporarySeenBy) SightHooks.clearTemporarySeenBy();
+}
+
+}  // namespace
+
+void RecomputeAllSight() {
+  if (!CurrentMap) return;
+  ForEachMapHex([](int x, int y) {
+    for (int16_t& c : HexAt(x, y).sightCount) c = c < kNeverVisibleMark ? -16384 : 0;
+  });
+  ClearSeenBy();
+  ReplaceUnitsWithSight();
+  for (SightSource* s = SightSources; s; s = s->next) DrawSource(s, true);
+  RepaintFogForView();
+}
+
+void ResetFogOfWar() {
+  if (!CurrentMap) return;
+  ForEachMapHex([](int x, int y) {
+    HexRecord& h = HexAt(x, y);
+    h.explored = 0;
+    for (int16_t& c : h.sightCount) c = 0;
+    for (uint8_t& k : h.lastSeenKind) k = 255;
+  });
+  ClearSeenBy();
+  ReplaceUnitsWithSight();
+  if (SightHooks.refreshFogObjects) SightHooks.refreshFogObjects();
+  RepaintFogForView();
+}
+
+SightSource* NewSightSource(int32_t side, int32_t x, int32_t y, int32_t ticks, int32_t range) {
+  SightSources = new SightSource{static_cast<int8_t>(side), x, y, range, ticks, SightSources};
+  return SightSources;
+}
+
+SightSource* AddSightSource(int32_t side, int32_t x, int32_t y, int32_t ticks, int32_t range) {
+  SightSource* s = NewSightSource(side, x, y, ticks, range);
+  DrawSource(s, true);
+  return s;
+}
+
+void RemoveSightSource(int32_t side, int32_t x, int32_t y) {
+  SightSource** link = &SightSources;
+  while (*link) {
+    SightSource* s = *link;
+    if (s->x == x && s->y == y && (side < 0 || s->side == side)) {
+      DrawSource(s, false);
+      *link = s->next;
+      delete s;
+    } else {
+      link = &s->next;
+    }
+  }
+}
+
+void TickTimedSight() {
+  SightSource** link = &SightSources;
+  while (*link) {
+    SightSource* s = *link;
+    if (s->ticks > 0 && --s->ticks == 0) {
+      ForConcernedSides(s, [&](int side) {
+        SightDisc(s->x, s->y, s->range, -kSightFull, sightGroup[side]);
+      });
+      *link = s->next;
+      delete s;
+    } else {
+      link = &s->next;
+    }
+  }
+}
+
+void ClearSightSources() { SightSources = nullptr; }
+
+void RefreshSightSourceRanges() {
+  for (SightSource* s = SightSources; s; s = s->next) {
+    if (s->ticks >= 0) continue;
+    DrawSource(s, false);
+    s->range = RuleParameter(35, s->side < 0 ? 1 : s->side);
+    DrawSource(s, true);
+  }
+}
+
+void RefreshSightSourcesNear(int32_t x, int32_t y, int32_t radius, bool add) {
+  for (SightSource* s = SightSources; s; s = s->next) {
+    if (s->ticks >= 0) continue;
+    const int d = HexDistance(s->x, s->y, x, y);
+    if (d >= 1 && d <= radius) DrawSource(s, add);
+  }
+}
+
+void FogRefreshNode(int32_t nx, int32_t ny) {
+  FogNodeRecord* n = NodeAt(nx, ny);
+  if (!n) return;
+  n->flags &= static_cast<uint8_t>(~kNodeChanged);
+  const uint8_t top = n->cover2 & 0xC0;
+  if (n->cover == n->drawnCover && top == n->drawnCover2 && n->flags == n->drawnFlags) return;
+  int c, r;
+  NodeToHexXY(nx, ny, c, r);
+  const bool show = IsHexOutsideMap(c, r) || !FogIsOn() || HexAt(c, r).sightCount[viewGroup] > 0;
+  if (!show) return;
+  n->drawnCover = n->cover;
+  n->drawnCover2 = top;
+  n->drawnFlags = n->flags;
+  if (SightHooks.markHexDirty) SightHooks.markHexDirty(c, r);
+}
+
+void FogRefreshNodesAroundHex(int32_t x, int32_t y) {
+  if (IsHexOutsideMap(x, y)) return;
+  const HexRecord& h = HexAt(x, y);
+  const bool show = h.sightCount[viewGroup] > 0 || !FogIsOn() ||
+                    (h.unit && h.unit->seenBy[viewGroup] > 0);
+  int nx, ny;
+  HexToNodeXY(x, y, nx, ny);
+  for (int d = 0; d < 7; ++d) {
+    FogNodeRecord* n = NodeAt(nx + HexDX[d], ny + HexDY[d]);
+    if (!n) continue;
+    n->flags &= static_cast<uint8_t>(~kNodeChanged);
+    const uint8_t top = n->cover2 & 0xC0;
+    if (!show || (n->cover == n->drawnCover && top == n->drawnCover2 && n->flags == n->drawnFlags))
+      continue;
+    n->drawnCover = n->cover;
+    n->drawnCover2 = top;
+    n->drawnFlags = n->flags;
+    if (SightHooks.markHexDirty) SightHooks.markHexDirty(x, y);
+  }
+}
+
+void FogRefreshDisplay() {
+  const HexGrid* g = CurrentMap;
+  if (!g) return;
+  for (int r = g->firstNodeRow; r <= g->lastNodeRow; ++r)
+    for (int c = g->nodeRowFirstCol[r]; c <= g->nodeRowLastCol[r]; ++c)
+      if (FogNodeRecord* n = NodeAt(c, r)) {
+        n->drawnCover = n->cover;
+        n->drawnCover2 = n->cover2 & 0xC0;
+        n->drawnFlags = n->flags;
+      }
+}
+
+}  // namespace zk
