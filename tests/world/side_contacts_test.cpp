@@ -56,8 +56,12 @@ TEST_F(SideContacts, AlternatingHitsMakeWarAndTheWarFadesOut) {
     const uint8_t before = m.intensity[1][2];
     TickSideContacts(now);
     if (m.intensity[1][2] != before) got.emplace_back(m.intensity[1][2], m.intensity[2][1]);
-    if (now == last + 53) EXPECT_TRUE(SidesAtWar(1, 2));
-    if (now == last + 54) EXPECT_FALSE(SidesAtWar(1, 2));
+    if (now == last + 53) {
+      EXPECT_TRUE(SidesAtWar(1, 2));
+    }
+    if (now == last + 54) {
+      EXPECT_FALSE(SidesAtWar(1, 2));
+    }
   }
   EXPECT_EQ(got, want);
 }

@@ -105,7 +105,9 @@ TEST_F(SightWorld, AddingAndRemovingAnySourceRestoresCountersAndMarks) {
       const uint8_t want = after.counters[9 * i + 1] >= 1                  ? 129
                            : (after.explored[i] & kExploredBit[1]) != 0 ? 130
                                                                         : 132;
-      if (before.fog[i] != after.fog[i]) ASSERT_EQ(after.fog[i], want) << "round " << round;
+      if (before.fog[i] != after.fog[i]) {
+        ASSERT_EQ(after.fog[i], want) << "round " << round;
+      }
     }
   }
   EXPECT_EQ(SightSources, nullptr);
