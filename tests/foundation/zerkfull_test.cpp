@@ -36,6 +36,8 @@ class ZerkFullTest : public ::testing::Test {
       setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // The offscreen video driver leaves allocations of the system libraries it loads behind.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
       std::vector<char*> argv{const_cast<char*>(ZK_GAME_PATH)};
