@@ -1,0 +1,49 @@
+# Sample fonts and interface pictures of the graphics core, generated at build time:
+# the fonts rasterised from DejaVu with FreeType by "zktool font" into
+# ${CMAKE_BINARY_DIR}/generated/fonts/ (the archive folder "fonts"), the pictures written by
+# "zktool pictures" into ${CMAKE_BINARY_DIR}/generated/interface/ (the archive folder "interface").
+set(ZK_FONT_DIR ${CMAKE_BINARY_DIR}/generated/fonts)
+set(ZK_PICTURE_DIR ${CMAKE_BINARY_DIR}/generated/interface)
+set(_zk_dejavu /usr/share/fonts/truetype/dejavu)
+
+# name | TrueType file | pixel size
+set(_zk_fonts
+  "tahoma_bold_10|DejaVuSans-Bold.ttf|10"
+  "tahoma_bold_11|DejaVuSans-Bold.ttf|11"
+  "tahoma_bold_12|DejaVuSans-Bold.ttf|12"
+  "tahoma_bold_13|DejaVuSans-Bold.ttf|13"
+  "tahoma_bold_20|DejaVuSans-Bold.ttf|20"
+  "ADMUI3Lg10x10|DejaVuSans.ttf|10"
+  "Arial Unicode MS 12,0|DejaVuSans.ttf|12"
+  "Arial Unicode MS 14,0|DejaVuSans.ttf|14"
+  "Arial Unicode MS 15,0|DejaVuSans.ttf|15"
+  "Arial Unicode MS 19,0|DejaVuSans.ttf|19"
+  "Arial Unicode MS 21,0|DejaVuSans.ttf|21")
+
+set(_zk_font_outputs "")
+foreach(_entry ${_zk_fonts})
+  string(REPLACE "|" ";" _parts "${_entry}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _ttf)
+  list(GET _parts 2 _px)
+  add_custom_command(
+    OUTPUT "${ZK_FONT_DIR}/${_name}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${ZK_FONT_DIR}"
+    COMMAND zktool font "${_zk_dejavu}/${_ttf}" ${_px} "${ZK_FONT_DIR}/${_name}" "${_name}"
+    DEPENDS zktool "${_zk_dejavu}/${_ttf}"
+    COMMENT "Generating font ${_name}"
+    VERBATIM)
+  list(APPEND _zk_font_outputs "${ZK_FONT_DIR}/${_name}")
+endforeach()
+
+set(_zk_pictures sipka2.tga sipka_hodiny.tga sipka_dead.tga ScrollbarImage.tga FaceIcons.tga
+  SaveTemplate.tga SaveTemplate640.tga SaveTemplate800.tga SaveTemplate1024.tga)
+list(TRANSFORM _zk_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_picture_outputs)
+add_custom_command(
+  OUTPUT ${_zk_picture_outputs}
+  COMMAND zktool pictures "${ZK_PICTURE_DIR}"
+  DEPENDS zktool
+  COMMENT "Generating interface pictures"
+  VERBATIM)
+
+add_custom_target(zk_sample_fonts ALL DEPENDS ${_zk_font_outputs} ${_zk_picture_outputs})

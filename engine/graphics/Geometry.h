@@ -1,0 +1,84 @@
+// Rectangles (exclusive right and bottom), hex and node positions in world pixels, and the
+// conversion between world and view pixels.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zk {
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+constexpr TRect EmptyMarkerRect{0, 0, -1, -1};
+constexpr TRect UnsetBoundsRect{100000000, 100000000, -100000000, -100000000};
+constexpr int32_t OutOfRangeLimit = 100000;
+
+// What the geometry reads of the hex grid; the map loader fills it in.
+struct TMapGeometry {
+  int firstHexRow = 0, lastHexRow = -1;
+  std::vector<std::pair<int16_t, int16_t>> hexRowColumns;  // indexed by hex row: first, last column
+  int firstNodeCol = 0, lastNodeCol = -1, firstNodeRow = 0, lastNodeRow = -1;
+  std::vector<std::pair<int16_t, int16_t>> nodeRowColumns;  // indexed by node row
+  std::function<uint8_t(int col, int row)> nodeHeight;       // terrain height in pixels
+  std::function<int(int col, int row)> nodeType;
+  bool heightsOff = false;  // draw switch: every height reads as 0 in HexToScreenRect
+};
+extern TMapGeometry MapGeometry;
+
+// View origin and size in world pixels (the game view keeps them current).
+struct TViewGeometry {
+  int32_t originX = 0, originY = 0, width = 0, height = 0;
+};
+extern TViewGeometry ViewGeometry;
+TRect GetViewRect();
+
+void HexToScreen(int x, int y, int& sx, int& sy);
+void HexToScreenFlat(int x, int y, int& sx, int& sy);
+void NodeToScreen(int col, int row, int& sx, int& sy);
+inline void NodeToScreenPos(int col, int row, int& sx, int& sy) { NodeToScreen(col, row, sx, sy); }
+int NodeColumnToScreenX(int col, int row);
+int NodeToScreenY(int col, int row);
+TRect NodeToRect(int col, int row);  // throws std::runtime_error "node2rect, bad node!"
+TRect HexToScreenRect(int x, int y);
+TRect ScreenRectToNodeRange(const TRect& r);
+
+bool IsHexOnMap(int x, int y);
+bool IsNodeOnMap(int col, int row);
+bool IsMapEdgeNode(int col, int row);
+
+int64_t RectArea(const TRect& r);
+bool IsRectUnset(const TRect& r);
+bool IsEmptyMarkerRect(const TRect& r);
+bool IsRectOutOfRange(const TRect& r);
+bool RectsIntersect(const TRect& a, const TRect& b);
+bool RectInside(const TRect& a, const TRect& b);
+bool RectsEqual(const TRect& a, const TRect& b);
+bool IsPointInRect(int x, int y, const TRect& r);
+void ClipRect(TRect& r, const TRect& bounds);
+void ClipRectToView(TRect& r);
+bool RectIntersectsView(const TRect& r);
+TRect UnionRect(const TRect& a, const TRect& b);
+bool MergeRectsIfCheap(const TRect& a, const TRect& b, TRect& c);
+void ExtendBoundsToPoint(TRect& r, int x, int y);
+void OffsetRect(TRect& r, int dx, int dy);
+TRect OffsetRectTo(const TRect& r, int dx, int dy);
+void InflateRectBy(TRect& r, int n);
+TRect RectQuarter(const TRect& r, int q, const TRect& unchanged);
+void AlignRectEven(TRect& r);
+TRect WorldRectToView(const TRect& r);
+void WorldRectToViewInPlace(TRect& r);
+TRect ViewRectToWorld(const TRect& r);
+void ViewRectToWorldInPlace(TRect& r);
+
+// Clips a blit: the source rectangle (sx, sy, w, h) against its bounds and the target position
+// (dx, dy) against the target's, moving the other side by the same amount; false when nothing is left.
+bool ClipBlitRects(int& sx, int& sy, int& dx, int& dy, int& w, int& h, const TRect& sourceBounds,
+                   const TRect& targetBounds);
+
+const uint16_t* SecondTableHalf(const uint16_t* table);
+void ScaleMapCoords(int& x, int& y, bool flag);
+
+}  // namespace zk

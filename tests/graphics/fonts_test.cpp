@@ -1,0 +1,196 @@
+#include "engine/graphics/PFonts.h"
+
+#include <fstream>
+
+#include "engine/graphics/FontList.h"
+#include "engine/graphics/U_textout.h"
+#include "tests/graphics/GfxTestUtil.h"
+
+namespace zk::test {
+namespace {
+
+using FontsTest = GfxTest;
+
+// A font where every glyph of "a".."z", " " and "\r" has a fixed width.
+std::unique_ptr<TDXFont> FixedFont(int width) {
+  std::vector<TFontGlyphData> g;
+  for (char16_t c : std::u16string(u"abcdefghijklmnopqrstuvwxyz ")) {
+    TFontGlyphData d{uint16_t(c), int16_t(width), 3, uint16_t(c), std::vector<uint8_t>(size_t(width) * 3, 1)};
+    g.push_back(d);
+  }
+  auto f = std::make_unique<TDXFont>();
+  EXPECT_TRUE(f->LoadFromBytes(EncodeFontFile("fixed", 0, 5, g)));
+  return f;
+}
+
+TEST_F(FontsTest, ReadsTheFileAndSharesBitmaps) {
+  auto f = SyntheticFont();
+  EXPECT_EQ(f->name(), "synthetic");
+  EXPECT_EQ(f->lineHeight(), 9);
+  EXPECT_EQ(f->Glyph(u'A').width, 'A' % 5 + 2);
+  EXPECT_EQ(f->Glyph(u'!').bitmap, f->Glyph(u'I').bitmap);
+  EXPECT_EQ(f->Glyph(u'\x4E00').width, 0);
+  EXPECT_EQ(f->BitmapGlyph(u'!').width, f->Glyph(u'I').width);
+}
+
+TEST_F(FontsTest, DamagedFilesLeaveTheFontEmpty) {
+  TFileBytes good = SyntheticFontBytes();
+  struct Case {
+    size_t keep;
+    const char* error;
+  } cases[] = {{10, "Damaged font file (header)"},
+               {75, "Damaged font file (glyph table)"},
+               {good.size() - 1, "Damaged font file (glyph bitmap)"}};
+  for (auto c : cases) {
+    TDXFont f;
+    std::string error;
+    TFileBytes cut(good.begin(), good.begin() + long(c.keep));
+    if (c.keep == good.size() - 1) {
+      // Drop the last glyph's share record so that the file ends inside a bitmap.
+      std::vector<TFontGlyphData> g = {{65, 4, 4, 65, std::vector<uint8_t>(16, 1)}};
+      cut = EncodeFontFile("x", 0, 5, g);
+      cut.pop_back();
+    }
+    EXPECT_FALSE(f.LoadFromBytes(cut, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(f.Glyph(u'A').width, 0);
+    EXPECT_EQ(f.lineHeight(), 0);
+  }
+  // A shared bitmap smaller than the sharing glyph's box is not used.
+  std::vector<TFontGlyphData> g = {{65, 2, 2, 65, {1, 1, 1, 1}}, {66, 9, 9, 65, {}}};
+  TDXFont f;
+  ASSERT_TRUE(f.LoadFromBytes(EncodeFontFile("x", 0, 5, g)));
+  EXPECT_EQ(f.Glyph(u'B').bitmap, nullptr);
+  // A missing file gives an empty font that measures 0 (with letter spacing 0).
+  LetterSpacing = 0;
+  TDXFont missing("fonts\\no such font");
+  EXPECT_EQ(FontTextWidth(&missing, u"abc"), 0);
+}
+
+TEST_F(FontsTest, WidthsAndFitting) {
+  auto f = FixedFont(4);
+  EXPECT_EQ(FontTextWidth(f.get(), u"abc"), 15);  // three glyph widths + 3 at letter spacing 1
+  EXPECT_EQ(FontFitCount(f.get(), u"abcdef", 10, -1, -1), 2);
+  EXPECT_EQ(FontFitCount(f.get(), u"abcdef", 100, 4, 2), 3);
+  EXPECT_EQ(FontFitPrefix(f.get(), u"abcdef", 15), u"abc");
+  EXPECT_EQ(FontFitPrefix(f.get(), u"abcdef", -1), u"");
+  EXPECT_EQ(HotkeyChar(u"Sa|ve"), u'v');
+  EXPECT_EQ(HotkeyChar(u"Save"), u'#');
+}
+
+TEST_F(FontsTest, WrapLines) {
+  auto f = FixedFont(4);  // 5 pixels a character
+  auto w = FontWrapLines(f.get(), u"abc def", 25);
+  ASSERT_EQ(w.count, 2);
+  EXPECT_EQ(w.lines[0], (std::pair<uint16_t, uint16_t>{1, 3}));
+  EXPECT_EQ(w.lines[1], (std::pair<uint16_t, uint16_t>{5, 3}));
+  EXPECT_EQ(w.widest, 15);
+  auto cr = FontWrapLines(f.get(), u"ab\rcd", 100);
+  ASSERT_EQ(cr.count, 2);
+  EXPECT_EQ(cr.lines[0], (std::pair<uint16_t, uint16_t>{1, 3}));  // the carriage return ends its line
+  EXPECT_EQ(cr.lines[1], (std::pair<uint16_t, uint16_t>{4, 2}));
+  EXPECT_EQ(FontWrapLines(f.get(), u"     ", 100).count, 0);
+  auto cut = FontWrapLines(f.get(), u"abcdefgh", 20);  // no blank: cut inside the word
+  ASSERT_EQ(cut.count, 2);
+  EXPECT_EQ(cut.lines[0].second, 4);
+  EXPECT_EQ(FontWrapLines(f.get(), u"abc", 3).count, 0);  // nothing fits
+  std::u16string many;
+  for (int i = 0; i < 600; ++i) many += u"a ";
+  EXPECT_THROW(FontWrapLines(f.get(), many, 5), std::out_of_range);
+}
+
+TEST_F(FontsTest, ScreenTextColourCodesAndClipping) {
+  auto f = FixedFont(2);
+  ScreenTextFont = f.get();
+  TLayer* l = NewLayer(20, 6);
+  DrawScreenText(l, 0, 0, u"^0000FFa^FF0000b", 0x1234, false);
+  EXPECT_EQ(LayerGetPixel(l, 0, 0), RGBToColor16(255, 0, 0));  // 0000FF names red
+  EXPECT_EQ(LayerGetPixel(l, 3, 0), RGBToColor16(0, 0, 255));
+  EXPECT_EQ(ScreenTextColor, RGBToColor16(0, 0, 255));  // the colour persists
+  DrawScreenText(l, 0, 3, u"a", 0, false);
+  EXPECT_EQ(LayerGetPixel(l, 0, 3), RGBToColor16(0, 0, 255));
+  // Text past the layer's edges is cut, with or without the clip flag.
+  DrawScreenText(l, 18, 4, u"abc", 7, false);
+  DrawScreenText(l, -1, -2, u"abc", 7, false);
+  EXPECT_EQ(LayerGetPixel(l, 19, 5), 7);
+  EXPECT_EQ(LayerGetPixel(l, 0, 0), 7);
+  l->clip = {0, 0, 4, 6};
+  DrawScreenText(l, 3, 0, u"aa", 9, true);
+  EXPECT_EQ(LayerGetPixel(l, 3, 0), 9);
+  EXPECT_NE(LayerGetPixel(l, 4, 0), 9);
+  EXPECT_EQ(MeasureScreenText(5, 5, u"^123456ab"), (TRect{5, 5, 11, 8}));
+  FreeLayer(l);
+}
+
+TEST_F(FontsTest, ScreenTextBreaksAndSplits) {
+  auto f = FixedFont(2);  // 3 pixels a character on screen
+  ScreenTextFont = f.get();
+  EXPECT_EQ(FindScreenTextBreak(u"ab cd", 100), -1);
+  EXPECT_EQ(FindScreenTextBreak(u"ab cd", 12), 2);
+  EXPECT_EQ(FindScreenTextBreak(u"abcdef", 12), 4);
+  std::u16string text = u"ab cd", rest;
+  SplitFirstLine(text, rest, 12);
+  EXPECT_EQ(text, u"ab");
+  EXPECT_EQ(rest, u"cd");
+  text = u"abcdef";
+  SplitFirstLine(text, rest, 12);  // a word wider than the width is cut where it overflows
+  EXPECT_EQ(text, u"abcd");
+  EXPECT_EQ(rest, u"ef");
+  text = u"abc";
+  SplitFirstLine(text, rest, 1);  // nothing fits: the first character stays, the rest goes on
+  EXPECT_EQ(text, u"a");
+  EXPECT_EQ(rest, u"bc");
+  TLayer* l = NewLayer(4, 2);
+  ClearLayer(l, 0xFFFF);
+  DarkenLayerRect(l, {-5, 0, 2, 9});
+  EXPECT_EQ(LayerGetPixel(l, 1, 1), 0x7BEF);
+  EXPECT_EQ(LayerGetPixel(l, 2, 1), 0xFFFF);
+  TLayer* t = NewLayer(3, 3);
+  DarkenCopyLayerRect(l, t, {2, 0, 4, 2}, 2, 2);
+  EXPECT_EQ(LayerGetPixel(t, 2, 2), 0x7BEF);
+  FreeLayer(l);
+  FreeLayer(t);
+}
+
+TEST_F(FontsTest, FontListAndStyles) {
+  GraphicsDataRoot = UniqueTempDir();
+  std::filesystem::create_directories(GraphicsDataRoot + "/fonts/cz");
+  for (const char* n : {"tahoma_bold_10", "tahoma_bold_11", "tahoma_bold_12", "tahoma_bold_13", "tahoma_bold_20",
+                        "other"}) {
+    auto bytes = SyntheticFontBytes(std::string(n) == "other" ? 20 : 9);
+    std::ofstream(GraphicsDataRoot + "/fonts/" + n, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  }
+  auto localised = SyntheticFontBytes(13);
+  std::ofstream(GraphicsDataRoot + "/fonts/cz/tahoma_bold_12", std::ios::binary)
+      .write(reinterpret_cast<const char*>(localised.data()), long(localised.size()));
+  FontSettings.languageFolder = "cz";
+  LoadFonts();
+  FontSettings = {};
+  ASSERT_NE(DefaultFont(), nullptr);
+  EXPECT_EQ(DefaultFont()->lineHeight(), 9);
+  EXPECT_EQ(InterfaceFonts[2]->lineHeight(), 13);  // the language folder's file wins
+  TextStyles.push_back({"Button text", {0x111111, 0x222222, 0x333333}, {"other", "", "missing"}, 0x444444, "other"});
+  uint32_t colour = 0;
+  const TDXFont* f = GetStyleFont("", colour);
+  EXPECT_EQ(colour, 0x111111u);
+  EXPECT_EQ(f->lineHeight(), 20);
+  InterfaceLook = 2;  // empty font name: tahoma_bold_10
+  EXPECT_EQ(GetStyleFont("Button text", colour)->lineHeight(), 9);
+  InterfaceLook = 6;  // look 6 uses the third pair; a missing font falls back to the first list entry
+  std::string name;
+  GetStyleFontName("Button text", 6, name);
+  EXPECT_EQ(name, FontsList.front().name);
+  GetStyleFontName("Button text", 0, name);
+  EXPECT_EQ(name, "other");
+  try {
+    GetStyleFont("Nope", colour);
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Unknown color: \"Nope\"");
+  }
+  std::filesystem::remove_all(GraphicsDataRoot);
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,104 @@
+#include "engine/graphics/Geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace zk {
+namespace {
+
+TEST(GeometryTest, HexAndNodePositions) {
+  int x, y;
+  HexToScreenFlat(0, 0, x, y);
+  EXPECT_EQ(std::tie(x, y), std::make_tuple(0, 0));
+  HexToScreenFlat(1, 0, x, y);
+  EXPECT_EQ(std::tie(x, y), std::make_tuple(28, 0));
+  HexToScreenFlat(0, 1, x, y);
+  EXPECT_EQ(std::tie(x, y), std::make_tuple(-14, 18));
+
+  MapGeometry = {};
+  MapGeometry.nodeHeight = [](int c, int r) { return uint8_t((c * 3 + r) % 11); };
+  for (int hx = 0; hx < 4; ++hx)
+    for (int hy = 0; hy < 4; ++hy) {
+      int ax, ay, bx, by;
+      HexToScreen(hx, hy, ax, ay);
+      NodeToScreen(2 * hx - hy + 1, hx + hy + 1, bx, by);
+      EXPECT_EQ(std::tie(ax, ay), std::tie(bx, by));
+    }
+  MapGeometry.heightsOff = true;
+  TRect r = HexToScreenRect(2, 3);
+  EXPECT_EQ(r, (TRect{28 * 2 - 14 * 3 - 14, 18 * 3 - 12, 28 * 2 - 14 * 3 + 14, 18 * 3 + 12}));
+  MapGeometry = {};
+}
+
+TEST(GeometryTest, NodeRectAndMembership) {
+  MapGeometry = {};
+  MapGeometry.firstNodeCol = 0, MapGeometry.lastNodeCol = 10;
+  MapGeometry.firstNodeRow = 0, MapGeometry.lastNodeRow = 5;
+  MapGeometry.nodeRowColumns.assign(6, {0, 10});
+  MapGeometry.nodeRowColumns[5] = {2, 4};
+  MapGeometry.nodeType = [](int c, int) { return c == 3 ? 8 : 1; };
+  TRect r = NodeToRect(3, 2);
+  EXPECT_EQ(r.Right - r.Left, 60);
+  EXPECT_EQ(r.Bottom - r.Top, 65);
+  EXPECT_EQ(NodeToScreenY(3, 2) - r.Top, 45);
+  EXPECT_THROW(
+      {
+        try {
+          NodeToRect(1, 5);
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "node2rect, bad node!");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_TRUE(IsNodeOnMap(2, 5));
+  EXPECT_FALSE(IsNodeOnMap(11, 0));
+  EXPECT_TRUE(IsMapEdgeNode(3, 3));   // type 8
+  EXPECT_TRUE(IsMapEdgeNode(0, 1));   // type 1 with (-1, 1) off the map
+  EXPECT_FALSE(IsMapEdgeNode(5, 2));  // type 1 inside
+  MapGeometry = {};
+}
+
+TEST(GeometryTest, RectangleArithmetic) {
+  EXPECT_FALSE(RectsIntersect({0, 0, 10, 10}, {10, 0, 20, 10}));
+  EXPECT_TRUE(RectsIntersect({0, 0, 10, 10}, {9, 9, 20, 20}));
+  EXPECT_FALSE(RectsIntersect({5, 0, 4, 10}, {0, 0, 100, 100}));
+  TRect c;
+  EXPECT_TRUE(MergeRectsIfCheap({1, 1, 5, 5}, {1, 1, 5, 5}, c));
+  EXPECT_FALSE(MergeRectsIfCheap({0, 0, 1, 1}, {10, 0, 11, 1}, c));
+  EXPECT_EQ(c, (TRect{0, 0, 11, 1}));
+  TRect a{1, 3, 7, 9};
+  AlignRectEven(a);
+  EXPECT_EQ(a, (TRect{2, 4, 6, 8}));
+  EXPECT_EQ(ScreenRectToNodeRange({0, 0, 0, 0}), (TRect{0, -1, 4, 11}));
+  TRect u = UnsetBoundsRect;
+  EXPECT_TRUE(IsRectUnset(u));
+  ExtendBoundsToPoint(u, 3, 4);
+  ExtendBoundsToPoint(u, -1, 7);
+  EXPECT_EQ(u, (TRect{-1, 4, 4, 8}));
+  EXPECT_TRUE(IsEmptyMarkerRect(EmptyMarkerRect));
+  EXPECT_TRUE(IsRectOutOfRange({0, 0, 100001, 5}));
+  EXPECT_EQ(RectQuarter({0, 0, 10, 6}, 3, {}), (TRect{5, 3, 10, 6}));
+  EXPECT_EQ(RectQuarter({0, 0, 10, 6}, 7, {1, 2, 3, 4}), (TRect{1, 2, 3, 4}));
+  TRect clip{-5, -5, 50, 50};
+  ClipRect(clip, {0, 0, 20, 20});
+  EXPECT_EQ(clip, (TRect{0, 0, 20, 20}));
+  EXPECT_FALSE(IsPointInRect(10, 5, {0, 0, 10, 10}));
+  ViewGeometry = {100, 50, 640, 480};
+  EXPECT_EQ(WorldRectToView({110, 60, 120, 70}), (TRect{10, 10, 20, 20}));
+  EXPECT_EQ(ViewRectToWorld({10, 10, 20, 20}), (TRect{110, 60, 120, 70}));
+  ViewGeometry = {};
+  int x = 9, y = 8;
+  ScaleMapCoords(x, y, true);
+  EXPECT_EQ(std::tie(x, y), std::make_tuple(14, 12));
+}
+
+TEST(GeometryTest, ClipBlitRectsMovesBothSides) {
+  int sx = -10, sy = 0, dx = 5, dy = 5, w = 30, h = 10;
+  ASSERT_TRUE(ClipBlitRects(sx, sy, dx, dy, w, h, {0, 0, 100, 100}, {0, 0, 100, 100}));
+  EXPECT_EQ(std::tie(sx, dx, w), std::make_tuple(0, 15, 20));
+  sx = 0, dx = -100, w = 50;
+  EXPECT_FALSE(ClipBlitRects(sx, sy, dx, dy, w, h, {0, 0, 100, 100}, {0, 0, 100, 100}));
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,124 @@
+// The SDL2 display under a private Xvfb server: a window opens, frames are presented, and what
+// the window shows matches the headless frame.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define ZK_LSAN_OFF() __lsan_disable()
+#define ZK_LSAN_ON() __lsan_enable()
+#else
+#define ZK_LSAN_OFF()
+#define ZK_LSAN_ON()
+#endif
+
+#include "engine/graphics/Screenshots.h"
+#include "platform/display/DisplaySdl.h"
+#include "tests/graphics/GfxTestUtil.h"
+
+namespace zk::test {
+namespace {
+
+// Starts Xvfb on a display number it picks itself (-displayfd); stops it when done.
+class Xvfb {
+ public:
+  bool Start() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      if (devnull >= 0) dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) return false;
+    std::string number;
+    char c;
+    // Xvfb writes the display number followed by a new line once it accepts clients.
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class SdlDisplayTest : public GfxFolderTest {
+ protected:
+  void SetUp() override {
+    GfxFolderTest::SetUp();
+    PrepareDisplayData();
+    GraphicsHooks.fatalExit = [](const std::string&) {};  // a fatal display error fails the test
+  }
+};
+
+TEST_F(SdlDisplayTest, WindowPresentsTheHeadlessFrame) {
+  Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not usable here";
+  // The X libraries keep allocations for the whole process; they are not leaks of ours.
+  ZK_LSAN_OFF();
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SetDisplayDevice(display::CreateSdlDevice());
+  DisplayDevice()->SetFrameCapture(true);
+  DisplaySettings.screenWidth = 64;
+  DisplaySettings.screenHeight = 48;
+  DisplaySettings.vsync = false;
+  ASSERT_TRUE(CreateMainWindowAndDisplay(nullptr, nullptr));
+  EXPECT_STREQ(DisplayDevice()->Name(), "sdl");
+  EXPECT_TRUE(IsDisplay565);
+  DisplayHooks.drawDesktop = [&] { DrawTestFrame(font.get()); };
+  for (int i = 0; i < 3; ++i) {
+    PumpDisplayMessages();
+    ASSERT_TRUE(IdleFrame());
+  }
+  std::vector<uint16_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 48);
+  EXPECT_EQ(display::FrameHash(frame.data(), frame.size()), kGoldenFrameHash);
+  std::string shot;
+  ASSERT_TRUE(SaveScreenshotBmp(shot));
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  // Full screen on the desktop's mode and back into the window.
+  DisplayState.active = true;
+  MainWndProc(display::WM_COMMAND, 1002, 0);
+  EXPECT_FALSE(DisplayState.windowed);
+  ASSERT_TRUE(IdleFrame());
+  MainWndProc(display::WM_COMMAND, 1002, 0);
+  EXPECT_TRUE(DisplayState.windowed);
+  PumpDisplayMessages();
+  DisplayState.active = true;
+  ASSERT_TRUE(IdleFrame());
+  ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
+  EXPECT_EQ(display::FrameHash(frame.data(), frame.size()), kGoldenFrameHash);
+  ShutdownDisplay(true);
+  SetDisplayDevice(nullptr);
+  unsetenv("DISPLAY");
+  ZK_LSAN_ON();
+}
+
+}  // namespace
+}  // namespace zk::test
