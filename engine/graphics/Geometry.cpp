@@ -39,7 +39,7 @@ void NodeToScreen(int col, int row, int& sx, int& sy) {
 }
 
 TRect NodeToRect(int col, int row) {
-  if (!IsNodeOnMap(int16_t(col), int16_t(row))) throw std::runtime_error("node2rect, bad node!");
+  if (!IsGeometryNodeOnMap(int16_t(col), int16_t(row))) throw std::runtime_error("node2rect, bad node!");
   int sx = 14 * col - 14, sy = NodeToScreenY(col, row);
   return {sx - 30, sy - 45, sx + 30, sy + 20};
 }
@@ -67,7 +67,7 @@ bool IsHexOnMap(int x, int y) {
   return y >= m.firstHexRow && y <= m.lastHexRow && ColumnsContain(m.hexRowColumns, y, x);
 }
 
-bool IsNodeOnMap(int col, int row) {
+bool IsGeometryNodeOnMap(int col, int row) {
   const auto& m = MapGeometry;
   return col >= m.firstNodeCol && col <= m.lastNodeCol && row >= m.firstNodeRow && row <= m.lastNodeRow &&
          ColumnsContain(m.nodeRowColumns, row, col);
@@ -77,9 +77,9 @@ bool IsMapEdgeNode(int col, int row) {
   int type = MapGeometry.nodeType ? MapGeometry.nodeType(col, row) : 0;
   switch (type) {
     case 1:
-      return !IsNodeOnMap(col, row - 1) || !IsNodeOnMap(col - 1, row) || !IsNodeOnMap(col + 1, row + 1);
+      return !IsGeometryNodeOnMap(col, row - 1) || !IsGeometryNodeOnMap(col - 1, row) || !IsGeometryNodeOnMap(col + 1, row + 1);
     case 2:
-      return !IsNodeOnMap(col - 1, row - 1) || !IsNodeOnMap(col, row + 1) || !IsNodeOnMap(col + 1, row);
+      return !IsGeometryNodeOnMap(col - 1, row - 1) || !IsGeometryNodeOnMap(col, row + 1) || !IsGeometryNodeOnMap(col + 1, row);
     case 8:
     case 16:
       return true;

@@ -46,7 +46,7 @@ TRect HexToScreenRect(int x, int y);
 TRect ScreenRectToNodeRange(const TRect& r);
 
 bool IsHexOnMap(int x, int y);
-bool IsNodeOnMap(int col, int row);
+bool IsGeometryNodeOnMap(int col, int row);
 bool IsMapEdgeNode(int col, int row);
 
 int64_t RectArea(const TRect& r);

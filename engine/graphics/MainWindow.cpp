@@ -34,7 +34,7 @@ int64_t ReadCounter() {
       .count();
 }
 
-uint32_t TickCountMs() { return uint32_t(ReadCounter() / std::max<int64_t>(DisplayClock.frequency / 1000, 1)); }
+uint32_t DisplayTickCountMs() { return uint32_t(ReadCounter() / std::max<int64_t>(DisplayClock.frequency / 1000, 1)); }
 
 TTimerSystem::TTimerSystem() : frequency_(DisplayClock.frequency), lastCounter_(ReadCounter()) {}
 
@@ -394,7 +394,7 @@ bool CreateMainWindowAndDisplay(std::function<void(uint32_t, uint8_t)> keyDown,
     if (all) break;
     if (round == 100) FatalDisplayError(DDERR_GENERIC, "Cannot activate the cursor surfaces");
   }
-  st.lastFrameTime = TickCountMs();
+  st.lastFrameTime = DisplayTickCountMs();
   st.fpsWindowStart = st.lastFrameTime;
   if (DisplayHooks.startThreads) DisplayHooks.startThreads();
   st.active = true;
@@ -414,7 +414,7 @@ std::string FpsLine(uint32_t t) {
 
 void DrawFpsCounter() {
   if (!BackSurf || !BackSurf->Lock()) return;
-  uint32_t now = TickCountMs();
+  uint32_t now = DisplayTickCountMs();
   uint32_t t = now - DisplayState.fpsWindowStart;
   std::string line = FpsLine(t);
   if (t > 2000) {
@@ -431,7 +431,7 @@ void DrawFpsCounter() {
 
 bool IdleFrame() {
   auto& st = DisplayState;
-  st.lastFrameTime = TickCountMs();
+  st.lastFrameTime = DisplayTickCountMs();
   if (DisplayHooks.updateMusic) DisplayHooks.updateMusic();
   if (!(st.active && st.ready)) return false;
   FrameTimer.Tick();
@@ -440,9 +440,9 @@ bool IdleFrame() {
     std::lock_guard<std::recursive_mutex> guard(DisplayMutex);
     DisplayHooks.restoreCursorBackground(st.cursorToggle ? 1 : 0);
   }
-  uint32_t start = TickCountMs();
+  uint32_t start = DisplayTickCountMs();
   if (DisplayHooks.drawDesktop) DisplayHooks.drawDesktop();
-  st.drawTime = TickCountMs() - start;
+  st.drawTime = DisplayTickCountMs() - start;
   if (!DisplaySettings.disableFpsCounter) DrawFpsCounter();
 
   std::lock_guard<std::recursive_mutex> guard(DisplayMutex);

@@ -82,7 +82,7 @@ struct TDisplayClock {
 };
 extern TDisplayClock DisplayClock;
 int64_t ReadCounter();
-uint32_t TickCountMs();
+uint32_t DisplayTickCountMs();
 
 class TTimerSystem {
  public:

@@ -50,8 +50,8 @@ TEST(GeometryTest, NodeRectAndMembership) {
         }
       },
       std::runtime_error);
-  EXPECT_TRUE(IsNodeOnMap(2, 5));
-  EXPECT_FALSE(IsNodeOnMap(11, 0));
+  EXPECT_TRUE(IsGeometryNodeOnMap(2, 5));
+  EXPECT_FALSE(IsGeometryNodeOnMap(11, 0));
   EXPECT_TRUE(IsMapEdgeNode(3, 3));   // type 8
   EXPECT_TRUE(IsMapEdgeNode(0, 1));   // type 1 with (-1, 1) off the map
   EXPECT_FALSE(IsMapEdgeNode(5, 2));  // type 1 inside
