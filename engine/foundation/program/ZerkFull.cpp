@@ -4,9 +4,10 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/ui/UDXControls.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/thread/Thread.h"
 
 #include <filesystem>
 #include <string>
@@ -14,7 +15,8 @@
 
 namespace {
 
-// The main window on SDL, the idle frames as the main loop, and the display's shut-down.
+// The main window on SDL, the desktop of the control library and its message loop, and the
+// shut-down of both.
 void InstallDisplay() {
   auto& hooks = zk::RunProgramHooks();
   hooks.createDisplay = [] {
@@ -31,12 +33,23 @@ void InstallDisplay() {
     zk::SetDisplayDevice(zk::display::CreateSdlDevice());
     if (!zk::CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
   };
-  hooks.runMainLoop = [] {
-    while (!zk::QuitRequested() && zk::PumpDisplayMessages()) {
-      if (!zk::IdleFrame()) zk::SleepMs(1);
-    }
+  hooks.createScreens = [] {
+    zk::ToolkitHooks.startAutoShutdown = [] { zk::StartAutoShutdown(); };
+    // A quit request from outside (SIGINT, SIGTERM) goes the way of the quit command.
+    zk::ToolkitHooks.beforeTurn = [] {
+      static bool asked = false;
+      if (zk::QuitRequested() && !asked) {
+        asked = true;
+        zk::QuitGame();
+      }
+    };
+    zk::CreateDesktop();
   };
-  hooks.shutdownDisplay = [](bool clean) { zk::ShutdownDisplay(clean); };
+  hooks.runMainLoop = [] { zk::RunMessageLoop(nullptr); };
+  hooks.shutdownDisplay = [](bool clean) {
+    zk::DestroyDesktop();
+    zk::ShutdownDisplay(clean);
+  };
 }
 
 }  // namespace
