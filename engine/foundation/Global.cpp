@@ -75,6 +75,12 @@ std::string ModFolder() { return fs::GameFolder() + "mods/" + ModDir + "/"; }
   std::exit(exitCode);
 }
 
+// The player declined to go on: the program ends without a further box.
+[[noreturn]] void StartupExit(int exitCode) {
+  if (StartupFatalHook) StartupFatalHook("", "", exitCode);
+  std::exit(exitCode);
+}
+
 void ResetModValues() {
   ModVer = "1";
   ModVerNumber = 1;
@@ -270,11 +276,11 @@ void LoadTextsBin() {
       StartupFatal("Fatal error", TextsCorruptedMessage(name), TextsFatalExitCode);
     case TextsLoadResult::VersionOlder:
       if (ShowMessageBox("Warning", TextsOlderQuestion, DialogButtons::YesNo) != DialogAnswer::Yes)
-        std::exit(IdentListRejectedExitCode);
+        StartupExit(IdentListRejectedExitCode);
       break;
     case TextsLoadResult::VersionNewer:
       if (ShowMessageBox("Warning", TextsNewerQuestion, DialogButtons::YesNo) != DialogAnswer::Yes)
-        std::exit(IdentListRejectedExitCode);
+        StartupExit(IdentListRejectedExitCode);
       break;
     case TextsLoadResult::Ok:
       break;

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/URegTree.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/settings/settings.h"
 
@@ -94,6 +95,25 @@ TEST_F(GlobalTest, DamagedOrMissingTextsEndTheStartUp) {
     EXPECT_EQ(code, TextsFatalExitCode);
     EXPECT_EQ(fatal_, "Cannot open \"Texts\\texts.bin\"");
   }
+}
+
+TEST_F(GlobalTest, OlderIdentListDeclinedEndsWith87) {
+  const std::string stub = fs::MakeTempFolder("global_test_texts");
+  std::filesystem::create_directories(stub + "/Texts");
+  const auto texts = BuildTextsBin({u"one"}, "10000000000000000");
+  fs::WriteWholeFile(stub + "/Texts/texts.bin", texts.data(), texts.size());
+  fs::RemoveFile(folder_ + "Data1.zkp");
+  std::string cmd = std::string(ZK_TOOL_PATH) + " pak build " + stub + " " + folder_ + "Data1.zkp";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::RemoveTree(stub);
+  SetHeadlessAnswer(DialogAnswer::No);
+  try {
+    GlobalInit({});
+    FAIL();
+  } catch (int code) {
+    EXPECT_EQ(code, IdentListRejectedExitCode);
+  }
+  ClearHeadlessAnswer();
 }
 
 TEST_F(GlobalTest, MissingArchiveIsFatal) {
