@@ -3,6 +3,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
 
 #include <stdexcept>
@@ -116,14 +117,7 @@ int32_t GetBuildingKind(int32_t type) {
 
 int32_t BuildingKindOf(const tclovek* u) { return IsBuilding(u) ? GetBuildingKind(u->building.btype) : -1; }
 
-int32_t FindBuildingType(int32_t kind, int32_t nation) {
-  for (int32_t t = 1; t <= 100 && t <= highestBuilding; ++t) {
-    const tdefbuilding& row = defbuildings.buildings[t];
-    if (row.name.empty() && row.ident.empty()) continue;  // a row the rules never defined
-    if (row.kind == kind && row.nation == nation) return t;
-  }
-  return 0;
-}
+int32_t FindBuildingType(int32_t kind, int32_t nation) { return FindNationBuildingType(kind, nation); }
 
 int32_t LookupBuildingType(int32_t kind, int32_t nation) { return FindBuildingType(kind, nation); }
 

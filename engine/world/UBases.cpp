@@ -137,7 +137,8 @@ bool IsLapserTower(const tclovek* b) {
 int32_t FindNationBuildingType(int32_t kind, int32_t nation) {
   for (int32_t t = 1; t <= 100; ++t) {
     const tdefbuilding& r = defbuildings.buildings[t];
-    if (!r.name.empty() && r.kind == kind && r.nation == nation) return t;
+    if (r.name.empty() && r.ident.empty()) continue;  // a row the rules never defined
+    if (r.kind == kind && r.nation == nation) return t;
   }
   return 0;
 }
