@@ -185,4 +185,7 @@ void DoneGameState() {
   MapView = nullptr;
 }
 
+int32_t SideTeams[MaxSides] = {};
+uint8_t SideTeamMode = 2;
+
 }  // namespace zk

@@ -114,4 +114,9 @@ int CurrentCampaign();
 void InitGameState(uint32_t clockSeed);
 void DoneGameState();
 
+// The team of each side 0 to 8, and the game-wide team mode: while it is 2 (its start value) every
+// side counts as sharing the local player's team.
+extern int32_t SideTeams[MaxSides];
+extern uint8_t SideTeamMode;
+
 }  // namespace zk

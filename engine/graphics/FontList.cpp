@@ -1,5 +1,10 @@
 #include "engine/graphics/FontList.h"
 
+#include <algorithm>
+
+#include "engine/foundation/EReadException.h"
+#include "platform/fs/FileSystem.h"
+
 namespace zk {
 
 std::vector<TFontListEntry> FontsList;
@@ -84,6 +89,116 @@ void GetStyleFontName(const std::string& styleName, int look, std::string& fileN
   if (font.empty()) font = "ADMUI3Lg10x10";
   TFontListEntry* e = FindListEntry(font);
   fileName = e ? e->name : font;
+}
+
+std::string NationFolderOfLook(int look) {
+  if (look == 0) return "Alien";
+  if (look < 1 || look > 9) return "";
+  static const char* kNations[3] = {"Amer", "Rus", "Arab"};
+  return kNations[(look - 1) % 3];
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const TFileBytes& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = char(bytes[i]);
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// A text given in double quotes: the first and the last character are dropped.
+std::string Unquoted(const std::string& s) {
+  std::string t = Trimmed(s);
+  return t.size() < 2 ? std::string() : t.substr(1, t.size() - 2);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The font styles of the template elements that carry a caption, in file order. Each element is
+// read as the interface reads it: the X Y line, the kind's field lines, then the option line,
+// after which one more line is skipped when it holds an option.
+std::vector<std::string> TemplateCaptionStyles(const std::vector<std::string>& lines) {
+  // Header, number of field lines before the style line (after X Y).
+  struct Kind {
+    const char* header;
+    int before;
+  };
+  static const Kind kKinds[] = {{"[ButtonFlow", 2}, {"[Button", 1}, {"[Checkbox", 1}, {"[Text", 1}};
+  std::vector<std::string> styles;
+  size_t i = 0;
+  auto next = [&](std::string& out) {
+    if (i >= lines.size()) return false;
+    out = lines[i++];
+    return true;
+  };
+  std::string line;
+  while (next(line)) {
+    if (line.compare(0, 9, "[TEMPLATE") != 0) continue;
+    while (next(line) && line != "[end TEMPLATE]") {
+      const Kind* kind = nullptr;
+      for (const auto& k : kKinds)
+        if (StartsWith(line, k.header)) {
+          kind = &k;
+          break;
+        }
+      if (!kind) continue;
+      std::string field;
+      bool complete = next(field);  // X Y
+      for (int n = 0; complete && n < kind->before; ++n) complete = next(field);
+      if (!complete || !next(field)) break;
+      styles.push_back(Unquoted(field));
+      if (next(field) && (field.find("NotVisible") != std::string::npos || field.find("NotEnabled") != std::string::npos))
+        next(field);
+    }
+  }
+  return styles;
+}
+
+// A font name that stays inside the font folder.
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+}  // namespace
+
+void ListUsedFonts() { ListUsedFonts("Pouzite fonty.txt", "R:\\Gamedata\\fonts\\"); }
+
+void ListUsedFonts(const std::string& listFile, const std::string& fontFolder) {
+  const std::string name = "Interface\\UIDlg" + NationFolderOfLook(InterfaceLook) + ".txt";
+  auto bytes = GrLoadFile(name);
+  if (!bytes) throw EInOutError("File not found: " + name);
+  std::vector<std::string> fonts;
+  for (const auto& style : TemplateCaptionStyles(SplitLines(*bytes)))
+    for (int look = 0; look <= 3; ++look) {
+      std::string font;
+      GetStyleFontName(style, look, font);
+      if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+    }
+  for (const char* f : {"tahoma_bold_10", "tahoma_bold_11", "tahoma_bold_12", "tahoma_bold_13", "tahoma_bold_20"})
+    fonts.push_back(f);
+
+  std::string text;
+  for (const auto& f : fonts) text += f + "\r\n";
+  WriteDiskFile(DiskPath(listFile), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const std::string folder = fs::AddBackslash(fontFolder);
+  for (const auto& f : fonts)
+    if (PlainFileName(f)) fs::CopyFile(folder + f, folder + "pouzite\\" + f);
 }
 
 }  // namespace zk

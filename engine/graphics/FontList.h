@@ -49,4 +49,17 @@ void LoadFontFile(std::unique_ptr<TDXFont>& font, const std::string& name);
 const TDXFont* GetStyleFont(const std::string& styleName, uint32_t& colour);
 void GetStyleFontName(const std::string& styleName, int look, std::string& fileName);
 
+// The interface folder of a look ("Alien", "Amer", "Rus", "Arab"), which is also the suffix of the
+// look's dialog templates; empty for a look above 9.
+std::string NationFolderOfLook(int look);
+
+// Developer command: writes the names of the fonts that the dialog templates of the current look
+// use (through their text styles, looks 0 to 3) and the five interface fonts to "Pouzite fonty.txt"
+// in the current folder, one a line, and copies each named font file from the developers' font
+// folder "R:\Gamedata\fonts\" into its "pouzite\" subfolder. Throws EInOutError when the
+// templates are missing.
+void ListUsedFonts();
+// The same with the list file and the font folder given (the copies go to its "pouzite" subfolder).
+void ListUsedFonts(const std::string& listFile, const std::string& fontFolder);
+
 }  // namespace zk

@@ -1,6 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UUnitTable.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -182,6 +183,18 @@ void ScaleMapCoords(int& x, int& y, bool flag) {
   if (!flag) return;
   x = x * 14 / 9;
   y = y * 12 / 8;
+}
+
+bool SideSharesPlayerTeam(int side) {
+  if (SideTeamMode == 2) return true;
+  auto valid = [](int s) { return s >= 0 && s < MaxSides; };
+  if (!valid(side) || !valid(LocalPlayerSide)) return false;
+  return SideTeams[side] == SideTeams[LocalPlayerSide];
+}
+
+void ClearUnitDrawMarks() {
+  for (int32_t id = 1; id <= std::min<int32_t>(UnitCount, kMaxUnits); ++id)
+    if (pjednotka u = UnitById(id)) u->mark = 0;
 }
 
 }  // namespace zk

@@ -77,4 +77,10 @@ bool ClipBlitRects(int& sx, int& sy, int& dx, int& dy, int& w, int& h, const TRe
 const uint16_t* SecondTableHalf(const uint16_t* table);
 void ScaleMapCoords(int& x, int& y, bool flag);
 
+// True while the game-wide team mode is 2; otherwise when the side and the local player's side
+// belong to the same team. A side outside 0..8 shares no team.
+bool SideSharesPlayerTeam(int side);
+// Sets the mark byte of every unit in the table to 0.
+void ClearUnitDrawMarks();
+
 }  // namespace zk

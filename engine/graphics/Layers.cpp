@@ -1,7 +1,6 @@
 #include "engine/graphics/Layers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +14,6 @@ const uint16_t* ShadeColorTable = nullptr;
 const uint16_t* DepthColorTable = nullptr;
 
 namespace {
-
-std::atomic<int> gLiveLayers{0}, gLiveLayers256{0};
 
 [[noreturn]] void Fail(const char* message) { throw ELayerException(message); }
 
@@ -43,7 +40,7 @@ TLayer* MakeLayer(int width, int height, bool depth, bool floating) {
   l->is565 = IsDisplay565;
   l->byteSize = int32_t(sizeof(TLayer) + (depth ? 2 : 1) * plane);
   l->counted = true;
-  ++gLiveLayers;
+  LayerLog().Register(l);
   return l;
 }
 
@@ -111,7 +108,7 @@ TLayer256* NewLayer256(int w, int h) {
   l->pitch = (l->width + 3) / 4 * 4;
   l->pixels = static_cast<uint8_t*>(std::calloc(size_t(l->height) * l->pitch + 4, 1));
   l->byteSize = int32_t(sizeof(TLayer256) + size_t(l->height) * l->pitch);
-  ++gLiveLayers256;
+  Layer256Log().Register(l);
   return l;
 }
 
@@ -121,7 +118,8 @@ void FreeLayer(TLayer*& l) {
     std::free(l->pixels);
   else if (l->ownsBlock)
     std::free(l->block);
-  if (l->counted) --gLiveLayers;
+  // Image layers were never entered in the log.
+  if (l->counted) LayerLog().Unregister(l);
   delete l;
   l = nullptr;
 }
@@ -130,14 +128,32 @@ void FreeLayer256(TLayer256*& l) {
   if (!l) return;
   std::free(l->pixels);
   delete[] l->palette;
-  --gLiveLayers256;
+  Layer256Log().Unregister(l);
   delete l;
   l = nullptr;
 }
 
-int LiveLayerCount() { return gLiveLayers; }
-int LiveLayer256Count() { return gLiveLayers256; }
-const char* DescribeLayerForLog(bool eightBit) { return eightBit ? "layer256: unknow" : "layer: unknow"; }
+TLlog::TLlog() : TObjLog("layer", 0) {}
+void TLlog::Describe(const void*) { LogWrite(LogPrMem, Name() + ": unknow"); }
+TL256log::TL256log() : TObjLog("layer256", 0) {}
+void TL256log::Describe(const void*) { LogWrite(LogPrMem, Name() + ": unknow"); }
+
+TLlog& LayerLog() {
+  static TLlog* log = new TLlog;
+  return *log;
+}
+TL256log& Layer256Log() {
+  static TL256log* log = new TL256log;
+  return *log;
+}
+
+int LiveLayerCount() { return int(LayerLog().Objects().size()); }
+int LiveLayer256Count() { return int(Layer256Log().Objects().size()); }
+
+void DumpLayerLogs() {
+  LayerLog().Dump();
+  Layer256Log().Dump();
+}
 
 uint16_t LayerGetPixel(const TLayer* l, int x, int y) {
   if (!l || x < 0 || y < 0 || x >= l->width || y >= l->height) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/foundation/ULog.h"
 #include "engine/graphics/Geometry.h"
 
 namespace zk {
@@ -28,7 +29,7 @@ struct TLayer {
   void* block = nullptr;
   bool is565 = true;
   int32_t byteSize = 0;
-  bool counted = false;  // registered in the live-layer count
+  bool counted = false;  // registered in the layer log
 
   uint16_t* Row(int y) const { return reinterpret_cast<uint16_t*>(pixels + int64_t(y) * pitch); }
   uint16_t* ZRow(int y) const { return reinterpret_cast<uint16_t*>(pixels + depthOffset + int64_t(y) * pitch); }
@@ -55,10 +56,26 @@ void FreeLayer(TLayer*& layer);
 void FreeLayer256(TLayer256*& layer);
 // A layer outside the live count with pitch exactly width * 2 and clip (0, 0, 0, 0) (image loading).
 TLayer* NewImageLayer(int width, int height);
-// Live layers of each kind, and the memory log's description of one.
+
+// The memory logs of the live layers of each kind: "layer" and "layer256". Each describes a
+// layer as its name followed by ": unknow".
+class TLlog : public TObjLog {
+ public:
+  TLlog();
+  void Describe(const void* object) override;
+};
+class TL256log : public TObjLog {
+ public:
+  TL256log();
+  void Describe(const void* object) override;
+};
+// Made on first use and kept for the whole run, so that layers freed late still find them.
+TLlog& LayerLog();
+TL256log& Layer256Log();
 int LiveLayerCount();
 int LiveLayer256Count();
-const char* DescribeLayerForLog(bool eightBit);
+// The end of the layer module: lists the layers still alive on the memory log channel.
+void DumpLayerLogs();
 
 uint16_t LayerGetPixel(const TLayer* layer, int x, int y);
 void LayerPutPixel(TLayer* layer, int x, int y, uint16_t colour);

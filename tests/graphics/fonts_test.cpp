@@ -1,6 +1,9 @@
 #include "engine/graphics/PFonts.h"
 
 #include <fstream>
+#include <map>
+
+#include "engine/foundation/EReadException.h"
 
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/U_textout.h"
@@ -10,6 +13,7 @@ namespace zk::test {
 namespace {
 
 using FontsTest = GfxTest;
+using UsedFontsTest = GfxFolderTest;
 
 // A font where every glyph of "a".."z", " " and "\r" has a fixed width.
 std::unique_ptr<TDXFont> FixedFont(int width) {
@@ -190,6 +194,72 @@ TEST_F(FontsTest, FontListAndStyles) {
     EXPECT_STREQ(e.what(), "Unknown color: \"Nope\"");
   }
   std::filesystem::remove_all(GraphicsDataRoot);
+}
+
+// The dialog templates of the Rus look: a frame (no caption), a button whose option line hides the
+// next header, a button and a check box sharing a style, a text, and an element outside any template.
+const char* kRusTemplates =
+    "[TEMPLATE Main]\r\n"
+    "[FrameFlow Back]\r\n0 0\r\n3 2\r\n\"frame\"\r\nNoCenter\r\n\r\n"
+    "[ButtonFlow Ok]\r\n10 20\r\n3\r\n\"button\"\r\n\"Button text\"\r\nNotVisible\r\n"
+    "[Text Skipped]\r\n0 0\r\n1 1\r\n\"Unknown A\"\r\n\r\n"
+    "[Button Cancel]\r\n1 2\r\n\"button\"\r\n\"Title\"\r\n\r\n"
+    "[Checkbox Sound]\r\n1 2\r\n\"check\"\r\n\"Title\"\r\nNotEnabled\r\nskipped\r\n"
+    "[Text Caption]\r\n5 5\r\n100 20\r\n  \"Small\"  \r\n\r\n"
+    "[end TEMPLATE]\r\n"
+    "[Text Outside]\r\n0 0\r\n1 1\r\n\"Unknown B\"\r\n";
+
+TEST_F(UsedFontsTest, ListUsedFontsWritesAndCopiesTheTemplateFonts) {
+  std::map<std::string, std::string> files = {{"Interface\\UIDlgRus.txt", kRusTemplates}};
+  GraphicsHooks.loadFile = [&](const std::string& name) -> std::optional<TFileBytes> {
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return TFileBytes(it->second.begin(), it->second.end());
+  };
+  InterfaceLook = 2;
+  for (const char* n : {"f_alien", "f_amer", "f_rus", "tahoma_bold_10", "f_title", "f_small"})
+    FontsList.push_back({n, nullptr});
+  // Looks 1..3 take the Amer, Rus and Arab fonts, look 0 the Alien one; an empty name is
+  // "ADMUI3Lg10x10", which is not in the list and so becomes its first entry.
+  TextStyles.push_back({"Button text", {}, {"f_amer", "f_rus", "tahoma_bold_10"}, 0, "f_alien"});
+  TextStyles.push_back({"Title", {}, {"f_rus", "", "f_title"}, 0, "f_title"});
+  TextStyles.push_back({"Small", {}, {"f_small", "f_small", "f_small"}, 0, "f_small"});
+  const std::string fonts = dir + "/devfonts/";
+  std::filesystem::create_directories(fonts + "pouzite");
+  WriteFileBytes(fonts + "f_rus", {1, 2, 3});
+  WriteFileBytes(fonts + "tahoma_bold_11", {4});
+  WriteFileBytes(fonts + "pouzite/f_rus", {9});
+
+  ListUsedFonts(dir + "/Pouzite fonty.txt", fonts);
+  auto list = ReadDiskFile(dir + "/Pouzite fonty.txt");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(std::string(list->begin(), list->end()),
+            "f_alien\r\nf_amer\r\nf_rus\r\ntahoma_bold_10\r\nf_title\r\nf_small\r\n"
+            "tahoma_bold_10\r\ntahoma_bold_11\r\ntahoma_bold_12\r\ntahoma_bold_13\r\ntahoma_bold_20\r\n");
+  EXPECT_EQ(ReadDiskFile(fonts + "pouzite/f_rus"), TFileBytes({1, 2, 3}));  // overwritten
+  EXPECT_EQ(ReadDiskFile(fonts + "pouzite/tahoma_bold_11"), TFileBytes({4}));
+  EXPECT_FALSE(std::filesystem::exists(fonts + "pouzite/f_amer"));
+
+  // Without a fonts list the style's own name is used; one that leaves the folder is not copied.
+  FontsList.clear();
+  TextStyles[2].fonts = {"..\\outside", "..\\outside", "..\\outside"};
+  TextStyles[2].font0 = "..\\outside";
+  WriteFileBytes(dir + "/outside", {5});
+  ListUsedFonts(dir + "/Pouzite fonty.txt", fonts);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/devfonts/outside"));
+  list = ReadDiskFile(dir + "/Pouzite fonty.txt");
+  EXPECT_NE(std::string(list->begin(), list->end()).find("..\\outside\r\n"), std::string::npos);
+
+  InterfaceLook = 3;  // no templates for the Arab look
+  try {
+    ListUsedFonts(dir + "/Pouzite fonty.txt", fonts);
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "File not found: Interface\\UIDlgArab.txt");
+  }
+  EXPECT_EQ(NationFolderOfLook(0), "Alien");
+  EXPECT_EQ(NationFolderOfLook(7), "Amer");
+  EXPECT_EQ(NationFolderOfLook(10), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UUnitTable.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,40 @@ TEST(GeometryTest, ClipBlitRectsMovesBothSides) {
   EXPECT_EQ(std::tie(sx, dx, w), std::make_tuple(0, 15, 20));
   sx = 0, dx = -100, w = 50;
   EXPECT_FALSE(ClipBlitRects(sx, sy, dx, dy, w, h, {0, 0, 100, 100}, {0, 0, 100, 100}));
+}
+
+TEST(GeometryTest, SidesShareThePlayersTeam) {
+  const int player = LocalPlayerSide;
+  EXPECT_EQ(SideTeamMode, 2);  // the start value: every side shares the team
+  LocalPlayerSide = 3;
+  for (int s = 0; s < MaxSides; ++s) SideTeams[s] = s % 2;
+  EXPECT_TRUE(SideSharesPlayerTeam(4));
+  SideTeamMode = 0;
+  EXPECT_TRUE(SideSharesPlayerTeam(3));
+  EXPECT_TRUE(SideSharesPlayerTeam(5));
+  EXPECT_FALSE(SideSharesPlayerTeam(4));
+  EXPECT_FALSE(SideSharesPlayerTeam(9));
+  SideTeamMode = 2;
+  LocalPlayerSide = player;
+  for (auto& t : SideTeams) t = 0;
+}
+
+TEST(GeometryTest, ClearUnitDrawMarksClearsEveryUnit) {
+  ResetUnitTable();
+  TCreationBlock b;
+  pjednotka units[3];
+  for (auto& u : units) {
+    u = NewUnitRecord(b, kKindPerson, 0);
+    ASSERT_NE(u, nullptr);
+    u->mark = 7;
+  }
+  // A freed slot inside the range is passed over.
+  UnitTable[2] = nullptr;
+  FreeUnitRecord(units[1]);
+  ClearUnitDrawMarks();
+  EXPECT_EQ(units[0]->mark, 0);
+  EXPECT_EQ(units[2]->mark, 0);
+  ResetUnitTable();
 }
 
 }  // namespace

@@ -54,7 +54,37 @@ TEST_F(LayersTest, ConstructionAndFree) {
   EXPECT_EQ(e->pitch, 8);
   FreeLayer256(e);
   EXPECT_EQ(e, nullptr);
-  EXPECT_STREQ(DescribeLayerForLog(false), "layer: unknow");
+}
+
+TEST_F(LayersTest, TheLayerLogsListTheLiveLayers) {
+  const std::string dir = UniqueTempDir();
+  InitLogChannels(dir);
+  LogEnabled = true;
+  TLayer* a = NewLayer(2, 2);
+  TLayer* b = NewLayerZ(3, 1);
+  TLayer* image = NewImageLayer(4, 4);  // image layers stay out of the log
+  TLayer256* c = NewLayer256(2, 2);
+  const int live = LiveLayerCount(), live256 = LiveLayer256Count();
+  FreeLayer(b);
+  FreeLayer(image);
+  EXPECT_EQ(LiveLayerCount(), live - 1);
+  DumpLayerLogs();
+  const std::string file = LogFileName(LogPrMem);
+  FreeLayer(a);
+  FreeLayer256(c);
+  EXPECT_EQ(LiveLayerCount(), live - 2);
+  EXPECT_EQ(LiveLayer256Count(), live256 - 1);
+  DoneLogChannels();
+  LogEnabled = false;
+  std::string expected = "start of layer\r\n";
+  for (int i = 0; i < live - 1; ++i) expected += "layer: unknow\r\n";
+  expected += "end of layer\r\nstart of layer256\r\n";
+  for (int i = 0; i < live256; ++i) expected += "layer256: unknow\r\n";
+  expected += "end of layer256\r\n\r\n";
+  auto bytes = ReadDiskFile(file);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), expected);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LayersTest, EveryNilAndMisuseMessage) {

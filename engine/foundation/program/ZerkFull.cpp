@@ -2,6 +2,7 @@
 // holds the game archive and the program's does not (a program run from the build tree).
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/foundation/SErrorLog.h"
@@ -49,6 +50,8 @@ void InstallDisplay() {
   hooks.shutdownDisplay = [](bool clean) {
     zk::DestroyDesktop();
     zk::ShutdownDisplay(clean);
+    // The end of the graphics modules: the layers still alive go to the memory log.
+    zk::DumpLayerLogs();
   };
 }
 
