@@ -57,6 +57,10 @@ void RequestInfoRefresh(pjednotka u) {
   if (u && WorldRuleHooks.requestUnitInfoRefresh) WorldRuleHooks.requestUnitInfoRefresh(u);
 }
 
+const TVehicleTail* VehicleTailOf(const tclovek* v) {
+  return (v && v->kind == kKindVehicle) ? &v->vehicle : nullptr;
+}
+
 // A grant of an amount computed wider than the record holds.
 void Grant(pjednotka p, int32_t s, int64_t a) {
   if (IsPerson(p)) AddExperience(p, s, Saturate(a));
@@ -281,9 +285,8 @@ void AddBehemothBuildExperience(pjednotka p, int32_t a) {
   Grant(p, kSkillMechanical, int64_t{a} * 10);
 }
 void AddVehicleWorkExperience(pjednotka vehicle, int32_t a) {
-  if (!vehicle || vehicle->kind != kKindVehicle) return;
-  const TVehicleTail& t = vehicle->vehicle;
-  Grant(t.driver ? t.driver : t.remoteDriver, kSkillMechanical, int64_t{a} * 4);
+  if (const TVehicleTail* t = VehicleTailOf(vehicle))
+    Grant(t->driver ? t->driver : t->remoteDriver, kSkillMechanical, int64_t{a} * 4);
 }
 void AddResearchExperience(pjednotka scientist, int32_t a) {
   Grant(scientist, kSkillScience, int64_t{a} * 13);
@@ -302,10 +305,9 @@ void AddMechanicExperienceX3(pjednotka p, int32_t a) {
   Grant(p, kSkillMechanical, int64_t{a} * 3);
 }
 void AddDriverExperience(pjednotka vehicle, int32_t a) {
-  if (!vehicle || vehicle->kind != kKindVehicle) return;
-  const TVehicleTail& t = vehicle->vehicle;
-  if (t.driver) Grant(t.driver, kSkillMechanical, a / 2);
-  else Grant(t.remoteDriver, kSkillMechanical, a / 3);
+  const TVehicleTail* t = VehicleTailOf(vehicle);
+  if (t && t->driver) Grant(t->driver, kSkillMechanical, a / 2);
+  else if (t) Grant(t->remoteDriver, kSkillMechanical, a / 3);
 }
 
 void InstallExperienceCreationHooks() {

@@ -2,8 +2,8 @@
 // exclamations, dialogue-log lines, side statistics, script events, the interface's refresh
 // flags, and the behaviour services a step needs (clearing a task queue, capturing a vehicle,
 // a commander's repair notice). Every hook defaults to nothing; the owners fill them in at
-// start-up, tests with their own recorders. None of them may change the world state that the
-// simulation reads back: they carry news out, never decisions in.
+// start-up, tests with their own recorders. The presentation hooks only carry news out; the
+// behaviour services change the world and run alike on every machine.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -126,6 +126,7 @@ void RepairVehicle(pjednotka mechanic, pjednotka vehicle) {
 void ConstructionStep(pjednotka worker, pjednotka building) {
   if (!worker || !IsBuilding(building)) return;
   if (building->lives <= 0 || building->actionDone >= building->actionTotal) return;
+  if (building->actionTotal <= 0) return;  // no lives share of an empty total
   const bool behemoth = BuildingKind(building) == kBBehemoth;
   int32_t a = 0;
   if (IsPerson(worker)) a = behemoth ? MechanicBuildValue(worker) : BuildValue(worker);

@@ -83,6 +83,14 @@ class ExperienceWorld : public UnitsWorld {
     return out;
   }
 
+  // Exactly one exclamation of the work group (2) was played, in the situation.
+  static void ExpectOneWorkExclamation(int32_t situation) {
+    const std::vector<TEvent> e = EventsNamed("exclamation");
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].a, 2);
+    EXPECT_EQ(e[0].c, situation);
+  }
+
   static int32_t T(int32_t j) { return kExpBaseThresholds[j] * (Multiplayer ? 10 : 30); }
 
   static void SetSkills(pjednotka p, int basic, int skill) {

@@ -34,9 +34,7 @@ TEST_F(WorkStepsTest, HealingToFullPlaysTheExclamationOnce) {
   HealPerson(h, p);
   HealPerson(h, p);
   EXPECT_EQ(p->lives, 1000);
-  ASSERT_EQ(EventsNamed("exclamation").size(), 1u);
-  EXPECT_EQ(EventsNamed("exclamation")[0].a, 2);
-  EXPECT_EQ(EventsNamed("exclamation")[0].c, 14);
+  ExpectOneWorkExclamation(14);
   EXPECT_EQ(h->person.experience[4], 12 * 30);
   EXPECT_EQ(UnitDataChanged, 1);
   EXPECT_EQ(h->idleTicks, 0);
@@ -154,13 +152,13 @@ TEST_F(WorkStepsTest, ConstructionSharesLivesByProgress) {
     }
     ConstructionStep(w, b);
     EXPECT_EQ(b->lives, 1000);
+    ExpectOneWorkExclamation(10);
     EXPECT_EQ(w->person.experience[2], 3 * 10 * 20);
     ASSERT_EQ(EventsNamed("stat").size(), 1u);
     EXPECT_EQ(EventsNamed("stat")[0].a, 1);
     ASSERT_EQ(EventsNamed("log").size(), 1u);
     EXPECT_EQ(EventsNamed("log")[0].a, b->id);
     EXPECT_EQ(EventsNamed("log")[0].b, 4);
-    EXPECT_EQ(EventsNamed("exclamation")[0].c, 10);
     destroy_unit(w, false);
     destroy_unit(b, false);
     Events.clear();
@@ -269,8 +267,7 @@ TEST_F(WorkStepsTest, FinishedResearchAndProduction) {
   ResearchStep(s, lab);
   ResearchStep(s, lab);
   EXPECT_EQ(lab->actionDone, 100);
-  ASSERT_EQ(EventsNamed("exclamation").size(), 1u);
-  EXPECT_EQ(EventsNamed("exclamation")[0].c, 12);
+  ExpectOneWorkExclamation(12);
   ASSERT_EQ(EventsNamed("log").size(), 1u);
   EXPECT_EQ(EventsNamed("log")[0].b, 3);
 
@@ -286,7 +283,7 @@ TEST_F(WorkStepsTest, FinishedResearchAndProduction) {
     EXPECT_EQ(m->person.experience[3], 5 * 15);
     EXPECT_EQ(Events.size(), silent ? 0u : 3u);
     if (!silent) {
-      EXPECT_EQ(EventsNamed("exclamation")[0].c, 13);
+      ExpectOneWorkExclamation(13);
       EXPECT_EQ(EventsNamed("stat")[0].a, 0);
       EXPECT_EQ(EventsNamed("log")[0].b, 5);
     }
