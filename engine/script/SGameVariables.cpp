@@ -11,7 +11,7 @@ namespace {
 enum : int32_t {
   kTick = 1, kHcAttr = 29, kHcBasicSkills = 30, kHcSkills = 31, kBcTread = 46,
   kDisplayStrings = 47, kDebugStrings = 48, kDisablePrediction = 50, kHideInterface = 53,
-  kDialogueSkipped = 59, kGameSpeed = 65, kDifficulty = 67, kMusicNat = 71, kMusicClass = 72
+  kDialogueSkipped = 59, kGainedMedals = 61, kMissingMedals = 62, kGameSpeed = 65, kDifficulty = 67, kMusicNat = 71, kMusicClass = 72
 };
 
 // The first `limit` elements of a list (a single value counts as a list of one).
@@ -76,6 +76,8 @@ void ResetGameVariables(TScriptGameVars& g) {
     if (kind == 'S') g.values[static_cast<size_t>(n)] = TScriptValue::String("");
   }
   g.values[kBcTread] = TScriptValue::Integer(1);
+  g.values[kGainedMedals] = TScriptValue::EmptyList();
+  g.values[kMissingMedals] = TScriptValue::EmptyList();
   g.values[kDisplayStrings] = TScriptValue::EmptyList();
   g.values[kDebugStrings] = TScriptValue::EmptyList();
   g.values[kHideInterface] = TScriptValue::Integer(1);

@@ -10,6 +10,7 @@
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldEvents.h"
+#include "engine/script/SWorldNames.h"
 #include "engine/world/UWorldHooks.h"
 
 #include <filesystem>
@@ -116,6 +117,7 @@ bool CompileMissionSources(TScriptRuntime& rt) {
     return false;
   }
   ResetForCompiling(rt);
+  InstallWorldNameSources();
   if (!UnitIdentifierListExists()) BuildUnitIdentifierList();
   RefreshAreaNames();
 
@@ -200,9 +202,11 @@ void StartScript(TScriptRuntime& rt) {
   auto& s = ScriptScheduler();
   ResetScheduler(s);
   s.rt = &rt;
+  if (!s.hooks.onFirstTick) s.hooks.onFirstTick = BuildUnitIdentifierList;
   s.speechDelay = SpeechDelay(ValueAsInteger(ScriptGameVars().values[kGameSpeedVariable]));
   ResetGameVariables();
   s.running = true;
+  InstallWorldNameSources();
   InstallWorldEventHooks();
   if (auto& start = ScriptDriverHooks().onStart) start(rt);
 }

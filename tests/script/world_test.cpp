@@ -8,6 +8,7 @@
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldEvents.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
 #include "engine/world/UWorldHooks.h"
@@ -232,6 +233,19 @@ TEST_F(WorldScriptTest, StartAndFreeWireTheSchedulerAndTheHooks) {
   FreeScriptState(fx_.rt());
   EXPECT_EQ(SideContactHooks.raiseScriptEvent2, +other);
   SideContactHooks.raiseScriptEvent2 = nullptr;
+}
+
+TEST_F(WorldScriptTest, TheLexerNamesTheWorldsUnitsAndAreas) {
+  pjednotka hero = Unit(kKindPerson, 3, true);
+  SetShortString(hero->ident, "Hero");
+  Unit(kKindVehicle, 5, false);
+  AddArea("Swamp", 0, 0, false, ' ', new TAreaBitmap);
+  AddArea("North", 0, 0, false, ' ', new TAreaBitmap);
+  FreeUnitIdentifierList();
+  ASSERT_EQ(fx_.Compile("var x, y; starting begin x := hero; y := NORTH; end;"), "");
+  ScriptTick(ScriptScheduler());
+  EXPECT_EQ(fx_.Int("x"), 3);
+  EXPECT_EQ(fx_.Int("y"), 2);
 }
 
 }  // namespace
