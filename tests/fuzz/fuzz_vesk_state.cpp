@@ -2,7 +2,6 @@
 // never crashes; a damaged text is refused with EReadException. Whatever was restored then runs
 // for a few ticks and is written again.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -24,18 +23,12 @@ constexpr const char* kMain =
     "on Contact(s1, s2) do begin b := s1 + s2; ExclusiveOn; Wait(1); ExclusiveOff; end;\n";
 constexpr const char* kHelpers = "export score, waves;\nvar counter;\n";
 
-std::map<std::string, std::string>& Files() {
-  static std::map<std::string, std::string> files = {{"Missions\\F\\main.src", kMain},
-                                                      {"Missions\\F\\helpers.src", kHelpers}};
-  return files;
-}
-
 zk::TScriptRuntime& LoadedScript() {
   static auto rt = [] {
     zk::GetDataFileHooks().LoadGameFile = [](const std::string& name, std::string& bytes) {
-      auto it = Files().find(name);
-      if (it == Files().end()) return false;
-      bytes = it->second;
+      const bool main = name == "Missions\\F\\main.src";
+      if (!main && name != "Missions\\F\\helpers.src") return false;
+      bytes = main ? kMain : kHelpers;
       return true;
     };
     zk::ScriptValueLimits().maxListCount = 1 << 12;

@@ -1,5 +1,6 @@
 // The game variables that read the world, the world events that reach script handlers, and the
 // driver's start and free wiring of the scheduler and the event hooks.
+#include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/UMultiplayerTables.h"
 #include "engine/foundation/URandom.h"
@@ -233,6 +234,25 @@ TEST_F(WorldScriptTest, StartAndFreeWireTheSchedulerAndTheHooks) {
   FreeScriptState(fx_.rt());
   EXPECT_EQ(SideContactHooks.raiseScriptEvent2, +other);
   SideContactHooks.raiseScriptEvent2 = nullptr;
+}
+
+TEST_F(WorldScriptTest, StartChoosesTheSpeechDelayFromTheGameSpeed) {
+  auto& s = ScriptScheduler();
+  LanguageSwitch = "#GER";
+  Write("game_speed", TScriptValue::Integer(6));  // 67 ticks a second
+  ASSERT_EQ(fx_.Compile(kContactScript), "");
+  EXPECT_EQ(s.speechDelay, 34);
+  EXPECT_EQ(Read("game_speed"), "4");
+  Write("game_speed", TScriptValue::Integer(99));  // outside the speed table: the default speed
+  ASSERT_EQ(fx_.Compile(kContactScript), "");
+  EXPECT_EQ(s.speechDelay, 18);
+  IsMultiplayer = true;
+  ASSERT_EQ(fx_.Compile(kContactScript), "");
+  EXPECT_EQ(s.speechDelay, 0);
+  IsMultiplayer = false;
+  LanguageSwitch.clear();
+  ASSERT_EQ(fx_.Compile(kContactScript), "");
+  EXPECT_EQ(s.speechDelay, 0);
 }
 
 TEST_F(WorldScriptTest, TheLexerNamesTheWorldsUnitsAndAreas) {
