@@ -234,6 +234,12 @@ TEST_F(WorldScriptTest, StartAndFreeWireTheSchedulerAndTheHooks) {
   FreeScriptState(fx_.rt());
   EXPECT_EQ(SideContactHooks.raiseScriptEvent2, +other);
   SideContactHooks.raiseScriptEvent2 = nullptr;
+
+  // A compilation that fails leaves the previous script stopped and unhooked.
+  ASSERT_EQ(fx_.Compile(kContactScript), "");
+  EXPECT_NE(fx_.Compile("starting x := ;"), "");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(SideContactHooks.raiseScriptEvent2, nullptr);
 }
 
 TEST_F(WorldScriptTest, StartChoosesTheSpeechDelayFromTheGameSpeed) {
