@@ -13,6 +13,8 @@ struct TScriptGameVars {
   // Cell n holds the stored value of game variable n (1 to 76) where the game keeps no other state.
   std::array<TScriptValue, 77> values;
   std::map<int32_t, int32_t> tags;  // ascending keys
+  // The stored values of hc_skills are experience points rather than skill levels.
+  bool hcSkillsAreExperience = false;
 };
 TScriptGameVars& ScriptGameVars();
 

@@ -1,10 +1,17 @@
 #include "engine/script/SScriptDriver.h"
 
+#include "engine/foundation/PLang.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SCodeBin.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptCompiler.h"
 #include "engine/script/SScriptLexer.h"
+#include "engine/script/SScriptThreads.h"
+#include "engine/script/SWorldEvents.h"
+#include "engine/script/SWorldNames.h"
+#include "engine/world/UWorldHooks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +117,7 @@ bool CompileMissionSources(TScriptRuntime& rt) {
     return false;
   }
   ResetForCompiling(rt);
+  InstallWorldNameSources();
   if (!UnitIdentifierListExists()) BuildUnitIdentifierList();
   RefreshAreaNames();
 
@@ -165,17 +173,53 @@ bool CompileMissionSources(TScriptRuntime& rt) {
   return state.scriptRunning;
 }
 
+namespace {
+
+// Ticks a thread waits after a speech: none in a multiplayer game or outside the German texts,
+// else half the ticks a second of the game speed, plus one. A speed index outside the speed
+// table counts as the default speed.
+int32_t SpeechDelay(int32_t speedIndex) {
+  static constexpr int32_t kTicksPerSecond[8] = {20, 13, 18, 25, 35, 49, 67, 96};
+  if (RuleMultiplayer() || LanguageSwitch != "#GER") return 0;
+  if (speedIndex < 0 || speedIndex > 7) speedIndex = 4;
+  return kTicksPerSecond[speedIndex] / 2 + 1;
+}
+
+constexpr int32_t kGameSpeedVariable = 65;
+
+}  // namespace
+
 void StartScript(TScriptRuntime& rt) {
   auto& state = ScriptDriverState();
   if (!state.scriptRunning || state.scriptStarted) return;
   InstallBuiltinHooks(rt.hooks);
+  RegisterSchedulerBuiltins();
+  InstallGameVariableHooks(rt.hooks);
   rt.memory.AllocateScriptVariables();
   rt.memory.EnableAllProcedures();
+  // The scheduler takes the new script: no threads, no exclusive thread, script time from the
+  // game tick, the first tick still to come.
+  auto& s = ScriptScheduler();
+  ResetScheduler(s);
+  s.rt = &rt;
+  if (!s.hooks.onFirstTick) s.hooks.onFirstTick = BuildUnitIdentifierList;
+  s.speechDelay = SpeechDelay(ValueAsInteger(ScriptGameVars().values[kGameSpeedVariable]));
+  ResetGameVariables();
+  s.running = true;
+  InstallWorldNameSources();
+  InstallWorldEventHooks();
   if (auto& start = ScriptDriverHooks().onStart) start(rt);
 }
 
 void FreeScriptState(TScriptRuntime& rt) {
   if (auto& free = ScriptDriverHooks().onFree) free(rt);
+  auto& s = ScriptScheduler();
+  if (s.rt == &rt || s.rt == nullptr) {
+    RemoveWorldEventHooks();
+    FreeAllThreads(s);
+    s.running = false;
+    s.rt = nullptr;
+  }
   rt.memory.FinalizeScriptVariables();
   rt.memory.FreeScriptVariables();
   rt.memory.FreeScopeTree(rt.memory.globalScope);

@@ -35,9 +35,11 @@ struct TScriptDriverHooks {
   std::function<int64_t(const std::string& path)> fileDate;
   // Writes a file (the editor's code.bin); false when it cannot.
   std::function<bool(const std::string& path, const std::string& bytes)> writeFile;
-  // Script start: clears the exclusive thread and resets the state the built-ins keep.
+  // After the driver started a script (scheduler reset and running, game variables reset, world
+  // event hooks installed): the state the other built-in families keep.
   std::function<void(TScriptRuntime& rt)> onStart;
-  // Script free: frees the threads.
+  // Before the driver frees a script (then the threads are freed, the scheduler stopped and the
+  // world event hooks removed).
   std::function<void(TScriptRuntime& rt)> onFree;
 };
 TScriptDriverHooks& ScriptDriverHooks();

@@ -1,8 +1,6 @@
 // zktool vesk run MISSIONFOLDER [--ticks N]: compiles the mission's script, runs it on an empty
 // world for N ticks (by default until no thread can run, at most 100,000 ticks) and prints the
 // script state in the saved-game form.
-#include "engine/script/SGameVariables.h"
-#include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptState.h"
 
@@ -14,17 +12,11 @@ namespace zktool {
 
 // Called by the "vesk" command once the mission's sources are compiled into `rt`.
 int RunCompiledMission(zk::TScriptRuntime& rt, int64_t ticks) {
-  zk::StartScript(rt);
-  zk::RegisterSchedulerBuiltins();
-  zk::InstallGameVariableHooks(rt.hooks);
+  // The compile driver started the script: the scheduler runs it and the game variables are reset.
   rt.hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
   };
-  zk::ResetGameVariables();
   auto& s = zk::ScriptScheduler();
-  zk::ResetScheduler(s);
-  s.rt = &rt;
-  s.running = true;
   const bool untilIdle = ticks < 0;
   const int64_t limit = untilIdle ? 100000 : ticks;
   for (int64_t t = 0; t < limit; ++t) {
@@ -33,8 +25,6 @@ int RunCompiledMission(zk::TScriptRuntime& rt, int64_t ticks) {
     if (untilIdle && s.threads.empty() && rt.memory.periodicProcedures.empty()) break;
   }
   std::fputs(zk::WriteScriptStateText(s).c_str(), stdout);
-  zk::FreeAllThreads(s);
-  s.running = false;
   return 0;
 }
 
