@@ -1,4 +1,5 @@
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
 
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/URandom.h"
@@ -181,11 +182,12 @@ void DoneGameState() {
   CampaignQuery = nullptr;
   MessageHandler = nullptr;
   MultiPlayers.clear();
+  ResetMultiplayerTables();
   IsMultiplayer = false;
   MapView = nullptr;
+  SideTeamMode = 2;
 }
 
-int32_t SideTeams[MaxSides] = {};
 uint8_t SideTeamMode = 2;
 
 }  // namespace zk

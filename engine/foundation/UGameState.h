@@ -114,9 +114,8 @@ int CurrentCampaign();
 void InitGameState(uint32_t clockSeed);
 void DoneGameState();
 
-// The team of each side 0 to 8, and the game-wide team mode: while it is 2 (its start value) every
-// side counts as sharing the local player's team.
-extern int32_t SideTeams[MaxSides];
+// The game-wide team mode: while it is 2 (its start value) every side counts as sharing the local
+// player's team; otherwise the teams of the multiplayer tables decide.
 extern uint8_t SideTeamMode;
 
 }  // namespace zk

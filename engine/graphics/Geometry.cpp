@@ -1,6 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
 #include "engine/world/UUnitTable.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ bool SideSharesPlayerTeam(int side) {
   if (SideTeamMode == 2) return true;
   auto valid = [](int s) { return s >= 0 && s < MaxSides; };
   if (!valid(side) || !valid(LocalPlayerSide)) return false;
-  return SideTeams[side] == SideTeams[LocalPlayerSide];
+  return MultiplayerTables.sideTeam[side] == MultiplayerTables.sideTeam[LocalPlayerSide];
 }
 
 void ClearUnitDrawMarks() {

@@ -1,6 +1,7 @@
 #include "engine/graphics/Geometry.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
 #include "engine/world/UUnitTable.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(GeometryTest, SidesShareThePlayersTeam) {
   const int player = LocalPlayerSide;
   EXPECT_EQ(SideTeamMode, 2);  // the start value: every side shares the team
   LocalPlayerSide = 3;
-  for (int s = 0; s < MaxSides; ++s) SideTeams[s] = s % 2;
+  for (int s = 0; s < MaxSides; ++s) MultiplayerTables.sideTeam[s] = s % 2;
   EXPECT_TRUE(SideSharesPlayerTeam(4));
   SideTeamMode = 0;
   EXPECT_TRUE(SideSharesPlayerTeam(3));
@@ -118,7 +119,7 @@ TEST(GeometryTest, SidesShareThePlayersTeam) {
   EXPECT_FALSE(SideSharesPlayerTeam(9));
   SideTeamMode = 2;
   LocalPlayerSide = player;
-  for (auto& t : SideTeams) t = 0;
+  ResetMultiplayerTables();
 }
 
 TEST(GeometryTest, ClearUnitDrawMarksClearsEveryUnit) {
