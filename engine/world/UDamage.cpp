@@ -53,7 +53,7 @@ void Event(int32_t event, const tclovek* u) {
 }
 
 int32_t TaskCode(const tclovek* u, int32_t index) {
-  if (!u->tasks || !DamageHooks.taskCode) return -1;
+  if (!DamageHooks.taskCode) return -1;
   return DamageHooks.taskCode(u, index);
 }
 
