@@ -532,10 +532,8 @@ void TickVehicle(pjednotka v) {
     v->dying += 1;
     const int32_t period = std::max(ChassisDefend(v) / 2 + 1, 1);
     if (!StopAction() && v->lives > 0 && v->dying % period == 0) v->lives = std::max(v->lives - 3, 0);
-    if (v->lives == 0) {
-      v->dying = -1;
-      if (driver && (v->vehicle.control == 1 || v->vehicle.control == 4)) OrderOut(driver, 'U');
-    }
+    if (v->lives == 0) v->dying = -1;
+    if (driver && (v->vehicle.control == 1 || v->vehicle.control == 4)) OrderOut(driver, 'U');
   }
   if (v->lives <= kLivesDying && v->dying == 0 && v->action == 0) {
     v->dying = 1;

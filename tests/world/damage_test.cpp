@@ -220,6 +220,17 @@ TEST_F(DamageTest, StunningBlowsKnockOutAndTakeNoLives) {
   EXPECT_LT(knocked, 65);
 }
 
+TEST_F(DamageTest, AStunningBlowLeavesOtherKindsAlone) {
+  pjednotka v = Vehicle(14, 14);
+  std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(&v->vehicle),
+                              reinterpret_cast<const uint8_t*>(v) + sizeof(tclovek));
+  DamageUnitLives(v, 2000, 2, true);
+  std::vector<uint8_t> after(reinterpret_cast<const uint8_t*>(&v->vehicle),
+                             reinterpret_cast<const uint8_t*>(v) + sizeof(tclovek));
+  EXPECT_EQ(v->lives, 1000);
+  EXPECT_EQ(before, after);
+}
+
 TEST_F(DamageTest, CratesLoseLayersAndBurst) {
   TCrateCreate r;
   r.place = true;
@@ -469,6 +480,18 @@ TEST_F(DamageTest, ProtectedWoundedBleedOnEveryOtherStep) {
   EXPECT_EQ(p->lives, 198);
 }
 
+TEST_F(DamageTest, NoStaminaBleedsEverySecondTick) {
+  pjednotka p = Victim(10, 10, 200);
+  p->person.attr[1] = 0;
+  p->dying = 1;
+  Ticks(1);  // counter 2
+  EXPECT_EQ(p->lives, 198);
+  Ticks(1);
+  EXPECT_EQ(p->lives, 198);
+  Ticks(1);
+  EXPECT_EQ(p->lives, 196);
+}
+
 TEST_F(DamageTest, KnockedOutPersonsSleepAndRise) {
   pjednotka p = Victim();
   p->person.stunTicks = 10;
@@ -522,6 +545,19 @@ TEST_F(DamageTest, VehiclesBurnDown) {
   EXPECT_EQ(v->dying, -1);
   Ticks(3);  // the wreck counts down for the dying-units pass
   EXPECT_EQ(v->dying, -4);
+}
+
+TEST_F(DamageTest, TheDriverLeavesABurningVehicle) {
+  pjednotka v = Vehicle(14, 14);
+  thumancreate r = HumanAt(14, 14);
+  ASSERT_TRUE(CanCreateHuman(r));
+  pjednotka driver = CreateHuman(r, false);
+  ASSERT_EQ(v->vehicle.driver, driver);
+  v->lives = 200;
+  Ticks(1);  // going red
+  Ticks(1);  // burning
+  const std::pair<int32_t, int32_t> out{driver->id, 'U'};
+  EXPECT_EQ(calls.orders, (std::vector<std::pair<int32_t, int32_t>>{out, out}));
 }
 
 TEST_F(DamageTest, SpontaneousTeleportTowardsTheNearestDepot) {
