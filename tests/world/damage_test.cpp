@@ -92,6 +92,15 @@ class DamageTest : public UnitsWorld {
     return p;
   }
 
+  // A manual vehicle with a driver created in it.
+  static pjednotka DrivenVehicle(int32_t x, int32_t y) {
+    pjednotka v = Vehicle(x, y);
+    thumancreate r = HumanAt(x, y);
+    EXPECT_TRUE(CanCreateHuman(r)) << CreationErrorText;
+    CreateHuman(r, false);
+    return v;
+  }
+
   static void Hit(pjednotka v, int32_t d1, int32_t d2, int32_t d3, double strength = 1,
                   pjednotka attacker = nullptr, int32_t side = -1) {
     const int32_t damage[3] = {d1, d2, d3};
@@ -268,11 +277,9 @@ TEST_F(DamageTest, CratesLoseLayersAndBurst) {
 }
 
 TEST_F(DamageTest, TheCrewOfADrivenVehicle) {
-  pjednotka v = Vehicle(12, 12);
-  thumancreate r = HumanAt(12, 12);
-  ASSERT_TRUE(CanCreateHuman(r));
-  pjednotka driver = CreateHuman(r, false);
-  ASSERT_EQ(v->vehicle.driver, driver);
+  pjednotka v = DrivenVehicle(12, 12);
+  pjednotka driver = v->vehicle.driver;
+  ASSERT_NE(driver, nullptr);
   v->armour = 10;
   driver->armour = 5;
   Hit(v, 100, 10, 0);  // round(100 / 10 x 150 / 3 / 5)
@@ -512,11 +519,9 @@ TEST_F(DamageTest, KnockedOutPersonsSleepAndRise) {
 }
 
 TEST_F(DamageTest, WoundedInsideAVehicleAreOrderedOut) {
-  pjednotka v = Vehicle(12, 12);
-  thumancreate r = HumanAt(12, 12);
-  ASSERT_TRUE(CanCreateHuman(r));
-  pjednotka driver = CreateHuman(r, false);
-  ASSERT_EQ(driver->person.container, v);
+  pjednotka v = DrivenVehicle(12, 12);
+  pjednotka driver = v->vehicle.driver;
+  ASSERT_NE(driver, nullptr);
   driver->lives = 100;
   Ticks(1);
   EXPECT_EQ(calls.orders, (std::vector<std::pair<int32_t, int32_t>>{{driver->id, 'U'}}));
@@ -548,11 +553,9 @@ TEST_F(DamageTest, VehiclesBurnDown) {
 }
 
 TEST_F(DamageTest, TheDriverLeavesABurningVehicle) {
-  pjednotka v = Vehicle(14, 14);
-  thumancreate r = HumanAt(14, 14);
-  ASSERT_TRUE(CanCreateHuman(r));
-  pjednotka driver = CreateHuman(r, false);
-  ASSERT_EQ(v->vehicle.driver, driver);
+  pjednotka v = DrivenVehicle(14, 14);
+  pjednotka driver = v->vehicle.driver;
+  ASSERT_NE(driver, nullptr);
   v->lives = 200;
   Ticks(1);  // going red
   Ticks(1);  // burning
