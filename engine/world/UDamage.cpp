@@ -90,7 +90,9 @@ void StampUi(pjednotka u, int slot) {
   if (DamageHooks.wallClockMs) u->uiTimes[slot] = DamageHooks.wallClockMs();
 }
 
-bool IsStorageKind(int32_t kind) { return kind == kBDepot || kind == kBWarehouse || kind == kBFort; }
+bool IsStorageKind(int32_t kind) {
+  return kind == kBDepot || kind == kBWarehouse || kind == kBFort;
+}
 
 bool IsExtension(int32_t kind) { return kind >= 16 && kind <= 25; }
 
@@ -140,7 +142,8 @@ void RefreshBuilding(pjednotka b) {
   const int32_t k = BuildingKind(b);
   if (k == kBWorkshop || k == kBFactory || IsExtension(k)) LinkFactoryExtensions(b->side);
   RecomputeBasePower(b->building.base);
-  if (b->selected && WorldRuleHooks.requestUnitInfoRefresh) WorldRuleHooks.requestUnitInfoRefresh(b);
+  if (b->selected && WorldRuleHooks.requestUnitInfoRefresh)
+    WorldRuleHooks.requestUnitInfoRefresh(b);
 }
 
 void ReplaceOnMap(pjednotka u) {
@@ -357,7 +360,8 @@ void vyhodnot_zraneni(const int32_t damage[3], pjednotka v, int32_t attackerSide
       for (int i = 1; i <= 3; ++i) v->vehicle.cargo[i] = 0;
     } else if (v->kind == kKindBuilding) {
       if (IsStorageKind(BuildingKind(v)) && v->building.base > 0)
-        if (MaterialPool* pool = BasePool(v->building.base)) pool->cans = pool->oil = pool->siberite = 0;
+        if (MaterialPool* pool = BasePool(v->building.base))
+          pool->cans = pool->oil = pool->siberite = 0;
     } else if (v->kind == kKindPerson && v->person.cargoKind != 4) {
       v->person.cargoKind = 0;
     }
@@ -531,7 +535,8 @@ void TickVehicle(pjednotka v) {
   if (v->dying > 0 && v->lives <= kLivesDying) {
     v->dying += 1;
     const int32_t period = std::max(ChassisDefend(v) / 2 + 1, 1);
-    if (!StopAction() && v->lives > 0 && v->dying % period == 0) v->lives = std::max(v->lives - 3, 0);
+    if (!StopAction() && v->lives > 0 && v->dying % period == 0)
+      v->lives = std::max(v->lives - 3, 0);
     if (v->lives == 0) v->dying = -1;
     if (driver && (v->vehicle.control == 1 || v->vehicle.control == 4)) OrderOut(driver, 'U');
   }
@@ -621,7 +626,8 @@ void TickBuilding(pjednotka b) {
   if (b->dying > 0) {
     b->dying += 1;
     const int32_t period = std::max(b->armour / 2 + 1, 1);
-    if (!StopAction() && b->lives > 0 && b->dying % period == 0) b->lives = std::max(b->lives - 4, 0);
+    if (!StopAction() && b->lives > 0 && b->dying % period == 0)
+      b->lives = std::max(b->lives - 4, 0);
     if (b->lives == 0) b->dying = -1;
   }
 }

@@ -45,9 +45,11 @@ struct TDamageHooks {
   void (*raiseScriptEvent)(int32_t event, int32_t unitId) = nullptr;
 
   // Task queues (unit behaviour).
-  int32_t (*taskCode)(const tclovek* u, int32_t index) = nullptr;  // index 0 = head; -1 past the end
+  // The code of task `index` (0 = the head), -1 past the end of the queue.
+  int32_t (*taskCode)(const tclovek* u, int32_t index) = nullptr;
   void (*clearTasks)(pjednotka u) = nullptr;
-  void (*replaceTasks)(pjednotka u, uint8_t code) = nullptr;       // the queue becomes this one task
+  // The queue becomes this one task.
+  void (*replaceTasks)(pjednotka u, uint8_t code) = nullptr;
   void (*prependTask)(pjednotka u, uint8_t code, uint8_t queueFlag) = nullptr;
   void (*finishHeadTask)(pjednotka u, bool force) = nullptr;
 

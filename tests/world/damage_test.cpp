@@ -45,18 +45,21 @@ class DamageTest : public UnitsWorld {
     DamageHooks.stopAction = [] { return stopAction; };
     DamageHooks.autoEnemy = [] { return autoEnemy; };
     DamageHooks.raiseScriptEvent = [](int32_t e, int32_t id) { calls.events.push_back({e, id}); };
-    DamageHooks.playExclamation = [](int32_t kind, pjednotka, int32_t situation, int32_t flag, bool held) {
+    DamageHooks.playExclamation = [](int32_t kind, pjednotka, int32_t situation, int32_t flag,
+                                     bool held) {
       EXPECT_EQ(situation, 7);
       calls.exclamations.push_back({kind, flag, held ? 1 : 0});
     };
     DamageHooks.addDamageExperience = [](pjednotka, pjednotka v, int32_t a) {
       calls.experience.push_back({v->id, a});
     };
-    DamageHooks.scheduleHitFrom = [](int32_t t, int32_t kind, pjednotka, const int32_t d[3], int32_t x,
-                                     int32_t y, int32_t) {
+    DamageHooks.scheduleHitFrom = [](int32_t t, int32_t kind, pjednotka, const int32_t d[3],
+                                     int32_t x, int32_t y, int32_t) {
       calls.explosions.push_back({t, kind, d[0], d[1], d[2], x, y});
     };
-    DamageHooks.replaceTasks = [](pjednotka u, uint8_t code) { calls.orders.push_back({u->id, code}); };
+    DamageHooks.replaceTasks = [](pjednotka u, uint8_t code) {
+      calls.orders.push_back({u->id, code});
+    };
     DamageHooks.prependTask = [](pjednotka u, uint8_t code, uint8_t) {
       calls.orders.push_back({u->id, code});
     };
@@ -85,7 +88,8 @@ class DamageTest : public UnitsWorld {
   }
 
   // A person with the given lives and armour 1 standing at (x, y).
-  static pjednotka Victim(int32_t x = 10, int32_t y = 10, int32_t lives = 1000, int32_t armour = 1) {
+  static pjednotka Victim(int32_t x = 10, int32_t y = 10, int32_t lives = 1000,
+                          int32_t armour = 1) {
     pjednotka p = Person(x, y);
     p->lives = lives;
     p->armour = armour;
