@@ -1,7 +1,9 @@
 #include "engine/script/SWorldEvents.h"
 
 #include "engine/script/SScriptThreads.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/USideContacts.h"
+#include "engine/world/UWorkEvents.h"
 
 namespace zk {
 namespace {
@@ -18,11 +20,18 @@ void Wire(F& hook, F ours, bool on) {
 // Side contacts: event 30 with the two sides at their first contact after a long pause.
 void WireSideContactEvents(bool on) { Wire(SideContactHooks.raiseScriptEvent2, &RaiseScriptEvent2, on); }
 
-// Every world hook table that raises script events is wired here, once on and once off. The
-// tables of damage, experience and explosions (health tick: UnitGoesToRed, UnitGoesToSleep,
-// UnitGoesFromRed, SpontaneousTeleported; explosions: UnitDestroyed, UnitKamikazed,
-// SiberiteRocketExploded, SiberiteDepositDestroyed) get one Wire call each beside the contacts.
-void WireWorldEventTables(bool on) { WireSideContactEvents(on); }
+// The health tick: UnitGoesToRed, UnitGoesToSleep, SpontaneousTeleported and UnitGoesFromRed with
+// the unit; the work steps: UnitGoesFromRed after a repair.
+void WireUnitStateEvents(bool on) {
+  Wire(DamageHooks.raiseScriptEvent, &RaiseScriptEvent1, on);
+  Wire(WorkEventHooks.raiseScriptEvent1, &RaiseScriptEvent1, on);
+}
+
+// Every world hook table that raises script events is wired here, once on and once off.
+void WireWorldEventTables(bool on) {
+  WireSideContactEvents(on);
+  WireUnitStateEvents(on);
+}
 
 }  // namespace
 

@@ -10,8 +10,10 @@
 #include "engine/script/SWorldEvents.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/world/UAreas.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
+#include "engine/world/UWorkEvents.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UWorldState.h"
 #include "tests/script/compiler_fixture.h"
@@ -205,6 +207,28 @@ TEST_F(WorldScriptTest, WorldEventsRunTheHandlerInsideTheWorldCall) {
   FreeScriptState(fx_.rt());
   RegisterSideContact(1, 3, 9000);
   EXPECT_TRUE(s.threads.empty());
+}
+
+TEST_F(WorldScriptTest, HealthTickAndRepairEventsReachTheirHandlers) {
+  ASSERT_EQ(fx_.Compile("var red, sleep, back;"
+                        "on UnitGoesToRed(u) do red := u;"
+                        "on UnitGoesToSleep(u) do sleep := u;"
+                        "on UnitGoesFromRed(u) do back := u;"),
+            "");
+  auto& s = ScriptScheduler();
+  s.gameTick = 0;
+  ScriptTick(s);
+  ASSERT_NE(DamageHooks.raiseScriptEvent, nullptr);
+  ASSERT_NE(WorkEventHooks.raiseScriptEvent1, nullptr);
+  DamageHooks.raiseScriptEvent(1, 17);
+  DamageHooks.raiseScriptEvent(4, 23);
+  WorkEventHooks.raiseScriptEvent1(59, 31);
+  EXPECT_EQ(fx_.Int("red"), 17);
+  EXPECT_EQ(fx_.Int("sleep"), 23);
+  EXPECT_EQ(fx_.Int("back"), 31);
+  FreeScriptState(fx_.rt());
+  EXPECT_EQ(DamageHooks.raiseScriptEvent, nullptr);
+  EXPECT_EQ(WorkEventHooks.raiseScriptEvent1, nullptr);
 }
 
 TEST_F(WorldScriptTest, StartAndFreeWireTheSchedulerAndTheHooks) {
