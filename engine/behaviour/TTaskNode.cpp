@@ -1,6 +1,7 @@
 #include "engine/behaviour/TTaskNode.h"
 
 #include "engine/world/RuleTables.h"
+#include "engine/world/UDamage.h"
 
 #include <vector>
 
@@ -51,7 +52,21 @@ void FreeTasksOfRecord(pjednotka u) { ClearTaskQueue(u); }
 
 }  // namespace
 
-void InstallTaskQueueHooks() { UnitRecordHooks.freeTasks = FreeTasksOfRecord; }
+void InstallTaskQueueHooks() {
+  UnitRecordHooks.freeTasks = FreeTasksOfRecord;
+  // The health tick orders units out and clears the queues of units that fall or go red.
+  DamageHooks.taskCode = [](const tclovek* u, int32_t index) -> int32_t {
+    const TTaskNode* t = u ? u->tasks : nullptr;
+    for (; t && index > 0; --index) t = t->next;
+    return t ? t->code : -1;
+  };
+  DamageHooks.clearTasks = ClearTaskQueue;
+  DamageHooks.replaceTasks = [](pjednotka u, uint8_t code) { ReplaceTasks(u, 0)->code = code; };
+  DamageHooks.prependTask = [](pjednotka u, uint8_t code, uint8_t queueFlag) {
+    PrependTask(u, queueFlag)->code = code;
+  };
+  DamageHooks.finishHeadTask = FinishHeadTask;
+}
 
 TTaskNode* NewTaskNode() { return new TTaskNode(); }
 

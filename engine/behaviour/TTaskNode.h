@@ -66,7 +66,8 @@ void CopyTaskQueue(pjednotka from, pjednotka to, bool clearFirst);
 // Number of tasks in the queue.
 int32_t TaskCount(const tclovek* u);
 
-// Makes the unit table free the task queue of every record it frees. Done once at start-up
+// Makes the unit table free the task queue of every record it frees, and gives the health tick
+// its queue operations. Done once at start-up
 // (and by this file's own static registration).
 void InstallTaskQueueHooks();
 

@@ -1,6 +1,7 @@
 #include "engine/behaviour/TTaskNode.h"
 
 #include "engine/world/RuleTables.h"
+#include "engine/world/UDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,24 @@ TEST_F(TaskQueue, AppendSetsMarksAndFlags) {
   AppendTask(building, 1);
   EXPECT_EQ(building->state, 4);
   EXPECT_EQ(TaskCount(person), 2);
+}
+
+TEST_F(TaskQueue, TheHealthTickWorksOnTheRealQueue) {
+  InstallTaskQueueHooks();
+  pjednotka u = Make(kKindPerson);
+  Add(u, 'A');
+  Add(u, 'M');
+  EXPECT_EQ(DamageHooks.taskCode(u, 0), 'A');
+  EXPECT_EQ(DamageHooks.taskCode(u, 1), 'M');
+  EXPECT_EQ(DamageHooks.taskCode(u, 2), -1);
+  DamageHooks.prependTask(u, 'u', 1);
+  EXPECT_EQ(Codes(u), "uAM");
+  DamageHooks.finishHeadTask(u, true);
+  EXPECT_EQ(Codes(u), "AM");
+  DamageHooks.replaceTasks(u, 'U');
+  EXPECT_EQ(Codes(u), "U");
+  DamageHooks.clearTasks(u);
+  EXPECT_EQ(DamageHooks.taskCode(u, 0), -1);
 }
 
 TEST_F(TaskQueue, ReplaceKeepsMovementModeInFront) {
