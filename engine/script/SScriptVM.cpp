@@ -168,7 +168,26 @@ class TStep {
     if (!cell) Fail(ScopeName(scope) + " variable " + std::to_string(i) + " does not exist");
     return cell;
   }
-  TScriptValue* Cell(int8_t scope, int32_t i) { return scope >= 0 ? Local(scope, i) : SetVariable(scope, i); }
+  TScriptValue* StackCell(int32_t i) {
+    if (i < 1 || i > t_.paramDepth) {
+      Fail("parameter stack cell " + std::to_string(i) + " does not exist");
+      return nullptr;
+    }
+    return &t_.paramStack[static_cast<size_t>(i - 1)];
+  }
+  TScriptValue* Cell(int8_t scope, int32_t i) {
+    if (scope >= 0) return Local(scope, i);
+    return scope == kScopeStackCell ? StackCell(i) : SetVariable(scope, i);
+  }
+  // An argument on its way to the parameter stack. A local's address names its variable relative
+  // to the running frame; the callee runs in another frame, so the address is fixed to the cell.
+  bool PushArgument(const TScriptValue& value) {
+    if (value.Kind() != TValueKind::Address || value.AddressScope() < 0) return PushParam(value);
+    const TScriptValue* cell = Local(value.AddressScope(), value.AddressIndex());
+    if (!cell) return false;
+    const auto index = static_cast<int32_t>(cell - t_.paramStack.data()) + 1;
+    return PushParam(TScriptValue::Address(kScopeStackCell, index));
+  }
   bool Load(int8_t scope, int32_t i, TScriptValue& out) {
     if (scope == kScopeGameVariable) {
       TScriptValue v;
@@ -176,7 +195,7 @@ class TStep {
       out = std::move(v);
       return t_.error.empty();
     }
-    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    if (scope < kScopeStackCell) return Fail("variable address with unknown scope");
     TScriptValue* cell = Cell(scope, i);
     if (!cell) return false;
     out = *cell;
@@ -187,7 +206,7 @@ class TStep {
       rt_.hooks.writeGameVariable(rt_, i, value, t_);
       return t_.error.empty();
     }
-    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    if (scope < kScopeStackCell) return Fail("variable address with unknown scope");
     TScriptValue* cell = Cell(scope, i);
     if (!cell) return false;
     *cell = value;
@@ -512,7 +531,7 @@ void TStep::Run() {
     case TOpcode::FOR_DOWNTO:
       ForStep(op);
       break;
-    case TOpcode::PPUSH: PushParam(acc()); break;
+    case TOpcode::PPUSH: PushArgument(acc()); break;
     case TOpcode::PPOPN:
       if (!Read(a)) return;
       if (a >= 1) DropParams(a);

@@ -312,6 +312,7 @@ std::string ScopeName(int8_t scope) {
     case kScopeGlobal: return "GLOBAL";
     case kScopeExport: return "EXPORT";
     case kScopeModule: return "MODULE";
+    case kScopeStackCell: return "STACK";
     default: return "VAR[" + std::to_string(scope) + "]";
   }
 }

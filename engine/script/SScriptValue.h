@@ -22,6 +22,10 @@ inline constexpr int8_t kScopeGameVariable = -4;
 inline constexpr int8_t kScopeGlobal = -3;
 inline constexpr int8_t kScopeExport = -2;
 inline constexpr int8_t kScopeModule = -1;
+// A cell of the running thread's parameter stack, counted from 1 at the bottom. A local's address
+// takes this form when it is handed to a var parameter, so that it keeps naming the caller's
+// variable inside the callee and in every call the callee passes it on to.
+inline constexpr int8_t kScopeStackCell = -5;
 
 // An error of the script run time that leaves the running script tick (and the compiler's
 // emitters when the code grows too long).
