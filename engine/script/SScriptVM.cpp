@@ -488,6 +488,7 @@ void TStep::Run() {
     case TOpcode::STR: {
       if (!Pop(left)) return;
       TCountedString text = ValueToCountedString(left);
+      left.Finalize();  // the text alone holds a string's storage now, and grows in place
       TCountedString tail = ValueToCountedString(acc());
       AppendCountedString(text, tail);
       acc() = TScriptValue::String(std::move(text));
@@ -606,6 +607,293 @@ void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread) {
   } catch (const std::bad_alloc&) {
     ScriptThreadError(rt, thread, start, "out of memory");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs of instructions
+//
+// The loop below does what RunScriptThread does, instruction by instruction, for the common cases
+// (integers, variables, stacks, jumps and calls) without the checks' detours. Whenever an
+// instruction is not plainly such a case (another kind of value, a bound that would be passed, a
+// warning to give) it runs that one instruction through RunScriptThread, so every result, warning
+// and error stays exactly that of the single step.
+
+namespace {
+
+int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TValueKind::Integer ? v.IntegerPayload() : ValueAsInteger(v); }
+
+// The cell an address names, or nullptr when it is a game variable or names nothing (the single
+// step then gives the error).
+TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32_t i) {
+  if (scope >= 0) {
+    int32_t base = 0;
+    if (t.callDepth != 0) {
+      const int32_t entry = t.callDepth - 2 - scope;
+      base = entry >= 0 ? t.callStack[static_cast<size_t>(entry)] : 0;
+    }
+    const int64_t cell = static_cast<int64_t>(base) + i - 1;
+    return cell >= 0 && cell < t.paramDepth ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+  }
+  if (scope == kScopeStackCell) return i >= 1 && i <= t.paramDepth ? &t.paramStack[static_cast<size_t>(i - 1)] : nullptr;
+  if (scope == kScopeGameVariable) return nullptr;
+  return rt.memory.Variable(scope, i);
+}
+
+TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptValue& address) {
+  return address.Kind() == TValueKind::Address ? FastCell(rt, t, address.AddressScope(), address.AddressIndex()) : nullptr;
+}
+
+}  // namespace
+
+int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budget) {
+  // One handler per opcode; the ones not listed run as a single step. Each handler ends by
+  // dispatching the next instruction itself, which keeps the jumps apart for the branch predictor.
+  // Indexed by the opcode word, 0 for the word that is no opcode.
+  static const void* const kHandlers[kOpcodeCount + 1] = {
+      &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
+      &&single, &&op_binary, &&op_binary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&single,
+      &&op_unary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary,
+      &&op_binary, &&op_binary, &&op_binary, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
+      &&single, &&op_add, &&single, &&single, &&single, &&single, &&single, &&single, &&single, &&op_double,
+      &&op_push, &&op_pop, &&single, &&op_for, &&op_for, &&op_ppush, &&single, &&op_ld_set, &&op_ld_set,
+      &&op_ld_set, &&single, &&op_ld_var, &&single, &&single, &&single, &&single, &&op_ld_from_var,
+      &&op_addr_set, &&op_addr_set, &&op_addr_set, &&single, &&op_addr_var, &&op_store, &&op_ld_int, &&single,
+      &&op_ld_string, &&single, &&op_call, &&op_ret, &&op_end, &&op_nop, &&single, &&single, &&single, &&single,
+      &&single,
+  };
+  const int32_t* const code = rt.code.Words();
+  const int32_t count = rt.code.Count();
+  TScriptValue* const vs = t.valueStack.data();
+  TScriptValue* const ps = t.paramStack.data();
+  int32_t* const cs = t.callStack.data();
+  TScriptValue& acc = t.accumulator;
+  int64_t steps = 0;
+  int32_t pos = t.position;
+  int32_t start = pos;
+  const int32_t* w = code;
+  if (!t.alive || t.waitKind != 0) return 0;
+  if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
+  rt.currentThread = &t;
+
+#define ZK_NEXT()                                                          \
+  do {                                                                     \
+    if (steps >= budget) goto out;                                         \
+    ++steps;                                                               \
+    start = pos;                                                           \
+    if (pos < 0 || pos > count - 4) goto single;                           \
+    w = code + pos;                                                        \
+    if (static_cast<uint32_t>(w[0]) > static_cast<uint32_t>(kOpcodeCount)) \
+      goto single;                                                         \
+    goto* kHandlers[w[0]];                                                 \
+  } while (0)
+
+  try {
+    ZK_NEXT();
+
+  single:
+    t.position = start;
+    RunScriptThread(rt, t);
+    pos = t.position;
+    if (!t.alive || t.waitKind != 0) goto out;
+    if (!t.error.empty()) {
+      steps = budget;
+      goto out;
+    }
+    rt.currentThread = &t;
+    ZK_NEXT();
+
+  op_go:
+    pos = w[1];
+    ZK_NEXT();
+  op_if:
+    pos = (AsInteger(acc) == 0) == (w[0] == Op(TOpcode::IFFALSE)) ? w[1] : pos + 2;
+    ZK_NEXT();
+  op_ld_int:
+    acc = TScriptValue::Integer(w[1]);
+    pos += 2;
+    ZK_NEXT();
+  op_ld_var: {
+    if (w[1] < 0 || w[1] > 127) goto single;
+    TScriptValue* cell = FastCell(rt, t, static_cast<int8_t>(w[1]), w[2]);
+    if (!cell) goto single;
+    acc = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_ld_set: {
+    TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (w[0] - Op(TOpcode::LD_GLOB))), w[1]);
+    if (!cell) goto single;
+    acc = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_ld_from_var: {
+    if (w[1] < 0 || w[1] > 127) goto single;
+    TScriptValue* holder = FastCell(rt, t, static_cast<int8_t>(w[1]), w[2]);
+    TScriptValue* cell = holder ? FastAddressed(rt, t, *holder) : nullptr;
+    if (!cell) goto single;
+    acc = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_addr_var:
+    if (w[1] < 0 || w[1] > 127) goto single;
+    acc = TScriptValue::Address(static_cast<int8_t>(w[1]), w[2]);
+    pos += 4;
+    ZK_NEXT();
+  op_addr_set:
+    acc = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (w[0] - Op(TOpcode::LD_ADDR_GLOB))), w[1]);
+    pos += 4;
+    ZK_NEXT();
+  op_ld_string:
+    if (w[1] < 1 || w[1] > rt.code.StringCount()) goto single;
+    acc = TScriptValue::String(rt.code.StringConstant(w[1]));
+    pos += 2;
+    ZK_NEXT();
+  op_empty:
+    acc = TScriptValue::EmptyList();
+    pos += 1;
+    ZK_NEXT();
+  op_push:
+    if (t.valueDepth >= kThreadStackSize) goto single;
+    vs[t.valueDepth++] = std::move(acc);
+    pos += 1;
+    ZK_NEXT();
+  op_pop:
+    if (t.valueDepth <= 0) goto single;
+    acc = std::move(vs[--t.valueDepth]);
+    pos += 1;
+    ZK_NEXT();
+  op_double:
+    if (t.valueDepth <= 0 || t.valueDepth >= kThreadStackSize) goto single;
+    vs[t.valueDepth] = vs[t.valueDepth - 1];
+    ++t.valueDepth;
+    pos += 1;
+    ZK_NEXT();
+  op_ppush:
+    if (t.paramDepth >= kThreadStackSize || (acc.Kind() == TValueKind::Address && acc.AddressScope() >= 0)) goto single;
+    ps[t.paramDepth++] = acc;
+    pos += 1;
+    ZK_NEXT();
+  op_binary: {
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue& leftCell = vs[t.valueDepth - 1];
+    if (leftCell.Kind() != TValueKind::Integer || acc.Kind() != TValueKind::Integer) goto single;
+    const int32_t a = leftCell.IntegerPayload(), b = acc.IntegerPayload();
+    int32_t r;
+    switch (static_cast<TOpcode>(w[0])) {
+      case TOpcode::PLUS: r = WrapAdd(a, b); break;
+      case TOpcode::MINUS: r = WrapSub(a, b); break;
+      case TOpcode::MUL: r = WrapMul(a, b); break;
+      case TOpcode::DIV:
+      case TOpcode::MOD:
+        if (b == 0 || b == -1) goto single;
+        r = w[0] == Op(TOpcode::DIV) ? a / b : a % b;
+        break;
+      case TOpcode::EQUAL: r = a == b; break;
+      case TOpcode::LESS: r = a < b; break;
+      case TOpcode::LESSEQUAL: r = a <= b; break;
+      case TOpcode::GREATER: r = a > b; break;
+      case TOpcode::GREATEREQUAL: r = a >= b; break;
+      case TOpcode::NONEQUAL: r = a != b; break;
+      case TOpcode::AND: r = a != 0 && b != 0; break;
+      case TOpcode::OR: r = a != 0 || b != 0; break;
+      default: r = (a != 0) != (b != 0); break;
+    }
+    leftCell.Finalize();
+    --t.valueDepth;
+    acc = TScriptValue::Integer(r);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_not:
+    acc = TScriptValue::Boolean(!ValueIsTrue(acc));
+    pos += 1;
+    ZK_NEXT();
+  op_unary: {
+    const int32_t v = AsInteger(acc);
+    acc = TScriptValue::Integer(w[0] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
+                                : w[0] == Op(TOpcode::DEC) ? WrapSub(v, 1)
+                                                           : WrapSub(0, v));
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_add: {
+    // x := x ^ y: the variable about to receive the result lets go of its list first, so that
+    // the joined list grows in place instead of being copied. The step itself then runs as usual.
+    if (t.valueDepth >= 2 && w[1] == Op(TOpcode::ST_TO_ADDR)) {
+      TScriptValue& left = vs[t.valueDepth - 1];
+      TScriptValue* target = FastAddressed(rt, t, vs[t.valueDepth - 2]);
+      const int64_t joined = static_cast<int64_t>(left.ListCount()) + (acc.Kind() == TValueKind::List ? acc.ListCount() : 1);
+      if (target && left.Kind() == TValueKind::List && target->SharesStorageWith(left) &&
+          joined <= ScriptValueLimits().maxListCount)
+        target->Finalize();
+    }
+    goto single;
+  }
+  op_store: {
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 1]);
+    if (!cell) goto single;
+    *cell = acc;
+    vs[--t.valueDepth].Finalize();
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_for: {
+    if (t.valueDepth < 2) goto single;
+    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 2]);
+    if (!cell) goto single;
+    const bool up = w[0] == Op(TOpcode::FOR_TO);
+    const int32_t v = up ? WrapAdd(AsInteger(*cell), 1) : WrapSub(AsInteger(*cell), 1);
+    *cell = TScriptValue::Integer(v);
+    const int32_t limit = AsInteger(vs[t.valueDepth - 1]);
+    acc = TScriptValue::Boolean(up ? limit >= v : v >= limit);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_call: {
+    const int32_t target = w[1], d = w[2], n = w[3];
+    if (d < 0 || n < 0 || n > t.paramDepth || static_cast<int64_t>(t.callDepth) + d + 3 > kThreadStackSize) goto single;
+    cs[t.callDepth++] = pos + 4;
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t entry = t.callDepth - d - 2;
+      cs[t.callDepth] = entry >= 0 ? cs[entry] : 0;
+      ++t.callDepth;
+    }
+    cs[t.callDepth++] = t.paramDepth - n;
+    cs[t.callDepth++] = d;
+    pos = target;
+    ZK_NEXT();
+  }
+  op_ret: {
+    if (t.callDepth < 2) goto single;
+    const int32_t d = cs[t.callDepth - 1], base = cs[t.callDepth - 2];
+    if (d < 0 || d >= t.callDepth - 2 || base < 0 || base > t.paramDepth) goto single;
+    while (t.paramDepth > base) ps[--t.paramDepth].Finalize();
+    t.callDepth -= 3 + d;
+    pos = cs[t.callDepth];
+    ZK_NEXT();
+  }
+  op_end:
+    t.alive = false;
+    pos += 1;
+    goto out;
+  op_nop:
+    pos += 1;
+    ZK_NEXT();
+
+  out:
+    t.position = pos;
+  } catch (const EScriptLimit& limit) {
+    t.position = start;
+    ScriptThreadError(rt, t, start, limit.text);
+  } catch (const std::bad_alloc&) {
+    t.position = start;
+    ScriptThreadError(rt, t, start, "out of memory");
+  }
+#undef ZK_NEXT
+  return steps;
 }
 
 }  // namespace zk

@@ -128,10 +128,26 @@ class TScriptValue {
   }
   ~TScriptValue() { if (kind_ >= 4) Release(); }
 
-  static TScriptValue Integer(int32_t value) noexcept;
+  static TScriptValue Integer(int32_t value) noexcept {
+    TScriptValue v;
+    v.kind_ = 1;
+    v.word_ = value;
+    return v;
+  }
   static TScriptValue Boolean(bool value) noexcept { return Integer(value ? 1 : 0); }
-  static TScriptValue Real(double value) noexcept;
-  static TScriptValue Address(int8_t scope, int32_t index) noexcept;
+  static TScriptValue Real(double value) noexcept {
+    TScriptValue v;
+    v.kind_ = 2;
+    v.real_ = value;
+    return v;
+  }
+  static TScriptValue Address(int8_t scope, int32_t index) noexcept {
+    TScriptValue v;
+    v.kind_ = 3;
+    v.scope_ = scope;
+    v.word_ = index;
+    return v;
+  }
   static TScriptValue String(TCountedString text) noexcept;
   static TScriptValue String(std::string_view text) { return String(TCountedString(text)); }
   static TScriptValue EmptyList() noexcept;
@@ -153,6 +169,11 @@ class TScriptValue {
   const TScriptValue& ListElement(int32_t i) const noexcept;
   // A changeable element; the list is unshared first.
   TScriptValue& MutableListElement(int32_t i);
+
+  // Whether both are strings or lists that hold the same storage (so changing one would copy it).
+  bool SharesStorageWith(const TScriptValue& other) const noexcept {
+    return kind_ >= 4 && kind_ == other.kind_ && bits_ != 0 && bits_ == other.bits_;
+  }
 
   // Finalizes the cell: it becomes empty and releases what it held.
   void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; bits_ = 0; }
