@@ -645,6 +645,11 @@ TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptV
 
 }  // namespace
 
+// Each handler keeps its own jump to the next handler: merging them into one shared jump (which
+// GCC does by default) makes the jumps much harder to predict.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
 int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budget) {
   // One handler per opcode; the ones not listed run as a single step. Each handler ends by
   // dispatching the next instruction itself, which keeps the jumps apart for the branch predictor.
@@ -667,20 +672,29 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   TScriptValue* const ps = t.paramStack.data();
   int32_t* const cs = t.callStack.data();
   TScriptValue& acc = t.accumulator;
-  int64_t steps = 0;
+  int64_t left = budget;  // instructions the budget still allows
   int32_t pos = t.position;
-  int32_t start = pos;
   const int32_t* w = code;
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
+  if (count < 4) {  // too short for the loop's bounds test: every instruction runs as a single step
+    int64_t steps = 0;
+    while (steps < budget && t.alive && t.waitKind == 0) {
+      ++steps;
+      RunScriptThread(rt, t);
+    }
+    return steps;
+  }
+  // Every instruction starting at or below `last` has all its operand words inside the code.
+  const auto last = static_cast<uint32_t>(count - 4);
   rt.currentThread = &t;
 
+// A handler that cannot do its instruction plainly goes to `single` before it changes anything,
+// so pos is still the instruction's position there.
 #define ZK_NEXT()                                                          \
   do {                                                                     \
-    if (steps >= budget) goto out;                                         \
-    ++steps;                                                               \
-    start = pos;                                                           \
-    if (pos < 0 || pos > count - 4) goto single;                           \
+    if (--left < 0) goto out;                                              \
+    if (static_cast<uint32_t>(pos) > last) goto single;                    \
     w = code + pos;                                                        \
     if (static_cast<uint32_t>(w[0]) > static_cast<uint32_t>(kOpcodeCount)) \
       goto single;                                                         \
@@ -691,12 +705,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_NEXT();
 
   single:
-    t.position = start;
+    t.position = pos;
     RunScriptThread(rt, t);
     pos = t.position;
     if (!t.alive || t.waitKind != 0) goto out;
     if (!t.error.empty()) {
-      steps = budget;
+      left = 0;
       goto out;
     }
     rt.currentThread = &t;
@@ -886,14 +900,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   out:
     t.position = pos;
   } catch (const EScriptLimit& limit) {
-    t.position = start;
-    ScriptThreadError(rt, t, start, limit.text);
+    ScriptThreadError(rt, t, pos, limit.text);
   } catch (const std::bad_alloc&) {
-    t.position = start;
-    ScriptThreadError(rt, t, start, "out of memory");
+    ScriptThreadError(rt, t, pos, "out of memory");
   }
 #undef ZK_NEXT
-  return steps;
+  // `left` went one below zero when the budget ran out before an instruction.
+  return budget - (left < 0 ? 0 : left);
 }
 
 }  // namespace zk

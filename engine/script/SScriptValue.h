@@ -104,6 +104,13 @@ class TScriptValue {
     other.kind_ = 0;
   }
   TScriptValue& operator=(const TScriptValue& other) noexcept {
+    if (kind_ < 4 && other.kind_ < 4) {  // nothing shared on either side: a plain copy
+      kind_ = other.kind_;
+      scope_ = other.scope_;
+      word_ = other.word_;
+      bits_ = other.bits_;
+      return *this;
+    }
     if (this != &other) {
       TScriptValue copy(other);
       *this = std::move(copy);
@@ -111,6 +118,14 @@ class TScriptValue {
     return *this;
   }
   TScriptValue& operator=(TScriptValue&& other) noexcept {
+    if (kind_ < 4 && this != &other) {  // nothing to release here
+      kind_ = other.kind_;
+      scope_ = other.scope_;
+      word_ = other.word_;
+      bits_ = other.bits_;
+      other.kind_ = 0;
+      return *this;
+    }
     if (this != &other) {
       // Take the source first: it may live inside what this cell releases.
       const uint8_t kind = other.kind_;
