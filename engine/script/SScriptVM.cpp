@@ -620,11 +620,17 @@ void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread) {
 
 namespace {
 
-int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TValueKind::Integer ? v.IntegerPayload() : ValueAsInteger(v); }
+#if defined(__GNUC__)
+#define ZK_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define ZK_HOT_INLINE inline
+#endif
+
+ZK_HOT_INLINE int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TValueKind::Integer ? v.IntegerPayload() : ValueAsInteger(v); }
 
 // The cell an address names, or nullptr when it is a game variable or names nothing (the single
 // step then gives the error).
-TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32_t i) {
+ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32_t i) {
   if (scope >= 0) {
     int32_t base = 0;
     if (t.callDepth != 0) {
@@ -639,7 +645,7 @@ TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32
   return rt.memory.Variable(scope, i);
 }
 
-TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptValue& address) {
+ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptValue& address) {
   return address.Kind() == TValueKind::Address ? FastCell(rt, t, address.AddressScope(), address.AddressIndex()) : nullptr;
 }
 
@@ -659,8 +665,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&single, &&op_binary, &&op_binary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&single,
       &&op_unary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary,
       &&op_binary, &&op_binary, &&op_binary, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
-      &&single, &&op_add, &&single, &&single, &&single, &&single, &&single, &&single, &&single, &&op_double,
-      &&op_push, &&op_pop, &&single, &&op_for, &&op_for, &&op_ppush, &&single, &&op_ld_set, &&op_ld_set,
+      &&op_list, &&op_add, &&single, &&op_array, &&single, &&single, &&single, &&single, &&single, &&op_double,
+      &&op_push, &&op_pop, &&op_for_in, &&op_for, &&op_for, &&op_ppush, &&single, &&op_ld_set, &&op_ld_set,
       &&op_ld_set, &&single, &&op_ld_var, &&single, &&single, &&single, &&single, &&op_ld_from_var,
       &&op_addr_set, &&op_addr_set, &&op_addr_set, &&single, &&op_addr_var, &&op_store, &&op_ld_int, &&single,
       &&op_ld_string, &&single, &&op_call, &&op_ret, &&op_end, &&op_nop, &&single, &&single, &&single, &&single,
@@ -843,7 +849,39 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
           joined <= ScriptValueLimits().maxListCount)
         target->Finalize();
     }
-    goto single;
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue joined = std::move(vs[--t.valueDepth]);
+    PrependList(acc, joined);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_list: {
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue element = std::move(vs[--t.valueDepth]);
+    PrependListValue(acc, std::move(element));
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_array: {
+    if (t.valueDepth <= 0) goto single;
+    const int32_t n = AsInteger(acc);
+    TScriptValue& list = vs[t.valueDepth - 1];
+    if (list.Kind() != TValueKind::List) goto single;
+    const int32_t index = n < 1 ? 1 : n;
+    if (list.ListCount() < index) acc = TScriptValue::Integer(0);
+    else acc = list.ListElement(index - 1);
+    vs[--t.valueDepth].Finalize();
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_for_in: {
+    if (t.valueDepth < 2) goto single;
+    TScriptValue& list = vs[t.valueDepth - 1];
+    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 2]);
+    if (!cell || list.Kind() != TValueKind::List) goto single;
+    acc = TScriptValue::Integer(TakeFirstListElement(list, *cell) ? 1 : 0);
+    pos += 1;
+    ZK_NEXT();
   }
   op_store: {
     if (t.valueDepth <= 0) goto single;
@@ -899,9 +937,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 
   out:
     t.position = pos;
-  } catch (const EScriptLimit& limit) {
+  } catch (const EScriptLimit& limit) {  // from a list instruction at pos
+    t.position = pos + 1;
     ScriptThreadError(rt, t, pos, limit.text);
   } catch (const std::bad_alloc&) {
+    t.position = pos + 1;
     ScriptThreadError(rt, t, pos, "out of memory");
   }
 #undef ZK_NEXT
