@@ -674,13 +674,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   };
   const int32_t* const code = rt.code.Words();
   const int32_t count = rt.code.Count();
-  TScriptValue* const vs = t.valueStack.data();
-  TScriptValue* const ps = t.paramStack.data();
-  int32_t* const cs = t.callStack.data();
-  TScriptValue& acc = t.accumulator;
   int64_t left = budget;  // instructions the budget still allows
   int32_t pos = t.position;
-  const int32_t* w = code;
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   if (count < 4) {  // too short for the loop's bounds test: every instruction runs as a single step
@@ -701,10 +696,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   do {                                                                     \
     if (--left < 0) goto out;                                              \
     if (static_cast<uint32_t>(pos) > last) goto single;                    \
-    w = code + pos;                                                        \
-    if (static_cast<uint32_t>(w[0]) > static_cast<uint32_t>(kOpcodeCount)) \
-      goto single;                                                         \
-    goto* kHandlers[w[0]];                                                 \
+    const auto op = static_cast<uint32_t>(code[pos]);                      \
+    if (op > static_cast<uint32_t>(kOpcodeCount)) goto single;             \
+    goto* kHandlers[op];                                                   \
   } while (0)
 
   try {
@@ -723,92 +717,92 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_NEXT();
 
   op_go:
-    pos = w[1];
+    pos = code[pos + 1];
     ZK_NEXT();
   op_if:
-    pos = (AsInteger(acc) == 0) == (w[0] == Op(TOpcode::IFFALSE)) ? w[1] : pos + 2;
+    pos = (AsInteger(t.accumulator) == 0) == (code[pos] == Op(TOpcode::IFFALSE)) ? code[pos + 1] : pos + 2;
     ZK_NEXT();
   op_ld_int:
-    acc = TScriptValue::Integer(w[1]);
+    t.accumulator = TScriptValue::Integer(code[pos + 1]);
     pos += 2;
     ZK_NEXT();
   op_ld_var: {
-    if (w[1] < 0 || w[1] > 127) goto single;
-    TScriptValue* cell = FastCell(rt, t, static_cast<int8_t>(w[1]), w[2]);
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    TScriptValue* cell = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
     if (!cell) goto single;
-    acc = *cell;
+    t.accumulator = *cell;
     pos += 4;
     ZK_NEXT();
   }
   op_ld_set: {
-    TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (w[0] - Op(TOpcode::LD_GLOB))), w[1]);
+    TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_GLOB))), code[pos + 1]);
     if (!cell) goto single;
-    acc = *cell;
+    t.accumulator = *cell;
     pos += 4;
     ZK_NEXT();
   }
   op_ld_from_var: {
-    if (w[1] < 0 || w[1] > 127) goto single;
-    TScriptValue* holder = FastCell(rt, t, static_cast<int8_t>(w[1]), w[2]);
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    TScriptValue* holder = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
     TScriptValue* cell = holder ? FastAddressed(rt, t, *holder) : nullptr;
     if (!cell) goto single;
-    acc = *cell;
+    t.accumulator = *cell;
     pos += 4;
     ZK_NEXT();
   }
   op_addr_var:
-    if (w[1] < 0 || w[1] > 127) goto single;
-    acc = TScriptValue::Address(static_cast<int8_t>(w[1]), w[2]);
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    t.accumulator = TScriptValue::Address(static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
     pos += 4;
     ZK_NEXT();
   op_addr_set:
-    acc = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (w[0] - Op(TOpcode::LD_ADDR_GLOB))), w[1]);
+    t.accumulator = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_ADDR_GLOB))), code[pos + 1]);
     pos += 4;
     ZK_NEXT();
   op_ld_string:
-    if (w[1] < 1 || w[1] > rt.code.StringCount()) goto single;
-    acc = TScriptValue::String(rt.code.StringConstant(w[1]));
+    if (code[pos + 1] < 1 || code[pos + 1] > rt.code.StringCount()) goto single;
+    t.accumulator = TScriptValue::String(rt.code.StringConstant(code[pos + 1]));
     pos += 2;
     ZK_NEXT();
   op_empty:
-    acc = TScriptValue::EmptyList();
+    t.accumulator = TScriptValue::EmptyList();
     pos += 1;
     ZK_NEXT();
   op_push:
     if (t.valueDepth >= kThreadStackSize) goto single;
-    vs[t.valueDepth++] = std::move(acc);
+    t.valueStack[t.valueDepth++] = std::move(t.accumulator);
     pos += 1;
     ZK_NEXT();
   op_pop:
     if (t.valueDepth <= 0) goto single;
-    acc = std::move(vs[--t.valueDepth]);
+    t.accumulator = std::move(t.valueStack[--t.valueDepth]);
     pos += 1;
     ZK_NEXT();
   op_double:
     if (t.valueDepth <= 0 || t.valueDepth >= kThreadStackSize) goto single;
-    vs[t.valueDepth] = vs[t.valueDepth - 1];
+    t.valueStack[t.valueDepth] = t.valueStack[t.valueDepth - 1];
     ++t.valueDepth;
     pos += 1;
     ZK_NEXT();
   op_ppush:
-    if (t.paramDepth >= kThreadStackSize || (acc.Kind() == TValueKind::Address && acc.AddressScope() >= 0)) goto single;
-    ps[t.paramDepth++] = acc;
+    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) goto single;
+    t.paramStack[t.paramDepth++] = t.accumulator;
     pos += 1;
     ZK_NEXT();
   op_binary: {
     if (t.valueDepth <= 0) goto single;
-    TScriptValue& leftCell = vs[t.valueDepth - 1];
-    if (leftCell.Kind() != TValueKind::Integer || acc.Kind() != TValueKind::Integer) goto single;
-    const int32_t a = leftCell.IntegerPayload(), b = acc.IntegerPayload();
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];
+    if (leftCell.Kind() != TValueKind::Integer || t.accumulator.Kind() != TValueKind::Integer) goto single;
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();
     int32_t r;
-    switch (static_cast<TOpcode>(w[0])) {
+    switch (static_cast<TOpcode>(code[pos])) {
       case TOpcode::PLUS: r = WrapAdd(a, b); break;
       case TOpcode::MINUS: r = WrapSub(a, b); break;
       case TOpcode::MUL: r = WrapMul(a, b); break;
       case TOpcode::DIV:
       case TOpcode::MOD:
         if (b == 0 || b == -1) goto single;
-        r = w[0] == Op(TOpcode::DIV) ? a / b : a % b;
+        r = code[pos] == Op(TOpcode::DIV) ? a / b : a % b;
         break;
       case TOpcode::EQUAL: r = a == b; break;
       case TOpcode::LESS: r = a < b; break;
@@ -822,18 +816,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     }
     leftCell.Finalize();
     --t.valueDepth;
-    acc = TScriptValue::Integer(r);
+    t.accumulator = TScriptValue::Integer(r);
     pos += 1;
     ZK_NEXT();
   }
   op_not:
-    acc = TScriptValue::Boolean(!ValueIsTrue(acc));
+    t.accumulator = TScriptValue::Boolean(!ValueIsTrue(t.accumulator));
     pos += 1;
     ZK_NEXT();
   op_unary: {
-    const int32_t v = AsInteger(acc);
-    acc = TScriptValue::Integer(w[0] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
-                                : w[0] == Op(TOpcode::DEC) ? WrapSub(v, 1)
+    const int32_t v = AsInteger(t.accumulator);
+    t.accumulator = TScriptValue::Integer(code[pos] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
+                                : code[pos] == Op(TOpcode::DEC) ? WrapSub(v, 1)
                                                            : WrapSub(0, v));
     pos += 1;
     ZK_NEXT();
@@ -841,90 +835,90 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   op_add: {
     // x := x ^ y: the variable about to receive the result lets go of its list first, so that
     // the joined list grows in place instead of being copied. The step itself then runs as usual.
-    if (t.valueDepth >= 2 && w[1] == Op(TOpcode::ST_TO_ADDR)) {
-      TScriptValue& left = vs[t.valueDepth - 1];
-      TScriptValue* target = FastAddressed(rt, t, vs[t.valueDepth - 2]);
-      const int64_t joined = static_cast<int64_t>(left.ListCount()) + (acc.Kind() == TValueKind::List ? acc.ListCount() : 1);
+    if (t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
+      TScriptValue& left = t.valueStack[t.valueDepth - 1];
+      TScriptValue* target = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+      const int64_t joined = static_cast<int64_t>(left.ListCount()) + (t.accumulator.Kind() == TValueKind::List ? t.accumulator.ListCount() : 1);
       if (target && left.Kind() == TValueKind::List && target->SharesStorageWith(left) &&
           joined <= ScriptValueLimits().maxListCount)
         target->Finalize();
     }
     if (t.valueDepth <= 0) goto single;
-    TScriptValue joined = std::move(vs[--t.valueDepth]);
-    PrependList(acc, joined);
+    TScriptValue joined = std::move(t.valueStack[--t.valueDepth]);
+    PrependList(t.accumulator, joined);
     pos += 1;
     ZK_NEXT();
   }
   op_list: {
     if (t.valueDepth <= 0) goto single;
-    TScriptValue element = std::move(vs[--t.valueDepth]);
-    PrependListValue(acc, std::move(element));
+    TScriptValue element = std::move(t.valueStack[--t.valueDepth]);
+    PrependListValue(t.accumulator, std::move(element));
     pos += 1;
     ZK_NEXT();
   }
   op_array: {
     if (t.valueDepth <= 0) goto single;
-    const int32_t n = AsInteger(acc);
-    TScriptValue& list = vs[t.valueDepth - 1];
+    const int32_t n = AsInteger(t.accumulator);
+    TScriptValue& list = t.valueStack[t.valueDepth - 1];
     if (list.Kind() != TValueKind::List) goto single;
     const int32_t index = n < 1 ? 1 : n;
-    if (list.ListCount() < index) acc = TScriptValue::Integer(0);
-    else acc = list.ListElement(index - 1);
-    vs[--t.valueDepth].Finalize();
+    if (list.ListCount() < index) t.accumulator = TScriptValue::Integer(0);
+    else t.accumulator = list.ListElement(index - 1);
+    t.valueStack[--t.valueDepth].Finalize();
     pos += 1;
     ZK_NEXT();
   }
   op_for_in: {
     if (t.valueDepth < 2) goto single;
-    TScriptValue& list = vs[t.valueDepth - 1];
-    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 2]);
+    TScriptValue& list = t.valueStack[t.valueDepth - 1];
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
     if (!cell || list.Kind() != TValueKind::List) goto single;
-    acc = TScriptValue::Integer(TakeFirstListElement(list, *cell) ? 1 : 0);
+    t.accumulator = TScriptValue::Integer(TakeFirstListElement(list, *cell) ? 1 : 0);
     pos += 1;
     ZK_NEXT();
   }
   op_store: {
     if (t.valueDepth <= 0) goto single;
-    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 1]);
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 1]);
     if (!cell) goto single;
-    *cell = acc;
-    vs[--t.valueDepth].Finalize();
+    *cell = t.accumulator;
+    t.valueStack[--t.valueDepth].Finalize();
     pos += 1;
     ZK_NEXT();
   }
   op_for: {
     if (t.valueDepth < 2) goto single;
-    TScriptValue* cell = FastAddressed(rt, t, vs[t.valueDepth - 2]);
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
     if (!cell) goto single;
-    const bool up = w[0] == Op(TOpcode::FOR_TO);
+    const bool up = code[pos] == Op(TOpcode::FOR_TO);
     const int32_t v = up ? WrapAdd(AsInteger(*cell), 1) : WrapSub(AsInteger(*cell), 1);
     *cell = TScriptValue::Integer(v);
-    const int32_t limit = AsInteger(vs[t.valueDepth - 1]);
-    acc = TScriptValue::Boolean(up ? limit >= v : v >= limit);
+    const int32_t limit = AsInteger(t.valueStack[t.valueDepth - 1]);
+    t.accumulator = TScriptValue::Boolean(up ? limit >= v : v >= limit);
     pos += 1;
     ZK_NEXT();
   }
   op_call: {
-    const int32_t target = w[1], d = w[2], n = w[3];
+    const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
     if (d < 0 || n < 0 || n > t.paramDepth || static_cast<int64_t>(t.callDepth) + d + 3 > kThreadStackSize) goto single;
-    cs[t.callDepth++] = pos + 4;
+    t.callStack[t.callDepth++] = pos + 4;
     for (int32_t j = 0; j < d; ++j) {
       const int32_t entry = t.callDepth - d - 2;
-      cs[t.callDepth] = entry >= 0 ? cs[entry] : 0;
+      t.callStack[t.callDepth] = entry >= 0 ? t.callStack[entry] : 0;
       ++t.callDepth;
     }
-    cs[t.callDepth++] = t.paramDepth - n;
-    cs[t.callDepth++] = d;
+    t.callStack[t.callDepth++] = t.paramDepth - n;
+    t.callStack[t.callDepth++] = d;
     pos = target;
     ZK_NEXT();
   }
   op_ret: {
     if (t.callDepth < 2) goto single;
-    const int32_t d = cs[t.callDepth - 1], base = cs[t.callDepth - 2];
+    const int32_t d = t.callStack[t.callDepth - 1], base = t.callStack[t.callDepth - 2];
     if (d < 0 || d >= t.callDepth - 2 || base < 0 || base > t.paramDepth) goto single;
-    while (t.paramDepth > base) ps[--t.paramDepth].Finalize();
+    while (t.paramDepth > base) t.paramStack[--t.paramDepth].Finalize();
     t.callDepth -= 3 + d;
-    pos = cs[t.callDepth];
+    pos = t.callStack[t.callDepth];
     ZK_NEXT();
   }
   op_end:

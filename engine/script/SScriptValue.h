@@ -7,6 +7,7 @@
 // passing it to a built-in costs no copy.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -95,20 +96,17 @@ std::string ScriptRealToText(double value);
 class TScriptValue {
  public:
   TScriptValue() noexcept : kind_(0), scope_(0), word_(0), bits_(0) {}
-  TScriptValue(const TScriptValue& other) noexcept
-      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+  TScriptValue(const TScriptValue& other) noexcept {
+    CopyCell(other);
     if (kind_ >= 4) AddReference();
   }
-  TScriptValue(TScriptValue&& other) noexcept
-      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+  TScriptValue(TScriptValue&& other) noexcept {
+    CopyCell(other);
     other.kind_ = 0;
   }
   TScriptValue& operator=(const TScriptValue& other) noexcept {
     if (kind_ < 4 && other.kind_ < 4) {  // nothing shared on either side: a plain copy
-      kind_ = other.kind_;
-      scope_ = other.scope_;
-      word_ = other.word_;
-      bits_ = other.bits_;
+      CopyCell(other);
       return *this;
     }
     if (this != &other) {
@@ -119,10 +117,7 @@ class TScriptValue {
   }
   TScriptValue& operator=(TScriptValue&& other) noexcept {
     if (kind_ < 4 && this != &other) {  // nothing to release here
-      kind_ = other.kind_;
-      scope_ = other.scope_;
-      word_ = other.word_;
-      bits_ = other.bits_;
+      CopyCell(other);
       other.kind_ = 0;
       return *this;
     }
@@ -197,6 +192,10 @@ class TScriptValue {
   friend struct ScriptValueAccess;
   void Release() noexcept;
   void AddReference() noexcept;
+  // The 16 bytes of the cell as they are (two moves); reference counts are the caller's affair.
+  void CopyCell(const TScriptValue& other) noexcept {
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TScriptValue));
+  }
 
   uint8_t kind_;
   int8_t scope_;  // two bytes of padding follow
