@@ -7,7 +7,6 @@
 // passing it to a built-in costs no copy.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,9 +191,13 @@ class TScriptValue {
   friend struct ScriptValueAccess;
   void Release() noexcept;
   void AddReference() noexcept;
-  // The 16 bytes of the cell as they are (two moves); reference counts are the caller's affair.
+  // The fields of the cell as they are; reference counts are the caller's affair. (Field by
+  // field: a block copy right after a narrow field store stalls the processor.)
   void CopyCell(const TScriptValue& other) noexcept {
-    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TScriptValue));
+    kind_ = other.kind_;
+    scope_ = other.scope_;
+    word_ = other.word_;
+    bits_ = other.bits_;
   }
 
   uint8_t kind_;
