@@ -678,14 +678,16 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   int32_t pos = t.position;
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
-  if (count < 4) {  // too short for the loop's bounds test: every instruction runs as a single step
-    int64_t steps = 0;
-    while (steps < budget && t.alive && t.waitKind == 0) {
-      ++steps;
+  // Code too short for the loop's bounds test, or code that a built-in replaced: every further
+  // instruction runs as a single step.
+  auto singleSteps = [&] {
+    while (left > 0 && t.alive && t.waitKind == 0) {
+      --left;
       RunScriptThread(rt, t);
     }
-    return steps;
-  }
+    return budget - left;
+  };
+  if (count < 4) return singleSteps();
   // Every instruction starting at or below `last` has all its operand words inside the code.
   const auto last = static_cast<uint32_t>(count - 4);
   rt.currentThread = &t;
@@ -713,6 +715,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       left = 0;
       goto out;
     }
+    if (rt.code.Words() != code || rt.code.Count() != count) return singleSteps();
     rt.currentThread = &t;
     ZK_NEXT();
 
