@@ -60,6 +60,31 @@ TEST(ScriptVarParameters, WriteBackToTheCallersVariable) {
   }
 }
 
+// No module declares GLOBAL variables, but compiled code may address them: a GLOBAL address
+// passed on through two calls still names the variable.
+TEST(ScriptVarParameters, GlobalAddressThroughTwoCalls) {
+  TScriptMachine m;
+  m.Globals(1);
+  auto& c = m.code();
+  c.EmitOpOperandPadded(TOpcode::LD_ADDR_GLOB, 1);  // 0
+  c.EmitOpcode(TOpcode::PPUSH);                     // 4
+  c.EmitCall(10, 0, 1);                             // 5
+  c.EmitOpcode(TOpcode::END);                       // 9
+  c.EmitOpTwoOperands(TOpcode::LD_VAR, 0, 1);       // 10: passes its var parameter on
+  c.EmitOpcode(TOpcode::PPUSH);
+  c.EmitCall(20, 0, 1);
+  c.EmitOpcode(TOpcode::RET);                       // 19
+  c.EmitOpTwoOperands(TOpcode::LD_VAR, 0, 1);       // 20: stores through it
+  c.EmitOpcode(TOpcode::PUSH);
+  c.EmitOpOperand(TOpcode::LD_INT, 42);
+  c.EmitOpcode(TOpcode::ST_TO_ADDR);
+  c.EmitOpcode(TOpcode::RET);
+  m.Run();
+  EXPECT_EQ(m.thread().error, "");
+  EXPECT_EQ(ValueAsInteger(m.Global(1)), 42);
+  EXPECT_EQ(m.thread().paramDepth, 0);
+}
+
 TEST(ScriptVarParameters, ListElementsAndExpressionsAreNoVariables) {
   TCompileFixture f;
   EXPECT_EQ(f.Compile(std::string(kHelpers) + "starting var l; begin l := [1, 2]; Inc(l[1]); end;"),
