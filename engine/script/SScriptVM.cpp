@@ -847,15 +847,16 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
         target->Finalize();
     }
     if (t.valueDepth <= 0) goto single;
-    TScriptValue joined = std::move(t.valueStack[--t.valueDepth]);
-    PrependList(t.accumulator, joined);
+    // The popped cell is worked on where it lies (a handler keeps no values of its own).
+    TScriptValue& popped = t.valueStack[--t.valueDepth];
+    PrependList(t.accumulator, popped);
+    popped.Finalize();
     pos += 1;
     ZK_NEXT();
   }
   op_list: {
     if (t.valueDepth <= 0) goto single;
-    TScriptValue element = std::move(t.valueStack[--t.valueDepth]);
-    PrependListValue(t.accumulator, std::move(element));
+    PrependListValue(t.accumulator, std::move(t.valueStack[--t.valueDepth]));
     pos += 1;
     ZK_NEXT();
   }
