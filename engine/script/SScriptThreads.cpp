@@ -45,17 +45,11 @@ void RunScriptThreads(TScriptScheduler& s, size_t first) {
   for (size_t i = first; i < s.threads.size(); ++i) {
     TScriptThread* thread = s.threads[i].get();
     if (!thread->alive || (s.exclusive && s.exclusive != thread)) continue;
-    int64_t steps = 0;
-    while (thread->alive && thread->waitKind == 0) {
-      if (++steps > s.instructionLimit) {
-        ScriptThreadError(rt, *thread, thread->position,
-                          "thread stopped after " + std::to_string(s.instructionLimit) +
-                              " instructions in one tick without waiting");
-        break;
-      }
-      rt.currentThread = thread;
-      RunScriptThread(rt, *thread);
-    }
+    const int64_t steps = RunScriptThreadSteps(rt, *thread, s.instructionLimit);
+    if (thread->alive && thread->waitKind == 0 && steps >= s.instructionLimit)
+      ScriptThreadError(rt, *thread, thread->position,
+                        "thread stopped after " + std::to_string(s.instructionLimit) +
+                            " instructions in one tick without waiting");
   }
 }
 

@@ -168,7 +168,26 @@ class TStep {
     if (!cell) Fail(ScopeName(scope) + " variable " + std::to_string(i) + " does not exist");
     return cell;
   }
-  TScriptValue* Cell(int8_t scope, int32_t i) { return scope >= 0 ? Local(scope, i) : SetVariable(scope, i); }
+  TScriptValue* StackCell(int32_t i) {
+    if (i < 1 || i > t_.paramDepth) {
+      Fail("parameter stack cell " + std::to_string(i) + " does not exist");
+      return nullptr;
+    }
+    return &t_.paramStack[static_cast<size_t>(i - 1)];
+  }
+  TScriptValue* Cell(int8_t scope, int32_t i) {
+    if (scope >= 0) return Local(scope, i);
+    return scope == kScopeStackCell ? StackCell(i) : SetVariable(scope, i);
+  }
+  // An argument on its way to the parameter stack. A local's address names its variable relative
+  // to the running frame; the callee runs in another frame, so the address is fixed to the cell.
+  bool PushArgument(const TScriptValue& value) {
+    if (value.Kind() != TValueKind::Address || value.AddressScope() < 0) return PushParam(value);
+    const TScriptValue* cell = Local(value.AddressScope(), value.AddressIndex());
+    if (!cell) return false;
+    const auto index = static_cast<int32_t>(cell - t_.paramStack.data()) + 1;
+    return PushParam(TScriptValue::Address(kScopeStackCell, index));
+  }
   bool Load(int8_t scope, int32_t i, TScriptValue& out) {
     if (scope == kScopeGameVariable) {
       TScriptValue v;
@@ -176,7 +195,7 @@ class TStep {
       out = std::move(v);
       return t_.error.empty();
     }
-    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    if (scope < kScopeStackCell) return Fail("variable address with unknown scope");
     TScriptValue* cell = Cell(scope, i);
     if (!cell) return false;
     out = *cell;
@@ -187,7 +206,7 @@ class TStep {
       rt_.hooks.writeGameVariable(rt_, i, value, t_);
       return t_.error.empty();
     }
-    if (scope < kScopeGameVariable) return Fail("variable address with unknown scope");
+    if (scope < kScopeStackCell) return Fail("variable address with unknown scope");
     TScriptValue* cell = Cell(scope, i);
     if (!cell) return false;
     *cell = value;
@@ -469,6 +488,7 @@ void TStep::Run() {
     case TOpcode::STR: {
       if (!Pop(left)) return;
       TCountedString text = ValueToCountedString(left);
+      left.Finalize();  // the text alone holds a string's storage now, and grows in place
       TCountedString tail = ValueToCountedString(acc());
       AppendCountedString(text, tail);
       acc() = TScriptValue::String(std::move(text));
@@ -512,7 +532,7 @@ void TStep::Run() {
     case TOpcode::FOR_DOWNTO:
       ForStep(op);
       break;
-    case TOpcode::PPUSH: PushParam(acc()); break;
+    case TOpcode::PPUSH: PushArgument(acc()); break;
     case TOpcode::PPOPN:
       if (!Read(a)) return;
       if (a >= 1) DropParams(a);
@@ -587,6 +607,344 @@ void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread) {
   } catch (const std::bad_alloc&) {
     ScriptThreadError(rt, thread, start, "out of memory");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs of instructions
+//
+// The loop below does what RunScriptThread does, instruction by instruction, for the common cases
+// (integers, variables, stacks, jumps and calls) without the checks' detours. Whenever an
+// instruction is not plainly such a case (another kind of value, a bound that would be passed, a
+// warning to give) it runs that one instruction through RunScriptThread, so every result, warning
+// and error stays exactly that of the single step.
+
+namespace {
+
+#if defined(__GNUC__)
+#define ZK_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define ZK_HOT_INLINE inline
+#endif
+
+ZK_HOT_INLINE int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TValueKind::Integer ? v.IntegerPayload() : ValueAsInteger(v); }
+
+// The cell an address names, or nullptr when it is a game variable or names nothing (the single
+// step then gives the error).
+ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32_t i) {
+  if (scope >= 0) {
+    int32_t base = 0;
+    if (t.callDepth != 0) {
+      const int32_t entry = t.callDepth - 2 - scope;
+      base = entry >= 0 ? t.callStack[static_cast<size_t>(entry)] : 0;
+    }
+    const int64_t cell = static_cast<int64_t>(base) + i - 1;
+    return cell >= 0 && cell < t.paramDepth ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+  }
+  if (scope == kScopeStackCell) return i >= 1 && i <= t.paramDepth ? &t.paramStack[static_cast<size_t>(i - 1)] : nullptr;
+  if (scope == kScopeGameVariable) return nullptr;
+  return rt.memory.Variable(scope, i);
+}
+
+ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptValue& address) {
+  return address.Kind() == TValueKind::Address ? FastCell(rt, t, address.AddressScope(), address.AddressIndex()) : nullptr;
+}
+
+}  // namespace
+
+// Each handler keeps its own jump to the next handler: merging them into one shared jump (which
+// GCC does by default) makes the jumps much harder to predict.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-gcse")))
+#endif
+int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budget) {
+  // One handler per opcode; the ones not listed run as a single step. Each handler ends by
+  // dispatching the next instruction itself, which keeps the jumps apart for the branch predictor.
+  // Indexed by the opcode word, 0 for the word that is no opcode.
+  static const void* const kHandlers[kOpcodeCount + 1] = {
+      &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
+      &&single, &&op_binary, &&op_binary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&single,
+      &&op_unary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary,
+      &&op_binary, &&op_binary, &&op_binary, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
+      &&op_list, &&op_add, &&single, &&op_array, &&single, &&single, &&single, &&single, &&single, &&op_double,
+      &&op_push, &&op_pop, &&op_for_in, &&op_for, &&op_for, &&op_ppush, &&single, &&op_ld_set, &&op_ld_set,
+      &&op_ld_set, &&single, &&op_ld_var, &&single, &&single, &&single, &&single, &&op_ld_from_var,
+      &&op_addr_set, &&op_addr_set, &&op_addr_set, &&single, &&op_addr_var, &&op_store, &&op_ld_int, &&single,
+      &&op_ld_string, &&single, &&op_call, &&op_ret, &&op_end, &&op_nop, &&single, &&single, &&single, &&single,
+      &&single,
+  };
+  const int32_t* const code = rt.code.Words();
+  const int32_t count = rt.code.Count();
+  int64_t left = budget;  // instructions the budget still allows
+  int32_t pos = t.position;
+  if (!t.alive || t.waitKind != 0) return 0;
+  if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
+  // Code too short for the loop's bounds test, or code that a built-in replaced: every further
+  // instruction runs as a single step.
+  auto singleSteps = [&] {
+    while (left > 0 && t.alive && t.waitKind == 0) {
+      --left;
+      RunScriptThread(rt, t);
+    }
+    return budget - left;
+  };
+  if (count < 4) return singleSteps();
+  // Every instruction starting at or below `last` has all its operand words inside the code.
+  const auto last = static_cast<uint32_t>(count - 4);
+  rt.currentThread = &t;
+
+// A handler that cannot do its instruction plainly goes to `single` before it changes anything,
+// so pos is still the instruction's position there.
+#define ZK_NEXT()                                                          \
+  do {                                                                     \
+    if (--left < 0) goto out;                                              \
+    if (static_cast<uint32_t>(pos) > last) goto single;                    \
+    const auto op = static_cast<uint32_t>(code[pos]);                      \
+    if (op > static_cast<uint32_t>(kOpcodeCount)) goto single;             \
+    goto* kHandlers[op];                                                   \
+  } while (0)
+
+  try {
+    ZK_NEXT();
+
+  single:
+    t.position = pos;
+    RunScriptThread(rt, t);
+    pos = t.position;
+    if (!t.alive || t.waitKind != 0) goto out;
+    if (!t.error.empty()) {
+      left = 0;
+      goto out;
+    }
+    if (rt.code.Words() != code || rt.code.Count() != count) return singleSteps();
+    rt.currentThread = &t;
+    ZK_NEXT();
+
+  op_go:
+    pos = code[pos + 1];
+    ZK_NEXT();
+  op_if:
+    pos = (AsInteger(t.accumulator) == 0) == (code[pos] == Op(TOpcode::IFFALSE)) ? code[pos + 1] : pos + 2;
+    ZK_NEXT();
+  op_ld_int:
+    t.accumulator = TScriptValue::Integer(code[pos + 1]);
+    pos += 2;
+    ZK_NEXT();
+  op_ld_var: {
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    TScriptValue* cell = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    if (!cell) goto single;
+    t.accumulator = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_ld_set: {
+    TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_GLOB))), code[pos + 1]);
+    if (!cell) goto single;
+    t.accumulator = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_ld_from_var: {
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    TScriptValue* holder = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    TScriptValue* cell = holder ? FastAddressed(rt, t, *holder) : nullptr;
+    if (!cell) goto single;
+    t.accumulator = *cell;
+    pos += 4;
+    ZK_NEXT();
+  }
+  op_addr_var:
+    if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
+    t.accumulator = TScriptValue::Address(static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    pos += 4;
+    ZK_NEXT();
+  op_addr_set:
+    t.accumulator = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_ADDR_GLOB))), code[pos + 1]);
+    pos += 4;
+    ZK_NEXT();
+  op_ld_string:
+    if (code[pos + 1] < 1 || code[pos + 1] > rt.code.StringCount()) goto single;
+    t.accumulator = TScriptValue::String(rt.code.StringConstant(code[pos + 1]));
+    pos += 2;
+    ZK_NEXT();
+  op_empty:
+    t.accumulator = TScriptValue::EmptyList();
+    pos += 1;
+    ZK_NEXT();
+  op_push:
+    if (t.valueDepth >= kThreadStackSize) goto single;
+    t.valueStack[t.valueDepth++] = std::move(t.accumulator);
+    pos += 1;
+    ZK_NEXT();
+  op_pop:
+    if (t.valueDepth <= 0) goto single;
+    t.accumulator = std::move(t.valueStack[--t.valueDepth]);
+    pos += 1;
+    ZK_NEXT();
+  op_double:
+    if (t.valueDepth <= 0 || t.valueDepth >= kThreadStackSize) goto single;
+    t.valueStack[t.valueDepth] = t.valueStack[t.valueDepth - 1];
+    ++t.valueDepth;
+    pos += 1;
+    ZK_NEXT();
+  op_ppush:
+    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) goto single;
+    t.paramStack[t.paramDepth++] = t.accumulator;
+    pos += 1;
+    ZK_NEXT();
+  op_binary: {
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];
+    if (leftCell.Kind() != TValueKind::Integer || t.accumulator.Kind() != TValueKind::Integer) goto single;
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();
+    int32_t r;
+    switch (static_cast<TOpcode>(code[pos])) {
+      case TOpcode::PLUS: r = WrapAdd(a, b); break;
+      case TOpcode::MINUS: r = WrapSub(a, b); break;
+      case TOpcode::MUL: r = WrapMul(a, b); break;
+      case TOpcode::DIV:
+      case TOpcode::MOD:
+        if (b == 0 || b == -1) goto single;
+        r = code[pos] == Op(TOpcode::DIV) ? a / b : a % b;
+        break;
+      case TOpcode::EQUAL: r = a == b; break;
+      case TOpcode::LESS: r = a < b; break;
+      case TOpcode::LESSEQUAL: r = a <= b; break;
+      case TOpcode::GREATER: r = a > b; break;
+      case TOpcode::GREATEREQUAL: r = a >= b; break;
+      case TOpcode::NONEQUAL: r = a != b; break;
+      case TOpcode::AND: r = a != 0 && b != 0; break;
+      case TOpcode::OR: r = a != 0 || b != 0; break;
+      default: r = (a != 0) != (b != 0); break;
+    }
+    leftCell.Finalize();
+    --t.valueDepth;
+    t.accumulator = TScriptValue::Integer(r);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_not:
+    t.accumulator = TScriptValue::Boolean(!ValueIsTrue(t.accumulator));
+    pos += 1;
+    ZK_NEXT();
+  op_unary: {
+    const int32_t v = AsInteger(t.accumulator);
+    t.accumulator = TScriptValue::Integer(code[pos] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
+                                : code[pos] == Op(TOpcode::DEC) ? WrapSub(v, 1)
+                                                           : WrapSub(0, v));
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_add: {
+    // x := x ^ y: the variable about to receive the result lets go of its list first, so that
+    // the joined list grows in place instead of being copied. The step itself then runs as usual.
+    if (t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
+      TScriptValue& left = t.valueStack[t.valueDepth - 1];
+      TScriptValue* target = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+      const int64_t joined = static_cast<int64_t>(left.ListCount()) + (t.accumulator.Kind() == TValueKind::List ? t.accumulator.ListCount() : 1);
+      if (target && left.Kind() == TValueKind::List && target->SharesStorageWith(left) &&
+          joined <= ScriptValueLimits().maxListCount)
+        target->Finalize();
+    }
+    if (t.valueDepth <= 0) goto single;
+    // The popped cell is worked on where it lies (a handler keeps no values of its own).
+    TScriptValue& popped = t.valueStack[--t.valueDepth];
+    PrependList(t.accumulator, popped);
+    popped.Finalize();
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_list: {
+    if (t.valueDepth <= 0) goto single;
+    PrependListValue(t.accumulator, std::move(t.valueStack[--t.valueDepth]));
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_array: {
+    if (t.valueDepth <= 0) goto single;
+    const int32_t n = AsInteger(t.accumulator);
+    TScriptValue& list = t.valueStack[t.valueDepth - 1];
+    if (list.Kind() != TValueKind::List) goto single;
+    const int32_t index = n < 1 ? 1 : n;
+    if (list.ListCount() < index) t.accumulator = TScriptValue::Integer(0);
+    else t.accumulator = list.ListElement(index - 1);
+    t.valueStack[--t.valueDepth].Finalize();
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_for_in: {
+    if (t.valueDepth < 2) goto single;
+    TScriptValue& list = t.valueStack[t.valueDepth - 1];
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+    if (!cell || list.Kind() != TValueKind::List) goto single;
+    t.accumulator = TScriptValue::Integer(TakeFirstListElement(list, *cell) ? 1 : 0);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_store: {
+    if (t.valueDepth <= 0) goto single;
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 1]);
+    if (!cell) goto single;
+    *cell = t.accumulator;
+    t.valueStack[--t.valueDepth].Finalize();
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_for: {
+    if (t.valueDepth < 2) goto single;
+    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+    if (!cell) goto single;
+    const bool up = code[pos] == Op(TOpcode::FOR_TO);
+    const int32_t v = up ? WrapAdd(AsInteger(*cell), 1) : WrapSub(AsInteger(*cell), 1);
+    *cell = TScriptValue::Integer(v);
+    const int32_t limit = AsInteger(t.valueStack[t.valueDepth - 1]);
+    t.accumulator = TScriptValue::Boolean(up ? limit >= v : v >= limit);
+    pos += 1;
+    ZK_NEXT();
+  }
+  op_call: {
+    const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
+    if (d < 0 || n < 0 || n > t.paramDepth || static_cast<int64_t>(t.callDepth) + d + 3 > kThreadStackSize) goto single;
+    t.callStack[t.callDepth++] = pos + 4;
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t entry = t.callDepth - d - 2;
+      t.callStack[t.callDepth] = entry >= 0 ? t.callStack[entry] : 0;
+      ++t.callDepth;
+    }
+    t.callStack[t.callDepth++] = t.paramDepth - n;
+    t.callStack[t.callDepth++] = d;
+    pos = target;
+    ZK_NEXT();
+  }
+  op_ret: {
+    if (t.callDepth < 2) goto single;
+    const int32_t d = t.callStack[t.callDepth - 1], base = t.callStack[t.callDepth - 2];
+    if (d < 0 || d >= t.callDepth - 2 || base < 0 || base > t.paramDepth) goto single;
+    while (t.paramDepth > base) t.paramStack[--t.paramDepth].Finalize();
+    t.callDepth -= 3 + d;
+    pos = t.callStack[t.callDepth];
+    ZK_NEXT();
+  }
+  op_end:
+    t.alive = false;
+    pos += 1;
+    goto out;
+  op_nop:
+    pos += 1;
+    ZK_NEXT();
+
+  out:
+    t.position = pos;
+  } catch (const EScriptLimit& limit) {  // from a list instruction at pos
+    t.position = pos + 1;
+    ScriptThreadError(rt, t, pos, limit.text);
+  } catch (const std::bad_alloc&) {
+    t.position = pos + 1;
+    ScriptThreadError(rt, t, pos, "out of memory");
+  }
+#undef ZK_NEXT
+  // `left` went one below zero when the budget ran out before an instruction.
+  return budget - (left < 0 ? 0 : left);
 }
 
 }  // namespace zk

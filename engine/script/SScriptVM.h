@@ -84,6 +84,10 @@ TScriptRuntime& ScriptRuntime();
 void RunScriptThread(TScriptRuntime& rt, TScriptThread& thread);
 inline void RunScriptThread(TScriptThread& thread) { RunScriptThread(ScriptRuntime(), thread); }
 
+// Executes instructions of the thread, each exactly as RunScriptThread would, until it ends or
+// waits or `budget` instructions have run; returns the number of instructions run.
+int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& thread, int64_t budget);
+
 // "Runtime error at " + position + ": " + text + "!", handed to the warning hook; the thread goes on.
 void ReportScriptWarning(TScriptRuntime& rt, TScriptThread& thread, std::string_view text);
 inline void ReportScriptWarning(TScriptThread& thread, std::string_view text) {

@@ -221,25 +221,6 @@ void TScriptValue::AddReference() noexcept {
   if (kind_ == 5 && list_) ++list_->refs;
 }
 
-TScriptValue TScriptValue::Integer(int32_t value) noexcept {
-  TScriptValue v;
-  v.kind_ = 1;
-  v.word_ = value;
-  return v;
-}
-TScriptValue TScriptValue::Real(double value) noexcept {
-  TScriptValue v;
-  v.kind_ = 2;
-  v.real_ = value;
-  return v;
-}
-TScriptValue TScriptValue::Address(int8_t scope, int32_t index) noexcept {
-  TScriptValue v;
-  v.kind_ = 3;
-  v.scope_ = scope;
-  v.word_ = index;
-  return v;
-}
 TScriptValue TScriptValue::String(TCountedString text) noexcept {
   TScriptValue v;
   v.kind_ = 4;
@@ -312,6 +293,7 @@ std::string ScopeName(int8_t scope) {
     case kScopeGlobal: return "GLOBAL";
     case kScopeExport: return "EXPORT";
     case kScopeModule: return "MODULE";
+    case kScopeStackCell: return "STACK";
     default: return "VAR[" + std::to_string(scope) + "]";
   }
 }

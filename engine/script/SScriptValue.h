@@ -22,6 +22,10 @@ inline constexpr int8_t kScopeGameVariable = -4;
 inline constexpr int8_t kScopeGlobal = -3;
 inline constexpr int8_t kScopeExport = -2;
 inline constexpr int8_t kScopeModule = -1;
+// A cell of the running thread's parameter stack, counted from 1 at the bottom. A local's address
+// takes this form when it is handed to a var parameter, so that it keeps naming the caller's
+// variable inside the callee and in every call the callee passes it on to.
+inline constexpr int8_t kScopeStackCell = -5;
 
 // An error of the script run time that leaves the running script tick (and the compiler's
 // emitters when the code grows too long).
@@ -91,15 +95,19 @@ std::string ScriptRealToText(double value);
 class TScriptValue {
  public:
   TScriptValue() noexcept : kind_(0), scope_(0), word_(0), bits_(0) {}
-  TScriptValue(const TScriptValue& other) noexcept
-      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+  TScriptValue(const TScriptValue& other) noexcept {
+    CopyCell(other);
     if (kind_ >= 4) AddReference();
   }
-  TScriptValue(TScriptValue&& other) noexcept
-      : kind_(other.kind_), scope_(other.scope_), word_(other.word_), bits_(other.bits_) {
+  TScriptValue(TScriptValue&& other) noexcept {
+    CopyCell(other);
     other.kind_ = 0;
   }
   TScriptValue& operator=(const TScriptValue& other) noexcept {
+    if (kind_ < 4 && other.kind_ < 4) {  // nothing shared on either side: a plain copy
+      CopyCell(other);
+      return *this;
+    }
     if (this != &other) {
       TScriptValue copy(other);
       *this = std::move(copy);
@@ -107,6 +115,11 @@ class TScriptValue {
     return *this;
   }
   TScriptValue& operator=(TScriptValue&& other) noexcept {
+    if (kind_ < 4 && this != &other) {  // nothing to release here
+      CopyCell(other);
+      other.kind_ = 0;
+      return *this;
+    }
     if (this != &other) {
       // Take the source first: it may live inside what this cell releases.
       const uint8_t kind = other.kind_;
@@ -124,10 +137,26 @@ class TScriptValue {
   }
   ~TScriptValue() { if (kind_ >= 4) Release(); }
 
-  static TScriptValue Integer(int32_t value) noexcept;
+  static TScriptValue Integer(int32_t value) noexcept {
+    TScriptValue v;
+    v.kind_ = 1;
+    v.word_ = value;
+    return v;
+  }
   static TScriptValue Boolean(bool value) noexcept { return Integer(value ? 1 : 0); }
-  static TScriptValue Real(double value) noexcept;
-  static TScriptValue Address(int8_t scope, int32_t index) noexcept;
+  static TScriptValue Real(double value) noexcept {
+    TScriptValue v;
+    v.kind_ = 2;
+    v.real_ = value;
+    return v;
+  }
+  static TScriptValue Address(int8_t scope, int32_t index) noexcept {
+    TScriptValue v;
+    v.kind_ = 3;
+    v.scope_ = scope;
+    v.word_ = index;
+    return v;
+  }
   static TScriptValue String(TCountedString text) noexcept;
   static TScriptValue String(std::string_view text) { return String(TCountedString(text)); }
   static TScriptValue EmptyList() noexcept;
@@ -150,6 +179,11 @@ class TScriptValue {
   // A changeable element; the list is unshared first.
   TScriptValue& MutableListElement(int32_t i);
 
+  // Whether both are strings or lists that hold the same storage (so changing one would copy it).
+  bool SharesStorageWith(const TScriptValue& other) const noexcept {
+    return kind_ >= 4 && kind_ == other.kind_ && bits_ != 0 && bits_ == other.bits_;
+  }
+
   // Finalizes the cell: it becomes empty and releases what it held.
   void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; bits_ = 0; }
 
@@ -157,6 +191,14 @@ class TScriptValue {
   friend struct ScriptValueAccess;
   void Release() noexcept;
   void AddReference() noexcept;
+  // The fields of the cell as they are; reference counts are the caller's affair. (Field by
+  // field: a block copy right after a narrow field store stalls the processor.)
+  void CopyCell(const TScriptValue& other) noexcept {
+    kind_ = other.kind_;
+    scope_ = other.scope_;
+    word_ = other.word_;
+    bits_ = other.bits_;
+  }
 
   uint8_t kind_;
   int8_t scope_;  // two bytes of padding follow

@@ -1,7 +1,8 @@
 // Random script code through the verifier and the machine. The first byte chooses the form: raw
 // little-endian words, or a compact form in which each byte names an opcode and the following
 // bytes give small operands, so that most inputs are near-valid programs. Code the verifier
-// accepts must never underflow the value stack; any code must never crash the machine.
+// accepts must never underflow the value stack; any code must never crash the machine; and the
+// run of many instructions at once must end exactly where single steps end.
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SScriptVerify.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +45,26 @@ void WriteVariable(TScriptRuntime& rt, int32_t index, const TScriptValue& v, TSc
   GameVariable(index) = v;
 }
 
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+// What a run leaves behind, as text.
+std::string Outcome(const TScriptRuntime& rt, const TScriptThread& t) {
+  std::string out = t.error + "|" + std::to_string(t.position) + " " + std::to_string(t.valueDepth) + " " +
+                    std::to_string(t.paramDepth) + " " + std::to_string(t.callDepth) + " " + (t.alive ? "+" : "-");
+  try {
+    out += "|" + ValueToText(t.accumulator);
+    for (const auto* set : {&rt.memory.globals, &rt.memory.exports, &rt.memory.modules})
+      for (const TScriptValue& v : *set) out += ";" + ValueToText(v);
+  } catch (const EScriptLimit& limit) {
+    out += "|" + limit.text;
+  }
+  for (const std::string& w : Warnings()) out += "|" + w;
+  return out;
+}
+
 std::vector<int32_t> Decode(const uint8_t* data, size_t size) {
   std::vector<int32_t> words;
   if (size == 0) return words;
@@ -73,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r->hooks.builtinName = Name;
     r->hooks.readGameVariable = ReadVariable;
     r->hooks.writeGameVariable = WriteVariable;
+    r->hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) {
+      if (Warnings().size() < 64) Warnings().push_back(text);
+    };
     r->code.AddStringConstant("text");
     r->code.AddStringConstant(std::string_view("\0x", 2));
     r->memory.globalCount = r->memory.exportCount = r->memory.moduleCount = 4;
@@ -86,8 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<int32_t> words = Decode(data, size);
   rt->code.LoadWords(words.data(), static_cast<int32_t>(words.size()));
-  rt->memory.AllocateScriptVariables();
-  for (int32_t i = 1; i <= 8; ++i) GameVariable(i).Finalize();
 
   TCodeLimits limits;
   limits.globals = limits.exports = limits.modules = 4;
@@ -97,15 +120,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t entry = 0;
   const TCodeVerification verified = VerifyScriptCode(words, limits, std::span<const int32_t>(&entry, 1));
 
-  StartThreadAt(*thread, node);
-  for (int step = 0; step < 3000 && thread->alive; ++step) {
+  constexpr int64_t kBudget = 3000;
+  auto start = [&] {
+    rt->memory.AllocateScriptVariables();
+    for (int32_t i = 1; i <= 8; ++i) GameVariable(i).Finalize();
+    Warnings().clear();
+    StartThreadAt(*thread, node);
+  };
+
+  start();
+  int64_t steps = 0;
+  bool raised = false;
+  while (steps < kBudget && thread->alive) {
+    ++steps;
     try {
       RunScriptThread(*rt, *thread);
     } catch (const EScriptError&) {
+      raised = true;
       break;
     }
   }
   if (verified.ok && thread->error.find("value stack underflow") != std::string::npos) abort();
+  const std::string single = Outcome(*rt, *thread);
+
+  start();
+  int64_t batchedSteps = -1;
+  try {
+    batchedSteps = RunScriptThreadSteps(*rt, *thread, kBudget);
+  } catch (const EScriptError&) {
+    if (!raised) abort();
+  }
+  if (Outcome(*rt, *thread) != single) abort();
+  if (!raised && batchedSteps != steps) abort();
   ResetThread(*thread);
   return 0;
 }

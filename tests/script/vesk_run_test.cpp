@@ -21,6 +21,9 @@ std::string RunTool(const std::string& args) {
 TEST(VeskRun, SampleMissionState) {
   const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample --ticks 400");
   EXPECT_NE(out.find("$main:phase\ni2\n"), std::string::npos) << out;
+  // Swap(a, b) on the starting block's locals a = 1, b = 2 writes back: 2 * 10 + 1.
+  EXPECT_NE(out.find("score\ni21\n"), std::string::npos);
+  EXPECT_NE(out.find("$helpers:counter\ni5\n"), std::string::npos);
   EXPECT_NE(out.find("$main:ratio\nr6.0\n"), std::string::npos);
   EXPECT_NE(out.find("$main:seen\nl3\ni2\ni3\ni4\n]\n"), std::string::npos);
   EXPECT_NE(out.find("waves\nl5\ni5\ni4\ni3\ni2\ni1\n]\n"), std::string::npos);

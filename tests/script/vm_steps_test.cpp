@@ -1,0 +1,111 @@
+// Running a thread through RunScriptThreadSteps gives what running it one instruction at a time
+// gives: the same variables, accumulator, stacks, warnings, errors and instruction count.
+#include "compiler_fixture.h"
+#include "script_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zk::test {
+namespace {
+
+struct TOutcome {
+  std::string variables, accumulator, error;
+  std::vector<std::string> warnings;
+  int32_t position = 0, valueDepth = 0, paramDepth = 0, callDepth = 0;
+  int64_t steps = 0;
+  bool alive = false;
+};
+
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+TOutcome RunProgram(const std::string& source, bool batched, int64_t budget) {
+  TCompileFixture f;
+  EXPECT_EQ(f.Compile(source), "");
+  TScriptRuntime& rt = f.rt();
+  rt.hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) { Warnings().push_back(text); };
+  Warnings().clear();
+  auto thread = std::make_unique<TScriptThread>();
+  StartThreadAt(*thread, *rt.memory.startingBlock);
+  TOutcome o;
+  if (batched) {
+    o.steps = RunScriptThreadSteps(rt, *thread, budget);
+  } else {
+    while (o.steps < budget && thread->alive && thread->waitKind == 0) {
+      RunScriptThread(rt, *thread);
+      ++o.steps;
+    }
+  }
+  for (const auto* set : {&rt.memory.exports, &rt.memory.modules})
+    for (const TScriptValue& v : *set) o.variables += ValueToText(v) + ";";
+  o.accumulator = ValueToText(thread->accumulator);
+  o.error = thread->error;
+  o.warnings = Warnings();
+  o.position = thread->position;
+  o.valueDepth = thread->valueDepth;
+  o.paramDepth = thread->paramDepth;
+  o.callDepth = thread->callDepth;
+  o.alive = thread->alive;
+  return o;
+}
+
+TEST(ScriptThreadSteps, SameAsSingleSteps) {
+  const char* programs[] = {
+      // integers, comparisons, jumps, loops both ways, case, repeat
+      "var r, s; starting var i; begin for i := 1 to 50 do if i mod 3 = 0 then s := s + i else s := s - 1;\n"
+      "for i := 9 downto 2 do r := r * 2 + i div 2; case r mod 5 of 0..1: s := s + 1; else s := s * 3; end;\n"
+      "repeat r := r - 7; until (r < 0) or not (r <> 3) and true xor false; end;",
+      // wrapping, division by zero and by -1, reals, strings and other kinds in the arithmetic
+      "var a, b, c, d, e; starting begin a := 2147483647 + 1; b := 7 div 0 + 7 mod 0; c := (0 - 2147483647 - 1) div -1;\n"
+      "d := 1 + 2.5 * 2 - 7 / 2; e := 'ab' + 1 & [1, 'x'] & -2.5; a := [1, 2] < 'abc'; end;",
+      // calls, recursion, nested functions, var parameters
+      "var r; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
+      "function Sw(var x, var y); var t; begin t := x; x := y; y := t; end;\n"
+      "function O(n); var k; function I; begin k := k + n; end; begin I; I; Sw(k, n); result := [k, n]; end;\n"
+      "starting var p, q; begin p := 1; q := F(12); Sw(p, q); r := [p, q, O(5)]; end;",
+      // lists: literals, joining, indexing, for-in, sets
+      "var l, m, s; starting var x; begin l := []; for x in [3, 1, 2] do l := l ^ [x * 10]; m := l ^ l;\n"
+      "s := [l[0], l[2], l[9], m[6]] union [1] isect [1, 30] diff [2]; for x in 5 do s := s ^ x; end;",
+      // a run-time error of the thread: a call nested too deep
+      "var r; function D(n); begin result := D(n + 1); end; starting r := D(0);",
+      // the end of the code reached without END
+      "var r; function G; begin r := 1; end; starting G;",
+  };
+  for (const char* source : programs) {
+    SCOPED_TRACE(source);
+    for (int64_t budget : {int64_t{1} << 40, int64_t{37}, int64_t{1}}) {
+      const TOutcome single = RunProgram(source, false, budget), batched = RunProgram(source, true, budget);
+      EXPECT_EQ(batched.variables, single.variables);
+      EXPECT_EQ(batched.accumulator, single.accumulator);
+      EXPECT_EQ(batched.error, single.error);
+      EXPECT_EQ(batched.warnings, single.warnings);
+      EXPECT_EQ(batched.position, single.position);
+      EXPECT_EQ(batched.valueDepth, single.valueDepth);
+      EXPECT_EQ(batched.paramDepth, single.paramDepth);
+      EXPECT_EQ(batched.callDepth, single.callDepth);
+      EXPECT_EQ(batched.steps, single.steps);
+      EXPECT_EQ(batched.alive, single.alive);
+    }
+  }
+}
+
+TEST(ScriptThreadSteps, ListLimitEndsTheThreadAtTheInstruction) {
+  const int32_t saved = ScriptValueLimits().maxListCount;
+  ScriptValueLimits().maxListCount = 100;
+  const std::string source = "var l; starting var i; begin l := []; for i := 1 to 200 do l := l ^ [i]; end;";
+  const TOutcome single = RunProgram(source, false, int64_t{1} << 40), batched = RunProgram(source, true, int64_t{1} << 40);
+  ScriptValueLimits().maxListCount = saved;
+  EXPECT_NE(single.error.find("list too long"), std::string::npos) << single.error;
+  EXPECT_EQ(batched.error, single.error);
+  EXPECT_EQ(batched.variables, single.variables);
+  EXPECT_EQ(batched.steps, single.steps);
+}
+
+}  // namespace
+}  // namespace zk::test
