@@ -5,6 +5,7 @@
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SQueryBuiltins.h"
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptCompiler.h"
 #include "engine/script/SScriptLexer.h"
@@ -194,6 +195,7 @@ void StartScript(TScriptRuntime& rt) {
   if (!state.scriptRunning || state.scriptStarted) return;
   InstallBuiltinHooks(rt.hooks);
   RegisterSchedulerBuiltins();
+  RegisterQueryBuiltins();
   InstallGameVariableHooks(rt.hooks);
   rt.memory.AllocateScriptVariables();
   rt.memory.EnableAllProcedures();

@@ -242,10 +242,10 @@ TEST(ScriptBuiltins, TableAndDispatcher) {
     g_randArgs[1] = c.I(2);
     c.result = TScriptValue::Integer(c.I(1) + c.I(2));
   });
-  RegisterBuiltinHandler(100, [](TBuiltinCall& c) { g_text = c.S(1); });
+  RegisterBuiltinHandler(96, [](TBuiltinCall& c) { g_text = c.S(1); });
   RegisterBuiltinHandler(85, [](TBuiltinCall& c) { g_listCount = c.L(1).ListCount(); });
   TCompileFixture f;
-  ASSERT_EQ(f.Compile("var x, y; starting begin x := Rand(2.6, 6); Msg([1, 2]); CenterOnUnits(5); YouWin; y := 1; end;"), "");
+  ASSERT_EQ(f.Compile("var x, y; starting begin x := Rand(2.6, 6); SayEffect([1, 2]); CenterOnUnits(5); YouWin; y := 1; end;"), "");
   const std::string error = f.RunStarting();
   EXPECT_EQ(g_randArgs[0], 3);
   EXPECT_EQ(g_randArgs[1], 6);
@@ -255,7 +255,7 @@ TEST(ScriptBuiltins, TableAndDispatcher) {
   EXPECT_NE(error.find("VESK function \"YouWin\" is not available"), std::string::npos) << error;
   EXPECT_EQ(f.Int("y"), 0);
   RegisterBuiltinHandler(12, nullptr);
-  RegisterBuiltinHandler(100, nullptr);
+  RegisterBuiltinHandler(96, nullptr);
   RegisterBuiltinHandler(85, nullptr);
 }
 

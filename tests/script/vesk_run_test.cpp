@@ -7,7 +7,7 @@
 namespace {
 
 std::string RunTool(const std::string& args) {
-  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>/dev/null";
+  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>&1";
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
@@ -28,6 +28,8 @@ TEST(VeskRun, SampleMissionState) {
   EXPECT_NE(out.find("$main:seen\nl3\ni2\ni3\ni4\n]\n"), std::string::npos);
   EXPECT_NE(out.find("waves\nl5\ni5\ni4\ni3\ni2\ni1\n]\n"), std::string::npos);
   EXPECT_NE(out.find("END_OF_THREADS\nTAGS\n0\n"), std::string::npos);
+  // The messages show nothing and every thread runs to its end.
+  EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out;
 }
 
 }  // namespace
