@@ -662,9 +662,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   // Indexed by the opcode word, 0 for the word that is no opcode.
   static const void* const kHandlers[kOpcodeCount + 1] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
-      &&single, &&op_binary, &&op_binary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&single,
-      &&op_unary, &&op_unary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary, &&op_binary,
-      &&op_binary, &&op_binary, &&op_binary, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
+      &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
+      &&op_unary, &&op_unary, &&op_equal, &&op_less, &&op_lessequal, &&op_greater, &&op_greaterequal, &&op_nonequal,
+      &&op_and, &&op_or, &&op_xor, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
       &&op_list, &&op_add, &&single, &&op_array, &&single, &&single, &&single, &&single, &&single, &&op_double,
       &&op_push, &&op_pop, &&op_for_in, &&op_for, &&op_for, &&op_ppush, &&single, &&op_ld_set, &&op_ld_set,
       &&op_ld_set, &&single, &&op_ld_var, &&single, &&single, &&single, &&single, &&op_ld_from_var,
@@ -792,37 +792,39 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.paramStack[t.paramDepth++] = t.accumulator;
     pos += 1;
     ZK_NEXT();
-  op_binary: {
-    if (t.valueDepth <= 0) goto single;
-    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];
-    if (leftCell.Kind() != TValueKind::Integer || t.accumulator.Kind() != TValueKind::Integer) goto single;
-    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();
-    int32_t r;
-    switch (static_cast<TOpcode>(code[pos])) {
-      case TOpcode::PLUS: r = WrapAdd(a, b); break;
-      case TOpcode::MINUS: r = WrapSub(a, b); break;
-      case TOpcode::MUL: r = WrapMul(a, b); break;
-      case TOpcode::DIV:
-      case TOpcode::MOD:
-        if (b == 0 || b == -1) goto single;
-        r = code[pos] == Op(TOpcode::DIV) ? a / b : a % b;
-        break;
-      case TOpcode::EQUAL: r = a == b; break;
-      case TOpcode::LESS: r = a < b; break;
-      case TOpcode::LESSEQUAL: r = a <= b; break;
-      case TOpcode::GREATER: r = a > b; break;
-      case TOpcode::GREATEREQUAL: r = a >= b; break;
-      case TOpcode::NONEQUAL: r = a != b; break;
-      case TOpcode::AND: r = a != 0 && b != 0; break;
-      case TOpcode::OR: r = a != 0 || b != 0; break;
-      default: r = (a != 0) != (b != 0); break;
-    }
-    leftCell.Finalize();
-    --t.valueDepth;
-    t.accumulator = TScriptValue::Integer(r);
-    pos += 1;
-    ZK_NEXT();
+// An operation on two integers (the popped left operand and the accumulator) giving an integer;
+// any other operands run as a single step.
+#define ZK_INTEGER_BINARY(label, refused, expr)                                                                \
+  label: {                                                                                                     \
+    if (t.valueDepth <= 0) goto single;                                                                        \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                                   \
+    if (leftCell.Kind() != TValueKind::Integer || t.accumulator.Kind() != TValueKind::Integer) goto single;    \
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();                           \
+    if (refused) goto single;                                                                                  \
+    const int32_t r = (expr);                                                                                  \
+    leftCell.Finalize();                                                                                       \
+    --t.valueDepth;                                                                                            \
+    t.accumulator = TScriptValue::Integer(r);                                                                  \
+    pos += 1;                                                                                                  \
+    ZK_NEXT();                                                                                                 \
   }
+
+  ZK_INTEGER_BINARY(op_plus, false, WrapAdd(a, b))
+  ZK_INTEGER_BINARY(op_minus, false, WrapSub(a, b))
+  ZK_INTEGER_BINARY(op_mul, false, WrapMul(a, b))
+  ZK_INTEGER_BINARY(op_equal, false, a == b)
+  ZK_INTEGER_BINARY(op_less, false, a < b)
+  ZK_INTEGER_BINARY(op_lessequal, false, a <= b)
+  ZK_INTEGER_BINARY(op_greater, false, a > b)
+  ZK_INTEGER_BINARY(op_greaterequal, false, a >= b)
+  ZK_INTEGER_BINARY(op_nonequal, false, a != b)
+  // A divisor of 0 (a warning) or -1 (the quotient that may not fit) runs as a single step.
+  ZK_INTEGER_BINARY(op_div, b == 0 || b == -1, a / b)
+  ZK_INTEGER_BINARY(op_mod, b == 0 || b == -1, a % b)
+  ZK_INTEGER_BINARY(op_and, false, a != 0 && b != 0)
+  ZK_INTEGER_BINARY(op_or, false, a != 0 || b != 0)
+  ZK_INTEGER_BINARY(op_xor, false, (a != 0) != (b != 0))
+#undef ZK_INTEGER_BINARY
   op_not:
     t.accumulator = TScriptValue::Boolean(!ValueIsTrue(t.accumulator));
     pos += 1;
