@@ -490,3 +490,45 @@ TEST(ExplosionRings, PixelRingsFollowTheHexRingsUpToThree) {
 
 }  // namespace
 }  // namespace zk::unitstest
+
+namespace zk::unitstest {
+namespace {
+
+TEST_F(ExplosionsTest, ScatteredShotsFallAroundTheLineOfFire) {
+  pjednotka a = Person(10, 10);
+  ResolveHit(a, nullptr, 16, 10, false, 9);
+  const int32_t n = ListLength();
+  ASSERT_GE(n, 1);
+  ASSERT_LE(n, 5);
+  bool onTheLine = false;
+  for (TExplosion* e = ExplosionList; e; e = e->next) {
+    EXPECT_EQ(e->kind, 9);
+    EXPECT_EQ(e->tick, Now + 18);
+    EXPECT_LE(HexDistance(16, 10, e->x, e->y), 3);
+    EXPECT_EQ(e->dir, HexDirectionTo(10, 10, e->x, e->y));
+    onTheLine |= e->y == 10 && e->x > 12;
+  }
+  EXPECT_TRUE(onTheLine);  // the middle shot keeps the direction of the line
+}
+
+std::vector<std::pair<int32_t, int32_t>> Impacts;  // id, amount
+
+TEST_F(ExplosionsTest, AVehicleImpactHurtsWhatStandsWithinTwoHexes) {
+  Impacts.clear();
+  ExplosionHooks.damageUnitLives = [](pjednotka u, int32_t amount, int32_t side, bool stun) {
+    EXPECT_EQ(side, 0);
+    EXPECT_FALSE(stun);
+    Impacts.emplace_back(u->id, amount);
+  };
+  pjednotka v = Vehicle(15, 15);
+  pjednotka near = Person(17, 15);
+  pjednotka far = Person(18, 15);
+  ApplyImpactAt(v, v->x, v->y);
+  std::map<int32_t, int32_t> got;
+  for (auto [id, amount] : Impacts) got[id] = amount;
+  EXPECT_EQ(got[near->id], 100);
+  EXPECT_FALSE(got.count(far->id));
+}
+
+}  // namespace
+}  // namespace zk::unitstest
