@@ -527,9 +527,10 @@ int32_t PixelRingOf(int32_t distance) {
 
 // ---- scheduling --------------------------------------------------------------------------------
 
-TExplosion* ScheduleExplosion(int32_t tick, uint8_t kind, pjednotka attacker,
-                              const int32_t damage[3], int32_t x, int32_t y, uint8_t dir,
-                              int32_t attackerId, int32_t attackerSide) {
+namespace {
+
+TExplosion* NewEntry(int32_t tick, uint8_t kind, pjednotka attacker, const int32_t damage[3],
+                     int32_t x, int32_t y, uint8_t dir, int32_t attackerId, int32_t attackerSide) {
   auto* e = new TExplosion;
   e->tick = tick;
   e->kind = kind;
@@ -540,6 +541,15 @@ TExplosion* ScheduleExplosion(int32_t tick, uint8_t kind, pjednotka attacker,
   e->dir = dir;
   e->attackerId = attackerId;
   e->attackerSide = attackerSide;
+  return e;
+}
+
+}  // namespace
+
+TExplosion* ScheduleExplosion(int32_t tick, uint8_t kind, pjednotka attacker,
+                              const int32_t damage[3], int32_t x, int32_t y, uint8_t dir,
+                              int32_t attackerId, int32_t attackerSide) {
+  TExplosion* e = NewEntry(tick, kind, attacker, damage, x, y, dir, attackerId, attackerSide);
   e->next = ExplosionList;
   ExplosionList = e;
   return e;
@@ -908,16 +918,8 @@ TExplosion* ReadEntries() {
       if (code != kKwAttack) RaiseUnexpectedKeyword(code);
       int32_t v[11];
       for (int32_t& n : v) n = LoadReadInt();
-      auto* e = new TExplosion;
-      e->tick = v[0];
-      e->kind = static_cast<uint8_t>(v[1]);
-      e->attacker = v[2] > 0 ? UnitById(v[2]) : nullptr;
-      e->x = v[3];
-      e->y = v[4];
-      e->dir = static_cast<uint8_t>(v[5]);
-      for (int i = 0; i < 3; ++i) e->damage[i] = v[6 + i];
-      e->attackerId = v[9];
-      e->attackerSide = v[10];
+      TExplosion* e = NewEntry(v[0], static_cast<uint8_t>(v[1]), v[2] > 0 ? UnitById(v[2]) : nullptr,
+                               v + 6, v[3], v[4], static_cast<uint8_t>(v[5]), v[9], v[10]);
       // Kept in the saved order, so that hits due in the same tick run as they would have.
       *tail = e;
       tail = &e->next;

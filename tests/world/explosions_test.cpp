@@ -488,12 +488,6 @@ TEST(ExplosionRings, PixelRingsFollowTheHexRingsUpToThree) {
   EXPECT_EQ(PixelRingOf(SightDistance(4, 2)), 3);  // a hex of hex ring 4 inside pixel ring 3
 }
 
-}  // namespace
-}  // namespace zk::unitstest
-
-namespace zk::unitstest {
-namespace {
-
 TEST_F(ExplosionsTest, ScatteredShotsFallAroundTheLineOfFire) {
   pjednotka a = Person(10, 10);
   ResolveHit(a, nullptr, 16, 10, false, 9);
