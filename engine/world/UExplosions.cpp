@@ -40,6 +40,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kImpactDamage[4] = {0, 100, 50, 50};
 constexpr int32_t kShockDistance[6] = {10, 9, 8, 6, 4, 2};
 
+// No two hexes of the largest map lie further apart than this: ring and disc walks stop there.
+constexpr int32_t kMaxMapReach = kMaxHexRows + kMaxHexCols;
+
 // The game speed in force before a siberite rocket stopped the game; -1 none kept.
 int32_t SavedGameSpeed = -1;
 
@@ -135,8 +138,8 @@ void ForEachPixelRingHex(int32_t cx, int32_t cy, int32_t r, F&& f) {
 
 // The damage vector scaled by parameter 16 of the side.
 void ScaledByCharge(const int32_t in[3], int32_t side, int32_t out[3]) {
-  const int32_t p = RuleParameter(16, side);
-  for (int i = 0; i < 3; ++i) out[i] = in[i] * p / 100;
+  const int64_t p = RuleParameter(16, side);
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(in[i] * p / 100);
 }
 
 void CopyDamage(const TDamageTriple& t, int32_t out[3]) {
@@ -334,7 +337,8 @@ void ShockWave(TExplosion* e) {
     const int32_t d = HexDistance(e->x, e->y, u->x, u->y);
     if (d > 5) continue;
     const int32_t dir = d == 0 ? RandomStream6(6) : HexDirectionTo(e->x, e->y, u->x, u->y);
-    if (ExplosionHooks.sendUnitAway) ExplosionHooks.sendUnitAway(u, kShockDistance[d] * p / 100, dir);
+    if (ExplosionHooks.sendUnitAway)
+      ExplosionHooks.sendUnitAway(u, kShockDistance[d] * p / 100, dir);
   }
 }
 
@@ -616,6 +620,13 @@ void TickExplosions() {
 
 void ProcessExplosion(TExplosion* e) {
   if (!e) return;
+  if (e->x < -kMaxMapReach || e->x > kMaxMapReach || e->y < -kMaxMapReach || e->y > kMaxMapReach) {
+    // Nothing of any map is in reach of such a hex (a damaged save); a lasting entry runs out.
+    if (IsLasting(e->kind)) e->tick = 0;
+    return;
+  }
+  // A countdown below zero has run out already.
+  if (IsLasting(e->kind) && e->tick < 0) e->tick = 0;
   if (e->attacker && UnitById(e->attackerId) != e->attacker) e->attacker = nullptr;
   switch (e->kind) {
     case 2:
@@ -661,7 +672,9 @@ void ResolveHit(pjednotka a, pjednotka target, int32_t x, int32_t y, bool real, 
   switch (kind) {
     case 0: case 1: case 3: case 5: Wound(damage, target, a->side, 1, a, 1); break;
     case 2: ScheduleWeaponHit(d, 2, a, damage, x, y, randomDir()); break;
-    case 4: case 7: ScheduleWeaponHit(2 * d, static_cast<uint8_t>(kind), a, damage, x, y, randomDir()); break;
+    case 4: case 7:
+      ScheduleWeaponHit(2 * d, static_cast<uint8_t>(kind), a, damage, x, y, randomDir());
+      break;
     case 6: {
       const int32_t s = RuleParameter(19, a->side) >= 1 ? 6 : RandomStream11(7);
       int32_t hx = StepX(x, s), hy = StepY(y, s);
@@ -713,7 +726,7 @@ void ResolveHit(pjednotka a, pjednotka target, int32_t x, int32_t y, bool real, 
   }
 }
 
-// ---- terrain -------------------------------------------------------------------------------------
+// ---- terrain ---------------------------------------------------------------------------------
 
 void ApplyImpactAt(pjednotka u, int32_t x, int32_t y) {
   auto dent = [](int32_t hx, int32_t hy, int32_t cover) {
@@ -798,7 +811,7 @@ void BlastRing(TExplosion* e, int32_t r) {
     ClearCoverUnderHex(e->x, e->y);
     return;
   }
-  for (int32_t k = r; k <= r + 3; ++k)
+  for (int32_t k = r; k <= r + 3 && k <= kMaxMapReach; ++k)
     ForEachRingHex(e->x, e->y, k, [&](int x, int y) {
       if (!OnMap(x, y)) return;
       const int32_t D = SightDistance(x - e->x, y - e->y);
@@ -837,12 +850,14 @@ void BurnEnvironmentAt(int32_t x, int32_t y) {
 }
 
 void AddEffectDisc(int32_t x, int32_t y, int32_t radius) {
+  radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
     if (OnMap(hx, hy) && HexAt(hx, hy).effectCount < 255) ++HexAt(hx, hy).effectCount;
   });
 }
 
 void RemoveEffectDisc(int32_t x, int32_t y, int32_t radius) {
+  radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
     if (OnMap(hx, hy) && HexAt(hx, hy).effectCount > 0) --HexAt(hx, hy).effectCount;
   });
@@ -877,7 +892,7 @@ void TickSpecialHexes() {
   }
 }
 
-// ---- saving --------------------------------------------------------------------------------------
+// ---- saving ----------------------------------------------------------------------------------
 
 void WriteExplosionList() {
   if (!ExplosionList) return;
@@ -918,8 +933,9 @@ TExplosion* ReadEntries() {
       if (code != kKwAttack) RaiseUnexpectedKeyword(code);
       int32_t v[11];
       for (int32_t& n : v) n = LoadReadInt();
-      TExplosion* e = NewEntry(v[0], static_cast<uint8_t>(v[1]), v[2] > 0 ? UnitById(v[2]) : nullptr,
-                               v + 6, v[3], v[4], static_cast<uint8_t>(v[5]), v[9], v[10]);
+      pjednotka attacker = v[2] > 0 ? UnitById(v[2]) : nullptr;
+      TExplosion* e = NewEntry(v[0], static_cast<uint8_t>(v[1]), attacker, v + 6, v[3], v[4],
+                               static_cast<uint8_t>(v[5]), v[9], v[10]);
       // Kept in the saved order, so that hits due in the same tick run as they would have.
       *tail = e;
       tail = &e->next;
