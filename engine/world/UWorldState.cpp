@@ -2,6 +2,7 @@
 
 #include "engine/world/UAreas.h"
 #include "engine/world/UDestroy.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
@@ -19,6 +20,7 @@ void ResetWorldModel() {
   ResetGroundCover();
   ResetSight();
   ResetSideContacts();
+  ResetExplosions();
   MapLoadingFlag = false;
 }
 

@@ -5,7 +5,8 @@
 
 namespace zk {
 
-// Frees every unit, crate, area and the map, and clears the counters and flags of these modules.
+// Frees every unit, crate, area, scheduled explosion and the map, and clears the counters and
+// flags of these modules.
 void ResetWorldModel();
 
 }  // namespace zk
