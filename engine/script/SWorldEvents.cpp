@@ -1,7 +1,9 @@
 #include "engine/script/SWorldEvents.h"
 
+#include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/world/UDamage.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/UWorkEvents.h"
 
@@ -27,10 +29,36 @@ void WireUnitStateEvents(bool on) {
   Wire(WorkEventHooks.raiseScriptEvent1, &RaiseScriptEvent1, on);
 }
 
-// Every world hook table that raises script events is wired here, once on and once off.
+// Explosions: UnitDestroyed and UnitKamikazed with the unit, SiberiteRocketExploded with the unit
+// and the hex, SiberiteDepositDestroyed with the hex.
+void RaiseExplosionEvent(int32_t event, int32_t argc, int32_t a, int32_t b, int32_t c) {
+  const int32_t args[3] = {a, b, c};
+  RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 3 ? 3 : argc);
+}
+
+void WireExplosionEvents(bool on) { Wire(ExplosionHooks.raiseScriptEvent, &RaiseExplosionEvent, on); }
+
+// The switches of the script's game variables that the wound model and the explosions read.
+constexpr int32_t kStopAction = 55, kAutoEnemy = 74, kGodMode = 75;
+bool Switch(int32_t number) { return ValueAsInteger(ReadGameVariable(number)) != 0; }
+bool StopAction() { return Switch(kStopAction); }
+bool AutoEnemy() { return Switch(kAutoEnemy); }
+bool GodMode() { return Switch(kGodMode); }
+
+void WireGameVariableSwitches(bool on) {
+  Wire(DamageHooks.stopAction, &StopAction, on);
+  Wire(DamageHooks.autoEnemy, &AutoEnemy, on);
+  Wire(DamageHooks.godMode, &GodMode, on);
+  Wire(ExplosionHooks.stopAction, &StopAction, on);
+}
+
+// Every world hook table that raises script events or reads the script's switches is wired here,
+// once on and once off.
 void WireWorldEventTables(bool on) {
   WireSideContactEvents(on);
   WireUnitStateEvents(on);
+  WireExplosionEvents(on);
+  WireGameVariableSwitches(on);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/script/SWorldVariables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UDamage.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
 #include "engine/world/UWorkEvents.h"
@@ -229,6 +230,31 @@ TEST_F(WorldScriptTest, HealthTickAndRepairEventsReachTheirHandlers) {
   FreeScriptState(fx_.rt());
   EXPECT_EQ(DamageHooks.raiseScriptEvent, nullptr);
   EXPECT_EQ(WorkEventHooks.raiseScriptEvent1, nullptr);
+}
+
+TEST_F(WorldScriptTest, ExplosionEventsAndTheWoundModelsSwitches) {
+  ASSERT_EQ(fx_.Compile("var gone, rx, ry, ru;"
+                        "on UnitDestroyed(u) do gone := u;"
+                        "on SiberiteRocketExploded(u, x, y) do begin ru := u; rx := x; ry := y; end;"
+                        "starting begin godmode := true; autoenemy := false; end;"),
+            "");
+  auto& s = ScriptScheduler();
+  s.gameTick = 0;
+  ScriptTick(s);
+  ASSERT_NE(ExplosionHooks.raiseScriptEvent, nullptr);
+  ExplosionHooks.raiseScriptEvent(2, 1, 44, 0, 0);
+  ExplosionHooks.raiseScriptEvent(12, 3, 7, 20, 30);
+  EXPECT_EQ(fx_.Int("gone"), 44);
+  EXPECT_EQ(fx_.Int("ru"), 7);
+  EXPECT_EQ(fx_.Int("rx"), 20);
+  EXPECT_EQ(fx_.Int("ry"), 30);
+  EXPECT_TRUE(DamageHooks.godMode());
+  EXPECT_FALSE(DamageHooks.autoEnemy());
+  EXPECT_FALSE(DamageHooks.stopAction());
+  EXPECT_FALSE(ExplosionHooks.stopAction());
+  FreeScriptState(fx_.rt());
+  EXPECT_EQ(ExplosionHooks.raiseScriptEvent, nullptr);
+  EXPECT_EQ(DamageHooks.godMode, nullptr);
 }
 
 TEST_F(WorldScriptTest, StartAndFreeWireTheSchedulerAndTheHooks) {

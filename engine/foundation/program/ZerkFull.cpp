@@ -7,6 +7,7 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/foundation/SErrorLog.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/world/UWorldWiring.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
 
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
     if (zk::fs::FileExists(cwd + "Data1.zkp")) zk::fs::SetGameFolder(cwd);
   }
   InstallDisplay();
+  zk::InstallWorldModelHooks();
   return zk::ZerkMain(params);
 }
