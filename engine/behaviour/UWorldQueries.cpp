@@ -1,6 +1,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UBases.h"
 
 namespace zk {
 
@@ -60,12 +61,17 @@ int32_t ArtifactMode(int32_t side, int32_t slot) {
 int32_t ChosenArtifactSlot() { return WorldQueryHooks.chosenArtifactSlot ? WorldQueryHooks.chosenArtifactSlot() : 0; }
 
 bool BaseHasPower(int32_t base) {
-  return base >= 1 && WorldQueryHooks.baseHasPower && WorldQueryHooks.baseHasPower(base);
+  if (base < 1) return false;
+  if (WorldQueryHooks.baseHasPower) return WorldQueryHooks.baseHasPower(base);
+  return !BaseLacksPower(base);
 }
 
 int32_t BaseStore(int32_t base, int32_t material) {
-  if (base < 1 || material < 1 || material > 3 || !WorldQueryHooks.baseStore) return 0;
-  return WorldQueryHooks.baseStore(base, material);
+  if (base < 1 || material < 1 || material > 3) return 0;
+  if (WorldQueryHooks.baseStore) return WorldQueryHooks.baseStore(base, material);
+  const MaterialPool* pool = BasePool(base);
+  if (!pool) return 0;
+  return material == 1 ? pool->cans : material == 2 ? pool->oil : pool->siberite;
 }
 
 int32_t MaterialReserve() { return WorldQueryHooks.materialReserve ? WorldQueryHooks.materialReserve() : 0; }

@@ -1,9 +1,9 @@
 // The side, base, session and map-table values that the unit predicates, the order types and the
 // upgraded parameters read. A hook that is set answers its question (tests fill them with their
 // own worlds). Without a hook the attitudes, technology states, local side and multiplayer flag
-// come from the global game state; the other questions answer as an empty world would (no
-// options, no side counters, no bases, no special hexes, no fog images) until the modules that
-// own those tables fill their hooks in at start-up.
+// come from the global game state and the base power and stores from the world's bases; the other
+// questions answer as an empty world would (no options, no side counters, no special hexes, no fog
+// images) until the modules that own those tables fill their hooks in at start-up.
 #pragma once
 #include "engine/world/UUnitTable.h"
 
