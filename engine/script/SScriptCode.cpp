@@ -1,20 +1,31 @@
 #include "engine/script/SScriptCode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zk {
 
 TScriptCode::TScriptCode() : words_(kCodeCapacity, 0) {}
 
+uint64_t TScriptCode::Revision() const {
+  static std::atomic<uint64_t> revisions{0};
+  if (revision_ == 0) revision_ = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
+  return revision_;
+}
+
 void TScriptCode::ResetCode() {
   std::fill(words_.begin(), words_.end(), 0);
   count_ = 0;
   marks_.clear();
+  Touch();
 }
 
 void TScriptCode::SetWord(int32_t position, int32_t word) {
-  if (position >= 0 && position < count_) words_[static_cast<size_t>(position)] = word;
+  if (position >= 0 && position < count_) {
+    words_[static_cast<size_t>(position)] = word;
+    Touch();
+  }
 }
 
 void TScriptCode::PatchInstruction(int32_t position, TOpcode op, int32_t a, int32_t b, int32_t c) {
@@ -29,6 +40,7 @@ void TScriptCode::LoadWords(const int32_t* words, int32_t count) {
   ResetCode();
   if (count > 0) std::memcpy(words_.data(), words, static_cast<size_t>(count) * sizeof(int32_t));
   count_ = count;
+  Touch();
 }
 
 void TScriptCode::Reserve(int32_t words) {
@@ -38,6 +50,7 @@ void TScriptCode::Reserve(int32_t words) {
 void TScriptCode::EmitWord(int32_t word) {
   Reserve(1);
   words_[static_cast<size_t>(count_++)] = word;
+  Touch();
 }
 
 void TScriptCode::EmitOpOperand(TOpcode op, int32_t a) {

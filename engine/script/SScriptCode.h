@@ -51,6 +51,9 @@ class TScriptCode {
   void ResetCode();
   int32_t Count() const { return count_; }
   const int32_t* Words() const { return words_.data(); }
+  // Changes with every change of the words; no two states of any code share a revision, so a
+  // copy of a code keeps the revision of what it holds.
+  uint64_t Revision() const;
   int32_t Word(int32_t position) const { return words_[static_cast<size_t>(position)]; }
   // Overwrites a word below the count (jump patches, linker).
   void SetWord(int32_t position, int32_t word);
@@ -103,9 +106,11 @@ class TScriptCode {
     std::vector<int32_t> references;
   };
   void Reserve(int32_t words);
+  void Touch() { revision_ = 0; }  // a new revision is drawn when next asked for
 
   std::vector<int32_t> words_;
   int32_t count_ = 0;
+  mutable uint64_t revision_ = 0;
   std::vector<TCountedString> strings_;
   std::vector<TLabelRecord> labels_;
   std::vector<TStatementMark> marks_;

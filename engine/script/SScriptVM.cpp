@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace zk {
 
@@ -630,8 +633,15 @@ ZK_HOT_INLINE int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TVal
 
 // The cell an address names, or nullptr when it is a game variable or names nothing (the single
 // step then gives the error).
-ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_t scope, int32_t i) {
-  if (scope >= 0) {
+// `frame` is where the running frame's cells begin on the parameter stack (FrameBase), the base of
+// the locals at static distance 0.
+ZK_HOT_INLINE int32_t FrameBase(const TScriptThread& t) { return t.callDepth >= 2 ? t.callStack[static_cast<size_t>(t.callDepth - 2)] : 0; }
+ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32_t frame, int8_t scope, int32_t i) {
+  if (scope == 0) {
+    const int64_t cell = static_cast<int64_t>(frame) + i - 1;
+    return cell >= 0 && cell < t.paramDepth ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+  }
+  if (scope > 0) {
     int32_t base = 0;
     if (t.callDepth != 0) {
       const int32_t entry = t.callDepth - 2 - scope;
@@ -645,8 +655,280 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int8_
   return rt.memory.Variable(scope, i);
 }
 
-ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, const TScriptValue& address) {
-  return address.Kind() == TValueKind::Address ? FastCell(rt, t, address.AddressScope(), address.AddressIndex()) : nullptr;
+ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
+  return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The decoded code
+//
+// Beside the words of the code the machine keeps one step record per code position: which handler
+// runs the instruction starting there, and for the common short sequences of instructions (a
+// variable pushed, a variable combined with a constant, a loop step and its test, an assignment)
+// one handler that does the whole sequence at once, with its operands read out beforehand. Such a
+// handler counts every instruction of its sequence against the budget; when the budget would end
+// inside the sequence, or the sequence is not plainly the common case, only its first instruction
+// runs, by the handler of that instruction alone. A jump into the middle of a sequence finds the
+// record of the position it lands on, so every jump behaves as in the words themselves.
+
+// The integer operations that the fused handlers do: name, when the single step must do it
+// instead (a warning or a quotient that may not fit), and the result of a and b.
+// The integer operations that the fused handlers do: name, when the single step must do it
+// instead (a warning or a quotient that may not fit), the result of a and b, and the result when b
+// is a constant of the code (with `magic` its reciprocal).
+#define ZK_INTEGER_BINOPS(X)                                                    \
+  X(PLUS, false, WrapAdd(a, b), WrapAdd(a, b))                                  \
+  X(MINUS, false, WrapSub(a, b), WrapSub(a, b))                                 \
+  X(MUL, false, WrapMul(a, b), WrapMul(a, b))                                   \
+  X(DIV, b == 0 || b == -1, a / b, DivideByConstant(a, b, e->magic))            \
+  X(MOD, b == 0 || b == -1, a % b, RemainderByConstant(a, b, e->magic))         \
+  X(EQUAL, false, a == b, a == b)                                               \
+  X(LESS, false, a < b, a < b)                                                  \
+  X(LESSEQUAL, false, a <= b, a <= b)                                           \
+  X(GREATER, false, a > b, a > b)                                               \
+  X(GREATEREQUAL, false, a >= b, a >= b)                                        \
+  X(NONEQUAL, false, a != b, a != b)                                            \
+  X(AND, false, a != 0 && b != 0, a != 0 && b != 0)                             \
+  X(OR, false, a != 0 || b != 0, a != 0 || b != 0)                              \
+  X(XOR, false, (a != 0) != (b != 0), (a != 0) != (b != 0))
+
+#define ZK_BINOP_OPCODE(name, refused, expr, constant) Op(TOpcode::name),
+constexpr int32_t kBinopOpcodes[] = {ZK_INTEGER_BINOPS(ZK_BINOP_OPCODE)};
+#undef ZK_BINOP_OPCODE
+constexpr int32_t kBinopCount = static_cast<int32_t>(std::size(kBinopOpcodes));
+
+// Handlers beyond the opcodes' own (which are numbered as the opcodes, 0 being the single step).
+enum : uint8_t {
+  kPushVar = kOpcodeCount + 1,  // LD_x v; PUSH
+  kPushAddress,                 // LD_ADDR_x v; PUSH
+  kAssignInt,                   // LD_ADDR_x v; PUSH; LD_INT c; ST_TO_ADDR
+  kAssignVar,                   // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR
+  kPushAddressValue,            // LD_ADDR_x v; PUSH; LD_x w; PUSH
+  kForToIf,                     // FOR_TO; IFFALSE l
+  kForDowntoIf,                 // FOR_DOWNTO; IFFALSE l
+  kGoForToIf,                   // GO m, with FOR_TO; IFFALSE l at m
+  kGoForDowntoIf,               // GO m, with FOR_DOWNTO; IFFALSE l at m
+  kStoreGo,                     // ST_TO_ADDR; GO l
+  kStoreGoForToIf,              // ST_TO_ADDR; GO m, with FOR_TO; IFFALSE l at m
+  kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
+  kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
+  kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
+  kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
+  kAccConst = kPopVar + kBinopCount,        // PUSH; LD_INT c; op  (the accumulator op c)
+  kAccVar = kAccConst + kBinopCount,        // PUSH; LD_x w; op    (the accumulator op w)
+  kVarConst = kAccVar + kBinopCount,        // LD_x v; PUSH; LD_INT c; op
+  kVarVar = kVarConst + kBinopCount,        // LD_x v; PUSH; LD_x w; op
+  kHandlerCount = kVarVar + kBinopCount,
+};
+static_assert(kHandlerCount <= 256);
+
+struct TDecodedStep {
+  const void* target = nullptr;  // where the handler's code lies
+  uint8_t handler = 0;  // the handler for the sequence starting here
+  uint8_t base = 0;     // the handler for the one instruction starting here
+  uint8_t count = 1;    // instructions the handler runs
+  int8_t scope = 0, scope2 = 0;
+  int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
+  uint64_t magic = 0;    // a constant divisor's reciprocal
+};
+
+}  // namespace
+
+struct TDecodedScriptCode {
+  uint64_t revision = 0;
+  std::vector<TDecodedStep> steps;
+};
+
+namespace {
+
+// Reads the variable operand of the instruction at q: the loads (or, with `address`, the address
+// loads) of a local at a plain static distance, or of a global, exported or module variable.
+bool VariableOperand(const int32_t* code, int32_t count, int32_t q, bool address, int8_t& scope, int32_t& index) {
+  if (q < 0 || q > count - 4) return false;
+  const int32_t op = code[q];
+  const TOpcode local = address ? TOpcode::LD_ADDR_VAR : TOpcode::LD_VAR;
+  const TOpcode first = address ? TOpcode::LD_ADDR_GLOB : TOpcode::LD_GLOB;  // then EXP, LOC
+  if (op == Op(local)) {
+    if (code[q + 1] < 0 || code[q + 1] > 127) return false;
+    scope = static_cast<int8_t>(code[q + 1]);
+    index = code[q + 2];
+    return true;
+  }
+  if (op < Op(first) || op > Op(first) + 2) return false;
+  scope = static_cast<int8_t>(kScopeGlobal + (op - Op(first)));
+  index = code[q + 1];
+  return true;
+}
+bool LoadOperand(const int32_t* code, int32_t count, int32_t q, int8_t& scope, int32_t& index) {
+  return VariableOperand(code, count, q, false, scope, index);
+}
+bool AddressOperand(const int32_t* code, int32_t count, int32_t q, int8_t& scope, int32_t& index) {
+  return VariableOperand(code, count, q, true, scope, index);
+}
+
+// Division by a constant d with |d| >= 2 without a divide instruction: |a| / |d| is the high word
+// of |a| times the reciprocal 2^64 / |d| rounded up, which is exact for every 32-bit |a|; the
+// remainder comes from the low word in the same way. The signs are those of the truncating
+// division.
+__extension__ using TUnsigned128 = unsigned __int128;
+uint32_t Magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+uint64_t DivisionMagic(int32_t d) {
+  const uint32_t m = Magnitude(d);
+  return m <= 1 ? 0 : UINT64_MAX / m + 1;  // 0 where no division is fused
+}
+ZK_HOT_INLINE int32_t DivideByConstant(int32_t a, int32_t d, uint64_t magic) {
+  const uint32_t n = Magnitude(a);
+  const auto q = static_cast<uint32_t>((static_cast<TUnsigned128>(magic) * n) >> 64);
+  return static_cast<int32_t>((a < 0) != (d < 0) ? 0u - q : q);
+}
+ZK_HOT_INLINE int32_t RemainderByConstant(int32_t a, int32_t d, uint64_t magic) {
+  const uint64_t low = magic * Magnitude(a);
+  const auto r = static_cast<uint32_t>((static_cast<TUnsigned128>(low) * Magnitude(d)) >> 64);
+  return static_cast<int32_t>(a < 0 ? 0u - r : r);
+}
+
+int32_t BinopIndex(int32_t op) {
+  for (int32_t i = 0; i < kBinopCount; ++i)
+    if (kBinopOpcodes[i] == op) return i;
+  return -1;
+}
+// The same for an operation with the constant c on the right; a division by 0, -1 (for the
+// warning or the quotient that may not fit) or 1 is left to the instruction itself.
+int32_t ConstantBinopIndex(int32_t op, int32_t c) {
+  if ((op == Op(TOpcode::DIV) || op == Op(TOpcode::MOD)) && c >= -1 && c <= 1) return -1;
+  return BinopIndex(op);
+}
+
+// The record for position p of code with `count` words.
+TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
+  TDecodedStep s;
+  // Every instruction starting at or below count - 4 has all its operand words inside the code;
+  // the handlers of the opcodes rely on that.
+  if (p > count - 4) return s;
+  const int32_t op = code[p];
+  if (op < 1 || op > kOpcodeCount) return s;
+  s.handler = s.base = static_cast<uint8_t>(op);
+  // Opcode at q when the instruction there lies wholly inside the code, else 0.
+  auto at = [&](int32_t q) { return q >= 0 && q <= count - 4 ? code[q] : 0; };
+  auto fuse = [&](int32_t handler, int32_t instructions) {
+    s.handler = static_cast<uint8_t>(handler);
+    s.count = static_cast<uint8_t>(instructions);
+    s.magic = DivisionMagic(s.b);
+  };
+  int8_t scope;
+  int32_t index;
+  // The variable loaded at q as the second operand (s.scope2, s.b).
+  auto second = [&](int32_t q) { return LoadOperand(code, count, q, s.scope2, s.b); };
+  if (LoadOperand(code, count, p, scope, index)) {
+    s.scope = scope;
+    s.a = index;
+    if (at(p + 4) == Op(TOpcode::PUSH)) {
+      const int32_t next = at(p + 5);
+      if (next == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 7), code[p + 6]) >= 0) {
+        s.b = code[p + 6];
+        fuse(kVarConst + BinopIndex(at(p + 7)), 4);
+      } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
+        fuse(kVarVar + BinopIndex(at(p + 9)), 4);
+      } else {
+        fuse(kPushVar, 2);
+      }
+    } else if (BinopIndex(at(p + 4)) >= 0) {
+      fuse(kPopVar + BinopIndex(at(p + 4)), 2);
+    }
+    return s;
+  }
+  if (AddressOperand(code, count, p, scope, index)) {
+    if (at(p + 4) != Op(TOpcode::PUSH)) return s;
+    s.scope = scope;
+    s.a = index;
+    if (at(p + 5) == Op(TOpcode::LD_INT) && at(p + 7) == Op(TOpcode::ST_TO_ADDR)) {
+      s.b = code[p + 6];
+      fuse(kAssignInt, 4);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
+      fuse(kAssignVar, 4);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH)) {
+      fuse(kPushAddressValue, 4);
+    } else {
+      fuse(kPushAddress, 2);
+    }
+    return s;
+  }
+  // A jump target that the fused handlers may go to without a test: inside the code or at its end
+  // (where the record of the single step waits).
+  auto target = [&](int32_t q) { return q >= 0 && q <= count; };
+  // The position m of a loop step with its test (FOR_TO or FOR_DOWNTO, then IFFALSE): the handler
+  // for it given the handler for FOR_TO, with the test's target in s.a and m + 3 in s.b.
+  auto loopStep = [&](int32_t m, int32_t forTo) {
+    const int32_t step = at(m);
+    if ((step != Op(TOpcode::FOR_TO) && step != Op(TOpcode::FOR_DOWNTO)) || at(m + 1) != Op(TOpcode::IFFALSE) ||
+        !target(code[m + 2]))
+      return -1;
+    s.a = code[m + 2];
+    s.b = m + 3;
+    return step == Op(TOpcode::FOR_TO) ? forTo : forTo + 1;
+  };
+  if (BinopIndex(op) >= 0) {
+    if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) fuse(kPopStore + BinopIndex(op), 2);
+    return s;
+  }
+  switch (static_cast<TOpcode>(op)) {
+    case TOpcode::LD_INT:
+      if (ConstantBinopIndex(at(p + 2), code[p + 1]) >= 0) {
+        s.b = code[p + 1];
+        fuse(kPopConst + BinopIndex(at(p + 2)), 2);
+      }
+      break;
+    case TOpcode::PUSH:
+      if (at(p + 1) == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 3), code[p + 2]) >= 0) {
+        s.b = code[p + 2];
+        fuse(kAccConst + BinopIndex(at(p + 3)), 3);
+      } else if (second(p + 1) && BinopIndex(at(p + 5)) >= 0) {
+        fuse(kAccVar + BinopIndex(at(p + 5)), 3);
+      }
+      break;
+    case TOpcode::FOR_TO:
+    case TOpcode::FOR_DOWNTO: {
+      const int32_t handler = loopStep(p, kForToIf);
+      if (handler >= 0) fuse(handler, 2);
+      break;
+    }
+    case TOpcode::GO: {
+      const int32_t handler = loopStep(code[p + 1], kGoForToIf);
+      if (handler >= 0) fuse(handler, 3);
+      break;
+    }
+    case TOpcode::ST_TO_ADDR: {
+      if (at(p + 1) != Op(TOpcode::GO)) break;
+      const int32_t handler = loopStep(code[p + 2], kStoreGoForToIf);
+      if (handler >= 0) {
+        fuse(handler, 4);
+      } else if (target(code[p + 2])) {
+        s.a = code[p + 2];
+        fuse(kStoreGo, 2);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return s;
+}
+
+// The records of the runtime's code, made anew when the code has changed; `handlers` gives the
+// code of each handler. One record more than the code has words stands at its end: the single
+// step, which gives the error of running past the end.
+std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const void* const* handlers) {
+  const uint64_t revision = rt.code.Revision();
+  if (!rt.decodedCode || rt.decodedCode->revision != revision) {
+    auto decoded = std::make_shared<TDecodedScriptCode>();
+    decoded->revision = revision;
+    const int32_t count = rt.code.Count();
+    decoded->steps.resize(static_cast<size_t>(count) + 1);
+    for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(rt.code.Words(), count, p);
+    for (TDecodedStep& step : decoded->steps) step.target = handlers[step.handler];
+    rt.decodedCode = std::move(decoded);
+  }
+  return rt.decodedCode;
 }
 
 }  // namespace
@@ -657,10 +939,16 @@ ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, 
 __attribute__((optimize("no-crossjumping", "no-gcse")))
 #endif
 int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budget) {
-  // One handler per opcode; the ones not listed run as a single step. Each handler ends by
-  // dispatching the next instruction itself, which keeps the jumps apart for the branch predictor.
-  // Indexed by the opcode word, 0 for the word that is no opcode.
-  static const void* const kHandlers[kOpcodeCount + 1] = {
+  // Indexed by the handler number of the step records: first the opcodes' own handlers (0 for the
+  // word that is no opcode), those not listed running as a single step; then the fused ones.
+#define ZK_LABEL_POP_STORE(name, refused, expr, constant) &&pop_store_##name,
+#define ZK_LABEL_POP_CONST(name, refused, expr, constant) &&pop_const_##name,
+#define ZK_LABEL_POP_VAR(name, refused, expr, constant) &&pop_var_##name,
+#define ZK_LABEL_ACC_CONST(name, refused, expr, constant) &&acc_const_##name,
+#define ZK_LABEL_ACC_VAR(name, refused, expr, constant) &&acc_var_##name,
+#define ZK_LABEL_VAR_CONST(name, refused, expr, constant) &&var_const_##name,
+#define ZK_LABEL_VAR_VAR(name, refused, expr, constant) &&var_var_##name,
+  static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
       &&op_unary, &&op_unary, &&op_equal, &&op_less, &&op_lessequal, &&op_greater, &&op_greaterequal, &&op_nonequal,
@@ -671,15 +959,31 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&op_addr_set, &&op_addr_set, &&op_addr_set, &&single, &&op_addr_var, &&op_store, &&op_ld_int, &&single,
       &&op_ld_string, &&single, &&op_call, &&op_ret, &&op_end, &&op_nop, &&single, &&single, &&single, &&single,
       &&single,
+      &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
+      &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
+      ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
+      ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
+      ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
   };
-  const int32_t* const code = rt.code.Words();
-  const int32_t count = rt.code.Count();
-  int64_t left = budget;  // instructions the budget still allows
-  int32_t pos = t.position;
+#undef ZK_LABEL_POP_STORE
+#undef ZK_LABEL_POP_CONST
+#undef ZK_LABEL_POP_VAR
+#undef ZK_LABEL_ACC_CONST
+#undef ZK_LABEL_ACC_VAR
+#undef ZK_LABEL_VAR_CONST
+#undef ZK_LABEL_VAR_VAR
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
-  // Code too short for the loop's bounds test, or code that a built-in replaced: every further
-  // instruction runs as a single step.
+  // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
+  const std::shared_ptr<const TDecodedScriptCode> decoded = DecodedCode(rt, kHandlers);
+  const TDecodedStep* const steps = decoded->steps.data();
+  const int32_t* const code = rt.code.Words();
+  const auto count = static_cast<uint32_t>(rt.code.Count());
+  int64_t left = budget;  // instructions the budget still allows
+  int32_t pos = t.position;
+  const TDecodedStep* e = nullptr;  // the record at pos
+  int32_t frame = FrameBase(t);      // made again whenever the call stack changes
+  // Code that a built-in replaced: every further instruction runs as a single step.
   auto singleSteps = [&] {
     while (left > 0 && t.alive && t.waitKind == 0) {
       --left;
@@ -687,24 +991,54 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     }
     return budget - left;
   };
-  if (count < 4) return singleSteps();
-  // Every instruction starting at or below `last` has all its operand words inside the code.
-  const auto last = static_cast<uint32_t>(count - 4);
   rt.currentThread = &t;
 
 // A handler that cannot do its instruction plainly goes to `single` before it changes anything,
-// so pos is still the instruction's position there.
-#define ZK_NEXT()                                                          \
-  do {                                                                     \
-    if (--left < 0) goto out;                                              \
-    if (static_cast<uint32_t>(pos) > last) goto single;                    \
-    const auto op = static_cast<uint32_t>(code[pos]);                      \
-    if (op > static_cast<uint32_t>(kOpcodeCount)) goto single;             \
-    goto* kHandlers[op];                                                   \
+// so pos is still the instruction's position there; a fused handler that cannot do its sequence
+// plainly hands the first instruction to that instruction's own handler in the same way.
+// ZK_STEP goes on at a position known to lie inside the code or at its end: the next one in
+// line, or a jump target checked when the records were made. ZK_NEXT goes on at any position.
+// ZK_ADVANCE(n) goes on n words further.
+#define ZK_GO()                                          \
+  do {                                                   \
+    left -= e->count;                                    \
+    if (left < 0) goto short_budget;                     \
+    goto* e->target;                                     \
+  } while (0)
+#define ZK_STEP()                                        \
+  do {                                                   \
+    e = &steps[pos];                                     \
+    ZK_GO();                                             \
+  } while (0)
+#define ZK_ADVANCE(n)                                    \
+  do {                                                   \
+    pos += (n);                                          \
+    e += (n);  /* e is the record at pos throughout */   \
+    ZK_GO();                                             \
+  } while (0)
+#define ZK_NEXT()                                        \
+  do {                                                   \
+    if (static_cast<uint32_t>(pos) >= count) goto outside; \
+    ZK_STEP();                                           \
+  } while (0)
+#define ZK_ALONE()                  \
+  do {                              \
+    left += e->count - 1;           \
+    goto* kHandlers[e->base];       \
   } while (0)
 
   try {
     ZK_NEXT();
+
+  outside:  // the single step gives the error
+    if (left <= 0) goto out;
+    --left;
+    goto single;
+  short_budget:  // the budget ends inside the sequence: only its first instruction runs
+    left += e->count;
+    if (left <= 0) goto out;
+    --left;
+    goto* kHandlers[e->base];
 
   single:
     t.position = pos;
@@ -715,10 +1049,10 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       left = 0;
       goto out;
     }
-    if (rt.code.Words() != code || rt.code.Count() != count) return singleSteps();
+    if (rt.code.Revision() != decoded->revision) return singleSteps();
     rt.currentThread = &t;
+    frame = FrameBase(t);
     ZK_NEXT();
-
   op_go:
     pos = code[pos + 1];
     ZK_NEXT();
@@ -726,72 +1060,60 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     pos = (AsInteger(t.accumulator) == 0) == (code[pos] == Op(TOpcode::IFFALSE)) ? code[pos + 1] : pos + 2;
     ZK_NEXT();
   op_ld_int:
-    t.accumulator = TScriptValue::Integer(code[pos + 1]);
-    pos += 2;
-    ZK_NEXT();
+    t.accumulator.SetInteger(code[pos + 1]);
+    ZK_ADVANCE(2);
   op_ld_var: {
     if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
-    TScriptValue* cell = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    TScriptValue* cell = FastCell(rt, t, frame, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
     if (!cell) goto single;
     t.accumulator = *cell;
-    pos += 4;
-    ZK_NEXT();
+    ZK_ADVANCE(4);
   }
   op_ld_set: {
     TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_GLOB))), code[pos + 1]);
     if (!cell) goto single;
     t.accumulator = *cell;
-    pos += 4;
-    ZK_NEXT();
+    ZK_ADVANCE(4);
   }
   op_ld_from_var: {
     if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
-    TScriptValue* holder = FastCell(rt, t, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
-    TScriptValue* cell = holder ? FastAddressed(rt, t, *holder) : nullptr;
+    TScriptValue* holder = FastCell(rt, t, frame, static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    TScriptValue* cell = holder ? FastAddressed(rt, t, frame, *holder) : nullptr;
     if (!cell) goto single;
     t.accumulator = *cell;
-    pos += 4;
-    ZK_NEXT();
+    ZK_ADVANCE(4);
   }
   op_addr_var:
     if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
     t.accumulator = TScriptValue::Address(static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
-    pos += 4;
-    ZK_NEXT();
+    ZK_ADVANCE(4);
   op_addr_set:
     t.accumulator = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_ADDR_GLOB))), code[pos + 1]);
-    pos += 4;
-    ZK_NEXT();
+    ZK_ADVANCE(4);
   op_ld_string:
     if (code[pos + 1] < 1 || code[pos + 1] > rt.code.StringCount()) goto single;
     t.accumulator = TScriptValue::String(rt.code.StringConstant(code[pos + 1]));
-    pos += 2;
-    ZK_NEXT();
+    ZK_ADVANCE(2);
   op_empty:
     t.accumulator = TScriptValue::EmptyList();
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   op_push:
     if (t.valueDepth >= kThreadStackSize) goto single;
     t.valueStack[t.valueDepth++] = std::move(t.accumulator);
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   op_pop:
     if (t.valueDepth <= 0) goto single;
     t.accumulator = std::move(t.valueStack[--t.valueDepth]);
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   op_double:
     if (t.valueDepth <= 0 || t.valueDepth >= kThreadStackSize) goto single;
     t.valueStack[t.valueDepth] = t.valueStack[t.valueDepth - 1];
     ++t.valueDepth;
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   op_ppush:
     if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) goto single;
     t.paramStack[t.paramDepth++] = t.accumulator;
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
 // An operation on two integers (the popped left operand and the accumulator) giving an integer;
 // any other operands run as a single step.
 #define ZK_INTEGER_BINARY(label, refused, expr)                                                                \
@@ -804,9 +1126,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t r = (expr);                                                                                  \
     leftCell.Finalize();                                                                                       \
     --t.valueDepth;                                                                                            \
-    t.accumulator = TScriptValue::Integer(r);                                                                  \
-    pos += 1;                                                                                                  \
-    ZK_NEXT();                                                                                                 \
+    t.accumulator.SetInteger(r);                                                                  \
+    ZK_ADVANCE(1);                                                                                                 \
   }
 
   ZK_INTEGER_BINARY(op_plus, false, WrapAdd(a, b))
@@ -826,23 +1147,21 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_INTEGER_BINARY(op_xor, false, (a != 0) != (b != 0))
 #undef ZK_INTEGER_BINARY
   op_not:
-    t.accumulator = TScriptValue::Boolean(!ValueIsTrue(t.accumulator));
-    pos += 1;
-    ZK_NEXT();
+    t.accumulator.SetBoolean(!ValueIsTrue(t.accumulator));
+    ZK_ADVANCE(1);
   op_unary: {
     const int32_t v = AsInteger(t.accumulator);
-    t.accumulator = TScriptValue::Integer(code[pos] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
+    t.accumulator.SetInteger(code[pos] == Op(TOpcode::INC)   ? WrapAdd(v, 1)
                                 : code[pos] == Op(TOpcode::DEC) ? WrapSub(v, 1)
                                                            : WrapSub(0, v));
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   }
   op_add: {
     // x := x ^ y: the variable about to receive the result lets go of its list first, so that
     // the joined list grows in place instead of being copied. The step itself then runs as usual.
     if (t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
       TScriptValue& left = t.valueStack[t.valueDepth - 1];
-      TScriptValue* target = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+      TScriptValue* target = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
       const int64_t joined = static_cast<int64_t>(left.ListCount()) + (t.accumulator.Kind() == TValueKind::List ? t.accumulator.ListCount() : 1);
       if (target && left.Kind() == TValueKind::List && target->SharesStorageWith(left) &&
           joined <= ScriptValueLimits().maxListCount)
@@ -853,14 +1172,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue& popped = t.valueStack[--t.valueDepth];
     PrependList(t.accumulator, popped);
     popped.Finalize();
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   }
   op_list: {
     if (t.valueDepth <= 0) goto single;
     PrependListValue(t.accumulator, std::move(t.valueStack[--t.valueDepth]));
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   }
   op_array: {
     if (t.valueDepth <= 0) goto single;
@@ -868,41 +1185,37 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue& list = t.valueStack[t.valueDepth - 1];
     if (list.Kind() != TValueKind::List) goto single;
     const int32_t index = n < 1 ? 1 : n;
-    if (list.ListCount() < index) t.accumulator = TScriptValue::Integer(0);
+    if (list.ListCount() < index) t.accumulator.SetInteger(0);
     else t.accumulator = list.ListElement(index - 1);
     t.valueStack[--t.valueDepth].Finalize();
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   }
   op_for_in: {
     if (t.valueDepth < 2) goto single;
     TScriptValue& list = t.valueStack[t.valueDepth - 1];
-    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
     if (!cell || list.Kind() != TValueKind::List) goto single;
-    t.accumulator = TScriptValue::Integer(TakeFirstListElement(list, *cell) ? 1 : 0);
-    pos += 1;
-    ZK_NEXT();
+    t.accumulator.SetInteger(TakeFirstListElement(list, *cell) ? 1 : 0);
+    ZK_ADVANCE(1);
   }
   op_store: {
     if (t.valueDepth <= 0) goto single;
-    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 1]);
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 1]);
     if (!cell) goto single;
     *cell = t.accumulator;
     t.valueStack[--t.valueDepth].Finalize();
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
   }
   op_for: {
     if (t.valueDepth < 2) goto single;
-    TScriptValue* cell = FastAddressed(rt, t, t.valueStack[t.valueDepth - 2]);
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
     if (!cell) goto single;
     const bool up = code[pos] == Op(TOpcode::FOR_TO);
     const int32_t v = up ? WrapAdd(AsInteger(*cell), 1) : WrapSub(AsInteger(*cell), 1);
-    *cell = TScriptValue::Integer(v);
+    cell->SetInteger(v);
     const int32_t limit = AsInteger(t.valueStack[t.valueDepth - 1]);
-    t.accumulator = TScriptValue::Boolean(up ? limit >= v : v >= limit);
-    pos += 1;
-    ZK_NEXT();
+    t.accumulator.SetBoolean(up ? limit >= v : v >= limit);
+    ZK_ADVANCE(1);
   }
   op_call: {
     const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
@@ -915,6 +1228,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     }
     t.callStack[t.callDepth++] = t.paramDepth - n;
     t.callStack[t.callDepth++] = d;
+    frame = t.paramDepth - n;
     pos = target;
     ZK_NEXT();
   }
@@ -925,6 +1239,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     while (t.paramDepth > base) t.paramStack[--t.paramDepth].Finalize();
     t.callDepth -= 3 + d;
     pos = t.callStack[t.callDepth];
+    frame = FrameBase(t);
     ZK_NEXT();
   }
   op_end:
@@ -932,8 +1247,176 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     pos += 1;
     goto out;
   op_nop:
-    pos += 1;
-    ZK_NEXT();
+    ZK_ADVANCE(1);
+
+    // Fused sequences.
+  push_var: {
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator.Finalize();
+    t.valueStack[t.valueDepth++] = *cell;
+    ZK_ADVANCE(5);
+  }
+  push_address:
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator.Finalize();
+    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
+    ZK_ADVANCE(5);
+  push_address_value: {
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope2, e->b);
+    if (!cell || t.valueDepth >= kThreadStackSize - 1) ZK_ALONE();
+    t.accumulator.Finalize();
+    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
+    t.valueStack[t.valueDepth++] = *cell;
+    ZK_ADVANCE(10);
+  }
+  assign_int: {
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    cell->SetInteger(e->b);
+    t.accumulator.SetInteger(e->b);
+    ZK_ADVANCE(8);
+  }
+  assign_var: {
+    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!from || !cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator = *from;
+    *cell = t.accumulator;
+    ZK_ADVANCE(10);
+  }
+  store_go: {
+    if (t.valueDepth <= 0) ZK_ALONE();
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 1]);
+    if (!cell) ZK_ALONE();
+    *cell = t.accumulator;
+    t.valueStack[--t.valueDepth].Finalize();
+    pos = e->a;
+    ZK_STEP();
+  }
+
+// The loop step and its test: the loop variable's address and the limit lie on the stack; the
+// test goes on at e->b while the loop runs and leaves it for e->a. `stored` is the cell that
+// ST_TO_ADDR writes first (with the address popped), or nullptr.
+#define ZK_LOOP_STEP(label, up, stored)                                                     \
+  label: {                                                                                  \
+    const int32_t depth = t.valueDepth - ((stored) ? 1 : 0);                                 \
+    if (depth < 2) ZK_ALONE();                                                              \
+    TScriptValue* storeCell = (stored) ? FastAddressed(rt, t, frame, t.valueStack[depth]) : nullptr; \
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[depth - 2]);                     \
+    if (!cell || ((stored) && !storeCell)) ZK_ALONE();                                      \
+    if (stored) {                                                                           \
+      *storeCell = t.accumulator;                                                           \
+      t.valueStack[--t.valueDepth].Finalize();                                              \
+    }                                                                                       \
+    const int32_t v = (up) ? WrapAdd(AsInteger(*cell), 1) : WrapSub(AsInteger(*cell), 1);   \
+    cell->SetInteger(v);                                                                    \
+    const int32_t limit = AsInteger(t.valueStack[depth - 1]);                               \
+    const bool again = (up) ? limit >= v : v >= limit;                                      \
+    t.accumulator.SetBoolean(again);                                                        \
+    pos = again ? e->b : e->a;                                                              \
+    ZK_STEP();                                                                              \
+  }
+  ZK_LOOP_STEP(for_to_if, true, false)
+  ZK_LOOP_STEP(for_downto_if, false, false)
+  ZK_LOOP_STEP(go_for_to_if, true, false)
+  ZK_LOOP_STEP(go_for_downto_if, false, false)
+  ZK_LOOP_STEP(store_go_for_to_if, true, true)
+  ZK_LOOP_STEP(store_go_for_downto_if, false, true)
+#undef ZK_LOOP_STEP
+
+// The integer operations with their operands taken from the stack, the accumulator, a variable
+// or a constant. The value pushed and popped again inside a sequence never reaches the stack.
+#define ZK_INTEGER_CELL(cell, scope, index)                                \
+  const TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->index);           \
+  if (!cell || cell->Kind() != TValueKind::Integer) ZK_ALONE();
+#define ZK_INTEGER_RESULT(refused, expr, words) \
+  if (refused) ZK_ALONE();                      \
+  t.accumulator.SetInteger(expr);  \
+  ZK_ADVANCE((words));
+#define ZK_POP_STORE(name, refused, expr, constant)                                               \
+  pop_store_##name: {                                                                             \
+    if (t.valueDepth < 2) ZK_ALONE();                                                             \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                      \
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);                    \
+    if (!cell || leftCell.Kind() != TValueKind::Integer || t.accumulator.Kind() != TValueKind::Integer) \
+      ZK_ALONE();                                                                                 \
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();              \
+    if (refused) ZK_ALONE();                                                                      \
+    const int32_t r = (expr);                                                                     \
+    leftCell.Finalize();                                                                          \
+    t.valueStack[t.valueDepth - 2].Finalize();                                                    \
+    t.valueDepth -= 2;                                                                            \
+    t.accumulator.SetInteger(r);                                                                  \
+    cell->SetInteger(r);                                                                          \
+    ZK_ADVANCE(2);                                                                                    \
+  }
+#define ZK_POP_CONST(name, refused, expr, constant)                                              \
+  pop_const_##name: {                                                                  \
+    if (t.valueDepth <= 0) ZK_ALONE();                                                 \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                           \
+    if (leftCell.Kind() != TValueKind::Integer) ZK_ALONE();                            \
+    const int32_t a = leftCell.IntegerPayload(), b = e->b;                             \
+    leftCell.Finalize();                                                               \
+    --t.valueDepth;                                                                    \
+    ZK_INTEGER_RESULT(false, constant, 3)                                                  \
+  }
+#define ZK_POP_VAR(name, refused, expr, constant)                                                \
+  pop_var_##name: {                                                                    \
+    if (t.valueDepth <= 0) ZK_ALONE();                                                 \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                           \
+    ZK_INTEGER_CELL(right, scope, a)                                                   \
+    if (leftCell.Kind() != TValueKind::Integer) ZK_ALONE();                            \
+    const int32_t a = leftCell.IntegerPayload(), b = right->IntegerPayload();          \
+    if (refused) ZK_ALONE();                                                           \
+    leftCell.Finalize();                                                               \
+    --t.valueDepth;                                                                    \
+    ZK_INTEGER_RESULT(false, expr, 5)                                                  \
+  }
+#define ZK_ACC_CONST(name, refused, expr, constant)                                                             \
+  acc_const_##name: {                                                                                 \
+    if (t.valueDepth >= kThreadStackSize || t.accumulator.Kind() != TValueKind::Integer) ZK_ALONE(); \
+    const int32_t a = t.accumulator.IntegerPayload(), b = e->b;                                       \
+    ZK_INTEGER_RESULT(false, constant, 4)                                                               \
+  }
+#define ZK_ACC_VAR(name, refused, expr, constant)                                                               \
+  acc_var_##name: {                                                                                   \
+    if (t.valueDepth >= kThreadStackSize || t.accumulator.Kind() != TValueKind::Integer) ZK_ALONE(); \
+    ZK_INTEGER_CELL(right, scope2, b)                                                                 \
+    const int32_t a = t.accumulator.IntegerPayload(), b = right->IntegerPayload();                    \
+    ZK_INTEGER_RESULT(refused, expr, 6)                                                               \
+  }
+#define ZK_VAR_CONST(name, refused, expr, constant)          \
+  var_const_##name: {                              \
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE(); \
+    ZK_INTEGER_CELL(first, scope, a)                \
+    const int32_t a = first->IntegerPayload(), b = e->b; \
+    ZK_INTEGER_RESULT(false, constant, 8)            \
+  }
+#define ZK_VAR_VAR(name, refused, expr, constant)                                   \
+  var_var_##name: {                                                       \
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();                     \
+    ZK_INTEGER_CELL(first, scope, a)                                       \
+    ZK_INTEGER_CELL(right, scope2, b)                                     \
+    const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
+    ZK_INTEGER_RESULT(refused, expr, 10)                                  \
+  }
+  ZK_INTEGER_BINOPS(ZK_POP_STORE)
+  ZK_INTEGER_BINOPS(ZK_POP_CONST)
+  ZK_INTEGER_BINOPS(ZK_POP_VAR)
+  ZK_INTEGER_BINOPS(ZK_ACC_CONST)
+  ZK_INTEGER_BINOPS(ZK_ACC_VAR)
+  ZK_INTEGER_BINOPS(ZK_VAR_CONST)
+  ZK_INTEGER_BINOPS(ZK_VAR_VAR)
+#undef ZK_POP_STORE
+#undef ZK_POP_CONST
+#undef ZK_POP_VAR
+#undef ZK_ACC_CONST
+#undef ZK_ACC_VAR
+#undef ZK_VAR_CONST
+#undef ZK_VAR_VAR
+#undef ZK_INTEGER_CELL
+#undef ZK_INTEGER_RESULT
 
   out:
     t.position = pos;
@@ -945,8 +1428,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ScriptThreadError(rt, t, pos, "out of memory");
   }
 #undef ZK_NEXT
-  // `left` went one below zero when the budget ran out before an instruction.
-  return budget - (left < 0 ? 0 : left);
+#undef ZK_STEP
+#undef ZK_GO
+#undef ZK_ADVANCE
+#undef ZK_ALONE
+  return budget - left;
 }
+
+#undef ZK_INTEGER_BINOPS
 
 }  // namespace zk

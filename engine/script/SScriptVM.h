@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -69,11 +70,15 @@ struct TScriptHooks {
 // The defaults: built-ins and game variables give a run-time error of the thread; warnings are dropped.
 TScriptHooks DefaultScriptHooks();
 
+// The machine's pre-decoded form of a code, made again whenever the code changes.
+struct TDecodedScriptCode;
+
 struct TScriptRuntime {
   TScriptCode code;
   TScriptMemory memory;
   TScriptHooks hooks = DefaultScriptHooks();
   TScriptThread* currentThread = nullptr;  // the thread whose instruction runs
+  std::shared_ptr<const TDecodedScriptCode> decodedCode;
 };
 
 // The run time of the game's one loaded script.

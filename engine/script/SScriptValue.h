@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+// The few cell operations that the script machine's loop does on every instruction; they stay
+// inline there even where the compiler would stop inlining into so large a function.
+#if defined(__GNUC__)
+#define ZK_CELL_INLINE __attribute__((always_inline))
+#else
+#define ZK_CELL_INLINE
+#endif
+
 namespace zk {
 
 enum class TValueKind : uint8_t { Empty = 0, Integer = 1, Real = 2, Address = 3, String = 4, List = 5 };
@@ -94,16 +102,16 @@ std::string ScriptRealToText(double value);
 
 class TScriptValue {
  public:
-  TScriptValue() noexcept : kind_(0), scope_(0), word_(0), bits_(0) {}
+  TScriptValue() noexcept : kind_{}, scope_{}, word_(0), bits_(0) {}
   TScriptValue(const TScriptValue& other) noexcept {
     CopyCell(other);
     if (kind_ >= 4) AddReference();
   }
   TScriptValue(TScriptValue&& other) noexcept {
     CopyCell(other);
-    other.kind_ = 0;
+    other.kind_ = TKindField{};
   }
-  TScriptValue& operator=(const TScriptValue& other) noexcept {
+  ZK_CELL_INLINE TScriptValue& operator=(const TScriptValue& other) noexcept {
     if (kind_ < 4 && other.kind_ < 4) {  // nothing shared on either side: a plain copy
       CopyCell(other);
       return *this;
@@ -114,19 +122,19 @@ class TScriptValue {
     }
     return *this;
   }
-  TScriptValue& operator=(TScriptValue&& other) noexcept {
+  ZK_CELL_INLINE TScriptValue& operator=(TScriptValue&& other) noexcept {
     if (kind_ < 4 && this != &other) {  // nothing to release here
       CopyCell(other);
-      other.kind_ = 0;
+      other.kind_ = TKindField{};
       return *this;
     }
     if (this != &other) {
       // Take the source first: it may live inside what this cell releases.
-      const uint8_t kind = other.kind_;
-      const int8_t scope = other.scope_;
+      const TKindField kind = other.kind_;
+      const TScopeField scope = other.scope_;
       const int32_t word = other.word_;
       const uint64_t bits = other.bits_;
-      other.kind_ = 0;
+      other.kind_ = TKindField{};
       if (kind_ >= 4) Release();
       kind_ = kind;
       scope_ = scope;
@@ -139,21 +147,21 @@ class TScriptValue {
 
   static TScriptValue Integer(int32_t value) noexcept {
     TScriptValue v;
-    v.kind_ = 1;
+    v.kind_ = TKindField{1};
     v.word_ = value;
     return v;
   }
   static TScriptValue Boolean(bool value) noexcept { return Integer(value ? 1 : 0); }
   static TScriptValue Real(double value) noexcept {
     TScriptValue v;
-    v.kind_ = 2;
+    v.kind_ = TKindField{2};
     v.real_ = value;
     return v;
   }
   static TScriptValue Address(int8_t scope, int32_t index) noexcept {
     TScriptValue v;
-    v.kind_ = 3;
-    v.scope_ = scope;
+    v.kind_ = TKindField{3};
+    v.scope_ = static_cast<TScopeField>(scope);
     v.word_ = index;
     return v;
   }
@@ -184,8 +192,23 @@ class TScriptValue {
     return kind_ >= 4 && kind_ == other.kind_ && bits_ != 0 && bits_ == other.bits_;
   }
 
+  // The cell becomes Integer(value), releasing what it held (the same as assigning that value;
+  // the payload word means nothing to an integer and is left as it is).
+  ZK_CELL_INLINE void SetInteger(int32_t value) noexcept {
+    if (kind_ >= 4) Release();
+    kind_ = TKindField{1};
+    scope_ = TScopeField{};
+    word_ = value;
+  }
+  ZK_CELL_INLINE void SetBoolean(bool value) noexcept { SetInteger(value ? 1 : 0); }
+
   // Finalizes the cell: it becomes empty and releases what it held.
-  void Finalize() noexcept { if (kind_ >= 4) Release(); kind_ = 0; scope_ = 0; word_ = 0; bits_ = 0; }
+  // (Word and payload mean nothing to an empty cell and are left as they are.)
+  ZK_CELL_INLINE void Finalize() noexcept {
+    if (kind_ >= 4) Release();
+    kind_ = TKindField{};
+    scope_ = TScopeField{};
+  }
 
  private:
   friend struct ScriptValueAccess;
@@ -200,8 +223,12 @@ class TScriptValue {
     bits_ = other.bits_;
   }
 
-  uint8_t kind_;
-  int8_t scope_;  // two bytes of padding follow
+  // Kind and scope as enumerations rather than plain bytes: a store to a byte may alias anything,
+  // and every one would make the compiler read the machine's stacks and depths again.
+  enum TKindField : uint8_t {};
+  enum TScopeField : int8_t {};
+  TKindField kind_;
+  TScopeField scope_;  // two bytes of padding follow
   int32_t word_;
   union {
     uint64_t bits_;  // the payload as a whole, for copying

@@ -55,6 +55,19 @@ TOutcome RunProgram(const std::string& source, bool batched, int64_t budget) {
   return o;
 }
 
+void ExpectSame(const TOutcome& batched, const TOutcome& single) {
+  EXPECT_EQ(batched.variables, single.variables);
+  EXPECT_EQ(batched.accumulator, single.accumulator);
+  EXPECT_EQ(batched.error, single.error);
+  EXPECT_EQ(batched.warnings, single.warnings);
+  EXPECT_EQ(batched.position, single.position);
+  EXPECT_EQ(batched.valueDepth, single.valueDepth);
+  EXPECT_EQ(batched.paramDepth, single.paramDepth);
+  EXPECT_EQ(batched.callDepth, single.callDepth);
+  EXPECT_EQ(batched.steps, single.steps);
+  EXPECT_EQ(batched.alive, single.alive);
+}
+
 TEST(ScriptThreadSteps, SameAsSingleSteps) {
   const char* programs[] = {
       // integers, comparisons, jumps, loops both ways, case, repeat
@@ -76,23 +89,66 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "var r; function D(n); begin result := D(n + 1); end; starting r := D(0);",
       // the end of the code reached without END
       "var r; function G; begin r := 1; end; starting G;",
+      // division by constants at the ends of the integer range, both signs
+      "var a, b, c; starting var k, n; begin for n := 0 to 7 do begin\n"
+      "case n of 0: k := 0 - 2147483647 - 1; 1: k := 2147483647; 2: k := 0 - 2147483647; 3: k := 0;\n"
+      "4: k := 1; 5: k := -1; 6: k := 123456789; else k := -987654321; end;\n"
+      "a := a + k div 7 + k mod 7 + k div -7 + k mod -7 + k div 1 + k mod 1 + k div 2 + k mod -2;\n"
+      "b := b + k div 2147483647 + k mod 2147483647 + k div -2147483647 + k mod -2147483647 + k div 65536;\n"
+      "c := [c, k div 10 mod 10, k mod 1000 div -3, k div -1, k mod -1, k div 0, k mod 0]; end; end;",
+      // the fused sequences with other kinds of values, module variables and a store into the loop variable
+      "var a, b, s, l; starting var i, j, x; begin s := 'x'; s := s + 1; x := 2.5; x := x * 2; l := [1]; x := l - 1;\n"
+      "a := s; b := l; j := b; for i := 1.5 to 4 do a := a & i; for i := 1 to 20 do i := i + 2;\n"
+      "for i := 9 downto 1 do begin j := i; b := b ^ [i mod 3, i < j, j - i, a = s]; end;\n"
+      "for i := 3 downto 5 do a := 0; a := a + i * j - i div j; end;",
+      // the value stack filling up inside the sequences of a deep recursion
+      "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
   };
   for (const char* source : programs) {
     SCOPED_TRACE(source);
     for (int64_t budget : {int64_t{1} << 40, int64_t{37}, int64_t{1}}) {
-      const TOutcome single = RunProgram(source, false, budget), batched = RunProgram(source, true, budget);
-      EXPECT_EQ(batched.variables, single.variables);
-      EXPECT_EQ(batched.accumulator, single.accumulator);
-      EXPECT_EQ(batched.error, single.error);
-      EXPECT_EQ(batched.warnings, single.warnings);
-      EXPECT_EQ(batched.position, single.position);
-      EXPECT_EQ(batched.valueDepth, single.valueDepth);
-      EXPECT_EQ(batched.paramDepth, single.paramDepth);
-      EXPECT_EQ(batched.callDepth, single.callDepth);
-      EXPECT_EQ(batched.steps, single.steps);
-      EXPECT_EQ(batched.alive, single.alive);
+      ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
     }
   }
+}
+
+// A budget ending at every instruction of a run, inside the fused sequences too, leaves the
+// thread exactly where the single steps leave it.
+TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
+  const std::string source =
+      "var r, s; starting var i, j; begin j := 3; for i := 1 to 6 do begin s := s + i mod 4 - j; r := j;\n"
+      "if i * 2 > j then j := j + 1; end; for i := 4 downto 1 do r := r - i div 2; end;";
+  const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
+  ASSERT_GT(total, 100);
+  for (int64_t budget = 1; budget <= total + 1; ++budget) {
+    SCOPED_TRACE(budget);
+    ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
+  }
+}
+
+// Code changed between two runs is run as it now stands.
+TEST(ScriptThreadSteps, ChangedCodeRunsAsChanged) {
+  TCompileFixture f;
+  ASSERT_EQ(f.Compile("var r; starting r := 5 + 2;"), "");
+  TScriptRuntime& rt = f.rt();
+  auto run = [&] {
+    auto thread = std::make_unique<TScriptThread>();
+    StartThreadAt(*thread, *rt.memory.startingBlock);
+    RunScriptThreadSteps(rt, *thread, 1000);
+    return ValueToText(rt.memory.modules[0]);
+  };
+  EXPECT_EQ(run(), "7");
+  int32_t at = -1;
+  for (int32_t p = 0; p + 1 < rt.code.Count(); ++p)
+    if (rt.code.Word(p) == Op(TOpcode::LD_INT) && rt.code.Word(p + 1) == 2) at = p + 1;
+  ASSERT_GE(at, 0);
+  rt.code.SetWord(at, 30);
+  EXPECT_EQ(run(), "35");
+  // A copy of other code with the same words counts as other code too.
+  TScriptCode other = rt.code;
+  other.SetWord(at, 100);
+  rt.code = other;
+  EXPECT_EQ(run(), "105");
 }
 
 TEST(ScriptThreadSteps, ListLimitEndsTheThreadAtTheInstruction) {
