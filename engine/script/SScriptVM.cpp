@@ -638,8 +638,9 @@ ZK_HOT_INLINE int32_t AsInteger(const TScriptValue& v) { return v.Kind() == TVal
 ZK_HOT_INLINE int32_t FrameBase(const TScriptThread& t) { return t.callDepth >= 2 ? t.callStack[static_cast<size_t>(t.callDepth - 2)] : 0; }
 ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32_t frame, int8_t scope, int32_t i) {
   if (scope == 0) {
-    const int64_t cell = static_cast<int64_t>(frame) + i - 1;
-    return cell >= 0 && cell < t.paramDepth ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+    // One unsigned test for both ends: a cell below 0 wraps past the depth.
+    const auto cell = static_cast<uint64_t>(static_cast<int64_t>(frame) + i - 1);
+    return cell < static_cast<uint64_t>(t.paramDepth) ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
   }
   if (scope > 0) {
     int32_t base = 0;
@@ -650,9 +651,15 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
     const int64_t cell = static_cast<int64_t>(base) + i - 1;
     return cell >= 0 && cell < t.paramDepth ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
   }
+  if (scope >= kScopeGlobal) {  // the variable sets, as TScriptMemory::Variable finds them
+    std::vector<TScriptValue>& set = scope == kScopeModule   ? rt.memory.modules
+                                     : scope == kScopeExport ? rt.memory.exports
+                                                             : rt.memory.globals;
+    const auto cell = static_cast<uint64_t>(static_cast<int64_t>(i) - 1);
+    return cell < set.size() ? &set[static_cast<size_t>(cell)] : nullptr;
+  }
   if (scope == kScopeStackCell) return i >= 1 && i <= t.paramDepth ? &t.paramStack[static_cast<size_t>(i - 1)] : nullptr;
-  if (scope == kScopeGameVariable) return nullptr;
-  return rt.memory.Variable(scope, i);
+  return nullptr;  // a game variable, or no scope at all
 }
 
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
@@ -934,9 +941,11 @@ std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const 
 }  // namespace
 
 // Each handler keeps its own jump to the next handler: merging them into one shared jump (which
-// GCC does by default) makes the jumps much harder to predict.
+// GCC does by default) makes the jumps much harder to predict. A cell is copied as its two 8-byte
+// words, never as one 16-byte block: the block read of a cell just written word by word cannot be
+// served from the store buffer and waits for the writes to reach the cache.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-crossjumping", "no-gcse")))
+__attribute__((optimize("no-crossjumping", "no-gcse", "no-tree-slp-vectorize")))
 #endif
 int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budget) {
   // Indexed by the handler number of the step records: first the opcodes' own handlers (0 for the
@@ -1070,7 +1079,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_ADVANCE(4);
   }
   op_ld_set: {
-    TScriptValue* cell = rt.memory.Variable(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_GLOB))), code[pos + 1]);
+    TScriptValue* cell = FastCell(rt, t, frame, static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_GLOB))), code[pos + 1]);
     if (!cell) goto single;
     t.accumulator = *cell;
     ZK_ADVANCE(4);

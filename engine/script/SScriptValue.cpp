@@ -161,10 +161,10 @@ struct ScriptValueAccess {
   static ListRep*& List(TScriptValue& v) { return v.list_; }
   static ListRep* List(const TScriptValue& v) { return v.list_; }
   static StrRep* Str(const TScriptValue& v) { return v.str_; }
-  static void SetKind(TScriptValue& v, TValueKind k) { v.kind_ = static_cast<TScriptValue::TKindField>(k); }
+  static void SetKind(TScriptValue& v, TValueKind k) { v.head_ = TScriptValue::Head(static_cast<uint8_t>(k), 0, 0); }
   // Forgets the storage without releasing it (the caller took it over).
   static void Detach(TScriptValue& v) {
-    v.kind_ = TScriptValue::TKindField{};
+    v.head_ = 0;
     v.bits_ = 0;
   }
 
@@ -223,13 +223,13 @@ void TScriptValue::AddReference() noexcept {
 
 TScriptValue TScriptValue::String(TCountedString text) noexcept {
   TScriptValue v;
-  v.kind_ = TScriptValue::TKindField{4};
+  v.head_ = TScriptValue::Head(4, 0, 0);
   v.str_ = std::exchange(text.rep_, nullptr);
   return v;
 }
 TScriptValue TScriptValue::EmptyList() noexcept {
   TScriptValue v;
-  v.kind_ = TScriptValue::TKindField{5};
+  v.head_ = TScriptValue::Head(5, 0, 0);
   v.list_ = nullptr;
   return v;
 }

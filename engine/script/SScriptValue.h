@@ -6,6 +6,7 @@
 // and copy it only when a shared one is changed, so loading a large list into the accumulator or
 // passing it to a built-in costs no copy.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -102,14 +103,14 @@ std::string ScriptRealToText(double value);
 
 class TScriptValue {
  public:
-  TScriptValue() noexcept : kind_{}, scope_{}, word_(0), bits_(0) {}
+  TScriptValue() noexcept : head_(0), bits_(0) {}
   TScriptValue(const TScriptValue& other) noexcept {
     CopyCell(other);
     if (kind_ >= 4) AddReference();
   }
   TScriptValue(TScriptValue&& other) noexcept {
     CopyCell(other);
-    other.kind_ = TKindField{};
+    other.head_ = 0;
   }
   ZK_CELL_INLINE TScriptValue& operator=(const TScriptValue& other) noexcept {
     if (kind_ < 4 && other.kind_ < 4) {  // nothing shared on either side: a plain copy
@@ -125,20 +126,16 @@ class TScriptValue {
   ZK_CELL_INLINE TScriptValue& operator=(TScriptValue&& other) noexcept {
     if (kind_ < 4 && this != &other) {  // nothing to release here
       CopyCell(other);
-      other.kind_ = TKindField{};
+      other.head_ = 0;
       return *this;
     }
     if (this != &other) {
       // Take the source first: it may live inside what this cell releases.
-      const TKindField kind = other.kind_;
-      const TScopeField scope = other.scope_;
-      const int32_t word = other.word_;
+      const uint64_t head = other.head_;
       const uint64_t bits = other.bits_;
-      other.kind_ = TKindField{};
+      other.head_ = 0;
       if (kind_ >= 4) Release();
-      kind_ = kind;
-      scope_ = scope;
-      word_ = word;
+      head_ = head;
       bits_ = bits;
     }
     return *this;
@@ -147,22 +144,19 @@ class TScriptValue {
 
   static TScriptValue Integer(int32_t value) noexcept {
     TScriptValue v;
-    v.kind_ = TKindField{1};
-    v.word_ = value;
+    v.head_ = Head(1, 0, value);
     return v;
   }
   static TScriptValue Boolean(bool value) noexcept { return Integer(value ? 1 : 0); }
   static TScriptValue Real(double value) noexcept {
     TScriptValue v;
-    v.kind_ = TKindField{2};
+    v.head_ = Head(2, 0, 0);
     v.real_ = value;
     return v;
   }
   static TScriptValue Address(int8_t scope, int32_t index) noexcept {
     TScriptValue v;
-    v.kind_ = TKindField{3};
-    v.scope_ = static_cast<TScopeField>(scope);
-    v.word_ = index;
+    v.head_ = Head(3, scope, index);
     return v;
   }
   static TScriptValue String(TCountedString text) noexcept;
@@ -193,12 +187,10 @@ class TScriptValue {
   }
 
   // The cell becomes Integer(value), releasing what it held (the same as assigning that value;
-  // the payload word means nothing to an integer and is left as it is).
+  // the payload means nothing to an integer and is left as it is).
   ZK_CELL_INLINE void SetInteger(int32_t value) noexcept {
     if (kind_ >= 4) Release();
-    kind_ = TKindField{1};
-    scope_ = TScopeField{};
-    word_ = value;
+    head_ = Head(1, 0, value);
   }
   ZK_CELL_INLINE void SetBoolean(bool value) noexcept { SetInteger(value ? 1 : 0); }
 
@@ -206,30 +198,38 @@ class TScriptValue {
   // (Word and payload mean nothing to an empty cell and are left as they are.)
   ZK_CELL_INLINE void Finalize() noexcept {
     if (kind_ >= 4) Release();
-    kind_ = TKindField{};
-    scope_ = TScopeField{};
+    head_ = 0;
   }
 
  private:
   friend struct ScriptValueAccess;
   void Release() noexcept;
   void AddReference() noexcept;
-  // The fields of the cell as they are; reference counts are the caller's affair. (Field by
-  // field: a block copy right after a narrow field store stalls the processor.)
+  // The fields of the cell as they are; reference counts are the caller's affair.
   void CopyCell(const TScriptValue& other) noexcept {
-    kind_ = other.kind_;
-    scope_ = other.scope_;
-    word_ = other.word_;
+    head_ = other.head_;
     bits_ = other.bits_;
+  }
+  // Kind, scope and word as the one 64-bit head word they share.
+  static constexpr uint64_t Head(uint8_t kind, int8_t scope, int32_t word) noexcept {
+    return kind | (uint64_t{static_cast<uint8_t>(scope)} << 8) | (uint64_t{static_cast<uint32_t>(word)} << 32);
   }
 
   // Kind and scope as enumerations rather than plain bytes: a store to a byte may alias anything,
   // and every one would make the compiler read the machine's stacks and depths again.
   enum TKindField : uint8_t {};
   enum TScopeField : int8_t {};
-  TKindField kind_;
-  TScopeField scope_;  // two bytes of padding follow
-  int32_t word_;
+  // The head is only ever written whole (head_), and read by its fields: a read that takes in more
+  // than one earlier narrow write cannot be served from the processor's store buffer and stalls.
+  union {
+    struct {
+      TKindField kind_;
+      TScopeField scope_;
+      uint16_t unused_;
+      int32_t word_;
+    };
+    uint64_t head_;
+  };
   union {
     uint64_t bits_;  // the payload as a whole, for copying
     double real_;
@@ -238,6 +238,7 @@ class TScriptValue {
   };
 };
 static_assert(sizeof(TScriptValue) == 16);
+static_assert(std::endian::native == std::endian::little, "the head word of a script value is laid out little-endian");
 
 // Cell operations.
 inline void FinalizeValue(TScriptValue& cell) noexcept { cell.Finalize(); }
