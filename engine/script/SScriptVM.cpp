@@ -820,7 +820,11 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   auto fuse = [&](int32_t handler, int32_t instructions) {
     s.handler = static_cast<uint8_t>(handler);
     s.count = static_cast<uint8_t>(instructions);
-    s.magic = DivisionMagic(s.b);
+  };
+  // The constant c as the right operand of a fused operation.
+  auto constant = [&](int32_t c) {
+    s.b = c;
+    s.magic = DivisionMagic(c);
   };
   int8_t scope;
   int32_t index;
@@ -832,7 +836,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     if (at(p + 4) == Op(TOpcode::PUSH)) {
       const int32_t next = at(p + 5);
       if (next == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 7), code[p + 6]) >= 0) {
-        s.b = code[p + 6];
+        constant(code[p + 6]);
         fuse(kVarConst + BinopIndex(at(p + 7)), 4);
       } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
         fuse(kVarVar + BinopIndex(at(p + 9)), 4);
@@ -881,13 +885,13 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   switch (static_cast<TOpcode>(op)) {
     case TOpcode::LD_INT:
       if (ConstantBinopIndex(at(p + 2), code[p + 1]) >= 0) {
-        s.b = code[p + 1];
+        constant(code[p + 1]);
         fuse(kPopConst + BinopIndex(at(p + 2)), 2);
       }
       break;
     case TOpcode::PUSH:
       if (at(p + 1) == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 3), code[p + 2]) >= 0) {
-        s.b = code[p + 2];
+        constant(code[p + 2]);
         fuse(kAccConst + BinopIndex(at(p + 3)), 3);
       } else if (second(p + 1) && BinopIndex(at(p + 5)) >= 0) {
         fuse(kAccVar + BinopIndex(at(p + 5)), 3);
