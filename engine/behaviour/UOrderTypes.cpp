@@ -13,12 +13,9 @@ namespace zk {
 
 namespace {
 
-bool IsPerson(const tclovek* u) { return u && u->kind == kKindPerson; }
-bool IsVehicle(const tclovek* u) { return u && u->kind == kKindVehicle; }
-bool IsBuilding(const tclovek* u) { return u && u->kind == kKindBuilding; }
 bool IsCrate(const tclovek* u) { return u && u->kind == kKindCrate; }
 
-bool IsPersonOrVehicle(const tclovek* u) { return IsPerson(u) || IsVehicle(u); }
+bool IsPersonOrVehicle(const tclovek* u) { return IsPersonUnit(u) || IsVehicleUnit(u); }
 bool UnderConstruction(const tclovek* u) { return u->action == kActionUnderConstruction; }
 
 const ObstacleRecord* EnvironmentAt(int32_t c, int32_t r) {
@@ -102,9 +99,9 @@ bool ArtifactAllowed(const tclovek* a, const tclovek* t) {
   if (mode != 4 && (mode < 8 || mode > 15)) return false;
   if (mode >= 8) {
     switch ((mode - 8) % 4) {
-      case 1: if (!IsPerson(t)) return false; break;
-      case 2: if (!IsVehicle(t)) return false; break;
-      case 3: if (!IsBuilding(t)) return false; break;
+      case 1: if (!IsPersonUnit(t)) return false; break;
+      case 2: if (!IsVehicleUnit(t)) return false; break;
+      case 3: if (!IsBuildingUnit(t)) return false; break;
       default: break;
     }
   }
@@ -123,7 +120,7 @@ bool OnHex(const tclovek* a, int32_t& c, int32_t& r, int32_t type) {
     case kOrderMove: case kOrderAttack: case kOrderDelayedCharge: case kOrderRemoteCharge:
       return OpenHex(c, r);
     case kOrderRemoteVehicle:
-      return IsVehicle(a) && a->vehicle.remoteDriver != nullptr;
+      return IsVehicleUnit(a) && a->vehicle.remoteDriver != nullptr;
     case kOrderTransportCans: return CanTransport(a, nullptr, c, r, 1);
     case kOrderTransportOil: return CanTransport(a, nullptr, c, r, 2);
     case kOrderTransportSiberite: return CanTransport(a, nullptr, c, r, 3);
@@ -131,7 +128,7 @@ bool OnHex(const tclovek* a, int32_t& c, int32_t& r, int32_t type) {
     case kOrderSpaceShift: case kOrderTimeShift:
       return true;
     case kOrderTeleportExit:
-      return IsPerson(a) && a->person.class_ == 4;
+      return IsPersonUnit(a) && a->person.class_ == 4;
     case kOrderHiddenCamera:
       return EnvironmentCanBeDestroyed(EnvironmentAt(c, r));
     case kOrderContaminate:
@@ -143,7 +140,7 @@ bool OnHex(const tclovek* a, int32_t& c, int32_t& r, int32_t type) {
     case kOrderUseArtifact:
       return ArtifactAllowed(a, nullptr);
     case kOrderEngineerToRemembered:
-      return IsPerson(a) && a->person.class_ == 2 && RememberedAt(c, r, a, type);
+      return IsPersonUnit(a) && a->person.class_ == 2 && RememberedAt(c, r, a, type);
     default:
       return false;
   }
@@ -156,7 +153,7 @@ bool OnTarget(const tclovek* a, const tclovek* t, int32_t type, bool friendship,
     case kOrderMove: case kOrderDelayedCharge: case kOrderRemoteCharge: case kOrderAttackGround:
       return true;
     case kOrderAttack:
-      return queued || !(IsPerson(t) && t->person.container);
+      return queued || !(IsPersonUnit(t) && t->person.container);
     case kOrderHeal:
       return IsAbleScientist(a) && CanBeHealed(t) && (friendAsked || IsTiger(t) || IsChassis31Vehicle(t));
     case kOrderRepairVehicle:
@@ -174,75 +171,75 @@ bool OnTarget(const tclovek* a, const tclovek* t, int32_t type, bool friendship,
     case kOrderRefuel:
       return HasCargoOfKind(a, 2) && NeedsRefuel(t) && t != a && friendAsked;
     case kOrderPushVehicle:
-      return IsPerson(a) && GetHumanClassType(a) == 3 && IsPushableVehicle(t);
+      return IsPersonUnit(a) && GetHumanClassType(a) == 3 && IsPushableVehicle(t);
     case kOrderBoardVehicle: {
-      if (!IsPerson(a) || !CanVehicleTakeHuman(t, a)) return false;
+      if (!IsPersonUnit(a) || !CanVehicleTakeHuman(t, a)) return false;
       const pjednotka c = a->person.container;
-      return (!c || IsBuilding(c)) && t->lives >= 251 && !UnderConstruction(t);
+      return (!c || IsBuildingUnit(c)) && t->lives >= 251 && !UnderConstruction(t);
     }
     case kOrderHelpConstruct:
       return CanHelpConstruct(a, t) && IsBuildingUnderConstruction(t) && friendAsked;
     case kOrderPickUpCrate:
-      return CanCarryCargo(a) && IsCrate(t) && !(IsPerson(a) && t->crateType == kMaterialArtifact && t->animState2 != 1);
+      return CanCarryCargo(a) && IsCrate(t) && !(IsPersonUnit(a) && t->crateType == kMaterialArtifact && t->animState2 != 1);
     case kOrderEnterBuilding: {
       if (!IsEnterableBuilding(t) || t->lives <= kLivesAble) return false;
-      const bool personOutside = IsPerson(a) && a->person.container != t;
-      const bool crewedBuilding = IsBuilding(a) && a->building.insideCount > 0 && a != t;
+      const bool personOutside = IsPersonUnit(a) && a->person.container != t;
+      const bool crewedBuilding = IsBuildingUnit(a) && a->building.insideCount > 0 && a != t;
       return (personOutside || crewedBuilding) && (!IsHostileUnit(a, t) || t->building.insideCount == 0);
     }
     case kOrderCapture:
       // Only the stores of a base can be taken; a building outside any base always can.
-      return IsBuilding(t) && t->side != a->side && IsPerson(a) && GetHumanClassType(a) == 2 &&
+      return IsBuildingUnit(t) && t->side != a->side && IsPersonUnit(a) && GetHumanClassType(a) == 2 &&
              (t->building.base < 1 || IsStoreBuilding(t)) && t->building.insideCount == 0;
     case kOrderUnloadAtStore:
       return HasCargoToUnload(a, false) && IsStoreBuilding(t) && !UnderConstruction(t) && t->lives > kLivesAble &&
-             !(IsVehicle(a) && a->vehicle.outOfFuel) && friendly;
+             !(IsVehicleUnit(a) && a->vehicle.outOfFuel) && friendly;
     case kOrderTameBeast:
       return CanTame(a, t) && (IsChassis31Vehicle(t) || IsTiger(t));
     case kOrderChooseTeleport:
       return IsRussianScientist(a) && IsTeleport(t) && friendly;
     case kOrderUseTeleport:
-      return (IsPerson(a) || (IsVehicle(a) && a->vehicle.chassisClass != 2)) && IsTeleport(t);
+      return (IsPersonUnit(a) || (IsVehicleUnit(a) && a->vehicle.chassisClass != 2)) && IsTeleport(t);
     case kOrderInfect:
       return CanInfect(a) && IsComputerVehicle(t) && a->side != t->side;
     case kOrderFetchFromStore:
-      return CanCarryCargo(a) && IsStoreBuilding(t) && t->transport && !(IsVehicle(a) && a->vehicle.outOfFuel) &&
+      return CanCarryCargo(a) && IsStoreBuilding(t) && t->transport && !(IsVehicleUnit(a) && a->vehicle.outOfFuel) &&
              !UnderConstruction(t) && friendly;
     case kOrderContaminate:
       return IsArabianScientist(a) && BuildingKindOf(t) == 30;
     case kOrderSoporificShot:
-      return IsPerson(a) && a->person.class_ == 5 && (IsPerson(t) || IsDrivenVehicle(t));
+      return IsPersonUnit(a) && a->person.class_ == 5 && (IsPersonUnit(t) || IsDrivenVehicle(t));
     case kOrderTakeFuel: {
       if (!NeedsRefuel(a) || a->vehicle.fuelMax - a->vehicle.fuel <= 3333) return false;
-      if (IsVehicle(t)) return HasCargoOfKind(t, 2);
+      if (IsVehicleUnit(t)) return HasCargoOfKind(t, 2);
       const int32_t k = BuildingKindOf(t);
       const bool supplier = ((k >= 0 && k <= 3) || k == 29) && IsUnitUsable(t);
       return (supplier || ExtensionAttachedToFactory(t)) && !UnderConstruction(t) && friendAsked;
     }
     case kOrderDismantle:
-      return IsPerson(a) && a->person.class_ == 2 && IsBuilding(t);
+      return IsPersonUnit(a) && a->person.class_ == 2 && IsBuildingUnit(t);
     case kOrderRecycle: {
       const int32_t k = BuildingKindOf(t);
-      return IsVehicle(a) && (k == 2 || k == 3) && !UnderConstruction(t);
+      return IsVehicleUnit(a) && (k == 2 || k == 3) && !UnderConstruction(t);
     }
     case kOrderChooseScientist:
       return IsTeleport(a) && IsRussianScientist(t) && friendly;
     case kOrderGiveCargo:
-      return IsPerson(a) && HasCargoToUnload(a, false) && CanLoadCargo(t, 10) && friendly &&
-             !(IsPerson(t) && t->side == a->side);
+      return IsPersonUnit(a) && HasCargoToUnload(a, false) && CanLoadCargo(t, 10) && friendly &&
+             !(IsPersonUnit(t) && t->side == a->side);
     case kOrderLinkVehicle:
-      return GetRemoteController(a) && IsVehicle(t) && t->vehicle.control == 2 && !t->vehicle.remoteDriver &&
+      return GetRemoteController(a) && IsVehicleUnit(t) && t->vehicle.control == 2 && !t->vehicle.remoteDriver &&
              friendAsked;
     case kOrderUnlinkVehicle: {
-      if (!IsVehicle(t) || t->vehicle.control != 2) return false;
+      if (!IsVehicleUnit(t) || t->vehicle.control != 2) return false;
       const pjednotka r = t->vehicle.remoteDriver;
-      const bool controls = IsPerson(a) ? r == a : (r && IsPerson(r) && r->person.container == a);
+      const bool controls = IsPersonUnit(a) ? r == a : (r && IsPersonUnit(r) && r->person.container == a);
       return controls && friendAsked;
     }
     case kOrderUseArtifact:
       return ArtifactAllowed(a, t);
     case kOrderLinkToBase:
-      return IsBuilding(a) && IsBuilding(t) && CanBuildingJoinBase(t, a->building.base);
+      return IsBuildingUnit(a) && IsBuildingUnit(t) && CanBuildingJoinBase(t, a->building.base);
     default:
       return false;
   }
@@ -255,7 +252,7 @@ bool CanDoAction(const tclovek* actor, const tclovek* target, int32_t& column, i
   bool linkable = false;
   if (type == kOrderLinkToController)
     linkable = target && GetRemoteController(target) &&
-               (!actor || (IsVehicle(actor) && (!friendship || IsFriendSide(actor, target))));
+               (!actor || (IsVehicleUnit(actor) && (!friendship || IsFriendSide(actor, target))));
   if (!actor || !actor->placed || (target && (target->id == actor->id || !target->placed))) return linkable;
   if (type == kOrderLinkToController) return linkable;
   return target ? OnTarget(actor, target, type, friendship, queued) : OnHex(actor, column, row, type);
@@ -270,13 +267,13 @@ int32_t ChooseDefaultAction(const tclovek* actor, const tclovek* target, int32_t
   if (!actor || !actor->placed) return kOrderNone;
   if (!target) {
     if (!IsHexOutsideMap(column, row) && CanCarryCargo(actor) && RememberedCrateAt(column, row)) return kOrderPickUpCrate;
-    if (IsVehicle(actor) && HasWeaponClass12(actor) && !IsHexOutsideOrUnusable(column, row) &&
+    if (IsVehicleUnit(actor) && HasWeaponClass12(actor) && !IsHexOutsideOrUnusable(column, row) &&
         EnvironmentCanBeDestroyed(EnvironmentAt(column, row)))
       return kOrderAttack;
     for (int32_t type : {kOrderEngineerToRemembered, kOrderAttackRemembered})
       if (CanDoAction(actor, nullptr, column, row, type, true, queued)) return type;
   }
-  if (!target || !target->placed) return (IsBuilding(actor) && actor->building.insideCount == 0) ? 0 : kOrderMove;
+  if (!target || !target->placed) return (IsBuildingUnit(actor) && actor->building.insideCount == 0) ? 0 : kOrderMove;
   if (target->id == actor->id) return kOrderNone;
   if (IsInvisibleNow(target) && target->side != actor->side) return kOrderApproachInvisible;
 
@@ -292,14 +289,14 @@ int32_t ChooseDefaultAction(const tclovek* actor, const tclovek* target, int32_t
   if (IsHostileUnit(actor, target)) {
     if (target->lives <= kLivesAble && allowed(kOrderInfect)) return kOrderInfect;
     if (CanUnitAttack(actor)) return kOrderAttack;
-    return IsBuilding(actor) ? kOrderNone : kOrderMove;
+    return IsBuildingUnit(actor) ? kOrderNone : kOrderMove;
   }
   if (allowed(kOrderEnterBuilding)) return kOrderEnterBuilding;
   if (CanUnitAttack(actor) && !IsCrate(target) && (target->side == 0 || IsNeutralTo(actor, target))) return kOrderAttack;
   if (SideAttitude(actor->side, target->side) == 2 && IsAbleMechanic(actor) && IsDamagedVehicle(target) &&
       target->vehicle.control == 1 && !target->vehicle.driver)
     return kOrderRepairVehicle;
-  return (IsPerson(target) && target->person.container) ? kOrderNone : kOrderMove;
+  return (IsPersonUnit(target) && target->person.container) ? kOrderNone : kOrderMove;
 }
 
 int32_t ChooseDefaultActionOn(const tclovek* actor, const tclovek* target, bool queued) {

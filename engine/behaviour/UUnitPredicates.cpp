@@ -32,11 +32,8 @@ enum : int32_t {
 // Options of the side-option order.
 enum : int32_t { kIdleMarker = 150, kRunAwayWounded = 152, kRunAwayNonCombat = 153, kRunAwayVehicles = 154 };
 
-bool IsPerson(const tclovek* u) { return u && u->kind == kKindPerson; }
-bool IsVehicle(const tclovek* u) { return u && u->kind == kKindVehicle; }
-bool IsBuilding(const tclovek* u) { return u && u->kind == kKindBuilding; }
 
-int32_t ClassOf(const tclovek* u) { return IsPerson(u) ? u->person.class_ : 0; }
+int32_t ClassOf(const tclovek* u) { return IsPersonUnit(u) ? u->person.class_ : 0; }
 
 int32_t ClassTypeOfClass(int32_t cls) {
   using Classes = decltype(defhuman.classes);
@@ -48,7 +45,7 @@ bool IsManualOrRider(const tclovek* v) { return ControlOf(v) == 1 || ControlOf(v
 
 bool HasAbleDriver(const tclovek* v) { return v->vehicle.driver && IsAble(v->vehicle.driver); }
 
-int32_t SkillOf(const tclovek* h, int32_t skill) { return IsPerson(h) ? h->person.skill[skill] : 0; }
+int32_t SkillOf(const tclovek* h, int32_t skill) { return IsPersonUnit(h) ? h->person.skill[skill] : 0; }
 
 template <typename F>
 pjednotka FirstUnit(F&& accept) {
@@ -74,7 +71,7 @@ int32_t OnlyUnitId(F&& accept) {
 
 // The occupants of a building (the first insideCount slots of its list, at most 16).
 int32_t OccupantCount(const tclovek* b) {
-  if (!IsBuilding(b)) return 0;
+  if (!IsBuildingUnit(b)) return 0;
   const int32_t n = b->building.insideCount;
   return n > 16 ? 16 : n;
 }
@@ -83,7 +80,7 @@ int32_t OccupantCount(const tclovek* b) {
 // a unit of side 0 attacking the side (when nature counts). Never a building of kind 38.
 bool HostileTo(int32_t side, const tclovek* u, bool natureCounts) {
   if (BuildingKindOf(u) == 38) return false;
-  const bool crewless = IsVehicle(u) && IsManualOrRider(u) && !u->vehicle.driver;
+  const bool crewless = IsVehicleUnit(u) && IsManualOrRider(u) && !u->vehicle.driver;
   if (!crewless && SideAttitude(side, u->side) == 2) return true;
   return natureCounts && u->side == 0 && u->attackTarget && u->attackTarget->side == side;
 }
@@ -108,21 +105,21 @@ int32_t GetUnitCategory(const tclovek* u) {
 
 int32_t GetHumanClass(const tclovek* u) { return ClassOf(u); }
 
-int32_t GetHumanClassType(const tclovek* u) { return IsPerson(u) ? ClassTypeOfClass(u->person.class_) : 0; }
+int32_t GetHumanClassType(const tclovek* u) { return IsPersonUnit(u) ? ClassTypeOfClass(u->person.class_) : 0; }
 
 int32_t GetBuildingKind(int32_t type) {
   using Rows = decltype(defbuildings.buildings);
   return Rows::Contains(type) ? defbuildings.buildings[type].kind : -1;
 }
 
-int32_t BuildingKindOf(const tclovek* u) { return IsBuilding(u) ? GetBuildingKind(u->building.btype) : -1; }
+int32_t BuildingKindOf(const tclovek* u) { return IsBuildingUnit(u) ? GetBuildingKind(u->building.btype) : -1; }
 
 int32_t FindBuildingType(int32_t kind, int32_t nation) { return FindNationBuildingType(kind, nation); }
 
 int32_t LookupBuildingType(int32_t kind, int32_t nation) { return FindBuildingType(kind, nation); }
 
 bool IsWildCreature(const tclovek* u) {
-  if (!IsPerson(u) || u->side != 0) return false;
+  if (!IsPersonUnit(u) || u->side != 0) return false;
   switch (u->person.class_) {
     case 12: case 13: case 14: case 18: case 20: case 21: return true;
     default: return false;
@@ -133,26 +130,26 @@ bool IsTiger(const tclovek* u) { return ClassOf(u) == 14; }
 bool IsBaggie(const tclovek* u) { return ClassOf(u) == 13; }
 bool IsPhororhacos(const tclovek* u) { return ClassOf(u) == 18; }
 bool IsClass21Human(const tclovek* u) { return ClassOf(u) == 21; }
-bool IsChassis31Vehicle(const tclovek* u) { return IsVehicle(u) && u->vehicle.chassis == 31; }
-bool HasWeaponClass12(const tclovek* u) { return IsVehicle(u) && u->weaponKind == 12; }
+bool IsChassis31Vehicle(const tclovek* u) { return IsVehicleUnit(u) && u->vehicle.chassis == 31; }
+bool HasWeaponClass12(const tclovek* u) { return IsVehicleUnit(u) && u->weaponKind == 12; }
 
 bool IsDoubleLaser(const tclovek* u) {
-  return (IsVehicle(u) && u->vehicle.weapon == 10) || (IsBuilding(u) && u->building.turretWeapon == 10);
+  return (IsVehicleUnit(u) && u->vehicle.weapon == 10) || (IsBuildingUnit(u) && u->building.turretWeapon == 10);
 }
 
 bool IsTimeLapser(const tclovek* u) {
-  return (IsVehicle(u) && u->vehicle.weapon == 49) || (IsBuilding(u) && u->building.turretWeapon == 49);
+  return (IsVehicleUnit(u) && u->vehicle.weapon == 49) || (IsBuildingUnit(u) && u->building.turretWeapon == 49);
 }
 
-bool IsRemoteControlledVehicle(const tclovek* u) { return IsVehicle(u) && u->vehicle.chassisClass == 2; }
-bool IsOrdinaryVehicle(const tclovek* u) { return IsVehicle(u) && u->vehicle.chassisClass != 3; }
+bool IsRemoteControlledVehicle(const tclovek* u) { return IsVehicleUnit(u) && u->vehicle.chassisClass == 2; }
+bool IsOrdinaryVehicle(const tclovek* u) { return IsVehicleUnit(u) && u->vehicle.chassisClass != 3; }
 
 bool IsHumanOrCrewlessVehicle(const tclovek* u) {
-  return IsPerson(u) || (IsVehicle(u) && u->vehicle.chassisClass == 3);
+  return IsPersonUnit(u) || (IsVehicleUnit(u) && u->vehicle.chassisClass == 3);
 }
 
 bool IsComputerVehicle(const tclovek* u) {
-  return IsVehicle(u) && u->vehicle.control == 3 && u->vehicle.chassisClass != 2;
+  return IsVehicleUnit(u) && u->vehicle.control == 3 && u->vehicle.chassisClass != 2;
 }
 
 bool IsTeleport(const tclovek* u) { return BuildingKindOf(u) == 34; }
@@ -163,15 +160,15 @@ bool IsStoreBuilding(const tclovek* u) {
 }
 
 bool IsBuildingUnderConstruction(const tclovek* u) {
-  return IsBuilding(u) && u->action == kActionUnderConstruction;
+  return IsBuildingUnit(u) && u->action == kActionUnderConstruction;
 }
 
-bool IsImportantHuman(const tclovek* u) { return IsPerson(u) && u->person.importance >= 100; }
+bool IsImportantHuman(const tclovek* u) { return IsPersonUnit(u) && u->person.importance >= 100; }
 bool IsRussianScientist(const tclovek* u) { return ClassOf(u) == 4 && u->nation == 3; }
 bool IsArabianScientist(const tclovek* u) { return ClassOf(u) == 4 && u->nation == 2; }
 
 bool IsEngineerOrCrane(const tclovek* u) {
-  return ClassOf(u) == 2 || (IsVehicle(u) && (u->vehicle.weapon == 13 || u->vehicle.weapon == 52));
+  return ClassOf(u) == 2 || (IsVehicleUnit(u) && (u->vehicle.weapon == 13 || u->vehicle.weapon == 52));
 }
 
 bool IsNonCombatWeapon(int32_t weapon) {
@@ -185,7 +182,7 @@ bool IsNonCombatWeapon(int32_t weapon) {
 
 bool IsEnterableBuilding(const tclovek* u) {
   using Rows = decltype(defbuildings.buildings);
-  return IsBuilding(u) && Rows::Contains(u->building.btype) && defbuildings.buildings[u->building.btype].humans > 0;
+  return IsBuildingUnit(u) && Rows::Contains(u->building.btype) && defbuildings.buildings[u->building.btype].humans > 0;
 }
 
 // ---- sides and visibility ----
@@ -219,7 +216,7 @@ bool IsUnitShownToLocalSide(const tclovek* u) {
 }
 
 bool CanBeInvisible(const tclovek* u) {
-  if (!IsPerson(u) || u->side == 0 || GetHumanClassType(u) == 6) return false;
+  if (!IsPersonUnit(u) || u->side == 0 || GetHumanClassType(u) == 6) return false;
   if (SideRecordByte(u->side) != 0 && SideResearched(u->side, kTechPartInvis)) return true;
   if (u->tasks && u->tasks->code == 'I' && u->tasks->param1 == 1) return true;
   return u->action == kActionInvisible && u->actionX == 1;
@@ -229,10 +226,10 @@ bool IsInvisibleNow(const tclovek* u) { return CanBeInvisible(u) && u->action ==
 
 // ---- ability to act ----
 
-bool IsAsleep(const tclovek* u) { return IsPerson(u) && u->person.stunTicks > 0; }
+bool IsAsleep(const tclovek* u) { return IsPersonUnit(u) && u->person.stunTicks > 0; }
 
 bool IsWoundedButAble(const tclovek* u) {
-  return IsPerson(u) && u->side >= 1 && u->side <= 8 && u->lives > 0 && (u->nation == 0 || u->nation == 2) &&
+  return IsPersonUnit(u) && u->side >= 1 && u->side <= 8 && u->lives > 0 && (u->nation == 0 || u->nation == 2) &&
          !IsAsleep(u) && SideResearched(u->side, kTechStimDrugs);
 }
 
@@ -290,7 +287,7 @@ bool IsUnitFreeToAct(const tclovek* u) {
 
 bool IsUnitCommandableLocally(const tclovek* u) {
   if (!IsOwnedByLocalSide(u)) return false;
-  if (!IsVehicle(u)) return true;
+  if (!IsVehicleUnit(u)) return true;
   if (IsManualOrRider(u) && !u->vehicle.driver && !FindVehiclePusher(u)) return false;
   return HasWorkingRemoteControl(u);
 }
@@ -337,11 +334,11 @@ int32_t GetUnitWarningState(const tclovek* u) {
 
 // ---- specialists ----
 
-bool IsAbleScientist(const tclovek* u) { return IsPerson(u) && IsUnitUsable(u) && GetHumanClassType(u) == 4; }
-bool IsAbleMechanic(const tclovek* u) { return IsPerson(u) && IsUnitUsable(u) && GetHumanClassType(u) == 3; }
+bool IsAbleScientist(const tclovek* u) { return IsPersonUnit(u) && IsUnitUsable(u) && GetHumanClassType(u) == 4; }
+bool IsAbleMechanic(const tclovek* u) { return IsPersonUnit(u) && IsUnitUsable(u) && GetHumanClassType(u) == 3; }
 
 bool IsAbleSoldierClass(const tclovek* u) {
-  return IsPerson(u) && IsUnitUsable(u) && (ClassOf(u) == 1 || ClassOf(u) == 7);
+  return IsPersonUnit(u) && IsUnitUsable(u) && (ClassOf(u) == 1 || ClassOf(u) == 7);
 }
 
 bool CanInfect(const tclovek* u) { return ClassOf(u) == 4 && SideResearched(u->side, kTechVirus); }
@@ -356,30 +353,30 @@ bool CanTame(const tclovek* a, const tclovek* target) {
   if (!target) return true;
   if (target->lives <= kLivesAble) return false;
   if (cls == 4)
-    return IsPerson(target) && GetHumanClassType(target) == 6 && target->side == 0 && SideResearched(a->side, kTechApeLang);
+    return IsPersonUnit(target) && GetHumanClassType(target) == 6 && target->side == 0 && SideResearched(a->side, kTechApeLang);
   return (IsChassis31Vehicle(target) && target->side != a->side) || (IsTiger(target) && !target->person.tamer);
 }
 
 bool CanRepairBuilding(const tclovek* a, const tclovek* b) {
   if (!a || BuildingKindOf(b) == 37) return false;
-  if (IsPerson(a)) return IsUnitUsable(a) && (ClassOf(a) == 2 || ClassOf(a) == 16);
-  return IsVehicle(a) && IsUnitUsable(a) && (a->vehicle.weapon == 13 || a->vehicle.weapon == 52);
+  if (IsPersonUnit(a)) return IsUnitUsable(a) && (ClassOf(a) == 2 || ClassOf(a) == 16);
+  return IsVehicleUnit(a) && IsUnitUsable(a) && (a->vehicle.weapon == 13 || a->vehicle.weapon == 52);
 }
 
 bool CanHelpConstruct(const tclovek* a, const tclovek* b) {
   if (!a) return false;
   if (BuildingKindOf(b) == 37) return ClassOf(a) == 3;
-  if (IsPerson(a)) return GetHumanClassType(a) != 6 || ClassOf(a) == 16;
-  return IsVehicle(a) && IsUnitUsable(a) && (a->vehicle.weapon == 13 || a->vehicle.weapon == 52);
+  if (IsPersonUnit(a)) return GetHumanClassType(a) != 6 || ClassOf(a) == 16;
+  return IsVehicleUnit(a) && IsUnitUsable(a) && (a->vehicle.weapon == 13 || a->vehicle.weapon == 52);
 }
 
 bool BuildingNeedsRepair(const tclovek* b, const tclovek* a) {
-  if (!IsBuilding(b)) return false;
-  return b->lives < b->maxLives || (IsPerson(a) && a->person.skill[2] > b->building.level);
+  if (!IsBuildingUnit(b)) return false;
+  return b->lives < b->maxLives || (IsPersonUnit(a) && a->person.skill[2] > b->building.level);
 }
 
 bool CanTrainAs(const tclovek* h, const tclovek* b, int32_t& cls) {
-  if (!IsPerson(h) || !IsBuilding(b) || cls == ClassOf(h)) return false;
+  if (!IsPersonUnit(h) || !IsBuildingUnit(b) || cls == ClassOf(h)) return false;
   const int32_t type = GetHumanClassType(h);
   const int32_t side = b->side;
   const int32_t nation = b->nation;
@@ -418,8 +415,8 @@ bool CanTrainAs(const tclovek* h, const tclovek* b, int32_t& cls) {
 
 // ---- vehicles and crews ----
 
-bool IsDriverlessVehicle(const tclovek* v) { return IsVehicle(v) && IsManualOrRider(v) && !v->vehicle.driver; }
-bool HasDriver(const tclovek* v) { return IsVehicle(v) && IsManualOrRider(v) && v->vehicle.driver; }
+bool IsDriverlessVehicle(const tclovek* v) { return IsVehicleUnit(v) && IsManualOrRider(v) && !v->vehicle.driver; }
+bool HasDriver(const tclovek* v) { return IsVehicleUnit(v) && IsManualOrRider(v) && v->vehicle.driver; }
 bool IsDrivenVehicle(const tclovek* v) { return HasDriver(v); }
 
 namespace {
@@ -427,51 +424,51 @@ bool BoardingUnlocked(const tclovek* v) { return GameTick() + 100 >= v->vehicle.
 }  // namespace
 
 bool IsVehicleFreeToBoard(const tclovek* v) {
-  if (!IsVehicle(v) || v->vehicle.driver) return false;
+  if (!IsVehicleUnit(v) || v->vehicle.driver) return false;
   const bool control = ControlOf(v) == 1 || (ControlOf(v) == 4 && v->side != 0);
   return control && BoardingUnlocked(v);
 }
 
 bool CanBoardVehicle(const tclovek* v, const tclovek* h) {
-  if (!IsVehicle(v) || !IsPerson(h) || v->vehicle.driver || !BoardingUnlocked(v)) return false;
+  if (!IsVehicleUnit(v) || !IsPersonUnit(h) || v->vehicle.driver || !BoardingUnlocked(v)) return false;
   const int32_t type = GetHumanClassType(h);
   if (ControlOf(v) == 1) return type >= 1 && type <= 4;
   return ControlOf(v) == 4 && v->side != 0 && ClassOf(h) == 11;
 }
 
-bool CanVehicleTakeHuman(const tclovek* v, const tclovek* h) { return IsVehicle(v) && CanBoardVehicle(v, h); }
+bool CanVehicleTakeHuman(const tclovek* v, const tclovek* h) { return IsVehicleUnit(v) && CanBoardVehicle(v, h); }
 
 bool NeedsRefuel(const tclovek* v) {
-  return IsVehicle(v) && v->vehicle.engine == 1 && v->vehicle.fuel < v->vehicle.fuelMax;
+  return IsVehicleUnit(v) && v->vehicle.engine == 1 && v->vehicle.fuel < v->vehicle.fuelMax;
 }
 
 bool CanBePushed(const tclovek* v) {
-  return IsVehicle(v) && v->vehicle.engine == 1 && v->vehicle.outOfFuel && !FindVehiclePusher(v);
+  return IsVehicleUnit(v) && v->vehicle.engine == 1 && v->vehicle.outOfFuel && !FindVehiclePusher(v);
 }
 
-bool IsPushableVehicle(const tclovek* v) { return IsVehicle(v) && CanBePushed(v); }
+bool IsPushableVehicle(const tclovek* v) { return IsVehicleUnit(v) && CanBePushed(v); }
 
 pjednotka FindVehiclePusher(const tclovek* v) {
-  if (!IsVehicle(v) || !v->vehicle.outOfFuel) return nullptr;
+  if (!IsVehicleUnit(v) || !v->vehicle.outOfFuel) return nullptr;
   return FirstUnit([v](const tclovek* u) { return u->placed && u->action == kActionPushing && u->actionTarget == v; });
 }
 
 bool IsHurtHumanOrCrewless(const tclovek* u) { return IsHumanOrCrewlessVehicle(u) && u->lives <= kLivesWounded; }
 
 bool CanBeHealed(const tclovek* u) {
-  return IsHumanOrCrewlessVehicle(u) && u->lives < kLivesFull && !(IsPerson(u) && u->person.container);
+  return IsHumanOrCrewlessVehicle(u) && u->lives < kLivesFull && !(IsPersonUnit(u) && u->person.container);
 }
 
 bool IsBadlyDamagedVehicle(const tclovek* u) { return IsOrdinaryVehicle(u) && u->lives <= kLivesWounded; }
 bool IsDamagedVehicle(const tclovek* u) { return IsOrdinaryVehicle(u) && u->lives < kLivesFull; }
 
 bool HasWorkingRemoteControl(const tclovek* v) {
-  if (!IsVehicle(v)) return false;
+  if (!IsVehicleUnit(v)) return false;
   if (ControlOf(v) != 2) return true;
   const pjednotka controller = v->vehicle.remoteDriver;
   if (controller && IsMechanicInControlTower(controller)) {
     const pjednotka c = controller->person.container;
-    if (!IsBuilding(c) || BaseHasPower(c->building.base)) return true;
+    if (!IsBuildingUnit(c) || BaseHasPower(c->building.base)) return true;
   }
   return FindVehiclePusher(v) != nullptr;
 }
@@ -479,7 +476,7 @@ bool HasWorkingRemoteControl(const tclovek* v) {
 bool IsMechanicInControlTower(const tclovek* h) {
   if (ClassOf(h) != 3) return false;
   const pjednotka c = h->person.container;
-  return BuildingKindOf(c) == 36 || (IsVehicle(c) && c->vehicle.weapon == 31);
+  return BuildingKindOf(c) == 36 || (IsVehicleUnit(c) && c->vehicle.weapon == 31);
 }
 
 bool CanControlMoreVehicles(const tclovek* h) {
@@ -488,8 +485,8 @@ bool CanControlMoreVehicles(const tclovek* h) {
 
 pjednotka GetRemoteController(const tclovek* u) {
   if (!u) return nullptr;
-  if (IsPerson(u)) return CanControlMoreVehicles(u) ? const_cast<pjednotka>(u) : nullptr;
-  if (IsVehicle(u) && u->vehicle.weapon == 31)
+  if (IsPersonUnit(u)) return CanControlMoreVehicles(u) ? const_cast<pjednotka>(u) : nullptr;
+  if (IsVehicleUnit(u) && u->vehicle.weapon == 31)
     return CanControlMoreVehicles(u->vehicle.driver) ? u->vehicle.driver : nullptr;
   if (BuildingKindOf(u) == 36) {
     pjednotka best = nullptr;
@@ -510,16 +507,16 @@ pjednotka GetRemoteController(const tclovek* u) {
 
 pjednotka FindRemoteOperator(const tclovek* u) {
   if (!u) return nullptr;
-  if (IsPerson(u)) return u->person.remoteCount > 0 ? const_cast<pjednotka>(u) : nullptr;
-  if (IsVehicle(u) && u->vehicle.weapon == 31) {
+  if (IsPersonUnit(u)) return u->person.remoteCount > 0 ? const_cast<pjednotka>(u) : nullptr;
+  if (IsVehicleUnit(u) && u->vehicle.weapon == 31) {
     const pjednotka d = u->vehicle.driver;
-    return (IsPerson(d) && d->person.remoteCount > 0) ? d : nullptr;
+    return (IsPersonUnit(d) && d->person.remoteCount > 0) ? d : nullptr;
   }
   if (BuildingKindOf(u) == 36) {
     pjednotka best = nullptr;
     for (int32_t i = 0; i < OccupantCount(u); ++i) {
       const pjednotka h = u->building.inside[i];
-      if (!IsPerson(h) || h->person.remoteCount == 0) continue;
+      if (!IsPersonUnit(h) || h->person.remoteCount == 0) continue;
       if (!best || SkillOf(h, 3) > SkillOf(best, 3)) best = h;
     }
     return best;
@@ -544,9 +541,9 @@ pjednotka FindBestApemanInside(const tclovek* b) {
 }
 
 bool OwnVehicleNearby(const tclovek* h) {
-  if (!IsPerson(h) || h->person.container || h->modeX != -1) return false;
+  if (!IsPersonUnit(h) || h->person.container || h->modeX != -1) return false;
   const pjednotka v = UnitById(h->modeY);
-  return IsVehicle(v) && v->lives > kLivesAble && ControlOf(v) == 1 && !v->vehicle.driver &&
+  return IsVehicleUnit(v) && v->lives > kLivesAble && ControlOf(v) == 1 && !v->vehicle.driver &&
          HexDistanceBetweenUnits(h, v) < 6;
 }
 
@@ -587,7 +584,7 @@ pjednotka FindNearestStore(const tclovek* u) {
 }
 
 bool BaseHasMaterialToTransport(const tclovek* b) {
-  if (!IsBuilding(b) || !b->transport || b->building.base < 1) return false;
+  if (!IsBuildingUnit(b) || !b->transport || b->building.base < 1) return false;
   const int32_t base = b->building.base;
   const int32_t reserve = MaterialReserve();
   const int32_t k = b->building.transportKind;
@@ -601,7 +598,7 @@ bool BaseHasMaterialToTransport(const tclovek* b) {
 // ---- run-away decision ----
 
 bool ShouldPersonRunAway(const tclovek* h) {
-  if (!IsPerson(h)) return false;
+  if (!IsPersonUnit(h)) return false;
   const int32_t cls = ClassOf(h);
   const bool nonCombat = cls == 2 || cls == 3 || cls == 4 || cls == 12 || cls == 16 || cls == 17;
   const bool option = SideOptionOn(h->side, kRunAwayWounded) || (nonCombat && SideOptionOn(h->side, kRunAwayNonCombat));
@@ -610,14 +607,14 @@ bool ShouldPersonRunAway(const tclovek* h) {
 }
 
 bool ShouldVehicleRunAway(const tclovek* v) {
-  if (!IsVehicle(v)) return false;
+  if (!IsVehicleUnit(v)) return false;
   return SideOptionOn(v->side, kRunAwayVehicles) && v->lives <= kLivesWounded &&
          (IsMultiplayerGame() || v->side == LocalSide()) && AttackerOfAnotherSide(v) && !IsChassis31Vehicle(v);
 }
 
 bool ShouldRunAway(const tclovek* u) {
-  if (IsPerson(u)) return ShouldPersonRunAway(u);
-  if (IsVehicle(u)) return ShouldVehicleRunAway(u);
+  if (IsPersonUnit(u)) return ShouldPersonRunAway(u);
+  if (IsVehicleUnit(u)) return ShouldVehicleRunAway(u);
   return false;
 }
 
@@ -626,7 +623,7 @@ bool ShouldRunAway(const tclovek* u) {
 void TakeUnitOutOfContainer(pjednotka c, pjednotka h) {
   if (!c || !h) throw std::runtime_error("Leave building error!");
   bool taken = false;
-  if (IsBuilding(c)) {
+  if (IsBuildingUnit(c)) {
     const int32_t n = OccupantCount(c);
     for (int32_t i = 0; i < n && !taken; ++i) {
       if (c->building.inside[i] != h) continue;
@@ -639,19 +636,19 @@ void TakeUnitOutOfContainer(pjednotka c, pjednotka h) {
       c->building.mason = nullptr;
       taken = true;
     }
-  } else if (IsVehicle(c) && c->vehicle.driver == h) {
+  } else if (IsVehicleUnit(c) && c->vehicle.driver == h) {
     c->vehicle.driver = nullptr;
     taken = true;
   }
   if (!taken) throw std::runtime_error("Leave building error!");
-  if (IsPerson(h)) h->person.container = nullptr;
+  if (IsPersonUnit(h)) h->person.container = nullptr;
   if (RecomputeUnitStatsHook) RecomputeUnitStatsHook(c);
   PurgeCrewTasksWhenEmpty(c);
 }
 
 void PurgeCrewTasksWhenEmpty(pjednotka c) {
   if (!c) return;
-  const bool empty = IsBuilding(c) ? c->building.insideCount == 0 : IsVehicle(c) ? !c->vehicle.driver : true;
+  const bool empty = IsBuildingUnit(c) ? c->building.insideCount == 0 : IsVehicleUnit(c) ? !c->vehicle.driver : true;
   if (!empty) return;
   for (TTaskNode* t = c->tasks; t;) {
     TTaskNode* next = t->next;

@@ -27,7 +27,7 @@ PakBuildDefaults& GlobalPakBuildDefaults() {
 
 namespace {
 
-int64_t NowMs() {
+int64_t WriterNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
@@ -121,7 +121,7 @@ class Builder {
     if (folder.find('^') != std::string::npos) return;
     for (const std::string& skip : s_.SkipFolders)
       if (fs::FileNameStartsWith(folder, Folder(skip))) return;
-    const int64_t now = NowMs();
+    const int64_t now = WriterNowMs();
     if (now - lastProgress_ > 100) {
       Progress("Processing directory: " + folder);
       lastProgress_ = now;

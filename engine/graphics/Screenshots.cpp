@@ -14,7 +14,7 @@
 
 namespace zk {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -72,7 +72,7 @@ int NextScreenshotNumber(const std::string& folder, const std::string& ext) {
   int best = 0;
   bool any = false;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
+  for (const auto& e : stdfs::directory_iterator(folder, ec)) {
     std::string n = e.path().filename().string();
     std::string lower = n;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -106,7 +106,7 @@ bool SaveScreenshotBmp(std::string& fileName) {
   BackSurf->Unlock();
   const std::string folder = ProgramFolder() + "Screenshots/";
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  stdfs::create_directories(folder, ec);
   const std::string name = folder + "ScreenShot" + Numbered(NextScreenshotNumber(folder, ".bmp")) + ".bmp";
   auto data = EncodeBmp16(pixels, w, h, IsDisplay565);
   if (!WriteDiskFile(name, data.data(), data.size())) return false;

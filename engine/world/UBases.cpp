@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UBases.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ bool IsPlantKind(int32_t k) { return k >= kBOilPlant && k <= kBSiberitePlant; }
 bool IsLabKind(int32_t k) { return k >= kBLab && k <= kBFullLab; }
 bool IsFactoryKind(int32_t k) { return k == kBWorkshop || k == kBFactory; }
 
-int32_t Round(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
 bool HasInsideOfClassType(const tclovek* b, int32_t classType) {
   for (int i = 0; i < b->building.insideCount && i < 16; ++i) {
@@ -427,9 +427,9 @@ TMaterialValue BuildingTotalCost(const tclovek* b, double factor) {
   } else if (r && r->upgradedFrom != -1) {
     c.cans += BuildingTypeCost(FindNationBuildingType(r->upgradedFrom, b->nation)).cans;
   }
-  v.cans = Round(c.cans * factor);
-  v.oil = Round(c.oil * factor);
-  v.siberite = Round(c.siberite * factor);
+  v.cans = RoundHalfEven(c.cans * factor);
+  v.oil = RoundHalfEven(c.oil * factor);
+  v.siberite = RoundHalfEven(c.siberite * factor);
   v.total = v.cans + v.oil + v.siberite;
   v.oil = v.siberite = 0;
   return v;
@@ -440,9 +440,9 @@ TMaterialValue VehicleMaterialValue(int32_t chassis, int32_t engine, int32_t con
   const TMaterialAmounts c = VehicleCombinationCost(chassis, engine, control, weapon);
   TMaterialValue v;
   v.total = c.cans + c.oil + c.siberite;
-  v.cans = Round(c.cans * factor);
+  v.cans = RoundHalfEven(c.cans * factor);
   v.oil = c.oil;
-  v.siberite = Round(c.siberite * factor);
+  v.siberite = RoundHalfEven(c.siberite * factor);
   return v;
 }
 

@@ -127,7 +127,7 @@ constexpr uint8_t kExploredBits[9] = {0, 2, 4, 8, 16, 32, 64, 128, 1};
 
 int Dir(int d) { return ((d % 6) + 6) % 6; }
 
-bool SideHasBase(int32_t side) {
+bool CreationSideHasBase(int32_t side) {
   for (int i = 1; i <= BaseCount; ++i)
     if (Bases[i].side == side) return true;
   return false;
@@ -136,7 +136,7 @@ bool SideHasBase(int32_t side) {
 // The building would found a base (a depot with a negative base) that the table cannot hold.
 bool BaseTableFullFor(const TBuildingCreate& rec) {
   if (!rec.place || rec.base >= 0 || !IsDepotKind(BuildingTypeKind(rec.type))) return false;
-  if (!MultipleBasesPerSide && SideHasBase(rec.side)) return false;
+  if (!MultipleBasesPerSide && CreationSideHasBase(rec.side)) return false;
   return BaseCount >= kMaxBases;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UDamage.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ constexpr int32_t kTechLimTeleport = 37;
 constexpr int32_t kExclamationSituation = 7;
 
 // Real results are rounded to the nearest integer, halves to even.
-int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 bool GodMode() { return DamageHooks.godMode && DamageHooks.godMode(); }
 bool StopAction() { return DamageHooks.stopAction && DamageHooks.stopAction(); }
@@ -65,7 +65,7 @@ void OrderOut(pjednotka u, uint8_t code) {
   if (u && DamageHooks.replaceTasks) DamageHooks.replaceTasks(u, code);
 }
 
-void Redirect(pjednotka u) {
+void RedirectWounded(pjednotka u) {
   if (DamageHooks.redirectReferences) DamageHooks.redirectReferences(u);
 }
 
@@ -228,10 +228,10 @@ int32_t ApplyBattleFlags(const tclovek* v, int32_t d) {
     const int32_t r = f.range;
     const int32_t h = HexDistance(v->x, v->y, f.x, f.y);
     if (h <= r) {
-      d = Round(static_cast<double>(d) * p / 100);
+      d = RoundHalfEven(static_cast<double>(d) * p / 100);
     } else if (h <= 2 * r) {
       if (r == 0) d = 0;
-      else d = Round((100 - (2 - static_cast<double>(h) / r) * (100 - p)) * d / 100);
+      else d = RoundHalfEven((100 - (2 - static_cast<double>(h) / r) * (100 - p)) * d / 100);
     }
   }
   return d;
@@ -310,14 +310,14 @@ void vyhodnot_zraneni(const int32_t damage[3], pjednotka v, int32_t attackerSide
       RuleAttitude(attackerSide, v->side) != 1 && v->pool <= 0) {
     double f = DamageExperienceFactor(v);
     if (v->lives <= kLivesDying && !RuleWoundedButAble(v)) f = f / 3;
-    const int32_t amount = Round(dc * strength * f * share);
+    const int32_t amount = RoundHalfEven(dc * strength * f * share);
     if (DamageHooks.addDamageExperience) DamageHooks.addDamageExperience(attacker, v, amount);
   }
 
-  int32_t d = Round(dc * 10 * strength);
+  int32_t d = RoundHalfEven(dc * 10 * strength);
   if (v->armour == 0) d = 0;
-  else if (v->kind == kKindPerson && v->person.crawl) d = Round(d / (v->armour * 1.5));
-  else d = Round(static_cast<double>(d) / v->armour);
+  else if (v->kind == kKindPerson && v->person.crawl) d = RoundHalfEven(d / (v->armour * 1.5));
+  else d = RoundHalfEven(static_cast<double>(d) / v->armour);
 
   if (v->kind == kKindPerson && v->dying > 0 && TauProtected(v))
     d = RuleParameter(kParamProtectedWounded, v->side) * d / 100;
@@ -342,9 +342,9 @@ void vyhodnot_zraneni(const int32_t damage[3], pjednotka v, int32_t attackerSide
     int32_t crew = 0;
     if (driver->armour == 0) crew = 0;
     else if (attackerPerson && attacker->weaponKind == 3)
-      crew = Round(damage[0] * 10 * strength / driver->armour / 4);
+      crew = RoundHalfEven(damage[0] * 10 * strength / driver->armour / 4);
     else if (v->armour == 0) crew = 0;
-    else crew = Round(static_cast<double>(damage[0]) / v->armour * 150 / 3 / driver->armour);
+    else crew = RoundHalfEven(static_cast<double>(damage[0]) / v->armour * 150 / 3 / driver->armour);
     DamageUnitLives(driver, crew, side, stunning);
   }
 
@@ -378,7 +378,7 @@ void DamageUnitLives(pjednotka u, int32_t a, int32_t attackerSide, bool stunning
     if (!knockOut) {
       const double x = 1 - static_cast<double>(a) / left;
       const int32_t r = RandomStream6(1000);
-      knockOut = Round((1 - x * x) * 1000) >= r;
+      knockOut = RoundHalfEven((1 - x * x) * 1000) >= r;
     }
     // Only persons can be knocked out.
     if (knockOut && u->kind == kKindPerson)
@@ -443,7 +443,7 @@ void PersonGoesDown(pjednotka p) {
   if (p->person.class_ == 13) SpecialSound(p, 7);
   p->dying = 1;
   ClearTasks(p);
-  Redirect(p);
+  RedirectWounded(p);
   DetachLinks(p);
   if (DamageHooks.dropCargo) DamageHooks.dropCargo(p);
   if (!InsideSomething(p) && DamageHooks.fallOver) DamageHooks.fallOver(p);
@@ -486,7 +486,7 @@ void TickPerson(pjednotka p, int32_t tick) {
     pjednotka c = p->person.container;
     if (c && c->kind == kKindVehicle && c->dying == 0) {
       ClearTasks(c);
-      Redirect(c);
+      RedirectWounded(c);
       DetachLinks(c);
     }
     if (!stop && p->dying % e == 0) {
@@ -544,7 +544,7 @@ void TickVehicle(pjednotka v) {
     v->dying = 1;
     Event(kEventGoesToRed, v);
     ClearTasks(v);
-    Redirect(v);
+    RedirectWounded(v);
     DetachLinks(v);
     ReplaceOnMap(v);
     if (RuleDoubleLaser(v) && WorldRuleHooks.clearDoubleLaserLinks)
@@ -604,7 +604,7 @@ void TickBuilding(pjednotka b) {
     b->dying = 1;
     if (kind == kBTurret || t.insideCount > 0) ReplaceOnMap(b);
     Event(kEventGoesToRed, b);
-    Redirect(b);
+    RedirectWounded(b);
     if (IsStorageKind(kind)) {
       ReleaseBaseMembers(t.base);
       if (b->side == RuleLocalSide()) {

@@ -32,7 +32,7 @@ constexpr const char* kDestroyHead =
     "procedure destroy_unit(obj:pjednotka; CreateDeadUnit: Boolean = True; Force: Boolean = False); ";
 constexpr const char* kStructureHead = "procedure destroy_unit_structure(obj:pjednotka); ";
 
-void Redirect(pjednotka u) {
+void RedirectDestroyed(pjednotka u) {
   if (WorldRuleHooks.redirectUnitReferences) WorldRuleHooks.redirectUnitReferences(u);
 }
 
@@ -168,11 +168,11 @@ void TakeUnitOffMapForDestroy(pjednotka u) {
     inContainer = true;
     if (c->kind == kKindVehicle) {
       c->vehicle.driver = nullptr;
-      Redirect(c);
+      RedirectDestroyed(c);
       RecomputeVehicleStats(c);
       if (c->lives > kLivesDying) c->dying = 0;
     } else if (c->kind == kKindBuilding) {
-      Redirect(u);
+      RedirectDestroyed(u);
       if (WorldRuleHooks.leaveBuilding) WorldRuleHooks.leaveBuilding(c, u);
       else LeaveBuildingList(c, u);
       u->person.container = nullptr;
@@ -320,7 +320,7 @@ void DestroyUnitCore(pjednotka obj, bool createDead) {
 
   if (obj->kind == kKindCrate) {
     if (WorldRuleHooks.freeUnitPictures) WorldRuleHooks.freeUnitPictures(obj);
-    if (WorldRuleHooks.redirectUnitReferences) Redirect(obj);
+    if (WorldRuleHooks.redirectUnitReferences) RedirectDestroyed(obj);
     else ClearReferencesTo(obj);
     if (obj->placed) RemoveUnitFootprint(obj, false);
     UnlinkCrate(obj);
@@ -369,7 +369,7 @@ void DestroyUnitCore(pjednotka obj, bool createDead) {
     }
   }
   // Every other unit forgets this one, whether or not a behaviour layer redirects them first.
-  Redirect(obj);
+  RedirectDestroyed(obj);
   ClearReferencesTo(obj);
   const bool building = obj->kind == kKindBuilding;
   if (WorldRuleHooks.freeUnitPictures) WorldRuleHooks.freeUnitPictures(obj);

@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UExperience.h"
 
 #include <algorithm>
@@ -32,17 +33,15 @@ constexpr int32_t kSplit[21] = {0,    1250, 1500, 1750, 2000,  2250,  2500, 2750
 // Missions after the table go on with the four-mission cycle its last rows repeat.
 int32_t MissedMissionRow(int32_t k) { return k <= 20 ? k : 16 + (k - 16) % 4; }
 
-int32_t Round(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
 int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-bool IsPerson(const tclovek* p) { return p && p->kind == kKindPerson; }
 bool IsSkill(int32_t s) { return s >= 1 && s <= 4; }
 
-int32_t ClassType(const tclovek* p) {
+int32_t ExperienceClassType(const tclovek* p) {
   const tdefclass* c = ClassRowOf(p);
   return c ? c->classType : 0;
 }
@@ -63,7 +62,7 @@ const TVehicleTail* VehicleTailOf(const tclovek* v) {
 
 // A grant of an amount computed wider than the record holds.
 void Grant(pjednotka p, int32_t s, int64_t a) {
-  if (IsPerson(p)) AddExperience(p, s, Saturate(a));
+  if (IsPersonUnit(p)) AddExperience(p, s, Saturate(a));
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ int32_t MissedMissionSpread(int32_t k) { return k >= 1 ? kSpread[MissedMissionRo
 int32_t MissedMissionSplit(int32_t k) { return k >= 1 ? kSplit[MissedMissionRow(k)] : 0; }
 
 void AddSkillExp(pjednotka p, int32_t s, int32_t a, bool limited) {
-  if (!IsPerson(p) || !IsSkill(s)) return;
+  if (!IsPersonUnit(p) || !IsSkill(s)) return;
   TPersonTail& h = p->person;
   if (limited && RuleCampaignMission() > 0 && h.limit[s] >= 0) {
     if (h.limit[s] < a) {
@@ -113,10 +112,10 @@ bool AnnounceLevelUps(pjednotka p) {
 }
 
 void AddExperience(pjednotka p, int32_t s, int32_t a) {
-  if (!IsPerson(p)) return;
+  if (!IsPersonUnit(p)) return;
   ClearLevelUpFlags();
   TPersonTail& h = p->person;
-  switch (ClassType(p)) {
+  switch (ExperienceClassType(p)) {
     case 6:
       AddSkillExp(p, kSkillCombat, a / 2, true);
       h.experience[2] = h.experience[1];
@@ -134,7 +133,7 @@ void AddExperience(pjednotka p, int32_t s, int32_t a) {
 }
 
 void AddExperienceSpread(pjednotka p, int32_t s, int32_t a) {
-  if (!IsPerson(p) || !IsSkill(s)) return;
+  if (!IsPersonUnit(p) || !IsSkill(s)) return;
   ClearLevelUpFlags();
   for (int32_t i = 1; i <= 4; ++i) AddSkillExp(p, i, i == s ? a : a / 4, false);
   AnnounceLevelUps(p);
@@ -143,16 +142,16 @@ void AddExperienceSpread(pjednotka p, int32_t s, int32_t a) {
 }
 
 void AddEventExperience(pjednotka p, int32_t k) {
-  if (!IsPerson(p) || k < 1) return;
+  if (!IsPersonUnit(p) || k < 1) return;
   const int32_t m = PickEventSkill(p);
   AddExperienceSpread(p, m, MissedMissionSpread(k) * 30);
   const double split = MissedMissionSplit(k);
   for (int32_t i = 1; i <= 4; ++i)
-    AddExperience(p, i, i == m ? Round(split * 0.6 * 30) : Round(split * 0.2 * 30));
+    AddExperience(p, i, i == m ? RoundHalfEven(split * 0.6 * 30) : RoundHalfEven(split * 0.2 * 30));
 }
 
 int32_t PickEventSkill(const tclovek* p) {
-  if (!IsPerson(p)) return kSkillCombat;
+  if (!IsPersonUnit(p)) return kSkillCombat;
   const TPersonTail& h = p->person;
   const int32_t* t = CurrentExpThresholds();
   int32_t best = 1;
@@ -206,7 +205,7 @@ void AddScaledExperience(pjednotka p, int32_t s, int32_t a) {
 }
 
 void RecomputeSkillLevels(pjednotka p) {
-  if (!IsPerson(p)) return;
+  if (!IsPersonUnit(p)) return;
   TPersonTail& h = p->person;
   const int32_t* t = CurrentExpThresholds();
   for (int32_t s = 1; s <= 4; ++s) {
@@ -219,7 +218,7 @@ void RecomputeSkillLevels(pjednotka p) {
 }
 
 void SetExperienceFromLevels(pjednotka p) {
-  if (!IsPerson(p)) return;
+  if (!IsPersonUnit(p)) return;
   TPersonTail& h = p->person;
   const int32_t* t = CurrentExpThresholds();
   for (int32_t s = 1; s <= 4; ++s) {
@@ -230,14 +229,14 @@ void SetExperienceFromLevels(pjednotka p) {
     }
     const int32_t l = std::min(h.skill[s] - h.basicSkill[s], 10);
     const int32_t u = std::min(l + 1, 10);
-    const int32_t span = std::max(0, Round((t[u] - t[l]) * 0.9));
+    const int32_t span = std::max(0, RoundHalfEven((t[u] - t[l]) * 0.9));
     h.experience[s] = t[l] + RandomStream15(span);
   }
 }
 
 void PreviewExperienceGain(pjednotka p, int32_t s, int32_t a, int32_t levels[4],
                            int32_t experience[4]) {
-  if (!IsPerson(p)) return;
+  if (!IsPersonUnit(p)) return;
   TPersonTail& h = p->person;
   uint8_t savedSkill[5];
   int32_t savedExperience[5];
@@ -256,12 +255,12 @@ void PreviewExperienceGain(pjednotka p, int32_t s, int32_t a, int32_t levels[4],
 }
 
 int32_t ExperienceShown(const tclovek* p, int32_t s) {
-  if (!IsPerson(p) || !IsSkill(s)) return 0;
+  if (!IsPersonUnit(p) || !IsSkill(s)) return 0;
   return p->person.experience[s] / (RuleMultiplayerRules() ? 10 : 30);
 }
 
 int32_t NextLevelExperienceShown(const tclovek* p, int32_t s) {
-  if (!IsPerson(p) || !IsSkill(s)) return 0;
+  if (!IsPersonUnit(p) || !IsSkill(s)) return 0;
   return ThresholdAt(kExpBaseThresholds, p->person.skill[s] - p->person.basicSkill[s] + 1);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UExplosions.h"
 
 #include <algorithm>
@@ -46,9 +47,7 @@ constexpr int32_t kMaxMapReach = kMaxHexRows + kMaxHexCols;
 // The game speed in force before a siberite rocket stopped the game; -1 none kept.
 int32_t SavedGameSpeed = -1;
 
-bool OnMap(int32_t x, int32_t y) { return CurrentMap && !IsHexOutsideMap(x, y); }
-pjednotka UnitOn(int32_t x, int32_t y) { return OnMap(x, y) ? HexAt(x, y).unit : nullptr; }
-int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+pjednotka UnitOn(int32_t x, int32_t y) { return HexOnMap(x, y) ? HexAt(x, y).unit : nullptr; }
 
 // Direction 6 and anything beyond is no step.
 int32_t StepX(int32_t x, int32_t d) { return x + HexDX[d >= 0 && d <= 6 ? d : 6]; }
@@ -237,7 +236,7 @@ bool FlatHexUnder(double sx, double sy, int32_t& hx, int32_t& hy) {
       }
     }
   }
-  return OnMap(hx, hy);
+  return HexOnMap(hx, hy);
 }
 
 bool HexUnderScreenPoint(double sx, double sy, int32_t& x, int32_t& y) {
@@ -296,7 +295,7 @@ void RingHit(TExplosion* e) {
   TGathering g;
   g.AddHex(e->x, e->y, 100);
   for (int32_t r = 1; r <= 2; ++r) {
-    const int32_t w = Round((300 - 100 * r) / 3.0);
+    const int32_t w = RoundHalfEven((300 - 100 * r) / 3.0);
     ForEachPixelRingHex(e->x, e->y, r, [&](int x, int y) { g.AddHex(x, y, w); });
   }
   g.Deliver(e->damage, e->attackerSide, e->attacker, 100, 1);
@@ -318,7 +317,7 @@ void ChargeHit(TExplosion* e) {
   TGathering g;
   g.AddHex(e->x, e->y, 100);
   for (int32_t r = 1; r <= 3; ++r) {
-    const int32_t w = Round((400 - 100 * r) / 3.0);
+    const int32_t w = RoundHalfEven((400 - 100 * r) / 3.0);
     ForEachPixelRingHex(e->x, e->y, r, [&](int x, int y) {
       if (r == 1) DestroyObstacleAt(x, y);
       g.AddHex(x, y, w);
@@ -367,7 +366,7 @@ void SelfDestruction(TExplosion* e) {
   }
   TGathering g;
   for (int32_t r = s + 1; r <= s + rings; ++r) {
-    const int32_t w = Round((s - r + rings + 1) * 100.0 / rings);
+    const int32_t w = RoundHalfEven((s - r + rings + 1) * 100.0 / rings);
     ForEachPixelRingHex(e->x, e->y, r, [&](int x, int y) {
       if (self && s == 1 && r > 3) BurnEnvironmentAt(x, y);
       else if (self || r <= 3) DestroyObstacleAt(x, y);
@@ -678,7 +677,7 @@ void ResolveHit(pjednotka a, pjednotka target, int32_t x, int32_t y, bool real, 
     case 6: {
       const int32_t s = RuleParameter(19, a->side) >= 1 ? 6 : RandomStream11(7);
       int32_t hx = StepX(x, s), hy = StepY(y, s);
-      if (!OnMap(hx, hy)) {
+      if (!HexOnMap(hx, hy)) {
         hx = x;
         hy = y;
       }
@@ -743,7 +742,7 @@ void ApplyImpactAt(pjednotka u, int32_t x, int32_t y) {
     dent(x, y, 50);
     for (int32_t k = 1; k <= 2; ++k)
       ForEachRingHex(x, y, k, [&](int hx, int hy) {
-        if (!OnMap(hx, hy)) return;
+        if (!HexOnMap(hx, hy)) return;
         dent(hx, hy, 20 / k);
         hurt(hx, hy);
       });
@@ -752,7 +751,7 @@ void ApplyImpactAt(pjednotka u, int32_t x, int32_t y) {
     if (u->building.border)
       for (const HexOffset& o : u->building.border->pairs) {
         const int32_t hx = x + o.x, hy = y + o.y;
-        if (!OnMap(hx, hy)) continue;
+        if (!HexOnMap(hx, hy)) continue;
         dent(hx, hy, 10);
         hurt(hx, hy);
       }
@@ -760,7 +759,7 @@ void ApplyImpactAt(pjednotka u, int32_t x, int32_t y) {
   } else {
     dent(x, y, 20);
     for (int d = 0; d < 6; ++d)
-      if (OnMap(StepX(x, d), StepY(y, d))) dent(StepX(x, d), StepY(y, d), 10);
+      if (HexOnMap(StepX(x, d), StepY(y, d))) dent(StepX(x, d), StepY(y, d), 10);
     RecomputeMoveDataAround(x, y, 1);
   }
 }
@@ -778,7 +777,7 @@ void BlastRing(TExplosion* e, int32_t r) {
       if (HexDistance(e->x, e->y, u->x, u->y) > 100) return;
       const int32_t dist = SightDistance(u->x - e->x, u->y - e->y);
       if (PixelRingOf(dist) != r) return;
-      g.Add(u, Round((R * 86.0 - dist + 86) * 1000 / (R * 86.0)), false);
+      g.Add(u, RoundHalfEven((R * 86.0 - dist + 86) * 1000 / (R * 86.0)), false);
     };
     for (int32_t id = 1; id <= UnitCount; ++id)
       if (UnitTable[id]) consider(UnitTable[id]);
@@ -803,7 +802,7 @@ void BlastRing(TExplosion* e, int32_t r) {
   }
 
   if (r == 0) {
-    if (!OnMap(e->x, e->y)) return;
+    if (!HexOnMap(e->x, e->y)) return;
     if (ObstacleRecord* o = HexAt(e->x, e->y).environment) {
       DestroyObstacle(o);
       e->dir = kExplObstacleDestroyed;
@@ -813,12 +812,12 @@ void BlastRing(TExplosion* e, int32_t r) {
   }
   for (int32_t k = r; k <= r + 3 && k <= kMaxMapReach; ++k)
     ForEachRingHex(e->x, e->y, k, [&](int x, int y) {
-      if (!OnMap(x, y)) return;
+      if (!HexOnMap(x, y)) return;
       const int32_t D = SightDistance(x - e->x, y - e->y);
       if (PixelRingOf(D) != r) return;
       const int32_t kk = std::max(D / 86, 1);
       TrampleCoverAtHex(x, y, static_cast<int>(100 / std::sqrt(static_cast<double>(kk))));
-      LowerHeightOffsetAtHex(x, y, Round(-60000.0 / (kk * kk + 1)));
+      LowerHeightOffsetAtHex(x, y, RoundHalfEven(-60000.0 / (kk * kk + 1)));
       ObstacleRecord* o = HexAt(x, y).environment;
       if (o && r <= TD) {
         DestroyObstacle(o);
@@ -830,7 +829,7 @@ void BlastRing(TExplosion* e, int32_t r) {
 }
 
 void BurnEnvironmentAt(int32_t x, int32_t y) {
-  if (!OnMap(x, y)) return;
+  if (!HexOnMap(x, y)) return;
   ObstacleRecord* o = HexAt(x, y).environment;
   using Sets = decltype(defenviroments.sets);
   if (!o || !Sets::Contains(o->type) || !defenviroments.sets[o->type].destroy) return;
@@ -852,14 +851,14 @@ void BurnEnvironmentAt(int32_t x, int32_t y) {
 void AddEffectDisc(int32_t x, int32_t y, int32_t radius) {
   radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
-    if (OnMap(hx, hy) && HexAt(hx, hy).effectCount < 255) ++HexAt(hx, hy).effectCount;
+    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount < 255) ++HexAt(hx, hy).effectCount;
   });
 }
 
 void RemoveEffectDisc(int32_t x, int32_t y, int32_t radius) {
   radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
-    if (OnMap(hx, hy) && HexAt(hx, hy).effectCount > 0) --HexAt(hx, hy).effectCount;
+    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount > 0) --HexAt(hx, hy).effectCount;
   });
 }
 

@@ -13,7 +13,6 @@ int MapDataViewMode = 0;
 
 namespace {
 
-bool OnMap(int x, int y) { return !IsHexOutsideMap(x, y); }
 
 int Clamp3(int v) { return v < -3 ? -3 : (v > 3 ? 3 : v); }
 
@@ -25,7 +24,7 @@ void MarkChanged(FogNodeRecord& n, int nx, int ny) {
 // Calls f(nx, ny) for the centre node and corner nodes 0 and 1 of an on-map hex.
 template <typename F>
 void ForBurnNodes(int x, int y, F&& f) {
-  if (!OnMap(x, y)) return;
+  if (!HexOnMap(x, y)) return;
   int nx, ny;
   HexToNodeXY(x, y, nx, ny);
   f(nx, ny);
@@ -33,7 +32,7 @@ void ForBurnNodes(int x, int y, F&& f) {
   f(nx + HexDX[1], ny + HexDY[1]);
 }
 
-bool UnitOn(int x, int y) { return OnMap(x, y) && HexAt(x, y).unit != nullptr; }
+bool HasUnitOn(int x, int y) { return HexOnMap(x, y) && HexAt(x, y).unit != nullptr; }
 
 }  // namespace
 
@@ -144,7 +143,7 @@ std::vector<TTramplePoint> VehicleTramplePoints(const tclovek* v, int x, int y, 
 }
 
 void ClearCoverUnderHex(int x, int y) {
-  if (!OnMap(x, y)) return;
+  if (!HexOnMap(x, y)) return;
   int nx, ny;
   HexToNodeXY(x, y, nx, ny);
   for (int d = 0; d < 7; ++d) {
@@ -158,7 +157,7 @@ void ClearCoverUnderHex(int x, int y) {
 }
 
 void ClearCoverAtEntrance(int x, int y, int bx, int by) {
-  if (!OnMap(x, y)) return;
+  if (!HexOnMap(x, y)) return;
   const int e = HexDirectionTo(x, y, bx, by);
   int nx, ny;
   HexToNodeXY(x, y, nx, ny);
@@ -202,7 +201,7 @@ void UpdateMoveDataForUnit(const tclovek* u, int x, int y, int dir) {
   switch (u->kind) {
     case kKindPerson:
     case kKindCrate:
-      if (!OnMap(x, y)) return;
+      if (!HexOnMap(x, y)) return;
       TrampleHexNodes(x, y, 1, 3, 3, 25);
       RecomputeMoveDataAround(x, y, 1);
       break;
@@ -210,7 +209,7 @@ void UpdateMoveDataForUnit(const tclovek* u, int x, int y, int dir) {
       if (defvehicles.chassis.Contains(u->vehicle.chassis)) {
         const tdefchassis& row = defvehicles.chassis[u->vehicle.chassis];
         for (const TTramplePoint& p : VehicleTramplePoints(row.trampleType, x, y, dir)) {
-          if (!OnMap(p.x, p.y)) continue;
+          if (!HexOnMap(p.x, p.y)) continue;
           TrampleHexNodes(p.x, p.y, row.trampleCover[p.weight], row.trampleStiffness[p.weight], 3, 15);
         }
       }
@@ -230,17 +229,17 @@ void UpdateMoveDataForUnit(const tclovek* u, int x, int y, int dir) {
 }
 
 void RefreshHexNodes(int x, int y, int which) {
-  if (!OnMap(x, y) || UnitOn(x, y)) return;
+  if (!HexOnMap(x, y) || HasUnitOn(x, y)) return;
   int nx, ny;
   HexToNodeXY(x, y, nx, ny);
   // A corner node is shared with the neighbours in directions d - 1 and d: corner 5 with
   // (x - 1, y) and (x - 1, y - 1), corner 0 with (x - 1, y - 1) and (x, y - 1).
   if (which == 1) {
-    if (UnitOn(x - 1, y - 1) || UnitOn(x - 1, y)) return;
+    if (HasUnitOn(x - 1, y - 1) || HasUnitOn(x - 1, y)) return;
     nx += HexDX[5];
     ny += HexDY[5];
   } else if (which == 2) {
-    if (UnitOn(x - 1, y - 1) || UnitOn(x, y - 1)) return;
+    if (HasUnitOn(x - 1, y - 1) || HasUnitOn(x, y - 1)) return;
     nx += HexDX[0];
     ny += HexDY[0];
   }
@@ -270,7 +269,7 @@ void TickRandomHexes() {
       ++row;
       continue;
     }
-    if (OnMap(col, row)) {
+    if (HexOnMap(col, row)) {
       RefreshHexNodes(col, row, 0);
       if (row > g->firstRow && col > g->firstCol[row]) {
         RefreshHexNodes(col, row, 1);
@@ -319,7 +318,7 @@ ObstacleRecord* FindElementAhead(const tclovek* v) {
   for (int k : {5, 0, 1}) {
     const int d = (v->dir + k) % 6;
     const int x = ax + HexDX[d], y = ay + HexDY[d];
-    if (OnMap(x, y) && HexAt(x, y).environment) return HexAt(x, y).environment;
+    if (HexOnMap(x, y) && HexAt(x, y).environment) return HexAt(x, y).environment;
   }
   return nullptr;
 }
@@ -329,7 +328,7 @@ ObstacleRecord* FindElementAround(const tclovek* v, int n) {
   ObstacleRecord* found = nullptr;
   for (int r = 2; r <= n && !found; ++r)
     ForEachRingHex(v->x, v->y, r, [&found](int x, int y) {
-      if (found || !OnMap(x, y)) return;
+      if (found || !HexOnMap(x, y)) return;
       ObstacleRecord* e = HexAt(x, y).environment;
       if (e && ElementCanBeRunOver(e) && RandomStream6(100) > 70) found = e;
     });

@@ -62,6 +62,7 @@ inline bool IsHexOutsideMap(int c, int r) {
   if (r < g->firstRow || r > g->lastRow) return true;
   return c < g->firstCol[r] || c > g->lastCol[r];
 }
+inline bool HexOnMap(int c, int r) { return !IsHexOutsideMap(c, r); }
 bool IsHexOutsideInnerArea(int nx, int ny);
 bool IsHexOutsideOrUnusable(int c, int r);
 void ClampHexToMap(int& c, int& r);

@@ -77,15 +77,14 @@ void InitMoveTables() {
 namespace {
 const bool kMoveTablesReady = (InitMoveTables(), true);
 
-bool OnMap(int x, int y) { return !IsHexOutsideMap(x, y); }
 
-bool HasElement(int x, int y) { return OnMap(x, y) && HexAt(x, y).environment != nullptr; }
+bool HasElement(int x, int y) { return HexOnMap(x, y) && HexAt(x, y).environment != nullptr; }
 
 template <typename F>
 void ForEachSquareHex(int x, int y, int a, F&& f) {
   for (int r = y - a; r <= y + a; ++r)
     for (int c = x - a; c <= x + a; ++c)
-      if (OnMap(c, r)) f(c, r);
+      if (HexOnMap(c, r)) f(c, r);
 }
 
 void ComputeZones() {
@@ -138,7 +137,7 @@ void ComputeStepClasses(int x, int y) {
   int speedSum = 0, count = 0;
   for (int d = 0; d < 7 && !blocked; ++d) {
     const int cx = x + HexDX[d], cy = y + HexDY[d];
-    if (!OnMap(cx, cy)) continue;
+    if (!HexOnMap(cx, cy)) continue;
     const HexRecord& n = HexAt(cx, cy);
     if (n.grassMix == kMixImpassable) blocked = true;
     speedSum += GroundSpeedOf(n);
@@ -153,7 +152,7 @@ void ComputeStepClasses(int x, int y) {
   int turn = 0;
   for (int d = 0; d < 6; ++d) {
     const int cx = x + HexDX[d], cy = y + HexDY[d];
-    if (!OnMap(cx, cy)) continue;
+    if (!HexOnMap(cx, cy)) continue;
     const int s = SlopeSteepness(HexAt(cx, cy).slope);
     if (s > 0 && 2 * s - 1 > turn) turn = 2 * s - 1;
   }
@@ -162,7 +161,7 @@ void ComputeStepClasses(int x, int y) {
     int up = 0, down = 0;
     for (int d = 0; d < 7; ++d) {
       const int cx = x + HexDX[d], cy = y + HexDY[d];
-      if (!OnMap(cx, cy)) continue;
+      if (!HexOnMap(cx, cy)) continue;
       const uint8_t slope = HexAt(cx, cy).slope;
       const int s = SlopeSteepness(slope);
       if (s <= 0) continue;
@@ -190,7 +189,7 @@ int StepCostOf(int cls, uint16_t stepClass) {
 int PushingStepCost(int x, int y, int cls, int d, bool clearing, int facing) {
   if (d < 0 || d > 6) return 0;
   const int nx = x + HexDX[d], ny = y + HexDY[d];
-  if (!OnMap(nx, ny)) return 0;
+  if (!HexOnMap(nx, ny)) return 0;
   const HexRecord& n = HexAt(nx, ny);
   if (n.blocked || n.zone < 1 || n.zone > 3) return 0;
   if ((n.blockFlags & 3) == 0) return StepCostOf(cls, n.stepClass[d]);
@@ -236,17 +235,17 @@ void RecomputeMapMoveData() {
 }
 
 void RecomputeHexMoveData(int x, int y) {
-  if (!OnMap(x, y)) return;
+  if (!HexOnMap(x, y)) return;
   ComputeGrassMix(x, y);
   ComputeStepClasses(x, y);
 }
 
 void RecomputeMoveDataAround(int x, int y, int r) {
   ForEachDiscHex(x, y, r, [](int cx, int cy) {
-    if (OnMap(cx, cy)) ComputeGrassMix(cx, cy);
+    if (HexOnMap(cx, cy)) ComputeGrassMix(cx, cy);
   });
   ForEachDiscHex(x, y, r + 1, [](int cx, int cy) {
-    if (OnMap(cx, cy)) ComputeStepClasses(cx, cy);
+    if (HexOnMap(cx, cy)) ComputeStepClasses(cx, cy);
   });
 }
 
@@ -258,7 +257,7 @@ void RecomputeMoveDataInSquare(int x, int y, int a) {
 }
 
 int HexMoveCost(int x, int y, int t) {
-  if (!OnMap(x, y)) return 0;
+  if (!HexOnMap(x, y)) return 0;
   const HexRecord& h = HexAt(x, y);
   if ((h.blockFlags & 12) != 0 || h.blocked) return 0;
   if (t == 6) t = SlopeDirection(h.slope);
@@ -269,7 +268,7 @@ int HexMoveCost(int x, int y, int t) {
 int HexStepCost(int x, int y, int d, int cls) {
   if (d < 0 || d > 6) return 0;
   const int nx = x + HexDX[d], ny = y + HexDY[d];
-  if (!OnMap(nx, ny)) return 0;
+  if (!HexOnMap(nx, ny)) return 0;
   const HexRecord& n = HexAt(nx, ny);
   if ((n.blockFlags & 3) != 0 || n.blocked) return 0;
   if (cls == 7 && IsRunOverGround(n.ground)) return 25;
@@ -278,7 +277,7 @@ int HexStepCost(int x, int y, int d, int cls) {
   bool amphibious = false;
   for (int k = 0; k < 6; ++k) {
     const int cx = nx + HexDX[k], cy = ny + HexDY[k];
-    if (!OnMap(cx, cy)) continue;
+    if (!HexOnMap(cx, cy)) continue;
     const HexRecord& m = HexAt(cx, cy);
     if (m.unit || m.environment) return 0;
     if (IsRunOverGround(m.ground)) amphibious = true;
@@ -295,13 +294,13 @@ int HeavyStepCost(const tclovek*, int x, int y, int cls, int d) {
 }
 
 int HexEntryCost(int x, int y, int d) {
-  if (!OnMap(x, y)) return 0;
+  if (!HexOnMap(x, y)) return 0;
   if (HexAt(x, y).unit) return -1;
   return HexMoveCost(x, y, d);
 }
 
 bool CanStandOnHex(int x, int y) {
-  if (!OnMap(x, y)) return false;
+  if (!HexOnMap(x, y)) return false;
   const HexRecord& h = HexAt(x, y);
   if (h.environment || h.unit) return false;
   return MapLoadingFlag || HexMoveCost(x, y, 6) != 0;
@@ -312,7 +311,7 @@ int UnitMoveClass(const tclovek* u) { return u && u->kind == kKindVehicle ? u->v
 namespace {
 
 int OccupiedOrOff(int tx, int ty) {
-  if (!OnMap(tx, ty)) return 0;
+  if (!HexOnMap(tx, ty)) return 0;
   const HexRecord& t = HexAt(tx, ty);
   return (t.unit || t.nearUnitDirs) ? -1 : 1;
 }
@@ -320,14 +319,14 @@ int OccupiedOrOff(int tx, int ty) {
 }  // namespace
 
 int UnitStepCost(const tclovek* u, int x, int y, int d, int tx, int ty) {
-  if (!OnMap(x, y)) return 0;
+  if (!HexOnMap(x, y)) return 0;
   const int occ = OccupiedOrOff(tx, ty);
   if (occ <= 0) return occ;
   return HexStepCost(x, y, d, UnitMoveClass(u));
 }
 
 int HeavyUnitStepCost(const tclovek* u, int x, int y, int d, int tx, int ty) {
-  if (!OnMap(x, y)) return 0;
+  if (!HexOnMap(x, y)) return 0;
   const int occ = OccupiedOrOff(tx, ty);
   if (occ <= 0) return occ;
   return HeavyStepCost(u, x, y, UnitMoveClass(u), d);

@@ -18,7 +18,6 @@ int32_t MapObjectCount = 0;
 namespace {
 
 int Dir(int d) { return ((d % 6) + 6) % 6; }
-bool OnMap(int x, int y) { return !IsHexOutsideMap(x, y); }
 
 struct Hex {
   int x, y;
@@ -35,11 +34,11 @@ bool InBody(const std::vector<TBodyHex>& body, int x, int y) {
 }
 
 void AddBody(std::vector<TBodyHex>& body, Hex h) {
-  if (OnMap(h.x, h.y) && !InBody(body, h.x, h.y)) body.push_back({h.x, h.y});
+  if (HexOnMap(h.x, h.y) && !InBody(body, h.x, h.y)) body.push_back({h.x, h.y});
 }
 
 void AddBit(std::vector<TRingBit>& ring, Hex h, int d) {
-  if (OnMap(h.x, h.y)) ring.push_back({h.x, h.y, static_cast<uint8_t>(Dir(d))});
+  if (HexOnMap(h.x, h.y)) ring.push_back({h.x, h.y, static_cast<uint8_t>(Dir(d))});
 }
 
 int32_t OwnFogIndex(const tclovek* u) { return RuleSightGroup(u->side); }
@@ -61,7 +60,7 @@ void UnitBodyLayout(const tclovek* u, int32_t x, int32_t y, int32_t dir,
       for (const auto& h : body)
         for (int d = 0; d < 6; ++d) {
           const Hex n = Step({h.x, h.y}, d);
-          if (OnMap(n.x, n.y) && !InBody(body, n.x, n.y)) AddBit(ring, n, d + 3);
+          if (HexOnMap(n.x, n.y) && !InBody(body, n.x, n.y)) AddBit(ring, n, d + 3);
         }
       break;
     }
@@ -323,14 +322,14 @@ void PlaceMapObjectOnHex(ObstacleRecord* o) {
   const Hex p{o->x, o->y};
   const int kind = MapObjectBodyKind(o);
   auto near = [](Hex h) {
-    if (OnMap(h.x, h.y)) HexAt(h.x, h.y).blockFlags |= kObstacleNear;
+    if (HexOnMap(h.x, h.y)) HexAt(h.x, h.y).blockFlags |= kObstacleNear;
   };
   if (kind == 1) {
     for (int d = 0; d < 6; ++d) near(Step(p, d));
   } else if (kind == 3) {
     for (int d = 0; d < 6; ++d) {
       const Hex n = Step(p, d);
-      if (OnMap(n.x, n.y)) HexAt(n.x, n.y).environment = o;
+      if (HexOnMap(n.x, n.y)) HexAt(n.x, n.y).environment = o;
       near(Step(p, d, 2));
       near(Step(Step(p, d, 2), d + 2));
     }
@@ -349,7 +348,7 @@ void PlaceMapObjectOnHex(ObstacleRecord* o) {
     for (const auto& b : body)
       for (int d = 0; d < 6; ++d) {
         const Hex n = Step({b.x, b.y}, d);
-        if (OnMap(n.x, n.y) && !InBody(body, n.x, n.y)) near(n);
+        if (HexOnMap(n.x, n.y) && !InBody(body, n.x, n.y)) near(n);
       }
   }
 }

@@ -19,7 +19,6 @@ bool IsPermanentSpecialKind(uint8_t kind) {
 
 namespace {
 
-bool OnMap(int32_t x, int32_t y) { return CurrentMap && !IsHexOutsideMap(x, y); }
 
 int32_t PermanentCount() {
   int32_t n = 0;
@@ -33,7 +32,7 @@ int32_t PermanentCount() {
 void Renumber(int32_t from) {
   for (int32_t i = from; i <= SpecialHexCount; ++i) {
     const SpecialHexEntry& e = SpecialHexes[i];
-    if (!IsPermanentSpecialKind(e.kind) || !OnMap(e.x, e.y)) continue;
+    if (!IsPermanentSpecialKind(e.kind) || !HexOnMap(e.x, e.y)) continue;
     HexRecord& h = HexAt(e.x, e.y);
     if (h.specialHex != 0) h.specialHex = static_cast<uint8_t>(i);
   }
@@ -130,7 +129,7 @@ void BuildingMarkers(pjednotka b) {
 }  // namespace
 
 bool AddSpecialHex(int32_t x, int32_t y, uint8_t kind, int32_t side) {
-  if (!OnMap(x, y)) return false;
+  if (!HexOnMap(x, y)) return false;
   HexRecord& h = HexAt(x, y);
   if (h.specialHex != 0 || h.unit) return false;
   TrimSpecialHexes();
@@ -157,7 +156,7 @@ void RemoveSpecialHex(int32_t x, int32_t y, uint8_t kind) {
     if (SpecialHexes[i].x == x && SpecialHexes[i].y == y && SpecialHexes[i].kind == kind) n = i;
   if (n == 0) return;
   DeleteEntry(n);
-  if (OnMap(x, y)) HexAt(x, y).specialHex = 0;
+  if (HexOnMap(x, y)) HexAt(x, y).specialHex = 0;
   Renumber(1);
 }
 

@@ -11,7 +11,6 @@ namespace zk {
 
 namespace {
 
-bool OnMap(int x, int y) { return !IsHexOutsideMap(x, y); }
 
 void SetNodeHeight(int nx, int ny, int value) {
   if (FogNodeRecord* n = NodeAt(nx, ny)) n->height = static_cast<uint8_t>(value);
@@ -23,7 +22,7 @@ void HexHeightRange(int x, int y, int& lo, int& hi) {
   lo = hi = HexAt(x, y).height;
   for (int d = 0; d < 6; ++d) {
     const int cx = x + HexDX[d], cy = y + HexDY[d];
-    if (!OnMap(cx, cy)) continue;
+    if (!HexOnMap(cx, cy)) continue;
     const int h = HexAt(cx, cy).height;
     lo = MinInt(lo, h);
     hi = MaxInt(hi, h);
@@ -34,7 +33,7 @@ int CornerHeight(int x, int y, int d) {
   int hi = HexAt(x, y).height;
   for (int k : {(d + 5) % 6, d % 6}) {
     const int cx = x + HexDX[k], cy = y + HexDY[k];
-    if (OnMap(cx, cy)) hi = MaxInt(hi, HexAt(cx, cy).height);
+    if (HexOnMap(cx, cy)) hi = MaxInt(hi, HexAt(cx, cy).height);
   }
   return hi;
 }
@@ -77,9 +76,9 @@ void AnalyseSlopeDirections() {
     int count = 0, found = 6;
     for (int l = 0; l < 6; ++l) {
       const int nx = x + HexDX[l], ny = y + HexDY[l];
-      if (!OnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
+      if (!HexOnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
       const int ox = x - HexDX[l], oy = y - HexDY[l];
-      if (OnMap(ox, oy)) {
+      if (HexOnMap(ox, oy)) {
         const HexRecord& o = HexAt(ox, oy);
         if (h.height < o.height + SlopeSteepness(o.slope)) continue;
       }
@@ -98,7 +97,7 @@ void AnalyseSlopeDirections() {
       if (SlopeSteepness(h.slope) <= 0 || SlopeDirection(h.slope) != 6) return;
       for (int k = 0; k < 6; ++k) {
         const int nx = x + HexDX[k], ny = y + HexDY[k];
-        if (!OnMap(nx, ny)) continue;
+        if (!HexOnMap(nx, ny)) continue;
         const HexRecord& n = HexAt(nx, ny);
         const int d = SlopeDirection(n.slope);
         if (SlopeSteepness(n.slope) > 0 && d < 6) ++flag(x, y, d);

@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UUnitStats.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ constexpr double kCurveBases[6] = {1.02, 1.04, 1.06, 1.08, 1.10, 1.12};
 
 enum : int32_t { kRowSpeed = 1, kRowArmour = 2, kRowVehicle = 3, kRowSkill = 4 };
 
-int32_t Round(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
 struct PowerCurveInit {
   PowerCurveInit() { InitPowerCurve(); }
@@ -84,7 +84,7 @@ double PowerCurveAt(int32_t row, int32_t level) {
 }
 
 int32_t ApplyPowerCurve(int32_t v, int32_t row, int32_t level) {
-  return Round(v * PowerCurveAt(row, level));
+  return RoundHalfEven(v * PowerCurveAt(row, level));
 }
 
 double SkillFactor(int32_t level) { return PowerCurveAt(kRowSkill, level); }
@@ -153,17 +153,17 @@ int32_t BuildingControlLevel(const tclovek* b) {
   return 0;
 }
 
-int32_t BuildValue(const tclovek* p) { return Round(SkillFactor(ClassWeightedSkill(p, 2)) * 10); }
+int32_t BuildValue(const tclovek* p) { return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 2)) * 10); }
 int32_t MechanicBuildValue(const tclovek* p) {
-  return Round(SkillFactor(ClassWeightedSkill(p, 3)) * 10);
+  return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 3)) * 10);
 }
-int32_t HealValue(const tclovek* p) { return Round(SkillFactor(ClassWeightedSkill(p, 4)) * 12); }
-int32_t RepairValue(const tclovek* p) { return Round(SkillFactor(ClassWeightedSkill(p, 3)) * 245); }
-int32_t ResearchValue(const tclovek* p) { return Round(SkillFactor(ClassWeightedSkill(p, 4)) * 5); }
+int32_t HealValue(const tclovek* p) { return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 4)) * 12); }
+int32_t RepairValue(const tclovek* p) { return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 3)) * 245); }
+int32_t ResearchValue(const tclovek* p) { return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 4)) * 5); }
 int32_t ProductionValue(const tclovek* p) {
-  return Round(SkillFactor(ClassWeightedSkill(p, 3)) * 5);
+  return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 3)) * 5);
 }
-int32_t VehicleWorkValue(const tclovek* v) { return Round(SkillFactor(ControlLevel(v)) * 30); }
+int32_t VehicleWorkValue(const tclovek* v) { return RoundHalfEven(SkillFactor(ControlLevel(v)) * 30); }
 
 // ---- persons ---------------------------------------------------------------------------------
 
@@ -181,7 +181,7 @@ void RecomputeHumanStats(pjednotka p) {
   for (int s = 1; s <= 4; ++s) sum += ClassWeightedSkill(p, s);
   int32_t stamina = h.attr[1];
   if (p->nation == 2 && RuleResearched(p->side, 5)) stamina = h.attr[1] * P(44, p) / 100;
-  p->armour = Round(stamina * PowerCurveAt(kRowArmour, std::min(sum, 50))) +
+  p->armour = RoundHalfEven(stamina * PowerCurveAt(kRowArmour, std::min(sum, 50))) +
               (c ? c->armorBonusValue : 0);
 
   if ((p->lives <= kLivesDying && !RuleWoundedButAble(p)) || h.stunTicks > 0) {
@@ -199,7 +199,7 @@ void RecomputeHumanStats(pjednotka p) {
 
   const int32_t combat = ClassWeightedSkill(p, p->weaponKind == 26 ? 2 : 1);
   for (int i = 1; i <= 3; ++i) {
-    p->damageVs[i] = k ? Round(k->damage[i] * SkillFactor(combat)) : 0;
+    p->damageVs[i] = k ? RoundHalfEven(k->damage[i] * SkillFactor(combat)) : 0;
     if (p->weaponKind == 19) p->damageVs[i] = p->damageVs[i] * P(16, p) / 100;
     if ((p->weaponKind == 1 || p->weaponKind == 5) && i >= 2)
       p->damageVs[i] = p->damageVs[i] * P(10, p) / 100;
@@ -239,7 +239,7 @@ int32_t VehicleSpeed(const tclovek* v) {
     case 2: return base * P(21, v) / 100;
     case 3:
       if (t.control == 4 && t.driver)
-        return Round(PowerCurveAt(kRowSpeed, ClassWeightedSkill(t.driver, 4)) * base);
+        return RoundHalfEven(PowerCurveAt(kRowSpeed, ClassWeightedSkill(t.driver, 4)) * base);
       return base;
     case 1: {
       int32_t s = base;
@@ -248,7 +248,7 @@ int32_t VehicleSpeed(const tclovek* v) {
       else if (t.engine == 3) s = s * P(21, v) / 100;
       const bool scaled = (t.control == 1 && t.driver) || (t.control == 2 && t.remoteDriver) ||
                           t.control == 3 || t.control == 5;
-      if (scaled) s = Round(s * PowerCurveAt(kRowSpeed, ControlLevel(v)));
+      if (scaled) s = RoundHalfEven(s * PowerCurveAt(kRowSpeed, ControlLevel(v)));
       if (ch && (ch->movementType == 5 || ch->movementType == 6)) s = s * P(28, v) / 100;
       return s;
     }
@@ -265,16 +265,16 @@ int32_t VehicleArmour(const tclovek* v) {
     case 1:
       if (ch && (ch->movementType == 5 || ch->movementType == 6)) base = base * P(17, v) / 100;
       switch (t.control) {
-        case 1: return t.driver ? Round(base * curve) : base / 2;
-        case 2: return t.remoteDriver ? Round(base * curve) : base;
+        case 1: return t.driver ? RoundHalfEven(base * curve) : base / 2;
+        case 2: return t.remoteDriver ? RoundHalfEven(base * curve) : base;
         case 3:
-        case 5: return Round(base * curve);
+        case 5: return RoundHalfEven(base * curve);
         default: return base;
       }
-    case 2: return Round(base * PowerCurveAt(kRowVehicle, P(27, v)));
+    case 2: return RoundHalfEven(base * PowerCurveAt(kRowVehicle, P(27, v)));
     case 3:
       if (t.control == 4 && t.driver)
-        return Round(PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.driver, 4)) * base);
+        return RoundHalfEven(PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.driver, 4)) * base);
       return base;
     default: return base;
   }
@@ -310,15 +310,15 @@ int32_t VehicleAttack(const tclovek* v, int32_t i) {
   const double curve = PowerCurveAt(kRowVehicle, ControlLevel(v));
   if (t.chassisClass == 1) {
     switch (t.control) {
-      case 1: return t.driver ? Round(base * curve) : 0;
-      case 2: return t.remoteDriver ? Round(base * curve) : base;
+      case 1: return t.driver ? RoundHalfEven(base * curve) : 0;
+      case 2: return t.remoteDriver ? RoundHalfEven(base * curve) : base;
       case 3:
-      case 5: return Round(base * curve);
+      case 5: return RoundHalfEven(base * curve);
       default: return base;
     }
   }
   if (t.chassisClass == 3 && t.control == 4 && t.driver)
-    return Round(base * PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.driver, 4)));
+    return RoundHalfEven(base * PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.driver, 4)));
   return base;
 }
 
@@ -371,7 +371,7 @@ void RecomputeBuildingStats(pjednotka b) {
 
   b->weaponKind = wa ? wa->anim[2] : 0;
   b->speed = 0;
-  b->armour = Round((row ? row->defense : 0) * SkillFactor(level));
+  b->armour = RoundHalfEven((row ? row->defense : 0) * SkillFactor(level));
 
   const bool occupied = t.insideCount > 0;
   if (b->action == 56) {
@@ -413,10 +413,10 @@ void RecomputeBuildingStats(pjednotka b) {
     if (wa) {
       d = wa->damage[i];
       if (kind == kBTurret) {
-        d = Round(PowerCurveAt(kRowVehicle, P(27, b)) * d);
+        d = RoundHalfEven(PowerCurveAt(kRowVehicle, P(27, b)) * d);
       } else {
         d = (occupied && t.inside[0])
-                ? Round(d * PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.inside[0], 1)))
+                ? RoundHalfEven(d * PowerCurveAt(kRowVehicle, ClassWeightedSkill(t.inside[0], 1)))
                 : 0;
       }
       if (IsGunWeapon(t.turretWeapon)) d = d * P(12, b) / 100;
@@ -445,7 +445,7 @@ void RecomputeBuildingStats(pjednotka b) {
 
 int32_t BuildingPowerOutput(const tclovek* b) {
   const int32_t kind = BuildingKind(b);
-  auto ratio = [](double num, int32_t den) { return den == 0 ? 0 : Round(num / den); };
+  auto ratio = [](double num, int32_t den) { return den == 0 ? 0 : RoundHalfEven(num / den); };
   if (kind >= kBOilPlant && kind <= kBSiberitePlant) {
     const int32_t base = decltype(defupgrades)::Contains(3) ? defupgrades[3].levels[0] : 0;
     return ratio(100.0 * base, P(3, b));
@@ -558,7 +558,7 @@ void RecomputeWorldAfterLoad() {
 void ChargeDamage(const tclovek* u, int32_t out[3]) {
   double x = 1.0;
   if (u && u->kind == kKindPerson) x = PowerCurveAt(kRowArmour, ClassWeightedSkill(u, 1));
-  out[0] = out[1] = out[2] = Round(x * 1000);
+  out[0] = out[1] = out[2] = RoundHalfEven(x * 1000);
 }
 
 int32_t ClassStrength(int32_t cls, int32_t level) {
@@ -566,7 +566,7 @@ int32_t ClassStrength(int32_t cls, int32_t level) {
   const tdefclass& c = defhuman.classes[cls];
   if (c.attackCount < 1) return 0;
   const tdefattack& a = c.attacks[1];
-  int32_t s = Round((a.eff[1] + a.eff[2] + a.eff[3]) * SkillFactor(2 * level));
+  int32_t s = RoundHalfEven((a.eff[1] + a.eff[2] + a.eff[3]) * SkillFactor(2 * level));
   if (cls == 17) s /= 2;
   return s;
 }
@@ -578,7 +578,7 @@ int32_t VehicleStrength(const tclovek* v) {
   int32_t s = a->eff[1] + a->eff[2] + a->eff[3];
   if (s > 0 && s < 2100) {
     if (v->vehicle.control == 3 || v->vehicle.control == 5)
-      s = Round(s * PowerCurveAt(kRowVehicle, ControlLevel(v)));
+      s = RoundHalfEven(s * PowerCurveAt(kRowVehicle, ControlLevel(v)));
     if (v->vehicle.weapon == 29) s /= 2;
   } else if (s >= 2100) {
     s /= 4;
@@ -593,7 +593,7 @@ int32_t BuildingStrength(const tclovek* b) {
   if (!a) return 0;
   int32_t s = a->eff[1] + a->eff[2] + a->eff[3];
   if (s > 0 && s < 2100) {
-    if (BuildingKind(b) == kBTurret) s = Round(s * PowerCurveAt(kRowVehicle, P(27, b)));
+    if (BuildingKind(b) == kBTurret) s = RoundHalfEven(s * PowerCurveAt(kRowVehicle, P(27, b)));
   } else if (s >= 2100) {
     s /= 4;
   }
@@ -606,7 +606,7 @@ int32_t EffectiveHumanSkill(const tclovek* p, int32_t a) {
   if (!k || a < 1 || a > 3) return 0;
   int32_t e = k->eff[a];
   if (a >= 2) e = e * P(10, p) / 100;
-  return Round(SkillFactor(ClassWeightedSkill(p, 1)) * e);
+  return RoundHalfEven(SkillFactor(ClassWeightedSkill(p, 1)) * e);
 }
 
 int32_t WeaponTableValue(const tclovek* v, int32_t a) {
@@ -630,7 +630,7 @@ int32_t VehicleWeaponValue(const tclovek* v, int32_t a) {
   }
   if (IsGunWeapon(w)) d += P(12, v) - 100;
   if (v->vehicle.chassisClass == 2) d = P(15, v) - 100;
-  if (b > 0 && b <= 700) d += Round((PowerCurveAt(kRowVehicle, ControlLevel(v)) - 1) * 100);
+  if (b > 0 && b <= 700) d += RoundHalfEven((PowerCurveAt(kRowVehicle, ControlLevel(v)) - 1) * 100);
   return b * (d + 100) / 100;
 }
 
@@ -639,7 +639,7 @@ int32_t ScaledWeaponValue(const tclovek* b, int32_t a) {
   const tdefattack* k = WeaponAttack(b->building.turretWeapon);
   if (!k) return 0;
   const int32_t v = k->eff[a];
-  if (v > 0 && v < 700) return Round(PowerCurveAt(kRowVehicle, BuildingControlLevel(b)) * v);
+  if (v > 0 && v < 700) return RoundHalfEven(PowerCurveAt(kRowVehicle, BuildingControlLevel(b)) * v);
   return v;
 }
 

@@ -270,6 +270,11 @@ struct tclovek : TUnitHeader {
   ~tclovek() {}
 };
 
+// Kind tests that accept a null unit.
+inline bool IsPersonUnit(const tclovek* u) { return u && u->kind == kKindPerson; }
+inline bool IsVehicleUnit(const tclovek* u) { return u && u->kind == kKindVehicle; }
+inline bool IsBuildingUnit(const tclovek* u) { return u && u->kind == kKindBuilding; }
+
 // The first part of every creation record.
 struct TCreationBlock {
   int16_t id = 0;           // 0 = next free, negative = crate

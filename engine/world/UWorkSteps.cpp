@@ -1,3 +1,4 @@
+#include "engine/foundation/SRound.h"
 #include "engine/world/UWorkSteps.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ namespace zk {
 
 namespace {
 
-int32_t Round(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
 
-bool IsPerson(const tclovek* u) { return u && u->kind == kKindPerson; }
-bool IsVehicle(const tclovek* u) { return u && u->kind == kKindVehicle; }
-bool IsBuilding(const tclovek* u) { return u && u->kind == kKindBuilding; }
 
 constexpr int32_t kBBehemoth = 37;
 constexpr int32_t kBEon = 38;
@@ -50,7 +47,7 @@ void ChangeOffMap(pjednotka u, Change change) {
 
 // The lives share of a progress counter, in thousandths of the total.
 int32_t LivesShare(int32_t done, int32_t total) {
-  return Round(static_cast<double>(done) * 1000 / total);
+  return RoundHalfEven(static_cast<double>(done) * 1000 / total);
 }
 
 }  // namespace
@@ -68,7 +65,7 @@ bool CreditWorkBalance(const tclovek* worker, pjednotka target, int32_t d) {
 }
 
 void HealPerson(pjednotka healer, pjednotka person) {
-  if (!IsPerson(healer) || !IsPerson(person)) return;
+  if (!IsPersonUnit(healer) || !IsPersonUnit(person)) return;
   if (person->dying < 0 || person->lives <= 0 || person->lives >= kLivesFull) return;
   WorkerBusy(healer);
   const int32_t d = healer->person.workValue;
@@ -94,7 +91,7 @@ void HealPerson(pjednotka healer, pjednotka person) {
 }
 
 void RepairVehicle(pjednotka mechanic, pjednotka vehicle) {
-  if (!IsPerson(mechanic) || !IsVehicle(vehicle)) return;
+  if (!IsPersonUnit(mechanic) || !IsVehicleUnit(vehicle)) return;
   if (vehicle->dying < 0 || vehicle->lives <= 0) return;
   const int32_t c = vehicle->vehicle.chassis;
   const int32_t defend =
@@ -124,19 +121,19 @@ void RepairVehicle(pjednotka mechanic, pjednotka vehicle) {
 }
 
 void ConstructionStep(pjednotka worker, pjednotka building) {
-  if (!worker || !IsBuilding(building)) return;
+  if (!worker || !IsBuildingUnit(building)) return;
   if (building->lives <= 0 || building->actionDone >= building->actionTotal) return;
   if (building->actionTotal <= 0) return;  // no lives share of an empty total
   const bool behemoth = BuildingKind(building) == kBBehemoth;
   int32_t a = 0;
-  if (IsPerson(worker)) a = behemoth ? MechanicBuildValue(worker) : BuildValue(worker);
-  else if (IsVehicle(worker)) a = VehicleWorkValue(worker);
+  if (IsPersonUnit(worker)) a = behemoth ? MechanicBuildValue(worker) : BuildValue(worker);
+  else if (IsVehicleUnit(worker)) a = VehicleWorkValue(worker);
   else return;
   WorkerBusy(worker);
   const int32_t total = building->actionTotal;
   const int32_t before = building->actionDone;
   building->actionDone += a;
-  if (!IsPerson(worker)) AddVehicleWorkExperience(worker, a);
+  if (!IsPersonUnit(worker)) AddVehicleWorkExperience(worker, a);
   else if (behemoth) AddBehemothBuildExperience(worker, a);
   else AddBuildExperience(worker, a);
   if (building->actionDone >= total) {
@@ -157,20 +154,20 @@ void ConstructionStep(pjednotka worker, pjednotka building) {
 }
 
 void RepairOrUpgradeBuilding(pjednotka worker, pjednotka building) {
-  if (!worker || !IsBuilding(building) || building->lives <= 0) return;
+  if (!worker || !IsBuildingUnit(building) || building->lives <= 0) return;
   const tdefbuilding* row = BuildingRowOf(building);
   if (!row || row->defense <= 0) return;
-  if (!IsPerson(worker) && !IsVehicle(worker)) return;
+  if (!IsPersonUnit(worker) && !IsVehicleUnit(worker)) return;
   WorkerBusy(worker);
   TBuildingTail& t = building->building;
-  if (building->maxLives == building->lives && IsPerson(worker) && t.level < 10 &&
+  if (building->maxLives == building->lives && IsPersonUnit(worker) && t.level < 10 &&
       t.level < worker->person.skill[kSkillEngineering]) {
     ++t.level;
     RecomputeBuildingStats(building);
     WorkBuildingRefresh();
     return;
   }
-  if (IsPerson(worker)) {
+  if (IsPersonUnit(worker)) {
     const int32_t work = BuildValue(worker);
     const int32_t d = work * 35 / row->defense;
     building->lives += d;
@@ -187,11 +184,11 @@ void RepairOrUpgradeBuilding(pjednotka worker, pjednotka building) {
 }
 
 void ResearchStep(pjednotka scientist, pjednotka lab) {
-  if (!IsPerson(scientist) || !lab || lab->actionDone >= lab->actionTotal) return;
+  if (!IsPersonUnit(scientist) || !lab || lab->actionDone >= lab->actionTotal) return;
   WorkerBusy(scientist);
   const int32_t value = ResearchValue(scientist);
   int32_t a = value;
-  if (RuleMultiplayer() && scientist->nation == 1) a = Round(a * 1.1);
+  if (RuleMultiplayer() && scientist->nation == 1) a = RoundHalfEven(a * 1.1);
   lab->actionDone += a;
   if (lab->actionDone >= lab->actionTotal) {
     lab->actionDone = lab->actionTotal;
@@ -204,7 +201,7 @@ void ResearchStep(pjednotka scientist, pjednotka lab) {
 }
 
 void ProductionStep(pjednotka worker, pjednotka factory, bool silent) {
-  if (!IsPerson(worker) || !factory || factory->actionDone >= factory->actionTotal) return;
+  if (!IsPersonUnit(worker) || !factory || factory->actionDone >= factory->actionTotal) return;
   WorkerBusy(worker);
   const int32_t value = ProductionValue(worker);
   factory->actionDone += value;
@@ -223,7 +220,7 @@ void ProductionStep(pjednotka worker, pjednotka factory, bool silent) {
 
 void CreditWorkExperience(pjednotka person, pjednotka building) {
   (void)building;
-  if (!IsPerson(person)) return;
+  if (!IsPersonUnit(person)) return;
   if (RuleMultiplayerRules()) AddCombatExperienceX10(person, 10);
   person->idleTicks = 0;
 }

@@ -6,21 +6,21 @@ namespace zk {
 
 namespace {
 std::mutex ClipboardLock;
-ClipboardBackend Backend;
+ClipboardBackend ActiveClipboardBackend;
 std::u16string Memory;
 }  // namespace
 
 std::u16string ClipboardGetText() {
   std::lock_guard<std::mutex> hold(ClipboardLock);
-  std::u16string text = Backend.Get ? Backend.Get() : Memory;
+  std::u16string text = ActiveClipboardBackend.Get ? ActiveClipboardBackend.Get() : Memory;
   if (const auto zero = text.find(u'\0'); zero != std::u16string::npos) text.resize(zero);
   return text;
 }
 
 void ClipboardSetText(const std::u16string& text) {
   std::lock_guard<std::mutex> hold(ClipboardLock);
-  if (Backend.Set)
-    Backend.Set(text);
+  if (ActiveClipboardBackend.Set)
+    ActiveClipboardBackend.Set(text);
   else
     Memory = text;
 }
@@ -28,9 +28,9 @@ void ClipboardSetText(const std::u16string& text) {
 void SetClipboardBackend(ClipboardBackend backend) {
   std::lock_guard<std::mutex> hold(ClipboardLock);
   if (backend.Get && backend.Set)
-    Backend = std::move(backend);
+    ActiveClipboardBackend = std::move(backend);
   else
-    Backend = ClipboardBackend{};
+    ActiveClipboardBackend = ClipboardBackend{};
 }
 
 }  // namespace zk

@@ -12,7 +12,7 @@ namespace zk {
 namespace {
 
 std::mutex DialogLock;
-DialogBackend Backend;
+DialogBackend ActiveDialogBackend;
 std::optional<DialogAnswer> ConfiguredAnswer;
 bool EnvironmentRead = false;
 
@@ -74,7 +74,7 @@ DialogAnswer ShowMessageBox(const std::string& caption, const std::string& text,
   DialogBackend backend;
   {
     std::lock_guard<std::mutex> hold(DialogLock);
-    backend = Backend;
+    backend = ActiveDialogBackend;
   }
   if (backend) return backend(DialogRequest{caption, text, buttons, icon});
   std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
@@ -85,7 +85,7 @@ DialogAnswer ShowMessageBox(const std::string& caption, const std::string& text,
 
 void SetDialogBackend(DialogBackend backend) {
   std::lock_guard<std::mutex> hold(DialogLock);
-  Backend = std::move(backend);
+  ActiveDialogBackend = std::move(backend);
 }
 
 void SetHeadlessAnswer(DialogAnswer answer) {

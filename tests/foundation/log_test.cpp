@@ -14,15 +14,15 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class LogChannels : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
+    dir_ = stdfs::temp_directory_path() /
            ("zk_log_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
+    stdfs::create_directories(dir_);
     LogEnabled = false;
     PlayerLogNumber = 0;
     InitLogChannels(dir_.string());
@@ -30,25 +30,25 @@ class LogChannels : public ::testing::Test {
   void TearDown() override {
     DoneLogChannels();
     LogEnabled = false;
-    fs::remove_all(dir_);
+    stdfs::remove_all(dir_);
   }
-  fs::path File(const std::string& part) const {
+  stdfs::path File(const std::string& part) const {
     return dir_ / ("LOG_" + GetComputerName() + "_" + part + ".txt");
   }
-  static std::string Read(const fs::path& p) {
+  static std::string Read(const stdfs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir_;
+  stdfs::path dir_;
 };
 
 TEST_F(LogChannels, WithoutLogSwitchOnlyScriptAndCrashChannelsAreWritten) {
   LogWrite(LogUsedFiles, "archive opened");
   LogWrite(LogEngine, "engine line", true);
-  EXPECT_FALSE(fs::exists(File("UsedFiles")));
-  EXPECT_FALSE(fs::exists(File("Engine")));
+  EXPECT_FALSE(stdfs::exists(File("UsedFiles")));
+  EXPECT_FALSE(stdfs::exists(File("Engine")));
   LogWrite(LogCrash, "crash line");
   EXPECT_EQ(Read(File("Crash")), "crash line\r\n");
   LogWrite(LogVesk, "script line", true);
@@ -58,7 +58,7 @@ TEST_F(LogChannels, WithoutLogSwitchOnlyScriptAndCrashChannelsAreWritten) {
 TEST_F(LogChannels, SilentChannelsNeverCreateFiles) {
   LogEnabled = true;
   for (int channel : {LogTickStats, LogMulti, LogMulti1, LogMicro, 0, 17}) LogWrite(channel, "x", true);
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(stdfs::is_empty(dir_));
 }
 
 TEST_F(LogChannels, FileNamesFollowTheChannelTable) {
@@ -77,7 +77,7 @@ TEST_F(LogChannels, FileNamesFollowTheChannelTable) {
 TEST_F(LogChannels, BufferedChannelWritesPastTheLimitOrOnFlush) {
   LogEnabled = true;
   LogWrite(LogEngine, "first");
-  ASSERT_TRUE(fs::exists(File("Engine")));  // created on the first line, written later
+  ASSERT_TRUE(stdfs::exists(File("Engine")));  // created on the first line, written later
   EXPECT_EQ(Read(File("Engine")), "");
   FlushAllLogs();
   EXPECT_EQ(Read(File("Engine")), "first\r\n\r\n");  // the flush ends with an empty line
@@ -126,7 +126,7 @@ TEST_F(LogChannels, UnwritableFolderDisablesTheChannelQuietly) {
   InitLogChannels((dir_ / "missing" / "folder").string());
   LogWrite(LogCrash, "lost");
   LogWrite(LogCrash, "lost again");
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
 }
 
 TEST_F(LogChannels, ManyThreadsKeepWholeLines) {

@@ -8,6 +8,13 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define ZK_LSAN_PRESENT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_LSAN_PRESENT 1
+#endif
+#endif
+#if defined(ZK_LSAN_PRESENT)
 #include <sanitizer/lsan_interface.h>
 #define ZK_LSAN_OFF() __lsan_disable()
 #define ZK_LSAN_ON() __lsan_enable()

@@ -13,29 +13,29 @@
 namespace zk::rulestest {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
-const fs::path kFixtures = fs::path(ZK_SOURCE_DIR) / "tests/world/fixtures/rules";
-const fs::path kSample = fs::path(ZK_SOURCE_DIR) / "data/sample/Data1";
+const stdfs::path kFixtures = stdfs::path(ZK_SOURCE_DIR) / "tests/world/fixtures/rules";
+const stdfs::path kSample = stdfs::path(ZK_SOURCE_DIR) / "data/sample/Data1";
 
 class Files : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() / ("zk_rules_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    fs::create_directories(folder_ / "data/gameinit");
+    folder_ = stdfs::temp_directory_path() / ("zk_rules_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    stdfs::create_directories(folder_ / "data/gameinit");
     SetGameDataFolder(folder_);
   }
   void TearDown() override {
     SetGameDataFolder(".");
-    fs::remove_all(folder_);
+    stdfs::remove_all(folder_);
     RulesTest::TearDown();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(folder_ / "data/gameinit" / name, std::ios::binary) << bytes;
   }
-  fs::path folder_;
+  stdfs::path folder_;
 };
 
 // Builds buildings_anim.bin content.
@@ -214,7 +214,7 @@ TEST_F(Files, GameFolderNamesIgnoreLetterCaseAndStayInside) {
 }
 
 TEST_F(Files, SymbolsThatExistAreMarked) {
-  fs::create_directories(folder_ / "People");
+  stdfs::create_directories(folder_ / "People");
   std::ofstream(folder_ / "People" / "Am_Soldier.GMZ") << "x";
   Load({"GAMEINIT", "PEOPLE", "CLASSES", "CLASS 1", "SYMBOLS am_soldier none x y z ..\\..\\am_soldier",
         "END_OF_CLASSES", "END_OF_PEOPLE", "END_OF_GAMEINIT"});
