@@ -149,7 +149,6 @@ TEST_F(PathSearch, NearArrivalStopsVehiclesButNotPeople) {
   MoveTo(p, 16, 12);
   EXPECT_EQ(SearchPathForTask(p, 32000), 0);  // 4 hexes
   pjednotka v = Vehicle(20, 18);
-  v->state = 0;
   Order(v, 'M', 20, 12);
   EXPECT_EQ(SearchPathForTask(v, 32000), 0);
 }
@@ -215,7 +214,6 @@ int32_t MoveCommanderKind(int32_t slot) { return slot == 7 ? 2 : 1; }
 TEST_F(PathSearch, AVehicleInAMoveCommanderSearchesExactlyNearItsGoal) {
   SearchCommanderHooks.slotKind = MoveCommanderKind;
   pjednotka v = Vehicle(10, 12);
-  v->state = 0;
   v->mcId = 256 + 7;
   Order(v, 'M', 22, 12);  // 12 hexes
   EXPECT_GT(SearchPathForTask(v, 32000), 0);
