@@ -257,15 +257,6 @@ void RecomputeMoveDataInSquare(int x, int y, int a) {
   ForEachSquareHex(x, y, a, ComputeStepClasses);
 }
 
-int HexMoveCost(int x, int y, int t) {
-  if (!OnMap(x, y)) return 0;
-  const HexRecord& h = HexAt(x, y);
-  if ((h.blockFlags & 12) != 0 || h.blocked) return 0;
-  if (t == 6) t = SlopeDirection(h.slope);
-  if (t < 0 || t > 5 || h.slope >= 56 || h.grassMix > kMixImpassable) return 0;
-  return static_cast<uint16_t>(CrossCost[t][h.slope][h.grassMix] * GroundSpeedOf(h));
-}
-
 int HexStepCost(int x, int y, int d, int cls) {
   if (d < 0 || d > 6) return 0;
   const int nx = x + HexDX[d], ny = y + HexDY[d];
