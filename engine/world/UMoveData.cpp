@@ -77,7 +77,6 @@ void InitMoveTables() {
 namespace {
 const bool kMoveTablesReady = (InitMoveTables(), true);
 
-
 bool HasElement(int x, int y) { return HexOnMap(x, y) && HexAt(x, y).environment != nullptr; }
 
 template <typename F>
@@ -254,15 +253,6 @@ void RecomputeBlockFlagsInSquare(int x, int y, int a) { ForEachSquareHex(x, y, a
 void RecomputeMoveDataInSquare(int x, int y, int a) {
   ForEachSquareHex(x, y, a, ComputeGrassMix);
   ForEachSquareHex(x, y, a, ComputeStepClasses);
-}
-
-int HexMoveCost(int x, int y, int t) {
-  if (!HexOnMap(x, y)) return 0;
-  const HexRecord& h = HexAt(x, y);
-  if ((h.blockFlags & 12) != 0 || h.blocked) return 0;
-  if (t == 6) t = SlopeDirection(h.slope);
-  if (t < 0 || t > 5 || h.slope >= 56 || h.grassMix > kMixImpassable) return 0;
-  return static_cast<uint16_t>(CrossCost[t][h.slope][h.grassMix] * GroundSpeedOf(h));
 }
 
 int HexStepCost(int x, int y, int d, int cls) {

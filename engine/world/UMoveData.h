@@ -50,7 +50,8 @@ void RecomputeBlockFlagsInSquare(int x, int y, int a);
 void RecomputeMoveDataInSquare(int x, int y, int a);
 
 // Costs (0 = impassable; -1 only where noted).
-int HexMoveCost(int x, int y, int t);                 // t 0..5, 6 = the hex's slope direction
+// t 0..5, 6 = the hex's slope direction. Inline: the path search asks it for every hex it reaches.
+inline int HexMoveCost(int x, int y, int t);
 int HexStepCost(int x, int y, int d, int cls);
 int ClearingStepCost(const tclovek* u, int x, int y, int cls, int facing, int d);
 int HeavyStepCost(const tclovek* u, int x, int y, int cls, int d);
@@ -77,6 +78,16 @@ void ForEachDiscHex(int x, int y, int r, F&& f);
 #include "engine/world/UHexGeometry.h"
 
 namespace zk {
+
+inline int HexMoveCost(int x, int y, int t) {
+  if (IsHexOutsideMap(x, y)) return 0;
+  const HexRecord& h = HexAt(x, y);
+  if ((h.blockFlags & 12) != 0 || h.blocked) return 0;
+  if (t == 6) t = SlopeDirection(h.slope);
+  if (t < 0 || t > 5 || h.slope >= 56 || h.grassMix > kMixImpassable) return 0;
+  const int speed = h.ground <= 20 ? GroundSpeed[h.ground] : 0;
+  return static_cast<uint16_t>(CrossCost[t][h.slope][h.grassMix] * speed);
+}
 
 template <typename F>
 void ForEachRingHex(int x, int y, int r, F&& f) {

@@ -1,0 +1,68 @@
+// The goals of a person's search: before the search runs, the head task is turned into goal
+// marks. Every hex where the task can be carried out gets mark 0, hexes where it can be carried
+// out less well a penalty (1..254); the search finds the cheapest by cost + 5 x mark.
+#pragma once
+#include <cstdint>
+
+#include "engine/behaviour/USearchContext.h"
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+// Resets the context (except for the job codes), marks the goals of the head task, pushes the
+// start and sets the goal point. A head code without goals marks nothing and pushes no start.
+void SetUpPeopleSearch(SearchContext& c, pjednotka unit);
+
+// Lowers the mark of a cell (people's tables); cells off the grid are ignored.
+void LowerCellMark(SearchContext& c, int32_t x, int32_t y, int32_t mark);
+// Sets the mark of a cell.
+void SetCellMark(SearchContext& c, int32_t x, int32_t y, int32_t mark);
+inline uint8_t CellMark(const SearchContext& c, int32_t x, int32_t y) {
+  return IsOnSearchGrid(x, y) ? c.goalMarks[SearchCellIndex(x, y)] : kNoGoalMark;
+}
+
+// Calls f(x, y) for each hex of the ring of radius r that lies on the map, and for each hex of
+// map area n (1..AreaCount) that lies on the map.
+template <typename F>
+void ForEachMapRingHex(int32_t x, int32_t y, int32_t r, F&& f);
+template <typename F>
+void ForEachMapAreaHex(int32_t n, F&& f);
+
+// The markers.
+void MarkHexGoal(SearchContext& c, const tclovek* unit, int32_t x, int32_t y);
+void MarkSingleHexGoal(SearchContext& c, int32_t x, int32_t y);
+void MarkAreaGoal(SearchContext& c, int32_t n);
+void MarkNeighbourGoals(SearchContext& c, int32_t x, int32_t y, int32_t mark);
+void MarkSixNeighbours(SearchContext& c, int32_t x, int32_t y, int32_t mark);
+// SUBST_TARGET_COUNT rings around a blocked goal, ring r lowered to r x SUBST_TARGET_INCR.
+void MarkSubstituteRings(SearchContext& c, int32_t x, int32_t y);
+// A person cannot stand on the hex: impassable, or held by a unit that does not give way.
+bool IsHexBlockedForPerson(const tclovek* unit, int32_t x, int32_t y);
+
+}  // namespace zk
+
+#include "engine/world/UAreas.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
+
+namespace zk {
+
+template <typename F>
+void ForEachMapRingHex(int32_t x, int32_t y, int32_t r, F&& f) {
+  ForEachRingHex(x, y, r, [&](int cx, int cy) {
+    if (!IsHexOutsideMap(cx, cy)) f(cx, cy);
+  });
+}
+
+template <typename F>
+void ForEachMapAreaHex(int32_t n, F&& f) {
+  if (n < 1 || n > AreaCount || !Areas[n] || !Areas[n]->cells) return;
+  const TAreaBitmap& a = *Areas[n]->cells;
+  for (int32_t j = 0; j < a.height; ++j)
+    for (int32_t i = 0; i < a.width; ++i) {
+      const int32_t x = a.x0 + i, y = a.y0 + j;
+      if ((a.cells[static_cast<size_t>(i + j * a.width)] & 1) && !IsHexOutsideMap(x, y)) f(x, y);
+    }
+}
+
+}  // namespace zk
