@@ -74,13 +74,6 @@ MaterialPool* SideLastPool(int32_t side) {
   return nullptr;
 }
 
-void StartAction(pjednotka u, int32_t action, int32_t done, int32_t total) {
-  u->action = action;
-  u->actionFlag = true;
-  u->actionDone = done;
-  u->actionTotal = total;
-}
-
 void StopAction(pjednotka u) {
   u->action = 0;
   u->actionFlag = true;
@@ -607,7 +600,7 @@ int32_t FactoryWorkPower(pjednotka f) {
         if (PartProducedIn(part, f->building.construct[part]) == BuildingKind(e)) needed = true;
       if (needed) {
         power += RowPower(e);
-        if (e->action != 23) StartAction(e, 23, 5, 10);
+        if (e->action != 23) SetUnitAction(e, 23, 5, 10);
       } else if (e->action == 23) {
         StopAction(e);
       }
@@ -758,7 +751,7 @@ void RecomputePoolPower(MaterialPool* pool) {
     if (!b->placed || b->lives <= kLivesDying || !inPool(b)) return;
     const int32_t k = BuildingKind(b);
     if (IsPlantKind(k)) {
-      if (b->action == 0) StartAction(b, 28, 1, (b->building.level + 10) * 4);
+      if (b->action == 0) SetUnitAction(b, 28, 1, (b->building.level + 10) * 4);
       if (b->action != 28 && b->action != 31) return;
       const int32_t value = BuildingPowerSupply(b);
       pool->capacity += value;

@@ -275,6 +275,14 @@ inline bool IsPersonUnit(const tclovek* u) { return u && u->kind == kKindPerson;
 inline bool IsVehicleUnit(const tclovek* u) { return u && u->kind == kKindVehicle; }
 inline bool IsBuildingUnit(const tclovek* u) { return u && u->kind == kKindBuilding; }
 
+// Starts an action: its code, progress and total, and the flag that restarts its animation.
+inline void SetUnitAction(pjednotka u, int32_t action, int32_t done, int32_t total) {
+  u->action = action;
+  u->actionDone = done;
+  u->actionTotal = total;
+  u->actionFlag = true;
+}
+
 // The first part of every creation record.
 struct TCreationBlock {
   int16_t id = 0;           // 0 = next free, negative = crate

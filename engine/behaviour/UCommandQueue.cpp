@@ -1,0 +1,83 @@
+#include "engine/behaviour/UCommandQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UWorldQueries.h"
+
+namespace zk {
+
+TCommandQueueHooks CommandQueueHooks;
+
+namespace {
+
+TQueuedOrder* QueueHead = nullptr;
+TQueuedOrder* QueueTail = nullptr;
+
+constexpr size_t kOrderBufferLength = 255;
+
+bool SessionExchangesOrders() { return IsMultiplayerGame() && CommandQueueHooks.sendOrder; }
+
+}  // namespace
+
+void SendCommandString(std::string_view text, int32_t sender) {
+  const size_t length = std::min(text.size(), kOrderBufferLength);
+  if (SessionExchangesOrders()) {
+    CommandQueueHooks.sendOrder(text.substr(0, length), sender);
+    return;
+  }
+  auto* order = new TQueuedOrder{};
+  order->text[0] = static_cast<uint8_t>(length);
+  std::memcpy(order->text + 1, text.data(), length);
+  order->tick = GameTick();
+  order->sender = sender;
+  order->next = nullptr;
+  if (QueueTail)
+    QueueTail->next = order;
+  else
+    QueueHead = order;
+  QueueTail = order;
+}
+
+void SendCommandString(const TCommandString& text, int32_t sender) { SendCommandString(text.View(), sender); }
+
+bool TakeDueCommand(std::string& text, size_t maxLength, int32_t& sender) {
+  TQueuedOrder* head = QueueHead;
+  if (!head || head->tick > GameTick()) return false;
+  text.assign(reinterpret_cast<const char*>(head->text + 1), std::min<size_t>(head->text[0], maxLength));
+  sender = head->sender;
+  QueueHead = head->next;
+  if (!QueueHead) QueueTail = nullptr;
+  delete head;
+  return true;
+}
+
+void ClearCommandQueue() {
+  while (QueueHead) {
+    TQueuedOrder* next = QueueHead->next;
+    delete QueueHead;
+    QueueHead = next;
+  }
+  QueueTail = nullptr;
+}
+
+void ExecuteQueuedCommands() {
+  std::string text;
+  int32_t sender = kOrderFromGame;
+  if (IsMultiplayerGame() && CommandQueueHooks.takeOrder) {
+    while (CommandQueueHooks.takeOrder(text, kOrderBufferLength, sender))
+      if (!text.empty()) ExecuteCommandString(text, sender);
+    return;
+  }
+  while (TakeDueCommand(text, kOrderBufferLength, sender)) ExecuteCommandString(text, sender);
+}
+
+int32_t QueuedCommandCount() {
+  int32_t n = 0;
+  for (const TQueuedOrder* o = QueueHead; o; o = o->next) ++n;
+  return n;
+}
+
+}  // namespace zk

@@ -1,0 +1,80 @@
+// The per-tick unit loop: the one entry through which the simulation advances every unit by one
+// tick. It refills the path-search budget, rebuilds the per-side summary of the units, lets
+// announced crates fall and arriving people appear, steps every placed unit in a rotating order,
+// and runs the weapon pass. Everything here depends only on the world and the tick counter.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+constexpr int32_t kSummaryDoubleLasers = 50;
+
+// What the panels, the unit limits and the task interpreter read of a side's units, rebuilt at
+// the start of every tick.
+struct TSideTickSummary {
+  bool hasOptoLab;
+  bool hasComputerLab;
+  bool hasSiberiumLab;
+  bool hasBiologicalLab;
+  bool hasFactory;
+  bool selectedFree;
+  bool selectedMode;
+  bool crateWarning;   // local side only
+  bool hasEvent24;     // local side only
+  int32_t computerUnits;
+  int32_t remoteUnits;
+  int32_t specialists;
+  bool nations[4];
+  int32_t doubleLaserCount;
+  pjednotka doubleLasers[kSummaryDoubleLasers];
+};
+
+extern TSideTickSummary SideTickSummary[9];
+extern bool AnyDoubleLaser;
+// The unit stepped first in the next tick, and the first unit of this tick's pass that wanted a
+// path search while the budget was negative (0 none).
+extern int32_t RoundRobinStart;
+extern int32_t ResumeUnitId;
+
+// What the loop tells the interface, the sound and the drawing; all of it optional.
+struct TUnitLoopHooks {
+  void (*takeStatSnapshot)(int32_t arg) = nullptr;
+  // The selection leader and the remembered candidate of the interface.
+  pjednotka (*selectionLeader)() = nullptr;
+  pjednotka (*leaderCandidate)() = nullptr;
+  void (*setSelectionLeader)(pjednotka u) = nullptr;
+  void (*pickSelectionLeader)() = nullptr;
+  void (*setUnitSelected)(pjednotka u, bool selected) = nullptr;
+  void (*selectionInfoChanged)() = nullptr;
+  void (*addHint)(int32_t text, int32_t kind, pjednotka u, int32_t lifeMs) = nullptr;
+  void (*addDialogLogEntry)(int32_t kind, const std::u16string& text, int32_t x, int32_t y, pjednotka u) = nullptr;
+  // Common hints: the show-once state and showing one.
+  bool (*commonHintShown)(int32_t hint) = nullptr;
+  void (*showCommonHint)(int32_t hint) = nullptr;
+  void (*playDetectionSound)() = nullptr;
+  void (*playExclamation)(pjednotka u, int32_t kind, int32_t situation, bool flag) = nullptr;
+  void (*startMaterializationEffect)(int32_t x, int32_t y, bool visible) = nullptr;
+  void (*fogCrateHex)(pjednotka crate) = nullptr;
+  // Session: the script's stop_action and the hold-free mode of a side.
+  bool (*stopAction)() = nullptr;
+  bool (*holdFreeMode)(int32_t side) = nullptr;
+};
+extern TUnitLoopHooks UnitLoopHooks;
+void ResetUnitLoopHooks();
+
+void RunUnitsTick();
+// A new or loaded session: budget 0, the rotation from unit 1.
+void ResetUnitLoopState();
+// Fuel use and solar recharge of one vehicle for one tick.
+void TickVehicleFuel(pjednotka v);
+
+// Small services of the loop used by the unit step as well.
+bool LoopStopAction();
+void LoopExclamation(pjednotka u, int32_t kind, int32_t situation, bool flag);
+// The language text with that number, empty without a text table.
+std::u16string LoopText(int32_t number);
+
+}  // namespace zk
