@@ -83,6 +83,8 @@ TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
       logged = Read(e.path().string()).find("Closing: Data1") != std::string::npos;
   }
   EXPECT_TRUE(logged);
+  // The instance lock ends with the program.
+  EXPECT_FALSE(sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock"));
 }
 
 TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
