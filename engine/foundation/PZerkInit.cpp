@@ -322,6 +322,8 @@ void RunProgram(const std::vector<std::string>& params) {
     auto& hooks = RunProgramHooks();
     if (hooks.createDisplay) hooks.createDisplay();
     if (hooks.createScreens) hooks.createScreens();
+    // A damaged rule file ends the program here with its message, before any game starts.
+    if (hooks.loadGameData) hooks.loadGameData();
     if (hooks.runMainLoop) {
       hooks.runMainLoop();
     } else {

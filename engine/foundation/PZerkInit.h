@@ -103,6 +103,7 @@ extern int GameDisplayHeight;
 struct TRunProgramHooks {
   std::function<void()> createDisplay;     // main window, surfaces, desktop
   std::function<void()> createScreens;     // the top-level screens and the start branch
+  std::function<void()> loadGameData;      // the one-time start-up of the game data (rule tables)
   std::function<void()> runMainLoop;       // returns when the program quits
   std::function<void(bool clean)> shutdownDisplay;
 };

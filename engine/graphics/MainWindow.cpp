@@ -477,6 +477,13 @@ bool IdleFrame() {
   return true;
 }
 
+void WaitForNextFrame(uint32_t dueInMs) {
+  const uint32_t spent = DisplayTickMs() - DisplayState.lastFrameTime;
+  const uint32_t frameLeft = spent < kDisplayFramePeriodMs ? kDisplayFramePeriodMs - spent : 0;
+  const uint32_t wait = std::min(frameLeft, dueInMs);
+  if (wait > 0) DisplayDevice()->WaitMessage(wait);
+}
+
 intptr_t MainWndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   try {
     return HandleMessage(msg, wParam, lParam);

@@ -119,6 +119,12 @@ int ReleaseDisplayObjects();
 int ReinitSurfaces();
 int ReinitAfterModeChange();
 bool IdleFrame();
+// The time of a display frame when the display does not pace the frames itself.
+inline constexpr uint32_t kDisplayFramePeriodMs = 16;
+// After a frame: waits until the display's next frame is due (the frame began at
+// DisplayState.lastFrameTime), `dueInMs` have passed (the game's next tick) or a message
+// arrives, so that an idle program does not draw faster than the screen shows.
+void WaitForNextFrame(uint32_t dueInMs = kDisplayFramePeriodMs);
 void DrawFpsCounter();
 std::string FpsLine(uint32_t elapsedMs);
 intptr_t MainWndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -215,7 +215,9 @@ void TScriptLexer::Scan() {
       continue;
     }
     if (c == '{') {
+      // A brace left open would silently swallow the rest of the source.
       while (lookahead_ != '}' && lookahead_ != 0) ReadSourceChar();
+      if (lookahead_ == 0) RaiseCompileError("unterminated comment");
       ReadSourceChar();
       continue;
     }

@@ -4,6 +4,7 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptNames.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -17,12 +18,10 @@ const char* const ScriptStateMismatchText =
 
 namespace {
 
-constexpr int32_t kMaxListDepth = 256;
-
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void WriteValue(std::string& out, const TScriptValue& v) {
+void WriteScalarValue(std::string& out, const TScriptValue& v) {
   switch (v.Kind()) {
     case TValueKind::Empty: out += "-\n"; break;
     case TValueKind::Integer: out += "i" + std::to_string(v.IntegerPayload()) + "\n"; break;
@@ -47,11 +46,37 @@ void WriteValue(std::string& out, const TScriptValue& v) {
       out += '\n';
       break;
     }
-    case TValueKind::List:
-      out += "l" + std::to_string(v.ListCount()) + "\n";
-      for (int32_t i = 0; i < v.ListCount(); ++i) WriteValue(out, v.ListElement(i));
-      out += "]\n";
-      break;
+    case TValueKind::List: break;
+  }
+}
+
+// Lists are walked with a stack of their own: a script can nest them far deeper than the
+// program's stack would allow a recursion to go.
+void WriteValue(std::string& out, const TScriptValue& root) {
+  struct TOpenList {
+    const TScriptValue* list;
+    int32_t next;
+  };
+  std::vector<TOpenList> open;
+  const TScriptValue* v = &root;
+  for (;;) {
+    if (v->Kind() == TValueKind::List) {
+      out += "l" + std::to_string(v->ListCount()) + "\n";
+      open.push_back({v, 0});
+    } else {
+      WriteScalarValue(out, *v);
+    }
+    v = nullptr;
+    while (!v && !open.empty()) {
+      TOpenList& top = open.back();
+      if (top.next < top.list->ListCount()) {
+        v = &top.list->ListElement(top.next++);
+      } else {
+        out += "]\n";
+        open.pop_back();
+      }
+    }
+    if (!v) return;
   }
 }
 
@@ -169,9 +194,8 @@ int32_t Bounded(TLines& in, int32_t value, int32_t low, int32_t high, const char
   return value;
 }
 
-TScriptValue ReadValue(TLines& in, int32_t depth = 0) {
-  const std::string line = in.Next();
-  if (line.empty()) in.Fail("value expected");
+// A value that is no list, from its line.
+TScriptValue ReadScalarValue(TLines& in, const std::string& line) {
   const std::string_view rest = std::string_view(line).substr(1);
   switch (line[0]) {
     case '-': return {};
@@ -200,18 +224,46 @@ TScriptValue ReadValue(TLines& in, int32_t depth = 0) {
       }
       return TScriptValue::String(text);
     }
-    case 'l': {
-      if (depth >= kMaxListDepth) in.Fail("lists nested too deeply");
-      const int32_t count = ParseInt(in, rest);
+    default: in.Fail("value expected but '" + line + "' found");
+  }
+}
+
+// Any depth the writer wrote is read back, with a stack of open lists in place of a recursion.
+TScriptValue ReadValue(TLines& in) {
+  struct TOpenList {
+    std::vector<TScriptValue> items;
+    int32_t count;
+  };
+  std::vector<TOpenList> open;
+  for (;;) {
+    const std::string line = in.Next();
+    if (line.empty()) in.Fail("value expected");
+    TScriptValue value;
+    if (line[0] == 'l') {
+      const int32_t count = ParseInt(in, std::string_view(line).substr(1));
       // Every element takes at least one line, and the list its closing line.
       if (count < 0 || static_cast<size_t>(count) >= in.Left()) in.Fail("list count " + std::to_string(count) + " out of range");
-      std::vector<TScriptValue> items;
-      items.reserve(static_cast<size_t>(count));
-      for (int32_t i = 0; i < count; ++i) items.push_back(ReadValue(in, depth + 1));
+      if (count > 0) {
+        open.push_back({{}, count});
+        // The count is only a claim of the file: storage grows with the elements actually read.
+        open.back().items.reserve(static_cast<size_t>(std::min(count, 1024)));
+        continue;
+      }
       in.Next();  // "]"
-      return TScriptValue::List(std::move(items));
+      value = TScriptValue::EmptyList();
+    } else {
+      value = ReadScalarValue(in, line);
     }
-    default: in.Fail("value expected but '" + line + "' found");
+    // The value completes every list whose last element it is.
+    for (;;) {
+      if (open.empty()) return value;
+      TOpenList& top = open.back();
+      top.items.push_back(std::move(value));
+      if (static_cast<int32_t>(top.items.size()) < top.count) break;
+      in.Next();  // "]"
+      value = TScriptValue::List(std::move(top.items));
+      open.pop_back();
+    }
   }
 }
 

@@ -2,8 +2,9 @@
 // by name, writable game variables, the code checksums, the enabled flags, the live threads and
 // the tags.
 //
-// The file is outside input: every depth, position, index and count it restores is checked, and a
-// file that breaks a bound is refused with EReadException. Strings holding a line break are written
+// The file is outside input: every stack depth, position, index and count it restores is checked,
+// and a file that breaks a bound is refused with EReadException. Lists nest as deep as the script
+// built them: writer and reader walk them without recursion. Strings holding a line break are written
 // in an escaped form ("s" + text with \n, \r and \\) that the reader takes back unchanged; all
 // other strings keep the plain form (a double quote and the bytes to the end of the line).
 #pragma once

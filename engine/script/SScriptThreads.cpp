@@ -11,29 +11,46 @@ TScriptScheduler& ScriptScheduler() {
 }
 
 TScriptThread& NewScriptThread(TScriptScheduler& s) {
-  s.threads.push_back(std::make_unique<TScriptThread>());
+  if (s.spareThreads.empty()) {
+    s.threads.push_back(std::make_unique<TScriptThread>());
+  } else {
+    s.threads.push_back(std::move(s.spareThreads.back()));
+    s.spareThreads.pop_back();
+  }
   return *s.threads.back();
 }
 
 void RemoveEndedThreads(TScriptScheduler& s) {
-  auto ended = [&](const std::unique_ptr<TScriptThread>& t) {
-    if (t->alive) return false;
+  // One pass: the live threads close up in order, the ended ones are emptied and kept.
+  size_t kept = 0;
+  for (size_t i = 0; i < s.threads.size(); ++i) {
+    std::unique_ptr<TScriptThread>& t = s.threads[i];
+    if (t->alive) {
+      if (kept != i) s.threads[kept] = std::move(t);
+      ++kept;
+      continue;
+    }
     if (s.exclusive == t.get()) s.exclusive = nullptr;
     if (s.breakThread == t.get()) s.breakThread = nullptr;
-    t->accumulator.Finalize();
-    return true;
-  };
-  s.threads.erase(std::remove_if(s.threads.begin(), s.threads.end(), ended), s.threads.end());
+    ResetThread(*t);
+    t->waitCounter = 0;
+    t->waitHandle = 0;
+    t->next = nullptr;
+    s.spareThreads.push_back(std::move(t));
+  }
+  s.threads.resize(kept);
 }
 
 void FreeAllThreads(TScriptScheduler& s) {
   s.threads.clear();
+  s.spareThreads.clear();
   s.exclusive = nullptr;
   s.breakThread = nullptr;
 }
 
 void ResetScheduler(TScriptScheduler& s) {
   FreeAllThreads(s);
+  s.tickInstructions = 0;
   s.tickOffset = 0;
   s.firstTickDone = false;
   s.dialogueSkipped = false;
@@ -45,11 +62,18 @@ void RunScriptThreads(TScriptScheduler& s, size_t first) {
   for (size_t i = first; i < s.threads.size(); ++i) {
     TScriptThread* thread = s.threads[i].get();
     if (!thread->alive || (s.exclusive && s.exclusive != thread)) continue;
-    const int64_t steps = RunScriptThreadSteps(rt, *thread, s.instructionLimit);
-    if (thread->alive && thread->waitKind == 0 && steps >= s.instructionLimit)
-      ScriptThreadError(rt, *thread, thread->position,
-                        "thread stopped after " + std::to_string(s.instructionLimit) +
-                            " instructions in one tick without waiting");
+    // The budget of the tick is spent: the threads that did not get their turn run on the next.
+    const int64_t allowed = s.instructionLimit - s.tickInstructions;
+    if (allowed <= 0) break;
+    const int64_t steps = RunScriptThreadSteps(rt, *thread, allowed);
+    s.tickInstructions += steps;
+    if (!thread->alive || thread->waitKind != 0 || steps < allowed) continue;
+    const std::string limit = std::to_string(s.instructionLimit);
+    ScriptThreadError(rt, *thread, thread->position,
+                      allowed == s.instructionLimit
+                          ? "thread stopped after " + limit + " instructions in one tick without waiting"
+                          : "thread stopped without waiting when the script had run " + limit +
+                                " instructions in one tick");
   }
 }
 
@@ -111,6 +135,7 @@ void RunPeriodicProcedures(TScriptScheduler& s) {
 void ScriptTick(TScriptScheduler& s) {
   if (!s.running) return;
   TScriptRuntime& rt = s.Runtime();
+  s.tickInstructions = 0;
   if (!s.firstTickDone) {
     s.firstTickDone = true;
     if (s.hooks.onFirstTick) s.hooks.onFirstTick();

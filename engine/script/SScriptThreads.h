@@ -14,7 +14,9 @@
 
 namespace zk {
 
-// Instructions one thread may run in one call of the scheduler before it is stopped.
+// Instructions the threads of a script may run together in one tick (the scheduler's tick and the
+// events raised until the next one): the thread that runs without waiting when they are used up
+// is stopped, and the threads after it run on the next tick. About a second of work.
 inline constexpr int64_t kThreadInstructionLimit = 200'000'000;
 
 struct TSchedulerHooks {
@@ -40,6 +42,11 @@ struct TScriptScheduler {
   bool dialogueSkipped = false;
   int32_t speechDelay = 0;           // ticks a thread waits after a speech
   int64_t instructionLimit = kThreadInstructionLimit;
+  int64_t tickInstructions = 0;      // instructions run since the tick began
+  // Records of ended threads, kept for the next threads: a record holds three stacks of 2048
+  // entries, and making one anew for every start of a periodic procedure costs more than most
+  // procedures' own work.
+  std::vector<std::unique_ptr<TScriptThread>> spareThreads;
   TSchedulerHooks hooks;
 
   TScriptRuntime& Runtime() { return rt ? *rt : ScriptRuntime(); }

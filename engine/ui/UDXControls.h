@@ -283,6 +283,7 @@ struct TToolkitHooks {
   std::function<bool()> timedemo;
   std::function<void()> writeTimedemoStats;
   std::function<void()> waitMessage;          // nothing to draw: wait for the next message
+  std::function<uint32_t()> msUntilTick;      // the game's next tick is due in that many ms
   std::function<void()> beforeTurn;           // at the top of every loop turn (scripted input)
 };
 extern TToolkitHooks ToolkitHooks;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <string_view>
 #include <utility>
 
 namespace zk {
@@ -287,15 +288,16 @@ void SkipUnknownBlock(const std::string& word) {
   }
 }
 
-void ParseGameInitBlock() {
+// False when the data ends before the word GAMEINIT.
+bool ParseGameInitBlock() {
   for (;;) {
     const std::string word = ReadWord();
-    if (IsEndWord(word)) return;
+    if (IsEndWord(word)) return false;
     if (word == "GAMEINIT") break;
   }
   for (;;) {
     const std::string word = ReadWord();
-    if (word == "END_OF_GAMEINIT") return;
+    if (word == "END_OF_GAMEINIT") return true;
     const auto* entry = std::find_if(std::begin(kSections), std::end(kSections),
                                      [&](const TSectionEntry& e) { return word == e.word; });
     if (entry != std::end(kSections))
@@ -307,10 +309,14 @@ void ParseGameInitBlock() {
 
 }  // namespace
 
-void ParseGameInitData(const std::string& bytes) {
-  OpenDataBuffer(Reader(), bytes, "data\\gameinit");
+bool ParseGameInitData(const std::string& bytes) {
+  // Editors that save UTF-8 put a byte-order mark in front, which would hide the first word.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const bool marked = std::string_view(bytes).substr(0, kUtf8Mark.size()) == kUtf8Mark;
+  OpenDataBuffer(Reader(), marked ? bytes.substr(kUtf8Mark.size()) : bytes, "data\\gameinit");
+  bool found = false;
   try {
-    ParseGameInitBlock();
+    found = ParseGameInitBlock();
   } catch (const ERangeError& e) {
     const int32_t line = LineOfLastWord();
     CloseReader();
@@ -324,12 +330,21 @@ void ParseGameInitData(const std::string& bytes) {
     throw;
   }
   CloseReader();
+  return found;
 }
 
-void ParseGameInitFile(const std::string& name) {
+TGameInitReport& GameInitReport() {
+  static TGameInitReport report;
+  return report;
+}
+
+TGameInitFileResult ParseGameInitFile(const std::string& name) {
   std::string bytes;
-  if (!ReadGameDataFile("data\\gameinit\\" + name + ".txt", bytes)) return;  // missing: empty
-  ParseGameInitData(bytes);
+  GameInitReport().file = "data\\gameinit\\" + name + ".txt";
+  if (!ReadGameDataFile(GameInitReport().file, bytes)) return TGameInitFileResult::Missing;  // missing: empty
+  if (ParseGameInitData(bytes)) return TGameInitFileResult::Loaded;
+  GameInitReport().withoutBlock.push_back(GameInitReport().file);
+  return TGameInitFileResult::WithoutBlock;
 }
 
 const char* const kGameInitFiles[22] = {
@@ -351,8 +366,17 @@ int64_t HeapAllocated() {
 void LoadGameInit() {
   const int64_t before = HeapAllocated();
   ResetBioLoadState();
-  for (const char* name : kGameInitFiles) ParseGameInitFile(name);
-  for (const char* name : kNameTables) LoadNameTable(name);
+  GameInitReport() = {};
+  bool upgradesMissing = false;
+  for (const char* name : kGameInitFiles)
+    if (ParseGameInitFile(name) == TGameInitFileResult::Missing && std::string_view(name) == "upgrades")
+      upgradesMissing = true;
+  for (const char* name : kNameTables) {
+    GameInitReport().file = std::string("data\\gameinit\\") + name + ".wri";
+    LoadNameTable(name);
+  }
+  GameInitReport().file = "data\\gameinit\\upgrades.txt";
+  if (upgradesMissing) throw EReadException("Missing definition file data\\gameinit\\upgrades.txt");
   CheckRuleDivisors();
   gameInitHeapUsed = static_cast<int32_t>(std::clamp<int64_t>(HeapAllocated() - before, INT32_MIN, INT32_MAX));
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -36,12 +37,21 @@ extern const char* const kGameInitFiles[22];
 extern const char* const kNameTables[6];
 
 // Loads every definition file in the fixed order, then the name tables, and checks the values
-// that the rules divide by. Raises on the first error; what was loaded before stays.
+// that the rules divide by. Raises on the first error; what was loaded before stays. A missing
+// upgrades file is an error of its own: the world divides by values that only it gives.
 void LoadGameInit();
+// What the last LoadGameInit read, for the tools that show it.
+struct TGameInitReport {
+  std::string file;                       // the file being read, or read when the error came
+  std::vector<std::string> withoutBlock;  // definition files that exist but hold no GAMEINIT block
+};
+TGameInitReport& GameInitReport();
+enum class TGameInitFileResult { Missing, WithoutBlock, Loaded };
 // Parses "data\gameinit\" + name + ".txt"; a missing file loads nothing.
-void ParseGameInitFile(const std::string& name);
-// Parses one definition file given as bytes (the same rules as a file of the game folder).
-void ParseGameInitData(const std::string& bytes);
+TGameInitFileResult ParseGameInitFile(const std::string& name);
+// Parses one definition file given as bytes (the same rules as a file of the game folder); a
+// UTF-8 byte-order mark at the start is skipped. False when the bytes hold no GAMEINIT block.
+bool ParseGameInitData(const std::string& bytes);
 // Loads "data\gameinit\" + name + ".wri" into the name table of that name.
 void LoadNameTable(const std::string& name);
 // The language text of a number (for the one name-table entry that is a language text); none

@@ -1,7 +1,9 @@
 #include "platform/display/Display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace zk::display {
 
@@ -53,6 +55,10 @@ void Device::ForceLoss() {
 }
 
 int Device::LiveSurfaces() const { return int(registry_->live.size()); }
+
+void Device::WaitMessage(uint32_t timeoutMs) {
+  if (posted_.empty() && timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+}
 
 bool Device::TakePosted(Message& m) {
   if (posted_.empty()) return false;

@@ -105,6 +105,9 @@ class Device {
   // Hardware gamma ramp (three ramps of 256 16-bit entries); false when the system has none.
   virtual bool SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) = 0;
   virtual bool PollMessage(Message& message) = 0;
+  // Waits until a message can be polled or `timeoutMs` have passed: the main loop with nothing
+  // to do before the display's next frame.
+  virtual void WaitMessage(uint32_t timeoutMs);
   virtual void PostMessage(const Message& message) { posted_.push_back(message); }
   virtual bool IsKeyDown(uint32_t virtualKey) const = 0;
   virtual void MoveWindow(int dx, int dy) = 0;
@@ -139,6 +142,10 @@ class HeadlessDevice : public Device {
   bool ReadPresentedFrame(std::vector<uint16_t>& pixels, int& width, int& height) override;
   bool SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override;
   bool PollMessage(Message& message) override { return TakePosted(message); }
+  void WaitMessage(uint32_t timeoutMs) override {
+    waits_.push_back(timeoutMs);
+    Device::WaitMessage(timeoutMs);
+  }
   bool IsKeyDown(uint32_t vk) const override { return vk < 256 && keys_[vk]; }
   void MoveWindow(int dx, int dy) override {
     config_.x += dx;
@@ -154,6 +161,8 @@ class HeadlessDevice : public Device {
   const WindowConfig& window() const { return config_; }
   bool windowed() const { return windowed_; }
   const std::vector<uint16_t>& gammaRamp() const { return gamma_; }
+  // The timeouts of every wait for a message, in order.
+  std::vector<uint32_t>& Waits() { return waits_; }
 
  private:
   HeadlessOptions options_;
@@ -163,6 +172,7 @@ class HeadlessDevice : public Device {
   std::vector<uint16_t> frame_;
   std::vector<uint64_t> hashes_;
   std::vector<uint16_t> gamma_;
+  std::vector<uint32_t> waits_;
   bool keys_[256] = {};
 };
 

@@ -85,6 +85,7 @@ class SdlDevice : public Device {
     if (SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return DDERR_WRONGMODE;
     if (windowed) SDL_SetWindowSize(window_, width, height);
     SDL_RenderSetLogicalSize(renderer_, width, height);
+    stale_ = true;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) return DDERR_OUTOFVIDEOMEMORY;
@@ -103,6 +104,13 @@ class SdlDevice : public Device {
       vsync_ = vsync;
     }
     SDL_Rect area{0, 0, std::min(back.width(), width_), std::min(back.height(), height_)};
+    // A frame like the one on the screen is not shown again (an idle menu then costs little),
+    // unless the window lost its picture or the picture is asked for.
+    const auto* pixels = static_cast<const uint8_t*>(back.Pixels());
+    const size_t bytes = size_t(back.pitch()) * size_t(std::max(back.height(), 0));
+    if (!capture_ && !stale_ && shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0) return DD_OK;
+    shown_.assign(pixels, pixels + bytes);
+    stale_ = false;
     if (SDL_UpdateTexture(texture_, &area, back.Pixels(), back.pitch()) != 0) return DDERR_GENERIC;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -175,6 +183,11 @@ class SdlDevice : public Device {
   const char* Name() const override { return "sdl"; }
   void SetFrameCapture(bool on) override { capture_ = on; }
 
+  void WaitMessage(uint32_t timeoutMs) override {
+    if (!posted_.empty() || timeoutMs == 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+  }
+
  private:
   bool Translate(const SDL_Event& e) {
     auto post = [&](uint32_t msg, uintptr_t w, intptr_t l) {
@@ -191,6 +204,10 @@ class SdlDevice : public Device {
           case SDL_WINDOWEVENT_MINIMIZED: return post(WM_SIZE, SIZE_MINIMIZED, 0);
           case SDL_WINDOWEVENT_RESTORED: return post(WM_SIZE, SIZE_RESTORED, 0);
           case SDL_WINDOWEVENT_MOVED: return post(WM_MOVE, 0, PointParam(e.window.data1, e.window.data2));
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            stale_ = true;  // the next frame is shown whatever it holds
+            return false;
           default: return false;
         }
       case SDL_KEYDOWN:
@@ -253,6 +270,8 @@ class SdlDevice : public Device {
   bool videoUp_ = false, vsync_ = false, capture_ = false;
   int width_ = 0, height_ = 0;
   std::vector<uint16_t> captured_;
+  std::vector<uint8_t> shown_;  // the pixels of the frame on the screen
+  bool stale_ = true;
   int capturedW_ = 0, capturedH_ = 0;
 };
 

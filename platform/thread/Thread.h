@@ -47,7 +47,7 @@ class TEvent {
 
 // A named lock shared by every process of this user on the machine: a lock file in the
 // runtime folder ($XDG_RUNTIME_DIR, else the temporary folder). Held until destroyed or the
-// process ends.
+// process ends; the last holder to be destroyed removes the file.
 class TNamedInstance {
  public:
   // Opens the name and reports whether another process already holds it.
@@ -62,6 +62,7 @@ class TNamedInstance {
 
  private:
   int fd_ = -1;
+  int owner_ = 0;  // the process that took the name
   bool existed_ = false;
   std::string path_;
 };

@@ -6,6 +6,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/foundation/SErrorLog.h"
+#include "engine/session/UGameSession.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/world/UWorldWiring.h"
 #include "platform/display/DisplaySdl.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     if (zk::fs::FileExists(cwd + "Data1.zkp")) zk::fs::SetGameFolder(cwd);
   }
   InstallDisplay();
+  zk::RunProgramHooks().loadGameData = zk::InitGameSessionData;
   zk::InstallWorldModelHooks();
   return zk::ZerkMain(params);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,6 +49,28 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline std::string AsString(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
+
+#ifdef ZK_TOOL_PATH
+struct ToolRun {
+  int code;
+  std::string out;
+};
+
+// Runs zktool with a shell command line; stdout and stderr are collected together unless the
+// line sends them elsewhere.
+inline ToolRun Tool(const std::string& args, const char* redirect = " 2>&1") {
+  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + redirect;
+  ToolRun r{-1, ""};
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+#endif
 
 // Collects the lines of the archive layer's log while alive.
 struct LogCapture {

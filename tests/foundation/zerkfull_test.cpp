@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,8 @@ TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
       logged = Read(e.path().string()).find("Closing: Data1") != std::string::npos;
   }
   EXPECT_TRUE(logged);
+  // The instance lock ends with the program.
+  EXPECT_FALSE(sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock"));
 }
 
 TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
@@ -90,6 +93,21 @@ TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
   std::string errors;
   EXPECT_NE(Run({}, 5000, &errors), 0);
   EXPECT_NE(errors.find("File not found: "), std::string::npos) << errors;
+}
+
+TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
+  // The sample's first archive again, with a definition file that breaks the grammar.
+  const std::string source = folder_ + "/Data1.source";
+  sfs::copy(std::string(ZK_BINARY_DIR) + "/staging/Data1", source, sfs::copy_options::recursive);
+  std::ofstream(source + "/data/gameinit/sides.txt", std::ios::trunc)
+      << "GAMEINIT\nSIDES\nSIDE 1\nCOLOUR x\nEND_OF_SIDES\nEND_OF_GAMEINIT\n";
+  sfs::remove(sfs::path(folder_) / "Data1.zkp");
+  const std::string pack = std::string(ZK_TOOL_PATH) + " pak build " + source + " " + folder_ + "/Data1.zkp";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  sfs::remove_all(source);
+  std::string errors;
+  EXPECT_NE(Run({}, 5000, &errors), 0);
+  EXPECT_NE(errors.find("Unexpected identifier COLOUR in SIDES"), std::string::npos) << errors;
 }
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {

@@ -15,27 +15,10 @@ namespace zk {
 namespace {
 
 using test::ReadFile;
+using test::Tool;
+using test::ToolRun;
 using test::TempDir;
 using test::WriteFile;
-
-struct ToolRun {
-  int code;
-  std::string out;
-};
-
-// Runs zktool with a shell command line; stdout and stderr are collected together.
-ToolRun Tool(const std::string& args) {
-  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>&1";
-  ToolRun r{-1, ""};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 std::string Binary(size_t size, uint32_t seed) {
   std::string s(size, '\0');

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/clock/Clock.h"
 #include "platform/thread/Thread.h"
@@ -57,6 +62,35 @@ TEST(Thread, IdsDifferPerThread) {
   EXPECT_TRUE(section.TryEnter());  // the holder may enter again
   section.Leave();
   section.Leave();
+}
+
+// The named lock is a real lock while held, and the last holder leaves no file behind, also when
+// an earlier program ended without removing its file.
+TEST(NamedInstance, TheLastHolderRemovesTheLockFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zk_named_instance_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "Test_Instance.lock";
+  {
+    TNamedInstance first("Test_Instance", dir.string());
+    EXPECT_FALSE(first.AlreadyExisted());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    {
+      TNamedInstance second("Test_Instance", dir.string());
+      EXPECT_TRUE(second.AlreadyExisted());
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));  // the first still holds it
+    TNamedInstance third("Test_Instance", dir.string());
+    EXPECT_TRUE(third.AlreadyExisted());
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::ofstream(file) << "left by a program that was killed";
+  {
+    TNamedInstance after("Test_Instance", dir.string());
+    EXPECT_FALSE(after.AlreadyExisted());
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(ScriptLexer, NamesResolveInOrderIgnoringCase) {
 }
 
 TEST(ScriptLexer, CommentsStringsAndTheEnd) {
-  EXPECT_TRUE(Lex("{ never closed\n x").empty());
+  EXPECT_EQ(LexError("x { never closed\n y"), "Compiling error at main line 2: unterminated comment!");
   EXPECT_EQ(Lex("// line\nx")[0].text, "x");
   EXPECT_EQ(LexError("x }"), "Compiling error at main line 1: Character ignored '}'!");
   EXPECT_EQ(LexError("\n#"), "Compiling error at main line 2: Character ignored '#'!");

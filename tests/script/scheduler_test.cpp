@@ -120,6 +120,60 @@ TEST_F(SchedulerTest, ThreadThatNeverWaitsIsStoppedAfterTheCountedBound) {
   EXPECT_EQ(fx_.Int("b"), 1);
 }
 
+// The bound covers the whole tick: runaway threads are stopped one a tick, each after the same
+// counted number of instructions, and the threads that did not get their turn run on later ticks.
+TEST_F(SchedulerTest, AllThreadsOfATickShareOneCountedBudget) {
+  Load("var b, c, d; starting d := 1;"
+       "on Contact(s1, s2) do repeat c := c + 1; until false;"
+       "every 1 do begin b := b + 1; enable; end;");
+  s_.instructionLimit = 10000;
+  static std::vector<std::string> warned;
+  warned.clear();
+  fx_.rt().hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) { warned.push_back(text); };
+  Tick(0);
+  for (int32_t i = 0; i < 3; ++i) RaiseScriptEvent2(30, 1, 2);
+  // The starting block took a few instructions of the tick: the first runaway had the rest.
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("thread stopped without waiting when the script had run 10000 instructions in one tick"),
+            std::string::npos)
+      << warned[0];
+  const int32_t first = fx_.Int("c");
+  EXPECT_GT(first, 1000);
+  Tick(1);
+  ASSERT_EQ(warned.size(), 2u);
+  EXPECT_NE(warned[1].find("thread stopped after 10000 instructions in one tick without waiting"), std::string::npos);
+  const int32_t whole = fx_.Int("c") - first;
+  EXPECT_GT(whole, first);
+  EXPECT_LE(whole, 10000);
+  EXPECT_EQ(fx_.Int("b"), 0);
+  Tick(2);
+  EXPECT_EQ(warned.size(), 3u);
+  EXPECT_EQ(fx_.Int("c"), first + 2 * whole);
+  EXPECT_EQ(fx_.Int("b"), 0);
+  Tick(3);  // the periodic threads of ticks 1 to 3 all run now
+  EXPECT_EQ(warned.size(), 3u);
+  EXPECT_EQ(fx_.Int("b"), 3);
+  EXPECT_TRUE(s_.threads.empty());
+}
+
+// Thousands of periodic procedures: the records of ended threads serve the next ones.
+TEST_F(SchedulerTest, ManyPeriodicProceduresReuseTheirThreadRecords) {
+  std::string text = "var a;";
+  for (int32_t i = 0; i < 300; ++i) text += "every 1 do begin a := a + 1; enable; end;";
+  Load(text);
+  Tick(0);
+  Tick(1);
+  EXPECT_EQ(fx_.Int("a"), 300);
+  EXPECT_EQ(s_.spareThreads.size(), 300u);
+  const TScriptThread* reused = s_.spareThreads.front().get();
+  Tick(2);
+  EXPECT_EQ(fx_.Int("a"), 600);
+  EXPECT_EQ(s_.spareThreads.size(), 300u);
+  bool found = false;
+  for (const auto& t : s_.spareThreads) found = found || t.get() == reused;
+  EXPECT_TRUE(found);
+}
+
 TEST_F(SchedulerTest, DWaitEndsAtOnceWhenTheDialogueIsSkipped) {
   Load("var a, r; starting begin r := DWait(50); a := 1; end;"
        "on EndTheMissionRaised do begin r := DWait(5); a := 2; end;");

@@ -140,6 +140,44 @@ TEST_F(StateTest, DamagedFilesAreRefused) {
   FreeAllThreads(s_);
 }
 
+// The depth of list nesting of a value, walked without recursion.
+int32_t NestingOf(const TScriptValue& v) {
+  int32_t depth = 0;
+  for (const TScriptValue* p = &v; p->Kind() == TValueKind::List && p->ListCount() > 0; p = &p->ListElement(0)) ++depth;
+  return depth;
+}
+
+// A script may nest lists as deep as it likes: a copy of such a value stays independent, a walk
+// that would go too deep ends the thread with a run-time error, and the saved form keeps it whole.
+TEST_F(StateTest, ListsNestedFiftyThousandDeepAreCopiedSavedRestoredAndFreed) {
+  constexpr const char* kDeep =
+      "var l, k, m, n, same, i; starting begin for i := 1 to 50000 do begin l := [l]; k := [k]; end; m := l; n := [m];"
+      "  same := l = k; end;";
+  Load(kDeep);
+  static std::string warned;
+  warned.clear();
+  fx_.rt().hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) { warned += text; };
+  Tick(0);
+  EXPECT_NE(warned.find("lists nested too deep!"), std::string::npos) << warned;
+  EXPECT_EQ(NestingOf(fx_.Var("l")), 50000);
+  EXPECT_EQ(NestingOf(fx_.Var("m")), 50000);
+  EXPECT_EQ(NestingOf(fx_.Var("n")), 50001);
+
+  const std::string saved = WriteScriptStateText(s_);
+  TCompileFixture other;
+  ASSERT_EQ(other.Compile(kDeep), "");
+  StartScript(other.rt());
+  ResetScheduler(s_);
+  s_.rt = &other.rt();
+  s_.running = true;
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  EXPECT_EQ(NestingOf(other.Var("n")), 50001);
+  EXPECT_EQ(WriteScriptStateText(s_), saved);
+  // Freeing walks without recursion too.
+  for (TScriptValue& cell : other.rt().memory.modules) cell.Finalize();
+  EXPECT_EQ(other.Var("n").Kind(), TValueKind::Empty);
+}
+
 TEST_F(StateTest, GameVariableRules) {
   Load("var x; starting x := 1;");
   struct Case {

@@ -214,6 +214,19 @@ TEST(ScriptValue, DeepAndLargeValuesStayWithinLimits) {
   EXPECT_THROW(ValuesEqual(deep, deep), EScriptLimit);
   deep.Finalize();  // freeing does not recurse
 
+  // At the bound the walks that recurse still work; one list more is refused.
+  TScriptValue atBound = I(0), twin = I(0);
+  for (int i = 0; i <= ScriptValueLimits().maxNesting; ++i) {
+    WrapValueInList(atBound);
+    WrapValueInList(twin);
+  }
+  EXPECT_EQ(ValueToText(atBound).size(), 2u * (ScriptValueLimits().maxNesting + 1) + 1);
+  EXPECT_TRUE(ValuesEqual(atBound, twin));
+  EXPECT_EQ(CompareValues(atBound, twin), 0);
+  WrapValueInList(atBound);
+  WrapValueInList(twin);
+  EXPECT_THROW(CompareValues(atBound, twin), EScriptLimit);
+
   const TScriptValueLimits saved = ScriptValueLimits();
   ScriptValueLimits().maxListCount = 3;
   ScriptValueLimits().maxStringLength = 4;

@@ -1,22 +1,49 @@
 // zktool vesk run on the sample mission prints the state the script computes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
 
+int lastExitCode = -1;
+
 std::string RunTool(const std::string& args) {
   const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>&1";
   std::string out;
+  lastExitCode = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
+    const int status = pclose(p);
+    lastExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   return out;
 }
+
+// A mission folder of one module, "main", with the given source.
+struct TMissionFolder {
+  std::filesystem::path path;
+  explicit TMissionFolder(const std::string& source) {
+    path = std::filesystem::temp_directory_path() /
+           ("zk_vesk_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    Write("description.txt", "MISSION\nSOURCES \"sources.txt\"\nLIBARYSOURCES \"libarysources.txt\"\nEND_OF_MISSION\n");
+    Write("sources.txt", "SOURCE_CODES\nENABLED main\nEND_OF_SOURCE_CODES\n");
+    Write("libarysources.txt", "SOURCE_CODES\nEND_OF_SOURCE_CODES\n");
+    Write("main.src", source);
+  }
+  ~TMissionFolder() { std::filesystem::remove_all(path); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+  }
+};
 
 TEST(VeskRun, SampleMissionState) {
   const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample --ticks 400");
@@ -30,6 +57,42 @@ TEST(VeskRun, SampleMissionState) {
   EXPECT_NE(out.find("END_OF_THREADS\nTAGS\n0\n"), std::string::npos);
   // The messages show nothing and every thread runs to its end.
   EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out;
+  EXPECT_EQ(lastExitCode, 0);
+}
+
+TEST(VeskRun, ARunTimeErrorThatEndsAThreadGivesExitCodeOne) {
+  const TMissionFolder failing(
+      "var a; function Deeper(n); begin result := Deeper(n + 1); end;"
+      "starting begin a := 1; a := Deeper(1); a := 2; end;");
+  std::string out = RunTool("vesk run " + failing.path.string());
+  EXPECT_NE(out.find("Runtime error at "), std::string::npos) << out;
+  EXPECT_NE(out.find("$main:a\ni1\n"), std::string::npos) << out;  // the state is printed still
+  EXPECT_EQ(lastExitCode, 1);
+  const TMissionFolder fine("var a; starting a := 1;");
+  out = RunTool("vesk run " + fine.path.string());
+  EXPECT_EQ(lastExitCode, 0) << out;
+}
+
+TEST(VeskRun, TicksMustBeANumberAndACommentMustBeClosed) {
+  const TMissionFolder mission("var a; starting a := 1;");
+  for (const char* ticks : {"abc", "12x", "-3", ""}) {
+    const std::string out = RunTool("vesk run " + mission.path.string() + " --ticks '" + ticks + "'");
+    EXPECT_EQ(lastExitCode, 1) << ticks;
+    EXPECT_EQ(out.find("NOT_COMPILED"), std::string::npos) << out;
+    EXPECT_EQ(out.find("GLOBAL"), std::string::npos) << out;
+  }
+  const TMissionFolder open("var a; { the rest is lost\nstarting a := 1;");
+  const std::string out = RunTool("vesk compile " + open.path.string());
+  EXPECT_EQ(lastExitCode, 1);
+  EXPECT_NE(out.find("unterminated comment"), std::string::npos) << out;
+}
+
+// A value nested deeper than any recursion could walk is printed in the saved form.
+TEST(VeskRun, ListsNestedFiftyThousandDeep) {
+  const TMissionFolder mission("var l, i; starting for i := 1 to 50000 do l := [l];");
+  const std::string out = RunTool("vesk run " + mission.path.string());
+  EXPECT_EQ(lastExitCode, 0);
+  EXPECT_NE(out.find("END_OF_THREADS"), std::string::npos) << out.substr(0, 200);
 }
 
 }  // namespace

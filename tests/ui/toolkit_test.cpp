@@ -516,5 +516,39 @@ TEST_F(ToolkitTest, ScriptedSessionTwoFormsClickAndEscape) {
   EXPECT_EQ(hashes.back(), 0xdfc2b817a6cdfa83ull) << std::hex << hashes.back();
 }
 
+// With nothing to draw the main loop waits for the display's next frame, or for the game's next
+// tick when that is due sooner, instead of drawing again at once; a timedemo runs at full speed.
+TEST_F(ToolkitTest, TheIdleMainLoopWaitsForTheNextFrameOrTick) {
+  int64_t nowNs = 5'000'000'000;
+  DisplayClock.counter = [&] { return nowNs; };  // the clock stands still: every frame is quick
+  int turns = 0;
+  ToolkitHooks.beforeTurn = [&] {
+    if (++turns % 4 == 0) DisplayDevice()->PostMessage({WM_QUIT, 0, 0});
+  };
+  auto run = [&] {
+    Headless().Waits().clear();
+    RunMessageLoop(nullptr);
+    Message left;
+    while (DisplayDevice()->PollMessage(left)) {
+    }
+    return Headless().Waits();
+  };
+  EXPECT_EQ(run(), (std::vector<uint32_t>{kDisplayFramePeriodMs, kDisplayFramePeriodMs, kDisplayFramePeriodMs}));
+  ToolkitHooks.msUntilTick = [] { return 3u; };
+  EXPECT_EQ(run(), (std::vector<uint32_t>{3, 3, 3}));
+  ToolkitHooks.msUntilTick = [] { return 0u; };  // a tick to catch up: no wait
+  EXPECT_TRUE(run().empty());
+  ToolkitHooks.msUntilTick = nullptr;
+  ToolkitHooks.timedemo = [] { return true; };
+  EXPECT_TRUE(run().empty());
+  ToolkitHooks.timedemo = nullptr;
+  // A frame that took part of its period waits only for the rest.
+  DisplayClock.counter = [&] { return nowNs += 1'000'000; };  // a millisecond a reading
+  const std::vector<uint32_t> waits = run();
+  ASSERT_FALSE(waits.empty());
+  for (uint32_t w : waits) EXPECT_LT(w, kDisplayFramePeriodMs);
+  DisplayClock.counter = nullptr;
+}
+
 }  // namespace
 }  // namespace zk::test

@@ -259,7 +259,36 @@ TEST_F(Files, ZktoolRules) {
   EXPECT_EQ(RunTool(std::string("rules ") + ZK_SAMPLE_GAME, output), 0) << output;
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_EQ(RunTool("rules " + (kFixtures / "broken").string(), output), 1);
-  EXPECT_EQ(output, "Unexpected identifier COLOUR in SIDES (at line 4)\n");
+  EXPECT_EQ(output, "data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES (at line 4)\n");
+}
+
+// The sample rules as a user's editor may leave them: a byte-order mark in front, a file that
+// lost its GAMEINIT line, and the upgrades file missing.
+TEST_F(Files, ByteOrderMarkFileWithoutBlockAndMissingUpgrades) {
+  for (const auto& entry : fs::directory_iterator(kSample / "data/gameinit"))
+    fs::copy_file(entry.path(), folder_ / "data/gameinit" / entry.path().filename());
+  std::string sides;
+  ASSERT_TRUE(ReadGameDataFile("data\\gameinit\\sides.txt", sides));
+  Write("sides.txt", "\xEF\xBB\xBF" + sides);
+  Write("music.txt", "MUSIC\nEND_OF_MUSIC\n");
+  LoadGameInit();
+  EXPECT_EQ(highestSide, 8);
+  EXPECT_EQ(GameInitReport().withoutBlock, std::vector<std::string>{"data\\gameinit\\music.txt"});
+  std::string output;
+  EXPECT_EQ(RunTool("rules " + folder_.string(), output), 0) << output;
+  EXPECT_NE(output.find("sides          9"), std::string::npos) << output;
+  EXPECT_NE(output.find("warning: data\\gameinit\\music.txt holds no GAMEINIT block"), std::string::npos) << output;
+
+  fs::remove(folder_ / "data/gameinit/upgrades.txt");
+  try {
+    LoadGameInit();
+    ADD_FAILURE() << "no error";
+  } catch (const EReadException& e) {
+    EXPECT_STREQ(e.what(), "Missing definition file data\\gameinit\\upgrades.txt");
+  }
+  EXPECT_EQ(RunTool("rules " + folder_.string(), output), 1);
+  EXPECT_NE(output.find("Missing definition file data\\gameinit\\upgrades.txt"), std::string::npos) << output;
+  EXPECT_EQ(output.find("divisor"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -14,6 +15,11 @@ int Run(const zktool::Args& args) {
   int rc = 0;
   for (const auto& name : args) {
     uint32_t value = 0;
+    if (std::filesystem::is_directory(name)) {
+      std::fprintf(stderr, "Cannot read file %s: it is a folder\n", name.c_str());
+      rc = 1;
+      continue;
+    }
     if (!zk::FileCrc32(name, value)) {
       std::fprintf(stderr, "Cannot read file %s\n", name.c_str());
       rc = 1;

@@ -22,9 +22,10 @@ const std::pair<uint32_t, uint32_t> kRanges[] = {{32, 126},       {160, 383},   
 
 int Run(const zktool::Args& args) {
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: zktool font TTF PIXELS OUTFILE [NAME]\n");
+    std::fprintf(stderr, "usage: zktool font TTF PIXELS OUTFILE [NAME]  (writes OUTFILE)\n");
     return 1;
   }
+  if (!zktool::OutputIsNoInput(args[2], {args[0]})) return 1;
   const int pixels = std::atoi(args[1].c_str());
   if (pixels < 4 || pixels > 128) {
     std::fprintf(stderr, "Font size out of range: %s\n", args[1].c_str());
@@ -77,13 +78,9 @@ int Run(const zktool::Args& args) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
   auto bytes = zk::EncodeFontFile(name, pixels, cellHeight, glyphs);
-  if (!zk::WriteDiskFile(args[2], bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "Cannot write %s\n", args[2].c_str());
-    return 1;
-  }
-  return 0;
+  return zktool::WriteOutputFile(args[2], bytes.data(), bytes.size()) ? 0 : 1;
 }
 
-zktool::ZkToolCommand reg("font", "font TTF PIXELS OUTFILE [NAME]", Run);
+zktool::ZkToolCommand reg("font", "font TTF PIXELS OUTFILE [NAME]  (writes OUTFILE)", Run);
 
 }  // namespace

@@ -18,8 +18,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zktool pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble]\n"
+    "         (writes ARCHIVE, or updates it when it exists)\n"
     "       zktool pak list ARCHIVE\n"
-    "       zktool pak extract ARCHIVE NAME [-o FILE]\n";
+    "       zktool pak extract ARCHIVE NAME [-o FILE]  (writes FILE, or the standard output)\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -94,14 +95,19 @@ int Extract(const zktool::Args& args) {
   if (args.size() != 3 && !(args.size() == 5 && args[3] == "-o")) return Usage();
   zk::TPak pak("zktool", "", ArchiveObjectName(args[1]));
   const std::string& name = args[2];
+  std::vector<uint8_t> data;
   if (args.size() == 5) {
-    if (!pak.ExtractFile(name, Absolute(args[4]))) {
+    const std::string output = Absolute(args[4]);
+    if (!zktool::OutputIsNoInput(output, {Absolute(args[1])})) return 1;
+    zk::TPakEntry record;
+    if (!pak.ExtractBytes(name, data, &record)) {
       std::fprintf(stderr, "Cannot open %s\n", name.c_str());
       return 1;
     }
+    if (!zktool::WriteOutputFile(output, data.data(), data.size())) return 1;
+    zk::fs::SetFileDate(output, record.Date);
     return 0;
   }
-  std::vector<uint8_t> data;
   if (!pak.ExtractBytes(name, data)) {
     std::fprintf(stderr, "Cannot open %s\n", name.c_str());
     return 1;
@@ -121,6 +127,9 @@ int Run(const zktool::Args& args) {
   return Usage();
 }
 
-zktool::ZkToolCommand reg("pak", "pak build FOLDER ARCHIVE [--label TEXT] [--official] | list ARCHIVE | extract ARCHIVE NAME [-o FILE]", Run);
+zktool::ZkToolCommand reg("pak",
+                          "pak build FOLDER ARCHIVE [--label TEXT] [--official] [--no-compression] [--no-scramble] "
+                          "| list ARCHIVE | extract ARCHIVE NAME [-o FILE]  (build writes ARCHIVE, extract -o writes FILE)",
+                          Run);
 
 }  // namespace

@@ -57,7 +57,7 @@ bool WriteTga(const std::string& path, const Picture& p, int bits) {
 
 int Run(const zktool::Args& args) {
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: zktool pictures FOLDER\n");
+    std::fprintf(stderr, "usage: zktool pictures FOLDER  (writes the pictures into FOLDER)\n");
     return 1;
   }
   const std::string dir = args[0] + "/";
@@ -94,6 +94,6 @@ int Run(const zktool::Args& args) {
   return 0;
 }
 
-zktool::ZkToolCommand reg("pictures", "pictures FOLDER", Run);
+zktool::ZkToolCommand reg("pictures", "pictures FOLDER  (writes the pictures into FOLDER)", Run);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // zktool rules GAMEFOLDER: loads every rule table as the game does and prints one line per
-// table with its row count. A definition error prints the message and exits with 1.
+// table with its row count. A definition error prints the file it was reading and the message
+// and exits with 1; a definition file without a GAMEINIT block (which loads nothing) is warned of.
 #include "engine/foundation/Global.h"
 #include "engine/world/GameInit.h"
 #include "platform/fs/FileSystem.h"
@@ -40,9 +41,13 @@ int Run(const zktool::Args& args) {
     }
     LoadGameInit();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    const std::string& file = GameInitReport().file;
+    if (file.empty()) std::fprintf(stderr, "%s\n", e.what());
+    else std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
     return 1;
   }
+  for (const std::string& file : GameInitReport().withoutBlock)
+    std::fprintf(stderr, "warning: %s holds no GAMEINIT block; nothing was loaded from it\n", file.c_str());
   const auto named = [](const auto& row) { return !row.name.empty(); };
   const auto nonEmpty = [](const auto& text) { return !text.empty(); };
   const auto print = [](const char* table, long long rows) { std::printf("%-14s %lld\n", table, rows); };

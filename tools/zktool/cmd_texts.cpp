@@ -1,34 +1,22 @@
 // zktool texts build SOURCE TEXTS_BIN: writes the texts file from the text form of the dump.
 // zktool texts dump TEXTS_BIN OUTPUT: writes the dump (UTF-16) of a texts file.
 #include "engine/foundation/PLang.h"
+#include "platform/fs/FileSystem.h"
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace {
 
-bool ReadAll(const std::string& name, std::vector<uint8_t>& bytes) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-bool WriteAll(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 int Run(const zktool::Args& args) {
   if (args.size() != 3 || (args[0] != "build" && args[0] != "dump")) {
-    std::fprintf(stderr, "usage: zktool texts build SOURCE TEXTS_BIN | texts dump TEXTS_BIN OUTPUT\n");
+    std::fprintf(stderr, "usage: zktool texts build SOURCE TEXTS_BIN | texts dump TEXTS_BIN OUTPUT  (writes TEXTS_BIN, OUTPUT)\n");
     return 1;
   }
+  if (!zktool::OutputIsNoInput(args[2], {args[1]})) return 1;
   std::vector<uint8_t> in;
-  if (!ReadAll(args[1], in)) {
+  if (std::filesystem::is_directory(args[1]) || !zk::fs::ReadWholeFile(args[1], in)) {
     std::fprintf(stderr, "%s\n", zk::TextsCannotOpenMessage(args[1]).c_str());
     return 1;
   }
@@ -42,13 +30,9 @@ int Run(const zktool::Args& args) {
     }
     out = zk::DumpTextsBytes();
   }
-  if (!WriteAll(args[2], out)) {
-    std::fprintf(stderr, "Cannot create file %s\n", args[2].c_str());
-    return 1;
-  }
-  return 0;
+  return zktool::WriteOutputFile(args[2], out.data(), out.size()) ? 0 : 1;
 }
 
-zktool::ZkToolCommand reg("texts", "texts build SOURCE TEXTS_BIN | texts dump TEXTS_BIN OUTPUT", Run);
+zktool::ZkToolCommand reg("texts", "texts build SOURCE TEXTS_BIN | texts dump TEXTS_BIN OUTPUT  (writes TEXTS_BIN, OUTPUT)", Run);
 
 }  // namespace

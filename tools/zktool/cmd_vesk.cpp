@@ -5,6 +5,7 @@
 #include "engine/script/SScriptLexer.h"
 #include "tools/zktool/zktool.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,7 +21,14 @@ namespace {
 int Run(const zktool::Args& args) {
   int64_t ticks = -1;
   const bool run = !args.empty() && args[0] == "run";
-  if (run && args.size() == 4 && args[2] == "--ticks") ticks = std::atoll(args[3].c_str());
+  if (run && args.size() == 4 && args[2] == "--ticks") {
+    const std::string& text = args[3];
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+    if (ec != std::errc() || end != text.data() + text.size() || ticks < 0) {
+      std::fprintf(stderr, "--ticks needs a number of ticks, not \"%s\"\n", text.c_str());
+      return 1;
+    }
+  }
   if (!(args.size() == 2 && (args[0] == "compile" || run)) && !(run && args.size() == 4 && ticks >= 0)) {
     std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]\n");
     return 1;
@@ -79,6 +87,9 @@ int Run(const zktool::Args& args) {
   }
 }
 
-zktool::ZkToolCommand reg("vesk", "vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]", Run);
+zktool::ZkToolCommand reg("vesk",
+                          "vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]  (prints; exit code 1 when "
+                          "a run-time error ended a thread)",
+                          Run);
 
 }  // namespace

@@ -20,9 +20,9 @@ std::map<std::string, Entry>& Commands() {
   return commands;
 }
 
-void PrintUsage() {
-  std::fprintf(stderr, "usage: zktool COMMAND ...\n");
-  for (const auto& [name, entry] : Commands()) std::fprintf(stderr, "  zktool %s\n", entry.usage.c_str());
+void PrintUsage(FILE* to) {
+  std::fprintf(to, "usage: zktool COMMAND ...\n");
+  for (const auto& [name, entry] : Commands()) std::fprintf(to, "  zktool %s\n", entry.usage.c_str());
 }
 
 }  // namespace
@@ -36,13 +36,18 @@ ZkToolCommand::ZkToolCommand(const char* name, const char* usage, Handler handle
 int main(int argc, char** argv) {
   using namespace zktool;
   if (argc < 2) {
-    PrintUsage();
+    PrintUsage(stderr);
     return 1;
+  }
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h" || first == "help") {
+    PrintUsage(stdout);
+    return 0;
   }
   auto it = Commands().find(argv[1]);
   if (it == Commands().end()) {
     std::fprintf(stderr, "zktool: unknown command \"%s\"\n", argv[1]);
-    PrintUsage();
+    PrintUsage(stderr);
     return 1;
   }
   zk::InstallArchiveHooks();
