@@ -265,8 +265,8 @@ TEST_F(Files, ZktoolRules) {
 // The sample rules as a user's editor may leave them: a byte-order mark in front, a file that
 // lost its GAMEINIT line, and the upgrades file missing.
 TEST_F(Files, ByteOrderMarkFileWithoutBlockAndMissingUpgrades) {
-  for (const auto& entry : fs::directory_iterator(kSample / "data/gameinit"))
-    fs::copy_file(entry.path(), folder_ / "data/gameinit" / entry.path().filename());
+  for (const auto& entry : stdfs::directory_iterator(kSample / "data/gameinit"))
+    stdfs::copy_file(entry.path(), folder_ / "data/gameinit" / entry.path().filename());
   std::string sides;
   ASSERT_TRUE(ReadGameDataFile("data\\gameinit\\sides.txt", sides));
   Write("sides.txt", "\xEF\xBB\xBF" + sides);
@@ -279,7 +279,7 @@ TEST_F(Files, ByteOrderMarkFileWithoutBlockAndMissingUpgrades) {
   EXPECT_NE(output.find("sides          9"), std::string::npos) << output;
   EXPECT_NE(output.find("warning: data\\gameinit\\music.txt holds no GAMEINIT block"), std::string::npos) << output;
 
-  fs::remove(folder_ / "data/gameinit/upgrades.txt");
+  stdfs::remove(folder_ / "data/gameinit/upgrades.txt");
   try {
     LoadGameInit();
     ADD_FAILURE() << "no error";
