@@ -401,8 +401,18 @@ void TStep::Call() {
     Fail("call stack overflow (calls nested too deep)");
     return;
   }
+  // The callee's frame k levels out belongs to the function it is declared in, k levels out. The
+  // caller, running at static depth dc (0 in a block), sees that frame dc - d + k levels out; the
+  // callee is visible from the caller, so d <= dc + 1 and the frames are all within the caller's
+  // display (d = dc + 1: declared directly inside the caller).
+  const int32_t top = t_.callDepth;
+  const int32_t dc = top == 0 ? 0 : CallEntry(top - 1);
+  if (d > dc + 1) {
+    Fail("call with a damaged frame");
+    return;
+  }
   PushCall(t_.position);
-  for (int32_t j = 0; j < d; ++j) PushCall(CallEntry(t_.callDepth - d - 2));
+  for (int32_t k = d; k >= 1; --k) PushCall(top == 0 ? 0 : CallEntry(top - 2 - (dc - d + k)));
   PushCall(t_.paramDepth - n);
   PushCall(d);
   t_.position = target;
