@@ -23,6 +23,15 @@ class StateTest : public ::testing::Test {
     s_.rt = &fx_.rt();
     s_.running = true;
   }
+  // A fresh load of a script, as a loaded game makes it before it reads the saved state.
+  void Reload(TCompileFixture& other, const char* text) {
+    ASSERT_EQ(other.Compile(text), "");
+    StartScript(other.rt());
+    ResetScheduler(s_);
+    ResetGameVariables();
+    s_.rt = &other.rt();
+    s_.running = true;
+  }
   void TearDown() override {
     s_ = TScriptScheduler{};
     ResetGameVariables();
@@ -57,12 +66,7 @@ TEST_F(StateTest, WrittenReadWrittenIsIdentical) {
 
   // Into a fresh load of the same script.
   TCompileFixture other;
-  ASSERT_EQ(other.Compile(kScript), "");
-  StartScript(other.rt());
-  ResetScheduler(s_);
-  ResetGameVariables();
-  s_.rt = &other.rt();
-  s_.running = true;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kScript));
   ASSERT_TRUE(ReadScriptStateText(first, s_));
   EXPECT_EQ(other.Var("c").StringView(), "two\nlines\r\\n end");
   EXPECT_EQ(other.Var("d").StringView(), "i42");
@@ -103,12 +107,7 @@ TEST_F(StateTest, SavedDeepInRecursionRunsOn) {
   const std::string saved = WriteScriptStateText(s_);
 
   TCompileFixture other;
-  ASSERT_EQ(other.Compile(kDeepScript), "");
-  StartScript(other.rt());
-  ResetScheduler(s_);
-  ResetGameVariables();
-  s_.rt = &other.rt();
-  s_.running = true;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kDeepScript));
   ASSERT_TRUE(ReadScriptStateText(saved, s_));
   EXPECT_EQ(WriteScriptStateText(s_), saved);
   s_.firstTickDone = true;
