@@ -343,10 +343,12 @@ void DestroyUnitCore(pjednotka obj, bool createDead) {
     TakeUnitOffMapForDestroy(obj);
   } else if (obj->kind == kKindPerson && obj->person.container &&
              obj->person.container->kind == kKindVehicle) {
+    // The vehicle's circle is withdrawn and its sight follows the missing driver, so that the
+    // circle later taken away with it is the one on the map.
     pjednotka v = obj->person.container;
-    if (v->placed) RuleApplySight(v, false);
     v->vehicle.driver = nullptr;
     obj->person.container = nullptr;
+    RecomputeVehicleStats(v);
   } else if (obj->kind == kKindVehicle && obj->vehicle.driver) {
     obj->vehicle.driver->person.container = nullptr;
     obj->vehicle.driver = nullptr;

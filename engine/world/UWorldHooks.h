@@ -54,6 +54,8 @@ struct TWorldRuleHooks {
   // Sight and fog.
   void (*applyUnitSight)(pjednotka u, bool add) = nullptr;
   void (*repaintFog)() = nullptr;
+  // Rebuilds every sight counter from the units and sources (and repaints the fog).
+  void (*recomputeAllSight)() = nullptr;
   void (*removeSightSourcesAt)(int32_t x, int32_t y) = nullptr;
 
   // Interface, drawing and sound.
