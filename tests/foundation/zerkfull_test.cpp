@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -85,16 +86,52 @@ TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
   EXPECT_TRUE(logged);
 }
 
+// Each fatal start-up error ends the program with its own code and message.
 TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
-  sfs::remove(sfs::path(folder_) / "Data3.zkp");
-  std::string errors;
-  EXPECT_NE(Run({}, 5000, &errors), 0);
-  EXPECT_NE(errors.find("File not found: "), std::string::npos) << errors;
+  struct Case {
+    const char* name;
+    const char* texts;  // the content of Texts\texts.bin in Data1, or null to leave it out
+    bool removeData3;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing archive", "", true, 3, "[Error] File not found: " + (sfs::path(folder_) / "Data3.ZKP").string()},
+      {"damaged texts", "xxx", false, 2, "[Fatal error] File \"Texts\\texts.bin\" is corrupted."},
+      {"missing texts", nullptr, false, 2, "[Fatal error] Cannot open \"Texts\\texts.bin\""},
+  };
+  const std::string pristine = folder_ + "/pristine";
+  sfs::create_directory(pristine);
+  sfs::copy(folder_ + "/Data1.zkp", pristine);
+  sfs::copy(folder_ + "/Data3.zkp", pristine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::copy(pristine + "/Data1.zkp", folder_ + "/Data1.zkp", sfs::copy_options::overwrite_existing);
+    sfs::copy(pristine + "/Data3.zkp", folder_ + "/Data3.zkp", sfs::copy_options::overwrite_existing);
+    if (c.removeData3) sfs::remove(sfs::path(folder_) / "Data3.zkp");
+    if (!c.removeData3) {
+      // Data1 packed again from its sources with the texts changed.
+      const std::string source = folder_ + "/data1_source";
+      sfs::remove_all(source);
+      sfs::copy(std::string(ZK_BINARY_DIR) + "/staging/Data1", source, sfs::copy_options::recursive);
+      const sfs::path texts = sfs::path(source) / "Texts" / "texts.bin";
+      if (c.texts)
+        std::ofstream(texts, std::ios::binary | std::ios::trunc) << c.texts;
+      else
+        sfs::remove(texts);
+      const std::string pack = std::string("'") + ZK_TOOL_PATH + "' pak build '" + source + "' '" + folder_ +
+                               "/Data1.zkp' > /dev/null";
+      ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+    std::string errors;
+    EXPECT_EQ(Run({}, 5000, &errors), c.code);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
 }
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {
   std::string errors;
-  EXPECT_NE(Run({"/J", "x", "10.0.0"}, 5000, &errors), 0);
+  EXPECT_EQ(Run({"/J", "x", "10.0.0"}, 5000, &errors), 3);
   EXPECT_NE(errors.find("10.0.0 is not valid IP address"), std::string::npos) << errors;
 }
 
