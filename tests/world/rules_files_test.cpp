@@ -239,6 +239,7 @@ TEST_F(Files, TheSampleRuleSetLoads) {
   EXPECT_FALSE(CheckVehicleCombination(21, 2, 1, 42).fits);  // no solar engine for Russians
 }
 
+#if defined(ZK_TOOL_PATH) && defined(ZK_SAMPLE_GAME)
 int RunTool(const std::string& arguments, std::string& output) {
   const std::string command = std::string(ZK_TOOL_PATH) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -250,7 +251,12 @@ int RunTool(const std::string& arguments, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+#endif
+
 TEST_F(Files, ZktoolRules) {
+#if !defined(ZK_TOOL_PATH) || !defined(ZK_SAMPLE_GAME)
+  GTEST_SKIP() << "zktool is not built";
+#else
   std::string output;
   EXPECT_EQ(RunTool("rules " + kSample.string(), output), 0) << output;
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
@@ -260,6 +266,7 @@ TEST_F(Files, ZktoolRules) {
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_EQ(RunTool("rules " + (kFixtures / "broken").string(), output), 1);
   EXPECT_EQ(output, "Unexpected identifier COLOUR in SIDES (at line 4)\n");
+#endif
 }
 
 }  // namespace
