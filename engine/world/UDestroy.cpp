@@ -7,6 +7,7 @@
 
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
@@ -442,6 +443,10 @@ void ResetUnitObjects() {
 TDeadBody* CreateDeadBody(const TDeadBody& block) {
   auto* b = new TDeadBody(block);
   b->variant = 1 + RandomStream19(4);
+  // Drawn where the hex is, and sliding from the hex of an interrupted step.
+  const int32_t step = b->stepDir < 6 ? b->stepDir : 6;
+  HexScreenPosition(b->x, b->y, b->screenX, b->screenY);
+  HexScreenPosition(b->x - HexDX[step], b->y - HexDY[step], b->fromScreenX, b->fromScreenY);
   b->age = 0;
   b->next = DeadBodyList;
   DeadBodyList = b;

@@ -1,4 +1,7 @@
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "units_fixture.h"
 
@@ -295,6 +298,115 @@ TEST_F(UnitCreationTest, CratesChassisAndVoices) {
   defhuman.classes[2].classType = 6;
   thumancreate a = HumanAt(17, 15, 2);
   EXPECT_EQ(CreateHuman(a, false)->person.voice, 255);
+}
+
+// What the in-game interface's faces answer, as a test double: the seed counter, the seed each
+// portrait was made with, and the colours and colour code of every portrait.
+struct TFaceDouble {
+  static inline int32_t counter = 0;
+  static inline int32_t builtWith = -1;
+  static inline std::vector<std::pair<int32_t, int32_t>> names;  // group, entry
+  static inline std::vector<pjednotka> recoloured;
+  static void Install() {
+    counter = 0;
+    builtWith = -1;
+    names.clear();
+    recoloured.clear();
+    CreationHooks.portraitSeedCounter = [] { return &counter; };
+    CreationHooks.buildPortrait = [](pjednotka, TXichtPortret*) { builtWith = counter; };
+    CreationHooks.portraitColours = [](const tclovek*, int32_t colours[2], std::string& code) {
+      colours[0] = 0x123456;
+      colours[1] = 0x654321;
+      code = "3x1ABCDEFGH";
+    };
+    CreationHooks.recolourVehiclePalettes = [](pjednotka v) { recoloured.push_back(v); };
+    WorldRuleHooks.randomName = [](int32_t group, int32_t, int32_t entry) -> const char16_t* {
+      names.emplace_back(group, entry);
+      return u"Pavel";
+    };
+  }
+};
+
+TEST_F(UnitCreationTest, PortraitSeedColoursAndNames) {
+  TFaceDouble::Install();
+  // Mode 0 without a seed takes the counter, set to 1 when it is 0, and writes it back.
+  thumancreate r = HumanAt(5, 5);
+  r.gallery = "old";
+  r.face = 4;
+  pjednotka a = CreateHuman(r, false);
+  EXPECT_EQ(r.randomSeed, 1);
+  EXPECT_EQ(a->person.randomSeed, 1);
+  EXPECT_EQ(TFaceDouble::builtWith, 1);
+  EXPECT_TRUE(a->person.gallery.empty());
+  EXPECT_EQ(a->person.face, 0);
+  EXPECT_EQ(a->person.colors[0], 0x123456);
+  EXPECT_EQ(a->person.colors[1], 0x654321);
+  EXPECT_STREQ(a->person.colorCode, "31ABCDEF");
+  EXPECT_EQ(a->person.colorDigit, 3);
+  // A given seed stands in for the counter while the portrait is made (mode 2 counts as 0).
+  TFaceDouble::counter = 5;
+  thumancreate g = HumanAt(7, 5);
+  g.portraitMode = 2;
+  g.randomSeed = 77;
+  pjednotka b = CreateHuman(g, false);
+  EXPECT_EQ(b->person.portraitMode, 0);
+  EXPECT_EQ(b->person.randomSeed, 77);
+  EXPECT_EQ(TFaceDouble::builtWith, 77);
+  EXPECT_EQ(TFaceDouble::counter, 5);
+  // Mode 1 takes gallery and face and leaves the counter alone.
+  thumancreate m = HumanAt(9, 5);
+  m.portraitMode = 1;
+  m.gallery = "heroes";
+  m.face = 3;
+  pjednotka c = CreateHuman(m, false);
+  EXPECT_EQ(c->person.gallery, "heroes");
+  EXPECT_EQ(c->person.face, 3);
+  EXPECT_EQ(TFaceDouble::counter, 5);
+
+  // Names: the group by nation and class; an animal of nation 0 takes entry 28 of group 1.
+  defhuman.classes[2].classType = 6;
+  struct NameCase {
+    int nation, cls, group, entry;
+  } const cases[] = {{1, 1, 1, 0}, {2, 11, 2, 0}, {2, 1, 3, 0}, {3, 1, 4, 0}, {0, 2, 1, 28}};
+  int x = 3;
+  for (const NameCase& n : cases) {
+    TFaceDouble::names.clear();
+    thumancreate h = HumanAt(x += 2, 12, n.cls);
+    h.nation = static_cast<uint8_t>(n.nation);
+    pjednotka p = CreateHuman(h, false);
+    ASSERT_EQ(TFaceDouble::names.size(), 1u) << n.nation << " " << n.cls;
+    EXPECT_EQ(TFaceDouble::names[0], std::make_pair(n.group, n.entry)) << n.nation << " " << n.cls;
+    EXPECT_STREQ(p->person.name, "Pavel");
+  }
+  CreationHooks = {};
+}
+
+TEST_F(UnitCreationTest, LastMissionAndTheBoardedVehicle) {
+  TFaceDouble::Install();
+  static int32_t mission = 0;
+  static std::vector<int32_t> granted;
+  WorldRuleHooks.campaignMission = [] { return mission; };
+  CreationHooks.addEventExperience = [](pjednotka, int32_t m) { granted.push_back(m); };
+  thumancreate r = HumanAt(5, 5);
+  r.lastMission = 3;
+  mission = 7;
+  EXPECT_EQ(CreateHuman(r, false)->person.lastMission, 7);
+  EXPECT_EQ(granted, (std::vector<int32_t>{4, 5, 6}));
+  EXPECT_EQ(r.lastMission, 0);
+  // Outside a campaign the person takes part in mission 0.
+  thumancreate o = HumanAt(7, 5);
+  o.lastMission = 3;
+  mission = 0;
+  EXPECT_EQ(CreateHuman(o, false)->person.lastMission, 0);
+
+  pjednotka v = Vehicle(12, 12);
+  v->side = 2;
+  thumancreate d = HumanAt(12, 12, 1, 3);
+  ASSERT_TRUE(CanCreateHuman(d));
+  CreateHuman(d, false);
+  EXPECT_EQ(v->side, 3);
+  EXPECT_EQ(TFaceDouble::recoloured, std::vector<pjednotka>{v});
+  CreationHooks = {};
 }
 
 TEST_F(UnitCreationTest, PlacingAndRemovingRestoresTheMapForEveryBodyKind) {
