@@ -475,6 +475,7 @@ TEST_F(UnitCreationTest, MapObjectTableMovesTheLastObjectDown) {
   delete extra;
 }
 
+
 }  // namespace
 }  // namespace zk::unitstest
 
@@ -505,6 +506,97 @@ TEST_F(UnitCreationTest, FreePlacesNearAndTheNearestFreePerson) {
   TakeUnitOffMap(b, true);
   b->placed = false;
   EXPECT_EQ(FindNearestFreeHumanOfSide(5, 5, 1), nullptr);  // 20 hexes and more away
+}
+
+
+// Type changes in place keep the building on its hexes, laid once.
+TEST_F(UnitCreationTest, UpgradeAndRebuildBuildings) {
+  constexpr int kTHalfLab = 13, kTFullLab = 14;
+  DefineBuilding(kTHalfLab, kBHalfLab, SevenHexes(), 80);
+  DefineBuilding(kTFullLab, kBFullLab, SevenHexes(), 80);
+  defbuildings.buildings[kTHalfLab].defense = 200;
+  defbuildings.buildings[kTLab].upgradedTo = kBHalfLab;
+  defbuildings.buildings[kTHalfLab].upgradedTo = kBFullLab;
+  pjednotka lab = Building(kTLab, 15, 15);
+  ASSERT_NE(lab, nullptr);
+  lab->buildingChanged = false;
+  UpgradeBuildingType(lab, 11);
+  EXPECT_EQ(lab->building.btype, kTHalfLab);
+  EXPECT_EQ(lab->building.labKind1, 11);
+  EXPECT_EQ(lab->action, 18);
+  EXPECT_TRUE(lab->buildingChanged);
+  EXPECT_EQ(lab->armour, 216);  // the new row's defence, 200 x 1.08^1
+  EXPECT_EQ(HexAt(15, 15).unit, lab);
+  EXPECT_EQ(lab->onMapCount, 1);
+  UpgradeBuildingType(lab, 12);
+  EXPECT_EQ(lab->building.btype, kTFullLab);
+  EXPECT_EQ(lab->building.labKind1, 11);
+  EXPECT_EQ(lab->building.labKind2, 12);
+  UpgradeBuildingType(lab, 13);  // a full laboratory upgrades to nothing
+  EXPECT_EQ(lab->building.btype, kTFullLab);
+
+  pjednotka turret = Building(kTTower, 20, 20);
+  ASSERT_NE(turret, nullptr);
+  turret->building.turretWeapon = 1;
+  RecomputeBuildingStats(turret);
+  ASSERT_EQ(turret->range, 9);
+  RebuildBuildingAs(turret, kTTower);
+  EXPECT_EQ(turret->actionDir, 1);  // the weapon it had
+  EXPECT_EQ(turret->building.turretWeapon, 0);
+  EXPECT_EQ(turret->range, 0);
+  EXPECT_EQ(turret->action, 18);
+  EXPECT_EQ(HexAt(20, 20).unit, turret);
+  EXPECT_EQ(turret->onMapCount, 1);
+  turret->building.turretWeapon = 1;
+  RebuildBuildingAs(turret, kTOilPlant);
+  EXPECT_EQ(turret->building.btype, kTOilPlant);
+  EXPECT_EQ(turret->actionDir, 0);
+}
+
+TEST_F(UnitCreationTest, WeaponChangeAndRemoteLinks) {
+  defvehicles.weapons[7] = defvehicles.weapons[1];
+  defvehicles.weapons[7].attack.range = 12;
+  static int dropped = 0;
+  static bool doubleLaser = false;
+  dropped = 0;
+  doubleLaser = false;
+  WorldRuleHooks.isDoubleLaser = [](const tclovek*) { return doubleLaser; };
+  WorldRuleHooks.clearDoubleLaserLinks = [](pjednotka) { ++dropped; };
+  pjednotka v = Vehicle(10, 10, 1, 3);
+  ChangeUnitWeapon(v, 7, false);
+  EXPECT_EQ(v->vehicle.weapon, 7);
+  EXPECT_EQ(v->range, 12);
+  EXPECT_EQ(HexAt(10, 10).unit, v);
+  EXPECT_EQ(v->onMapCount, 1);
+  EXPECT_EQ(dropped, 0);
+  doubleLaser = true;
+  ChangeUnitWeapon(v, 1, true);
+  EXPECT_EQ(v->range, 8);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(v->onMapCount, 1);
+
+  static bool inTower = true;
+  inTower = true;
+  WorldRuleHooks.isMechanicInControlTower = [](const tclovek*) { return inTower; };
+  pjednotka first = Person(3, 3, 3), second = Person(5, 3, 3);
+  pjednotka remote = Vehicle(20, 20, 1, 2);
+  EXPECT_FALSE(LinkRemoteVehicle(v, first));  // not remote-controlled
+  UnitsChanged = false;
+  ASSERT_TRUE(LinkRemoteVehicle(remote, first));
+  EXPECT_TRUE(UnitsChanged);
+  EXPECT_EQ(remote->vehicle.remoteDriver, first);
+  EXPECT_EQ(first->person.remoteCount, 1);
+  ASSERT_TRUE(LinkRemoteVehicle(remote, second));  // the old link is undone first
+  EXPECT_EQ(first->person.remoteCount, 0);
+  EXPECT_EQ(second->person.remoteCount, 1);
+  EXPECT_EQ(HexAt(20, 20).unit, remote);
+  EXPECT_EQ(remote->onMapCount, 1);
+  EXPECT_TRUE(UnlinkRemoteVehicle(remote));
+  EXPECT_EQ(remote->vehicle.remoteDriver, nullptr);
+  EXPECT_EQ(second->person.remoteCount, 0);
+  inTower = false;
+  EXPECT_FALSE(LinkRemoteVehicle(remote, first));
+  EXPECT_EQ(remote->vehicle.remoteDriver, nullptr);
 }
 
 }  // namespace
