@@ -1,5 +1,6 @@
 // The game program started headless on a copy of the sample game folder.
 #include "platform/fs/FileSystem.h"
+#include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,13 @@ namespace sfs = std::filesystem;
 class ZerkFullTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!test::ProgramsBuilt()) GTEST_SKIP() << "the game is not built";
     folder_ = fs::MakeTempFolder("zerkfull_test");
-    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    sfs::copy(test::kSampleGamePath, folder_, sfs::copy_options::recursive);
   }
-  void TearDown() override { fs::RemoveTree(folder_); }
+  void TearDown() override {
+    if (!folder_.empty()) fs::RemoveTree(folder_);
+  }
 
   // Runs the game in the folder; interrupts it after `quitAfterMs` unless it ends first.
   int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr) {
@@ -41,10 +45,10 @@ class ZerkFullTest : public ::testing::Test {
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
-      std::vector<char*> argv{const_cast<char*>(ZK_GAME_PATH)};
+      std::vector<char*> argv{const_cast<char*>(test::kZerkFullPath)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(ZK_GAME_PATH, argv.data());
+      execv(test::kZerkFullPath, argv.data());
       _exit(98);
     }
     int status = 0;
@@ -119,7 +123,7 @@ TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
         std::ofstream(texts, std::ios::binary | std::ios::trunc) << c.texts;
       else
         sfs::remove(texts);
-      const std::string pack = std::string("'") + ZK_TOOL_PATH + "' pak build '" + source + "' '" + folder_ +
+      const std::string pack = std::string("'") + test::kZkToolPath + "' pak build '" + source + "' '" + folder_ +
                                "/Data1.zkp' > /dev/null";
       ASSERT_EQ(std::system(pack.c_str()), 0);
     }
