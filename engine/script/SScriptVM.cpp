@@ -1242,12 +1242,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
   op_call: {
     const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
-    if (d < 0 || n < 0 || n > t.paramDepth || static_cast<int64_t>(t.callDepth) + d + 3 > kThreadStackSize) goto single;
+    const int32_t top = t.callDepth;
+    const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
+    if (d < 0 || n < 0 || n > t.paramDepth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize)
+      goto single;
     t.callStack[t.callDepth++] = pos + 4;
-    for (int32_t j = 0; j < d; ++j) {
-      const int32_t entry = t.callDepth - d - 2;
-      t.callStack[t.callDepth] = entry >= 0 ? t.callStack[entry] : 0;
-      ++t.callDepth;
+    // The display as TStep::Call builds it: the callee's frame k levels out is the caller's dc - d + k.
+    for (int32_t k = d; k >= 1; --k) {
+      const int32_t entry = top - 2 - (dc - d + k);
+      t.callStack[t.callDepth++] = top == 0 || entry < 0 ? 0 : t.callStack[entry];
     }
     t.callStack[t.callDepth++] = t.paramDepth - n;
     t.callStack[t.callDepth++] = d;

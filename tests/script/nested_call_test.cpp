@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace zk::test {
 namespace {
 
@@ -55,6 +57,13 @@ TEST(ScriptNestedFunctions, ReachTheirEnclosingFrames) {
     TCompileFixture f;
     ASSERT_EQ(f.Compile(std::string("var r;\n") + c.source), "");
     EXPECT_EQ(f.RunStarting(), "");
+    EXPECT_EQ(ValueToText(f.Var("r")), c.expected);
+    // The same through the decoded code the scheduler runs.
+    f.rt().memory.AllocateScriptVariables();
+    auto thread = std::make_unique<TScriptThread>();
+    StartThreadAt(*thread, *f.rt().memory.startingBlock);
+    RunScriptThreadSteps(f.rt(), *thread, 1000000);
+    EXPECT_EQ(thread->error, "");
     EXPECT_EQ(ValueToText(f.Var("r")), c.expected);
   }
 }
