@@ -32,11 +32,11 @@ bool RecomputeMovesSight = true;
 
 // While a placed unit's derived values are recomputed its sight circle is off the map, so that
 // the circle taken away is the one that was added, and the new one follows the new sight. A unit
-// whose body is not on the map (inside something, or taken off by the caller) has no circle.
+// whose body is not on the map (taken off by the caller) and a person inside something have no
+// circle of their own, as a full recompute of sight counts them.
 class TSightDuringRecompute {
  public:
-  explicit TSightDuringRecompute(pjednotka u)
-      : unit_(RecomputeMovesSight && u->placed && u->onMapCount > 0 && !Withdrawn(u) ? u : nullptr) {
+  explicit TSightDuringRecompute(pjednotka u) : unit_(HasCircle(u) && !Withdrawn(u) ? u : nullptr) {
     if (!unit_) return;
     WithdrawnUnits().push_back(unit_);
     ApplySightAtEachPosition(unit_, false);
@@ -54,6 +54,10 @@ class TSightDuringRecompute {
   static std::vector<pjednotka>& WithdrawnUnits() {
     static std::vector<pjednotka> units;
     return units;
+  }
+  static bool HasCircle(const tclovek* u) {
+    return RecomputeMovesSight && u->placed && u->onMapCount > 0 &&
+           !(u->kind == kKindPerson && u->person.container);
   }
   static bool Withdrawn(pjednotka u) { return std::ranges::find(WithdrawnUnits(), u) != WithdrawnUnits().end(); }
   pjednotka unit_;
