@@ -328,11 +328,17 @@ bool ReadSideRelation(TCommandReader& reader, TCommandRecord& record, std::strin
   return true;
 }
 
+bool IsSideOption(uint8_t option) {
+  return option == kOptionStandGround || option == kOptionRunAwayWounded || option == kOptionRunAwayNonCombat ||
+         option == kOptionRunAwayVehicles;
+}
+
 bool ReadSideOption(TCommandReader& reader, TCommandRecord& record, std::string* error) {
   if (!reader.ReadCommandChar(record.option) || !reader.ReadCommandNumber4(record.sideA) || !reader.SkipLiteral(" ") ||
       !reader.ReadCommandNumber4(record.value) || !reader.SkipLiteral(" "))
     return Refuse(error, "side option expected", reader);
   if (record.sideA > kHighestSide) return Refuse(error, "side out of range", reader);
+  if (!IsSideOption(record.option) || record.value > 1) return Refuse(error, "value out of range", reader);
   return true;
 }
 
@@ -412,7 +418,7 @@ bool WriteCommandString(const TCommandRecord& record, TCommandString& out) {
       }
       break;
     case TCommandLayout::SideOption:
-      if (!InRange(r.sideA, 0, kHighestSide) || !InRange(r.value, 0, kField4Max)) return false;
+      if (!InRange(r.sideA, 0, kHighestSide) || !IsSideOption(r.option) || !InRange(r.value, 0, 1)) return false;
       text += static_cast<char>(r.option);
       AppendNumber(text, static_cast<uint64_t>(r.sideA), 4);
       text += ' ';

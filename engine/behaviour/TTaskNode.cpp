@@ -219,11 +219,12 @@ bool CloseTaskLoop(pjednotka u, int32_t x, int32_t y, TTaskCode code, bool skipL
 }
 
 void MoveTaskQueue(pjednotka from, pjednotka to) {
-  if (!from || !to) return;
+  if (!from) return;
   const std::vector<TTaskNode> tasks = Snapshot(from);
   const uint8_t flag = from->planActive ? 1 : 0;
+  // The source is emptied even without a target: its tasks are handed on, not kept.
   ClearTaskQueue(from);
-  AppendCopies(to, tasks, flag);
+  if (to) AppendCopies(to, tasks, flag);
 }
 
 void CopyTaskQueue(pjednotka from, pjednotka to, bool clearFirst) {

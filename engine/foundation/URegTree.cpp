@@ -23,8 +23,10 @@ std::string CutAtZero(const std::string& s) {
   return z == std::string::npos ? s : s.substr(0, z);
 }
 
+// Key paths hold profile names; UTF-8 keeps every name its own key (an 8-bit code page would
+// turn all letters it lacks into one character).
 std::string KeyPathOf(const std::u16string& subkey) {
-  return "Software\\Vostek\\" + WideToAnsi(subkey);
+  return "Software\\Vostek\\" + WideToUtf8(subkey);
 }
 
 }  // namespace

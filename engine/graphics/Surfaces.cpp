@@ -552,14 +552,31 @@ void TSurf::TextOut(int x, int y, uint32_t outline, uint32_t hotkey, uint32_t te
   DrawTextLine(x, y + off, outline, hotkey, text, FontFitPrefix(font, s, boxRight - x), flags, boxRight);
 }
 
+namespace {
+// Every cache alive: the display's shutdown frees their surfaces with the global list's.
+std::vector<TSurfCache*>& LiveSurfaceCaches() {
+  static std::vector<TSurfCache*> caches;
+  return caches;
+}
+}  // namespace
+
 void FreeAllSurfaces() {
+  for (TSurfCache* cache : LiveSurfaceCaches()) cache->Clear();
   auto list = SurfaceList;
   for (TSurf* s : list) delete s;
   SurfaceList.clear();
 }
 
+TSurfCache::TSurfCache() { LiveSurfaceCaches().push_back(this); }
+
 TSurfCache::~TSurfCache() {
+  Clear();
+  std::erase(LiveSurfaceCaches(), this);
+}
+
+void TSurfCache::Clear() {
   for (auto& i : items_) delete i.surface;
+  items_.clear();
 }
 
 TSurf* TSurfCache::Get(const std::string& file, int32_t colourKey) {
@@ -568,7 +585,8 @@ TSurf* TSurfCache::Get(const std::string& file, int32_t colourKey) {
       ++i.refs;
       return i.surface;
     }
-  auto* s = new TSurf(file + "/CacheImSurf", nullptr);
+  // The cache is the surface's one owner, so it stays out of the global surface list.
+  auto* s = new TSurf(file + "/CacheImSurf", nullptr, false);
   s->systemMemory = true;
   s->SetImage(file);
   s->colorKey = colourKey;

@@ -103,16 +103,22 @@ class TSurf {
 };
 
 extern std::recursive_mutex SurfaceMutex;
-// Every surface made without an owner control.
+// Every surface made without an owner control, except the cache's.
 extern std::vector<TSurf*> SurfaceList;
 void FreeAllSurfaces();
 // The two surfaces of the display (made by the display module).
 extern TSurf* PrimSurf;
 extern TSurf* BackSurf;
 
+// Owns the surfaces it hands out: the last release frees one, and the display's shutdown
+// (FreeAllSurfaces) or the cache's own end frees those still held.
 class TSurfCache {
  public:
+  TSurfCache();
   ~TSurfCache();
+  TSurfCache(const TSurfCache&) = delete;
+  TSurfCache& operator=(const TSurfCache&) = delete;
+  void Clear();
   TSurf* Get(const std::string& file, int32_t colourKey);
   void Release(TSurf*& surface);
   int Count() const { return int(items_.size()); }

@@ -286,6 +286,20 @@ void ReadSet(TLines& in, const TScope* scope, std::vector<TScriptValue>& cells) 
   }
 }
 
+// The call stack is a row of frames, each the return position, d display entries, the frame's
+// parameter base and d, from the bottom. Walked from the top, every word is held to the limit of
+// its kind: positions to the code, bases and display entries to the parameter stack.
+void CheckCallFrames(TLines& in, const TScriptThread& t, int32_t codeCount) {
+  auto word = [&](int32_t i) { return t.callStack[static_cast<size_t>(i)]; };
+  for (int32_t top = t.callDepth; top > 0;) {
+    if (top < 3) in.Fail("call stack frame incomplete");
+    const int32_t d = Bounded(in, word(top - 1), 0, top - 3, "display depth");
+    for (int32_t i = top - 2 - d; i <= top - 2; ++i) Bounded(in, word(i), 0, t.paramDepth, "parameter base");
+    Bounded(in, word(top - 3 - d), 0, codeCount > 0 ? codeCount - 1 : 0, "return position");
+    top -= d + 3;
+  }
+}
+
 void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
   TScriptThread& t = NewScriptThread(s);
   ResetThread(t);
@@ -312,8 +326,7 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       if (t.callDepth > 0) {
         const auto n = ParseInts(in, in.Next());
         if (static_cast<int32_t>(n.size()) != t.callDepth) in.Fail("call stack words expected");
-        for (int32_t i = 0; i < t.callDepth; ++i)
-          t.callStack[static_cast<size_t>(i)] = Bounded(in, n[static_cast<size_t>(i)], 0, codeCount, "return position");
+        for (int32_t i = 0; i < t.callDepth; ++i) t.callStack[static_cast<size_t>(i)] = n[static_cast<size_t>(i)];
       }
     } else if (key == "SYNC" || key == "ASYNC") {
       t.sync = key == "SYNC";
@@ -337,6 +350,7 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       }
     }
   }
+  CheckCallFrames(in, t, codeCount);
   t.alive = true;
 }
 

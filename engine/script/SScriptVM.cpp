@@ -401,8 +401,18 @@ void TStep::Call() {
     Fail("call stack overflow (calls nested too deep)");
     return;
   }
+  // The callee's frame k levels out belongs to the function it is declared in, k levels out. The
+  // caller, running at static depth dc (0 in a block), sees that frame dc - d + k levels out; the
+  // callee is visible from the caller, so d <= dc + 1 and the frames are all within the caller's
+  // display (d = dc + 1: declared directly inside the caller).
+  const int32_t top = t_.callDepth;
+  const int32_t dc = top == 0 ? 0 : CallEntry(top - 1);
+  if (d > dc + 1) {
+    Fail("call with a damaged frame");
+    return;
+  }
   PushCall(t_.position);
-  for (int32_t j = 0; j < d; ++j) PushCall(CallEntry(t_.callDepth - d - 2));
+  for (int32_t k = d; k >= 1; --k) PushCall(top == 0 ? 0 : CallEntry(top - 2 - (dc - d + k)));
   PushCall(t_.paramDepth - n);
   PushCall(d);
   t_.position = target;
@@ -1232,12 +1242,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
   op_call: {
     const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
-    if (d < 0 || n < 0 || n > t.paramDepth || static_cast<int64_t>(t.callDepth) + d + 3 > kThreadStackSize) goto single;
+    const int32_t top = t.callDepth;
+    const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
+    if (d < 0 || n < 0 || n > t.paramDepth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize)
+      goto single;
     t.callStack[t.callDepth++] = pos + 4;
-    for (int32_t j = 0; j < d; ++j) {
-      const int32_t entry = t.callDepth - d - 2;
-      t.callStack[t.callDepth] = entry >= 0 ? t.callStack[entry] : 0;
-      ++t.callDepth;
+    // The display as TStep::Call builds it: the callee's frame k levels out is the caller's dc - d + k.
+    for (int32_t k = d; k >= 1; --k) {
+      const int32_t entry = top - 2 - (dc - d + k);
+      t.callStack[t.callDepth++] = top == 0 || entry < 0 ? 0 : t.callStack[entry];
     }
     t.callStack[t.callDepth++] = t.paramDepth - n;
     t.callStack[t.callDepth++] = d;

@@ -50,6 +50,11 @@ int NodeHeight(int c, int r) {
 
 }  // namespace
 
+void HexScreenPosition(int x, int y, int32_t& sx, int32_t& sy) {
+  sx = 28 * x - 14 * y;
+  sy = 18 * y - NodeHeight(2 * x - y + 1, x + y + 1);
+}
+
 TMapRect HexScreenRect(int x, int y) {
   const int cx = 28 * x - 14 * y;
   const int r = x + y, c = 2 * x - y;

@@ -48,6 +48,8 @@ void MoveAreaXY(int n, int x, int y);
 
 // The screen rectangle of a hex including its terrain height (world pixels).
 TMapRect HexScreenRect(int x, int y);
+// The screen position of a hex with the height of its centre node (world pixels).
+void HexScreenPosition(int x, int y, int32_t& sx, int32_t& sy);
 
 // The reset routine of the area table.
 void ResetAreas();

@@ -327,6 +327,51 @@ bool IsLocalOrSinglePlayer(const tclovek* u) {
   return !RuleMultiplayer() || (u && u->side == RuleLocalSide());
 }
 
+namespace {
+
+int32_t* PortraitSeedCounter() {
+  static int32_t own = 0;
+  return CreationHooks.portraitSeedCounter ? CreationHooks.portraitSeedCounter() : &own;
+}
+
+// The portrait of a new person and what the person takes from it. A generated face is made from
+// the seed counter: a seed given in the record stands in for it while the face is made; without
+// one the counter's value (1 when it is 0) is used and written back into the record.
+void BuildNewPersonPortrait(pjednotka p, thumancreate& rec) {
+  TPersonTail& h = p->person;
+  h.portrait = nullptr;
+  h.portraitMode = rec.portraitMode == 2 ? 0 : rec.portraitMode;
+  h.randomSeed = rec.randomSeed;
+  int32_t* counter = PortraitSeedCounter();
+  const int32_t kept = *counter;
+  const bool replaced = h.portraitMode == 0 && rec.randomSeed != 0;
+  if (h.portraitMode == 0) {
+    if (replaced) {
+      *counter = rec.randomSeed;
+    } else {
+      if (*counter == 0) *counter = 1;
+      rec.randomSeed = *counter;
+    }
+    h.randomSeed = rec.randomSeed;
+    h.gallery.clear();
+    h.face = 0;
+  } else if (h.portraitMode == 1) {
+    h.gallery = rec.gallery;
+    h.face = rec.face;
+  }
+  if (CreationHooks.buildPortrait) CreationHooks.buildPortrait(p, rec.portraitObject);
+  if (CreationHooks.portraitColours) {
+    std::string code;
+    CreationHooks.portraitColours(p, h.colors, code);
+    if (code.size() >= 2) code.erase(1, 1);
+    SetShortString(h.colorCode, code.substr(0, 8).c_str());
+    h.colorDigit = !code.empty() && code[0] >= '0' && code[0] <= '9' ? static_cast<uint8_t>(code[0] - '0') : 0;
+  }
+  if (replaced) *counter = kept;
+}
+
+}  // namespace
+
 pjednotka CreateHuman(thumancreate& rec, bool dead) {
   pjednotka p = NewUnitRecord(rec, kKindPerson, rec.id);
   if (!p) return nullptr;
@@ -360,14 +405,7 @@ pjednotka CreateHuman(thumancreate& rec, bool dead) {
     }
     if (CreationHooks.experienceFromSkills) CreationHooks.experienceFromSkills(p);
   }
-  h.portrait = nullptr;
-  h.portraitMode = rec.portraitMode == 2 ? 0 : rec.portraitMode;
-  h.randomSeed = rec.randomSeed;
-  if (h.portraitMode == 1) {
-    h.gallery = rec.gallery;
-    h.face = rec.face;
-  }
-  if (CreationHooks.buildPortrait) CreationHooks.buildPortrait(p, rec.portraitObject);
+  BuildNewPersonPortrait(p, rec);
   AssignUnitVoice(p);
   h.container = rec.boardVehicle;
   h.crawl = rec.crawl;
@@ -384,10 +422,11 @@ pjednotka CreateHuman(thumancreate& rec, bool dead) {
   if (CreationHooks.loadPictures) CreationHooks.loadPictures(p);
   RecomputeHumanStats(p);
   if (h.name[0] == 0 && WorldRuleHooks.randomName) {
-    int32_t group = 1;
+    int32_t group = 1, entry = 0;
     if (p->nation == 2) group = h.class_ == 11 ? 2 : 3;
     else if (p->nation == 3) group = 4;
-    if (const char16_t* n = WorldRuleHooks.randomName(group, h.sex)) {
+    else if (p->nation == 0 && classType == 6) entry = 28;
+    if (const char16_t* n = WorldRuleHooks.randomName(group, h.sex, entry)) {
       std::string s;
       for (; *n && s.size() < 30; ++n) s.push_back(static_cast<char>(*n < 256 ? *n : '?'));
       SetShortString(h.name, s.c_str());
@@ -399,7 +438,7 @@ pjednotka CreateHuman(thumancreate& rec, bool dead) {
   const int32_t c = RuleCampaignMission();
   if (last > 0 && c - 1 >= last + 1 && CreationHooks.addEventExperience)
     for (int32_t m = last + 1; m <= c - 1; ++m) CreationHooks.addEventExperience(p, m);
-  h.lastMission = static_cast<uint8_t>(c > 0 ? c : last);
+  h.lastMission = static_cast<uint8_t>(c);
   if (!RuleMultiplayer() && c > 0 && WorldRuleHooks.campaignLimit)
     for (int i = 1; i <= 4; ++i) h.limit[i] = 30 * WorldRuleHooks.campaignLimit(c);
   if (rec.boardVehicle && !MapLoadingFlag) {
@@ -413,6 +452,7 @@ pjednotka CreateHuman(thumancreate& rec, bool dead) {
     } else if (v->kind == kKindVehicle) {
       v->vehicle.driver = p;
       v->side = p->side;
+      if (CreationHooks.recolourVehiclePalettes) CreationHooks.recolourVehiclePalettes(v);
       RecomputeVehicleStats(v);
       if (WorldRuleHooks.repaintFog) WorldRuleHooks.repaintFog();
     }

@@ -107,6 +107,12 @@ struct TCreationHooks {
   void (*buildPortrait)(pjednotka p, TXichtPortret* object) = nullptr;
   void (*loadPictures)(pjednotka u) = nullptr;
   void (*addEventExperience)(pjednotka p, int32_t mission) = nullptr;
+  // The faces' global portrait seed counter; without it creation keeps a counter of its own.
+  int32_t* (*portraitSeedCounter)() = nullptr;
+  // The two colours and the colour code read from the person's portrait.
+  void (*portraitColours)(const tclovek* p, int32_t colours[2], std::string& colourCode) = nullptr;
+  // The side colours of a vehicle's palettes, after it changed sides.
+  void (*recolourVehiclePalettes)(pjednotka v) = nullptr;
 };
 extern TCreationHooks CreationHooks;
 

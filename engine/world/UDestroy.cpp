@@ -7,6 +7,7 @@
 
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
@@ -343,10 +344,12 @@ void DestroyUnitCore(pjednotka obj, bool createDead) {
     TakeUnitOffMapForDestroy(obj);
   } else if (obj->kind == kKindPerson && obj->person.container &&
              obj->person.container->kind == kKindVehicle) {
+    // The vehicle's circle is withdrawn and its sight follows the missing driver, so that the
+    // circle later taken away with it is the one on the map.
     pjednotka v = obj->person.container;
-    if (v->placed) RuleApplySight(v, false);
     v->vehicle.driver = nullptr;
     obj->person.container = nullptr;
+    RecomputeVehicleStats(v);
   } else if (obj->kind == kKindVehicle && obj->vehicle.driver) {
     obj->vehicle.driver->person.container = nullptr;
     obj->vehicle.driver = nullptr;
@@ -440,6 +443,10 @@ void ResetUnitObjects() {
 TDeadBody* CreateDeadBody(const TDeadBody& block) {
   auto* b = new TDeadBody(block);
   b->variant = 1 + RandomStream19(4);
+  // Drawn where the hex is, and sliding from the hex of an interrupted step.
+  const int32_t step = b->stepDir < 6 ? b->stepDir : 6;
+  HexScreenPosition(b->x, b->y, b->screenX, b->screenY);
+  HexScreenPosition(b->x - HexDX[step], b->y - HexDY[step], b->fromScreenX, b->fromScreenY);
   b->age = 0;
   b->next = DeadBodyList;
   DeadBodyList = b;

@@ -210,6 +210,11 @@ void RemoveUnitWithEntrance(pjednotka u, bool withSight) {
   AtEachPosition(u, [&] { EraseFootprint(u, u->x, u->y, u->dir, withSight); });
 }
 
+void ApplySightAtEachPosition(pjednotka u, bool add) {
+  if (!u || !CurrentMap) return;
+  AtEachPosition(u, [&] { RuleApplySight(u, add); });
+}
+
 void PutUnitOnMap(pjednotka u, bool withSight) {
   if (!u) return;
   const bool building = u->kind == kKindBuilding;
@@ -217,7 +222,9 @@ void PutUnitOnMap(pjednotka u, bool withSight) {
   if (building) RefreshSightNearHex(nullptr, u->x, u->y, 4, false);
   u->placed = true;
   PlaceUnitWithEntrance(u, withSight);
-  if (building) RefreshSightNearHex(nullptr, u->x, u->y, 4, true);
+  // The building itself is left out: it was not among the units withdrawn above, and its body
+  // and sight are laid once, just now.
+  if (building) RefreshSightNearHex(u, u->x, u->y, 4, true);
   if (WorldRuleHooks.unitPlaced) WorldRuleHooks.unitPlaced(u);
 }
 

@@ -36,6 +36,9 @@ void PutUnitOnMap(pjednotka u, bool withSight);
 void RemoveUnitFootprint(pjednotka u, bool withSight);
 void RemoveUnitWithEntrance(pjednotka u, bool withSight);
 void TakeUnitOffMap(pjednotka u, bool withSight);
+// Adds or withdraws the unit's sight circle at each position its body is written at, as placing
+// and removing it do.
+void ApplySightAtEachPosition(pjednotka u, bool add);
 
 bool IsHexFree(int32_t x, int32_t y);
 bool IsUnitFootprintFree(const tclovek* u);

@@ -150,6 +150,7 @@ void InstallSightRuleHooks() {
   WorldRuleHooks.sightGroup = SightGroupOfSide;
   WorldRuleHooks.fogOn = [] { return FogIsOn(); };
   WorldRuleHooks.repaintFog = RepaintFogForView;
+  WorldRuleHooks.recomputeAllSight = RecomputeAllSight;
   MapRefreshHooks.refreshFogDisplay = FogRefreshDisplay;
   MapRefreshHooks.refreshFogNode = FogRefreshNode;
   MapRefreshHooks.refreshFogNodesAroundHex = FogRefreshNodesAroundHex;

@@ -27,6 +27,42 @@ struct PowerCurveInit {
 
 int32_t P(int32_t n, const tclovek* u) { return RuleParameter(n, u ? u->side : 0); }
 
+// Off while the world is rebuilt after a load: all sight is recomputed at its end.
+bool RecomputeMovesSight = true;
+
+// While a placed unit's derived values are recomputed its sight circle is off the map, so that
+// the circle taken away is the one that was added, and the new one follows the new sight. A unit
+// whose body is not on the map (taken off by the caller) and a person inside something have no
+// circle of their own, as a full recompute of sight counts them.
+class TSightDuringRecompute {
+ public:
+  explicit TSightDuringRecompute(pjednotka u) : unit_(HasCircle(u) && !Withdrawn(u) ? u : nullptr) {
+    if (!unit_) return;
+    WithdrawnUnits().push_back(unit_);
+    ApplySightAtEachPosition(unit_, false);
+  }
+  ~TSightDuringRecompute() {
+    if (!unit_) return;
+    ApplySightAtEachPosition(unit_, true);
+    std::erase(WithdrawnUnits(), unit_);
+  }
+  TSightDuringRecompute(const TSightDuringRecompute&) = delete;
+  TSightDuringRecompute& operator=(const TSightDuringRecompute&) = delete;
+
+ private:
+  // A recompute may recompute other units inside it; none is withdrawn twice.
+  static std::vector<pjednotka>& WithdrawnUnits() {
+    static std::vector<pjednotka> units;
+    return units;
+  }
+  static bool HasCircle(const tclovek* u) {
+    return RecomputeMovesSight && u->placed && u->onMapCount > 0 &&
+           !(u->kind == kKindPerson && u->person.container);
+  }
+  static bool Withdrawn(pjednotka u) { return std::ranges::find(WithdrawnUnits(), u) != WithdrawnUnits().end(); }
+  pjednotka unit_;
+};
+
 bool IsGunWeapon(int32_t w) {
   return w == 3 || w == 5 || w == 6 || w == 23 || w == 27 || w == 44 || w == 46;
 }
@@ -169,6 +205,7 @@ int32_t VehicleWorkValue(const tclovek* v) { return RoundHalfEven(SkillFactor(Co
 
 void RecomputeHumanStats(pjednotka p) {
   if (RecomputeLock || !p || p->kind != kKindPerson) return;
+  const TSightDuringRecompute sight(p);
   RequestInfoRefresh(p);
   TPersonTail& h = p->person;
   const tdefclass* c = ClassRowOf(p);
@@ -324,6 +361,7 @@ int32_t VehicleAttack(const tclovek* v, int32_t i) {
 
 void RecomputeVehicleStats(pjednotka v) {
   if (RecomputeLock || !v || v->kind != kKindVehicle) return;
+  const TSightDuringRecompute sight(v);
   RequestInfoRefresh(v);
   const TVehicleTail& t = v->vehicle;
   const tdefattack* a = WeaponAttack(t.weapon);
@@ -359,6 +397,7 @@ void RecomputeVehicleStats(pjednotka v) {
 
 void RecomputeBuildingStats(pjednotka b) {
   if (RecomputeLock || !b || b->kind != kKindBuilding) return;
+  const TSightDuringRecompute sight(b);
   RequestInfoRefresh(b);
   TBuildingTail& t = b->building;
   const tdefbuilding* row = BuildingRow(t.btype);
@@ -548,8 +587,12 @@ void RecomputeWorldAfterLoad() {
   LinkFactoryExtensions(0);
   RecomputeBasePower(0);
   RecountShelterMarks();
+  RecomputeMovesSight = false;
   RecomputeStatsOfKinds(true, true, true, -1);
-  if (WorldRuleHooks.repaintFog) WorldRuleHooks.repaintFog();
+  RecomputeMovesSight = true;
+  // The counters are not saved: every circle and source is applied afresh.
+  if (WorldRuleHooks.recomputeAllSight) WorldRuleHooks.recomputeAllSight();
+  else if (WorldRuleHooks.repaintFog) WorldRuleHooks.repaintFog();
   RecomputeLock = lock;
 }
 

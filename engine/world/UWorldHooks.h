@@ -54,6 +54,8 @@ struct TWorldRuleHooks {
   // Sight and fog.
   void (*applyUnitSight)(pjednotka u, bool add) = nullptr;
   void (*repaintFog)() = nullptr;
+  // Rebuilds every sight counter from the units and sources (and repaints the fog).
+  void (*recomputeAllSight)() = nullptr;
   void (*removeSightSourcesAt)(int32_t x, int32_t y) = nullptr;
 
   // Interface, drawing and sound.
@@ -65,7 +67,8 @@ struct TWorldRuleHooks {
   void (*showCommonHint)(int32_t hint) = nullptr;
   void (*requestUnitInfoRefresh)(pjednotka u) = nullptr;
   pjednotka (*activeUnit)() = nullptr;                     // the interface's active unit
-  const char16_t* (*randomName)(int32_t group, int32_t sex) = nullptr;
+  // A name of name group 1..4; entry 0 picks one at random, any other entry is taken as it is.
+  const char16_t* (*randomName)(int32_t group, int32_t sex, int32_t entry) = nullptr;
 };
 
 extern TWorldRuleHooks WorldRuleHooks;

@@ -283,9 +283,15 @@ TEST(CommandString, MalformedTextsAreRejectedWhole) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(r.code, 99) << "a refused text leaves the record alone";
   }
-  // A side option text names a side 0..8.
+  // A side option text names a side 0..8, one of the four options and the value 0 or 1.
+  const std::string option = std::string("000009>") + char(149);
+  for (const std::string& text : {option + char(150) + "0009 0001 ", option + char(151) + "0001 0001 ",
+                                  option + char(149) + "0001 0000 ", option + char(150) + "0001 0002 "}) {
+    TCommandRecord r;
+    EXPECT_FALSE(DecodeCommandString(text, r)) << text;
+  }
   TCommandRecord r;
-  EXPECT_FALSE(DecodeCommandString(std::string("000009>") + char(149) + char(150) + "0009 0001 ", r));
+  EXPECT_TRUE(DecodeCommandString(option + char(153) + "0001 0000 ", r));
 }
 
 TEST(CommandString, UnknownCodeReadsOnlyItsUnitList) {
@@ -328,6 +334,8 @@ TEST(CommandString, WritersNeverShiftFields) {
   EXPECT_FALSE(WriteSideRelation(1, 9, 0, 1, s));
   EXPECT_FALSE(WriteSideRelation(1, 1, 0, 4, s));
   EXPECT_FALSE(WriteSideOption(1, kOptionStandGround, 9, 1, s));
+  EXPECT_FALSE(WriteSideOption(1, kOptionStandGround, 1, 2, s));
+  EXPECT_FALSE(WriteSideOption(1, 151, 1, 1, s));
   r.flag = 'x';
   EXPECT_FALSE(WriteCommandString(r, s));
 }

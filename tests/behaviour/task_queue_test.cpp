@@ -300,6 +300,12 @@ TEST_F(TaskQueue, MovingAndCopyingQueues) {
   EXPECT_EQ(Codes(vehicle), "wMAwMA");
   MoveTaskQueue(vehicle, vehicle);
   EXPECT_EQ(Codes(vehicle), "wMAwMA");
+  // Without a target the source is still emptied, looping tasks included.
+  vehicle->tasks->repeat = 1;
+  MoveTaskQueue(vehicle, nullptr);
+  EXPECT_EQ(Codes(vehicle), "");
+  MoveTaskQueue(nullptr, person);
+  EXPECT_EQ(Codes(person), "wMAwMA");
 }
 
 TEST_F(TaskQueue, FreedUnitsFreeTheirQueues) {

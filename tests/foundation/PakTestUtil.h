@@ -1,6 +1,7 @@
 // Helpers of the archive tests: unique temporary folders, files, captured log lines and archives
 // assembled byte by byte.
 #pragma once
+#include "tests/common/ProgramPaths.h"
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakFormat.h"
 #include "platform/fs/FileSystem.h"
@@ -50,7 +51,6 @@ inline std::string ReadFile(const std::string& path) {
 
 inline std::string AsString(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
 
-#ifdef ZK_TOOL_PATH
 struct ToolRun {
   int code;
   std::string out;
@@ -59,7 +59,7 @@ struct ToolRun {
 // Runs zktool with a shell command line; stdout and stderr are collected together unless the
 // line sends them elsewhere.
 inline ToolRun Tool(const std::string& args, const char* redirect = " 2>&1") {
-  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + redirect;
+  const std::string command = std::string(kZkToolPath) + " " + args + redirect;
   ToolRun r{-1, ""};
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return r;
@@ -70,7 +70,6 @@ inline ToolRun Tool(const std::string& args, const char* redirect = " 2>&1") {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
-#endif
 
 // Collects the lines of the archive layer's log while alive.
 struct LogCapture {

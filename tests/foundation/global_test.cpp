@@ -5,6 +5,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/settings/settings.h"
+#include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@ namespace sfs = std::filesystem;
 class GlobalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!test::ProgramsBuilt()) GTEST_SKIP() << "the sample game is not built";
     folder_ = fs::MakeTempFolder("global_test");
-    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    sfs::copy(test::kSampleGamePath, folder_, sfs::copy_options::recursive);
     fs::SetGameFolder(folder_);
     settings::SetStore(std::make_unique<settings::MemoryStore>());
     ResetRegistryKeys();
@@ -30,6 +32,7 @@ class GlobalTest : public ::testing::Test {
     };
   }
   void TearDown() override {
+    if (folder_.empty()) return;
     GlobalDone();
     ResetRegistryKeys();
     settings::SetStore(nullptr);
@@ -85,7 +88,7 @@ TEST_F(GlobalTest, DamagedOrMissingTextsEndTheStartUp) {
   fs::RemoveFile(folder_ + "Data1.zkp");
   const std::string stub = fs::MakeTempFolder("global_test_stub");
   fs::WriteWholeFile(stub + "/readme.txt", "x", 1);
-  std::string cmd = std::string(ZK_TOOL_PATH) + " pak build " + stub + " " + folder_ + "Data1.zkp";
+  std::string cmd = std::string(test::kZkToolPath) + " pak build " + stub + " " + folder_ + "Data1.zkp";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   fs::RemoveTree(stub);
   try {
@@ -103,7 +106,7 @@ TEST_F(GlobalTest, OlderIdentListDeclinedEndsWith87) {
   const auto texts = BuildTextsBin({u"one"}, "10000000000000000");
   fs::WriteWholeFile(stub + "/Texts/texts.bin", texts.data(), texts.size());
   fs::RemoveFile(folder_ + "Data1.zkp");
-  std::string cmd = std::string(ZK_TOOL_PATH) + " pak build " + stub + " " + folder_ + "Data1.zkp";
+  std::string cmd = std::string(test::kZkToolPath) + " pak build " + stub + " " + folder_ + "Data1.zkp";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   fs::RemoveTree(stub);
   SetHeadlessAnswer(DialogAnswer::No);

@@ -121,12 +121,18 @@ TEST_F(LogChannels, ObjectRegistries) {
             "start of layers\r\nlayers unknow object\r\nend of layers\r\n\r\n");
 }
 
+// A channel whose file cannot be made stays off for the rest of the run, even once the folder
+// exists; the other channels are not touched by it.
 TEST_F(LogChannels, UnwritableFolderDisablesTheChannelQuietly) {
   DoneLogChannels();
-  InitLogChannels((dir_ / "missing" / "folder").string());
-  LogWrite(LogCrash, "lost");
+  const stdfs::path missing = dir_ / "missing";
+  InitLogChannels(missing.string());
+  EXPECT_NO_THROW(LogWrite(LogCrash, "lost"));
+  stdfs::create_directories(missing);
   LogWrite(LogCrash, "lost again");
-  EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
+  EXPECT_FALSE(stdfs::exists(missing / ("LOG_" + GetComputerName() + "_Crash.txt")));
+  LogWrite(LogVesk, "script line", true);
+  EXPECT_TRUE(stdfs::exists(missing / ("LOG_" + GetComputerName() + "_vesk.txt_0_.txt")));
 }
 
 TEST_F(LogChannels, ManyThreadsKeepWholeLines) {

@@ -82,6 +82,19 @@ TEST_F(RegTreeTest, ProfileKeysFollowTheMod) {
   EXPECT_FALSE(ProfileKey->ReadBool("KorSkill", false));
 }
 
+// Names outside the 8-bit code page keep their own keys.
+TEST_F(RegTreeTest, ProfileKeysAreWrittenInUtf8) {
+  ASSERT_TRUE(SetCurrentProfile(u"\u0418\u0432\u0430\u043d"));  // Ivan in Cyrillic
+  EXPECT_EQ(ProfileKey->KeyPath(), "Software\\Vostek\\Brenmark\\normal\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
+  ProfileKey->WriteInt("SoundQuality", 2);
+  ASSERT_TRUE(SetCurrentProfile(u"\u041f\u0451\u0442\u0440"));  // Pyotr
+  EXPECT_EQ(ProfileKey->ReadInt("SoundQuality", 1), 1);
+  ProfileKey->WriteInt("SoundQuality", 3);
+  ASSERT_TRUE(SetCurrentProfile(u"\u0418\u0432\u0430\u043d"));
+  EXPECT_EQ(ProfileKey->ReadInt("SoundQuality", 1), 2);
+  EXPECT_EQ(ProductKey->ReadWideString("normal\\profile", u""), u"\u0418\u0432\u0430\u043d");
+}
+
 TEST_F(RegTreeTest, ProfileNamesMustBePlain) {
   ASSERT_TRUE(SetCurrentProfile(u"Good"));
   for (const char16_t* bad : {u"", u"..", u".", u"a\\b", u"../x", u"c:x"}) {

@@ -1,5 +1,6 @@
 // The game program started headless on a copy of the sample game folder.
 #include "platform/fs/FileSystem.h"
+#include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,13 @@ namespace sfs = std::filesystem;
 class ZerkFullTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!test::ProgramsBuilt()) GTEST_SKIP() << "the game is not built";
     folder_ = fs::MakeTempFolder("zerkfull_test");
-    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    sfs::copy(test::kSampleGamePath, folder_, sfs::copy_options::recursive);
   }
-  void TearDown() override { fs::RemoveTree(folder_); }
+  void TearDown() override {
+    if (!folder_.empty()) fs::RemoveTree(folder_);
+  }
 
   // Runs the game in the folder; interrupts it after `quitAfterMs` unless it ends first.
   int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr) {
@@ -41,10 +45,10 @@ class ZerkFullTest : public ::testing::Test {
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
-      std::vector<char*> argv{const_cast<char*>(ZK_GAME_PATH)};
+      std::vector<char*> argv{const_cast<char*>(test::kZerkFullPath)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(ZK_GAME_PATH, argv.data());
+      execv(test::kZerkFullPath, argv.data());
       _exit(98);
     }
     int status = 0;
@@ -88,11 +92,47 @@ TEST_F(ZerkFullTest, StartsLogsAndQuitsOnRequest) {
   EXPECT_FALSE(sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock"));
 }
 
+// Each fatal start-up error ends the program with its own code and message.
 TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
-  sfs::remove(sfs::path(folder_) / "Data3.zkp");
-  std::string errors;
-  EXPECT_NE(Run({}, 5000, &errors), 0);
-  EXPECT_NE(errors.find("File not found: "), std::string::npos) << errors;
+  struct Case {
+    const char* name;
+    const char* texts;  // the content of Texts\texts.bin in Data1, or null to leave it out
+    bool removeData3;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing archive", "", true, 3, "[Error] File not found: " + (sfs::path(folder_) / "Data3.ZKP").string()},
+      {"damaged texts", "xxx", false, 2, "[Fatal error] File \"Texts\\texts.bin\" is corrupted."},
+      {"missing texts", nullptr, false, 2, "[Fatal error] Cannot open \"Texts\\texts.bin\""},
+  };
+  const std::string pristine = folder_ + "/pristine";
+  sfs::create_directory(pristine);
+  sfs::copy(folder_ + "/Data1.zkp", pristine);
+  sfs::copy(folder_ + "/Data3.zkp", pristine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::copy(pristine + "/Data1.zkp", folder_ + "/Data1.zkp", sfs::copy_options::overwrite_existing);
+    sfs::copy(pristine + "/Data3.zkp", folder_ + "/Data3.zkp", sfs::copy_options::overwrite_existing);
+    if (c.removeData3) sfs::remove(sfs::path(folder_) / "Data3.zkp");
+    if (!c.removeData3) {
+      // Data1 packed again from its sources with the texts changed.
+      const std::string source = folder_ + "/data1_source";
+      sfs::remove_all(source);
+      sfs::copy(std::string(ZK_BINARY_DIR) + "/staging/Data1", source, sfs::copy_options::recursive);
+      const sfs::path texts = sfs::path(source) / "Texts" / "texts.bin";
+      if (c.texts)
+        std::ofstream(texts, std::ios::binary | std::ios::trunc) << c.texts;
+      else
+        sfs::remove(texts);
+      const std::string pack = std::string("'") + test::kZkToolPath + "' pak build '" + source + "' '" + folder_ +
+                               "/Data1.zkp' > /dev/null";
+      ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+    std::string errors;
+    EXPECT_EQ(Run({}, 5000, &errors), c.code);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
 }
 
 TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
@@ -102,7 +142,7 @@ TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
   std::ofstream(source + "/data/gameinit/sides.txt", std::ios::trunc)
       << "GAMEINIT\nSIDES\nSIDE 1\nCOLOUR x\nEND_OF_SIDES\nEND_OF_GAMEINIT\n";
   sfs::remove(sfs::path(folder_) / "Data1.zkp");
-  const std::string pack = std::string(ZK_TOOL_PATH) + " pak build " + source + " " + folder_ + "/Data1.zkp";
+  const std::string pack = std::string(test::kZkToolPath) + " pak build " + source + " " + folder_ + "/Data1.zkp";
   ASSERT_EQ(std::system(pack.c_str()), 0);
   sfs::remove_all(source);
   std::string errors;
@@ -112,7 +152,7 @@ TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {
   std::string errors;
-  EXPECT_NE(Run({"/J", "x", "10.0.0"}, 5000, &errors), 0);
+  EXPECT_EQ(Run({"/J", "x", "10.0.0"}, 5000, &errors), 3);
   EXPECT_NE(errors.find("10.0.0 is not valid IP address"), std::string::npos) << errors;
 }
 

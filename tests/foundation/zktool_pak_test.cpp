@@ -2,6 +2,7 @@
 // updates, errors, and the sample game folder of the build.
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakLink.h"
+#include "tests/common/ProgramPaths.h"
 #include "tests/foundation/PakTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ std::string Binary(size_t size, uint32_t seed) {
 }
 
 TEST(ZkToolPak, RoundTripsForEveryKindWithAndWithoutLabel) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   TempDir dir;
   const std::map<std::string, std::string> files = {
       {"readme.txt", "Sample text\r\n"},
@@ -77,6 +79,7 @@ TEST(ZkToolPak, RoundTripsForEveryKindWithAndWithoutLabel) {
 }
 
 TEST(ZkToolPak, ErrorsGoToStderrWithExitCode1) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   TempDir dir;
   WriteFile(dir.path + "bad.zkp", "this is no archive at all, just text");
   struct Case {
@@ -102,7 +105,8 @@ TEST(ZkToolPak, ErrorsGoToStderrWithExitCode1) {
 }
 
 TEST(ZkToolPak, SampleGameFolder) {
-  const std::string game = std::string(ZK_SAMPLE_GAME) + "/";
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string game = std::string(test::kSampleGamePath) + "/";
   test::GameFolderScope scope(game);
   TPak pak("GamePak", "", "Data1");
   AddPakFile(pak, "data5", false);

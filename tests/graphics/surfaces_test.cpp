@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <memory>
 
 #include "tests/graphics/GfxTestUtil.h"
 
@@ -185,6 +186,26 @@ TEST_F(SurfacesTest, CacheSharesByFileAndKey) {
   TSurf* o = &other;
   cache.Release(o);
   EXPECT_EQ(o, &other);
+}
+
+// The display's shutdown frees the cache's surfaces once; the cache, freed later, has none left.
+TEST_F(SurfacesTest, CacheSurfacesAreFreedOnceAtShutdown) {
+  WriteTga("d.tga", 2, 2, 1, 2, 3);
+  const size_t listed = SurfaceList.size();
+  auto cache = std::make_unique<TSurfCache>();
+  TSurf* a = cache->Get("d.tga", -1);
+  ASSERT_TRUE(a->Activate());
+  EXPECT_EQ(SurfaceList.size(), listed);  // the cache alone holds it
+  FreeAllSurfaces();
+  EXPECT_EQ(cache->Count(), 0);
+  EXPECT_EQ(Headless().LiveSurfaces(), 0);
+  cache.reset();
+  // Freed in the other order, the cache's last release frees its surface at once.
+  TSurfCache second;
+  TSurf* b = second.Get("d.tga", -1);
+  second.Release(b);
+  EXPECT_EQ(b, nullptr);
+  FreeAllSurfaces();
 }
 
 TEST_F(SurfacesTest, LinesPixelsAndRows) {

@@ -1,5 +1,6 @@
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptDriver.h"
+#include "tests/common/ProgramPaths.h"
 #include "tests/script/compiler_fixture.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ TEST(ScriptDriver, ReadsTheSourceListsOfTheDescription) {
 }
 
 TEST(ZkToolVesk, CompilesTheSampleMission) {
-  const std::string tool = ZK_TOOL_PATH;
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string tool = test::kZkToolPath;
   const std::string folder = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample";
   EXPECT_EQ(std::system((tool + " vesk compile " + folder + " >/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " vesk compile " + folder + "/nowhere 2>/dev/null").c_str()), 0);

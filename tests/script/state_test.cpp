@@ -23,6 +23,15 @@ class StateTest : public ::testing::Test {
     s_.rt = &fx_.rt();
     s_.running = true;
   }
+  // A fresh load of a script, as a loaded game makes it before it reads the saved state.
+  void Reload(TCompileFixture& other, const char* text) {
+    ASSERT_EQ(other.Compile(text), "");
+    StartScript(other.rt());
+    ResetScheduler(s_);
+    ResetGameVariables();
+    s_.rt = &other.rt();
+    s_.running = true;
+  }
   void TearDown() override {
     s_ = TScriptScheduler{};
     ResetGameVariables();
@@ -57,12 +66,7 @@ TEST_F(StateTest, WrittenReadWrittenIsIdentical) {
 
   // Into a fresh load of the same script.
   TCompileFixture other;
-  ASSERT_EQ(other.Compile(kScript), "");
-  StartScript(other.rt());
-  ResetScheduler(s_);
-  ResetGameVariables();
-  s_.rt = &other.rt();
-  s_.running = true;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kScript));
   ASSERT_TRUE(ReadScriptStateText(first, s_));
   EXPECT_EQ(other.Var("c").StringView(), "two\nlines\r\\n end");
   EXPECT_EQ(other.Var("d").StringView(), "i42");
@@ -83,6 +87,35 @@ TEST_F(StateTest, RestoredThreadsRunOn) {
   for (int32_t t = 3; t <= 12; ++t) Tick(t);
   EXPECT_EQ(fx_.Int("e"), 10);
   EXPECT_EQ(fx_.Int("d"), 1);
+}
+
+// A thread that waits deep in a recursion, with locals, lists, var parameters and the display
+// entries of a nested function on its stacks: its call stack holds parameter bases far beyond
+// the code's length.
+constexpr const char* kDeepScript =
+    "var r, done;"
+    "function Walk(var acc, n, l); var here;"
+    "  function Note(k); begin acc := acc + k; if k = 0 then Wait(1); end;"
+    "begin here := l ^ [n]; Note(n); if n > 0 then Walk(acc, n - 1, here) else r := [acc, here[1], here[61]]; end;"
+    "starting var a; begin a := 0; Walk(a, 60, []); done := a; end;";
+
+TEST_F(StateTest, SavedDeepInRecursionRunsOn) {
+  Load(kDeepScript);
+  Tick(0);
+  ASSERT_EQ(s_.threads.size(), 1u);
+  ASSERT_GT(s_.threads[0]->paramDepth, fx_.rt().code.Count());
+  const std::string saved = WriteScriptStateText(s_);
+
+  TCompileFixture other;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kDeepScript));
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  EXPECT_EQ(WriteScriptStateText(s_), saved);
+  s_.firstTickDone = true;
+  for (int32_t t = 1; t <= 4; ++t) Tick(t);
+  EXPECT_TRUE(s_.threads.empty());
+  EXPECT_EQ(ValueToText(other.Var("r")), "[1830,60,0]");
+  EXPECT_EQ(other.Int("done"), 1830);
+  FreeAllThreads(s_);
 }
 
 TEST_F(StateTest, NotCompiledTurnsTheScriptOff) {
@@ -120,7 +153,13 @@ TEST_F(StateTest, DamagedFilesAreRefused) {
   const auto reg = good.find("REG\n");
   const auto line = good.find('\n', good.find('\n', reg + 4) + 1);
   const std::string regLine = good.substr(good.find('\n', reg + 4) + 1, line - good.find('\n', reg + 4) - 1);
+  const auto calls = good.find("CSTACK\n ") + 7;
+  const std::string callLine = good.substr(calls, good.find('\n', calls) - calls);
   const std::vector<std::string> bad = {
+      replaced("CSTACK\n" + callLine, "CSTACK\n 5 0"),        // a frame cut short
+      replaced("CSTACK\n" + callLine, "CSTACK\n 5 9999 0"),   // a base beyond the parameter stack
+      replaced("CSTACK\n" + callLine, "CSTACK\n 5 0 1"),      // a display deeper than the frame
+      replaced("CSTACK\n" + callLine, "CSTACK\n 99999 0 0"),  // a return position outside the code
       replaced(regLine, "999999 0 0 0"),   // position outside the code
       replaced(regLine, "0 5000 0 0"),     // stack deeper than the thread's
       replaced(regLine, "0 -1 0 0"),

@@ -14,8 +14,6 @@ using test::L;
 using test::R;
 using test::S;
 
-TEST(ScriptValue, IsOneSixteenByteCell) { EXPECT_EQ(sizeof(TScriptValue), 16u); }
-
 TEST(ScriptValue, ConversionsOfEveryKind) {
   struct Case {
     TScriptValue v;

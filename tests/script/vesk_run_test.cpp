@@ -8,12 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/common/ProgramPaths.h"
+
 namespace {
 
 int lastExitCode = -1;
 
 std::string RunTool(const std::string& args) {
-  const std::string command = std::string(ZK_TOOL_PATH) + " " + args + " 2>&1";
+  const std::string command = std::string(zk::test::kZkToolPath) + " " + args + " 2>&1";
   std::string out;
   lastExitCode = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
@@ -46,6 +48,7 @@ struct TMissionFolder {
 };
 
 TEST(VeskRun, SampleMissionState) {
+  if (!zk::test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string out = RunTool("vesk run " + std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample --ticks 400");
   EXPECT_NE(out.find("$main:phase\ni2\n"), std::string::npos) << out;
   // Swap(a, b) on the starting block's locals a = 1, b = 2 writes back: 2 * 10 + 1.

@@ -1,6 +1,7 @@
 // The definition files of a game folder, buildings_anim.bin, the name tables, the sample rule
 // set and `zktool rules`.
 #include "engine/world/VehicleCombination.h"
+#include "tests/common/ProgramPaths.h"
 #include "tests/world/rules_test_util.h"
 
 #include <unistd.h>
@@ -240,7 +241,7 @@ TEST_F(Files, TheSampleRuleSetLoads) {
 }
 
 int RunTool(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(ZK_TOOL_PATH) + " " + arguments + " 2>&1";
+  const std::string command = std::string(test::kZkToolPath) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[512];
@@ -251,12 +252,13 @@ int RunTool(const std::string& arguments, std::string& output) {
 }
 
 TEST_F(Files, ZktoolRules) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   std::string output;
   EXPECT_EQ(RunTool("rules " + kSample.string(), output), 0) << output;
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_NE(output.find("sides          9"), std::string::npos) << output;
   // The assembled game folder: the same rules read from its archives.
-  EXPECT_EQ(RunTool(std::string("rules ") + ZK_SAMPLE_GAME, output), 0) << output;
+  EXPECT_EQ(RunTool(std::string("rules ") + test::kSampleGamePath, output), 0) << output;
   EXPECT_NE(output.find("buildings      63"), std::string::npos) << output;
   EXPECT_EQ(RunTool("rules " + (kFixtures / "broken").string(), output), 1);
   EXPECT_EQ(output, "data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES (at line 4)\n");

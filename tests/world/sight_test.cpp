@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -122,6 +123,93 @@ TEST_F(SightWorld, RemovingAUnitRestoresTheSeenCountsOfWhatItSaw) {
   TakeUnitOffMap(viewer, true);
   EXPECT_EQ(Take().counters, before.counters);
   EXPECT_EQ(enemy->seenBy[1], 0);
+}
+
+// A building put on the map lays its body and its sight once, although it refreshes the sight
+// of the units around it.
+TEST_F(SightWorld, BuildingPutOnTheMapCountsItsSightOnce) {
+  pjednotka b = Building(kTTower, 15, 20);
+  ASSERT_NE(b, nullptr);
+  ASSERT_GT(b->sight, 0);
+  EXPECT_EQ(b->onMapCount, 1);
+  const Snapshot placed = Take();
+  RecomputeAllSight();
+  EXPECT_EQ(Take().counters, placed.counters);
+  TakeUnitOffMap(b, true);
+  EXPECT_EQ(b->onMapCount, 0);
+}
+
+// A recompute of a placed unit moves its circle with its sight: the counters stay those that a
+// full recompute gives, and taking the units off the map leaves nothing behind.
+TEST_F(SightWorld, RecomputeOfAPlacedUnitMovesItsCircle) {
+  const Snapshot empty = Take();
+  pjednotka p = Person(10, 10, 1, 1);
+  pjednotka v = Vehicle(20, 10, 1, 3);  // computer control sees without a driver
+  pjednotka b = Building(kTTower, 15, 20);
+  ASSERT_NE(b, nullptr);
+  const int32_t sights[3] = {p->sight, v->sight, b->sight};
+  Params[30] = 9;
+  Params[26] = 3;
+  b->lives = 200;
+  for (pjednotka u : {p, v, b}) RecomputeUnitStats(u);
+  EXPECT_NE(p->sight, sights[0]);
+  EXPECT_NE(v->sight, sights[1]);
+  EXPECT_NE(b->sight, sights[2]);
+  const Snapshot moved = Take();
+  RecomputeAllSight();
+  EXPECT_EQ(Take().counters, moved.counters);
+  EXPECT_EQ(Take().seen, moved.seen);
+  for (pjednotka u : {p, v, b}) TakeUnitOffMap(u, true);
+  EXPECT_EQ(Take().counters, empty.counters);
+}
+
+// A driver boarding at its creation and dying inside changes the vehicle's sight; the counters
+// follow both times, and the vehicle taken off the map leaves nothing behind.
+TEST_F(SightWorld, DriverBoardingAndDyingMovesTheVehiclesCircle) {
+  const Snapshot empty = Take();
+  for (bool driverPlaced : {true, false}) {
+    SCOPED_TRACE(driverPlaced);
+    pjednotka v = Vehicle(20, 10);  // manual: blind without a driver
+    pjednotka d = Person(20, 10, 1, 1);
+    ASSERT_EQ(v->vehicle.driver, d);
+    EXPECT_GT(v->sight, 0);
+    Snapshot s = Take();
+    RecomputeAllSight();
+    EXPECT_EQ(Take().counters, s.counters);
+    d->placed = driverPlaced;
+    destroy_unit(d, false, false);
+    EXPECT_EQ(v->sight, -1);
+    s = Take();
+    RecomputeAllSight();
+    EXPECT_EQ(Take().counters, s.counters);
+    TakeUnitOffMap(v, true);
+    EXPECT_EQ(Take().counters, empty.counters);
+    v->placed = false;
+    destroy_unit(v, false, false);
+  }
+}
+
+// A loaded map holds no counters; the world's rebuild after a load makes those of a world that
+// was never saved.
+TEST_F(SightWorld, WorldAfterLoadRecomputesAllSight) {
+  Person(10, 10, 1, 1);
+  Person(14, 12, 1, 2);
+  Vehicle(20, 10, 1, 3);
+  ASSERT_NE(Building(kTTower, 15, 20), nullptr);
+  RecomputeAllSight();
+  const Snapshot never = Take();
+  ForEachMapHex([](int x, int y) {
+    for (int16_t& c : HexAt(x, y).sightCount) c = 0;
+  });
+  for (int id = 1; id <= UnitCount; ++id)
+    if (tclovek* u = UnitTable[id]) std::fill(u->seenBy, u->seenBy + 9, uint8_t{0});
+  RecomputeLock = true;  // as while the save is read
+  RecomputeWorldAfterLoad();
+  EXPECT_TRUE(RecomputeLock);
+  EXPECT_EQ(Take().counters, never.counters);
+  EXPECT_EQ(Take().seen, never.seen);
+  EXPECT_EQ(Take().fog, never.fog);
+  RecomputeLock = false;
 }
 
 TEST_F(SightWorld, RidgeHidesTheLowGroundFromTheFootButNotFromTheHill) {

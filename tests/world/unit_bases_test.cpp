@@ -1,3 +1,4 @@
+#include "engine/world/VehicleCombination.h"
 #include "units_fixture.h"
 
 namespace zk::unitstest {
@@ -168,6 +169,122 @@ TEST_F(BasesTest, DestroyingTheDepotDissolvesItsBase) {
   EXPECT_EQ(b->building.base, 1);
   EXPECT_EQ(t->building.base, 1);
   EXPECT_EQ(Bases[1].depot, b);
+}
+
+
+// A factory with the extensions of kinds 16 and 17 on their places.
+class FactoryTest : public BasesTest {
+ protected:
+  void SetUp() override {
+    BasesTest::SetUp();
+    Depot(8, 8);
+    factory = Building(kTFactory, 15, 15);
+    ASSERT_NE(factory, nullptr);
+    for (int t : {kTExtension, kTExtension2}) {
+      int32_t x, y, d;
+      ExtensionSlotHex(15, 15, 0, t == kTExtension ? 1 : 2, x, y, d);
+      ext[t == kTExtension ? 0 : 1] = Building(t, x, y);
+      ASSERT_NE(ext[t == kTExtension ? 0 : 1], nullptr) << CreationErrorText;
+    }
+    LinkFactoryExtensions(0);
+    mechanic = Person(3, 3, 3);
+  }
+  void TearDown() override {
+    ExtensionOption = false;
+    BasesTest::TearDown();
+  }
+  static void Inside(pjednotka b, pjednotka p) {
+    b->building.inside[b->building.insideCount++] = p;
+  }
+  pjednotka factory = nullptr;
+  pjednotka ext[2] = {nullptr, nullptr};  // kinds 16 and 17
+  pjednotka mechanic = nullptr;
+};
+
+TEST_F(FactoryTest, FactoryCanBuildVehicle) {
+  ASSERT_TRUE(CheckVehicleCombination(1, 1, 1, 1).fits);
+  EXPECT_TRUE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+  EXPECT_FALSE(FactoryCanBuildVehicle(ext[0], 1, 1, 1, 1));  // no factory
+  defvehicles.weapons[1].producedIn = 18;                    // an extension it lacks
+  EXPECT_FALSE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+  defvehicles.weapons[1].producedIn = 17;
+  EXPECT_TRUE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+  static bool known = false;
+  WorldRuleHooks.researched = [](int32_t, int32_t) { return known; };
+  defvehicles.controls[1].technology = 5;
+  EXPECT_FALSE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+  known = true;
+  EXPECT_TRUE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+  defvehicles.weapons[1].nation = 2;  // another nation's weapon
+  EXPECT_FALSE(FactoryCanBuildVehicle(factory, 1, 1, 1, 1));
+}
+
+TEST_F(FactoryTest, FactoryWorkPowerStartsAndStopsExtensions) {
+  defvehicles.weapons[1].producedIn = 17;
+  for (int i = 0; i < 4; ++i) factory->building.construct[i] = 1;
+  ExtensionOption = true;
+  ext[0]->action = 23;
+  EXPECT_EQ(FactoryWorkPower(factory), 0);  // not producing: working extensions stop
+  EXPECT_EQ(ext[0]->action, 0);
+  factory->action = 23;
+  ext[0]->action = 23;
+  EXPECT_EQ(FactoryWorkPower(factory), 50 + 20);
+  EXPECT_EQ(ext[0]->action, 0);  // not needed
+  EXPECT_EQ(ext[1]->action, 23);  // needed: started
+  EXPECT_EQ(ext[1]->actionDone, 5);
+  EXPECT_EQ(ext[1]->actionTotal, 10);
+  EXPECT_TRUE(ext[1]->actionFlag);
+  ExtensionOption = false;  // without the option the working ones add theirs
+  ext[0]->action = 23;
+  EXPECT_EQ(FactoryWorkPower(factory), 50 + 10 + 20);
+  ext[0]->action = ext[1]->action = 0;
+  EXPECT_EQ(FactoryWorkPower(factory), 50);
+}
+
+TEST_F(FactoryTest, BuildingCanWork) {
+  defvehicles.weapons[1].producedIn = 18;
+  for (int i = 0; i < 4; ++i) factory->building.construct[i] = 1;
+  factory->action = 23;
+  Inside(factory, mechanic);
+  EXPECT_FALSE(BuildingCanWork(factory));  // the weapon's extension is missing
+  defvehicles.weapons[1].producedIn = 17;
+  EXPECT_TRUE(BuildingCanWork(factory));
+  factory->building.construct[2] = 5;  // an apeman control: a quarter of the work first
+  factory->actionDone = 2;
+  factory->actionTotal = 10;
+  EXPECT_FALSE(BuildingCanWork(factory));
+  factory->actionDone = 3;
+  EXPECT_TRUE(BuildingCanWork(factory));
+  factory->building.insideCount = 0;
+  EXPECT_FALSE(BuildingCanWork(factory));  // no mechanic inside
+
+  pjednotka lab = Building(kTLab, 22, 22);
+  ASSERT_NE(lab, nullptr);
+  EXPECT_FALSE(BuildingCanWork(lab));
+  Inside(lab, Person(5, 5, 4));
+  EXPECT_TRUE(BuildingCanWork(lab));
+  deftech[3].lab = 2;
+  lab->building.research = 3;
+  lab->action = 26;
+  EXPECT_FALSE(BuildingCanWork(lab));  // this research needs a person of class type 6 too
+  defhuman.classes[11].classType = 6;
+  Inside(lab, Person(6, 5, 11));
+  EXPECT_TRUE(BuildingCanWork(lab));
+
+  pjednotka turret = Building(kTTower, 25, 10);
+  ASSERT_NE(turret, nullptr);
+  EXPECT_FALSE(BuildingCanWork(turret));
+  turret->building.turretWeapon = 1;
+  EXPECT_TRUE(BuildingCanWork(turret));
+  defbuildings.buildings[kTTower].kind = kBBunker;
+  EXPECT_FALSE(BuildingCanWork(turret));  // a bunker also needs somebody inside
+  Inside(turret, Person(10, 5, 1));
+  EXPECT_TRUE(BuildingCanWork(turret));
+  defbuildings.buildings[kTTower].kind = kBControlTower;
+  EXPECT_FALSE(BuildingCanWork(turret));
+  Inside(turret, mechanic);
+  EXPECT_TRUE(BuildingCanWork(turret));
+  EXPECT_TRUE(BuildingCanWork(ext[0]));  // other kinds always can
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "units_fixture.h"
 
@@ -297,6 +300,115 @@ TEST_F(UnitCreationTest, CratesChassisAndVoices) {
   EXPECT_EQ(CreateHuman(a, false)->person.voice, 255);
 }
 
+// What the in-game interface's faces answer, as a test double: the seed counter, the seed each
+// portrait was made with, and the colours and colour code of every portrait.
+struct TFaceDouble {
+  static inline int32_t counter = 0;
+  static inline int32_t builtWith = -1;
+  static inline std::vector<std::pair<int32_t, int32_t>> names;  // group, entry
+  static inline std::vector<pjednotka> recoloured;
+  static void Install() {
+    counter = 0;
+    builtWith = -1;
+    names.clear();
+    recoloured.clear();
+    CreationHooks.portraitSeedCounter = [] { return &counter; };
+    CreationHooks.buildPortrait = [](pjednotka, TXichtPortret*) { builtWith = counter; };
+    CreationHooks.portraitColours = [](const tclovek*, int32_t colours[2], std::string& code) {
+      colours[0] = 0x123456;
+      colours[1] = 0x654321;
+      code = "3x1ABCDEFGH";
+    };
+    CreationHooks.recolourVehiclePalettes = [](pjednotka v) { recoloured.push_back(v); };
+    WorldRuleHooks.randomName = [](int32_t group, int32_t, int32_t entry) -> const char16_t* {
+      names.emplace_back(group, entry);
+      return u"Pavel";
+    };
+  }
+};
+
+TEST_F(UnitCreationTest, PortraitSeedColoursAndNames) {
+  TFaceDouble::Install();
+  // Mode 0 without a seed takes the counter, set to 1 when it is 0, and writes it back.
+  thumancreate r = HumanAt(5, 5);
+  r.gallery = "old";
+  r.face = 4;
+  pjednotka a = CreateHuman(r, false);
+  EXPECT_EQ(r.randomSeed, 1);
+  EXPECT_EQ(a->person.randomSeed, 1);
+  EXPECT_EQ(TFaceDouble::builtWith, 1);
+  EXPECT_TRUE(a->person.gallery.empty());
+  EXPECT_EQ(a->person.face, 0);
+  EXPECT_EQ(a->person.colors[0], 0x123456);
+  EXPECT_EQ(a->person.colors[1], 0x654321);
+  EXPECT_STREQ(a->person.colorCode, "31ABCDEF");
+  EXPECT_EQ(a->person.colorDigit, 3);
+  // A given seed stands in for the counter while the portrait is made (mode 2 counts as 0).
+  TFaceDouble::counter = 5;
+  thumancreate g = HumanAt(7, 5);
+  g.portraitMode = 2;
+  g.randomSeed = 77;
+  pjednotka b = CreateHuman(g, false);
+  EXPECT_EQ(b->person.portraitMode, 0);
+  EXPECT_EQ(b->person.randomSeed, 77);
+  EXPECT_EQ(TFaceDouble::builtWith, 77);
+  EXPECT_EQ(TFaceDouble::counter, 5);
+  // Mode 1 takes gallery and face and leaves the counter alone.
+  thumancreate m = HumanAt(9, 5);
+  m.portraitMode = 1;
+  m.gallery = "heroes";
+  m.face = 3;
+  pjednotka c = CreateHuman(m, false);
+  EXPECT_EQ(c->person.gallery, "heroes");
+  EXPECT_EQ(c->person.face, 3);
+  EXPECT_EQ(TFaceDouble::counter, 5);
+
+  // Names: the group by nation and class; an animal of nation 0 takes entry 28 of group 1.
+  defhuman.classes[2].classType = 6;
+  struct NameCase {
+    int nation, cls, group, entry;
+  } const cases[] = {{1, 1, 1, 0}, {2, 11, 2, 0}, {2, 1, 3, 0}, {3, 1, 4, 0}, {0, 2, 1, 28}};
+  int x = 3;
+  for (const NameCase& n : cases) {
+    TFaceDouble::names.clear();
+    thumancreate h = HumanAt(x += 2, 12, n.cls);
+    h.nation = static_cast<uint8_t>(n.nation);
+    pjednotka p = CreateHuman(h, false);
+    ASSERT_EQ(TFaceDouble::names.size(), 1u) << n.nation << " " << n.cls;
+    EXPECT_EQ(TFaceDouble::names[0], std::make_pair(n.group, n.entry)) << n.nation << " " << n.cls;
+    EXPECT_STREQ(p->person.name, "Pavel");
+  }
+  CreationHooks = {};
+}
+
+TEST_F(UnitCreationTest, LastMissionAndTheBoardedVehicle) {
+  TFaceDouble::Install();
+  static int32_t mission = 0;
+  static std::vector<int32_t> granted;
+  WorldRuleHooks.campaignMission = [] { return mission; };
+  CreationHooks.addEventExperience = [](pjednotka, int32_t m) { granted.push_back(m); };
+  thumancreate r = HumanAt(5, 5);
+  r.lastMission = 3;
+  mission = 7;
+  EXPECT_EQ(CreateHuman(r, false)->person.lastMission, 7);
+  EXPECT_EQ(granted, (std::vector<int32_t>{4, 5, 6}));
+  EXPECT_EQ(r.lastMission, 0);
+  // Outside a campaign the person takes part in mission 0.
+  thumancreate o = HumanAt(7, 5);
+  o.lastMission = 3;
+  mission = 0;
+  EXPECT_EQ(CreateHuman(o, false)->person.lastMission, 0);
+
+  pjednotka v = Vehicle(12, 12);
+  v->side = 2;
+  thumancreate d = HumanAt(12, 12, 1, 3);
+  ASSERT_TRUE(CanCreateHuman(d));
+  CreateHuman(d, false);
+  EXPECT_EQ(v->side, 3);
+  EXPECT_EQ(TFaceDouble::recoloured, std::vector<pjednotka>{v});
+  CreationHooks = {};
+}
+
 TEST_F(UnitCreationTest, PlacingAndRemovingRestoresTheMapForEveryBodyKind) {
   Tree(25, 25);
   const std::vector<uint8_t> before = MapBytes();
@@ -363,6 +475,7 @@ TEST_F(UnitCreationTest, MapObjectTableMovesTheLastObjectDown) {
   delete extra;
 }
 
+
 }  // namespace
 }  // namespace zk::unitstest
 
@@ -393,6 +506,97 @@ TEST_F(UnitCreationTest, FreePlacesNearAndTheNearestFreePerson) {
   TakeUnitOffMap(b, true);
   b->placed = false;
   EXPECT_EQ(FindNearestFreeHumanOfSide(5, 5, 1), nullptr);  // 20 hexes and more away
+}
+
+
+// Type changes in place keep the building on its hexes, laid once.
+TEST_F(UnitCreationTest, UpgradeAndRebuildBuildings) {
+  constexpr int kTHalfLab = 13, kTFullLab = 14;
+  DefineBuilding(kTHalfLab, kBHalfLab, SevenHexes(), 80);
+  DefineBuilding(kTFullLab, kBFullLab, SevenHexes(), 80);
+  defbuildings.buildings[kTHalfLab].defense = 200;
+  defbuildings.buildings[kTLab].upgradedTo = kBHalfLab;
+  defbuildings.buildings[kTHalfLab].upgradedTo = kBFullLab;
+  pjednotka lab = Building(kTLab, 15, 15);
+  ASSERT_NE(lab, nullptr);
+  lab->buildingChanged = false;
+  UpgradeBuildingType(lab, 11);
+  EXPECT_EQ(lab->building.btype, kTHalfLab);
+  EXPECT_EQ(lab->building.labKind1, 11);
+  EXPECT_EQ(lab->action, 18);
+  EXPECT_TRUE(lab->buildingChanged);
+  EXPECT_EQ(lab->armour, 216);  // the new row's defence, 200 x 1.08^1
+  EXPECT_EQ(HexAt(15, 15).unit, lab);
+  EXPECT_EQ(lab->onMapCount, 1);
+  UpgradeBuildingType(lab, 12);
+  EXPECT_EQ(lab->building.btype, kTFullLab);
+  EXPECT_EQ(lab->building.labKind1, 11);
+  EXPECT_EQ(lab->building.labKind2, 12);
+  UpgradeBuildingType(lab, 13);  // a full laboratory upgrades to nothing
+  EXPECT_EQ(lab->building.btype, kTFullLab);
+
+  pjednotka turret = Building(kTTower, 20, 20);
+  ASSERT_NE(turret, nullptr);
+  turret->building.turretWeapon = 1;
+  RecomputeBuildingStats(turret);
+  ASSERT_EQ(turret->range, 9);
+  RebuildBuildingAs(turret, kTTower);
+  EXPECT_EQ(turret->actionDir, 1);  // the weapon it had
+  EXPECT_EQ(turret->building.turretWeapon, 0);
+  EXPECT_EQ(turret->range, 0);
+  EXPECT_EQ(turret->action, 18);
+  EXPECT_EQ(HexAt(20, 20).unit, turret);
+  EXPECT_EQ(turret->onMapCount, 1);
+  turret->building.turretWeapon = 1;
+  RebuildBuildingAs(turret, kTOilPlant);
+  EXPECT_EQ(turret->building.btype, kTOilPlant);
+  EXPECT_EQ(turret->actionDir, 0);
+}
+
+TEST_F(UnitCreationTest, WeaponChangeAndRemoteLinks) {
+  defvehicles.weapons[7] = defvehicles.weapons[1];
+  defvehicles.weapons[7].attack.range = 12;
+  static int dropped = 0;
+  static bool doubleLaser = false;
+  dropped = 0;
+  doubleLaser = false;
+  WorldRuleHooks.isDoubleLaser = [](const tclovek*) { return doubleLaser; };
+  WorldRuleHooks.clearDoubleLaserLinks = [](pjednotka) { ++dropped; };
+  pjednotka v = Vehicle(10, 10, 1, 3);
+  ChangeUnitWeapon(v, 7, false);
+  EXPECT_EQ(v->vehicle.weapon, 7);
+  EXPECT_EQ(v->range, 12);
+  EXPECT_EQ(HexAt(10, 10).unit, v);
+  EXPECT_EQ(v->onMapCount, 1);
+  EXPECT_EQ(dropped, 0);
+  doubleLaser = true;
+  ChangeUnitWeapon(v, 1, true);
+  EXPECT_EQ(v->range, 8);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(v->onMapCount, 1);
+
+  static bool inTower = true;
+  inTower = true;
+  WorldRuleHooks.isMechanicInControlTower = [](const tclovek*) { return inTower; };
+  pjednotka first = Person(3, 3, 3), second = Person(5, 3, 3);
+  pjednotka remote = Vehicle(20, 20, 1, 2);
+  EXPECT_FALSE(LinkRemoteVehicle(v, first));  // not remote-controlled
+  UnitsChanged = false;
+  ASSERT_TRUE(LinkRemoteVehicle(remote, first));
+  EXPECT_TRUE(UnitsChanged);
+  EXPECT_EQ(remote->vehicle.remoteDriver, first);
+  EXPECT_EQ(first->person.remoteCount, 1);
+  ASSERT_TRUE(LinkRemoteVehicle(remote, second));  // the old link is undone first
+  EXPECT_EQ(first->person.remoteCount, 0);
+  EXPECT_EQ(second->person.remoteCount, 1);
+  EXPECT_EQ(HexAt(20, 20).unit, remote);
+  EXPECT_EQ(remote->onMapCount, 1);
+  EXPECT_TRUE(UnlinkRemoteVehicle(remote));
+  EXPECT_EQ(remote->vehicle.remoteDriver, nullptr);
+  EXPECT_EQ(second->person.remoteCount, 0);
+  inTower = false;
+  EXPECT_FALSE(LinkRemoteVehicle(remote, first));
+  EXPECT_EQ(remote->vehicle.remoteDriver, nullptr);
 }
 
 }  // namespace

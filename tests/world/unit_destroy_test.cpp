@@ -168,5 +168,24 @@ TEST_F(DestroyTest, DeadBodiesByClass) {
   EXPECT_EQ(DeadBodyCount(), 1);
 }
 
+// A body lies where its hex is on the screen, with the hex's height; a unit that died in a step
+// also keeps the screen position of the hex it stepped from.
+TEST_F(DestroyTest, DeadBodiesKeepTheirScreenPositions) {
+  NodeAt(2 * 10 - 10 + 1, 10 + 10 + 1)->height = 8;  // the centre node of hex (10, 10)
+  NodeAt(2 * 9 - 10 + 1, 9 + 10 + 1)->height = 4;    // and of hex (9, 10)
+  pjednotka p = Person(10, 10, 1);
+  p->stepDir = 1;  // stepping from (9, 10)
+  const TDeadBody* b = AddHumanCorpse(p);
+  EXPECT_EQ(b->screenX, 28 * 10 - 14 * 10);
+  EXPECT_EQ(b->screenY, 18 * 10 - 8);
+  EXPECT_EQ(b->fromScreenX, 28 * 9 - 14 * 10);
+  EXPECT_EQ(b->fromScreenY, 18 * 10 - 4);
+  pjednotka v = Vehicle(20, 20);
+  const TDeadBody* w = AddVehicleWreck(v);  // not stepping: both are the hex's own
+  EXPECT_EQ(w->screenX, 28 * 20 - 14 * 20);
+  EXPECT_EQ(w->fromScreenX, w->screenX);
+  EXPECT_EQ(w->fromScreenY, w->screenY);
+}
+
 }  // namespace
 }  // namespace zk::unitstest
