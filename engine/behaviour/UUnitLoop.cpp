@@ -219,6 +219,11 @@ void LoopExclamation(pjednotka u, int32_t kind, int32_t situation, bool flag) {
 
 std::u16string LoopText(int32_t number) { return GetText(number); }
 
+void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args) {
+  if (UnitLoopHooks.raiseScriptEvent)
+    UnitLoopHooks.raiseScriptEvent(event, static_cast<int32_t>(args.size()), args.begin());
+}
+
 void ResetUnitLoopState() {
   PathSearchBudget = 0;
   RoundRobinStart = 1;

@@ -4,6 +4,7 @@
 // and runs the weapon pass. Everything here depends only on the world and the tick counter.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "engine/world/UUnitTable.h"
@@ -56,8 +57,17 @@ struct TUnitLoopHooks {
   void (*showCommonHint)(int32_t hint) = nullptr;
   void (*playDetectionSound)() = nullptr;
   void (*playExclamation)(pjednotka u, int32_t kind, int32_t situation, bool flag) = nullptr;
+  void (*playApemanYell)(pjednotka apeman) = nullptr;
   void (*startMaterializationEffect)(int32_t x, int32_t y, bool visible) = nullptr;
   void (*fogCrateHex)(pjednotka crate) = nullptr;
+  void (*showFactoryChoices)(pjednotka building) = nullptr;
+  void (*commandPanelChanged)() = nullptr;
+  void (*moveUnitFaceSet)(int32_t oldId, int32_t newId) = nullptr;
+  void (*addSideStatEvent)(int32_t event, int32_t a, int32_t b) = nullptr;
+  // Group commanders: a commander's unit captured a vehicle.
+  void (*notifyMcRepairCapture)(pjednotka capturer, pjednotka vehicle) = nullptr;
+  // The script's events, with up to four arguments.
+  void (*raiseScriptEvent)(int32_t event, int32_t argc, const int32_t* args) = nullptr;
   // Session: the script's stop_action and the hold-free mode of a side.
   bool (*stopAction)() = nullptr;
   bool (*holdFreeMode)(int32_t side) = nullptr;
@@ -76,5 +86,6 @@ bool LoopStopAction();
 void LoopExclamation(pjednotka u, int32_t kind, int32_t situation, bool flag);
 // The language text with that number, empty without a text table.
 std::u16string LoopText(int32_t number);
+void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args);
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UUnitStepWork.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UDestroy.h"
@@ -262,6 +263,15 @@ bool AdvanceAction(pjednotka u) {
     case 22: case 35: case 44: case 47: case 48: case 56:
       if (!stop) ++u->actionDone;
       break;
+    case 23: if (IsBuildingUnit(u)) FactoryProductionTick(u); break;
+    case 24:
+      if (u->actionDone == u->actionTotal - 2) RebuildStatusMarkers();
+      if (u->actionDone < u->actionTotal - 1) ++u->actionDone;
+      break;
+    case 26: if (IsBuildingUnit(u)) ResearchTick(u); break;
+    case 28: if (IsBuildingUnit(u)) OilPlantTick(u); break;
+    case 30: if (IsBuildingUnit(u)) SuspendedTick(u); break;
+    case 49: if (IsBuildingUnit(u)) WaitingForMaterialTick(u); break;
     case 27:
       ++u->actionDone;
       if (u->actionDone >= u->actionTotal) {

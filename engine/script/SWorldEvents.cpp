@@ -1,5 +1,7 @@
 #include "engine/script/SWorldEvents.h"
 
+#include "engine/behaviour/UUnitLoop.h"
+
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/world/UDamage.h"
@@ -38,6 +40,13 @@ void RaiseExplosionEvent(int32_t event, int32_t argc, int32_t a, int32_t b, int3
 
 void WireExplosionEvents(bool on) { Wire(ExplosionHooks.raiseScriptEvent, &RaiseExplosionEvent, on); }
 
+// The unit loop and the ends of actions: finished buildings and research, captures, hacks.
+void RaiseUnitLoopEvent(int32_t event, int32_t argc, const int32_t* args) {
+  RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 4 ? 4 : argc);
+}
+
+void WireUnitLoopEvents(bool on) { Wire(UnitLoopHooks.raiseScriptEvent, &RaiseUnitLoopEvent, on); }
+
 // The switches of the script's game variables that the wound model and the explosions read.
 constexpr int32_t kStopAction = 55, kAutoEnemy = 74, kGodMode = 75;
 bool Switch(int32_t number) { return ValueAsInteger(ReadGameVariable(number)) != 0; }
@@ -50,6 +59,7 @@ void WireGameVariableSwitches(bool on) {
   Wire(DamageHooks.autoEnemy, &AutoEnemy, on);
   Wire(DamageHooks.godMode, &GodMode, on);
   Wire(ExplosionHooks.stopAction, &StopAction, on);
+  Wire(UnitLoopHooks.stopAction, &StopAction, on);
 }
 
 // Every world hook table that raises script events or reads the script's switches is wired here,
@@ -58,6 +68,7 @@ void WireWorldEventTables(bool on) {
   WireSideContactEvents(on);
   WireUnitStateEvents(on);
   WireExplosionEvents(on);
+  WireUnitLoopEvents(on);
   WireGameVariableSwitches(on);
 }
 
