@@ -313,6 +313,13 @@ void OpenGameArchives() {
       }
     return false;
   };
+  // A data file is written where the archive set finds it when that member is a plain folder;
+  // any other relative name goes to the game folder, whatever the working folder is.
+  GetDataFileHooks().PlaceDataFile = [](const std::string& n) {
+    TPak* holder = FirstHaving(n);
+    if (holder && holder->IsFolderObject() && holder->BaseFolder() != "\\") return holder->FullPath(n);
+    return fs::IsAbsolute(n) ? n : fs::GameFolder() + n;
+  };
   FaceArchive = std::make_unique<TPak>("FacePak", "", "Data3");
   GameArchive = std::make_unique<TPak>("GamePak", "", "Data1");
   AddPakFile(*GameArchive, "data5", false);
@@ -373,10 +380,6 @@ void GlobalInit(const std::vector<std::string>& params) {
 
   SelectTextsLanguage(GameFileExists);
   ApplyLanguageSwitches(params);
-  PakLanguageValues().LanguageSwitch = LanguageSwitch;
-  PakLanguageValues().LanguageFolderSuffix = LanguageFolderSuffix;
-  PakLanguageValues().JapaneseFlag = JapaneseFlag;
-  PakLanguageValues().TextsLanguageSuffix = TextsLanguageSuffix;
   LoadTextsBin();
   RegionalWord1 = GetText(996);
   RegionalWord2 = GetText(997);
@@ -384,9 +387,17 @@ void GlobalInit(const std::vector<std::string>& params) {
   InitRegistryKeys();
   SetCurrentProfile(ProductKey->ReadWideString(GetProfileDir() + "profile", GetText(419)));
   if (GetProfileName().empty()) SetCurrentProfile(u"Player");
+  const TGlobalInitHooks& later = GlobalInitHooks();
+  for (const auto* step : {&later.loadFonts, &later.loadQuestionChoices, &later.loadLooks, &later.loadSoundArchives})
+    if (*step) (*step)();
   EditorKey = CreateRegTree(u"Editor");
   UserProfilesFolder = fs::GameFolder() + "UserProfiles\\";
   VideosFolder = "Videos" + LanguageFolderSuffix;
+}
+
+TGlobalInitHooks& GlobalInitHooks() {
+  static TGlobalInitHooks hooks;
+  return hooks;
 }
 
 void GlobalDone() {
@@ -430,6 +441,21 @@ void DeleteFilesIn(const std::string& folder) {
 
 void DeleteDirTree(const std::string& folder) {
   fs::RemoveTree(folder);
+}
+
+}  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots GlobalInitHookSlots() {
+  const auto& h = GlobalInitHooks();
+  return {
+      {"loadFonts", HookSet(h.loadFonts)},
+      {"loadQuestionChoices", HookSet(h.loadQuestionChoices)},
+      {"loadLooks", HookSet(h.loadLooks)},
+      {"loadSoundArchives", HookSet(h.loadSoundArchives)},
+  };
 }
 
 }  // namespace zk

@@ -1,6 +1,7 @@
 // The main window and the display: creation, the window procedure, one frame per idle round,
 // the frame-rate line, window / full-screen switching, recovery from lost surfaces, shutdown.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -136,4 +137,9 @@ inline void RestoreDesktopDepth() {}
 // Named surfaces made by the display (none before CreateMainWindowAndDisplay).
 TSurf* FindDisplaySurface(const std::string& name);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots DisplayHookSlots();
 }  // namespace zk

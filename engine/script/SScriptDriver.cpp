@@ -301,3 +301,18 @@ void ReadMissionScriptSources(const std::string& mission) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots ScriptDriverHookSlots() {
+  const auto& h = ScriptDriverHooks();
+  return {
+      {"fileDate", HookSet(h.fileDate)},
+      {"writeFile", HookSet(h.writeFile)},
+      {"onStart", HookSet(h.onStart)},
+      {"onFree", HookSet(h.onFree)},
+  };
+}
+
+}  // namespace zk
