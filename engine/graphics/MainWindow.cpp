@@ -70,7 +70,8 @@ int TTickTimerSystem::CountFrame(bool noCount) {
 }
 
 TTickTimerSystem FrameTimer;
-TTickTimerSystem TickTimer;
+// One timer: the idle routine's clock and the count of the ticks the game screen runs.
+TTickTimerSystem& TickTimer = FrameTimer;
 
 namespace {
 

@@ -111,7 +111,7 @@ class TTickTimerSystem : public TTimerSystem {
   double seconds_ = 0;
 };
 extern TTickTimerSystem FrameTimer;  // the frame clock of the idle routine
-extern TTickTimerSystem TickTimer;   // counts game-screen ticks
+extern TTickTimerSystem& TickTimer;  // the same timer, counting game-screen ticks
 
 bool CreateMainWindowAndDisplay(std::function<void(uint32_t, uint8_t)> keyDown,
                                 std::function<void(uint32_t, uint8_t)> keyUp);
