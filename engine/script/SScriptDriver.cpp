@@ -210,6 +210,7 @@ void StartScript(TScriptRuntime& rt) {
   s.running = true;
   InstallWorldNameSources();
   InstallWorldEventHooks();
+  state.scriptStarted = true;
   if (auto& start = ScriptDriverHooks().onStart) start(rt);
 }
 

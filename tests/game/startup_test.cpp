@@ -1,0 +1,181 @@
+// The game's start-up joins: the modules started headless on a copy of the sample game folder
+// draw the frame-rate line, read the settings the start-up reads, and leave no hook slot empty
+// that a built subsystem should fill.
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PLang.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/FontList.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "platform/display/Display.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
+#include "programs/game/GameStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zk {
+namespace {
+
+namespace sfs = std::filesystem;
+
+// A copy of the sample game folder with settings in memory; the modules are started by the test.
+class GameStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::MakeTempFolder("game_startup");
+    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    if (folder_.back() != '/') folder_ += '/';
+    settings::SetStore(std::make_unique<settings::MemoryStore>());
+    fs::SetGameFolder(folder_);
+    InstallGameHooks([] { return std::make_unique<display::HeadlessDevice>(); });
+  }
+  void TearDown() override {
+    if (displayUp_) RunProgramHooks().shutdownDisplay(true);
+    if (started_) FinishGameModules();
+    ResetStartupFlags();
+    fs::RemoveTree(folder_);
+  }
+  void Start() {
+    StartGameModules({});
+    started_ = true;
+  }
+  void OpenDisplay(int width, int height) {
+    ReadProductKeyOptions();
+    CurrentDisplayWidth = width;
+    CurrentDisplayHeight = height;
+    RunProgramHooks().createDisplay();
+    RunProgramHooks().createScreens();
+    displayUp_ = true;
+  }
+  std::string folder_;
+  bool started_ = false, displayUp_ = false;
+};
+
+TEST_F(GameStartupTest, FrameRateLineIsDrawnWithTheLoadedFont) {
+  Start();
+  ASSERT_NE(DefaultFont(), nullptr);
+  ParseCommandLineSwitches({"ENABLEFPSCOUNTER"});
+  OpenDisplay(320, 240);
+  EXPECT_FALSE(DisplaySettings.disableFpsCounter);
+  for (int i = 0; i < 3; ++i) IdleFrame();
+  std::vector<uint16_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
+  ASSERT_EQ(w, 320);
+  // The line is white text at (3, 3) on the black desktop.
+  int white = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool lit = frame[size_t(y) * w + x] == 0xFFFF;
+      if (y < 30) white += lit;
+      else outside += lit;
+    }
+  EXPECT_GT(white, 50);
+  EXPECT_EQ(outside, 0);
+  // Kept beside the build for a look at what the start-up draws.
+  display::WritePng(std::string(ZK_BINARY_DIR) + "/startup_frame.png", frame.data(), w, h, true);
+}
+
+TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
+  // The values as a player's earlier runs left them: product key, and the profile "Tester".
+  InitRegistryKeys();
+  ProductKey->WriteString(GetProfileDir() + "profile", "Tester");
+  for (const char* name : {"DisableSounds", "DisableAsyncMouse", "DisableVidMem", "DisableHWScroll"})
+    ProductKey->WriteBool(name, true);
+  ProductKey->WriteBool("DisableFpsCounter", false);
+  ASSERT_TRUE(SetCurrentProfile(u"Tester"));
+  ProfileKey->WriteInt("Software gamma", 50);
+  ProfileKey->WriteInt("Software gamma type", 0);
+  ProfileKey->WriteInt("Gamma", 12);
+  ProfileKey->WriteInt("Brightness", 7);
+  ResetRegistryKeys();
+
+  Start();
+  EXPECT_EQ(GetProfileName(), u"Tester");
+  EXPECT_EQ(GammaSettings.gamma, 50);
+  EXPECT_EQ(DisplaySettings.gamma, 12);
+  EXPECT_EQ(DisplaySettings.brightness, 7);
+  // Gamma 50 lifts the channel value 64 to 128.
+  ApplySoftwareGamma(GammaPixelTable[0]);
+  EXPECT_EQ(GammaChannelTable[64], 128);
+
+  OpenDisplay(320, 240);
+  EXPECT_TRUE(SoundsDisabled);
+  EXPECT_TRUE(AsyncMouseDisabled);
+  EXPECT_TRUE(HWScrollDisabled);
+  EXPECT_TRUE(VidMemDisabled);
+  EXPECT_TRUE(SurfaceSettings.disableVidMem);
+  EXPECT_FALSE(DisplaySettings.disableFpsCounter);
+
+  ResetSoftwareGamma();
+  GammaSettings = {};
+}
+
+TEST_F(GameStartupTest, SwitchesReachTheErrorLogAndTheLanguageReachesTheArchives) {
+  Start();
+  ParseCommandLineSwitches({"DEVMODE"});
+  EXPECT_TRUE(DeveloperMode);
+  ASSERT_TRUE(ErrorLogGameInfoHook);
+  InterfSide = 3;
+  EXPECT_EQ(ErrorLogGameInfoHook().interfSide, 3);
+  InterfSide = 1;
+  // The language values are the archive set's.
+  LanguageSwitch = "#GER";
+  EXPECT_EQ(PakLanguageValues().LanguageSwitch, "#GER");
+  LanguageSwitch.clear();
+}
+
+TEST_F(GameStartupTest, DataFilesAreWrittenInTheGameFolder) {
+  Start();
+  const std::string cwd = sfs::current_path().string();
+  sfs::current_path(sfs::temp_directory_path());
+  const std::string placed = GetDataFileHooks().PlaceDataFile("Saves\\test.txt");
+  sfs::current_path(cwd);
+  EXPECT_EQ(placed, folder_ + "Saves\\test.txt");
+  EXPECT_EQ(GetDataFileHooks().PlaceDataFile("/abs/x.txt"), "/abs/x.txt");
+}
+
+TEST_F(GameStartupTest, EveryHookSlotIsFilledOrOwnedByAnUnbuiltSubsystem) {
+  Start();
+  OpenDisplay(320, 240);
+  const auto tables = GameHookTables();
+  EXPECT_EQ(UnexpectedEmptySlots(tables), std::vector<std::string>{});
+  // The listing itself fails on a slot that nobody owns.
+  auto planted = tables;
+  planted.front().slots.push_back({"plantedSlot", false});
+  EXPECT_EQ(UnexpectedEmptySlots(planted), std::vector<std::string>{"TRunProgramHooks.plantedSlot"});
+}
+
+// The developer tool's listing over the sample folder, as a developer runs it.
+TEST(GameHooksTool, ListsEverySlotAndPassesOnTheSampleFolder) {
+  const std::string folder = fs::MakeTempFolder("game_hooks_tool");
+  sfs::copy(ZK_SAMPLE_GAME, folder, sfs::copy_options::recursive);
+  const std::string command = std::string(ZK_TOOL_PATH) + " hooks " + folder + " 2>&1";
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = ::pclose(p);
+  fs::RemoveTree(folder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ(out.find("EMPTY"), std::string::npos) << out;
+  EXPECT_NE(out.find("  loadFonts                    set"), std::string::npos) << out;
+  EXPECT_NE(out.find("empty (in-game interface)"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace zk
