@@ -4,15 +4,21 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakFormat.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/SErrorLog.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/UUpgrades.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/world/USpecialHexes.h"
+#include "engine/world/UWorldHooks.h"
+#include "engine/world/U_Map.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/settings/settings.h"
@@ -22,7 +28,9 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 
 namespace zk {
@@ -69,7 +77,11 @@ TEST_F(GameStartupTest, FrameRateLineIsDrawnWithTheLoadedFont) {
   ParseCommandLineSwitches({"ENABLEFPSCOUNTER"});
   OpenDisplay(320, 240);
   EXPECT_FALSE(DisplaySettings.disableFpsCounter);
-  for (int i = 0; i < 3; ++i) IdleFrame();
+  // The line needs some time in its window to show rates.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    IdleFrame();
+  }
   std::vector<uint16_t> frame;
   int w = 0, h = 0;
   ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
@@ -135,6 +147,86 @@ TEST_F(GameStartupTest, SwitchesReachTheErrorLogAndTheLanguageReachesTheArchives
   LanguageSwitch = "#GER";
   EXPECT_EQ(PakLanguageValues().LanguageSwitch, "#GER");
   LanguageSwitch.clear();
+}
+
+TEST_F(GameStartupTest, StringListsLoadFromTheGameFiles) {
+  Start();
+  TUnicodeStringList list;
+  list.LoadFromFile("data\\gameinit\\VehicleNames.wri");
+  EXPECT_GT(list.Count(), 0);
+  list.LoadFromFile("readme.txt");
+  EXPECT_GT(list.Count(), 0);
+  for (const char* missing : {"data\\gameinit\\Missing.wri", "missing.txt"}) {
+    try {
+      list.LoadFromFile(missing);
+      ADD_FAILURE() << missing;
+    } catch (const EListFileError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Cannot open ") + missing);
+    }
+  }
+}
+
+TEST_F(GameStartupTest, ArchiveBuildsAskThroughTheProblemBoxAndSkipTheUnshippedFolders) {
+  Start();
+  for (const char* f : {"Interface/Arab/a.txt", "Interface/Loading/l.txt", "Interface/Main/b.txt"}) {
+    sfs::create_directories(sfs::path(folder_ + f).parent_path());
+    fs::WriteWholeFile(folder_ + f, reinterpret_cast<const uint8_t*>("x"), 1);
+  }
+  {
+    TPak built("test", folder_ + "Interface/", "|" + folder_ + "built");
+    EXPECT_FALSE(built.BuildFailed()) << built.BuildError();
+    EXPECT_TRUE(built.Vfs().FileExists("main\\b.txt"));
+    EXPECT_FALSE(built.Vfs().FileExists("arab\\a.txt"));
+    EXPECT_FALSE(built.Vfs().FileExists("loading\\l.txt"));
+  }
+  // An archive that cannot be created: "Problem" with Abort, Retry and Ignore.
+  SetHeadlessAnswer(DialogAnswer::Ignore);
+  {
+    TPak ignored("test", folder_ + "Interface/", "|" + folder_ + "no/such/folder/built");
+    EXPECT_TRUE(ignored.BuildFailed());
+  }
+  SetHeadlessAnswer(DialogAnswer::Abort);
+  EXPECT_THROW(TPak("test", folder_ + "Interface/", "|" + folder_ + "no/such/folder/built"), EPakFatal);
+  ClearHeadlessAnswer();
+}
+
+TEST_F(GameStartupTest, DataFilesAreWrittenWhereTheModFolderHoldsThem) {
+  sfs::create_directories(folder_ + "mods/testmod/data");
+  fs::WriteWholeFile(folder_ + "mods/testmod/data/list.txt", reinterpret_cast<const uint8_t*>("x"), 1);
+  StartGameModules({"mod", "testmod"});
+  started_ = true;
+  ASSERT_TRUE(ModActive);
+  const std::string placed = PlainPath(GetDataFileHooks().PlaceDataFile("data\\list.txt"));
+  EXPECT_TRUE(sfs::equivalent(placed, folder_ + "mods/testmod/data/list.txt")) << placed;
+}
+
+TEST_F(GameStartupTest, BehaviourAsksTheWorldsOwnTables) {
+  Start();
+  CreateHexMap(10, 10);
+  ASSERT_TRUE(AddSpecialHex(4, 3, kSpecialOil, 1));
+  EXPECT_EQ(GetMineStateAt(4, 3, -1), kSpecialOil);
+  EXPECT_EQ(GetMineStateAt(5, 3, -1), -1);
+  // Unit limits hold in a multiplayer game of a mission outside the campaigns.
+  IsMultiplayer = true;
+  CurrentMissionCampaign = 0;
+  EXPECT_TRUE(AreUnitLimitsOn());
+  EXPECT_TRUE(RuleMultiplayerRules());
+  CurrentMissionCampaign = 2;
+  EXPECT_FALSE(AreUnitLimitsOn());
+  IsMultiplayer = false;
+  CurrentMissionCampaign = 0;
+  EXPECT_FALSE(RuleMultiplayerRules());
+  // A recomputed unit asks the info panel for a refresh.
+  InfoRefreshPending = false;
+  auto unit = std::make_unique<tclovek>();
+  IsUnitWatchedHook = [&](const void* u) { return u == unit.get(); };
+  ASSERT_TRUE(WorldRuleHooks.requestUnitInfoRefresh);
+  WorldRuleHooks.requestUnitInfoRefresh(unit.get());
+  EXPECT_TRUE(InfoRefreshPending);
+  IsUnitWatchedHook = nullptr;
+  InfoRefreshPending = false;
+  ResetSpecialHexes();
+  ResetHexMap();
 }
 
 TEST_F(GameStartupTest, DataFilesAreWrittenInTheGameFolder) {
