@@ -137,8 +137,13 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
 
 TEST_F(GameStartupTest, SwitchesReachTheErrorLogAndTheLanguageReachesTheArchives) {
   Start();
-  ParseCommandLineSwitches({"DEVMODE"});
+  ErrorLogContext.developerMode = ErrorLogContext.modCBMode = false;
+  // The whole run routine, told to quit at once.
+  RequestQuit();
+  RunProgram({"DEVMODE", "WINDOW"});
   EXPECT_TRUE(DeveloperMode);
+  EXPECT_TRUE(ErrorLogContext.developerMode);
+  EXPECT_TRUE(ErrorLogContext.modCBMode);
   ASSERT_TRUE(ErrorLogGameInfoHook);
   InterfSide = 3;
   EXPECT_EQ(ErrorLogGameInfoHook().interfSide, 3);
