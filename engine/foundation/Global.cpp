@@ -388,8 +388,10 @@ void GlobalInit(const std::vector<std::string>& params) {
   SetCurrentProfile(ProductKey->ReadWideString(GetProfileDir() + "profile", GetText(419)));
   if (GetProfileName().empty()) SetCurrentProfile(u"Player");
   const TGlobalInitHooks& later = GlobalInitHooks();
-  for (const auto* step : {&later.loadFonts, &later.loadQuestionChoices, &later.loadLooks, &later.loadSoundArchives})
-    if (*step) (*step)();
+  if (later.loadFonts) later.loadFonts();
+  if (later.loadQuestionChoices) later.loadQuestionChoices();
+  if (later.loadLooks) later.loadLooks(params);
+  if (later.loadSoundArchives) later.loadSoundArchives();
   EditorKey = CreateRegTree(u"Editor");
   UserProfilesFolder = fs::GameFolder() + "UserProfiles\\";
   VideosFolder = "Videos" + LanguageFolderSuffix;

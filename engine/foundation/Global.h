@@ -59,7 +59,8 @@ void CloseGameArchives();
 struct TGlobalInitHooks {
   std::function<void()> loadFonts;
   std::function<void()> loadQuestionChoices;
-  std::function<void()> loadLooks;          // interface definitions, gamma and brightness
+  // Interface definitions, screen modes, gamma and brightness; given the command line.
+  std::function<void(const std::vector<std::string>& params)> loadLooks;
   std::function<void()> loadSoundArchives;
 };
 TGlobalInitHooks& GlobalInitHooks();

@@ -25,6 +25,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDamage.h"
@@ -122,8 +123,9 @@ void InstallGlobalInitJoins() {
     FontSettings.eastAsian = JapaneseFlag;
     LoadFonts();
   };
-  hooks.loadLooks = [] {
+  hooks.loadLooks = [](const std::vector<std::string>& params) {
     InterfaceLook = 1;
+    ReadScreenModes(ProfileKey.get(), params);
     GammaSettings.gamma = ProfileKey->ReadInt("Software gamma", 100);
     GammaSettings.type = ProfileKey->ReadInt("Software gamma type", 0);
     ResetSoftwareGamma();
@@ -321,7 +323,8 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots(), {{"unit behaviour: unit links", {"freeOwnedExtras"}}}),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{session, {"currentTick", "sideOption", "sideRecordByte", "artifactMode", "materialReserve"}},
+            {{session, {"currentTick", "materialReserve"}},
+             {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),

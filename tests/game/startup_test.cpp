@@ -15,6 +15,7 @@
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
@@ -112,6 +113,7 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
   ProfileKey->WriteInt("Software gamma type", 0);
   ProfileKey->WriteInt("Gamma", 12);
   ProfileKey->WriteInt("Brightness", 7);
+  ProfileKey->WriteInt("ScreenModeGameW", 800);
   ResetRegistryKeys();
 
   Start();
@@ -119,6 +121,8 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
   EXPECT_EQ(GammaSettings.gamma, 50);
   EXPECT_EQ(DisplaySettings.gamma, 12);
   EXPECT_EQ(DisplaySettings.brightness, 7);
+  EXPECT_EQ(ScreenModes[3].Width, 800);
+  EXPECT_EQ(GameSizeIndex, 1);
   // Gamma 50 lifts the channel value 64 to 128.
   ApplySoftwareGamma(GammaPixelTable[0]);
   EXPECT_EQ(GammaChannelTable[64], 128);
