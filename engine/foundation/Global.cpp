@@ -316,8 +316,9 @@ void OpenGameArchives() {
   // A data file is written where the archive set finds it when that member is a plain folder;
   // any other relative name goes to the game folder, whatever the working folder is.
   GetDataFileHooks().PlaceDataFile = [](const std::string& n) {
-    TPak* holder = FirstHaving(n);
-    if (holder && holder->IsFolderObject() && holder->BaseFolder() != "\\") return holder->FullPath(n);
+    for (TPak* pak : LookupOrder())
+      if (pak->IsFolderObject() && pak->BaseFolder() != "\\" && pak->Vfs().FileExists(Lower(n)))
+        return pak->FullPath(n);
     return fs::IsAbsolute(n) ? n : fs::GameFolder() + n;
   };
   FaceArchive = std::make_unique<TPak>("FacePak", "", "Data3");

@@ -127,7 +127,12 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
   ApplySoftwareGamma(GammaPixelTable[0]);
   EXPECT_EQ(GammaChannelTable[64], 128);
 
+  // A display with a gamma ramp gets the stored brightness on every entry.
+  InstallGameHooks([] { return std::make_unique<display::HeadlessDevice>(display::HeadlessOptions{{}, true}); });
   OpenDisplay(320, 240);
+  const auto& ramp = static_cast<display::HeadlessDevice*>(DisplayDevice())->gammaRamp();
+  ASSERT_EQ(ramp.size(), 768u);
+  EXPECT_EQ(ramp[0], 7 * 256);
   EXPECT_TRUE(SoundsDisabled);
   EXPECT_TRUE(AsyncMouseDisabled);
   EXPECT_TRUE(HWScrollDisabled);
