@@ -20,6 +20,7 @@
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
@@ -141,6 +142,15 @@ void InstallErrorLogJoins() {
     info.missionCampaign = CurrentMissionCampaign;
     info.officialMod = OfficialMod;
     info.interfSide = InterfSide;
+    // The mission state the script's game variables hold (the title lines belong to the in-game
+    // interface).
+    auto number = [](int32_t n) { return std::to_string(ValueAsInteger(ReadGameVariable(n))); };
+    auto flag = [](int32_t n) { return std::string(ValueAsInteger(ReadGameVariable(n)) != 0 ? "True" : "False"); };
+    info.missionState = {{"game_difficulty", number(67)},         {"ingame_video", flag(52)},
+                         {"stop_talking", flag(56)},              {"stop_action", flag(55)},
+                         {"end_of_mission", number(63)},          {"end_the_mission_allowed", flag(57)},
+                         {"dialogue_skipped", flag(59)}};
+    info.godMode = ValueAsInteger(ReadGameVariable(75)) != 0;
     return info;
   };
 }

@@ -155,7 +155,10 @@ TEST_F(GameStartupTest, SwitchesReachTheErrorLogAndTheLanguageReachesTheArchives
   EXPECT_TRUE(ErrorLogContext.modCBMode);
   ASSERT_TRUE(ErrorLogGameInfoHook);
   InterfSide = 3;
-  EXPECT_EQ(ErrorLogGameInfoHook().interfSide, 3);
+  const TErrorLogGameInfo info = ErrorLogGameInfoHook();
+  EXPECT_EQ(info.interfSide, 3);
+  ASSERT_FALSE(info.missionState.empty());
+  EXPECT_EQ(info.missionState.front().first, "game_difficulty");
   InterfSide = 1;
   // The language values are the archive set's.
   LanguageSwitch = "#GER";
