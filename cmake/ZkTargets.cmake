@@ -126,8 +126,7 @@ function(zk_test_folders)
       add_dependencies(${name} zk_sample_game)
       target_compile_definitions(${name} PRIVATE ZK_SAMPLE_GAME="${ZK_SAMPLE_GAME_DIR}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "ZK_HEADLESS=1")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
 

@@ -89,3 +89,35 @@ bool FogImageAt(int32_t index, TFogImageView& image) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots WorldQueryHookSlots() {
+  const auto& h = WorldQueryHooks;
+  return {
+      {"attitude", HookSet(h.attitude)},
+      {"researched", HookSet(h.researched)},
+      {"currentTick", HookSet(h.currentTick)},
+      {"localSide", HookSet(h.localSide)},
+      {"viewSide", HookSet(h.viewSide)},
+      {"seeEverything", HookSet(h.seeEverything)},
+      {"multiplayer", HookSet(h.multiplayer)},
+      {"nonCampaignMission", HookSet(h.nonCampaignMission)},
+      {"sideOption", HookSet(h.sideOption)},
+      {"sideRecordByte", HookSet(h.sideRecordByte)},
+      {"sideCounter", HookSet(h.sideCounter)},
+      {"sightGroup", HookSet(h.sightGroup)},
+      {"artifactMode", HookSet(h.artifactMode)},
+      {"chosenArtifactSlot", HookSet(h.chosenArtifactSlot)},
+      {"baseHasPower", HookSet(h.baseHasPower)},
+      {"baseStore", HookSet(h.baseStore)},
+      {"materialReserve", HookSet(h.materialReserve)},
+      {"specialHexCount", HookSet(h.specialHexCount)},
+      {"specialHexAt", HookSet(h.specialHexAt)},
+      {"fogImageCount", HookSet(h.fogImageCount)},
+      {"fogImageAt", HookSet(h.fogImageAt)},
+  };
+}
+
+}  // namespace zk

@@ -5,6 +5,7 @@
 // questions answer as an empty world would (no options, no side counters, no special hexes, no fog
 // images) until the modules that own those tables fill their hooks in at start-up.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/world/UUnitTable.h"
 
 #include <cstdint>
@@ -90,4 +91,9 @@ bool SpecialHexAt(int32_t index, TSpecialHexView& entry);
 int32_t FogImageCount();
 bool FogImageAt(int32_t index, TFogImageView& image);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots WorldQueryHookSlots();
 }  // namespace zk

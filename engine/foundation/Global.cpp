@@ -313,6 +313,14 @@ void OpenGameArchives() {
       }
     return false;
   };
+  // A data file is written where the archive set finds it when that member is a plain folder;
+  // any other relative name goes to the game folder, whatever the working folder is.
+  GetDataFileHooks().PlaceDataFile = [](const std::string& n) {
+    for (TPak* pak : LookupOrder())
+      if (pak->IsFolderObject() && pak->BaseFolder() != "\\" && pak->Vfs().FileExists(Lower(n)))
+        return pak->FullPath(n);
+    return fs::IsAbsolute(n) ? n : fs::GameFolder() + n;
+  };
   FaceArchive = std::make_unique<TPak>("FacePak", "", "Data3");
   GameArchive = std::make_unique<TPak>("GamePak", "", "Data1");
   AddPakFile(*GameArchive, "data5", false);
@@ -373,10 +381,6 @@ void GlobalInit(const std::vector<std::string>& params) {
 
   SelectTextsLanguage(GameFileExists);
   ApplyLanguageSwitches(params);
-  PakLanguageValues().LanguageSwitch = LanguageSwitch;
-  PakLanguageValues().LanguageFolderSuffix = LanguageFolderSuffix;
-  PakLanguageValues().JapaneseFlag = JapaneseFlag;
-  PakLanguageValues().TextsLanguageSuffix = TextsLanguageSuffix;
   LoadTextsBin();
   RegionalWord1 = GetText(996);
   RegionalWord2 = GetText(997);
@@ -384,9 +388,19 @@ void GlobalInit(const std::vector<std::string>& params) {
   InitRegistryKeys();
   SetCurrentProfile(ProductKey->ReadWideString(GetProfileDir() + "profile", GetText(419)));
   if (GetProfileName().empty()) SetCurrentProfile(u"Player");
+  const TGlobalInitHooks& later = GlobalInitHooks();
+  if (later.loadFonts) later.loadFonts();
+  if (later.loadQuestionChoices) later.loadQuestionChoices();
+  if (later.loadLooks) later.loadLooks(params);
+  if (later.loadSoundArchives) later.loadSoundArchives();
   EditorKey = CreateRegTree(u"Editor");
   UserProfilesFolder = fs::GameFolder() + "UserProfiles\\";
   VideosFolder = "Videos" + LanguageFolderSuffix;
+}
+
+TGlobalInitHooks& GlobalInitHooks() {
+  static TGlobalInitHooks hooks;
+  return hooks;
 }
 
 void GlobalDone() {
@@ -430,6 +444,21 @@ void DeleteFilesIn(const std::string& folder) {
 
 void DeleteDirTree(const std::string& folder) {
   fs::RemoveTree(folder);
+}
+
+}  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots GlobalInitHookSlots() {
+  const auto& h = GlobalInitHooks();
+  return {
+      {"loadFonts", HookSet(h.loadFonts)},
+      {"loadQuestionChoices", HookSet(h.loadQuestionChoices)},
+      {"loadLooks", HookSet(h.loadLooks)},
+      {"loadSoundArchives", HookSet(h.loadSoundArchives)},
+  };
 }
 
 }  // namespace zk

@@ -1,6 +1,7 @@
 // The data start-up of the game: settings file, archive set, mod, allow lists, language texts and
 // the user profile; and the game-file lookups every subsystem reads its data files through.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakText.h"
@@ -52,6 +53,17 @@ void InstallArchiveHooks();
 // archive is missing or damaged.
 void OpenGameArchives();
 void CloseGameArchives();
+
+// The start-up work of the subsystems above the foundation: the data start-up runs it after the
+// user profile, and the run routine loads the fonts again for a forced language.
+struct TGlobalInitHooks {
+  std::function<void()> loadFonts;
+  std::function<void()> loadQuestionChoices;
+  // Interface definitions, screen modes, gamma and brightness; given the command line.
+  std::function<void(const std::vector<std::string>& params)> loadLooks;
+  std::function<void()> loadSoundArchives;
+};
+TGlobalInitHooks& GlobalInitHooks();
 
 // Runs the data start-up once (later calls do nothing). params: the command line without the
 // program name. The game folder (platform/fs) must be set before.
@@ -125,4 +137,9 @@ void BuildCommonPak();
 // The ground image named on the first "MAP_GBI" line of a map state file, or empty.
 std::string MapGroundImageName(const std::vector<std::string>& mapLines);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots GlobalInitHookSlots();
 }  // namespace zk

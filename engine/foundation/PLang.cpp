@@ -1,15 +1,21 @@
 #include "engine/foundation/PLang.h"
 
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakText.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zk {
 
-std::string LanguageSwitch;
-std::string LanguageFolderSuffix = "\\";
-bool JapaneseFlag = false;
-std::string TextsLanguageSuffix;
+// The archive set keeps the same language values: a language chosen here is the one its lookups
+// of language variants use.
+std::string& LanguageSwitch = PakLanguageValues().LanguageSwitch;
+std::string& LanguageFolderSuffix = PakLanguageValues().LanguageFolderSuffix;
+bool& JapaneseFlag = PakLanguageValues().JapaneseFlag;
+std::string& TextsLanguageSuffix = PakLanguageValues().TextsLanguageSuffix;
 std::string TextsLanguageFolder = "\\";
 std::string ForcedLanguage;
 const char* const IdentListVersion = "40E2100E8AD3FA87";
@@ -420,6 +426,26 @@ void TUnicodeStringList::LoadFromWriBytes(const std::vector<uint8_t>& bytes) {
       start = i + 1;
     }
   }
+}
+
+void TUnicodeStringList::LoadFromFile(const std::string& name) {
+  Clear();
+  std::string lower = name;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".wri") == 0) {
+    std::vector<uint8_t> bytes;
+    int32_t size = 0;
+    if (!GameReadFileSize(name, bytes, size)) throw EListFileError("Cannot open " + name);
+    bytes.resize(std::min<size_t>(bytes.size(), static_cast<size_t>(std::max<int32_t>(size, 0))));
+    LoadFromWriBytes(bytes);
+    return;
+  }
+  TPakTextFile text;
+  GameAssignText(text, name);
+  if (text.Reset() != 0) throw EListFileError("Cannot open " + name);
+  std::string line;
+  while (text.ReadLine(line)) Add(AnsiToWide(line));
+  text.Close();
 }
 
 }  // namespace zk

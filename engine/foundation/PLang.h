@@ -10,10 +10,11 @@
 
 namespace zk {
 
-extern std::string LanguageSwitch;        // "#" + code, or empty
-extern std::string LanguageFolderSuffix;  // "." + code + "\", or "\"
-extern bool JapaneseFlag;
-extern std::string TextsLanguageSuffix;
+// These four are the archive set's language values (PakLanguageValues), not copies of them.
+extern std::string& LanguageSwitch;        // "#" + code, or empty
+extern std::string& LanguageFolderSuffix;  // "." + code + "\", or "\"
+extern bool& JapaneseFlag;
+extern std::string& TextsLanguageSuffix;
 extern std::string TextsLanguageFolder;
 extern std::string ForcedLanguage;  // from zerk.ini "Language"
 
@@ -85,6 +86,11 @@ class EListIndexError : public std::out_of_range {
   using std::out_of_range::out_of_range;
 };
 
+class EListFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TUnicodeStringList {
  public:
   int Add(const std::u16string& text) { return AddObject(text, 0); }
@@ -103,6 +109,9 @@ class TUnicodeStringList {
   // The lines of a ".wri" file (UTF-16 after a two-byte mark; a line ends at a carriage return,
   // characters after the last one are dropped).
   void LoadFromWriBytes(const std::vector<uint8_t>& bytes);
+  // The lines of a game file (found as every game file is): a ".wri" file as above, any other
+  // as ANSI text lines. A missing file throws EListFileError "Cannot open " + name.
+  void LoadFromFile(const std::string& name);
 
  private:
   void Check(int index) const;

@@ -513,3 +513,17 @@ int32_t TPakVFS::FileAge(const std::string& name) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots PakWaveHookSlots() {
+  const auto& h = GetPakWaveHooks();
+  return {
+      {"encode", HookSet(h.encode)},
+      {"encodeAt", HookSet(h.encodeAt)},
+      {"decode", HookSet(h.decode)},
+  };
+}
+
+}  // namespace zk

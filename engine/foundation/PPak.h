@@ -16,6 +16,7 @@
 // Every object is used by one thread, the one that created it (or that AdoptCurrentThread /
 // SetOwnerThread handed it to); a lookup from any other thread raises EPakError.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/foundation/PPakFormat.h"
 #include "platform/fs/FileSystem.h"
 
@@ -226,4 +227,9 @@ class TPak {
   int64_t totalReadTime_ = 0;
 };
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots PakWaveHookSlots();
 }  // namespace zk

@@ -311,3 +311,17 @@ TPakBuildResult BuildArchive(const TPakBuildSettings& settings, bool update) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots PakBuildDefaultSlots() {
+  const auto& h = GlobalPakBuildDefaults();
+  return {
+      {"OnProblem", HookSet(h.OnProblem)},
+      {"OnWarning", HookSet(h.OnWarning)},
+      {"SkipFolders", !h.SkipFolders.empty()},
+  };
+}
+
+}  // namespace zk

@@ -9,6 +9,7 @@
 // The new archive is written beside the old one and takes its place only when it is whole, so a
 // failed build (disk full) leaves the old archive as it was.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/foundation/PPakFormat.h"
 
 #include <cstdint>
@@ -79,4 +80,9 @@ PakBuildDefaults& GlobalPakBuildDefaults();
 // EPakFatal; a damaged archive to update raises EPakFatal "File ... has corrupted header.".
 TPakBuildResult BuildArchive(const TPakBuildSettings& settings, bool update);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots PakBuildDefaultSlots();
 }  // namespace zk

@@ -47,6 +47,11 @@ bool FpsCounterOn = false;
 bool VSyncOff = false;
 bool ModCBMode = true;
 bool ClientStarted = false;
+bool SoundsDisabled = false;
+bool AsyncMouseDisabled = false;
+bool VidMemDisabled = false;
+bool HWScrollDisabled = false;
+bool FpsCounterDisabled = true;
 
 std::optional<TGameSizeSwitch> GameSizeSwitch;
 
@@ -288,9 +293,13 @@ void RunProgram(const std::vector<std::string>& params) {
     LoadTextsBin();
     RegionalWord1 = GetText(996);
     RegionalWord2 = GetText(997);
+    if (auto& fonts = GlobalInitHooks().loadFonts) fonts();
   }
   // 5.-6.
   ModCBMode = !ModActive || LadderTestMode || OfficialMod;
+  // The error log reports the switches as this run has them.
+  ErrorLogContext.developerMode = DeveloperMode;
+  ErrorLogContext.modCBMode = ModCBMode;
   if (DumpTexts) {
     const auto dump = DumpTextsBytes();
     fs::WriteWholeFile(fs::GameFolder() + DumpTextsFileName(), dump.data(), dump.size());
@@ -300,6 +309,7 @@ void RunProgram(const std::vector<std::string>& params) {
   bool crashed = false;
   try {
     // 8.-10. Registry options and the display size.
+    ReadProductKeyOptions();
     InterfSide = 1;
     const bool hostOrJoin = HostGame || JoinGame || LinkJoin || SkipIntro;
     const int menuW = ProfileKey->ReadInt("ScreenModeMenuW", 800), menuH = ProfileKey->ReadInt("ScreenModeMenuH", 600);
@@ -362,9 +372,24 @@ void RunProgram(const std::vector<std::string>& params) {
   if (crashed) std::exit(CrashExitCode);
 }
 
+void ReadProductKeyOptions() {
+  SoundsDisabled = ProductKey->ReadBool("DisableSounds", false);
+  AsyncMouseDisabled = ProductKey->ReadBool("DisableAsyncMouse", false);
+  VidMemDisabled = ProductKey->ReadBool("DisableVidMem", false);
+  HWScrollDisabled = ProductKey->ReadBool("DisableHWScroll", false);
+  FpsCounterDisabled = !FpsCounterOn && ProductKey->ReadBool("DisableFpsCounter", true);
+}
+
 int ZerkMain(const std::vector<std::string>& params) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
+  StartGameModules(params);
+  RunProgram(params);
+  FinishGameModules();
+  return 0;
+}
+
+void StartGameModules(const std::vector<std::string>& params) {
   // Module start-up, in order.
   DecimalSeparator = '.';
   SingleInstanceCheck(params, fs::GameFolder());
@@ -379,18 +404,32 @@ int ZerkMain(const std::vector<std::string>& params) {
   ErrorLogContext.modDir = ModDir;
   ErrorLogContext.modVer = ModVer;
   ErrorLogContext.modVerNumber = ModVerNumber;
-  ErrorLogContext.developerMode = DeveloperMode;
   LogWrite(LogUsedFiles, "Start-up done");
+}
 
-  RunProgram(params);
-
+void FinishGameModules() {
   // Shut-down in the reverse order.
   GlobalDone();
   DoneGameState();
   PakModuleFinish();
   ResetRegistryKeys();
   DoneLogChannels();
-  return 0;
+}
+
+}  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots RunProgramHookSlots() {
+  const auto& h = RunProgramHooks();
+  return {
+      {"createDisplay", HookSet(h.createDisplay)},
+      {"createScreens", HookSet(h.createScreens)},
+      {"loadGameData", HookSet(h.loadGameData)},
+      {"runMainLoop", HookSet(h.runMainLoop)},
+      {"shutdownDisplay", HookSet(h.shutdownDisplay)},
+  };
 }
 
 }  // namespace zk

@@ -1,5 +1,6 @@
 // The run routine of the game program and the start-up flags it reads from the command line.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/ULog.h"
 #include "engine/foundation/UNetPacket.h"
@@ -46,6 +47,14 @@ extern bool FpsCounterOn;
 extern bool VSyncOff;
 extern bool ModCBMode;
 extern bool ClientStarted;
+// Product-key options of the display, the mouse and the sound ("DisableSounds",
+// "DisableAsyncMouse", "DisableVidMem", "DisableHWScroll", "DisableFpsCounter").
+extern bool SoundsDisabled;
+extern bool AsyncMouseDisabled;
+extern bool VidMemDisabled;
+extern bool HWScrollDisabled;
+extern bool FpsCounterDisabled;  // also false while FpsCounterOn
+void ReadProductKeyOptions();
 
 
 // The game display size chosen by "DEMO800", "DEMO640" and "CUSTOMRES" (the last one wins);
@@ -114,7 +123,16 @@ bool QuitRequested();
 
 // The whole game program: module start-up, the run routine and shut-down. Returns the exit code.
 int ZerkMain(const std::vector<std::string>& params);
+// The module start-up of the game (number format, instance check, logs, registry, archives, game
+// state, data start-up) and its shut-down in the reverse order.
+void StartGameModules(const std::vector<std::string>& params);
+void FinishGameModules();
 // The run routine: returns when the program is to end normally.
 void RunProgram(const std::vector<std::string>& params);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots RunProgramHookSlots();
 }  // namespace zk

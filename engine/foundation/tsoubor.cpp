@@ -476,3 +476,17 @@ bool ReadUniDataBool(TUniSoubor& f) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots DataFileHookSlots() {
+  const auto& h = GetDataFileHooks();
+  return {
+      {"LoadGameFile", HookSet(h.LoadGameFile)},
+      {"LoadFaceFile", HookSet(h.LoadFaceFile)},
+      {"PlaceDataFile", HookSet(h.PlaceDataFile)},
+  };
+}
+
+}  // namespace zk

@@ -6,6 +6,7 @@
 // a double quote stands for one double quote, and "&#" followed by a decimal character code and ";"
 // stands for that character (the writer uses it for tabs, line breaks and a trailing ampersand).
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -116,4 +117,9 @@ bool ReadUniDataBool(TUniSoubor& f);  // "TRUE" or "FALSE"; otherwise EConvertEr
 // A UTF-16 text as single-byte text: code units above 255 become "?".
 std::string UniToSingleByte(const std::u16string& text);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots DataFileHookSlots();
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/UMultiplayerTables.h"
 #include "engine/world/UUnitTable.h"
+#include "engine/world/U_Map.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,12 +14,12 @@ namespace zk {
 TMapGeometry MapGeometry;
 
 namespace {
-int Height(int col, int row) { return MapGeometry.nodeHeight ? MapGeometry.nodeHeight(col, row) : 0; }
-int HeightForRect(int col, int row) { return MapGeometry.heightsOff ? 0 : Height(col, row); }
-bool ColumnsContain(const std::vector<std::pair<int16_t, int16_t>>& rows, int row, int col) {
-  if (row < 0 || size_t(row) >= rows.size()) return false;
-  return col >= rows[row].first && col <= rows[row].second;
+// Nodes off the grid read as height 0 and type 0.
+int Height(int col, int row) {
+  const FogNodeRecord* n = NodeAt(col, row);
+  return n ? n->height : 0;
 }
+int HeightForRect(int col, int row) { return MapGeometry.heightsOff ? 0 : Height(col, row); }
 }  // namespace
 
 TRect ViewRectInWorld() {
@@ -66,18 +67,15 @@ TRect ScreenRectToNodeRange(const TRect& r) {
 }
 
 bool IsHexOnMap(int x, int y) {
-  const auto& m = MapGeometry;
-  return y >= m.firstHexRow && y <= m.lastHexRow && ColumnsContain(m.hexRowColumns, y, x);
+  const HexGrid* m = CurrentMap;
+  return m && y >= m->firstRow && y <= m->lastRow && x >= m->firstCol[y] && x <= m->lastCol[y];
 }
 
-bool IsGeometryNodeOnMap(int col, int row) {
-  const auto& m = MapGeometry;
-  return col >= m.firstNodeCol && col <= m.lastNodeCol && row >= m.firstNodeRow && row <= m.lastNodeRow &&
-         ColumnsContain(m.nodeRowColumns, row, col);
-}
+bool IsGeometryNodeOnMap(int col, int row) { return IsNodeOnMap(col, row); }
 
 bool IsMapEdgeNode(int col, int row) {
-  int type = MapGeometry.nodeType ? MapGeometry.nodeType(col, row) : 0;
+  const FogNodeRecord* n = NodeAt(col, row);
+  const int type = n ? n->type : 0;
   switch (type) {
     case 1:
       return !IsGeometryNodeOnMap(col, row - 1) || !IsGeometryNodeOnMap(col - 1, row) || !IsGeometryNodeOnMap(col + 1, row + 1);

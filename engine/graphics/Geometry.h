@@ -2,7 +2,6 @@
 // conversion between world and view pixels.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace zk {
@@ -16,14 +15,9 @@ constexpr TRect EmptyMarkerRect{0, 0, -1, -1};
 constexpr TRect UnsetBoundsRect{100000000, 100000000, -100000000, -100000000};
 constexpr int32_t OutOfRangeLimit = 100000;
 
-// What the geometry reads of the hex grid; the map loader fills it in.
+// The geometry reads the world's current map (CurrentMap): its hex rows and columns, its node
+// grid and each node's height and type. Only the draw switch is kept here.
 struct TMapGeometry {
-  int firstHexRow = 0, lastHexRow = -1;
-  std::vector<std::pair<int16_t, int16_t>> hexRowColumns;  // indexed by hex row: first, last column
-  int firstNodeCol = 0, lastNodeCol = -1, firstNodeRow = 0, lastNodeRow = -1;
-  std::vector<std::pair<int16_t, int16_t>> nodeRowColumns;  // indexed by node row
-  std::function<uint8_t(int col, int row)> nodeHeight;       // terrain height in pixels
-  std::function<int(int col, int row)> nodeType;
   bool heightsOff = false;  // draw switch: every height reads as 0 in HexToScreenRect
 };
 extern TMapGeometry MapGeometry;

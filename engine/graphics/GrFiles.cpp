@@ -101,3 +101,18 @@ void GraphicsFatalExit(const std::string& text) {
   std::exit(1);
 }
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots GraphicsHookSlots() {
+  const auto& h = GraphicsHooks;
+  return {
+      {"loadFile", HookSet(h.loadFile)},
+      {"listFiles", HookSet(h.listFiles)},
+      {"log", HookSet(h.log)},
+      {"fatalExit", HookSet(h.fatalExit)},
+  };
+}
+
+}  // namespace zk

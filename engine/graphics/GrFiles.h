@@ -1,6 +1,7 @@
 // How the graphics core reaches game files and logs. Start-up connects these to the archive
 // layer and the log channels; until then files are read from a plain folder on disk.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,4 +39,9 @@ std::string DiskPath(const std::string& windowsPath);
 std::optional<TFileBytes> ReadDiskFile(const std::string& path);
 bool WriteDiskFile(const std::string& path, const uint8_t* data, size_t size);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots GraphicsHookSlots();
 }  // namespace zk

@@ -70,7 +70,8 @@ int TTickTimerSystem::CountFrame(bool noCount) {
 }
 
 TTickTimerSystem FrameTimer;
-TTickTimerSystem TickTimer;
+// One timer: the idle routine's clock and the count of the ticks the game screen runs.
+TTickTimerSystem& TickTimer = FrameTimer;
 
 namespace {
 
@@ -525,6 +526,41 @@ void ShutdownDisplay(bool full) {
   }
   d->Close();
   DisplayState.ready = false;
+}
+
+}  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots DisplayHookSlots() {
+  const auto& h = DisplayHooks;
+  return {
+      {"keyDown", HookSet(h.keyDown)},
+      {"keyUp", HookSet(h.keyUp)},
+      {"drawDesktop", HookSet(h.drawDesktop)},
+      {"invalidateDesktop", HookSet(h.invalidateDesktop)},
+      {"hideDesktop", HookSet(h.hideDesktop)},
+      {"dispatchMessage", HookSet(h.dispatchMessage)},
+      {"modalFormActive", HookSet(h.modalFormActive)},
+      {"restrictedKeys", HookSet(h.restrictedKeys)},
+      {"mouseInputOff", HookSet(h.mouseInputOff)},
+      {"updateMusic", HookSet(h.updateMusic)},
+      {"startThreads", HookSet(h.startThreads)},
+      {"stopThreads", HookSet(h.stopThreads)},
+      {"showTestDialog", HookSet(h.showTestDialog)},
+      {"showColorDialog", HookSet(h.showColorDialog)},
+      {"stopAllSounds", HookSet(h.stopAllSounds)},
+      {"restoreCursorBackground", HookSet(h.restoreCursorBackground)},
+      {"prepareCursorSurface", HookSet(h.prepareCursorSurface)},
+      {"drawSoftCursor", HookSet(h.drawSoftCursor)},
+      {"moveSoftCursor", HookSet(h.moveSoftCursor)},
+      {"cursorHidden", HookSet(h.cursorHidden)},
+      {"multiplayerTick", HookSet(h.multiplayerTick)},
+      {"multiplayerStatus", HookSet(h.multiplayerStatus)},
+      {"setQuitFlag", HookSet(h.setQuitFlag)},
+      {"messageBox", HookSet(h.messageBox)},
+  };
 }
 
 }  // namespace zk

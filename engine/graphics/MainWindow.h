@@ -1,6 +1,7 @@
 // The main window and the display: creation, the window procedure, one frame per idle round,
 // the frame-rate line, window / full-screen switching, recovery from lost surfaces, shutdown.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -110,7 +111,7 @@ class TTickTimerSystem : public TTimerSystem {
   double seconds_ = 0;
 };
 extern TTickTimerSystem FrameTimer;  // the frame clock of the idle routine
-extern TTickTimerSystem TickTimer;   // counts game-screen ticks
+extern TTickTimerSystem& TickTimer;  // the same timer, counting game-screen ticks
 
 bool CreateMainWindowAndDisplay(std::function<void(uint32_t, uint8_t)> keyDown,
                                 std::function<void(uint32_t, uint8_t)> keyUp);
@@ -142,4 +143,9 @@ inline void RestoreDesktopDepth() {}
 // Named surfaces made by the display (none before CreateMainWindowAndDisplay).
 TSurf* FindDisplaySurface(const std::string& name);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots DisplayHookSlots();
 }  // namespace zk

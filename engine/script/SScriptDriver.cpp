@@ -210,6 +210,7 @@ void StartScript(TScriptRuntime& rt) {
   s.running = true;
   InstallWorldNameSources();
   InstallWorldEventHooks();
+  state.scriptStarted = true;
   if (auto& start = ScriptDriverHooks().onStart) start(rt);
 }
 
@@ -298,6 +299,21 @@ void ReadMissionScriptSources(const std::string& mission) {
     }
   }
   CloseDataFile(f);
+}
+
+}  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots ScriptDriverHookSlots() {
+  const auto& h = ScriptDriverHooks();
+  return {
+      {"fileDate", HookSet(h.fileDate)},
+      {"writeFile", HookSet(h.writeFile)},
+      {"onStart", HookSet(h.onStart)},
+      {"onFree", HookSet(h.onFree)},
+  };
 }
 
 }  // namespace zk

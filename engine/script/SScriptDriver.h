@@ -2,6 +2,7 @@
 // is current, otherwise compiles and links the mission's modules; starts, resets and frees the
 // whole script state.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/script/SScriptVM.h"
 
 #include <cstdint>
@@ -60,4 +61,9 @@ void ReadMissionScriptSources(const std::string& mission);
 // A source list file ("SOURCE_CODES" ... "END_OF_SOURCE_CODES"); marks adds "+"/"-" to each name.
 std::vector<std::string> ReadSourcesList(const std::string& path, bool marks);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots ScriptDriverHookSlots();
 }  // namespace zk

@@ -199,3 +199,18 @@ void RaiseScriptEvent10(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots SchedulerHookSlots() {
+  const auto& h = ScriptScheduler().hooks;
+  return {
+      {"speechTicks", HookSet(h.speechTicks)},
+      {"isMcAlive", HookSet(h.isMcAlive)},
+      {"onFirstTick", HookSet(h.onFirstTick)},
+      {"updateMessages", HookSet(h.updateMessages)},
+  };
+}
+
+}  // namespace zk

@@ -6,6 +6,7 @@
 // speech's length taken from its sound file (never whether a local sound device still plays it),
 // and a thread that never waits is stopped after a counted number of instructions in one tick.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/script/SScriptVM.h"
 
 #include <cstdint>
@@ -78,4 +79,9 @@ void RaiseScriptEvent8(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_
 void RaiseScriptEvent10(int32_t event, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                         int32_t a7, int32_t a8, int32_t a9, int32_t a10);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots SchedulerHookSlots();
 }  // namespace zk

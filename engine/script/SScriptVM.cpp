@@ -1464,3 +1464,20 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_INTEGER_BINOPS
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots ScriptMachineHookSlots() {
+  const auto& h = DefaultScriptHooks();
+  return {
+      {"callBuiltin", HookSet(h.callBuiltin)},
+      {"builtinSignature", HookSet(h.builtinSignature)},
+      {"builtinName", HookSet(h.builtinName)},
+      {"readGameVariable", HookSet(h.readGameVariable)},
+      {"writeGameVariable", HookSet(h.writeGameVariable)},
+      {"warning", HookSet(h.warning)},
+  };
+}
+
+}  // namespace zk

@@ -9,6 +9,7 @@
 // The built-in functions and the game variables are reached through the hook table of the run
 // time; until a later subsystem fills it in, each use is a run-time error of the thread.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/script/SScriptCode.h"
 #include "engine/script/SScriptMemory.h"
 #include "engine/script/SScriptValue.h"
@@ -102,4 +103,9 @@ inline void ReportScriptWarning(TScriptThread& thread, std::string_view text) {
 void ScriptThreadError(TScriptRuntime& rt, TScriptThread& thread, int32_t position, std::string_view text);
 std::string ScriptRuntimeMessage(int32_t position, std::string_view text);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots ScriptMachineHookSlots();
 }  // namespace zk

@@ -48,11 +48,15 @@ void RaiseUnitLoopEvent(int32_t event, int32_t argc, const int32_t* args) {
 void WireUnitLoopEvents(bool on) { Wire(UnitLoopHooks.raiseScriptEvent, &RaiseUnitLoopEvent, on); }
 
 // The switches of the script's game variables that the wound model and the explosions read.
-constexpr int32_t kStopAction = 55, kAutoEnemy = 74, kGodMode = 75;
+constexpr int32_t kInGameVideo = 52, kStopAction = 55, kGameSpeed = 65, kAutoEnemy = 74, kGodMode = 75;
 bool Switch(int32_t number) { return ValueAsInteger(ReadGameVariable(number)) != 0; }
 bool StopAction() { return Switch(kStopAction); }
 bool AutoEnemy() { return Switch(kAutoEnemy); }
 bool GodMode() { return Switch(kGodMode); }
+// The explosions slow the game down and run in-game sequences through the same variables.
+int32_t GameSpeed() { return ValueAsInteger(ReadGameVariable(kGameSpeed)); }
+void SetGameSpeed(int32_t speed) { WriteGameVariable(kGameSpeed, TScriptValue::Integer(speed)); }
+void SetInGameVideo(bool on) { WriteGameVariable(kInGameVideo, TScriptValue::Boolean(on)); }
 
 void WireGameVariableSwitches(bool on) {
   Wire(DamageHooks.stopAction, &StopAction, on);
@@ -60,6 +64,9 @@ void WireGameVariableSwitches(bool on) {
   Wire(DamageHooks.godMode, &GodMode, on);
   Wire(ExplosionHooks.stopAction, &StopAction, on);
   Wire(UnitLoopHooks.stopAction, &StopAction, on);
+  Wire(ExplosionHooks.gameSpeed, &GameSpeed, on);
+  Wire(ExplosionHooks.setGameSpeed, &SetGameSpeed, on);
+  Wire(ExplosionHooks.setInGameVideo, &SetInGameVideo, on);
 }
 
 // Every world hook table that raises script events or reads the script's switches is wired here,

@@ -146,3 +146,17 @@ bool WriteWorldGameVariable(int32_t number, const TScriptValue& value) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots GameVariableHookSlots() {
+  const auto& h = GameVariableHooks();
+  return {
+      {"localSideChanged", HookSet(h.localSideChanged)},
+      {"missionEndCode", HookSet(h.missionEndCode)},
+      {"holdFreeMode", HookSet(h.holdFreeMode)},
+  };
+}
+
+}  // namespace zk

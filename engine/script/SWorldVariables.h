@@ -2,6 +2,7 @@
 // the local side, the placed units, the multiplayer tables, the script's random stream, the music
 // and the mission-end code. SGameVariables routes these numbers here.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/script/SScriptValue.h"
 
 #include <cstdint>
@@ -25,4 +26,9 @@ bool ReadWorldGameVariable(int32_t number, TScriptValue& value);
 // True when `number` is one of these variables (the write is then done).
 bool WriteWorldGameVariable(int32_t number, const TScriptValue& value);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots GameVariableHookSlots();
 }  // namespace zk

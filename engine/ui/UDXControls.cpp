@@ -507,3 +507,26 @@ void DestroyDesktop() {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots ToolkitHookSlots() {
+  const auto& h = ToolkitHooks;
+  return {
+      {"findUIParamSet", HookSet(h.findUIParamSet)},
+      {"nationFolder", HookSet(h.nationFolder)},
+      {"isMultiplayer", HookSet(h.isMultiplayer)},
+      {"clearKeyScroll", HookSet(h.clearKeyScroll)},
+      {"gameScreenVisible", HookSet(h.gameScreenVisible)},
+      {"creditsRunning", HookSet(h.creditsRunning)},
+      {"drawMouseCursor", HookSet(h.drawMouseCursor)},
+      {"startAutoShutdown", HookSet(h.startAutoShutdown)},
+      {"timedemo", HookSet(h.timedemo)},
+      {"writeTimedemoStats", HookSet(h.writeTimedemoStats)},
+      {"waitMessage", HookSet(h.waitMessage)},
+      {"beforeTurn", HookSet(h.beforeTurn)},
+  };
+}
+
+}  // namespace zk

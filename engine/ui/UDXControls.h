@@ -1,6 +1,7 @@
 // The spine of the interface toolkit: the base control, top-level forms, the desktop, the
 // event record and its routing, the message loops and the drawing context of every control.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -306,4 +307,9 @@ inline void NoteSimStep() { IncSimStepCount(); }
 
 constexpr uint32_t WM_QUIT = 0x0012;
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots ToolkitHookSlots();
 }  // namespace zk

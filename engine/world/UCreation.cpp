@@ -782,3 +782,19 @@ void UnlinkRemoteVehiclesOf(pjednotka p) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots CreationHookSlots() {
+  const auto& h = CreationHooks;
+  return {
+      {"skillsFromExperience", HookSet(h.skillsFromExperience)},
+      {"experienceFromSkills", HookSet(h.experienceFromSkills)},
+      {"buildPortrait", HookSet(h.buildPortrait)},
+      {"loadPictures", HookSet(h.loadPictures)},
+      {"addEventExperience", HookSet(h.addEventExperience)},
+  };
+}
+
+}  // namespace zk

@@ -3,6 +3,7 @@
 // CreationErrorText; the creator assumes a passed check. Also the later type and weapon changes
 // that rebuild a unit in place, remote-control links, and the hex lists of building shapes.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <string>
 
@@ -116,4 +117,9 @@ struct TCreationHooks {
 };
 extern TCreationHooks CreationHooks;
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots CreationHookSlots();
 }  // namespace zk

@@ -677,3 +677,37 @@ void TickDeadBodies() {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots DamageHookSlots() {
+  const auto& h = DamageHooks;
+  return {
+      {"godMode", HookSet(h.godMode)},
+      {"stopAction", HookSet(h.stopAction)},
+      {"autoEnemy", HookSet(h.autoEnemy)},
+      {"addDamageExperience", HookSet(h.addDamageExperience)},
+      {"scheduleHitFrom", HookSet(h.scheduleHitFrom)},
+      {"resolveHit", HookSet(h.resolveHit)},
+      {"raiseScriptEvent", HookSet(h.raiseScriptEvent)},
+      {"taskCode", HookSet(h.taskCode)},
+      {"clearTasks", HookSet(h.clearTasks)},
+      {"replaceTasks", HookSet(h.replaceTasks)},
+      {"prependTask", HookSet(h.prependTask)},
+      {"finishHeadTask", HookSet(h.finishHeadTask)},
+      {"shouldRunAway", HookSet(h.shouldRunAway)},
+      {"redirectReferences", HookSet(h.redirectReferences)},
+      {"dropCargo", HookSet(h.dropCargo)},
+      {"fallOver", HookSet(h.fallOver)},
+      {"sendUnitAway", HookSet(h.sendUnitAway)},
+      {"unitDataChanged", HookSet(h.unitDataChanged)},
+      {"unitWentDown", HookSet(h.unitWentDown)},
+      {"addHint", HookSet(h.addHint)},
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"playSpecialSound", HookSet(h.playSpecialSound)},
+      {"wallClockMs", HookSet(h.wallClockMs)},
+  };
+}
+
+}  // namespace zk

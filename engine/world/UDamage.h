@@ -11,6 +11,7 @@
 // (reactions). What belongs to other subsystems (experience, explosions, script events, task
 // queues, the interface, voices and sounds) goes out through DamageHooks.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -100,4 +101,9 @@ void TickDeadBodies();
 // A broken-down ridden vehicle turns by four steps and retreats one hex where it can.
 void StepBackAfterBreakdown(pjednotka vehicle);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots DamageHookSlots();
 }  // namespace zk

@@ -960,3 +960,31 @@ void ResetExplosions() {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots ExplosionHookSlots() {
+  const auto& h = ExplosionHooks;
+  return {
+      {"woundUnit", HookSet(h.woundUnit)},
+      {"damageUnitLives", HookSet(h.damageUnitLives)},
+      {"setReactionFlag", HookSet(h.setReactionFlag)},
+      {"sendUnitAway", HookSet(h.sendUnitAway)},
+      {"stopAction", HookSet(h.stopAction)},
+      {"gameSpeed", HookSet(h.gameSpeed)},
+      {"setGameSpeed", HookSet(h.setGameSpeed)},
+      {"setInGameVideo", HookSet(h.setInGameVideo)},
+      {"raiseScriptEvent", HookSet(h.raiseScriptEvent)},
+      {"unitDestroyedStat", HookSet(h.unitDestroyedStat)},
+      {"startExplosion", HookSet(h.startExplosion)},
+      {"launchShot", HookSet(h.launchShot)},
+      {"reloadEnvironmentPictures", HookSet(h.reloadEnvironmentPictures)},
+      {"hexUnderScreenPoint", HookSet(h.hexUnderScreenPoint)},
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"playWeaponSpecialSound", HookSet(h.playWeaponSpecialSound)},
+      {"weaponSoundPlaying", HookSet(h.weaponSoundPlaying)},
+  };
+}
+
+}  // namespace zk

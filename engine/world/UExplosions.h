@@ -5,6 +5,7 @@
 // self-destruction. The wound model, sounds, script events and drawing are reached through
 // `ExplosionHooks`, which default to nothing.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -111,4 +112,9 @@ void ReadExplosionList();
 // Frees the list and forgets the game speed kept during a siberite explosion.
 void ResetExplosions();
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots ExplosionHookSlots();
 }  // namespace zk

@@ -338,3 +338,15 @@ ObstacleRecord* FindElementAround(const tclovek* v, int n) {
 void ResetGroundCover() { MapDataViewMode = 0; }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots MapDataViewHookSlots() {
+  const auto& h = MapDataViewHooks;
+  return {
+      {"extraValue", HookSet(h.extraValue)},
+  };
+}
+
+}  // namespace zk

@@ -3,6 +3,7 @@
 // for environment elements near a vehicle. Every change of cover is followed by a local
 // recomputation of the movement data and a redraw of the changed nodes.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <vector>
 
@@ -58,4 +59,9 @@ ObstacleRecord* FindElementAround(const tclovek* vehicle, int n);
 // The reset routine of this module's state (the remembered view mode).
 void ResetGroundCover();
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots MapDataViewHookSlots();
 }  // namespace zk

@@ -357,3 +357,17 @@ int UnitHexCost(const tclovek* u, int x, int y, int d) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots MapRefreshHookSlots() {
+  const auto& h = MapRefreshHooks;
+  return {
+      {"refreshFogDisplay", HookSet(h.refreshFogDisplay)},
+      {"refreshFogNode", HookSet(h.refreshFogNode)},
+      {"refreshFogNodesAroundHex", HookSet(h.refreshFogNodesAroundHex)},
+  };
+}
+
+}  // namespace zk

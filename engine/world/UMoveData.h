@@ -3,6 +3,7 @@
 // creation checks and weapons ask. Every cost function answers 0 (impassable) for a position
 // off the map and never reads outside the grid.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -106,4 +107,9 @@ void ForEachDiscHex(int x, int y, int r, F&& f) {
   for (int k = 1; k <= r; ++k) ForEachRingHex(x, y, k, f);
 }
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots MapRefreshHookSlots();
 }  // namespace zk

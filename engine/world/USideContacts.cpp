@@ -98,3 +98,15 @@ bool ScriptInBattle(int32_t a, int32_t b) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots SideContactHookSlots() {
+  const auto& h = SideContactHooks;
+  return {
+      {"raiseScriptEvent2", HookSet(h.raiseScriptEvent2)},
+  };
+}
+
+}  // namespace zk

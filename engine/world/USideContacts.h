@@ -1,6 +1,7 @@
 // Side contact and war state: when each pair of the nine sides last fought, how hard each side
 // has been attacking the other recently, and whether the pair is at war.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 namespace zk {
@@ -33,4 +34,9 @@ bool SideAtWarWithAny(int32_t a);
 int32_t ScriptContactTime(int32_t a, int32_t b, int32_t now);
 bool ScriptInBattle(int32_t a, int32_t b);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots SideContactHookSlots();
 }  // namespace zk

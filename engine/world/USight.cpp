@@ -580,3 +580,28 @@ void FogRefreshDisplay() {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots SightHookSlots() {
+  const auto& h = SightHooks;
+  return {
+      {"setHexVisibility", HookSet(h.setHexVisibility)},
+      {"refreshHexFog", HookSet(h.refreshHexFog)},
+      {"refreshGroundSpots", HookSet(h.refreshGroundSpots)},
+      {"markHexDirty", HookSet(h.markHexDirty)},
+      {"touchShapeHexes", HookSet(h.touchShapeHexes)},
+      {"addBuildingFogObject", HookSet(h.addBuildingFogObject)},
+      {"addCrateFogObject", HookSet(h.addCrateFogObject)},
+      {"fogBuildingHexes", HookSet(h.fogBuildingHexes)},
+      {"refreshFogObjects", HookSet(h.refreshFogObjects)},
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"addHint", HookSet(h.addHint)},
+      {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
+      {"buildingBlocksSight", HookSet(h.buildingBlocksSight)},
+      {"clearTemporarySeenBy", HookSet(h.clearTemporarySeenBy)},
+  };
+}
+
+}  // namespace zk

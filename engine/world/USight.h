@@ -3,6 +3,7 @@
 // notifications that follow from them. Drawing, sounds and hints are reached through
 // `SightHooks`, which default to nothing.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -96,4 +97,9 @@ void FogRefreshDisplay();
 // The length of a hex offset in distance units (86 per hex step).
 int32_t SightDistance(int32_t dx, int32_t dy);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots SightHookSlots();
 }  // namespace zk

@@ -171,3 +171,16 @@ void ResetUnitTable() {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots UnitRecordHookSlots() {
+  const auto& h = UnitRecordHooks;
+  return {
+      {"freeTasks", HookSet(h.freeTasks)},
+      {"freeOwnedExtras", HookSet(h.freeOwnedExtras)},
+  };
+}
+
+}  // namespace zk

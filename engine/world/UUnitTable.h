@@ -5,6 +5,7 @@
 // negative identifier and live in `CrateList`. Only the tail of the record's own kind may be
 // touched: `person` for kind 1, `vehicle` for kind 2, `building` for kind 3, none for a crate.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -338,4 +339,9 @@ inline pjednotka UnitById(int32_t id) {
 // flag. The reset routine of the unit table.
 void ResetUnitTable();
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots UnitRecordHookSlots();
 }  // namespace zk

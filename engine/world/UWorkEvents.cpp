@@ -43,3 +43,24 @@ void WorkClearTaskQueue(pjednotka unit) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots WorkEventHookSlots() {
+  const auto& h = WorkEventHooks;
+  return {
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
+      {"addSideStatEvent", HookSet(h.addSideStatEvent)},
+      {"raiseScriptEvent1", HookSet(h.raiseScriptEvent1)},
+      {"markUnitDataChanged", HookSet(h.markUnitDataChanged)},
+      {"markBuildingRefresh", HookSet(h.markBuildingRefresh)},
+      {"translateObjectName", HookSet(h.translateObjectName)},
+      {"clearTaskQueue", HookSet(h.clearTaskQueue)},
+      {"transferUnitToSide", HookSet(h.transferUnitToSide)},
+      {"notifyMcRepairSavedVehicle", HookSet(h.notifyMcRepairSavedVehicle)},
+  };
+}
+
+}  // namespace zk

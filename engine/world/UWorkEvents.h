@@ -5,6 +5,7 @@
 // start-up, tests with their own recorders. The presentation hooks only carry news out; the
 // behaviour services change the world and run alike on every machine.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <string>
 
@@ -47,4 +48,9 @@ void WorkBuildingRefresh();
 std::u16string WorkObjectName(const tclovek* unit);
 void WorkClearTaskQueue(pjednotka unit);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots WorkEventHookSlots();
 }  // namespace zk

@@ -84,3 +84,57 @@ void RuleApplySight(pjednotka u, bool add) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+// Every slot of the table and whether it is filled.
+THookSlots WorldRuleHookSlots() {
+  const auto& h = WorldRuleHooks;
+  return {
+      {"techUpgradedValue", HookSet(h.techUpgradedValue)},
+      {"researched", HookSet(h.researched)},
+      {"attitude", HookSet(h.attitude)},
+      {"sightGroup", HookSet(h.sightGroup)},
+      {"currentTick", HookSet(h.currentTick)},
+      {"localSide", HookSet(h.localSide)},
+      {"multiplayer", HookSet(h.multiplayer)},
+      {"multiplayerRules", HookSet(h.multiplayerRules)},
+      {"sessionReady", HookSet(h.sessionReady)},
+      {"deadUnitSwitch", HookSet(h.deadUnitSwitch)},
+      {"fogOn", HookSet(h.fogOn)},
+      {"campaignMission", HookSet(h.campaignMission)},
+      {"campaignLimit", HookSet(h.campaignLimit)},
+      {"isVehicleFreeToBoard", HookSet(h.isVehicleFreeToBoard)},
+      {"isWoundedButAble", HookSet(h.isWoundedButAble)},
+      {"isUnitUsable", HookSet(h.isUnitUsable)},
+      {"hasWorkingRemoteControl", HookSet(h.hasWorkingRemoteControl)},
+      {"isMechanicInControlTower", HookSet(h.isMechanicInControlTower)},
+      {"isTimeLapser", HookSet(h.isTimeLapser)},
+      {"isDoubleLaser", HookSet(h.isDoubleLaser)},
+      {"apemanInside", HookSet(h.apemanInside)},
+      {"detachUnitLinks", HookSet(h.detachUnitLinks)},
+      {"redirectUnitReferences", HookSet(h.redirectUnitReferences)},
+      {"leaveBuilding", HookSet(h.leaveBuilding)},
+      {"releaseLinkRecord", HookSet(h.releaseLinkRecord)},
+      {"clearDoubleLaserLinks", HookSet(h.clearDoubleLaserLinks)},
+      {"removeLapserField", HookSet(h.removeLapserField)},
+      {"moveLapserField", HookSet(h.moveLapserField)},
+      {"updateWeaponLinks", HookSet(h.updateWeaponLinks)},
+      {"removeMine", HookSet(h.removeMine)},
+      {"createArtefactCrate", HookSet(h.createArtefactCrate)},
+      {"applyUnitSight", HookSet(h.applyUnitSight)},
+      {"repaintFog", HookSet(h.repaintFog)},
+      {"removeSightSourcesAt", HookSet(h.removeSightSourcesAt)},
+      {"unitGone", HookSet(h.unitGone)},
+      {"unitPlaced", HookSet(h.unitPlaced)},
+      {"freeUnitPictures", HookSet(h.freeUnitPictures)},
+      {"stopUnitSounds", HookSet(h.stopUnitSounds)},
+      {"deadUnitLogEntry", HookSet(h.deadUnitLogEntry)},
+      {"showCommonHint", HookSet(h.showCommonHint)},
+      {"requestUnitInfoRefresh", HookSet(h.requestUnitInfoRefresh)},
+      {"activeUnit", HookSet(h.activeUnit)},
+      {"randomName", HookSet(h.randomName)},
+  };
+}
+
+}  // namespace zk

@@ -6,6 +6,7 @@
 // side, the multiplayer flag), an empty hook reads it there. The owners fill the hooks in at
 // start-up; tests fill them with their own worlds.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -96,4 +97,9 @@ bool RuleTimeLapser(const tclovek* u);
 bool RuleDoubleLaser(const tclovek* u);
 void RuleApplySight(pjednotka u, bool add);
 
+}  // namespace zk
+
+namespace zk {
+// The slots of the table for the hook listing.
+THookSlots WorldRuleHookSlots();
 }  // namespace zk

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/display/DisplaySdl.h"
+#include "platform/input/SdlKeys.h"
 
 namespace zk::display {
 
@@ -21,15 +22,6 @@ const KeyMap kKeys[] = {
     {SDLK_LSHIFT, VK_SHIFT},   {SDLK_RSHIFT, VK_SHIFT},   {SDLK_LCTRL, VK_CONTROL},  {SDLK_RCTRL, VK_CONTROL},
     {SDLK_LALT, VK_MENU},      {SDLK_RALT, VK_MENU},
 };
-
-uint32_t ToVirtualKey(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z) return uint32_t('A' + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return uint32_t('0' + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + uint32_t(k - SDLK_F1);
-  for (const auto& m : kKeys)
-    if (m.key == k) return m.vk;
-  return 0;
-}
 
 SDL_Keycode FromVirtualKey(uint32_t vk) {
   if (vk >= 'A' && vk <= 'Z') return SDLK_a + SDL_Keycode(vk - 'A');
@@ -212,8 +204,11 @@ class SdlDevice : public Device {
         }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        uint32_t vk = ToVirtualKey(e.key.keysym.sym);
-        bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        // Keys by their place on the keyboard (punctuation, keypad and Caps Lock included); the
+        // translation also keeps the Caps Lock state current.
+        const TSdlKey key = TranslateSdlKey(e.key.keysym.scancode, e.key.keysym.mod);
+        uint32_t vk = uint32_t(key.VirtualKey);
+        const bool ctrl = key.Control, alt = key.Alt;
         if (vk == VK_PAUSE && ctrl) vk = VK_CANCEL;
         if (!vk) return false;
         bool sys = alt || vk == VK_F10 || vk == VK_MENU;

@@ -185,6 +185,12 @@ TEST_F(DisplayTest, FrameRateLine) {
   now += 1000000000 / 2;
   ticks.CountFrame(false);
   EXPECT_EQ(ticks.Rate(), 0);
+  // The ticks the game screen counts are the line's ticks per second.
+  for (int i = 0; i < 36; ++i) {
+    now += 1000000000 / 35 + 1;
+    TickTimer.CountFrame(false);
+  }
+  EXPECT_NE(FpsLine(1000).find(" TPS: 0035 "), std::string::npos) << FpsLine(1000);
   DisplayClock = {};
   FrameTimer = TTickTimerSystem();
 }

@@ -2,14 +2,34 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/UMultiplayerTables.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/UUnitTable.h"
+#include "engine/world/U_Map.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zk {
 namespace {
 
-TEST(GeometryTest, HexAndNodePositions) {
+// A small map of the world as the map loader makes it, with heights and node types set.
+class MapGeometryFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateHexMap(8, 6); }
+  void TearDown() override {
+    ResetHexMap();
+    MapGeometry = {};
+  }
+  static void ForEachNode(const std::function<void(int, int, FogNodeRecord&)>& f) {
+    const HexGrid* g = CurrentMap;
+    for (int r = g->firstNodeRow; r <= g->lastNodeRow; ++r)
+      for (int c = g->nodeRowFirstCol[r]; c <= g->nodeRowLastCol[r]; ++c)
+        if (FogNodeRecord* n = NodeAt(c, r)) f(c, r, *n);
+  }
+};
+
+TEST_F(MapGeometryFixture, HexAndNodePositionsFollowTheMapHeights) {
   int x, y;
   HexToScreenFlat(0, 0, x, y);
   EXPECT_EQ(std::tie(x, y), std::make_tuple(0, 0));
@@ -18,48 +38,62 @@ TEST(GeometryTest, HexAndNodePositions) {
   HexToScreenFlat(0, 1, x, y);
   EXPECT_EQ(std::tie(x, y), std::make_tuple(-14, 18));
 
-  MapGeometry = {};
-  MapGeometry.nodeHeight = [](int c, int r) { return uint8_t((c * 3 + r) % 11); };
-  for (int hx = 0; hx < 4; ++hx)
-    for (int hy = 0; hy < 4; ++hy) {
-      int ax, ay, bx, by;
-      HexToScreen(hx, hy, ax, ay);
-      NodeToScreen(2 * hx - hy + 1, hx + hy + 1, bx, by);
-      EXPECT_EQ(std::tie(ax, ay), std::tie(bx, by));
-    }
+  ForEachNode([](int c, int r, FogNodeRecord& n) { n.height = uint8_t((c * 3 + r) % 11); });
+  int checked = 0;
+  ForEachMapHex([&](int hx, int hy) {
+    int ax, ay, bx, by;
+    HexToScreen(hx, hy, ax, ay);
+    NodeToScreen(2 * hx - hy + 1, hx + hy + 1, bx, by);
+    EXPECT_EQ(std::tie(ax, ay), std::tie(bx, by));
+    HexToScreenFlat(hx, hy, bx, by);
+    EXPECT_EQ(ay, by - NodeAt(2 * hx - hy + 1, hx + hy + 1)->height);
+    ++checked;
+  });
+  EXPECT_GT(checked, 0);
   MapGeometry.heightsOff = true;
   TRect r = HexToScreenRect(2, 3);
   EXPECT_EQ(r, (TRect{28 * 2 - 14 * 3 - 14, 18 * 3 - 12, 28 * 2 - 14 * 3 + 14, 18 * 3 + 12}));
-  MapGeometry = {};
 }
 
-TEST(GeometryTest, NodeRectAndMembership) {
-  MapGeometry = {};
-  MapGeometry.firstNodeCol = 0, MapGeometry.lastNodeCol = 10;
-  MapGeometry.firstNodeRow = 0, MapGeometry.lastNodeRow = 5;
-  MapGeometry.nodeRowColumns.assign(6, {0, 10});
-  MapGeometry.nodeRowColumns[5] = {2, 4};
-  MapGeometry.nodeType = [](int c, int) { return c == 3 ? 8 : 1; };
-  TRect r = NodeToRect(3, 2);
+TEST_F(MapGeometryFixture, NodeRectAndMembershipOnTheMap) {
+  const HexGrid* g = CurrentMap;
+  // Hex membership is the world's.
+  for (int hy = -1; hy <= 7; ++hy)
+    for (int hx = -2; hx <= 12; ++hx) EXPECT_EQ(IsHexOnMap(hx, hy), HexOnMap(hx, hy)) << hx << "," << hy;
+  EXPECT_TRUE(IsHexOnMap(g->firstCol[0], 0));
+  EXPECT_FALSE(IsHexOnMap(g->lastCol[0] + 1, 0));
+
+  const int row = g->firstNodeRow + 2, col = g->nodeRowFirstCol[row] + 1;
+  TRect r = NodeToRect(col, row);
   EXPECT_EQ(r.Right - r.Left, 60);
   EXPECT_EQ(r.Bottom - r.Top, 65);
-  EXPECT_EQ(NodeToScreenY(3, 2) - r.Top, 45);
+  EXPECT_EQ(NodeToScreenY(col, row) - r.Top, 45);
   EXPECT_THROW(
       {
         try {
-          NodeToRect(1, 5);
+          NodeToRect(g->nodeRowLastCol[row] + 1, row);
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "node2rect, bad node!");
           throw;
         }
       },
       std::runtime_error);
-  EXPECT_TRUE(IsGeometryNodeOnMap(2, 5));
-  EXPECT_FALSE(IsGeometryNodeOnMap(11, 0));
-  EXPECT_TRUE(IsMapEdgeNode(3, 3));   // type 8
-  EXPECT_TRUE(IsMapEdgeNode(0, 1));   // type 1 with (-1, 1) off the map
-  EXPECT_FALSE(IsMapEdgeNode(5, 2));  // type 1 inside
-  MapGeometry = {};
+  EXPECT_TRUE(IsGeometryNodeOnMap(col, row));
+  EXPECT_FALSE(IsGeometryNodeOnMap(g->lastNodeCol + 1, row));
+
+  // Edge nodes by their type.
+  ForEachNode([](int, int, FogNodeRecord& n) { n.type = 4; });
+  NodeAt(col, row)->type = 8;
+  EXPECT_TRUE(IsMapEdgeNode(col, row));
+  NodeAt(col, row)->type = 4;
+  EXPECT_FALSE(IsMapEdgeNode(col, row));
+  const int first = g->nodeRowFirstCol[row];
+  NodeAt(first, row)->type = 1;  // (first - 1, row) is off the map
+  EXPECT_TRUE(IsMapEdgeNode(first, row));
+
+  ResetHexMap();
+  EXPECT_FALSE(IsHexOnMap(0, 0));
+  EXPECT_THROW(NodeToRect(col, row), std::runtime_error);
 }
 
 TEST(GeometryTest, RectangleArithmetic) {

@@ -23,7 +23,10 @@
 #define ZK_LSAN_ON()
 #endif
 
+#include <SDL.h>
+
 #include "engine/graphics/Screenshots.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/display/DisplaySdl.h"
 #include "tests/graphics/GfxTestUtil.h"
 
@@ -124,6 +127,54 @@ TEST_F(SdlDisplayTest, WindowPresentsTheHeadlessFrame) {
   ShutdownDisplay(true);
   SetDisplayDevice(nullptr);
   unsetenv("DISPLAY");
+  ZK_LSAN_ON();
+}
+
+// Keys reach the window procedure by their place on the keyboard: punctuation, the keypad and
+// Caps Lock too.
+TEST_F(SdlDisplayTest, KeysArriveAsTheScanCodeTranslatorSaysThem) {
+  ZK_LSAN_OFF();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SetDisplayDevice(display::CreateSdlDevice());
+  DisplaySettings.screenWidth = 64;
+  DisplaySettings.screenHeight = 48;
+  DisplaySettings.vsync = false;
+  if (!CreateMainWindowAndDisplay(nullptr, nullptr)) {
+    SetDisplayDevice(nullptr);
+    ZK_LSAN_ON();
+    GTEST_SKIP() << "no offscreen SDL video here";
+  }
+  display::Message m;
+  while (DisplayDevice()->PollMessage(m)) {
+  }
+  struct Case {
+    SDL_Scancode scancode;
+    uint16_t mod;
+    uint32_t vk;
+  };
+  const Case cases[] = {{SDL_SCANCODE_SEMICOLON, 0, VK_OEM_1},
+                        {SDL_SCANCODE_KP_5, 0, VK_NUMPAD0 + 5},
+                        {SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, VK_CAPITAL},
+                        {SDL_SCANCODE_A, KMOD_CAPS, 'A'}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = c.scancode;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(c.scancode);
+    e.key.keysym.mod = c.mod;
+    SDL_PushEvent(&e);
+    bool seen = false;
+    while (DisplayDevice()->PollMessage(m))
+      if (m.msg == display::WM_KEYDOWN) {
+        EXPECT_EQ(m.wParam, c.vk) << c.scancode;
+        seen = true;
+      }
+    EXPECT_TRUE(seen) << c.scancode;
+  }
+  EXPECT_TRUE(KeyboardState().CapsLockOn);
+  ShutdownDisplay(true);
+  SetDisplayDevice(nullptr);
+  unsetenv("SDL_VIDEODRIVER");
   ZK_LSAN_ON();
 }
 

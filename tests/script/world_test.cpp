@@ -5,6 +5,7 @@
 #include "engine/foundation/UMultiplayerTables.h"
 #include "engine/foundation/URandom.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldEvents.h"
@@ -252,8 +253,17 @@ TEST_F(WorldScriptTest, ExplosionEventsAndTheWoundModelsSwitches) {
   EXPECT_FALSE(DamageHooks.autoEnemy());
   EXPECT_FALSE(DamageHooks.stopAction());
   EXPECT_FALSE(ExplosionHooks.stopAction());
+  EXPECT_TRUE(ScriptDriverState().scriptStarted);
+  // The explosions read and write the script's game speed and in-game sequence flag.
+  EXPECT_EQ(ExplosionHooks.gameSpeed(), 4);
+  ExplosionHooks.setGameSpeed(2);
+  EXPECT_EQ(ValueAsInteger(ReadGameVariable(65)), 2);
+  ExplosionHooks.setInGameVideo(true);
+  EXPECT_EQ(ValueAsInteger(ReadGameVariable(52)), 1);
   FreeScriptState(fx_.rt());
+  EXPECT_FALSE(ScriptDriverState().scriptStarted);
   EXPECT_EQ(ExplosionHooks.raiseScriptEvent, nullptr);
+  EXPECT_EQ(ExplosionHooks.gameSpeed, nullptr);
   EXPECT_EQ(DamageHooks.godMode, nullptr);
 }
 

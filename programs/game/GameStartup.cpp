@@ -1,0 +1,372 @@
+#include "programs/game/GameStartup.h"
+
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PLang.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakWriter.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/ULog.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/Layers.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/session/UGameSession.h"
+#include "engine/script/SScriptDriver.h"
+#include "engine/script/SScriptThreads.h"
+#include "engine/script/SScriptVM.h"
+#include "engine/script/SWorldVariables.h"
+#include "engine/ui/UDXControls.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UDamage.h"
+#include "engine/world/UExplosions.h"
+#include "engine/world/UGroundCover.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/USideContacts.h"
+#include "engine/world/USight.h"
+#include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/world/UWorkEvents.h"
+#include "engine/world/UWorldHooks.h"
+#include "engine/world/UWorldWiring.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/fs/FileSystem.h"
+#include "programs/game/GameWorldTables.h"
+
+#include <stdexcept>
+
+namespace zk {
+namespace {
+
+TDisplayDeviceFactory g_makeDevice;
+
+// The main window on the display device, the desktop of the control library and its message
+// loop, and the shut-down of both.
+void InstallRunProgramJoins() {
+  auto& hooks = RunProgramHooks();
+  hooks.createDisplay = [] {
+    DisplaySettings.windowed = WindowedMode;
+    DisplaySettings.screenWidth = CurrentDisplayWidth;
+    DisplaySettings.screenHeight = CurrentDisplayHeight;
+    DisplaySettings.developer = DeveloperMode;
+    DisplaySettings.vsync = !VSyncOff;
+    DisplaySettings.gameDepth = ColourDepth;
+    DisplaySettings.disableFpsCounter = FpsCounterDisabled;
+    DisplaySettings.programFolder = fs::GameFolder();
+    SurfaceSettings.disableVidMem = VidMemDisabled;
+    SetDisplayDevice(g_makeDevice());
+    if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+  };
+  hooks.createScreens = [] { CreateDesktop(); };
+  hooks.loadGameData = InitGameSessionData;
+  hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
+  hooks.shutdownDisplay = [](bool clean) {
+    DestroyDesktop();
+    ShutdownDisplay(clean);
+    // The end of the graphics modules: the layers still alive go to the memory log.
+    DumpLayerLogs();
+  };
+}
+
+void InstallDisplayJoins() {
+  DisplayHooks.setQuitFlag = RequestQuit;
+  DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
+}
+
+void InstallToolkitJoins() {
+  ToolkitHooks.startAutoShutdown = [] { StartAutoShutdown(); };
+  // A quit request from outside (SIGINT, SIGTERM) goes the way of the quit command.
+  ToolkitHooks.beforeTurn = [] {
+    static bool asked = false;
+    if (QuitRequested() && !asked) {
+      asked = true;
+      QuitGame();
+    }
+  };
+  ToolkitHooks.isMultiplayer = [] { return IsMultiplayer; };
+  ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
+  ToolkitHooks.timedemo = [] { return TimeDemo; };
+}
+
+// The graphics core reads the archive set and writes the log channels.
+void InstallGraphicsFileJoins() {
+  GraphicsHooks.loadFile = [](const std::string& name) -> std::optional<TFileBytes> {
+    TFileBytes bytes;
+    if (!GameReadFile(name, bytes)) return std::nullopt;
+    return bytes;
+  };
+  GraphicsHooks.listFiles = [](const std::string& folder, const std::string& mask) {
+    std::vector<std::string> names;
+    const auto list = GameListFiles(folder, mask, "", nullptr, nullptr);
+    for (int i = 0; list && i < list->Count(); ++i) names.push_back(list->Name(i));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  GraphicsHooks.log = [](int channel, const std::string& text) { LogWrite(channel, text); };
+  GraphicsHooks.fatalExit = [](const std::string& text) { FatalAppExit(text); };
+}
+
+// Step 13 of the data start-up: fonts, and of the look definitions what exists, the gamma settings.
+void InstallGlobalInitJoins() {
+  auto& hooks = GlobalInitHooks();
+  hooks.loadFonts = [] {
+    FontSettings.languageFolder = LanguageSwitch;
+    FontSettings.eastAsian = JapaneseFlag;
+    LoadFonts();
+  };
+  hooks.loadLooks = [](const std::vector<std::string>& params) {
+    InterfaceLook = 1;
+    ReadScreenModes(ProfileKey.get(), params);
+    GammaSettings.gamma = ProfileKey->ReadInt("Software gamma", 100);
+    GammaSettings.type = ProfileKey->ReadInt("Software gamma type", 0);
+    ResetSoftwareGamma();
+    DisplaySettings.gamma = ProfileKey->ReadInt("Gamma", 0);
+    DisplaySettings.brightness = ProfileKey->ReadInt("Brightness", 0);
+  };
+}
+
+void InstallErrorLogJoins() {
+  ErrorLogGameInfoHook = [] {
+    TErrorLogGameInfo info;
+    info.multiplayer = IsMultiplayer;
+    info.missionCampaign = CurrentMissionCampaign;
+    info.officialMod = OfficialMod;
+    info.interfSide = InterfSide;
+    // The mission state the script's game variables hold (the title lines belong to the in-game
+    // interface).
+    auto number = [](int32_t n) { return std::to_string(ValueAsInteger(ReadGameVariable(n))); };
+    auto flag = [](int32_t n) { return std::string(ValueAsInteger(ReadGameVariable(n)) != 0 ? "True" : "False"); };
+    info.missionState = {{"game_difficulty", number(67)},         {"ingame_video", flag(52)},
+                         {"stop_talking", flag(56)},              {"stop_action", flag(55)},
+                         {"end_of_mission", number(63)},          {"end_the_mission_allowed", flag(57)},
+                         {"dialogue_skipped", flag(59)}};
+    info.godMode = ValueAsInteger(ReadGameVariable(75)) != 0;
+    return info;
+  };
+}
+
+// The archive builders of the game ask through message boxes and leave out the interface folders
+// that the game does not ship.
+void InstallArchiveWriterJoins() {
+  auto& defaults = GlobalPakBuildDefaults();
+  defaults.OnProblem = [](const std::string& message) {
+    switch (ShowMessageBox("Problem", message, DialogButtons::AbortRetryIgnore, DialogIcon::Warning)) {
+      case DialogAnswer::Retry: return PakProblemAnswer::Retry;
+      case DialogAnswer::Ignore: return PakProblemAnswer::Ignore;
+      default: return PakProblemAnswer::Abort;
+    }
+  };
+  defaults.OnWarning = [](const std::string& message) { ShowWarning(true, message); };
+  defaults.SkipFolders = {fs::GameFolder() + "Interface\\Arab", fs::GameFolder() + "Interface\\Loading"};
+}
+
+// The world's rule questions answered by unit behaviour and the global game state.
+void InstallWorldRuleJoins() {
+  InstallWorldModelHooks();
+  InstallTaskQueueHooks();
+  auto& h = WorldRuleHooks;
+  h.techUpgradedValue = GetTechUpgradedValue;
+  h.researched = [](int32_t side, int32_t tech) {
+    return side >= 0 && side < MaxSides && tech >= 1 && tech <= TechCount && TechStates[tech][side].researched != 0;
+  };
+  h.attitude = [](int32_t a, int32_t b) -> int32_t {
+    return a >= 0 && a < MaxSides && b >= 0 && b < MaxSides ? SideAttitudes[a][b] : 0;
+  };
+  h.localSide = [] { return int32_t(LocalPlayerSide); };
+  h.multiplayer = [] { return IsMultiplayer; };
+  // The multiplayer rules follow the multiplayer flag.
+  h.multiplayerRules = [] { return RuleMultiplayer(); };
+  h.isVehicleFreeToBoard = IsVehicleFreeToBoard;
+  h.isWoundedButAble = IsWoundedButAble;
+  h.isUnitUsable = IsUnitUsable;
+  h.hasWorkingRemoteControl = HasWorkingRemoteControl;
+  h.isMechanicInControlTower = IsMechanicInControlTower;
+  h.isTimeLapser = IsTimeLapser;
+  h.isDoubleLaser = IsDoubleLaser;
+  h.apemanInside = [](const tclovek* b) { return FindBestApemanInside(b) != nullptr; };
+  h.leaveBuilding = TakeUnitOutOfContainer;
+  // Derived values that change ask the info panel to show them again.
+  h.requestUnitInfoRefresh = [](pjednotka u) { RequestUnitInfoRefresh(u, false); };
+  RecomputeUnitStatsHook = RecomputeUnitAndHostStats;
+  InstallWorldTableJoins();
+  DamageHooks.shouldRunAway = ShouldRunAway;
+  WorkEventHooks.clearTaskQueue = ClearTaskQueue;
+}
+
+// Unit behaviour's questions answered from the world's own tables.
+void InstallWorldQueryJoins() {
+  auto& h = WorldQueryHooks;
+  h.attitude = [](int32_t a, int32_t b) { return int32_t(SideAttitudes[a][b]); };
+  h.researched = [](int32_t side, int32_t tech) { return TechStates[tech][side].researched != 0; };
+  h.localSide = [] { return int32_t(LocalPlayerSide); };
+  h.multiplayer = [] { return IsMultiplayer; };
+  h.nonCampaignMission = [] { return CurrentMissionCampaign == 0; };
+  h.sightGroup = [](int32_t side) { return RuleSightGroup(side); };
+  h.sideCounter = WorldTableSideCounter;
+  h.baseHasPower = [](int32_t base) { return !BaseLacksPower(base); };
+  h.baseStore = [](int32_t base, int32_t material) -> int32_t {
+    const MaterialPool* pool = BasePool(base);
+    if (!pool) return 0;
+    return material == 1 ? pool->cans : material == 2 ? pool->oil : pool->siberite;
+  };
+  h.specialHexCount = WorldTableSpecialHexCount;
+  h.specialHexAt = [](int32_t index, TSpecialHexView& entry) {
+    return WorldTableSpecialHex(index, entry.x, entry.y, entry.state, entry.known);
+  };
+}
+
+// A slot that stays empty until the subsystem named fills it.
+struct TPendingSlots {
+  const char* owner;
+  std::vector<const char*> slots;
+};
+
+THookTableListing Table(const char* name, THookSlots slots, const std::vector<TPendingSlots>& pending = {}) {
+  THookTableListing t{name, std::move(slots), {}};
+  for (const auto& p : pending)
+    for (const char* slot : p.slots) t.pending.emplace_back(slot, p.owner);
+  return t;
+}
+
+// The few hooks that are single variables rather than tables.
+THookSlots SingleHookSlots() {
+  return {
+      {"ErrorLogGameInfoHook", HookSet(ErrorLogGameInfoHook)},
+      {"CampaignQuery", HookSet(CampaignQuery)},
+      {"MessageHandler", HookSet(MessageHandler)},
+      {"IsUnitWatchedHook", HookSet(IsUnitWatchedHook)},
+      {"RecomputeUnitStatsHook", HookSet(RecomputeUnitStatsHook)},
+  };
+}
+
+}  // namespace
+
+void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
+  g_makeDevice = std::move(makeDevice);
+  InstallArchiveHooks();
+  InstallRunProgramJoins();
+  InstallDisplayJoins();
+  InstallToolkitJoins();
+  InstallGraphicsFileJoins();
+  InstallGlobalInitJoins();
+  InstallErrorLogJoins();
+  InstallArchiveWriterJoins();
+  InstallWorldRuleJoins();
+  InstallWorldQueryJoins();
+}
+
+const std::string* THookTableListing::PendingOwner(const std::string& slot) const {
+  for (const auto& [name, owner] : pending)
+    if (name == slot) return &owner;
+  return nullptr;
+}
+
+// Every hook table of the tree. A new table adds one line here: its slot listing and, for the
+// slots that stay empty, the subsystem that will fill them.
+std::vector<THookTableListing> GameHookTables() {
+  const char* session = "game session";
+  const char* gameui = "in-game interface";
+  const char* render = "map and world rendering";
+  const char* media = "sound, music and video";
+  const char* multi = "multiplayer";
+  const char* script = "mission script (while a script runs)";
+  const char* desktop = "front-end screens";
+  const char* commanders = "group AI commanders";
+  return {
+      Table("TRunProgramHooks", RunProgramHookSlots()),
+      Table("TGlobalInitHooks", GlobalInitHookSlots(),
+            {{gameui, {"loadQuestionChoices"}}, {media, {"loadSoundArchives"}}}),
+      Table("DataFileHooks", DataFileHookSlots()),
+      Table("PakWaveHooks", PakWaveHookSlots()),
+      Table("PakBuildDefaults", PakBuildDefaultSlots()),
+      Table("single hooks", SingleHookSlots(), {{gameui, {"MessageHandler", "IsUnitWatchedHook"}}}),
+      Table("TWorldRuleHooks", WorldRuleHookSlots(),
+            {{session,
+              {"sightGroup", "currentTick", "sessionReady", "deadUnitSwitch", "fogOn", "campaignMission",
+               "campaignLimit", "createArtefactCrate"}},
+             {"unit behaviour: unit links",
+              {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord", "clearDoubleLaserLinks",
+               "removeLapserField", "moveLapserField", "updateWeaponLinks"}},
+             {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
+             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
+             {media, {"stopUnitSounds"}}}),
+      Table("TDamageHooks", DamageHookSlots(),
+            {{script, {"godMode", "stopAction", "autoEnemy", "raiseScriptEvent"}},
+             {"unit behaviour: unit step", {"redirectReferences", "dropCargo", "fallOver", "sendUnitAway"}},
+             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
+             {media, {"playExclamation", "playSpecialSound"}}}),
+      Table("TExplosionHooks", ExplosionHookSlots(),
+            {{script, {"stopAction", "raiseScriptEvent", "gameSpeed", "setGameSpeed", "setInGameVideo"}},
+             {"unit behaviour: unit step", {"sendUnitAway"}},
+             {session, {"unitDestroyedStat"}},
+             {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
+                       "hexUnderScreenPoint"}},
+             {media, {"playExclamation", "playWeaponSpecialSound", "weaponSoundPlaying"}}}),
+      Table("TSightHooks", SightHookSlots(),
+            {{render,
+              {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
+               "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
+               "clearTemporarySeenBy"}},
+             {gameui, {"addHint", "addDialogLogEntry"}},
+             {media, {"playExclamation"}},
+             {"building rules: the building rows carry no sight flag yet", {"buildingBlocksSight"}}}),
+      Table("TWorkEventHooks", WorkEventHookSlots(),
+            {{script, {"raiseScriptEvent1"}},
+             {media, {"playExclamation"}},
+             {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
+             {session, {"addSideStatEvent"}},
+             {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
+      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}, {render, {"loadPictures"}}}),
+      Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
+      Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
+      Table("TMapRefreshHooks", MapRefreshHookSlots(),
+            {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
+      Table("TUnitRecordHooks", UnitRecordHookSlots(), {{"unit behaviour: unit links", {"freeOwnedExtras"}}}),
+      Table("TWorldQueryHooks", WorldQueryHookSlots(),
+            {{session, {"currentTick", "materialReserve"}},
+             {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
+             {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
+             {render, {"fogImageCount", "fogImageAt"}}}),
+      Table("TGameVariableHooks", GameVariableHookSlots(),
+            {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
+      Table("TScriptDriverHooks", ScriptDriverHookSlots(),
+            {{commanders, {"onStart", "onFree"}}}),
+      Table("TScriptHooks", ScriptMachineHookSlots()),
+      Table("TSchedulerHooks", SchedulerHookSlots(),
+            {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
+             {gameui, {"updateMessages"}}}),
+      Table("TDisplayHooks", DisplayHookSlots(),
+            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
+             {"front-end screens: mouse thread",
+              {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
+               "moveSoftCursor", "cursorHidden"}},
+             {media, {"updateMusic", "stopAllSounds"}},
+             {multi, {"multiplayerTick", "multiplayerStatus"}}}),
+      Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TToolkitHooks", ToolkitHookSlots(),
+            {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+             {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),
+  };
+}
+
+std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables) {
+  std::vector<std::string> out;
+  for (const auto& t : tables)
+    for (const auto& s : t.slots)
+      if (!s.set && !t.PendingOwner(s.name)) out.push_back(t.table + "." + s.name);
+  return out;
+}
+
+}  // namespace zk

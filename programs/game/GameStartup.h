@@ -1,0 +1,33 @@
+// The game's start-up joins: every hook table of the tree is filled here, by one installer each,
+// before the module start-up runs; and the listing of every hook table slot with the owners of the
+// slots that stay empty because their subsystem is not built yet.
+#pragma once
+#include "engine/foundation/UHookSlots.h"
+#include "platform/display/Display.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+using TDisplayDeviceFactory = std::function<std::unique_ptr<display::Device>()>;
+
+// Fills every hook table. `makeDevice` gives the display device the main window is made on
+// (the SDL window in the game, the headless device in tools and tests).
+void InstallGameHooks(TDisplayDeviceFactory makeDevice);
+
+// One hook table as the listing shows it. `pending` names, for a slot that may stay empty, the
+// subsystem that will fill it once it is built.
+struct THookTableListing {
+  std::string table;
+  THookSlots slots;
+  std::vector<std::pair<std::string, std::string>> pending;  // slot, owner
+  const std::string* PendingOwner(const std::string& slot) const;
+};
+std::vector<THookTableListing> GameHookTables();
+// The slots that are empty although no unbuilt subsystem owns them ("table.slot").
+std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
+
+}  // namespace zk
