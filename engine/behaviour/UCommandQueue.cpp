@@ -11,6 +11,10 @@ namespace zk {
 
 TCommandQueueHooks CommandQueueHooks;
 
+THookSlots CommandQueueHookSlots() {
+  return {{"sendOrder", HookSet(CommandQueueHooks.sendOrder)}, {"takeOrder", HookSet(CommandQueueHooks.takeOrder)}};
+}
+
 namespace {
 
 TQueuedOrder* QueueHead = nullptr;

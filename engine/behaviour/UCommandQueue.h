@@ -5,6 +5,8 @@
 // executes it. Each order keeps its sender, so that the decoder can refuse an order for units that
 // the sender does not command.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ struct TCommandQueueHooks {
   bool (*takeOrder)(std::string& text, size_t maxLength, int32_t& sender) = nullptr;
 };
 extern TCommandQueueHooks CommandQueueHooks;
+THookSlots CommandQueueHookSlots();
 
 // Queues (single player) or sends (multiplayer) one order.
 void SendCommandString(const TCommandString& text, int32_t sender);

@@ -28,6 +28,36 @@ TUnitLoopHooks UnitLoopHooks;
 
 void ResetUnitLoopHooks() { UnitLoopHooks = TUnitLoopHooks{}; }
 
+THookSlots UnitLoopHookSlots() {
+  const auto& h = UnitLoopHooks;
+  return {
+      {"takeStatSnapshot", HookSet(h.takeStatSnapshot)},
+      {"selectionLeader", HookSet(h.selectionLeader)},
+      {"leaderCandidate", HookSet(h.leaderCandidate)},
+      {"setSelectionLeader", HookSet(h.setSelectionLeader)},
+      {"pickSelectionLeader", HookSet(h.pickSelectionLeader)},
+      {"setUnitSelected", HookSet(h.setUnitSelected)},
+      {"selectionInfoChanged", HookSet(h.selectionInfoChanged)},
+      {"addHint", HookSet(h.addHint)},
+      {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
+      {"commonHintShown", HookSet(h.commonHintShown)},
+      {"showCommonHint", HookSet(h.showCommonHint)},
+      {"playDetectionSound", HookSet(h.playDetectionSound)},
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"playApemanYell", HookSet(h.playApemanYell)},
+      {"startMaterializationEffect", HookSet(h.startMaterializationEffect)},
+      {"fogCrateHex", HookSet(h.fogCrateHex)},
+      {"showFactoryChoices", HookSet(h.showFactoryChoices)},
+      {"commandPanelChanged", HookSet(h.commandPanelChanged)},
+      {"moveUnitFaceSet", HookSet(h.moveUnitFaceSet)},
+      {"addSideStatEvent", HookSet(h.addSideStatEvent)},
+      {"notifyMcRepairCapture", HookSet(h.notifyMcRepairCapture)},
+      {"raiseScriptEvent", HookSet(h.raiseScriptEvent)},
+      {"stopAction", HookSet(h.stopAction)},
+      {"holdFreeMode", HookSet(h.holdFreeMode)},
+  };
+}
+
 namespace {
 
 // Building kinds and technologies the loop reads.

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/foundation/UHookSlots.h"
 #include "engine/world/UUnitTable.h"
 
 namespace zk {
@@ -74,6 +75,7 @@ struct TUnitLoopHooks {
 };
 extern TUnitLoopHooks UnitLoopHooks;
 void ResetUnitLoopHooks();
+THookSlots UnitLoopHookSlots();
 
 void RunUnitsTick();
 // A new or loaded session: budget 0, the rotation from unit 1.

@@ -1,6 +1,8 @@
 #include "programs/game/GameStartup.h"
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -339,6 +341,16 @@ std::vector<THookTableListing> GameHookTables() {
              {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
+      Table("TUnitLoopHooks", UnitLoopHookSlots(),
+            {{gameui,
+              {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
+               "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
+               "commandPanelChanged", "moveUnitFaceSet", "addSideStatEvent", "commonHintShown", "showCommonHint"}},
+             {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
+             {render, {"startMaterializationEffect", "fogCrateHex"}},
+             {commanders, {"notifyMcRepairCapture"}},
+             {script, {"raiseScriptEvent", "stopAction", "holdFreeMode"}}}),
+      Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
