@@ -103,6 +103,24 @@ TEST_F(JobSearch, AWoundedPersonShotByAnEnemyFlees) {
   EXPECT_GT(TheSearchContext.goalX, 15);  // away from the enemy in the west
 }
 
+TEST_F(JobSearch, AnIdleArmedVehicleInRangeOfASeenEnemyAttacksFromWhereItStands) {
+  pjednotka v = Vehicle(15, 15);
+  v->range = 4;
+  v->vehicle.weapon = 2;
+  v->vehicle.turretKind = 3;
+  pjednotka enemy = Person(18, 15, 1, 2);
+  Order(v, '~', 0, 0);
+  EXPECT_EQ(PrepareUnitSearch(v, 2000), -1);  // not seen
+  enemy->seenBy[1] = 1;
+  EXPECT_EQ(PrepareUnitSearch(v, 2000), 0);
+  EXPECT_EQ(JobChoice.code, 'A');
+  EXPECT_EQ(JobChoice.target, enemy);
+  v->vehicle.weapon = 13;  // a crane does not fight
+  Order(v, '~', 0, 0);
+  JobChoice = TJobChoice{};
+  EXPECT_EQ(PrepareUnitSearch(v, 2000), -1);
+}
+
 TEST_F(JobSearch, JobPenaltiesByClassType) {
   EXPECT_EQ(JobPenalty(1, 'A'), 0);
   EXPECT_EQ(JobPenalty(1, 'h'), 30);

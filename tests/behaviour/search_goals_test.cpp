@@ -2,6 +2,7 @@
 // family of set-ups.
 #include "engine/behaviour/UPeopleGoals.h"
 #include "engine/behaviour/UVehicleGoals.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UCreation.h"
 #include "tests/behaviour/path_fixture.h"
 
@@ -169,6 +170,62 @@ TEST_F(SearchGoals, VehicleMarkersNearTheGridEdgeWriteNothingOffIt) {
     t->param1 = 4;
     SetUpVehicleSearch(TheSearchContext, v);
     EXPECT_GE(SearchPathForTask(v, 32000), -1) << code;
+  }
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+TEST_F(SearchGoals, AFixedGunFiresOnlyFacingItsTargetAndATurretFromAnyHeading) {
+  pjednotka v = Vehicle(8, 20);
+  v->range = 2;
+  pjednotka enemy = Person(18, 14, 1, 2);
+  Order(v, 'A', 0, 0, enemy);
+  v->vehicle.turretKind = 1;
+  SetUpVehicleSearch(TheSearchContext, v);
+  // Two cells west of the target, facing east (direction 1); at the edge of the range against a
+  // unit: the mark + 5.
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, 1), 5);
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, kHeadingFree), 5);
+  EXPECT_EQ(StateMark(TheSearchContext, 17, 14, 1), 0);
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, 4), kNoGoalMark);
+  v->vehicle.turretKind = 3;
+  SetUpVehicleSearch(TheSearchContext, v);
+  for (int h = 0; h < kSearchHeadings; ++h) EXPECT_EQ(StateMark(TheSearchContext, 16, 14, h), 5) << h;
+  EXPECT_EQ(StateMark(TheSearchContext, 15, 14, 0), kNoGoalMark);  // three cells: out of range
+}
+
+TEST_F(SearchGoals, ATwoModeVehicleOrderedOntoAnAreaMarksEveryHeading) {
+  TAreaBitmap* bits = new TAreaBitmap;
+  bits->x0 = 14;
+  bits->y0 = 14;
+  bits->width = 2;
+  bits->height = 1;
+  bits->cells = {1, 1};
+  const int n = AddArea("target", 0, 0, false, ' ', bits);
+  pjednotka v = Vehicle(10, 20, 0, 3, 5);
+  Order(v, 'M', 0, 0)->param2 = n;
+  SetUpTwoModeSearch(TheSearchContext, v);
+  for (int h = 0; h < kSearchHeadings; ++h) {
+    EXPECT_EQ(StateMark(TheSearchContext, 14, 14, h), 0);
+    EXPECT_EQ(StateMark(TheSearchContext, 15, 14, h), 0);
+  }
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, 0), kNoGoalMark);
+  FreeAllAreas();
+}
+
+TEST_F(SearchGoals, AVehicleTouchingABareHexStandsOnItOrFacesItFromANeighbour) {
+  pjednotka v = Vehicle(8, 20);
+  v->range = 1;
+  Order(v, 'A', 18, 14);
+  SetUpVehicleSearch(TheSearchContext, v);
+  for (int h = 0; h < kSearchHeadings; ++h) EXPECT_EQ(StateMark(TheSearchContext, 18, 14, h), 0);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(StateMark(TheSearchContext, 18 + HexDX[i], 14 + HexDY[i], i), 0);
+    EXPECT_EQ(StateMark(TheSearchContext, 18 + HexDX[i], 14 + HexDY[i], (i + 3) % 6), kNoGoalMark);
   }
 }
 
