@@ -183,8 +183,11 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
   c.clearing = false;
   c.jobTaken = false;
   c.movesThreshold = kMovesHeadingFree;
-  // The flag of the last task search would otherwise be read for this unit.
+  // The flag of the last task search would otherwise be read for this unit, and the job of the
+  // last idle unit handed to this one.
   c.groupMove = IsInMoveCommander(unit);
+  JobChoice.code = ' ';
+  JobChoice.target = nullptr;
   JobDistance = budget / 25;
   AttackDistance = unit->range + budget / 25;
   if (unit->range > 1 && !IsHexOutsideMap(unit->x, unit->y))

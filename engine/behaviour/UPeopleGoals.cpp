@@ -384,8 +384,6 @@ void MarkFleeGoal(SearchContext& c, const tclovek* unit, const tclovek* target, 
 
 namespace {
 
-bool IsPeopleJobCode(TTaskCode code) { return code == '/' || code == '^' || code == '~'; }
-
 // The goals of a task that names a hex, an area or a unit to go to.
 void MarkGoToGoals(SearchContext& c, pjednotka unit, const TTaskNode& t) {
   if (t.param2 > 0) MarkAreaGoal(c, t.param2);

@@ -114,8 +114,9 @@ std::vector<HexOffset> ShapeRing(const HexList& shape, int32_t k) {
       for (int32_t d = 0; d < 6; ++d) {
         const int32_t x = o.x + HexDX[d], y = o.y + HexDY[d];
         if (known(x, y)) continue;
-        seen.push_back({x, y});
-        next.push_back({x, y});
+        const HexOffset cell{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        seen.push_back(cell);
+        next.push_back(cell);
       }
     layer = std::move(next);
   }
@@ -484,7 +485,8 @@ void MarkBuildGoals(SearchContext& c, pjednotka builder) {
   const bool ok = CanCreateBuilding(rec, true, code, false);
   if ((ok || rec.siteUsable) && rec.shape) {
     HexList absolute;
-    for (const HexOffset& o : rec.shape->pairs) absolute.pairs.push_back({rec.x + o.x, rec.y + o.y});
+    for (const HexOffset& o : rec.shape->pairs)
+      absolute.pairs.push_back({static_cast<int16_t>(rec.x + o.x), static_cast<int16_t>(rec.y + o.y)});
     absolute.count = static_cast<int32_t>(absolute.pairs.size());
     priprav_cil_zacouvej_k_shape(c, builder, absolute, 0);
   }
