@@ -231,3 +231,42 @@ TEST_F(SearchGoals, AVehicleTouchingABareHexStandsOnItOrFacesItFromANeighbour) {
 
 }  // namespace
 }  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+TEST_F(SearchGoals, AVehicleGoingToAUnitEndsTwoCellsFromItsBodyInAnyHeading) {
+  pjednotka v = Vehicle(8, 22);
+  pjednotka other = Vehicle(18, 14);  // a cell and its six neighbours
+  Order(v, 'M', 0, 0, other);
+  SetUpVehicleSearch(TheSearchContext, v);
+  ForEachMapRingHex(18, 14, 1, [&](int x, int y) { EXPECT_EQ(StateMark(TheSearchContext, x, y, 0), kNoGoalMark); });
+  ForEachMapRingHex(18, 14, 2, [&](int x, int y) { EXPECT_EQ(StateMark(TheSearchContext, x, y, 0), kNoGoalMark); });
+  ForEachMapRingHex(18, 14, 3, [&](int x, int y) {
+    for (int h = 0; h < kSearchHeadings; ++h) EXPECT_EQ(StateMark(TheSearchContext, x, y, h), 0);
+  });
+  EXPECT_EQ(StateMark(TheSearchContext, 18, 14, 0), kNoGoalMark);
+}
+
+TEST_F(SearchGoals, ACraneStandsTwoCellsBesideABuilding) {
+  pjednotka crane = Vehicle(8, 22);
+  pjednotka shed = PlaceNew(kKindBuilding, 18, 14, 1, 0);
+  HexList shape;
+  shape.pairs = {{0, 0}, {1, 0}};
+  shape.count = 2;
+  shed->footprint = new HexList(shape);
+  HexAt(18, 14).unit = HexAt(19, 14).unit = shed;
+  Order(crane, 'h', 0, 0, shed);
+  SetUpVehicleSearch(TheSearchContext, crane);
+  // Two cells west of the building in the heading of that step (west), two cells north of its
+  // east half heading north.
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, 4), 0);
+  EXPECT_EQ(StateMark(TheSearchContext, 19, 12, 0), 0);
+  EXPECT_EQ(StateMark(TheSearchContext, 16, 14, 1), kNoGoalMark);
+  EXPECT_EQ(StateMark(TheSearchContext, 17, 14, 4), kNoGoalMark);
+  EXPECT_TRUE(TheSearchContext.hasGoal);
+  HexAt(18, 14).unit = HexAt(19, 14).unit = nullptr;
+}
+
+}  // namespace
+}  // namespace zk::pathtest
