@@ -1,6 +1,7 @@
 #include "engine/behaviour/UPeopleGoals.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UJobSearch.h"
@@ -220,22 +221,8 @@ struct TFireHorizon {
 
 }  // namespace
 
-void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
-                         int32_t mark) {
-  if (unit->range == 1) {
-    MarkTouchGoals(c, target, x, y, mark);
-    return;
-  }
-  if (target && target->kind != kKindBuilding &&
-      (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
-      target->seenBy[SightGroupOf(unit->side)] == 0) {
-    MarkUnitAdjacentGoals(c, target, 0);
-    return;
-  }
-  if (target) {
-    x = target->x;
-    y = target->y;
-  }
+void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
+                         const std::function<void(int32_t, int32_t, int32_t)>& write) {
   if (IsHexOutsideMap(x, y)) return;
   const HexRecord& th = HexAt(x, y);
   const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
@@ -252,6 +239,7 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
       for (int32_t q = 1; q <= n; ++q, cx += HexDX[p], cy += HexDY[p]) {
         if (IsHexOutsideMap(cx, cy)) continue;
         const HexRecord& h = HexAt(cx, cy);
+        // Beyond the table's 100 cells the length is computed.
         const int32_t dist = SightDistance(cx - x, cy - y);
         if (dist < 86 * unit->minRange) allOutsideMin = false;
         if (lineOfFire) {
@@ -275,11 +263,30 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
         const int32_t rise = h.height > th.height ? h.height - th.height : 0;
         const int32_t slack = 86 * unit->range + 24 * rise - dist + 30;
         if (slack < 0) continue;
-        LowerCellMark(c, cx, cy, (slack < 86 && !(target && target->kind == kKindBuilding)) ? mark + 5 : mark);
+        write(cx, cy, (slack < 86 && !(target && target->kind == kKindBuilding)) ? mark + 5 : mark);
         markedAny = true;
       }
     if (!markedAny && allOutsideMin) break;
   }
+}
+
+void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
+                         int32_t mark) {
+  if (unit->range == 1) {
+    MarkTouchGoals(c, target, x, y, mark);
+    return;
+  }
+  if (target && target->kind != kKindBuilding && (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
+      target->seenBy[SightGroupOf(unit->side)] == 0) {
+    MarkUnitAdjacentGoals(c, target, 0);
+    return;
+  }
+  if (target) {
+    x = target->x;
+    y = target->y;
+  }
+  WalkFiringPositions(unit, target, x, y, mark,
+                      [&](int32_t cx, int32_t cy, int32_t m) { LowerCellMark(c, cx, cy, m); });
 }
 
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target) {

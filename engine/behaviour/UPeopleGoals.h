@@ -3,6 +3,7 @@
 // out less well a penalty (1..254); the search finds the cheapest by cost + 5 x mark.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/behaviour/USearchContext.h"
 #include "engine/world/RuleTables.h"
@@ -65,6 +66,10 @@ void MarkUnitAdjacentGoals(SearchContext& c, const tclovek* target, int32_t mark
 void MarkTouchGoals(SearchContext& c, const tclovek* target, int32_t x, int32_t y, int32_t mark);
 void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
                          int32_t mark);
+// The ring walk of the firing positions around (x, y): write(x, y, mark) for each cell in range
+// with a line of fire (weapon kinds 1, 2, 3, 5 and 8 need one).
+void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
+                         const std::function<void(int32_t, int32_t, int32_t)>& write);
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
 void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);
 void MarkMakeWayGoals(SearchContext& c, const tclovek* unit);

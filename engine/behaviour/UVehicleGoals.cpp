@@ -126,9 +126,10 @@ std::vector<HexOffset> ShapeRing(const HexList& shape, int32_t k) {
 }  // namespace
 
 void MarkVehicleSpreadGoals(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y, int32_t r) {
-  if (r > kMaxSpreadRadius) r = kMaxSpreadRadius;
   if (!IsHexOutsideMap(x, y)) SetAllHeadingsMark(c, x, y, 250);
-  const int32_t rings = r + (vehicle->footprintKind == 3 ? 1 : 2);
+  // Twelve rings at the most: the marks are 250 - 20 x ring.
+  int32_t rings = r + (vehicle->footprintKind == 3 ? 1 : 2);
+  if (rings > kMaxSpreadRadius) rings = kMaxSpreadRadius;
   for (int32_t i = 1; i <= rings; ++i) {
     const int32_t mark = 250 - 20 * i;
     int32_t cx = x - i, cy = y;
@@ -361,33 +362,15 @@ void MarkVehicleFiringPositions(SearchContext& c, const tclovek* vehicle, const 
   }
   if (IsHexOutsideMap(x, y)) return;
   const int32_t turret = vehicle->vehicle.turretKind;
-  const HexRecord& th = HexAt(x, y);
-  // The same rings as a person's firing positions, written by the kind of gun.
-  for (int32_t n = 1; n <= 100; ++n) {
-    bool markedAny = false, allOutsideMin = true;
-    ForEachMapRingHex(x, y, n, [&](int32_t cx, int32_t cy) {
-      const int32_t dx = cx - x, dy = cy - y;
-      const int32_t dist = (dx > 100 || dx < -100 || dy > 100 || dy < -100) ? HexOffsetPixelLength(dx, dy)
-                                                                          : SightDistance(dx, dy);
-      if (dist < 86 * vehicle->minRange) {
-        allOutsideMin = false;
-        return;
-      }
-      const HexRecord& h = HexAt(cx, cy);
-      const int32_t rise = h.height > th.height ? h.height - th.height : 0;
-      const int32_t slack = 86 * vehicle->range + 24 * rise - dist + 30;
-      if (slack < 0) return;
-      const int32_t m = (slack < 86 && !(target && target->kind == kKindBuilding)) ? mark + 5 : mark;
-      markedAny = true;
-      if (turret == 1 || turret == 2 || turret == 5 || turret == 6) {
-        LowerStateMark(c, cx, cy, HexDirectionTo(cx, cy, x, y), m);
-      } else if (turret == 3 || turret == 4) {
-        for (int32_t hd = 0; hd < kSearchHeadings; ++hd)
-          if (StateMark(c, cx, cy, hd) > ClampGoalMark(m)) c.goalMarks[VehicleStateIndex(cx, cy, hd)] = ClampGoalMark(m);
-      }
-    });
-    if (!markedAny && allOutsideMin) break;
-  }
+  // A fixed gun fires in the heading that faces the target, a turret from any heading.
+  WalkFiringPositions(vehicle, target, x, y, mark, [&](int32_t cx, int32_t cy, int32_t m) {
+    if (turret == 1 || turret == 2 || turret == 5 || turret == 6) {
+      LowerStateMark(c, cx, cy, HexDirectionTo(cx, cy, x, y), m);
+    } else if (turret == 3 || turret == 4) {
+      for (int32_t hd = 0; hd < kSearchHeadings; ++hd)
+        if (StateMark(c, cx, cy, hd) > ClampGoalMark(m)) c.goalMarks[VehicleStateIndex(cx, cy, hd)] = ClampGoalMark(m);
+    }
+  });
 }
 
 void MarkVehicleMakeWayGoals(SearchContext& c, const tclovek* vehicle) {

@@ -4,6 +4,7 @@
 #include "engine/behaviour/UVehicleGoals.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UCreation.h"
+#include "engine/world/USight.h"
 #include "tests/behaviour/path_fixture.h"
 
 #include <string>
@@ -266,6 +267,35 @@ TEST_F(SearchGoals, ACraneStandsTwoCellsBesideABuilding) {
   EXPECT_EQ(StateMark(TheSearchContext, 17, 14, 4), kNoGoalMark);
   EXPECT_TRUE(TheSearchContext.hasGoal);
   HexAt(18, 14).unit = HexAt(19, 14).unit = nullptr;
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+bool EveryBuildingBlocksSight(int32_t) { return true; }
+
+TEST_F(SearchGoals, AShooterNeedsALineOfFire) {
+  SightHooks.buildingBlocksSight = EveryBuildingBlocksSight;
+  pjednotka p = Person(8, 20);
+  p->range = 4;
+  p->weaponKind = 1;
+  pjednotka enemy = Person(18, 14, 1, 2);
+  pjednotka wall = PlaceNew(kKindBuilding, 17, 14, 2, 0);
+  HexAt(17, 14).unit = wall;
+  Order(p, 'A', 0, 0, enemy);
+  SetUpPeopleSearch(TheSearchContext, p);
+  EXPECT_NE(CellMark(TheSearchContext, 17, 14), kNoGoalMark);
+  EXPECT_EQ(CellMark(TheSearchContext, 16, 14), kNoGoalMark);  // behind the wall
+  EXPECT_EQ(CellMark(TheSearchContext, 15, 14), kNoGoalMark);
+  EXPECT_NE(CellMark(TheSearchContext, 20, 14), kNoGoalMark);
+  p->weaponKind = 0;  // no line of fire needed
+  SetUpPeopleSearch(TheSearchContext, p);
+  EXPECT_NE(CellMark(TheSearchContext, 16, 14), kNoGoalMark);
+  HexAt(17, 14).unit = nullptr;
+  SightHooks.buildingBlocksSight = nullptr;
 }
 
 }  // namespace
