@@ -270,14 +270,18 @@ void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, 
   }
 }
 
+bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target) {
+  return target && target->kind != kKindBuilding && (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
+         target->seenBy[SightGroupOf(unit->side)] == 0;
+}
+
 void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
                          int32_t mark) {
   if (unit->range == 1) {
     MarkTouchGoals(c, target, x, y, mark);
     return;
   }
-  if (target && target->kind != kKindBuilding && (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
-      target->seenBy[SightGroupOf(unit->side)] == 0) {
+  if (IsFiringTargetUnseen(unit, target)) {
     MarkUnitAdjacentGoals(c, target, 0);
     return;
   }

@@ -66,6 +66,8 @@ void MarkUnitAdjacentGoals(SearchContext& c, const tclovek* target, int32_t mark
 void MarkTouchGoals(SearchContext& c, const tclovek* target, int32_t x, int32_t y, int32_t mark);
 void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
                          int32_t mark);
+// A unit target that the shooter's side cannot see under the fog: the shooter goes up to it.
+bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target);
 // The ring walk of the firing positions around (x, y): write(x, y, mark) for each cell in range
 // with a line of fire (weapon kinds 1, 2, 3, 5 and 8 need one).
 void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,

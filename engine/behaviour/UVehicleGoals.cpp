@@ -351,8 +351,7 @@ void MarkVehicleFiringPositions(SearchContext& c, const tclovek* vehicle, const 
     MarkVehicleTouchGoals(c, vehicle, target, x, y, mark);
     return;
   }
-  if (target && target->kind != kKindBuilding && (vehicle->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
-      target->seenBy[SightGroupOf(vehicle->side)] == 0) {
+  if (IsFiringTargetUnseen(vehicle, target)) {
     MarkVehicleUnitAdjacentGoals(c, target, 0);
     return;
   }
@@ -360,7 +359,6 @@ void MarkVehicleFiringPositions(SearchContext& c, const tclovek* vehicle, const 
     x = target->x;
     y = target->y;
   }
-  if (IsHexOutsideMap(x, y)) return;
   const int32_t turret = vehicle->vehicle.turretKind;
   // A fixed gun fires in the heading that faces the target, a turret from any heading.
   WalkFiringPositions(vehicle, target, x, y, mark, [&](int32_t cx, int32_t cy, int32_t m) {
