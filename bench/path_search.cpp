@@ -188,28 +188,35 @@ int main() {
   zk::TTaskNode* task = zk::AppendTask(walker, 1);
   task->code = 'M';
 
+  // Each round runs every pair with both searches; the fastest round of each counts, so that other
+  // work on the machine disturbs the figures as little as possible.
   constexpr int kRounds = 20;
-  int64_t ourExpansions = 0, reached = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int round = 0; round < kRounds; ++round)
+  int64_t ourExpansions = 0, astarExpansions = 0, reached = 0, astarReached = 0;
+  double ourTime = 1e9, astarTime = 1e9;
+  TAStar astar;
+  for (int round = 0; round < kRounds; ++round) {
+    int64_t expansions = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (const TPair& p : pairs) {
       walker->x = p.sx;
       walker->y = p.sy;
       task->x = p.gx;
       task->y = p.gy;
       zk::PathSearchBudget = 1 << 30;
-      if (zk::SearchPathForTask(walker, 32000) > 0) ++reached;
-      ourExpansions += zk::TheSearchContext.expansions;
+      if (zk::SearchPathForTask(walker, 32000) > 0 && round == 0) ++reached;
+      expansions += zk::TheSearchContext.expansions;
     }
-  const double ourTime = Seconds(t0);
-
-  TAStar astar;
-  int64_t astarReached = 0;
-  t0 = std::chrono::steady_clock::now();
-  for (int round = 0; round < kRounds; ++round)
+    const double ours = Seconds(t0);
+    astar.expansions = 0;
+    t0 = std::chrono::steady_clock::now();
     for (const TPair& p : pairs)
-      if (astar.Search(walker, p) >= 0) ++astarReached;
-  const double astarTime = Seconds(t0);
+      if (astar.Search(walker, p) >= 0 && round == 0) ++astarReached;
+    const double theirs = Seconds(t0);
+    ourExpansions = expansions;
+    astarExpansions = astar.expansions;
+    if (ours < ourTime) ourTime = ours;
+    if (theirs < astarTime) astarTime = theirs;
+  }
 
   // A full search: the goal lies in a lake, walled in by water, so the search runs to its limit.
   int lakeX = -1, lakeY = -1;
@@ -228,25 +235,28 @@ int main() {
   walker->y = far.sy;
   task->x = far.gx;
   task->y = far.gy;
-  constexpr int kFullRuns = 200;
+  constexpr int kFullRuns = 300;
   int32_t fullResult = 0, fullExpansions = 0;
-  t0 = std::chrono::steady_clock::now();
+  double fullTime = 1e9, fullTotal = 0;
   for (int i = 0; i < kFullRuns; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
     fullResult = zk::SearchPathForTask(walker, 32000);
+    const double t = Seconds(t0);
     fullExpansions = zk::TheSearchContext.expansions;
+    fullTotal += t;
+    if (t < fullTime) fullTime = t;
   }
-  const double fullTime = Seconds(t0) / kFullRuns;
 
-  const double ourRate = ourExpansions / ourTime, astarRate = astar.expansions / astarTime;
-  std::printf("pairs %zu reached %lld of %lld (A*: %lld)\n", pairs.size(), static_cast<long long>(reached),
-              static_cast<long long>(pairs.size()) * kRounds, static_cast<long long>(astarReached));
+  const double ourRate = ourExpansions / ourTime, astarRate = astarExpansions / astarTime;
+  std::printf("pairs %zu reached %lld (A*: %lld)\n", pairs.size(), static_cast<long long>(reached),
+              static_cast<long long>(astarReached));
   std::printf("search_expansions %lld in %.3f s: %.0f per second, %.1f us per search\n",
-              static_cast<long long>(ourExpansions), ourTime, ourRate, ourTime * 1e6 / (pairs.size() * kRounds));
+              static_cast<long long>(ourExpansions), ourTime, ourRate, ourTime * 1e6 / pairs.size());
   std::printf("astar_expansions %lld in %.3f s: %.0f per second, %.1f us per search\n",
-              static_cast<long long>(astar.expansions), astarTime, astarRate,
-              astarTime * 1e6 / (pairs.size() * kRounds));
+              static_cast<long long>(astarExpansions), astarTime, astarRate, astarTime * 1e6 / pairs.size());
   std::printf("expansions_per_second_ratio %.2f\n", ourRate / astarRate);
-  std::printf("full_search_32000 result %d expansions %d time %.1f us\n", fullResult, fullExpansions, fullTime * 1e6);
+  std::printf("full_search_32000 result %d expansions %d fastest %.1f us mean %.1f us\n", fullResult, fullExpansions,
+              fullTime * 1e6, fullTotal * 1e6 / kFullRuns);
   zk::ResetWorldModel();
   return 0;
 }

@@ -41,8 +41,13 @@ namespace {
 
 int32_t CommanderSlot(const tclovek* u) { return u->mcId % 256; }
 
-bool IsSearchVehicle(const tclovek* u) { return u->footprintKind >= 3 && u->footprintKind <= 5; }
-bool IsSearchPerson(const tclovek* u) { return u->footprintKind == 1 || u->footprintKind == 2; }
+// Searchers: people of footprint 1 or 2, vehicles of footprint 3 to 5.
+bool IsSearchVehicle(const tclovek* u) {
+  return u->kind == kKindVehicle && u->footprintKind >= 3 && u->footprintKind <= 5;
+}
+bool IsSearchPerson(const tclovek* u) {
+  return u->kind == kKindPerson && (u->footprintKind == 1 || u->footprintKind == 2);
+}
 bool IsTwoModeVehicle(const tclovek* u) {
   return u->kind == kKindVehicle && (u->vehicle.movementType == 5 || u->vehicle.movementType == 6);
 }
@@ -183,8 +188,11 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
   c.clearing = false;
   c.jobTaken = false;
   c.movesThreshold = kMovesHeadingFree;
-  // The flag of the last task search would otherwise be read for this unit.
+  // The flag of the last task search would otherwise be read for this unit, and the job of the
+  // last idle unit handed to this one.
   c.groupMove = IsInMoveCommander(unit);
+  JobChoice.code = ' ';
+  JobChoice.target = nullptr;
   JobDistance = budget / 25;
   AttackDistance = unit->range + budget / 25;
   if (unit->range > 1 && !IsHexOutsideMap(unit->x, unit->y))
@@ -212,7 +220,7 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
 
 int32_t RunUnitSearch(pjednotka unit, int32_t limit) {
   // The largest vehicles have no make-way search: they stay.
-  if (!unit || !unit->tasks || unit->footprintKind < 1 || unit->footprintKind > 4) return 0;
+  if (!unit || !unit->tasks || !(IsSearchPerson(unit) || IsSearchVehicle(unit)) || unit->footprintKind == 5) return 0;
   SearchContext& c = TheSearchContext;
   c.movesThreshold = kMovesHeadingFree;
   c.jobTaken = false;

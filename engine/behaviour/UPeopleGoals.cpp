@@ -1,7 +1,15 @@
 #include "engine/behaviour/UPeopleGoals.h"
 
+#include <cmath>
+#include <functional>
+
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UPeopleSearch.h"
+#include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UVehicleGoals.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/world/USight.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UMoveData.h"
@@ -63,22 +71,369 @@ void MarkSixNeighbours(SearchContext& c, int32_t x, int32_t y, int32_t mark) {
   }
 }
 
+bool IsInBuildingList(const tclovek* building, const HexList* list, int32_t x, int32_t y) {
+  if (!building || !list) return false;
+  for (const HexOffset& o : list->pairs)
+    if (building->x + o.x == x && building->y + o.y == y) return true;
+  return false;
+}
+
+void MarkSpreadGoals(SearchContext& c, int32_t x, int32_t y, int32_t r) {
+  if (r > kMaxSpreadRadius) r = kMaxSpreadRadius;
+  if (!IsHexOutsideMap(x, y)) SetCellMark(c, x, y, 250);
+  for (int32_t i = 1; i <= r; ++i)
+    ForEachMapRingHex(x, y, i, [&](int32_t cx, int32_t cy) { LowerCellMark(c, cx, cy, 250 - 20 * i); });
+}
+
+void MarkNearTargetGoals(SearchContext& c, const tclovek* target) {
+  if (!target) return;
+  for (int32_t i = 1; i <= 9; ++i)
+    ForEachMapRingHex(target->x, target->y, i,
+                      [&](int32_t cx, int32_t cy) { LowerCellMark(c, cx, cy, i == 9 ? 10 : 0); });
+}
+
+void MarkBuildingBorderGoals(SearchContext& c, const tclovek* building, int32_t mark) {
+  if (!building || building->kind != kKindBuilding || IsHexOutsideMap(building->x, building->y)) return;
+  if (!building->building.border) return;
+  for (const HexOffset& o : building->building.border->pairs) {
+    const int32_t x = building->x + o.x, y = building->y + o.y;
+    if (IsHexOutsideMap(x, y)) continue;
+    LowerCellMark(c, x, y, IsInBuildingList(building, building->building.entrance, x, y) ? mark + 10 : mark);
+  }
+}
+
+void MarkBuildingEntranceGoals(SearchContext& c, const tclovek* building) {
+  if (!building || building->kind != kKindBuilding) return;
+  const HexList* list = building->building.entrance;
+  if (!list || list->pairs.empty()) list = building->building.border;
+  bool marked = false;
+  const tclovek* onOwnCell = IsHexOutsideMap(building->x, building->y) ? nullptr : HexAt(building->x, building->y).unit;
+  if (list)
+    for (const HexOffset& o : list->pairs) {
+      const int32_t x = building->x + o.x, y = building->y + o.y;
+      const int cost = HexEntryCost(x, y, 6);
+      if (cost == 0) continue;
+      if (cost == -1 && onOwnCell && onOwnCell->state == 1) continue;
+      LowerCellMark(c, x, y, 0);
+      marked = true;
+    }
+  if (!marked) MarkSubstituteRings(c, building->x, building->y);
+}
+
+void MarkUnitAdjacentGoals(SearchContext& c, const tclovek* target, int32_t mark) {
+  if (!target) return;
+  if (target->kind == kKindPerson && target->person.container) target = target->person.container;
+  if (IsHexOutsideMap(target->x, target->y)) return;
+  // Breadth-first over the cells the target stands on.
+  constexpr int32_t kQueue = 200;
+  int32_t cells[kQueue][2];
+  int32_t count = 0;
+  auto collected = [&](int32_t x, int32_t y) {
+    for (int32_t i = 0; i < count; ++i)
+      if (cells[i][0] == x && cells[i][1] == y) return true;
+    return false;
+  };
+  if (HexAt(target->x, target->y).unit == target) {
+    cells[0][0] = target->x;
+    cells[0][1] = target->y;
+    count = 1;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    for (int32_t d = 0; d < 6; ++d) {
+      const int32_t x = cells[i][0] + HexDX[d], y = cells[i][1] + HexDY[d];
+      if (IsHexOutsideMap(x, y)) continue;
+      if (HexAt(x, y).unit != target) {
+        LowerCellMark(c, x, y, mark);
+      } else if (!collected(x, y) && count < kQueue) {
+        cells[count][0] = x;
+        cells[count][1] = y;
+        ++count;
+      }
+    }
+}
+
+void MarkTouchGoals(SearchContext& c, const tclovek* target, int32_t x, int32_t y, int32_t mark) {
+  if (target && target->kind == kKindVehicle) {
+    if (target->footprintKind == 3) {
+      static constexpr int32_t kRingX[12] = {0, 1, 2, 2, 2, 1, 0, -1, -2, -2, -2, -1};
+      static constexpr int32_t kRingY[12] = {-2, -1, 0, 1, 2, 2, 2, 1, 0, -1, -2, -2};
+      for (int32_t i = 0; i < 12; ++i) {
+        const int32_t cx = target->x + kRingX[i], cy = target->y + kRingY[i];
+        if (!IsHexOutsideMap(cx, cy)) SetCellMark(c, cx, cy, mark);
+      }
+      return;
+    }
+    // Larger vehicles: the cells around their body.
+    MarkUnitAdjacentGoals(c, target, mark);
+    return;
+  }
+  if (target && target->kind == kKindBuilding) {
+    if (!target->building.border) return;
+    for (const HexOffset& o : target->building.border->pairs) {
+      const int32_t cx = target->x + o.x, cy = target->y + o.y;
+      if (IsHexOutsideMap(cx, cy)) continue;
+      LowerCellMark(c, cx, cy, IsInBuildingList(target, target->building.entrance, cx, cy) ? mark + 5 : mark);
+    }
+    return;
+  }
+  if (target) {
+    x = target->x;
+    y = target->y;
+  }
+  if (IsHexOutsideMap(x, y)) return;
+  const bool free = HexAt(x, y).unit == nullptr;
+  if (free) SetCellMark(c, x, y, mark);
+  for (int32_t d = 0; d < 6; ++d) {
+    const int32_t nx = x + HexDX[d], ny = y + HexDY[d];
+    if (!IsHexOutsideMap(nx, ny)) SetCellMark(c, nx, ny, free ? mark + 20 : mark);
+  }
+}
+
+int32_t RingSpanLow(int32_t n, int32_t p, int32_t q) {
+  return static_cast<int32_t>(std::nearbyint((q - 1.5) * 20 / n + 20 * p + 0.501));
+}
+
+int32_t RingSpanHigh(int32_t n, int32_t p, int32_t q) {
+  return static_cast<int32_t>(std::nearbyint((q - 0.5) * 20 / n + 20 * p - 0.499));
+}
+
 namespace {
 
-bool IsPeopleJobCode(TTaskCode code) { return code == '/' || code == '^' || code == '~'; }
+bool IsLineOfFireWeapon(int32_t kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 8; }
+
+bool IsSightBlockingBuilding(const tclovek* u, const tclovek* searcher, const tclovek* target) {
+  return u && u != searcher && u != target && u->kind == kKindBuilding && SightHooks.buildingBlocksSight &&
+         SightHooks.buildingBlocksSight(u->building.btype);
+}
+
+bool IsTreeCell(const HexRecord& h) {
+  if (!h.environment) return false;
+  const int32_t t = h.environment->type;
+  return t >= 1 && t <= 100 && defenviroments.sets[t].camera;
+}
+
+// The horizon and tree rings of the 120 angle slots around a target.
+struct TFireHorizon {
+  int32_t horizon[120];
+  int32_t treeRing[120];
+  int32_t targetHeight;
+};
+
+}  // namespace
+
+void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
+                         const std::function<void(int32_t, int32_t, int32_t)>& write) {
+  if (IsHexOutsideMap(x, y)) return;
+  const HexRecord& th = HexAt(x, y);
+  const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
+  TFireHorizon f;
+  for (int32_t i = 0; i < 120; ++i) {
+    f.horizon[i] = -128;
+    f.treeRing[i] = 0;
+  }
+  f.targetHeight = (th.height > th.coverHeight ? th.height : th.coverHeight) + 8;
+  for (int32_t n = 1; n <= 100; ++n) {
+    bool markedAny = false, allOutsideMin = true;
+    int32_t cx = x - n, cy = y;
+    for (int32_t p = 0; p < 6; ++p)
+      for (int32_t q = 1; q <= n; ++q, cx += HexDX[p], cy += HexDY[p]) {
+        if (IsHexOutsideMap(cx, cy)) continue;
+        const HexRecord& h = HexAt(cx, cy);
+        // Beyond the table's 100 cells the length is computed.
+        const int32_t dist = SightDistance(cx - x, cy - y);
+        if (dist < 86 * unit->minRange) allOutsideMin = false;
+        if (lineOfFire) {
+          const int32_t lo = RingSpanLow(n, p, q), hi = RingSpanHigh(n, p, q);
+          int32_t e = 127;
+          const int32_t own = dist > 0 ? (h.height - f.targetHeight + 8) * 1000 / dist : 127;
+          const int32_t block = IsSightBlockingBuilding(h.unit, unit, target)
+                                    ? 127
+                                    : (dist > 0 ? (h.height - f.targetHeight) * 1000 / dist : 127);
+          const bool tree = IsTreeCell(h);
+          for (int32_t v = lo; v <= hi; ++v) {
+            const int32_t slot = ((v % 120) + 120) % 120;
+            if (f.treeRing[slot] > 0 && n == f.treeRing[slot] + 3) f.horizon[slot] = 127;
+            if (f.horizon[slot] < e) e = f.horizon[slot];
+            if (f.horizon[slot] < block) f.horizon[slot] = block;
+            if (tree) f.treeRing[slot] = n;
+          }
+          if (!(e < own)) continue;
+        }
+        if (dist < 86 * unit->minRange) continue;
+        const int32_t rise = h.height > th.height ? h.height - th.height : 0;
+        const int32_t slack = 86 * unit->range + 24 * rise - dist + 30;
+        if (slack < 0) continue;
+        write(cx, cy, (slack < 86 && !(target && target->kind == kKindBuilding)) ? mark + 5 : mark);
+        markedAny = true;
+      }
+    if (!markedAny && allOutsideMin) break;
+  }
+}
+
+bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target) {
+  return target && target->kind != kKindBuilding && (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
+         target->seenBy[SightGroupOf(unit->side)] == 0;
+}
+
+void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
+                         int32_t mark) {
+  if (unit->range == 1) {
+    MarkTouchGoals(c, target, x, y, mark);
+    return;
+  }
+  if (IsFiringTargetUnseen(unit, target)) {
+    MarkUnitAdjacentGoals(c, target, 0);
+    return;
+  }
+  if (target) {
+    x = target->x;
+    y = target->y;
+  }
+  WalkFiringPositions(unit, target, x, y, mark,
+                      [&](int32_t cx, int32_t cy, int32_t m) { LowerCellMark(c, cx, cy, m); });
+}
+
+void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target) {
+  if (!target || target->kind != kKindVehicle) return;
+  const int32_t e = target->dir;
+  for (int32_t i = 0; i < 6; ++i) {
+    const int32_t a = (e + i) % 6, b = (e + i + 5) % 6, back = (e + 3) % 6;
+    int32_t x = target->x + HexDX[a] + HexDX[b], y = target->y + HexDY[a] + HexDY[b];
+    if (target->footprintKind == 4 && (i == 3 || i == 4)) {
+      x += HexDX[back];
+      y += HexDY[back];
+    }
+    if (!IsHexOutsideMap(x, y)) LowerCellMark(c, x, y, 0);
+  }
+}
+
+void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target) {
+  if (!target) return;
+  const int32_t e = target->dir % 6, back = (e + 3) % 6, k = target->footprintKind == 4 ? 3 : 2;
+  const int32_t px = target->x + k * HexDX[back], py = target->y + k * HexDY[back];
+  if (!IsHexOutsideMap(px, py)) SetCellMark(c, px, py, 0);
+  for (int32_t side : {(e + 1) % 6, (e + 5) % 6}) {
+    const int32_t sx = px + HexDX[side], sy = py + HexDY[side];
+    if (!IsHexOutsideMap(sx, sy)) SetCellMark(c, sx, sy, 50);
+  }
+}
+
+void MarkMakeWayGoals(SearchContext& c, const tclovek* unit) {
+  const auto* link = static_cast<const TServeLink*>(unit->serveFor);
+  if (!link) return;
+  const int32_t last = link->last < 32 ? link->last : 31;
+  auto forListed = [&](auto&& f) {
+    for (int32_t i = 1; i <= last; ++i)
+      if (!IsHexOutsideMap(link->cells[i][0], link->cells[i][1])) f(link->cells[i][0], link->cells[i][1]);
+  };
+  auto forFreeNeighbours = [&](int32_t x, int32_t y, auto&& f) {
+    for (int32_t d = 0; d < 6; ++d) {
+      const int32_t nx = x + HexDX[d], ny = y + HexDY[d];
+      if (!IsHexOutsideMap(nx, ny) && CellMark(c, nx, ny) == kNoGoalMark) f(nx, ny);
+    }
+  };
+  forListed([&](int32_t x, int32_t y) { SetCellMark(c, x, y, 1); });
+  const tclovek* served = link->served;
+  const bool vehicle = served && served->footprintKind >= 3 && served->footprintKind <= 5;
+  if (!vehicle) {
+    forListed([&](int32_t x, int32_t y) { forFreeNeighbours(x, y, [&](int32_t nx, int32_t ny) { SetCellMark(c, nx, ny, 0); }); });
+  } else {
+    // Grow the cleared area by the served vehicle's width before the goals.
+    int32_t grown[kMaxMakeWayCells][2];
+    int32_t count = 0;
+    auto grow = [&](int32_t nx, int32_t ny, int32_t mark) {
+      if (count >= kMaxMakeWayCells) return;
+      SetCellMark(c, nx, ny, mark);
+      grown[count][0] = nx;
+      grown[count][1] = ny;
+      ++count;
+    };
+    forListed([&](int32_t x, int32_t y) { forFreeNeighbours(x, y, [&](int32_t nx, int32_t ny) { grow(nx, ny, 2); }); });
+    if (served->footprintKind == 5) {
+      const int32_t first = count;
+      for (int32_t i = 0; i < first; ++i)
+        forFreeNeighbours(grown[i][0], grown[i][1], [&](int32_t nx, int32_t ny) { grow(nx, ny, 3); });
+    }
+    for (int32_t i = 0; i < count; ++i)
+      forFreeNeighbours(grown[i][0], grown[i][1], [&](int32_t nx, int32_t ny) { SetCellMark(c, nx, ny, 0); });
+    for (int32_t i = 0; i < count; ++i) SetCellMark(c, grown[i][0], grown[i][1], kNoGoalMark);
+  }
+  forListed([&](int32_t x, int32_t y) { SetCellMark(c, x, y, kNoGoalMark); });
+}
+
+namespace {
+
+int32_t SignOfValue(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+}  // namespace
+
+void MarkFleeGoal(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  if (x == 0 && y == 0) return;
+  const int32_t bx = unit->x - x, by = unit->y - y;
+  int32_t vx = 2 * bx, vy = 2 * by;
+  const int32_t group = SightGroupOf(unit->side);
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* o = UnitTable[id];
+    if (!o || !o->placed || o == target || o == unit || o->range == 0 || o->seenBy[group] == 0) continue;
+    const int32_t dist = HexDistance(unit->x, unit->y, o->x, o->y);
+    if (dist > 10 || !IsHostileUnit(o, unit)) continue;
+    const int32_t px = (100 - 10 * dist) * (unit->x - o->x) / 10, py = (100 - 10 * dist) * (unit->y - o->y) / 10;
+    if (SignOfValue(px) * SignOfValue(bx) >= 0) vx += px;
+    if (SignOfValue(py) * SignOfValue(by) >= 0) vy += py;
+  }
+  const int32_t length = HexDistance(0, 0, vx, vy);
+  // Standing on the threat point with the pushes cancelling: no direction to run in.
+  if (length == 0) return;
+  const int32_t reach = unit->kind == kKindVehicle ? 7 : 5;
+  const int32_t gx = unit->x + reach * vx / length, gy = unit->y + reach * vy / length;
+  if (unit->kind == kKindVehicle) MarkVehicleHexGoal(c, unit, gx, gy);
+  else MarkHexGoal(c, unit, gx, gy);
+  c.goalX = gx;
+  c.goalY = gy;
+  c.hasGoal = true;
+}
+
+namespace {
 
 // The goals of a task that names a hex, an area or a unit to go to.
 void MarkGoToGoals(SearchContext& c, pjednotka unit, const TTaskNode& t) {
   if (t.param2 > 0) MarkAreaGoal(c, t.param2);
-  else MarkHexGoal(c, unit, t.x, t.y);
+  else if (!t.target) MarkHexGoal(c, unit, t.x, t.y);
+  else if (t.target->kind == kKindBuilding) MarkBuildingBorderGoals(c, t.target, 0);
+  else MarkUnitAdjacentGoals(c, t.target, 0);
 }
 
 }  // namespace
 
+TPeopleSetUpKind PeopleSetUpKind(TTaskCode code) {
+  switch (code) {
+    case '%': case '&': case 'A': case 'n': case '|': return TPeopleSetUpKind::FiringPositions;
+    case '+': return TPeopleSetUpKind::Spread;
+    case ',': case 't': return TPeopleSetUpKind::BehindVehicle;
+    case '/': case '^': case '~': return TPeopleSetUpKind::Job;
+    case '5': case '6': case 'L': case 'M': case 'P': case 'Y': case 'a': case 'g':
+    case 'h': case 'k': case 'l': case 'o': case 'p': case 'r': case '}': return TPeopleSetUpKind::GoTo;
+    case '<': case 'e': case 'q': case 'v': return TPeopleSetUpKind::Entrance;
+    case '>': return TPeopleSetUpKind::MakeWay;
+    case 'B': case 'f': return TPeopleSetUpKind::Build;
+    case 'C': return TPeopleSetUpKind::CrateNeighbours;
+    case 'E': case 'O': return TPeopleSetUpKind::VehicleEntry;
+    case 'G': return TPeopleSetUpKind::Beside;
+    case 'N': return TPeopleSetUpKind::Crate;
+    case 'R': return TPeopleSetUpKind::SingleHex;
+    case 'T': return TPeopleSetUpKind::NearTarget;
+    case 'V': return TPeopleSetUpKind::Delivery;
+    case 's': return TPeopleSetUpKind::CollectDeliver;
+    case '{': return TPeopleSetUpKind::Flee;
+    default: return TPeopleSetUpKind::None;
+  }
+}
+
 void SetUpPeopleSearch(SearchContext& c, pjednotka unit) {
   TTaskNode* t = unit->tasks;
   const TTaskCode code = t ? t->code : ' ';
-  if (!IsPeopleJobCode(code)) InitPeopleSearch(c);
+  const TPeopleSetUpKind kind = PeopleSetUpKind(code);
+  if (kind != TPeopleSetUpKind::Job) InitPeopleSearch(c);
   if (t && t->target) {
     t->x = t->target->x;
     t->y = t->target->y;
@@ -86,23 +441,66 @@ void SetUpPeopleSearch(SearchContext& c, pjednotka unit) {
   bool pushStart = true;
   bool setGoalPoint = true;
   int32_t weight = kCheapestStep;
-  switch (code) {
-    case '5': case '6': case 'L': case 'M': case 'P': case 'Y': case 'a': case 'g':
-    case 'h': case 'k': case 'l': case 'o': case 'p': case 'r': case '}':
+  int32_t gx = t ? t->x : 0, gy = t ? t->y : 0;
+  switch (kind) {
+    case TPeopleSetUpKind::FiringPositions: MarkFiringPositions(c, unit, t->target, t->x, t->y, 0); break;
+    case TPeopleSetUpKind::Spread: MarkSpreadGoals(c, t->x, t->y, t->param1); break;
+    case TPeopleSetUpKind::BehindVehicle: MarkBehindVehicleGoals(c, t->target); break;
+    case TPeopleSetUpKind::Job:
+      ChoosePeopleJob(c, unit);
+      pushStart = c.hasGoal;
+      setGoalPoint = false;
+      break;
+    case TPeopleSetUpKind::GoTo:
       if (t->param2 > 0) setGoalPoint = false;
       MarkGoToGoals(c, unit, *t);
       break;
-    case 'C': MarkNeighbourGoals(c, t->x, t->y, 0); break;
-    case 'G':
-      if (!t->target) MarkSixNeighbours(c, t->x, t->y, 0);
+    case TPeopleSetUpKind::Entrance: MarkBuildingEntranceGoals(c, t->target); break;
+    case TPeopleSetUpKind::MakeWay:
+      MarkMakeWayGoals(c, unit);
+      gx = unit->x;
+      gy = unit->y;
+      weight = 0;
       break;
-    case 'R': MarkSingleHexGoal(c, t->x, t->y); break;
-    case 'T': MarkHexGoal(c, unit, t->x, t->y); break;
-    default: pushStart = false; break;
+    case TPeopleSetUpKind::Build: MarkBuildGoals(c, unit); break;
+    case TPeopleSetUpKind::CrateNeighbours: MarkNeighbourGoals(c, t->x, t->y, 0); break;
+    case TPeopleSetUpKind::VehicleEntry: MarkVehicleEntryGoals(c, t->target); break;
+    case TPeopleSetUpKind::Beside:
+      if (!t->target) MarkSixNeighbours(c, t->x, t->y, 0);
+      else if (t->target->kind == kKindBuilding) MarkBuildingBorderGoals(c, t->target, 0);
+      break;
+    case TPeopleSetUpKind::Crate:
+      if (unit->planActive) c.hasGoal = false;
+      MarkCrateJob(c, unit, t->target, 0, unit->planActive, t->param1, t->x, t->y);
+      break;
+    case TPeopleSetUpKind::SingleHex: MarkSingleHexGoal(c, t->x, t->y); break;
+    case TPeopleSetUpKind::NearTarget:
+      if (t->target) MarkNearTargetGoals(c, t->target);
+      else MarkHexGoal(c, unit, t->x, t->y);
+      break;
+    case TPeopleSetUpKind::Delivery:
+      if (unit->planActive) c.hasGoal = false;
+      MarkDeliveryJob(c, unit, t->target);
+      break;
+    case TPeopleSetUpKind::CollectDeliver:
+      if (unit->planActive) c.hasGoal = false;
+      c.goalX = t->x;
+      c.goalY = t->y;
+      MarkCollectDeliverJob(c, unit, t->target, t->param2, unit->planActive, t->param1, t->x, t->y);
+      gx = c.goalX;
+      gy = c.goalY;
+      break;
+    case TPeopleSetUpKind::Flee:
+      c.goalX = c.goalY = 0;
+      MarkFleeGoal(c, unit, t->target, t->x, t->y);
+      gx = c.goalX;
+      gy = c.goalY;
+      break;
+    case TPeopleSetUpKind::None: pushStart = false; break;
   }
   if (setGoalPoint && t) {
-    c.goalX = t->x;
-    c.goalY = t->y;
+    c.goalX = gx;
+    c.goalY = gy;
     c.heuristicWeight = weight;
   }
   if (pushStart) PushSearchNode(c, unit->x, unit->y, true, 0, 0, 0);

@@ -3,11 +3,28 @@
 // out less well a penalty (1..254); the search finds the cheapest by cost + 5 x mark.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "engine/behaviour/USearchContext.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UUnitTable.h"
 
 namespace zk {
+
+// The shared link record of a unit that serves a building, as the search reads it: the served
+// unit and the cells 1..last (at most 31) that must be left free.
+struct TServeLink {
+  pjednotka served = nullptr;
+  uint8_t last = 0;
+  int32_t cells[32][2] = {};
+};
+
+// The families of goals a head task code sets up for a person; None for a code without goals.
+enum class TPeopleSetUpKind {
+  None, FiringPositions, Spread, BehindVehicle, Job, GoTo, Entrance, MakeWay, Build, CrateNeighbours,
+  VehicleEntry, Beside, Crate, SingleHex, NearTarget, Delivery, CollectDeliver, Flee,
+};
+TPeopleSetUpKind PeopleSetUpKind(uint8_t code);
 
 // Resets the context (except for the job codes), marks the goals of the head task, pushes the
 // start and sets the goal point. A head code without goals marks nothing and pushes no start.
@@ -36,6 +53,37 @@ void MarkNeighbourGoals(SearchContext& c, int32_t x, int32_t y, int32_t mark);
 void MarkSixNeighbours(SearchContext& c, int32_t x, int32_t y, int32_t mark);
 // SUBST_TARGET_COUNT rings around a blocked goal, ring r lowered to r x SUBST_TARGET_INCR.
 void MarkSubstituteRings(SearchContext& c, int32_t x, int32_t y);
+// The radius of MarkSpreadGoals is kept to 12: the marks are 250 - 20 x ring.
+constexpr int32_t kMaxSpreadRadius = 12;
+// Cells that the make-way markers grow around a served vehicle's path.
+constexpr int32_t kMaxMakeWayCells = 100;
+
+void MarkSpreadGoals(SearchContext& c, int32_t x, int32_t y, int32_t r);
+void MarkNearTargetGoals(SearchContext& c, const tclovek* target);
+void MarkBuildingBorderGoals(SearchContext& c, const tclovek* building, int32_t mark);
+void MarkBuildingEntranceGoals(SearchContext& c, const tclovek* building);
+void MarkUnitAdjacentGoals(SearchContext& c, const tclovek* target, int32_t mark);
+void MarkTouchGoals(SearchContext& c, const tclovek* target, int32_t x, int32_t y, int32_t mark);
+void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
+                         int32_t mark);
+// A unit target that the shooter's side cannot see under the fog: the shooter goes up to it.
+bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target);
+// The ring walk of the firing positions around (x, y): write(x, y, mark) for each cell in range
+// with a line of fire (weapon kinds 1, 2, 3, 5 and 8 need one).
+void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
+                         const std::function<void(int32_t, int32_t, int32_t)>& write);
+void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
+void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);
+void MarkMakeWayGoals(SearchContext& c, const tclovek* unit);
+// The flee goal away from the threat point and from the enemies around; people and vehicles.
+void MarkFleeGoal(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y);
+// The cells of a building's relative hex list, absolute.
+bool IsInBuildingList(const tclovek* building, const HexList* list, int32_t x, int32_t y);
+
+// The angle slots of ring n, side p, position q covered by a ring cell (slot numbers modulo 120).
+int32_t RingSpanLow(int32_t n, int32_t p, int32_t q);
+int32_t RingSpanHigh(int32_t n, int32_t p, int32_t q);
+
 // A person cannot stand on the hex: impassable, or held by a unit that does not give way.
 bool IsHexBlockedForPerson(const tclovek* unit, int32_t x, int32_t y);
 

@@ -31,13 +31,17 @@ inline uint16_t PeopleCostWithOccupant(const tclovek* unit, int32_t x, int32_t y
   }
 }
 
+// Inline in the expansion loop.
+inline uint16_t PeopleStepCostHere(const tclovek* unit, int32_t x, int32_t y, int32_t d) {
+  const int c = HexMoveCost(x, y, d);  // 0 off the map
+  if (c == 0) return 0;
+  return PeopleCostWithOccupant(unit, x, y, static_cast<uint32_t>(c));
+}
+
 }  // namespace
 
 uint16_t PeopleStepCost(const tclovek* unit, int32_t x, int32_t y, int32_t d) {
-  if (IsHexOutsideMap(x, y)) return 0;
-  const int c = HexMoveCost(x, y, d);
-  if (c == 0) return 0;
-  return PeopleCostWithOccupant(unit, x, y, static_cast<uint32_t>(c));
+  return PeopleStepCostHere(unit, x, y, d);
 }
 
 bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
@@ -54,7 +58,7 @@ bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool
     const int32_t nx = node.x + HexDX[d], ny = node.y + HexDY[d];
     if (!IsOnSearchGrid(nx, ny)) continue;
     if (cost + kCheapestStep >= c.bestCosts[SearchCellIndex(nx, ny)]) continue;
-    const int32_t g = PeopleStepCost(unit, nx, ny, d);
+    const int32_t g = PeopleStepCostHere(unit, nx, ny, d);
     if (g == 0) continue;
     int32_t estimate = cost + g;
     if (weight) estimate += SearchHexDistance(nx, ny, c.goalX, c.goalY) * weight;

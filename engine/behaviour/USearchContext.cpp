@@ -53,7 +53,7 @@ bool ValidVehicleState(int32_t x, int32_t y, int32_t heading) {
   return IsOnSearchGrid(x, y) && static_cast<uint32_t>(heading) < static_cast<uint32_t>(kSearchHeadings);
 }
 
-TSearchNode VehicleEntry(int32_t x, int32_t y, int32_t heading, int32_t mode, int32_t cost, int32_t moves) {
+TSearchNode VehicleOpenEntry(int32_t x, int32_t y, int32_t heading, int32_t mode, int32_t cost, int32_t moves) {
   return TSearchNode{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(heading),
                      static_cast<uint8_t>(mode), moves, cost};
 }
@@ -65,7 +65,7 @@ void PushVehicleNode(SearchContext& c, int32_t x, int32_t y, int32_t heading, bo
   if (!ValidVehicleState(x, y, heading)) return;
   const int32_t state = VehicleStateIndex(x, y, heading);
   StoreSearchEntry(c, state, c.goalMarks[state],
-                   VehicleEntry(x, y, heading, 0, cost, ExtendPackedMoves(moves, code, c.recordLimit, false)),
+                   VehicleOpenEntry(x, y, heading, 0, cost, ExtendPackedMoves(moves, code, c.recordLimit, false)),
                    inLimit);
 }
 
@@ -74,7 +74,7 @@ void PushVehicleNodeFar(SearchContext& c, int32_t x, int32_t y, int32_t heading,
   if (!ValidVehicleState(x, y, heading)) return;
   const int32_t state = VehicleStateIndex(x, y, heading);
   const TSearchNode e =
-      VehicleEntry(x, y, heading, 0, cost, ExtendPackedMoves(moves, code, kMovesHeadingFree, true));
+      VehicleOpenEntry(x, y, heading, 0, cost, ExtendPackedMoves(moves, code, kMovesHeadingFree, true));
   if (StoreSearchEntry(c, state, c.goalMarks[state], e, inLimit))
     c.bestCosts[VehicleStateIndex(x, y, kHeadingFree)] = static_cast<int16_t>(cost);
 }
@@ -84,7 +84,7 @@ void PushTwoModeNode(SearchContext& c, int32_t x, int32_t y, int32_t heading, in
   if (!ValidVehicleState(x, y, heading) || (mode != 1 && mode != 2)) return;
   const int32_t mark = c.goalMarks[VehicleStateIndex(x, y, heading)];
   StoreSearchEntry(c, TwoModeStateIndex(x, y, heading, mode), mark,
-                   VehicleEntry(x, y, heading, mode, cost, ExtendPackedMoves(moves, code, c.recordLimit, false)),
+                   VehicleOpenEntry(x, y, heading, mode, cost, ExtendPackedMoves(moves, code, c.recordLimit, false)),
                    inLimit);
 }
 
@@ -93,7 +93,7 @@ void PushTwoModeNodeFar(SearchContext& c, int32_t x, int32_t y, int32_t heading,
   if (!ValidVehicleState(x, y, heading) || (mode != 1 && mode != 2)) return;
   const int32_t mark = c.goalMarks[VehicleStateIndex(x, y, heading)];
   const TSearchNode e =
-      VehicleEntry(x, y, heading, mode, cost, ExtendPackedMoves(moves, code, kMovesHeadingFree, true));
+      VehicleOpenEntry(x, y, heading, mode, cost, ExtendPackedMoves(moves, code, kMovesHeadingFree, true));
   if (StoreSearchEntry(c, TwoModeStateIndex(x, y, heading, mode), mark, e, inLimit)) {
     c.bestCosts[TwoModeStateIndex(x, y, kHeadingFree, 1)] = static_cast<int16_t>(cost);
     c.bestCosts[TwoModeStateIndex(x, y, kHeadingFree, 2)] = static_cast<int16_t>(cost);

@@ -6,9 +6,17 @@
 #include <cstdint>
 
 #include "engine/behaviour/USearchContext.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UUnitTable.h"
 
 namespace zk {
+
+// The families of goals a head task code sets up for a vehicle; None for a code without goals.
+enum class TVehicleSetUpKind {
+  None, Spread, GoTo, Unload, MakeWay, FiringPositions, Build, CrateSides, Crate, Beside, Tow, Delivery, Job,
+  Facing, CollectDeliver,
+};
+TVehicleSetUpKind VehicleSetUpKind(uint8_t code);
 
 // The set-ups: reset (except for the job codes), mark, push the start (the vehicle's cell and
 // heading; a two-mode vehicle in the mode of its movement class) and set the goal point.
@@ -28,5 +36,23 @@ inline uint8_t StateMark(const SearchContext& c, int32_t x, int32_t y, int32_t h
 void MarkVehicleHexGoal(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y);
 void MarkVehicleAreaGoal(SearchContext& c, int32_t n);
 bool IsHexBlockedForVehicle(const tclovek* vehicle, int32_t x, int32_t y);
+// Switches the exact search on when the vehicle wants it at that distance.
+void ExactSearchSwitch(SearchContext& c, const tclovek* vehicle, int32_t distance);
+void MarkVehicleSpreadGoals(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y, int32_t r);
+void MarkVehicleUnitAdjacentGoals(SearchContext& c, const tclovek* target, int32_t mark);
+void MarkBackUpGoals(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y, int32_t mark);
+void MarkVehicleUnloadGoals(SearchContext& c, const tclovek* vehicle, const tclovek* building);
+void MarkVehicleSideGoals(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y, int32_t mark);
+void MarkVehicleFacingGoals(SearchContext& c, const tclovek* vehicle, int32_t x, int32_t y, int32_t mark);
+void MarkVehicleTowGoals(SearchContext& c, const tclovek* vehicle, const tclovek* target, int32_t mark);
+void MarkVehicleBesideGoals(SearchContext& c, const tclovek* vehicle, const tclovek* target, int32_t mark);
+void MarkVehicleTouchGoals(SearchContext& c, const tclovek* vehicle, const tclovek* target, int32_t x, int32_t y,
+                           int32_t mark);
+void MarkVehicleFiringPositions(SearchContext& c, const tclovek* vehicle, const tclovek* target, int32_t x,
+                                int32_t y, int32_t mark);
+void MarkVehicleMakeWayGoals(SearchContext& c, const tclovek* vehicle);
+// The goals around the footprint of the building a builder's task names (people and vehicles).
+void MarkBuildGoals(SearchContext& c, pjednotka builder);
+void priprav_cil_zacouvej_k_shape(SearchContext& c, const tclovek* unit, const HexList& list, int32_t mark);
 
 }  // namespace zk

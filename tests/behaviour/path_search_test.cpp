@@ -43,6 +43,11 @@ TEST_F(PathSearch, EarlyRefusalsChargeNothing) {
   Order(p, '{', 0, 0);
   TheSearchContext.goalX = TheSearchContext.goalY = 0;
   EXPECT_EQ(SearchPathForTask(p, 32000), 0);
+  // Buildings never search.
+  pjednotka house = PlaceNew(kKindBuilding, 20, 20, 1, 3);
+  Order(house, 'M', 22, 20);
+  EXPECT_EQ(SearchPathForTask(house, 32000), -1);
+  EXPECT_EQ(RunUnitSearch(house, 250), 0);
   EXPECT_EQ(PathSearchBudget, 100);
 }
 

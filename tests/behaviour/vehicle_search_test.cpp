@@ -120,6 +120,29 @@ TEST_F(VehicleSearch, ABehemothNeedsAllSevenCellsFree) {
   EXPECT_EQ(VehicleStepCost(v, 15, 15, 1), 0);
 }
 
+TEST_F(VehicleSearch, AClearingVehiclePushesThroughRemovableTreesAndSearchesExactly) {
+  defenviroments.sets[1].destroy = true;
+  ObstacleRecord tree{};
+  tree.x = 15;
+  tree.y = 12;
+  tree.type = 1;
+  tree.cls = 2;
+  HexAt(15, 12).environment = &tree;
+  RecomputeMapMoveData();
+  pjednotka v = Vehicle(15, 15, 0);
+  Order(v, 'M', 15, 8);
+  v->weaponKind = 12;
+  SearchPathForTask(v, 32000);
+  EXPECT_TRUE(TheSearchContext.clearing);
+  EXPECT_TRUE(v->vehicle.taskFlag);  // the clearing search is exact
+  EXPECT_GT(VehicleStepCost(v, 15, 13, 0), 0);
+  v->weaponKind = 0;
+  SearchPathForTask(v, 32000);
+  EXPECT_FALSE(TheSearchContext.clearing);
+  EXPECT_EQ(VehicleStepCost(v, 15, 13, 0), 0);
+  HexAt(15, 12).environment = nullptr;
+}
+
 // Target priorities.
 class TargetPriorityTest : public PathWorld {};
 
