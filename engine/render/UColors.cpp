@@ -1,0 +1,238 @@
+#include "engine/render/UColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/graphics/Colors.h"
+#include "engine/render/ColourProfiles.h"
+
+namespace zk {
+
+namespace ucolors {
+
+int RoundEven(double v) { return int(std::nearbyint(v)); }
+uint8_t ClampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+void PaintBlocks(TPalette16& p, const std::array<uint32_t, 7>& colours) {
+  for (int b = 1; b <= 7; ++b) PaintRampBlock(p, b, colours[size_t(b - 1)]);
+}
+
+// The apemen's uniform blocks by class.
+void PaintApemanUniform(TPalette16& p, int32_t humanClass, uint32_t S, uint32_t K) {
+  switch (humanClass) {
+    case 12:
+      for (int b = 2; b <= 4; ++b) PaintRampBlock(p, b, K);
+      break;
+    case 15:
+      PaintRampBlock(p, 2, K);
+      PaintRampBlock(p, 3, 0);
+      PaintRampBlock(p, 4, 0);
+      break;
+    case 16:
+      PaintRampBlock(p, 2, K);
+      PaintRampBlock(p, 3, 0);
+      PaintRampBlock(p, 4, K);
+      break;
+    case 17:
+      PaintRampBlock(p, 2, K);
+      PaintRampBlock(p, 3, K);
+      PaintRampBlock(p, 4, S);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace ucolors
+
+TPalette16 CopyPalette(const TPalette16& source, const char*) {
+  if (source.empty()) return {};
+  TPalette16 p(source);
+  p.resize(kPaletteEntries, 0);
+  return p;
+}
+
+void CopyPaletteInto(TPalette16& destination, const TPalette16& source) {
+  if (source.empty()) return;
+  destination.resize(kPaletteEntries, 0);
+  std::copy(source.begin(), source.begin() + std::min<size_t>(source.size(), kPaletteEntries), destination.begin());
+}
+
+void ReleasePalette(TPalette16& palette) { FreeRegisteredPalette(palette); }
+
+void BuildSideColourRamp(uint16_t* palette, int first, int n, double x, uint32_t colour) {
+  if (!palette || n <= 0) return;
+  const double c[3] = {double(ucolors::RoundEven((colour & 0xFF) * x)), double(ucolors::RoundEven(((colour >> 8) & 0xFF) * x)),
+                       double(ucolors::RoundEven(((colour >> 16) & 0xFF) * x))};
+  int m = 0;
+  for (int i = 1; i < 3; ++i)
+    if (c[i] > c[m]) m = i;
+  for (int k = 0; k < n; ++k) {
+    const double t = k == 0 ? 0.0 : n * std::pow(double(k) / n, 1.2);
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = c[i] * (t + 1) / n;
+    int out[3];
+    if (v[m] == 0) {
+      for (int i = 0; i < 3; ++i) out[i] = ucolors::RoundEven(v[i]);
+    } else {
+      const double e = (n - t - 1) / 12 + 1;
+      for (int i = 0; i < 3; ++i) {
+        const double ratio = v[i] / v[m];
+        out[i] = ratio == 0 ? 0 : ucolors::RoundEven(std::pow(ratio, e) * v[m]);
+      }
+    }
+    palette[first + k] = RGBToColor16Clamped(out[0], out[1], out[2]);
+  }
+}
+
+uint32_t DarkenColour(uint32_t colour) {
+  const int r = ucolors::RoundEven((colour & 0xFF) * 0.3), g = ucolors::RoundEven(((colour >> 8) & 0xFF) * 0.3),
+            b = ucolors::RoundEven(((colour >> 16) & 0xFF) * 0.3);
+  return uint32_t(r | g << 8 | b << 16);
+}
+
+void BrightenPalette(uint16_t* palette, double x) {
+  if (!palette) return;
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    Color16ToRGB(palette[i], r, g, b);
+    palette[i] = RGBToColor16(ucolors::ClampByte(ucolors::RoundEven(r * (1 + x))),
+                              ucolors::ClampByte(ucolors::RoundEven(g * (1 + x))),
+                              ucolors::ClampByte(ucolors::RoundEven(b * (1 + x))));
+  }
+}
+
+void ScalePalette(uint16_t* destination, const uint16_t* source, int percent) {
+  if (!destination || !source) return;
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    Color16ToRGB(source[i], r, g, b);
+    destination[i] = RGBToColor16(uint8_t(std::min(255, ucolors::RoundEven(r * percent / 100.0))),
+                                  uint8_t(std::min(255, ucolors::RoundEven(g * percent / 100.0))),
+                                  uint8_t(std::min(255, ucolors::RoundEven(b * percent / 100.0))));
+  }
+}
+
+std::array<uint32_t, 7> HeadColours(uint32_t K, uint32_t H, const std::string& faceCode) {
+  std::array<uint32_t, 7> colours{kFaceShadow, K, K, K, K, K, K};
+  for (size_t i = 1; i < faceCode.size(); ++i) {
+    switch (faceCode[i]) {
+      case 'B': case 'b': colours[2] = H; break;
+      case 'Y': case 'y': colours[3] = H; break;
+      case 'M': case 'm': colours[4] = H; break;
+      case 'C': case 'c': colours[5] = H; break;
+      case 'O': case 'o': colours[6] = H; break;
+      default: break;
+    }
+  }
+  return colours;
+}
+
+TPersonPalettes PreparePersonPalettes(const TPersonLook& look, const TPalette16& baseBody, const TPalette16& baseHead,
+                                      const TPalette16& baseFall, const TPalette16& baseExtra) {
+  TPersonPalettes p;
+  const uint32_t S = look.sideColour, K = look.colour1, H = look.colour2;
+  p.body = CopyPalette(baseBody);
+  p.fall = CopyPalette(baseFall);
+  p.extra = CopyPalette(baseExtra);
+  PaintRampBlock(p.extra, 1, S);
+  PaintRampBlock(p.extra, 2, K);
+  PaintRampBlock(p.extra, 3, H);
+  if (look.classType == 8) {
+    PaintRampBlock(p.body, 1, look.hasMaster ? look.masterColour : kTigerOrange);
+    return p;
+  }
+  if (look.classType == 7) return p;
+  PaintRampBlock(p.body, 1, S);
+  PaintRampBlock(p.body, 2, K);
+  if (look.classType == 6) {
+    PaintRampBlock(p.body, 1, look.side == 0 ? K : S);
+    ucolors::PaintApemanUniform(p.body, look.humanClass, S, K);
+  }
+  p.head = CopyPalette(baseHead);
+  std::array<uint32_t, 7> colours = HeadColours(K, H, look.faceCode);
+  ucolors::PaintBlocks(p.head, colours);
+  if (look.faceKind == 2 || look.faceKind == 3 || look.faceKind == 5) colours[2] = kFaceShadow;
+  if (look.classType == 6) {
+    PaintRampBlock(p.fall, 1, look.side == 0 ? K : S);
+    ucolors::PaintApemanUniform(p.fall, look.humanClass, S, K);
+  } else {
+    ucolors::PaintBlocks(p.fall, colours);
+  }
+  if (look.important && !p.body.empty()) BrightenPalette(p.body.data(), 0.7);
+  return p;
+}
+
+TVehiclePalettes PrepareVehiclePalettes(const TVehicleLook& look, const TPalette16& chassis, const TPalette16& weapon,
+                                        const TPalette16& engine, const TPalette16& control) {
+  TVehiclePalettes p{CopyPalette(chassis), CopyPalette(weapon), CopyPalette(engine), CopyPalette(control)};
+  const uint32_t S = look.driverless ? DarkenColour(look.sideColour) : look.sideColour;
+  if (look.controlMode == 3) {
+    PaintRampBlock(p.chassis, 1, look.side == 0 ? kNeutralBrown : S);
+    PaintRampBlock(p.chassis, 2, kNeutralBrown);
+    for (TPalette16* q : {&p.weapon, &p.engine, &p.control}) PaintRampBlock(*q, 1, S);
+    return p;
+  }
+  for (TPalette16* q : {&p.chassis, &p.weapon, &p.engine, &p.control}) {
+    PaintRampBlock(*q, 1, S);
+    if (look.importantDriver && !q->empty()) BrightenPalette(q->data(), 0.7);
+  }
+  return p;
+}
+
+TPalette16 SideCopyWithShade(const TPalette16& base, uint32_t sideColour) {
+  TPalette16 p = CopyPalette(base);
+  if (p.empty()) return p;
+  PaintRampBlock(p, 1, sideColour);
+  BuildShadedPaletteHalf(p.data());
+  return p;
+}
+
+std::array<TPalette16, 4> PrepareCursorPalettes(const TPalette16& cursor) {
+  std::array<TPalette16, 4> out;
+  if (cursor.empty()) return out;
+  for (int i = 0; i < 4; ++i) {
+    out[size_t(i)] = CopyPalette(cursor, "cur");
+    PaintRampBlock(out[size_t(i)], 1, kCursorColours[i]);
+  }
+  return out;
+}
+
+void BuildGrassVariants(TGrassGrid& grid) {
+  auto cell = [&](int r, int c) -> TPalette16& { return grid[size_t(r - 1)][size_t(c - 1)]; };
+  if (cell(4, 4).empty()) return;
+  for (int r = 1; r <= 7; ++r)
+    if (cell(r, 4).empty()) cell(r, 4) = CopyPalette(cell(4, 4), "trava");
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    Color16ToRGB(cell(1, 4)[size_t(i)], r, g, b);
+    const double grey = (4 * r + 5 * g + b) / 10;
+    cell(1, 4)[size_t(i)] = RGBToColor16Clamped(ucolors::RoundEven(0.1 * r + 0.3 * grey), ucolors::RoundEven(0.1 * g + 0.3 * grey),
+                                                ucolors::RoundEven(0.1 * b + 0.3 * grey));
+  }
+  auto blend = [&](int target, int a, int b, double w) {
+    for (int i = 0; i < 256; ++i) {
+      uint8_t ar, ag, ab, br, bg, bb;
+      Color16ToRGB(cell(a, 4)[size_t(i)], ar, ag, ab);
+      Color16ToRGB(cell(b, 4)[size_t(i)], br, bg, bb);
+      cell(target, 4)[size_t(i)] = RGBToColor16Clamped(ucolors::RoundEven(w * ar + (1 - w) * br),
+                                                       ucolors::RoundEven(w * ag + (1 - w) * bg),
+                                                       ucolors::RoundEven(w * ab + (1 - w) * bb));
+    }
+  };
+  blend(2, 1, 4, 0.5);
+  blend(3, 1, 4, 0.25);
+  blend(5, 4, 7, 0.75);
+  blend(6, 4, 7, 0.5);
+  static const int kColumns[6] = {1, 2, 3, 5, 6, 7};
+  static const int kPercents[6] = {76, 84, 92, 108, 116, 124};
+  for (int r = 1; r <= 7; ++r) {
+    for (int k = 0; k < 6; ++k) {
+      TPalette16& dst = cell(r, kColumns[k]);
+      if (dst.empty()) dst = CopyPalette(cell(r, 4), "trava");
+      ScalePalette(dst.data(), cell(r, 4).data(), kPercents[k]);
+    }
+    for (int c = 1; c <= 7; ++c) BuildShadedPaletteHalf(cell(r, c).data());
+  }
+}
+
+}  // namespace zk
