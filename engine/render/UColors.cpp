@@ -59,8 +59,9 @@ void CopyPaletteInto(TPalette16& destination, const TPalette16& source) {
 
 void ReleasePalette(TPalette16& palette) { FreeRegisteredPalette(palette); }
 
-void BuildSideColourRamp(uint16_t* palette, int first, int n, double x, uint32_t colour) {
-  if (!palette || n <= 0) return;
+std::vector<std::array<int, 3>> SideColourRampChannels(int n, double x, uint32_t colour) {
+  std::vector<std::array<int, 3>> ramp;
+  if (n <= 0) return ramp;
   const double c[3] = {double(ucolors::RoundEven((colour & 0xFF) * x)), double(ucolors::RoundEven(((colour >> 8) & 0xFF) * x)),
                        double(ucolors::RoundEven(((colour >> 16) & 0xFF) * x))};
   int m = 0;
@@ -70,18 +71,26 @@ void BuildSideColourRamp(uint16_t* palette, int first, int n, double x, uint32_t
     const double t = k == 0 ? 0.0 : n * std::pow(double(k) / n, 1.2);
     double v[3];
     for (int i = 0; i < 3; ++i) v[i] = c[i] * (t + 1) / n;
-    int out[3];
+    std::array<int, 3> out{};
     if (v[m] == 0) {
-      for (int i = 0; i < 3; ++i) out[i] = ucolors::RoundEven(v[i]);
+      for (int i = 0; i < 3; ++i) out[size_t(i)] = ucolors::RoundEven(v[i]);
     } else {
       const double e = (n - t - 1) / 12 + 1;
       for (int i = 0; i < 3; ++i) {
         const double ratio = v[i] / v[m];
-        out[i] = ratio == 0 ? 0 : ucolors::RoundEven(std::pow(ratio, e) * v[m]);
+        out[size_t(i)] = ratio == 0 ? 0 : ucolors::RoundEven(std::pow(ratio, e) * v[m]);
       }
     }
-    palette[first + k] = RGBToColor16Clamped(out[0], out[1], out[2]);
+    ramp.push_back(out);
   }
+  return ramp;
+}
+
+void BuildSideColourRamp(uint16_t* palette, int first, int n, double x, uint32_t colour) {
+  if (!palette) return;
+  const auto ramp = SideColourRampChannels(n, x, colour);
+  for (int k = 0; k < int(ramp.size()); ++k)
+    palette[first + k] = RGBToColor16Clamped(ramp[size_t(k)][0], ramp[size_t(k)][1], ramp[size_t(k)][2]);
 }
 
 uint32_t DarkenColour(uint32_t colour) {

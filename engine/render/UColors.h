@@ -29,6 +29,8 @@ void ReleasePalette(TPalette16& palette);
 
 // Paints `count` entries from `first`: a ramp from a dark, saturated shade up to the colour.
 void BuildSideColourRamp(uint16_t* palette, int first, int count, double factor, uint32_t colour);
+// The ramp's red, green and blue values before they become display colours.
+std::vector<std::array<int, 3>> SideColourRampChannels(int count, double factor, uint32_t colour);
 inline void PaintRampBlock(TPalette16& palette, int block, uint32_t colour) {
   if (!palette.empty()) BuildSideColourRamp(palette.data(), RampBlockStart(block), kRampLength, 1.0, colour);
 }
