@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
+#include "engine/world/RuleTables.h"
 
 namespace zk {
 
@@ -204,6 +206,42 @@ std::array<TPalette16, 4> PrepareCursorPalettes(const TPalette16& cursor) {
     PaintRampBlock(out[size_t(i)], 1, kCursorColours[i]);
   }
   return out;
+}
+
+std::array<std::array<TPalette16, 5>, 9> ProjectilePalettes;
+
+void PrepareProjectilePalettes() {
+  static const char* const kRockets[5] = {"projektil_w-r-srock", "projektil_w-u-srock", "projektil_w-u-rocket",
+                                          "projektil_w-r-rocket", "projektil_w-a-rocket"};
+  for (auto& side : ProjectilePalettes)
+    for (auto& p : side) p.clear();
+  for (int k = 0; k < 5; ++k) {
+    TSpriteSlot* slot = FindSpriteSlot(std::string("efects\\missiles\\") + kRockets[k]);
+    if (!slot || slot->palette.empty()) continue;
+    PaintRampBlock(slot->palette, 1, uint32_t(defsides.sides[0].color));
+    ProjectilePalettes[0][size_t(k)] = slot->palette;
+    for (int side = 1; side <= 8; ++side) {
+      TPalette16& p = ProjectilePalettes[size_t(side)][size_t(k)];
+      p = CopyPalette(slot->palette, "paleta projetilu");
+      PaintRampBlock(p, 1, uint32_t(defsides.sides[side].color));
+    }
+  }
+}
+
+void PrepareCursorSlotPalettes(int32_t slot) {
+  if (slot < 1 || slot > 100 || CursorSlots[size_t(slot)].name.empty()) return;
+  TSpriteSlot* s = FindSpriteSlot("cursors\\" + CursorSlots[size_t(slot)].name);
+  if (!s || s->palette.empty()) return;
+  CursorSlots[size_t(slot)].copies = PrepareCursorPalettes(s->palette);
+}
+
+void InstallSpritePaletteHooks() {
+  SpritePaletteHooks.buildShadedHalf = BuildShadedPaletteHalf;
+  SpritePaletteHooks.makePlacement = MakePlacementPalette;
+  SpritePaletteHooks.sideRamp = BuildSideColourRamp;
+  SpritePaletteHooks.registerPalette = RegisterProfilePalette;
+  SpritePaletteHooks.prepareProjectiles = PrepareProjectilePalettes;
+  SpritePaletteHooks.prepareCursor = PrepareCursorSlotPalettes;
 }
 
 void BuildGrassVariants(TGrassGrid& grid) {

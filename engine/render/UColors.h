@@ -78,6 +78,15 @@ TPalette16 SideCopyWithShade(const TPalette16& base, uint32_t sideColour);
 // The four recoloured copies of a cursor palette.
 std::array<TPalette16, 4> PrepareCursorPalettes(const TPalette16& cursor);
 
+// The per-side copies of the projectile palettes: [side 0..8][rocket 0..4] (siberite rockets of
+// two nations, then the rockets of the three nations); side 0 holds the base palettes themselves.
+extern std::array<std::array<TPalette16, 5>, 9> ProjectilePalettes;
+void PrepareProjectilePalettes();
+// The four recoloured copies kept beside a cursor slot's palette.
+void PrepareCursorSlotPalettes(int32_t slot);
+// Connects the sprite catalogue to these palette builders; called once by the program's start-up.
+void InstallSpritePaletteHooks();
+
 // The 7 x 7 grid of a grass palette: rows from grey to the registered colours, columns from
 // darker to brighter; cell (r, c) at [r - 1][c - 1], the centre (4, 4) as given.
 using TGrassGrid = std::array<std::array<TPalette16, 7>, 7>;
