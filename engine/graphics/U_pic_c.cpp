@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zk {
 
 uint16_t WaterColour = 0;
@@ -197,18 +201,44 @@ void RunRows(Stream& st, const TBlitPicture& pic, const TBlitTarget& dst, const 
 
 // ---- E ----
 
+// Eight opaque E pixels whose indices are the bytes of `word`, first pixel in the low byte.
+inline void OpaqueEight(uint16_t* __restrict d, const uint16_t* __restrict tab, uint64_t word) {
+  d[0] = tab[uint8_t(word)];
+  d[1] = tab[uint8_t(word >> 8)];
+  d[2] = tab[uint8_t(word >> 16)];
+  d[3] = tab[uint8_t(word >> 24)];
+  d[4] = tab[uint8_t(word >> 32)];
+  d[5] = tab[uint8_t(word >> 40)];
+  d[6] = tab[uint8_t(word >> 48)];
+  d[7] = tab[uint8_t(word >> 56)];
+}
+
 template <bool k565>
 void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip) {
   constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
   StreamSpan s;
   if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
   const uint8_t* src = pic.data + s.startSkip;
+  const uint16_t* __restrict tab = table;
   const int32_t n = s.ex - s.sx + 1;
   for (int32_t cy = s.sy; cy <= s.ey; ++cy) {
-    uint16_t* d = PixelAt(dst, s.sx, cy);
+    uint16_t* __restrict d = PixelAt(dst, s.sx, cy);
     int32_t i = 0;
     while (i < n) {
-      // Eight opaque or eight transparent bytes at once: the common case inside and around a sprite.
+      // Eight opaque or eight transparent bytes at once: the common case inside and around a
+      // sprite. The indices are taken from the loaded word, so the stores cannot force reloads.
+      constexpr uint64_t kOpaque = 0xE0E0E0E0E0E0E0E0ull;
+      if (i + 16 <= n) {
+        uint64_t w0, w1;
+        std::memcpy(&w0, src + i, 8);
+        std::memcpy(&w1, src + i + 8, 8);
+        if ((w0 & w1 & kOpaque) == kOpaque) {
+          upicc::OpaqueEight(d + i, tab, w0);
+          upicc::OpaqueEight(d + i + 8, tab, w1);
+          i += 16;
+          continue;
+        }
+      }
       if (i + 8 <= n) {
         uint64_t word;
         std::memcpy(&word, src + i, 8);
@@ -216,9 +246,8 @@ void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* tabl
           i += 8;
           continue;
         }
-        // every byte has its top three bits set: all eight replace the background
         if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull) {
-          for (int j = 0; j < 8; ++j) d[i + j] = table[src[i + j]];
+          upicc::OpaqueEight(d + i, tab, word);
           i += 8;
           continue;
         }
@@ -226,9 +255,9 @@ void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* tabl
       const uint8_t idx = src[i];
       if (idx != 0) {
         if (idx >= 224)
-          d[i] = table[idx];
+          d[i] = tab[idx];
         else
-          d[i] = uint16_t(shade_eighths(d[i], 7 - (idx >> 5), m) + table[idx]);
+          d[i] = uint16_t(shade_eighths(d[i], 7 - (idx >> 5), m) + tab[idx]);
       }
       ++i;
     }
@@ -500,13 +529,83 @@ void blit_sz_float(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitC
 
 void blit_z(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip,
             uint16_t depth) {
-  upicc::RunZ(pic, dst, clip, [&](uint16_t* px, uint16_t* zw, uint8_t i, uint8_t v, int32_t, int32_t) {
-    const uint16_t value = uint16_t(depth + v);
-    if (upicc::ZPasses(value, *zw)) {
-      *zw = value;
-      *px = table[i];
+  // The plain Z blitter draws most of the world: its row loop is written out so that the codes
+  // are read as words and the pixel and depth rows are known not to overlap the table.
+  upicc::ZSpan z;
+  if (!upicc::ClipZ(pic, clip, z)) return;
+  const int32_t n = z.Rc - z.L;
+  const uint16_t* __restrict tab = table;
+  for (int32_t r = z.T; r < z.Bc; ++r) {
+    const uint8_t* codes = upicc::ZRowCodes(pic.data, pic.height, r);
+    uint16_t* __restrict px = upicc::PixelAt(dst, z.x0 + z.L, z.y0 + r);
+    uint16_t* __restrict zw = upicc::DepthOf(dst, px);
+    // Where the next row's codes start, when they follow this row's: up to there a wide load
+    // stays inside the picture's data.
+    const uint8_t* safeEnd = codes;
+    if (r + 1 < pic.height) {
+      const uint8_t* next = upicc::ZRowCodes(pic.data, pic.height, r + 1);
+      if (next > codes) safeEnd = next;
     }
-  });
+    int32_t k = 0;
+    // skip the clipped columns; a transparent run reaching past them goes on into the row
+    for (int32_t col = 0; col < z.L;) {
+      const uint8_t i = codes[0], v = codes[1];
+      codes += 2;
+      if (i != 0) {
+        ++col;
+      } else if (col + v > z.L) {
+        k = col + v - z.L;
+        break;
+      } else {
+        col += v;
+      }
+    }
+    while (k < n) {
+#if defined(__SSE2__)
+      // Eight pixel codes in a row are drawn together. Each code is looked at before the next
+      // one is read, so the wide load never reaches past the row's codes.
+      if (k + 8 <= n &&
+          (codes + 16 <= safeEnd ? _mm_movemask_epi8(_mm_cmpeq_epi16(
+                                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)),
+                                                     _mm_set1_epi16(0xFF)),
+                                       _mm_setzero_si128())) == 0
+                                 : codes[0] && codes[2] && codes[4] && codes[6] && codes[8] && codes[10] &&
+                                       codes[12] && codes[14])) {
+        const __m128i lowBytes = _mm_set1_epi16(0xFF);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+        const __m128i value = _mm_add_epi16(_mm_set1_epi16(int16_t(depth)), _mm_srli_epi16(c, 8));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zw + k));
+        const __m128i vl = _mm_and_si128(value, lowBytes);
+        const __m128i pass = _mm_cmpeq_epi16(_mm_max_epi16(vl, _mm_and_si128(old, lowBytes)), vl);
+        const __m128i colours = _mm_setr_epi16(int16_t(tab[codes[0]]), int16_t(tab[codes[2]]), int16_t(tab[codes[4]]),
+                                               int16_t(tab[codes[6]]), int16_t(tab[codes[8]]), int16_t(tab[codes[10]]),
+                                               int16_t(tab[codes[12]]), int16_t(tab[codes[14]]));
+        const __m128i oldPx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k),
+                         _mm_or_si128(_mm_and_si128(pass, colours), _mm_andnot_si128(pass, oldPx)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zw + k),
+                         _mm_or_si128(_mm_and_si128(pass, value), _mm_andnot_si128(pass, old)));
+        codes += 16;
+        k += 8;
+        continue;
+      }
+#endif
+      uint16_t code;
+      std::memcpy(&code, codes, 2);
+      codes += 2;
+      const uint8_t i = uint8_t(code);
+      if (i == 0) {
+        k += code >> 8;
+        continue;
+      }
+      const uint16_t value = uint16_t(depth + (code >> 8));
+      if (uint8_t(value) >= uint8_t(zw[k])) {
+        zw[k] = value;
+        px[k] = tab[i];
+      }
+      ++k;
+    }
+  }
 }
 
 void blit_z_test(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip,

@@ -372,3 +372,37 @@ TEST(SpriteDepth, FloatingLayersWrap) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The plain Z blitter against the rule applied pixel by pixel to the decoded picture.
+TEST(SpriteDepth, PlainZBlitMatchesThePerPixelRule) {
+  const auto table = Table();
+  std::mt19937 rng(99);
+  for (int n = 0; n < 300; ++n) {
+    const Sprite s = RandomSprite('Z', rng);
+    Canvas c(180, 60), expect(180, 60);
+    for (size_t i = 0; i < c.mem.size(); ++i) c.mem[i] = uint16_t(rng());
+    expect.mem = c.mem;
+    const int x = int(rng() % 200) - 20, y = int(rng() % 80) - 10;
+    const uint16_t depth = uint16_t(rng());
+    blit_z(s.At(x, y), c.Target(), table.data(), c.Whole(), depth);
+    const TSpritePixels px = DecodeSpriteStream('Z', s.data.data(), s.data.size(), s.px.width, s.px.height);
+    for (int py = 0; py < s.px.height; ++py)
+      for (int pxx = 0; pxx < s.px.width; ++pxx) {
+        const int cx = x + s.hotX + pxx, cy = y + s.hotY + py;
+        const size_t i = size_t(py * s.px.width + pxx);
+        if (cx < 0 || cy < 0 || cx >= 180 || cy >= 60 || !px.present[i]) continue;
+        const uint16_t value = uint16_t(depth + px.aux[i]);
+        if (uint8_t(value) >= uint8_t(expect.Z(cx, cy))) {
+          expect.Z(cx, cy) = value;
+          expect.Px(cx, cy) = table[px.value[i]];
+        }
+      }
+    ASSERT_EQ(c.mem, expect.mem) << "case " << n;
+  }
+}
+
+}  // namespace
+}  // namespace zk
