@@ -283,3 +283,37 @@ void BuildGrassVariants(TGrassGrid& grid) {
 }
 
 }  // namespace zk
+
+namespace zk {
+
+std::map<std::tuple<int32_t, int32_t, int32_t>, TGrassGrid> GrassGrids;
+
+void RegisterGroundPalettes() {
+  for (int32_t g = 1; g <= 10; ++g) {
+    const tdefgrasstype& type = defgrass.types[g];
+    for (int32_t state = 1; state <= 2; ++state) {
+      const int32_t count = state == 1 ? type.untrampledCount : type.trampledCount;
+      for (int32_t k = 0; k < count && k <= 15; ++k) {
+        const std::string& name = state == 1 ? type.untrampled[k] : type.trampled[k];
+        TSpriteSlot* slot = FindSpriteSlot("grass\\" + name);
+        if (!slot || slot->palette.empty()) continue;
+        const std::string label = type.name + (state == 1 ? ": " : ", trampled: ") + name;
+        uint16_t* centre = slot->palette.data();
+        RestoreProfilePalette(centre);
+        RegisterProfilePalette(centre, 2, 4, label + " (4)", k);
+        TGrassGrid& grid = GrassGrids[{g, state, k}];
+        for (int r = 1; r <= 7; ++r)
+          for (int c = 1; c <= 7; ++c) {
+            TPalette16& cell = grid[size_t(r - 1)][size_t(c - 1)];
+            if (cell.empty()) cell.assign(kPaletteEntries, 0);
+            std::copy(slot->palette.begin(), slot->palette.end(), cell.begin());
+          }
+        for (int r = 1; r <= 7; ++r)
+          if (r != 4) RegisterProfilePalette(grid[size_t(r - 1)][3].data(), 2, r, label + " (" + std::to_string(r) + ")", k);
+        BuildGrassVariants(grid);
+      }
+    }
+  }
+}
+
+}  // namespace zk

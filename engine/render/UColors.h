@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -91,5 +93,10 @@ void InstallSpritePaletteHooks();
 // darker to brighter; cell (r, c) at [r - 1][c - 1], the centre (4, 4) as given.
 using TGrassGrid = std::array<std::array<TPalette16, 7>, 7>;
 void BuildGrassVariants(TGrassGrid& grid);
+// The grids of every ground type's grass kinds: key (ground type, state 1 normal or 2 trampled,
+// kind from 0). The centre of each is the grass set's palette, registered again with the colour
+// profiles; the cells of column 4 are registered by their row.
+extern std::map<std::tuple<int32_t, int32_t, int32_t>, TGrassGrid> GrassGrids;
+void RegisterGroundPalettes();
 
 }  // namespace zk

@@ -97,6 +97,26 @@ TEST_F(SampleArt, TheCatalogueFindsTheGeneratedSets) {
   }
 }
 
+TEST_F(SampleArt, GrassGridsOfEveryGroundType) {
+  LoadGameSpriteSets();
+  GlobalColourProfile = ParseColourProfile("begin ? type grass ? subtype 7 ! all 0 end", "g");
+  RegisterGroundPalettes();
+  GlobalColourProfile.reset();
+  ASSERT_EQ(GrassGrids.count({1, 1, 2}), 1u);  // Meadow: three kinds, two trampled
+  EXPECT_EQ(GrassGrids.count({1, 2, 1}), 1u);
+  EXPECT_EQ(GrassGrids.count({1, 2, 2}), 0u);
+  const TGrassGrid& grid = GrassGrids.at({1, 1, 0});
+  // row 7 was blackened by its own rule before the grid was built from it; row 6 lies halfway
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(grid[6][size_t(c)][5], 0) << c;
+  EXPECT_NE(grid[5][3][5], 0);
+  EXPECT_NE(grid[3][3][5], 0);
+  uint8_t r1, g1, b1, r2, g2, b2;
+  Color16ToRGB(grid[3][0][5], r1, g1, b1);
+  Color16ToRGB(grid[3][6][5], r2, g2, b2);
+  EXPECT_LT(int(r1) + g1 + b1, int(r2) + g2 + b2);  // darker to the left, brighter to the right
+  GrassGrids.clear();
+}
+
 TEST(SpriteCatalogue, WeaponKindEightBringsKindFifteen) {
   ResetRuleTables();
   defvehicles.weapons[8].symbol = "w8";
