@@ -19,10 +19,10 @@ struct DisplayFormat {
 };
 
 // A plain little canvas with a depth plane, addressed like a layer.
-struct Canvas {
+struct BlitCanvas {
   int w, h;
   std::vector<uint16_t> mem;  // pixels then depth words
-  Canvas(int width, int height, uint16_t fill = 0, uint16_t depth = 0) : w(width), h(height), mem(size_t(2 * width * height)) {
+  BlitCanvas(int width, int height, uint16_t fill = 0, uint16_t depth = 0) : w(width), h(height), mem(size_t(2 * width * height)) {
     std::fill(mem.begin(), mem.begin() + w * h, fill);
     std::fill(mem.begin() + w * h, mem.end(), depth);
   }
@@ -51,7 +51,7 @@ Sprite OnePixel(char type, uint16_t value, uint8_t aux) {
   return s;
 }
 
-std::vector<uint16_t> Table() {
+std::vector<uint16_t> BlitTable() {
   std::vector<uint16_t> t(512);
   for (int i = 0; i < 512; ++i) t[size_t(i)] = uint16_t(i * 37 + 5);
   return t;
@@ -71,7 +71,7 @@ TEST(SpriteColourOps, ShadeHalfAndMixFollowTheMasks) {
   // blit_x_half of a white entry over black
   for (bool is565 : {true, false}) {
     DisplayFormat f(is565);
-    Canvas c(1, 1);
+    BlitCanvas c(1, 1);
     Sprite s = OnePixel('X', 1, 0);
     std::vector<uint16_t> table(256, 0);
     table[1] = is565 ? 0xFFFF : 0x7FFF;
@@ -81,25 +81,25 @@ TEST(SpriteColourOps, ShadeHalfAndMixFollowTheMasks) {
 }
 
 TEST(SpriteBlitters, EAndAPixelRules) {
-  const auto table = Table();
+  const auto table = BlitTable();
   const uint16_t bg = 0xFFFF;
   {
-    Canvas c(1, 1, bg);
+    BlitCanvas c(1, 1, bg);
     blit_e_565(OnePixel('E', 224, 0).At(0, 0), c.Target(), table.data(), c.Whole());
     EXPECT_EQ(c.Px(0, 0), table[224]);
   }
   {
-    Canvas c(1, 1, bg);
+    BlitCanvas c(1, 1, bg);
     blit_e_565(OnePixel('E', 31, 0).At(0, 0), c.Target(), table.data(), c.Whole());
     EXPECT_EQ(c.Px(0, 0), uint16_t(shade_eighths(bg, 7, kMasks565) + table[31]));
   }
   {
-    Canvas c(1, 1, 0x1234);
+    BlitCanvas c(1, 1, 0x1234);
     blit_a_565(OnePixel('A', 0x0421, 0x00).At(0, 0), c.Target(), c.Whole());
     EXPECT_EQ(c.Px(0, 0), 0x1234 + 0x0421);  // adds to the unchanged background
   }
   {
-    Canvas c(1, 1, 0x1234);
+    BlitCanvas c(1, 1, 0x1234);
     blit_a_565(OnePixel('A', 0x0421, 0x08).At(0, 0), c.Target(), c.Whole());
     EXPECT_EQ(c.Px(0, 0), 0x0421);
   }
@@ -108,8 +108,8 @@ TEST(SpriteBlitters, EAndAPixelRules) {
 TEST(SpriteBlitters, XFillRunCrossingTheRightEdgeGoesOnInTheNextRow) {
   // 4 x 2 picture: one transparent pixel, then a fill run of 6 pixels of index 9, one transparent
   const uint8_t stream[] = {0x01, 0x86, 9, 0x01};
-  const auto table = Table();
-  Canvas c(4, 2, 0);
+  const auto table = BlitTable();
+  BlitCanvas c(4, 2, 0);
   blit_x({stream, 0, 0, 4, 2, 0, 0}, c.Target(), table.data(), {1, 0, 3, 2});
   EXPECT_EQ(c.Px(0, 0), 0);
   EXPECT_EQ(c.Px(1, 0), table[9]);
@@ -130,7 +130,7 @@ TEST(SpriteBlitters, AWideTransparentRunClippedOnTheLeft) {
   }
   s.Encode();
   ASSERT_EQ(s.data[0], 0);
-  Canvas whole(210, 2, 0), clipped(210, 2, 0);
+  BlitCanvas whole(210, 2, 0), clipped(210, 2, 0);
   blit_a_565(s.At(0, 0), whole.Target(), whole.Whole());
   blit_a_565(s.At(-10, 0), clipped.Target(), clipped.Whole());
   for (int y = 0; y < 2; ++y)
@@ -138,12 +138,12 @@ TEST(SpriteBlitters, AWideTransparentRunClippedOnTheLeft) {
 }
 
 TEST(SpriteBlitters, RejectedClipsDrawNothing) {
-  const auto table = Table();
+  const auto table = BlitTable();
   Sprite s{'X', {}, {}};
   s.px.Resize(4, 4);
   std::fill(s.px.present.begin(), s.px.present.end(), 1);
   s.Encode();
-  Canvas c(16, 16, 0x5555);
+  BlitCanvas c(16, 16, 0x5555);
   blit_x(s.At(0, 0), c.Target(), table.data(), {0, 4, 16, 12});  // ends just above: y0 + h = ct
   blit_x(s.At(-4, 5), c.Target(), table.data(), c.Whole());       // last column would be -1
   blit_x(s.At(3, 3), c.Target(), table.data(), {0, 0, 0, 16});    // width 0
@@ -168,7 +168,7 @@ Sprite RandomSprite(char type, std::mt19937& rng) {
   return s;
 }
 
-void DrawWith(char type, bool is565, const Sprite& s, int x, int y, Canvas& c, const TBlitClip& clip,
+void DrawWith(char type, bool is565, const Sprite& s, int x, int y, BlitCanvas& c, const TBlitClip& clip,
               const uint16_t* table) {
   switch (type) {
     case 'E': (is565 ? blit_e_565 : blit_e_555)(s.At(x, y), c.Target(), table, clip); break;
@@ -184,7 +184,7 @@ void DrawWith(char type, bool is565, const Sprite& s, int x, int y, Canvas& c, c
 }
 
 TEST(SpriteBlitters, ClippedBlitEqualsUnclippedBlitCutToTheClip) {
-  const auto table = Table();
+  const auto table = BlitTable();
   std::mt19937 rng(2024);
   const char kinds[] = {'E', 'A', 'X', 'H', 'S', 'a', 's', 'Z'};
   for (bool is565 : {true, false}) {
@@ -193,10 +193,10 @@ TEST(SpriteBlitters, ClippedBlitEqualsUnclippedBlitCutToTheClip) {
       const char kind = kinds[n % 8];
       const char streamType = kind == 'H' ? 'X' : kind == 'a' ? 'A' : kind == 's' ? 'S' : kind;
       const Sprite s = RandomSprite(streamType, rng);
-      Canvas base(120, 80);
+      BlitCanvas base(120, 80);
       for (auto& v : base.mem) v = uint16_t(rng());
       for (size_t i = size_t(base.w * base.h); i < base.mem.size(); ++i) base.mem[i] &= 0x01FF;
-      Canvas whole = base, cut = base;
+      BlitCanvas whole = base, cut = base;
       const int x = int(rng() % 200) - 40, y = int(rng() % 140) - 30;
       const int cl = int(rng() % 120), ct = int(rng() % 80);
       const TBlitClip clip{int16_t(cl), int16_t(ct), int16_t(rng() % (121 - cl)), int16_t(rng() % (81 - ct))};
@@ -214,7 +214,7 @@ TEST(SpriteBlitters, ClippedBlitEqualsUnclippedBlitCutToTheClip) {
 }
 
 TEST(SpriteDepth, ZRulesCompareLowBytes) {
-  const auto table = Table();
+  const auto table = BlitTable();
   struct Case {
     uint16_t depth;
     uint8_t v;
@@ -223,24 +223,24 @@ TEST(SpriteDepth, ZRulesCompareLowBytes) {
     uint16_t after;
   } cases[] = {{0x0100, 0x10, 0x0010, true, 0x0110}, {0x00F0, 0x20, 0x0020, false, 0x0020}};
   for (const auto& k : cases) {
-    Canvas c(1, 1, 7, k.stored);
+    BlitCanvas c(1, 1, 7, k.stored);
     blit_z(OnePixel('Z', 5, k.v).At(0, 0), c.Target(), table.data(), c.Whole(), k.depth);
     EXPECT_EQ(c.Px(0, 0), k.draws ? table[5] : 7);
     EXPECT_EQ(c.Z(0, 0), k.after);
   }
-  Canvas t(1, 1, 7, 0x0010);
+  BlitCanvas t(1, 1, 7, 0x0010);
   blit_z_test(OnePixel('Z', 5, 0x10).At(0, 0), t.Target(), table.data(), t.Whole(), 0x0100);
   EXPECT_EQ(t.Px(0, 0), table[5]);
   EXPECT_EQ(t.Z(0, 0), 0x0010);
 }
 
 TEST(SpriteDepth, WaterTintAndCounts) {
-  const auto table = Table();
+  const auto table = BlitTable();
   WaterColour = 0x001F;
   const TPixelMasks& m = kMasks565;
   DisplayFormat f(true);
   for (uint16_t stored : {uint16_t(0x4080), uint16_t(0x0080)}) {
-    Canvas c(1, 1, 7, stored);
+    BlitCanvas c(1, 1, 7, stored);
     blit_z_water(OnePixel('Z', 5, 0).At(0, 0), c.Target(), table.data(), c.Whole(), 0x0010);
     EXPECT_EQ(c.Px(0, 0), stored == 0x4080 ? mix_half(table[5], 0x001F, m) : 7);
     EXPECT_EQ(c.Z(0, 0), stored);
@@ -253,7 +253,7 @@ TEST(SpriteDepth, WaterTintAndCounts) {
     s.px.value[i] = 9;
   }
   s.Encode();
-  Canvas c(10, 4, 0, 0x00FF);
+  BlitCanvas c(10, 4, 0, 0x00FF);
   int32_t visible = -1, hidden = -1;
   blit_z_count(s.At(0, 0), c.Target(), table.data(), {0, 0, 5, 4}, 0, visible, hidden);
   int expected = 0;
@@ -267,7 +267,7 @@ TEST(SpriteDepth, WaterTintAndCounts) {
 }
 
 TEST(SpriteDepth, DitherPatterns) {
-  const auto table = Table();
+  const auto table = BlitTable();
   Sprite s{'Z', {}, {}};
   s.px.Resize(2, 2);
   std::fill(s.px.present.begin(), s.px.present.end(), 1);
@@ -279,7 +279,7 @@ TEST(SpriteDepth, DitherPatterns) {
     bool drawn[4];
   } cases[] = {{1, {true, true, false, true}}, {2, {true, false, false, true}}, {3, {true, false, false, false}}};
   for (const auto& k : cases) {
-    Canvas c(2, 2, 0, 0);
+    BlitCanvas c(2, 2, 0, 0);
     auto fn = k.mode == 1 ? blit_z_dither1 : k.mode == 2 ? blit_z_dither2 : blit_z_dither3;
     fn(s.At(0, 0), c.Target(), table.data(), c.Whole(), 0, 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(c.Px(i % 2, i / 2) == table[3], k.drawn[i]) << k.mode << " " << i;
@@ -287,7 +287,7 @@ TEST(SpriteDepth, DitherPatterns) {
 }
 
 // A column picture 1 wide, `h` high, all coded.
-Sprite Column(char type, int h, int16_t hotY) {
+Sprite ColumnSprite(char type, int h, int16_t hotY) {
   Sprite s{type, {}, {}};
   s.px.Resize(1, uint16_t(h));
   for (int i = 0; i < h; ++i) {
@@ -302,11 +302,11 @@ Sprite Column(char type, int h, int16_t hotY) {
 
 // The threshold a row tests against, found by bisecting the stored depth word.
 uint16_t ThresholdOf(char type, uint16_t depth, int row) {
-  const Sprite s = Column(type, 50, -40);
+  const Sprite s = ColumnSprite(type, 50, -40);
   uint32_t lo = 0, hi = 0x10000;  // largest stored value that still lets the pixel draw
   while (hi - lo > 1) {
     const uint32_t mid = (lo + hi) / 2;
-    Canvas c(1, 60, 0x1000, 0);
+    BlitCanvas c(1, 60, 0x1000, 0);
     c.Z(0, row) = uint16_t(mid);
     if (type == 'A')
       blit_az_565(s.At(0, 40), c.Target(), c.Whole(), depth);
@@ -327,21 +327,21 @@ TEST(SpriteDepth, RowGradedThresholds) {
   EXPECT_EQ(ThresholdOf('S', 100, 39), 100);
   EXPECT_EQ(ThresholdOf('S', 100, 45), 100);
   // a shadow over a water word halves the pixel and clears the water mark
-  Canvas c(1, 1, 0xFFFF, 0x4005);
-  Sprite s = Column('S', 1, 0);
+  BlitCanvas c(1, 1, 0xFFFF, 0x4005);
+  Sprite s = ColumnSprite('S', 1, 0);
   blit_sz_565(s.At(0, 0), c.Target(), c.Whole(), 0x4005);
   EXPECT_EQ(c.Px(0, 0), half_pixel(0xFFFF, kMasks565));
   EXPECT_EQ(c.Z(0, 0), 0x0005);
 }
 
 TEST(SpriteDepth, FloatingLayersWrap) {
-  const auto table = Table();
+  const auto table = BlitTable();
   Sprite s{'Z', {}, {}};
   s.px.Resize(50, 3);
   std::fill(s.px.present.begin(), s.px.present.end(), 1);
   for (size_t i = 0; i < s.px.value.size(); ++i) s.px.value[i] = uint16_t(1 + i % 50);
   s.Encode();
-  Canvas c(640, 4, 0, 0);
+  BlitCanvas c(640, 4, 0, 0);
   blit_z_float(s.At(20, 1), c.Target(), table.data(), {0, 0, 640, 4}, 0, {600, 2, 640, 4});
   for (int col = 0; col < 640; ++col) {
     const bool inside = col >= 620 || col < 30;
@@ -356,7 +356,7 @@ TEST(SpriteDepth, FloatingLayersWrap) {
   std::fill(wide.px.present.begin(), wide.px.present.end(), 1);
   wide.hotY = -40;
   wide.Encode();
-  Canvas plain(16, 50, 0xFFFF, 0), wrapped(16, 50, 0xFFFF, 0);
+  BlitCanvas plain(16, 50, 0xFFFF, 0), wrapped(16, 50, 0xFFFF, 0);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 16; ++x) plain.Z(x, y) = uint16_t(95 + (y % 9) * 5);
   wrapped.mem = plain.mem;
@@ -378,11 +378,11 @@ namespace {
 
 // The plain Z blitter against the rule applied pixel by pixel to the decoded picture.
 TEST(SpriteDepth, PlainZBlitMatchesThePerPixelRule) {
-  const auto table = Table();
+  const auto table = BlitTable();
   std::mt19937 rng(99);
   for (int n = 0; n < 300; ++n) {
     const Sprite s = RandomSprite('Z', rng);
-    Canvas c(180, 60), expect(180, 60);
+    BlitCanvas c(180, 60), expect(180, 60);
     for (size_t i = 0; i < c.mem.size(); ++i) c.mem[i] = uint16_t(rng());
     expect.mem = c.mem;
     const int x = int(rng() % 200) - 20, y = int(rng() % 80) - 10;

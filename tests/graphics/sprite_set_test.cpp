@@ -34,7 +34,7 @@ struct MemoryFiles {
   }
 };
 
-TSpriteRecord Record(char type, uint16_t w, uint16_t h, std::vector<int16_t> extra, uint16_t value = 3) {
+TSpriteRecord SetRecord(char type, uint16_t w, uint16_t h, std::vector<int16_t> extra, uint16_t value = 3) {
   TSpritePixels px;
   px.Resize(w, h);
   for (size_t i = 0; i < px.present.size(); ++i) {
@@ -45,17 +45,17 @@ TSpriteRecord Record(char type, uint16_t w, uint16_t h, std::vector<int16_t> ext
   return TSpriteRecord{std::move(extra), w, h, EncodeSpriteStream(type, px)};
 }
 
-TSpriteSetFile Set(char type, int count) {
+TSpriteSetFile TestSpriteSet(char type, int count) {
   TSpriteSetFile s;
   s.name = "test";
   s.type = type;
-  for (int i = 0; i < count; ++i) s.pictures.push_back(Record(type, uint16_t(2 + i), 3, {int16_t(-i), -2, 7, 8, 9}));
+  for (int i = 0; i < count; ++i) s.pictures.push_back(SetRecord(type, uint16_t(2 + i), 3, {int16_t(-i), -2, 7, 8, 9}));
   return s;
 }
 
 TEST(SpriteSetFiles, ReadPicturesAliasesAndHotSpots) {
   MemoryFiles mem;
-  TSpriteSetFile s = Set('Z', 6);
+  TSpriteSetFile s = TestSpriteSet('Z', 6);
   s.pictures[1] = TSpriteRecord{{}, 0, 5, {}};  // width 0: no pixel data
   auto bytes = WriteSpriteSetFile(s);
   bytes[6 + 4] = 'z';  // lower-case type letter
@@ -89,7 +89,7 @@ TEST(SpriteSetFiles, ReadPicturesAliasesAndHotSpots) {
 
 TEST(SpriteSetFiles, OldDepthFormatWarnsAndMissingFilesStayEmpty) {
   MemoryFiles mem;
-  TSpriteSetFile s = Set('Z', 1);
+  TSpriteSetFile s = TestSpriteSet('Z', 1);
   s.dotFlag = false;
   mem.files["old.gmz"] = WriteSpriteSetFile(s);
   TPicSet old("old.gmz");
@@ -106,7 +106,7 @@ TEST(SpriteSetFiles, OldDepthFormatWarnsAndMissingFilesStayEmpty) {
 
 TEST(SpriteSetFiles, DamagedFilesAreErrorsNamingTheFile) {
   MemoryFiles mem;
-  const auto good = WriteSpriteSetFile(Set('X', 3));
+  const auto good = WriteSpriteSetFile(TestSpriteSet('X', 3));
   // every truncation is refused
   for (size_t cut = 0; cut < good.size(); ++cut) {
     mem.files["cut.gmx"] = TFileBytes(good.begin(), good.begin() + long(cut));
@@ -115,7 +115,7 @@ TEST(SpriteSetFiles, DamagedFilesAreErrorsNamingTheFile) {
     EXPECT_NE(set.error.find("sprite set \"cut.gmx\" is damaged"), std::string::npos) << set.error;
   }
   // a T token naming a pixel outside its picture
-  TSpriteSetFile t = Set('T', 1);
+  TSpriteSetFile t = TestSpriteSet('T', 1);
   t.pictures[0].data[4 * 3] = 0x40;
   mem.files["bad.gmt"] = WriteSpriteSetFile(t);
   TPicSet badT("bad.gmt");
@@ -156,9 +156,9 @@ TEST(SpriteSetFiles, ASetsTurn555OnlyInTheirColourWords) {
 
 TEST(SpriteSetDrawing, EntryPointsPickTheBlitterOfTheType) {
   MemoryFiles mem;
-  mem.files["z.gmz"] = WriteSpriteSetFile(Set('Z', 1));
-  mem.files["x.gmx"] = WriteSpriteSetFile(Set('X', 1));
-  mem.files["t.gmt"] = WriteSpriteSetFile(Set('T', 2));
+  mem.files["z.gmz"] = WriteSpriteSetFile(TestSpriteSet('Z', 1));
+  mem.files["x.gmx"] = WriteSpriteSetFile(TestSpriteSet('X', 1));
+  mem.files["t.gmt"] = WriteSpriteSetFile(TestSpriteSet('T', 2));
   TPicSet z("z.gmz"), x("x.gmx"), t("t.gmt");
   std::vector<uint16_t> table(512, 0x0F0F);
   TLayer* layer = NewLayerZ(8, 8);
