@@ -190,6 +190,29 @@ TVehiclePalettes PrepareVehiclePalettes(const TVehicleLook& look, const TPalette
   return p;
 }
 
+uint32_t UnitSideColour(int32_t side, bool person, bool campaignOneMissionFifteen) {
+  if (side < 0 || side > 8) return 0;
+  if (person && side == 5 && campaignOneMissionFifteen) side = 7;
+  return uint32_t(defsides.sides[side].color);
+}
+
+TPalette16 PrepareDeadBodyPalette(const TDeadBodyLook& look, const TPalette16& base) {
+  TPalette16 p = CopyPalette(base);
+  if (p.empty()) return p;
+  if (look.wreck) {
+    PaintRampBlock(p, 1, look.side == 0 ? kNeutralBrown : look.sideColour);
+    PaintRampBlock(p, 2, kNeutralBrown);
+  } else {
+    const uint32_t K = look.colour1, H = look.colour2;
+    std::array<uint32_t, 7> colours = HeadColours(K, H, look.faceCode);
+    colours[0] = H;
+    if (look.faceKind == 2 || look.faceKind == 3 || look.faceKind == 5) colours[2] = colours[0];
+    ucolors::PaintBlocks(p, colours);
+  }
+  ScalePalette(p.data(), p.data(), 70);
+  return p;
+}
+
 TPalette16 SideCopyWithShade(const TPalette16& base, uint32_t sideColour) {
   TPalette16 p = CopyPalette(base);
   if (p.empty()) return p;

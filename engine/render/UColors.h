@@ -74,6 +74,21 @@ struct TVehiclePalettes {
 TVehiclePalettes PrepareVehiclePalettes(const TVehicleLook& look, const TPalette16& chassis, const TPalette16& weapon,
                                         const TPalette16& engine, const TPalette16& control);
 
+// The colour of a unit's side; in campaign 1, mission 15 the people of side 5 wear side 7's.
+uint32_t UnitSideColour(int32_t side, bool person, bool campaignOneMissionFifteen);
+
+// A dead body's palette, scaled to 70 %: a wreck's from its chassis palette (block 1 the side's
+// colour, neutral brown for side 0; block 2 neutral brown), a person's from the fall palette with
+// the seven colours of the person kept with the body.
+struct TDeadBodyLook {
+  bool wreck = false;
+  int32_t side = 0;
+  uint32_t sideColour = 0, colour1 = 0, colour2 = 0;  // K and H
+  std::string faceCode;
+  int32_t faceKind = 1;
+};
+TPalette16 PrepareDeadBodyPalette(const TDeadBodyLook& look, const TPalette16& base);
+
 // A copy of a base palette with block 1 in the side colour and its shaded half (buildings, flags,
 // building weapons).
 TPalette16 SideCopyWithShade(const TPalette16& base, uint32_t sideColour);

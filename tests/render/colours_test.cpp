@@ -7,6 +7,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
+#include "engine/world/RuleTables.h"
 
 namespace zk {
 namespace {
@@ -68,6 +69,7 @@ TEST_F(ProfileFixture, GrammarAndTheEditorsForm) {
   // without "begin": one empty block; a bad number is a reading error
   EXPECT_EQ(ParseColourProfile("? type human ! all 50", "x")->blocks.size(), 1u);
   EXPECT_THROW(ParseColourProfile("begin ! all fifty end", "colors.txt"), std::exception);
+  EXPECT_EQ(LoadColourProfile("Missions\\none\\colors.txt"), nullptr);
 }
 
 TEST_F(ProfileFixture, RulesSelectPalettesByKindLabelAndNot) {
@@ -138,6 +140,12 @@ TEST(SideColourRamps, Examples) {
   EXPECT_EQ(r[22], (std::array<int, 3>{189, 31, 31}));
   EXPECT_EQ(r[23], (std::array<int, 3>{198, 39, 39}));
   EXPECT_EQ(DarkenColour(200 | 100 << 8 | 50 << 16), uint32_t(60 | 30 << 8 | 15 << 16));
+  defsides.sides[5].color = 5;
+  defsides.sides[7].color = 7;
+  EXPECT_EQ(UnitSideColour(5, true, true), 7u);
+  EXPECT_EQ(UnitSideColour(5, false, true), 5u);
+  EXPECT_EQ(UnitSideColour(5, true, false), 5u);
+  defsides.sides[5].color = defsides.sides[7].color = 0;
 }
 
 TEST(UnitPalettes, VehiclesPeopleAndGrass) {
@@ -171,6 +179,16 @@ TEST(UnitPalettes, VehiclesPeopleAndGrass) {
   TPalette16 orange(512, 0);
   PaintRampBlock(orange, 1, kTigerOrange);
   EXPECT_EQ(t.body[24], orange[24]);
+  // a wreck of side 0 is neutral brown throughout its two blocks, scaled to 70 %
+  TDeadBodyLook wreck;
+  wreck.wreck = true;
+  auto body = PrepareDeadBodyPalette(wreck, base);
+  TPalette16 brown(512, 0);
+  PaintRampBlock(brown, 1, kNeutralBrown);
+  ScalePalette(brown.data(), brown.data(), 70);
+  EXPECT_EQ(body[20], brown[20]);
+  Color16ToRGB(body[200], r, g, b);
+  EXPECT_EQ(r, 64);  // 96 x 70 % = 67, stored as 64
   // head colours from the face code
   const auto heads = HeadColours(1, 2, "xBo");
   EXPECT_EQ(heads, (std::array<uint32_t, 7>{kFaceShadow, 1, 2, 1, 1, 1, 2}));
