@@ -26,6 +26,7 @@ struct Canvas {
   int originX, originY;  // the drawing position inside the picture
   std::vector<uint8_t> index, depth, shadow;
   std::vector<float> zbuf;
+  double tilt = 0;  // the object tipped forward about its feet (radians), before it is turned
   Canvas(int w, int h, int ox, int oy)
       : width(w), height(h), originX(ox), originY(oy), index(size_t(w * h)), depth(size_t(w * h)),
         shadow(size_t(w * h)), zbuf(size_t(w * h), -1e9f) {}
@@ -33,6 +34,14 @@ struct Canvas {
   // A point of the object at (x, y, z) in its own frame (x east, y south, z up, units of
   // pixels), seen with normal (nx, ny, nz); the object's frame is rotated by `angle` about z.
   void Splat(double x, double y, double z, double nx, double ny, double nz, Ramp ramp, double angle = 0) {
+    if (tilt != 0) {
+      const double tc = std::cos(tilt), ts = std::sin(tilt);
+      const double x2 = x * tc + z * ts, z2 = -x * ts + z * tc, nx2 = nx * tc + nz * ts, nz2 = -nx * ts + nz * tc;
+      x = x2;
+      z = std::max(z2, 0.0);
+      nx = nx2;
+      nz = nz2;
+    }
     const double c = std::cos(angle), s = std::sin(angle);
     const double rx = x * c - y * s, ry = x * s + y * c;
     const double rnx = nx * c - ny * s, rny = nx * s + ny * c;

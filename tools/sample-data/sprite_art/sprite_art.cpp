@@ -87,12 +87,12 @@ DepthSet MakeDepthSet(const std::string& name, int count, int w, int h, int ox, 
 
 double DirectionAngle(int dir) { return dir * M_PI / 3.0 - M_PI / 2; }
 
-void DrawPerson(Canvas& c, int dir, double phase, int classType, bool armed, double lie, bool box) {
+void DrawPerson(Canvas& c, int dir, double phase, bool armed, double lie, bool box) {
   const double a = DirectionAngle(dir);
   const double swing = std::sin(phase * 2 * M_PI) * 3.0;
-  const double squash = 1.0 - 0.75 * lie;  // falling: the figure tips over
+  c.tilt = lie * M_PI / 2 * 0.95;  // falling: the figure tips over its feet
   auto S = [&](double x, double y, double z, double rx, double ry, double rz, Ramp r) {
-    c.Ellipsoid(x + lie * z * 0.9, y, z * squash + 1, rx, ry, rz * (0.6 + 0.4 * squash), r, a);
+    c.Ellipsoid(x, y, z + 1, rx, ry, rz, r, a);
   };
   // legs and feet
   S(swing, -2, 5, 1.6, 1.6, 5, kBlock(1));
@@ -107,7 +107,9 @@ void DrawPerson(Canvas& c, int dir, double phase, int classType, bool armed, dou
   S(0, 0, 22, 1.3, 1.3, 1.5, kBlock(2));
   if (armed && lie == 0) c.Cylinder(5, 3, 15, 10, 0.8, 0, kMetal, a);
   if (box) c.Box(3, -4, 12, 9, 4, 19, kWood, a);
-  (void)classType;
+  // a fallen figure keeps its head
+  if (lie > 0) c.Ellipsoid(0, 0, 26, 3.2, 3.0, 3.4, kBlock(2), a);
+  c.tilt = 0;
 }
 
 void DrawHead(Canvas& c, int dir, bool female) {
@@ -123,9 +125,11 @@ void DrawHead(Canvas& c, int dir, bool female) {
 void DrawAnimal(Canvas& c, int dir, double phase, int classType, double lie) {
   const double a = DirectionAngle(dir);
   const double swing = std::sin(phase * 2 * M_PI) * 2.5;
-  const double squash = 1.0 - 0.7 * lie;
+  // a falling animal rolls onto its side
+  c.tilt = 0;
+  const double squash = 1.0 - 0.6 * lie;
   auto S = [&](double x, double y, double z, double rx, double ry, double rz, Ramp r) {
-    c.Ellipsoid(x, y, z * squash + 1, rx, ry, rz * (0.6 + 0.4 * squash), r, a);
+    c.Ellipsoid(x, y + lie * z * 0.6, z * squash + 1, rx, ry, rz, r, a);
   };
   if (classType == 6) {  // apeman: hunched, long arms
     S(swing, -2, 4, 1.8, 1.8, 4, kBlock(2));
@@ -418,7 +422,7 @@ int main(int argc, char** argv) {
             if (animal)
               DrawAnimal(c, dir, double(f) / perDir, def.classType, l);
             else
-              DrawPerson(c, dir, double(f) / perDir, def.classType, armed, l, false);
+              DrawPerson(c, dir, double(f) / perDir, armed, l, false);
           };
         };
         // the head hangs at the anchor: x offset, depth offset, y offset from the drawing position
@@ -443,7 +447,7 @@ int main(int argc, char** argv) {
                         DrawAnimal(c, k / 12, (k % 12) / 12.0, 6, 0);
                         c.Box(2, -4, 14, 8, 4, 20, kWood, DirectionAngle(k / 12));
                       } else {
-                        DrawPerson(c, k / 12, (k % 12) / 12.0, 2, false, 0, true);
+                        DrawPerson(c, k / 12, (k % 12) / 12.0, false, 0, true);
                       }
                     }, {0, 4, -23}));
     }
