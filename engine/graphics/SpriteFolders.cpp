@@ -394,6 +394,10 @@ bool EncodeSpriteSetFromFolder(const std::string& folder, char type, TSpriteSetB
     why = folder + "/sprites.txt: the set type is not known";
     return false;
   }
+  if (b.set.pictures.size() > 0xFFFF || b.set.name.size() > 0xFFFF) {
+    why = folder + "/sprites.txt: a set holds at most 65535 pictures and a name of at most 65535 characters";
+    return false;
+  }
   if (!aliasLines.empty() || aliasCount) {
     b.aliases.assign(std::max(aliasCount, b.set.pictures.size()), 0);
     for (auto [i, j] : aliasLines) {

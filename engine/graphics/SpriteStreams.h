@@ -48,6 +48,8 @@ struct TSpriteSetFile {
   std::vector<TSpriteRecord> pictures;  // pictures 1 to N
 };
 
+// The set must hold at most 65535 pictures, a name of at most 65535 bytes and pictures whose
+// extra data fits in 65535 bytes.
 std::vector<uint8_t> WriteSpriteSetFile(const TSpriteSetFile& set);
 // Parses and checks a whole file: every length, count and stream stays inside the file.
 // False with `why` set otherwise.
