@@ -2,6 +2,7 @@
 // folders of PNG pictures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -233,6 +234,26 @@ TEST(SpriteFolders, EncodeDumpEncodeGivesTheSameFiles) {
   TSpriteSetBundle b;
   EXPECT_FALSE(EncodeSpriteSetFromFolder(bad, 0, b, why));
   EXPECT_NE(why.find("line 2"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The tool's round trip on a set of the sample game: dumped to PNG and encoded again, byte for byte.
+TEST(SpriteFolders, ZktoolDumpsAndEncodesASampleSet) {
+  const std::string set = std::string(ZK_BINARY_DIR) + "/generated/Data1/people/am_soldier_m.gmz";
+  ASSERT_TRUE(ReadDiskFile(set)) << "the sample game's sprite sets are not built";
+  const std::string dir = test::UniqueTempDir();
+  const std::string tool = ZK_TOOL_PATH;
+  ASSERT_EQ(std::system((tool + " sprites dump " + set + " " + dir + "/pictures >/dev/null").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/pictures/0072.png"));
+  ASSERT_EQ(std::system((tool + " sprites encode " + dir + "/pictures " + dir + "/again.gmz >/dev/null").c_str()), 0);
+  EXPECT_EQ(ReadDiskFile(dir + "/again.gmz"), ReadDiskFile(set));
+  EXPECT_EQ(ReadDiskFile(dir + "/again.p16"), ReadDiskFile(set.substr(0, set.size() - 4) + ".p16"));
+  EXPECT_NE(std::system((tool + " sprites dump " + dir + "/none.gmz " + dir + "/x 2>/dev/null").c_str()), 0);
 }
 
 }  // namespace
