@@ -63,7 +63,7 @@ void TPic::draw_picz(TLayer* layer, int32_t x, int32_t y, const uint16_t* table,
   const auto dst = upic2::Target(layer);
   const auto clip = upic2::LayerClip(layer);
   const uint16_t d = uint16_t(upic2::DepthArg(depth));
-  if (type == 'X') {
+  if (type == 'X' && !layer->floating) {
     if (table) blit_x(pic, dst, table, clip);
     return;
   }
