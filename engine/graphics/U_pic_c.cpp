@@ -683,12 +683,13 @@ void blit_z_float(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_
     }
   };
   // A span that wraps is drawn in two straight passes.
-  const int32_t first = c + n <= W ? n : W - c;
+  const int32_t first = c + n <= W ? n : W - c;  // columns of the first pass
   int32_t memRow = upicc::WrapMod(z.y0 + z.T + wrap.originY, H);
   for (int32_t r = z.T; r < z.Bc; ++r) {
     const uint8_t* codes = upicc::ZRowCodes(pic.data, pic.height, r);
     upicc::ZRow(codes, z.L, first, upicc::PixelAt(dst, c, memRow), pixel);
-    if (first < n) upicc::ZRow(codes, z.L + first, n - first, upicc::PixelAt(dst, 0, memRow), pixel);
+    // a picture wider than the layer would wrap more than once: its surplus is left out
+    if (first < n) upicc::ZRow(codes, z.L + first, std::min(n - first, c), upicc::PixelAt(dst, 0, memRow), pixel);
     memRow = memRow + 1 == H ? 0 : memRow + 1;
   }
 }
