@@ -28,6 +28,9 @@ struct TTaskNode {
   uint8_t repeat = 0;        // 1: part of a loop
 };
 
+// The unit has a head task of that code.
+inline bool HeadTaskIs(const tclovek* u, TTaskCode c) { return u && u->tasks && u->tasks->code == c; }
+
 // A node with code " " and every other field 0.
 TTaskNode* NewTaskNode();
 

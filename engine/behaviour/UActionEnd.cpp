@@ -30,7 +30,6 @@ constexpr int32_t kTextBuildingFinished = 453, kTextUpgradeFinished = 454;
 constexpr int32_t kTextVehicleHacked = 452, kTextResearchFinished = 462;
 constexpr int32_t kShortMessageMs = 1500, kLongMessageMs = 3000;
 
-bool HeadIs(const tclovek* u, TTaskCode c) { return u->tasks && u->tasks->code == c; }
 
 void ReturnToIdle(pjednotka u) {
   u->action = 0;
@@ -61,7 +60,7 @@ void FactoryChoices(pjednotka b) {
 // Occupants waiting inside for the building's work ('[') are done with it.
 void ReleaseWaitingOccupants(pjednotka b) {
   for (int i = 0; i < b->building.insideCount && i < 16; ++i)
-    if (pjednotka p = b->building.inside[i]; p && HeadIs(p, '[')) FinishHeadTask(p, false);
+    if (pjednotka p = b->building.inside[i]; p && HeadTaskIs(p, '[')) FinishHeadTask(p, false);
 }
 
 const tdefbuilding* BuildingRow(const tclovek* b) {
@@ -191,7 +190,7 @@ void HackVehicle(pjednotka u, pjednotka v) {
   PlaceUnitWithEntrance(v, true);
   ClearTaskQueue(v);
   ShowTextToSide(u->side, kTextVehicleHacked, kLongMessageMs, 0);
-  if (HeadIs(u, 'k')) FinishHeadTask(u, false);
+  if (HeadTaskIs(u, 'k')) FinishHeadTask(u, false);
   v->mcId = 0;
   LoopScriptEvent(13, {v->id, oldId, oldSide, u->id});
   if (u->mcId != 0 && UnitLoopHooks.notifyMcRepairCapture) UnitLoopHooks.notifyMcRepairCapture(u, v);
@@ -215,7 +214,7 @@ bool Hacking(pjednotka u) {
       return false;
     }
   }
-  if (HeadIs(u, 'k') && IsUnitUsable(u) && u->tasks->target) {
+  if (HeadTaskIs(u, 'k') && IsUnitUsable(u) && u->tasks->target) {
     u->actionTarget = u->tasks->target;
     u->state = 4;
     SetUnitAction(u, 44, 0, 10);
@@ -226,7 +225,7 @@ bool Hacking(pjednotka u) {
 
 // Action 47: a scientist contaminates the task's hex once the effort reaches the constant.
 bool Contaminating(pjednotka u) {
-  if (!HeadIs(u, 'G') || !(u->lives > 250 || (u->lives > 0 && IsWoundedButAble(u)))) return false;
+  if (!HeadTaskIs(u, 'G') || !(u->lives > 250 || (u->lives > 0 && IsWoundedButAble(u)))) return false;
   u->noStop += 20;
   if (u->noStop >= defgameconstants.contaminatedelay) {
     const int32_t scale = GetTechUpgradedValue(25, u->side);
@@ -265,7 +264,7 @@ bool RocketCountdown(pjednotka u) {
 
 // Action 54: waiting for a building site to clear, at most nine more rounds.
 bool WaitingForSite(pjednotka u) {
-  if (!HeadIs(u, 'B') && !HeadIs(u, 'f')) return false;
+  if (!HeadTaskIs(u, 'B') && !HeadTaskIs(u, 'f')) return false;
   const TTaskNode* t = u->tasks;
   const bool occupied = HexOnMap(t->x, t->y) && IsBuildingUnit(HexAt(t->x, t->y).unit);
   if (u->actionDir < 175 && !occupied) {
@@ -345,7 +344,7 @@ void FinishUnitAction(pjednotka u) {
     case 48: PanelChanged(); break;
     case 50:
       if (pjednotka t = u->actionTarget; IsBuildingUnit(t) && t->building.dismantle > 0) --t->building.dismantle;
-      if (!HeadIs(u, 'Y')) {
+      if (!HeadTaskIs(u, 'Y')) {
         SetHumanAttack(u, 1);
         PanelChanged();
       }

@@ -31,7 +31,6 @@ constexpr int32_t kRemoteOrderTicks = 140;
 constexpr int32_t kFuelPerOil = 3334;
 
 TTaskCode HeadCode(const tclovek* u) { return u->tasks ? u->tasks->code : ' '; }
-bool HeadIs(const tclovek* u, TTaskCode c) { return u->tasks && u->tasks->code == c; }
 
 void IdleCounter(pjednotka u) {
   if (u->tasks && u->tasks->code != '[') {
@@ -100,7 +99,7 @@ void RemoteControl(pjednotka v) {
     RebuildStatusMarkers();
   }
   ++v->animState4;
-  if (v->animState4 > kRemoteOrderTicks && v->tasks && !HeadIs(v, 'D') && !HeadIs(v, 'd')) ClearTaskQueue(v);
+  if (v->animState4 > kRemoteOrderTicks && v->tasks && !HeadTaskIs(v, 'D') && !HeadTaskIs(v, 'd')) ClearTaskQueue(v);
 }
 
 void NextAction(pjednotka u) {
@@ -292,7 +291,7 @@ bool AdvanceAction(pjednotka u) {
     case 32: break;
     case 36:
       if (!stop) ++u->actionDone;
-      if (u->actionDone >= u->actionTotal && u->actionTotal > 50 && IsUnitUsable(u) && HeadIs(u, 'e')) {
+      if (u->actionDone >= u->actionTotal && u->actionTotal > 50 && IsUnitUsable(u) && HeadTaskIs(u, 'e')) {
         u->actionDone = 1;
         --u->actionTotal;
       }
@@ -304,7 +303,7 @@ bool AdvanceAction(pjednotka u) {
       break;
     case 60:
       ++u->actionDone;
-      if (HeadIs(u, 'x')) {
+      if (HeadTaskIs(u, 'x')) {
         ClearTaskQueue(u);
         u->action = 0;
         u->actionDone = 1;
@@ -346,7 +345,7 @@ void StepUnit(pjednotka u) {
   const int32_t oldX = u->x, oldY = u->y, oldDir = u->dir;
   if (IsVehicleUnit(u) && u->vehicle.movementType == 7 && u->animState3 != 0 && u->action == 0 && !IsUnitUsable(u))
     SetUnitAction(u, 13, 0, 20);
-  if (!u->unitMode && u->tasks && u->planActive && !IsBuildingUnit(u) && !HeadIs(u, 'H') &&
+  if (!u->unitMode && u->tasks && u->planActive && !IsBuildingUnit(u) && !HeadTaskIs(u, 'H') &&
       !(UnitLoopHooks.holdFreeMode && UnitLoopHooks.holdFreeMode(u->side))) {
     u->unitMode = true;
     if (IsUnitUsable(u)) u->state = 3;

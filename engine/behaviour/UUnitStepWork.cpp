@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kWorkTick = 20, kWorkCycle = 24;
 
-bool HeadIs(const tclovek* u, TTaskCode c) { return u->tasks && u->tasks->code == c; }
 
 void RecomputePowerOf(const tclovek* b) {
   if (b->building.base > 0) RecomputeBasePower(b->building.base);
@@ -100,12 +99,12 @@ void FactoryProductionTick(pjednotka f) {
     if (UnitLoopHooks.playApemanYell) UnitLoopHooks.playApemanYell(apeman);
     destroy_unit(apeman, false, false);
   }
-  if (HeadIs(f, '_')) {
+  if (HeadTaskIs(f, '_')) {
     Suspend(f);
     return;
   }
   const bool refitGone = refitted && refitted->action != 37;
-  if (HeadIs(f, 'x') || refitGone || (!refitted && t.construct[0] == 0)) {
+  if (HeadTaskIs(f, 'x') || refitGone || (!refitted && t.construct[0] == 0)) {
     if (refitted && refitted->action == 37) {
       refitted->action = 0;
       const TMaterialValue w = VehicleMaterialValue(0, 0, 0, 1.0, t.construct[3]);
@@ -113,7 +112,7 @@ void FactoryProductionTick(pjednotka f) {
     } else if (!refitted) {
       RefundProduction(f);
     }
-    if (HeadIs(f, 'x')) FinishHeadTask(f, true);
+    if (HeadTaskIs(f, 'x')) FinishHeadTask(f, true);
     f->action = 0;
     f->actionDone = 1;
     RecomputePowerOf(f);
@@ -139,9 +138,9 @@ void ResearchTick(pjednotka lab) {
   }
   if (lab->actionDone < 1) lab->actionDone = 1;
   if (chosen) TechStates[tech][side].value = lab->actionDone;
-  if (HeadIs(lab, '_')) {
+  if (HeadTaskIs(lab, '_')) {
     Suspend(lab);
-  } else if (HeadIs(lab, 'x')) {
+  } else if (HeadTaskIs(lab, 'x')) {
     FinishHeadTask(lab, true);
     lab->action = 0;
     if (chosen)
@@ -156,7 +155,7 @@ void ResearchTick(pjednotka lab) {
 void OilPlantTick(pjednotka p) {
   ++p->actionDone;
   if (p->actionDone >= p->actionTotal) p->actionDone = 1;
-  if (HeadIs(p, '_')) {
+  if (HeadTaskIs(p, '_')) {
     Suspend(p);
     return;
   }
@@ -174,10 +173,10 @@ void OilPlantTick(pjednotka p) {
 void SuspendedTick(pjednotka b) {
   const int32_t kind = BuildingKindOf(b);
   if (IsFactoryKind(kind)) {
-    if (HeadIs(b, '_')) {
+    if (HeadTaskIs(b, '_')) {
       FinishHeadTask(b, true);
       b->action = 23;
-    } else if (HeadIs(b, 'x')) {
+    } else if (HeadTaskIs(b, 'x')) {
       if (!b->actionTarget) RefundProduction(b);
       FinishHeadTask(b, true);
       b->action = 0;
@@ -187,10 +186,10 @@ void SuspendedTick(pjednotka b) {
   } else if (IsLabKind(kind)) {
     const int32_t tech = b->building.research;
     const bool chosen = tech >= 1 && tech <= 72;
-    if (HeadIs(b, '_')) {
+    if (HeadTaskIs(b, '_')) {
       FinishHeadTask(b, true);
       b->action = 26;
-    } else if (b->actionDone >= b->actionTotal || HeadIs(b, 'x')) {
+    } else if (b->actionDone >= b->actionTotal || HeadTaskIs(b, 'x')) {
       const bool complete = b->actionDone >= b->actionTotal;
       b->action = 0;
       if (!complete) {
@@ -206,7 +205,7 @@ void SuspendedTick(pjednotka b) {
       b->actionDone = TechStates[tech][b->side < MaxSides ? b->side : 0].value;
     }
   } else if (kind == 26 || kind == 27 || kind == 28) {
-    if (HeadIs(b, '_')) {
+    if (HeadTaskIs(b, '_')) {
       FinishHeadTask(b, true);
       MaterialPool* pool = BasePool(b->building.base);
       b->action = kind == 26 && !(pool && pool->oil > MaterialReserve()) ? 49 : 28;
@@ -217,7 +216,7 @@ void SuspendedTick(pjednotka b) {
 void WaitingForMaterialTick(pjednotka b) {
   const int32_t kind = BuildingKindOf(b);
   if (kind >= 26 && kind <= 28) {
-    if (HeadIs(b, '_')) {
+    if (HeadTaskIs(b, '_')) {
       Suspend(b);
       return;
     }

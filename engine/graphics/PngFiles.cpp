@@ -1,0 +1,39 @@
+#include "engine/graphics/PngFiles.h"
+
+#include <png.h>
+
+namespace zk {
+
+bool ReadPngFile(const std::string& path, TRgbaImage& image, std::string& why) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    why = "cannot read \"" + path + "\": " + img.message;
+    return false;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  image.width = int(img.width);
+  image.height = int(img.height);
+  image.rgba.assign(PNG_IMAGE_SIZE(img), 0);
+  if (!png_image_finish_read(&img, nullptr, image.rgba.data(), 0, nullptr)) {
+    why = "cannot read \"" + path + "\": " + img.message;
+    png_image_free(&img);
+    return false;
+  }
+  return true;
+}
+
+bool WritePngFile(const std::string& path, const TRgbaImage& image, std::string& why) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = png_uint_32(image.width);
+  img.height = png_uint_32(image.height);
+  img.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
+    why = "cannot write \"" + path + "\": " + img.message;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zk

@@ -1,0 +1,542 @@
+// zk_sprite_art RULES OUTPUT: draws the sample game's sprite sets in code and writes them under
+// OUTPUT (the root of an archive) by the names the sprite catalogue asks for, for every person
+// class, vehicle chassis and weapon, building type, tree and boulder of the rule set in the
+// folder RULES, with the common sets (crates, effects, cursors, markers) beside them. The art is
+// simple shaded shapes; the side colours are painted into the palettes when the game runs.
+// Everything is drawn from a fixed seed, so two runs give the same files.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/SpriteFolders.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UColors.h"
+#include "engine/world/GameInit.h"
+#include "engine/world/RuleTables.h"
+#include "tools/sample-data/sprite_art/SpritePainter.h"
+
+namespace artgen {
+
+using zk::TSpritePixels;
+using zk::TSpriteRecord;
+using zk::TSpriteSetBundle;
+
+std::mt19937 Rng(20261215);
+
+uint16_t Rgb(int r, int g, int b) { return zk::RGBToColor16Clamped(r, g, b); }
+
+// The palette of depth pictures: default ramps in the run-time blocks, then the materials.
+std::vector<uint16_t> DepthPalette(uint32_t block1 = 0x806040) {
+  std::vector<uint16_t> p(512, 0);
+  const uint32_t defaults[7] = {block1, 0x5A7AC8, 0x3050A0, 0x404040, 0x2A3A70, 0x203060, 0x203048};
+  for (int b = 1; b <= 7; ++b) zk::BuildSideColourRamp(p.data(), 1 + 24 * (b - 1), 24, 1.0, defaults[b - 1]);
+  auto ramp = [&](Ramp r, int r0, int g0, int b0, int r1, int g1, int b1) {
+    for (int i = 0; i < r.length; ++i) {
+      const double t = double(i) / (r.length - 1);
+      p[size_t(r.start + i)] = Rgb(int(r0 + (r1 - r0) * t), int(g0 + (g1 - g0) * t), int(b0 + (b1 - b0) * t));
+    }
+  };
+  ramp(kMetal, 40, 44, 50, 210, 215, 225);
+  ramp(kRubber, 15, 15, 15, 70, 70, 70);
+  ramp(kWood, 50, 30, 12, 170, 120, 70);
+  ramp(kLeaf, 10, 40, 10, 90, 180, 60);
+  ramp(kStone, 50, 48, 44, 190, 185, 175);
+  ramp(kGlass, 60, 90, 140, 200, 230, 255);
+  ramp(kStripe, 10, 8, 5, 60, 40, 20);
+  return p;
+}
+
+TSpriteRecord Record(char type, const TSpritePixels& px, int hotX, int hotY, std::vector<int16_t> anchors = {}) {
+  TSpriteRecord r;
+  r.extra = {int16_t(hotX), int16_t(hotY)};
+  r.extra.insert(r.extra.end(), anchors.begin(), anchors.end());
+  r.width = px.width;
+  r.height = px.height;
+  r.data = zk::EncodeSpriteStream(type, px);
+  return r;
+}
+
+// A depth set with its shadow companion, both drawn by `draw` for each picture.
+struct DepthSet {
+  TSpriteSetBundle z, s;
+};
+
+template <class Draw>
+DepthSet MakeDepthSet(const std::string& name, int count, int w, int h, int ox, int oy, Draw&& draw,
+                      std::vector<int16_t> anchors = {}, uint32_t block1 = 0x806040) {
+  DepthSet d;
+  d.z.set.type = 'Z';
+  d.z.set.name = name;
+  d.z.palette = DepthPalette(block1);
+  d.s.set.type = 'S';
+  d.s.set.name = name;
+  for (int n = 0; n < count; ++n) {
+    Canvas c(w, h, ox, oy);
+    draw(c, n);
+    d.z.set.pictures.push_back(Record('Z', c.DepthPicture(), -ox, -oy, anchors));
+    d.s.set.pictures.push_back(Record('S', c.ShadowPicture(), -ox, -oy));
+  }
+  return d;
+}
+
+// ---- people and animals ----
+
+double DirectionAngle(int dir) { return dir * M_PI / 3.0 - M_PI / 2; }
+
+void DrawPerson(Canvas& c, int dir, double phase, bool armed, double lie, bool box) {
+  const double a = DirectionAngle(dir);
+  const double swing = std::sin(phase * 2 * M_PI) * 3.0;
+  c.tilt = lie * M_PI / 2 * 0.95;  // falling: the figure tips over its feet
+  auto S = [&](double x, double y, double z, double rx, double ry, double rz, Ramp r) {
+    c.Ellipsoid(x, y, z + 1, rx, ry, rz, r, a);
+  };
+  // legs and feet
+  S(swing, -2, 5, 1.6, 1.6, 5, kBlock(1));
+  S(-swing, 2, 5, 1.6, 1.6, 5, kBlock(1));
+  // body and arms
+  S(0, 0, 15, 3.2, 4.5, 6, kBlock(1));
+  S(-swing * 0.6, -5, 15, 1.3, 1.3, 4.5, kBlock(1));
+  S(swing * 0.6, 5, 15, 1.3, 1.3, 4.5, kBlock(1));
+  S(-swing * 0.6 + 0.5, -5.2, 10.5, 1.2, 1.2, 1.2, kBlock(2));
+  S(swing * 0.6 + 0.5, 5.2, 10.5, 1.2, 1.2, 1.2, kBlock(2));
+  // neck: the head is a set of its own, drawn at the anchor
+  S(0, 0, 22, 1.3, 1.3, 1.5, kBlock(2));
+  if (armed && lie == 0) c.Cylinder(5, 3, 15, 10, 0.8, 0, kMetal, a);
+  if (box) c.Box(3, -4, 12, 9, 4, 19, kWood, a);
+  // a fallen figure keeps its head
+  if (lie > 0) c.Ellipsoid(0, 0, 26, 3.2, 3.0, 3.4, kBlock(2), a);
+  c.tilt = 0;
+}
+
+void DrawHead(Canvas& c, int dir, bool female) {
+  const double a = DirectionAngle(dir);
+  c.Ellipsoid(0, 0, 5, 3.4, 3.2, 3.6, kBlock(2), a);
+  c.Ellipsoid(-0.8, 0, 7.2, 3.2, 3.2, 2.0, kBlock(7), a);  // hair
+  if (female) c.Ellipsoid(-3, 0, 4, 1.5, 2.6, 2.5, kBlock(7), a);
+  c.Ellipsoid(3.0, -1.3, 5.5, 0.5, 0.5, 0.5, kBlock(1), a);  // eyes in the face shadow
+  c.Ellipsoid(3.0, 1.3, 5.5, 0.5, 0.5, 0.5, kBlock(1), a);
+}
+
+// Four-legged and hunched figures: apemen, critters and tigers.
+void DrawAnimal(Canvas& c, int dir, double phase, int classType, double lie) {
+  const double a = DirectionAngle(dir);
+  const double swing = std::sin(phase * 2 * M_PI) * 2.5;
+  // a falling animal rolls onto its side
+  c.tilt = 0;
+  const double squash = 1.0 - 0.6 * lie;
+  auto S = [&](double x, double y, double z, double rx, double ry, double rz, Ramp r) {
+    c.Ellipsoid(x, y + lie * z * 0.6, z * squash + 1, rx, ry, rz, r, a);
+  };
+  if (classType == 6) {  // apeman: hunched, long arms
+    S(swing, -2, 4, 1.8, 1.8, 4, kBlock(2));
+    S(-swing, 2, 4, 1.8, 1.8, 4, kBlock(2));
+    S(1.5, 0, 12, 4, 4.5, 5, kBlock(1));
+    S(2 - swing, -5, 9, 1.5, 1.5, 5, kBlock(2));
+    S(2 + swing, 5, 9, 1.5, 1.5, 5, kBlock(2));
+    S(4, 0, 18, 2.8, 2.6, 2.6, kBlock(3));
+    return;
+  }
+  const bool tiger = classType == 8;
+  const double len = tiger ? 9 : 6;
+  for (int k = 0; k < 4; ++k) {
+    const double lx = (k < 2 ? len * 0.6 : -len * 0.6) + (k % 2 ? swing : -swing);
+    S(lx, k % 2 ? 2.5 : -2.5, 3, 1.3, 1.3, 3, kBlock(1));
+  }
+  S(0, 0, 8, len, 3.5, 3.5, kBlock(1));
+  if (tiger)
+    for (int k = -2; k <= 2; ++k) S(k * 3.0, 0, 10.5, 0.6, 3.0, 1.2, kStripe);
+  S(len + 2, 0, 10, 3, 2.8, 2.8, kBlock(1));
+  S(-len - 2, 0, 9, 3, 0.8, 0.8, kBlock(1));  // tail
+}
+
+// ---- vehicles ----
+
+void DrawChassis(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo) {
+  const double a = heading * M_PI / 18.0;
+  const bool tracked = ch.name.find("tracked") != std::string::npos;
+  const bool trike = ch.name.find("trike") != std::string::npos;
+  const double L = 12 + (chassisNo % 3) * 2, W = trike ? 5 : 7;
+  if (tracked) {
+    c.Box(-L, -W - 3, 1, L, -W, 6, kRubber, a);
+    c.Box(-L, W, 1, L, W + 3, 6, kRubber, a);
+  } else {
+    for (double wx : {-L * 0.65, L * 0.65})
+      for (double wy : {-W - 1.0, W + 1.0}) {
+        if (trike && wx > 0 && wy > 0) continue;
+        c.Cylinder(wx, trike && wx > 0 ? 0 : wy, 3.5, 2, 3.2, 1, kRubber, a);
+      }
+  }
+  c.Box(-L, -W, 4, L, W, 10, kBlock(1), a);
+  c.Box(-L * 0.2, -W + 1, 10, L * 0.6, W - 1, 13, kGlass, a);
+  c.Box(L - 1, -W + 1.5, 5, L + 0.5, W - 1.5, 8, kMetal, a);
+}
+
+void DrawWeapon(Canvas& c, int heading, int weaponNo, const std::string& symbol) {
+  const double a = heading * M_PI / 18.0;
+  c.Ellipsoid(0, 0, 3, 4.5, 4.5, 2.6, kBlock(1), a);
+  if (symbol.find("radar") != std::string::npos) {
+    c.Box(-1, -6, 5, 1, 6, 10, kMetal, a);
+  } else if (symbol.find("cargo") != std::string::npos || symbol.find("crane") != std::string::npos) {
+    c.Box(-4, -4, 4, 4, 4, 8, kWood, a);
+  } else if (symbol.find("rocket") != std::string::npos) {
+    c.Box(-3, -3.5, 4, 5, 3.5, 8, kMetal, a);
+  } else {
+    const double barrel = 7 + (weaponNo % 4) * 2;
+    c.Cylinder(barrel / 2 + 2, 0, 4, barrel, 0.8 + (weaponNo % 3) * 0.35, 0, kMetal, a);
+  }
+}
+
+// ---- buildings, trees, boulders, crates ----
+
+void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level) {
+  const double a = dir * M_PI / 3.0;
+  const int kind = b.kind;
+  const double R = 14 + (kind % 5) * 2 + level;
+  const double H = 10 + (kind % 4) * 4;
+  c.Box(-R, -R, 0, R, R, H, kStone, a);
+  c.Box(-R, -R, H, R, R, H + 2, kBlock(1), a);  // the side's colour along the roof
+  if (kind == 31 || kind == 32 || kind == 33) {  // breastworks, bunkers and turrets: a gun
+    c.Cylinder(R + 4, 0, H - 2, 10, 1.2, 0, kMetal, a);
+  } else if (kind >= 26 && kind <= 28) {  // power plants: chimneys
+    c.Cylinder(-R / 2, -R / 2, H + 8, 14, 2.5, 2, kMetal, a);
+  } else if (kind >= 6 && kind <= 8) {  // laboratories: a dome
+    c.Ellipsoid(0, 0, H + 2, R * 0.6, R * 0.6, R * 0.45, kGlass, a);
+  } else {
+    c.Box(-R * 0.6, -R * 0.6, H + 2, R * 0.6, R * 0.6, H + 6 + level * 2, kMetal, a);
+  }
+  c.Box(R - 0.5, -3, 0, R + 0.5, 3, 7, kWood, a);  // the door
+}
+
+void DrawTree(Canvas& c, int variant, int frame, bool pine) {
+  std::mt19937 rng(uint32_t(1000 + variant));
+  const double sway = std::sin(frame * M_PI / 2) * 1.2;
+  c.Cylinder(0, 0, 8, 16, 1.8, 2, kWood);
+  if (pine) {
+    for (int k = 0; k < 4; ++k)
+      c.Ellipsoid(sway * k / 3, 0, 14 + k * 7, 9 - k * 2, 9 - k * 2, 4, kLeaf);
+  } else {
+    for (int k = 0; k < 6; ++k) {
+      const double dx = int(rng() % 9) - 4, dy = int(rng() % 9) - 4, dz = 22 + int(rng() % 8);
+      c.Ellipsoid(dx + sway, dy, dz, 6, 6, 5, kLeaf);
+    }
+  }
+}
+
+void DrawBoulder(Canvas& c, int variant) {
+  std::mt19937 rng(uint32_t(2000 + variant));
+  for (int k = 0; k < 4; ++k) {
+    const double dx = int(rng() % 7) - 3, dy = int(rng() % 5) - 2;
+    c.Ellipsoid(dx, dy, 5, 6 + rng() % 3, 5, 4 + rng() % 3, kStone);
+  }
+}
+
+void DrawCrate(Canvas& c, int kind, int dir) {
+  const double a = dir * M_PI / 6.0;
+  const double s = 4 + kind;
+  c.Box(-s, -s, 0, s, s, s * 1.4, kWood, a);
+  c.Box(-s - 0.3, -1, 0, s + 0.3, 1, s * 1.4 + 0.3, kBlock(1), a);
+}
+
+// ---- the effects: alpha, blended, palette and background-displacing sets ----
+
+TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int style) {
+  TSpriteSetBundle b;
+  b.set.type = 'A';
+  b.set.name = name;
+  for (int f = 0; f < frames; ++f) {
+    TSpritePixels px;
+    px.Resize(uint16_t(size), uint16_t(size));
+    const double t = frames > 1 ? double(f) / (frames - 1) : 0.5;
+    const double radius = size * (0.2 + 0.28 * t);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double d = std::hypot(x - size / 2.0 + 0.5, y - size / 2.0 + 0.5) / radius;
+        if (d >= 1) continue;
+        const size_t i = size_t(y * size + x);
+        int r = 255, g = int(220 - 180 * d), bl = int(80 * (1 - d));  // fire
+        if (style == 1) r = g = bl = int(200 - 80 * d);                 // smoke
+        if (style == 2) r = int(120 - 60 * d), g = int(255 - 60 * d), bl = 255;  // siberite
+        const int alpha = std::clamp(int(std::lround(8 * (1 - d * d) * (style == 1 ? 0.7 : 1.0) * (1.1 - 0.4 * t))), 1, 8);
+        px.present[i] = 1;
+        px.aux[i] = uint8_t(alpha);
+        px.value[i] = Rgb(r * alpha / 8, g * alpha / 8, bl * alpha / 8);
+      }
+    b.set.pictures.push_back(Record('A', px, -size / 2, -size / 2));
+  }
+  return b;
+}
+
+// Icons of cursors, frames and markers: a ring or an arrow in a palette ramp.
+TSpriteSetBundle PaletteIcon(const std::string& name, int frames, bool arrow) {
+  TSpriteSetBundle b;
+  b.set.type = 'X';
+  b.set.name = name;
+  b.palette.assign(512, 0);
+  zk::BuildSideColourRamp(b.palette.data(), 1, 24, 1.0, 0xC0C0C0);
+  for (int i = 25; i < 256; ++i) b.palette[size_t(i)] = Rgb(255 - (i - 25), 230 - (i - 25) / 2, 40 + (i - 25) / 3);
+  for (int f = 0; f < frames; ++f) {
+    TSpritePixels px;
+    px.Resize(24, 24);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        bool on, edge;
+        if (arrow) {
+          on = x <= y && x + y / 2 < 18 && y < 20;
+          edge = on && (x == 0 || x == y || x + y / 2 == 17 || y == 19);
+        } else {
+          const double d = std::hypot(x - 11.5, y - 11.5);
+          on = d < 10 - f % 3 && d > 6 - f % 3;
+          edge = on && (d > 9 - f % 3 || d < 7 - f % 3);
+        }
+        if (!on) continue;
+        const size_t i = size_t(y * 24 + x);
+        px.present[i] = 1;
+        px.value[i] = uint16_t(edge ? 2 : 24 - (x + y) / 4);
+      }
+    b.set.pictures.push_back(Record('X', px, arrow ? 0 : -12, arrow ? 0 : -12));
+  }
+  return b;
+}
+
+// Wavelets: soft bright ellipses blended into the water.
+TSpriteSetBundle Wavelet(const std::string& name, int n) {
+  TSpriteSetBundle b;
+  b.set.type = 'E';
+  b.set.name = name;
+  b.palette.assign(512, 0);
+  for (int cls = 0; cls < 8; ++cls)
+    for (int k = 0; k < 32; ++k) {
+      const int level = 160 + k * 3;
+      b.palette[size_t(cls * 32 + k)] = Rgb(level * (cls + 1) / 8, level * (cls + 1) / 8, 255 * (cls + 1) / 8);
+    }
+  b.palette[0] = 0;
+  for (int f = 0; f < 4; ++f) {
+    TSpritePixels px;
+    const int w = 10 + n * 2, h = 6 + n;
+    px.Resize(uint16_t(w), uint16_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double d = std::hypot((x - w / 2.0 + 0.5) / (w / 2.0), (y - h / 2.0 + 0.5) / (h / 2.0));
+        if (d >= 1) continue;
+        const int cls = std::clamp(int((1 - d) * 6) - f % 2, 0, 7);
+        px.present[size_t(y * w + x)] = 1;
+        px.value[size_t(y * w + x)] = uint16_t(cls * 32 + std::max(cls == 0 ? 1 : 0, int((1 - d) * 31)));
+      }
+    b.set.pictures.push_back(Record('E', px, -w / 2, -h / 2));
+  }
+  return b;
+}
+
+// The warp flash: the background drawn into itself in a swirl.
+TSpriteSetBundle Warp(const std::string& name) {
+  TSpriteSetBundle b;
+  b.set.type = 'T';
+  b.set.name = name;
+  const int s = 40;
+  for (int f = 0; f < 8; ++f) {
+    TSpritePixels px;
+    px.Resize(s, s);
+    const double twist = 0.15 + f * 0.12;
+    for (int y = 0; y < s; ++y)
+      for (int x = 0; x < s; ++x) {
+        const double dx = x - s / 2.0 + 0.5, dy = y - s / 2.0 + 0.5, r = std::hypot(dx, dy);
+        if (r >= s / 2.0) continue;
+        const double k = twist * (1 - r / (s / 2.0));
+        const int sx = std::clamp(int(std::lround(s / 2.0 + dx * std::cos(k) - dy * std::sin(k))), 0, s - 1);
+        const int sy = std::clamp(int(std::lround(s / 2.0 + dx * std::sin(k) + dy * std::cos(k))), 0, s - 1);
+        px.present[size_t(y * s + x)] = 1;
+        px.value[size_t(y * s + x)] = uint16_t(sy * s + sx);
+      }
+    b.set.pictures.push_back(Record('T', px, -s / 2, -s / 2));
+  }
+  return b;
+}
+
+// The number n of a series name prefix + n + ".gma", or -1.
+int SeriesNumber(const std::string& name, const std::string& prefix) {
+  if (name.rfind(prefix, 0) != 0) return -1;
+  return std::atoi(name.c_str() + prefix.size());
+}
+
+// ---- writing ----
+
+std::string OutputRoot;
+int WrittenSets = 0;
+
+void Write(const std::string& archivePath, const TSpriteSetBundle& b) {
+  std::string path = OutputRoot + "/" + archivePath;
+  for (auto& ch : path)
+    if (ch == '\\') ch = '/';
+  std::string why;
+  if (!zk::WriteSpriteSetBundle(path, b, why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+  }
+  ++WrittenSets;
+}
+
+void WriteDepthSet(const std::string& base, const DepthSet& d, bool shadow = true) {
+  Write(base + ".gmz", d.z);
+  if (shadow) Write(base + ".gms", d.s);
+}
+
+}  // namespace artgen
+
+int main(int argc, char** argv) {
+  using namespace artgen;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zk_sprite_art RULES-FOLDER OUTPUT-FOLDER\n");
+    return 1;
+  }
+  zk::IsDisplay565 = true;
+  OutputRoot = argv[2];
+  try {
+    zk::SetGameDataFolder(argv[1]);
+    zk::LoadGameInit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::set<std::string> done;
+  auto once = [&](const std::string& base) { return done.insert(base).second; };
+
+  // people and animals: every class, nation and sex that has a sprite name
+  for (int cls = 1; cls <= 21; ++cls) {
+    const auto& def = zk::defhuman.classes[cls];
+    const int frames = std::max(1, def.animCount);
+    for (int nation = 0; nation <= 3; ++nation)
+      for (int sex = 1; sex <= 2; ++sex) {
+        const std::string base = zk::PersonSpriteBase(nation, cls, sex);
+        if (base.empty() || !once(base)) continue;
+        const bool animal = def.classType >= 6;
+        const bool armed = def.classType == 1 && def.attackCount > 0;
+        auto body = [&](double lie) {
+          return [&, lie](Canvas& c, int n) {
+            const int perDir = lie > 0 ? 4 : frames;
+            const int dir = n / perDir, f = n % perDir;
+            const double l = lie > 0 ? (f + 1) / 4.0 : 0.0;
+            if (animal)
+              DrawAnimal(c, dir, double(f) / perDir, def.classType, l);
+            else
+              DrawPerson(c, dir, double(f) / perDir, armed, l, false);
+          };
+        };
+        // the head hangs at the anchor: x offset, depth offset, y offset from the drawing position
+        WriteDepthSet("people\\" + base, MakeDepthSet(base, 6 * frames, 32, 44, 16, 38, body(0), {0, 4, -23}));
+        WriteDepthSet("people\\" + base + "-fal", MakeDepthSet(base + "-fal", 6 * 4, 44, 44, 22, 38, body(1)));
+      }
+  }
+  for (int sex = 1; sex <= 2; ++sex)
+    for (int head = 1; head <= 4; ++head) {
+      const std::string base = std::string(sex == 1 ? "m-" : "w-") + std::to_string(head) + "head";
+      WriteDepthSet("people\\" + base,
+                    MakeDepthSet(base, 6, 12, 14, 6, 12, [&](Canvas& c, int n) { DrawHead(c, n, sex == 2); }), false);
+    }
+  // people carrying crates
+  for (const char* b : {"opicak-box", "u-m-eng-box", "u-f-eng-box", "a-m-eng-box", "a-f-eng-box", "r-m-eng-box",
+                        "r-f-eng-box"})
+    for (int n = 1; n <= 4; ++n) {
+      const std::string base = std::string(b) + std::to_string(n);
+      const bool ape = std::string(b) == "opicak-box";
+      WriteDepthSet("people\\" + base, MakeDepthSet(base, 6 * 12, 32, 44, 16, 38, [&](Canvas& c, int k) {
+                      if (ape) {
+                        DrawAnimal(c, k / 12, (k % 12) / 12.0, 6, 0);
+                        c.Box(2, -4, 14, 8, 4, 20, kWood, DirectionAngle(k / 12));
+                      } else {
+                        DrawPerson(c, k / 12, (k % 12) / 12.0, false, 0, true);
+                      }
+                    }, {0, 4, -23}));
+    }
+  // vehicles: every chassis in every heading, every weapon
+  for (int ch = 1; ch <= 100; ++ch) {
+    const std::string base = zk::VehicleChassisBase(ch);
+    if (base.empty() || !once(base)) continue;
+    const auto& def = zk::defvehicles.chassis[ch];
+    WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26, [&](Canvas& c, int h) { DrawChassis(c, h, def, ch); },
+                                     {0, 6, -12}));
+  }
+  for (int w = 1; w <= 200; ++w) {
+    const std::string base = zk::WeaponSpriteBase(w);
+    if (base.empty() || !once(base)) continue;
+    const std::string symbol = zk::defvehicles.weapons[w].symbol;
+    WriteDepthSet(base, MakeDepthSet(base, 36, 36, 28, 18, 16, [&](Canvas& c, int h) { DrawWeapon(c, h, w, symbol); }),
+                  false);
+  }
+  // buildings of every type at levels 0 to 2
+  for (int t = 1; t <= 100; ++t)
+    for (int level = 0; level <= 2; ++level) {
+      const std::string base = zk::BuildingSpriteBase(t, level);
+      if (base.empty() || !once(base)) continue;
+      const auto& def = zk::defbuildings.buildings[t];
+      WriteDepthSet(base, MakeDepthSet(base, 6, 100, 90, 50, 62, [&](Canvas& c, int d) { DrawBuilding(c, d, def, level); }));
+    }
+  // trees and boulders: every picture variant, trees with their swaying frames
+  for (int t = 1; t <= 100; ++t) {
+    const std::string base = zk::EnvironmentSpriteBase(t);
+    if (base.empty() || !once(base)) continue;
+    const auto& def = zk::defenviroments.sets[t];
+    const bool tree = def.type == 2;
+    const int variants = std::max(1, def.count), frames = tree ? std::max(1, def.animCount) : 1;
+    const bool pine = def.ident.find("pine") != std::string::npos || def.name.find("Pine") != std::string::npos;
+    WriteDepthSet(base, MakeDepthSet(base, variants * frames, 40, 64, 20, 56, [&](Canvas& c, int n) {
+                    if (tree)
+                      DrawTree(c, n / frames, n % frames, pine);
+                    else
+                      DrawBoulder(c, n);
+                  }));
+  }
+  // the common catalogue: crates, flags and the other depth sets, the effects by their kind
+  for (const auto& r : zk::CommonSpriteRequests()) {
+    if (!once(r.base)) continue;
+    const auto files = zk::SpriteRequestFiles(r);
+    const std::string& file = files[0];
+    const char type = zk::SpriteTypeOfFileName(file);
+    const std::string base = file.substr(0, file.size() - 4);
+    // the series of time-lapser and sparkle sets stop early, as a series may
+    if (SeriesNumber(r.base, "efects\\lapser\\time_lapser_") >= 4 || SeriesNumber(r.base, "efects\\sibcont\\sibcont_") >= 6)
+      continue;
+    switch (type) {
+      case 'Z': {
+        const bool crate = r.base.find("box") != std::string::npos;
+        const bool flag = r.base.find("vlajka") != std::string::npos;
+        const bool grass = r.base.rfind("grass\\", 0) == 0;
+        auto set = MakeDepthSet(base, crate ? 1 : 4, 32, 40, 16, 32, [&](Canvas& c, int n) {
+          if (grass) {
+            std::mt19937 tufts(uint32_t(r.base.size() * 31 + n));
+            for (int k = 0; k < 7; ++k)
+              c.Ellipsoid(int(tufts() % 13) - 6, int(tufts() % 9) - 4, 1.5 + n * 0.5, 0.8, 0.8, 2 + n, kLeaf);
+          } else if (crate) {
+            DrawCrate(c, int(r.base.back() - '0'), n);
+          } else if (flag) {
+            c.Cylinder(0, 0, 12, 24, 0.7, 2, kWood);
+            c.Box(1, -0.5, 16 + n % 2, 11, 0.5, 24, kBlock(1));
+          } else {
+            c.Ellipsoid(0, 0, 6, 5, 5, 5, kBlock(1));
+            c.Cylinder(0, 0, 12, 6, 0.8, 2, kMetal);
+          }
+        });
+        WriteDepthSet(base, set, r.how == zk::ESpriteLoad::GmzGms);
+        break;
+      }
+      case 'A': {
+        const bool smoke = r.base.find("smoke") != std::string::npos || r.base.find("oblacky") != std::string::npos ||
+                           r.base.find("craters") != std::string::npos;
+        const bool sib = r.base.find("sib") != std::string::npos || r.base.find("lapser") != std::string::npos;
+        const bool small = r.base.find("loga") != std::string::npos || r.base.find("kliknahex") != std::string::npos ||
+                           r.base.find("textiky") != std::string::npos || r.base.find("talk") != std::string::npos;
+        Write(file, AlphaEffect(base, small ? 2 : 8, small ? 16 : 32, smoke ? 1 : sib ? 2 : 0));
+        break;
+      }
+      case 'X': Write(file, PaletteIcon(base, r.base.find("cursors\\") == 0 ? 1 : 3, r.base.find("cursors\\") == 0)); break;
+      case 'E': Write(file, Wavelet(base, int(r.base[r.base.size() - 5] - '0'))); break;
+      case 'T': Write(file, Warp(base)); break;
+      default: break;
+    }
+  }
+  std::printf("zk_sprite_art: %d sprite-set files written to %s\n", WrittenSets, OutputRoot.c_str());
+  return 0;
+}
