@@ -22,6 +22,8 @@
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/session/UGameSession.h"
 #include "engine/script/SScriptDriver.h"
@@ -72,7 +74,10 @@ void InstallRunProgramJoins() {
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
   };
   hooks.createScreens = [] { CreateDesktop(); };
-  hooks.loadGameData = InitGameSessionData;
+  hooks.loadGameData = [] {
+    InitGameSessionData();
+    LoadGameSpriteSets();
+  };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
     DestroyDesktop();
@@ -267,6 +272,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallArchiveWriterJoins();
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
+  InstallSpritePaletteHooks();
 }
 
 const std::string* THookTableListing::PendingOwner(const std::string& slot) const {
