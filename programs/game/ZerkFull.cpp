@@ -1,5 +1,6 @@
 // The game program. The game folder is the program's folder, or the current folder when that one
 // holds the game archive and the program's does not (a program run from the build tree).
+#include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/Layers.h"
@@ -66,5 +67,6 @@ int main(int argc, char** argv) {
   }
   InstallDisplay();
   zk::InstallWorldModelHooks();
+  zk::InstallUnitInfoHooks();
   return zk::ZerkMain(params);
 }
