@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/world/USpecialHexes.h"
 #include "units_fixture.h"
 
 namespace zk::unitstest {
