@@ -71,6 +71,43 @@ void WildTamed(pjednotka apeman, pjednotka tamer) {
   AddScientistExperienceX3(tamer, 1000);
 }
 
+bool WildSurveyTick(const tclovek* u) { return (GameTick() + u->id) % 10 == 0; }
+
+bool WildUnitExists(int32_t id) { return id > 0 && UnitById(id) != nullptr; }
+
+// The first counted unit that is not a person inside a container; a later person replaces a
+// unit that is not one.
+void WildNoteInteresting(TCreatureSurvey& s, pjednotka o) {
+  if (IsPersonUnit(o) && o->person.container) return;
+  if (!s.interesting || (IsPersonUnit(o) && !IsPersonUnit(s.interesting))) s.interesting = o;
+}
+
+void WildClearInactiveQueue(pjednotka u) {
+  if (!u->planActive) ClearTaskQueue(u);
+}
+
+void WildFlee(pjednotka c, const std::vector<pjednotka>& units) {
+  int32_t x = 0, y = 0;
+  FleeTarget(c, units, x, y);
+  OrderMove(c, x, y, true);
+}
+
+void WildTigerTamed(pjednotka tiger, pjednotka tamer) {
+  tiger->person.tameMeter = 0;
+  tiger->person.tamer = tamer;
+  ClearTaskQueue(tiger);
+  RemoveUnitWithEntrance(tiger, true);
+  tiger->modeX = -1;
+  tiger->modeY = tamer->id;
+  tiger->unitMode = true;
+  tiger->state = 3;
+  RecomputeHumanStats(tiger);
+  PlaceUnitWithEntrance(tiger, true);
+  ShowTextToSide(tamer->side, 461, 3000, 0);
+  if (WildAnimalHooks.raiseScriptEvent2) WildAnimalHooks.raiseScriptEvent2(19, tiger->id, tamer->id);
+  WorkExclamation(2, tamer, 5);
+}
+
 }  // namespace
 
 std::vector<pjednotka> NearbyUnits(const tclovek* u, int32_t r) {
@@ -330,6 +367,17 @@ void ApproachTamer(pjednotka c, const tclovek* unit) {
   c->person.taskDelay = 0;
 }
 
+void FollowUnit(pjednotka c, pjednotka unit) {
+  if (!c || !unit) return;
+  TTaskNode* t = AppendTask(c, 0);
+  t->code = kWildTaskMove;
+  t->x = unit->x;
+  t->y = unit->y;
+  t->target = unit;
+  c->modeX = -1;
+  c->modeY = unit->id;
+}
+
 void ApemanStep(pjednotka a) {
   if (!IsPersonUnit(a)) return;
   if (a->tasks && a->planActive) return;
@@ -339,7 +387,7 @@ void ApemanStep(pjednotka a) {
     WildClearQueue(a);
     t.wildState = 0;
   }
-  if ((GameTick() + a->id) % 10 != 0) return;
+  if (!WildSurveyTick(a)) return;
 
   TCreatureSurvey s = ApemanSurvey(a);
   SmoothApemanLevels(a, s.fear, s.comfort);
@@ -361,6 +409,172 @@ void ApemanStep(pjednotka a) {
   if (t.tameMeter >= kTamedMeter && s.tamer) WildTamed(a, s.tamer);
   t.fearLevel = s.fear;
   t.comfortLevel = s.comfort;
+}
+
+TCreatureSurvey TigerSurvey(const tclovek* tiger) {
+  TCreatureSurvey s;
+  if (!tiger) return s;
+  s.units = NearbyUnits(tiger, 9);
+  for (pjednotka o : s.units) {
+    if (IsPersonUnit(o) && o->action == kWildActionTaming && !s.tamer) s.tamer = o;
+    const int32_t d = HexDistance(tiger->x, tiger->y, o->x, o->y);
+    if (d < 1 || d > 9) continue;
+    int32_t c = 0;
+    if (IsVehicleUnit(o) && !WildIsMount(o)) {
+      c = 400;
+    } else if (IsBuildingUnit(o)) {
+      c = 300;
+    } else if (IsPersonUnit(o)) {
+      switch (GetHumanClassType(o)) {
+        case 1: c = 150; break;
+        case 2: case 3: case 4: case 6: c = 100; break;
+        case 5:
+          if (o->action == kWildActionTaming && o->actionTarget == tiger) {
+            s.fear -= RoundHalfEven(40 * SkillPowerFactor(o));
+            if (WildHeadCode(o) == kWildTaskAttack) c = 150;
+          }
+          break;
+        default: break;
+      }
+    }
+    if (c == 0) continue;
+    s.fear += c / (90 / (10 - d));
+    WildNoteInteresting(s, o);
+  }
+  return s;
+}
+
+void TigerStep(pjednotka tiger) {
+  if (!IsPersonUnit(tiger) || (tiger->tasks && tiger->planActive)) return;
+  if (tiger->person.tamer) {
+    TamedTigerStep(tiger);
+    return;
+  }
+  if (!WildSurveyTick(tiger)) return;
+  TPersonTail& t = tiger->person;
+  const TCreatureSurvey s = TigerSurvey(tiger);
+  const int32_t aggr = t.aggressivity;
+  int32_t state = 0;
+  pjednotka victim = nullptr;
+  if (aggr < s.fear) {
+    state = 1;
+  } else if (s.tamer && s.tamer->actionTarget == tiger && !tiger->tasks) {
+    state = 2;
+  } else {
+    const int32_t v = aggr * 10 + 510;
+    if (RandomStream6(40000) < v && s.interesting && s.interesting->side != tiger->side &&
+        !IsBuildingUnit(s.interesting)) {
+      state = 3;
+      victim = s.interesting;
+    } else if (WildUnitExists(tiger->hitBy) && RandomStream6(1000) < v) {
+      state = 3;
+      victim = UnitById(tiger->hitBy);
+      if (RandomStream6(100) < 30) tiger->hitBy = -1;
+    }
+  }
+  switch (state) {
+    case 0:
+      t.tameMeter -= 400;
+      if (RandomStream6(1000) < 30) {
+        tiger->hitBy = -1;
+        WildClearInactiveQueue(tiger);
+      }
+      break;
+    case 1:
+      t.tameMeter -= 400;
+      ClearTaskQueue(tiger);
+      if (!tiger->tasks) WildFlee(tiger, s.units);
+      break;
+    case 2:
+      if (WildAnimalHooks.turnTo) WildAnimalHooks.turnTo(tiger, s.tamer, 30);
+      t.tameMeter += (aggr - s.fear) * 15;
+      break;
+    default:
+      t.tameMeter -= 400;
+      ClearTaskQueue(tiger);
+      if (!tiger->tasks) OrderAttack(tiger, victim, 0);
+      break;
+  }
+  t.tameMeter = std::max(t.tameMeter, 0);
+  t.wildState = static_cast<uint8_t>(state);
+  if (t.tameMeter >= kTamedMeter && s.tamer) WildTigerTamed(tiger, s.tamer);
+}
+
+void TamedTigerStep(pjednotka tiger) {
+  pjednotka tamer = IsPersonUnit(tiger) ? tiger->person.tamer : nullptr;
+  if (!tamer || !WildSurveyTick(tiger)) return;
+  const int32_t d = HexDistance(tiger->x, tiger->y, tamer->x, tamer->y);
+  const uint8_t head = WildHeadCode(tiger);
+  if ((head == kWildTaskAttack && d > 12) || (d > 7 && !tamer->tasks)) {
+    ClearTaskQueue(tiger);
+    FollowUnit(tiger, tamer);
+  } else if (d == 1 && head == kWildTaskMove && tiger->tasks->target == tamer && !tiger->planActive) {
+    FinishHeadTask(tiger, true);
+  }
+  tiger->modeX = -1;
+  tiger->modeY = tamer->id;
+
+  pjednotka fight = nullptr;
+  if (WildHeadCode(tamer) == kWildTaskAttack) fight = tamer->tasks->target;
+  if (!fight) fight = tamer->attackTarget;
+  if (fight) {
+    WildClearInactiveQueue(tiger);
+    OrderAttack(tiger, fight, 0);
+    return;
+  }
+  pjednotka hitter = WildUnitExists(tamer->hitBy) ? UnitById(tamer->hitBy) : nullptr;
+  if (hitter && hitter->side != tamer->side) {
+    if (tiger->tasks && WildHeadCode(tiger) != kWildTaskAttack) FinishHeadTask(tiger, true);
+    OrderAttack(tiger, hitter, 0);
+    tamer->hitBy = -1;
+    return;
+  }
+  pjednotka own = WildUnitExists(tiger->hitBy) ? UnitById(tiger->hitBy) : nullptr;
+  if (!tiger->tasks && own && own->side != tamer->side) {
+    OrderAttack(tiger, own, 0);
+    tiger->hitBy = -1;
+  }
+}
+
+void CritterStep(pjednotka critter) {
+  if (!IsPersonUnit(critter) || (critter->tasks && critter->planActive)) return;
+  if (!WildSurveyTick(critter)) return;
+  const std::vector<pjednotka> units = NearbyUnits(critter, 7);
+  int32_t sum = 0;
+  for (const tclovek* o : units) {
+    if (IsPersonUnit(o)) {
+      if (o->person.class_ != 18 || o->hitBy > 0) sum += 20;
+    } else if (IsVehicleUnit(o) && o->side != 0 && o->vehicle.driver) {
+      sum += 50;
+    }
+  }
+  const int32_t aggr = critter->person.aggressivity;
+  bool flee = false;
+  if (aggr < sum) {
+    const bool startled = RandomStream6(3000) < aggr * 10 + 510;
+    flee = startled || critter->hitBy > 0;
+  }
+  if (flee) {
+    if (!critter->planActive) {
+      ClearTaskQueue(critter);
+      WildFlee(critter, units);
+    }
+  } else if (RandomStream6(1000) < 30 && !critter->planActive) {
+    ClearTaskQueue(critter);
+    critter->hitBy = -1;
+  }
+}
+
+void WildCreatureStep(pjednotka u) {
+  if (!u || u->nation != 0 || !IsPersonUnit(u)) return;
+  switch (u->person.class_) {
+    case 12:
+      if (u->side == 0) ApemanStep(u);
+      break;
+    case 14: TigerStep(u); break;
+    case 18: CritterStep(u); break;
+    default: break;
+  }
 }
 
 }  // namespace zk

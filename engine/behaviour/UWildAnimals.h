@@ -20,6 +20,8 @@ namespace zk {
 struct TWildAnimalHooks {
   void (*recolourUnit)(pjednotka u) = nullptr;
   void (*raiseScriptEvent2)(int32_t event, int32_t a, int32_t b) = nullptr;
+  // The unit step's slow turn towards a unit over the given ticks.
+  void (*turnTo)(pjednotka u, const tclovek* target, int32_t ticks) = nullptr;
 };
 extern TWildAnimalHooks WildAnimalHooks;
 void ResetWildAnimalHooks();
@@ -58,7 +60,17 @@ void OrderAttack(pjednotka creature, pjednotka target, uint8_t queueFlag);
 // Keeps a distance to the tamer that shrinks from 9 hexes to 0 as the meter fills (stream 16).
 void ApproachTamer(pjednotka creature, const tclovek* unit);
 
+void FollowUnit(pjednotka creature, pjednotka unit);
+
 // One tick of a wild apeman (the survey runs when (tick + id) mod 10 is 0).
 void ApemanStep(pjednotka apeman);
+// Tigers weigh what they fear by distance; a tamed tiger follows its tamer and takes up its fight.
+TCreatureSurvey TigerSurvey(const tclovek* tiger);
+void TigerStep(pjednotka tiger);
+void TamedTigerStep(pjednotka tiger);
+// Critters flee from people and driven vehicles.
+void CritterStep(pjednotka critter);
+// The step of a creature without nation, by its kind (mounts are not stepped here).
+void WildCreatureStep(pjednotka creature);
 
 }  // namespace zk

@@ -186,5 +186,50 @@ TEST_F(WildAnimalsTest, TheTamingTargetIsTheNearestCreatureOfTheRightKind) {
   EXPECT_EQ(FindTamingTarget(soldier, nullptr), nullptr);
 }
 
+TEST_F(WildAnimalsTest, ATigerFearsByDistance) {
+  DefineClass(14, 8);
+  pjednotka tiger = Person(10, 10, 14, 0);
+  Person(13, 10, 1, 1);
+  EXPECT_EQ(TigerSurvey(tiger).fear, 150 / (90 / 7));
+  Vehicle(11, 10);
+  EXPECT_EQ(TigerSurvey(tiger).fear, 150 / (90 / 7) + 400 / 10);
+}
+
+TEST_F(WildAnimalsTest, ADesertWarriorTamesATigerThatThenTakesUpItsFight) {
+  DefineClass(14, 8);
+  DefineClass(11, 5);
+  pjednotka tiger = Person(10, 10, 14, 0);
+  tiger->nation = 0;
+  tiger->person.aggressivity = 50;
+  pjednotka warrior = Person(12, 10, 11, 1);
+  warrior->action = 35;
+  warrior->actionTarget = tiger;
+  EXPECT_EQ(FindTamingTarget(warrior, nullptr), tiger);
+
+  WildWorld().tick = 10 - tiger->id % 10;
+  int surveys = 0;
+  for (; !tiger->person.tamer && surveys < 100; ++surveys) {
+    for (int i = 0; i < 10; ++i, ++WildWorld().tick) WildCreatureStep(tiger);
+    if (!tiger->person.tamer) {
+      EXPECT_EQ(tiger->person.wildState, 2);
+      EXPECT_EQ(tiger->person.tameMeter, (surveys + 1) * (50 + 40) * 15);
+    }
+  }
+  EXPECT_EQ(surveys, 30000 / ((50 + 40) * 15) + 1);
+  EXPECT_EQ(tiger->person.tamer, warrior);
+  EXPECT_EQ(tiger->side, 0);  // a tiger keeps its side
+  EXPECT_EQ(WildWorld().event, 19);
+  EXPECT_EQ(FindTamingTarget(warrior, tiger), nullptr);
+
+  pjednotka enemy = Person(14, 14, 1, 2);
+  warrior->action = 0;
+  warrior->attackTarget = enemy;
+  for (int i = 0; i < 10; ++i, ++WildWorld().tick) WildCreatureStep(tiger);
+  ASSERT_NE(tiger->tasks, nullptr);
+  EXPECT_EQ(tiger->tasks->code, 'A');
+  EXPECT_EQ(tiger->tasks->target, enemy);
+  EXPECT_EQ(tiger->modeY, warrior->id);
+}
+
 }  // namespace
 }  // namespace zk::unitstest
