@@ -194,4 +194,35 @@ TBurstValues WeaponBurstValues(const tclovek* u) {
   return r;
 }
 
+void StartWeaponTick(pjednotka u) {
+  if (!u) return;
+  u->attackFlag = false;
+  if (u->weaponLoad2 > 0) {
+    --u->weaponLoad2;
+    if (u->weaponLoad2 == 0) u->weaponLoad = 0;
+  }
+}
+
+bool TakeBurstShot(pjednotka u, const TBurstValues& burst) {
+  if (!u || (u->weaponLoad == 0 && u->weaponLoad2 != 0)) return false;
+  if (u->weaponLoad == 0) u->weaponLoad = static_cast<uint8_t>(burst.shots);
+  u->weaponLoad2 = static_cast<uint8_t>(burst.reload + 1);
+  if (u->weaponLoad > 0) --u->weaponLoad;
+  return true;
+}
+
+bool AdvanceAutomaticFirePhase(pjednotka u) {
+  if (!u) return false;
+  ++u->firePhase;
+  return u->firePhase % 4 == 1;
+}
+
+int32_t TurnStep36(int32_t from, int32_t to) {
+  from = ((from % 36) + 36) % 36;
+  to = ((to % 36) + 36) % 36;
+  if (from == to) return from;
+  const int32_t clockwise = (to - from + 36) % 36;
+  return (from + (clockwise <= 18 ? 1 : 35)) % 36;
+}
+
 }  // namespace zk

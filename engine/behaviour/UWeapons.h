@@ -42,4 +42,17 @@ struct TBurstValues {
 };
 TBurstValues WeaponBurstValues(const tclovek* u);
 
+// The counters every weapon step shares. The start of a weapon's tick: `attackFlag` is cleared
+// and the reload runs down; when it has run out the burst is over.
+void StartWeaponTick(pjednotka u);
+// A firing tick: when shots are left or the reload has run out, one shot is taken from the burst
+// (a new burst is loaded first) and the reload starts again; false while reloading.
+bool TakeBurstShot(pjednotka u, const TBurstValues& burst);
+// An automatic weapon's phase advances every firing tick; it shoots on every fourth one, the
+// first included.
+bool AdvanceAutomaticFirePhase(pjednotka u);
+// One 10-degree step from `from` towards `to` the shorter way round (0..35; clockwise when both
+// ways are equal).
+int32_t TurnStep36(int32_t from, int32_t to);
+
 }  // namespace zk

@@ -1,5 +1,7 @@
 // Reach of weapons: contact weapons, the fog rule for unseen targets, fixed forward weapons, arcs
 // and the burst values with upgrades.
+#include <vector>
+
 #include "engine/behaviour/UWeapons.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "tests/world/units_fixture.h"
@@ -134,6 +136,39 @@ TEST_F(WeaponsTest, BurstValuesWithTheSidesUpgrades) {
   defhuman.classes[1].attacks[1].frequency2 = 20;
   EXPECT_EQ(WeaponBurstValues(p).shots, 3);
   EXPECT_EQ(WeaponBurstValues(p).reload, 20);
+}
+
+TEST_F(WeaponsTest, ABurstOfThreeThenTwentyTicksOfReload) {
+  pjednotka p = Person(10, 10, 1);
+  const TBurstValues burst{3, 20};
+  std::vector<int> shotTicks;
+  for (int tick = 1; tick <= 60; ++tick) {
+    StartWeaponTick(p);
+    if (TakeBurstShot(p, burst)) shotTicks.push_back(tick);
+  }
+  // Three shots, then the reload of L + 1 ticks runs out in tick 24 and the next burst begins.
+  EXPECT_EQ(shotTicks, (std::vector<int>{1, 2, 3, 24, 25, 26, 47, 48, 49}));
+}
+
+TEST_F(WeaponsTest, AnAutomaticWeaponShootsOnEveryFourthFiringTick) {
+  pjednotka p = Person(10, 10, 1);
+  std::vector<int> shots;
+  for (int tick = 1; tick <= 12; ++tick)
+    if (AdvanceAutomaticFirePhase(p)) shots.push_back(tick);
+  EXPECT_EQ(shots, (std::vector<int>{1, 5, 9}));
+}
+
+TEST_F(WeaponsTest, ATurretTurnsHalfRoundInEighteenTicks) {
+  int32_t dir = 0;  // north
+  int ticks = 0;
+  while (dir != 18 && ticks < 40) {
+    dir = TurnStep36(dir, 18);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 18);
+  EXPECT_EQ(TurnStep36(2, 34), 1);  // the shorter way across 0
+  EXPECT_EQ(TurnStep36(0, 35), 35);
+  EXPECT_EQ(TurnStep36(7, 7), 7);
 }
 
 }  // namespace
