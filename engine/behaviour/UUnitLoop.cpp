@@ -14,6 +14,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UGroundCover.h"
+#include "engine/world/UHints.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
@@ -40,8 +41,6 @@ THookSlots UnitLoopHookSlots() {
       {"selectionInfoChanged", HookSet(h.selectionInfoChanged)},
       {"addHint", HookSet(h.addHint)},
       {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
-      {"commonHintShown", HookSet(h.commonHintShown)},
-      {"showCommonHint", HookSet(h.showCommonHint)},
       {"playDetectionSound", HookSet(h.playDetectionSound)},
       {"playExclamation", HookSet(h.playExclamation)},
       {"playApemanYell", HookSet(h.playApemanYell)},
@@ -128,7 +127,7 @@ void SummaryPass(int32_t count, bool& hint15Shown) {
       if (kind == kKindTurret) ++s.computerUnits;
       if (!hint15Shown && local != 0 && u->side == local && (kind == kKindBunker || kind == kKindTurret) &&
           u->building.turretWeapon == 0 && u->action != 18 && u->action != 29) {
-        if (UnitLoopHooks.showCommonHint) UnitLoopHooks.showCommonHint(kHintTurretWithoutWeapon);
+        ShowCommonHint(kHintTurretWithoutWeapon);
         hint15Shown = true;
       }
     }
@@ -264,7 +263,8 @@ void RunUnitsTick() {
   const int32_t tick = GameTick();
   RefillPathSearchBudget();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);
-  bool hint15Shown = UnitLoopHooks.commonHintShown && UnitLoopHooks.commonHintShown(kHintTurretWithoutWeapon);
+  // The hint is shown once per profile; within one call it is asked for once at most.
+  bool hint15Shown = false;
   std::memset(static_cast<void*>(SideTickSummary), 0, sizeof(SideTickSummary));
   AnyDoubleLaser = false;
   const int32_t count = UnitCount;
@@ -307,7 +307,7 @@ void TickVehicleFuel(pjednotka v) {
       if (t.fuel == 0) {
         if (!t.outOfFuel && v->side == LocalSide()) {
           if (UnitLoopHooks.addHint) UnitLoopHooks.addHint(388, 2, v, 30000);
-          if (UnitLoopHooks.showCommonHint) UnitLoopHooks.showCommonHint(10);
+          ShowCommonHint(10);
         }
         t.outOfFuel = true;
         RecomputeVehicleStats(v);

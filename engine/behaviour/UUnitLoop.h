@@ -53,9 +53,6 @@ struct TUnitLoopHooks {
   void (*selectionInfoChanged)() = nullptr;
   void (*addHint)(int32_t text, int32_t kind, pjednotka u, int32_t lifeMs) = nullptr;
   void (*addDialogLogEntry)(int32_t kind, const std::u16string& text, int32_t x, int32_t y, pjednotka u) = nullptr;
-  // Common hints: the show-once state and showing one.
-  bool (*commonHintShown)(int32_t hint) = nullptr;
-  void (*showCommonHint)(int32_t hint) = nullptr;
   void (*playDetectionSound)() = nullptr;
   void (*playExclamation)(pjednotka u, int32_t kind, int32_t situation, bool flag) = nullptr;
   void (*playApemanYell)(pjednotka apeman) = nullptr;

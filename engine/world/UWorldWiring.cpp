@@ -3,7 +3,11 @@
 #include "engine/world/UDamage.h"
 #include "engine/world/UExperience.h"
 #include "engine/world/UExplosions.h"
+#include "engine/world/UHints.h"
+#include "engine/world/UNameLookup.h"
 #include "engine/world/USight.h"
+#include "engine/world/UWorkEvents.h"
+#include "engine/world/UWorldHooks.h"
 
 namespace zk {
 
@@ -23,6 +27,11 @@ void InstallWorldModelHooks() {
 
   ExplosionHooks.woundUnit = vyhodnot_zraneni;
   ExplosionHooks.damageUnitLives = DamageUnitLives;
+
+  WorldRuleHooks.showCommonHint = ShowCommonHint;
+  WorkEventHooks.translateObjectName = [](const tclovek* u) -> std::u16string {
+    return IsPersonUnit(u) ? TranslateObjectName(u->person.name) : std::u16string{};
+  };
 }
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -273,6 +274,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
+  InstallUnitInfoHooks();
 }
 
 const std::string* THookTableListing::PendingOwner(const std::string& slot) const {
@@ -351,7 +353,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui,
               {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
-               "commandPanelChanged", "moveUnitFaceSet", "addSideStatEvent", "commonHintShown", "showCommonHint"}},
+               "commandPanelChanged", "moveUnitFaceSet", "addSideStatEvent"}},
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex"}},
              {commanders, {"notifyMcRepairCapture"}},

@@ -6,6 +6,7 @@
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
+#include "engine/world/USpecialHexes.h"
 #include "units_fixture.h"
 
 namespace zk::unitstest {

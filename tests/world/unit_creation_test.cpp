@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/world/USpecialHexes.h"
 #include "units_fixture.h"
 
 namespace zk::unitstest {

@@ -1,3 +1,4 @@
+#include "engine/world/USpecialHexes.h"
 #include "units_fixture.h"
 
 namespace zk::unitstest {

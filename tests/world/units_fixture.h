@@ -14,7 +14,6 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
-#include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UWorldState.h"
