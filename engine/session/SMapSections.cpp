@@ -520,9 +520,9 @@ TAreaBitmap* ReadAreaCells(int32_t x, int32_t y, int32_t w, int32_t h, bool oneS
       // A rectangle without width still carries its rows ("-" each); they are read and dropped.
       for (int32_t j = 0; j < h; ++j) rows.push_back(LoadReadStr());
     }
+    b->width = w;
+    b->height = h;
     if (w > 0 && h > 0) {
-      b->width = w;
-      b->height = h;
       b->cells.assign(static_cast<size_t>(w) * h, 0);
       for (int32_t j = 0; j < h; ++j)
         for (int32_t i = 0; i < w; ++i) {

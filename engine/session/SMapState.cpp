@@ -230,6 +230,7 @@ void ClearMapState() {
   ResetSpecialHexes();
   ResetBases();
   ResetMapValues();
+  LocalPlayerSide = 0;
 }
 
 TMapImage WriteMapImage(bool binary) {

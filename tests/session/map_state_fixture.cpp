@@ -1,0 +1,129 @@
+#include "tests/session/map_state_fixture.h"
+
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/URandom.h"
+#include "engine/session/SMapValues.h"
+#include "engine/world/GameInit.h"
+#include "engine/world/UAreas.h"
+#include "engine/world/UDestroy.h"
+#include "engine/world/UExplosions.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/USpecialHexes.h"
+#include "engine/world/U_Map.h"
+
+namespace zk::map_state_test {
+
+void LoadSampleRules() {
+  static bool loaded = false;
+  if (loaded) return;
+  SetGameDataFolder(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1");
+  LoadGameInit();
+  loaded = true;
+}
+
+void BuildEveryKindWorld() {
+  ClearMapState();
+  SeedRandomStreams(99);
+  constexpr int w = 22, h = 14;
+  std::vector<uint8_t> heights(w * h), grounds(w * h);
+  for (int k = 0; k < w * h; ++k) {
+    heights[k] = static_cast<uint8_t>((k * 37) % 256);
+    grounds[k] = static_cast<uint8_t>(1 + k % 20);
+  }
+  BuildTestMap(w, h, heights, grounds);
+  // The values the map builder does not set, each in several hexes.
+  int k = 0;
+  ForEachMapHex([&k](int x, int y) {
+    HexRecord& hex = HexAt(x, y);
+    if (k % 3 == 0) hex.coverHeight = static_cast<uint8_t>(k % 200);
+    if (k % 5 == 0) hex.explored = static_cast<uint8_t>(k % 256);
+    if (k % 7 == 0) hex.blocked = 1;
+    if (k % 11 == 0) hex.keptFlag = 1;
+    ++k;
+  });
+  HexAt(5, 3).height = 200;
+  for (uint8_t type = 1; type <= 5; ++type) {
+    TEnvironmentCreate rec;
+    rec.x = 3 + 3 * type;
+    rec.y = 6;
+    rec.set = type;
+    rec.element = 1;
+    if (CanCreateEnvironment(rec)) CreateObstacle(rec);
+  }
+  AddArea("Alpha", 0x102030, 4, true, '3', nullptr);
+  auto* cells = new TAreaBitmap{};
+  cells->x0 = 2;
+  cells->y0 = 1;
+  cells->width = 3;
+  cells->height = 3;
+  cells->cells = {1, 0, 1, 0, 0, 0, 1, 1, 1};
+  AddArea("Beta \"two\"", 0xABCDEF, 0, false, ' ', cells);
+  auto* thin = new TAreaBitmap{};
+  thin->x0 = 4;
+  thin->y0 = 4;
+  thin->height = 2;
+  AddArea("", 0, 0, false, ' ', thin);
+  MarkAllAreas();
+  AddSpecialHex(8, 2, kSpecialOil, -1);
+  AddSpecialHex(10, 9, kSpecialSiberite, 2);
+  AddTimedCharge(12, 4, 1);
+  SpecialHexes[1].owner = 17;  // charges come first
+  AddBattleFlag(2, 9, 9);
+  AddBattleFlag(3, 11, 7);
+  const int32_t damage[3] = {100, 200, 300};
+  ScheduleExplosion(50, 7, nullptr, damage, 4, 5, 2, -1, -1);
+  ScheduleExplosion(60, 9, nullptr, damage, 6, 7, 6, 44, 3);
+  MapValues.tick = 1234;
+  MapValues.fogType = 1;
+  MapValues.fogSides[2] = 3;
+  MapValues.animGround.push_back({2, "waterfall", 100, 200});
+  MapValues.mouseTexts = true;
+  MapValues.groundImage = "plains.gbi";
+  MapValues.fliesRect[0] = 5;
+  MapValues.fliesRect[1] = 6;
+  MapValues.fliesRect[2] = 70;
+  MapValues.fliesRect[3] = 80;
+  MapValues.waves = 30;
+  MapValues.pathBudget = 400;
+  MapValues.unitLoopStart = 9;
+  MapValues.windCurrent = 41.25;
+  MapValues.windScatter = 3.5;
+  MapValues.activeArea = 2;
+  MapValues.lastArea = 1;
+  LocalPlayerSide = 2;
+}
+
+std::string TextOf(const TMapImage& image) { return std::string(image.map.begin(), image.map.end()); }
+
+std::string LinesOf(const TMapImage& image) {
+  std::string text = TextOf(image);
+  std::erase(text, '\r');
+  return text;
+}
+
+TMapImage TextImage(const std::string& text) {
+  TMapImage image;
+  image.map.assign(text.begin(), text.end());
+  return image;
+}
+
+std::string LoadErrorOf(const std::string& text) {
+  try {
+    ReadMapImage(TextImage(text), false);
+  } catch (const EReadException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+void MapStateTest::SetUp() {
+  LoadSampleRules();
+  ClearMapState();
+}
+
+void MapStateTest::TearDown() {
+  ClearMapState();
+  LocalPlayerSide = 0;
+}
+
+}  // namespace zk::map_state_test
