@@ -9,6 +9,8 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapSections.h"
+#include "engine/session/SMapSideSections.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapValues.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UMoveData.h"
@@ -50,9 +52,12 @@ void WriteExternalSectorsSection() {
 
 using TSectionWriter = void (*)();
 const TSectionWriter kMapSectionWriters[] = {
-    WriteMainDefinitionsSection, WriteHexesSection,       WriteExternalNodesSection,
-    WriteEnvironmentSection,     WriteExternalSectorsSection, WriteSpecsSection,
-    WriteAttacksSection,         WriteRandomsSection,     WriteAreasSection,
+    WriteMainDefinitionsSection, WriteHexesSection,        WriteExternalNodesSection,
+    WriteEnvironmentSection,     WriteExternalSectorsSection, WriteAttitudesSection,
+    WriteTechsSection,           WriteRestrictsSection,    WriteObjectivesSection,
+    WriteSpecsSection,           WriteBasesSection,        WriteSightSourcesSection,
+    WriteAttacksSection,         WriteRandomsSection,      WriteUserInterfaceSection,
+    WriteCommandersSection,      WriteDebriefingSection,   WriteAreasSection,
 };
 
 // ---- the sections the reader takes ------------------------------------------------------------
@@ -86,6 +91,16 @@ const TMapSectionEntry kMapSectionReaders[] = {
     {kw::AREAS, ReadAreasSection},
     {kw::SPECS, ReadSpecsSection},
     {kw::ATTACKS, ReadAttacksSection},
+    {kw::ATTITUDES, ReadAttitudesSection},
+    {kw::TECHS, ReadTechsSection},
+    {kw::RESTRICTS, ReadRestrictsSection},
+    {kw::MISSION_OBJECTIVES_FULL, ReadObjectivesSection},
+    {kw::MISSION_OBJECTIVES, ReadOldObjectivesSection},
+    {kw::BASES, ReadBasesSection},
+    {kw::SEE_AREA, ReadSightSourcesSection},
+    {kw::USER_INTERFACE, ReadUserInterfaceSection},
+    {kw::MC_COMMANDS, ReadCommandersSection},
+    {kw::DEBRIEFING, ReadDebriefingSection},
     {kw::EXTERNAL_NODES, ReadExternalNodesSection},
     {kw::EXTERNAL_SECTORS, ReadExternalSectorsSection},
 };
@@ -230,6 +245,11 @@ void ClearMapState() {
   ResetSpecialHexes();
   ResetBases();
   ResetMapValues();
+  ResetSessionRecords();
+  ResetSideRelations();
+  ResetSideFlagTables();
+  ResetSideSlots();
+  ViewOrigin = TPointI{};
   LocalPlayerSide = 0;
 }
 

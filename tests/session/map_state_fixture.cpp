@@ -3,6 +3,9 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URandom.h"
 #include "engine/session/SMapValues.h"
+#include "engine/session/SSessionRecords.h"
+#include "engine/world/UBases.h"
+#include "engine/world/USight.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UDestroy.h"
@@ -91,6 +94,38 @@ void BuildEveryKindWorld() {
   MapValues.activeArea = 2;
   MapValues.lastArea = 1;
   LocalPlayerSide = 2;
+
+  // Sides and session.
+  SideAttitudes[1][3] = 1;
+  SideAttitudes[4][2] = 0;
+  SessionRecords.alliedVictory[3] = true;
+  TechStates[5][2].researched = 1;
+  TechStates[7][1].enabled = 0;
+  TechStates[9][3].value = 450;
+  SessionRecords.artifactResearch[4] = true;
+  SideAvailability[12][2] = 0;
+  SideSlots15[3][4] = {7, -2};
+  SessionRecords.objectives = {{u"Hold the ford", 1, "ford", 'O'}, {u"Take \u0160ilo's oil", 3, "oil", 'F'}};
+  Pools[1] = new MaterialPool{};
+  Pools[1]->oil = 5;
+  Pools[2] = new MaterialPool{};
+  Pools[2]->cans = 100;
+  PoolCount = 2;
+  Bases[1] = {2, Pools[2], nullptr};
+  BaseCount = 1;
+  SightSources = new SightSource{1, 4, 5, 6, 0, new SightSource{-1, 7, 8, -3, 40, nullptr}};
+  SessionRecords.groups[3].units = {4, 9};
+  SessionRecords.groups[3].flag = 1;
+  SessionRecords.viewExtra[1] = 12;
+  SessionRecords.exclamationsOff = true;
+  SessionRecords.commanders[5] = {261, 0};
+  SessionRecords.commanderCount = 6;
+  TStatSnapshot a;
+  a.values[2] = 4;
+  TStatSnapshot b = a;
+  b.hasEvents = true;
+  b.events = {{3, 200}};
+  SessionRecords.statistics[1] = {a, a, a, TStatSnapshot{}, TStatSnapshot{}, b, a};
 }
 
 std::string TextOf(const TMapImage& image) { return std::string(image.map.begin(), image.map.end()); }
