@@ -10,6 +10,7 @@
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapSections.h"
 #include "engine/session/SMapSideSections.h"
+#include "engine/session/SMapUnitSection.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapValues.h"
 #include "engine/world/UBases.h"
@@ -56,7 +57,8 @@ const TSectionWriter kMapSectionWriters[] = {
     WriteEnvironmentSection,     WriteExternalSectorsSection, WriteAttitudesSection,
     WriteTechsSection,           WriteRestrictsSection,    WriteObjectivesSection,
     WriteSpecsSection,           WriteBasesSection,        WriteSightSourcesSection,
-    WriteAttacksSection,         WriteRandomsSection,      WriteUserInterfaceSection,
+    WriteAttacksSection,         WriteRandomsSection,      WriteUnitsSection,
+    WriteUserInterfaceSection,
     WriteCommandersSection,      WriteDebriefingSection,   WriteAreasSection,
 };
 
@@ -101,6 +103,7 @@ const TMapSectionEntry kMapSectionReaders[] = {
     {kw::USER_INTERFACE, ReadUserInterfaceSection},
     {kw::MC_COMMANDS, ReadCommandersSection},
     {kw::DEBRIEFING, ReadDebriefingSection},
+    {kw::NEW_UNITS, ReadUnitsSection},
     {kw::EXTERNAL_NODES, ReadExternalNodesSection},
     {kw::EXTERNAL_SECTORS, ReadExternalSectorsSection},
 };
@@ -131,7 +134,9 @@ void RebuildWorldAfterLoad() {
     MapValues.playerFogSide = MapValues.fogSides[LocalPlayerSide] & 0xFF;
   MapLoadingFlag = false;
   MapLoadingAfterLoad = true;
-  if (CurrentMap) RecomputeMapMoveData();
+  if (!CurrentMap) return;
+  RebuildUnitsAfterLoad();
+  RecomputeMapMoveData();
 }
 
 void RunMapRead(const std::vector<uint8_t>& bytes, bool binary, const std::string& name) {
