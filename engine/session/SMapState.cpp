@@ -9,6 +9,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapSections.h"
+#include "engine/session/SMapEffectSections.h"
 #include "engine/session/SMapSideSections.h"
 #include "engine/session/SMapUnitSection.h"
 #include "engine/session/SSessionRecords.h"
@@ -58,7 +59,9 @@ const TSectionWriter kMapSectionWriters[] = {
     WriteTechsSection,           WriteRestrictsSection,    WriteObjectivesSection,
     WriteSpecsSection,           WriteBasesSection,        WriteSightSourcesSection,
     WriteAttacksSection,         WriteRandomsSection,      WriteUnitsSection,
-    WriteUserInterfaceSection,
+    WriteDeadBodiesSection,      WriteFogObjectsSection,   WriteProjectilesSection,
+    WriteExplosionSlotsSection,  WriteGroundSpotsSection,  WriteLapserSection,
+    WriteLaserSection,           WriteUserInterfaceSection,
     WriteCommandersSection,      WriteDebriefingSection,   WriteAreasSection,
 };
 
@@ -104,6 +107,14 @@ const TMapSectionEntry kMapSectionReaders[] = {
     {kw::MC_COMMANDS, ReadCommandersSection},
     {kw::DEBRIEFING, ReadDebriefingSection},
     {kw::NEW_UNITS, ReadUnitsSection},
+    {kw::COLDMEAT, ReadDeadBodiesSection},
+    {kw::FOGOBJ, ReadFogObjectsSection},
+    {kw::MISSILES, ReadProjectilesSection},
+    {kw::EXPLOSIONS, ReadExplosionSlotsSection},
+    {kw::CRATERS_NEW, ReadGroundSpotsSection},
+    {kw::CRATERS, ReadOldCratersSection},
+    {kw::LAPSER_EFECTS, ReadLapserSection},
+    {kw::LASER_EFECTS, ReadLaserSection},
     {kw::EXTERNAL_NODES, ReadExternalNodesSection},
     {kw::EXTERNAL_SECTORS, ReadExternalSectorsSection},
 };
@@ -251,6 +262,7 @@ void ClearMapState() {
   ResetBases();
   ResetMapValues();
   ResetSessionRecords();
+  ResetEffectRecords();
   ResetSideRelations();
   ResetSideFlagTables();
   ResetSideSlots();
