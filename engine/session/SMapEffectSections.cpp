@@ -5,6 +5,7 @@
 #include "engine/foundation/SaveStream.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapUnitSection.h"
 #include "engine/world/UDestroy.h"
 
 namespace zk {
@@ -177,14 +178,7 @@ void WriteFogObjectsSection() {
     Values(kw::HP, {b.lives});
     SaveWriteKeywordLine(kw::BUILDING);
     SaveIndent();
-    SaveWriteKeyword(kw::TYPE);
-    SaveWriteInt(b.type);
-    SaveWriteKeyword(kw::LEVEL);
-    SaveWriteInt(b.level);
-    SaveWriteKeyword(kw::BASE);
-    SaveWriteInt(b.base);
-    if (b.labKind1 || b.labKind2) Values(kw::PARAMS, {b.labKind1, b.labKind2});
-    else SaveNewLine();
+    WriteBuildingDefinition(b.type, b.level, b.base, b.labKind1, b.labKind2);
     SaveUnindent();
     SaveUnindent();
     SaveWriteKeywordLine(kw::END_OF_DEFINITION);

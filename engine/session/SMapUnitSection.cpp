@@ -92,18 +92,7 @@ void WriteDefinition(const tclovek& u) {
     Line(kw::COMBINATION, {v.engine, v.control, v.weapon});
   } else if (u.kind == kKindBuilding) {
     const TBuildingTail& b = u.building;
-    SaveWriteKeyword(kw::TYPE);
-    SaveWriteInt(b.btype);
-    SaveWriteKeyword(kw::LEVEL);
-    SaveWriteInt(b.level);
-    SaveWriteKeyword(kw::BASE);
-    SaveWriteInt(b.base);
-    if (b.labKind1 || b.labKind2) {
-      SaveWriteKeyword(kw::PARAMS);
-      SaveWriteInt(b.labKind1);
-      SaveWriteInt(b.labKind2);
-    }
-    SaveNewLine();
+    WriteBuildingDefinition(b.btype, b.level, b.base, b.labKind1, b.labKind2);
   } else {
     // The time until a pending crate arrives is written relative to the current tick.
     SaveWriteKeyword(kw::SIZE);
@@ -310,6 +299,21 @@ void WriteGameState(const tclovek& u) {
 }  // namespace map_unit_section
 
 using namespace map_unit_section;
+
+void WriteBuildingDefinition(int32_t type, int32_t level, int32_t base, int32_t labKind1, int32_t labKind2) {
+  SaveWriteKeyword(kw::TYPE);
+  SaveWriteInt(type);
+  SaveWriteKeyword(kw::LEVEL);
+  SaveWriteInt(level);
+  SaveWriteKeyword(kw::BASE);
+  SaveWriteInt(base);
+  if (labKind1 || labKind2) {
+    SaveWriteKeyword(kw::PARAMS);
+    SaveWriteInt(labKind1);
+    SaveWriteInt(labKind2);
+  }
+  SaveNewLine();
+}
 
 void WriteUnit(const tclovek& u) {
   SaveWriteKeywordLine(KindKeyword(u.kind));
