@@ -8,6 +8,8 @@
 #include "engine/session/SMapSections.h"
 #include "engine/session/SMapValues.h"
 #include "engine/world/UAreas.h"
+#include "engine/world/UBases.h"
+#include "engine/behaviour/TTaskNode.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UMapBuilder.h"
@@ -63,6 +65,25 @@ TEST_F(MapStateTest, SampleMissionMapSurvivesBothForms) {
     deep |= HexAt(x, y).ground == 6;
   });
   EXPECT_TRUE(ford && deep);
+  // Two sides with a base each, people inside buildings and vehicles, and a patrol.
+  int people = 0, inside = 0, vehicles = 0, buildings = 0, patrols = 0;
+  for (int id = 1; id <= kMaxUnits; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (!u) continue;
+    people += u->kind == kKindPerson;
+    inside += u->kind == kKindPerson && u->person.container;
+    vehicles += u->kind == kKindVehicle;
+    buildings += u->kind == kKindBuilding;
+    patrols += u->tasks && u->tasks->repeat;
+  }
+  EXPECT_GE(people, 20);
+  EXPECT_GE(inside, 10);
+  EXPECT_GE(vehicles, 2);
+  EXPECT_GE(buildings, 10);
+  EXPECT_EQ(patrols, 2);
+  EXPECT_EQ(BaseCount, 2);
+  EXPECT_EQ(SideAttitudes[1][2], 2);
+  EXPECT_NE(CrateList, nullptr);
 }
 
 TEST_F(MapStateTest, EveryKindOfValueSurvivesBothForms) {

@@ -12,7 +12,11 @@
 #include "engine/foundation/URandom.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/world/UAreas.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UMoveData.h"
@@ -131,6 +135,140 @@ inline TAreaBitmap* DiscArea(int ci, int cy, int r) {
   return b;
 }
 
+// ---- the sides of the sample mission ----------------------------------------------------------
+
+// Building rows of the sample rule set for nation 1; nation 2 has the same kinds 21 rows later.
+enum : int { kDepot = 1, kFactory = 4, kLab = 7, kOilMine = 17, kBreastwork = 19, kTurret = 21 };
+
+inline void FillBlock(TCreationBlock& b, int side, int nation, int x, int y, int lives, bool place) {
+  b.place = place;
+  b.x = x;
+  b.y = y;
+  b.side = static_cast<uint8_t>(side);
+  b.nation = static_cast<uint8_t>(nation);
+  b.lives = lives;
+  b.dir = static_cast<uint8_t>(Draw(6));
+}
+
+inline pjednotka AddPerson(int side, int nation, int cls, int x, int y, bool place, const std::string& name) {
+  thumancreate r;
+  FillBlock(r, side, nation, x, y, 1000, place);
+  r.name = name;
+  r.class_ = static_cast<uint8_t>(cls);
+  r.sex = static_cast<uint8_t>(1 + Draw(2));
+  r.attr[0] = 9 + Draw(4);
+  r.attr[1] = 9 + Draw(4);
+  for (int i = 0; i < 4; ++i) r.basicSkill[i] = Draw(3);
+  r.basicSkill[(cls - 1) & 3] = 4 + Draw(4);
+  r.randomSeed = Draw(100000);
+  if (!CanCreateHuman(r)) return nullptr;
+  return CreateHuman(r, false);
+}
+
+inline pjednotka AddVehicle(int side, int nation, int x, int y, int chassis, int weapon) {
+  TVehicleCreate r;
+  FillBlock(r, side, nation, x, y, 1000, true);
+  r.chassis = chassis;
+  r.engine = 1;
+  r.control = 1;
+  r.weapon = weapon;
+  if (!CanCreateVehicle(r)) return nullptr;
+  return CreateVehicle(r);
+}
+
+inline pjednotka AddBuilding(int side, int nation, int type, int x, int y, int16_t base) {
+  // The site is moved a little when something stands in the way.
+  static const int kShifts[][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 2}, {0, -2}, {2, 1}, {-2, -1}};
+  for (const auto& shift : kShifts) {
+    TBuildingCreate r;
+    FillBlock(r, side, nation, x + shift[0], y + shift[1], 1000, true);
+    r.dir = 0;
+    r.type = type + (nation == 2 ? 21 : 0);
+    r.base = base;
+    int32_t code = 0;
+    if (CanCreateBuilding(r, false, code, false)) return CreateBuilding(r);
+  }
+  return nullptr;
+}
+
+inline void Occupy(pjednotka building, pjednotka person) {
+  if (!building || !person || building->building.insideCount >= 5) return;
+  building->building.inside[building->building.insideCount++] = person;
+  person->person.container = building;
+}
+
+// A base at the site: depot, factory, laboratory, an oil mine when a source is near, two
+// breastworks and a turret, staffed; people of each class around it, vehicles with drivers,
+// crates, and a patrol.
+inline void AddSampleSide(int side, int nation, int ci, int cy, int facing) {
+  const int x = Col(ci, cy), y = cy;
+  const std::string prefix = side == 1 ? "West " : side == 2 ? "East " : "North ";
+  pjednotka depot = AddBuilding(side, nation, kDepot, x, y, -1);
+  pjednotka factory = AddBuilding(side, nation, kFactory, x + 4 * facing, y - 3, 0);
+  pjednotka lab = AddBuilding(side, nation, kLab, x + 4 * facing, y + 3, 0);
+  pjednotka wall1 = AddBuilding(side, nation, kBreastwork, x + 6 * facing, y - 1, 0);
+  pjednotka wall2 = AddBuilding(side, nation, kBreastwork, x + 6 * facing, y + 1, 0);
+  AddBuilding(side, nation, kTurret, x + 7 * facing, y, 0);
+  int n = 0;
+  const auto name = [&prefix, &n] { return prefix + std::to_string(++n); };
+  for (int k = 0; k < 2; ++k) Occupy(factory, AddPerson(side, nation, 3, x + 4 * facing, y - 3, false, name()));
+  for (int k = 0; k < 2; ++k) Occupy(lab, AddPerson(side, nation, 4, x + 4 * facing, y + 3, false, name()));
+  Occupy(wall1, AddPerson(side, nation, 1, x + 6 * facing, y - 1, false, name()));
+  Occupy(wall2, AddPerson(side, nation, 1, x + 6 * facing, y + 1, false, name()));
+  Occupy(depot, AddPerson(side, nation, 2, x, y, false, name()));
+  for (int cls : {1, 1, 2, 3, 4}) AddPerson(side, nation, cls, x - 2 * facing + Draw(3), y - 4 + 2 * Draw(5), true, name());
+  for (int k = 0; k < 2; ++k) {
+    pjednotka v = AddVehicle(side, nation, x + 2 * facing, y - 5 + 10 * k, 1 + k, 1 + k);
+    pjednotka driver = AddPerson(side, nation, 3, x + 2 * facing, y - 5 + 10 * k, false, name());
+    if (v && driver) {
+      v->vehicle.driver = driver;
+      driver->person.container = v;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    TCrateCreate c;
+    FillBlock(c, 0, 0, x - 3 * facing, y - 2 + 2 * k, 200, true);
+    c.id = -1;
+    c.amount = 1 + Draw(5);
+    c.crateType = static_cast<uint8_t>(1 + k % 2);
+    if (CanCreateCrate(c)) CreateCrate(c);
+  }
+  // A soldier walking a patrol between two points in front of the base.
+  if (pjednotka guard = AddPerson(side, nation, 1, x + 8 * facing, y - 4, true, name())) {
+    for (int k = 0; k < 2; ++k) {
+      TTaskNode* t = AppendTask(guard, 1);
+      t->code = 'M';
+      t->x = x + 8 * facing;
+      t->y = y + (k == 0 ? 4 : -4);
+      t->repeat = 1;
+    }
+  }
+  if (depot && depot->building.base > 0)
+    if (MaterialPool* pool = BasePool(depot->building.base)) {
+      pool->cans = 150 + 10 * side;
+      pool->oil = 60;
+      pool->siberite = 20 * (side - 1);
+    }
+}
+
+inline void PopulateSampleWorld(const TSampleLayout& L) {
+  const int mid = L.height / 2;
+  AddSampleSide(1, 1, L.westBase, mid, 1);
+  AddSampleSide(2, 2, L.eastBase, mid, -1);
+  AssignBasesToBuildings();
+  // Sides 1 and 2 are at war; side 3 keeps to itself and is friendly to side 1.
+  SideAttitudes[1][2] = SideAttitudes[2][1] = 2;
+  SideAttitudes[1][3] = SideAttitudes[3][1] = 1;
+  SideAttitudes[2][3] = SideAttitudes[3][2] = 2;
+  for (int t = 1; t <= 6; ++t) {
+    TechStates[t][1].researched = 1;
+    TechStates[t][2].researched = t <= 4;
+  }
+  TechStates[7][1].value = 240;
+  TechStates[5][2].value = 120;
+  SessionRecords.alliedVictory[1] = SessionRecords.alliedVictory[3] = true;
+}
+
 // Builds the sample world of width x height hexes from the seed as the current world.
 inline void BuildSampleWorld(int width, int height, uint32_t seed) {
   ClearMapState();
@@ -200,6 +338,7 @@ inline void BuildSampleWorld(int width, int height, uint32_t seed) {
   AddArea("NorthOil", 0x202020, 0, false, ' ', DiscArea(width / 2, height / 5, 10));
   AddArea("Woods", 0x20A020, 0, false, ' ', DiscArea(woodCentres[0].first, woodCentres[0].second, 6));
   MarkAllAreas();
+  PopulateSampleWorld(L);
   RecomputeMapMoveData();
 }
 
