@@ -16,6 +16,7 @@
 #include "engine/session/SMapValues.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UTerrain.h"
 #include "engine/world/UWorldState.h"
@@ -148,6 +149,9 @@ void RebuildWorldAfterLoad() {
   if (!CurrentMap) return;
   RebuildUnitsAfterLoad();
   RecomputeMapMoveData();
+  // Base membership, power and sight are derived from the units.
+  RecomputeBasePower(0);
+  RecomputeAllSight();
 }
 
 void RunMapRead(const std::vector<uint8_t>& bytes, bool binary, const std::string& name) {

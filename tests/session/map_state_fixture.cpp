@@ -126,6 +126,8 @@ void BuildEveryKindWorld() {
   b.hasEvents = true;
   b.events = {{3, 200}};
   SessionRecords.statistics[1] = {a, a, a, TStatSnapshot{}, TStatSnapshot{}, b, a};
+  // As in a running game, the sight of the sources is counted.
+  RecomputeAllSight();
 }
 
 std::string TextOf(const TMapImage& image) { return std::string(image.map.begin(), image.map.end()); }

@@ -20,6 +20,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/U_Map.h"
 
@@ -340,6 +341,8 @@ inline void BuildSampleWorld(int width, int height, uint32_t seed) {
   MarkAllAreas();
   PopulateSampleWorld(L);
   RecomputeMapMoveData();
+  RecomputeBasePower(0);
+  RecomputeAllSight();
 }
 
 }  // namespace zk::sample_map
