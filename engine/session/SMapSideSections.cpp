@@ -7,6 +7,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
@@ -463,8 +464,8 @@ void ReadUserInterfaceSection() {
         break;
       }
       case kw::VIEW:
-        ViewOrigin.x = LoadReadInt();
-        ViewOrigin.y = LoadReadInt();
+        ViewOrigin.x = ScaleSmallX(LoadReadInt());
+        ViewOrigin.y = ScaleSmallY(LoadReadInt());
         for (int32_t& v : r.viewExtra) v = LoadReadInt();
         break;
       case kw::MASHA_FLAG:

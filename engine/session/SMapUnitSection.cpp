@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/URandom.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
 #include "engine/world/UCreation.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UWorldHooks.h"
 
 namespace zk {
 
@@ -394,6 +398,11 @@ pjednotka CreateFromDefinition(TUnitDefinition& d, uint8_t kind, int32_t id) {
       return CanCreateVehicle(d.vehicle) ? CreateVehicle(d.vehicle) : nullptr;
     case kKindBuilding: {
       static_cast<TCreationBlock&>(d.building) = d.head;
+      // Two building types of older rule sets were merged into their neighbours.
+      if (GetBuildingKind(d.building.type) == 22) {
+        if (d.building.type == 13) d.building.type = 11;
+        if (d.building.type == 46) d.building.type = 44;
+      }
       int32_t code = 0;
       return CanCreateBuilding(d.building, false, code, false) ? CreateBuilding(d.building) : nullptr;
     }
@@ -571,6 +580,8 @@ void ReadUnitGameState(pjednotka u) {
           u->unitMode = v[0] != 0;
           u->modeX = v[1];
           u->modeY = v[2];
+          // A following "STATE" overrides this.
+          u->state = static_cast<uint8_t>(u->unitMode && RuleUnitUsable(u) ? 3 : 4);
         }
         break;
       case kw::STATE:
@@ -673,8 +684,8 @@ void ReadUnitGameState(pjednotka u) {
       case kw::DRAW:
         ints(3);
         if (u) {
-          u->drawX = v[0];
-          u->drawY = v[1];
+          u->drawX = ScaleSmallX(v[0]);
+          u->drawY = ScaleSmallY(v[1]);
           u->drawZ = static_cast<uint8_t>(v[2]);
         }
         break;
@@ -691,7 +702,8 @@ void ReadUnitGameState(pjednotka u) {
         break;
       case kw::FROM_TO_XY:
         ints(4);
-        if (u) std::copy(v, v + 4, u->fromToXY);
+        if (u)
+          for (int i = 0; i < 4; ++i) u->fromToXY[i] = i % 2 == 0 ? ScaleSmallX(v[i]) : ScaleSmallY(v[i]);
         break;
       case kw::LAST_ACTION: ints(1); if (u) u->lastAction = static_cast<uint8_t>(v[0]); break;
       case kw::MC_COMMANDS: ints(1); if (u) u->mcId = v[0]; break;
@@ -918,10 +930,31 @@ void ReadUnitsSection() {
   RuntimeRandom.Seed = generator;
 }
 
+namespace map_unit_section {
+
+// A unit in the middle of a step holds its hex and the hex it steps to.
+void HoldMoveTarget(pjednotka u) {
+  if (!u->moveFlag || !u->placed || (u->moveX == u->x && u->moveY == u->y)) return;
+  if (!CurrentMap || IsHexOutsideMap(u->moveX, u->moveY) || HexAt(u->moveX, u->moveY).unit) return;
+  const int32_t x = u->x, y = u->y;
+  const uint8_t dir = u->dir;
+  u->x = u->moveX;
+  u->y = u->moveY;
+  u->dir = static_cast<uint8_t>(u->moveDir <= 5 ? u->moveDir : dir);
+  PlaceUnitFootprint(u, false);
+  HexAt(u->x, u->y).occupancy &= static_cast<uint8_t>(~kBodyRowStart);
+  u->x = x;
+  u->y = y;
+  u->dir = dir;
+}
+
+}  // namespace map_unit_section
+
 void RebuildUnitsAfterLoad() {
   for (int id = 1; id <= kMaxUnits; ++id) {
     pjednotka u = UnitTable[id];
     if (!u) continue;
+    if (u->kind != kKindPerson || !u->person.container) HoldMoveTarget(u);
     if (u->kind == kKindPerson) {
       if (u->placed && !u->person.container) PlaceUnitFootprint(u, false);
       RecomputeHumanStats(u);

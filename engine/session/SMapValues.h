@@ -51,6 +51,11 @@ extern TMapValues MapValues;
 
 inline bool FliesOn() { return MapValues.fliesRect[2] != 0 && MapValues.fliesRect[3] != 0; }
 
+// Pixel positions stored by the small screen layout, in the layout of today (x by 14/9, y by 12/8);
+// positions of other files are kept.
+inline int32_t ScaleSmallX(int32_t x) { return MapValues.smallVersion ? x * 14 / 9 : x; }
+inline int32_t ScaleSmallY(int32_t y) { return MapValues.smallVersion ? y * 12 / 8 : y; }
+
 // The colour value 0x00BBGGRR of red, green and blue.
 constexpr int32_t ColourRef(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 

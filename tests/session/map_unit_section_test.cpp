@@ -149,6 +149,20 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   EXPECT_EQ(crates, 2);
 }
 
+TEST_F(MapStateTest, AMovingUnitHoldsItsTargetHex) {
+  BuildUnitWorld();
+  pjednotka walker = UnitById(1);
+  walker->moveFlag = true;
+  walker->moveX = 7;
+  walker->moveY = 6;
+  walker->moveDir = 0;
+  ReadMapImage(WriteMapImage(true), true);
+  walker = UnitById(1);
+  EXPECT_EQ(HexAt(6, 6).unit, walker);
+  EXPECT_EQ(HexAt(7, 6).unit, walker);
+  EXPECT_EQ(walker->x, 6);
+}
+
 TEST_F(MapStateTest, PendingCrateArrivesRelativeToTheLoadedTick) {
   BuildUnitWorld();
   const std::string text = LinesOf(WriteMapImage(false));
