@@ -10,6 +10,7 @@
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
@@ -950,7 +951,43 @@ void HoldMoveTarget(pjednotka u) {
 
 }  // namespace map_unit_section
 
+namespace map_unit_section {
+
+// A reference read from a file names a unit of any kind; one of the wrong kind (or the unit
+// itself) is dropped, so that no unit ever reads another kind's part of a record.
+void KeepIfKind(pjednotka& ref, const tclovek* self, uint8_t kind) {
+  if (ref && (ref == self || ref->kind != kind)) ref = nullptr;
+}
+
+void CheckReferenceKinds(pjednotka u) {
+  if (u->kind == kKindPerson) {
+    if (u->person.container && u->person.container->kind != kKindVehicle &&
+        u->person.container->kind != kKindBuilding)
+      u->person.container = nullptr;
+    KeepIfKind(u->person.tamer, u, kKindPerson);
+  } else if (u->kind == kKindVehicle) {
+    KeepIfKind(u->vehicle.driver, u, kKindPerson);
+    KeepIfKind(u->vehicle.remoteDriver, u, kKindPerson);
+  } else if (u->kind == kKindBuilding) {
+    TBuildingTail& b = u->building;
+    KeepIfKind(b.mason, u, kKindPerson);
+    int n = 0;
+    for (int i = 0; i < b.insideCount; ++i) {
+      KeepIfKind(b.inside[i], u, kKindPerson);
+      if (b.inside[i]) b.inside[n++] = b.inside[i];
+    }
+    for (int i = n; i < b.insideCount; ++i) b.inside[i] = nullptr;
+    b.insideCount = static_cast<uint8_t>(n);
+  }
+}
+
+}  // namespace map_unit_section
+
 void RebuildUnitsAfterLoad() {
+  for (int id = 1; id <= kMaxUnits; ++id)
+    if (UnitTable[id]) CheckReferenceKinds(UnitTable[id]);
+  for (int n = 1; n <= BaseCount; ++n)
+    if (Bases[n].depot && Bases[n].depot->kind != kKindBuilding) Bases[n].depot = nullptr;
   for (int id = 1; id <= kMaxUnits; ++id) {
     pjednotka u = UnitTable[id];
     if (!u) continue;

@@ -10,36 +10,6 @@ namespace {
 
 const std::string kSize = "MAIN_DEFINITIONS SIZE 6 4 END_OF_MAIN_DEFINITIONS\n";
 
-void AddEffects() {
-  for (int i = 0; i < 3; ++i) {
-    TDeadBody b;
-    b.x = 2 + i;
-    b.y = 3;
-    b.class_ = static_cast<uint8_t>(i == 1 ? 14 : 1);
-    SetShortString(b.colourCode, "FF00AA");
-    CreateDeadBody(b)->age = 10 * i;
-  }
-  TFogObject crate;
-  crate.kind = 2;
-  crate.x = 4;
-  crate.amount = 5;
-  TFogObject building;
-  building.building.type = 4;
-  building.building.turretWeapon = 3;
-  building.building.shape = {{1, 2}, {2, 2}};
-  building.building.planFlag = true;
-  EffectRecords.fogObjects = {building, crate};
-  TProjectile p;
-  p.values[3] = 77;
-  p.flag = true;
-  p.trail.assign(10, {1, 2, 3});
-  EffectRecords.projectiles = {p, TProjectile{}};
-  EffectRecords.explosions = {{1, 2, 3, 4, 5, 6}};
-  EffectRecords.groundSpots = {{1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1}};
-  EffectRecords.lapserParticles = {{9, 8, 7, 6}};
-  EffectRecords.laserBeams = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
-}
-
 TEST_F(MapStateTest, EffectsSurviveBothFormsInTheirOrder) {
   for (bool binary : {false, true}) {
     ClearMapState();

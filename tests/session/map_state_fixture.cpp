@@ -2,6 +2,7 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URandom.h"
+#include "engine/session/SMapEffectSections.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/world/UBases.h"
@@ -151,6 +152,36 @@ std::string LoadErrorOf(const std::string& text) {
     return e.what();
   }
   return "";
+}
+
+void AddEffects() {
+  for (int i = 0; i < 3; ++i) {
+    TDeadBody b;
+    b.x = 2 + i;
+    b.y = 3;
+    b.class_ = static_cast<uint8_t>(i == 1 ? 14 : 1);
+    SetShortString(b.colourCode, "FF00AA");
+    CreateDeadBody(b)->age = 10 * i;
+  }
+  TFogObject crate;
+  crate.kind = 2;
+  crate.x = 4;
+  crate.amount = 5;
+  TFogObject building;
+  building.building.type = 4;
+  building.building.turretWeapon = 3;
+  building.building.shape = {{1, 2}, {2, 2}};
+  building.building.planFlag = true;
+  EffectRecords.fogObjects = {building, crate};
+  TProjectile p;
+  p.values[3] = 77;
+  p.flag = true;
+  p.trail.assign(10, {1, 2, 3});
+  EffectRecords.projectiles = {p, TProjectile{}};
+  EffectRecords.explosions = {{1, 2, 3, 4, 5, 6}};
+  EffectRecords.groundSpots = {{1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1}};
+  EffectRecords.lapserParticles = {{9, 8, 7, 6}};
+  EffectRecords.laserBeams = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
 }
 
 void MapStateTest::SetUp() {

@@ -14,6 +14,8 @@ namespace zk::map_state_test {
 
 void LoadSampleRules();
 void BuildEveryKindWorld();
+// Dead bodies, fog images and effects in flight.
+void AddEffects();
 // The text form as a string.
 std::string TextOf(const TMapImage& image);
 // The same with plain line breaks.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/session/SMapEffectSections.h"
 #include "engine/session/SMapUnitSection.h"
 #include "engine/session/SMapValues.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
@@ -111,6 +113,7 @@ void BuildUnitWorld() {
   pjednotka falling = Crate(16, 17, true);
   ASSERT_NE(falling, nullptr);
   falling->animState3 = MapValues.tick + 100;
+  AddEffects();
 }
 
 TEST_F(MapStateTest, UnitsSurviveBothForms) {
@@ -147,6 +150,9 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   int crates = 0;
   for (const TCrateNode* c = CrateList; c; c = c->next) ++crates;
   EXPECT_EQ(crates, 2);
+  EXPECT_EQ(BaseCount, 1);
+  EXPECT_EQ(Bases[1].depot, depot);
+  EXPECT_EQ(EffectRecords.projectiles.size(), 2u);
 }
 
 TEST_F(MapStateTest, AMovingUnitHoldsItsTargetHex) {
@@ -161,6 +167,27 @@ TEST_F(MapStateTest, AMovingUnitHoldsItsTargetHex) {
   EXPECT_EQ(HexAt(6, 6).unit, walker);
   EXPECT_EQ(HexAt(7, 6).unit, walker);
   EXPECT_EQ(walker->x, 6);
+}
+
+TEST_F(MapStateTest, ReferencesToUnitsOfTheWrongKindAreDropped) {
+  const std::string person = " HUMAN DEFINITION POS 3 3 0 HUMAN NAME a END_OF_DEFINITION GAME_STATE ";
+  const std::string vehicle =
+      " VEHICLE DEFINITION POS 5 5 0 VEHICLE CHASSIS 1 COMBINATION 1 1 1 END_OF_DEFINITION GAME_STATE ";
+  const std::string building =
+      " BUILDING DEFINITION POS 12 8 0 BUILDING TYPE 1 BASE -1 END_OF_DEFINITION GAME_STATE ";
+  EXPECT_EQ(LoadErrorOf("MAIN_DEFINITIONS SIZE 20 16 END_OF_MAIN_DEFINITIONS NEW_UNITS UNIT 1" + person +
+                        "INSIDE 1 TAMER 3 END_OF_GAME_STATE UNIT 2" + vehicle +
+                        "IS_DRIVER 3 F END_OF_GAME_STATE UNIT 3" + building +
+                        "IS_INSIDE 3 2 99 1 END_OF_GAME_STATE END_OF_NEW_UNITS "
+                        "BASES BASE 1 UNIT 2 END_OF_BASES"),
+            "");
+  ASSERT_TRUE(UnitById(1) && UnitById(2) && UnitById(3));
+  EXPECT_EQ(UnitById(1)->person.container, nullptr);
+  EXPECT_EQ(UnitById(1)->person.tamer, nullptr);
+  EXPECT_EQ(UnitById(2)->vehicle.driver, nullptr);
+  EXPECT_EQ(UnitById(3)->building.insideCount, 1);
+  EXPECT_EQ(UnitById(3)->building.inside[0], UnitById(1));
+  EXPECT_EQ(Bases[1].depot, nullptr);
 }
 
 TEST_F(MapStateTest, PendingCrateArrivesRelativeToTheLoadedTick) {
