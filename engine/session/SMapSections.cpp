@@ -8,6 +8,7 @@
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UDestroy.h"
@@ -133,7 +134,8 @@ void ReadMainDefinitionsSection() {
         const int32_t w = LoadReadInt();
         const int32_t h = LoadReadInt();
         if (!IsMapSizeAllowed(w, h)) LoadError("Map too large");
-        FreeHexMap(CurrentMap);
+        // Everything read after the first size lies on that map: a second size is refused.
+        if (CurrentMap) RaiseUnexpectedKeyword(kw::SIZE);
         CreateHexMap(w, h);
         break;
       }
@@ -163,7 +165,10 @@ void ReadMainDefinitionsSection() {
         break;
       }
       case kw::MOUSE_TEXTS: MapValues.mouseTexts = true; break;
-      case kw::MAP_GBI: MapValues.groundImage = PlainFileNameOrEmpty(LoadReadStr()); break;
+      case kw::MAP_GBI:
+        LoadingStatusHook(424, {});
+        MapValues.groundImage = PlainFileNameOrEmpty(LoadReadStr());
+        break;
       case kw::MUCHY_RECT:
         for (int32_t& v : MapValues.fliesRect) v = LoadReadInt();
         break;
@@ -182,6 +187,7 @@ void ReadMainDefinitionsSection() {
       case kw::IS_LAKE: break;
       case kw::GRASS_COLOR: LoadReadHex(); break;
       case kw::GROUND_BMP:
+        LoadingStatusHook(424, {});
         LoadReadStr();
         MapValues.groundBitmap.clear();
         break;

@@ -14,6 +14,7 @@
 #include "engine/session/SMapUnitSection.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapValues.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USight.h"
@@ -81,7 +82,10 @@ void ReadExternalNodesSection() {
     LastMapRead.nodesLoaded = ReadNodesBytes(bytes);
 }
 
-void ReadExternalSectorsSection() { LoadReadStr(); }
+void ReadExternalSectorsSection() {
+  LoadingStatusHook(427, {});
+  LoadReadStr();
+}
 
 using TSectionReader = void (*)();
 struct TMapSectionEntry {

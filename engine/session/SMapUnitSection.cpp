@@ -10,6 +10,7 @@
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
@@ -140,7 +141,7 @@ void WritePersonPart(const tclovek& u) {
   if (h.remoteCount != 0) Line(kw::REMOTECOUNT, {h.remoteCount});
   if (h.tamer) Line(kw::TAMER, {h.tamer->id});
   if (h.activeAttack != 0) Line(kw::ACTIVE_ATTACK, {h.activeAttack});
-  if (h.comfortLevel || h.fearLevel || h.tameMeter || h.wildState)
+  if (GetHumanClassType(&u) == 6)
     Line(kw::APEMAN_PARAMS, {h.comfortLevel, h.fearLevel, h.tameMeter, h.wildState});
   if (h.charge != 0) Line(kw::CHARGE, {h.charge});
   if (h.cargoKind > 0) Line(kw::CARGO, {h.cargoKind, h.cargoAmount});
@@ -206,17 +207,19 @@ void WriteBuildingPart(const tclovek& u) {
     WriteMapStr(b.advantage);
     SaveNewLine();
   }
-  if (std::any_of(std::begin(b.construct), std::end(b.construct), [](int32_t v) { return v != 0; }))
+  const int32_t kind = GetBuildingKind(b.btype);
+  const int32_t a = u.action;
+  if ((kind == 2 || kind == 3) && (a == 23 || a == 24 || a == 29 || a == 30))
     Line(kw::CONSTRUCT, {b.construct[0], b.construct[1], b.construct[2], b.construct[3]});
-  if (b.research != 0) Line(kw::RESEARCH, {b.research});
-  if (b.teleportX != 0 || b.teleportY != 0) Line(kw::TELEPORT_EXIT, {b.teleportX, b.teleportY});
-  if (b.suspend != 0) Line(kw::SUSPEND, {b.suspend});
+  if (kind >= 6 && kind <= 8) Line(kw::RESEARCH, {b.research});
+  if (kind == 34) Line(kw::TELEPORT_EXIT, {b.teleportX, b.teleportY});
+  if (a == 29) Line(kw::SUSPEND, {b.suspend});
   if (u.transport) {
     if (b.transportKind == 1 || b.transportKind == 5) SaveWriteKeywordLine(kw::CANS);
     if (b.transportKind == 2 || b.transportKind == 5) SaveWriteKeywordLine(kw::OIL);
     if (b.transportKind == 3) SaveWriteKeywordLine(kw::SIBERIUM);
   }
-  if (std::any_of(std::begin(b.ui), std::end(b.ui), [](int32_t v) { return v != 0; }))
+  if (kind == 2 || kind == 3 || kind == 32 || kind == 33)
     Line(kw::USER_INTERFACE, {b.ui[0], b.ui[1], b.ui[2], b.ui[3]});
   if (b.dismantle != 0 || u.lives < b.livesAtStart) {
     SaveWriteKeyword(kw::DISMANTLE);
@@ -902,8 +905,9 @@ void ReadUnitGameState(pjednotka u) {
 }  // namespace map_unit_section
 
 void ReadUnitsSection() {
-  for (auto& slot : UnitTable) slot = nullptr;
-  UnitCount = 0;
+  LoadingStatusHook(426, {});
+  // The units of a file come in one section; the map may already point at units of a first one.
+  if (UnitCount > 0 || CrateList) RaiseUnexpectedKeyword(kw::NEW_UNITS);
   // Creating units draws from the random streams; a loaded game goes on with the saved streams.
   int32_t seeds[RandomStreamCount + 1];
   std::copy(std::begin(RandomSeeds), std::end(RandomSeeds), seeds);

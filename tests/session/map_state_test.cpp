@@ -181,6 +181,7 @@ TEST_F(MapStateTest, BadFilesAreLoadErrors) {
       {size + "TICK 4", "Unexpected keyword 'TICK' at line 2"},
       {"MAIN_DEFINITIONS SIZE 6 4 LINE 1 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'LINE' at line 1"},
       {"MAIN_DEFINITIONS SIZE 500 4 END_OF_MAIN_DEFINITIONS", "Map too large at line 1"},
+      {size + "MAIN_DEFINITIONS SIZE 6 4 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'SIZE' at line 2"},
       {"MAIN_DEFINITIONS PLAYER_NUMBER 9 END_OF_MAIN_DEFINITIONS", "Value out of range: 9 is not in 0 to 8 at line 1"},
       {"MAIN_DEFINITIONS ANIMGROUND 1 9 x 0 0 END_OF_ANIMGROUND", "Value out of range: 9 is not in 0 to 8 at line 1"},
       {"HEXES LINE 0 0 3 END_OF_HEXES", "Map size not defined at line 1"},
