@@ -1,6 +1,8 @@
 #include "engine/session/SMapUnitSection.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
@@ -784,7 +786,7 @@ void ReadUnitGameState(pjednotka u) {
       // The vehicle part.
       case kw::NEW_FUEL:
       case kw::FUEL: {
-        int32_t fuel = LoadReadInt();
+        int64_t fuel = LoadReadInt();
         bool flag = false;
         if (k == kw::NEW_FUEL)
           flag = LoadReadBool();
@@ -792,7 +794,7 @@ void ReadUnitGameState(pjednotka u) {
           fuel *= 10;
         if (vehicle) {
           TVehicleTail& t = u->vehicle;
-          t.fuel = std::min(fuel, t.fuelMax);
+          t.fuel = static_cast<int32_t>(std::clamp<int64_t>(fuel, INT32_MIN, t.fuelMax));
           t.outOfFuel = t.fuel >= t.fuelMax ? false : flag;
         }
         break;

@@ -2,6 +2,8 @@
 // the game tick, the fog settings, the ambient settings of the map display, the random-stream
 // bookkeeping of the path search and the wind. The session owns them; the display reads them.
 #pragma once
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,8 +55,12 @@ inline bool FliesOn() { return MapValues.fliesRect[2] != 0 && MapValues.fliesRec
 
 // Pixel positions stored by the small screen layout, in the layout of today (x by 14/9, y by 12/8);
 // positions of other files are kept.
-inline int32_t ScaleSmallX(int32_t x) { return MapValues.smallVersion ? x * 14 / 9 : x; }
-inline int32_t ScaleSmallY(int32_t y) { return MapValues.smallVersion ? y * 12 / 8 : y; }
+inline int32_t ScaleSmallPosition(int32_t v, int64_t num, int64_t den) {
+  if (!MapValues.smallVersion) return v;
+  return static_cast<int32_t>(std::clamp<int64_t>(v * num / den, INT32_MIN, INT32_MAX));
+}
+inline int32_t ScaleSmallX(int32_t x) { return ScaleSmallPosition(x, 14, 9); }
+inline int32_t ScaleSmallY(int32_t y) { return ScaleSmallPosition(y, 12, 8); }
 
 // The colour value 0x00BBGGRR of red, green and blue.
 constexpr int32_t ColourRef(int r, int g, int b) { return r | (g << 8) | (b << 16); }
