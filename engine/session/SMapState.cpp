@@ -133,6 +133,10 @@ void ReadAllSections() {
     const auto* e = std::find_if(std::begin(kMapSectionReaders), std::end(kMapSectionReaders),
                                  [k](const TMapSectionEntry& s) { return s.keyword == k; });
     if (e == std::end(kMapSectionReaders)) RaiseUnexpectedKeyword(k);
+    // Every section comes once: a second one would replace records that references already
+    // point into.
+    if (std::find(LastMapRead.sections.begin(), LastMapRead.sections.end(), k) != LastMapRead.sections.end())
+      RaiseUnexpectedKeyword(k);
     LastMapRead.sections.push_back(k);
     e->read();
   }

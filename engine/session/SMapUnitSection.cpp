@@ -393,7 +393,8 @@ pjednotka CreateFromDefinition(TUnitDefinition& d, uint8_t kind, int32_t id) {
       if (!CanCreateHuman(d.person)) return nullptr;
       pjednotka p = CreateHuman(d.person, d.dead);
       if (p) {
-        p->placed = placed;
+        // People are put on the map after loading: only on a hex of the map.
+        p->placed = placed && !IsHexOutsideMap(p->x, p->y);
         if (d.voice != 0) p->person.voice = d.voice;
       }
       return p;
