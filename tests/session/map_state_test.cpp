@@ -127,6 +127,8 @@ TEST_F(MapStateTest, EveryKindOfValueSurvivesBothForms) {
 TEST_F(MapStateTest, EncodingsAreThoseOfTheFiles) {
   BuildFlatMap(8, 6);
   const std::string text = LinesOf(WriteMapImage(false));
+  EXPECT_EQ(text.find("SEE_AREA"), std::string::npos);
+  EXPECT_EQ(text.find("ATTACKS"), std::string::npos);
   EXPECT_NE(text.find("  LINE 3 2 9\n    t4 t2 \"\" \"\" \"\" \"\" t2 t4\n"), std::string::npos) << text;
   HexAt(5, 3).height = 200;
   EXPECT_EQ(PackedHexText(5, 3), "v#C8");

@@ -190,6 +190,18 @@ TEST_F(MapStateTest, ReferencesToUnitsOfTheWrongKindAreDropped) {
   EXPECT_EQ(Bases[1].depot, nullptr);
 }
 
+TEST_F(MapStateTest, FuelAboveTheTankIsCut) {
+  EXPECT_EQ(LoadErrorOf("MAIN_DEFINITIONS SIZE 20 16 END_OF_MAIN_DEFINITIONS NEW_UNITS UNIT 2 VEHICLE DEFINITION "
+                        "POS 5 5 0 VEHICLE CHASSIS 1 COMBINATION 1 1 1 END_OF_DEFINITION GAME_STATE VEHICLE "
+                        "NEW_FUEL 99999999 T END_OF_GAME_STATE END_OF_NEW_UNITS"),
+            "");
+  const pjednotka v = UnitById(2);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GT(v->vehicle.fuelMax, 0);
+  EXPECT_EQ(v->vehicle.fuel, v->vehicle.fuelMax);
+  EXPECT_FALSE(v->vehicle.outOfFuel);
+}
+
 TEST_F(MapStateTest, PendingCrateArrivesRelativeToTheLoadedTick) {
   BuildUnitWorld();
   const std::string text = LinesOf(WriteMapImage(false));
