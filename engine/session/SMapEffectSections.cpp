@@ -31,7 +31,7 @@ void ReadInts(int32_t* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = LoadReadInt();
 }
 
-void ExpectKeyword(int keyword) {
+void ExpectEffectKeyword(int keyword) {
   if (ReadSectionKeyword() != keyword) RaiseKeywordExpected(KeywordText(keyword));
 }
 
@@ -234,7 +234,7 @@ int32_t ReadDirection() {
 }
 
 void ReadFogBuilding(TFogBuilding& b) {
-  ExpectKeyword(kw::DEFINITION);
+  ExpectEffectKeyword(kw::DEFINITION);
   for (bool done = false; !done;) {
     const int k = ReadSectionKeyword();
     switch (k) {
@@ -258,7 +258,7 @@ void ReadFogBuilding(TFogBuilding& b) {
       default: RaiseUnexpectedKeyword(k);
     }
   }
-  ExpectKeyword(kw::GAME_STATE);
+  ExpectEffectKeyword(kw::GAME_STATE);
   for (bool done = false; !done;) {
     const int k = ReadSectionKeyword();
     switch (k) {
@@ -304,7 +304,7 @@ void ReadFogBuilding(TFogBuilding& b) {
       default: RaiseUnexpectedKeyword(k);
     }
   }
-  ExpectKeyword(kw::END_OF_FOG_BUILDING);
+  ExpectEffectKeyword(kw::END_OF_FOG_BUILDING);
 }
 
 void ReadFogCrate(TFogObject& o) {

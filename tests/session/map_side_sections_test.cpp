@@ -11,7 +11,7 @@
 namespace zk::map_state_test {
 namespace {
 
-const std::string kSize = "MAIN_DEFINITIONS SIZE 6 4 END_OF_MAIN_DEFINITIONS\n";
+const std::string kSideMapSize = "MAIN_DEFINITIONS SIZE 6 4 END_OF_MAIN_DEFINITIONS\n";
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -79,24 +79,24 @@ TEST_F(MapStateTest, DebriefingCompression) {
     EXPECT_EQ(SessionRecords.statistics[4].size(), 3u);
   }
   // Older layouts are read past.
-  EXPECT_EQ(LoadErrorOf(kSize + "DEBRIEFING SIDE 1 14 LINE 1 2 3 4 5 6 7 8 9 10 11 12 13 14 LINES COPY 3 "
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING SIDE 1 14 LINE 1 2 3 4 5 6 7 8 9 10 11 12 13 14 LINES COPY 3 "
                                 "END_OF_DEBRIEFING"),
             "");
   EXPECT_TRUE(SessionRecords.statistics[1].empty());
 }
 
 TEST_F(MapStateTest, CommanderSlots) {
-  EXPECT_EQ(LoadErrorOf(kSize + "MC_COMMANDS IDENT 259 0 END_OF_MC_COMMANDS"), "");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "MC_COMMANDS IDENT 259 0 END_OF_MC_COMMANDS"), "");
   EXPECT_EQ(SessionRecords.commanders[3].id, 259);
   EXPECT_EQ(SessionRecords.commanderCount, 4);
-  EXPECT_EQ(LoadErrorOf(kSize + "MC_COMMANDS IDENT 200 0 END_OF_MC_COMMANDS"),
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "MC_COMMANDS IDENT 200 0 END_OF_MC_COMMANDS"),
             "Value out of range: commander slot 200 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "MC_COMMANDS IDENT 5 3 END_OF_MC_COMMANDS"),
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "MC_COMMANDS IDENT 5 3 END_OF_MC_COMMANDS"),
             "Commander records cannot be read at line 2");
 }
 
 TEST_F(MapStateTest, BasesOfTheOlderLayout) {
-  EXPECT_EQ(LoadErrorOf(kSize + "BASES BASE 1 SIDE 2 BASE 2 SIDE 3 END_OF_BASES"), "");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES BASE 1 SIDE 2 BASE 2 SIDE 3 END_OF_BASES"), "");
   ASSERT_EQ(BaseCount, 2);
   ASSERT_EQ(PoolCount, 2);
   EXPECT_EQ(Bases[1].pool, Pools[1]);
@@ -125,20 +125,20 @@ TEST_F(MapStateTest, ObjectivesKeepTheirCharactersAndHeadings) {
     EXPECT_EQ(lines[6], u"Fd");
   }
   EXPECT_EQ(ObjectiveTextToSaved(u"plain"), "plain");
-  EXPECT_EQ(LoadErrorOf(kSize + "MISSION_OBJECTIVES 2 one two"), "");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "MISSION_OBJECTIVES 2 one two"), "");
   EXPECT_EQ(SessionRecords.objectives[1].text, u"two");
   EXPECT_EQ(SessionRecords.objectives[1].status, 'O');
 }
 
 TEST_F(MapStateTest, SideSectionErrors) {
-  EXPECT_EQ(LoadErrorOf(kSize + "USER_INTERFACE MASHA_FLAG 3 T T END_OF_USER_INTERFACE"), "Load error. (Excl.) at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "DEBRIEFING SIDE 0 12 END_OF_DEBRIEFING"), "Load debriefing error. at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "DEBRIEFING LINES END_OF_DEBRIEFING"), "Keyword 'SIDE' expected at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "ATTITUDES PARAMS 9 END_OF_ATTITUDES"), "Value out of range: 9 is not in 0 to 8 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "TECHS PARAMS 73 8 END_OF_TECHS"), "Value out of range: 73 is not in 0 to 72 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "BASES BASE 51 END_OF_BASES"), "Value out of range: 51 is not in 1 to 50 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "BASES CANS 5.0 END_OF_BASES"), "Keyword 'POOL' expected at line 2");
-  EXPECT_EQ(LoadErrorOf(kSize + "USER_INTERFACE NUMBERED_GROUP 10 0 0 END_OF_USER_INTERFACE"),
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "USER_INTERFACE MASHA_FLAG 3 T T END_OF_USER_INTERFACE"), "Load error. (Excl.) at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING SIDE 0 12 END_OF_DEBRIEFING"), "Load debriefing error. at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING LINES END_OF_DEBRIEFING"), "Keyword 'SIDE' expected at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "ATTITUDES PARAMS 9 END_OF_ATTITUDES"), "Value out of range: 9 is not in 0 to 8 at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "TECHS PARAMS 73 8 END_OF_TECHS"), "Value out of range: 73 is not in 0 to 72 at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES BASE 51 END_OF_BASES"), "Value out of range: 51 is not in 1 to 50 at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES CANS 5.0 END_OF_BASES"), "Keyword 'POOL' expected at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "USER_INTERFACE NUMBERED_GROUP 10 0 0 END_OF_USER_INTERFACE"),
             "Value out of range: 10 is not in 0 to 9 at line 2");
   EXPECT_EQ(BaseCount, 0);
 }
