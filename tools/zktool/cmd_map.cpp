@@ -24,7 +24,7 @@
 #include "platform/fs/FileSystem.h"
 #include "tools/zktool/zktool.h"
 
-namespace {
+namespace zktool_map {
 
 namespace stdfs = std::filesystem;
 
@@ -78,7 +78,7 @@ void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!out) throw zk::EInOutError("Cannot write to file. Disk full ?");
 }
 
-int Run(const zktool::Args& all) {
+int RunMapCommand(const zktool::Args& all) {
   zktool::Args args;
   std::string game;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -125,6 +125,7 @@ int Run(const zktool::Args& all) {
   return 0;
 }
 
-zktool::ZkToolCommand reg("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]", Run);
+zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]",
+                                 RunMapCommand);
 
-}  // namespace
+}  // namespace zktool_map
