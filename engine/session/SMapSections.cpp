@@ -54,10 +54,12 @@ using namespace map_sections;
 void WriteMainDefinitionsSection() {
   SaveWriteKeywordLine(kw::MAIN_DEFINITIONS);
   SaveIndent();
-  SaveWriteKeyword(kw::SIZE);
-  SaveWriteInt(CurrentMap ? MapWidth() : 0);
-  SaveWriteInt(CurrentMap ? MapHeight() : 0);
-  SaveNewLine();
+  if (CurrentMap) {
+    SaveWriteKeyword(kw::SIZE);
+    SaveWriteInt(MapWidth());
+    SaveWriteInt(MapHeight());
+    SaveNewLine();
+  }
   SaveWriteKeyword(kw::TICK);
   SaveWriteInt(MapValues.tick);
   SaveNewLine();

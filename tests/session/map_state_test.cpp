@@ -142,6 +142,14 @@ TEST_F(MapStateTest, EncodingsAreThoseOfTheFiles) {
   EXPECT_FALSE(FliesOn());
 }
 
+TEST_F(MapStateTest, AWorldWithoutAMapSurvivesBothForms) {
+  for (bool binary : {false, true}) {
+    ClearMapState();
+    EXPECT_NO_THROW(ReadMapImage(WriteMapImage(binary), binary));
+    EXPECT_EQ(CurrentMap, nullptr);
+  }
+}
+
 TEST_F(MapStateTest, WindComesBackAsSaved) {
   BuildFlatMap(4, 4);
   MapValues.windPrevious = 1.5;
