@@ -148,7 +148,7 @@ void ResolveUnitFixups() {
   MapStateFixups.shrink_to_fit();
 }
 
-// Steps 4 to 9 of loading: what the file does not store is derived again.
+// What the file does not store is derived again.
 void RebuildWorldAfterLoad() {
   if (LocalPlayerSide >= 1 && LocalPlayerSide <= 8)
     MapValues.playerFogSide = MapValues.fogSides[LocalPlayerSide] & 0xFF;
