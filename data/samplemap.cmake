@@ -1,0 +1,12 @@
+# The map of the sample mission "SampleWorld", built at build time by make_sample_map
+# (tools/sample-data) from the sample rule set into the mission folder of the game archive.
+set(_zk_sample_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/SampleWorld)
+file(GLOB _zk_gameinit_files CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
+add_custom_command(
+  OUTPUT ${_zk_sample_map_dir}/map.bin ${_zk_sample_map_dir}/nodes.bin
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_sample_map_dir}
+  DEPENDS make_sample_map ${_zk_gameinit_files}
+  COMMENT "Building the sample mission map"
+  VERBATIM)
+zk_generated_file(Data1 Missions/SampleWorld/map.bin)
+zk_generated_file(Data1 Missions/SampleWorld/nodes.bin)

@@ -1,0 +1,131 @@
+// zktool map convert IN OUT [--game FOLDER]: reads a map-state file and writes it again, the form
+// of each chosen by its name (".bin" binary, anything else text); "nodes.bin" is read beside IN and
+// written beside OUT.
+// zktool map info FILE [--game FOLDER]: reads a map-state file and prints its size, the sections
+// read and the counts of hexes, environment elements, areas and units.
+// The environment elements need the rule tables: they come from the game folder given with --game,
+// else from the sample game folder beside the tool ("../game").
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/foundation/Global.h"
+#include "engine/foundation/KeywordTable.h"
+#include "engine/foundation/SaveStream.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/session/SMapState.h"
+#include "engine/world/GameInit.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
+#include "engine/world/UPlacement.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/world/U_Map.h"
+#include "platform/fs/FileSystem.h"
+#include "tools/zktool/zktool.h"
+
+namespace zktool_map {
+
+namespace stdfs = std::filesystem;
+
+bool LoadMapRules(std::string folder) {
+  using namespace zk;
+  if (folder.empty()) {
+    std::error_code ec;
+    const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+    if (ec) return false;
+    folder = (exe.parent_path().parent_path() / "game").string();
+    if (!stdfs::is_directory(folder)) return false;
+  }
+  ResetRuleTables();
+  folder = stdfs::absolute(folder).string() + "/";
+  if (fs::FileExists(folder + "Data1.zkp")) {
+    fs::SetGameFolder(folder);
+    SetGameDataFolder({});
+    OpenGameArchives();
+    try {
+      LoadGameInit();
+    } catch (...) {
+      CloseGameArchives();
+      throw;
+    }
+    CloseGameArchives();
+  } else {
+    SetGameDataFolder(folder);
+    LoadGameInit();
+  }
+  return true;
+}
+
+std::string NodesPathBeside(const std::string& path) {
+  return (stdfs::path(path).parent_path() / zk::kNodesFileName).string();
+}
+
+zk::TMapImage LoadImage(const std::string& path) {
+  zk::TMapImage image;
+  std::string bytes;
+  if (!zk::LoadPlainFile(path, bytes)) throw zk::EInOutError("Cannot open file " + path);
+  image.map.assign(bytes.begin(), bytes.end());
+  if (zk::LoadPlainFile(NodesPathBeside(path), bytes)) image.nodes.assign(bytes.begin(), bytes.end());
+  return image;
+}
+
+void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw zk::EInOutError("Cannot create file " + path);
+  zk::WriteBlockChecked(out, bytes.data(), bytes.size());
+  out.close();
+  if (!out) throw zk::EInOutError("Cannot write to file. Disk full ?");
+}
+
+int RunMapCommand(const zktool::Args& all) {
+  zktool::Args args;
+  std::string game;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == "--game" && i + 1 < all.size())
+      game = all[++i];
+    else
+      args.push_back(all[i]);
+  }
+  const bool convert = args.size() == 3 && args[0] == "convert";
+  const bool info = args.size() == 2 && args[0] == "info";
+  if (!convert && !info) {
+    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]\n");
+    return 1;
+  }
+  if (!LoadMapRules(game))
+    std::fprintf(stderr, "zktool map: no rule tables found; environment elements are left out\n");
+  const zk::TMapImage image = LoadImage(args[1]);
+  zk::ReadMapImage(image, zk::IsBinaryMapName(args[1]));
+  if (convert) {
+    const zk::TMapImage out = zk::WriteMapImage(zk::IsBinaryMapName(args[2]));
+    SaveBytes(NodesPathBeside(args[2]), out.nodes);
+    SaveBytes(args[2], out.map);
+    zk::ClearMapState();
+    return 0;
+  }
+  std::printf("size %zu\n", image.map.size());
+  std::printf("sections");
+  for (int k : zk::LastMapRead.sections) std::printf(" %s", zk::KeywordText(k).c_str());
+  std::printf("\n");
+  long long hexes = 0;
+  zk::ForEachMapHex([&hexes](int, int) { ++hexes; });
+  long long units = 0;
+  for (int i = 1; i <= zk::kMaxUnits; ++i)
+    if (zk::UnitTable[i]) ++units;
+  long long crates = 0;
+  for (const zk::TCrateNode* c = zk::CrateList; c; c = c->next) ++crates;
+  std::printf("hexes %lld\n", hexes);
+  std::printf("environment %d\n", zk::MapObjectCount);
+  std::printf("areas %d\n", zk::AreaCount);
+  std::printf("units %lld\n", units);
+  std::printf("crates %lld\n", crates);
+  std::printf("nodes %s\n", zk::LastMapRead.nodesLoaded ? "loaded" : "not loaded");
+  zk::ClearMapState();
+  return 0;
+}
+
+zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]",
+                                 RunMapCommand);
+
+}  // namespace zktool_map
