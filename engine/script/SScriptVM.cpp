@@ -718,6 +718,8 @@ enum : uint8_t {
   kStoreGo,                     // ST_TO_ADDR; GO l
   kStoreGoForToIf,              // ST_TO_ADDR; GO m, with FOR_TO; IFFALSE l at m
   kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
+  kAppendVar,                   // LD_x v; PUSH; EMPTY; LIST; ADD              (the popped list ^ [v])
+  kAppendVarStore,              // LD_x v; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR  (the same, stored)
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -833,7 +835,11 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   if (LoadOperand(code, count, p, scope, index)) {
     s.scope = scope;
     s.a = index;
-    if (at(p + 4) == Op(TOpcode::PUSH)) {
+    if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
+        at(p + 7) == Op(TOpcode::ADD)) {
+      if (at(p + 8) == Op(TOpcode::ST_TO_ADDR)) fuse(kAppendVarStore, 6);
+      else fuse(kAppendVar, 5);
+    } else if (at(p + 4) == Op(TOpcode::PUSH)) {
       const int32_t next = at(p + 5);
       if (next == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 7), code[p + 6]) >= 0) {
         constant(code[p + 6]);
@@ -974,6 +980,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&single,
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
+      &&append_var, &&append_var_store,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1307,6 +1314,38 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     pos = e->a;
     ZK_STEP();
   }
+
+// l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
+// nested deeper): v is added at the end of l where l lies, without the one-element list between.
+// With the store, the variable about to receive the result lets go of its list first (as op_add
+// does), so that the list grows in place instead of being copied. A list that would pass its limit
+// is left to the single steps, which give the error at the instruction that raises it.
+#define ZK_APPEND_VAR(label, store)                                                                   \
+  label: {                                                                                            \
+    const int32_t depth = t.valueDepth;                                                               \
+    if (depth < ((store) ? 2 : 1) || depth >= kThreadStackSize) ZK_ALONE();                           \
+    const TScriptValue* element = FastCell(rt, t, frame, e->scope, e->a);                             \
+    TScriptValue& list = t.valueStack[depth - 1];                                                     \
+    TScriptValue* target = (store) ? FastAddressed(rt, t, frame, t.valueStack[depth - 2]) : nullptr;  \
+    if (!element || element->Kind() == TValueKind::List || list.Kind() != TValueKind::List ||        \
+        ((store) && !target) || list.ListCount() >= ScriptValueLimits().maxListCount)                 \
+      ZK_ALONE();                                                                                     \
+    t.accumulator.Finalize();                                                                         \
+    if ((store) && target->SharesStorageWith(list)) target->Finalize();                               \
+    AppendListValue(list, *element);                                                                  \
+    t.accumulator = std::move(list);                                                                  \
+    if (store) {                                                                                      \
+      *target = t.accumulator;                                                                        \
+      t.valueStack[depth - 2].Finalize();                                                             \
+      t.valueDepth = depth - 2;                                                                       \
+      ZK_ADVANCE(9);                                                                                  \
+    }                                                                                                 \
+    t.valueDepth = depth - 1;                                                                         \
+    ZK_ADVANCE(8);                                                                                    \
+  }
+  ZK_APPEND_VAR(append_var, false)
+  ZK_APPEND_VAR(append_var_store, true)
+#undef ZK_APPEND_VAR
 
 // The loop step and its test: the loop variable's address and the limit lie on the stack; the
 // test goes on at e->b while the loop runs and leaves it for e->a. `stored` is the cell that

@@ -101,6 +101,11 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "a := s; b := l; j := b; for i := 1.5 to 4 do a := a & i; for i := 1 to 20 do i := i + 2;\n"
       "for i := 9 downto 1 do begin j := i; b := b ^ [i mod 3, i < j, j - i, a = s]; end;\n"
       "for i := 3 downto 5 do a := 0; a := a + i * j - i div j; end;",
+      // one value added to a list, stored or not, with shared lists, strings, empty cells, lists and
+      // values that are no lists on either side
+      "var a, b, c, d; starting var x, y; begin a := [1]; b := a; a := a ^ [x]; x := 's'; a := a ^ [x];\n"
+      "c := b ^ [x] ^ [a]; y := 5; d := y ^ [x]; d := d ^ [y] ^ [x]; b := [b ^ [y], a]; y := b; y := y ^ [y];\n"
+      "for x in c do d := d ^ [x]; a := d; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
   };
