@@ -683,29 +683,39 @@ ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, 
 // The integer operations that the fused handlers do: name, when the single step must do it
 // instead (a warning or a quotient that may not fit), the result of a and b, and the result when b
 // is a constant of the code (with `magic` its reciprocal).
-#define ZK_INTEGER_BINOPS(X)                                                    \
+// The longer sequences are fused for a few of them only (the additions and the comparisons): every
+// handler more in the loop below makes the compiler keep less of its state in registers.
+#define ZK_ADDITIVE_BINOPS(X)                                                   \
   X(PLUS, false, WrapAdd(a, b), WrapAdd(a, b))                                  \
-  X(MINUS, false, WrapSub(a, b), WrapSub(a, b))                                 \
-  X(MUL, false, WrapMul(a, b), WrapMul(a, b))                                   \
-  X(DIV, b == 0 || b == -1, a / b, DivideByConstant(a, b, e->magic))            \
-  X(MOD, b == 0 || b == -1, a % b, RemainderByConstant(a, b, e->magic))         \
+  X(MINUS, false, WrapSub(a, b), WrapSub(a, b))
+#define ZK_COMPARISON_BINOPS(X)                                                 \
   X(EQUAL, false, a == b, a == b)                                               \
   X(LESS, false, a < b, a < b)                                                  \
   X(LESSEQUAL, false, a <= b, a <= b)                                           \
   X(GREATER, false, a > b, a > b)                                               \
   X(GREATEREQUAL, false, a >= b, a >= b)                                        \
-  X(NONEQUAL, false, a != b, a != b)                                            \
+  X(NONEQUAL, false, a != b, a != b)
+#define ZK_INTEGER_BINOPS(X)                                                    \
+  ZK_ADDITIVE_BINOPS(X)                                                         \
+  X(MUL, false, WrapMul(a, b), WrapMul(a, b))                                   \
+  X(DIV, b == 0 || b == -1, a / b, DivideByConstant(a, b, e->magic))            \
+  X(MOD, b == 0 || b == -1, a % b, RemainderByConstant(a, b, e->magic))         \
+  ZK_COMPARISON_BINOPS(X)                                                       \
   X(AND, false, a != 0 && b != 0, a != 0 && b != 0)                             \
   X(OR, false, a != 0 || b != 0, a != 0 || b != 0)                              \
   X(XOR, false, (a != 0) != (b != 0), (a != 0) != (b != 0))
 
 #define ZK_BINOP_OPCODE(name, refused, expr, constant) Op(TOpcode::name),
 constexpr int32_t kBinopOpcodes[] = {ZK_INTEGER_BINOPS(ZK_BINOP_OPCODE)};
+constexpr int32_t kAdditiveOpcodes[] = {ZK_ADDITIVE_BINOPS(ZK_BINOP_OPCODE)};
+constexpr int32_t kComparisonOpcodes[] = {ZK_COMPARISON_BINOPS(ZK_BINOP_OPCODE)};
 #undef ZK_BINOP_OPCODE
 constexpr int32_t kBinopCount = static_cast<int32_t>(std::size(kBinopOpcodes));
+constexpr int32_t kAdditiveCount = static_cast<int32_t>(std::size(kAdditiveOpcodes));
+constexpr int32_t kComparisonCount = static_cast<int32_t>(std::size(kComparisonOpcodes));
 
 // Handlers beyond the opcodes' own (which are numbered as the opcodes, 0 being the single step).
-enum : uint8_t {
+enum : uint16_t {
   kPushVar = kOpcodeCount + 1,  // LD_x v; PUSH
   kPushAddress,                 // LD_ADDR_x v; PUSH
   kAssignInt,                   // LD_ADDR_x v; PUSH; LD_INT c; ST_TO_ADDR
@@ -720,6 +730,10 @@ enum : uint8_t {
   kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
   kAppendVar,                   // LD_x v; PUSH; EMPTY; LIST; ADD              (the popped list ^ [v])
   kAppendVarStore,              // LD_x v; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR  (the same, stored)
+  kPushParamInt,                // LD_INT c; PPUSH
+  kPushParamCall,               // PPUSH; CALL t d n
+  kLoadReturn,                  // LD_x v; RET
+  kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -727,17 +741,21 @@ enum : uint8_t {
   kAccVar = kAccConst + kBinopCount,        // PUSH; LD_x w; op    (the accumulator op w)
   kVarConst = kAccVar + kBinopCount,        // LD_x v; PUSH; LD_INT c; op
   kVarVar = kVarConst + kBinopCount,        // LD_x v; PUSH; LD_x w; op
-  kHandlerCount = kVarVar + kBinopCount,
+  kVarConstIf = kVarVar + kBinopCount,            // LD_x v; PUSH; LD_INT c; cmp; IFFALSE l
+  kPushVarConst = kVarConstIf + kComparisonCount,  // PUSH; LD_x v; PUSH; LD_INT c; add
+  kPopConstCall = kPushVarConst + kAdditiveCount,  // LD_INT c; add; PPUSH; CALL t d n
+  kHandlerCount = kPopConstCall + kAdditiveCount,
 };
-static_assert(kHandlerCount <= 256);
+
 
 struct TDecodedStep {
   const void* target = nullptr;  // where the handler's code lies
-  uint8_t handler = 0;  // the handler for the sequence starting here
+  uint16_t handler = 0;  // the handler for the sequence starting here
   uint8_t base = 0;     // the handler for the one instruction starting here
   uint8_t count = 1;    // instructions the handler runs
   int8_t scope = 0, scope2 = 0;
   int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
+  int32_t jump = 0;      // the target of a test ending a sequence that already has a and b
   uint64_t magic = 0;    // a constant divisor's reciprocal
 };
 
@@ -796,11 +814,16 @@ ZK_HOT_INLINE int32_t RemainderByConstant(int32_t a, int32_t d, uint64_t magic) 
   return static_cast<int32_t>(a < 0 ? 0u - r : r);
 }
 
-int32_t BinopIndex(int32_t op) {
-  for (int32_t i = 0; i < kBinopCount; ++i)
-    if (kBinopOpcodes[i] == op) return i;
+// The place of op among the opcodes of a family, or -1.
+template <size_t N>
+int32_t IndexAmong(const int32_t (&opcodes)[N], int32_t op) {
+  for (size_t i = 0; i < N; ++i)
+    if (opcodes[i] == op) return static_cast<int32_t>(i);
   return -1;
 }
+int32_t BinopIndex(int32_t op) { return IndexAmong(kBinopOpcodes, op); }
+int32_t AdditiveIndex(int32_t op) { return IndexAmong(kAdditiveOpcodes, op); }
+int32_t ComparisonIndex(int32_t op) { return IndexAmong(kComparisonOpcodes, op); }
 // The same for an operation with the constant c on the right; a division by 0, -1 (for the
 // warning or the quotient that may not fit) or 1 is left to the instruction itself.
 int32_t ConstantBinopIndex(int32_t op, int32_t c) {
@@ -820,7 +843,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   // Opcode at q when the instruction there lies wholly inside the code, else 0.
   auto at = [&](int32_t q) { return q >= 0 && q <= count - 4 ? code[q] : 0; };
   auto fuse = [&](int32_t handler, int32_t instructions) {
-    s.handler = static_cast<uint8_t>(handler);
+    s.handler = static_cast<uint16_t>(handler);
     s.count = static_cast<uint8_t>(instructions);
   };
   // The constant c as the right operand of a fused operation.
@@ -843,7 +866,13 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       const int32_t next = at(p + 5);
       if (next == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 7), code[p + 6]) >= 0) {
         constant(code[p + 6]);
-        fuse(kVarConst + BinopIndex(at(p + 7)), 4);
+        if (ComparisonIndex(at(p + 7)) >= 0 && at(p + 8) == Op(TOpcode::IFFALSE) && code[p + 9] >= 0 &&
+            code[p + 9] <= count) {
+          s.jump = code[p + 9];
+          fuse(kVarConstIf + ComparisonIndex(at(p + 7)), 5);
+        } else {
+          fuse(kVarConst + BinopIndex(at(p + 7)), 4);
+        }
       } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
         fuse(kVarVar + BinopIndex(at(p + 9)), 4);
       } else {
@@ -851,6 +880,8 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       }
     } else if (BinopIndex(at(p + 4)) >= 0) {
       fuse(kPopVar + BinopIndex(at(p + 4)), 2);
+    } else if (at(p + 4) == Op(TOpcode::RET)) {
+      fuse(kLoadReturn, 2);
     }
     return s;
   }
@@ -862,7 +893,12 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       s.b = code[p + 6];
       fuse(kAssignInt, 4);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
-      fuse(kAssignVar, 4);
+      if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
+        s.jump = code[p + 11];
+        fuse(kAssignVarGo, 5);
+      } else {
+        fuse(kAssignVar, 4);
+      }
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH)) {
       fuse(kPushAddressValue, 4);
     } else {
@@ -892,8 +928,17 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     case TOpcode::LD_INT:
       if (ConstantBinopIndex(at(p + 2), code[p + 1]) >= 0) {
         constant(code[p + 1]);
-        fuse(kPopConst + BinopIndex(at(p + 2)), 2);
+        if (AdditiveIndex(at(p + 2)) >= 0 && at(p + 3) == Op(TOpcode::PPUSH) && at(p + 4) == Op(TOpcode::CALL))
+          fuse(kPopConstCall + AdditiveIndex(at(p + 2)), 4);
+        else
+          fuse(kPopConst + BinopIndex(at(p + 2)), 2);
+      } else if (at(p + 2) == Op(TOpcode::PPUSH)) {
+        s.b = code[p + 1];
+        fuse(kPushParamInt, 2);
       }
+      break;
+    case TOpcode::PPUSH:
+      if (at(p + 1) == Op(TOpcode::CALL)) fuse(kPushParamCall, 2);
       break;
     case TOpcode::PUSH:
       if (at(p + 1) == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 3), code[p + 2]) >= 0) {
@@ -901,6 +946,10 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
         fuse(kAccConst + BinopIndex(at(p + 3)), 3);
       } else if (second(p + 1) && BinopIndex(at(p + 5)) >= 0) {
         fuse(kAccVar + BinopIndex(at(p + 5)), 3);
+      } else if (LoadOperand(code, count, p + 1, s.scope, s.a) && at(p + 5) == Op(TOpcode::PUSH) &&
+                 at(p + 6) == Op(TOpcode::LD_INT) && AdditiveIndex(at(p + 8)) >= 0) {
+        constant(code[p + 7]);
+        fuse(kPushVarConst + AdditiveIndex(at(p + 8)), 5);
       }
       break;
     case TOpcode::FOR_TO:
@@ -967,6 +1016,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_ACC_VAR(name, refused, expr, constant) &&acc_var_##name,
 #define ZK_LABEL_VAR_CONST(name, refused, expr, constant) &&var_const_##name,
 #define ZK_LABEL_VAR_VAR(name, refused, expr, constant) &&var_var_##name,
+#define ZK_LABEL_VAR_CONST_IF(name, refused, expr, constant) &&var_const_if_##name,
+#define ZK_LABEL_PUSH_VAR_CONST(name, refused, expr, constant) &&push_var_const_##name,
+#define ZK_LABEL_POP_CONST_CALL(name, refused, expr, constant) &&pop_const_call_##name,
   static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
@@ -980,10 +1032,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&single,
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
-      &&append_var, &&append_var_store,
+      &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
+      ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_CONST_IF) ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST)
+      ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL)
   };
 #undef ZK_LABEL_POP_STORE
 #undef ZK_LABEL_POP_CONST
@@ -992,6 +1046,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_ACC_VAR
 #undef ZK_LABEL_VAR_CONST
 #undef ZK_LABEL_VAR_VAR
+#undef ZK_LABEL_VAR_CONST_IF
+#undef ZK_LABEL_PUSH_VAR_CONST
+#undef ZK_LABEL_POP_CONST_CALL
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
@@ -1179,7 +1236,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   op_add: {
     // x := x ^ y: the variable about to receive the result lets go of its list first, so that
     // the joined list grows in place instead of being copied. The step itself then runs as usual.
-    if (t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
+    // Only when the budget leaves room for the store: else the variable would keep nothing.
+    if (left > 0 && t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
       TScriptValue& left = t.valueStack[t.valueDepth - 1];
       TScriptValue* target = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
       const int64_t joined = static_cast<int64_t>(left.ListCount()) + (t.accumulator.Kind() == TValueKind::List ? t.accumulator.ListCount() : 1);
@@ -1297,14 +1355,23 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(e->b);
     ZK_ADVANCE(8);
   }
-  assign_var: {
-    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
-    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
-    if (!from || !cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
-    t.accumulator = *from;
-    *cell = t.accumulator;
-    ZK_ADVANCE(10);
+// v := w, then on in line or (with the GO after it) at e->jump.
+#define ZK_ASSIGN_VAR(label, jumps)                                             \
+  label: {                                                                      \
+    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);               \
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);                \
+    if (!from || !cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();         \
+    t.accumulator = *from;                                                      \
+    *cell = t.accumulator;                                                      \
+    if (jumps) {                                                                \
+      pos = e->jump;                                                            \
+      ZK_STEP();                                                                \
+    }                                                                           \
+    ZK_ADVANCE(10);                                                             \
   }
+  ZK_ASSIGN_VAR(assign_var, false)
+  ZK_ASSIGN_VAR(assign_var_go, true)
+#undef ZK_ASSIGN_VAR
   store_go: {
     if (t.valueDepth <= 0) ZK_ALONE();
     TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 1]);
@@ -1313,6 +1380,26 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.valueStack[--t.valueDepth].Finalize();
     pos = e->a;
     ZK_STEP();
+  }
+
+  push_param_int:
+    if (t.paramDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator.SetInteger(e->b);
+    t.paramStack[t.paramDepth++].SetInteger(e->b);
+    ZK_ADVANCE(3);
+  // The argument pushed, then the call as op_call makes it (or as the single step, at its position).
+  push_param_call:
+    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
+    t.paramStack[t.paramDepth++] = t.accumulator;
+    pos += 1;
+    goto op_call;
+  // The result loaded, then the return as op_ret makes it (or as the single step, at its position).
+  load_return: {
+    const TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!cell) ZK_ALONE();
+    t.accumulator = *cell;
+    pos += 4;
+    goto op_ret;
   }
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
@@ -1453,6 +1540,43 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
     ZK_INTEGER_RESULT(refused, expr, 10)                                  \
   }
+// A comparison (or another operation) of a variable with a constant and the test of its result.
+#define ZK_VAR_CONST_IF(name, refused, expr, constant)   \
+  var_const_if_##name: {                                 \
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();    \
+    ZK_INTEGER_CELL(first, scope, a)                     \
+    const int32_t a = first->IntegerPayload(), b = e->b; \
+    const int32_t r = (constant);                        \
+    t.accumulator.SetInteger(r);                         \
+    pos = r == 0 ? e->jump : pos + 10;                   \
+    ZK_STEP();                                           \
+  }
+// The accumulator pushed, then a variable combined with a constant.
+#define ZK_PUSH_VAR_CONST(name, refused, expr, constant)                   \
+  push_var_const_##name: {                                                 \
+    if (t.valueDepth >= kThreadStackSize - 1) ZK_ALONE();                  \
+    ZK_INTEGER_CELL(first, scope, a)                                       \
+    const int32_t a = first->IntegerPayload(), b = e->b;                   \
+    t.valueStack[t.valueDepth++] = std::move(t.accumulator);               \
+    t.accumulator.SetInteger(constant);                                    \
+    ZK_ADVANCE(9);                                                         \
+  }
+// The popped value combined with a constant and passed as the argument of the call that follows,
+// which op_call makes (or the single step, at its position).
+#define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
+  pop_const_call_##name: {                                                                    \
+    if (t.valueDepth <= 0 || t.paramDepth >= kThreadStackSize) ZK_ALONE();                    \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                  \
+    if (leftCell.Kind() != TValueKind::Integer) ZK_ALONE();                                   \
+    const int32_t a = leftCell.IntegerPayload(), b = e->b;                                    \
+    const int32_t r = (constant);                                                             \
+    leftCell.Finalize();                                                                      \
+    --t.valueDepth;                                                                           \
+    t.accumulator.SetInteger(r);                                                              \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                               \
+    pos += 4;                                                                                 \
+    goto op_call;                                                                             \
+  }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
   ZK_INTEGER_BINOPS(ZK_POP_VAR)
@@ -1460,6 +1584,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_INTEGER_BINOPS(ZK_ACC_VAR)
   ZK_INTEGER_BINOPS(ZK_VAR_CONST)
   ZK_INTEGER_BINOPS(ZK_VAR_VAR)
+  ZK_COMPARISON_BINOPS(ZK_VAR_CONST_IF)
+  ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST)
+  ZK_ADDITIVE_BINOPS(ZK_POP_CONST_CALL)
+#undef ZK_VAR_CONST_IF
+#undef ZK_PUSH_VAR_CONST
+#undef ZK_POP_CONST_CALL
 #undef ZK_POP_STORE
 #undef ZK_POP_CONST
 #undef ZK_POP_VAR
@@ -1488,5 +1618,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 }
 
 #undef ZK_INTEGER_BINOPS
+#undef ZK_ADDITIVE_BINOPS
+#undef ZK_COMPARISON_BINOPS
 
 }  // namespace zk
