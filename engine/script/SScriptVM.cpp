@@ -734,6 +734,7 @@ enum : uint16_t {
   kPushParamCall,               // PPUSH; CALL t d n
   kLoadReturn,                  // LD_x v; RET
   kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
+  kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -757,6 +758,10 @@ struct TDecodedStep {
   int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
   int32_t jump = 0;      // the target of a test ending a sequence that already has a and b
   uint64_t magic = 0;    // a constant divisor's reciprocal
+  // An update v := w add (x op c): the third variable, op, whether add subtracts, and c.
+  int8_t scope3 = 0;
+  bool subtract = false;
+  int32_t index3 = 0, operation = 0, constant = 0;
 };
 
 }  // namespace
@@ -889,9 +894,22 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     if (at(p + 4) != Op(TOpcode::PUSH)) return s;
     s.scope = scope;
     s.a = index;
+    int8_t scope3;
+    int32_t index3;
     if (at(p + 5) == Op(TOpcode::LD_INT) && at(p + 7) == Op(TOpcode::ST_TO_ADDR)) {
       s.b = code[p + 6];
       fuse(kAssignInt, 4);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && LoadOperand(code, count, p + 10, scope3, index3) &&
+               at(p + 14) == Op(TOpcode::PUSH) && at(p + 15) == Op(TOpcode::LD_INT) &&
+               ConstantBinopIndex(at(p + 17), code[p + 16]) >= 0 && AdditiveIndex(at(p + 18)) >= 0 &&
+               at(p + 19) == Op(TOpcode::ST_TO_ADDR)) {
+      s.scope3 = scope3;
+      s.index3 = index3;
+      s.operation = at(p + 17);
+      s.subtract = at(p + 18) == Op(TOpcode::MINUS);
+      s.constant = code[p + 16];
+      s.magic = DivisionMagic(code[p + 16]);
+      fuse(kUpdateVarConst, 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
@@ -1033,6 +1051,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
+      &&update_var_const,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1400,6 +1419,31 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator = *cell;
     pos += 4;
     goto op_ret;
+  }
+
+  // v := w add (x op c), the constant's operation chosen by the record (its jump predicted from
+  // where it was last taken). The two cells pushed and popped again never reach the stack.
+  update_var_const: {
+    if (t.valueDepth > kThreadStackSize - 3) ZK_ALONE();
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* augend = FastCell(rt, t, frame, e->scope2, e->b);
+    const TScriptValue* operand = FastCell(rt, t, frame, e->scope3, e->index3);
+    if (!target || !augend || !operand || augend->Kind() != TValueKind::Integer ||
+        operand->Kind() != TValueKind::Integer)
+      ZK_ALONE();
+    const int32_t w = augend->IntegerPayload(), a = operand->IntegerPayload(), b = e->constant;
+    int32_t r = 0;
+    switch (e->operation) {
+#define ZK_UPDATE_CASE(name, refused, expr, constant) \
+  case Op(TOpcode::name): r = (constant); break;
+      ZK_INTEGER_BINOPS(ZK_UPDATE_CASE)
+#undef ZK_UPDATE_CASE
+      default: break;
+    }
+    r = e->subtract ? WrapSub(w, r) : WrapAdd(w, r);
+    t.accumulator.SetInteger(r);
+    target->SetInteger(r);
+    ZK_ADVANCE(20);
   }
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
