@@ -745,7 +745,10 @@ enum : uint16_t {
   kVarConstIf = kVarVar + kBinopCount,            // LD_x v; PUSH; LD_INT c; cmp; IFFALSE l
   kPushVarConst = kVarConstIf + kComparisonCount,  // PUSH; LD_x v; PUSH; LD_INT c; add
   kPopConstCall = kPushVarConst + kAdditiveCount,  // LD_INT c; add; PPUSH; CALL t d n
-  kHandlerCount = kPopConstCall + kAdditiveCount,
+  kPopStoreReturn = kPopConstCall + kAdditiveCount,  // add; ST_TO_ADDR; LD_x v; RET
+  kPushVarConstCall = kPopStoreReturn + kAdditiveCount,  // PUSH; LD_x v; PUSH; LD_INT c; add; PPUSH; CALL t d n
+  kAddressVarConstCall = kPushVarConstCall + kAdditiveCount,  // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; add; PPUSH; CALL
+  kHandlerCount = kAddressVarConstCall + kAdditiveCount,
 };
 
 
@@ -899,6 +902,10 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     if (at(p + 5) == Op(TOpcode::LD_INT) && at(p + 7) == Op(TOpcode::ST_TO_ADDR)) {
       s.b = code[p + 6];
       fuse(kAssignInt, 4);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
+               AdditiveIndex(at(p + 12)) >= 0 && at(p + 13) == Op(TOpcode::PPUSH) && at(p + 14) == Op(TOpcode::CALL)) {
+      s.constant = code[p + 11];
+      fuse(kAddressVarConstCall + AdditiveIndex(at(p + 12)), 8);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && LoadOperand(code, count, p + 10, scope3, index3) &&
                at(p + 14) == Op(TOpcode::PUSH) && at(p + 15) == Op(TOpcode::LD_INT) &&
                ConstantBinopIndex(at(p + 17), code[p + 16]) >= 0 && AdditiveIndex(at(p + 18)) >= 0 &&
@@ -939,7 +946,15 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     return step == Op(TOpcode::FOR_TO) ? forTo : forTo + 1;
   };
   if (BinopIndex(op) >= 0) {
-    if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) fuse(kPopStore + BinopIndex(op), 2);
+    if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) {
+      if (AdditiveIndex(op) >= 0 && LoadOperand(code, count, p + 2, scope, index) && at(p + 6) == Op(TOpcode::RET)) {
+        s.scope = scope;
+        s.a = index;
+        fuse(kPopStoreReturn + AdditiveIndex(op), 4);
+      } else {
+        fuse(kPopStore + BinopIndex(op), 2);
+      }
+    }
     return s;
   }
   switch (static_cast<TOpcode>(op)) {
@@ -967,7 +982,10 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       } else if (LoadOperand(code, count, p + 1, s.scope, s.a) && at(p + 5) == Op(TOpcode::PUSH) &&
                  at(p + 6) == Op(TOpcode::LD_INT) && AdditiveIndex(at(p + 8)) >= 0) {
         constant(code[p + 7]);
-        fuse(kPushVarConst + AdditiveIndex(at(p + 8)), 5);
+        if (at(p + 9) == Op(TOpcode::PPUSH) && at(p + 10) == Op(TOpcode::CALL))
+          fuse(kPushVarConstCall + AdditiveIndex(at(p + 8)), 7);
+        else
+          fuse(kPushVarConst + AdditiveIndex(at(p + 8)), 5);
       }
       break;
     case TOpcode::FOR_TO:
@@ -1037,6 +1055,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_VAR_CONST_IF(name, refused, expr, constant) &&var_const_if_##name,
 #define ZK_LABEL_PUSH_VAR_CONST(name, refused, expr, constant) &&push_var_const_##name,
 #define ZK_LABEL_POP_CONST_CALL(name, refused, expr, constant) &&pop_const_call_##name,
+#define ZK_LABEL_POP_STORE_RETURN(name, refused, expr, constant) &&pop_store_return_##name,
+#define ZK_LABEL_PUSH_VAR_CONST_CALL(name, refused, expr, constant) &&push_var_const_call_##name,
+#define ZK_LABEL_ADDRESS_VAR_CONST_CALL(name, refused, expr, constant) &&address_var_const_call_##name,
   static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
@@ -1056,7 +1077,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
       ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_CONST_IF) ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST)
-      ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL)
+      ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_STORE_RETURN)
+      ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_ADDRESS_VAR_CONST_CALL)
   };
 #undef ZK_LABEL_POP_STORE
 #undef ZK_LABEL_POP_CONST
@@ -1068,6 +1090,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_VAR_CONST_IF
 #undef ZK_LABEL_PUSH_VAR_CONST
 #undef ZK_LABEL_POP_CONST_CALL
+#undef ZK_LABEL_POP_STORE_RETURN
+#undef ZK_LABEL_PUSH_VAR_CONST_CALL
+#undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
@@ -1534,6 +1559,27 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     cell->SetInteger(r);                                                                          \
     ZK_ADVANCE(2);                                                                                    \
   }
+// The result stored, then loaded again and returned as op_ret returns (or the single step, at
+// its position).
+#define ZK_POP_STORE_RETURN(name, refused, expr, constant)                                        \
+  pop_store_return_##name: {                                                                      \
+    if (t.valueDepth < 2) ZK_ALONE();                                                             \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                      \
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);             \
+    const TScriptValue* result = FastCell(rt, t, frame, e->scope, e->a);                          \
+    if (!cell || !result || leftCell.Kind() != TValueKind::Integer ||                             \
+        t.accumulator.Kind() != TValueKind::Integer)                                              \
+      ZK_ALONE();                                                                                 \
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();              \
+    const int32_t r = (expr);                                                                     \
+    leftCell.Finalize();                                                                          \
+    t.valueStack[t.valueDepth - 2].Finalize();                                                    \
+    t.valueDepth -= 2;                                                                            \
+    cell->SetInteger(r);                                                                          \
+    t.accumulator = *result;                                                                      \
+    pos += 6;                                                                                     \
+    goto op_ret;                                                                                  \
+  }
 #define ZK_POP_CONST(name, refused, expr, constant)                                              \
   pop_const_##name: {                                                                  \
     if (t.valueDepth <= 0) ZK_ALONE();                                                 \
@@ -1605,6 +1651,33 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(constant);                                    \
     ZK_ADVANCE(9);                                                         \
   }
+// A variable combined with a constant and passed as the argument of the call that follows (op_call
+// makes it, or the single step at its position): after the accumulator pushed, or after the
+// address of the variable that will receive the result pushed.
+#define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, constant)                            \
+  push_var_const_call_##name: {                                                          \
+    if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
+    ZK_INTEGER_CELL(first, scope, a)                                                     \
+    const int32_t a = first->IntegerPayload(), b = e->b;                                 \
+    const int32_t r = (constant);                                                        \
+    t.valueStack[t.valueDepth++] = std::move(t.accumulator);                             \
+    t.accumulator.SetInteger(r);                                                         \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                          \
+    pos += 10;                                                                           \
+    goto op_call;                                                                        \
+  }
+#define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                         \
+  address_var_const_call_##name: {                                                       \
+    if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
+    ZK_INTEGER_CELL(first, scope2, b)                                                    \
+    const int32_t a = first->IntegerPayload(), b = e->constant;                          \
+    const int32_t r = (folded);                                                        \
+    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);                \
+    t.accumulator.SetInteger(r);                                                         \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                          \
+    pos += 14;                                                                           \
+    goto op_call;                                                                        \
+  }
 // The popped value combined with a constant and passed as the argument of the call that follows,
 // which op_call makes (or the single step, at its position).
 #define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
@@ -1631,9 +1704,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_COMPARISON_BINOPS(ZK_VAR_CONST_IF)
   ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST)
   ZK_ADDITIVE_BINOPS(ZK_POP_CONST_CALL)
+  ZK_ADDITIVE_BINOPS(ZK_POP_STORE_RETURN)
+  ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST_CALL)
+  ZK_ADDITIVE_BINOPS(ZK_ADDRESS_VAR_CONST_CALL)
 #undef ZK_VAR_CONST_IF
 #undef ZK_PUSH_VAR_CONST
 #undef ZK_POP_CONST_CALL
+#undef ZK_POP_STORE_RETURN
+#undef ZK_PUSH_VAR_CONST_CALL
+#undef ZK_ADDRESS_VAR_CONST_CALL
 #undef ZK_POP_STORE
 #undef ZK_POP_CONST
 #undef ZK_POP_VAR
