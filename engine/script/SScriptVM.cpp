@@ -1654,30 +1654,23 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
 // address of the variable that will receive the result pushed.
-#define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, constant)                            \
-  push_var_const_call_##name: {                                                          \
+#define ZK_VAR_CONST_CALL(label, scope, index, constant, pushed, words, folded)            \
+  label: {                                                                                 \
     if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
-    ZK_INTEGER_CELL(first, scope, a)                                                     \
-    const int32_t a = first->IntegerPayload(), b = e->b;                                 \
-    const int32_t r = (constant);                                                        \
-    t.valueStack[t.valueDepth++] = std::move(t.accumulator);                             \
-    t.accumulator.SetInteger(r);                                                         \
-    t.paramStack[t.paramDepth++].SetInteger(r);                                          \
-    pos += 10;                                                                           \
-    goto op_call;                                                                        \
+    ZK_INTEGER_CELL(first, scope, index)                                                   \
+    const int32_t a = first->IntegerPayload(), b = (constant);                             \
+    const int32_t r = (folded);                                                            \
+    t.valueStack[t.valueDepth++] = (pushed);                                               \
+    t.accumulator.SetInteger(r);                                                           \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                            \
+    pos += (words);                                                                        \
+    goto op_call;                                                                          \
   }
-#define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                         \
-  address_var_const_call_##name: {                                                       \
-    if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
-    ZK_INTEGER_CELL(first, scope2, b)                                                    \
-    const int32_t a = first->IntegerPayload(), b = e->constant;                          \
-    const int32_t r = (folded);                                                        \
-    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);                \
-    t.accumulator.SetInteger(r);                                                         \
-    t.paramStack[t.paramDepth++].SetInteger(r);                                          \
-    pos += 14;                                                                           \
-    goto op_call;                                                                        \
-  }
+#define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
+  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, std::move(t.accumulator), 10, folded)
+#define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                                          \
+  ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant, TScriptValue::Address(e->scope, e->a), \
+                    14, folded)
 // The popped value combined with a constant and passed as the argument of the call that follows,
 // which op_call makes (or the single step, at its position).
 #define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
@@ -1713,6 +1706,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_POP_STORE_RETURN
 #undef ZK_PUSH_VAR_CONST_CALL
 #undef ZK_ADDRESS_VAR_CONST_CALL
+#undef ZK_VAR_CONST_CALL
 #undef ZK_POP_STORE
 #undef ZK_POP_CONST
 #undef ZK_POP_VAR
