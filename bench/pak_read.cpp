@@ -1,10 +1,12 @@
 // Reading a 20 MB compressed entry through the file layer against inflating the same bytes with
-// zlib directly. "ratio" is the zlib time over the file-layer time (1.0: no cost of its own).
+// zlib and with libdeflate directly. "ratio" is the zlib time over the file-layer time (above 1.0:
+// faster than zlib's own inflate), "libdeflate_ratio" the zlib time over libdeflate's.
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakWriter.h"
 #include "platform/fs/FileSystem.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -67,6 +69,15 @@ double InflateDirect(Fixture& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double InflateLibdeflate(Fixture& f) {
+  static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<uint8_t> out(static_cast<size_t>(f.fullSize));
+  libdeflate_zlib_decompress(d, f.stream.data(), f.stream.size(), out.data(), out.size(), nullptr);
+  benchmark::DoNotOptimize(out.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 double LoadThroughPak(Fixture& f) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<uint8_t> out;
@@ -81,27 +92,36 @@ void BM_ZlibInflate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * f.fullSize);
 }
 
+void BM_LibdeflateInflate(benchmark::State& state) {
+  Fixture& f = Get();
+  for (auto _ : state) state.SetIterationTime(InflateLibdeflate(f));
+  state.SetBytesProcessed(state.iterations() * f.fullSize);
+}
+
 void BM_PakLoadEntry(benchmark::State& state) {
   Fixture& f = Get();
   for (auto _ : state) state.SetIterationTime(LoadThroughPak(f));
   state.SetBytesProcessed(state.iterations() * f.fullSize);
 }
 
-// Both in turn within one run, so that both see the same machine load.
+// All three in turn within one run, so that all see the same machine load.
 void BM_PakVsZlibRatio(benchmark::State& state) {
   Fixture& f = Get();
-  double zlib = 0, pak = 0;
+  double zlib = 0, libdeflate = 0, pak = 0;
   for (auto _ : state) {
     zlib += InflateDirect(f);
+    libdeflate += InflateLibdeflate(f);
     const double p = LoadThroughPak(f);
     pak += p;
     state.SetIterationTime(p);
   }
   state.counters["ratio"] = pak > 0 ? zlib / pak : 0;
+  state.counters["libdeflate_ratio"] = libdeflate > 0 ? zlib / libdeflate : 0;
   state.counters["packed_MB"] = static_cast<double>(f.stream.size()) / (1 << 20);
 }
 
 BENCHMARK(BM_ZlibInflate)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateInflate)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PakLoadEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PakVsZlibRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -2,12 +2,14 @@
 
 #include "engine/foundation/SCrc32.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace zk {
 namespace {
@@ -27,6 +29,20 @@ uint32_t Get32(const uint8_t* p) {
 
 // zlib at its worst expands little and inflates at most about 1032 to 1.
 constexpr int64_t kMaxInflateRatio = 1032;
+
+// Inflates a zlib stream that must give exactly `size` bytes into `out` with libdeflate (much
+// faster than zlib for a whole buffer). False for anything else; the caller then lets zlib judge
+// the stream, so that what is accepted and how it fails stay as zlib decides.
+bool InflateWholeStream(const uint8_t* in, size_t inSize, uint8_t* out, size_t size) {
+  struct TDecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  // One per thread: a decompressor is not to be shared between threads.
+  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor{
+      libdeflate_alloc_decompressor()};
+  return decompressor && libdeflate_zlib_decompress(decompressor.get(), in, inSize, out, size, nullptr) ==
+                             LIBDEFLATE_SUCCESS;
+}
 
 // The scramble table: the generator x := x * 134775813 + 1 (mod 2^32) from a fixed seed, each
 // byte the high part of x * 255.
@@ -231,13 +247,15 @@ PakDirectory ReadDirectory(const std::string& path, int64_t fileSize, PakReadAt 
   std::vector<uint8_t> packed(static_cast<size_t>(trailer.PackedSize));
   if (!packed.empty() && !readAt(dir.DataEnd, packed.data(), trailer.PackedSize)) Corrupted(path);
   std::vector<uint8_t> records(static_cast<size_t>(trailer.UnpackedSize));
-  uLongf got = static_cast<uLongf>(records.size());
-  // A buffer of one byte more tells a stream that inflates larger than it should.
-  records.push_back(0);
-  uLongf room = got + 1;
-  const int rc = uncompress(records.data(), &room, packed.data(), static_cast<uLong>(packed.size()));
-  if ((rc != Z_OK && rc != Z_BUF_ERROR) || room != got) Corrupted(path);
-  records.pop_back();
+  if (!InflateWholeStream(packed.data(), packed.size(), records.data(), records.size())) {
+    uLongf got = static_cast<uLongf>(records.size());
+    // A buffer of one byte more tells a stream that inflates larger than it should.
+    records.push_back(0);
+    uLongf room = got + 1;
+    const int rc = uncompress(records.data(), &room, packed.data(), static_cast<uLong>(packed.size()));
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || room != got) Corrupted(path);
+    records.pop_back();
+  }
 
   const size_t count = std::min<size_t>(static_cast<size_t>(trailer.EntryCount), records.size() / kPakEntrySize);
   dir.Entries.reserve(count);
@@ -258,7 +276,12 @@ void DecodeEntry(const TPakEntry& entry, std::vector<uint8_t>& buffer) {
     if (full < 0 || full > (static_cast<int64_t>(buffer.size()) + 64) * kMaxInflateRatio)
       throw EPakError("Error decompressing " + entry.Name);
     MixChecksum(buffer.data(), buffer.size());
-    std::vector<uint8_t> out(static_cast<size_t>(full) + 1);
+    std::vector<uint8_t> out(static_cast<size_t>(full));
+    if (InflateWholeStream(buffer.data(), buffer.size(), out.data(), out.size())) {
+      buffer.swap(out);
+      return;
+    }
+    out.push_back(0);
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw EPakError("Error decompressing " + entry.Name);
     zs.next_in = buffer.data();

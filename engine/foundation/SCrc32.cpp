@@ -1,6 +1,6 @@
 #include "engine/foundation/SCrc32.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <fstream>
 #include <vector>
@@ -8,16 +8,10 @@
 namespace zk {
 
 uint32_t Crc32Update(uint32_t running, const void* buffer, size_t length) {
-  // zlib inverts on the way in and out; undo both so callers can chain raw values.
-  uLong c = ~running & 0xFFFFFFFFu;
-  const auto* p = static_cast<const Bytef*>(buffer);
-  while (length > 0) {
-    const uInt chunk = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
-    c = crc32(c, p, chunk);
-    p += chunk;
-    length -= chunk;
-  }
-  return ~static_cast<uint32_t>(c);
+  // libdeflate (the same CRC as zlib's, several times faster on long buffers) inverts on the way in
+  // and out; undo both so callers can chain raw values.
+  if (length == 0) return running;
+  return ~libdeflate_crc32(~running, buffer, length);
 }
 
 uint32_t BufferCrc32(const void* buffer, size_t length) {

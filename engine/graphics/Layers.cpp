@@ -246,12 +246,13 @@ void PasteLayerToLayer(const TLayer* s, TLayer* d) {
       int n = std::min({left, s->width - cs, d->width - cd});
       std::memcpy(d->Row(rd) + cd, s->Row(rs) + cs, size_t(n) * 2);
       if (depth) std::memcpy(d->ZRow(rd) + cd, s->ZRow(rs) + cs, size_t(n) * 2);
-      cs = (cs + n) % s->width;
-      cd = (cd + n) % d->width;
+      // A run ends at most at the end of a row, so stepping on never passes the width twice.
+      if ((cs += n) == s->width) cs = 0;
+      if ((cd += n) == d->width) cd = 0;
       left -= n;
     }
-    rs = (rs + 1) % s->height;
-    rd = (rd + 1) % d->height;
+    if (++rs == s->height) rs = 0;
+    if (++rd == d->height) rd = 0;
   }
 }
 

@@ -1,6 +1,10 @@
 #include "engine/graphics/U_textout.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
@@ -35,6 +39,67 @@ void WalkScreenText(const std::u16string& text, G glyph, C colour) {
       continue;
     }
     glyph(i, text[i]);
+  }
+}
+
+// Sets the pixels of `area` (inside the layer) whose coverage byte in the glyph placed at (pen, y) is
+// not zero to `ink`.
+void InkGlyph(TLayer* layer, const TGlyph& g, int pen, int y, const TRect& area, uint16_t ink) {
+  const int n = area.Right - area.Left;
+  if (n <= 0 || area.Bottom <= area.Top) return;
+  const uint8_t* src = g.bitmap + size_t(area.Top - y) * g.width + size_t(area.Left - pen);
+  int py = area.Top;
+#if defined(__SSE2__)
+  // Eight pixels at once where the layer row has room for whole groups of eight: the pixels past the
+  // glyph's part are written back as they are. Coverage is read only from the glyph's own bytes.
+  const int groups = (n + 7) / 8;
+  const uint8_t* end = g.bitmap + size_t(g.width) * size_t(g.height);
+  if (end - g.bitmap >= 8 && layer->width - area.Left >= groups * 8) {
+    const __m128i zero = _mm_setzero_si128(), inkLanes = _mm_set1_epi16(int16_t(ink));
+    const __m128i allInside = _mm_cmpeq_epi16(zero, zero);
+    const __m128i lastInside =
+        _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(n - (groups - 1) * 8)));
+    // Eight coverage bytes from `bytes`; near the glyph's end, the eight that end with it shifted
+    // down to start at `bytes`.
+    auto coverAt = [end](const uint8_t* bytes) {
+      uint64_t cover8;
+      if (end - bytes >= 8) {
+        std::memcpy(&cover8, bytes, 8);
+      } else {
+        std::memcpy(&cover8, end - 8, 8);
+        cover8 >>= 8 * (8 - (end - bytes));
+      }
+      return _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(cover8)), _mm_setzero_si128());
+    };
+    auto inkEight = [&](uint8_t* row, __m128i cover, __m128i inside) {
+      const __m128i set = _mm_andnot_si128(_mm_cmpeq_epi16(cover, zero), inside);
+      __m128i* at = reinterpret_cast<__m128i*>(row);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(set, inkLanes), _mm_andnot_si128(set, _mm_loadu_si128(at))));
+    };
+    // Held in locals: the stores below could otherwise alias them.
+    const int64_t pitch = layer->pitch, stride = g.width;
+    const int bottom = area.Bottom;
+    uint8_t* row = layer->pixels + int64_t(py) * pitch + 2 * int64_t(area.Left);
+    if (groups == 1) {
+      // The common narrow glyph: every row but the glyph's last reads its eight bytes directly.
+      const int64_t direct = end - src < 8 ? 0 : std::min<int64_t>(bottom - py, (end - src - 8) / stride + 1);
+      for (const uint8_t* stop = src + direct * stride; src != stop; src += stride, row += pitch) {
+        uint64_t cover8;
+        std::memcpy(&cover8, src, 8);
+        inkEight(row, _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(cover8)), zero), lastInside);
+      }
+      py += int(direct);
+    }
+    for (; py < bottom; ++py, src += stride, row += pitch) {
+      for (int k = 0; k + 1 < groups; ++k) inkEight(row + 16 * k, coverAt(src + 8 * k), allInside);
+      inkEight(row + 16 * (groups - 1), coverAt(src + 8 * (groups - 1)), lastInside);
+    }
+  }
+#endif
+  for (; py < area.Bottom; ++py, src += g.width) {
+    uint16_t* row = layer->Row(py) + area.Left;
+    for (int k = 0; k < n; ++k)
+      if (src[k]) row[k] = ink;
   }
 }
 
@@ -79,12 +144,7 @@ void DrawScreenText(TLayer* layer, int x, int y, const std::u16string& text, uin
           if (RectsIntersect(box, bounds)) {
             int x0 = std::max(box.Left, bounds.Left), x1 = std::min(box.Right, bounds.Right);
             int y0 = std::max(box.Top, bounds.Top), y1 = std::min(box.Bottom, bounds.Bottom);
-            for (int py = y0; py < y1; ++py) {
-              const uint8_t* src = g.bitmap + size_t(py - y) * g.width;
-              uint16_t* row = layer->Row(py);
-              for (int px = x0; px < x1; ++px)
-                if (src[px - pen]) row[px] = ScreenTextColor;
-            }
+            InkGlyph(layer, g, pen, y, {x0, y0, x1, y1}, ScreenTextColor);
           }
         }
         pen += g.width + 1;

@@ -693,29 +693,39 @@ ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, 
 // The integer operations that the fused handlers do: name, when the single step must do it
 // instead (a warning or a quotient that may not fit), the result of a and b, and the result when b
 // is a constant of the code (with `magic` its reciprocal).
-#define ZK_INTEGER_BINOPS(X)                                                    \
+// The longer sequences are fused for a few of them only (the additions and the comparisons): every
+// handler more in the loop below makes the compiler keep less of its state in registers.
+#define ZK_ADDITIVE_BINOPS(X)                                                   \
   X(PLUS, false, WrapAdd(a, b), WrapAdd(a, b))                                  \
-  X(MINUS, false, WrapSub(a, b), WrapSub(a, b))                                 \
-  X(MUL, false, WrapMul(a, b), WrapMul(a, b))                                   \
-  X(DIV, b == 0 || b == -1, a / b, DivideByConstant(a, b, e->magic))            \
-  X(MOD, b == 0 || b == -1, a % b, RemainderByConstant(a, b, e->magic))         \
+  X(MINUS, false, WrapSub(a, b), WrapSub(a, b))
+#define ZK_COMPARISON_BINOPS(X)                                                 \
   X(EQUAL, false, a == b, a == b)                                               \
   X(LESS, false, a < b, a < b)                                                  \
   X(LESSEQUAL, false, a <= b, a <= b)                                           \
   X(GREATER, false, a > b, a > b)                                               \
   X(GREATEREQUAL, false, a >= b, a >= b)                                        \
-  X(NONEQUAL, false, a != b, a != b)                                            \
+  X(NONEQUAL, false, a != b, a != b)
+#define ZK_INTEGER_BINOPS(X)                                                    \
+  ZK_ADDITIVE_BINOPS(X)                                                         \
+  X(MUL, false, WrapMul(a, b), WrapMul(a, b))                                   \
+  X(DIV, b == 0 || b == -1, a / b, DivideByConstant(a, b, e->magic))            \
+  X(MOD, b == 0 || b == -1, a % b, RemainderByConstant(a, b, e->magic))         \
+  ZK_COMPARISON_BINOPS(X)                                                       \
   X(AND, false, a != 0 && b != 0, a != 0 && b != 0)                             \
   X(OR, false, a != 0 || b != 0, a != 0 || b != 0)                              \
   X(XOR, false, (a != 0) != (b != 0), (a != 0) != (b != 0))
 
 #define ZK_BINOP_OPCODE(name, refused, expr, constant) Op(TOpcode::name),
 constexpr int32_t kBinopOpcodes[] = {ZK_INTEGER_BINOPS(ZK_BINOP_OPCODE)};
+constexpr int32_t kAdditiveOpcodes[] = {ZK_ADDITIVE_BINOPS(ZK_BINOP_OPCODE)};
+constexpr int32_t kComparisonOpcodes[] = {ZK_COMPARISON_BINOPS(ZK_BINOP_OPCODE)};
 #undef ZK_BINOP_OPCODE
 constexpr int32_t kBinopCount = static_cast<int32_t>(std::size(kBinopOpcodes));
+constexpr int32_t kAdditiveCount = static_cast<int32_t>(std::size(kAdditiveOpcodes));
+constexpr int32_t kComparisonCount = static_cast<int32_t>(std::size(kComparisonOpcodes));
 
 // Handlers beyond the opcodes' own (which are numbered as the opcodes, 0 being the single step).
-enum : uint8_t {
+enum : uint16_t {
   kPushVar = kOpcodeCount + 1,  // LD_x v; PUSH
   kPushAddress,                 // LD_ADDR_x v; PUSH
   kAssignInt,                   // LD_ADDR_x v; PUSH; LD_INT c; ST_TO_ADDR
@@ -728,6 +738,13 @@ enum : uint8_t {
   kStoreGo,                     // ST_TO_ADDR; GO l
   kStoreGoForToIf,              // ST_TO_ADDR; GO m, with FOR_TO; IFFALSE l at m
   kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
+  kAppendVar,                   // LD_x v; PUSH; EMPTY; LIST; ADD              (the popped list ^ [v])
+  kAppendVarStore,              // LD_x v; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR  (the same, stored)
+  kPushParamInt,                // LD_INT c; PPUSH
+  kPushParamCall,               // PPUSH; CALL t d n
+  kLoadReturn,                  // LD_x v; RET
+  kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
+  kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -735,18 +752,29 @@ enum : uint8_t {
   kAccVar = kAccConst + kBinopCount,        // PUSH; LD_x w; op    (the accumulator op w)
   kVarConst = kAccVar + kBinopCount,        // LD_x v; PUSH; LD_INT c; op
   kVarVar = kVarConst + kBinopCount,        // LD_x v; PUSH; LD_x w; op
-  kHandlerCount = kVarVar + kBinopCount,
+  kVarConstIf = kVarVar + kBinopCount,            // LD_x v; PUSH; LD_INT c; cmp; IFFALSE l
+  kPushVarConst = kVarConstIf + kComparisonCount,  // PUSH; LD_x v; PUSH; LD_INT c; add
+  kPopConstCall = kPushVarConst + kAdditiveCount,  // LD_INT c; add; PPUSH; CALL t d n
+  kPopStoreReturn = kPopConstCall + kAdditiveCount,  // add; ST_TO_ADDR; LD_x v; RET
+  kPushVarConstCall = kPopStoreReturn + kAdditiveCount,  // PUSH; LD_x v; PUSH; LD_INT c; add; PPUSH; CALL t d n
+  kAddressVarConstCall = kPushVarConstCall + kAdditiveCount,  // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; add; PPUSH; CALL
+  kHandlerCount = kAddressVarConstCall + kAdditiveCount,
 };
-static_assert(kHandlerCount <= 256);
+
 
 struct TDecodedStep {
   const void* target = nullptr;  // where the handler's code lies
-  uint8_t handler = 0;  // the handler for the sequence starting here
+  uint16_t handler = 0;  // the handler for the sequence starting here
   uint8_t base = 0;     // the handler for the one instruction starting here
   uint8_t count = 1;    // instructions the handler runs
   int8_t scope = 0, scope2 = 0;
   int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
+  int32_t jump = 0;      // the target of a test ending a sequence that already has a and b
   uint64_t magic = 0;    // a constant divisor's reciprocal
+  // An update v := w add (x op c): the third variable, op, whether add subtracts, and c.
+  int8_t scope3 = 0;
+  bool subtract = false;
+  int32_t index3 = 0, operation = 0, constant = 0;
 };
 
 }  // namespace
@@ -804,11 +832,16 @@ ZK_HOT_INLINE int32_t RemainderByConstant(int32_t a, int32_t d, uint64_t magic) 
   return static_cast<int32_t>(a < 0 ? 0u - r : r);
 }
 
-int32_t BinopIndex(int32_t op) {
-  for (int32_t i = 0; i < kBinopCount; ++i)
-    if (kBinopOpcodes[i] == op) return i;
+// The place of op among the opcodes of a family, or -1.
+template <size_t N>
+int32_t IndexAmong(const int32_t (&opcodes)[N], int32_t op) {
+  for (size_t i = 0; i < N; ++i)
+    if (opcodes[i] == op) return static_cast<int32_t>(i);
   return -1;
 }
+int32_t BinopIndex(int32_t op) { return IndexAmong(kBinopOpcodes, op); }
+int32_t AdditiveIndex(int32_t op) { return IndexAmong(kAdditiveOpcodes, op); }
+int32_t ComparisonIndex(int32_t op) { return IndexAmong(kComparisonOpcodes, op); }
 // The same for an operation with the constant c on the right; a division by 0, -1 (for the
 // warning or the quotient that may not fit) or 1 is left to the instruction itself.
 int32_t ConstantBinopIndex(int32_t op, int32_t c) {
@@ -828,7 +861,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   // Opcode at q when the instruction there lies wholly inside the code, else 0.
   auto at = [&](int32_t q) { return q >= 0 && q <= count - 4 ? code[q] : 0; };
   auto fuse = [&](int32_t handler, int32_t instructions) {
-    s.handler = static_cast<uint8_t>(handler);
+    s.handler = static_cast<uint16_t>(handler);
     s.count = static_cast<uint8_t>(instructions);
   };
   // The constant c as the right operand of a fused operation.
@@ -843,11 +876,21 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
   if (LoadOperand(code, count, p, scope, index)) {
     s.scope = scope;
     s.a = index;
-    if (at(p + 4) == Op(TOpcode::PUSH)) {
+    if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
+        at(p + 7) == Op(TOpcode::ADD)) {
+      if (at(p + 8) == Op(TOpcode::ST_TO_ADDR)) fuse(kAppendVarStore, 6);
+      else fuse(kAppendVar, 5);
+    } else if (at(p + 4) == Op(TOpcode::PUSH)) {
       const int32_t next = at(p + 5);
       if (next == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 7), code[p + 6]) >= 0) {
         constant(code[p + 6]);
-        fuse(kVarConst + BinopIndex(at(p + 7)), 4);
+        if (ComparisonIndex(at(p + 7)) >= 0 && at(p + 8) == Op(TOpcode::IFFALSE) && code[p + 9] >= 0 &&
+            code[p + 9] <= count) {
+          s.jump = code[p + 9];
+          fuse(kVarConstIf + ComparisonIndex(at(p + 7)), 5);
+        } else {
+          fuse(kVarConst + BinopIndex(at(p + 7)), 4);
+        }
       } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
         fuse(kVarVar + BinopIndex(at(p + 9)), 4);
       } else {
@@ -855,6 +898,8 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       }
     } else if (BinopIndex(at(p + 4)) >= 0) {
       fuse(kPopVar + BinopIndex(at(p + 4)), 2);
+    } else if (at(p + 4) == Op(TOpcode::RET)) {
+      fuse(kLoadReturn, 2);
     }
     return s;
   }
@@ -862,11 +907,33 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     if (at(p + 4) != Op(TOpcode::PUSH)) return s;
     s.scope = scope;
     s.a = index;
+    int8_t scope3;
+    int32_t index3;
     if (at(p + 5) == Op(TOpcode::LD_INT) && at(p + 7) == Op(TOpcode::ST_TO_ADDR)) {
       s.b = code[p + 6];
       fuse(kAssignInt, 4);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
+               AdditiveIndex(at(p + 12)) >= 0 && at(p + 13) == Op(TOpcode::PPUSH) && at(p + 14) == Op(TOpcode::CALL)) {
+      s.constant = code[p + 11];
+      fuse(kAddressVarConstCall + AdditiveIndex(at(p + 12)), 8);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && LoadOperand(code, count, p + 10, scope3, index3) &&
+               at(p + 14) == Op(TOpcode::PUSH) && at(p + 15) == Op(TOpcode::LD_INT) &&
+               ConstantBinopIndex(at(p + 17), code[p + 16]) >= 0 && AdditiveIndex(at(p + 18)) >= 0 &&
+               at(p + 19) == Op(TOpcode::ST_TO_ADDR)) {
+      s.scope3 = scope3;
+      s.index3 = index3;
+      s.operation = at(p + 17);
+      s.subtract = at(p + 18) == Op(TOpcode::MINUS);
+      s.constant = code[p + 16];
+      s.magic = DivisionMagic(code[p + 16]);
+      fuse(kUpdateVarConst, 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
-      fuse(kAssignVar, 4);
+      if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
+        s.jump = code[p + 11];
+        fuse(kAssignVarGo, 5);
+      } else {
+        fuse(kAssignVar, 4);
+      }
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH)) {
       fuse(kPushAddressValue, 4);
     } else {
@@ -889,15 +956,32 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     return step == Op(TOpcode::FOR_TO) ? forTo : forTo + 1;
   };
   if (BinopIndex(op) >= 0) {
-    if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) fuse(kPopStore + BinopIndex(op), 2);
+    if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) {
+      if (AdditiveIndex(op) >= 0 && LoadOperand(code, count, p + 2, scope, index) && at(p + 6) == Op(TOpcode::RET)) {
+        s.scope = scope;
+        s.a = index;
+        fuse(kPopStoreReturn + AdditiveIndex(op), 4);
+      } else {
+        fuse(kPopStore + BinopIndex(op), 2);
+      }
+    }
     return s;
   }
   switch (static_cast<TOpcode>(op)) {
     case TOpcode::LD_INT:
       if (ConstantBinopIndex(at(p + 2), code[p + 1]) >= 0) {
         constant(code[p + 1]);
-        fuse(kPopConst + BinopIndex(at(p + 2)), 2);
+        if (AdditiveIndex(at(p + 2)) >= 0 && at(p + 3) == Op(TOpcode::PPUSH) && at(p + 4) == Op(TOpcode::CALL))
+          fuse(kPopConstCall + AdditiveIndex(at(p + 2)), 4);
+        else
+          fuse(kPopConst + BinopIndex(at(p + 2)), 2);
+      } else if (at(p + 2) == Op(TOpcode::PPUSH)) {
+        s.b = code[p + 1];
+        fuse(kPushParamInt, 2);
       }
+      break;
+    case TOpcode::PPUSH:
+      if (at(p + 1) == Op(TOpcode::CALL)) fuse(kPushParamCall, 2);
       break;
     case TOpcode::PUSH:
       if (at(p + 1) == Op(TOpcode::LD_INT) && ConstantBinopIndex(at(p + 3), code[p + 2]) >= 0) {
@@ -905,6 +989,13 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
         fuse(kAccConst + BinopIndex(at(p + 3)), 3);
       } else if (second(p + 1) && BinopIndex(at(p + 5)) >= 0) {
         fuse(kAccVar + BinopIndex(at(p + 5)), 3);
+      } else if (LoadOperand(code, count, p + 1, s.scope, s.a) && at(p + 5) == Op(TOpcode::PUSH) &&
+                 at(p + 6) == Op(TOpcode::LD_INT) && AdditiveIndex(at(p + 8)) >= 0) {
+        constant(code[p + 7]);
+        if (at(p + 9) == Op(TOpcode::PPUSH) && at(p + 10) == Op(TOpcode::CALL))
+          fuse(kPushVarConstCall + AdditiveIndex(at(p + 8)), 7);
+        else
+          fuse(kPushVarConst + AdditiveIndex(at(p + 8)), 5);
       }
       break;
     case TOpcode::FOR_TO:
@@ -971,6 +1062,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_ACC_VAR(name, refused, expr, constant) &&acc_var_##name,
 #define ZK_LABEL_VAR_CONST(name, refused, expr, constant) &&var_const_##name,
 #define ZK_LABEL_VAR_VAR(name, refused, expr, constant) &&var_var_##name,
+#define ZK_LABEL_VAR_CONST_IF(name, refused, expr, constant) &&var_const_if_##name,
+#define ZK_LABEL_PUSH_VAR_CONST(name, refused, expr, constant) &&push_var_const_##name,
+#define ZK_LABEL_POP_CONST_CALL(name, refused, expr, constant) &&pop_const_call_##name,
+#define ZK_LABEL_POP_STORE_RETURN(name, refused, expr, constant) &&pop_store_return_##name,
+#define ZK_LABEL_PUSH_VAR_CONST_CALL(name, refused, expr, constant) &&push_var_const_call_##name,
+#define ZK_LABEL_ADDRESS_VAR_CONST_CALL(name, refused, expr, constant) &&address_var_const_call_##name,
   static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
@@ -984,9 +1081,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&single,
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
+      &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
+      &&update_var_const,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
+      ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_CONST_IF) ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST)
+      ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_STORE_RETURN)
+      ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_ADDRESS_VAR_CONST_CALL)
   };
 #undef ZK_LABEL_POP_STORE
 #undef ZK_LABEL_POP_CONST
@@ -995,6 +1097,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_ACC_VAR
 #undef ZK_LABEL_VAR_CONST
 #undef ZK_LABEL_VAR_VAR
+#undef ZK_LABEL_VAR_CONST_IF
+#undef ZK_LABEL_PUSH_VAR_CONST
+#undef ZK_LABEL_POP_CONST_CALL
+#undef ZK_LABEL_POP_STORE_RETURN
+#undef ZK_LABEL_PUSH_VAR_CONST_CALL
+#undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
@@ -1182,7 +1290,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   op_add: {
     // x := x ^ y: the variable about to receive the result lets go of its list first, so that
     // the joined list grows in place instead of being copied. The step itself then runs as usual.
-    if (t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
+    // Only when the budget leaves room for the store: else the variable would keep nothing.
+    if (left > 0 && t.valueDepth >= 2 && code[pos + 1] == Op(TOpcode::ST_TO_ADDR)) {
       TScriptValue& left = t.valueStack[t.valueDepth - 1];
       TScriptValue* target = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
       const int64_t joined = static_cast<int64_t>(left.ListCount()) + (t.accumulator.Kind() == TValueKind::List ? t.accumulator.ListCount() : 1);
@@ -1303,14 +1412,23 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(e->b);
     ZK_ADVANCE(8);
   }
-  assign_var: {
-    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
-    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
-    if (!from || !cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
-    t.accumulator = *from;
-    *cell = t.accumulator;
-    ZK_ADVANCE(10);
+// v := w, then on in line or (with the GO after it) at e->jump.
+#define ZK_ASSIGN_VAR(label, jumps)                                             \
+  label: {                                                                      \
+    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);               \
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);                \
+    if (!from || !cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();         \
+    t.accumulator = *from;                                                      \
+    *cell = t.accumulator;                                                      \
+    if (jumps) {                                                                \
+      pos = e->jump;                                                            \
+      ZK_STEP();                                                                \
+    }                                                                           \
+    ZK_ADVANCE(10);                                                             \
   }
+  ZK_ASSIGN_VAR(assign_var, false)
+  ZK_ASSIGN_VAR(assign_var_go, true)
+#undef ZK_ASSIGN_VAR
   store_go: {
     if (t.valueDepth <= 0) ZK_ALONE();
     TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 1]);
@@ -1320,6 +1438,83 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     pos = e->a;
     ZK_STEP();
   }
+
+  push_param_int:
+    if (t.paramDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator.SetInteger(e->b);
+    t.paramStack[t.paramDepth++].SetInteger(e->b);
+    ZK_ADVANCE(3);
+  // The argument pushed, then the call as op_call makes it (or as the single step, at its position).
+  push_param_call:
+    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
+    t.paramStack[t.paramDepth++] = t.accumulator;
+    pos += 1;
+    goto op_call;
+  // The result loaded, then the return as op_ret makes it (or as the single step, at its position).
+  load_return: {
+    const TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!cell) ZK_ALONE();
+    t.accumulator = *cell;
+    pos += 4;
+    goto op_ret;
+  }
+
+  // v := w add (x op c), the constant's operation chosen by the record (its jump predicted from
+  // where it was last taken). The two cells pushed and popped again never reach the stack.
+  update_var_const: {
+    if (t.valueDepth > kThreadStackSize - 3) ZK_ALONE();
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* augend = FastCell(rt, t, frame, e->scope2, e->b);
+    const TScriptValue* operand = FastCell(rt, t, frame, e->scope3, e->index3);
+    if (!target || !augend || !operand || augend->Kind() != TValueKind::Integer ||
+        operand->Kind() != TValueKind::Integer)
+      ZK_ALONE();
+    const int32_t w = augend->IntegerPayload(), a = operand->IntegerPayload(), b = e->constant;
+    int32_t r = 0;
+    switch (e->operation) {
+#define ZK_UPDATE_CASE(name, refused, expr, constant) \
+  case Op(TOpcode::name): r = (constant); break;
+      ZK_INTEGER_BINOPS(ZK_UPDATE_CASE)
+#undef ZK_UPDATE_CASE
+      default: break;
+    }
+    r = e->subtract ? WrapSub(w, r) : WrapAdd(w, r);
+    t.accumulator.SetInteger(r);
+    target->SetInteger(r);
+    ZK_ADVANCE(20);
+  }
+
+// l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
+// nested deeper): v is added at the end of l where l lies, without the one-element list between.
+// With the store, the variable about to receive the result lets go of its list first (as op_add
+// does), so that the list grows in place instead of being copied. A list that would pass its limit
+// is left to the single steps, which give the error at the instruction that raises it.
+#define ZK_APPEND_VAR(label, store)                                                                   \
+  label: {                                                                                            \
+    const int32_t depth = t.valueDepth;                                                               \
+    if (depth < ((store) ? 2 : 1) || depth >= kThreadStackSize) ZK_ALONE();                           \
+    const TScriptValue* element = FastCell(rt, t, frame, e->scope, e->a);                             \
+    TScriptValue& list = t.valueStack[depth - 1];                                                     \
+    TScriptValue* target = (store) ? FastAddressed(rt, t, frame, t.valueStack[depth - 2]) : nullptr;  \
+    if (!element || element->Kind() == TValueKind::List || list.Kind() != TValueKind::List ||        \
+        ((store) && !target) || list.ListCount() >= ScriptValueLimits().maxListCount)                 \
+      ZK_ALONE();                                                                                     \
+    t.accumulator.Finalize();                                                                         \
+    if ((store) && target->SharesStorageWith(list)) target->Finalize();                               \
+    AppendListValue(list, *element);                                                                  \
+    t.accumulator = std::move(list);                                                                  \
+    if (store) {                                                                                      \
+      *target = t.accumulator;                                                                        \
+      t.valueStack[depth - 2].Finalize();                                                             \
+      t.valueDepth = depth - 2;                                                                       \
+      ZK_ADVANCE(9);                                                                                  \
+    }                                                                                                 \
+    t.valueDepth = depth - 1;                                                                         \
+    ZK_ADVANCE(8);                                                                                    \
+  }
+  ZK_APPEND_VAR(append_var, false)
+  ZK_APPEND_VAR(append_var_store, true)
+#undef ZK_APPEND_VAR
 
 // The loop step and its test: the loop variable's address and the limit lie on the stack; the
 // test goes on at e->b while the loop runs and leaves it for e->a. `stored` is the cell that
@@ -1377,6 +1572,27 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     cell->SetInteger(r);                                                                          \
     ZK_ADVANCE(2);                                                                                    \
   }
+// The result stored, then loaded again and returned as op_ret returns (or the single step, at
+// its position).
+#define ZK_POP_STORE_RETURN(name, refused, expr, constant)                                        \
+  pop_store_return_##name: {                                                                      \
+    if (t.valueDepth < 2) ZK_ALONE();                                                             \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                      \
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);             \
+    const TScriptValue* result = FastCell(rt, t, frame, e->scope, e->a);                          \
+    if (!cell || !result || leftCell.Kind() != TValueKind::Integer ||                             \
+        t.accumulator.Kind() != TValueKind::Integer)                                              \
+      ZK_ALONE();                                                                                 \
+    const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();              \
+    const int32_t r = (expr);                                                                     \
+    leftCell.Finalize();                                                                          \
+    t.valueStack[t.valueDepth - 2].Finalize();                                                    \
+    t.valueDepth -= 2;                                                                            \
+    cell->SetInteger(r);                                                                          \
+    t.accumulator = *result;                                                                      \
+    pos += 6;                                                                                     \
+    goto op_ret;                                                                                  \
+  }
 #define ZK_POP_CONST(name, refused, expr, constant)                                              \
   pop_const_##name: {                                                                  \
     if (t.valueDepth <= 0) ZK_ALONE();                                                 \
@@ -1427,6 +1643,63 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
     ZK_INTEGER_RESULT(refused, expr, 10)                                  \
   }
+// A comparison (or another operation) of a variable with a constant and the test of its result.
+#define ZK_VAR_CONST_IF(name, refused, expr, constant)   \
+  var_const_if_##name: {                                 \
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();    \
+    ZK_INTEGER_CELL(first, scope, a)                     \
+    const int32_t a = first->IntegerPayload(), b = e->b; \
+    const int32_t r = (constant);                        \
+    t.accumulator.SetInteger(r);                         \
+    pos = r == 0 ? e->jump : pos + 10;                   \
+    ZK_STEP();                                           \
+  }
+// The accumulator pushed, then a variable combined with a constant.
+#define ZK_PUSH_VAR_CONST(name, refused, expr, constant)                   \
+  push_var_const_##name: {                                                 \
+    if (t.valueDepth >= kThreadStackSize - 1) ZK_ALONE();                  \
+    ZK_INTEGER_CELL(first, scope, a)                                       \
+    const int32_t a = first->IntegerPayload(), b = e->b;                   \
+    t.valueStack[t.valueDepth++] = std::move(t.accumulator);               \
+    t.accumulator.SetInteger(constant);                                    \
+    ZK_ADVANCE(9);                                                         \
+  }
+// A variable combined with a constant and passed as the argument of the call that follows (op_call
+// makes it, or the single step at its position): after the accumulator pushed, or after the
+// address of the variable that will receive the result pushed.
+#define ZK_VAR_CONST_CALL(label, scope, index, constant, pushed, words, folded)            \
+  label: {                                                                                 \
+    if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
+    ZK_INTEGER_CELL(first, scope, index)                                                   \
+    const int32_t a = first->IntegerPayload(), b = (constant);                             \
+    const int32_t r = (folded);                                                            \
+    t.valueStack[t.valueDepth++] = (pushed);                                               \
+    t.accumulator.SetInteger(r);                                                           \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                            \
+    pos += (words);                                                                        \
+    goto op_call;                                                                          \
+  }
+#define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
+  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, std::move(t.accumulator), 10, folded)
+#define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                                          \
+  ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant, TScriptValue::Address(e->scope, e->a), \
+                    14, folded)
+// The popped value combined with a constant and passed as the argument of the call that follows,
+// which op_call makes (or the single step, at its position).
+#define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
+  pop_const_call_##name: {                                                                    \
+    if (t.valueDepth <= 0 || t.paramDepth >= kThreadStackSize) ZK_ALONE();                    \
+    TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                  \
+    if (leftCell.Kind() != TValueKind::Integer) ZK_ALONE();                                   \
+    const int32_t a = leftCell.IntegerPayload(), b = e->b;                                    \
+    const int32_t r = (constant);                                                             \
+    leftCell.Finalize();                                                                      \
+    --t.valueDepth;                                                                           \
+    t.accumulator.SetInteger(r);                                                              \
+    t.paramStack[t.paramDepth++].SetInteger(r);                                               \
+    pos += 4;                                                                                 \
+    goto op_call;                                                                             \
+  }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
   ZK_INTEGER_BINOPS(ZK_POP_VAR)
@@ -1434,6 +1707,19 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_INTEGER_BINOPS(ZK_ACC_VAR)
   ZK_INTEGER_BINOPS(ZK_VAR_CONST)
   ZK_INTEGER_BINOPS(ZK_VAR_VAR)
+  ZK_COMPARISON_BINOPS(ZK_VAR_CONST_IF)
+  ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST)
+  ZK_ADDITIVE_BINOPS(ZK_POP_CONST_CALL)
+  ZK_ADDITIVE_BINOPS(ZK_POP_STORE_RETURN)
+  ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST_CALL)
+  ZK_ADDITIVE_BINOPS(ZK_ADDRESS_VAR_CONST_CALL)
+#undef ZK_VAR_CONST_IF
+#undef ZK_PUSH_VAR_CONST
+#undef ZK_POP_CONST_CALL
+#undef ZK_POP_STORE_RETURN
+#undef ZK_PUSH_VAR_CONST_CALL
+#undef ZK_ADDRESS_VAR_CONST_CALL
+#undef ZK_VAR_CONST_CALL
 #undef ZK_POP_STORE
 #undef ZK_POP_CONST
 #undef ZK_POP_VAR
@@ -1462,6 +1748,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 }
 
 #undef ZK_INTEGER_BINOPS
+#undef ZK_ADDITIVE_BINOPS
+#undef ZK_COMPARISON_BINOPS
 
 }  // namespace zk
 

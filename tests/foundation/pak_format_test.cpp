@@ -250,6 +250,18 @@ TEST(PakFormat, DecodeEntryByKind) {
   buffer = CompressLevel9(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   EXPECT_THROW(DecodeEntry(e, buffer), EPakError);
 
+  // A stream that gives all its bytes but lost its closing check value is still read; a wrong check
+  // value is not.
+  const std::vector<uint8_t> plain = CompressLevel9(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  buffer.assign(plain.begin(), plain.end() - 4);
+  MixChecksum(buffer.data(), buffer.size());
+  DecodeEntry(e, buffer);
+  EXPECT_EQ(test::AsString(buffer), text);
+  buffer = plain;
+  buffer.back() ^= 1;
+  MixChecksum(buffer.data(), buffer.size());
+  EXPECT_THROW(DecodeEntry(e, buffer), EPakError);
+
   e.Kind = PakScrambled;
   e.FullSize = static_cast<int32_t>(text.size());
   buffer.assign(text.begin(), text.end());

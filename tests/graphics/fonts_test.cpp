@@ -126,6 +126,64 @@ TEST_F(FontsTest, ScreenTextColourCodesAndClipping) {
   FreeLayer(l);
 }
 
+// Glyphs narrower and wider than eight pixels, short and tall, with coverage of every kind, drawn at
+// every edge of a layer and of its clip: each pixel ends as a plain walk over the boxes gives it.
+TEST_F(FontsTest, ScreenTextMatchesAPixelByPixelWalk) {
+  const int16_t widths[] = {1, 3, 7, 8, 9, 16, 17};
+  std::vector<TFontGlyphData> g;
+  for (size_t i = 0; i < std::size(widths); ++i) {
+    const int16_t w = widths[i], h = int16_t(1 + (i * 5) % 13);
+    TFontGlyphData d{uint16_t(u'a' + i), w, h, uint16_t(u'a' + i), std::vector<uint8_t>(size_t(w) * h)};
+    for (size_t k = 0; k < d.bitmap.size(); ++k) d.bitmap[k] = uint8_t((k * 7 + i) % 5 == 0 ? 0 : (k % 3) * 100);
+    g.push_back(d);
+  }
+  TDXFont font;
+  ASSERT_TRUE(font.LoadFromBytes(EncodeFontFile("widths", 0, 14, g)));
+  ScreenTextFont = &font;
+  const std::u16string text = u"ab^00FF00cdefg^FF0000gfedcba";
+  auto expected = [&](TLayer* l, int x, int y, bool clip) {
+    const TRect b = clip ? TRect{std::max(0, l->clip.Left), std::max(0, l->clip.Top), std::min(l->width, l->clip.Right),
+                                 std::min(l->height, l->clip.Bottom)}
+                         : TRect{0, 0, l->width, l->height};
+    uint16_t ink = 0x1357;
+    int pen = x;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'^') {
+        ink = RGBToColor16(text[i + 5] == u'F' ? 255 : 0, text[i + 3] == u'F' ? 255 : 0, text[i + 1] == u'F' ? 255 : 0);
+        i += 6;
+        continue;
+      }
+      const TGlyph& gl = font.BitmapGlyph(text[i]);
+      for (int v = 0; v < gl.height; ++v)
+        for (int u = 0; u < gl.width; ++u)
+          if (gl.bitmap[size_t(v) * gl.width + u] && pen + u >= b.Left && pen + u < b.Right && y + v >= b.Top &&
+              y + v < b.Bottom)
+            l->Row(y + v)[pen + u] = ink;
+      pen += gl.width + 1;
+    }
+  };
+  const struct {
+    int x, y;
+    bool clip;
+  } places[] = {{0, 0, false}, {-5, -3, false}, {0, -5, false}, {2, -10, false}, {40, 8, false}, {60, 2, false}, {3, 5, true}, {-9, 1, true}};
+  for (auto p : places) {
+    TLayer* drawn = NewLayer(93, 14);
+    TLayer* walked = NewLayer(93, 14);
+    for (TLayer* l : {drawn, walked}) {
+      l->clip = {5, 2, 70, 11};
+      for (int y = 0; y < l->height; ++y)
+        for (int x = 0; x < l->width; ++x) l->Row(y)[x] = uint16_t(x * 131 + y * 7);
+    }
+    DrawScreenText(drawn, p.x, p.y, text, 0x1357, p.clip);
+    expected(walked, p.x, p.y, p.clip);
+    for (int y = 0; y < drawn->height; ++y)
+      for (int x = 0; x < drawn->width; ++x)
+        ASSERT_EQ(drawn->Row(y)[x], walked->Row(y)[x]) << "text at " << p.x << "," << p.y << " pixel " << x << "," << y;
+    FreeLayer(drawn);
+    FreeLayer(walked);
+  }
+}
+
 TEST_F(FontsTest, ScreenTextBreaksAndSplits) {
   auto f = FixedFont(2);  // 3 pixels a character on screen
   ScreenTextFont = f.get();

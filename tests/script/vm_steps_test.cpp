@@ -101,6 +101,24 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "a := s; b := l; j := b; for i := 1.5 to 4 do a := a & i; for i := 1 to 20 do i := i + 2;\n"
       "for i := 9 downto 1 do begin j := i; b := b ^ [i mod 3, i < j, j - i, a = s]; end;\n"
       "for i := 3 downto 5 do a := 0; a := a + i * j - i div j; end;",
+      // one value added to a list, stored or not, with shared lists, strings, empty cells, lists and
+      // values that are no lists on either side
+      "var a, b, c, d; starting var x, y; begin a := [1]; b := a; a := a ^ [x]; x := 's'; a := a ^ [x];\n"
+      "c := b ^ [x] ^ [a]; y := 5; d := y ^ [x]; d := d ^ [y] ^ [x]; b := [b ^ [y], a]; y := b; y := y ^ [y];\n"
+      "for x in c do d := d ^ [x]; a := d; end;",
+      // comparisons with constants and their tests, arguments computed with constants, results
+      // returned, assignments before a jump, with integers and with other kinds of values
+      "var r, s; function F(n); begin if n <= 1 then result := n else if n = 2 then result := 1\n"
+      "else if n <> 3 then result := F(n - 1) + F(n - 2) else result := 2; end;\n"
+      "function G(x); var k; begin k := x; if x > 5 then k := x else if x >= 3 then k := s else k := r;\n"
+      "result := k + (x - 2) + G(x + 1) * 0; if x < 9 then result := result + 1; end;\n"
+      "function H(x); begin if x < 4 then result := x; result := [x, x + 1, x - 1]; end;\n"
+      "starting begin s := 'a'; r := F(15) + F(2.5); s := [G(6), H(2), H('b'), H(2.5)]; end;",
+      // updates of a variable by another combined with a constant, the variable itself included, with
+      // divisors the single step must see and values that are no integers
+      "var a, b, c, d; starting var k, x; begin a := 1; b := 2; c := 3; d := 4; for k := -9 to 9 do begin\n"
+      "a := a + k div 7; b := b - k mod -3; c := c + k * 2; d := d - k mod 0; x := x + k mod 5; x := x - x mod 4;\n"
+      "end; x := 2.5; a := a + x * 2; x := 'z'; b := b - x mod 3; c := x + c div 4; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
   };
@@ -115,14 +133,19 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
 // A budget ending at every instruction of a run, inside the fused sequences too, leaves the
 // thread exactly where the single steps leave it.
 TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
-  const std::string source =
+  const std::string sources[] = {
       "var r, s; starting var i, j; begin j := 3; for i := 1 to 6 do begin s := s + i mod 4 - j; r := j;\n"
-      "if i * 2 > j then j := j + 1; end; for i := 4 downto 1 do r := r - i div 2; end;";
-  const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
-  ASSERT_GT(total, 100);
-  for (int64_t budget = 1; budget <= total + 1; ++budget) {
-    SCOPED_TRACE(budget);
-    ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
+      "if i * 2 > j then j := j + 1; end; for i := 4 downto 1 do r := r - i div 2; end;",
+      "var r, l; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
+      "starting var x; begin r := F(5); for x in [1, 'a', 2] do l := l ^ [x]; l := [l ^ [r], l]; end;",
+      "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;"};
+  for (const std::string& source : sources) {
+    const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
+    ASSERT_GT(total, 100);
+    for (int64_t budget = 1; budget <= total + 1; ++budget) {
+      SCOPED_TRACE(budget);
+      ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
+    }
   }
 }
 
