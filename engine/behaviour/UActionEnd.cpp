@@ -1,6 +1,7 @@
 // The end of an action whose progress reached its total: chaining the next action, or the return
 // to idle.
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitStep.h"
@@ -63,6 +64,15 @@ void FinishUnitAction(pjednotka u) {
     case 42:
       if (IsUnitUsable(u)) {
         SetUnitAction(u, 43, 0, 10);
+        return;
+      }
+      break;
+    case 22:
+      if (IsPersonUnit(u)) SetHumanClass(u, u->person.otherA);
+      break;
+    case 23:
+      if (IsBuildingUnit(u) && u->building.construct[0] != 0) {
+        SetUnitAction(u, 24, 1, 105);
         return;
       }
       break;
