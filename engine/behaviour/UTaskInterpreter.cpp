@@ -144,7 +144,10 @@ bool CanDoHeadTask(pjednotka u) {
   const int32_t cls = person ? u->person.class_ : 0;
   const int32_t kind = BuildingKindOf(u);
   switch (t->code) {
-    case '!': case 'u': return IsPersonInBuilding(u);
+    case '!': return IsPersonInBuilding(u);
+    // A building's own 'u' (everybody out) and 'R' (turn) have effects of their own.
+    case 'u': return IsPersonInBuilding(u) || building;
+    case 'R': return true;
     case '%': case '&': return person && cls == 9;
     case '2': case '3': return kind == 31 || kind == 32 || kind == 33;
     case '4': {
@@ -463,6 +466,46 @@ void LieDown(pjednotka p) {
   Finish(p);
 }
 
+// ']': the target building joins the base whose depot this building is.
+void JoinBase(pjednotka b) {
+  pjednotka target = b->tasks->target;
+  const int32_t base = b->building.base;
+  if (IsBuildingUnit(target) && base >= 1 && base <= BaseCount && Bases[base].depot == b &&
+      CanBuildingJoinBase(target, base) && target->building.base != base) {
+    const int32_t old = target->building.base;
+    target->building.base = static_cast<int16_t>(base);
+    if (BuildingKindOf(target) == 3)
+      for (pjednotka e : target->building.linkedExtensions)
+        if (IsBuildingUnit(e)) e->building.base = static_cast<int16_t>(base);
+    if (old > 0) RecomputeBasePower(old);
+    RecomputeBasePower(base);
+  }
+  Finish(b);
+}
+
+// 'R': a building turns to face its target (or the task's hex) where its body fits.
+void TurnBuilding(pjednotka b) {
+  TTaskNode* t = b->tasks;
+  const int32_t tx = t->target ? t->target->x : t->x, ty = t->target ? t->target->y : t->y;
+  RemoveUnitWithEntrance(b, false);
+  const uint8_t old = b->dir;
+  if (tx != b->x || ty != b->y) b->dir = static_cast<uint8_t>(HexDirectionTo(b->x, b->y, tx, ty));
+  if (!IsUnitFootprintFree(b)) b->dir = old;
+  PlaceUnitWithEntrance(b, false);
+  // Without a parameter the task stays, so the building keeps turning to its target when idle.
+  if (t->param2 != 0) Finish(b);
+}
+
+// '9': a restricted entry of the side's table is announced to the mission script.
+void AnnounceRestriction(pjednotka b) {
+  TTaskNode* t = b->tasks;
+  const int32_t value = TaskInterpreterHooks.sideRestriction && t->param1 >= 1 && t->param1 <= 15
+                            ? TaskInterpreterHooks.sideRestriction(b->side, t->param1)
+                            : 0;
+  if (value >= 2 && value <= 15) TaskScriptEvent(41, 4, b->side, t->param1, t->x, t->y);
+  Finish(b);
+}
+
 void Immediate(pjednotka u, TTaskCode code) {
   TTaskNode* t = u->tasks;
   switch (code) {
@@ -546,6 +589,12 @@ void Immediate(pjednotka u, TTaskCode code) {
       Finish(u);
       return;
     case 'S': SetUnitAction(u, 9, 0, t->param1 < 1 ? 35 : t->param1); Finish(u); return;
+    case 'R':
+      if (IsBuildingUnit(u)) TurnBuilding(u);
+      else Finish(u);
+      return;
+    case '9': AnnounceRestriction(u); return;
+    case ']': JoinBase(u); return;
     case 'W': AskForRefit(u); return;
     case 'Z': case 'z':
       if (IsPersonUnit(u)) SetHumanAttack(u, code == 'Z' ? 2 : 1);
@@ -566,6 +615,14 @@ void Immediate(pjednotka u, TTaskCode code) {
         SetUnitAction(u, 16, 0, 15);
         u->stepDir = static_cast<uint8_t>((u->dir + 3) % 6);
       }
+      Finish(u);
+      return;
+    case 'u':
+      if (IsBuildingUnit(u))
+        for (int32_t i = 0; i < u->building.insideCount && i < 16; ++i) {
+          pjednotka p = u->building.inside[i];
+          if (p && !(p->tasks && p->tasks->code == 'u')) PushFront(p, 'u');
+        }
       Finish(u);
       return;
     case 'y':

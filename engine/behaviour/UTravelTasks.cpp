@@ -256,11 +256,14 @@ bool ArrivalTest(pjednotka u, bool noPath) {
   }
 }
 
+void HandOverCargo(pjednotka u);
+
 void ArrivalAction(pjednotka u) {
   TTaskNode* t = u->tasks;
   if (!t) return;
   switch (t->code) {
     case 'B': case 'f': BuildAtSite(u); return;
+    case '5': HandOverCargo(u); return;
     case 'M':
       if (t->target) {
         if (t->next || (IsBuildingUnit(t->target) && IsUnitNextTo(u, t->target))) TravelFinish(u);
@@ -292,6 +295,38 @@ void ArrivalAction(pjednotka u) {
       return;
     default: TravelFinish(u); return;
   }
+}
+
+// '5': the carrier hands its load to the target.
+void HandOverCargo(pjednotka u) {
+  pjednotka target = u->tasks->target;
+  int32_t kind = 0, amount = 0;
+  if (IsPersonUnit(u)) {
+    kind = u->person.cargoKind;
+    amount = u->person.cargoAmount;
+  } else if (IsVehicleUnit(u)) {
+    for (int32_t k = 1; k <= 4 && !kind; ++k)
+      if (u->vehicle.cargo[k] > 0) {
+        kind = k;
+        amount = u->vehicle.cargo[k];
+      }
+  }
+  if (kind > 0 && amount > 0 && target && IsUnitNextTo(u, target) && CanLoadCargo(target, 10)) {
+    if (IsPersonUnit(target)) {
+      target->person.cargoKind = kind;
+      target->person.cargoAmount = amount;
+    } else if (IsVehicleUnit(target)) {
+      target->vehicle.cargo[kind] += amount;
+      target->vehicle.cargo[0] += amount;
+    }
+    if (IsPersonUnit(u)) {
+      u->person.cargoKind = 0;
+      u->person.cargoAmount = 0;
+    } else {
+      for (int32_t& c : u->vehicle.cargo) c = 0;
+    }
+  }
+  TravelFinish(u);
 }
 
 // Step 8: the next planned move.

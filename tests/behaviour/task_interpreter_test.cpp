@@ -144,7 +144,7 @@ TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
       {soldier, '%', nullptr, false}, {bazooker, '%', nullptr, true}, {soldier, 'B', nullptr, false},
       {engineer, 'B', nullptr, true}, {bunker, '2', nullptr, true},   {depot, '2', nullptr, false},
       {bunker, 'M', nullptr, false},  {soldier, 'M', nullptr, true},  {engineer, 'C', nullptr, true},
-      {soldier, 'C', nullptr, false}, {soldier, 'u', nullptr, false}, {soldier, '<', depot, true},
+      {soldier, 'C', nullptr, false}, {soldier, 'u', nullptr, false}, {depot, 'u', nullptr, true}, {soldier, '<', depot, true},
       {soldier, '<', bunker, false},  {bunker, 'j', nullptr, true},   {soldier, 'j', nullptr, false},
       {soldier, 'c', nullptr, true},  {engineer, 'c', nullptr, false}, {soldier, 'O', nullptr, true},
       {bunker, 131, nullptr, false},  {soldier, 131, nullptr, true},  {soldier, '>', nullptr, false},
@@ -513,6 +513,38 @@ TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree
   EXPECT_EQ(v->fromX, 10);
   EXPECT_EQ(v->vehicle.weapon, 4);
   EXPECT_NE(std::find(Events.begin(), Events.end(), 5), Events.end());
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+TEST_F(TaskInterp, ABuildingTurnsToItsTargetAndKeepsAnOpenTurnTask) {
+  pjednotka b = Building(36, 10, 10);
+  Add(b, 'R')->x = 14;
+  b->tasks->y = 10;
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->dir, HexDirectionTo(10, 10, 14, 10));
+  ASSERT_NE(b->tasks, nullptr);  // without param2 it stays at the head
+  EXPECT_EQ(HexAt(10, 10).unit, b);
+  b->tasks->param2 = 1;
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->tasks, nullptr);
+}
+
+TEST_F(TaskInterp, ACarrierHandsItsLoadToANeighbour) {
+  pjednotka a = Walker(10, 10, 2);
+  pjednotka b = Walker(11, 10, 2);
+  a->person.cargoKind = 2;
+  a->person.cargoAmount = 10;
+  Order(a, '5', 11, 10, b);
+  RunArrivalAction(a);
+  EXPECT_EQ(b->person.cargoKind, 2);
+  EXPECT_EQ(b->person.cargoAmount, 10);
+  EXPECT_EQ(a->person.cargoKind, 0);
+  EXPECT_EQ(a->tasks, nullptr);
 }
 
 }  // namespace
