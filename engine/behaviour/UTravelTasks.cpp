@@ -154,7 +154,12 @@ void BuildAtSite(pjednotka u) {
     if (k == 2) credit.oil += a;
     if (k == 3) credit.siberite += a;
   }
-  if (!BaseCanAffordBuilding(type, base, credit, false)) {
+  // A store founds its own base: it is paid from the crates on its site and the builder's load.
+  const TMaterialAmounts cost = BuildingTypeCost(type);
+  const bool affordable = store && base == 0 ? credit.cans >= cost.cans && credit.oil >= cost.oil &&
+                                                   credit.siberite >= cost.siberite
+                                             : BaseCanAffordBuilding(type, base, credit, false);
+  if (!affordable) {
     TaskRefusal(u, 455, 2500);
     TravelFinish(u);
     return;
@@ -168,19 +173,24 @@ void BuildAtSite(pjednotka u) {
   }
   int32_t code = 0;
   if (CanCreateBuilding(rec, false, code, false)) {
-    const TMaterialAmounts before = credit;
-    PayForBuilding(type, base, credit);
+    if (store && base == 0) {
+      credit.cans -= cost.cans;
+      credit.oil -= cost.oil;
+      credit.siberite -= cost.siberite;
+    } else {
+      PayForBuilding(type, base, credit);
+    }
     pjednotka b = CreateBuilding(rec);
     if (IsPersonUnit(u) && u->person.cargoKind >= 1 && u->person.cargoKind <= 3) {
       const int32_t k = u->person.cargoKind;
       const int32_t left = k == 1 ? credit.cans : k == 2 ? credit.oil : credit.siberite;
-      const int32_t crateShare = crates[k];
-      (void)before;
-      if (store || left - crateShare < u->person.cargoAmount) {
+      if (store || left < u->person.cargoAmount) {
         u->person.cargoKind = 0;
         u->person.cargoAmount = 0;
       }
     }
+    // What is left of the crates and the load goes into the store's new base.
+    if (store && b && b->building.base > 0) AddToBasePool(b->building.base, credit);
     u->noStop = 0;
     if (!b) {
       TravelFinish(u);
@@ -464,7 +474,7 @@ void ExecuteTravellingTask(pjednotka u) {
         go = false;
       }
     }
-    if (go && u->tasks) {
+    if (go && u->tasks && IsTravellingTaskCode(TravelHead(u))) {
       const bool noPath = GoalSearch(u);
       if (u->tasks && !ArrivalTest(u, noPath) && u->tasks && u->plan == 0 && !noPath && TravelHead(u) != 'P')
         ArrivalAction(u);
