@@ -2,6 +2,7 @@
 // finished work (a building, research, a factory's work, a capture, a hack, a contamination), or
 // the return to idle.
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitStep.h"
@@ -334,6 +335,9 @@ void FinishUnitAction(pjednotka u) {
       break;
     case 44:
       if (Hacking(u)) return;
+      break;
+    case 22:
+      if (IsPersonUnit(u)) SetHumanClass(u, u->person.otherA);
       break;
     case 45: case 46:
       SetUnitAction(u, 9, 1, 10);

@@ -259,14 +259,19 @@ bool AdvanceAction(pjednotka u) {
       ++u->actionDone;
       break;
     case 21: u->state = 4; ++u->actionDone; break;
+    case 24:
+      // The finished vehicle waits inside until the factory's exit lets it out.
+      if (u->actionDone == u->actionTotal - 2) RebuildStatusMarkers();
+      if (u->actionDone < u->actionTotal - 1) ++u->actionDone;
+      if (GameTick() % 10 == 0 && ReleaseBuiltVehicle(u)) {
+        u->actionDone = u->actionTotal;
+        RebuildStatusMarkers();
+      }
+      break;
     case 22: case 35: case 44: case 47: case 48: case 56:
       if (!stop) ++u->actionDone;
       break;
     case 23: if (IsBuildingUnit(u)) FactoryProductionTick(u); break;
-    case 24:
-      if (u->actionDone == u->actionTotal - 2) RebuildStatusMarkers();
-      if (u->actionDone < u->actionTotal - 1) ++u->actionDone;
-      break;
     case 26: if (IsBuildingUnit(u)) ResearchTick(u); break;
     case 28: if (IsBuildingUnit(u)) OilPlantTick(u); break;
     case 30: if (IsBuildingUnit(u)) SuspendedTick(u); break;

@@ -10,18 +10,18 @@
 namespace zk::pathtest {
 namespace {
 
-std::vector<std::vector<int32_t>> Events;
+std::vector<std::vector<int32_t>> ActionEvents;
 
 class ActionEnd : public PathWorld {
  protected:
   void SetUp() override {
     PathWorld::SetUp();
-    Events.clear();
+    ActionEvents.clear();
     ResetUnitLoopHooks();
     UnitLoopHooks.raiseScriptEvent = [](int32_t event, int32_t argc, const int32_t* args) {
       std::vector<int32_t> e{event};
       e.insert(e.end(), args, args + argc);
-      Events.push_back(e);
+      ActionEvents.push_back(e);
     };
     for (int k = 0; k <= 39; ++k) {
       tdefbuilding& row = defbuildings.buildings[k + 1];
@@ -63,7 +63,7 @@ TEST_F(ActionEnd, AFinishedBuildingTakesItsMasonInsideWhoLeavesAtOnce) {
   EXPECT_EQ(b->building.inside[0], mason);
   ASSERT_NE(mason->tasks, nullptr);
   EXPECT_EQ(mason->tasks->code, 'u');
-  EXPECT_EQ(Events, (std::vector<std::vector<int32_t>>{{8, b->id}}));
+  EXPECT_EQ(ActionEvents, (std::vector<std::vector<int32_t>>{{8, b->id}}));
 }
 
 TEST_F(ActionEnd, ResearchOfAKnownTechnologyOnlyReturnsTheLaboratoryToIdle) {
@@ -74,10 +74,10 @@ TEST_F(ActionEnd, ResearchOfAKnownTechnologyOnlyReturnsTheLaboratoryToIdle) {
   }
   FinishUnitAction(first);
   EXPECT_EQ(TechStates[12][1].researched, 1);
-  EXPECT_EQ(Events, (std::vector<std::vector<int32_t>>{{10, 12, first->id}}));
+  EXPECT_EQ(ActionEvents, (std::vector<std::vector<int32_t>>{{10, 12, first->id}}));
   FinishUnitAction(second);
   EXPECT_EQ(second->action, 0);
-  EXPECT_EQ(Events.size(), 1u);
+  EXPECT_EQ(ActionEvents.size(), 1u);
 }
 
 TEST_F(ActionEnd, AHackedVehicleChangesSideAndTakesTheNextIdentifier) {
@@ -102,9 +102,9 @@ TEST_F(ActionEnd, AHackedVehicleChangesSideAndTakesTheNextIdentifier) {
       EXPECT_EQ(UnitTable[oldId], nullptr);
       EXPECT_EQ(UnitTable[v->id], v);
     }
-    ASSERT_FALSE(Events.empty());
-    EXPECT_EQ(Events.back(), (std::vector<int32_t>{13, v->id, oldId, 2, hacker->id}));
-    Events.clear();
+    ASSERT_FALSE(ActionEvents.empty());
+    EXPECT_EQ(ActionEvents.back(), (std::vector<int32_t>{13, v->id, oldId, 2, hacker->id}));
+    ActionEvents.clear();
     TearDown();
     SetUp();
   }

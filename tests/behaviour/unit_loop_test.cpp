@@ -168,10 +168,8 @@ TEST_F(UnitLoop, ARemoteVehicleWithoutControllerForgetsItsOrdersAfter141Ticks) {
       StepUnit(v);
       ++ticks;
     }
-    if (head == 'M')
-      EXPECT_EQ(ticks, 141);
-    else
-      EXPECT_NE(v->tasks, nullptr);
+    // The unlink task is not forgotten: an uncontrolled vehicle still carries it out, at once.
+    EXPECT_EQ(ticks, head == 'M' ? 141 : 1);
     ClearTaskQueue(v);
     destroy_unit(v, false, true);
   }

@@ -1,0 +1,231 @@
+// The tasks of a person inside a building (training, leaving, linking a remote vehicle), the end
+// of a class change and the release of a vehicle a factory has built.
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/UPlacement.h"
+#include "engine/world/UUnitStats.h"
+#include "engine/world/U_Map.h"
+
+namespace zk {
+
+void RebuildStatusMarkers();
+
+namespace building_tasks {
+
+TTaskNode* PushInFront(pjednotka u, TTaskCode code, pjednotka target = nullptr) {
+  TTaskNode* n = PrependTask(u, u->planActive ? 1 : 0);
+  n->code = code;
+  n->target = target;
+  return n;
+}
+
+bool IsSpecialistClass(int32_t cls) { return cls == 5 || cls == 8 || cls == 9; }
+
+bool IsGarrisonKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 31 || kind == 35; }
+
+void ReplaceBuilding(pjednotka c) {
+  RemoveUnitWithEntrance(c, false);
+  RecomputeBuildingStats(c);
+  PlaceUnitWithEntrance(c, false);
+}
+
+// '!': training into another class.
+void ChangeClass(pjednotka p, pjednotka c) {
+  TTaskNode* t = p->tasks;
+  if (p->person.cargoKind == 4) {
+    PushInFront(p, 'e', c);
+    PushInFront(p, 'u');
+    return;
+  }
+  int32_t cls = t->param1;
+  if (CanTrainAs(p, c, cls)) {
+    const int32_t limit = GetSideSpecialSoldierLimit(p->side);
+    const int32_t cap = std::abs(limit);
+    const int32_t side = p->side <= 8 ? p->side : 0;
+    if (!IsSpecialistClass(cls) || SideTickSummary[side].specialists < cap) {
+      p->person.otherA = cls;
+      SetUnitAction(p, 22, 0, 100);
+      if (IsSpecialistClass(cls)) ++SideTickSummary[side].specialists;
+    } else {
+      const int32_t text = limit < 0 ? 416 : 415;
+      if (p->side == LocalSide()) TaskHint(text, cap, p, 10000);
+      TaskSideText(p->side, text, cap, 5000);
+    }
+  }
+  FinishHeadTask(p, false);
+}
+
+// 'u': out through the first free exit.
+void LeaveBuilding(pjednotka p, pjednotka c) {
+  const HexList* exits = c->building.entrance;
+  int32_t ex = 0, ey = 0;
+  bool found = false;
+  bool holdingBlocker = false;
+  if (exits)
+    for (const HexOffset& o : exits->pairs) {
+      const int32_t x = c->x + o.x, y = c->y + o.y;
+      if (IsHexOutsideMap(x, y)) continue;
+      if (HexEntryCost(x, y, 6) > 0) {
+        ex = x;
+        ey = y;
+        found = true;
+        break;
+      }
+      const tclovek* other = HexAt(x, y).unit;
+      if (other && other->state == 4) holdingBlocker = true;
+    }
+  if (!found) {
+    if (!holdingBlocker) LoopExclamation(p, 9, 29, false);
+    return;
+  }
+  p->x = ex;
+  p->y = ey;
+  if (p->planActive) {
+    p->modeX = ex;
+    p->modeY = ey;
+  }
+  const bool crawled = p->person.crawl;
+  p->person.crawl = false;
+  p->footprintKind = 1;
+  SetUnitAction(p, 0, 0, 0);
+  TakeUnitOutOfContainer(c, p);
+  FinishHeadTask(p, false);
+  ReplaceBuilding(c);
+  RecomputeHumanStats(p);
+  PutUnitOnMap(p, true);
+  if (crawled) {
+    p->dir = static_cast<uint8_t>(HexDirectionTo(c->x, c->y, p->x, p->y));
+    PushInFront(p, 'c');
+  }
+  RecountRemoteLinks(p);
+  TaskScriptEvent(29, 2, c->id, p->id);
+}
+
+}  // namespace building_tasks
+
+void ExecuteTaskInBuilding(pjednotka p) {
+  using namespace building_tasks;
+  if (!IsPersonUnit(p)) return;
+  pjednotka c = p->person.container;
+  TTaskNode* t = p->tasks;
+  if (!t) {
+    if (IsBuildingUnit(c) && IsGarrisonKind(BuildingKindOf(c))) {
+      // A garrison's own reactions come with the units' own initiative.
+    }
+    return;
+  }
+  switch (t->code) {
+    case '!':
+      if (!IsBuildingUnit(c)) {
+        FinishHeadTask(p, false);
+        return;
+      }
+      ChangeClass(p, c);
+      return;
+    case '[': return;
+    case 'H': FinishHeadTask(p, false); return;
+    case 'u': LeaveBuilding(p, c); return;
+    case 130:
+      if (CanControlMoreVehicles(p) && LinkRemoteVehicle(t->target, p)) RebuildStatusMarkers();
+      FinishHeadTask(p, false);
+      return;
+    default: break;
+  }
+  if ((t->code == 'e' && t->target == c) || t->code == '^' || t->code == '~') {
+    FinishHeadTask(p, false);
+    return;
+  }
+  if (t->code == '<' && IsBuildingUnit(c) && ((c->tasks && c->tasks->code == '<') || c->transport)) t->target = c;
+  PushInFront(p, 'u');
+}
+
+void SetHumanClass(pjednotka p, int32_t cls) {
+  using namespace building_tasks;
+  if (!IsPersonUnit(p)) return;
+  p->person.cargoKind = 0;
+  p->person.class_ = static_cast<uint8_t>(cls);
+  p->person.activeAttack = 1;
+  if (TaskInterpreterHooks.personClassChanged) TaskInterpreterHooks.personClassChanged(p);
+  pjednotka c = p->person.container;
+  if (IsBuildingUnit(c) && c->building.base > 0) RecomputeBasePower(c->building.base);
+  if (p->placed && !c) {
+    TakeUnitOffMap(p, true);
+    RecomputeHumanStats(p);
+    PutUnitOnMap(p, true);
+  } else {
+    RecomputeHumanStats(p);
+  }
+  if (p->placed && c && c->placed && (IsVehicleUnit(c) || IsGarrisonKind(BuildingKindOf(c)))) {
+    RemoveUnitWithEntrance(c, false);
+    RecomputeUnitAndHostStats(p);
+    PlaceUnitWithEntrance(c, false);
+  }
+}
+
+bool ReleaseBuiltVehicle(pjednotka f) {
+  if (!IsBuildingUnit(f)) return false;
+  const int32_t* k4 = f->building.construct;
+  TVehicleCreate rec;
+  rec.chassis = k4[0];
+  rec.engine = k4[1];
+  rec.control = k4[2];
+  rec.weapon = k4[3];
+  rec.side = f->side;
+  rec.nation = f->nation;
+  rec.dir = f->dir;
+  rec.lives = 1000;
+  rec.fuel = rec.engine == 2 ? 50 : 100;
+  rec.place = true;
+  const bool small = defvehicles.chassis.Contains(rec.chassis) && defvehicles.chassis[rec.chassis].unitSize == 3;
+  const int32_t steps = small ? 4 : 5;
+  const int32_t d = f->dir % 6;
+  rec.x = f->x + steps * HexDX[d];
+  rec.y = f->y + steps * HexDY[d];
+  CreationErrorText.clear();
+  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) return false;
+  pjednotka v = CreateVehicle(rec);
+  if (!v) return false;
+  if (rec.control == 1) {
+    pjednotka driver = nullptr;
+    for (int32_t i = 0; i < f->building.insideCount && i < 16 && !driver; ++i) {
+      const int32_t type = GetHumanClassType(f->building.inside[i]);
+      if (type == 1 || type == 2 || type == 4) driver = f->building.inside[i];
+    }
+    for (int32_t i = 0; i < f->building.insideCount && i < 16 && !driver; ++i)
+      if (GetHumanClassType(f->building.inside[i]) == 3) driver = f->building.inside[i];
+    if (driver) {
+      TakeUnitOutOfContainer(f, driver);
+      building_tasks::ReplaceBuilding(f);
+      driver->person.container = v;
+      v->vehicle.driver = driver;
+      driver->x = v->x;
+      driver->y = v->y;
+      ClearTaskQueue(driver);
+      driver->modeX = -1;
+      driver->modeY = v->id;
+    }
+  }
+  RecomputeVehicleStats(v);
+  SetUnitAction(v, 25, 1, 150);
+  v->fromX = static_cast<int16_t>(f->x);
+  v->fromY = static_cast<int16_t>(f->y);
+  v->toX = static_cast<int16_t>(v->x);
+  v->toY = static_cast<int16_t>(v->y);
+  TaskScriptEvent(5, 2, v->id, f->id);
+  if (TaskInterpreterHooks.vehicleReleased) TaskInterpreterHooks.vehicleReleased(v);
+  return true;
+}
+
+}  // namespace zk

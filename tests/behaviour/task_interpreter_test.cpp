@@ -1,0 +1,551 @@
+// The task interpreter through the unit loop on the flat map: validity, immediate tasks,
+// travelling with the real search and steps, give-up, building sites, tasks inside buildings and
+// factory output.
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UUnitStep.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UDestroy.h"
+
+#include <algorithm>
+#include "tests/behaviour/path_fixture.h"
+
+#include <utility>
+#include <vector>
+
+namespace zk::pathtest {
+namespace {
+
+int32_t InterpTick = 0;
+bool InterpMultiplayer = false;
+int32_t InterpCounters[9][6] = {};
+bool InterpTech[9][73] = {};
+std::vector<std::pair<int32_t, int32_t>> Texts;  // (text, number)
+std::vector<std::pair<int32_t, int32_t>> Hints;
+std::vector<int32_t> Events;
+
+int32_t TypeOf(int32_t kind) { return kind + 1; }
+
+class TaskInterp : public PathWorld {
+ protected:
+  void SetUp() override {
+    PathWorld::SetUp();
+    InterpTick = 1;
+    InterpMultiplayer = false;
+    for (auto& s : InterpCounters)
+      for (auto& c : s) c = 0;
+    for (auto& s : InterpTech)
+      for (auto& t : s) t = false;
+    Texts.clear();
+    Hints.clear();
+    Events.clear();
+    WorldQueryHooks.currentTick = [] { return InterpTick; };
+    WorldQueryHooks.localSide = [] { return 1; };
+    WorldQueryHooks.multiplayer = [] { return InterpMultiplayer; };
+    WorldQueryHooks.nonCampaignMission = [] { return InterpMultiplayer; };
+    WorldQueryHooks.sideCounter = [](int32_t s, int32_t c) { return InterpCounters[s][c]; };
+    WorldQueryHooks.researched = [](int32_t s, int32_t t) { return s >= 0 && s <= 8 && t >= 0 && t <= 72 && InterpTech[s][t]; };
+    ResetUnitLoopHooks();
+    ResetUnitLoopState();
+    ResetTaskInterpreterHooks();
+    TaskInterpreterHooks.sideText = [](int32_t, int32_t text, int32_t number, int32_t) { Texts.emplace_back(text, number); };
+    TaskInterpreterHooks.hint = [](int32_t text, int32_t number, pjednotka, int32_t) { Hints.emplace_back(text, number); };
+    TaskInterpreterHooks.scriptEvent = [](int32_t event, int32_t, const int32_t*) { Events.push_back(event); };
+    const int32_t types[22] = {0, 1, 2, 3, 4, 1, 0, 1, 1, 1, 0, 5, 6, 7, 8, 6, 6, 6, 7, 7, 7, 7};
+    for (int c = 1; c <= 21; ++c) defhuman.classes[c].classType = types[c];
+    for (int k = 0; k <= 39; ++k) {
+      tdefbuilding& row = defbuildings.buildings[TypeOf(k)];
+      row.name = "B" + std::to_string(k);
+      row.kind = k;
+      row.nation = 1;
+      row.time = 5;
+      row.humans = (k <= 8 || k == 31 || k == 32 || k == 35 || k == 36) ? 5 : 0;
+      row.shape.count = 1;
+      row.shape.pairs = {{0, 0}};
+    }
+    highestBuilding = 40;
+    defmicrologic.waitCannot = 10;
+    defmicrologic.waitFollow = 10;
+    defmicrologic.waitSomeone = 5;
+  }
+  void TearDown() override {
+    ResetTaskInterpreterHooks();
+    ResetUnitLoopHooks();
+    ResetUnitLoopState();
+    PathWorld::TearDown();
+  }
+
+  static void Tick() {
+    RunUnitsTick();
+    ++InterpTick;
+  }
+  static pjednotka Walker(int x, int y, int cls = 1) {
+    pjednotka p = Person(x, y, cls);
+    p->person.attr[2] = 10;  // what a recompute of its values gives as its speed
+    p->speed = 10;
+    return p;
+  }
+  // A one-hex building of the kind, with its exits given as offsets.
+  static pjednotka Building(int kind, int x, int y, std::vector<HexOffset> exits = {}, int side = 1) {
+    pjednotka b = PlaceNew(kKindBuilding, x, y, side, 1);
+    b->building.btype = static_cast<uint8_t>(TypeOf(kind));
+    if (!exits.empty()) {
+      b->building.entrance = NewHexList(static_cast<int32_t>(exits.size()));
+      b->building.entrance->pairs = exits;
+    }
+    PlaceUnitFootprint(b, false);
+    return b;
+  }
+  static TTaskNode* Add(pjednotka u, TTaskCode code, int32_t p1 = 0, int32_t p2 = 0) {
+    TTaskNode* t = AppendTask(u, 1);
+    t->code = code;
+    t->param1 = p1;
+    t->param2 = p2;
+    return t;
+  }
+  static void PutInside(pjednotka p, pjednotka b) {
+    RemoveUnitFootprint(p, false);
+    b->building.inside[b->building.insideCount++] = p;
+    p->person.container = b;
+    p->x = b->x;
+    p->y = b->y;
+  }
+  static int32_t MakeBase(int32_t cans) {
+    BaseCount = 1;
+    PoolCount = 1;
+    Pools[1] = new MaterialPool;
+    Pools[1]->side = 1;
+    Pools[1]->cans = cans;
+    Bases[1].side = 1;
+    Bases[1].pool = Pools[1];
+    return 1;
+  }
+  static bool SawText(int32_t text, int32_t number = -1) {
+    for (auto [t, n] : Texts)
+      if (t == text && (number < 0 || n == number)) return true;
+    return false;
+  }
+};
+
+TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
+  pjednotka soldier = Walker(5, 5, 1);
+  pjednotka engineer = Walker(7, 5, 2);
+  pjednotka bazooker = Walker(9, 5, 9);
+  pjednotka bunker = Building(32, 12, 12);
+  pjednotka depot = Building(0, 16, 12);
+  struct Case {
+    pjednotka unit;
+    TTaskCode code;
+    pjednotka target;
+    bool valid;
+  } cases[] = {
+      {soldier, '%', nullptr, false}, {bazooker, '%', nullptr, true}, {soldier, 'B', nullptr, false},
+      {engineer, 'B', nullptr, true}, {bunker, '2', nullptr, true},   {depot, '2', nullptr, false},
+      {bunker, 'M', nullptr, false},  {soldier, 'M', nullptr, true},  {engineer, 'C', nullptr, true},
+      {soldier, 'C', nullptr, false}, {soldier, 'u', nullptr, false}, {depot, 'u', nullptr, true}, {soldier, '<', depot, true},
+      {soldier, '<', bunker, false},  {bunker, 'j', nullptr, true},   {soldier, 'j', nullptr, false},
+      {soldier, 'c', nullptr, true},  {engineer, 'c', nullptr, false}, {soldier, 'O', nullptr, true},
+      {bunker, 131, nullptr, false},  {soldier, 131, nullptr, true},  {soldier, '>', nullptr, false},
+  };
+  for (const Case& c : cases) {
+    ClearTaskQueue(c.unit);
+    Add(c.unit, c.code)->target = c.target;
+    EXPECT_EQ(CanDoHeadTask(c.unit), c.valid) << static_cast<int>(c.code) << " unit " << c.unit->id;
+    ClearTaskQueue(c.unit);
+  }
+  // '^' and '~' only as the last task or before a repeating one.
+  Add(soldier, '^');
+  Add(soldier, 'M');
+  EXPECT_FALSE(CanDoHeadTask(soldier));
+  soldier->tasks->next->repeat = 1;
+  EXPECT_TRUE(CanDoHeadTask(soldier));
+}
+
+TEST_F(TaskInterp, ARepeatedInvalidTaskIsDroppedAndTheTestStopsThere) {
+  pjednotka p = Walker(5, 5, 1);
+  Add(p, 'B')->repeat = 1;
+  Add(p, 'Y');  // also invalid for a soldier, but tested only in the next call
+  ExecuteHeadTask(p);
+  ASSERT_NE(p->tasks, nullptr);
+  EXPECT_EQ(p->tasks->code, 'Y');
+  EXPECT_EQ(TaskCount(p), 1);
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->tasks, nullptr);
+}
+
+TEST_F(TaskInterp, AWaitTaskStaysItsTicksFromItsFirstTest) {
+  pjednotka p = Walker(5, 5, 1);
+  Add(p, '4', 50);
+  InterpTick = 100;
+  int ticks = 0;
+  while (p->tasks && ticks < 100) {
+    ExecuteHeadTask(p);
+    ++InterpTick;
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 51);  // true for the ticks 100..149, dropped at 150
+  // Without a time it waits only while nothing follows.
+  Add(p, '4');
+  ExecuteHeadTask(p);
+  EXPECT_NE(p->tasks, nullptr);
+  Add(p, 'S', 3);
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->action, 9);
+  EXPECT_EQ(p->actionTotal, 3);
+  EXPECT_EQ(p->tasks, nullptr);
+}
+
+TEST_F(TaskInterp, ABreastworkBecomesABunkerWhenTheBasePays) {
+  defbuildings.buildings[TypeOf(32)].cans = 30;
+  pjednotka b = Building(31, 10, 10);
+  b->building.base = static_cast<int16_t>(MakeBase(20));
+  Add(b, '2');
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->tasks, nullptr);
+  EXPECT_TRUE(SawText(455));
+  EXPECT_EQ(b->building.btype, TypeOf(31));
+  Pools[1]->cans = 40;
+  Add(b, '2');
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->building.btype, TypeOf(32));
+  EXPECT_EQ(b->state, 4);
+  EXPECT_EQ(b->lives, 1);
+  EXPECT_EQ(b->actionDone, 1);
+  EXPECT_EQ(Pools[1]->cans, 10);
+}
+
+TEST_F(TaskInterp, AnOccupiedDefenceSendsItsFirstOccupantOutFirst) {
+  pjednotka b = Building(31, 10, 10);
+  pjednotka p = Walker(12, 12);
+  PutInside(p, b);
+  Add(b, '3');
+  ExecuteHeadTask(b);
+  ASSERT_NE(p->tasks, nullptr);
+  EXPECT_EQ(p->tasks->code, 'u');
+  ASSERT_NE(b->tasks, nullptr);
+  EXPECT_EQ(b->tasks->code, '3');
+}
+
+TEST_F(TaskInterp, ATurretOverTheComputerLimitReportsTheLimit) {
+  InterpMultiplayer = true;
+  InterpTech[1][59] = true;  // the top level: the limit 15 is shown as -15
+  InterpCounters[1][3] = 15;
+  pjednotka b = Building(31, 10, 10);
+  Add(b, '3');
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->tasks, nullptr);
+  EXPECT_TRUE(SawText(412, 15));
+  ASSERT_EQ(Hints.size(), 1u);
+  EXPECT_EQ(Hints[0], std::make_pair(412, 15));
+  EXPECT_EQ(b->building.btype, TypeOf(31));
+}
+
+TEST_F(TaskInterp, AFactoryWithoutMaterialWarnsOnceAndRetriesAfter35Ticks) {
+  defvehicles.chassis[1].cans = 50;
+  pjednotka f = Building(3, 10, 10);
+  f->building.base = static_cast<int16_t>(MakeBase(0));
+  Add(f, 'j', 1 + 256 * 1, 2 + 256 * 4);
+  ExecuteHeadTask(f);
+  EXPECT_EQ(f->action, 60);
+  EXPECT_EQ(f->actionTotal, 35);
+  EXPECT_EQ(Texts.size(), 1u);
+  EXPECT_EQ(Hints.size(), 1u);
+  for (int i = 0; i < 34; ++i) StepUnit(f);
+  EXPECT_EQ(f->actionDone, 35);
+  StepUnit(f);  // tried again, still without material: silent
+  EXPECT_EQ(f->action, 60);
+  EXPECT_EQ(f->actionDone, 2);
+  EXPECT_EQ(Texts.size(), 1u);
+  Pools[1]->cans = 60;
+  f->actionDone = f->actionTotal;
+  RunUnitsTick();
+  EXPECT_EQ(f->action, 23);
+  EXPECT_EQ(f->tasks, nullptr);
+  EXPECT_EQ(SideTickSummary[1].remoteUnits, 1);
+  EXPECT_EQ(f->building.construct[3], 4);
+  EXPECT_EQ(Events, (std::vector<int32_t>{6}));
+}
+
+TEST_F(TaskInterp, AFactoryOverTheRemoteLimitDropsTheOrder) {
+  InterpMultiplayer = true;
+  InterpCounters[1][4] = 6;
+  pjednotka f = Building(3, 10, 10);
+  Add(f, 'j', 1 + 256, 2 + 256 * 4)->repeat = 1;
+  ExecuteHeadTask(f);
+  EXPECT_EQ(f->tasks, nullptr);
+  EXPECT_TRUE(SawText(413, 6));
+}
+
+TEST_F(TaskInterp, WithTheBudgetSpentAUnitWaitsOneTickAndIsSteppedFirstNext) {
+  Walker(3, 3);
+  pjednotka p = Walker(5, 5);
+  Order(p, 'M', 20, 20);
+  PathSearchBudget = -3000;  // still negative after the tick's grant
+  Tick();
+  EXPECT_EQ(p->action, 9);
+  EXPECT_EQ(p->actionTotal, 1);
+  EXPECT_EQ(RoundRobinStart, p->id);
+  EXPECT_EQ(p->plan, 0);
+  Tick();  // the wait ends, the search runs
+  EXPECT_GE(p->action, 1);
+  EXPECT_LE(p->action, 6);
+}
+
+TEST_F(TaskInterp, AUnitWithoutAPathTellsItsSideEachTickAndGivesUpAfter141Ticks) {
+  pjednotka p = Walker(5, 5);
+  p->planActive = true;
+  Order(p, 'M', 200, 200);  // off the map: no path
+  Add(p, 'S', 7);
+  int ticks = 0;
+  while (p->tasks && p->tasks->code == 'M' && ticks < 300) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 142);  // failures at the ticks 1..141, given up at the 142nd
+  int told = 0;
+  for (auto [t, n] : Texts) told += t == 457;
+  EXPECT_EQ(told, 143);  // every failed tick, and once more on giving up
+  EXPECT_EQ(p->expireStop, 0);
+  Tick();
+  EXPECT_EQ(p->action, 9);  // the next task goes ahead
+}
+
+TEST_F(TaskInterp, APersonOrderedToAFarHexWalksThereThroughTheLoop) {
+  pjednotka p = Walker(3, 3);
+  Order(p, 'M', 24, 22);
+  int ticks = 0;
+  while ((p->tasks || p->action != 0) && ticks < 2000) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(p->x, 24);
+  EXPECT_EQ(p->y, 22);
+  EXPECT_EQ(HexAt(24, 22).unit, p);
+  EXPECT_EQ(HexAt(3, 3).unit, nullptr);
+  EXPECT_EQ(p->tasks, nullptr);
+  EXPECT_LT(ticks, 2000);
+  // Staying there: further ticks do not move it.
+  for (int i = 0; i < 20; ++i) Tick();
+  EXPECT_EQ(p->x, 24);
+  EXPECT_EQ(p->y, 22);
+}
+
+TEST_F(TaskInterp, AVehicleDrivesAroundAWaterWall) {
+  Cells water;
+  for (int x = 6; x <= 24; ++x) water.push_back({x, 14});
+  BuildMapWithWater(30, 30, water);
+  pjednotka v = Vehicle(15, 20, 0);
+  v->vehicle.control = 3;  // computer-driven: no driver needed
+  v->speed = 10;
+  Order(v, 'M', 15, 8);
+  int ticks = 0;
+  bool crossedWater = false;
+  while ((v->tasks || v->action != 0) && ticks < 4000) {
+    Tick();
+    ++ticks;
+    if (v->y == 14 && v->x >= 6 && v->x <= 24) crossedWater = true;
+  }
+  EXPECT_FALSE(crossedWater);
+  EXPECT_EQ(v->x, 15);
+  EXPECT_EQ(v->y, 8);
+  EXPECT_EQ(v->tasks, nullptr);
+  EXPECT_EQ(HexAt(15, 8).unit, v);
+}
+
+TEST_F(TaskInterp, APersonEntersABuildingAndLeavesIt) {
+  pjednotka b = Building(5, 15, 10, {{0, 1}, {1, 1}});
+  pjednotka p = Walker(15, 20);
+  Order(p, 'M', 15, 11);
+  TTaskNode* enter = Add(p, 'e');
+  enter->target = b;
+  int ticks = 0;
+  while (p->person.container != b && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  ASSERT_EQ(p->person.container, b);
+  EXPECT_EQ(b->building.insideCount, 1);
+  EXPECT_EQ(b->building.inside[0], p);
+  EXPECT_EQ(HexAt(15, 11).unit, nullptr);
+  EXPECT_EQ(p->x, 15);
+  EXPECT_EQ(p->y, 10);
+  EXPECT_NE(std::find(Events.begin(), Events.end(), 28), Events.end());
+  Tick();
+  EXPECT_EQ(p->person.container, b);  // stays inside without a task
+
+  Add(p, 'u');
+  Tick();
+  EXPECT_EQ(p->person.container, nullptr);
+  EXPECT_EQ(b->building.insideCount, 0);
+  EXPECT_EQ(p->x, 15);
+  EXPECT_EQ(p->y, 11);
+  EXPECT_EQ(HexAt(15, 11).unit, p);
+  EXPECT_NE(std::find(Events.begin(), Events.end(), 29), Events.end());
+  // Then it walks away again.
+  Order(p, 'M', 15, 16);
+  for (int i = 0; i < 300 && (p->tasks || p->action); ++i) Tick();
+  EXPECT_EQ(p->y, 16);
+}
+
+TEST_F(TaskInterp, LeavingWaitsWhileEveryExitIsTaken) {
+  std::vector<int32_t> heard;
+  static auto* sink = &heard;
+  UnitLoopHooks.playExclamation = [](pjednotka, int32_t, int32_t situation, bool) { sink->push_back(situation); };
+  pjednotka b = Building(5, 15, 10, {{0, 1}});
+  pjednotka p = Walker(20, 20);
+  PutInside(p, b);
+  pjednotka blocker = Walker(15, 11);
+  blocker->state = 4;  // holding: it will not move, so nobody complains
+  Add(p, 'u');
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->person.container, b);
+  EXPECT_EQ(p->tasks->code, 'u');
+  EXPECT_TRUE(heard.empty());
+  blocker->state = 1;
+  ExecuteHeadTask(p);
+  EXPECT_EQ(heard, (std::vector<int32_t>{29}));
+}
+
+TEST_F(TaskInterp, AClassChangeRespectsTheSpecialistLimit) {
+  InterpMultiplayer = true;
+  InterpTech[1][12] = true;  // the technology that opens class 5
+  pjednotka b = Building(5, 15, 10, {{0, 1}});
+  pjednotka p = Walker(20, 20, 1);
+  PutInside(p, b);
+  SideTickSummary[1].specialists = 2;  // the cap without research is 2
+  Add(p, '!', 5);
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->tasks, nullptr);
+  EXPECT_EQ(p->action, 0);
+  EXPECT_TRUE(SawText(415, 2));
+  InterpTech[1][53] = true;  // the top level: -5
+  SideTickSummary[1].specialists = 5;
+  Add(p, '!', 5);
+  ExecuteHeadTask(p);
+  EXPECT_TRUE(SawText(416, 5));
+  // Another class goes ahead, and the change ends with the new class.
+  p->person.class_ = 2;
+  Add(p, '!', 1);
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->action, 22);
+  EXPECT_EQ(p->person.otherA, 1);
+  p->actionDone = p->actionTotal;
+  FinishUnitAction(p);
+  EXPECT_EQ(p->person.class_, 1);
+  // Under the cap a specialist is counted at once for the rest of the tick.
+  SideTickSummary[1].specialists = 1;
+  InterpTech[1][53] = false;
+  p->action = 0;
+  Add(p, '!', 5);
+  ExecuteHeadTask(p);
+  EXPECT_EQ(p->action, 22);
+  EXPECT_EQ(SideTickSummary[1].specialists, 2);
+}
+
+TEST_F(TaskInterp, ABuilderBlockedByUnitsTries35TimesBeforeTheRefusal) {
+  defbuildings.buildings[TypeOf(0)].cans = 0;
+  pjednotka e = Walker(10, 10, 2);
+  pjednotka stander = Walker(12, 10);
+  stander->state = 1;  // a moving unit: the site may be cleared
+  TTaskNode* t = Order(e, 'B', 12, 10);
+  t->param1 = TypeOf(0);
+  int tries = 0;
+  while (e->tasks && tries < 100) {
+    RunArrivalAction(e);
+    if (e->action == 9) {
+      EXPECT_EQ(e->actionTotal, 10);
+      ++tries;
+      e->action = 0;
+    }
+  }
+  EXPECT_EQ(tries, 35);
+  EXPECT_EQ(e->noStop, 0);
+  EXPECT_TRUE(SawText(443));
+  // The site cleared: the depot goes up and the builder helps it.
+  ClearTaskQueue(stander);
+  RemoveUnitFootprint(stander, false);
+  stander->x = 20;
+  PlaceUnitFootprint(stander, false);
+  Order(e, 'B', 12, 10)->param1 = TypeOf(0);
+  RunArrivalAction(e);
+  pjednotka depot = HexAt(12, 10).unit;
+  ASSERT_TRUE(IsBuildingUnit(depot));
+  EXPECT_EQ(depot->action, 18);
+  EXPECT_EQ(depot->lives, 1);
+  ASSERT_NE(e->tasks, nullptr);
+  EXPECT_EQ(e->tasks->code, 'h');
+  EXPECT_EQ(e->tasks->target, depot);
+}
+
+TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {
+  defvehicles.chassis[1].unitSize = 1;
+  pjednotka f = Building(3, 10, 5);
+  f->dir = 1;
+  f->building.construct[0] = 1;
+  f->building.construct[1] = 1;
+  f->building.construct[2] = 3;
+  f->building.construct[3] = 4;
+  SetUnitAction(f, 24, 1, 105);
+  const int ex = 10 + 5 * HexDX[1], ey = 5 + 5 * HexDY[1];
+  pjednotka block = Building(0, ex, ey);
+  InterpTick = 1;
+  for (int i = 0; i < 150; ++i) {
+    StepUnit(f);
+    ++InterpTick;
+  }
+  EXPECT_EQ(f->action, 24);
+  EXPECT_EQ(f->actionDone, f->actionTotal - 1);
+  RemoveUnitFootprint(block, false);
+  destroy_unit(block, false, true);
+  int ticks = 0;
+  while (!IsVehicleUnit(HexAt(ex, ey).unit) && ticks < 30) {
+    StepUnit(f);
+    ++InterpTick;
+    ++ticks;
+  }
+  EXPECT_EQ((InterpTick - 1) % 10, 0);  // released on a tick that is a multiple of 10
+  EXPECT_EQ(f->actionDone, f->actionTotal);
+  pjednotka v = HexAt(ex, ey).unit;
+  ASSERT_TRUE(IsVehicleUnit(v));
+  EXPECT_EQ(v->action, 25);
+  EXPECT_EQ(v->fromX, 10);
+  EXPECT_EQ(v->vehicle.weapon, 4);
+  EXPECT_NE(std::find(Events.begin(), Events.end(), 5), Events.end());
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+TEST_F(TaskInterp, ABuildingTurnsToItsTargetAndKeepsAnOpenTurnTask) {
+  pjednotka b = Building(36, 10, 10);
+  Add(b, 'R')->x = 14;
+  b->tasks->y = 10;
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->dir, HexDirectionTo(10, 10, 14, 10));
+  ASSERT_NE(b->tasks, nullptr);  // without param2 it stays at the head
+  EXPECT_EQ(HexAt(10, 10).unit, b);
+  b->tasks->param2 = 1;
+  ExecuteHeadTask(b);
+  EXPECT_EQ(b->tasks, nullptr);
+}
+
+TEST_F(TaskInterp, ACarrierHandsItsLoadToANeighbour) {
+  pjednotka a = Walker(10, 10, 2);
+  pjednotka b = Walker(11, 10, 2);
+  a->person.cargoKind = 2;
+  a->person.cargoAmount = 10;
+  Order(a, '5', 11, 10, b);
+  RunArrivalAction(a);
+  EXPECT_EQ(b->person.cargoKind, 2);
+  EXPECT_EQ(b->person.cargoAmount, 10);
+  EXPECT_EQ(a->person.cargoKind, 0);
+  EXPECT_EQ(a->tasks, nullptr);
+}
+
+}  // namespace
+}  // namespace zk::pathtest
