@@ -29,6 +29,22 @@ void RebuildStatusMarkers();
 TTaskInterpreterHooks TaskInterpreterHooks;
 void ResetTaskInterpreterHooks() { TaskInterpreterHooks = TTaskInterpreterHooks{}; }
 
+THookSlots TaskInterpreterHookSlots() {
+  const auto& h = TaskInterpreterHooks;
+  return {
+      {"scriptEvent", HookSet(h.scriptEvent)},
+      {"sideText", HookSet(h.sideText)},
+      {"hint", HookSet(h.hint)},
+      {"notifyCommander", HookSet(h.notifyCommander)},
+      {"fireCharge", HookSet(h.fireCharge)},
+      {"storedResearch", HookSet(h.storedResearch)},
+      {"personClassChanged", HookSet(h.personClassChanged)},
+      {"vehicleReleased", HookSet(h.vehicleReleased)},
+      {"sideRestriction", HookSet(h.sideRestriction)},
+      {"nowMs", HookSet(h.nowMs)},
+  };
+}
+
 void TaskScriptEvent(int32_t event, int32_t argc, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   if (!TaskInterpreterHooks.scriptEvent) return;
   const int32_t args[5] = {a, b, c, d, e};

@@ -8,6 +8,7 @@
 // `noStop` (the builder's retry count), `uiTimes[1]` (the message throttle, wall-clock
 // milliseconds).
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 
 #include "engine/world/UUnitTable.h"
@@ -45,6 +46,7 @@ struct TTaskInterpreterHooks {
 };
 extern TTaskInterpreterHooks TaskInterpreterHooks;
 void ResetTaskInterpreterHooks();
+THookSlots TaskInterpreterHookSlots();
 
 // Validates the head task of an idle unit and turns it into an action, other tasks or a change
 // of the world.

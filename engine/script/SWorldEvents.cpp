@@ -1,5 +1,6 @@
 #include "engine/script/SWorldEvents.h"
 
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 
 #include "engine/script/SGameVariables.h"
@@ -45,7 +46,15 @@ void RaiseUnitLoopEvent(int32_t event, int32_t argc, const int32_t* args) {
   RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 4 ? 4 : argc);
 }
 
-void WireUnitLoopEvents(bool on) { Wire(UnitLoopHooks.raiseScriptEvent, &RaiseUnitLoopEvent, on); }
+// The task interpreter: give-ups, built vehicles, finished tasks.
+void RaiseTaskEvent(int32_t event, int32_t argc, const int32_t* args) {
+  RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 5 ? 5 : argc);
+}
+
+void WireUnitLoopEvents(bool on) {
+  Wire(UnitLoopHooks.raiseScriptEvent, &RaiseUnitLoopEvent, on);
+  Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
+}
 
 // The switches of the script's game variables that the wound model and the explosions read.
 constexpr int32_t kInGameVideo = 52, kStopAction = 55, kGameSpeed = 65, kAutoEnemy = 74, kGodMode = 75;

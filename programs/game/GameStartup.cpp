@@ -2,6 +2,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -275,6 +276,11 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
+  TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
+  TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
+    if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
+    return &TechStates[tech][side].value;
+  };
 }
 
 const std::string* THookTableListing::PendingOwner(const std::string& slot) const {
@@ -358,6 +364,12 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"startMaterializationEffect", "fogCrateHex"}},
              {commanders, {"notifyMcRepairCapture"}},
              {script, {"raiseScriptEvent", "stopAction", "holdFreeMode"}}}),
+      Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
+            {{script, {"scriptEvent"}},
+             {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
+             {commanders, {"notifyCommander"}},
+             {session, {"sideRestriction"}},
+             {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),

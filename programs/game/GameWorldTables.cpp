@@ -39,4 +39,8 @@ int32_t WorldTableSideCounter(int32_t side, int32_t counter) {
 
 void InstallWorldTableJoins() { WorldRuleHooks.removeMine = RemoveMine; }
 
+void WorldTableFireCharge(int32_t entry) {
+  if (entry >= 1 && entry <= SpecialHexCount) SpecialHexes[entry].kind = 0;
+}
+
 }  // namespace zk

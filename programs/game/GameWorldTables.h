@@ -11,6 +11,8 @@ bool WorldTableSpecialHex(int32_t index, int32_t& x, int32_t& y, int32_t& state,
 // The side counters of the unit table: 3 computer-controlled vehicles, 4 remote-controlled
 // vehicles, 5 soldiers of the special classes 5, 8 and 9; living units only.
 int32_t WorldTableSideCounter(int32_t side, int32_t counter);
+// The charge of special-hex entry 1.. goes off at the next charge tick.
+void WorldTableFireCharge(int32_t entry);
 // The world's rule hooks that the special-hex table answers.
 void InstallWorldTableJoins();
 
