@@ -1,0 +1,21 @@
+// References between units: when one unit takes the place of another (a captured vehicle with a
+// new identifier) or disappears, every pointer at it is moved or cleared in one pass; and the
+// capture of a unit by another side.
+#pragma once
+#include <bitset>
+
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+// Task codes whose tasks stay aimed at a unit that disappears without a successor.
+using TTaskKeepSet = std::bitset<256>;
+
+// Every reference to old points to newUnit, or is cleared when newUnit is none.
+void RedirectUnitReferences(pjednotka old, pjednotka newUnit, const TTaskKeepSet& keep);
+// The captured unit goes over to the captor's side under a new identifier, when one is free
+// (identifiers go up to 2000; with none free it keeps its own), loses its tasks and its commander,
+// and the script hears of it (event 13: new identifier, old identifier, old side, captor).
+void TransferUnitToSide(pjednotka captor, pjednotka captured);
+
+}  // namespace zk
