@@ -6,6 +6,7 @@
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UStartAction.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/world/UMoveData.h"
 #include "tests/behaviour/path_fixture.h"
@@ -323,6 +324,39 @@ TEST_F(ActionStart, EnteringABuildingAtSkillNineTakes29Ticks) {
   EXPECT_EQ(p->actionTotal, 29);
   EXPECT_EQ(p->actionTarget, b);
   EXPECT_EQ(p->state, 4);
+}
+
+
+TEST_F(ActionStart, HeldUnitsOnAPathShareOneLinkAndAnEnemyIsNotAsked) {
+  WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : 2; };
+  pjednotka walker = Person(10, 10);
+  // Three steps in direction 1 (nibble 2 each).
+  walker->plan = 0x222;
+  pjednotka a = Person(10 + HexDX[1], 10 + HexDY[1]);
+  pjednotka b = Person(10 + 2 * HexDX[1], 10 + 2 * HexDY[1]);
+  pjednotka enemy = Person(10 + 3 * HexDX[1], 10 + 3 * HexDY[1], 1, 2);
+  a->state = b->state = enemy->state = 3;
+  ClearPathAhead(walker);
+  ASSERT_NE(HeldLink(a), nullptr);
+  EXPECT_EQ(HeldLink(a), HeldLink(b));
+  EXPECT_EQ(HeldLink(a)->references, 2);
+  EXPECT_EQ(HeldLink(a)->count, 3);
+  EXPECT_EQ(HeldLink(a)->requester, walker);
+  EXPECT_EQ(HeldLink(enemy), nullptr);
+  // A unit that already holds a link gets no second one.
+  TUnitLink* first = HeldLink(a);
+  pjednotka other = Person(20, 20);
+  other->plan = 0x2;
+  ClearPathAhead(other);
+  EXPECT_EQ(HeldLink(a), first);
+  // The make-way exchange: the blocked walker's requester goes away, both release, the record is freed.
+  DetachUnitLinks(walker);
+  EXPECT_EQ(first->requester, nullptr);
+  ReleaseLink(a);
+  EXPECT_EQ(first->references, 1);
+  ReleaseLink(b);
+  EXPECT_EQ(HeldLink(a), nullptr);
+  EXPECT_EQ(HeldLink(b), nullptr);
 }
 
 }  // namespace
