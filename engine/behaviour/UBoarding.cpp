@@ -4,6 +4,9 @@
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UExperience.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/UPlacement.h"
 
 namespace zk {
 
@@ -100,6 +103,40 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured) {
     if (captor->mcId > 0 && OrderHooks.commanderCapture) OrderHooks.commanderCapture(captor, captured);
   }
   if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(captured);
+}
+
+bool FindExitHex(const tclovek* v, int32_t& column, int32_t& row) {
+  if (!v) return false;
+  static constexpr int32_t kByDirection[6] = {3, 2, 1, 0, 1, 2};
+  int32_t best = 250;
+  bool found = false;
+  for (int i = 0; i < 6; ++i) {
+    const int a = (v->dir + i) % 6, b = (v->dir + i + 5) % 6;
+    const int32_t x = v->x + HexDX[a] + HexDX[b], y = v->y + HexDY[a] + HexDY[b];
+    int32_t cost = HexEntryCost(x, y, b);
+    if (cost <= 0) continue;
+    if (i == 2 || i == 5) cost /= 2;
+    cost += kByDirection[a];
+    if (cost < best) {
+      best = cost;
+      column = x;
+      row = y;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool FindFreeDirection(const tclovek* u, int32_t& direction) {
+  if (!u) return false;
+  static constexpr int kTurns[6] = {0, -1, 1, -2, 2, 3};
+  for (int t : kTurns) {
+    const int d = ((u->dir + t) % 6 + 6) % 6;
+    direction = d;
+    const int32_t x = u->x + HexDX[d], y = u->y + HexDY[d];
+    if (IsHexFree(x, y) && UnitHexCost(u, x, y, d) > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace zk

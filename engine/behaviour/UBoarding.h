@@ -18,4 +18,11 @@ void RedirectUnitReferences(pjednotka old, pjednotka newUnit, const TTaskKeepSet
 // and the script hears of it (event 13: new identifier, old identifier, old side, captor).
 void TransferUnitToSide(pjednotka captor, pjednotka captured);
 
+// The best hex two steps from a vehicle or building for its occupant to leave onto; false when
+// none can be entered.
+bool FindExitHex(const tclovek* v, int32_t& column, int32_t& row);
+// The first direction whose neighbour the unit can enter, searched facing, left, right, two left,
+// two right, back; false (with the back direction) when the unit is boxed in.
+bool FindFreeDirection(const tclovek* u, int32_t& direction);
+
 }  // namespace zk

@@ -359,6 +359,25 @@ TEST_F(ActionStart, HeldUnitsOnAPathShareOneLinkAndAnEnemyIsNotAsked) {
   EXPECT_EQ(HeldLink(b), nullptr);
 }
 
+
+TEST_F(ActionStart, FreeDirectionAndExitHex) {
+  pjednotka p = Person(10, 10);
+  p->dir = 2;
+  int32_t d = -1;
+  EXPECT_TRUE(FindFreeDirection(p, d));
+  EXPECT_EQ(d, 2);
+  for (int k = 0; k < 6; ++k) Person(10 + HexDX[k], 10 + HexDY[k]);
+  EXPECT_FALSE(FindFreeDirection(p, d));
+  EXPECT_EQ(d, 5);
+  // Around a vehicle facing direction 3 on even ground, the halved candidate nearest direction 3
+  // wins (direction 2, halved, plus 1).
+  pjednotka v = PlaceNew(kKindVehicle, 20, 20, 1, 1, 3);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(FindExitHex(v, x, y));
+  EXPECT_EQ(x, 20 + HexDX[2] + HexDX[1]);
+  EXPECT_EQ(y, 20 + HexDY[2] + HexDY[1]);
+}
+
 }  // namespace
 }  // namespace pathtest
 }  // namespace zk
