@@ -77,6 +77,7 @@ struct TUnitHeader {
   bool unitMode;
   int32_t modeX, modeY;
   int32_t rememberedX, rememberedY;
+  int32_t rememberedContainer;  // the vehicle or building a person was in when remembered, 0 none
   // Task interpreter bookkeeping.
   int16_t taskCounter;
   int32_t taskA1, taskA2;
@@ -139,6 +140,9 @@ struct TUnitHeader {
   bool deadUnit;
   int32_t sortNum;
   int32_t onMapCount;       // how many times the body is written on the hex map
+  int32_t selectionCount;   // how often the unit stands in the local player's selections
+  uint8_t switches[14];     // behaviour switches 0..11 and 13; 12 is the side-switch byte
+  int32_t lastCombination[4];  // the last vehicle combination a factory was ordered to build
 };
 
 // Person tail (kind 1).

@@ -1,0 +1,28 @@
+// References between units: when one unit takes the place of another (a captured vehicle with a
+// new identifier) or disappears, every pointer at it is moved or cleared in one pass; and the
+// capture of a unit by another side.
+#pragma once
+#include <bitset>
+
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+// Task codes whose tasks stay aimed at a unit that disappears without a successor.
+using TTaskKeepSet = std::bitset<256>;
+
+// Every reference to old points to newUnit, or is cleared when newUnit is none.
+void RedirectUnitReferences(pjednotka old, pjednotka newUnit, const TTaskKeepSet& keep);
+// The captured unit goes over to the captor's side under a new identifier, when one is free
+// (identifiers go up to 2000; with none free it keeps its own), loses its tasks and its commander,
+// and the script hears of it (event 13: new identifier, old identifier, old side, captor).
+void TransferUnitToSide(pjednotka captor, pjednotka captured);
+
+// The best hex two steps from a vehicle or building for its occupant to leave onto; false when
+// none can be entered.
+bool FindExitHex(const tclovek* v, int32_t& column, int32_t& row);
+// The first direction whose neighbour the unit can enter, searched facing, left, right, two left,
+// two right, back; false (with the back direction) when the unit is boxed in.
+bool FindFreeDirection(const tclovek* u, int32_t& direction);
+
+}  // namespace zk
