@@ -1,9 +1,11 @@
 #include "programs/game/GameStartup.h"
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -277,6 +279,8 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
+  WorkEventHooks.transferUnitToSide = TransferUnitToSide;
+  WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;

@@ -231,7 +231,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0x12cefb46c1a19f33ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0x7b0b6a685ce51f23ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

@@ -217,7 +217,12 @@ inline void AddSampleSide(int side, int nation, int ci, int cy, int facing) {
   Occupy(wall1, AddPerson(side, nation, 1, x + 6 * facing, y - 1, false, name()));
   Occupy(wall2, AddPerson(side, nation, 1, x + 6 * facing, y + 1, false, name()));
   Occupy(depot, AddPerson(side, nation, 2, x, y, false, name()));
-  for (int cls : {1, 1, 2, 3, 4}) AddPerson(side, nation, cls, x - 2 * facing + Draw(3), y - 4 + 2 * Draw(5), true, name());
+  for (int cls : {1, 1, 2, 3, 4}) {
+    // One draw a statement: the order of a call's arguments is the compiler's choice.
+    const int px = x - 2 * facing + Draw(3);
+    const int py = y - 4 + 2 * Draw(5);
+    AddPerson(side, nation, cls, px, py, true, name());
+  }
   for (int k = 0; k < 2; ++k) {
     pjednotka v = AddVehicle(side, nation, x + 2 * facing, y - 5 + 10 * k, 1 + k, 1 + k);
     pjednotka driver = AddPerson(side, nation, 3, x + 2 * facing, y - 5 + 10 * k, false, name());

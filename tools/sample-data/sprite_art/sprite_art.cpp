@@ -230,7 +230,10 @@ void DrawBoulder(Canvas& c, int variant) {
   std::mt19937 rng(uint32_t(2000 + variant));
   for (int k = 0; k < 4; ++k) {
     const double dx = int(rng() % 7) - 3, dy = int(rng() % 5) - 2;
-    c.Ellipsoid(dx, dy, 5, 6 + rng() % 3, 5, 4 + rng() % 3, kStone);
+    // One draw a statement: the order of a call's arguments is the compiler's choice.
+    const double rx = 6 + rng() % 3;
+    const double rz = 4 + rng() % 3;
+    c.Ellipsoid(dx, dy, 5, rx, 5, rz, kStone);
   }
 }
 
@@ -507,8 +510,11 @@ int main(int argc, char** argv) {
         auto set = MakeDepthSet(base, crate ? 1 : 4, 32, 40, 16, 32, [&](Canvas& c, int n) {
           if (grass) {
             std::mt19937 tufts(uint32_t(r.base.size() * 31 + n));
-            for (int k = 0; k < 7; ++k)
-              c.Ellipsoid(int(tufts() % 13) - 6, int(tufts() % 9) - 4, 1.5 + n * 0.5, 0.8, 0.8, 2 + n, kLeaf);
+            for (int k = 0; k < 7; ++k) {
+              const int tx = int(tufts() % 13) - 6;
+              const int ty = int(tufts() % 9) - 4;
+              c.Ellipsoid(tx, ty, 1.5 + n * 0.5, 0.8, 0.8, 2 + n, kLeaf);
+            }
           } else if (crate) {
             DrawCrate(c, int(r.base.back() - '0'), n);
           } else if (flag) {
