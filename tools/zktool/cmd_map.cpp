@@ -90,7 +90,7 @@ int RunMapCommand(const zktool::Args& all) {
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {
-    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]\n");
+    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)\n");
     return 1;
   }
   if (!LoadMapRules(game))
@@ -125,7 +125,7 @@ int RunMapCommand(const zktool::Args& all) {
   return 0;
 }
 
-zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]",
+zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)",
                                  RunMapCommand);
 
 }  // namespace zktool_map

@@ -11,7 +11,7 @@ namespace {
 
 int SpritesCommand(const zktool::Args& args) {
   if (args.size() != 3 || (args[0] != "encode" && args[0] != "dump")) {
-    std::fprintf(stderr, "usage: zktool sprites encode FOLDER SET | sprites dump SET OUTDIR\n");
+    std::fprintf(stderr, "usage: zktool sprites encode FOLDER SET | sprites dump SET OUTDIR  (encode writes SET, dump writes into OUTDIR)\n");
     return 1;
   }
   std::string why;
@@ -33,7 +33,7 @@ int SpritesCommand(const zktool::Args& args) {
   return 0;
 }
 
-zktool::ZkToolCommand spritesRegistration("sprites", "sprites encode FOLDER SET | sprites dump SET OUTDIR",
+zktool::ZkToolCommand spritesRegistration("sprites", "sprites encode FOLDER SET | sprites dump SET OUTDIR  (encode writes SET, dump writes into OUTDIR)",
                                           SpritesCommand);
 
 }  // namespace
