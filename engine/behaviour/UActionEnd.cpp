@@ -2,6 +2,8 @@
 // finished work (a building, research, a factory's work, a capture, a hack, a contamination), or
 // the return to idle.
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -17,7 +19,6 @@
 #include "engine/world/UExperience.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
-#include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
@@ -139,7 +140,7 @@ void ResearchFinished(pjednotka lab) {
     if (t == 24) LoopScriptEvent(40, {lab->id});
     LoopScriptEvent(10, {t, lab->id});
     ShowTextToSide(side, kTextResearchFinished, kShortMessageMs, 0);
-    if (UnitLoopHooks.addSideStatEvent) UnitLoopHooks.addSideStatEvent(13, side, 0);
+    if (OrderHooks.sideStatEvent) OrderHooks.sideStatEvent(13, side, 0);
     const int32_t local = LocalSide();
     if (local == 0 || local == side || SightGroupOf(local) == SightGroupOf(side)) {
       PanelChanged();
@@ -173,20 +174,12 @@ bool FactoryWorkFinished(pjednotka f) {
 // Action 44 completed: a computer-controlled vehicle hacked by u changes side and identifier.
 // The identifier is the next one of the table; a full table keeps the old one.
 void HackVehicle(pjednotka u, pjednotka v) {
-  const int32_t oldId = v->id, oldSide = v->side;
+  const int32_t oldSide = v->side;
   RemoveUnitWithEntrance(v, true);
   v->side = u->side;
   v->unitMode = true;
   v->state = 3;
-  if (UnitCount < kMaxUnits && UnitTable[oldId] == v) {
-    const int32_t newId = UnitCount + 1;
-    UnitTable[oldId] = nullptr;
-    UnitTable[newId] = v;
-    UnitCount = newId;
-    v->id = static_cast<int16_t>(newId);
-    UnitsChanged = true;
-    if (UnitLoopHooks.moveUnitFaceSet) UnitLoopHooks.moveUnitFaceSet(oldId, newId);
-  }
+  const int32_t oldId = MoveUnitToNextIdentifier(v);
   RecomputeUnitStats(v);
   PlaceUnitWithEntrance(v, true);
   ClearTaskQueue(v);
@@ -194,15 +187,15 @@ void HackVehicle(pjednotka u, pjednotka v) {
   if (HeadTaskIs(u, 'k')) FinishHeadTask(u, false);
   v->mcId = 0;
   LoopScriptEvent(13, {v->id, oldId, oldSide, u->id});
-  if (u->mcId != 0 && UnitLoopHooks.notifyMcRepairCapture) UnitLoopHooks.notifyMcRepairCapture(u, v);
+  if (u->mcId != 0 && OrderHooks.commanderCapture) OrderHooks.commanderCapture(u, v);
   LoopExclamation(u, 9, 9, false);
   AddScientistExperienceX9(u, 1000);
-  if (UnitLoopHooks.addSideStatEvent) {
-    UnitLoopHooks.addSideStatEvent(2, v->side, oldSide);
-    UnitLoopHooks.addSideStatEvent(4, oldSide, v->side);
+  if (OrderHooks.sideStatEvent) {
+    OrderHooks.sideStatEvent(2, v->side, oldSide);
+    OrderHooks.sideStatEvent(4, oldSide, v->side);
   }
   for (int16_t& s : v->unsuitable) s = -1;
-  if (WorldRuleHooks.redirectUnitReferences) WorldRuleHooks.redirectUnitReferences(v);
+  RedirectUnitReferences(v, nullptr, TTaskKeepSet{});
 }
 
 // Action 44: the hacking effort grows while the target stands next to the unit.

@@ -80,16 +80,9 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured) {
   if (captor->side != captured->side) {
     UnitsChanged = true;
     captured->unitMode = true;
-    const int32_t oldSide = captured->side, oldId = captured->id;
+    const int32_t oldSide = captured->side;
     captured->side = captor->side;
-    // A new identifier only while the table has one left; otherwise the unit keeps its own.
-    if (oldId > 0 && UnitCount < kMaxUnits) {
-      const int32_t newId = ++UnitCount;
-      UnitTable[newId] = captured;
-      UnitTable[oldId] = nullptr;
-      captured->id = static_cast<int16_t>(newId);
-      if (OrderHooks.movePortrait) OrderHooks.movePortrait(oldId, newId);
-    }
+    const int32_t oldId = MoveUnitToNextIdentifier(captured);
     if (SideAttitude(oldSide, captor->side) == 2 && IsPersonUnit(captor)) AddExperience(captor, 3, 1000 * 3);
     if (OrderHooks.sideStatEvent) {
       OrderHooks.sideStatEvent(2, oldSide, captor->side);
@@ -103,6 +96,19 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured) {
     if (captor->mcId > 0 && OrderHooks.commanderCapture) OrderHooks.commanderCapture(captor, captured);
   }
   if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(captured);
+}
+
+int32_t MoveUnitToNextIdentifier(pjednotka u) {
+  const int32_t oldId = u->id;
+  if (oldId > 0 && UnitCount < kMaxUnits && UnitTable[oldId] == u) {
+    const int32_t newId = ++UnitCount;
+    UnitTable[newId] = u;
+    UnitTable[oldId] = nullptr;
+    u->id = static_cast<int16_t>(newId);
+    UnitsChanged = true;
+    if (OrderHooks.movePortrait) OrderHooks.movePortrait(oldId, newId);
+  }
+  return oldId;
 }
 
 bool FindExitHex(const tclovek* v, int32_t& column, int32_t& row) {

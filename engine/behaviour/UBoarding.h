@@ -17,6 +17,9 @@ void RedirectUnitReferences(pjednotka old, pjednotka newUnit, const TTaskKeepSet
 // (identifiers go up to 2000; with none free it keeps its own), loses its tasks and its commander,
 // and the script hears of it (event 13: new identifier, old identifier, old side, captor).
 void TransferUnitToSide(pjednotka captor, pjednotka captured);
+// A captured or hacked unit moves to the next identifier of the table (its portrait with it), only
+// while the table has one left; otherwise it keeps its own. Returns the identifier it had.
+int32_t MoveUnitToNextIdentifier(pjednotka u);
 
 // The best hex two steps from a vehicle or building for its occupant to leave onto; false when
 // none can be entered.

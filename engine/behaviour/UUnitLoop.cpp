@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -48,10 +49,6 @@ THookSlots UnitLoopHookSlots() {
       {"fogCrateHex", HookSet(h.fogCrateHex)},
       {"showFactoryChoices", HookSet(h.showFactoryChoices)},
       {"commandPanelChanged", HookSet(h.commandPanelChanged)},
-      {"moveUnitFaceSet", HookSet(h.moveUnitFaceSet)},
-      {"addSideStatEvent", HookSet(h.addSideStatEvent)},
-      {"notifyMcRepairCapture", HookSet(h.notifyMcRepairCapture)},
-      {"raiseScriptEvent", HookSet(h.raiseScriptEvent)},
       {"stopAction", HookSet(h.stopAction)},
       {"holdFreeMode", HookSet(h.holdFreeMode)},
   };
@@ -248,10 +245,7 @@ void LoopExclamation(pjednotka u, int32_t kind, int32_t situation, bool flag) {
 
 std::u16string LoopText(int32_t number) { return GetText(number); }
 
-void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args) {
-  if (UnitLoopHooks.raiseScriptEvent)
-    UnitLoopHooks.raiseScriptEvent(event, static_cast<int32_t>(args.size()), args.begin());
-}
+void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args) { OrderScriptEvent(event, args); }
 
 void ResetUnitLoopState() {
   PathSearchBudget = 0;

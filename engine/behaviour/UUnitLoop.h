@@ -41,7 +41,8 @@ extern bool AnyDoubleLaser;
 extern int32_t RoundRobinStart;
 extern int32_t ResumeUnitId;
 
-// What the loop tells the interface, the sound and the drawing; all of it optional.
+// What the loop tells the interface, the sound and the drawing; all of it optional. Script events,
+// side statistics, portraits and commanders go the way of the order decoder's (`OrderHooks`).
 struct TUnitLoopHooks {
   void (*takeStatSnapshot)(int32_t arg) = nullptr;
   // The selection leader and the remembered candidate of the interface.
@@ -60,12 +61,6 @@ struct TUnitLoopHooks {
   void (*fogCrateHex)(pjednotka crate) = nullptr;
   void (*showFactoryChoices)(pjednotka building) = nullptr;
   void (*commandPanelChanged)() = nullptr;
-  void (*moveUnitFaceSet)(int32_t oldId, int32_t newId) = nullptr;
-  void (*addSideStatEvent)(int32_t event, int32_t a, int32_t b) = nullptr;
-  // Group commanders: a commander's unit captured a vehicle.
-  void (*notifyMcRepairCapture)(pjednotka capturer, pjednotka vehicle) = nullptr;
-  // The script's events, with up to four arguments.
-  void (*raiseScriptEvent)(int32_t event, int32_t argc, const int32_t* args) = nullptr;
   // Session: the script's stop_action and the hold-free mode of a side.
   bool (*stopAction)() = nullptr;
   bool (*holdFreeMode)(int32_t side) = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/script/SWorldEvents.h"
 
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 
@@ -41,9 +42,10 @@ void RaiseExplosionEvent(int32_t event, int32_t argc, int32_t a, int32_t b, int3
 
 void WireExplosionEvents(bool on) { Wire(ExplosionHooks.raiseScriptEvent, &RaiseExplosionEvent, on); }
 
-// The unit loop and the ends of actions: finished buildings and research, captures, hacks.
-void RaiseUnitLoopEvent(int32_t event, int32_t argc, const int32_t* args) {
-  RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 4 ? 4 : argc);
+// The order decoder, the unit loop and the ends of actions: orders given, finished buildings and
+// research, captures, hacks.
+void RaiseOrderEvent(int32_t event, const int32_t* args, int32_t count) {
+  RaiseScriptEvent(ScriptScheduler(), event, args, count < 0 ? 0 : count > 4 ? 4 : count);
 }
 
 // The task interpreter: give-ups, built vehicles, finished tasks.
@@ -52,7 +54,7 @@ void RaiseTaskEvent(int32_t event, int32_t argc, const int32_t* args) {
 }
 
 void WireUnitLoopEvents(bool on) {
-  Wire(UnitLoopHooks.raiseScriptEvent, &RaiseUnitLoopEvent, on);
+  Wire(OrderHooks.raiseScriptEvent, &RaiseOrderEvent, on);
   Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
 }
 

@@ -1,5 +1,6 @@
 // The ends of actions that change the world: a finished building, finished research, a hack.
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/foundation/UGameState.h"
@@ -18,7 +19,7 @@ class ActionEnd : public PathWorld {
     PathWorld::SetUp();
     ActionEvents.clear();
     ResetUnitLoopHooks();
-    UnitLoopHooks.raiseScriptEvent = [](int32_t event, int32_t argc, const int32_t* args) {
+    OrderHooks.raiseScriptEvent = [](int32_t event, const int32_t* args, int32_t argc) {
       std::vector<int32_t> e{event};
       e.insert(e.end(), args, args + argc);
       ActionEvents.push_back(e);
@@ -35,6 +36,7 @@ class ActionEnd : public PathWorld {
       for (auto& s : t) s = TTechState{};
   }
   void TearDown() override {
+    OrderHooks = TOrderHooks{};
     ResetUnitLoopHooks();
     PathWorld::TearDown();
   }
