@@ -1,0 +1,8 @@
+#include "engine/session/UMissionLoader.h"
+
+namespace zk {
+
+void ReadMissionDescription(const std::string&, bool) {}
+void LoadMission(const std::string&, bool) {}
+
+}  // namespace zk

@@ -1,0 +1,22 @@
+// Starting, restarting and closing the game session.
+#pragma once
+#include <string>
+
+namespace zk {
+
+void StartMission(const std::string& name);
+void StartMultiplayerMission();
+void StartCampaignMission(const std::string& saveName, int32_t number, bool keep);
+void RestartCampaignMission(const std::string& saveNameWithoutTxt, int32_t number);
+void LoadSavedGame(const std::string& name);
+void RestartMission();
+void ResumeTempSave();
+void CloseGameSession();
+
+// The shared steps of the starts.
+void ResetSessionState();
+void ResetMissionStartState();
+void ClearWorldEffects();
+void PrepareLoadedSession();
+
+}  // namespace zk
