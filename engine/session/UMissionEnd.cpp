@@ -2,6 +2,11 @@
 
 namespace zk {
 
+TMissionEndHooks& MissionEndHooks() {
+  static TMissionEndHooks hooks;
+  return hooks;
+}
+
 int32_t CheckMissionEnd() { return 0; }
 void ShowMissionEnd() {}
 
