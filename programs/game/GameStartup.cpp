@@ -281,6 +281,8 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
+  // A record freed with the whole table (a new map) lets go of its link records too.
+  UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -353,7 +355,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
-      Table("TUnitRecordHooks", UnitRecordHookSlots(), {{"unit behaviour: unit links", {"freeOwnedExtras"}}}),
+      Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{session, {"currentTick", "materialReserve"}},
              {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
