@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -522,6 +524,32 @@ void AnnounceRestriction(pjednotka b) {
   Finish(b);
 }
 
+// 'U': the driver gets out, or a person gets out of its vehicle when the vehicle has nothing
+// left to do (or the person is down). A ridden animal closes its resting animation first.
+void GetOut(pjednotka u) {
+  if (u->action == 45) return;
+  const auto restingAnimal = [](const tclovek* v) {
+    return IsChassis31Vehicle(v) && IsUnitUsable(v) && !(v->action == 11 && v->animState1 == 12);
+  };
+  if (IsDrivenVehicle(u)) {
+    if (restingAnimal(u)) {
+      EndChassis31Animation(u);
+    } else {
+      EjectOccupant(u);
+      return;
+    }
+  } else if (IsPersonUnit(u) && IsVehicleUnit(u->person.container)) {
+    const pjednotka v = u->person.container;
+    if (restingAnimal(v)) {
+      EndChassis31Animation(v);
+    } else if (!v->tasks || u->lives <= 249) {
+      EjectOccupant(v);
+      return;
+    }
+  }
+  Finish(u);
+}
+
 void Immediate(pjednotka u, TTaskCode code) {
   TTaskNode* t = u->tasks;
   switch (code) {
@@ -626,6 +654,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     }
     case 'i': StartResearch(u); return;
     case 'j': BuildVehicle(u); return;
+    case 'U': GetOut(u); return;
     case 'w':
       if (IsPersonUnit(u) && u->person.crawl) {
         SetUnitAction(u, 16, 0, 15);

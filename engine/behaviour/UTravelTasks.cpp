@@ -5,6 +5,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/USearchContext.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -97,6 +98,25 @@ bool ArriveAtBuilding(pjednotka u) {
   }
   if (u->action != 36) TravelFinish(u);
   return true;
+}
+
+// 'E' beside the vehicle: the last step goes onto its hex, and the step puts the person in the
+// driver's seat. A ridden animal must stand still for it (its animation 12) first.
+void EnterVehicleOnArrival(pjednotka u) {
+  const pjednotka v = u->tasks->target;
+  if (!IsVehicleUnit(v) || v->vehicle.driver || GameTick() + 100 < v->vehicle.driverTick || v->lives <= kLivesDying ||
+      !CanVehicleTakeHuman(v, u)) {
+    TravelFinish(u);
+    return;
+  }
+  if (IsUnitNextTo(u, v)) {
+    if (!IsChassis31Vehicle(v) || (v->action == 11 && v->animState1 == 12)) {
+      u->plan = HexDirectionTo(u->x, u->y, v->x, v->y) + 1;
+      return;
+    }
+    if (!v->tasks) StartChassis31Animation(v);
+  }
+  WaitFor(u, defmicrologic.waitCannot);
 }
 
 // 'B' and 'f': a builder at the site.
@@ -274,6 +294,7 @@ void ArrivalAction(pjednotka u) {
   switch (t->code) {
     case 'B': case 'f': BuildAtSite(u); return;
     case '5': HandOverCargo(u); return;
+    case 'E': EnterVehicleOnArrival(u); return;
     case 'M':
       if (t->target) {
         if (t->next || (IsBuildingUnit(t->target) && IsUnitNextTo(u, t->target))) TravelFinish(u);

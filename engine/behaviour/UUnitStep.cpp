@@ -1,6 +1,7 @@
 #include "engine/behaviour/UUnitStep.h"
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -150,6 +151,21 @@ void StepToHex(pjednotka u) {
   if (pusher) {
     pusher->actionDone = u->actionDone;
     pusher->actionTotal = u->actionTotal;
+  }
+  // A person stepping onto an empty vehicle stays on its hex and gets in as the vehicle's driver
+  // at the end of the step.
+  if (IsPersonUnit(u) && HexOnMap(u->moveX, u->moveY)) {
+    const pjednotka v = HexAt(u->moveX, u->moveY).unit;
+    if (IsVehicleUnit(v) && v != u && !v->vehicle.driver) {
+      if (u->actionDone != u->actionTotal) return;
+      if (u->planActive) {
+        u->modeX = -1;
+        u->modeY = v->id;
+      }
+      BoardVehicle(u, v);
+      LoopExclamation(v, 15, 0, false);
+      return;
+    }
   }
   if (u->moveFlag && u->actionDone > (u->actionTotal + 1) / 2) {
     RemoveUnitFootprint(u, true);

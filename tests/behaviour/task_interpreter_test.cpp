@@ -354,6 +354,30 @@ TEST_F(TaskInterp, AVehicleDrivesAroundAWaterWall) {
   EXPECT_EQ(HexAt(15, 8).unit, v);
 }
 
+TEST_F(TaskInterp, APersonWalksToAnEmptyVehicleAndGetsIn) {
+  pjednotka v = Vehicle(15, 8, 0);
+  v->vehicle.control = 1;
+  pjednotka p = Walker(15, 20);
+  Order(p, 'E', 15, 8)->target = v;
+  int ticks = 0;
+  while (p->person.container != v && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  ASSERT_EQ(p->person.container, v);
+  EXPECT_EQ(v->vehicle.driver, p);
+  EXPECT_EQ(HexAt(p->x, p->y).unit == p, false);
+  EXPECT_EQ(HexAt(15, 8).unit, v);
+  EXPECT_EQ(p->tasks, nullptr);
+  // Told to get out, the driver stands beside the vehicle again.
+  Add(v, 'U');
+  Tick();
+  EXPECT_EQ(p->person.container, nullptr);
+  EXPECT_EQ(v->vehicle.driver, nullptr);
+  EXPECT_EQ(HexAt(p->x, p->y).unit, p);
+  EXPECT_EQ(v->tasks, nullptr);
+}
+
 TEST_F(TaskInterp, APersonEntersABuildingAndLeavesIt) {
   pjednotka b = Building(5, 15, 10, {{0, 1}, {1, 1}});
   pjednotka p = Walker(15, 20);
