@@ -370,7 +370,7 @@ void NextPlannedMove(pjednotka u) {
   const int32_t next = (u->plan >> 4) & 15;
   u->action = u->plan & 15;
   u->plan >>= 4;
-  StartPlannedMove(u);
+  StartAction(u);
   if ((IsTiger(u) || IsClass21Human(u)) && u->action >= 1 && u->action <= 6) {
     int32_t& speedState = u->animState2;
     if (speedState == 2) speedState = 0;
