@@ -9,7 +9,9 @@
 #include "engine/world/UUnitInfo.h"
 #include "platform/text/CodePage.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace zk {
 
@@ -76,12 +78,16 @@ std::u16string ExpandMessageLine(const std::u16string& key, const std::vector<TM
   source.erase(0, firstNonBlank == std::u16string::npos ? source.size() : firstNonBlank);
   // One pass from left to right: an inserted text (a player name, a script string) is never
   // searched for codes again, so "%" in it stays as it is.
+  // A full line still takes the arguments of its codes, so that they never show as lines.
   std::u16string line = kWhite;
+  auto append = [&line](std::u16string_view text) {
+    line.append(text.substr(0, kMaxMessageLineLength - std::min(line.size(), kMaxMessageLineLength)));
+  };
   std::u16string previous;
-  for (size_t i = 0; i < source.size() && line.size() < kMaxMessageLineLength; ++i) {
+  for (size_t i = 0; i < source.size(); ++i) {
     const char16_t c = source[i];
     if (c != u'%' || i + 1 == source.size()) {
-      line.push_back(c);
+      append(std::u16string_view(&source[i], 1));
       continue;
     }
     const char16_t code = source[++i];
@@ -90,9 +96,8 @@ std::u16string ExpandMessageLine(const std::u16string& key, const std::vector<TM
       if (cursor + 1 < elements.size()) arg = &elements[++cursor];
       previous = Replacement(code, arg);
     }
-    line += previous;
+    append(previous);
   }
-  Bound(line);
   return line;
 }
 
