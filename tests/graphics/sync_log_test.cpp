@@ -198,6 +198,23 @@ TEST_F(SyncLog, DumpWritesTheLoggedLinesOldestFirstAndEmptiesTheRing) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
+  // A full ring keeps the newest 10000 lines and starts with the oldest of them.
+  InitLogChannels(dir.string());
+  for (SyncTestTick = 1; SyncTestTick <= 3400; ++SyncTestTick) SyncLogTick();
+  EXPECT_EQ(SyncLogLineCount(), kSyncRingLines);
+  DumpSyncLog();
+  DoneLogChannels();
+  std::ifstream again(name, std::ios::binary);
+  std::string line, firstKept, lastKept;
+  while (std::getline(again, line)) {
+    if (line.rfind("DUMPED: ", 0) == 0) firstKept.clear();  // the lines of the last dump
+    else if (line.find(": ") != std::string::npos) {
+      if (firstKept.empty()) firstKept = line;
+      lastKept = line;
+    }
+  }
+  EXPECT_EQ(firstKept.rfind("67: LS", 0), 0u) << firstKept;  // 200 of 10200 lines went
+  EXPECT_EQ(lastKept.rfind("3400: LS", 0), 0u) << lastKept;
   stdfs::remove_all(dir);
 }
 
