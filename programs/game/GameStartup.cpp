@@ -3,6 +3,8 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UUnitLink.h"
@@ -26,10 +28,15 @@
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SSessionJoins.h"
+#include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UMessageLines.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
@@ -49,6 +56,7 @@
 #include "engine/world/UWorkEvents.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UWorldWiring.h"
+#include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameWorldTables.h"
@@ -238,6 +246,35 @@ void InstallWorldQueryJoins() {
   };
 }
 
+// The message lines, the frame work and the synchronization check: the script's variables, the
+// display's world pixels, the unit loop's counters and the order queue; the side options of the
+// side-option order live in the game state.
+void InstallSessionFrameJoins() {
+  InstallSessionScriptHooks();
+  MessageLineHooks.dumpSyncLog = DumpSyncLog;
+  GameFrameHooks.nowMs = TickCountMs;
+  GameFrameHooks.hexToScreen = [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { HexToScreen(x, y, sx, sy); };
+  auto& sync = SyncLogHooks;
+  sync.currentTick = GameTick;
+  sync.unitLoopValues = [](int32_t& budget, int32_t& first, int32_t& specs) {
+    budget = PathSearchBudget;
+    first = RoundRobinStart;
+    specs = ResumeUnitId;
+  };
+  sync.taskCodes = [](const tclovek* u, std::string& codes) {
+    for (const TTaskNode* t = u->tasks; t; t = t->next) codes.push_back(static_cast<char>(t->code));
+  };
+  sync.sendOrder = [](std::string_view text, int32_t sender) { SendCommandString(text, sender); };
+  WorldQueryHooks.sideOption = [](int32_t side, int32_t option) {
+    const int row = SideGameOptionRow(option);
+    return row >= 0 && side >= 0 && side < MaxSides && SideGameOptions[row][side] != 0;
+  };
+  OrderHooks.setSideOption = [](int32_t side, int32_t option, bool on) {
+    const int row = SideGameOptionRow(option);
+    if (row >= 0 && side >= 0 && side < MaxSides) SideGameOptions[row][side] = on ? 1 : 0;
+  };
+}
+
 // A slot that stays empty until the subsystem named fills it.
 struct TPendingSlots {
   const char* owner;
@@ -278,6 +315,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
+  InstallSessionFrameJoins();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -358,7 +396,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{session, {"currentTick", "materialReserve"}},
-             {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
+             {"side records of the game state", {"sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -392,6 +430,14 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"updateMusic", "stopAllSounds"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TMessageLineHooks", MessageLineHookSlots()),
+      Table("TGameFrameHooks", GameFrameHookSlots(),
+            {{gameui,
+              {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
+               "handleGameKeyDown", "handleGameKeyUp"}},
+             {render, {"drawWorldFrame"}},
+             {media, {"speechPlaying", "stopSpeech"}}}),
+      Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

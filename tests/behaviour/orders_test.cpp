@@ -180,6 +180,23 @@ TEST_F(Orders, AForgedOrderFromAnotherPlayerIsDroppedAndTheGameGoesOn) {
   SideAttitudes[1][2] = SideAttitudes[2][1] = 0;
 }
 
+TEST_F(Orders, ADialogueSkipOfAPlayerReachesTheScriptOnEveryMachine) {
+  static int32_t skips;
+  skips = 0;
+  OrderHooks.dialogueSkipped = [] { ++skips; };
+  Tables().multiplayer = true;
+  MultiPlayers = {TMultiPlayerInfo{1, "player"}, TMultiPlayerInfo{0, "watcher"}};
+  TCommandString text;
+  ASSERT_TRUE(WriteDialogueSkip(40, text));
+  ExecuteCommandString(text.View(), 1);
+  EXPECT_EQ(skips, 1);
+  EXPECT_FALSE(CommandEventRaised());
+  // A player without a side skips nothing.
+  ExecuteCommandString(text.View(), 2);
+  EXPECT_EQ(skips, 1);
+  EXPECT_EQ(RefusedCommandCount(), 1);
+}
+
 TEST_F(Orders, CheckReportsFreeAnEqualRecordAndMarkAnExpiredOne) {
   MultiPlayers = {TMultiPlayerInfo{1, "a"}, TMultiPlayerInfo{2, "b"}};
   TCommandString text;
