@@ -5,6 +5,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCargo.h"
+#include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -750,6 +751,7 @@ void ExecuteHeadTask(pjednotka u) {
     ExecuteTaskInBuilding(u);
     return;
   }
+  IdleUnitTick(u);
   if (!u->tasks || u->action != 0) {
     u->expireStop = 0;
     return;
