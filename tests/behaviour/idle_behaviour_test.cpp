@@ -2,8 +2,12 @@
 // idle life of animals.
 #include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UStartAction.h"
+#include "engine/behaviour/UTimeLapser.h"
+#include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/world/UCreation.h"
+#include "engine/world/UWorldHooks.h"
 #include "tests/behaviour/path_fixture.h"
 
 namespace zk::pathtest {
@@ -201,6 +205,69 @@ TEST_F(Idle, WanderingWeighsTheNeighboursByTheirDistanceFromTheHold) {
   WanderNearHold(p);
   EXPECT_GE(p->action, 1);
   EXPECT_LE(p->action, 6);
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+// The idle step and the lapser field as the unit loop plays them.
+class IdleLoop : public Idle {
+ protected:
+  void SetUp() override {
+    Idle::SetUp();
+    ResetUnitLoopHooks();
+    ResetUnitLoopState();
+    WorldRuleHooks.isTimeLapser = IsTimeLapser;
+    InstallLapserLaserHooks();
+  }
+  void TearDown() override {
+    ResetWorldRuleHooks();
+    ResetUnitLoopHooks();
+    ResetUnitLoopState();
+    Idle::TearDown();
+  }
+  static void Tick() {
+    ++IdleTestTick;
+    RunUnitsTick();
+  }
+};
+
+TEST_F(IdleLoop, AStrayedPersonWalksHome) {
+  pjednotka p = Held(15, 5, 5, 5);
+  p->actionDone = 1;
+  p->speed = 100;
+  int ticks = 0;
+  while (ticks < 400 && HexDistance(p->x, p->y, 5, 5) > 0) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(HexDistance(p->x, p->y, 5, 5), 0);
+  EXPECT_GT(ticks, 6);  // not before the delay
+}
+
+TEST_F(IdleLoop, ALapserOnTheMapSlowsThePeopleAroundIt) {
+  defvehicles.weapons[49].hasAttack = true;
+  defvehicles.weapons[49].attack.range = 3;
+  defupgrades[38].levels[0] = 100;
+  pjednotka lapser = Vehicle(15, 15);
+  RemoveUnitFootprint(lapser, false);
+  lapser->vehicle.control = 3;
+  lapser->vehicle.weapon = 49;
+  PlaceUnitFootprint(lapser, false);
+  EXPECT_EQ(lapser->lapserX, 15);
+  pjednotka p = Person(15, 13);
+  p->unitMode = false;
+  int acted = 0, lapserActed = 0;
+  for (int i = 0; i < 10; ++i) {
+    Tick();
+    acted += !p->heldThisTick;
+    lapserActed += !lapser->heldThisTick;
+  }
+  EXPECT_EQ(acted, 3);
+  EXPECT_EQ(lapserActed, 10);  // its own hex lies inside ring 2
 }
 
 }  // namespace
