@@ -619,6 +619,10 @@ void Immediate(pjednotka u, TTaskCode code) {
       return;
     case 'b': UpgradeBuilding(u); return;
     case 'c': LieDown(u); return;
+    case 'm':
+      DropCargo(u);
+      Finish(u);
+      return;
     case 'd': {
       if (t->target && CanControlMoreVehicles(t->target)) LinkRemoteVehicle(u, t->target);
       RebuildStatusMarkers();

@@ -1,6 +1,7 @@
 // Cargo tests, dropping cargo as crates, artifact crates and the scattering of salvage.
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/world/UCreation.h"
 #include "tests/behaviour/path_fixture.h"
 
@@ -137,6 +138,17 @@ TEST_F(Cargo, ArtifactCratesTellTheScript) {
   EXPECT_EQ(c->animState2, 3);
   EXPECT_EQ(c->animState3, -1);
   EXPECT_EQ(CreateArtifactCrateAt(5, 5, 1), nullptr);  // the hex is taken
+}
+
+TEST_F(Cargo, TheUnloadTaskDropsTheCargo) {
+  defhuman.classes[2].classType = 2;
+  pjednotka e = Person(10, 10, 2);
+  e->person.cargoKind = 3;
+  e->person.cargoAmount = 10;
+  Order(e, 'm', 0, 0);
+  ExecuteHeadTask(e);
+  EXPECT_EQ(CratesOn({{10, 9}}), (std::vector<std::pair<int, int>>{{3, 1}}));
+  EXPECT_EQ(e->tasks, nullptr);
 }
 
 TEST_F(Cargo, CargoTests) {
