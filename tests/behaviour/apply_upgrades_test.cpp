@@ -1,6 +1,8 @@
 // Researched technologies reaching the units of a side.
 #include "engine/behaviour/UTimeLapser.h"
+#include "engine/behaviour/UUnitStep.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/foundation/UGameState.h"
 #include "tests/behaviour/path_fixture.h"
 
 #include <array>
@@ -74,6 +76,22 @@ TEST_F(ApplyUpgrades, TheLapserFieldFollowsItsStrength) {
   ApplyTechnologyUpgrades(41, 1);
   EXPECT_EQ(HexAt(13, 15).lapserField, 2500);
   EXPECT_EQ(HexAt(20, 20).lapserField, 0);
+}
+
+TEST_F(ApplyUpgrades, AFinishedResearchOfAnUpgradeTechnologyReachesTheUnits) {
+  WorldQueryHooks.researched = nullptr;  // the game state's technology table answers
+  SetRow(38, {100, 200, 200, 200}, {0, 50, 0, 0});
+  pjednotka v = Vehicle(15, 15);
+  v->vehicle.control = 3;
+  v->vehicle.weapon = 49;
+  MoveLapserField(v);
+  pjednotka lab = PlaceNew(kKindBuilding, 5, 5, 1, 1);
+  lab->building.research = 50;
+  SetUnitAction(lab, 26, 10, 10);
+  FinishUnitAction(lab);
+  EXPECT_NE(TechStates[50][1].researched, 0);
+  EXPECT_EQ(HexAt(13, 15).lapserField, 5000);
+  TechStates[50][1] = TTechState{};
 }
 
 }  // namespace
