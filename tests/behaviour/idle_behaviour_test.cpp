@@ -196,6 +196,30 @@ TEST_F(Idle, AFishOnDryLandFades) {
   EXPECT_EQ(swimmer->lives, 800);
 }
 
+TEST_F(Idle, AnimalsWithAChanceActOnlyWhenItComes) {
+  pjednotka tiger = Person(10, 10, 14);
+  tiger->side = 0;
+  EXPECT_FALSE(TigerIdle(tiger, 0, false));
+  pjednotka tamer = Person(3, 3, 4);
+  tiger->person.tamer = tamer;
+  EXPECT_FALSE(TigerIdle(tiger, 100, true));  // a tamed tiger follows its master instead
+  tiger->person.tamer = nullptr;
+  tiger->modeX = 1;
+  EXPECT_TRUE(TigerIdle(tiger, 100, true));
+  EXPECT_EQ(tiger->modeX, 10);  // its hex becomes its hold
+  EXPECT_EQ(tiger->state, 4);
+  EXPECT_GE(tiger->action, 1);  // a forced tiger steps
+  EXPECT_LE(tiger->action, 6);
+  pjednotka beast = Person(20, 20, 21);
+  beast->side = 0;
+  beast->hitBy = 7;
+  EXPECT_FALSE(Class21Idle(beast, -40, false));  // the attack adds 40 to a chance of -40
+  EXPECT_EQ(beast->hitBy, 7);
+  EXPECT_TRUE(Class21Idle(beast, 100, true));
+  EXPECT_EQ(beast->hitBy, -1);
+  EXPECT_EQ(beast->state, 4);
+}
+
 TEST_F(Idle, WanderingWeighsTheNeighboursByTheirDistanceFromTheHold) {
   pjednotka far = Held(25, 25, 3, 3);
   WanderNearHold(far);
