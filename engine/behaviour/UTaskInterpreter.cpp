@@ -7,6 +7,7 @@
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UCargo.h"
+#include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -646,6 +647,10 @@ void Immediate(pjednotka u, TTaskCode code) {
       return;
     case 'b': UpgradeBuilding(u); return;
     case 'c': LieDown(u); return;
+    case 'm':
+      DropCargo(u);
+      Finish(u);
+      return;
     case 'd': {
       if (t->target && CanControlMoreVehicles(t->target)) LinkRemoteVehicle(u, t->target);
       RebuildStatusMarkers();
@@ -779,6 +784,7 @@ void ExecuteHeadTask(pjednotka u) {
     ExecuteTaskInBuilding(u);
     return;
   }
+  IdleUnitTick(u);
   if (!u->tasks || u->action != 0) {
     u->expireStop = 0;
     return;

@@ -2,6 +2,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -357,8 +358,13 @@ void StepUnit(pjednotka u) {
       IsUnitUsable(u))
     UnitLoopHooks.setSelectionLeader(u);
   if (IsPersonUnit(u) && u->person.stunTicks > 0) --u->person.stunTicks;
-  // Time-lapser fields hold units back when the lapser rules say so; without a field none is held.
-  u->heldThisTick = false;
+  // A slowed unit sits this tick out entirely; the weapon pass skips it too.
+  u->heldThisTick = !TimeShareReady(u, true);
+  if (u->heldThisTick) {
+    SteppingUnitId = 0;
+    DeferredDestroyId = 0;
+    return;
+  }
 
   IdleCounter(u);
   if (IsVehicleUnit(u)) OilFromCargo(u);
@@ -391,6 +397,8 @@ void StepUnit(pjednotka u) {
   if (!endsStep) {
     if (!(u->action >= 1 && u->action <= 6) && u->animState3 > 0) ++u->animState3;
     const bool moved = u->x != oldX || u->y != oldY;
+    if (moved && IsDoubleLaser(u)) UpdateDoubleLaserLinks(u);
+    if (moved && IsTimeLapser(u)) UpdateLapserField(u);
     if (IsVehicleUnit(u)) {
       if ((u->vehicle.control == 1 || u->vehicle.control == 4) && u->vehicle.driver) {
         u->vehicle.driver->x = u->x;

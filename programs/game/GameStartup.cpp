@@ -2,10 +2,12 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -222,6 +224,11 @@ void InstallWorldRuleJoins() {
   InstallWorldTableJoins();
   DamageHooks.shouldRunAway = ShouldRunAway;
   WorkEventHooks.clearTaskQueue = ClearTaskQueue;
+  // Lapser fields and laser links follow placing, removing and recomputing; cargo and
+  // artifacts fall as crates.
+  InstallLapserLaserHooks();
+  DamageHooks.dropCargo = DropCargo;
+  h.createArtefactCrate = [](int32_t x, int32_t y, int32_t size) { CreateArtifactCrateAt(x, y, size); };
 }
 
 // Unit behaviour's questions answered from the world's own tables.
@@ -355,16 +362,14 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
               {"sightGroup", "currentTick", "sessionReady", "deadUnitSwitch", "fogOn", "campaignMission",
-               "campaignLimit", "createArtefactCrate"}},
-             {"unit behaviour: unit links",
-              {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord", "clearDoubleLaserLinks",
-               "removeLapserField", "moveLapserField", "updateWeaponLinks"}},
+               "campaignLimit"}},
+             {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "stopAction", "autoEnemy", "raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"redirectReferences", "dropCargo", "fallOver", "sendUnitAway"}},
+             {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
@@ -407,6 +412,7 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex"}},
              {script, {"stopAction", "holdFreeMode"}}}),
+      Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},

@@ -165,6 +165,7 @@ TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
 
 TEST_F(TaskInterp, ARepeatedInvalidTaskIsDroppedAndTheTestStopsThere) {
   pjednotka p = Walker(5, 5, 1);
+  p->unitMode = false;  // not held: its own initiative gives it no task of its own
   Add(p, 'B')->repeat = 1;
   Add(p, 'Y');  // also invalid for a soldier, but tested only in the next call
   ExecuteHeadTask(p);
