@@ -168,7 +168,7 @@ bool CanDoHeadTask(pjednotka u) {
     case '2': case '3': return kind == 31 || kind == 32 || kind == 33;
     case '4': {
       if (t->param1 == 0) return t->next == nullptr;
-      const int32_t tick = GameTick();
+      const int32_t tick = CurrentGameTick();
       if (t->param2 == 0) t->param2 = tick;
       return tick < t->param1 + t->param2;
     }
@@ -599,7 +599,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     case 'K':
       if (IsVehicleUnit(u) && u->animState2 == 0) {
         const int32_t damage[3] = {1500, 250, 187};
-        ScheduleHitFrom(GameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
+        ScheduleHitFrom(CurrentGameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
         u->animState2 = 1;
       }
       Finish(u);
@@ -792,7 +792,7 @@ void StartPlannedMove(pjednotka u) {
     if (u->footprintKind <= 2) {
       const pjednotka target = u->tasks ? u->tasks->target : nullptr;
       if (Head(u) == 'E' && target && !IsHexOutsideMap(tx, ty) && HexAt(tx, ty).unit == target) {
-        if (IsVehicleUnit(target)) target->vehicle.driverTick = GameTick();
+        if (IsVehicleUnit(target)) target->vehicle.driverTick = CurrentGameTick();
         cost = 25;
       } else {
         cost = HexEntryCost(tx, ty, stepDir);

@@ -402,7 +402,7 @@ bool GoalSearch(pjednotka u) {
     if (u->plan < 0) u->plan = 0;
     return false;
   }
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   u->plan = SearchPathForTask(u, 32000);
   if (u->plan > 0 || (u->plan == 0 && code != 'P')) u->expireStop = 0;
   const bool failed = u->plan == -1;

@@ -27,12 +27,16 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
+#include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
+#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -49,6 +53,7 @@
 #include "engine/world/UWorkEvents.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UWorldWiring.h"
+#include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameWorldTables.h"
@@ -238,6 +243,16 @@ void InstallWorldQueryJoins() {
   };
 }
 
+// The session owns the tick counter and the life cycle; the script fills its own slots of the
+// session's tables, the graphics core the state diagnostics, and the clock is read only by the
+// interface work and the tick meter.
+void InstallSessionJoins() {
+  InstallSessionTickHooks();
+  InstallScriptSessionHooks();
+  GameTickHooks.syncLogTick = SyncLogTick;
+  GameTickHooks.nowMs = TickCountMs;
+}
+
 // A slot that stays empty until the subsystem named fills it.
 struct TPendingSlots {
   const char* owner;
@@ -276,6 +291,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallArchiveWriterJoins();
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
+  InstallSessionJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
@@ -314,7 +330,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("single hooks", SingleHookSlots(), {{gameui, {"MessageHandler", "IsUnitWatchedHook"}}}),
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
-              {"sightGroup", "currentTick", "sessionReady", "deadUnitSwitch", "fogOn", "campaignMission",
+              {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission",
                "campaignLimit", "createArtefactCrate"}},
              {"unit behaviour: unit links",
               {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord", "clearDoubleLaserLinks",
@@ -323,12 +339,12 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
-            {{script, {"godMode", "stopAction", "autoEnemy", "raiseScriptEvent"}},
+            {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
              {"unit behaviour: unit step", {"redirectReferences", "dropCargo", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
-            {{script, {"stopAction", "raiseScriptEvent", "gameSpeed", "setGameSpeed", "setInGameVideo"}},
+            {{script, {"raiseScriptEvent"}},
              {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
@@ -355,7 +371,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots(), {{"unit behaviour: unit links", {"freeOwnedExtras"}}}),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{session, {"currentTick", "materialReserve"}},
+            {{session, {"materialReserve"}},
              {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
@@ -366,7 +382,7 @@ std::vector<THookTableListing> GameHookTables() {
                "commandPanelChanged"}},
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex"}},
-             {script, {"stopAction", "holdFreeMode"}}}),
+             {script, {"holdFreeMode"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
@@ -375,7 +391,25 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
-            {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
+            {{gameui, {"localSideChanged", "holdFreeMode"}}}),
+      Table("TGameTickHooks", GameTickHookSlots(),
+            {{commanders, {"runMcs"}},
+             {media, {"updateMusic", "tickEnvironmentSounds"}},
+             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+             {gameui, {"updateMouseInput", "addObjectStatEvent"}},
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
+             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+      Table("TSessionHooks", SessionHookSlots(),
+            {{commanders, {"clearMcTable", "killAllMcs"}},
+             {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
+                      "stopMapSounds"}},
+             {render, {"loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
+                       "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
+                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+             {gameui, {"clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
+                       "clearDialogLog", "addTitleDialogEntries", "resetMouseState", "resetOrderState",
+                       "takeFirstStatSnapshot", "showCommonHint"}},
+             {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
