@@ -17,6 +17,11 @@ TSessionHooks& SessionHooks() {
 THookSlots SessionHookSlots() {
   const auto& h = SessionHooks();
   return {
+      {"loadCampaignData", HookSet(h.loadCampaignData)},
+      {"createMinimapSurface", HookSet(h.createMinimapSurface)},
+      {"createMouseSurface", HookSet(h.createMouseSurface)},
+      {"resetViewRecord", HookSet(h.resetViewRecord)},
+      {"prepareWorldDrawing", HookSet(h.prepareWorldDrawing)},
       {"resetScriptState", HookSet(h.resetScriptState)},
       {"startScript", HookSet(h.startScript)},
       {"freeScriptState", HookSet(h.freeScriptState)},

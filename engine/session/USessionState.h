@@ -13,6 +13,15 @@ namespace zk {
 
 struct tcampsave;  // a node of the campaign-save tree
 
+// The text lists the session data start-up loads once.
+struct TSessionTextLists {
+  TUnicodeStringList counters;        // "Texts\Counters.wri": the message-line templates
+  TUnicodeStringList buildingNames;   // "Texts\BNames.wri"
+  TUnicodeStringList characterNames;  // "Texts\CharName.wri"
+  // Name lists of generated characters, loaded only for the Japanese texts.
+  TUnicodeStringList surnames, maleNames, femaleNames;
+};
+
 struct TGameSessionState {
   bool ready = false;     // set last by every start, cleared first by CloseGameSession
   bool starting = false;  // while StartMission or StartCampaignMission runs
@@ -58,6 +67,7 @@ struct TGameSessionState {
   bool missionLoaded = false;  // LoadMission read the mission's files
   std::string multiplayerMap;  // the map chosen in the lobby (folder "\" file)
   uint32_t multiplayerSeed = 0;  // the game's seed from the lobby
+  TSessionTextLists textLists;
 };
 
 TGameSessionState& GameSession();
@@ -68,6 +78,14 @@ void ResetGameSessionState();
 // commanders, drawing, sound, the interface and the multiplayer lobby. Every slot defaults to
 // doing nothing; each subsystem's installer fills its own slots at start-up.
 struct TSessionHooks {
+  // The data start-up of the first session: the campaign definition of "Am" and the list of
+  // campaign saves; the minimap and mouse surfaces, the view record, the world drawing's
+  // preparation (drawing options, explosion sounds).
+  void (*loadCampaignData)() = nullptr;
+  void (*createMinimapSurface)() = nullptr;
+  void (*createMouseSurface)() = nullptr;
+  void (*resetViewRecord)() = nullptr;
+  void (*prepareWorldDrawing)() = nullptr;
   // The mission script: its driver (the script takes the mission's module lists from the
   // session), the unit identifier list, and game variables the session resets.
   void (*resetScriptState)() = nullptr;
