@@ -7,6 +7,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URandom.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/foundation/tsoubor.h"
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMissionLoader.h"
@@ -46,6 +47,12 @@ std::string ProfilePath() { return WideToAnsi(GetProfilePath()); }
 // objectives starts empty.
 void FreshObjectives() {
   for (auto& list : GameSession().objectives) list.Clear();
+}
+
+// A campaign-state file name of a description: inside the game folder.
+const std::string& CheckedStateName(const std::string& name) {
+  if (!StaysInGameFolder(name)) throw EMissionError("Campaign state file name '" + name + "' leaves the game folder");
+  return name;
 }
 
 // The folder part of a mission name, with its trailing "\" ("" for a name without one).
@@ -153,13 +160,14 @@ void StartMission(const std::string& name) {
   LoadMission(name);
   if (s.mapChangePending) {
     s.stateInputFile = fs::GameFolder() + "UserProfiles\\" + ProfilePath() + "\\TempSaves\\tmp.txt";
-    // The campaign save a map change continues is the campaign's own matter: its start reads
-    // the remembered name.
-    s.rememberedCampaignSave.clear();
+    if (!s.rememberedCampaignSave.empty()) {
+      if (auto* next = SessionHooks().continueCampaignSave) next(s.rememberedCampaignSave);
+      s.rememberedCampaignSave.clear();
+    }
   } else if (s.inputOutput) {
     const std::string folder = "Missions\\" + FolderPart(name);
-    if (StaysInGameFolder(s.inputName)) s.stateInputFile = GameFullPath(folder + s.inputName + ".txt");
-    if (StaysInGameFolder(s.outputName)) s.stateOutputFile = GameFullPath(folder + s.outputName + ".txt");
+    s.stateInputFile = GameFullPath(folder + CheckedStateName(s.inputName) + ".txt");
+    s.stateOutputFile = GameFullPath(folder + CheckedStateName(s.outputName) + ".txt");
   }
   ResetMissionStartState();
   ClearWorldEffects();
@@ -189,7 +197,7 @@ void LoadSavedGame(const std::string& name) {
   if (!StaysInGameFolder(name)) throw EMissionError("Saved game name '" + name + "' leaves the game folder");
   ResetSessionState();
   const std::string archive = "UserProfiles\\" + ProfilePath() + "\\GameSaves\\" + name;
-  const bool exists = fs::FileExists(fs::GameFolder() + "UserProfiles/" + ProfilePath() + "/GameSaves/" + name + ".zkp");
+  const bool exists = fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp"));
   const bool mounted = exists && GameArchive && AddPakFile(*GameArchive, archive, true);
   ReadSavedGame(name, exists);
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;

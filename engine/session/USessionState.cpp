@@ -18,6 +18,7 @@ THookSlots SessionHookSlots() {
   const auto& h = SessionHooks();
   return {
       {"loadCampaignData", HookSet(h.loadCampaignData)},
+      {"continueCampaignSave", HookSet(h.continueCampaignSave)},
       {"createMinimapSurface", HookSet(h.createMinimapSurface)},
       {"createMouseSurface", HookSet(h.createMouseSurface)},
       {"resetViewRecord", HookSet(h.resetViewRecord)},

@@ -82,6 +82,9 @@ struct TSessionHooks {
   // campaign saves; the minimap and mouse surfaces, the view record, the world drawing's
   // preparation (drawing options, explosion sounds).
   void (*loadCampaignData)() = nullptr;
+  // After a map change: the campaign save of the remembered name (without ".txt") becomes the
+  // current one, with the sub-campaign value of its next mission.
+  void (*continueCampaignSave)(const std::string& name) = nullptr;
   void (*createMinimapSurface)() = nullptr;
   void (*createMouseSurface)() = nullptr;
   void (*resetViewRecord)() = nullptr;

@@ -400,7 +400,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
              {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{"game session: campaign definitions and saves", {"loadCampaignData"}},
+            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
              {commanders, {"clearMcTable", "killAllMcs"}},
              {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},

@@ -106,6 +106,14 @@ TEST_F(SessionLifeTest, AFailedStartKeepsTheStartingFlag) {
   EXPECT_TRUE(GameSession().starting);
   EXPECT_FALSE(GameSession().ready);
   EXPECT_THROW(StartMission("..\\..\\etc"), EMissionError);
+  // Campaign-state files named by a description stay in the game folder too.
+  files_.Mission("Camp\\M1", "description.txt", "MISSION MAP \"map.txt\" ENABLED_INPUT_OUTPUT ..\\..\\in out END_OF_MISSION");
+  try {
+    StartMission("Camp\\M1");
+    ADD_FAILURE();
+  } catch (const EMissionError& e) {
+    EXPECT_STREQ(e.what(), "Campaign state file name '..\\..\\in' leaves the game folder");
+  }
 }
 
 TEST_F(SessionLifeTest, MultiplayerStartsTheLobbyMapsFolder) {
