@@ -105,6 +105,24 @@ TEST_F(GameTickTest, TheMusicHoldReleasesTheMusicWhenItReachesZero) {
   EXPECT_EQ(GameSession().musicHold, 0);
 }
 
+TEST_F(GameTickTest, DialogueSkippedIsClearedUnlessAVideoOrADialogueRuns) {
+  static bool skipped, video;
+  struct Case {
+    bool video, stop, cleared;
+  };
+  const Case cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+  for (const Case& c : cases) {
+    skipped = true;
+    video = c.video;
+    TickTestStopAction = c.stop;
+    GameTickHooks.dialogueSkipped = [] { return skipped; };
+    GameTickHooks.clearDialogueSkipped = [] { skipped = false; };
+    GameTickHooks.inGameVideo = [] { return video; };
+    GameTick();
+    EXPECT_EQ(!skipped, c.cleared) << c.video << c.stop;
+  }
+}
+
 // ---- the dying-units pass ---------------------------------------------------------------------
 
 struct TDyingRecord {
@@ -228,8 +246,13 @@ TEST_F(DyingUnitsTest, ABuildingWithEngagedUnitsGoesAtOnceDroppingHalfItsCost) {
   EXPECT_EQ(Dying().crates[0], (std::vector<int32_t>{15, 15, 20, 0, 0, 1}));
   worker->actionTarget = nullptr;
 
-  // Without engaged units a ruined building waits for -21.
-  pjednotka c = Dead(Building(unitstest::kTFactory, 15, 15), -20);
+  // Without engaged units a ruined building explodes by the class of its type, then waits for -21.
+  defbuildings.effects[unitstest::kTFactory].kind = 1;
+  pjednotka c = Dead(Building(unitstest::kTFactory, 15, 15), -1);
+  TickDyingUnits();
+  ASSERT_EQ(Dying().explosions.size(), 1u);
+  EXPECT_EQ(Dying().explosions[0], (std::vector<int32_t>{15, 15, 10, 6}));
+  c->dying = -20;
   ASSERT_NE(c, nullptr);
   const int32_t id2 = c->id;
   TickDyingUnits();
