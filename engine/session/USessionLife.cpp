@@ -34,6 +34,8 @@ namespace session_life {
 constexpr int32_t kVarMpSelectMsg = 13;
 constexpr int32_t kVarInGameVideo = 52;
 constexpr int32_t kVarEndTheMissionAllowed = 57;
+constexpr int32_t kVarMusicNation = 71;
+constexpr int32_t kVarMusicClass = 72;
 
 void Call(void (*step)()) {
   if (step) step();
@@ -71,6 +73,7 @@ void ResetSessionState() {
   ResetSideSlots();
   ResetSideFlagTables();
   ResetSideRelations();
+  ResetLinkTable();
   ResetSideContacts();
   Call(h.clearMarkedPlaces);
   for (int32_t n = BattleFlagCount; n >= 1; --n) RemoveBattleFlag(n);
@@ -98,6 +101,8 @@ void ResetSessionState() {
   Call(h.clearDialogLog);
   s.loadedPlayerSave = false;
   Call(h.addTitleDialogEntries);
+  SetVariable(kVarMusicNation, 0);
+  SetVariable(kVarMusicClass, 0);
   Call(h.startScript);
 }
 
@@ -116,7 +121,7 @@ void ResetMissionStartState() {
   const int32_t campaign = GameSession().campaignNumber;
   CurrentMissionCampaign = campaign;
   // The music nation follows the campaign (1, 2, 3), 0 for anything else.
-  SetVariable(71, campaign >= 1 && campaign <= 3 ? campaign : 0);
+  SetVariable(kVarMusicNation, campaign >= 1 && campaign <= 3 ? campaign : 0);
 }
 
 void ClearWorldEffects() { session_life::Call(SessionHooks().clearWorldEffects); }
