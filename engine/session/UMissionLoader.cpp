@@ -89,7 +89,10 @@ void LoadMissionTexts(const std::string& folder) {
 void LinkMissionPak(const std::string& mission) {
   auto& s = GameSession();
   s.missionPakName = MissionPakName(mission);
-  if (!GameArchive || s.missionPakName.empty() || !StaysInGameFolder(s.missionPakName)) return;
+  // Read again (a saved game, the script's source lists), the mission keeps its one link.
+  if (!GameArchive || s.missionPakName.empty() || s.missionSoundPak == s.missionPakName ||
+      !StaysInGameFolder(s.missionPakName))
+    return;
   if (!AddPakFile(*GameArchive, s.missionPakName, true)) return;
   s.missionSoundPak = s.missionPakName;
   if (auto* sw = SessionHooks().switchSoundPak) sw(s.missionPakName, true);
