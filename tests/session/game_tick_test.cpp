@@ -42,6 +42,7 @@ class GameTickTest : public unitstest::UnitsWorld {
     h.syncLogTick = [] { TickSteps().push_back("sync"); };
     h.updateMusic = [](bool forced) { TickSteps().push_back(forced ? "music forced" : "music"); };
     h.nowMs = [] { return TickTestClock; };
+    h.meterSet = [](int32_t series, int32_t) { TickSteps().push_back("meter " + std::to_string(series)); };
   }
   void TearDown() override {
     ClearCommandQueue();
@@ -56,13 +57,15 @@ TEST_F(GameTickTest, StepsRunInTheirOrderAndTheCounterAdvances) {
   TickTestClock = 100;
   GameTick();
   // The mouse work runs only when 50 ms passed since the last time.
-  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs", "wind", "mouse", "draw", "effects", "sounds", "sync"}));
+  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs", "meter 0", "wind", "mouse", "draw", "effects", "sounds",
+                                                   "meter 1", "meter 2", "meter 3", "sync"}));
   EXPECT_EQ(GameTickCounter(), 1);
   EXPECT_EQ(WorldRuleHooks.currentTick(), 1);
   TickSteps().clear();
   TickTestClock = 149;
   GameTick();
-  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs", "wind", "draw", "effects", "sounds", "sync"}));
+  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs", "meter 0", "wind", "draw", "effects", "sounds", "meter 1",
+                                                   "meter 2", "meter 3", "sync"}));
   EXPECT_EQ(GameTickCounter(), 2);
 }
 
@@ -75,7 +78,7 @@ TEST_F(GameTickTest, ATickThatEndsTheMissionRunsNothingAfterTheTest) {
     GameSession().missionEndCode = 3;
   };
   GameTick();
-  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs"}));
+  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "mcs", "meter 0"}));
   EXPECT_EQ(GameTickCounter(), 41);
   EXPECT_EQ(QueuedCommandCount(), 1);  // the orders of the tick wait
   EXPECT_EQ(GameSession().missionEndCode, 3);
@@ -88,7 +91,10 @@ TEST_F(GameTickTest, StopActionFreezesTheCounterAndTheWorld) {
   GameTick();
   GameTick();
   // Scripts, orders and the end test go on; commanders and world steps do not.
-  EXPECT_EQ(TickSteps(), (std::vector<std::string>{"script", "sync", "script", "sync"}));
+  const std::vector<std::string> still = {"script", "meter 0", "meter 1", "meter 2", "meter 3", "sync"};
+  std::vector<std::string> twice = still;
+  twice.insert(twice.end(), still.begin(), still.end());
+  EXPECT_EQ(TickSteps(), twice);
   EXPECT_EQ(GameTickCounter(), 9);
   EXPECT_EQ(QueuedCommandCount(), 0);
   TickTestStopAction = false;
