@@ -3,15 +3,10 @@
 // and whether the start-up filled it. A slot may stay empty only when the subsystem that fills it
 // is not built yet; the listing names it. Exit code 1 when any other slot is empty.
 #include "engine/foundation/PZerkInit.h"
-#include "platform/display/Display.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/settings/settings.h"
 #include "programs/game/GameStartup.h"
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
