@@ -286,7 +286,7 @@ void IdleUnitTick(pjednotka u) {
   }
   Homesickness(u);
   if (u->tasks) return;
-  if (GameTick() % 4 != u->id % 4) return;
+  if (CurrentGameTick() % 4 != u->id % 4) return;
   if (IsPersonUnit(u)) {
     if (!InsideSomething(u)) PersonIdle(u);
   } else if (IsVehicleUnit(u)) {

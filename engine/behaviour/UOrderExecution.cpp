@@ -498,7 +498,7 @@ void ProcessCheckReport(const TCommandRecord& r) {
   }
   rec->reported[r.player] = 1;
   rec->value[r.player] = r.checkValue;
-  const int32_t now = GameTick();
+  const int32_t now = CurrentGameTick();
   bool incomplete = false, expired = false, mismatch = false, haveReference = false;
   uint32_t reference = 0;
   for (int32_t slot = 0; slot < 8; ++slot) {

@@ -171,7 +171,7 @@ bool CanDoHeadTask(pjednotka u) {
     case '2': case '3': return kind == 31 || kind == 32 || kind == 33;
     case '4': {
       if (t->param1 == 0) return t->next == nullptr;
-      const int32_t tick = GameTick();
+      const int32_t tick = CurrentGameTick();
       if (t->param2 == 0) t->param2 = tick;
       return tick < t->param1 + t->param2;
     }
@@ -628,7 +628,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     case 'K':
       if (IsVehicleUnit(u) && u->animState2 == 0) {
         const int32_t damage[3] = {1500, 250, 187};
-        ScheduleHitFrom(GameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
+        ScheduleHitFrom(CurrentGameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
         u->animState2 = 1;
       }
       Finish(u);

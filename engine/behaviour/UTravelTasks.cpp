@@ -106,7 +106,7 @@ bool ArriveAtBuilding(pjednotka u) {
 // driver's seat. A ridden animal must stand still for it (its animation 12) first.
 void EnterVehicleOnArrival(pjednotka u) {
   const pjednotka v = u->tasks->target;
-  if (!IsVehicleUnit(v) || v->vehicle.driver || GameTick() + 100 < v->vehicle.driverTick || v->lives <= kLivesDying ||
+  if (!IsVehicleUnit(v) || v->vehicle.driver || CurrentGameTick() + 100 < v->vehicle.driverTick || v->lives <= kLivesDying ||
       !CanVehicleTakeHuman(v, u)) {
     TravelFinish(u);
     return;
@@ -580,7 +580,7 @@ bool GoalSearch(pjednotka u) {
     if (u->plan < 0) u->plan = 0;
     return false;
   }
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   u->plan = SearchPathForTask(u, 32000);
   if (u->plan > 0 || (u->plan == 0 && code != 'P')) u->expireStop = 0;
   const bool failed = u->plan == -1;

@@ -273,7 +273,7 @@ void ResetUnitLoopState() {
 }
 
 void RunUnitsTick() {
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   RefillPathSearchBudget();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);
   // The hint is shown once per profile; within one call it is asked for once at most.
@@ -309,7 +309,7 @@ void RunUnitsTick() {
 void TickVehicleFuel(pjednotka v) {
   if (!IsVehicleUnit(v)) return;
   auto& t = v->vehicle;
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   const bool moving = (v->action >= 1 && v->action <= 8) || v->action == 10 || v->action == 12;
   if (moving && t.fuelMax > 0) {
     const bool wasEmpty = t.fuel <= 0;

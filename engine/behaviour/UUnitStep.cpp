@@ -280,7 +280,7 @@ bool AdvanceAction(pjednotka u) {
       // The finished vehicle waits inside until the factory's exit lets it out.
       if (u->actionDone == u->actionTotal - 2) RebuildStatusMarkers();
       if (u->actionDone < u->actionTotal - 1) ++u->actionDone;
-      if (GameTick() % 10 == 0 && ReleaseBuiltVehicle(u)) {
+      if (CurrentGameTick() % 10 == 0 && ReleaseBuiltVehicle(u)) {
         u->actionDone = u->actionTotal;
         RebuildStatusMarkers();
       }
@@ -343,7 +343,7 @@ void StepUnit(pjednotka u) {
   SteppingUnitId = u->id;
   DeferredDestroyId = 0;
   const int32_t local = LocalSide();
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   if (u->selected && local != 0 && u->side != local && FogIsOn()) {
     const int32_t group = SightGroupOf(local);
     if (group >= 0 && group <= 8 && u->seenBy[group] == 0) {

@@ -197,7 +197,7 @@ bool GameScreenKeyPress(int32_t& key, int32_t shift) {
     if (speaking && GameFrameHooks.stopSpeech) GameFrameHooks.stopSpeech();
     // The script sees the skip through an order, so that every machine sees it in the same tick.
     TCommandString text;
-    if (WriteDialogueSkip(GameTick(), text)) SendCommandString(text, LocalOrderSender());
+    if (WriteDialogueSkip(CurrentGameTick(), text)) SendCommandString(text, LocalOrderSender());
   }
   if (GameFrameHooks.handleGameKeyDown && GameFrameHooks.handleGameKeyDown(key, shift)) {
     key = 0;

@@ -48,7 +48,7 @@ void SetSideOption(uint8_t option, bool on) {
   // Every machine applies the option in the same tick.
   if (side == 0) return;
   TCommandString text;
-  if (WriteSideOption(GameTick(), option, side, on ? 1 : 0, text)) SendCommandString(text, LocalOrderSender());
+  if (WriteSideOption(CurrentGameTick(), option, side, on ? 1 : 0, text)) SendCommandString(text, LocalOrderSender());
 }
 
 }  // namespace gameoptions

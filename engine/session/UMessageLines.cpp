@@ -54,10 +54,7 @@ void Bound(std::u16string& line) {
 
 }  // namespace messagelines
 
-TUnicodeStringList& CounterTexts() {
-  static TUnicodeStringList list;
-  return list;
-}
+TUnicodeStringList& CounterTexts() { return GameSession().textLists.counters; }
 
 void LoadCounterTexts() {
   try {
@@ -135,7 +132,7 @@ void CheckMultiplayerSync() {
     if (MessageLineHooks.dumpSyncLog) MessageLineHooks.dumpSyncLog();
     SyncLogWritten() = true;
   }
-  if (GameTick() <= check->checkTick + kSettleDelayTicks) return;
+  if (CurrentGameTick() <= check->checkTick + kSettleDelayTicks) return;
   // The value most active players hold; a tie goes to the lowest-numbered player's value.
   uint32_t majority = 0;
   int32_t best = 0;

@@ -38,10 +38,13 @@
 #include "engine/script/SSessionJoins.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
+#include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
+#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -262,7 +265,7 @@ void InstallSessionFrameJoins() {
   GameFrameHooks.nowMs = TickCountMs;
   GameFrameHooks.hexToScreen = [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { HexToScreen(x, y, sx, sy); };
   auto& sync = SyncLogHooks;
-  sync.currentTick = GameTick;
+  sync.currentTick = CurrentGameTick;
   sync.unitLoopValues = [](int32_t& budget, int32_t& first, int32_t& specs) {
     budget = PathSearchBudget;
     first = RoundRobinStart;
@@ -280,6 +283,16 @@ void InstallSessionFrameJoins() {
     const int row = SideGameOptionRow(option);
     if (row >= 0 && side >= 0 && side < MaxSides) SideGameOptions[row][side] = on ? 1 : 0;
   };
+}
+
+// The session owns the tick counter and the life cycle; the script fills its own slots of the
+// session's tables, the graphics core the state diagnostics, and the clock is read only by the
+// interface work and the tick meter.
+void InstallSessionJoins() {
+  InstallSessionTickHooks();
+  InstallScriptSessionHooks();
+  GameTickHooks.syncLogTick = SyncLogTick;
+  GameTickHooks.nowMs = TickCountMs;
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -320,6 +333,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallArchiveWriterJoins();
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
+  InstallSessionJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   InstallSessionFrameJoins();
@@ -361,19 +375,18 @@ std::vector<THookTableListing> GameHookTables() {
       Table("single hooks", SingleHookSlots(), {{gameui, {"MessageHandler", "IsUnitWatchedHook"}}}),
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
-              {"sightGroup", "currentTick", "sessionReady", "deadUnitSwitch", "fogOn", "campaignMission",
-               "campaignLimit"}},
+              {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
              {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
-            {{script, {"godMode", "stopAction", "autoEnemy", "raiseScriptEvent"}},
+            {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
              {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
-            {{script, {"stopAction", "raiseScriptEvent", "gameSpeed", "setGameSpeed", "setInGameVideo"}},
+            {{script, {"raiseScriptEvent"}},
              {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
@@ -400,7 +413,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{session, {"currentTick", "materialReserve"}},
+            {{session, {"materialReserve"}},
              {"side records of the game state", {"sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
@@ -411,7 +424,7 @@ std::vector<THookTableListing> GameHookTables() {
                "commandPanelChanged"}},
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex"}},
-             {script, {"stopAction", "holdFreeMode"}}}),
+             {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
@@ -421,7 +434,27 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
-            {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
+            {{gameui, {"localSideChanged", "holdFreeMode"}}}),
+      Table("TGameTickHooks", GameTickHookSlots(),
+            {{commanders, {"runMcs"}},
+             {media, {"updateMusic", "tickEnvironmentSounds"}},
+             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+             {gameui, {"updateMouseInput", "addObjectStatEvent"}},
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
+             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+      Table("TSessionHooks", SessionHookSlots(),
+            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
+             {commanders, {"clearMcTable", "killAllMcs"}},
+             {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
+                      "stopMapSounds"}},
+             {render, {"createMinimapSurface", "prepareWorldDrawing", "loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
+                       "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
+                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+             {"graphics core: view record", {"resetViewRecord"}},
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
+                       "clearDialogLog", "addTitleDialogEntries", "resetMouseState", "resetOrderState",
+                       "takeFirstStatSnapshot", "showCommonHint"}},
+             {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
