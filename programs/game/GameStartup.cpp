@@ -6,6 +6,7 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UWeaponSteps.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -280,6 +281,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   InstallWeaponHooks();
+  InstallWildAnimalHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -377,6 +379,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
+      Table("TWildAnimalHooks", WildAnimalHookSlots(), {{render, {"recolourUnit"}}, {script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
