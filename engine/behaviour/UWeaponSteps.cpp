@@ -385,10 +385,11 @@ void VehicleRestPhase(pjednotka u) {
   }
 }
 
-void VehicleRest(pjednotka u) {
+// A weapon still turning to its target (aiming) does not turn back to the facing.
+void VehicleRest(pjednotka u, bool aiming = false) {
   RevertAttackAction(u);
   LowerCooldown(u);
-  const int32_t tk = IsVehicleUnit(u) ? u->vehicle.turretKind : 0;
+  const int32_t tk = IsVehicleUnit(u) && !aiming ? u->vehicle.turretKind : 0;
   if (CanUnitAttack(u) || (GameTick() + u->id) % 12 == 1 || u->weaponKind == 14) {
     const int32_t a = u->action;
     if ((tk == 3 || tk == 4) && u->fireCooldown == 0 && a != 1 && a != 3 && a != 4 && a != 6)
@@ -672,7 +673,7 @@ void VehicleWeaponStep(pjednotka u) {
   pjednotka t = u->attackTarget;
   const int32_t o = AimDirection(u, t, t ? t->x : x, t ? t->y : y);
   if (!VehicleAims(u, o, t ? t->x : x, t ? t->y : y)) {
-    VehicleRest(u);
+    VehicleRest(u, true);
     return;
   }
   const TBurstValues burst = WeaponBurstValues(u);
