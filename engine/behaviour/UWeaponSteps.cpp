@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -771,6 +772,21 @@ void ResetWeaponStepState() {
   std::fill(s.begin(), s.end(), 0);
 }
 
-void InstallWeaponHooks() { WeaponHooks.startStepBack = StartStepBack; }
+bool FireDoubleLaserBeam(pjednotka victim, pjednotka a, pjednotka b) {
+  if (!victim || !a || !b || LoopStopAction()) return false;
+  if (a->weaponLoad2 != 0 || b->weaponLoad2 != 0 || !IsUnitPowered(a) || !IsUnitPowered(b)) return false;
+  ResolveHit(a, victim, victim->x, victim->y, true, 0);
+  ResolveHit(b, victim, victim->x, victim->y, true, 0);
+  const tdefattack* row = WeaponAttack(kDoubleLaserWeapon);
+  const int32_t pause = row ? row->frequency2 : 0;
+  a->weaponLoad2 = b->weaponLoad2 = static_cast<uint8_t>(pause < 0 ? 0 : pause > 255 ? 255 : pause);
+  return true;
+}
+
+void InstallWeaponHooks() {
+  WeaponHooks.startStepBack = StartStepBack;
+  // The job search asks the weapons' own reach test.
+  CanFireAtUnitHook = [](const tclovek* u, const tclovek* t) { return CanFireAtUnit(const_cast<pjednotka>(u), t); };
+}
 
 }  // namespace zk

@@ -31,7 +31,14 @@ void BehemothWeaponStep(pjednotka u, bool part);
 int8_t TurretSweepState(int32_t id);
 void ResetWeaponStepState();
 
-// The step back of a tiger's flank test goes to the unit step. Called once at start-up.
+// The beam of a pair of double lasers that covers the victim's hex: when both partners have
+// reloaded, are powered and the game is not stopped, each hits the victim with its own weapon and
+// both wait the beam pause of the double-laser weapon row. True when the beam fired.
+constexpr int32_t kDoubleLaserWeapon = 10;
+bool FireDoubleLaserBeam(pjednotka victim, pjednotka a, pjednotka b);
+
+// The step back of a tiger's flank test goes to the unit step, and the job search gets the reach
+// test of the weapons. Called once at start-up.
 void InstallWeaponHooks();
 
 }  // namespace zk

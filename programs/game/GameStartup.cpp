@@ -3,14 +3,15 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
-#include "engine/behaviour/UWeaponSteps.h"
-#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWeaponSteps.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
@@ -261,6 +262,7 @@ THookSlots SingleHookSlots() {
       {"MessageHandler", HookSet(MessageHandler)},
       {"IsUnitWatchedHook", HookSet(IsUnitWatchedHook)},
       {"RecomputeUnitStatsHook", HookSet(RecomputeUnitStatsHook)},
+      {"CanFireAtUnitHook", HookSet(CanFireAtUnitHook)},
   };
 }
 

@@ -295,5 +295,33 @@ TEST_F(WeaponSteps, AHeadTaskNamesTheTargetOrTheHex) {
   EXPECT_EQ(shooter->attackY, 10);
 }
 
+TEST_F(WeaponSteps, ADoubleLaserBeamFiresOnlyWhenBothPartnersAreReady) {
+  defvehicles.weapons[kDoubleLaserWeapon] = defvehicles.weapons[3];
+  defvehicles.weapons[kDoubleLaserWeapon].attack.frequency2 = 30;
+  pjednotka a = GunVehicle(8, 10), b = GunVehicle(16, 10);
+  pjednotka victim = Person(11, 10, 1, 2);
+  bool stop = false;
+  static bool* stopFlag = &stop;
+  UnitLoopHooks.stopAction = [] { return *stopFlag; };
+  struct Case {
+    int32_t loadA, loadB;
+    bool stop, fires;
+  };
+  const Case cases[] = {{0, 0, false, true}, {3, 0, false, false}, {0, 1, false, false}, {0, 0, true, false}};
+  for (const Case& c : cases) {
+    a->weaponLoad2 = static_cast<uint8_t>(c.loadA);
+    b->weaponLoad2 = static_cast<uint8_t>(c.loadB);
+    stop = c.stop;
+    const int32_t before = ScheduledHits();
+    EXPECT_EQ(FireDoubleLaserBeam(victim, a, b), c.fires) << c.loadA << c.loadB << c.stop;
+    EXPECT_EQ(ScheduledHits() - before, c.fires ? 2 : 0);
+    if (c.fires) {
+      EXPECT_EQ(a->weaponLoad2, 30);
+      EXPECT_EQ(b->weaponLoad2, 30);
+    }
+  }
+  EXPECT_FALSE(FireDoubleLaserBeam(victim, a, nullptr));
+}
+
 }  // namespace
 }  // namespace zk::unitstest
