@@ -597,18 +597,23 @@ pjednotka FindBestTarget(pjednotka u) {
   if (!u) return nullptr;
   const int32_t group = SightGroupOf(u->side);
   const int32_t side = u->side <= 8 ? u->side : 0;
+  if (group < 0 || group > 8) return nullptr;
+  const bool tiger = IsPersonUnit(u) && u->person.class_ == 14;
+  constexpr int32_t reach = weapon_steps::kTargetSearchHexes;
   pjednotka best = nullptr;
   int32_t bestPriority = 0;
   for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka t = UnitTable[id];
-    if (!t || t == u || !t->placed || t->x < 0) continue;
-    if (group < 0 || group > 8 || t->seenBy[group] == 0) continue;
+    if (!t || t == u || !t->placed || t->x < 0 || t->seenBy[group] == 0) continue;
     if (IsPersonUnit(t) && t->person.container) continue;
+    if (HexDistanceBetweenUnits(u, t) > reach) continue;
     if (!IsHostileUnit(u, t) && t->unsuitable[side] < 0) continue;
-    if (HexDistanceBetweenUnits(u, t) > weapon_steps::kTargetSearchHexes) continue;
-    if (IsInvisibleNow(t) || !CanFireAtUnit(u, t)) continue;
+    if (IsInvisibleNow(t)) continue;
+    // The reach test is the dear part: it is asked only of candidates that would win. A tiger
+    // asks it of every candidate, since its flank test may make it step back.
     const int32_t p = TargetPriority(u, t);
-    if (p < 0) continue;
+    if (!tiger && (p < 0 || (best && p >= bestPriority))) continue;
+    if (!CanFireAtUnit(u, t) || p < 0) continue;
     if (!best || p < bestPriority) {
       best = t;
       bestPriority = p;
@@ -752,6 +757,8 @@ void BuildingWeaponStep(pjednotka b) {
 void BehemothWeaponStep(pjednotka u, bool part) {
   using namespace weapon_steps;
   if (!IsVehicleUnit(u)) return;
+  // A part is stepped by its behemoth, never as one itself.
+  if (u->vehicle.partIndex > 0) part = true;
   BehemothOwnStep(u, part);
   if (part) return;
   for (int i = 1; i <= 9; ++i) {
