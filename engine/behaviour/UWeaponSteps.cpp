@@ -89,17 +89,20 @@ bool TargetKnockedOut(const tclovek* t) {
   return !t || !IsAble(t);
 }
 
-// The target of a head task 'A': the task's unit when it may and can be shot now. Answers
-// whether the task decided the target (false: the automatic choice follows).
-bool TakeAttackTask(pjednotka u, pjednotka shooter, const TTaskNode* t, bool building) {
+// The target of the head task 'A' of `owner` (the unit itself, or a behemoth's first part): the
+// task's unit when it may and can be shot now. Answers whether the task decided the target
+// (false: the automatic choice follows). An attack on a unit that has left the map (into a
+// building or a vehicle) is given up; the unit's other links stay as they are.
+bool TakeAttackTask(pjednotka u, pjednotka owner, const TTaskNode* t, bool building) {
   pjednotka target = t->target;
-  if (!target || (IsInvisibleNow(target) && target->side != shooter->side)) return false;
-  if (CanFireAtUnit(shooter, target)) {
+  if (!target || (IsInvisibleNow(target) && target->side != u->side)) return false;
+  if (CanFireAtUnit(u, target)) {
     if (target->placed) u->attackTarget = target;
+    else FinishHeadTask(owner, false);
     return true;
   }
   if (building) {
-    FinishHeadTask(u, false);
+    FinishHeadTask(owner, false);
     return true;
   }
   return false;
@@ -162,7 +165,7 @@ bool TargetFromFirstPart(pjednotka u) {
   pjednotka part = u->vehicle.parts[1];
   if (!part) return false;
   if (const TTaskNode* t = part->tasks) {
-    if (t->code == 'A' && TakeAttackTask(u, u, t, false)) return true;
+    if (t->code == 'A' && TakeAttackTask(u, part, t, false)) return true;
     if (t->code == '|' && CanFireAtHex(u, t->x, t->y)) {
       pjednotka on = UnitOnHex(t->x, t->y);
       if (on && on != u) {

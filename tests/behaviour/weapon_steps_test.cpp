@@ -293,6 +293,14 @@ TEST_F(WeaponSteps, AHeadTaskNamesTheTargetOrTheHex) {
   EXPECT_EQ(shooter->attackTarget, nullptr);
   EXPECT_EQ(shooter->attackX, 13);
   EXPECT_EQ(shooter->attackY, 10);
+  // An attack on a unit that has left the map (into a building, say) is given up.
+  t->code = 'A';
+  t->target = near;
+  TakeUnitOffMap(near, false);
+  near->placed = false;
+  ChooseTarget(shooter, false);
+  EXPECT_EQ(shooter->attackTarget, nullptr);
+  EXPECT_EQ(shooter->tasks, nullptr);
 }
 
 TEST_F(WeaponSteps, ADoubleLaserBeamFiresOnlyWhenBothPartnersAreReady) {
