@@ -450,17 +450,16 @@ void BurnFuelForBurst(pjednotka v, const TBurstValues& b) {
   }
 }
 
-// One firing tick of a vehicle-like weapon; the shot goes to (x, y) and the target unit t.
-void VehicleFires(pjednotka u, pjednotka t, int32_t x, int32_t y, const TBurstValues& burst, bool building) {
+// One firing tick of a vehicle-like weapon; the shot goes to (x, y) and the target unit t. Turret
+// buildings and behemoths come here only with the kinds they fire.
+void VehicleFires(pjednotka u, pjednotka t, int32_t x, int32_t y, const TBurstValues& burst) {
   auto shot = [&](bool real) { ResolveHit(u, t, x, y, real, 0); };
   switch (u->weaponKind) {
     case 0:
-      if (building) break;
       ++u->firePhase;
       if (u->firePhase == burst.shots * 7 / 10) shot(true);
       break;
     case 1: case 11:
-      if (building && u->weaponKind == 11) break;
       if (u->firePhase == 0) Sound(u);
       if (AdvanceAutomaticFirePhase(u)) shot(u->firePhase == 1);
       break;
@@ -475,7 +474,6 @@ void VehicleFires(pjednotka u, pjednotka t, int32_t x, int32_t y, const TBurstVa
       if (u->firePhase % 2 == 0) shot(true);
       break;
     case 12:
-      if (building) break;
       if (u->firePhase == 0) Sound(u, true);
       if (AdvanceAutomaticFirePhase(u)) {
         if (!t) t = UnitOnHex(u->attackX, u->attackY);
@@ -487,7 +485,6 @@ void VehicleFires(pjednotka u, pjednotka t, int32_t x, int32_t y, const TBurstVa
       }
       break;
     case 19:
-      if (building) break;
       shot(u->firePhase == 1);
       break;
     case 23:
@@ -579,7 +576,7 @@ void BehemothOwnStep(pjednotka u, bool part) {
     const bool firingKind = k == 1 || k == 2 || k == 4 || k == 7 || k == 10;
     if (aimed && firingKind && TakeVehicleBurst(u, WeaponBurstValues(u), false)) {
       pjednotka victim = u->attackTarget ? u->attackTarget : UnitOnHex(x, y);
-      VehicleFires(u, victim, x, y, WeaponBurstValues(u), false);
+      VehicleFires(u, victim, x, y, WeaponBurstValues(u));
       u->fireCooldown = part ? kCooldownPart : kCooldownBehemoth;
       fired = true;
     }
@@ -704,7 +701,7 @@ void VehicleWeaponStep(pjednotka u) {
   }
   if (!t) t = UnitOnHex(x, y);
   if (t == u) t = nullptr;
-  VehicleFires(u, t, x, y, burst, false);
+  VehicleFires(u, t, x, y, burst);
 }
 
 void BuildingWeaponStep(pjednotka b) {
@@ -741,7 +738,7 @@ void BuildingWeaponStep(pjednotka b) {
       if (aligned && powered && firingKind && CanFireAtHex(b, x, y) && TakeVehicleBurst(b, burst, false)) {
         pjednotka victim = b->attackTarget ? b->attackTarget : UnitOnHex(x, y);
         if (victim == b) victim = nullptr;
-        VehicleFires(b, victim, x, y, burst, true);
+        VehicleFires(b, victim, x, y, burst);
       } else {
         RevertAttackAction(b);
         LowerCooldown(b);
