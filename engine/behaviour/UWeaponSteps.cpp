@@ -594,7 +594,8 @@ void BehemothOwnStep(pjednotka u, bool part) {
 }  // namespace weapon_steps
 
 pjednotka FindBestTarget(pjednotka u) {
-  if (!u) return nullptr;
+  // An unarmed unit reaches nothing: no need to look at every unit.
+  if (!u || u->weaponKind == 0) return nullptr;
   const int32_t group = SightGroupOf(u->side);
   const int32_t side = u->side <= 8 ? u->side : 0;
   if (group < 0 || group > 8) return nullptr;
