@@ -251,6 +251,7 @@ void ResetUnitLoopState() {
   PathSearchBudget = 0;
   RoundRobinStart = 1;
   ResumeUnitId = 0;
+  ResetWeaponStepState();
 }
 
 void RunUnitsTick() {

@@ -40,7 +40,6 @@ class Fight : public UnitsWorld {
     InstallWorldModelHooks();
     ResetUnitLoopHooks();
     ResetUnitLoopState();
-    ResetWeaponStepState();
     ClearCommandQueue();
     // A soldier's automatic rifle: nine firing ticks a burst (three shots), 20 ticks of reload.
     tdefattack& a = defhuman.classes[1].attacks[1];
