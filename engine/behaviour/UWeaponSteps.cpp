@@ -555,7 +555,8 @@ void BehemothOwnStep(pjednotka u, bool part) {
   const int32_t tk = u->vehicle.turretKind;
   int32_t x = 0, y = 0;
   bool fired = false;
-  if (u->range > 0 && owner->lives > kLivesAble && WeaponTargetHex(u, x, y)) {
+  const bool aiming = u->range > 0 && owner->lives > kLivesAble && WeaponTargetHex(u, x, y);
+  if (aiming) {
     const int32_t o = HexSector36To(u->x, u->y, x, y);
     bool aimed = true;
     if (tk == 2) {
@@ -584,8 +585,11 @@ void BehemothOwnStep(pjednotka u, bool part) {
   if (!fired) {
     RevertAttackAction(u);
     LowerCooldown(u);
-    if (tk == 2 && u->fireCooldown == 0 && tick % 2 == 0) u->turretDir = static_cast<int8_t>(StepTowards(u->turretDir, 0));
-    if ((tk == 3 || tk == 4) && tick % 3 == 0) u->turretDir = static_cast<int8_t>(TurnStep36(u->turretDir, u->dir * 6));
+    // Only a weapon at rest turns back; one with a target keeps turning to it.
+    if (!aiming && tk == 2 && u->fireCooldown == 0 && tick % 2 == 0)
+      u->turretDir = static_cast<int8_t>(StepTowards(u->turretDir, 0));
+    if (!aiming && (tk == 3 || tk == 4) && tick % 3 == 0)
+      u->turretDir = static_cast<int8_t>(TurnStep36(u->turretDir, u->dir * 6));
     VehicleRestPhase(u);
   }
   u->attackTargetId = u->attackTarget ? u->attackTarget->id : 0;

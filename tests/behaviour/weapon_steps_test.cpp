@@ -7,6 +7,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWeaponSteps.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UMoveData.h"
 #include "tests/world/units_fixture.h"
@@ -329,6 +330,43 @@ TEST_F(WeaponSteps, ADoubleLaserBeamFiresOnlyWhenBothPartnersAreReady) {
     }
   }
   EXPECT_FALSE(FireDoubleLaserBeam(victim, a, nullptr));
+}
+
+TEST_F(WeaponSteps, ABehemothsPartsAimSlowlyFireWithTheirOwnCooldownAndStopWhenItIsDown) {
+  defvehicles.chassis[26] = defvehicles.chassis[1];
+  pjednotka owner = GunVehicle(10, 10);
+  owner->vehicle.chassisClass = 2;
+  owner->vehicle.weapon = 0;
+  owner->weaponKind = 0;
+  pjednotka part = CreateBehemothPart(owner, 3, 0, 1, 0);
+  ASSERT_NE(part, nullptr);
+  owner->vehicle.parts[1] = part;
+  ASSERT_EQ(part->vehicle.turretKind, 3);
+  pjednotka target = Person(12, 14, 1, 2);
+  target->seenBy[1] = 1;
+  target->unsuitable[1] = 0;
+  const int32_t o = HexSector36To(part->x, part->y, target->x, target->y);
+  part->turretDir = static_cast<int8_t>((o + 3) % 36);
+  int32_t firstShot = 0;
+  for (int32_t tick = 1; tick <= 60 && !firstShot; ++tick) {
+    StepsWorld().tick = tick;
+    BehemothWeaponStep(owner, false);
+    if (ScheduledHits() > 0) firstShot = tick;
+  }
+  // Chosen on the first eighth tick, then three steps on every third tick.
+  ASSERT_GT(firstShot, 0);
+  EXPECT_EQ(firstShot % 3, 0);
+  EXPECT_EQ(part->turretDir, o);
+  EXPECT_EQ(part->fireCooldown, 20);
+  EXPECT_EQ(owner->attackTarget, nullptr);  // unarmed: it only leads
+  owner->lives = 200;
+  const int32_t hits = ScheduledHits();
+  for (int32_t i = 0; i < 40; ++i) {
+    ++StepsWorld().tick;
+    BehemothWeaponStep(owner, false);
+  }
+  EXPECT_EQ(ScheduledHits(), hits);
+  EXPECT_EQ(part->attackTarget, nullptr);
 }
 
 }  // namespace
