@@ -51,6 +51,9 @@ struct TGameSessionState {
   std::string missionSoundPak, groundDataPak;
   int16_t musicHold = 0;
   uint32_t last50msJob = 0;  // shared by the tick and the frame work (milliseconds)
+  // The next-mission choice of SetNextMission, consumed by a won campaign mission.
+  bool nextMissionChosen = false;
+  int32_t nextMissionChoice = 0;
 };
 
 TGameSessionState& GameSession();

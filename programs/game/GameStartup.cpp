@@ -28,8 +28,11 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UColors.h"
+#include "engine/script/SCampaignVariables.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/session/UCampaignState.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
@@ -278,6 +281,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
+  InstallCampaignScriptHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -382,6 +386,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
+      Table("TCampaignStateHooks", CampaignStateHookSlots()),
+      Table("TMissionResultHooks", MissionResultHookSlots()),
+      Table("TMissionEndHooks", MissionEndHookSlots(),
+            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
+                       "callReturnProcedure"}},
+             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
