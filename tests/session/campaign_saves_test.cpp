@@ -5,6 +5,7 @@
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
+#include "tests/common/TempGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ namespace {
 class CampaignSavesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldFolder_ = fs::GameFolder();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zk_campsaves_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    fs::SetGameFolder(dir_.string() + "/");
     CurrentProfileName = u"Tester";
     ResetGameSessionState();
     CampaignRecord() = tcampaign();
@@ -38,8 +33,6 @@ class CampaignSavesTest : public ::testing::Test {
     GameSession().currentCampaignSave = nullptr;
     NewCampaignTreeRoot();
     CurrentProfileName.clear();
-    fs::SetGameFolder(oldFolder_);
-    std::filesystem::remove_all(dir_);
   }
   void Touch(const std::string& name, const std::string& bytes = "x") {
     const std::string folder = fs::NativePath(CampaignSavesFolder());
@@ -48,8 +41,8 @@ class CampaignSavesTest : public ::testing::Test {
   }
   static std::vector<int> Path(const tcampsave* n) { return {n->path.begin(), n->path.end()}; }
 
-  std::filesystem::path dir_;
-  std::string oldFolder_;
+  test::TempGameFolder folder_{"campsaves"};
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(CampaignSavesTest, LettersCarryTheFlagTheRatingAndTheDifficulty) {

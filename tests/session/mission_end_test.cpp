@@ -7,6 +7,7 @@
 #include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
+#include "tests/common/TempGameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,6 @@ struct TMissionEndRecorder {
 class MissionEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldFolder_ = fs::GameFolder();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zk_missionend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    fs::SetGameFolder(dir_.string() + "/");
     CurrentProfileName = u"Tester";
     ResetGameSessionState();
     CampaignRecord() = tcampaign();
@@ -83,13 +78,10 @@ class MissionEndTest : public ::testing::Test {
     ResetGameSessionState();
     NewCampaignTreeRoot();
     CurrentProfileName.clear();
-    fs::SetGameFolder(oldFolder_);
-    std::filesystem::remove_all(dir_);
   }
 
+  test::TempGameFolder folder_{"missionend"};
   TMissionEndRecorder rec_;
-  std::filesystem::path dir_;
-  std::string oldFolder_;
   TMissionResultHooks savedResult_;
   TMissionEndHooks savedEnd_;
   TCampaignStateHooks savedState_;
