@@ -11,6 +11,7 @@
 #include "engine/session/UMissionEnd.h"
 #include "platform/fs/FileSystem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -309,9 +310,12 @@ bool ReadStateBytes(const std::string& path, std::string& bytes) {
     bytes.assign(data.begin(), data.end());
     return true;
   }
+  // The archive set knows the game folder's files by their names relative to it.
   std::string name = path;
-  if (fs::FileNameStartsWith(fs::ExpandPath(path), fs::GameFolder()))
+  if (fs::IsAbsolute(path) && fs::FileNameStartsWith(fs::ExpandPath(path), fs::GameFolder())) {
     name = fs::ExpandPath(path).substr(fs::GameFolder().size());
+    std::replace(name.begin(), name.end(), '/', '\\');
+  }
   if (GameReadFile(name, data)) {
     bytes.assign(data.begin(), data.end());
     return true;
