@@ -513,6 +513,7 @@ void SaveCampaignStateFile(const std::string& path, int set, bool pack) {
   std::string folder, file, base;
   campaign_vars::SplitPath(path, folder, file, base);
   const std::string work = pack ? folder + "temp\\" : folder;
+  if (pack) DeleteDirTree(work);  // left over from an interrupted save: not part of this one
   if (!fs::ForceDirs(work.empty() ? fs::GameFolder() : work)) throw EInOutError("Cannot create folder " + work);
   if (!fs::WriteWholeFile(work + file, text.data(), text.size())) throw EInOutError("Cannot create file " + work + file);
   if (!pack) return;
@@ -522,7 +523,6 @@ void SaveCampaignStateFile(const std::string& path, int set, bool pack) {
   settings.ArchivePath = folder + base + ".zkp";
   settings.BaseFolder = work;
   settings.Label = "campaignsavepak";
-  fs::RemoveFile(settings.ArchivePath);
   const TPakBuildResult result = BuildArchive(settings, false);
   DeleteDirTree(work);
   if (result.Failed) throw EInOutError("Cannot write campaign save " + settings.ArchivePath + ": " + result.Error);

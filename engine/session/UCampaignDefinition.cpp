@@ -80,11 +80,11 @@ void ParseCampaignDefinition(const std::string& bytes, const std::string& fileNa
     } else if (w == u"MAP") {
       m->map = UniToSingleByte(r.Value("MAP"));
     } else if (w == u"PREV") {
-      m->previous = r.Number("PREV");
+      m->previous = r.Mission("PREV");
     } else if (w == u"SUBCAMP") {
       m->subCampaign = r.Number("SUBCAMP");
     } else if (w == u"NEXT") {
-      m->nextMissions[1] = r.Number("NEXT");
+      m->nextMissions[1] = r.Mission("NEXT");
       m->nextCount = 1;
     } else if (w == u"FINISH") {
       m->nextCount = 0;
@@ -101,11 +101,11 @@ void ParseCampaignDefinition(const std::string& bytes, const std::string& fileNa
       m->nextCount = k;
       for (size_t i = 1; i <= static_cast<size_t>(k); ++i) {
         m->answers[i] = r.Value("a NEXTQ answer");
-        m->nextMissions[i] = r.Number("a NEXTQ mission");
+        m->nextMissions[i] = r.Mission("a NEXTQ mission");
       }
     } else if (w == u"NEXTM") {
       const int32_t k = r.Count("NEXTM mission count", 3);
-      for (size_t i = 2; i <= static_cast<size_t>(k) + 1; ++i) m->nextMissions[i] = r.Number("a NEXTM mission");
+      for (size_t i = 2; i <= static_cast<size_t>(k) + 1; ++i) m->nextMissions[i] = r.Mission("a NEXTM mission");
       if (k > 0) m->nextMissions[1] = m->nextMissions[2];
       m->nextCount = 1;
     }

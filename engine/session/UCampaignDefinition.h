@@ -34,8 +34,8 @@ struct tcampaign {
 tcampaign& CampaignRecord();
 
 // Reads the UTF-16 bytes of a missions.dat into the record. Missions the file does not mention
-// keep their values. A number where none is, a mission outside 0 to 30, more than three answers
-// or following missions raise EReadException naming the file; the record is then unchanged.
+// keep their values. A number where none is, a mission number (its own, the one before or one
+// that follows) outside 0 to 30, more than three answers or following missions raise EReadException naming the file; the record is then unchanged.
 void ParseCampaignDefinition(const std::string& bytes, const std::string& fileName, tcampaign& record);
 
 // The prefix becomes the session's campaign prefix; its missions.dat (language variant first) is

@@ -322,7 +322,9 @@ tcampsave* ListCampaignSaves() {
     lastTitle = f.rest;
     tcampsave* node = InsertCampaignSaveNode(parsed.mission, parsed.path, parsed.letter);
     const std::string snm = folder + prefix + f.rest + ".snm";
-    node->nextOverride = fs::FileExists(snm) ? (ReadCampaignSnm(snm) & 0xFF) : 0;
+    // An override that names no mission of the record is no override.
+    const int32_t override = fs::FileExists(snm) ? (ReadCampaignSnm(snm) & 0xFF) : 0;
+    node->nextOverride = override <= kCampaignMaxMission ? override : 0;
     if (!newest || f.date > newestDate) {
       newest = node;
       newestDate = f.date;

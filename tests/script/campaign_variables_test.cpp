@@ -254,6 +254,13 @@ TEST_F(CampaignVariablesTest, PackedStateInTheProfileFolderAndPlainStateElsewher
     EXPECT_EQ(v.IntegerPayload(), 5);
     EXPECT_FALSE(CampaignVarExists("Old", 1));
   }
+  // Saved again, the archive holds the new state.
+  StoreCampaignVariable("Gold", TScriptValue::Integer(6), 0);
+  SaveCampaignState(folder + "Am01-0$M.txt", 0, true);
+  LoadCampaignState(folder + "Am01-0$M.txt", 1);
+  TScriptValue again;
+  ASSERT_TRUE(GetCampaignVariable("gold", again, 1));
+  EXPECT_EQ(again.IntegerPayload(), 6);
   LoadCampaignState(folder + "missing.txt", 1);
   EXPECT_TRUE(CampaignSet(1).variables.empty());
   ClearCampaignSet(0);

@@ -83,6 +83,9 @@ TEST(CampaignDefinition, ARecordThatDoesNotFitIsRefusedAndTheOldCampaignStays) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"CAMPAIGN New MISSION 31", "is not between 0 and 30"},
       {"CAMPAIGN New MISSION -1", "is not between 0 and 30"},
+      {"CAMPAIGN New NEXT 31", "NEXT 31 is not between 0 and 30"},
+      {"CAMPAIGN New NEXTM 2 4 40", "a NEXTM mission 40"},
+      {"CAMPAIGN New PREV 99", "PREV 99"},
       {"CAMPAIGN New NEXTQ \"?\" 4 a 1 b 2 c 3 d 4", "NEXTQ answer count 4"},
       {"CAMPAIGN New NEXTM 4 1 2 3 4", "NEXTM mission count 4"},
       {"CAMPAIGN New NEXT two", "'two'"},

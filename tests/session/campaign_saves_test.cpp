@@ -125,6 +125,7 @@ TEST_F(CampaignSavesTest, TheFolderIsReadBackIntoTheTree) {
   Touch("Am05a-0$1$M.txt");
   Touch("Am05a-0$1$M.snm", std::string("\x07\x01\x00\x00", 4));  // only the low byte counts
   Touch("Am02-1$B.txt");
+  Touch("Am02-1$B.snm", std::string("\x1F\x00\x00\x00", 4));  // names no mission
   Touch("Am02-0$0$DEMOE.txt");
   // Names of another form are left out.
   for (const char* stray : {"Amxx-0$A.txt", "Am01-0$Z.txt", "Am01-0$.txt", "Am99-0$A.txt", "Am01-$A.txt",
@@ -155,6 +156,7 @@ TEST_F(CampaignSavesTest, TheFolderIsReadBackIntoTheTree) {
   ASSERT_NE(demo, nullptr);
   EXPECT_EQ(demo->parent, first);
   EXPECT_EQ(LoadCampaignSaveByName("Am02-1$B")->parent, root);
+  EXPECT_EQ(LoadCampaignSaveByName("Am02-1$B")->nextOverride, 0);
 }
 
 TEST_F(CampaignSavesTest, RebuildingTheTreeMovesTheCurrentSaveToItsNamesake) {
