@@ -168,6 +168,8 @@ void DeleteCampaignSaveFiles(const std::string& name) {
   const std::string folder = CampaignSavesFolder();
   fs::RemoveFile(folder + name + ".txt");
   fs::RemoveFile(folder + name + ".zkp");
+  // A later node of the same title must not inherit this node's next mission.
+  fs::RemoveFile(folder + name + ".snm");
 }
 
 void RemoveCampaignTreeNode(tcampsave*& node) {

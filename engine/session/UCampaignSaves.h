@@ -52,6 +52,7 @@ bool DecodeCampaignSaveLetter(char letter, uint8_t& unloaded, uint8_t& rating, u
 void RemoveCampaignTreeNode(tcampsave*& node);
 // Removes a node and its subtree (the root keeps itself and loses its children).
 void FreeCampaignTreeNode(tcampsave* node);
+// Deletes the node's state (name + ".txt", ".zkp") and its next-mission file (".snm").
 void DeleteCampaignSaveFiles(const std::string& name);
 tcampsave* InsertCampaignSaveNode(int32_t mission, const std::vector<uint8_t>& path, char letter);
 int32_t CompareCampaignPaths(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

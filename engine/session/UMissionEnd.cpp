@@ -81,6 +81,9 @@ void RecordCampaignVictory() {
     WriteCampaignSnm(folder + node->name + ".snm", node->nextOverride);
     s.nextMissionChosen = false;
     s.nextMissionChoice = 0;
+  } else {
+    // A node of this title may have been won before with a choice: its file is not this node's.
+    fs::RemoveFile(folder + node->name + ".snm");
   }
 }
 

@@ -100,6 +100,7 @@ TEST_F(CampaignSavesTest, RemovingANodePutsItsChildrenInItsPlace) {
   tcampsave* c1 = AddCampaignTreeNode(node, 1, 1, 0, false, 0);
   tcampsave* c2 = AddCampaignTreeNode(node, 1, 1, 0, false, 0);
   Touch(node->name + ".txt");
+  Touch(node->name + ".snm");
   GameSession().currentCampaignSave = node;
   tcampsave* ref = node;
   RemoveCampaignTreeNode(ref);

@@ -174,6 +174,16 @@ TEST_F(MissionEndTest, ANextMissionChoiceIsStoredInTheNodeAndItsSnmFile) {
   EXPECT_FALSE(GameSession().nextMissionChosen);
   EXPECT_EQ(GameSession().nextMissionChoice, 0);
   EXPECT_EQ(NextCampaignMission(node, 1), 4);
+
+  // The same title won again without a choice leaves no override behind.
+  const std::string title = node->name;
+  RemoveCampaignTreeNode(node);
+  fs::WriteWholeFile(CampaignSavesFolder() + title + ".snm", "\x09\0\0\0", 4);
+  GameSession().currentCampaignSave = CampaignTreeRoot();
+  EXPECT_EQ(CheckMissionEnd(), 1);
+  EXPECT_EQ(GameSession().currentCampaignSave->name, title);
+  EXPECT_EQ(GameSession().currentCampaignSave->nextOverride, 0);
+  EXPECT_FALSE(fs::FileExists(CampaignSavesFolder() + GameSession().currentCampaignSave->name + ".snm"));
 }
 
 TEST_F(MissionEndTest, AVictoryOutsideACampaignWritesOnlyTheOutputFileAndMapsTheDebriefing) {
