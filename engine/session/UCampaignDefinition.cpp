@@ -116,9 +116,8 @@ void ParseCampaignDefinition(const std::string& bytes, const std::string& fileNa
 void LoadCampaignDefinition(const std::string& prefix) {
   GameSession().campaignPrefix = prefix;
   const std::string name = GameLocalizedName("Campaigns\\" + prefix + "\\missions.dat");
-  std::vector<uint8_t> data;
   std::string bytes;
-  if (GameReadFile(name, data)) bytes.assign(data.begin(), data.end());
+  if (const auto& load = GetDataFileHooks().LoadGameFile; !load || !load(name, bytes)) bytes.clear();
   ParseCampaignDefinition(bytes, name, CampaignRecord());
   if (!CurrentProfileName.empty()) ListCampaignSaves();
 }
