@@ -38,10 +38,12 @@ void FillFromUnit(const tclovek* u, tcharacterlist& e) {
     h.portraitMode = 1;
     h.gallery = p.gallery;
     h.face = p.face;
-  } else {
+  } else if (p.portrait) {
     // A generated face stays exactly as it was: its own words are kept.
     h.portraitMode = 2;
-    if (p.portrait && CampaignPortraitHooks().portraitWords) e.portraitWords = CampaignPortraitHooks().portraitWords(p.portrait);
+    if (CampaignPortraitHooks().portraitWords) e.portraitWords = CampaignPortraitHooks().portraitWords(p.portrait);
+  } else {
+    h.portraitMode = 0;  // no face was made yet: the face seed makes the same one again
   }
   h.randomSeed = p.randomSeed;
   h.attr[0] = p.attr[1];

@@ -161,6 +161,9 @@ TEST_F(CampaignVariablesTest, CharactersAreTheLivingPeopleOfTheList) {
   };
   EXPECT_FALSE(StoreCampaignCharacter("Team", ids({1, 2, 3, 4, 0, 2001}), 0));
   EXPECT_EQ(CountCampaignCharacters("team", 0), 2);
+  const auto& team = CampaignSet(0).characters.at("TEAM").entries;
+  EXPECT_EQ(team[1].person.name, "Cid");
+  EXPECT_EQ(team[1].person.portraitMode, 0);  // no face made yet: its seed makes it again
   EXPECT_TRUE(StoreCampaignCharacter("Team", ids({1}), 0));  // replaces the chain
   EXPECT_EQ(CountCampaignCharacters("Team", 0), 1);
   EXPECT_FALSE(StoreCampaignCharacter("Nobody", ids({2, 3}), 0));
