@@ -101,6 +101,11 @@ void SendGameScreenCommand(int32_t command) {
 
 }  // namespace mission_end
 
+void ChooseNextMission(int32_t i) {
+  GameSession().nextMissionChosen = true;
+  GameSession().nextMissionChoice = i + 1;
+}
+
 int32_t CheckMissionEnd() {
   int32_t code = 0;
   std::string reason;

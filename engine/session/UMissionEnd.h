@@ -40,6 +40,10 @@ struct TMissionResultHooks {
 TMissionResultHooks& MissionResultHooks();
 THookSlots MissionResultHookSlots();
 
+// The next-mission choice of the script built-in SetNextMission(i): consumed by the next won
+// campaign mission, whose node then continues with entry i + 1 of its mission's next missions.
+void ChooseNextMission(int32_t i);
+
 // 0 while the mission goes on, else the mission end code.
 int32_t CheckMissionEnd();
 // Acts on the session's mission end code.

@@ -165,8 +165,7 @@ TEST_F(MissionEndTest, ANextMissionChoiceIsStoredInTheNodeAndItsSnmFile) {
   m1.nextCount = 1;
   m1.nextMissions = {0, 4, 4, 9, 0};
   GameSession().currentCampaignSave = CampaignTreeRoot();
-  GameSession().nextMissionChosen = true;
-  GameSession().nextMissionChoice = 2;
+  ChooseNextMission(1);
   EXPECT_EQ(CheckMissionEnd(), 1);
   tcampsave* node = GameSession().currentCampaignSave;
   EXPECT_EQ(node->nextOverride, 4);
