@@ -52,6 +52,7 @@ void ForgetCurrentIfIn(tcampsave* node) {
   for (tcampsave* n = current; n; n = n->parent)
     if (n == node) {
       current = nullptr;
+      GameSession().currentCampaignSaveName.clear();
       return;
     }
 }
@@ -333,7 +334,10 @@ tcampsave* ListCampaignSaves() {
     }
   }
   campaign_saves::LayoutFromRoot();
-  if (!currentName.empty()) GameSession().currentCampaignSave = LoadCampaignSaveByName(currentName);
+  if (!currentName.empty()) {
+    GameSession().currentCampaignSave = LoadCampaignSaveByName(currentName);
+    if (GameSession().currentCampaignSave) GameSession().currentCampaignSaveName = currentName;
+  }
   return newest;
 }
 
@@ -367,6 +371,25 @@ int32_t NextCampaignMission(const tcampsave* node, int32_t outcome) {
   if (!node) return 0;
   if (node->nextOverride > 0) return node->nextOverride;
   return CampaignNextMission(CampaignRecord(), node->mission, outcome);
+}
+
+void LoadCampaignData() {
+  LoadCampaignDefinition("Am");
+  if (!campaign_saves::Root()) NewCampaignTreeRoot();
+}
+
+int32_t NextMissionSubCampaign(const tcampsave* save) {
+  if (!save) return 0;
+  const tcampaign& c = CampaignRecord();
+  const int32_t next = CampaignNextMission(c, save->mission, 1);
+  return next >= 0 && next <= kCampaignMaxMission ? c.missions[static_cast<size_t>(next)].subCampaign : 0;
+}
+
+void ContinueCampaignSave(const std::string& name) {
+  TGameSessionState& s = GameSession();
+  s.currentCampaignSave = LoadCampaignSaveByName(name + ".txt");
+  s.currentCampaignSaveName = s.currentCampaignSave ? name : std::string();
+  s.subCampaign = NextMissionSubCampaign(s.currentCampaignSave);
 }
 
 int32_t ReadCampaignSnm(const std::string& path) {

@@ -72,6 +72,14 @@ struct TCampaignSaveName {
 };
 bool ParseCampaignSaveTitle(const std::string& rest, TCampaignSaveName& out);
 
+// The session's data start-up: the campaign "Am" and the tree of its saves.
+void LoadCampaignData();
+// After a map change: the save of that name (without ".txt") becomes the current one, and the
+// sub-campaign value is that of the mission its mission's NEXT entry names.
+void ContinueCampaignSave(const std::string& name);
+// The SUBCAMP value of the mission the NEXT entry of the save's mission names (0 for none).
+int32_t NextMissionSubCampaign(const tcampsave* save);
+
 int32_t ReadCampaignSnm(const std::string& path);
 // EInOutError when the file cannot be written.
 void WriteCampaignSnm(const std::string& path, int32_t value);

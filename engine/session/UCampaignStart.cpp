@@ -22,6 +22,9 @@ void StartCampaignMission(const std::string& saveName, int32_t number, bool keep
   tcampsave* save = LoadCampaignSaveByName(saveName);
   if (!save) throw EReadException("Campaign save " + saveName + " not found");
   s.currentCampaignSave = save;
+  s.currentCampaignSaveName = saveName.size() > 4 && fs::SameFileName(saveName.substr(saveName.size() - 4), ".txt")
+                                  ? saveName.substr(0, saveName.size() - 4)
+                                  : saveName;
   s.stateInputFile = save->parent ? CampaignSavesFolder() + saveName
                                   : GameFullPath("Campaigns\\" + s.campaignPrefix + "\\Start.txt");
   s.stateOutputFile.clear();

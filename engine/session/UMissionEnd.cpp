@@ -75,6 +75,7 @@ void RecordCampaignVictory() {
   if (!fs::ForceDirs(folder)) throw EInOutError("Cannot create folder " + folder);
   SaveCampaignState(folder + node->name + ".txt", 0, true);
   s.currentCampaignSave = node;
+  s.currentCampaignSaveName = node->name;
   if (s.nextMissionChosen) {
     const int32_t choice = s.nextMissionChoice;
     node->nextOverride = CampaignNextMission(CampaignRecord(), node->mission, choice);

@@ -35,6 +35,7 @@ struct TGameSessionState {
 
   bool quickRestartSave = false;  // "___tmp" exists
   tcampsave* currentCampaignSave = nullptr;
+  std::string currentCampaignSaveName;  // its name without ".txt", set with it
   int32_t campaignMissionNumber = 1;
   int32_t subCampaign = 0;
   std::string stateInputFile, stateOutputFile;
@@ -42,6 +43,9 @@ struct TGameSessionState {
   std::string mapChangeMission;
   bool mapChangePending = false;
   std::string rememberedCampaignSave;
+  // The next-mission choice of SetNextMission, consumed by a won campaign mission.
+  bool nextMissionChosen = false;
+  int32_t nextMissionChoice = 0;
 
   int32_t cameraTargetUnit = 0;
   int32_t cameraTargetX = -1, cameraTargetY = -1;
@@ -51,9 +55,6 @@ struct TGameSessionState {
   std::string missionSoundPak, groundDataPak;
   int16_t musicHold = 0;
   uint32_t last50msJob = 0;  // shared by the tick and the frame work (milliseconds)
-  // The next-mission choice of SetNextMission, consumed by a won campaign mission.
-  bool nextMissionChosen = false;
-  int32_t nextMissionChoice = 0;
 };
 
 TGameSessionState& GameSession();

@@ -164,12 +164,29 @@ TEST_F(CampaignSavesTest, RebuildingTheTreeMovesTheCurrentSaveToItsNamesake) {
   Touch("Am01-0$M.txt");
   ListCampaignSaves();
   GameSession().currentCampaignSave = LoadCampaignSaveByName("Am01-0$M");
+  GameSession().currentCampaignSaveName = "Am01-0$M";
   ListCampaignSaves();
   tcampsave* again = LoadCampaignSaveByName("Am01-0$M");
   EXPECT_EQ(GameSession().currentCampaignSave, again);
+  EXPECT_EQ(GameSession().currentCampaignSaveName, "Am01-0$M");
   std::filesystem::remove(fs::NativePath(CampaignSavesFolder() + "Am01-0$M.txt"));
   ListCampaignSaves();
   EXPECT_EQ(GameSession().currentCampaignSave, nullptr);
+  EXPECT_TRUE(GameSession().currentCampaignSaveName.empty());
+}
+
+TEST_F(CampaignSavesTest, AMapChangeContinuesTheRememberedSave) {
+  auto& m = CampaignRecord().missions;
+  m[2].subCampaign = 5;
+  Touch("Am01-0$M.txt");
+  ListCampaignSaves();
+  ContinueCampaignSave("Am01-0$M");
+  EXPECT_EQ(GameSession().currentCampaignSave, LoadCampaignSaveByName("Am01-0$M"));
+  EXPECT_EQ(GameSession().currentCampaignSaveName, "Am01-0$M");
+  EXPECT_EQ(GameSession().subCampaign, 5);  // of mission 2, the NEXT of mission 1
+  ContinueCampaignSave("Am09-9$A");
+  EXPECT_EQ(GameSession().currentCampaignSave, nullptr);
+  EXPECT_EQ(GameSession().subCampaign, 0);
 }
 
 TEST_F(CampaignSavesTest, SnmFilesHoldFourLittleEndianBytes) {

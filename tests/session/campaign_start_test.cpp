@@ -84,6 +84,7 @@ TEST_F(CampaignStartTest, TheMissionNumberIsLimitedToTheChoicesUnlessItIsKept) {
     EXPECT_EQ(s.campaignMissionNumber, c.used) << c.number << " " << c.keep;
     EXPECT_EQ(s.subCampaign, c.subCampaign) << c.number << " " << c.keep;
     EXPECT_EQ(s.currentCampaignSave, node);
+    EXPECT_EQ(s.currentCampaignSaveName, node->name);
     EXPECT_EQ(s.stateInputFile, CampaignSavesFolder() + node->name + ".txt");
   }
   RestartCampaignMission(node->name, 3);

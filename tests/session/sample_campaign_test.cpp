@@ -38,7 +38,7 @@ TEST(SampleCampaign, CarriesItsVariableAndItsCharacterFromTheFirstMissionToTheSe
   const TMissionEndHooks savedEnd = std::exchange(MissionEndHooks(), TMissionEndHooks{});
   InstallCampaignScriptHooks();
 
-  LoadCampaignDefinition("Am");
+  LoadCampaignData();
   const tcampaign& c = CampaignRecord();
   EXPECT_EQ(c.name, u"Sample campaign");
   EXPECT_EQ(c.missions[1].map, "01");
@@ -67,6 +67,7 @@ TEST(SampleCampaign, CarriesItsVariableAndItsCharacterFromTheFirstMissionToTheSe
   EXPECT_EQ(CheckMissionEnd(), 1);
   ASSERT_NE(s.currentCampaignSave, nullptr);
   EXPECT_EQ(s.currentCampaignSave->name, "Am01-0$N");
+  EXPECT_EQ(s.currentCampaignSaveName, "Am01-0$N");
   EXPECT_TRUE(std::filesystem::exists(game.Path() / "UserProfiles/normal/Tester/CampaignSaves/Am01-0$N.zkp"));
 
   // A new program run finds the save in the folder and starts the far shore from it.
