@@ -114,11 +114,12 @@ void ParseCampaignDefinition(const std::string& bytes, const std::string& fileNa
 }
 
 void LoadCampaignDefinition(const std::string& prefix) {
-  GameSession().campaignPrefix = prefix;
   const std::string name = GameLocalizedName("Campaigns\\" + prefix + "\\missions.dat");
   std::string bytes;
   if (const auto& load = GetDataFileHooks().LoadGameFile; !load || !load(name, bytes)) bytes.clear();
   ParseCampaignDefinition(bytes, name, CampaignRecord());
+  // A refused definition leaves the campaign that was loaded, with its prefix.
+  GameSession().campaignPrefix = prefix;
   if (!CurrentProfileName.empty()) ListCampaignSaves();
 }
 

@@ -28,13 +28,8 @@ class CampaignStartTest : public ::testing::Test {
     GetDataFileHooks().LoadGameFile = [this](const std::string& name, std::string& bytes) {
       return LoadPlainFile(fs::NativePath(folder_.Dir() + name), bytes);
     };
-    std::string dat = "\xFF\xFE";
-    for (const char c : std::string("CAMPAIGN Rivers MISSION 1 MAP 01 NEXTM 2 5 6 MISSION 5 MAP 05 SUBCAMP 3 "
-                                    "MISSION 6 MAP 06 SUBCAMP 4 MISSION 7 MAP ..\\x END_OF_CAMPAIGN")) {
-      dat += c;
-      dat += '\0';
-    }
-    Write("Campaigns/Ar/missions.dat", dat);
+    Write("Campaigns/Ar/missions.dat", Utf16("CAMPAIGN Rivers MISSION 1 MAP 01 NEXTM 2 5 6 MISSION 5 MAP 05 SUBCAMP 3 "
+                                             "MISSION 6 MAP 06 SUBCAMP 4 MISSION 7 MAP ..\\x END_OF_CAMPAIGN"));
     for (const char* m : {"01", "05", "06"})
       Write(std::string("Missions/__Ar/") + m + "/description.txt", "MISSION CAMPAIGN 2 1 END_OF_MISSION");
   }
@@ -44,6 +39,14 @@ class CampaignStartTest : public ::testing::Test {
     NewCampaignTreeRoot();
     ResetGameSessionState();
     CurrentProfileName.clear();
+  }
+  static std::string Utf16(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
   }
   void Write(const std::string& name, const std::string& bytes) {
     const std::filesystem::path p = folder_.Path() / name;
@@ -101,6 +104,12 @@ TEST_F(CampaignStartTest, SavesThatLeadNowhereOrOutsideTheirFoldersAreRefused) {
   EXPECT_THROW(StartCampaignMission("Ar07-5$A.txt", 1, false), EReadException);  // no such save
   EXPECT_THROW(StartCampaignMission("Ar\\..\\..\\x.txt", 1, false), EReadException);
   EXPECT_THROW(StartCampaignMission("/tmp/Ar.txt", 1, false), EReadException);
+
+  // A damaged definition of another campaign keeps the loaded one.
+  Write("Campaigns/Ru/missions.dat", Utf16("CAMPAIGN x NEXT y"));
+  EXPECT_THROW(StartCampaignMission("Ru01-0$A.txt", 1, false), EReadException);
+  EXPECT_EQ(GameSession().campaignPrefix, "Ar");
+  EXPECT_EQ(CampaignRecord().name, u"Rivers");
 }
 
 }  // namespace
