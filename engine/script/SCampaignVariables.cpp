@@ -423,7 +423,6 @@ bool GetCampaignCharacter(const std::string& name, thumancreate& record, int32_t
   record.lives = kLivesFull;
   record.boardVehicle = nullptr;
   record.crawl = false;
-  record.noSkillCap = false;
   if (voice) *voice = e.voice;
   return true;
 }
