@@ -114,6 +114,7 @@ void ParseCampaignDefinition(const std::string& bytes, const std::string& fileNa
 }
 
 void LoadCampaignDefinition(const std::string& prefix) {
+  CheckCampaignPrefix(prefix);
   const std::string name = GameLocalizedName("Campaigns\\" + prefix + "\\missions.dat");
   std::string bytes;
   if (const auto& load = GetDataFileHooks().LoadGameFile; !load || !load(name, bytes)) bytes.clear();

@@ -57,6 +57,13 @@ void ForgetCurrentIfIn(tcampsave* node) {
     }
 }
 
+bool IsPlainCampaignName(const std::string& name) {
+  bool plain = !name.empty() && name != "." && name.find("..") == std::string::npos && !fs::IsAbsolute(name);
+  for (const char c : name)
+    if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) plain = false;
+  return plain;
+}
+
 }  // namespace campaign_saves
 
 tcampsave* CampaignTreeRoot() { return campaign_saves::Root(); }
@@ -66,10 +73,12 @@ std::string CampaignSavesFolder() {
 }
 
 void CheckCampaignSaveName(const std::string& name) {
-  bool plain = !name.empty() && name != "." && name.find("..") == std::string::npos && !fs::IsAbsolute(name);
-  for (const char c : name)
-    if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20) plain = false;
-  if (!plain) throw EReadException("Campaign save name \"" + name + "\" is not a plain file name");
+  if (!campaign_saves::IsPlainCampaignName(name)) throw EReadException("Campaign save name \"" + name + "\" is not a plain file name");
+}
+
+void CheckCampaignPrefix(const std::string& prefix) {
+  if (!campaign_saves::IsPlainCampaignName(prefix))
+    throw EReadException("Campaign prefix \"" + prefix + "\" is not a plain folder name");
 }
 
 std::string CampaignSaveTitle(const tcampsave* node) {
@@ -376,6 +385,13 @@ int32_t NextCampaignMission(const tcampsave* node, int32_t outcome) {
 void LoadCampaignData() {
   LoadCampaignDefinition("Am");
   if (!campaign_saves::Root()) NewCampaignTreeRoot();
+}
+
+std::string CampaignSaveName(const tcampsave* node) { return node ? node->name : std::string(); }
+
+tcampsave* LoadCampaignSaveOf(const std::string& prefix, const std::string& name) {
+  if (!fs::SameFileName(prefix, GameSession().campaignPrefix) || !campaign_saves::Root()) LoadCampaignDefinition(prefix);
+  return LoadCampaignSaveByName(name);
 }
 
 int32_t NextMissionSubCampaign(const tcampsave* save) {

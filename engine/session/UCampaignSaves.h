@@ -33,6 +33,8 @@ std::string CampaignSavesFolder();
 // A campaign save name must be a plain file name: not empty, no "..", no folder separators, no
 // drive. Raises EReadException otherwise.
 void CheckCampaignSaveName(const std::string& name);
+// The same for a campaign prefix, which names the folder "Campaigns\<prefix>\".
+void CheckCampaignPrefix(const std::string& prefix);
 
 // Rebuilds the tree from the campaign-saves folder; the node of the newest file, or none. The
 // session's current campaign save moves to the new node of the same name (none when it is gone).
@@ -77,6 +79,10 @@ void LoadCampaignData();
 // After a map change: the save of that name (without ".txt") becomes the current one, and the
 // sub-campaign value is that of the mission its mission's NEXT entry names.
 void ContinueCampaignSave(const std::string& name);
+// For the saved games: a node's name, and the node of a saved name of a campaign (that
+// campaign's definition is loaded first when another one is loaded).
+std::string CampaignSaveName(const tcampsave* node);
+tcampsave* LoadCampaignSaveOf(const std::string& prefix, const std::string& name);
 // The SUBCAMP value of the mission the NEXT entry of the save's mission names (0 for none).
 int32_t NextMissionSubCampaign(const tcampsave* save);
 

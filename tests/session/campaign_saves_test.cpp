@@ -206,6 +206,20 @@ TEST_F(CampaignSavesTest, SaveNamesStayInsideTheirFolder) {
     EXPECT_THROW(CheckCampaignSaveName(bad), EReadException) << bad;
   EXPECT_NO_THROW(CheckCampaignSaveName("Am05a-0$1$M.txt"));
   EXPECT_THROW(DeleteCampaignSaveFiles("..\\..\\zerk"), EReadException);
+  // A saved game names its campaign: the prefix too is a plain name.
+  for (const char* bad : {"..", "A\\", "/x", ""}) EXPECT_THROW(LoadCampaignSaveOf(bad, "Am01-0$A.txt"), EReadException) << bad;
+}
+
+TEST_F(CampaignSavesTest, ASavedGameFindsItsCampaignSave) {
+  Touch("Am01-0$M.txt");
+  ListCampaignSaves();
+  tcampsave* node = LoadCampaignSaveOf("Am", "Am01-0$M.txt");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(CampaignSaveName(node), "Am01-0$M");
+  EXPECT_EQ(CampaignSaveName(nullptr), "");
+  // Another campaign: its definition is loaded (none here) and its tree has no such save.
+  EXPECT_EQ(LoadCampaignSaveOf("Ru", "Am01-0$M.txt"), nullptr);
+  EXPECT_EQ(GameSession().campaignPrefix, "Ru");
 }
 
 }  // namespace
