@@ -37,12 +37,16 @@
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
+#include "engine/script/SCampaignVariables.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SSessionJoins.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/session/UCampaignState.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
@@ -343,6 +347,9 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallSessionFrameJoins();
   InstallWeaponHooks();
   InstallWildAnimalHooks();
+  InstallCampaignScriptHooks();
+  SessionHooks().loadCampaignData = LoadCampaignData;
+  SessionHooks().continueCampaignSave = ContinueCampaignSave;
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -448,11 +455,9 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"updateMusic", "tickEnvironmentSounds"}},
              {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
-             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
-             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
-             {commanders, {"clearMcTable", "killAllMcs"}},
+            {{commanders, {"clearMcTable", "killAllMcs"}},
              {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
              {render, {"createMinimapSurface", "prepareWorldDrawing", "loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
@@ -469,6 +474,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
+      Table("TCampaignStateHooks", CampaignStateHookSlots()),
+      Table("TMissionResultHooks", MissionResultHookSlots()),
+      Table("TMissionEndHooks", MissionEndHookSlots(),
+            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
+                       "callReturnProcedure"}},
+             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
