@@ -10,6 +10,7 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -239,6 +240,19 @@ void InstallWorldRuleJoins() {
   InstallLapserLaserHooks();
   DamageHooks.dropCargo = DropCargo;
   h.createArtefactCrate = [](int32_t x, int32_t y, int32_t size) { CreateArtifactCrateAt(x, y, size); };
+  // A unit that goes leaves no reference behind; one that falls or goes red keeps the healers and
+  // mechanics aimed at it.
+  h.redirectUnitReferences = [](pjednotka u) { RedirectUnitReferences(u, nullptr, TTaskKeepSet{}); };
+  h.releaseLinkRecord = ReleaseLink;
+  DamageHooks.redirectReferences = [](pjednotka u) {
+    TTaskKeepSet keep;
+    keep.set('l');
+    keep.set('r');
+    RedirectUnitReferences(u, nullptr, keep);
+  };
+  DamageHooks.fallOver = FallAside;
+  DamageHooks.sendUnitAway = SendUnitAway;
+  ExplosionHooks.sendUnitAway = SendUnitAway;
 }
 
 // Unit behaviour's questions answered from the world's own tables.
@@ -389,18 +403,15 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
-             {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
                        "hexUnderScreenPoint"}},
