@@ -10,6 +10,8 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/commanders/UCommanderWiring.h"
+#include "engine/commanders/UMcGyver.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
@@ -278,6 +280,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
+  InstallCommanderHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -373,6 +376,7 @@ std::vector<THookTableListing> GameHookTables() {
              {commanders, {"notifyCommander"}},
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
+      Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
