@@ -68,9 +68,14 @@ class CommanderWorld : public pathtest::PathWorld {
       row.shape.pairs = {{0, 0}};
     }
     highestBuilding = 40;
-    defmicrologic.waitCannot = 10;
-    defmicrologic.waitFollow = 10;
-    defmicrologic.waitSomeone = 5;
+    // The waits and nervousness of the sample data: a blocked unit grows nervous and is reported
+    // to its move commander.
+    defmicrologic.nervousnessBase = 0;
+    defmicrologic.nervousnessIncr = 20;
+    defmicrologic.waitCannot = 20;
+    defmicrologic.waitAttack = 10;
+    defmicrologic.waitSomeone = 10;
+    defmicrologic.waitFollow = 15;
   }
   void TearDown() override {
     ClearMcTable();
