@@ -2,6 +2,7 @@
 
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/commanders/UMcBuiltins.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcSave.h"
@@ -38,6 +39,7 @@ void InstallCommanderHooks() {
   WorkEventHooks.notifyMcRepairSavedVehicle = NotifyMcRepairSavedVehicle;
   ScriptScheduler().hooks.isMcAlive = IsMcAlive;
   McHooks.raiseScriptEvent = RaiseCommanderEvent;
+  RegisterCommanderBuiltins();
 }
 
 }  // namespace zk

@@ -1,6 +1,6 @@
 // Joins the commanders to the subsystems below them at start-up: the map-state writer's record
 // hooks, the order decoder's and the path search's commander questions, the units' notices and
-// the script's commander waits and events.
+// the script's commander waits, events and built-ins.
 #pragma once
 
 namespace zk {
