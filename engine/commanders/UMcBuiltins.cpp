@@ -5,7 +5,9 @@
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/script/SBuiltins.h"
+#include "engine/world/UBases.h"
 
 namespace zk {
 namespace mcbuiltins {
@@ -28,6 +30,7 @@ enum : int32_t {
   kMcRegistryBuiltin = 399,
   kMcRegistryChangeOptions = 400,
   kMcCustomBuiltin = 416,
+  kGetBuildList = 417,
 };
 
 // The wait of the scheduler that lasts while a commander lives.
@@ -196,6 +199,45 @@ void McCustomBuiltin(TBuiltinCall& call) {
   CreateMc(call, kMcCustom, PriorityOf(call.I(1)), [&call](int slot) { SetMcUnits(slot, Integers(call.L(2)), false); });
 }
 
+// A building's build-list entries [kind, x, y, direction]: a laboratory with modules gives one
+// entry per module kind instead of its own.
+void AppendBuildEntries(TScriptValue& list, const tclovek* b) {
+  auto entry = [&](int32_t kind) {
+    AppendListValue(list, TScriptValue::List({TScriptValue::Integer(kind), TScriptValue::Integer(b->x),
+                                              TScriptValue::Integer(b->y), TScriptValue::Integer(b->dir)}));
+  };
+  const int32_t kind = BuildingKindOf(b);
+  if (kind == 7) {
+    entry(b->building.labKind1);
+  } else if (kind == 8) {
+    entry(b->building.labKind1);
+    entry(b->building.labKind2);
+  } else {
+    entry(kind);
+  }
+}
+
+bool PlacedBuilding(const tclovek* u) { return IsBuildingUnit(u) && u->placed; }
+
+void GetBuildListBuiltin(TBuiltinCall& call) {
+  SetValueEmptyList(call.result);
+  const TScriptValue& arg = call.V(1);
+  if (arg.Kind() == TValueKind::List) {
+    for (int32_t i = 0; i < arg.ListCount(); ++i)
+      if (const pjednotka b = UnitById(ValueAsInteger(arg.ListElement(i))); PlacedBuilding(b))
+        AppendBuildEntries(call.result, b);
+    return;
+  }
+  const int32_t base = ValueAsInteger(arg);
+  if (base < 1 || base > BaseCount) return;
+  const pjednotka depot = Bases[base].depot;
+  if (PlacedBuilding(depot)) AppendBuildEntries(call.result, depot);
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const pjednotka b = UnitById(id);
+    if (b != depot && PlacedBuilding(b) && b->building.base == base) AppendBuildEntries(call.result, b);
+  }
+}
+
 }  // namespace mcbuiltins
 
 TMcArg McArgOf(const TScriptValue& value) { return mcbuiltins::ArgOf(value, 0); }
@@ -219,6 +261,7 @@ void RegisterCommanderBuiltins() {
   RegisterBuiltinHandler(kMcRegistryBuiltin, McRegistryBuiltin);
   RegisterBuiltinHandler(kMcRegistryChangeOptions, McRegistryChangeOptionsBuiltin);
   RegisterBuiltinHandler(kMcCustomBuiltin, McCustomBuiltin);
+  RegisterBuiltinHandler(kGetBuildList, GetBuildListBuiltin);
 }
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include "engine/commanders/UMcRegistry.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/world/UBases.h"
 #include "tests/commanders/commander_fixture.h"
 #include "tests/script/compiler_fixture.h"
 
@@ -87,6 +88,27 @@ TEST_F(McBuiltins, AFullTableAndABadUnitNumberStopTheScriptAndLeaveNoSlotBehind)
   ASSERT_EQ(fx_.Compile("var x; starting x := McCustom(0, []);"), "");
   const std::string error = RunError();
   EXPECT_NE(error.find("VESK function \"McCustom\" : Mc error!"), std::string::npos) << error;
+}
+
+TEST_F(McBuiltins, GetBuildListListsABaseDepotFirstAndALaboratoryByItsModules) {
+  BaseCount = 1;
+  pjednotka lab = PlacedBuilding(8, 14, 12);
+  lab->building.base = 1;
+  lab->building.labKind1 = 10;
+  lab->building.labKind2 = 12;
+  lab->dir = 2;
+  pjednotka depot = PlacedBuilding(0, 10, 12);
+  depot->building.base = 1;
+  Bases[1].depot = depot;
+  PlacedBuilding(5, 20, 12)->building.base = 2;
+  ASSERT_EQ(fx_.Compile("var a, b, c; starting begin a := GetBuildList(1); b := GetBuildList([" +
+                        std::to_string(lab->id) + ", 1]); c := GetBuildList(7); end;"),
+            "");
+  ASSERT_EQ(fx_.RunStarting(), "");
+  EXPECT_EQ(ValueToText(fx_.Var("a")), "[[0,10,12,0],[10,14,12,2],[12,14,12,2]]");
+  EXPECT_EQ(ValueToText(fx_.Var("b")), "[[10,14,12,2],[12,14,12,2]]");
+  EXPECT_EQ(ValueToText(fx_.Var("c")), "[]");
+  ResetBases();
 }
 
 TEST_F(McBuiltins, WaitForMcWaitsWhileTheCommanderLives) {
