@@ -57,9 +57,10 @@ bool Held(int16_t place) {
 
 // The first unit of the commander's list that passes the test and works on no task yet.
 template <typename Test>
-pjednotka Pick(const TMcRecord& r, Test test) {
+pjednotka Pick(int slot, Test test) {
+  const TMcRecord& r = McTable.slots[slot];
   for (int16_t n : r.units) {
-    pjednotka u = UnitById(n);
+    pjednotka u = McOwnedUnit(slot, n);
     if (u && test(u) && !StandsInAnyTask(r.baseTasks, u->id)) return u;
   }
   return nullptr;
@@ -126,12 +127,12 @@ void RebuildTasks(TMcRecord& r, int32_t side) {
 }
 
 // True to keep the task.
-bool CarryOutBuild(TMcRecord& r, TMcBaseTask& t, int32_t side) {
+bool CarryOutBuild(int slot, TMcBaseTask& t, int32_t side) {
   if (!HexOnMap(t.xOrTech, t.y)) return false;
   const pjednotka u = HexAt(t.xOrTech, t.y).unit;
   if (!u || (u->side == side && !IsBuildingUnit(u))) {
     if (Held(t.workers[0]) && IsBuilder(UnitById(t.workers[0]))) return UnitById(t.workers[0])->tasks != nullptr;
-    pjednotka b = Pick(r, IsBuilder);
+    pjednotka b = Pick(slot, IsBuilder);
     if (!b) return true;
     t.workers[0] = static_cast<int16_t>(b->id);
     if (IsLabOrModuleKind(t.kindOrLab)) t.kindOrLab = 6;
@@ -149,7 +150,7 @@ bool CarryOutBuild(TMcRecord& r, TMcBaseTask& t, int32_t side) {
     for (int16_t& w : t.workers) {
       if (Held(w)) continue;
       w = 0;
-      if (pjednotka a = Pick(r, IsAssistant)) {
+      if (pjednotka a = Pick(slot, IsAssistant)) {
         w = static_cast<int16_t>(a->id);
         McSendOnTarget(a, 'r', u);
       }
@@ -160,7 +161,7 @@ bool CarryOutBuild(TMcRecord& r, TMcBaseTask& t, int32_t side) {
     for (int i = 0; i < 2; ++i) {
       if (Held(t.workers[i])) continue;
       t.workers[i] = 0;
-      if (pjednotka b = Pick(r, IsBuilder)) {
+      if (pjednotka b = Pick(slot, IsBuilder)) {
         t.workers[i] = static_cast<int16_t>(b->id);
         McSendOnTarget(b, 'r', u);
       }
@@ -193,14 +194,15 @@ pjednotka FindIdleLab(const TMcRecord& r, int32_t tech) {
   return nullptr;
 }
 
-bool CarryOutResearch(TMcRecord& r, TMcBaseTask& t, int32_t side) {
+bool CarryOutResearch(int slot, TMcBaseTask& t, int32_t side) {
+  const TMcRecord& r = McTable.slots[slot];
   if (!McTechToResearch(side, t.xOrTech)) return false;
   const pjednotka lab = UnitById(t.kindOrLab);
   if (t.kindOrLab != 0 && lab && IsUnitUsable(lab)) {
     for (int i = 0; i < 3; ++i) {
       if (Held(t.workers[i])) continue;
       t.workers[i] = 0;
-      if (pjednotka s = Pick(r, IsScientist)) {
+      if (pjednotka s = Pick(slot, IsScientist)) {
         t.workers[i] = static_cast<int16_t>(s->id);
         McSendOnTarget(s, kOrderEnterBuilding, lab);
       }
@@ -235,7 +237,10 @@ void McBaseTick(int slot) {
     FinishMc(slot, kMcDoneNoPeople);
     return;
   }
-  const pjednotka first = r.units.empty() ? nullptr : UnitById(r.units[0]);
+  // The base side is its first unit's. A unit that is gone or was captured does not decide it,
+  // or the base would stand still for good once its first unit fell.
+  pjednotka first = nullptr;
+  for (size_t i = 0; i < r.units.size() && !first; ++i) first = McOwnedUnit(slot, r.units[i]);
   if (!first) return;
   const int32_t side = first->side;
   if (r.baseTasks.empty()) RebuildTasks(r, side);
@@ -247,7 +252,7 @@ void McBaseTick(int slot) {
   std::vector<bool> keep(r.baseTasks.size());
   for (size_t i = 0; i < r.baseTasks.size(); ++i) {
     TMcBaseTask& t = r.baseTasks[i];
-    keep[i] = t.type == 0 ? CarryOutBuild(r, t, side) : CarryOutResearch(r, t, side);
+    keep[i] = t.type == 0 ? CarryOutBuild(slot, t, side) : CarryOutResearch(slot, t, side);
   }
   std::vector<TMcBaseTask> kept;
   for (size_t i = 0; i < r.baseTasks.size(); ++i)

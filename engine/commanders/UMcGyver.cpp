@@ -156,6 +156,11 @@ bool McHasUnit(int slot, int32_t unitId) {
          std::find(r.remember.begin(), r.remember.end(), n) != r.remember.end();
 }
 
+pjednotka McOwnedUnit(int slot, int32_t unitId) {
+  pjednotka u = UnitById(unitId);
+  return u && u->mcId > 0 && u->mcId == McId(slot) ? u : nullptr;
+}
+
 void LoseMcUnit(int slot, pjednotka u) {
   if (!mcgyver::ValidSlot(slot) || !u) return;
   mcgyver::DropOwnedEntry(slot, u->id);
@@ -170,6 +175,8 @@ int32_t TakeUnitIntoMc(int slot, pjednotka u) {
     mcgyver::AppendBounded(c.remember, u->id);
     return 0;
   }
+  if (holder == slot && std::find(c.units.begin(), c.units.end(), static_cast<int16_t>(u->id)) != c.units.end())
+    return static_cast<int32_t>(c.units.size());
   if (static_cast<int>(c.units.size()) >= kMcListCapacity) return -1;
   if (holder >= 0 && holder != slot) LoseMcUnit(holder, u);
   u->mcId = McId(slot);

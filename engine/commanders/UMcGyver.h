@@ -129,6 +129,10 @@ void LoseMcUnit(int slot, pjednotka u);
 void GiveUnitBack(pjednotka u);
 void CompactMcUnitList(int slot);
 bool McHasUnit(int slot, int32_t unitId);
+// The unit of an entry of the slot's lists while it still belongs to the slot's commander; none
+// for a number whose unit is gone, or was captured (the capture clears its commander) and the
+// number taken since by another unit.
+pjednotka McOwnedUnit(int slot, int32_t unitId);
 // Initial units; ids outside 0..2000 raise ERangeError, ids of missing units are skipped.
 void SetMcUnits(int slot, const std::vector<int32_t>& ids, bool withCrews);
 // Options as [option, value] pairs (a missing value counts as 1); values outside -128..127

@@ -34,9 +34,9 @@ int DistanceToWaypoint(const TMcRecord& r, const tclovek* u, int index) {
   return HexDistance(u->x, u->y, w.x, w.y);
 }
 
-bool AnyUnitEnters(const TMcRecord& r, pjednotka vehicle) {
-  for (int16_t n : r.units)
-    if (pjednotka u = UnitById(n); u && u != vehicle && HasTaskWithTarget(u, vehicle, 'E')) return true;
+bool AnyUnitEnters(int slot, pjednotka vehicle) {
+  for (int16_t n : McTable.slots[slot].units)
+    if (pjednotka u = McOwnedUnit(slot, n); u && u != vehicle && HasTaskWithTarget(u, vehicle, 'E')) return true;
   return false;
 }
 
@@ -47,10 +47,10 @@ void SendOn(const TMcRecord& r, const tclovek* u, const TMcMoveState& st, TTaskC
 }
 
 // Every unit of the group attacks the blocker.
-void AttackBlocker(const TMcRecord& r, pjednotka b) {
+void AttackBlocker(int slot, pjednotka b) {
   int32_t firstSide = -1;
-  for (int16_t n : r.units) {
-    pjednotka u = UnitById(n);
+  for (int16_t n : McTable.slots[slot].units) {
+    pjednotka u = McOwnedUnit(slot, n);
     if (!u || u == b || HasTaskWithTarget(u, b, 'A')) continue;
     McSendOnTarget(u, 'A', b);
     if (firstSide < 0) firstSide = u->side;
@@ -99,7 +99,7 @@ void HandleStuckUnit(int slot, TMcRecord& r) {
   pjednotka b = FindBlockerNear(s);
   const bool friendly = b && IsFriendlyAbleUnit(s, b);
   if (b && !friendly) {
-    AttackBlocker(r, b);
+    AttackBlocker(slot, b);
     return;
   }
   if (!friendly && r.options[kMcMoveOwnStuck] > 0) return;
@@ -170,7 +170,7 @@ void McMoveTick(int slot) {
   bool anyCounted = false;
   for (size_t i = 0; i < r.units.size(); ++i) {
     if (r.units[i] == 0) continue;
-    pjednotka u = UnitById(r.units[i]);
+    pjednotka u = McOwnedUnit(slot, r.units[i]);
     if (!u || !IsUnitCombatReady(u)) {
       if (u) u->mcId = 0;
       r.units[i] = 0;
@@ -178,7 +178,7 @@ void McMoveTick(int slot) {
     }
     if (InsideVehicle(u)) continue;
     if (EmptyManualVehicle(u)) {
-      if (!AnyUnitEnters(r, u)) {
+      if (!AnyUnitEnters(slot, u)) {
         u->mcId = 0;
         r.units[i] = 0;
       }
@@ -286,13 +286,13 @@ void McMoveHandleBlocker(int32_t commander, pjednotka mover, pjednotka blocker) 
     if (friendly) {
       if (!blocker->tasks) McSendMakeWay(blocker);
     } else if (r.options[kMcMoveDontShoot] == 0) {
-      AttackBlocker(r, blocker);
+      AttackBlocker(slot, blocker);
     }
     return;
   }
   if (r.options[kMcMoveDontCapture] != 0) return;
   for (size_t i = 0; i < r.units.size(); ++i) {
-    pjednotka p = UnitById(r.units[i]);
+    pjednotka p = McOwnedUnit(slot, r.units[i]);
     if (!IsPersonUnit(p) || p->person.container || GetHumanClassType(p) == 6) continue;
     if (HasTaskWithTarget(p, blocker, 'E')) return;
     McSendOnTarget(p, 'E', blocker);
@@ -304,7 +304,7 @@ void McMoveHandleBlocker(int32_t commander, pjednotka mover, pjednotka blocker) 
     if (count > 0) r.moveStates[static_cast<size_t>(count - 1)] = TMcMoveState{waypoint, 0, 0, true};
     return;
   }
-  AttackBlocker(r, blocker);
+  AttackBlocker(slot, blocker);
 }
 
 void McMoveRecordStuck(int32_t commander, int32_t unitId) {

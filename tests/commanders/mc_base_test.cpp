@@ -22,6 +22,12 @@ class McBase : public CommanderWorld {
     SetMcOptions(slot, {{kMcBaseCont, cont}});
     return slot;
   }
+  // The unit leaves the table as a dead unit does.
+  static void KillUnitForTest(pjednotka u) {
+    RemoveUnitFootprint(u, false);
+    UnitTable[u->id] = nullptr;
+    FreeUnitRecord(u);
+  }
   static std::vector<pjednotka> Crowd(int n, int cls, int x0, int y) {
     std::vector<pjednotka> out;
     for (int i = 0; i < n; ++i) out.push_back(Walker(x0 + i, y, cls));
@@ -120,6 +126,18 @@ TEST_F(McBase, ItEndsWhenNothingIsLeftUnlessToldToContinueAndWhenItHasNoUnits) {
   RunMcs();
   EXPECT_TRUE(SawEvent(24, {McId(staying), kMcDoneNoPeople}));
   EXPECT_TRUE(IsMcAlive(McId(strong)));
+}
+
+TEST_F(McBase, AFallenOrCapturedFirstUnitNeitherStopsTheBaseNorTakesOrders) {
+  pjednotka gone = Walker(5, 5, 2), captured = Walker(6, 5, 2), e = Walker(7, 5, 2);
+  NewBase({gone, captured, e}, {{0, 10, 10, 0}});
+  // The capture clears the unit's commander; the number stays in the list.
+  captured->mcId = 0;
+  captured->side = 2;
+  const int16_t goneId = gone->id;
+  KillUnitForTest(gone);
+  RunMcs();
+  EXPECT_EQ(OrdersOf(TakeOrders(), 'B'), (Pairs{{e->id, 0}})) << goneId;
 }
 
 TEST_F(McBase, RuleRowsThatNameEachOtherInARingDoNotHoldTheStepUp) {

@@ -50,6 +50,16 @@ TEST_F(McMove, AGroupFollowsThreeWaypointsAroundAWaterWallAndEnds) {
   }
 }
 
+TEST_F(McMove, ACapturedUnitLeavesTheGroupAndGetsNoOrders) {
+  pjednotka a = Walker(10, 10), b = Walker(12, 10);
+  const int slot = NewMove({a->id, b->id}, {{25, 10}});
+  b->mcId = 0;  // as a capture leaves it
+  b->side = 2;
+  RunMcs();
+  EXPECT_EQ(McTable.slots[slot].units[1], 0);
+  for (const TCommandRecord& r : TakeOrders()) EXPECT_EQ(r.units[0], a->id);
+}
+
 TEST_F(McMove, WithoutWaypointsOrUnitsItEndsOnItsFirstStep) {
   const int noWaypoints = NewMove({Walker(5, 5)->id}, {});
   const int noUnits = NewMove({}, {{10, 10}});
