@@ -50,6 +50,19 @@ TEST_F(McMove, AGroupFollowsThreeWaypointsAroundAWaterWallAndEnds) {
   }
 }
 
+TEST_F(McMove, AStuckUnitNextToAnEnemyMakesTheGroupAttackIt) {
+  pjednotka a = Walker(10, 10), b = Walker(12, 10);
+  pjednotka enemy = Walker(12, 11, 1, 2);
+  enemy->state = 4;
+  const int slot = NewMove({a->id, b->id}, {{25, 10}});
+  RunMcs();
+  TakeOrders();
+  McMoveRecordStuck(McId(slot), b->id);
+  RunMcs();
+  EXPECT_EQ(OrdersOf(TakeOrders(), 'A'), (std::vector<std::pair<int32_t, int32_t>>{{a->id, enemy->id}, {b->id, enemy->id}}));
+  EXPECT_EQ(McTable.slots[slot].moveStates[1].waypoint, 1);  // the group does not move on
+}
+
 TEST_F(McMove, ACapturedUnitLeavesTheGroupAndGetsNoOrders) {
   pjednotka a = Walker(10, 10), b = Walker(12, 10);
   const int slot = NewMove({a->id, b->id}, {{25, 10}});

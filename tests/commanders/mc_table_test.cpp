@@ -149,5 +149,30 @@ TEST_F(McTable_, WithCrewsADriverAndItsVehicleJoinButAnEmptyManualVehicleDoesNot
   EXPECT_EQ(empty->mcId, 0);
 }
 
+TEST_F(McTable_, ASweepClaimsItsUnitsAfreshEachStepAndReturnsTheRest) {
+  pjednotka kept = Walker(5, 5), dropped = Walker(7, 5), lent = Walker(9, 5);
+  const int lender = NewMc(kMcCustom, 1, {lent->id});
+  const int defend = NewMc(kMcDefend, 4);
+  const int32_t id = McId(defend);
+  McBeginUnitSweep(defend);
+  for (pjednotka u : {kept, dropped, lent}) McClaimUnit(u);
+  McEndUnitSweep(defend);
+  EXPECT_TRUE(SawEvent(33, {id, lent->id}));
+  EXPECT_EQ(lent->mcId, id);
+  EXPECT_EQ(McTable.slots[lender].remember.size(), 1u);
+  // The next step claims only one: the others go back, the lent one to its lender.
+  McEventLog().clear();
+  McBeginUnitSweep(defend);
+  EXPECT_EQ(McTable.runningSlot, defend);
+  McClaimUnit(kept);
+  McEndUnitSweep(defend);
+  EXPECT_EQ(McTable.runningSlot, -1);
+  EXPECT_EQ(McTable.slots[defend].units, (std::vector<int16_t>{static_cast<int16_t>(kept->id)}));
+  EXPECT_EQ(McEventLog(), (std::vector<TMcEventRecord>{{34, {id, dropped->id}}, {34, {id, lent->id}}}));
+  EXPECT_EQ(dropped->mcId, 0);
+  EXPECT_EQ(lent->mcId, McId(lender));
+  EXPECT_FALSE(SawEvent(33, {id, kept->id}));  // claiming a unit it holds raises nothing
+}
+
 }  // namespace
 }  // namespace zk::mctest
