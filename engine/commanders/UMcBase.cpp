@@ -200,7 +200,10 @@ bool CarryOutResearch(int slot, TMcBaseTask& t, int32_t side) {
   const pjednotka lab = UnitById(t.kindOrLab);
   if (t.kindOrLab != 0 && lab && IsUnitUsable(lab)) {
     for (int i = 0; i < 3; ++i) {
-      if (Held(t.workers[i])) continue;
+      // A scientist at work inside the laboratory holds its place too, or it would be sent in
+      // again every tick and its work start over.
+      const pjednotka w = UnitById(t.workers[i]);
+      if (Held(t.workers[i]) || (IsPersonUnit(w) && w->person.container == lab)) continue;
       t.workers[i] = 0;
       if (pjednotka s = Pick(slot, IsScientist)) {
         t.workers[i] = static_cast<int16_t>(s->id);

@@ -3,6 +3,7 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/commanders/UMcBase.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UCreation.h"
 #include "tests/commanders/commander_fixture.h"
 
 namespace zk::mctest {
@@ -106,6 +107,30 @@ TEST_F(McBase, ResearchStartsWithAMissingPrerequisiteInAnIdleLaboratory) {
   lab->tasks = nullptr;
   RunMcs();
   EXPECT_EQ(OrdersOf(TakeOrders(), 'i'), (Pairs{{lab->id, 5}}));
+}
+
+TEST_F(McBase, ThroughTheUnitLoopTheLaboratoryResearchesWithTheScientistsItSentIn) {
+  deftech[3].lab = 9;
+  deftech[3].time = 1;
+  pjednotka lab = PlacedBuilding(6, 14, 10);
+  lab->building.entrance = NewHexList(1);
+  lab->building.entrance->pairs = {{0, 1}};
+  const std::vector<pjednotka> scientists = Crowd(2, 4, 10, 16);
+  const int slot = NewBase(scientists, {{6, 14, 10}}, {3});
+  for (int i = 0; i < 600; ++i) Tick();
+  EXPECT_EQ(lab->action, 26);
+  EXPECT_EQ(lab->building.research, 3);
+  EXPECT_EQ(lab->building.insideCount, 2);
+  for (pjednotka s : scientists) EXPECT_EQ(s->person.container, lab);
+  // The research order and one entry order for each scientist: a scientist at work inside keeps
+  // its place instead of being sent in again.
+  EXPECT_EQ(McOrdersSent(), 3);
+  EXPECT_TRUE(IsMcAlive(McId(slot)));
+  // Researched: the list is done and the commander ends.
+  TechStates[3][1].researched = 1;
+  Tick();
+  Tick();
+  EXPECT_TRUE(SawEvent(24, {McId(slot), kMcDoneNormal}));
 }
 
 TEST_F(McBase, ItEndsWhenNothingIsLeftUnlessToldToContinueAndWhenItHasNoUnits) {
