@@ -59,6 +59,35 @@ TEST_F(McBase, ADepotOnAnEmptySiteIsBuiltBeforeAnythingElse) {
   EXPECT_EQ(OrdersOf(TakeOrders(), 'B'), (Pairs{{e->id, 0}}));
 }
 
+TEST_F(McBase, ThroughTheUnitLoopItsEngineerPutsUpTheDepotAndEveryoneHelps) {
+  defbuildings.buildings[TypeOfKind(0)].cans = 0;
+  const std::vector<pjednotka> workers = {Walker(8, 10, 2), Walker(8, 14, 1)};
+  const int slot = NewBase(workers, {{0, 12, 10, 0}});
+  pjednotka depot = nullptr;
+  for (int ticks = 0; ticks < 2000 && !depot; ++ticks) {
+    Tick();
+    if (IsBuildingUnit(HexAt(12, 10).unit)) depot = HexAt(12, 10).unit;
+  }
+  ASSERT_NE(depot, nullptr);
+  EXPECT_EQ(BuildingKindOf(depot), 0);
+  for (int i = 0; i < 50; ++i) Tick();
+  EXPECT_EQ(depot->action, kActionUnderConstruction);
+  for (pjednotka w : workers) {
+    ASSERT_NE(w->tasks, nullptr);
+    EXPECT_EQ(w->tasks->code, 'h');
+    EXPECT_EQ(w->tasks->target, depot);
+  }
+  // The build order to the engineer and the help order to the soldier, each once.
+  EXPECT_EQ(McOrdersSent(), 2);
+  // Finished: the task is dropped, and on the next step, with nothing left, the commander ends.
+  depot->action = 0;
+  depot->lives = kLivesFull;
+  Tick();
+  EXPECT_TRUE(IsMcAlive(McId(slot)));
+  Tick();
+  EXPECT_TRUE(SawEvent(24, {McId(slot), kMcDoneNormal}));
+}
+
 TEST_F(McBase, ASiteUnderConstructionGetsEightHelpersAndADamagedBuildingTwoRepairers) {
   struct TCase {
     bool underConstruction;
