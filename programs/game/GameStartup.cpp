@@ -18,6 +18,8 @@
 #include "engine/behaviour/UWeaponSteps.h"
 #include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/commanders/UCommanderWiring.h"
+#include "engine/commanders/UMcGyver.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
@@ -364,6 +366,11 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallCampaignScriptHooks();
   SessionHooks().loadCampaignData = LoadCampaignData;
   SessionHooks().continueCampaignSave = ContinueCampaignSave;
+  InstallCommanderHooks();
+  // The tick runs the commanders; a session start clears their table, its end kills them.
+  GameTickHooks.runMcs = RunMcs;
+  SessionHooks().clearMcTable = ClearMcTable;
+  SessionHooks().killAllMcs = KillAllMcs;
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -456,20 +463,19 @@ std::vector<THookTableListing> GameHookTables() {
              {commanders, {"notifyCommander"}},
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
+      Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{render, {"recolourUnit"}}, {script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{commanders, {"runMcs"}},
-             {media, {"updateMusic", "tickEnvironmentSounds"}},
+            {{media, {"updateMusic", "tickEnvironmentSounds"}},
              {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{commanders, {"clearMcTable", "killAllMcs"}},
-             {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
+            {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
              {render, {"createMinimapSurface", "prepareWorldDrawing", "loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
                        "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
