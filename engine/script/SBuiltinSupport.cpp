@@ -3,6 +3,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/script/SBuiltins.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/world/UAreas.h"
@@ -56,8 +57,8 @@ const TFilterCode* FindFilterCode(int32_t code) {
   return nullptr;
 }
 
-void ReportFilterError(TScriptThread* thread, const std::string& text) {
-  if (thread) ReportScriptWarning(*thread, "Filter error: " + text + "  Result set to false");
+void ReportFilterError(TBuiltinCall* call, const std::string& text) {
+  if (call) ReportScriptWarning(call->rt, call->thread, "Filter error: " + text + "  Result set to false");
 }
 
 // The unit's own position, or that of the vehicle or building holding it.
@@ -129,11 +130,11 @@ bool MatchCondition(const tclovek* u, int32_t code, const int32_t* p, int32_t n)
   }
 }
 
-bool MatchFilter(const tclovek* u, const TScriptValue& filter, TScriptThread* thread);
+bool MatchFilter(const tclovek* u, const TScriptValue& filter, TBuiltinCall* call);
 
 // An AND or OR list from element `first` on; every element is a sub-filter, each preceded by
 // any number of f_not.
-bool MatchJunction(const tclovek* u, const TScriptValue& filter, int32_t first, bool isOr, TScriptThread* thread) {
+bool MatchJunction(const tclovek* u, const TScriptValue& filter, int32_t first, bool isOr, TBuiltinCall* call) {
   bool invert = false;
   for (int32_t i = first; i < filter.ListCount(); ++i) {
     const TScriptValue& e = filter.ListElement(i);
@@ -142,10 +143,10 @@ bool MatchJunction(const tclovek* u, const TScriptValue& filter, int32_t first, 
       continue;
     }
     if (e.Kind() != TValueKind::List) {
-      ReportFilterError(thread, "list or 'not' expected");
+      ReportFilterError(call, "list or 'not' expected");
       return false;
     }
-    const bool v = MatchFilter(u, e, thread) != invert;
+    const bool v = MatchFilter(u, e, call) != invert;
     invert = false;
     if (isOr && v) return true;
     if (!isOr && !v) return false;
@@ -153,23 +154,23 @@ bool MatchJunction(const tclovek* u, const TScriptValue& filter, int32_t first, 
   return !isOr;
 }
 
-bool MatchFilter(const tclovek* u, const TScriptValue& filter, TScriptThread* thread) {
+bool MatchFilter(const tclovek* u, const TScriptValue& filter, TBuiltinCall* call) {
   if (filter.Kind() != TValueKind::List || filter.ListCount() == 0) return true;
   const TScriptValue& head = filter.ListElement(0);
-  if (head.Kind() == TValueKind::List) return MatchJunction(u, filter, 0, false, thread);
+  if (head.Kind() == TValueKind::List) return MatchJunction(u, filter, 0, false, call);
   const int32_t code = ValueAsInteger(head);
-  if (code == kFAnd) return MatchJunction(u, filter, 1, false, thread);
-  if (code == kFOr) return MatchJunction(u, filter, 1, true, thread);
-  if (code == kFNot) return MatchJunction(u, filter, 0, false, thread);
+  if (code == kFAnd) return MatchJunction(u, filter, 1, false, call);
+  if (code == kFOr) return MatchJunction(u, filter, 1, true, call);
+  if (code == kFNot) return MatchJunction(u, filter, 0, false, call);
   const TFilterCode* c = FindFilterCode(code);
   if (!c) return false;
   const int32_t n = filter.ListCount() - 1;
   if (n < c->minParams) {
-    ReportFilterError(thread, std::string("parameters missing in ") + c->name);
+    ReportFilterError(call, std::string("parameters missing in ") + c->name);
     return false;
   }
   if (n > c->maxParams) {
-    ReportFilterError(thread, std::string("too many parameters in ") + c->name);
+    ReportFilterError(call, std::string("too many parameters in ") + c->name);
     return false;
   }
   int32_t params[3] = {};
@@ -337,8 +338,8 @@ bool IsUnitInArea(const tclovek* u, int32_t area) {
   return a && a->cells && a->cells->Contains(at->x, at->y);
 }
 
-bool UnitMatchesFilter(const tclovek* u, const TScriptValue& filter, TScriptThread* thread) {
-  return u && MatchFilter(u, filter, thread);
+bool UnitMatchesFilter(const tclovek* u, const TScriptValue& filter, TBuiltinCall* call) {
+  return u && MatchFilter(u, filter, call);
 }
 
 void SortListByKeys(TScriptValue& result, const TScriptValue& list, const TScriptValue& keys, bool single, int32_t sign) {

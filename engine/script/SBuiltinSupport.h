@@ -12,7 +12,7 @@
 
 namespace zk {
 
-struct TScriptThread;
+struct TBuiltinCall;
 
 // Numbers of the game variables the built-ins read and write.
 namespace gamevar {
@@ -59,8 +59,8 @@ void RemoveUnitCore(pjednotka u);
 bool IsUnitInArea(const tclovek* u, int32_t area);
 
 // The filter language of the filtering built-ins; problems are reported as warnings of the
-// thread (when there is one) and the unit then does not match.
-bool UnitMatchesFilter(const tclovek* u, const TScriptValue& filter, TScriptThread* thread);
+// calling built-in (when there is one) and the unit then does not match.
+bool UnitMatchesFilter(const tclovek* u, const TScriptValue& filter, TBuiltinCall* call);
 
 // The first `count` elements of list taken in ascending order of sign * key (equal keys keep
 // their order); single: only the first of them. count 0 gives the integer 0.

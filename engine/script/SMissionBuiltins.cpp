@@ -1,4 +1,5 @@
 #include "engine/script/SCreationBuiltins.h"
+#include "engine/script/SFilterBuiltins.h"
 #include "engine/script/SOrderBuiltins.h"
 #include "engine/script/SPersonTemplate.h"
 #include "engine/script/SServiceBuiltins.h"
@@ -10,6 +11,7 @@ void RegisterMissionBuiltins() {
   RegisterServiceBuiltins();
   RegisterWaypointBuiltins();
   RegisterCreationBuiltins();
+  RegisterFilterBuiltins();
   RegisterOrderBuiltins();
   RegisterPersonTemplateBuiltins();
 }

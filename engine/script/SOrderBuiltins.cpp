@@ -115,7 +115,7 @@ std::map<int32_t, int32_t>& ReservedBuildingIds() {
 // The hex of the built-in's arguments (2, 3) lies on the map; otherwise the warning.
 bool HexArgumentOnMap(TBuiltinCall& call) {
   if (!IsHexOutsideMap(call.I(2), call.I(3))) return true;
-  ReportScriptWarning(call.thread, "Command to invalid hex!");
+  ReportScriptWarning(call.rt, call.thread, "Command to invalid hex!");
   return false;
 }
 
@@ -164,7 +164,7 @@ void RunOrder(TBuiltinCall& call, int32_t index) {
       // The hex of a build order is its third and fourth argument.
       if (IsHexOutsideMap(call.I(3), call.I(4))) {
         SetValueInteger(call.result, 0);
-        ReportScriptWarning(call.thread, "Command to invalid hex!");
+        ReportScriptWarning(call.rt, call.thread, "Command to invalid hex!");
         return;
       }
       SendBuildOrder(call, spec, units);

@@ -186,10 +186,10 @@ int32_t ChooseWaypoint(const TLinkTable& t, Pass pass) {
   return chosen;
 }
 
-int32_t TargetWaypoint(const TLinkTable& t, const TScriptValue& target, TScriptThread* thread) {
+int32_t TargetWaypoint(const TLinkTable& t, const TScriptValue& target, TBuiltinCall* call) {
   if (target.Kind() == TValueKind::List) {
     if (target.ListCount() < 2) {
-      if (thread) ReportScriptWarning(*thread, "Wrong area in WaypointsFromMatrix");
+      if (call) ReportScriptWarning(call->rt, call->thread, "Wrong area in WaypointsFromMatrix");
       return 0;
     }
     const int32_t x = ValueAsInteger(target.ListElement(0)), y = ValueAsInteger(target.ListElement(1));
@@ -236,7 +236,7 @@ void RandHexBuiltin(TBuiltinCall& call) {
 
 void AreaToMatrixBuiltin(TBuiltinCall& call) { call.result = AreaToWaypointMatrix(call.I(1)); }
 void WaypointsFromMatrixBuiltin(TBuiltinCall& call) {
-  call.result = RouteThroughWaypoints(call.L(1), call.L(2), &call.thread);
+  call.result = RouteThroughWaypoints(call.L(1), call.L(2), &call);
 }
 
 }  // namespace
@@ -342,14 +342,14 @@ TScriptValue AreaToWaypointMatrix(int32_t area) {
   return TScriptValue::List({TScriptValue::List(std::move(points)), TScriptValue::List(std::move(rows))});
 }
 
-TScriptValue RouteThroughWaypoints(const TScriptValue& matrix, const TScriptValue& targets, TScriptThread* thread) {
+TScriptValue RouteThroughWaypoints(const TScriptValue& matrix, const TScriptValue& targets, TBuiltinCall* call) {
   TLinkTable t;
   LoadWaypointMatrix(matrix, t);
   std::vector<TScriptValue> route;
   if (t.count == 0 || targets.Kind() != TValueKind::List) return TScriptValue::List(std::move(route));
   std::vector<int32_t> chosen;
   for (int32_t i = 0; i < targets.ListCount(); ++i)
-    if (const int32_t w = TargetWaypoint(t, targets.ListElement(i), thread); w > 0) chosen.push_back(w);
+    if (const int32_t w = TargetWaypoint(t, targets.ListElement(i), call); w > 0) chosen.push_back(w);
   if (chosen.empty()) return TScriptValue::List(std::move(route));
   auto append = [&](int32_t w) { route.push_back(HexPairValue(t.x[static_cast<size_t>(w)], t.y[static_cast<size_t>(w)])); };
   int32_t current = chosen.front();

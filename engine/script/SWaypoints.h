@@ -8,7 +8,7 @@
 
 namespace zk {
 
-struct TScriptThread;
+struct TBuiltinCall;
 
 inline constexpr int32_t kMaxWaypoints = 30;
 
@@ -22,8 +22,8 @@ void RandomHexInArea(int32_t area, int32_t& x, int32_t& y);
 // The waypoint matrix of area n: [waypoints [x, y]..., link rows]; empty for a bad area number.
 TScriptValue AreaToWaypointMatrix(int32_t area);
 // The route [x, y]... through the matrix's waypoints to each target in turn ([x, y], [x, y, r] or
-// an area number).
-TScriptValue RouteThroughWaypoints(const TScriptValue& matrix, const TScriptValue& targets, TScriptThread* thread);
+// an area number); a target list too short is reported as a warning of the calling built-in.
+TScriptValue RouteThroughWaypoints(const TScriptValue& matrix, const TScriptValue& targets, TBuiltinCall* call);
 
 // Registers RandHex, RandHexArea, RandHexXYR, AreaToMatrix and WaypointsFromMatrix.
 void RegisterWaypointBuiltins();
