@@ -31,6 +31,7 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/session/UGameSession.h"
 #include "engine/script/SScriptDriver.h"
+#include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldVariables.h"
@@ -379,6 +380,8 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
+      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
+            {{gameui, {"addDialogLogEntry"}}, {"game session: saved games", {"saveQuickRestart"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
