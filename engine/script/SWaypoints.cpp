@@ -6,6 +6,7 @@
 #include "engine/world/UAreas.h"
 #include "engine/world/UHexGeometry.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -254,15 +255,20 @@ void RandomMapHex(int32_t& x, int32_t& y) {
 }
 
 void RandomHexNear(int32_t x, int32_t y, int32_t r, int32_t& outX, int32_t& outY) {
-  const int32_t d = RandomStream12(std::max(r, 0) + 1);
+  // No map is that wide: a larger radius only draws hexes every test refuses.
+  constexpr int32_t kWidestRadius = 100000;
+  const int32_t d = RandomStream12(std::clamp(r, 0, kWidestRadius) + 1);
   outX = x;
   outY = y;
   if (d == 0) return;
   const int32_t k = RandomStream12(6);
   const int32_t e = RandomStream12(d);
   const int32_t k2 = (k + 2) % 6;
-  outX = x + d * HexDX[k] + e * HexDX[k2];
-  outY = y + d * HexDY[k] + e * HexDY[k2];
+  auto shifted = [](int32_t v, int64_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v + by, INT32_MIN, INT32_MAX));
+  };
+  outX = shifted(x, int64_t{d} * HexDX[k] + int64_t{e} * HexDX[k2]);
+  outY = shifted(y, int64_t{d} * HexDY[k] + int64_t{e} * HexDY[k2]);
 }
 
 void RandomHexInArea(int32_t area, int32_t& x, int32_t& y) {
