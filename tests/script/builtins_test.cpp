@@ -609,6 +609,18 @@ TEST_F(BuiltinsTest, TwoClustersJoinedByACorridorAreLinked) {
   EXPECT_FALSE(machine_.warnings().empty());
 }
 
+// A wide open area yields no more waypoints than the link table holds, and the walks between
+// them finish however long the corridors are.
+TEST_F(BuiltinsTest, AnOpenAreaStopsAtThirtyWaypoints) {
+  AddArea("open", 0, 0, false, ' ', new TAreaBitmap{0, 0, 120, 120, std::vector<uint8_t>(120 * 120, 1)});
+  const TScriptValue m = Call("AreaToMatrix", {Int(1)});
+  ASSERT_EQ(m.ListCount(), 2);
+  EXPECT_EQ(m.ListElement(0).ListCount(), kMaxWaypoints);
+  EXPECT_EQ(m.ListElement(1).ListCount(), kMaxWaypoints - 1);
+  // The area's own cells are left as they were.
+  EXPECT_EQ(Areas[1]->cells->cells[0], 1);
+}
+
 // Thirty waypoints in fifteen layers of two, each linked to both of the next layer: 2^14
 // shortest routes from one end to the other. The search stays fast, and each step of the route
 // is a link.
