@@ -359,6 +359,9 @@ TEST_F(BuiltinsTest, EveryOrderBuiltinWritesItsExactOrderText) {
       const auto sent = Sent();
       ASSERT_EQ(sent.size(), 1u) << name;
       EXPECT_EQ(sent[0], std::string("000123") + (add ? "+" : ">") + expected) << name;
+      TCommandRecord decoded;
+      std::string why;
+      EXPECT_TRUE(DecodeCommandString(sent[0], decoded, &why)) << name << ": " << why;
       EXPECT_EQ(Read("com_queue"), "0") << name;
     }
   }
