@@ -6,8 +6,10 @@
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/script/SServiceBuiltins.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
@@ -361,6 +363,33 @@ void SortListByKeys(TScriptValue& result, const TScriptValue& list, const TScrip
   items.reserve(order.size());
   for (const auto& [key, i] : order) items.push_back(list.ListElement(i));
   result = TScriptValue::List(std::move(items));
+}
+
+void ApplyBattleFlagOptions(BattleFlagRecord& flag, const TScriptValue& options, TBuiltinCall* call) {
+  auto warn = [call](const std::string& text) {
+    if (call) ReportScriptWarning(call->rt, call->thread, text);
+  };
+  auto field = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+  for (int32_t i = 0; i < options.ListCount(); ++i) {
+    const TScriptValue& option = options.ListElement(i);
+    if (option.ListCount() < 2) {
+      warn("BFoptions list format error.");
+      continue;
+    }
+    const int32_t code = ValueAsInteger(option.ListElement(0));
+    const int64_t value = ValueAsInteger(option.ListElement(1));
+    // A bonus of -100 % or less would divide by zero or turn the factor over: the largest factor.
+    const int16_t factor = value + 100 <= 0 ? INT16_MAX : field(RoundedQuotient(10000, value + 100));
+    switch (code) {
+      case 1: flag.factorHuman = factor; break;
+      case 2: flag.factorVehicle = factor; break;
+      case 3: flag.factorBuilding = factor; break;
+      case 10: flag.range = field(value); break;
+      case 20: flag.height = field(value); break;
+      default: warn("BFoptions unknown option " + std::to_string(code) + "."); break;
+    }
+  }
+  flag.height = std::clamp<int16_t>(flag.height, 0, 100);
 }
 
 bool AppendTaskList(pjednotka u, const TScriptValue& list) {

@@ -66,6 +66,11 @@ bool UnitMatchesFilter(const tclovek* u, const TScriptValue& filter, TBuiltinCal
 // their order); single: only the first of them. count 0 gives the integer 0.
 void SortListByKeys(TScriptValue& result, const TScriptValue& list, const TScriptValue& keys, bool single, int32_t sign);
 
+// Battle flag options [code, value]...: 1..3 the defence bonus of people, vehicles and buildings
+// in percent, 10 the range, 20 the height (0..100); problems are warnings of the calling built-in.
+struct BattleFlagRecord;
+void ApplyBattleFlagOptions(BattleFlagRecord& flag, const TScriptValue& options, TBuiltinCall* call);
+
 // Appends tasks [code, x, y, target, par1, par2, repeat] to the unit's queue; false at the first
 // element that is short or whose code is not one character (what was read stays).
 bool AppendTaskList(pjednotka u, const TScriptValue& list);

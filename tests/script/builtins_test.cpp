@@ -11,6 +11,7 @@
 #include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SWaypoints.h"
 #include "engine/world/UAreas.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/USpecialHexes.h"
 #include "tests/script/script_machine.h"
 #include "tests/world/units_fixture.h"
@@ -653,6 +654,24 @@ TEST_F(BuiltinsTest, TheRouteSearchIsNotExponential) {
   // Short or missing link rows count as no links.
   const TScriptValue bare = TScriptValue::List({TScriptValue::List(points), TScriptValue::EmptyList()});
   EXPECT_EQ(Call("WaypointsFromMatrix", {bare, targets}).ListCount(), 1);
+}
+
+TEST_F(BuiltinsTest, BattleFlagOptionsSetTheFactorsAndKeepTheHeightInRange) {
+  BattleFlagRecord flag;
+  TBuiltinCall call{machine_.rt(), machine_.thread(), machine_.acc(), 418, 0, {}};
+  const TScriptValue options = TScriptValue::List(
+      {Ints({1, 0}), Ints({2, 60}), Ints({3, -100}), Ints({10, 9}), Ints({20, 150}), Ints({7, 1}), Ints({1})});
+  ApplyBattleFlagOptions(flag, options, &call);
+  EXPECT_EQ(flag.factorHuman, 100);
+  EXPECT_EQ(flag.factorVehicle, 62);  // 10000 / 160 = 62.5, halves to even
+  EXPECT_EQ(flag.factorBuilding, INT16_MAX);
+  EXPECT_EQ(flag.range, 9);
+  EXPECT_EQ(flag.height, 100);
+  ASSERT_EQ(machine_.warnings().size(), 2u);
+  EXPECT_NE(machine_.warnings()[0].find("BFoptions unknown option 7."), std::string::npos);
+  EXPECT_NE(machine_.warnings()[1].find("BFoptions list format error."), std::string::npos);
+  ApplyBattleFlagOptions(flag, TScriptValue::List({Ints({20, -5})}), &call);
+  EXPECT_EQ(flag.height, 0);
 }
 
 // ---- filters and sorting -------------------------------------------------------------------------
