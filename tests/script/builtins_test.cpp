@@ -2,6 +2,7 @@
 // and the person template, called through the dispatcher as a script calls them.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/URandom.h"
+#include "engine/behaviour/TTaskNode.h"
 #include "engine/script/SBuiltinSupport.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SCreationBuiltins.h"
@@ -674,6 +675,26 @@ TEST_F(BuiltinsTest, BattleFlagOptionsSetTheFactorsAndKeepTheHeightInRange) {
   EXPECT_EQ(flag.height, 0);
 }
 
+TEST_F(BuiltinsTest, TaskListsAppendUntilAnElementIsShort) {
+  pjednotka p = Person(10, 10);
+  const TScriptValue good = TScriptValue::List(
+      {TScriptValue::String("M"), Int(12), Int(14), Int(1), Int(5), Int(6), Int(1)});
+  const TScriptValue shortOne = TScriptValue::List({TScriptValue::String("M"), Int(3)});
+  const TScriptValue longCode = TScriptValue::List(
+      {TScriptValue::String("MM"), Int(12), Int(14), Int(0), Int(0), Int(0), Int(0)});
+  EXPECT_TRUE(AppendTaskList(p, TScriptValue::List({good})));
+  ASSERT_NE(p->tasks, nullptr);
+  EXPECT_EQ(p->tasks->code, 'M');
+  EXPECT_EQ(p->tasks->x, 12);
+  EXPECT_EQ(p->tasks->target, p);
+  EXPECT_EQ(p->tasks->param2, 6);
+  EXPECT_EQ(p->tasks->repeat, 1);
+  EXPECT_FALSE(AppendTaskList(p, TScriptValue::List({good, shortOne, good})));
+  EXPECT_EQ(TaskCount(p), 3);  // the short element's task stays
+  EXPECT_FALSE(AppendTaskList(p, TScriptValue::List({longCode})));
+  EXPECT_FALSE(AppendTaskList(nullptr, TScriptValue::List({good})));
+}
+
 // ---- filters and sorting -------------------------------------------------------------------------
 
 TEST_F(BuiltinsTest, FiltersSelectUnitsAndReportTheirErrors) {
@@ -697,6 +718,13 @@ TEST_F(BuiltinsTest, FiltersSelectUnitsAndReportTheirErrors) {
   ASSERT_FALSE(machine_.warnings().empty());
   EXPECT_NE(machine_.warnings().back().find("Filter error: parameters missing in f_side  Result set to false"),
             std::string::npos);
+  // An area lists a unit once, at its own position.
+  AddArea("around", 0, 0, false, ' ', new TAreaBitmap{9, 9, 5, 3, std::vector<uint8_t>(15, 1)});
+  EXPECT_EQ(Text("FilterUnitsInArea", {Int(1), TScriptValue::EmptyList()}), "[1,2]");
+  EXPECT_EQ(Text("FilterUnitsExceptArea", {Int(1), TScriptValue::EmptyList()}), "[3]");
+  EXPECT_EQ(Text("FilterAllUnits", {Ints({95, 1})}), "[1,2]");
+  EXPECT_EQ(Text("FilterUnitsInArea", {Int(4), TScriptValue::EmptyList()}), "[]");
+  EXPECT_EQ(Text("UnitFilter", {Ints({3, 2, 1, 5000}), side1}), "[3,1]");
   EXPECT_EQ(ValueAsInteger(Call("NearestUnitToUnit", {Ints({b->id, 3}), Int(a->id)})), b->id);
   EXPECT_EQ(ValueAsInteger(Call("NearestUnitToXY", {TScriptValue::EmptyList(), Int(1), Int(1)})), 0);
   EXPECT_EQ(Text("SortListByListAsc", {Ints({10, 20, 30}), Ints({3, 1, 2})}), "[20,30,10]");
