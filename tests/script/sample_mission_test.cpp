@@ -109,6 +109,16 @@ TEST_F(SampleMissionScript, CreatesTheSquadsOrdersThemAndEndsWhenASideIsBeaten) 
   EXPECT_TRUE(SampleMissionErrors().empty());
 }
 
+TEST_F(SampleMissionScript, AfterFiftySecondsTheStrongerSideWins) {
+  ASSERT_EQ(fx_.Compile({{"main", SampleSource("main.src")}, {"squads", SampleSource("squads.src")}}), "");
+  RunTicks(0, 1700);
+  EXPECT_EQ(MissionResult(), "");
+  // One east fighter down: the west has more when the time is up.
+  destroy_unit(PeopleOf(2).front(), false, false);
+  RunTicks(1700, 1830);
+  EXPECT_EQ(MissionResult(), ValueToText(TScriptValue::List({TScriptValue::Integer(1), TScriptValue::String("")})));
+}
+
 TEST_F(SampleMissionScript, TheSameStartGivesTheSameSquads) {
   auto squads = [&] {
     SeedRandomStreams(77);
