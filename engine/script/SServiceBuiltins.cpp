@@ -6,6 +6,7 @@
 #include "engine/script/SCreationBuiltins.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
 
 #include <algorithm>
@@ -150,9 +151,10 @@ void InitHcBuiltin(TBuiltinCall&) { InitHumanCreation(); }
 void InitVcBuiltin(TBuiltinCall&) { InitVehicleCreation(); }
 void InitBcBuiltin(TBuiltinCall&) { InitBuildingCreation(); }
 
+// The quick-restart save is the save "___tmp"; the game then offers restarting from it.
 void SaveForQuickRestartBuiltin(TBuiltinCall&) {
-  auto save = MissionBuiltinHooks().saveQuickRestart;
-  if (save && save()) GameSession().quickRestartSave = true;
+  std::string error;
+  if (WriteSavedGame("___tmp", error)) GameSession().quickRestartSave = true;
 }
 
 }  // namespace
@@ -166,7 +168,6 @@ THookSlots MissionBuiltinHookSlots() {
   const auto& h = MissionBuiltinHooks();
   return {
       {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
-      {"saveQuickRestart", HookSet(h.saveQuickRestart)},
   };
 }
 

@@ -13,8 +13,6 @@ namespace zk {
 struct TMissionBuiltinHooks {
   // An entry of the dialogue log (kind 4 a separator line).
   void (*addDialogLogEntry)(int32_t kind, int32_t unit, const std::string& text) = nullptr;
-  // Saves the running game as the quick-restart save; false when it could not.
-  bool (*saveQuickRestart)() = nullptr;
 };
 TMissionBuiltinHooks& MissionBuiltinHooks();
 THookSlots MissionBuiltinHookSlots();

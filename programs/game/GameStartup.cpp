@@ -381,7 +381,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
-            {{gameui, {"addDialogLogEntry"}}, {"game session: saved games", {"saveQuickRestart"}}}),
+            {{gameui, {"addDialogLogEntry"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
