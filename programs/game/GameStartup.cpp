@@ -4,6 +4,7 @@
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
@@ -13,6 +14,8 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWeaponSteps.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
@@ -317,6 +320,7 @@ THookSlots SingleHookSlots() {
       {"MessageHandler", HookSet(MessageHandler)},
       {"IsUnitWatchedHook", HookSet(IsUnitWatchedHook)},
       {"RecomputeUnitStatsHook", HookSet(RecomputeUnitStatsHook)},
+      {"CanFireAtUnitHook", HookSet(CanFireAtUnitHook)},
   };
 }
 
@@ -338,6 +342,8 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   InstallSessionFrameJoins();
+  InstallWeaponHooks();
+  InstallWildAnimalHooks();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -434,6 +440,8 @@ std::vector<THookTableListing> GameHookTables() {
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
+      Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
+      Table("TWildAnimalHooks", WildAnimalHookSlots(), {{render, {"recolourUnit"}}, {script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TGameTickHooks", GameTickHookSlots(),
