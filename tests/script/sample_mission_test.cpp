@@ -9,7 +9,14 @@
 #include "tests/script/compiler_fixture.h"
 #include "tests/world/units_fixture.h"
 
+#include "tests/common/ProgramPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -137,6 +144,61 @@ TEST_F(SampleMissionScript, TheSameStartGivesTheSameSquads) {
   const std::string first = squads();
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(squads(), first);
+}
+
+// zktool sim on the sample mission: the script's squads join the map's units, they move (the
+// check values change) and the run is the same every time.
+int sampleSimExitCode = -1;
+
+std::string RunSampleSim(const std::string& args) {
+  const std::string command = std::string(kZkToolPath) + " sim " + args + " 2>&1";
+  std::string out;
+  sampleSimExitCode = -1;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = pclose(p);
+    sampleSimExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return out;
+}
+
+std::string LineStartingWith(const std::string& out, const std::string& head) {
+  const size_t at = out.find("\n" + head);
+  if (at == std::string::npos) return {};
+  const size_t end = out.find('\n', at + 1);
+  return out.substr(at + 1, end - at - 1);
+}
+
+TEST(SampleMissionSim, TheScriptAddsItsSquadsAndTheRunRepeats) {
+  if (!ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  // The same mission without its script, for what the map alone does.
+  const std::filesystem::path bare = std::filesystem::temp_directory_path() / "zk_sample_sim" / "SampleWorld";
+  std::filesystem::create_directories(bare);
+  std::ofstream(bare / "description.txt") << "MISSION\nMAP \"map.bin\"\nAUTOR \"sample\"\nEND_OF_MISSION\n";
+  const std::string alone = RunSampleSim(bare.string() + " --ticks 20");
+  const std::string aloneLong = RunSampleSim(bare.string() + " --ticks 400");
+  std::filesystem::remove_all(bare.parent_path());
+  ASSERT_EQ(sampleSimExitCode, 0) << alone;
+  const std::string scripted = RunSampleSim("SampleWorld --ticks 20");
+  ASSERT_EQ(sampleSimExitCode, 0) << scripted;
+  auto counts = [](const std::string& line) {
+    int a = 0, b = 0;
+    std::sscanf(line.c_str(), "units 1:%d 2:%d", &a, &b);
+    return std::make_pair(a, b);
+  };
+  const auto [west, east] = counts(LineStartingWith("\n" + alone, "units"));
+  EXPECT_GT(west, 0);
+  EXPECT_EQ(counts(LineStartingWith("\n" + scripted, "units")), std::make_pair(west + 4, east + 4)) << scripted;
+  // A few hundred ticks: the squads march, so the state differs from the map's own; a second run
+  // prints the same.
+  const std::string run = RunSampleSim("SampleWorld --ticks 400");
+  ASSERT_EQ(sampleSimExitCode, 0) << run;
+  const std::string last = LineStartingWith("\n" + run, "tick 400 check");
+  ASSERT_FALSE(last.empty()) << run;
+  EXPECT_NE(last, LineStartingWith("\n" + aloneLong, "tick 400 check"));
+  EXPECT_EQ(RunSampleSim("SampleWorld --ticks 400"), run);
 }
 
 }  // namespace
