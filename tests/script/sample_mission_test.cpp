@@ -10,10 +10,9 @@
 #include "tests/world/units_fixture.h"
 
 #include "tests/common/ProgramPaths.h"
+#include "tests/script/tool_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -150,19 +149,7 @@ TEST_F(SampleMissionScript, TheSameStartGivesTheSameSquads) {
 // check values change) and the run is the same every time.
 int sampleSimExitCode = -1;
 
-std::string RunSampleSim(const std::string& args) {
-  const std::string command = std::string(kZkToolPath) + " sim " + args + " 2>&1";
-  std::string out;
-  sampleSimExitCode = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    sampleSimExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  return out;
-}
+std::string RunSampleSim(const std::string& args) { return RunZkTool("sim " + args, sampleSimExitCode); }
 
 std::string LineStartingWith(const std::string& out, const std::string& head) {
   const size_t at = out.find("\n" + head);
