@@ -10,6 +10,7 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -37,12 +38,16 @@
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
+#include "engine/script/SCampaignVariables.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SSessionJoins.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/session/UCampaignState.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SServiceBuiltins.h"
@@ -236,6 +241,19 @@ void InstallWorldRuleJoins() {
   InstallLapserLaserHooks();
   DamageHooks.dropCargo = DropCargo;
   h.createArtefactCrate = [](int32_t x, int32_t y, int32_t size) { CreateArtifactCrateAt(x, y, size); };
+  // A unit that goes leaves no reference behind; one that falls or goes red keeps the healers and
+  // mechanics aimed at it.
+  h.redirectUnitReferences = [](pjednotka u) { RedirectUnitReferences(u, nullptr, TTaskKeepSet{}); };
+  h.releaseLinkRecord = ReleaseLink;
+  DamageHooks.redirectReferences = [](pjednotka u) {
+    TTaskKeepSet keep;
+    keep.set('l');
+    keep.set('r');
+    RedirectUnitReferences(u, nullptr, keep);
+  };
+  DamageHooks.fallOver = FallAside;
+  DamageHooks.sendUnitAway = SendUnitAway;
+  ExplosionHooks.sendUnitAway = SendUnitAway;
 }
 
 // Unit behaviour's questions answered from the world's own tables.
@@ -344,6 +362,9 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallSessionFrameJoins();
   InstallWeaponHooks();
   InstallWildAnimalHooks();
+  InstallCampaignScriptHooks();
+  SessionHooks().loadCampaignData = LoadCampaignData;
+  SessionHooks().continueCampaignSave = ContinueCampaignSave;
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -383,18 +404,15 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
-             {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
                        "hexUnderScreenPoint"}},
@@ -449,11 +467,9 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"updateMusic", "tickEnvironmentSounds"}},
              {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
-             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
-             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
-             {commanders, {"clearMcTable", "killAllMcs"}},
+            {{commanders, {"clearMcTable", "killAllMcs"}},
              {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
              {render, {"createMinimapSurface", "prepareWorldDrawing", "loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
@@ -472,6 +488,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
+      Table("TCampaignStateHooks", CampaignStateHookSlots()),
+      Table("TMissionResultHooks", MissionResultHookSlots()),
+      Table("TMissionEndHooks", MissionEndHookSlots(),
+            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
+                       "callReturnProcedure"}},
+             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
