@@ -186,6 +186,14 @@ TEST(SampleMissionSim, TheScriptAddsItsSquadsAndTheRunRepeats) {
   ASSERT_FALSE(last.empty()) << run;
   EXPECT_NE(last, LineStartingWith("\n" + aloneLong, "tick 400 check"));
   EXPECT_EQ(RunSampleSim("SampleWorld --ticks 400"), run);
+  // Left alone, the battle is decided after fifty seconds and the mission ends.
+  const std::string whole = RunSampleSim("SampleWorld");
+  ASSERT_EQ(sampleSimExitCode, 0) << whole;
+  int result = 0, tick = 0;
+  std::sscanf(LineStartingWith("\n" + whole, "result").c_str(), "result %d tick %d", &result, &tick);
+  EXPECT_NE(result, 0) << whole;
+  EXPECT_GE(tick, 1750);
+  EXPECT_LT(tick, 2000);
 }
 
 }  // namespace
