@@ -52,6 +52,7 @@
 #include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
+#include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SSessionJoins.h"
@@ -488,6 +489,8 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
+      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
+            {{gameui, {"addDialogLogEntry"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
