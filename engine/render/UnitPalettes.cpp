@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <map>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -380,6 +382,7 @@ void LoadUnitPictures(pjednotka u) {
 
 void PrepareAllUnitPalettes() {
   for (size_t i = 0; i < ProfilePaletteList.size(); ++i) ReapplyProfilePalette(i);
+  ForgetDeadBodyPalettes();
   for (int32_t id = 1; id <= UnitCount; ++id)
     if (pjednotka u = UnitTable[id]) unitpalettes::PrepareByKind(u);
 }
@@ -401,6 +404,25 @@ TPalette16 priprav_paletu_pro_mrtvolu(const TDeadBody& d) {
   const std::string base = PersonSpriteBase(d.nation, d.class_, d.sex);
   return PrepareDeadBodyPalette(look, BasePalette(base.empty() ? "" : "people\\" + base + "-fal"));
 }
+
+namespace unitpalettes {
+
+using TDeadBodyKey = std::tuple<int, int, int, int, int, int32_t, int32_t, std::string, int>;
+std::map<TDeadBodyKey, TPalette16> DeadBodyPalettes;
+
+}  // namespace unitpalettes
+
+const uint16_t* DeadBodyPalette(const TDeadBody& d) {
+  using namespace unitpalettes;
+  // bodies of old looks are let go once the table holds many more looks than there are bodies
+  if (DeadBodyPalettes.size() > size_t(2 * DeadBodyCount() + 64)) DeadBodyPalettes.clear();
+  const TDeadBodyKey key{d.nation, d.sex, d.class_, d.side, d.chassis, d.colour1, d.colour2, d.colourCode, d.colourDigit};
+  auto it = DeadBodyPalettes.find(key);
+  if (it == DeadBodyPalettes.end()) it = DeadBodyPalettes.emplace(key, priprav_paletu_pro_mrtvolu(d)).first;
+  return it->second.empty() ? nullptr : it->second.data();
+}
+
+void ForgetDeadBodyPalettes() { unitpalettes::DeadBodyPalettes.clear(); }
 
 void LoadMissionColourProfiles(const std::string& path, int32_t campaign, int32_t mission) {
   PaletteCampaignOneMissionFifteen = campaign == 1 && mission == 15;

@@ -45,6 +45,12 @@ void priprav_paletu_pro_zbran_budovy(pjednotka building);
 void priprav_paletu_pro_zbran_auta(pjednotka vehicle);
 // A dead body's palette (its sets are loaded first); empty when the base palette is missing.
 TPalette16 priprav_paletu_pro_mrtvolu(const TDeadBody& body);
+// The palette a dead body is drawn with, made on first use: bodies of one look (kind, side,
+// colours and face code) share it. Nil when the base palette is missing. The bodies' record has
+// no palette of its own, so the palettes are kept here, forgotten when the colour profiles change
+// or the world is emptied (`ForgetDeadBodyPalettes`).
+const uint16_t* DeadBodyPalette(const TDeadBody& body);
+void ForgetDeadBodyPalettes();
 
 // Repaints the palettes of a unit by kind without reloading them; nil-safe.
 void RecolourUnitPalettes(pjednotka u);

@@ -331,7 +331,10 @@ void InstallRenderJoins() {
   };
   h.prepareAllUnitPalettes = PrepareAllUnitPalettes;
   h.registerGroundPalettes = RegisterGroundPalettes;
-  h.freeColourProfiles = FreeColourProfiles;
+  h.freeColourProfiles = [] {
+    FreeColourProfiles();
+    ForgetDeadBodyPalettes();
+  };
   // A record freed with the whole table (a new map) lets go of its link records and its palettes.
   UnitRecordHooks.freeOwnedExtras = [](pjednotka u) {
     DetachUnitLinks(u);

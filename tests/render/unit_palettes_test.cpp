@@ -152,6 +152,41 @@ TEST_F(UnitPaletteWorld, PalettesFollowTheSideAfterACapture) {
   EXPECT_EQ(shaded[256 + kRampLength], UnitPalette(lab, kBuildingBasePalette)[256 + kRampLength]);
 }
 
+TEST_F(UnitPaletteWorld, TigersAndDeadBodiesTakeTheirFixedColours) {
+  // a tiger wears its master's colour, and tiger orange when the master falls
+  thumancreate r;
+  r.class_ = 14;
+  r.lives = 1000;
+  const pjednotka tiger = CreateHuman(r, false), master = Person(2);
+  ASSERT_TRUE(tiger && master) << CreationErrorText;
+  ASSERT_NE(UnitPalette(tiger, kPersonBodyPalette), nullptr);
+  EXPECT_EQ(UnitPalette(tiger, kPersonBodyPalette)[kRampLength], BlockOneTop(kTigerOrange));
+  tiger->person.tamer = master;
+  RecolourUnitPalettes(tiger);
+  EXPECT_EQ(UnitPalette(tiger, kPersonBodyPalette)[kRampLength], BlockOneTop(SideColour(2)));
+  master->lives = 0;
+  RedirectUnitReferences(master, nullptr, TTaskKeepSet{});
+  EXPECT_EQ(tiger->person.tamer, nullptr);
+  EXPECT_EQ(UnitPalette(tiger, kPersonBodyPalette)[kRampLength], BlockOneTop(kTigerOrange));
+  // dead bodies at 70 %: a wreck in its side's colour over neutral brown, a person in its colours
+  auto scaled = [](uint32_t colour, int block) {
+    uint16_t p[kPaletteEntries] = {};
+    BuildSideColourRamp(p, RampBlockStart(block), kRampLength, 1.0, colour);
+    ScalePalette(p, p, 70);
+    return p[RampBlockStart(block) + kRampLength - 1];
+  };
+  const TDeadBody* wreck = AddVehicleWreck(Vehicle(3, 3));
+  ASSERT_NE(DeadBodyPalette(*wreck), nullptr);
+  EXPECT_EQ(DeadBodyPalette(*wreck)[kRampLength], scaled(SideColour(3), 1));
+  EXPECT_EQ(DeadBodyPalette(*wreck)[2 * kRampLength], scaled(kNeutralBrown, 2));
+  const TDeadBody* corpse = AddHumanCorpse(Person(1));
+  ASSERT_NE(DeadBodyPalette(*corpse), nullptr);
+  EXPECT_EQ(DeadBodyPalette(*corpse)[kRampLength], scaled(0x30C0F0, 1));  // colour 1 is the second colour
+  EXPECT_EQ(DeadBodyPalette(*corpse)[3 * kRampLength], scaled(0x30C0F0, 3));  // "B" of the face code
+  EXPECT_EQ(DeadBodyPalette(*corpse)[4 * kRampLength], scaled(0x204080, 4));
+  ForgetDeadBodyPalettes();
+}
+
 TEST_F(UnitPaletteWorld, ABuildingLoadsItsAnimatedPartsAndEffects) {
   const pjednotka lab = Building(1, kSampleLab);
   ASSERT_NE(lab, nullptr) << CreationErrorText;
