@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/graphics/BuildingAnims.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/world/RuleTables.h"
@@ -278,34 +279,72 @@ std::vector<TSpriteRequest> VehicleSpriteRequests(int32_t chassis, int32_t engin
   const std::string base = VehicleChassisBase(chassis);
   if (base.empty()) return r;
   r.push_back(ugr::Req(base, ESpriteLoad::Gmz, true, true));
-  const std::string chassisName = defvehicles.chassis[chassis].symbol;
-  if (engine >= 1 && engine <= 5 && !defvehicles.engines[engine].symbol.empty())
-    r.push_back(ugr::Req("vehicles\\e-" + chassisName + "-" + defvehicles.engines[engine].symbol, ESpriteLoad::Gmz, true));
-  if (control >= 1 && control <= 5 && !defvehicles.controls[control].symbol.empty())
-    r.push_back(ugr::Req("vehicles\\c-" + chassisName + "-" + defvehicles.controls[control].symbol, ESpriteLoad::Gmz, true));
+  if (const std::string e = VehicleEngineBase(chassis, engine); !e.empty()) r.push_back(ugr::Req(e, ESpriteLoad::Gmz, true));
+  if (const std::string c = VehicleControlBase(chassis, control); !c.empty()) r.push_back(ugr::Req(c, ESpriteLoad::Gmz, true));
   if (weapon >= 1 && weapon <= 200 && !defvehicles.weapons[weapon].symbol.empty()) {
     if (defvehicles.weapons[weapon].modifyChassis)
-      r.push_back(ugr::Req("vehicles\\" + defvehicles.weapons[weapon].symbol + "-" + chassisName, ESpriteLoad::Gmz, true));
+      r.push_back(ugr::Req(VehicleWeaponBase(chassis, weapon), ESpriteLoad::Gmz, true));
     else
       for (auto& w : WeaponSpriteRequests(weapon)) r.push_back(w);
   }
   return r;
 }
 
-std::string BuildingSpriteBase(int32_t type, int32_t level) {
-  if (type < 1 || type > 100 || level < 0 || level > 5) return {};
+std::string VehicleEngineBase(int32_t chassis, int32_t engine) {
+  if (VehicleChassisBase(chassis).empty() || engine < 1 || engine > 5 || defvehicles.engines[engine].symbol.empty())
+    return {};
+  return "vehicles\\e-" + defvehicles.chassis[chassis].symbol + "-" + defvehicles.engines[engine].symbol;
+}
+
+std::string VehicleControlBase(int32_t chassis, int32_t control) {
+  if (VehicleChassisBase(chassis).empty() || control < 1 || control > 5 || defvehicles.controls[control].symbol.empty())
+    return {};
+  return "vehicles\\c-" + defvehicles.chassis[chassis].symbol + "-" + defvehicles.controls[control].symbol;
+}
+
+std::string VehicleWeaponBase(int32_t chassis, int32_t weapon) {
+  if (weapon < 1 || weapon > 200 || defvehicles.weapons[weapon].symbol.empty()) return {};
+  if (!defvehicles.weapons[weapon].modifyChassis) return WeaponSpriteBase(weapon);
+  if (VehicleChassisBase(chassis).empty()) return {};
+  return "vehicles\\" + defvehicles.weapons[weapon].symbol + "-" + defvehicles.chassis[chassis].symbol;
+}
+
+namespace ugr {
+
+// The folder of a building type's sets and the name they are made of; empty when the type has none.
+std::string BuildingFolder(int32_t type, std::string& name) {
+  if (type < 1 || type > 100) return {};
   const tdefbuilding& b = defbuildings.buildings[type];
   static const char* const kNationFolders[] = {"", "buildings\\Us\\", "buildings\\Ar\\", "buildings\\Ru\\"};
   if (b.nation < 1 || b.nation > 3) return {};
-  const std::string name = b.ident.empty() ? b.name : b.ident;
+  name = b.ident.empty() ? b.name : b.ident;
   if (name.empty()) return {};
-  return std::string(kNationFolders[b.nation]) + "b-" + name + "\\b-" + name + "_" + std::to_string(level);
+  return std::string(kNationFolders[b.nation]) + "b-" + name + "\\";
+}
+
+}  // namespace ugr
+
+std::string BuildingSpriteBase(int32_t type, int32_t level) {
+  std::string name;
+  const std::string folder = ugr::BuildingFolder(type, name);
+  if (folder.empty() || level < 0 || level > 5) return {};
+  return folder + "b-" + name + "_" + std::to_string(level);
+}
+
+std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part) {
+  std::string name;
+  const std::string folder = ugr::BuildingFolder(type, name);
+  if (folder.empty() || level < 0 || level > 5 || part < 1 || part > 3) return {};
+  return folder + "a-" + name + "_" + std::to_string(part) + "_" + std::to_string(level);
 }
 
 std::vector<TSpriteRequest> BuildingSpriteRequests(int32_t type, int32_t level) {
   const std::string base = BuildingSpriteBase(type, level);
   if (base.empty()) return {};
-  return {ugr::Req(base, ESpriteLoad::GmzGms)};
+  std::vector<TSpriteRequest> r{ugr::Req(base, ESpriteLoad::GmzGms)};
+  for (int32_t part : BuildingAnimatedParts(type)) r.push_back(ugr::Req(BuildingAnimSpriteBase(type, level, part), ESpriteLoad::Gmz));
+  for (int32_t effect : BuildingEffectsOfType(type)) r.push_back(ugr::Req(BuildingEffectFile(effect), ESpriteLoad::File));
+  return r;
 }
 
 std::string EnvironmentSpriteBase(int32_t t) {
@@ -415,9 +454,14 @@ void LoadVehiclePicSets(int32_t chassis, int32_t engine, int32_t control, int32_
   }
 }
 
-void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon) {
+void LoadBuildingTypePicSets(int32_t type, int32_t level) {
+  // the building and its animated parts are registered; the effects' sets carry no palette
   for (const auto& r : BuildingSpriteRequests(type, level))
-    if (ugr::Load(r)) ugr::Register(r.base, 8, type, 1, r.base);
+    if (ugr::Load(r) && r.how != ESpriteLoad::File) ugr::Register(r.base, 8, type, 1, r.base);
+}
+
+void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon) {
+  LoadBuildingTypePicSets(type, level);
   if (weapon != 0) LoadWeaponPicSets(weapon);
 }
 

@@ -84,8 +84,14 @@ std::vector<std::string> SpriteRequestFiles(const TSpriteRequest& request);
 // and sex).
 std::string PersonSpriteBase(int32_t nation, int32_t humanClass, int32_t sex);
 std::string VehicleChassisBase(int32_t chassis);
+std::string VehicleEngineBase(int32_t chassis, int32_t engine);
+std::string VehicleControlBase(int32_t chassis, int32_t control);
+// The weapon's set on a chassis: its own, or the chassis' version for a weapon that modifies it.
+std::string VehicleWeaponBase(int32_t chassis, int32_t weapon);
 std::string WeaponSpriteBase(int32_t weapon);
 std::string BuildingSpriteBase(int32_t type, int32_t level);
+// An animated part (1 to 3) of a building type at a level.
+std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part);
 std::string EnvironmentSpriteBase(int32_t environmentType);
 
 // Clears every slot.
@@ -97,6 +103,8 @@ void LoadDeadBodyPicSets(int32_t chassis, int32_t nation, int32_t humanClass, in
 void LoadVehiclePicSets(int32_t chassis, int32_t engine, int32_t control, int32_t weapon);
 void LoadWeaponPicSets(int32_t weapon);
 void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon);
+// One building type at one level: the building, its animated parts and the effects it draws.
+void LoadBuildingTypePicSets(int32_t type, int32_t level);
 void LoadEnvironmentPicSets(int32_t environmentType);
 
 }  // namespace zk

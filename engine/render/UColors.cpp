@@ -19,7 +19,8 @@ void PaintBlocks(TPalette16& p, const std::array<uint32_t, 7>& colours) {
   for (int b = 1; b <= 7; ++b) PaintRampBlock(p, b, colours[size_t(b - 1)]);
 }
 
-// The apemen's uniform blocks by class.
+}  // namespace ucolors
+
 void PaintApemanUniform(TPalette16& p, int32_t humanClass, uint32_t S, uint32_t K) {
   switch (humanClass) {
     case 12:
@@ -43,8 +44,6 @@ void PaintApemanUniform(TPalette16& p, int32_t humanClass, uint32_t S, uint32_t 
     default: break;
   }
 }
-
-}  // namespace ucolors
 
 TPalette16 CopyPalette(const TPalette16& source, const char*) {
   if (source.empty()) return {};
@@ -157,7 +156,7 @@ TPersonPalettes PreparePersonPalettes(const TPersonLook& look, const TPalette16&
   PaintRampBlock(p.body, 2, K);
   if (look.classType == 6) {
     PaintRampBlock(p.body, 1, look.side == 0 ? K : S);
-    ucolors::PaintApemanUniform(p.body, look.humanClass, S, K);
+    PaintApemanUniform(p.body, look.humanClass, S, K);
   }
   p.head = CopyPalette(baseHead);
   std::array<uint32_t, 7> colours = HeadColours(K, H, look.faceCode);
@@ -165,7 +164,7 @@ TPersonPalettes PreparePersonPalettes(const TPersonLook& look, const TPalette16&
   if (look.faceKind == 2 || look.faceKind == 3 || look.faceKind == 5) colours[2] = kFaceShadow;
   if (look.classType == 6) {
     PaintRampBlock(p.fall, 1, look.side == 0 ? K : S);
-    ucolors::PaintApemanUniform(p.fall, look.humanClass, S, K);
+    PaintApemanUniform(p.fall, look.humanClass, S, K);
   } else {
     ucolors::PaintBlocks(p.fall, colours);
   }

@@ -40,6 +40,9 @@ uint32_t DarkenColour(uint32_t colour);
 void BrightenPalette(uint16_t* palette, double x);
 void ScalePalette(uint16_t* destination, const uint16_t* source, int percent);
 
+// The apemen's uniform blocks 2 to 4 by class (12 apeman, 15 soldier, 16 engineer, 17 kamikaze).
+void PaintApemanUniform(TPalette16& palette, int32_t humanClass, uint32_t sideColour, uint32_t colour1);
+
 // What a person's palettes are painted from.
 struct TPersonLook {
   int32_t classType = 1;  // 6 apeman, 7 critter, 8 tiger

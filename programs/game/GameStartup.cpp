@@ -39,7 +39,9 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UnitPalettes.h"
 #include "engine/script/SCampaignVariables.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SSessionJoins.h"
@@ -319,6 +321,30 @@ void InstallSessionJoins() {
   GameTickHooks.nowMs = TickCountMs;
 }
 
+// The palettes of the units and the colour profiles: built with the pictures, repainted when a
+// unit changes side or colours, freed with the record, and renewed by a mission's colour profile.
+void InstallRenderJoins() {
+  InstallSpritePaletteHooks();
+  InstallUnitPaletteHooks();
+  OrderHooks.reapplyColours = RecolourUnitPalettes;
+  WildAnimalHooks.recolourUnit = RecolourUnitPalettes;
+  auto& h = SessionHooks();
+  h.loadColourProfiles = [](const std::string& path) {
+    LoadMissionColourProfiles(path, GameSession().campaignNumber, GameSession().missionNumber);
+  };
+  h.prepareAllUnitPalettes = PrepareAllUnitPalettes;
+  h.registerGroundPalettes = RegisterGroundPalettes;
+  h.freeColourProfiles = [] {
+    FreeColourProfiles();
+    ForgetDeadBodyPalettes();
+  };
+  // A record freed with the whole table (a new map) lets go of its link records and its palettes.
+  UnitRecordHooks.freeOwnedExtras = [](pjednotka u) {
+    DetachUnitLinks(u);
+    FreeUnitPalettes(u);
+  };
+}
+
 // A slot that stays empty until the subsystem named fills it.
 struct TPendingSlots {
   const char* owner;
@@ -359,7 +385,6 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
   InstallSessionJoins();
-  InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   InstallSessionFrameJoins();
   InstallWeaponHooks();
@@ -375,8 +400,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
-  // A record freed with the whole table (a new map) lets go of its link records too.
-  UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
+  InstallRenderJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -438,7 +462,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {session, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
-      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}, {render, {"loadPictures"}}}),
+      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -467,7 +491,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
-      Table("TWildAnimalHooks", WildAnimalHookSlots(), {{render, {"recolourUnit"}}, {script, {"raiseScriptEvent2"}}}),
+      Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TGameTickHooks", GameTickHookSlots(),
@@ -478,8 +502,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSessionHooks", SessionHookSlots(),
             {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
-             {render, {"createMinimapSurface", "prepareWorldDrawing", "loadColourProfiles", "prepareAllUnitPalettes", "registerGroundPalettes", "freeColourProfiles",
-                       "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
+             {render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
                        "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the binary and UTF-16 files of the sample rule set next to the definition files:
-data/gameinit/buildings_anim.bin (two phases per building type of buildings.txt) and the
+data/gameinit/buildings_anim.bin (two phases per building type of buildings.txt, the healthy one
+with its animations) and the
 six ".wri" name tables. Run it again after changing the building list or the names."""
 import os
 import re
@@ -13,6 +14,44 @@ GAMEINIT = os.path.join(HERE, "..", "..", "data", "sample", "Data1", "data", "ga
 def building_count():
     text = open(os.path.join(GAMEINIT, "buildings.txt"), encoding="cp1252").read()
     return max(int(n) for n in re.findall(r"^\s*BUILDING (\d+)", text, re.M))
+
+
+def building_kinds():
+    text = open(os.path.join(GAMEINIT, "buildings.txt"), encoding="cp1252").read()
+    kinds = {}
+    for block in re.split(r"^\s*BUILDING ", text, flags=re.M)[1:]:
+        number = int(block.split()[0])
+        kind = re.search(r"^\s*KIND (\d+)", block, re.M)
+        kinds[number] = int(kind.group(1)) if kind else 0
+    return kinds
+
+
+def anim_item(x, y, depth, set_number, style=0, needs_work=False, speed=35, phase=0, pause=0, pause2=0):
+    """One 30-byte animation entry: offsets, depth, set (-1..-3 an animated part of the type,
+    0 and above a building effect), style (0 loop, 1 back and forth, 2 follows the aim), the
+    needs-work flag, speed in frames per 350 ticks, phase offset and the two pauses in ticks."""
+    out = struct.pack("<hhhhh", x, y, depth, set_number, style) + bytes([1 if needs_work else 0])
+    out += struct.pack("<hhhh", speed, phase, pause, pause2)
+    return out + bytes(30 - len(out))
+
+
+# Building effects of buildings_efects.txt: 1 smoke, 2 sparks, 3 chimney fire, 4 laboratory glow.
+def healthy_anims(kind, direction):
+    """The animations of a healthy building of a kind in a direction: a blinking light (part 1)
+    on every building, a turning dish (part 2) on laboratories, and the effects of power plants,
+    workshops, factories and laboratories while they work."""
+    side = (direction % 3) - 1
+    items = [anim_item(6 * side, -22, 8, -1, speed=35, pause=40, phase=direction * 5)]
+    if 6 <= kind <= 8:
+        items.append(anim_item(-4, -30, 12, -2, style=1, speed=70, pause=20, pause2=20))
+        items.append(anim_item(0, -26, 6, 4, needs_work=True, speed=70))
+    if 26 <= kind <= 28:
+        items.append(anim_item(-7, -36, 20, 1, needs_work=True, speed=70))
+    if kind == 26:
+        items.append(anim_item(-7, -30, 16, 3, needs_work=True, speed=105))
+    if kind in (2, 3):
+        items.append(anim_item(5, -12, 10, 2, needs_work=True, speed=140, pause=30))
+    return items
 
 
 def phase(number, mark_b, value1, value2, items):
@@ -32,12 +71,12 @@ def phase(number, mark_b, value1, value2, items):
 
 def buildings_anim():
     count = building_count()
+    kinds = building_kinds()
     out = struct.pack("<ih", 4, count)
     for n in range(1, count + 1):
         out += struct.pack("<hhh", n, 0, 1)
-        item = bytes([n % 256, 1]) + bytes(28)
         out += phase(0, True, 0, 0, [[] for _ in range(6)])
-        out += phase(1, False, 1, 0, [[item]] + [[] for _ in range(5)])
+        out += phase(1, False, 1, 0, [healthy_anims(kinds.get(n, 0), d) for d in range(6)])
         out += struct.pack("<h", 7777)
     with open(os.path.join(GAMEINIT, "buildings_anim.bin"), "wb") as f:
         f.write(out)

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "engine/graphics/BuildingAnims.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/SpriteFolders.h"
 #include "engine/graphics/UGr.h"
@@ -238,6 +239,30 @@ void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level) {
     c.Box(-R * 0.6, -R * 0.6, H + 2, R * 0.6, R * 0.6, H + 6 + level * 2, kMetal, a);
   }
   c.Box(R - 0.5, -3, 0, R + 0.5, 3, 7, kWood, a);  // the door
+}
+
+// The animated parts of buildings: part 1 a lamp that blinks in the side's colour, part 2 a dish
+// that turns, part 3 a fan.
+constexpr int kBuildingPartFrames = 6;
+void DrawBuildingPart(Canvas& c, int part, int frame) {
+  const double a = frame * 2 * M_PI / kBuildingPartFrames;
+  switch (part) {
+    case 1: c.Ellipsoid(0, 0, 2, 2, 2, 2, frame < kBuildingPartFrames / 2 ? kBlock(1) : kGlass); break;
+    case 2:
+      c.Cylinder(0, 0, 3, 6, 0.6, 2, kMetal);
+      c.Box(-0.5, -4, 6, 0.5, 4, 9, kMetal, a);
+      break;
+    default:
+      for (int blade = 0; blade < 3; ++blade) c.Box(0, -0.6, 2, 4, 0.6, 2.6, kMetal, a + blade * 2 * M_PI / 3);
+      break;
+  }
+}
+
+// The style of a building effect's set by its name: smoke, glow or fire.
+int BuildingEffectStyle(const std::string& name) {
+  if (name.find("smoke") != std::string::npos) return 1;
+  if (name.find("glow") != std::string::npos) return 2;
+  return 0;
 }
 
 void DrawTree(Canvas& c, int variant, int frame, bool pine) {
@@ -529,6 +554,22 @@ int main(int argc, char** argv) {
       const auto& def = zk::defbuildings.buildings[t];
       WriteDepthSet(base, MakeDepthSet(base, 6, 100, 90, 50, 62, [&](Canvas& c, int d) { DrawBuilding(c, d, def, level); }));
     }
+  // the animated parts of those buildings and the effects they draw
+  for (int t = 1; t <= 100; ++t) {
+    for (int part : zk::BuildingAnimatedParts(t))
+      for (int level = 0; level <= 2; ++level) {
+        const std::string base = zk::BuildingAnimSpriteBase(t, level, part);
+        if (base.empty() || !once(base)) continue;
+        WriteDepthSet(base, MakeDepthSet(base, kBuildingPartFrames, 16, 20, 8, 14,
+                                         [&](Canvas& c, int f) { DrawBuildingPart(c, part, f); }),
+                      false);
+      }
+    for (int e : zk::BuildingEffectsOfType(t)) {
+      const std::string file = zk::BuildingEffectFile(e);
+      if (!once(file)) continue;
+      Write(file, AlphaEffect(file.substr(0, file.size() - 4), 8, 24, BuildingEffectStyle(file)));
+    }
+  }
   // trees and boulders: every picture variant, trees with their swaying frames
   for (int t = 1; t <= 100; ++t) {
     const std::string base = zk::EnvironmentSpriteBase(t);

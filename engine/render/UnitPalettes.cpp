@@ -1,0 +1,437 @@
+#include "engine/render/UnitPalettes.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <map>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/graphics/BuildingAnims.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/ColourProfiles.h"
+#include "engine/render/UColors.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UDestroy.h"
+
+namespace zk {
+
+bool PaletteCampaignOneMissionFifteen = false;
+
+namespace unitpalettes {
+
+// What a record keeps beside its own palette slots.
+struct TUnitPaletteExtras {
+  std::array<TPalette16, 2> labParts;  // a laboratory's two specialisation parts
+  bool changed = false;
+};
+std::unordered_map<const tclovek*, TUnitPaletteExtras> ExtrasOfUnits;
+size_t HeldSlots = 0;
+
+void MarkChanged(const tclovek* u) {
+  if (u) ExtrasOfUnits[u].changed = true;
+}
+
+void** SlotsOf(tclovek* u, int& count) {
+  switch (u ? u->kind : 0) {
+    case kKindPerson: count = 4; return u->person.palettes;
+    case kKindVehicle: count = 4; return u->vehicle.palettes;
+    case kKindBuilding: count = 5; return u->building.palettes;
+    default: count = 0; return nullptr;
+  }
+}
+
+void FreeSlot(void*& slot) {
+  if (slot) --HeldSlots;
+  delete[] static_cast<uint16_t*>(slot);
+  slot = nullptr;
+}
+
+void FreeAllSlots(tclovek* u) {
+  int count = 0;
+  void** slots = SlotsOf(u, count);
+  for (int i = 0; i < count; ++i) FreeSlot(slots[i]);
+}
+
+// Stores a copy of the palette in the slot (nil for an empty one), freeing what it held.
+void StoreSlot(void*& slot, const TPalette16& p) {
+  FreeSlot(slot);
+  if (p.empty()) return;
+  auto* a = new uint16_t[kPaletteEntries]();
+  std::copy(p.begin(), p.begin() + std::min<size_t>(p.size(), kPaletteEntries), a);
+  slot = a;
+  ++HeldSlots;
+}
+
+// Copies of the palettes into the record's slots 0, 1, ... in order.
+void StoreSlots(tclovek* u, std::initializer_list<const TPalette16*> palettes) {
+  int count = 0;
+  void** slots = SlotsOf(u, count);
+  int i = 0;
+  for (const TPalette16* p : palettes)
+    if (i < count) StoreSlot(slots[i++], *p);
+  MarkChanged(u);
+}
+
+// The slot's palette for repainting in place, as a view of its 512 entries.
+uint16_t* Slot(pjednotka u, int slot) {
+  int count = 0;
+  void** slots = SlotsOf(u, count);
+  return slot >= 0 && slot < count ? static_cast<uint16_t*>(slots[slot]) : nullptr;
+}
+
+// A base palette of the catalogue; empty when the set or its palette is missing.
+const TPalette16& BasePalette(const std::string& base) {
+  static const TPalette16 kNone;
+  if (base.empty()) return kNone;
+  const TSpriteSlot* s = FindSpriteSlot(base);
+  return s ? s->palette : kNone;
+}
+
+void PaintSlotBlock(pjednotka u, int slot, int block, uint32_t colour) {
+  if (uint16_t* p = Slot(u, slot)) BuildSideColourRamp(p, RampBlockStart(block), kRampLength, 1.0, colour);
+}
+
+void PaintAndShade(uint16_t* p, uint32_t colour) {
+  if (!p) return;
+  BuildSideColourRamp(p, RampBlockStart(1), kRampLength, 1.0, colour);
+  BuildShadedPaletteHalf(p);
+}
+
+int32_t ClassTypeOf(const tclovek* p) {
+  const int32_t c = p->person.class_;
+  return decltype(defhuman.classes)::Contains(c) ? defhuman.classes[c].classType : 0;
+}
+
+uint32_t SideRowColour(int32_t side) {
+  return side >= 0 && side <= 8 ? uint32_t(defsides.sides[side].color) : 0;
+}
+
+std::string PersonBase(const tclovek* p) { return PersonSpriteBase(p->nation, p->person.class_, p->person.sex); }
+std::string HeadBase(const tclovek* p) {
+  if (p->person.sex != 1 && p->person.sex != 2) return {};
+  return std::string("people\\") + (p->person.sex == 1 ? "m-" : "w-") + std::to_string(p->person.colorDigit) + "head";
+}
+
+// The two specialisation parts of a laboratory (types of the rules), none for other buildings.
+std::array<int32_t, 2> LabPartTypes(const tclovek* b) {
+  if (!b->building.isLab) return {0, 0};
+  auto valid = [](int32_t t) { return decltype(defbuildings.buildings)::Contains(t) ? t : 0; };
+  return {valid(b->building.labKind1), valid(b->building.labKind2)};
+}
+
+TPersonLook PersonLook(const tclovek* p) {
+  TPersonLook look;
+  look.classType = ClassTypeOf(p);
+  look.humanClass = p->person.class_;
+  look.side = p->side;
+  look.sideColour = UnitSideColour(p);
+  look.colour1 = uint32_t(p->person.colors[0]);
+  look.colour2 = uint32_t(p->person.colors[1]);
+  look.faceCode = p->person.colorCode;
+  look.faceKind = p->person.colorDigit;
+  look.important = p->person.importance >= 100;
+  look.hasMaster = p->person.tamer != nullptr;
+  if (look.hasMaster) look.masterColour = UnitSideColour(p->person.tamer);
+  return look;
+}
+
+}  // namespace unitpalettes
+
+const uint16_t* UnitPalette(const tclovek* u, int slot) { return unitpalettes::Slot(const_cast<tclovek*>(u), slot); }
+
+const uint16_t* BuildingExtraPalette(const tclovek* b, int part) {
+  if (!IsBuildingUnit(b) || part < 1 || part > 2) return nullptr;
+  auto it = unitpalettes::ExtrasOfUnits.find(b);
+  if (it == unitpalettes::ExtrasOfUnits.end()) return nullptr;
+  const TPalette16& p = it->second.labParts[size_t(part - 1)];
+  return p.empty() ? nullptr : p.data();
+}
+
+bool UnitPaletteChanged(const tclovek* u) {
+  auto it = unitpalettes::ExtrasOfUnits.find(u);
+  return it != unitpalettes::ExtrasOfUnits.end() && it->second.changed;
+}
+
+void ClearUnitPaletteChanged(const tclovek* u) {
+  auto it = unitpalettes::ExtrasOfUnits.find(u);
+  if (it != unitpalettes::ExtrasOfUnits.end()) it->second.changed = false;
+}
+
+size_t HeldUnitPaletteCount() {
+  size_t n = unitpalettes::HeldSlots;
+  for (const auto& [unit, extras] : unitpalettes::ExtrasOfUnits)
+    for (const TPalette16& p : extras.labParts) n += p.empty() ? 0 : 1;
+  return n;
+}
+
+uint32_t UnitSideColour(const tclovek* u) {
+  if (!u) return 0;
+  return UnitSideColour(u->side, IsPersonUnit(u), PaletteCampaignOneMissionFifteen);
+}
+
+// ---- people ----------------------------------------------------------------------------------
+
+void priprav_paletu_pro_cloveka(pjednotka p) {
+  using namespace unitpalettes;
+  if (!IsPersonUnit(p)) return;
+  const std::string base = PersonBase(p);
+  const TPalette16& body = BasePalette(base.empty() ? "" : "people\\" + base);
+  const TPalette16& fall = BasePalette(base.empty() ? "" : "people\\" + base + "-fal");
+  const TPersonPalettes made =
+      PreparePersonPalettes(PersonLook(p), body, BasePalette(HeadBase(p)), fall, BasePalette("people\\figurky2"));
+  static_assert(kPersonBodyPalette == 0 && kPersonFallPalette == 1 && kPersonHeadPalette == 2 && kPersonExtraPalette == 3);
+  StoreSlots(p, {&made.body, &made.fall, &made.head, &made.extra});
+}
+
+void RecolourHumanUniform(pjednotka p) {
+  using namespace unitpalettes;
+  if (!IsPersonUnit(p)) return;
+  MarkChanged(p);
+  const uint32_t S = UnitSideColour(p), K = uint32_t(p->person.colors[0]);
+  uint16_t* body = Slot(p, kPersonBodyPalette);
+  if (!body) return;
+  TPalette16 view(body, body + kPaletteEntries);
+  PaintRampBlock(view, 1, p->side == 0 ? K : S);
+  PaintApemanUniform(view, p->person.class_, S, K);
+  std::copy(view.begin(), view.end(), body);
+}
+
+void RecolourCarriedHumanPalette(pjednotka p) {
+  using namespace unitpalettes;
+  if (!IsPersonUnit(p)) return;
+  MarkChanged(p);
+  const pjednotka master = p->person.tamer;
+  PaintSlotBlock(p, kPersonBodyPalette, 1, master ? UnitSideColour(master) : kTigerOrange);
+}
+
+void RecolourHumanSide(pjednotka p) {
+  using namespace unitpalettes;
+  if (!IsPersonUnit(p)) return;
+  MarkChanged(p);
+  const uint32_t S = UnitSideColour(p);
+  PaintSlotBlock(p, kPersonBodyPalette, 1, S);
+  PaintSlotBlock(p, kPersonFallPalette, 1, S);
+}
+
+void FreeHumanPalettes(pjednotka p) {
+  if (IsPersonUnit(p)) unitpalettes::FreeAllSlots(p);
+}
+
+// ---- vehicles --------------------------------------------------------------------------------
+
+void RecolourVehiclePalettes(pjednotka v) {
+  using namespace unitpalettes;
+  if (!IsVehicleUnit(v)) return;
+  const TVehicleTail& t = v->vehicle;
+  const int32_t mode = t.chassisClass;  // 1 normal, 2 behemoth, 3 ridden animal
+  TVehicleLook look;
+  look.sideColour = SideRowColour(v->side);
+  look.side = v->side;
+  look.controlMode = mode;
+  look.driverless = (t.control == 1 || t.control == 4) && !t.driver;
+  look.importantDriver = t.driver && IsPersonUnit(t.driver) && t.driver->person.importance >= 100;
+  const TPalette16& chassis = BasePalette(VehicleChassisBase(t.chassis));
+  const TPalette16& weapon = BasePalette(t.weapon == 0 ? "" : VehicleWeaponBase(t.chassis, t.weapon));
+  const TPalette16& engine = BasePalette(mode == 1 ? VehicleEngineBase(t.chassis, t.engine) : "");
+  const TPalette16& control = BasePalette(mode == 1 || mode == 3 ? VehicleControlBase(t.chassis, t.control) : "");
+  const TVehiclePalettes made = PrepareVehiclePalettes(look, chassis, weapon, engine, control);
+  static_assert(kVehicleChassisPalette == 0 && kVehicleWeaponPalette == 1 && kVehicleEnginePalette == 2 &&
+                kVehicleControlPalette == 3);
+  StoreSlots(v, {&made.chassis, &made.weapon, &made.engine, &made.control});
+}
+
+void priprav_paletu_pro_vozidlo(pjednotka v) {
+  if (!IsVehicleUnit(v)) return;
+  FreeVehiclePalettes(v);
+  RecolourVehiclePalettes(v);
+}
+
+void priprav_paletu_pro_zbran_auta(pjednotka v) {
+  using namespace unitpalettes;
+  if (!IsVehicleUnit(v)) return;
+  // The weapon palette it replaces is freed: the record owns one weapon palette.
+  TPalette16 p = v->vehicle.weapon == 0 ? TPalette16{} : CopyPalette(BasePalette(WeaponSpriteBase(v->vehicle.weapon)));
+  PaintRampBlock(p, 1, SideRowColour(v->side));
+  StoreSlot(v->vehicle.palettes[kVehicleWeaponPalette], p);
+  MarkChanged(v);
+}
+
+void FreeVehiclePalettes(pjednotka v) {
+  if (IsVehicleUnit(v)) unitpalettes::FreeAllSlots(v);
+}
+
+// ---- buildings -------------------------------------------------------------------------------
+
+void priprav_paletu_pro_budovu(pjednotka b) {
+  using namespace unitpalettes;
+  if (!IsBuildingUnit(b)) return;
+  FreeBuildingPalettes(b);
+  const int32_t type = b->building.btype, level = b->building.level;
+  const uint32_t S = SideRowColour(b->side);
+  StoreSlot(b->building.palettes[kBuildingBasePalette], SideCopyWithShade(BasePalette(BuildingSpriteBase(type, level)), S));
+  for (int32_t part : BuildingAnimatedParts(type))
+    StoreSlot(b->building.palettes[kBuildingAnimPalette1 + part - 1],
+              SideCopyWithShade(BasePalette(BuildingAnimSpriteBase(type, level, part)), S));
+  const auto lab = LabPartTypes(b);
+  TUnitPaletteExtras& extras = ExtrasOfUnits[b];
+  for (size_t i = 0; i < 2; ++i)
+    extras.labParts[i] = lab[i] ? SideCopyWithShade(BasePalette(BuildingSpriteBase(lab[i], level)), S) : TPalette16{};
+  extras.changed = true;
+}
+
+void priprav_paletu_pro_zbran_budovy(pjednotka b) {
+  using namespace unitpalettes;
+  if (!IsBuildingUnit(b)) return;
+  FreeBuildingWeaponPalette(b);
+  const int32_t w = b->building.turretWeapon;
+  if (w != 0)
+    StoreSlot(b->building.palettes[kBuildingWeaponPalette],
+              SideCopyWithShade(BasePalette(WeaponSpriteBase(w)), SideRowColour(b->side)));
+  MarkChanged(b);
+}
+
+void RecolourBuildingPalettes(pjednotka b) {
+  using namespace unitpalettes;
+  if (!IsBuildingUnit(b)) return;
+  MarkChanged(b);
+  const uint32_t S = SideRowColour(b->side);
+  for (void* slot : b->building.palettes) PaintAndShade(static_cast<uint16_t*>(slot), S);
+  for (TPalette16& p : ExtrasOfUnits[b].labParts)
+    if (!p.empty()) PaintAndShade(p.data(), S);
+}
+
+// The base and animated-part palettes and the laboratory's parts; the weapon palette stays.
+void FreeBuildingPalettes(pjednotka b) {
+  using namespace unitpalettes;
+  if (!IsBuildingUnit(b)) return;
+  FreeSlot(b->building.palettes[kBuildingBasePalette]);
+  for (int part = 0; part < 3; ++part) FreeSlot(b->building.palettes[kBuildingAnimPalette1 + part]);
+  auto it = ExtrasOfUnits.find(b);
+  if (it != ExtrasOfUnits.end())
+    for (TPalette16& p : it->second.labParts) p.clear();
+}
+
+void FreeBuildingWeaponPalette(pjednotka b) {
+  if (IsBuildingUnit(b)) unitpalettes::FreeSlot(b->building.palettes[kBuildingWeaponPalette]);
+}
+
+// ---- all kinds -------------------------------------------------------------------------------
+
+void RecolourUnitPalettes(pjednotka u) {
+  using namespace unitpalettes;
+  if (!u) return;
+  MarkChanged(u);
+  switch (u->kind) {
+    case kKindPerson:
+      switch (ClassTypeOf(u)) {
+        case 6: RecolourHumanUniform(u); break;
+        case 7: break;
+        case 8: RecolourCarriedHumanPalette(u); break;
+        default: RecolourHumanSide(u); break;
+      }
+      break;
+    case kKindVehicle: RecolourVehiclePalettes(u); break;
+    case kKindBuilding: RecolourBuildingPalettes(u); break;
+    default: break;
+  }
+}
+
+void FreeUnitPalettes(pjednotka u) {
+  unitpalettes::FreeAllSlots(u);
+  unitpalettes::ExtrasOfUnits.erase(u);
+}
+
+namespace unitpalettes {
+
+void PrepareByKind(pjednotka u) {
+  switch (u->kind) {
+    case kKindPerson: priprav_paletu_pro_cloveka(u); break;
+    case kKindVehicle: priprav_paletu_pro_vozidlo(u); break;
+    case kKindBuilding:
+      priprav_paletu_pro_budovu(u);
+      priprav_paletu_pro_zbran_budovy(u);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace unitpalettes
+
+void LoadUnitPictures(pjednotka u) {
+  if (!u) return;
+  switch (u->kind) {
+    case kKindPerson:
+      LoadPersonPicSets(u->id, u->nation, u->person.class_, u->person.sex, u->person.colorDigit);
+      break;
+    case kKindVehicle:
+      LoadVehiclePicSets(u->vehicle.chassis, u->vehicle.engine, u->vehicle.control, u->vehicle.weapon);
+      break;
+    case kKindBuilding:
+      LoadBuildingPicSets(u->building.btype, u->building.level, u->building.turretWeapon);
+      for (int32_t part : unitpalettes::LabPartTypes(u))
+        if (part) LoadBuildingTypePicSets(part, u->building.level);
+      break;
+    default: return;
+  }
+  unitpalettes::PrepareByKind(u);
+}
+
+void PrepareAllUnitPalettes() {
+  for (size_t i = 0; i < ProfilePaletteList.size(); ++i) ReapplyProfilePalette(i);
+  ForgetDeadBodyPalettes();
+  for (int32_t id = 1; id <= UnitCount; ++id)
+    if (pjednotka u = UnitTable[id]) unitpalettes::PrepareByKind(u);
+}
+
+// ---- dead bodies -----------------------------------------------------------------------------
+
+TPalette16 priprav_paletu_pro_mrtvolu(const TDeadBody& d) {
+  using namespace unitpalettes;
+  LoadDeadBodyPicSets(d.chassis, d.nation, d.class_, d.sex);
+  TDeadBodyLook look;
+  look.wreck = d.chassis != 0;
+  look.side = d.side;
+  look.sideColour = SideRowColour(d.side);
+  look.colour1 = uint32_t(d.colour1);
+  look.colour2 = uint32_t(d.colour2);
+  look.faceCode = d.colourCode;
+  look.faceKind = d.colourDigit;
+  if (look.wreck) return PrepareDeadBodyPalette(look, BasePalette(VehicleChassisBase(d.chassis)));
+  const std::string base = PersonSpriteBase(d.nation, d.class_, d.sex);
+  return PrepareDeadBodyPalette(look, BasePalette(base.empty() ? "" : "people\\" + base + "-fal"));
+}
+
+namespace unitpalettes {
+
+using TDeadBodyKey = std::tuple<int, int, int, int, int, int32_t, int32_t, std::string, int>;
+std::map<TDeadBodyKey, TPalette16> DeadBodyPalettes;
+
+}  // namespace unitpalettes
+
+const uint16_t* DeadBodyPalette(const TDeadBody& d) {
+  using namespace unitpalettes;
+  // bodies of old looks are let go once the table holds many more looks than there are bodies
+  if (DeadBodyPalettes.size() > size_t(2 * DeadBodyCount() + 64)) DeadBodyPalettes.clear();
+  const TDeadBodyKey key{d.nation, d.sex, d.class_, d.side, d.chassis, d.colour1, d.colour2, d.colourCode, d.colourDigit};
+  auto it = DeadBodyPalettes.find(key);
+  if (it == DeadBodyPalettes.end()) it = DeadBodyPalettes.emplace(key, priprav_paletu_pro_mrtvolu(d)).first;
+  return it->second.empty() ? nullptr : it->second.data();
+}
+
+void ForgetDeadBodyPalettes() { unitpalettes::DeadBodyPalettes.clear(); }
+
+void LoadMissionColourProfiles(const std::string& path, int32_t campaign, int32_t mission) {
+  PaletteCampaignOneMissionFifteen = campaign == 1 && mission == 15;
+  LoadColourProfiles(path);
+}
+
+void InstallUnitPaletteHooks() {
+  CreationHooks.loadPictures = LoadUnitPictures;
+  CreationHooks.recolourVehiclePalettes = RecolourVehiclePalettes;
+}
+
+}  // namespace zk
