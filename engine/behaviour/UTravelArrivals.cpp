@@ -41,6 +41,17 @@ bool IsTargetInFrontOfVehicle(const tclovek* v, const tclovek* target) {
   return false;
 }
 
+bool IsBehindVehicle(const tclovek* p, const tclovek* v) {
+  if (!p || !IsVehicleUnit(v) || (v->footprintKind != 3 && v->footprintKind != 4)) return false;
+  // By position: the person asking is lifted off the map while it travels.
+  const int32_t k = v->footprintKind == 3 ? 2 : 3;
+  const int32_t back = (v->dir + 3) % 6;
+  const int32_t bx = v->x + k * HexDX[back], by = v->y + k * HexDY[back];
+  for (const int32_t d : {6, (v->dir + 1) % 6, (v->dir + 5) % 6})
+    if (p->x == bx + HexDX[d] && p->y == by + HexDY[d]) return true;
+  return false;
+}
+
 void ReleaseCargoJob(pjednotka carrier) {
   if (carrier && carrier->transport && carrier->transport->kind == kKindCrate) carrier->transport = nullptr;
 }
@@ -87,7 +98,7 @@ bool ArriveToPush(pjednotka u) {
     else TravelFinish(u);
     return true;
   }
-  if (IsAtVehicleRear(u, v)) {
+  if (IsBehindVehicle(u, v)) {
     StartPushVehicle(u, v);
     if (t->code == 't') SelectInstead(u, v);
   }

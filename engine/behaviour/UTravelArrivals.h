@@ -39,6 +39,8 @@ void AttackGroundOnArrival(pjednotka u);
 
 // The vehicle's front points at the target within a few hexes (it stands on one of them).
 bool IsTargetInFrontOfVehicle(const tclovek* v, const tclovek* target);
+// The person stands straight or diagonally behind the vehicle, where it can push it.
+bool IsBehindVehicle(const tclovek* p, const tclovek* v);
 // A carrier giving up a pick-up lets go of the crate it was after.
 void ReleaseCargoJob(pjednotka carrier);
 // A collector still has a crate of the head task's material that its side can see.
