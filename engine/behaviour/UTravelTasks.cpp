@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UStartAction.h"
@@ -99,6 +100,8 @@ void EnterBuilding(pjednotka p, pjednotka t) {
     p->modeX = -1;
     p->modeY = t->id;
   }
+  // Whoever aimed at the person now aims at the building it went into.
+  RedirectUnitReferences(p, t, TTaskKeepSet{});
   if (p->placed) p->person.container = t;
   RecomputeHumanStats(p);
   p->dir = static_cast<uint8_t>((t->dir + 3) % 6);

@@ -416,8 +416,11 @@ TEST_F(Arrivals, ABuildingOfAnotherSidesBaseIsLeftAlone) {
 TEST_F(Arrivals, ThePersonEnteringTheAlienBuildingLeavesTheMap) {
   pjednotka b = Building(38, 15, 10, 2, {{-1, 0}});
   pjednotka p = Walker(14, 10);
+  pjednotka foe = Walker(20, 20, 1, 2);
+  Order(foe, 'A', 14, 10, p);
   Order(p, 'e', 15, 10, b);
   ExecuteHeadTask(p);
+  EXPECT_EQ(foe->tasks->target, b);  // the attack follows it into the building
   EXPECT_EQ(b->action, 56);
   EXPECT_EQ(b->actionTotal, 50);
   EXPECT_FALSE(p->placed);
