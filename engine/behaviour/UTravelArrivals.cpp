@@ -340,7 +340,7 @@ void DeliverAtBuilding(pjednotka u) {
   if (u->tasks && u->tasks->code == '<' && b->transport) u->tasks->target = b->transport;
 }
 
-void CollectOrDeliver(pjednotka u) {
+void CollectOrDeliverImpl(pjednotka u) {
   TTaskNode* t = u->tasks;
   const TTaskCode code = t->code;
   if (!CanCarryCargo(u)) {
@@ -363,6 +363,12 @@ void CollectOrDeliver(pjednotka u) {
   if (crate->action == u->id) crate->action = 0;
   const bool gone = TakeFromCrate(u, crate);
   if (!u->planActive || (pickUp && (gone || !CanLoadCargo(u, 10)))) TravelFinish(u);
+}
+
+void CollectOrDeliver(pjednotka u) {
+  CollectOrDeliverImpl(u);
+  // The exact-search flag of the search for this task does not carry over to the next one.
+  if (IsVehicleUnit(u)) u->vehicle.taskFlag = false;
 }
 
 void DriveIntoFactory(pjednotka u) {
