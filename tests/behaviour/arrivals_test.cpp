@@ -376,6 +376,35 @@ TEST_F(Arrivals, ContaminatingADepositStartsOnlyWhereNoneLiesYet) {
   ResetExplosions();
 }
 
+TEST_F(Arrivals, AGroundAttackFiresWhenTheHexIsInReachAndOtherwiseWaitsOrEnds) {
+  struct Case {
+    TTaskCode code;
+    bool inReach;
+    int32_t action;
+    bool taskLeft;
+  };
+  const Case cases[] = {
+      {'&', false, 9, true},    // waits for the hex to come in reach
+      {'|', false, 9, false},   // out of reach: the order is given up
+      {'&', true, 32, true},
+      {'|', true, 32, true},    // a shell weapon keeps firing at the hex
+  };
+  for (const Case& c : cases) {
+    pjednotka p = Walker(10, 10, 9);
+    p->dir = 1;
+    p->weaponKind = 4;  // a weapon that fires at hexes, not only at units it sees
+    p->minRange = 0;
+    p->range = c.inReach ? 5 * 86 : 0;
+    Order(p, c.code, 13, 10);
+    RunArrivalAction(p);
+    EXPECT_EQ(p->action, c.action) << c.code << c.inReach;
+    EXPECT_EQ(p->tasks != nullptr, c.taskLeft) << c.code << c.inReach;
+    ClearTaskQueue(p);
+    RemoveUnitFootprint(p, false);
+    destroy_unit(p, false, true);
+  }
+}
+
 TEST_F(Arrivals, AnEngineerCapturesAnEmptyBuildingOfAnotherSide) {
   pjednotka b = Building(5, 15, 10, 2, {{-1, 0}});
   pjednotka e = Walker(13, 10, 2);
