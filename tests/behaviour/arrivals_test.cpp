@@ -499,10 +499,6 @@ TEST_F(Arrivals, HeldUnitsOnASiteOrAnExitAreAskedToMakeRoom) {
   EXPECT_EQ(HeldLink(near), nullptr);
   EXPECT_THROW(ClearBuildingExit(held, 4), std::runtime_error);
   EXPECT_THROW(ClearBuildingEntrances(Vehicle(25, 5)), std::runtime_error);
-  DetachUnitLinks(builder);
-  DetachUnitLinks(f);
-  ReleaseLink(held);
-  ReleaseLink(ahead);
 }
 
 }  // namespace

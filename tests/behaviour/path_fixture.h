@@ -5,6 +5,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/USearchContext.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
@@ -35,6 +36,8 @@ class PathWorld : public ::testing::Test {
     SeedRandomStreams(1234);
     ResetPathSearchState();
     SearchCommanderHooks = TSearchCommanderHooks{};
+    // As at start-up: a record freed with the table lets go of its link records.
+    UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
     defmicrologic.minPlan = 65536;
     defmicrologic.substTargetCount = 3;
     defmicrologic.substTargetIncr = 10;
@@ -44,6 +47,7 @@ class PathWorld : public ::testing::Test {
     SearchCommanderHooks = TSearchCommanderHooks{};
     ResetPathSearchState();
     ResetWorldModel();
+    UnitRecordHooks.freeOwnedExtras = nullptr;
     ResetWorldQueryHooks();
     ResetRuleTables();
   }
