@@ -497,6 +497,20 @@ TEST_F(Arrivals, HeldUnitsOnASiteOrAnExitAreAskedToMakeRoom) {
   ASSERT_NE(HeldLink(ahead), nullptr);
   EXPECT_EQ(HeldLink(ahead)->count, 12);
   EXPECT_EQ(HeldLink(near), nullptr);
+  // A person who cannot leave because its only exit is taken asks the one standing there.
+  pjednotka barracks = Building(5, 25, 25, 1, {{1, 0}});
+  pjednotka onExit = Walker(26, 25);
+  onExit->state = 3;
+  pjednotka inside = Walker(1, 1);
+  RemoveUnitFootprint(inside, false);
+  inside->placed = false;
+  barracks->building.inside[barracks->building.insideCount++] = inside;
+  inside->person.container = barracks;
+  Order(inside, 'u', 0, 0);
+  ExecuteHeadTask(inside);
+  EXPECT_EQ(inside->person.container, barracks);
+  ASSERT_NE(HeldLink(onExit), nullptr);
+  EXPECT_EQ(HeldLink(onExit)->hexes[0][0], 25);
   EXPECT_THROW(ClearBuildingExit(held, 4), std::runtime_error);
   EXPECT_THROW(ClearBuildingEntrances(Vehicle(25, 5)), std::runtime_error);
 }
