@@ -219,6 +219,67 @@ bool Hacking(pjednotka u) {
   return false;
 }
 
+// Action 36: an engineer takes over an empty building of another side once the action's total
+// has come down to 50. Extensions still linked to a factory stay with their factory's side.
+void CaptureBuilding(pjednotka u) {
+  pjednotka t = u->actionTarget;
+  const int32_t kind = BuildingKindOf(t);
+  const bool store = kind == 0 || kind == 1 || kind == 35;
+  if (!IsBuildingUnit(t) || t->side == u->side || t->building.insideCount > 0 ||
+      (t->building.base > 0 && !store) || u->actionTotal > 50)
+    return;
+  if (u->tasks && u->tasks->code == 'e' && u->tasks->target == t) FinishHeadTask(u, false);
+  LinkFactoryExtensions(u->side);
+  const bool linkedExtension = kind >= 16 && kind <= 25 && t->building.linkedExtensions[0] != nullptr;
+  if (!linkedExtension) {
+    const int32_t oldSide = t->side;
+    RemoveUnitWithEntrance(t, true);
+    t->side = u->side;
+    if (const int32_t base = t->building.base; base > 0 && base <= BaseCount) {
+      if (store) {
+        Bases[base].side = static_cast<uint8_t>(u->side);
+        if (Bases[base].pool) Bases[base].pool->side = static_cast<uint8_t>(u->side);
+        for (int32_t id = 1; id <= UnitCount; ++id)
+          if (pjednotka o = UnitTable[id]; IsBuildingUnit(o) && o != t && o->building.base == base) o->building.base = 0;
+      } else {
+        t->building.base = 0;
+      }
+    }
+    if (kind == 3)
+      for (pjednotka e : t->building.linkedExtensions)
+        if (IsBuildingUnit(e) && e->side != u->side) {
+          RemoveUnitWithEntrance(e, true);
+          e->side = u->side;
+          RecomputeUnitStats(e);
+          PlaceUnitWithEntrance(e, true);
+          if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(e);
+        }
+    ClearTaskQueue(t);
+    t->transport = nullptr;
+    RecomputeUnitStats(t);
+    PlaceUnitWithEntrance(t, true);
+    AssignBasesToBuildings();
+    if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(t);
+    LinkFactoryExtensions(u->side);
+    RecomputeAllBasePower();
+    if (IsPersonUnit(u) && SideAttitude(oldSide, u->side) == 2) AddEngineerExperienceX5(u, store ? 5000 : 1000);
+    LoopScriptEvent(14, {t->id, oldSide, u->id});
+    LoopExclamation(u, 9, 8, false);
+    if (OrderHooks.sideStatEvent) {
+      OrderHooks.sideStatEvent(3, oldSide, u->side);
+      OrderHooks.sideStatEvent(5, u->side, oldSide);
+    }
+    for (int16_t& s : t->unsuitable) s = -1;
+    t->building.suspend = 0;
+    if (kind == 2 || kind == 3 || (kind >= 6 && kind <= 8)) {
+      TTaskNode* cancel = AppendTask(t, 1);
+      cancel->code = 'x';
+    }
+    RedirectUnitReferences(t, nullptr, TTaskKeepSet{});
+  }
+  u->actionTarget = nullptr;
+}
+
 // Action 47: a scientist contaminates the task's hex once the effort reaches the constant.
 bool Contaminating(pjednotka u) {
   if (!HeadTaskIs(u, 'G') || !(u->lives > 250 || (u->lives > 0 && IsWoundedButAble(u)))) return false;
@@ -340,6 +401,7 @@ void FinishUnitAction(pjednotka u) {
     case 47:
       if (Contaminating(u)) return;
       break;
+    case 36: CaptureBuilding(u); break;
     case 48: PanelChanged(); break;
     case 50:
       if (pjednotka t = u->actionTarget; IsBuildingUnit(t) && t->building.dismantle > 0) --t->building.dismantle;

@@ -6,6 +6,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -88,6 +89,7 @@ void LeaveBuilding(pjednotka p, pjednotka c) {
       if (other && other->state == 4) holdingBlocker = true;
     }
   if (!found) {
+    ClearBuildingEntrances(p);
     if (!holdingBlocker) LoopExclamation(p, 9, 29, false);
     return;
   }
@@ -194,7 +196,11 @@ bool ReleaseBuiltVehicle(pjednotka f) {
   rec.x = f->x + steps * HexDX[d];
   rec.y = f->y + steps * HexDY[d];
   CreationErrorText.clear();
-  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) return false;
+  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) {
+    // Whoever stands in the way is asked to make room for the next try.
+    ClearBuildingExit(f, steps);
+    return false;
+  }
   pjednotka v = CreateVehicle(rec);
   if (!v) return false;
   if (rec.control == 1) {

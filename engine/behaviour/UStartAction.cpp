@@ -101,21 +101,42 @@ void BlockedStep(pjednotka u, TTaskCode c) {
   u->actionDone = 0;
 }
 
-// A bulldozer stopped by an obstacle clears it: a map object two hexes ahead is fired at.
+void PushFireAtPlace(pjednotka u, int32_t x, int32_t y) {
+  TTaskNode* t = PrependTask(u, u->planActive ? 1 : 0);
+  t->code = 124;
+  t->x = x;
+  t->y = y;
+}
+
+// An element the bulldozer can fell: its definition carries the destroy flag.
+bool IsFellableAt(int32_t x, int32_t y) {
+  if (!HexOnMap(x, y)) return false;
+  const ObstacleRecord* e = HexAt(x, y).environment;
+  return e && defenviroments.sets.Contains(e->type) && defenviroments.sets[e->type].destroy;
+}
+
+// A bulldozer stopped by an obstacle clears it: a map object two hexes ahead is fired at; else,
+// with a chance of 30 in 100 for each, one of the fellable objects on the ring two hexes around.
 bool PushClearObstacle(pjednotka u) {
   const int f = u->dir % 6;
   const int ahead[3][2] = {{f, Dir6(f - 1)}, {f, f}, {f, Dir6(f + 1)}};
   for (const auto& s : ahead) {
     const int x = u->x + HexDX[s[0]] + HexDX[s[1]], y = u->y + HexDY[s[0]] + HexDY[s[1]];
     if (HexOnMap(x, y) && HexAt(x, y).environment) {
-      TTaskNode* t = PrependTask(u, u->planActive ? 1 : 0);
-      t->code = 124;
-      t->x = x;
-      t->y = y;
+      PushFireAtPlace(u, x, y);
       return true;
     }
   }
-  return false;
+  bool found = false;
+  int32_t fx = 0, fy = 0;
+  ForEachRingHex(u->x, u->y, 2, [&](int x, int y) {
+    if (found || !IsFellableAt(x, y) || RandomStream6(100) >= 30) return;
+    found = true;
+    fx = x;
+    fy = y;
+  });
+  if (found) PushFireAtPlace(u, fx, fy);
+  return found;
 }
 
 void ImpassableStep(pjednotka u) {

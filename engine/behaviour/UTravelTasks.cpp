@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/USearchContext.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UTravelArrivals.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -20,6 +23,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
@@ -61,14 +65,34 @@ void TellNoPath(pjednotka u) {
 // A person goes into the building t (the arrival of 'e').
 void EnterBuilding(pjednotka p, pjednotka t) {
   auto& b = t->building;
+  const int32_t kind = BuildingKindOf(t);
+  const int32_t carried = p->person.cargoKind;
+  const bool friendly = t->side == p->side || SideAttitude(p->side, t->side) == 1;
+  if (carried >= 1 && carried <= 8 && carried != kMaterialArtifact && (kind == 0 || kind == 1 || kind == 35) &&
+      friendly && b.base > 0) {
+    DeliverCarriedMaterial(p, t);
+    return;
+  }
   const int32_t capacity = defbuildings.buildings.Contains(b.btype) ? defbuildings.buildings[b.btype].humans : 0;
-  if (b.insideCount >= capacity || b.insideCount >= 16) {
+  const bool alien = kind == 38;
+  if (!alien && (b.insideCount >= capacity || b.insideCount >= 16)) {
     if (b.insideCount > 0) TaskRefusal(p, 456, 2000);
     return;
   }
   if (t->action == 18 || t->lives <= 249) return;
+  if (carried == kMaterialArtifact) DropCargo(p);
   ApplyUnitSight(p, false);
-  b.inside[b.insideCount++] = p;
+  if (alien) {
+    // The alien building takes the person in for good: it leaves the map and the selection.
+    SetUnitAction(t, 56, 1, 50);
+    if (ExplosionHooks.playWeaponSpecialSound) ExplosionHooks.playWeaponSpecialSound(t, 10);
+    p->placed = false;
+    if (UnitLoopHooks.setUnitSelected) UnitLoopHooks.setUnitSelected(p, false);
+    if (UnitLoopHooks.selectionLeader && UnitLoopHooks.selectionLeader() == p && UnitLoopHooks.setSelectionLeader)
+      UnitLoopHooks.setSelectionLeader(nullptr);
+  } else {
+    b.inside[b.insideCount++] = p;
+  }
   p->x = t->x;
   p->y = t->y;
   p->actionFlag = true;
@@ -76,7 +100,9 @@ void EnterBuilding(pjednotka p, pjednotka t) {
     p->modeX = -1;
     p->modeY = t->id;
   }
-  p->person.container = t;
+  // Whoever aimed at the person now aims at the building it went into.
+  RedirectUnitReferences(p, t, TTaskKeepSet{});
+  if (p->placed) p->person.container = t;
   RecomputeHumanStats(p);
   p->dir = static_cast<uint8_t>((t->dir + 3) % 6);
   RemoveUnitWithEntrance(t, false);
@@ -96,7 +122,11 @@ bool ArriveAtBuilding(pjednotka u) {
   if (t->side == u->side || BuildingKindOf(t) == 38) {
     EnterBuilding(u, t);
   } else if (t->building.insideCount == 0 && !t->building.mason) {
-    // Capturing an enemy building starts with the capture action of the action starts.
+    // A building of another side's base stays with it; stores and buildings without a base can
+    // be taken over by an engineer.
+    const int32_t kind = BuildingKindOf(t);
+    const bool store = kind == 0 || kind == 1 || kind == 35;
+    if ((t->building.base <= 0 || store) && u->person.class_ == 2) StartEnterBuilding(u, t);
   }
   if (u->action != 36) TravelFinish(u);
   return true;
@@ -374,6 +404,7 @@ void BuildAtSite(pjednotka u) {
     return;
   }
   if (rec.siteUsable && CreationErrorText.empty() && u->noStop < kBuildRetries) {
+    ClearBuildingSite(u, type, rec.dir, rec.x, rec.y);
     SetUnitAction(u, 9, 0, 10);
     ++u->noStop;
     return;
@@ -400,22 +431,24 @@ bool ArrivalTest(pjednotka u, bool noPath) {
         return true;
       }
       return false;
-    case 'C': case 'N': case 'V': case 'v':
+    case 'C': case 'N':
+      if (u->planActive && noPath) {
+        travel_arrivals::GiveUpPickUp(u);
+        return true;
+      }
+      return false;
+    case 'V': case 'v':
       if (u->planActive && noPath) {
         TravelFinish(u);
         return true;
       }
       return false;
-    case 'P':
-      if (!u->planActive) return false;
-      {
-        const bool giveUp = u->plan == 0 && u->expireStop != 0;
-        const int32_t nervousness = u->nervousness;
-        TravelFinish(u);
-        u->nervousness = nervousness;
-        if (giveUp && u->mcId > 0 && TaskInterpreterHooks.notifyCommander) TaskInterpreterHooks.notifyCommander(u);
-      }
-      return true;
+    case 'P': case 's':
+      return u->planActive && travel_arrivals::PatrolOrCollectGiveUp(u, noPath);
+    case ',': case 't': return travel_arrivals::ArriveToPush(u);
+    case '<': return travel_arrivals::ArriveToFetch(u);
+    case 'X': return travel_arrivals::ArriveToRefuelFrom(u);
+    case 'q': return travel_arrivals::ArriveAtTeleport(u);
     case 'e': return ArriveAtBuilding(u);
     case 'l': return ArriveToHeal(u);
     case 'o': return ArriveToRepair(u, true);
@@ -437,6 +470,10 @@ void ArrivalAction(pjednotka u) {
   if (!t) return;
   switch (t->code) {
     case 'B': case 'f': BuildAtSite(u); return;
+    case 'C': case 'N': case 'V': case 's': case 'v': travel_arrivals::CollectOrDeliver(u); return;
+    case 'Q': travel_arrivals::DriveIntoFactory(u); return;
+    case 'L': travel_arrivals::PlaceTeleportExit(u); return;
+    case 'G': travel_arrivals::ContaminateDeposit(u); return;
     case '5': HandOverCargo(u); return;
     case 'E': EnterVehicleOnArrival(u); return;
     case 'T': TameOnArrival(u); return;
@@ -468,15 +505,14 @@ void ArrivalAction(pjednotka u) {
     }
     case 'A':
       if (IsPersonUnit(u)) {
-        WaitFor(u, defmicrologic.waitCannot);
+        if (t->target && CanFireAtUnit(u, t->target)) StartAttack(u, t->target);
+        else WaitFor(u, defmicrologic.waitCannot);
       } else {
         const bool canFire = t->target && CanFireAtUnit(u, t->target);
         WaitFor(u, canFire ? defmicrologic.waitAttack : defmicrologic.waitCannot);
       }
       return;
-    case '&': case '%': case 'n': case '|':
-      WaitFor(u, defmicrologic.waitCannot);
-      return;
+    case '&': case '%': case 'n': case '|': travel_arrivals::AttackGroundOnArrival(u); return;
     case '>':
       TravelFinish(u);
       u->serveFor = nullptr;

@@ -1,9 +1,12 @@
 #include "engine/behaviour/UUnitLink.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
@@ -39,6 +42,12 @@ void AskNeighbour(pjednotka r, int32_t x, int32_t y, TUnitLink*& link, const int
     Link(r, p, link, hexes, n);
   else
     TellCommander(r, p);
+}
+
+// Asks every listed hex, all sharing one link record; entry 0 is the place of the request.
+void AskAll(pjednotka r, const int32_t (*hexes)[2], int32_t n) {
+  TUnitLink* link = nullptr;
+  for (int i = 1; i <= n; ++i) AskToClear(r, hexes[i][0], hexes[i][1], link, hexes, n, true);
 }
 
 }  // namespace unitlink
@@ -140,6 +149,55 @@ void ClearPathAhead(pjednotka u) {
   }
   TUnitLink* link = nullptr;
   for (int i = 1; i <= n; ++i) AskToClear(u, hexes[i][0], hexes[i][1], link, hexes, n, false);
+}
+
+void ClearBuildingEntrances(pjednotka u) {
+  if (!u) return;
+  if (u->kind == kKindVehicle) throw std::runtime_error("Vehicle not supported in 'vyklidit_vstupy'");
+  pjednotka b = IsBuildingUnit(u) ? u : (IsPersonUnit(u) ? u->person.container : nullptr);
+  if (!IsBuildingUnit(b) || !b->building.entrance) return;
+  int32_t hexes[31][2] = {{b->x, b->y}};
+  int32_t n = 0;
+  for (const HexOffset& o : b->building.entrance->pairs) {
+    if (n >= 30) break;
+    ++n;
+    hexes[n][0] = b->x + o.x;
+    hexes[n][1] = b->y + o.y;
+  }
+  unitlink::AskAll(u, hexes, n);
+}
+
+void ClearBuildingExit(pjednotka b, int32_t length) {
+  if (!IsBuildingUnit(b)) throw std::runtime_error("Nikdo jiny nez budova nema vyjezd, aby ho vyklidil");
+  const int32_t f = b->dir % 6;
+  const int32_t starts[3][2] = {{b->x + HexDX[(f + 4) % 6], b->y + HexDY[(f + 4) % 6]},
+                                {b->x, b->y},
+                                {b->x + HexDX[(f + 2) % 6], b->y + HexDY[(f + 2) % 6]}};
+  int32_t hexes[31][2] = {{b->x, b->y}};
+  int32_t n = 0;
+  for (const auto& s : starts)
+    for (int32_t k = 2; k <= length + 1 && n < 30; ++k) {
+      ++n;
+      hexes[n][0] = s[0] + k * HexDX[f];
+      hexes[n][1] = s[1] + k * HexDY[f];
+    }
+  unitlink::AskAll(b, hexes, n);
+}
+
+void ClearBuildingSite(pjednotka requester, int32_t type, int32_t dir, int32_t column, int32_t row) {
+  if (!requester || !defbuildings.buildings.Contains(type)) return;
+  HexList* shape = RotateHexList(&defbuildings.buildings[type].shape, ((dir % 6) + 6) % 6);
+  int32_t hexes[31][2] = {{column, row}};
+  int32_t n = 0;
+  if (shape)
+    for (const HexOffset& o : shape->pairs) {
+      if (n >= 30) break;
+      ++n;
+      hexes[n][0] = column + o.x;
+      hexes[n][1] = row + o.y;
+    }
+  FreeHexList(shape);
+  unitlink::AskAll(requester, hexes, n);
 }
 
 }  // namespace zk

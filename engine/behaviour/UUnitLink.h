@@ -28,5 +28,15 @@ void AskToClear(pjednotka requester, int32_t column, int32_t row, TUnitLink*& li
                 int32_t n, bool forBuilding);
 // Asks every hex of the unit's planned path (at most 8).
 void ClearPathAhead(pjednotka u);
+// Asks every entrance hex of the building (u itself, or the building the person u is in).
+// Raises std::runtime_error "Vehicle not supported in 'vyklidit_vstupy'" for a vehicle.
+void ClearBuildingEntrances(pjednotka u);
+// Asks the three lines of length hexes in front of a building, where its vehicles come out.
+// Raises std::runtime_error "Nikdo jiny nez budova nema vyjezd, aby ho vyklidil" for anything
+// but a building.
+void ClearBuildingExit(pjednotka b, int32_t length);
+// Asks every hex (at most 30) of the site of a planned building: its type's shape turned to
+// its direction, laid at its hex.
+void ClearBuildingSite(pjednotka requester, int32_t type, int32_t dir, int32_t column, int32_t row);
 
 }  // namespace zk

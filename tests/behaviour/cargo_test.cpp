@@ -42,15 +42,6 @@ class Cargo : public PathWorld {
     pjednotka c = HexOnMap(x, y) ? HexAt(x, y).unit : nullptr;
     return c && c->kind == kKindCrate ? c : nullptr;
   }
-  static pjednotka PutCrate(int x, int y, int material, int size) {
-    TCrateCreate rec;
-    rec.place = true;
-    rec.x = x;
-    rec.y = y;
-    rec.amount = size;
-    rec.crateType = static_cast<uint8_t>(material);
-    return CreateCrate(rec);
-  }
   // (material, size) of the crates on the hexes, nothing for a hex without one.
   static std::vector<std::pair<int, int>> CratesOn(const Cells& hexes) {
     std::vector<std::pair<int, int>> found;

@@ -8,6 +8,7 @@
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/UMoveData.h"
 #include "tests/behaviour/path_fixture.h"
 #include "tests/behaviour/world_fixture.h"
@@ -330,6 +331,45 @@ TEST_F(ActionStart, ABlockedStepWaitsAndGivesUpWhenTooNervous) {
   StartAction(p);
   EXPECT_EQ(QueueCodes(p), "");
   EXPECT_EQ(p->nervousness, 10);
+}
+
+TEST_F(ActionStart, ABulldozerStoppedByWaterFellsATreeAroundIt) {
+  Cells water;
+  for (int y = 7; y <= 13; ++y)
+    for (int x = 17; x <= 19; ++x) water.push_back({x, y});
+  BuildMapWithWater(30, 30, water);
+  defenviroments.sets[1].destroy = true;
+  ObstacleRecord tree{};
+  tree.x = 13;
+  tree.y = 10;
+  tree.type = 1;
+  HexAt(13, 10).environment = &tree;
+  // Nothing lies two hexes ahead, so the tree two hexes behind is the choice, taken with a
+  // chance of 30 in 100 at each try.
+  int felled = 0, givenUp = 0;
+  for (int i = 0; i < 20; ++i) {
+    pjednotka v = Vehicle(15, 10, 1);
+    v->weaponKind = 12;
+    ReplaceTasks(v, 1)->code = 'M';
+    RemoveUnitFootprint(v, false);  // lifted, as while it travels
+    v->action = 2;
+    StartAction(v);
+    EXPECT_EQ(v->action, 0);
+    const std::string codes = QueueCodes(v);
+    if (codes == std::string(1, static_cast<char>(124)) + "M") {
+      ++felled;
+      EXPECT_EQ(v->tasks->x, 13);
+      EXPECT_EQ(v->tasks->y, 10);
+    } else {
+      EXPECT_EQ(codes, "");
+      ++givenUp;
+    }
+    ClearTaskQueue(v);
+    destroy_unit(v, false, true);
+  }
+  EXPECT_GT(felled, 0);
+  EXPECT_GT(givenUp, 0);
+  HexAt(13, 10).environment = nullptr;
 }
 
 TEST_F(ActionStart, EnteringABuildingAtSkillNineTakes29Ticks) {

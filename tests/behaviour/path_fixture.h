@@ -5,9 +5,11 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/USearchContext.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UMoveData.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,8 @@ class PathWorld : public ::testing::Test {
     SeedRandomStreams(1234);
     ResetPathSearchState();
     SearchCommanderHooks = TSearchCommanderHooks{};
+    // As at start-up: a record freed with the table lets go of its link records.
+    UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
     defmicrologic.minPlan = 65536;
     defmicrologic.substTargetCount = 3;
     defmicrologic.substTargetIncr = 10;
@@ -42,6 +47,7 @@ class PathWorld : public ::testing::Test {
     SearchCommanderHooks = TSearchCommanderHooks{};
     ResetPathSearchState();
     ResetWorldModel();
+    UnitRecordHooks.freeOwnedExtras = nullptr;
     ResetWorldQueryHooks();
     ResetRuleTables();
   }
@@ -75,6 +81,35 @@ class PathWorld : public ::testing::Test {
     v->vehicle.control = 1;
     PlaceUnitFootprint(v, false);
     return v;
+  }
+
+  // The person class types and one-hex building rows (type k + 1 of kind k, nation 1, build
+  // time 5) that the task tests use.
+  static void FillTaskRuleRows() {
+    const int32_t types[22] = {0, 1, 2, 3, 4, 1, 0, 1, 1, 1, 0, 5, 6, 7, 8, 6, 6, 6, 7, 7, 7, 7};
+    for (int c = 1; c <= 21; ++c) defhuman.classes[c].classType = types[c];
+    for (int k = 0; k <= 39; ++k) {
+      tdefbuilding& row = defbuildings.buildings[k + 1];
+      row.name = "B" + std::to_string(k);
+      row.kind = k;
+      row.nation = 1;
+      row.time = 5;
+      row.humans = (k <= 8 || k == 31 || k == 32 || k == 35 || k == 36 || k == 38) ? 5 : 0;
+      row.shape.count = 1;
+      row.shape.pairs = {{0, 0}};
+    }
+    highestBuilding = 40;
+  }
+
+  // A crate of the material and size lying on the hex at once.
+  static pjednotka PutCrate(int x, int y, int material, int size) {
+    TCrateCreate rec;
+    rec.place = true;
+    rec.x = x;
+    rec.y = y;
+    rec.amount = size;
+    rec.crateType = static_cast<uint8_t>(material);
+    return CreateCrate(rec);
   }
 
   // Rebuilds the flat map with water (ground 3) on the given hexes.

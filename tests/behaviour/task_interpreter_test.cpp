@@ -53,19 +53,7 @@ class TaskInterp : public PathWorld {
     TaskInterpreterHooks.sideText = [](int32_t, int32_t text, int32_t number, int32_t) { Texts.emplace_back(text, number); };
     TaskInterpreterHooks.hint = [](int32_t text, int32_t number, pjednotka, int32_t) { Hints.emplace_back(text, number); };
     TaskInterpreterHooks.scriptEvent = [](int32_t event, int32_t, const int32_t*) { Events.push_back(event); };
-    const int32_t types[22] = {0, 1, 2, 3, 4, 1, 0, 1, 1, 1, 0, 5, 6, 7, 8, 6, 6, 6, 7, 7, 7, 7};
-    for (int c = 1; c <= 21; ++c) defhuman.classes[c].classType = types[c];
-    for (int k = 0; k <= 39; ++k) {
-      tdefbuilding& row = defbuildings.buildings[TypeOf(k)];
-      row.name = "B" + std::to_string(k);
-      row.kind = k;
-      row.nation = 1;
-      row.time = 5;
-      row.humans = (k <= 8 || k == 31 || k == 32 || k == 35 || k == 36) ? 5 : 0;
-      row.shape.count = 1;
-      row.shape.pairs = {{0, 0}};
-    }
-    highestBuilding = 40;
+    FillTaskRuleRows();
     defmicrologic.waitCannot = 10;
     defmicrologic.waitFollow = 10;
     defmicrologic.waitSomeone = 5;
