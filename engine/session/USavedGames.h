@@ -1,14 +1,118 @@
 // Saved games: one archive a save with its description, map state, script state, dialogue log,
 // unit identifiers, input and preview.
+//
+// A save is written whole into a working folder, packed into a new archive beside the old one,
+// and only then takes the old one's place: a save that fails leaves the older save of that name as
+// it was and says why. Save names are plain names: a name that holds a folder, "." or ".." is
+// refused. A description names only files of its own save and a mission under "Missions\".
 #pragma once
+#include "engine/foundation/UHookSlots.h"
+#include "engine/session/USaveLists.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zk {
 
-// Restores the world, the script state and the dialogue log from the mounted save "name".
+struct tcampsave;
+
+// Restores the world, the script state and the dialogue log from the save "name"; exists: the
+// save's archive is mounted in the archive set (its files are found by their bare names),
+// otherwise they are read from the save's folder. A missing or damaged description, an unsafe
+// name and the errors of the readers raise an exception; a description that cannot be read
+// changes nothing.
 void ReadSavedGame(const std::string& name, bool exists);
 // Writes the save "name" of the running session; false (with the reason) when it failed, and
 // then any older save of that name is still there.
 bool WriteSavedGame(const std::string& name, std::string& error);
+// The same with a preview picture (a file moved into the save; empty for none).
+bool SaveGame(const std::string& name, const std::string& preview, std::string& error);
+bool SaveGame(const std::string& name, const std::string& preview = "");
+// The quick-restart save "___tmp".
+bool SaveTempGame();
+
+constexpr const char* kQuickRestartSave = "___tmp";
+constexpr const char* kAutoSave = "AutoSave";
+constexpr const char* kInterruptSave = "___interrupt";
+
+// "UserProfiles\" + profile path + "\GameSaves\" and "...\TempSaves\", relative to the game folder.
+std::string SavedGamesFolder();
+std::string TempSavesFolder();
+// The archive name of a save as the archive set links it: saved-games folder + name.
+std::string SavedGameArchiveName(const std::string& name);
+// Whether a save name stays inside its folder (not empty, no separator, drive or "." / "..").
+bool IsPlainSaveName(const std::string& name);
+
+// The save description ("description.txt").
+struct TSaveDescription {
+  bool hasAnswer = false;
+  int32_t answer = 1;  // the campaign mission number
+  bool hasCampaign = false;
+  std::string campaignPrefix, campaignSave;
+  std::string mission;
+  std::string unitIdentifiers;  // empty: none
+  std::string inputFile;        // empty: none
+  std::string outputFile;       // empty: none
+  std::string map = "map.txt";
+  std::string vesk = "vesk.txt";
+  bool savedAndLoaded = false;
+  std::string dialogs = "dialogs.bin";
+  bool gameWasPaused = false;
+};
+std::string SaveDescriptionText(const TSaveDescription& d);
+// Reads a description; a missing "END_OF_SAVE", a missing "MISSION", a value that is not what
+// its keyword takes and a file name that leaves the save's folder raise EReadException.
+// Unknown words are skipped.
+TSaveDescription ParseSaveDescription(const std::string& text, const std::string& name);
+// The description of the running session.
+TSaveDescription CurrentSaveDescription();
+
+// The unit identifier list of the running session in a file of its own.
+void WriteUnitIdentifiers(const std::string& path);
+void ReadUnitIdentifiers(const std::string& path);
+
+// Folder helpers.
+bool IsDirectory(const std::string& path);
+bool EnsureDirectories(const std::string& path);
+void DeleteFolderFiles(const std::string& folder);
+void DeleteFolderTree(const std::string& folder);
+void ClearProfileSaveFolder(const std::string& name);
+
+// Packs the working folder of a save into an archive file. The caller owns that file: it takes
+// the old save's place only when Pack returned true.
+class TSaveArchiveWriter {
+ public:
+  virtual ~TSaveArchiveWriter() = default;
+  virtual bool Pack(const std::string& folder, const std::string& archivePath, std::string& error) = 0;
+};
+// The archive writer of the game ("savepak").
+TSaveArchiveWriter& DefaultSaveArchiveWriter();
+// The writer saves use; null gives the default back.
+void SetSaveArchiveWriter(TSaveArchiveWriter* writer);
+
+// What the saves need of the subsystems above the session. The script and the renderer fill their
+// slots at start-up; an empty slot is skipped (its part is not saved or not restored).
+struct TSavedGameHooks {
+  // The running script state as the text of "vesk.txt", and restoring it into the loaded script
+  // (which then does not run its starting block again).
+  std::function<std::string()> writeScriptState;
+  std::function<void(const std::string& text)> readScriptState;
+  // The unit identifier list: false when there is none; replacing it.
+  std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
+  std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
+  // The mission's compiled script, compiled from the sources when it is not current.
+  std::function<void()> loadMissionScript;
+  // The mission's colour profiles (the path of its "colors.txt") and the palettes made from them.
+  std::function<void(const std::string& path)> loadColourProfiles;
+  std::function<void()> prepareAllUnitPalettes;
+  std::function<void()> registerGroundPalettes;
+  // The name of a campaign-save node, and the node of a saved name (loading the campaign's
+  // definition of that prefix first when it is not the current one).
+  std::function<std::string(const tcampsave* node)> campaignSaveName;
+  std::function<tcampsave*(const std::string& prefix, const std::string& name)> loadCampaignSave;
+};
+TSavedGameHooks& SavedGameHooks();
+THookSlots SavedGameHookSlots();
 
 }  // namespace zk

@@ -51,6 +51,8 @@ struct TGameSessionState {
   std::string missionSoundPak, groundDataPak;
   int16_t musicHold = 0;
   uint32_t last50msJob = 0;  // shared by the tick and the frame work (milliseconds)
+  bool gamePaused = false;
+  bool wasPaused = false;  // the game was paused when it was saved: it loads paused
 };
 
 TGameSessionState& GameSession();

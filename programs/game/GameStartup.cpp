@@ -27,9 +27,12 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
+#include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/USavedGames.h"
+#include "engine/script/SSavedGameJoins.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
@@ -278,6 +281,9 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
+  InstallSavedGameScriptHooks();
+  SavedGameHooks().loadColourProfiles = LoadColourProfiles;
+  SavedGameHooks().registerGroundPalettes = RegisterGroundPalettes;
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -376,6 +382,9 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
+      Table("TSavedGameHooks", SavedGameHookSlots(),
+            {{render, {"prepareAllUnitPalettes"}},
+             {"campaign saves", {"campaignSaveName", "loadCampaignSave"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
