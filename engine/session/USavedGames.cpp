@@ -396,6 +396,19 @@ bool WriteSavedGame(const std::string& name, std::string& error) { return SaveGa
 
 bool SaveTempGame() { return SaveGame(kQuickRestartSave); }
 
+bool WriteSavedGameFile(const std::string& path, std::string& error) {
+  const std::string work = fs::MakeTempFolder("save");
+  bool saved = true;
+  try {
+    WriteSaveArchive(path, work, "", false);
+  } catch (const std::exception& e) {
+    error = std::string("Cannot save the game: ") + e.what();
+    saved = false;
+  }
+  fs::RemoveTree(work);
+  return saved;
+}
+
 // ---- reading -------------------------------------------------------------------------------------
 
 namespace {

@@ -31,6 +31,9 @@ bool SaveGame(const std::string& name, const std::string& preview, std::string& 
 bool SaveGame(const std::string& name, const std::string& preview = "");
 // The quick-restart save "___tmp".
 bool SaveTempGame();
+// Writes the running session's save into the archive file at a native path, through a working
+// folder of its own (for the tools); the same guarantees as a save by name.
+bool WriteSavedGameFile(const std::string& path, std::string& error);
 
 constexpr const char* kQuickRestartSave = "___tmp";
 constexpr const char* kAutoSave = "AutoSave";

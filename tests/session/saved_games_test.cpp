@@ -335,6 +335,20 @@ TEST_F(SavedGamesTest, SaveAndLoadRestoreWorldScriptLogAndIdentifiers) {
   EXPECT_EQ(g.campaignMissionNumber, 1);
 }
 
+TEST_F(SavedGamesTest, ASaveFileOutsideTheProfileLoadsUnderAnyName) {
+  const TMapImage before = WriteMapImage(true);
+  std::string error;
+  ASSERT_TRUE(WriteSavedGameFile(folder_ + "elsewhere.zkp", error)) << error;
+  EXPECT_FALSE(stdfs::exists(SavesPath())) << "the profile's folders are not touched";
+  EXPECT_FALSE(WriteSavedGameFile(folder_ + "no/such/folder/x.zkp", error));
+  EXPECT_EQ(error.rfind("Cannot save the game: ", 0), 0u) << error;
+  stdfs::create_directories(SavesPath());
+  stdfs::copy_file(folder_ + "elsewhere.zkp", ArchiveOf("Copied"));
+  ClearMapState();
+  LoadSave("Copied");
+  EXPECT_EQ(WriteMapImage(true).map, before.map);
+}
+
 TEST_F(SavedGamesTest, ASaveWithoutIdentifierListOrInputLeavesThemOut) {
   script_.hasList = false;
   Save("Plain");
