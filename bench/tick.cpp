@@ -3,11 +3,17 @@
 // Prints the median and the 99th percentile of the time of one tick (RunUnitsTick) over 400 ticks,
 // and the share of the tick period at the highest game speed (96 ticks a second). The searches are
 // metered by the path-search budget of the loop, as in the game, so only a few units search a tick.
+// Then the whole game tick (GameTick, every step of the session's tick) on the sample mission
+// "SampleWorld" of the sample game folder (or the game folder given as the first argument),
+// started through StartMission, with its median and 99th percentile over 2000 ticks.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,8 +21,16 @@
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/Global.h"
 #include "engine/foundation/URandom.h"
+#include "engine/script/SSessionJoins.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/USessionLife.h"
+#include "engine/world/GameInit.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitTable.h"
@@ -97,9 +111,61 @@ void BuildWorld() {
   }
 }
 
+struct TTickFigures {
+  double median = 0, p99 = 0;
+};
+
+TTickFigures Figures(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
+}
+
+// The sample mission through the session's start and tick.
+int RunSampleMission(const std::string& gameFolder) {
+  std::string folder = std::filesystem::absolute(gameFolder).string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (!zk::fs::FileExists(folder + "Data1.zkp")) {
+    std::fprintf(stderr, "No game archive in %s\n", folder.c_str());
+    return 1;
+  }
+  zk::ResetRuleTables();
+  zk::ResetWorldModel();
+  zk::InstallArchiveHooks();
+  zk::InstallSessionTickHooks();
+  zk::InstallScriptSessionHooks();
+  zk::fs::SetGameFolder(folder);
+  zk::SetGameDataFolder({});
+  zk::OpenGameArchives();
+  constexpr int kMissionTicks = 2000;
+  std::vector<double> ms;
+  ms.reserve(kMissionTicks);
+  try {
+    zk::GameSessionDataLoaded() = false;
+    zk::InitGameSessionData();
+    zk::StartMission("SampleWorld");
+    for (int t = 0; t < kMissionTicks; ++t) {
+      const auto start = std::chrono::steady_clock::now();
+      zk::GameTick();
+      const auto end = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    zk::CloseGameSession();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "SampleWorld: %s\n", e.what());
+    zk::CloseGameArchives();
+    return 1;
+  }
+  zk::CloseGameArchives();
+  const TTickFigures f = Figures(ms);
+  std::printf("sample mission ticks %d tick counter %d\n", kMissionTicks, zk::GameTickCounter());
+  std::printf("game tick median %.3f ms\n", f.median);
+  std::printf("game tick p99 %.3f ms\n", f.p99);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   BuildWorld();
   std::vector<std::pair<int32_t, int32_t>> before;
   for (int id = 1; id <= zk::UnitCount; ++id) before.emplace_back(zk::UnitTable[id]->x, zk::UnitTable[id]->y);
@@ -115,13 +181,14 @@ int main() {
   int moved = 0;
   for (int id = 1; id <= zk::UnitCount; ++id)
     if (zk::UnitTable[id] && std::make_pair(zk::UnitTable[id]->x, zk::UnitTable[id]->y) != before[id - 1]) ++moved;
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2];
-  const double p99 = ms[ms.size() * 99 / 100];
+  const TTickFigures f = Figures(ms);
   const double period = 1000.0 / 96.0;
   std::printf("units %d ticks %d moved %d\n", zk::UnitCount, kTicks, moved);
-  std::printf("tick median %.3f ms\n", median);
-  std::printf("tick p99 %.3f ms\n", p99);
-  std::printf("median share of the 96-tick period %.3f\n", median / period);
-  return 0;
+  std::printf("tick median %.3f ms\n", f.median);
+  std::printf("tick p99 %.3f ms\n", f.p99);
+  std::printf("median share of the 96-tick period %.3f\n", f.median / period);
+  zk::ClearWorldObjects();
+  zk::ResetWorldModel();
+  zk::WorldQueryHooks.currentTick = nullptr;
+  return RunSampleMission(argc > 1 ? argv[1] : std::string(ZK_BINARY_DIR) + "/game");
 }

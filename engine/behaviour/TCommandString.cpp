@@ -58,6 +58,8 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::SideRelation;
     case kCodeSideOption:
       return L::SideOption;
+    case kCodeDialogueSkip:
+      return L::DialogueSkip;
     default:
       return L::Unknown;
   }
@@ -376,6 +378,7 @@ bool DecodeCommandString(std::string_view text, TCommandRecord& record, std::str
     case TCommandLayout::SideRelation: ok = ReadSideRelation(reader, r, error); break;
     case TCommandLayout::SideOption: ok = ReadSideOption(reader, r, error); break;
     case TCommandLayout::Formation: ok = ReadFormation(reader, r, error); break;
+    case TCommandLayout::DialogueSkip: ok = true; break;
     case TCommandLayout::Unknown:
       // A code without meaning queues nothing; only its unit list is read.
       if (!ReadUnitList(reader, r, error)) return false;
@@ -440,6 +443,8 @@ bool WriteCommandString(const TCommandRecord& record, TCommandString& out) {
         AppendNumber(text, static_cast<uint64_t>(e.y), 4);
         text += ')';
       }
+      break;
+    case TCommandLayout::DialogueSkip:
       break;
     case TCommandLayout::Unknown:
       return false;
@@ -521,6 +526,11 @@ bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value
 
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out) {
   const TCommandRecord r{.tick = tick, .code = kCodeSideOption, .sideA = side, .value = value, .option = option};
+  return WriteCommandString(r, out);
+}
+
+bool WriteDialogueSkip(int32_t tick, TCommandString& out) {
+  const TCommandRecord r{.tick = tick, .code = kCodeDialogueSkip};
   return WriteCommandString(r, out);
 }
 

@@ -40,6 +40,8 @@ constexpr char kCommandIgnore = '&';   // the whole text has no effect
 constexpr uint8_t kCodeCheckReport = ':';
 constexpr uint8_t kCodeSideRelation = '+';
 constexpr uint8_t kCodeSideOption = 149;
+// The player skipped the running dialogue (Backspace): every machine marks it in the same tick.
+constexpr uint8_t kCodeDialogueSkip = 148;
 constexpr uint8_t kCodeFormation = 'f';
 // Option bytes of the side-option text.
 constexpr uint8_t kOptionStandGround = 150;
@@ -66,6 +68,7 @@ enum class TCommandLayout : uint8_t {
   CheckReport,   // check tick "," player "," value
   SideRelation,  // A " " B " " V " "
   SideOption,    // option byte, side " " value " "
+  DialogueSkip,  // nothing after the code
 };
 
 TCommandLayout CommandLayoutOf(uint8_t code);
@@ -168,5 +171,6 @@ std::vector<TCommandString> WriteFormationCommands(int32_t tick, char flag, cons
 bool WriteCheckReport(int32_t tick, int32_t checkTick, int32_t player, uint32_t value, TCommandString& out);
 bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value, TCommandString& out);
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out);
+bool WriteDialogueSkip(int32_t tick, TCommandString& out);
 
 }  // namespace zk

@@ -136,6 +136,8 @@ void ResearchFinished(pjednotka lab) {
   if (!SideResearched(side, t)) {
     TechStates[t][side].researched = 1;
     TechStates[t][side].flag = 0;
+    // The upgrade technologies reach the side's units at once.
+    if (t >= 48 && t <= 68) ApplyTechnologyUpgrades(t, side);
     if (t == 5) RecomputeStatsOfKinds(true, false, false, side);
     if (t == 24) LoopScriptEvent(40, {lab->id});
     LoopScriptEvent(10, {t, lab->id});

@@ -2,11 +2,15 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UStartAction.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UExperience.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
+#include "engine/world/UUnitStats.h"
 
 namespace zk {
 
@@ -49,6 +53,65 @@ void RedirectMaster(pjednotka p, pjednotka old, pjednotka newUnit) {
       p->modeY = p->y;
     }
   }
+}
+
+constexpr int32_t kEventEvacuateVehicle = 61;
+
+void SetSelected(pjednotka u, bool on) {
+  u->selected = on;
+  if (OrderHooks.setUnitSelected) OrderHooks.setUnitSelected(u, on);
+}
+void SelectionChanged() {
+  if (OrderHooks.selectionChanged) OrderHooks.selectionChanged();
+}
+pjednotka SelectionLeader() { return OrderHooks.selectionLeader ? OrderHooks.selectionLeader() : nullptr; }
+void SetSelectionLeader(pjednotka u) {
+  if (OrderHooks.setSelectionLeader) OrderHooks.setSelectionLeader(u);
+}
+
+// The vehicle leads the selection where the person did, or where nothing leads and the vehicle is
+// a selected friend of the local side.
+void PassSelectionLead(pjednotka person, pjednotka vehicle) {
+  const pjednotka leader = SelectionLeader();
+  if (leader == person)
+    SetSelectionLeader(vehicle);
+  else if (!leader && vehicle->selected && IsFriendOfLocalSide(vehicle))
+    SetSelectionLeader(vehicle);
+}
+
+void ResetStart(pjednotka p) {
+  p->plan = 0;
+  p->action = 0;
+  p->actionFlag = true;
+}
+
+// Who is inside a vehicle or building (a building's first occupant).
+pjednotka OccupantOf(const tclovek* v) {
+  if (IsVehicleUnit(v)) return v->vehicle.driver;
+  if (IsBuildingUnit(v)) return v->building.insideCount > 0 ? v->building.inside[0] : nullptr;
+  return nullptr;
+}
+
+void RemoveOccupant(pjednotka v, pjednotka person) {
+  if (IsVehicleUnit(v)) {
+    if (v->vehicle.driver == person) v->vehicle.driver = nullptr;
+    return;
+  }
+  if (!IsBuildingUnit(v)) return;
+  auto& b = v->building;
+  for (int i = 0; i < b.insideCount; ++i)
+    if (b.inside[i] == person) {
+      for (int k = i + 1; k < b.insideCount; ++k) b.inside[k - 1] = b.inside[k];
+      b.inside[--b.insideCount] = nullptr;
+      return;
+    }
+}
+
+// The person's tasks move to the vehicle's emptied queue.
+void HandOverTasks(pjednotka from, pjednotka to) {
+  ClearTaskQueue(to);
+  to->tasks = from->tasks;
+  from->tasks = nullptr;
 }
 
 }  // namespace boarding
@@ -96,6 +159,103 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured) {
     if (captor->mcId > 0 && OrderHooks.commanderCapture) OrderHooks.commanderCapture(captor, captured);
   }
   if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(captured);
+}
+
+void BoardVehicle(pjednotka person, pjednotka vehicle) {
+  if (!IsPersonUnit(person) || !IsVehicleUnit(vehicle)) return;
+  boarding::SelectionChanged();
+  ApplyUnitSight(vehicle, false);
+  RemoveUnitFootprint(person, true);
+  person->person.container = vehicle;
+  vehicle->vehicle.driver = person;
+  vehicle->vehicle.driverTick = 0;
+  if (person->tasks && (person->tasks->code == 'E' || person->tasks->target == vehicle)) FinishHeadTask(person, false);
+  TransferUnitToSide(person, vehicle);
+  RedirectUnitReferences(person, vehicle, TTaskKeepSet{});
+  boarding::ResetStart(person);
+  if (person->selected) boarding::SetSelected(vehicle, true);
+  boarding::PassSelectionLead(person, vehicle);
+  RecomputeVehicleStats(vehicle);
+  if (person->person.remoteCount > 0) RefreshRemoteVehicles(person);
+  boarding::HandOverTasks(person, vehicle);
+  ApplyUnitSight(vehicle, true);
+}
+
+void SeatDriver(pjednotka person, pjednotka vehicle) {
+  if (!IsPersonUnit(person) || !IsVehicleUnit(vehicle)) return;
+  boarding::SelectionChanged();
+  ApplyUnitSight(vehicle, false);
+  person->person.container = vehicle;
+  vehicle->vehicle.driver = person;
+  RedirectUnitReferences(person, vehicle, TTaskKeepSet{});
+  vehicle->side = person->side;
+  if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(vehicle);
+  boarding::ResetStart(person);
+  if (person->selected) {
+    boarding::SetSelected(vehicle, true);
+    boarding::SetSelected(person, false);
+  }
+  boarding::PassSelectionLead(person, vehicle);
+  if (vehicle->selected && boarding::SelectionLeader() != vehicle) boarding::SetSelected(vehicle, false);
+  RecomputeVehicleStats(vehicle);
+  ApplyUnitSight(vehicle, true);
+}
+
+void LeaveContainer(pjednotka person, int32_t column, int32_t row) {
+  if (!IsPersonUnit(person) || !person->person.container) return;
+  const pjednotka v = person->person.container;
+  ApplyUnitSightAll(v, false);
+  person->dir = static_cast<uint8_t>(HexDirectionTo(v->x, v->y, column, row));
+  person->x = column;
+  person->y = row;
+  person->action = 0;
+  person->actionFlag = true;
+  person->person.container = nullptr;
+  boarding::RemoveOccupant(v, person);
+  RecomputeUnitStats(v);
+  RecomputeHumanStats(person);
+  PlaceUnitFootprint(person, true);
+  if (v->tasks) FinishHeadTask(v, false);
+  RedirectUnitReferences(v, person, TTaskKeepSet{});
+  if (v->tasks && (v->tasks->code == ',' || v->tasks->code == 't') && v->tasks->target == person) {
+    // Only the delivery goes with the person, now aimed at the vehicle that brought it.
+    TTaskNode* own = v->tasks;
+    v->tasks = own->next;
+    own->next = nullptr;
+    own->target = v;
+    ClearTaskQueue(person);
+    person->tasks = own;
+  } else {
+    boarding::HandOverTasks(v, person);
+  }
+  boarding::SetSelected(person, v->selected);
+  boarding::SetSelected(v, false);
+  if (boarding::SelectionLeader() == v) boarding::SetSelectionLeader(person);
+  if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(v);
+  ApplyUnitSightAll(v, true);
+}
+
+void EjectOccupant(pjednotka v) {
+  const pjednotka p = boarding::OccupantOf(v);
+  int32_t column = 0, row = 0;
+  if (!p || !FindExitHex(v, column, row)) return;
+  const bool crawling = p->person.crawl;
+  if (crawling) {
+    p->person.crawl = false;
+    p->footprintKind = 1;
+  }
+  if (v->planActive || (!IsMultiplayerGame() && v->side != LocalSide())) {
+    p->modeX = column;
+    p->modeY = row;
+  } else {
+    p->modeX = -1;
+    p->modeY = v->id;
+  }
+  LeaveContainer(p, column, row);
+  if (crawling) PrependTask(p, 1)->code = 'c';
+  if (IsChassis31Vehicle(v)) EndChassis31Animation(v);
+  if (p->person.remoteCount > 0) RecountRemoteLinks(p);
+  if (v->lives <= kLivesDying) OrderScriptEvent(boarding::kEventEvacuateVehicle, {p->id, v->id});
 }
 
 int32_t MoveUnitToNextIdentifier(pjednotka u) {

@@ -21,6 +21,18 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured);
 // while the table has one left; otherwise it keeps its own. Returns the identifier it had.
 int32_t MoveUnitToNextIdentifier(pjednotka u);
 
+// A person on the map gets into an empty vehicle, capturing it when it is of another side; the
+// vehicle takes over the person's remaining tasks and stands for it in every reference.
+void BoardVehicle(pjednotka person, pjednotka vehicle);
+// A person already off the map (inside a factory) becomes the driver of a new vehicle, which takes
+// the person's side.
+void SeatDriver(pjednotka person, pjednotka vehicle);
+// The person leaves its vehicle or building onto the hex; it takes the container's tasks with it
+// (only its own delivery task when the container was to bring it somewhere).
+void LeaveContainer(pjednotka person, int32_t column, int32_t row);
+// The occupant of a vehicle (or the first one of a building) leaves onto the best exit hex.
+void EjectOccupant(pjednotka v);
+
 // The best hex two steps from a vehicle or building for its occupant to leave onto; false when
 // none can be entered.
 bool FindExitHex(const tclovek* v, int32_t& column, int32_t& row);

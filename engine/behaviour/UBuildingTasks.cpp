@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -121,9 +122,8 @@ void ExecuteTaskInBuilding(pjednotka p) {
   pjednotka c = p->person.container;
   TTaskNode* t = p->tasks;
   if (!t) {
-    if (IsBuildingUnit(c) && IsGarrisonKind(BuildingKindOf(c))) {
-      // A garrison's own reactions come with the units' own initiative.
-    }
+    // A garrison reacts by itself.
+    if (IsBuildingUnit(c) && IsGarrisonKind(BuildingKindOf(c))) IdleUnitTick(p);
     return;
   }
   switch (t->code) {

@@ -35,7 +35,7 @@ void SendCommandString(std::string_view text, int32_t sender) {
   auto* order = new TQueuedOrder{};
   order->text[0] = static_cast<uint8_t>(length);
   std::memcpy(order->text + 1, text.data(), length);
-  order->tick = GameTick();
+  order->tick = CurrentGameTick();
   order->sender = sender;
   order->next = nullptr;
   if (QueueTail)
@@ -49,7 +49,7 @@ void SendCommandString(const TCommandString& text, int32_t sender) { SendCommand
 
 bool TakeDueCommand(std::string& text, size_t maxLength, int32_t& sender) {
   TQueuedOrder* head = QueueHead;
-  if (!head || head->tick > GameTick()) return false;
+  if (!head || head->tick > CurrentGameTick()) return false;
   text.assign(reinterpret_cast<const char*>(head->text + 1), std::min<size_t>(head->text[0], maxLength));
   sender = head->sender;
   QueueHead = head->next;

@@ -354,7 +354,7 @@ pjednotka MarkCrateJob(SearchContext& c, pjednotka unit, pjednotka crate, int32_
     return crate;
   }
   for (int32_t round = 0; round < 2; ++round) {
-    pjednotka here = FindReadyCrateNear(unit, 0, GameTick());
+    pjednotka here = FindReadyCrateNear(unit, 0, CurrentGameTick());
     if (here && (wanted == 0 || here->crateType == wanted)) {
       MarkCrateGoal(c, unit, here, x, y, base);
       return here;
@@ -363,7 +363,7 @@ pjednotka MarkCrateJob(SearchContext& c, pjednotka unit, pjednotka crate, int32_
     pjednotka result = nullptr;
     for (TCrateNode* n = CrateList; n; n = n->next) {
       pjednotka k = n->unit;
-      if (!k || k->animState3 > GameTick() || IsHexOutsideMap(k->x, k->y) || HexAt(k->x, k->y).sightCount[group] <= 0)
+      if (!k || k->animState3 > CurrentGameTick() || IsHexOutsideMap(k->x, k->y) || HexAt(k->x, k->y).sightCount[group] <= 0)
         continue;
       if (!typeFits(k, wanted)) continue;
       const int32_t d1 = HexDistance(k->x, k->y, x, y), d2 = HexDistanceBetweenUnits(k, unit);

@@ -498,7 +498,7 @@ void ProcessCheckReport(const TCommandRecord& r) {
   }
   rec->reported[r.player] = 1;
   rec->value[r.player] = r.checkValue;
-  const int32_t now = GameTick();
+  const int32_t now = CurrentGameTick();
   bool incomplete = false, expired = false, mismatch = false, haveReference = false;
   uint32_t reference = 0;
   for (int32_t slot = 0; slot < 8; ++slot) {
@@ -645,11 +645,16 @@ void ExecuteCommandString(std::string_view text, int32_t sender) {
     case kCodeCheckReport: ProcessCheckReport(record); return;
     case kCodeSideRelation: ApplySideRelation(record); return;
     case kCodeSideOption: ApplySideOption(record); return;
+    case kCodeDialogueSkip:
+      if (OrderHooks.dialogueSkipped) OrderHooks.dialogueSkipped();
+      return;
     default: ApplyUnitOrder(record); return;
   }
 }
 
 int32_t RefusedCommandCount() { return orderexec::RefusedOrders; }
+
+bool PlayerSlotActive(int32_t slot) { return orderexec::SlotActive(slot); }
 
 CheckRecord* CheckRecords() { return orderexec::CheckHead; }
 CheckRecord* PendingCheck() { return orderexec::Pending; }

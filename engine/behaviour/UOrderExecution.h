@@ -45,6 +45,8 @@ CheckRecord* PendingCheck();
 void ClearPendingCheck();
 // Frees every record and the pending check (session start and end).
 void ClearCheckRecords();
+// Player slot 0..7 takes part in the running game (the hook, else the session's player list).
+bool PlayerSlotActive(int32_t slot);
 
 // Per-side behaviour switches 0..13, changed by the order "o" for units that follow their side.
 extern uint8_t SideBehaviourSwitches[9][14];
@@ -89,6 +91,8 @@ struct TOrderHooks {
   void (*commanderBlockedUnit)(int32_t commander, int32_t unitId) = nullptr;
   // Warp flashes of a teleport (kind 1 at the old hex, 2 at the new one).
   void (*warpFlash)(int32_t x, int32_t y, int32_t kind) = nullptr;
+  // A player skipped the dialogue: the script's dialogue_skipped is set and DialogueSkipped raised.
+  void (*dialogueSkipped)() = nullptr;
 };
 extern TOrderHooks OrderHooks;
 void ResetOrderHooks();

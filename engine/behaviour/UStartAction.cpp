@@ -61,7 +61,7 @@ bool HoldsHeadTarget(const tclovek* u, int32_t x, int32_t y) {
 int32_t SmallStepCost(pjednotka u, TTaskCode c, int32_t x, int32_t y) {
   if (c == 'E' && HoldsHeadTarget(u, x, y)) {
     const pjednotka t = u->tasks->target;
-    if (IsVehicleUnit(t)) t->vehicle.driverTick = GameTick();
+    if (IsVehicleUnit(t)) t->vehicle.driverTick = CurrentGameTick();
     return 25;
   }
   if (IsPersonUnit(u) && u->person.class_ == kFishClass) {

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UCargo.h"
+#include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -168,7 +171,7 @@ bool CanDoHeadTask(pjednotka u) {
     case '2': case '3': return kind == 31 || kind == 32 || kind == 33;
     case '4': {
       if (t->param1 == 0) return t->next == nullptr;
-      const int32_t tick = GameTick();
+      const int32_t tick = CurrentGameTick();
       if (t->param2 == 0) t->param2 = tick;
       return tick < t->param1 + t->param2;
     }
@@ -522,6 +525,32 @@ void AnnounceRestriction(pjednotka b) {
   Finish(b);
 }
 
+// 'U': the driver gets out, or a person gets out of its vehicle when the vehicle has nothing
+// left to do (or the person is down). A ridden animal closes its resting animation first.
+void GetOut(pjednotka u) {
+  if (u->action == 45) return;
+  const auto restingAnimal = [](const tclovek* v) {
+    return IsChassis31Vehicle(v) && IsUnitUsable(v) && !(v->action == 11 && v->animState1 == 12);
+  };
+  if (IsDrivenVehicle(u)) {
+    if (restingAnimal(u)) {
+      EndChassis31Animation(u);
+    } else {
+      EjectOccupant(u);
+      return;
+    }
+  } else if (IsPersonUnit(u) && IsVehicleUnit(u->person.container)) {
+    const pjednotka v = u->person.container;
+    if (restingAnimal(v)) {
+      EndChassis31Animation(v);
+    } else if (!v->tasks || u->lives <= 249) {
+      EjectOccupant(v);
+      return;
+    }
+  }
+  Finish(u);
+}
+
 void Immediate(pjednotka u, TTaskCode code) {
   TTaskNode* t = u->tasks;
   switch (code) {
@@ -599,7 +628,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     case 'K':
       if (IsVehicleUnit(u) && u->animState2 == 0) {
         const int32_t damage[3] = {1500, 250, 187};
-        ScheduleHitFrom(GameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
+        ScheduleHitFrom(CurrentGameTick() + 1, 22, u, damage, u->x, u->y, u->dir);
         u->animState2 = 1;
       }
       Finish(u);
@@ -618,6 +647,10 @@ void Immediate(pjednotka u, TTaskCode code) {
       return;
     case 'b': UpgradeBuilding(u); return;
     case 'c': LieDown(u); return;
+    case 'm':
+      DropCargo(u);
+      Finish(u);
+      return;
     case 'd': {
       if (t->target && CanControlMoreVehicles(t->target)) LinkRemoteVehicle(u, t->target);
       RebuildStatusMarkers();
@@ -626,6 +659,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     }
     case 'i': StartResearch(u); return;
     case 'j': BuildVehicle(u); return;
+    case 'U': GetOut(u); return;
     case 'w':
       if (IsPersonUnit(u) && u->person.crawl) {
         SetUnitAction(u, 16, 0, 15);
@@ -750,6 +784,7 @@ void ExecuteHeadTask(pjednotka u) {
     ExecuteTaskInBuilding(u);
     return;
   }
+  IdleUnitTick(u);
   if (!u->tasks || u->action != 0) {
     u->expireStop = 0;
     return;
@@ -767,95 +802,6 @@ void DropLeaderIfNotCommandable(pjednotka u) {
   if (!UnitLoopHooks.selectionLeader || !UnitLoopHooks.selectionLeader() || IsUnitCommandableLocally(u)) return;
   if (UnitLoopHooks.setSelectionLeader) UnitLoopHooks.setSelectionLeader(nullptr);
   if (UnitLoopHooks.pickSelectionLeader) UnitLoopHooks.pickSelectionLeader();
-}
-
-namespace task_interp {
-// The turn of a vehicle until the action start takes its chassis's turn time.
-constexpr int32_t kVehicleTurnTicks = 10;
-}  // namespace task_interp
-
-void StartPlannedMove(pjednotka u) {
-  using namespace task_interp;
-  const int32_t a = u->action;
-  if (a >= 1 && a <= 6) {
-    int32_t stepDir, destDir;
-    if (u->footprintKind <= 2) {
-      stepDir = destDir = a - 1;
-    } else {
-      const int32_t e = (u->dir + a + 4) % 6;
-      stepDir = e;
-      destDir = a > 3 ? (e + 3) % 6 : e;
-      if (u->footprintKind == 4 && a > 3) stepDir = (u->dir + 3) % 6;
-    }
-    const int32_t tx = u->x + HexDX[stepDir], ty = u->y + HexDY[stepDir];
-    int32_t cost;
-    if (u->footprintKind <= 2) {
-      const pjednotka target = u->tasks ? u->tasks->target : nullptr;
-      if (Head(u) == 'E' && target && !IsHexOutsideMap(tx, ty) && HexAt(tx, ty).unit == target) {
-        if (IsVehicleUnit(target)) target->vehicle.driverTick = GameTick();
-        cost = 25;
-      } else {
-        cost = HexEntryCost(tx, ty, stepDir);
-      }
-    } else if (u->footprintKind == 5) {
-      cost = BigUnitStepCost(u, u->x, u->y, stepDir, tx, ty);
-    } else {
-      cost = UnitStepCost(u, u->x, u->y, stepDir, tx, ty);
-    }
-    if (u->footprintKind >= 3 && a > 3 && cost > 0) cost = cost * 3 / 2;
-    if (cost < 1 && !u->tasks) {
-      u->action = 0;
-      return;
-    }
-    u->actionFlag = true;
-    u->actionDone = 0;
-    if (cost == -1) {
-      u->nervousness += defmicrologic.nervousnessIncr;
-      if (u->nervousness > 400) {
-        if (Head(u) != 'Q') Finish(u);
-        u->nervousness = defmicrologic.nervousnessBase;
-      }
-      u->state = 2;
-      u->plan = 0;
-      u->action = 9;
-      u->actionTotal = defmicrologic.waitSomeone > 0 ? defmicrologic.waitSomeone : 1;
-      return;
-    }
-    if (cost <= 0) {
-      u->plan = 0;
-      u->action = 9;
-      u->actionTotal = defmicrologic.waitCannot > 0 ? defmicrologic.waitCannot : 1;
-      return;
-    }
-    const int32_t lower = u->nervousness - defmicrologic.nervousnessIncr;
-    u->nervousness = lower > defmicrologic.nervousnessBase ? lower : defmicrologic.nervousnessBase;
-    u->actionTotal = StepDuration(static_cast<uint16_t>(u->speed), static_cast<uint16_t>(cost)) & 0xFFFF;
-    u->moveX = tx;
-    u->moveY = ty;
-    u->moveDir = static_cast<uint8_t>(destDir);
-    u->stepDir = static_cast<uint8_t>(stepDir);
-    u->moveFlag = true;
-    return;
-  }
-  if (a == 7 || a == 8) {
-    u->actionFlag = true;
-    u->actionDone = 0;
-    u->moveX = u->x;
-    u->moveY = u->y;
-    u->stepDir = static_cast<uint8_t>((u->dir + (a == 7 ? 5 : 1)) % 6);
-    u->moveDir = u->stepDir;
-    u->state = 1;
-    u->actionTotal = IsPersonUnit(u) ? 3 : kVehicleTurnTicks;
-    return;
-  }
-  if (a == 10 && IsVehicleUnit(u)) {
-    u->vehicle.movementType = u->vehicle.movementType == 6 ? 5 : 6;
-    u->actionFlag = true;
-    u->actionDone = 0;
-    u->actionTotal = 40;
-    u->stepDir = 6;
-    u->moveDir = u->dir;
-  }
 }
 
 }  // namespace zk

@@ -66,11 +66,6 @@ void DropLeaderIfNotCommandable(pjednotka u);
 // A person that found a path may shout about its task.
 void MaybeShoutOnTask(pjednotka p);
 
-// Starts the planned move in `action` (1..6 a step, 7/8 a turn, 10 a mode switch): the step's
-// destination, direction and time. The plain form of the action start; a step into an occupied
-// or impassable hex waits instead.
-void StartPlannedMove(pjednotka u);
-
 // The travelling branch of the interpreter (after the dispatch has taken the immediate codes).
 void ExecuteTravellingTask(pjednotka u);
 bool IsTravellingTaskCode(uint8_t code);

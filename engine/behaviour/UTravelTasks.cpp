@@ -5,12 +5,15 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/USearchContext.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWeaponSteps.h"
+#include "engine/behaviour/UWeapons.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URandom.h"
@@ -97,6 +100,162 @@ bool ArriveAtBuilding(pjednotka u) {
   }
   if (u->action != 36) TravelFinish(u);
   return true;
+}
+
+// 'E' beside the vehicle: the last step goes onto its hex, and the step puts the person in the
+// driver's seat. A ridden animal must stand still for it (its animation 12) first.
+void EnterVehicleOnArrival(pjednotka u) {
+  const pjednotka v = u->tasks->target;
+  if (!IsVehicleUnit(v) || v->vehicle.driver || CurrentGameTick() + 100 < v->vehicle.driverTick || v->lives <= kLivesDying ||
+      !CanVehicleTakeHuman(v, u)) {
+    TravelFinish(u);
+    return;
+  }
+  if (IsUnitNextTo(u, v)) {
+    if (!IsChassis31Vehicle(v) || (v->action == 11 && v->animState1 == 12)) {
+      u->plan = HexDirectionTo(u->x, u->y, v->x, v->y) + 1;
+      return;
+    }
+    if (!v->tasks) StartChassis31Animation(v);
+  }
+  WaitFor(u, defmicrologic.waitCannot);
+}
+
+constexpr int32_t kFuelPerOilUnit = 3334;
+
+void TakeFuel(pjednotka v, int32_t amount) {
+  auto& t = v->vehicle;
+  t.fuel = std::min(t.fuel + amount, t.fuelMax);
+  if (t.outOfFuel) {
+    t.outOfFuel = false;
+    RecomputeVehicleStats(v);
+  }
+}
+
+// 'l' beside the patient: a person or an empty vehicle badly hurt, or anyone not yet whole (a
+// person only out in the open), is healed; otherwise the task is done.
+bool ArriveToHeal(pjednotka u) {
+  const pjednotka t = u->tasks->target;
+  if (!t || !IsUnitNextTo(u, t)) return false;
+  if ((IsHumanOrCrewlessVehicle(t) && t->lives <= kLivesWounded) ||
+      (t->lives < kLivesFull && !(IsPersonUnit(t) && t->person.container))) {
+    const pjednotka before = u->actionTarget;
+    StartHeal(u, t);
+    if (before != t) TaskScriptEvent(60, 2, t->id, u->id);
+  } else {
+    TravelFinish(u);
+    u->actionTarget = nullptr;
+  }
+  return true;
+}
+
+// 'o' and 'r' beside a damaged building or vehicle.
+bool ArriveToRepair(pjednotka u, bool building) {
+  const pjednotka t = u->tasks->target;
+  if (!t || !IsUnitNextTo(u, t)) return false;
+  if (building && IsBuildingUnit(t) && BuildingNeedsRepair(t, u))
+    StartRepairBuilding(u, t);
+  else if (!building && IsOrdinaryVehicle(t) && t->lives < kLivesFull)
+    StartRepairVehicle(u, t);
+  else
+    TravelFinish(u);
+  return true;
+}
+
+// 'k' beside a computer-driven vehicle: the hack starts.
+bool ArriveToHack(pjednotka u) {
+  const pjednotka t = u->tasks->target;
+  if (!t || !IsUnitNextTo(u, t)) return false;
+  if (IsVehicleUnit(t) && t->vehicle.control == 3 && t->vehicle.chassisClass != 2) {
+    u->noStop = 0;
+    u->dir = static_cast<uint8_t>(HexDirectionTo(u->x, u->y, t->x, t->y));
+    SetUnitAction(u, 44, 0, 10);
+    u->actionTarget = t;
+    u->state = 4;
+  } else {
+    TravelFinish(u);
+  }
+  return true;
+}
+
+// 'O' beside a vehicle: one unit of the carried oil goes into its tank each call.
+bool ArriveToRefuel(pjednotka u) {
+  const pjednotka t = u->tasks->target;
+  if (!t || !IsUnitNextTo(u, t)) return false;
+  bool empty = true;
+  if (IsVehicleUnit(t)) {
+    if (IsPersonUnit(u) && u->person.cargoKind == 2 && u->person.cargoAmount > 0) {
+      TakeFuel(t, kFuelPerOilUnit);
+      if (u->person.cargoAmount < 2) {
+        u->person.cargoKind = 0;
+        u->person.cargoAmount = 0;
+        u->transport = nullptr;
+      } else {
+        --u->person.cargoAmount;
+        empty = false;
+      }
+    } else if (IsVehicleUnit(u) && u->vehicle.cargo[2] > 0) {
+      TakeFuel(t, kFuelPerOilUnit);
+      --u->vehicle.cargo[0];
+      --u->vehicle.cargo[2];
+      empty = u->vehicle.cargo[2] == 0;
+    }
+  }
+  if (empty || !IsVehicleUnit(t) || t->vehicle.fuel >= t->vehicle.fuelMax) TravelFinish(u);
+  return true;
+}
+
+// 'T': the next animal to tame near the target; the tamer turns to it, then works on it.
+void TameOnArrival(pjednotka u) {
+  const pjednotka animal = FindTamingTarget(u, u->tasks->target);
+  if (!animal) {
+    TaskSideText(u->side, 460, 0, 3000);
+    u->action = 0;
+    TravelFinish(u);
+    return;
+  }
+  const int32_t d = HexDirectionTo(u->x, u->y, animal->x, animal->y);
+  if (d == u->dir) {
+    SetUnitAction(u, 35, 0, 40);
+    u->actionTarget = animal;
+  } else {
+    const bool left = (d - u->dir + 6) % 6 > 2;
+    SetUnitAction(u, left ? 7 : 8, 0, 5);
+    u->stepDir = static_cast<uint8_t>((u->dir + (left ? 5 : 1)) % 6);
+  }
+}
+
+// 'Y' beside the task's hex: the dismantling of the target begins with taking aim at it.
+void DismantleOnArrival(pjednotka u) {
+  TTaskNode* t = u->tasks;
+  const pjednotka target = t->target;
+  if (!target || !UnitAdjacentToHex(u, t->x, t->y)) {
+    TravelFinish(u);
+    return;
+  }
+  StartAttack(u, target);
+  if (u->action == kActionFire) {
+    SetUnitAction(u, 50, 0, 30);
+    u->actionTarget = target;
+    if (IsBuildingUnit(target)) ++target->building.dismantle;
+  }
+}
+
+// 'g' on or beside a hex with an environment element that can hide a camera.
+void PlaceCameraOnArrival(pjednotka u) {
+  const TTaskNode* t = u->tasks;
+  u->state = 2;
+  SetUnitAction(u, 9, 0, defmicrologic.waitCannot > 0 ? defmicrologic.waitCannot : 1);
+  bool placed = false;
+  if (HexDistance(u->x, u->y, t->x, t->y) <= 1 && HexOnMap(t->x, t->y)) {
+    const ObstacleRecord* e = HexAt(t->x, t->y).environment;
+    if (e && defenviroments.sets.Contains(e->type) && defenviroments.sets[e->type].camera) {
+      AddSightSource(u->side, t->x, t->y, -1, GetTechUpgradedValue(35, u->side));
+      placed = true;
+    }
+  }
+  if (!placed) TaskSideText(u->side, 448, 0, 3000);
+  TravelFinish(u);
 }
 
 // 'B' and 'f': a builder at the site.
@@ -258,6 +417,11 @@ bool ArrivalTest(pjednotka u, bool noPath) {
       }
       return true;
     case 'e': return ArriveAtBuilding(u);
+    case 'l': return ArriveToHeal(u);
+    case 'o': return ArriveToRepair(u, true);
+    case 'r': return ArriveToRepair(u, false);
+    case 'k': return ArriveToHack(u);
+    case 'O': return ArriveToRefuel(u);
     case 'h':
       if (!IsUnitNextTo(u, t->target)) return false;
       if (!t->target || t->target->action != 18) TravelFinish(u);
@@ -274,6 +438,20 @@ void ArrivalAction(pjednotka u) {
   switch (t->code) {
     case 'B': case 'f': BuildAtSite(u); return;
     case '5': HandOverCargo(u); return;
+    case 'E': EnterVehicleOnArrival(u); return;
+    case 'T': TameOnArrival(u); return;
+    case 'Y': DismantleOnArrival(u); return;
+    case 'g': PlaceCameraOnArrival(u); return;
+    case 'p':
+      if (!IsPersonUnit(u) || GetHumanClassType(u) == 6 || u->person.class_ != 1) {
+        u->action = 0;
+        TravelFinish(u);
+        return;
+      }
+      u->state = 2;
+      SetUnitAction(u, 41, 0, 60);
+      u->person.otherFlag = true;
+      return;
     case 'M':
       if (t->target) {
         if (t->next || (IsBuildingUnit(t->target) && IsUnitNextTo(u, t->target))) TravelFinish(u);
@@ -349,7 +527,7 @@ void NextPlannedMove(pjednotka u) {
   const int32_t next = (u->plan >> 4) & 15;
   u->action = u->plan & 15;
   u->plan >>= 4;
-  StartPlannedMove(u);
+  StartAction(u);
   if ((IsTiger(u) || IsClass21Human(u)) && u->action >= 1 && u->action <= 6) {
     int32_t& speedState = u->animState2;
     if (speedState == 2) speedState = 0;
@@ -402,7 +580,7 @@ bool GoalSearch(pjednotka u) {
     if (u->plan < 0) u->plan = 0;
     return false;
   }
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   u->plan = SearchPathForTask(u, 32000);
   if (u->plan > 0 || (u->plan == 0 && code != 'P')) u->expireStop = 0;
   const bool failed = u->plan == -1;

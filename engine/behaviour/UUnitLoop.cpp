@@ -1,10 +1,12 @@
 #include "engine/behaviour/UUnitLoop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UWeaponSteps.h"
@@ -16,6 +18,7 @@
 #include "engine/world/UExplosions.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHints.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
@@ -60,6 +63,7 @@ namespace {
 constexpr int32_t kKindWorkshop = 2, kKindFactory = 3, kKindTurret = 33, kKindBunker = 32;
 constexpr int32_t kTechMatDet = 7, kTechMatPred = 9;
 constexpr int32_t kHintTurretWithoutWeapon = 15;
+constexpr int32_t kWeaponDoubleLaser = 10;
 // A crate or an arriving person is looked at from this many ticks before it appears.
 constexpr int32_t kArrivalWindow = 525;
 
@@ -201,6 +205,20 @@ bool HasScheduledKind24() {
 
 pjednotka Leader() { return UnitLoopHooks.selectionLeader ? UnitLoopHooks.selectionLeader() : nullptr; }
 
+// A unit on the beam of an enemy pair of double lasers is hit by both; the pair then pauses.
+void BeamHit(pjednotka u, bool stop) {
+  pjednotka a = nullptr, b = nullptr;
+  FindDoubleLaserPair(u, a, b);
+  if (!a || !b || a->weaponLoad2 != 0 || b->weaponLoad2 != 0 || !IsUnitPowered(a) || !IsUnitPowered(b) || stop)
+    return;
+  ResolveHit(a, u, u->x, u->y, true, 0);
+  ResolveHit(b, u, u->x, u->y, true, 0);
+  const tdefattack* beam = WeaponAttack(kWeaponDoubleLaser);
+  const int32_t pause = beam ? std::clamp(beam->frequency2, 0, 255) : 0;
+  a->weaponLoad2 = static_cast<uint8_t>(pause);
+  b->weaponLoad2 = static_cast<uint8_t>(pause);
+}
+
 void WeaponPass(int32_t count, int32_t tick) {
   const bool stop = LoopStopAction();
   for (int32_t id = 1; id <= count; ++id) {
@@ -232,6 +250,7 @@ void WeaponPass(int32_t count, int32_t tick) {
     } else if (IsBuildingUnit(u)) {
       BuildingWeaponStep(u);
     }
+    if (AnyDoubleLaser) BeamHit(u, stop);
   }
 }
 
@@ -254,7 +273,7 @@ void ResetUnitLoopState() {
 }
 
 void RunUnitsTick() {
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   RefillPathSearchBudget();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);
   // The hint is shown once per profile; within one call it is asked for once at most.
@@ -290,7 +309,7 @@ void RunUnitsTick() {
 void TickVehicleFuel(pjednotka v) {
   if (!IsVehicleUnit(v)) return;
   auto& t = v->vehicle;
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   const bool moving = (v->action >= 1 && v->action <= 8) || v->action == 10 || v->action == 12;
   if (moving && t.fuelMax > 0) {
     const bool wasEmpty = t.fuel <= 0;

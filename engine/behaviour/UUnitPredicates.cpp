@@ -420,7 +420,7 @@ bool HasDriver(const tclovek* v) { return IsVehicleUnit(v) && IsManualOrRider(v)
 bool IsDrivenVehicle(const tclovek* v) { return HasDriver(v); }
 
 namespace {
-bool BoardingUnlocked(const tclovek* v) { return GameTick() + 100 >= v->vehicle.driverTick; }
+bool BoardingUnlocked(const tclovek* v) { return CurrentGameTick() + 100 >= v->vehicle.driverTick; }
 }  // namespace
 
 bool IsVehicleFreeToBoard(const tclovek* v) {

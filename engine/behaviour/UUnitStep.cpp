@@ -1,6 +1,8 @@
 #include "engine/behaviour/UUnitStep.h"
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -151,6 +153,21 @@ void StepToHex(pjednotka u) {
     pusher->actionDone = u->actionDone;
     pusher->actionTotal = u->actionTotal;
   }
+  // A person stepping onto an empty vehicle stays on its hex and gets in as the vehicle's driver
+  // at the end of the step.
+  if (IsPersonUnit(u) && HexOnMap(u->moveX, u->moveY)) {
+    const pjednotka v = HexAt(u->moveX, u->moveY).unit;
+    if (IsVehicleUnit(v) && v != u && !v->vehicle.driver) {
+      if (u->actionDone != u->actionTotal) return;
+      if (u->planActive) {
+        u->modeX = -1;
+        u->modeY = v->id;
+      }
+      BoardVehicle(u, v);
+      LoopExclamation(v, 15, 0, false);
+      return;
+    }
+  }
   if (u->moveFlag && u->actionDone > (u->actionTotal + 1) / 2) {
     RemoveUnitFootprint(u, true);
     u->x = u->moveX;
@@ -263,7 +280,7 @@ bool AdvanceAction(pjednotka u) {
       // The finished vehicle waits inside until the factory's exit lets it out.
       if (u->actionDone == u->actionTotal - 2) RebuildStatusMarkers();
       if (u->actionDone < u->actionTotal - 1) ++u->actionDone;
-      if (GameTick() % 10 == 0 && ReleaseBuiltVehicle(u)) {
+      if (CurrentGameTick() % 10 == 0 && ReleaseBuiltVehicle(u)) {
         u->actionDone = u->actionTotal;
         RebuildStatusMarkers();
       }
@@ -326,7 +343,7 @@ void StepUnit(pjednotka u) {
   SteppingUnitId = u->id;
   DeferredDestroyId = 0;
   const int32_t local = LocalSide();
-  const int32_t tick = GameTick();
+  const int32_t tick = CurrentGameTick();
   if (u->selected && local != 0 && u->side != local && FogIsOn()) {
     const int32_t group = SightGroupOf(local);
     if (group >= 0 && group <= 8 && u->seenBy[group] == 0) {
@@ -341,8 +358,13 @@ void StepUnit(pjednotka u) {
       IsUnitUsable(u))
     UnitLoopHooks.setSelectionLeader(u);
   if (IsPersonUnit(u) && u->person.stunTicks > 0) --u->person.stunTicks;
-  // Time-lapser fields hold units back when the lapser rules say so; without a field none is held.
-  u->heldThisTick = false;
+  // A slowed unit sits this tick out entirely; the weapon pass skips it too.
+  u->heldThisTick = !TimeShareReady(u, true);
+  if (u->heldThisTick) {
+    SteppingUnitId = 0;
+    DeferredDestroyId = 0;
+    return;
+  }
 
   IdleCounter(u);
   if (IsVehicleUnit(u)) OilFromCargo(u);
@@ -375,6 +397,8 @@ void StepUnit(pjednotka u) {
   if (!endsStep) {
     if (!(u->action >= 1 && u->action <= 6) && u->animState3 > 0) ++u->animState3;
     const bool moved = u->x != oldX || u->y != oldY;
+    if (moved && IsDoubleLaser(u)) UpdateDoubleLaserLinks(u);
+    if (moved && IsTimeLapser(u)) UpdateLapserField(u);
     if (IsVehicleUnit(u)) {
       if ((u->vehicle.control == 1 || u->vehicle.control == 4) && u->vehicle.driver) {
         u->vehicle.driver->x = u->x;

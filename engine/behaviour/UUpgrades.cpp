@@ -1,7 +1,12 @@
 #include "engine/behaviour/UUpgrades.h"
 
+#include "engine/behaviour/UTimeLapser.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
+#include "engine/world/UUnitStats.h"
 
 #include <cstdlib>
 
@@ -34,6 +39,67 @@ int32_t GetTechUpgradedValue(int32_t n, int32_t side) {
   const tdefupgrade& row = defupgrades[n];
   if (side < 1 || side > 8) return row.levels[0];
   return row.levels[ResearchedLevel(side, row.tech[1], row.tech[2], row.tech[3])];
+}
+
+namespace upgrades_apply {
+
+constexpr int32_t kParamSightSources = 35;
+constexpr int32_t kParamLapserStrength = 38;
+
+// Which kinds of unit a technology changes, and which of them must be re-placed.
+struct TUpgradeReach {
+  bool persons = false, vehicles = false, buildings = false;
+  bool replacePersons = false, replaceVehicles = false, replaceBuildings = false;
+  bool sightSources = false, lapserStrength = false;
+};
+
+TUpgradeReach ReachOfTechnology(int32_t tech, int32_t side) {
+  TUpgradeReach r;
+  for (int32_t n = 1; n <= 50; ++n) {
+    const tdefupgrade& row = defupgrades[n];
+    for (int32_t j = 1; j <= 3; ++j) {
+      if (row.tech[j] != tech) continue;
+      if (row.levels[j] == row.levels[j - 1] && SideResearched(side, tech)) continue;
+      r.persons |= row.uhp;
+      r.vehicles |= row.uvp;
+      r.buildings |= row.ubp;
+      r.replacePersons |= row.los && row.uhp;
+      r.replaceVehicles |= row.los && row.uvp;
+      r.replaceBuildings |= row.los && row.ubp;
+      r.sightSources |= n == kParamSightSources;
+      r.lapserStrength |= n == kParamLapserStrength;
+    }
+  }
+  return r;
+}
+
+void RecomputeForUpgrade(pjednotka u, bool replace) {
+  const bool onMap = replace && !(IsPersonUnit(u) && u->person.container);
+  if (onMap) RemoveUnitWithEntrance(u, true);
+  RecomputeUnitStats(u);
+  if (onMap) PlaceUnitWithEntrance(u, true);
+}
+
+}  // namespace upgrades_apply
+
+void ApplyTechnologyUpgrades(int32_t tech, int32_t side) {
+  using namespace upgrades_apply;
+  const TUpgradeReach r = ReachOfTechnology(tech, side);
+  if (r.persons || r.vehicles || r.buildings) {
+    if (r.persons)
+      for (int32_t id = 1; id <= UnitCount; ++id) {
+        pjednotka u = UnitTable[id];
+        if (u && u->placed && u->side == side && IsPersonUnit(u)) RecomputeForUpgrade(u, r.replacePersons);
+      }
+    for (int32_t id = 1; id <= UnitCount; ++id) {
+      pjednotka u = UnitTable[id];
+      if (!u || !u->placed || u->side != side) continue;
+      if (r.vehicles && IsVehicleUnit(u)) RecomputeForUpgrade(u, r.replaceVehicles);
+      if (r.buildings && IsBuildingUnit(u)) RecomputeForUpgrade(u, r.replaceBuildings);
+    }
+  }
+  if (r.sightSources) RefreshSightSourceRanges();
+  if (r.lapserStrength) RebuildLapserField();
 }
 
 bool AreUnitLimitsOn() { return IsMultiplayerGame() && IsNonCampaignMission(); }

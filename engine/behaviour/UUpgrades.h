@@ -11,6 +11,11 @@ namespace zk {
 // (0 for a row that does not exist).
 int32_t GetTechUpgradedValue(int32_t n, int32_t side);
 
+// A side gained or lost technology t: the units of the side whose values depend on a parameter
+// that t unlocks are recomputed (and taken off the map and put back where the parameter says);
+// the sight sources and the time-lapser field follow parameters 35 and 38.
+void ApplyTechnologyUpgrades(int32_t tech, int32_t side);
+
 // Limits are on only in a multiplayer game of a mission that is not part of a campaign.
 bool AreUnitLimitsOn();
 // The cap for control 3 (computer) or 2 (remote): 6, 9, 12 or 15, the highest level negated so

@@ -71,7 +71,7 @@ void WildTamed(pjednotka apeman, pjednotka tamer) {
   AddScientistExperienceX3(tamer, 1000);
 }
 
-bool WildSurveyTick(const tclovek* u) { return (GameTick() + u->id) % 10 == 0; }
+bool WildSurveyTick(const tclovek* u) { return (CurrentGameTick() + u->id) % 10 == 0; }
 
 bool WildUnitExists(int32_t id) { return id > 0 && UnitById(id) != nullptr; }
 

@@ -28,7 +28,7 @@ bool SideResearched(int32_t side, int32_t tech) {
   return TechStates[tech][side].researched != 0;
 }
 
-int32_t GameTick() { return WorldQueryHooks.currentTick ? WorldQueryHooks.currentTick() : 0; }
+int32_t CurrentGameTick() { return WorldQueryHooks.currentTick ? WorldQueryHooks.currentTick() : 0; }
 int32_t LocalSide() { return WorldQueryHooks.localSide ? WorldQueryHooks.localSide() : LocalPlayerSide; }
 int32_t ViewSide() { return WorldQueryHooks.viewSide ? WorldQueryHooks.viewSide() : LocalSide(); }
 bool SeeEverything() { return WorldQueryHooks.seeEverything && WorldQueryHooks.seeEverything(); }

@@ -71,7 +71,7 @@ void ResetWorldQueryHooks();
 // The questions; sides outside 0..8 give the answers of side 0 where a table is indexed by side.
 int32_t SideAttitude(int32_t a, int32_t b);
 bool SideResearched(int32_t side, int32_t tech);
-int32_t GameTick();
+int32_t CurrentGameTick();
 int32_t LocalSide();
 int32_t ViewSide();
 bool SeeEverything();

@@ -35,6 +35,17 @@ int CurrentMissionCampaign = 0;
 bool IsMultiplayer = false;
 std::vector<TMultiPlayerInfo> MultiPlayers;
 std::function<bool(const void* unit)> IsUnitWatchedHook;
+uint8_t SideGameOptions[4][MaxSides] = {};
+
+int SideGameOptionRow(int option) {
+  switch (option) {
+    case 150: return 0;
+    case 152: return 1;
+    case 153: return 2;
+    case 154: return 3;
+    default: return -1;
+  }
+}
 
 namespace {
 

@@ -118,4 +118,11 @@ void DoneGameState();
 // player's team; otherwise the teams of the multiplayer tables decide.
 extern uint8_t SideTeamMode;
 
+// The standing behaviour options of each side, rows in option order 150 (permanent stand ground),
+// 152 (run away when wounded), 153 (run away non-combat units), 154 (run away with vehicles); set
+// by the side-option order, zeroed by the session's data start-up.
+extern uint8_t SideGameOptions[4][MaxSides];
+// The row of SideGameOptions for option 150, 152, 153 or 154; -1 for any other.
+int SideGameOptionRow(int option);
+
 }  // namespace zk

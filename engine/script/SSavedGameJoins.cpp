@@ -27,9 +27,6 @@ void InstallSavedGameScriptHooks() {
     FreeUnitIdentifierList();
     SetUnitIdentifierList(pairs);
   };
-  h.loadMissionScript = [] {
-    if (!LoadMissionCode()) CompileMissionSources();
-  };
 }
 
 }  // namespace zk

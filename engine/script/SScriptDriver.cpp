@@ -12,6 +12,8 @@
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldEvents.h"
 #include "engine/script/SWorldNames.h"
+#include "engine/session/UMissionLoader.h"
+#include "engine/session/USessionState.h"
 #include "engine/world/UWorldHooks.h"
 
 #include <filesystem>
@@ -240,65 +242,15 @@ void FreeScriptState(TScriptRuntime& rt) {
 void ResetScriptState(TScriptRuntime& rt) { FreeScriptState(rt); }
 
 // ---------------------------------------------------------------------------------------------
-// The mission's source lists
-
-namespace {
-
-// The entries after "SOURCE_CODES" up to "END_OF_SOURCE_CODES".
-void ReadSourceEntries(tsoubor& f, bool marks, std::vector<std::string>& list) {
-  for (;;) {
-    const std::string word = ReadDataWord(f);
-    if (word == "END_OF_SOURCE_CODES") return;
-    if (word == "ENABLED" || word == "DISABLED") {
-      const std::string name = ReadDataWord(f);
-      list.push_back(marks ? (word == "ENABLED" ? "+" : "-") + name : name);
-      continue;
-    }
-    throw ECompileError("DESCRIPTION: END_OF_SOURCE_CODES expected but '" + (IsEndWord(word) ? std::string() : word) +
-                        "' found at " + std::to_string(f.Line));
-  }
-}
-
-}  // namespace
-
-std::vector<std::string> ReadSourcesList(const std::string& path, bool marks) {
-  std::vector<std::string> list;
-  tsoubor f;
-  OpenDataFile(f, path);
-  if (ReadDataWord(f) == "SOURCE_CODES") ReadSourceEntries(f, marks, list);
-  return list;
-}
+// The mission's source lists come from the session's reader of the mission description.
 
 void ReadMissionScriptSources(const std::string& mission) {
+  ReadMissionDescription(mission, false);
   auto& state = ScriptDriverState();
+  const auto& session = GameSession();
   state.mission = mission;
-  state.missionSources.clear();
-  state.librarySources.clear();
-  const std::string folder = "Missions\\" + mission + "\\";
-  tsoubor f;
-  OpenDataFile(f, folder + "description.txt");
-  if (f.Missing) throw ECompileError(folder + "description.txt is empty or doesn`t exist");
-  for (;;) {
-    const std::string word = ReadDataWord(f);
-    if (word == "END_OF_MISSION") break;
-    if (word == "MISSION" || word == "UNCOMPILED") continue;
-    if (word == "COMPILED" || word == "MAP" || word == "TEXTS" || word == "AUTOR") {
-      ReadDataWord(f);
-    } else if (word == "CAMPAIGN" || word == "ENABLED_INPUT_OUTPUT" || word == "DISABLED_INPUT_OUTPUT") {
-      ReadDataWord(f);
-      ReadDataWord(f);
-    } else if (word == "SOURCES") {
-      state.missionSources = ReadSourcesList(folder + ReadDataWord(f), true);
-    } else if (word == "LIBARYSOURCES") {
-      state.librarySources = ReadSourcesList(folder + ReadDataWord(f), false);
-    } else if (word == "SOURCE_CODES") {
-      ReadSourceEntries(f, true, state.missionSources);
-    } else {
-      throw ECompileError("DESCRIPTION: END_OF_MISSION expected but '" + (IsEndWord(word) ? std::string() : word) +
-                          "' found at " + std::to_string(f.Line));
-    }
-  }
-  CloseDataFile(f);
+  state.missionSources = session.missionModules;
+  state.librarySources = session.libraries;
 }
 
 }  // namespace zk

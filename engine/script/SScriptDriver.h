@@ -54,12 +54,10 @@ void ResetScriptState(TScriptRuntime& rt = ScriptRuntime());
 void StartScript(TScriptRuntime& rt = ScriptRuntime());
 void FreeScriptState(TScriptRuntime& rt = ScriptRuntime());
 
-// The least of the mission description the driver needs: the mission's module list and library
-// list, from "Missions\<mission>\description.txt" and the source list files it names. Errors are
-// thrown with the description reader's messages.
+// The mission's module list and library list, from "Missions\<mission>\description.txt" (read
+// by the session's mission description reader, without the map) and the source list files it
+// names. Errors are thrown with the description reader's messages.
 void ReadMissionScriptSources(const std::string& mission);
-// A source list file ("SOURCE_CODES" ... "END_OF_SOURCE_CODES"); marks adds "+"/"-" to each name.
-std::vector<std::string> ReadSourcesList(const std::string& path, bool marks);
 
 }  // namespace zk
 

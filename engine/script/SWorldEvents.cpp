@@ -53,8 +53,15 @@ void RaiseTaskEvent(int32_t event, int32_t argc, const int32_t* args) {
   RaiseScriptEvent(ScriptScheduler(), event, args, argc < 0 ? 0 : argc > 5 ? 5 : argc);
 }
 
+// A player's Backspace, carried by an order: dialogue_skipped and the event DialogueSkipped.
+void SkipDialogue() {
+  ScriptScheduler().dialogueSkipped = true;
+  RaiseScriptEvent1(kEventDialogueSkipped, 1);
+}
+
 void WireUnitLoopEvents(bool on) {
   Wire(OrderHooks.raiseScriptEvent, &RaiseOrderEvent, on);
+  Wire(OrderHooks.dialogueSkipped, &SkipDialogue, on);
   Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/URandom.h"
@@ -25,7 +26,11 @@ namespace zk {
 
 namespace map_unit_section {
 
-constexpr int32_t kMaxLinkHexes = 31;
+constexpr int32_t kMaxLinkHexes = 31;  // the most a file may give; a record keeps entries 0 to 30
+
+// Units that hold a link, with the identifier of its requester (0: a link without requester),
+// joined to the requesters' records once every unit is read.
+std::vector<std::pair<pjednotka, int32_t>> PendingLinkHolders;
 constexpr int32_t kMaxOccupants = 5;
 constexpr int32_t kRemoteSlots = 9;
 
@@ -275,6 +280,17 @@ void WriteGameState(const tclovek& u) {
   SaveWriteBool(u.planActive);
   SaveNewLine();
   if (u.rememberedX != 0 || u.rememberedY != 0) Line(kw::REMEMBER, {u.rememberedX, u.rememberedY});
+  if (const auto* own = static_cast<const TUnitLink*>(u.request);
+      own && own->requester == &u && own->references > 0) {
+    SaveWriteKeyword(kw::REQUEST);
+    SaveWriteInt(own->count);
+    for (int i = 0; i <= own->count; ++i) {
+      SaveWriteInt(own->hexes[i][0]);
+      SaveWriteInt(own->hexes[i][1]);
+    }
+    SaveNewLine();
+  }
+  if (const TUnitLink* held = HeldLink(&u)) Line(kw::SERVE_FOR, {IdOf(held->requester)});
   if (u.transport) Line(kw::TRANSPORT, {u.transport->id});
   Line(kw::ANIM_STATES, {u.animState1, u.animState2, u.animState3, u.animState4});
   SaveWriteKeyword(kw::MASHA_FLAG);
@@ -660,13 +676,24 @@ void ReadUnitGameState(pjednotka u) {
           u->rememberedY = v[1];
         }
         break;
-      // Link requests are made again by the units that need them; the saved hexes are read past.
       case kw::REQUEST: {
         const int32_t n = ReadBoundedInt(0, kMaxLinkHexes);
-        for (int32_t i = 0; i <= n; ++i) ints(2);
+        TUnitLink* link = u ? AddUnitLinkRecord(u) : nullptr;
+        constexpr int32_t kKept = static_cast<int32_t>(std::size(TUnitLink{}.hexes)) - 1;
+        if (link) link->count = static_cast<uint8_t>(std::min(n, kKept));
+        for (int32_t i = 0; i <= n; ++i) {
+          ints(2);
+          if (link && i <= kKept) {
+            link->hexes[i][0] = v[0];
+            link->hexes[i][1] = v[1];
+          }
+        }
         break;
       }
-      case kw::SERVE_FOR: LoadReadInt(); break;
+      case kw::SERVE_FOR:
+        v[0] = LoadReadInt();
+        if (u) PendingLinkHolders.emplace_back(u, v[0]);
+        break;
       case kw::TRANSPORT: ReadRefInto(u ? &u->transport : nullptr); break;
       case kw::ANIM_STATES:
         ints(4);
@@ -908,6 +935,7 @@ void ReadUnitGameState(pjednotka u) {
 }  // namespace map_unit_section
 
 void ReadUnitsSection() {
+  PendingLinkHolders.clear();
   LoadingStatusHook(426, {});
   // The units of a file come in one section; the map may already point at units of a first one.
   if (UnitCount > 0 || CrateList) RaiseUnexpectedKeyword(kw::NEW_UNITS);
@@ -988,9 +1016,30 @@ void CheckReferenceKinds(pjednotka u) {
   }
 }
 
+// A holder of a requester's link holds the first record of its list (none when the requester has
+// no record); a holder of a link without requester gets a record of its own, with its position as
+// entry 0.
+void JoinLinkHolders() {
+  for (const auto& [holder, requesterId] : PendingLinkHolders) {
+    TUnitLink* link = nullptr;
+    if (requesterId == 0) {
+      link = AddUnitLinkRecord(nullptr);
+      link->hexes[0][0] = holder->x;
+      link->hexes[0][1] = holder->y;
+    } else if (const pjednotka r = UnitById(requesterId)) {
+      link = static_cast<TUnitLink*>(r->request);
+    }
+    if (!link) continue;
+    ++link->references;
+    holder->serveFor = link;
+  }
+  PendingLinkHolders.clear();
+}
+
 }  // namespace map_unit_section
 
 void RebuildUnitsAfterLoad() {
+  JoinLinkHolders();
   for (int id = 1; id <= kMaxUnits; ++id)
     if (UnitTable[id]) CheckReferenceKinds(UnitTable[id]);
   for (int n = 1; n <= BaseCount; ++n)

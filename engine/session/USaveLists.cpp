@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/foundation/EReadException.h"
-#include "engine/foundation/Global.h"
 #include "engine/foundation/tsoubor.h"
 #include "platform/fs/FileSystem.h"
 
@@ -15,6 +14,17 @@ std::vector<TDialogLog>& DialogLog() {
 }
 
 void ClearDialogLog() { DialogLog().clear(); }
+
+bool ReadSaveFileBytes(const std::string& name, std::vector<uint8_t>& bytes) {
+  std::string data;
+  const auto& load = GetDataFileHooks().LoadGameFile;
+  if (!(load ? load(name, data) : LoadPlainFile(name, data))) {
+    bytes.clear();
+    return false;
+  }
+  bytes.assign(data.begin(), data.end());
+  return true;
+}
 
 namespace {
 
@@ -100,7 +110,7 @@ void WriteDialogLog(const std::string& path) {
 
 void ReadDialogLog(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!GameReadFile(path, bytes)) bytes.clear();  // no file: the log stays empty
+  ReadSaveFileBytes(path, bytes);  // no file: the log stays empty
   std::vector<TDialogLog> log = ParseDialogLog(bytes, path);
   DialogLog() = std::move(log);
 }

@@ -23,6 +23,10 @@ struct TDialogLog {
 
 constexpr const char* kDialogLogHeader = "Dialogs Log 1.0";
 
+// A file of a save as the data-file readers find it (the archive set in the game); false when
+// there is none.
+bool ReadSaveFileBytes(const std::string& name, std::vector<uint8_t>& bytes);
+
 std::vector<TDialogLog>& DialogLog();
 void ClearDialogLog();
 

@@ -10,7 +10,9 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
 #include "engine/session/UCampaignState.h"
+#include "engine/session/UGameTick.h"
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
@@ -31,11 +33,6 @@ THookSlots SavedGameHookSlots() {
       {"readScriptState", HookSet(h.readScriptState)},
       {"unitIdentifiers", HookSet(h.unitIdentifiers)},
       {"setUnitIdentifiers", HookSet(h.setUnitIdentifiers)},
-      {"loadMissionScript", HookSet(h.loadMissionScript)},
-      {"loadColourProfiles", HookSet(h.loadColourProfiles)},
-      {"prepareAllUnitPalettes", HookSet(h.prepareAllUnitPalettes)},
-      {"registerGroundPalettes", HookSet(h.registerGroundPalettes)},
-      {"campaignSaveName", HookSet(h.campaignSaveName)},
       {"loadCampaignSave", HookSet(h.loadCampaignSave)},
   };
 }
@@ -83,6 +80,7 @@ bool SaveOutputInsideGame(const std::string& path) {
 std::string SavedGamesFolder() { return ProfileFolderOfSaves() + "GameSaves\\"; }
 std::string TempSavesFolder() { return ProfileFolderOfSaves() + "TempSaves\\"; }
 std::string SavedGameArchiveName(const std::string& name) { return SavedGamesFolder() + name; }
+std::string SavedGameFolderBase(const std::string& name) { return SaveNativeFolder(SavedGameArchiveName(name)); }
 
 bool IsPlainSaveName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -216,10 +214,10 @@ TSaveDescription CurrentSaveDescription() {
   const TGameSessionState& g = GameSession();
   const TSavedGameHooks& h = SavedGameHooks();
   TSaveDescription d;
-  if (g.currentCampaignSave && h.campaignSaveName) {
+  if (g.currentCampaignSave && !g.currentCampaignSaveName.empty()) {
     d.hasCampaign = true;
     d.campaignPrefix = g.campaignPrefix;
-    d.campaignSave = h.campaignSaveName(g.currentCampaignSave);
+    d.campaignSave = g.currentCampaignSaveName;
     d.hasAnswer = g.campaignMissionNumber > 1;
     d.answer = g.campaignMissionNumber;
   }
@@ -244,7 +242,7 @@ void WriteUnitIdentifiers(const std::string& path) {
 
 void ReadUnitIdentifiers(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!GameReadFile(path, bytes)) bytes.clear();
+  ReadSaveFileBytes(path, bytes);
   const TUnitIdentPairs pairs = ParseUnitIdentifiers(std::string(bytes.begin(), bytes.end()), path);
   if (SavedGameHooks().setUnitIdentifiers) SavedGameHooks().setUnitIdentifiers(pairs);
 }
@@ -332,6 +330,7 @@ void WriteSaveArchive(const std::string& archive, const std::string& work, const
   const TSaveDescription d = CurrentSaveDescription();
   if (!d.unitIdentifiers.empty()) WriteUnitIdentifiers(w + d.unitIdentifiers);
   if (!d.inputFile.empty()) SaveCampaignState(w + d.inputFile);
+  MapValues.tick = GameTickCounter();  // the map state carries the session's tick
   const TMapImage image = WriteMapImage(true);
   PutSaveFile(w + "map.bin", image.map);
   PutSaveFile(w + kNodesFileName, image.nodes);
@@ -420,7 +419,7 @@ bool RestoreQuickRestartCopy(const std::string& base, bool fromArchive) {
   if (!EnsureDirectories(t)) return false;
   for (const char* name : kQuickSaveFiles) {
     std::vector<uint8_t> bytes;
-    if (GameReadFile(base + "QuickSave\\" + name, bytes)) PutSaveFile(t + name, bytes);
+    if (ReadSaveFileBytes(base + "QuickSave\\" + name, bytes)) PutSaveFile(t + name, bytes);
   }
   if (fromArchive) {
     PackSaveArchive(t, SavedGameArchiveName(kQuickRestartSave) + ".zkp");
@@ -441,7 +440,8 @@ std::string SavedBinaryMapName(const std::string& name) {
 
 void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
   const std::string bin = SavedBinaryMapName(d.map);
-  const bool binary = GameFileExists(base + bin);
+  std::vector<uint8_t> probe;
+  const bool binary = ReadSaveFileBytes(base + bin, probe);
   SetSaveBinaryMode(binary);
   try {
     ReadMapSections(base, binary ? bin : d.map);
@@ -450,13 +450,15 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
     throw;
   }
   SetSaveBinaryMode(false);
-  const TSavedGameHooks& h = SavedGameHooks();
+  SetGameTickCounter(MapValues.tick);
+  const TSessionHooks& h = SessionHooks();
   if (h.loadColourProfiles) h.loadColourProfiles("Missions\\" + d.mission + "\\colors.txt");
   if (h.prepareAllUnitPalettes) h.prepareAllUnitPalettes();
   LoadingStatusHook(421, "");
   if (h.registerGroundPalettes) h.registerGroundPalettes();
   LoadingStatusHook(422, "");
-  if (h.loadMissionScript) h.loadMissionScript();
+  if (!(h.loadMissionCode && h.loadMissionCode()) && h.compileMissionSources) h.compileMissionSources();
+  GameSession().missionLoaded = true;
 }
 
 }  // namespace
@@ -465,9 +467,9 @@ void ReadSavedGame(const std::string& name, bool exists) {
   if (!IsPlainSaveName(name))
     throw EInOutError("Cannot load the game: \"" + name + "\" is not a save name (a save name holds no folder).");
   // From the archive every file is found by its bare name; a save folder by its full path.
-  const std::string base = exists ? std::string() : SaveNativeFolder(SavedGameArchiveName(name));
+  const std::string base = exists ? std::string() : SavedGameFolderBase(name);
   std::vector<uint8_t> bytes;
-  if (!GameReadFile(base + "description.txt", bytes))
+  if (!ReadSaveFileBytes(base + "description.txt", bytes))
     throw EReadException("The saved game " + name + " has no description.txt");
   // The whole description is read before anything of the session changes.
   const TSaveDescription d = ParseSaveDescription(std::string(bytes.begin(), bytes.end()), base + "description.txt");
@@ -475,10 +477,11 @@ void ReadSavedGame(const std::string& name, bool exists) {
   TGameSessionState& g = GameSession();
   g.quickRestartSave = false;
   g.currentCampaignSave = nullptr;
+  g.currentCampaignSaveName.clear();
   g.campaignMissionNumber = 1;
   if (name == kQuickRestartSave) {
     g.quickRestartSave = true;
-  } else if (GameFileExists(base + "QuickSave\\map.bin")) {
+  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
     try {
       g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
     } catch (const std::exception&) {
@@ -489,8 +492,10 @@ void ReadSavedGame(const std::string& name, bool exists) {
   g.stateOutputFile.clear();
 
   if (d.hasAnswer) g.campaignMissionNumber = d.answer;
-  if (d.hasCampaign && SavedGameHooks().loadCampaignSave)
+  if (d.hasCampaign && SavedGameHooks().loadCampaignSave) {
     g.currentCampaignSave = SavedGameHooks().loadCampaignSave(d.campaignPrefix, d.campaignSave + ".txt");
+    if (g.currentCampaignSave) g.currentCampaignSaveName = d.campaignSave;
+  }
   ReadMissionDescription(d.mission, false);
   if (!d.unitIdentifiers.empty()) ReadUnitIdentifiers(base + d.unitIdentifiers);
   if (!d.inputFile.empty()) g.stateInputFile = base + d.inputFile;
@@ -498,7 +503,7 @@ void ReadSavedGame(const std::string& name, bool exists) {
   ReadSavedMap(base, d);
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
-    if (!GameReadFile(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);
+    if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);
     SavedGameHooks().readScriptState(std::string(vesk.begin(), vesk.end()));
   }
   if (d.savedAndLoaded) g.loadedPlayerSave = true;

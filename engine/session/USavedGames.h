@@ -44,6 +44,9 @@ std::string SavedGamesFolder();
 std::string TempSavesFolder();
 // The archive name of a save as the archive set links it: saved-games folder + name.
 std::string SavedGameArchiveName(const std::string& name);
+// The folder a save that is not an archive is read from: its native path with a trailing "/"
+// (the archive set finds plain files by their full paths only).
+std::string SavedGameFolderBase(const std::string& name);
 // Whether a save name stays inside its folder (not empty, no separator, drive or "." / "..").
 bool IsPlainSaveName(const std::string& name);
 
@@ -94,8 +97,9 @@ TSaveArchiveWriter& DefaultSaveArchiveWriter();
 // The writer saves use; null gives the default back.
 void SetSaveArchiveWriter(TSaveArchiveWriter* writer);
 
-// What the saves need of the subsystems above the session. The script and the renderer fill their
-// slots at start-up; an empty slot is skipped (its part is not saved or not restored).
+// What the saves need beyond the life cycle's hooks: the script's state and named units, and the
+// campaign saves. Their owners fill the slots at start-up; an empty slot is skipped (its part is
+// not saved or not restored).
 struct TSavedGameHooks {
   // The running script state as the text of "vesk.txt", and restoring it into the loaded script
   // (which then does not run its starting block again).
@@ -104,15 +108,8 @@ struct TSavedGameHooks {
   // The unit identifier list: false when there is none; replacing it.
   std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
   std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
-  // The mission's compiled script, compiled from the sources when it is not current.
-  std::function<void()> loadMissionScript;
-  // The mission's colour profiles (the path of its "colors.txt") and the palettes made from them.
-  std::function<void(const std::string& path)> loadColourProfiles;
-  std::function<void()> prepareAllUnitPalettes;
-  std::function<void()> registerGroundPalettes;
-  // The name of a campaign-save node, and the node of a saved name (loading the campaign's
-  // definition of that prefix first when it is not the current one).
-  std::function<std::string(const tcampsave* node)> campaignSaveName;
+  // The node of a saved campaign-save name (loading the campaign's definition of that prefix
+  // first when it is not the current one).
   std::function<tcampsave*(const std::string& prefix, const std::string& name)> loadCampaignSave;
 };
 TSavedGameHooks& SavedGameHooks();

@@ -2,8 +2,12 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -26,16 +30,23 @@
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
+#include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
-#include "engine/session/USavedGames.h"
 #include "engine/script/SSavedGameJoins.h"
+#include "engine/session/USavedGames.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/UMessageLines.h"
+#include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
+#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -52,6 +63,7 @@
 #include "engine/world/UWorkEvents.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UWorldWiring.h"
+#include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameWorldTables.h"
@@ -217,6 +229,11 @@ void InstallWorldRuleJoins() {
   InstallWorldTableJoins();
   DamageHooks.shouldRunAway = ShouldRunAway;
   WorkEventHooks.clearTaskQueue = ClearTaskQueue;
+  // Lapser fields and laser links follow placing, removing and recomputing; cargo and
+  // artifacts fall as crates.
+  InstallLapserLaserHooks();
+  DamageHooks.dropCargo = DropCargo;
+  h.createArtefactCrate = [](int32_t x, int32_t y, int32_t size) { CreateArtifactCrateAt(x, y, size); };
 }
 
 // Unit behaviour's questions answered from the world's own tables.
@@ -239,6 +256,45 @@ void InstallWorldQueryJoins() {
   h.specialHexAt = [](int32_t index, TSpecialHexView& entry) {
     return WorldTableSpecialHex(index, entry.x, entry.y, entry.state, entry.known);
   };
+}
+
+// The message lines, the frame work and the synchronization check: the script's variables, the
+// display's world pixels, the unit loop's counters and the order queue; the side options of the
+// side-option order live in the game state.
+void InstallSessionFrameJoins() {
+  InstallSessionScriptHooks();
+  MessageLineHooks.dumpSyncLog = DumpSyncLog;
+  GameFrameHooks.nowMs = TickCountMs;
+  GameFrameHooks.hexToScreen = [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { HexToScreen(x, y, sx, sy); };
+  auto& sync = SyncLogHooks;
+  sync.currentTick = CurrentGameTick;
+  sync.unitLoopValues = [](int32_t& budget, int32_t& first, int32_t& specs) {
+    budget = PathSearchBudget;
+    first = RoundRobinStart;
+    specs = ResumeUnitId;
+  };
+  sync.taskCodes = [](const tclovek* u, std::string& codes) {
+    for (const TTaskNode* t = u->tasks; t; t = t->next) codes.push_back(static_cast<char>(t->code));
+  };
+  sync.sendOrder = [](std::string_view text, int32_t sender) { SendCommandString(text, sender); };
+  WorldQueryHooks.sideOption = [](int32_t side, int32_t option) {
+    const int row = SideGameOptionRow(option);
+    return row >= 0 && side >= 0 && side < MaxSides && SideGameOptions[row][side] != 0;
+  };
+  OrderHooks.setSideOption = [](int32_t side, int32_t option, bool on) {
+    const int row = SideGameOptionRow(option);
+    if (row >= 0 && side >= 0 && side < MaxSides) SideGameOptions[row][side] = on ? 1 : 0;
+  };
+}
+
+// The session owns the tick counter and the life cycle; the script fills its own slots of the
+// session's tables, the graphics core the state diagnostics, and the clock is read only by the
+// interface work and the tick meter.
+void InstallSessionJoins() {
+  InstallSessionTickHooks();
+  InstallScriptSessionHooks();
+  GameTickHooks.syncLogTick = SyncLogTick;
+  GameTickHooks.nowMs = TickCountMs;
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -279,14 +335,19 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallArchiveWriterJoins();
   InstallWorldRuleJoins();
   InstallWorldQueryJoins();
+  InstallSessionJoins();
   InstallSpritePaletteHooks();
   InstallUnitInfoHooks();
   InstallSavedGameScriptHooks();
-  SavedGameHooks().loadColourProfiles = LoadColourProfiles;
-  SavedGameHooks().registerGroundPalettes = RegisterGroundPalettes;
+  SessionHooks().loadColourProfiles = LoadColourProfiles;
+  SessionHooks().registerGroundPalettes = RegisterGroundPalettes;
+  SessionHooks().clearDialogLog = ClearDialogLog;
+  InstallSessionFrameJoins();
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
+  // A record freed with the whole table (a new map) lets go of its link records too.
+  UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -320,21 +381,18 @@ std::vector<THookTableListing> GameHookTables() {
       Table("single hooks", SingleHookSlots(), {{gameui, {"MessageHandler", "IsUnitWatchedHook"}}}),
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
-              {"sightGroup", "currentTick", "sessionReady", "deadUnitSwitch", "fogOn", "campaignMission",
-               "campaignLimit", "createArtefactCrate"}},
-             {"unit behaviour: unit links",
-              {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord", "clearDoubleLaserLinks",
-               "removeLapserField", "moveLapserField", "updateWeaponLinks"}},
+              {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
+             {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
-            {{script, {"godMode", "stopAction", "autoEnemy", "raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"redirectReferences", "dropCargo", "fallOver", "sendUnitAway"}},
+            {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
+             {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
-            {{script, {"stopAction", "raiseScriptEvent", "gameSpeed", "setGameSpeed", "setInGameVideo"}},
+            {{script, {"raiseScriptEvent"}},
              {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
@@ -359,10 +417,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
-      Table("TUnitRecordHooks", UnitRecordHookSlots(), {{"unit behaviour: unit links", {"freeOwnedExtras"}}}),
+      Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{session, {"currentTick", "materialReserve"}},
-             {"side option orders and side records of the game state", {"sideOption", "sideRecordByte", "artifactMode"}},
+            {{session, {"materialReserve"}},
+             {"side records of the game state", {"sideRecordByte", "artifactMode"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -372,7 +430,8 @@ std::vector<THookTableListing> GameHookTables() {
                "commandPanelChanged"}},
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex"}},
-             {script, {"stopAction", "holdFreeMode"}}}),
+             {script, {"holdFreeMode"}}}),
+      Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
@@ -381,10 +440,28 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
-            {{gameui, {"localSideChanged", "holdFreeMode"}}, {session, {"missionEndCode"}}}),
-      Table("TSavedGameHooks", SavedGameHookSlots(),
-            {{render, {"prepareAllUnitPalettes"}},
-             {"campaign saves", {"campaignSaveName", "loadCampaignSave"}}}),
+            {{gameui, {"localSideChanged", "holdFreeMode"}}}),
+      Table("TSavedGameHooks", SavedGameHookSlots(), {{"campaign saves", {"loadCampaignSave"}}}),
+      Table("TGameTickHooks", GameTickHookSlots(),
+            {{commanders, {"runMcs"}},
+             {media, {"updateMusic", "tickEnvironmentSounds"}},
+             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+             {gameui, {"updateMouseInput", "addObjectStatEvent"}},
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
+             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+      Table("TSessionHooks", SessionHookSlots(),
+            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
+             {commanders, {"clearMcTable", "killAllMcs"}},
+             {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
+                      "stopMapSounds"}},
+             {render, {"createMinimapSurface", "prepareWorldDrawing", "prepareAllUnitPalettes", "freeColourProfiles",
+                       "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
+                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+             {"graphics core: view record", {"resetViewRecord"}},
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
+                       "addTitleDialogEntries", "resetMouseState", "resetOrderState",
+                       "takeFirstStatSnapshot", "showCommonHint"}},
+             {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
@@ -399,6 +476,14 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"updateMusic", "stopAllSounds"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TMessageLineHooks", MessageLineHookSlots()),
+      Table("TGameFrameHooks", GameFrameHookSlots(),
+            {{gameui,
+              {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
+               "handleGameKeyDown", "handleGameKeyUp"}},
+             {render, {"drawWorldFrame"}},
+             {media, {"speechPlaying", "stopSpeech"}}}),
+      Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

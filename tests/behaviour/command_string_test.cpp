@@ -151,6 +151,12 @@ TEST(CommandString, LayoutsRoundTrip) {
     r.value = 1;
     add(r, std::string("000009>") + char(149) + char(154) + "0004 0001 ");
   }
+  {
+    TCommandRecord r;
+    r.tick = 31;
+    r.code = kCodeDialogueSkip;
+    add(r, std::string("000031>") + char(148));
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -292,6 +298,8 @@ TEST(CommandString, MalformedTextsAreRejectedWhole) {
   }
   TCommandRecord r;
   EXPECT_TRUE(DecodeCommandString(option + char(153) + "0001 0000 ", r));
+  // The dialogue skip carries nothing after its code.
+  EXPECT_FALSE(DecodeCommandString(std::string("000009>") + char(148) + "0001", r));
 }
 
 TEST(CommandString, UnknownCodeReadsOnlyItsUnitList) {

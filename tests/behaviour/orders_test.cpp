@@ -180,6 +180,23 @@ TEST_F(Orders, AForgedOrderFromAnotherPlayerIsDroppedAndTheGameGoesOn) {
   SideAttitudes[1][2] = SideAttitudes[2][1] = 0;
 }
 
+TEST_F(Orders, ADialogueSkipOfAPlayerReachesTheScriptOnEveryMachine) {
+  static int32_t skips;
+  skips = 0;
+  OrderHooks.dialogueSkipped = [] { ++skips; };
+  Tables().multiplayer = true;
+  MultiPlayers = {TMultiPlayerInfo{1, "player"}, TMultiPlayerInfo{0, "watcher"}};
+  TCommandString text;
+  ASSERT_TRUE(WriteDialogueSkip(40, text));
+  ExecuteCommandString(text.View(), 1);
+  EXPECT_EQ(skips, 1);
+  EXPECT_FALSE(CommandEventRaised());
+  // A player without a side skips nothing.
+  ExecuteCommandString(text.View(), 2);
+  EXPECT_EQ(skips, 1);
+  EXPECT_EQ(RefusedCommandCount(), 1);
+}
+
 TEST_F(Orders, CheckReportsFreeAnEqualRecordAndMarkAnExpiredOne) {
   MultiPlayers = {TMultiPlayerInfo{1, "a"}, TMultiPlayerInfo{2, "b"}};
   TCommandString text;
@@ -359,6 +376,59 @@ TEST_F(ActionStart, HeldUnitsOnAPathShareOneLinkAndAnEnemyIsNotAsked) {
   EXPECT_EQ(HeldLink(b), nullptr);
 }
 
+
+// A person takes an enemy's empty vehicle: it is captured under a new identifier and carries the
+// person's remaining tasks; when the driver gets out, attackers of the vehicle go for the driver,
+// a task 'r' stays aimed at the vehicle, and the driver takes the vehicle's queue along.
+TEST_F(ActionStart, BoardingCapturesAnEnemysVehicleAndLeavingHandsTheTasksOver) {
+  OrderTestEvents.clear();
+  OrderHooks.raiseScriptEvent = RecordOrderTestEvent;
+  pjednotka p = Person(10, 10, 1, 2);
+  pjednotka v = Vehicle(14, 14);
+  pjednotka attacker = Person(20, 20, 1, 3);
+  const int32_t oldId = v->id;
+  Order(attacker, 'A', 14, 14, v);
+  Order(p, 'E', 14, 14, v);
+  AppendTask(p, 1)->code = 'M';
+  BoardVehicle(p, v);
+  EXPECT_EQ(v->side, 2);
+  EXPECT_NE(v->id, oldId);
+  EXPECT_EQ(UnitTable[oldId], nullptr);
+  EXPECT_EQ(v->vehicle.driver, p);
+  EXPECT_EQ(p->person.container, v);
+  EXPECT_NE(HexAt(10, 10).unit, p);
+  EXPECT_EQ(QueueCodes(v), "M");
+  EXPECT_EQ(p->tasks, nullptr);
+  EXPECT_EQ(QueueCodes(attacker), "");
+  ASSERT_EQ(OrderTestEvents.size(), 1u);
+  EXPECT_EQ(OrderTestEvents[0], (std::vector<int32_t>{13, v->id, oldId, 1, p->id}));
+
+  pjednotka shooter = Person(22, 22, 1, 3);
+  shooter->attackTarget = v;
+  pjednotka fetcher = Person(24, 24, 1, 2);
+  Order(fetcher, 'r', 14, 14, v);
+  PrependTask(v, 1)->code = 'U';  // the getting out, done as the driver leaves
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(FindExitHex(v, x, y));
+  EjectOccupant(v);
+  EXPECT_EQ(p->person.container, nullptr);
+  EXPECT_EQ(v->vehicle.driver, nullptr);
+  EXPECT_EQ(p->x, x);
+  EXPECT_EQ(p->y, y);
+  EXPECT_EQ(HexAt(x, y).unit, p);
+  EXPECT_EQ(shooter->attackTarget, p);
+  EXPECT_EQ(fetcher->tasks->target, v);
+  EXPECT_EQ(QueueCodes(p), "M");
+  EXPECT_EQ(v->tasks, nullptr);
+  // Boarding a vehicle of one's own side keeps its identifier and tells the script nothing.
+  OrderTestEvents.clear();
+  const int32_t id = v->id;
+  MoveTo(p, 12, 12);
+  p->person.container = nullptr;
+  BoardVehicle(p, v);
+  EXPECT_EQ(v->id, id);
+  EXPECT_TRUE(OrderTestEvents.empty());
+}
 
 TEST_F(ActionStart, FreeDirectionAndExitHex) {
   pjednotka p = Person(10, 10);

@@ -165,6 +165,7 @@ TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
 
 TEST_F(TaskInterp, ARepeatedInvalidTaskIsDroppedAndTheTestStopsThere) {
   pjednotka p = Walker(5, 5, 1);
+  p->unitMode = false;  // not held: its own initiative gives it no task of its own
   Add(p, 'B')->repeat = 1;
   Add(p, 'Y');  // also invalid for a soldier, but tested only in the next call
   ExecuteHeadTask(p);
@@ -352,6 +353,101 @@ TEST_F(TaskInterp, AVehicleDrivesAroundAWaterWall) {
   EXPECT_EQ(v->y, 8);
   EXPECT_EQ(v->tasks, nullptr);
   EXPECT_EQ(HexAt(15, 8).unit, v);
+}
+
+TEST_F(TaskInterp, APersonWalksToAnEmptyVehicleAndGetsIn) {
+  pjednotka v = Vehicle(15, 8, 0);
+  v->vehicle.control = 1;
+  pjednotka p = Walker(15, 20);
+  Order(p, 'E', 15, 8)->target = v;
+  int ticks = 0;
+  while (p->person.container != v && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  ASSERT_EQ(p->person.container, v);
+  EXPECT_EQ(v->vehicle.driver, p);
+  EXPECT_EQ(HexAt(p->x, p->y).unit == p, false);
+  EXPECT_EQ(HexAt(15, 8).unit, v);
+  EXPECT_EQ(p->tasks, nullptr);
+  // Told to get out, the driver stands beside the vehicle again.
+  Add(v, 'U');
+  Tick();
+  EXPECT_EQ(p->person.container, nullptr);
+  EXPECT_EQ(v->vehicle.driver, nullptr);
+  EXPECT_EQ(HexAt(p->x, p->y).unit, p);
+  EXPECT_EQ(v->tasks, nullptr);
+}
+
+// Work that starts beside its target: the action each task code begins with.
+TEST_F(TaskInterp, ArrivingBesideTheTargetStartsTheWork) {
+  struct Case {
+    TTaskCode code;
+    int cls;
+    int32_t action;  // -1: the task ends without an action
+  };
+  const Case cases[] = {{'r', 3, 15}, {'o', 2, 20}, {'l', 4, 14}, {'k', 4, 44}, {'p', 1, 41}, {'p', 2, -1}};
+  const int row = 10;
+  for (const Case& c : cases) {
+    // every case in a world of its own
+    TearDown();
+    SetUp();
+    InterpTech[1][32] = true;  // hacking
+    pjednotka u = Walker(10, row, c.cls);
+    u->person.skill[2] = 5;
+    pjednotka target = nullptr;
+    if (c.code == 'r' || c.code == 'k') {
+      target = Vehicle(11, row, 0, 1);
+      target->vehicle.control = c.code == 'k' ? 3 : 1;
+      if (c.code == 'k') target->side = 2;
+      target->lives = 600;
+    } else if (c.code == 'o') {
+      target = Building(5, 11, row);
+      target->maxLives = 1000;
+      target->lives = 600;
+    } else if (c.code == 'l') {
+      target = Walker(11, row);
+      target->lives = 400;
+    }
+    Order(u, c.code, 11, row, target);
+    Events.clear();
+    for (int i = 0; i < 60 && u->tasks && u->action != c.action; ++i) Tick();
+    if (c.action < 0) {
+      EXPECT_EQ(u->tasks, nullptr) << c.code;
+      EXPECT_EQ(u->action, 0) << c.code;
+      continue;
+    }
+    EXPECT_EQ(u->action, c.action) << c.code;
+    if (c.code == 'l') {
+      EXPECT_NE(std::find(Events.begin(), Events.end(), 60), Events.end());
+    }
+  }
+}
+
+TEST_F(TaskInterp, OilCarriedToAVehicleFillsItsTankUnitByUnit) {
+  pjednotka v = Vehicle(14, 10, 0);
+  v->vehicle.fuel = 0;
+  v->vehicle.fuelMax = 10000;
+  pjednotka p = Walker(10, 10);
+  p->person.cargoKind = 2;
+  p->person.cargoAmount = 5;
+  Order(p, 'O', 11, 10, v);
+  std::vector<int32_t> fuel;
+  for (int i = 0; i < 400 && p->tasks; ++i) {
+    Tick();
+    if (fuel.empty() || fuel.back() != v->vehicle.fuel) fuel.push_back(v->vehicle.fuel);
+  }
+  EXPECT_EQ(p->tasks, nullptr);
+  EXPECT_EQ(fuel, (std::vector<int32_t>{0, 3334, 6668, 10000}));
+  EXPECT_EQ(p->person.cargoAmount, 2);
+}
+
+TEST_F(TaskInterp, TamingWithNoAnimalAroundTellsTheSide) {
+  pjednotka p = Walker(10, 10, 4);
+  Order(p, 'T', 12, 10);
+  for (int i = 0; i < 60 && p->tasks; ++i) Tick();
+  EXPECT_EQ(p->tasks, nullptr);
+  EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::make_pair(460, 0)), Texts.end());
 }
 
 TEST_F(TaskInterp, APersonEntersABuildingAndLeavesIt) {

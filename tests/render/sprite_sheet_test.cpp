@@ -80,9 +80,15 @@ TEST_F(SampleArt, TheCatalogueFindsTheGeneratedSets) {
   SpriteFluentAnimation = false;
   EXPECT_FALSE(Requested(VehicleChassisBase(1) + ".fst"));
   EXPECT_TRUE(FindSpriteSlot(VehicleChassisBase(1))->Loaded());
-  // engines and controls have no art: they are listed, not fatal
+  // engines and controls of a chassis that takes them are drawn
   MissingSpriteFiles.clear();
-  LoadVehiclePicSets(1, 1, 1, 2);
+  LoadVehiclePicSets(1, 1, 2, 2);
+  EXPECT_TRUE(MissingSpriteFiles.empty()) << MissingSpriteFiles.front();
+  ASSERT_NE(FindSpriteSlot("vehicles\\e-" + defvehicles.chassis[1].symbol + "-" + defvehicles.engines[1].symbol), nullptr);
+  ASSERT_NE(FindSpriteSlot("vehicles\\c-" + defvehicles.chassis[1].symbol + "-" + defvehicles.controls[2].symbol), nullptr);
+  // an engine the chassis does not take has no art: listed, not fatal
+  ASSERT_FALSE(defvehicles.engines[2].chassisAllowed[21]);
+  LoadVehiclePicSets(21, 2, 1, 0);
   EXPECT_FALSE(MissingSpriteFiles.empty());
   ASSERT_NE(FindSpriteSlot(WeaponSpriteBase(2)), nullptr);
   EXPECT_TRUE(FindSpriteSlot(WeaponSpriteBase(2))->Loaded());
@@ -231,7 +237,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0x7b0b6a685ce51f23ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0x86286d60b000b7b7ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

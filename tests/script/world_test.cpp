@@ -1,5 +1,9 @@
-// The game variables that read the world, the world events that reach script handlers, and the
-// driver's start and free wiring of the scheduler and the event hooks.
+// The game variables that read the world, the world events that reach script handlers, the
+// driver's start and free wiring of the scheduler and the event hooks, and what the session asks
+// of the script.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/UMultiplayerTables.h"
@@ -8,8 +12,11 @@
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldEvents.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/session/UGameFrame.h"
+#include "engine/session/UMessageLines.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UDamage.h"
 #include "engine/world/UExplosions.h"
@@ -332,6 +339,45 @@ TEST_F(WorldScriptTest, TheLexerNamesTheWorldsUnitsAndAreas) {
   ScriptTick(ScriptScheduler());
   EXPECT_EQ(fx_.Int("x"), 3);
   EXPECT_EQ(fx_.Int("y"), 2);
+}
+
+TEST_F(WorldScriptTest, ADialogueSkipOrderSetsTheVariableAndRaisesTheEvent) {
+  ASSERT_EQ(fx_.Compile("var arg, seen; on DialogueSkipped(a) do begin arg := a; seen := dialogue_skipped; end;"),
+            "");
+  ScriptTick(ScriptScheduler());
+  TCommandString text;
+  ASSERT_TRUE(WriteDialogueSkip(3, text));
+  ExecuteCommandString(text.View(), kOrderFromGame);
+  EXPECT_EQ(fx_.Int("arg"), 1);
+  EXPECT_EQ(fx_.Int("seen"), 1);
+  EXPECT_EQ(Read("dialogue_skipped"), "1");
+  FreeScriptState(fx_.rt());
+  EXPECT_EQ(OrderHooks.dialogueSkipped, nullptr);
+}
+
+TEST_F(WorldScriptTest, TheSessionReadsDisplayStringsAndSetsTheMultiplayerLoss) {
+  InstallSessionScriptHooks();
+  Write("display_strings", TScriptValue::List({TScriptValue::String("#KEY"), TScriptValue::Integer(12)}));
+  std::vector<TMessageElement> elements;
+  MessageLineHooks.displayStrings(elements);
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[0].text, u"#KEY");
+  EXPECT_EQ(elements[1].text, u"12");
+  EXPECT_EQ(elements[1].number, 12);
+  Write("display_strings", TScriptValue::String("alone"));
+  MessageLineHooks.displayStrings(elements);
+  ASSERT_EQ(elements.size(), 1u);
+  EXPECT_EQ(elements[0].text, u"alone");
+  MessageLineHooks.lostInMultiplayer();
+  const TScriptValue result = ReadGameVariable(Number("mission_result"));
+  ASSERT_EQ(result.ListCount(), 2);
+  EXPECT_EQ(ValueAsInteger(result.ListElement(0)), 10);
+  EXPECT_EQ(ValueToText(result.ListElement(1)), "");
+  Write("interface_hidden", TScriptValue::Boolean(true));
+  EXPECT_TRUE(GameFrameHooks.interfaceHidden());
+  EXPECT_EQ(GameFrameHooks.gameSpeed(), 4);
+  MessageLineHooks = TMessageLineHooks{};
+  GameFrameHooks = TGameFrameHooks{};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/session/SMapEffectSections.h"
 #include "engine/session/SMapUnitSection.h"
 #include "engine/session/SMapValues.h"
@@ -8,6 +9,7 @@
 #include "engine/world/UCreation.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
 #include "tests/session/map_state_fixture.h"
 
@@ -153,6 +155,62 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   EXPECT_EQ(BaseCount, 1);
   EXPECT_EQ(Bases[1].depot, depot);
   EXPECT_EQ(EffectRecords.projectiles.size(), 2u);
+}
+
+// A requester's link held by two units, and a link without requester, come back joined.
+TEST_F(MapStateTest, LinkRecordsSurviveBothForms) {
+  // Removing a unit frees its links, as in the game.
+  WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
+  UnitRecordHooks.freeOwnedExtras = DetachUnitLinks;
+  struct Restore {
+    ~Restore() {
+      ClearMapState();
+      WorldRuleHooks.detachUnitLinks = nullptr;
+      UnitRecordHooks.freeOwnedExtras = nullptr;
+    }
+  } restore;
+  BuildUnitWorld();
+  pjednotka requester = UnitById(1);
+  pjednotka a = Person(20, 7, 6);
+  pjednotka b = Person(21, 8, 6);
+  pjednotka loner = Person(22, 10, 10);
+  TUnitLink* link = AddUnitLinkRecord(requester);
+  link->count = 2;
+  const int32_t hexes[3][2] = {{6, 6}, {7, 6}, {8, 6}};
+  for (int i = 0; i < 3; ++i) {
+    link->hexes[i][0] = hexes[i][0];
+    link->hexes[i][1] = hexes[i][1];
+  }
+  link->references = 2;
+  a->serveFor = link;
+  b->serveFor = link;
+  TUnitLink* own = AddUnitLinkRecord(nullptr);
+  own->references = 1;
+  loner->serveFor = own;
+
+  const TMapImage text = WriteMapImage(false);
+  EXPECT_NE(TextOf(text).find("SERVE_FOR 1"), std::string::npos);
+  ReadMapImage(text, false);
+  const TMapImage binary = WriteMapImage(true);
+  ReadMapImage(binary, true);
+  EXPECT_EQ(TextOf(WriteMapImage(false)), TextOf(text));
+
+  requester = UnitById(1);
+  const TUnitLink* back = HeldLink(UnitById(20));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back, HeldLink(UnitById(21)));
+  EXPECT_EQ(back->requester, requester);
+  EXPECT_EQ(back->references, 2);
+  ASSERT_EQ(back->count, 2);
+  EXPECT_EQ(back->hexes[2][0], 8);
+  EXPECT_EQ(back->hexes[2][1], 6);
+  const TUnitLink* single = HeldLink(UnitById(22));
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->requester, nullptr);
+  EXPECT_EQ(single->references, 1);
+  EXPECT_EQ(single->count, 0);
+  EXPECT_EQ(single->hexes[0][0], 10);
+  EXPECT_EQ(single->hexes[0][1], 10);
 }
 
 TEST_F(MapStateTest, AMovingUnitHoldsItsTargetHex) {

@@ -12,6 +12,8 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
+#include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
@@ -252,12 +254,18 @@ class SavedGamesTest : public map_state_test::MapStateTest {
       return g_savedGamesFakeScript->hasList;
     };
     h.setUnitIdentifiers = [](const TUnitIdentPairs& pairs) { g_savedGamesFakeScript->restoredList = pairs; };
-    h.loadMissionScript = [] { ++g_savedGamesFakeScript->missionCodeLoads; };
+    oldSessionHooks_ = SessionHooks();
+    SessionHooks().loadMissionCode = [] {
+      ++g_savedGamesFakeScript->missionCodeLoads;
+      return true;
+    };
     map_state_test::BuildEveryKindWorld();
+    SetGameTickCounter(MapValues.tick);
   }
   void TearDown() override {
     SetSaveArchiveWriter(nullptr);
     SavedGameHooks() = oldHooks_;
+    SessionHooks() = oldSessionHooks_;
     g_savedGamesFakeScript = nullptr;
     GameArchive.reset();
     ResetDataFileHooks();
@@ -301,6 +309,7 @@ class SavedGamesTest : public map_state_test::MapStateTest {
   std::string folder_, oldGame_;
   std::u16string oldProfile_;
   TSavedGameHooks oldHooks_;
+  TSessionHooks oldSessionHooks_;
   TFakeScript script_;
 };
 
@@ -322,6 +331,8 @@ TEST_F(SavedGamesTest, SaveAndLoadRestoreWorldScriptLogAndIdentifiers) {
   const TMapImage after = WriteMapImage(true);
   EXPECT_EQ(after.map, before.map);
   EXPECT_EQ(after.nodes, before.nodes);
+  EXPECT_EQ(GameTickCounter(), 1234);
+  EXPECT_TRUE(GameSession().missionLoaded);
   EXPECT_EQ(script_.restored, "script state 1");
   EXPECT_EQ(script_.restoredList, (TUnitIdentPairs{{"big tank", 7}, {"Hero", 5}}));
   EXPECT_EQ(script_.missionCodeLoads, 1);

@@ -3,15 +3,10 @@
 // and whether the start-up filled it. A slot may stay empty only when the subsystem that fills it
 // is not built yet; the listing names it. Exit code 1 when any other slot is empty.
 #include "engine/foundation/PZerkInit.h"
-#include "platform/display/Display.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/settings/settings.h"
 #include "programs/game/GameStartup.h"
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -20,16 +15,7 @@ int Run(const zktool::Args& args) {
     std::fprintf(stderr, "usage: zktool hooks GAME_FOLDER\n");
     return 1;
   }
-  std::string folder = std::filesystem::absolute(args[0]).string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  if (!zk::fs::FileExists(folder + "Data1.zkp")) {
-    std::fprintf(stderr, "No game archive in %s\n", folder.c_str());
-    return 1;
-  }
-  zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
-  zk::fs::SetGameFolder(folder);
-  zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
-  zk::StartGameModules({});
+  if (!zktool::StartHeadlessGame(args[0])) return 1;
   zk::CurrentDisplayWidth = 800;
   zk::CurrentDisplayHeight = 600;
   auto& run = zk::RunProgramHooks();

@@ -25,4 +25,9 @@ bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& 
 // Writes the bytes; false, with a message naming the path on stderr, when it cannot.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size);
 
+// Starts the game's modules headless on the game folder (settings in memory, the headless display
+// device); false, with a message on stderr, when the folder holds no game archive. The caller
+// ends them with zk::FinishGameModules.
+bool StartHeadlessGame(const std::string& gameFolder);
+
 }  // namespace zktool

@@ -175,6 +175,35 @@ void DrawChassis(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisN
   c.Box(L - 1, -W + 1.5, 5, L + 0.5, W - 1.5, 8, kMetal, a);
 }
 
+// The engine's part drawn over the chassis: an exhaust stack at the back for fuel, a panel for
+// the sun, a glowing box for siberite.
+void DrawEngine(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo, const std::string& symbol) {
+  const double a = heading * M_PI / 18.0;
+  const double L = 12 + (chassisNo % 3) * 2, W = ch.name.find("trike") != std::string::npos ? 5 : 7;
+  if (symbol.find("solar") != std::string::npos) {
+    c.Box(-L + 1, -W + 1, 10, -L * 0.3, W - 1, 11, kGlass, a);
+  } else if (symbol.find("siberite") != std::string::npos) {
+    c.Box(-L + 1, -2.5, 10, -L + 5, 2.5, 13, kStripe, a);
+  } else {
+    c.Cylinder(-L + 2, W - 2, 14, 5, 1.2, 2, kMetal, a);
+  }
+}
+
+// The control's part over the chassis: a driver's head, an aerial, a sensor dome, a rider or an
+// apeman on the seat.
+void DrawControl(Canvas& c, int heading, const std::string& symbol) {
+  const double a = heading * M_PI / 18.0;
+  if (symbol.find("remote") != std::string::npos) {
+    c.Cylinder(-2, -4, 17, 8, 0.5, 2, kMetal, a);
+  } else if (symbol.find("computer") != std::string::npos) {
+    c.Ellipsoid(1, 0, 14, 2.5, 2.5, 1.8, kGlass, a);
+  } else if (symbol.find("apeman") != std::string::npos) {
+    c.Ellipsoid(1, 0, 15, 2.2, 2.2, 2.4, kHairRamp, a);
+  } else {
+    c.Ellipsoid(1, 0, 15, 1.8, 1.8, 2.0, kSkinRamp, a);
+  }
+}
+
 void DrawWeapon(Canvas& c, int heading, int weaponNo, const std::string& symbol) {
   const double a = heading * M_PI / 18.0;
   c.Ellipsoid(0, 0, 3, 4.5, 4.5, 2.6, kBlock(1), a);
@@ -461,6 +490,29 @@ int main(int argc, char** argv) {
     const auto& def = zk::defvehicles.chassis[ch];
     WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26, [&](Canvas& c, int h) { DrawChassis(c, h, def, ch); },
                                      {0, 6, -12}));
+  }
+  // engines and controls over every chassis that takes them, in the chassis' headings
+  for (int ch = 1; ch <= 100; ++ch) {
+    if (zk::VehicleChassisBase(ch).empty()) continue;
+    const auto& def = zk::defvehicles.chassis[ch];
+    for (int e = 1; e <= 5; ++e) {
+      const auto& engine = zk::defvehicles.engines[e];
+      if (engine.symbol.empty() || !engine.chassisAllowed[ch]) continue;
+      const std::string base = "vehicles\\e-" + def.symbol + "-" + engine.symbol;
+      if (!once(base)) continue;
+      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
+                                       [&](Canvas& c, int h) { DrawEngine(c, h, def, ch, engine.symbol); }),
+                    false);
+    }
+    for (int k = 1; k <= 5; ++k) {
+      const auto& control = zk::defvehicles.controls[k];
+      if (control.symbol.empty() || !control.chassisAllowed[ch]) continue;
+      const std::string base = "vehicles\\c-" + def.symbol + "-" + control.symbol;
+      if (!once(base)) continue;
+      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
+                                       [&](Canvas& c, int h) { DrawControl(c, h, control.symbol); }),
+                    false);
+    }
   }
   for (int w = 1; w <= 200; ++w) {
     const std::string base = zk::WeaponSpriteBase(w);

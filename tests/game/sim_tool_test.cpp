@@ -1,0 +1,82 @@
+// zktool sim runs the sample mission headless through the real session: two runs print the same
+// lines, and so does a run that does the frame work after every tick.
+#include "tests/common/ProgramPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace zk {
+namespace {
+
+int RunSim(const std::string& arguments, std::string& output) {
+  const std::string command = std::string(test::kZkToolPath) + " sim " + arguments + " 2>&1";
+  output.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  return pclose(pipe);
+}
+
+std::string SimOrdersFile() {
+  const std::string path = testing::TempDir() + "sim_orders.txt";
+  std::ofstream out(path);
+  out << "# the people of side 1 go for a person of side 2\n"
+      << "0 0 000000>A0005:0014,0015,0016,0017,0018 unit:0035 \n"
+      << "\n"
+      << "30 1 000030>M0001:0019 to:0040,0040 \n";
+  return path;
+}
+
+TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string args = "SampleWorld --game " + std::string(test::kSampleGamePath) + " --ticks 400 --orders " +
+                           SimOrdersFile() + " --answers 1,0";
+  std::string first, second, framed;
+  ASSERT_EQ(RunSim(args, first), 0) << first;
+  ASSERT_EQ(RunSim(args, second), 0) << second;
+  ASSERT_EQ(RunSim(args + " --frame", framed), 0) << framed;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, framed);
+  EXPECT_NE(first.find("tick 20 check "), std::string::npos) << first;
+  EXPECT_NE(first.find("tick 400 check "), std::string::npos) << first;
+  EXPECT_EQ(first.find("tick 410 check "), std::string::npos) << first;
+  EXPECT_NE(first.find("\nunits 1:21 2:22\nresult 0 tick 400\n"), std::string::npos) << first;
+
+  // A mission folder on disk stands for the mission of that name.
+  std::string disk;
+  const std::string folder = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld";
+  ASSERT_EQ(RunSim(folder + " --game " + test::kSampleGamePath + " --ticks 400 --orders " + SimOrdersFile() +
+                       " --answers 1,0",
+                   disk),
+            0)
+      << disk;
+  EXPECT_EQ(disk, first);
+}
+
+TEST(ZkToolSim, RefusesWhatItCannotRun) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string game = " --game " + std::string(test::kSampleGamePath);
+  const std::string bad = testing::TempDir() + "sim_bad_orders.txt";
+  std::ofstream(bad) << "ten 0 000000>M0001:0014 to:0040,0040 \n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Nowhere" + game, "Missions\\Nowhere\\description.txt is empty or doesn`t exist"},
+      {"..\\\\Secret" + game, "Mission name '..\\Secret' leaves the game folder"},
+      {"SampleWorld" + game + " --ticks many", "--ticks needs a number of ticks"},
+      {"SampleWorld" + game + " --answers 1,x", "--answers needs comma-separated numbers"},
+      {"SampleWorld" + game + " --orders " + bad, "line 1: expected TICK PLAYER TEXT"},
+      {"SampleWorld --game /nonexistent", "No game archive in /nonexistent/"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string output;
+    EXPECT_NE(RunSim(args, output), 0) << args;
+    EXPECT_NE(output.find(message), std::string::npos) << args << "\n" << output;
+  }
+}
+
+}  // namespace
+}  // namespace zk
