@@ -139,19 +139,42 @@ TUnitIdentPairs SortedUnitIdents(const TUnitIdentPairs& pairs) {
   return sorted;
 }
 
+void BeginSaveList(tsoubor& f, const char* head) {
+  CreateDataBuffer(f);
+  WriteDataLine(f, head);
+  WriteDataIndent(f, 2);
+}
+
+std::string EndSaveList(tsoubor& f, const char* endWord) {
+  WriteDataUnindent(f, 2);
+  WriteDataLine(f, endWord);
+  return f.Out;
+}
+
+bool NextSaveListWord(tsoubor& f, const char* endWord, const std::string& name, std::string& word) {
+  word = ReadDataWord(f);
+  if (word == endWord) return false;
+  if (IsEndWord(word)) RaiseDataError(f, name + ": " + endWord + " expected but the file ends");
+  return true;
+}
+
+int32_t ReadSaveListInt(tsoubor& f, const std::string& name) {
+  try {
+    return ReadDataInt(f);
+  } catch (const EConvertError& e) {
+    RaiseDataError(f, name + ": " + e.what());
+  }
+}
+
 std::string UnitIdentifiersText(const TUnitIdentPairs& pairs) {
   tsoubor f;
-  CreateDataBuffer(f);
-  WriteDataLine(f, "UNIT_IDENTIFIERS");
-  WriteDataIndent(f, 2);
+  BeginSaveList(f, "UNIT_IDENTIFIERS");
   for (const auto& [name, number] : SortedUnitIdents(pairs)) {
     WriteDataWord(f, name);
     WriteDataInt(f, number);
     WriteDataLn(f);
   }
-  WriteDataUnindent(f, 2);
-  WriteDataLine(f, "END_OF_UNIT_IDENTIFIERS");
-  return f.Out;
+  return EndSaveList(f, "END_OF_UNIT_IDENTIFIERS");
 }
 
 TUnitIdentPairs ParseUnitIdentifiers(const std::string& text, const std::string& name) {
@@ -159,16 +182,8 @@ TUnitIdentPairs ParseUnitIdentifiers(const std::string& text, const std::string&
   OpenDataBuffer(f, text, name);
   TUnitIdentPairs pairs;
   ReadDataWord(f);  // "UNIT_IDENTIFIERS", not checked
-  for (;;) {
-    const std::string ident = ReadDataWord(f);
-    if (ident == "END_OF_UNIT_IDENTIFIERS") break;
-    if (IsEndWord(ident)) RaiseDataError(f, name + ": END_OF_UNIT_IDENTIFIERS expected but the file ends");
-    try {
-      pairs.emplace_back(ident, ReadDataInt(f));
-    } catch (const EConvertError& e) {
-      RaiseDataError(f, name + ": " + e.what());
-    }
-  }
+  for (std::string ident; NextSaveListWord(f, "END_OF_UNIT_IDENTIFIERS", name, ident);)
+    pairs.emplace_back(ident, ReadSaveListInt(f, name));
   return SortedUnitIdents(pairs);
 }
 

@@ -41,6 +41,16 @@ void WriteDialogLog(const std::string& path);
 // raises EReadException and leaves the log as it was.
 void ReadDialogLog(const std::string& path);
 
+// The small list files of a save (a head word, indented lines, an end word), written and read
+// with the data-file writer and reader.
+struct tsoubor;
+void BeginSaveList(tsoubor& f, const char* head);
+std::string EndSaveList(tsoubor& f, const char* endWord);
+// The next word, false at the end word; a file that ends before it raises EReadException.
+bool NextSaveListWord(tsoubor& f, const char* endWord, const std::string& name, std::string& word);
+// The next word as a decimal number; a word that is none raises EReadException naming the file.
+int32_t ReadSaveListInt(tsoubor& f, const std::string& name);
+
 // The unit identifier list: (identifier, unit number) pairs.
 using TUnitIdentPairs = std::vector<std::pair<std::string, int32_t>>;
 // Sorted without regard to letter case, each identifier once (the first number stays).

@@ -1,6 +1,7 @@
 #include "engine/session/USavedGames.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/Global.h"
@@ -9,9 +10,12 @@
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UCampaignState.h"
+#include "engine/session/UGameOptions.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
@@ -44,8 +48,8 @@ namespace {
 std::string ProfileFolderOfSaves() { return "UserProfiles\\" + WideToAnsi(GetProfilePath()) + "\\"; }
 
 // The files of a save that its quick-restart copy holds.
-constexpr const char* kQuickSaveFiles[] = {"description.txt", "input.txt", "vesk.txt", "map.bin",
-                                           "nodes.bin", "unit_idents.txt", "dialogs.bin"};
+constexpr const char* kQuickSaveFiles[] = {"description.txt", "input.txt", "vesk.txt",       "map.bin",
+                                           "nodes.bin",       "unit_idents.txt", "dialogs.bin", "run_state.txt"};
 
 // A native folder path with a trailing "/".
 std::string SaveNativeFolder(const std::string& path) {
@@ -124,9 +128,7 @@ void ClearProfileSaveFolder(const std::string& name) { DeleteFolderTree(SavedGam
 
 std::string SaveDescriptionText(const TSaveDescription& d) {
   tsoubor f;
-  CreateDataBuffer(f);
-  WriteDataLine(f, "SAVE");
-  WriteDataIndent(f, 2);
+  BeginSaveList(f, "SAVE");
   auto line = [&f](const char* keyword, std::initializer_list<std::string> values) {
     WriteDataWord(f, keyword);
     for (const std::string& v : values) WriteDataWord(f, v);
@@ -143,9 +145,8 @@ std::string SaveDescriptionText(const TSaveDescription& d) {
   if (d.savedAndLoaded) line("SAVED_AND_LOADED", {});
   line("DIALOGS", {d.dialogs});
   if (d.gameWasPaused) line("GAMEWASPAUSED", {});
-  WriteDataUnindent(f, 2);
-  WriteDataLine(f, "END_OF_SAVE");
-  return f.Out;
+  if (!d.runState.empty()) line("RUN_STATE", {d.runState});
+  return EndSaveList(f, "END_OF_SAVE");
 }
 
 TSaveDescription ParseSaveDescription(const std::string& text, const std::string& name) {
@@ -163,10 +164,7 @@ TSaveDescription ParseSaveDescription(const std::string& text, const std::string
     if (!IsPlainSaveName(word)) RaiseDataError(f, name + ": " + keyword + " names a file outside the save: " + word);
     return word;
   };
-  for (;;) {
-    const std::string word = ReadDataWord(f);
-    if (word == "END_OF_SAVE") break;
-    if (IsEndWord(word)) RaiseDataError(f, name + ": END_OF_SAVE expected but the file ends");
+  for (std::string word; NextSaveListWord(f, "END_OF_SAVE", name, word);) {
     if (word == "MISSION") {
       d.mission = value(word);
       if (!IsSaveMissionName(d.mission)) RaiseDataError(f, name + ": not a mission name: " + d.mission);
@@ -201,6 +199,8 @@ TSaveDescription ParseSaveDescription(const std::string& text, const std::string
       d.savedAndLoaded = true;
     } else if (word == "GAMEWASPAUSED") {
       d.gameWasPaused = true;
+    } else if (word == "RUN_STATE") {
+      d.runState = fileValue(word);
     }
     // Any other word (also "SAVE") is skipped.
   }
@@ -228,7 +228,63 @@ TSaveDescription CurrentSaveDescription() {
   d.outputFile = g.stateOutputFile;
   d.savedAndLoaded = g.loadedPlayerSave;
   d.gameWasPaused = g.wasPaused;
+  d.runState = "run_state.txt";
   return d;
+}
+
+// ---- the run state -------------------------------------------------------------------------------
+
+TRunState CurrentRunState() {
+  TRunState r;
+  r.pathSearchBudget = PathSearchBudget;
+  r.roundRobinStart = RoundRobinStart;
+  r.resumeUnitId = ResumeUnitId;
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (const tclovek* u = UnitTable[id]) r.actions.push_back({id, u->actionTotal, u->actionDone});
+  return r;
+}
+
+std::string RunStateText(const TRunState& r) {
+  tsoubor f;
+  BeginSaveList(f, "RUN_STATE");
+  auto line = [&f](const char* keyword, std::initializer_list<int32_t> values) {
+    WriteDataWord(f, keyword);
+    for (const int32_t v : values) WriteDataInt(f, v);
+    WriteDataLn(f);
+  };
+  line("PATH_SEARCH_BUDGET", {r.pathSearchBudget});
+  line("ROUND_ROBIN_START", {r.roundRobinStart});
+  line("RESUME_UNIT", {r.resumeUnitId});
+  for (const TRunState::TAction& a : r.actions) line("ACTION", {a.id, a.total, a.done});
+  return EndSaveList(f, "END_OF_RUN_STATE");
+}
+
+TRunState ParseRunState(const std::string& text, const std::string& name) {
+  tsoubor f;
+  OpenDataBuffer(f, text, name);
+  TRunState r;
+  auto number = [&f, &name]() { return ReadSaveListInt(f, name); };
+  ReadDataWord(f);  // "RUN_STATE"
+  for (std::string word; NextSaveListWord(f, "END_OF_RUN_STATE", name, word);) {
+    if (word == "PATH_SEARCH_BUDGET") {
+      r.pathSearchBudget = number();
+    } else if (word == "ROUND_ROBIN_START") {
+      r.roundRobinStart = number();
+    } else if (word == "RESUME_UNIT") {
+      r.resumeUnitId = number();
+    } else if (word == "ACTION") {
+      TRunState::TAction a{number(), 0, 0};
+      a.total = number();
+      a.done = number();
+      if (a.id < 1 || a.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(a.id));
+      r.actions.push_back(a);
+    } else {
+      RaiseDataError(f, name + ": END_OF_RUN_STATE expected but '" + word + "' found");
+    }
+  }
+  if (r.roundRobinStart < 1 || r.roundRobinStart > kMaxUnits + 1 || r.resumeUnitId < 0 || r.resumeUnitId > kMaxUnits)
+    RaiseDataError(f, name + ": the unit loop's position is outside the unit table");
+  return r;
 }
 
 // ---- unit identifiers --------------------------------------------------------------------------
@@ -337,6 +393,7 @@ void WriteSaveArchive(const std::string& archive, const std::string& work, const
   const auto& writeScript = SavedGameHooks().writeScriptState;
   PutSaveFile(w + d.vesk, writeScript ? writeScript() : std::string());
   WriteDialogLog(w + d.dialogs);
+  PutSaveFile(w + d.runState, RunStateText(CurrentRunState()));
   PutSaveFile(w + "description.txt", SaveDescriptionText(d));
 
   if (!preview.empty()) {
@@ -428,6 +485,9 @@ bool RestoreQuickRestartCopy(const std::string& base, bool fromArchive) {
   return true;
 }
 
+// The unit loop's values of the save being loaded, until the session is prepared.
+std::optional<TRunState> g_pendingRunState;
+
 // "map.txt" -> "map.bin": the extension from the first "." on (four characters) is replaced.
 std::string SavedBinaryMapName(const std::string& name) {
   const size_t dot = name.find('.');
@@ -463,6 +523,16 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
 
 }  // namespace
 
+void FinishSavedGameLoad() {
+  if (g_pendingRunState) {
+    PathSearchBudget = g_pendingRunState->pathSearchBudget;
+    RoundRobinStart = g_pendingRunState->roundRobinStart;
+    ResumeUnitId = g_pendingRunState->resumeUnitId;
+    g_pendingRunState.reset();
+  }
+  if (GameTickCounter() >= 1) ApplyGameOptions();
+}
+
 void ReadSavedGame(const std::string& name, bool exists) {
   if (!IsPlainSaveName(name))
     throw EInOutError("Cannot load the game: \"" + name + "\" is not a save name (a save name holds no folder).");
@@ -473,6 +543,10 @@ void ReadSavedGame(const std::string& name, bool exists) {
     throw EReadException("The saved game " + name + " has no description.txt");
   // The whole description is read before anything of the session changes.
   const TSaveDescription d = ParseSaveDescription(std::string(bytes.begin(), bytes.end()), base + "description.txt");
+  std::optional<TRunState> run;
+  if (std::vector<uint8_t> text; !d.runState.empty() && ReadSaveFileBytes(base + d.runState, text))
+    run = ParseRunState(std::string(text.begin(), text.end()), base + d.runState);
+  g_pendingRunState.reset();
 
   TGameSessionState& g = GameSession();
   g.quickRestartSave = false;
@@ -501,6 +575,14 @@ void ReadSavedGame(const std::string& name, bool exists) {
   if (!d.inputFile.empty()) g.stateInputFile = base + d.inputFile;
   g.stateOutputFile = d.outputFile;
   ReadSavedMap(base, d);
+  if (run) {
+    for (const TRunState::TAction& a : run->actions)
+      if (tclovek* u = UnitTable[a.id]) {
+        u->actionTotal = a.total;
+        u->actionDone = a.done;
+      }
+    g_pendingRunState = std::move(run);
+  }
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
     if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);

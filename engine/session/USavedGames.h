@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -65,6 +66,7 @@ struct TSaveDescription {
   bool savedAndLoaded = false;
   std::string dialogs = "dialogs.bin";
   bool gameWasPaused = false;
+  std::string runState;  // empty: none (a save of an older version)
 };
 std::string SaveDescriptionText(const TSaveDescription& d);
 // Reads a description; a missing "END_OF_SAVE", a missing "MISSION", a value that is not what
@@ -73,6 +75,28 @@ std::string SaveDescriptionText(const TSaveDescription& d);
 TSaveDescription ParseSaveDescription(const std::string& text, const std::string& name);
 // The description of the running session.
 TSaveDescription CurrentSaveDescription();
+
+// What a running game keeps beyond the map state so that a loaded game goes on exactly as the
+// saved one would have ("run_state.txt"): the unit loop's path-search budget, its first unit
+// and the unit it resumes at, and the progress of every unit's current action.
+struct TRunState {
+  int32_t pathSearchBudget = 0;
+  int32_t roundRobinStart = 1;
+  int32_t resumeUnitId = 0;
+  struct TAction {
+    int32_t id, total, done;
+  };
+  std::vector<TAction> actions;
+};
+TRunState CurrentRunState();
+std::string RunStateText(const TRunState& r);
+// A unit number outside the unit table, a value that is no number and a file that ends before
+// "END_OF_RUN_STATE" raise EReadException.
+TRunState ParseRunState(const std::string& text, const std::string& name);
+// The last step of loading a save, once the session is prepared (which starts the unit loop
+// afresh): the unit loop goes on where the save left it, and the player's game options apply, as
+// a loaded game does not pass tick 1 again.
+void FinishSavedGameLoad();
 
 // The unit identifier list of the running session in a file of its own.
 void WriteUnitIdentifiers(const std::string& path);

@@ -11,6 +11,8 @@
 #include "engine/foundation/PPakLink.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameTick.h"
@@ -36,6 +38,21 @@ std::string ReadErrorOf(const std::function<void()>& read) {
     return e.what();
   }
   return "";
+}
+
+// Texts a reader refuses, each with a part of the message it must give; every message also
+// names the file.
+struct TRefusedText {
+  const char* text;
+  const char* message;
+};
+void ExpectRefused(const std::vector<TRefusedText>& cases, const std::string& file,
+                   const std::function<void(const std::string& text, const std::string& file)>& read) {
+  for (const auto& c : cases) {
+    const std::string error = ReadErrorOf([&] { read(c.text, file); });
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+    EXPECT_NE(error.find(file), std::string::npos) << c.text;
+  }
 }
 
 // ---- the dialogue log file ------------------------------------------------------------------------
@@ -131,19 +148,13 @@ TEST(UnitIdentifiersFile, SortedOnceAndQuotedWhenBlank) {
 }
 
 TEST(UnitIdentifiersFile, DamagedFilesNameTheFileAndLine) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
+  ExpectRefused({
       {"UNIT_IDENTIFIERS\r\n  a 1\r\n  b x\r\nEND_OF_UNIT_IDENTIFIERS\r\n", "'x' is not a valid integer value (at line"},
       {"UNIT_IDENTIFIERS\r\n  a 1\r\n", "END_OF_UNIT_IDENTIFIERS expected"},
       {"", "END_OF_UNIT_IDENTIFIERS expected"},
       {"UNIT_IDENTIFIERS a", "unit_idents.txt"},
-  };
-  for (const auto& c : cases) {
-    const std::string error = ReadErrorOf([&] { ParseUnitIdentifiers(c.text, "unit_idents.txt"); });
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
-  }
+      },
+      "unit_idents.txt", [](const std::string& t, const std::string& f) { ParseUnitIdentifiers(t, f); });
 }
 
 // ---- the description ------------------------------------------------------------------------------
@@ -178,10 +189,7 @@ TEST(SaveDescription, WriterOrderAndRoundTrip) {
 }
 
 TEST(SaveDescription, DamagedOrUnsafeDescriptionsAreRefused) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
+  ExpectRefused({
       {"", "END_OF_SAVE expected"},
       {"SAVE MISSION m MAP map.txt", "END_OF_SAVE expected"},
       {"SAVE MAP map.txt END_OF_SAVE", "MISSION expected"},
@@ -197,12 +205,8 @@ TEST(SaveDescription, DamagedOrUnsafeDescriptionsAreRefused) {
       {"SAVE MISSION m MAP map.txt OUTPUT_FILE /tmp/x END_OF_SAVE", "OUTPUT_FILE names a file outside the game"},
       {"SAVE MISSION m MAP map.txt OUTPUT_FILE ..\\x END_OF_SAVE", "OUTPUT_FILE names a file outside the game"},
       {"SAVE MISSION m MAP map.txt OUTPUT_FILE C:\\x END_OF_SAVE", "OUTPUT_FILE names a file outside the game"},
-  };
-  for (const auto& c : cases) {
-    const std::string error = ReadErrorOf([&] { ParseSaveDescription(c.text, "description.txt"); });
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
-    EXPECT_NE(error.find("description.txt"), std::string::npos) << c.text;
-  }
+      },
+      "description.txt", [](const std::string& t, const std::string& f) { ParseSaveDescription(t, f); });
 }
 
 // ---- whole saves ----------------------------------------------------------------------------------
@@ -319,8 +323,8 @@ TEST_F(SavedGamesTest, SaveAndLoadRestoreWorldScriptLogAndIdentifiers) {
   const TMapImage before = WriteMapImage(true);
   Save("First");
   EXPECT_EQ(EntriesOf(ArchiveOf("First")),
-            (std::vector<std::string>{"description.txt", "dialogs.bin", "map.bin", "nodes.bin", "unit_idents.txt",
-                                      "vesk.txt"}));
+            (std::vector<std::string>{"description.txt", "dialogs.bin", "map.bin", "nodes.bin", "run_state.txt",
+                                      "unit_idents.txt", "vesk.txt"}));
   EXPECT_FALSE(stdfs::exists(SavesPath() + "temp")) << "the working folder goes once the archive is whole";
 
   ClearMapState();
@@ -344,6 +348,58 @@ TEST_F(SavedGamesTest, SaveAndLoadRestoreWorldScriptLogAndIdentifiers) {
   EXPECT_TRUE(g.gamePaused && g.wasPaused);
   EXPECT_FALSE(g.quickRestartSave);
   EXPECT_EQ(g.campaignMissionNumber, 1);
+}
+
+// The unit loop and the actions in progress go on where the save left them, once the session
+// is prepared (which starts the unit loop afresh).
+TEST_F(SavedGamesTest, TheUnitLoopAndActionsInProgressGoOnAfterLoading) {
+  const std::string sample = std::string(ZK_BINARY_DIR) + "/generated/Data1/Missions/SampleWorld/";
+  ReadMapImage({SaveTestBytes(sample + "map.bin"), SaveTestBytes(sample + "nodes.bin")}, true);
+  tclovek* unit = nullptr;
+  for (int32_t id = 1; id <= kMaxUnits && !unit; ++id) unit = UnitTable[id];
+  ASSERT_NE(unit, nullptr);
+  const int32_t id = unit->id;
+  unit->action = 2;  // a move: the map state keeps no progress for it
+  unit->actionTotal = 20;
+  unit->actionDone = 7;
+  PathSearchBudget = 4000;
+  RoundRobinStart = 19;
+  ResumeUnitId = 3;
+  Save("Running");
+  ClearMapState();
+  ResetUnitLoopState();
+  LoadSave("Running");
+  ASSERT_NE(UnitTable[id], nullptr);
+  EXPECT_EQ(UnitTable[id]->actionTotal, 20);
+  EXPECT_EQ(UnitTable[id]->actionDone, 7);
+  ResetUnitLoopState();  // as the session's preparation does
+  FinishSavedGameLoad();
+  EXPECT_EQ(PathSearchBudget, 4000);
+  EXPECT_EQ(RoundRobinStart, 19);
+  EXPECT_EQ(ResumeUnitId, 3);
+  ResetUnitLoopState();
+  FinishSavedGameLoad();
+  EXPECT_EQ(RoundRobinStart, 1) << "the values are taken once";
+}
+
+TEST(RunStateFile, RoundTripAndDamage) {
+  TRunState r;
+  r.pathSearchBudget = -12;
+  r.roundRobinStart = 5;
+  r.resumeUnitId = 9;
+  r.actions = {{3, 20, 7}, {2000, 0, 1}};
+  const std::string text = RunStateText(r);
+  EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
+  ExpectRefused({
+      {"RUN_STATE ACTION 2001 1 1 END_OF_RUN_STATE", "no unit 2001"},
+      {"RUN_STATE ACTION 0 1 1 END_OF_RUN_STATE", "no unit 0"},
+      {"RUN_STATE ACTION 5 x 1 END_OF_RUN_STATE", "'x' is not a valid integer"},
+      {"RUN_STATE ROUND_ROBIN_START 5000 END_OF_RUN_STATE", "outside the unit table"},
+      {"RUN_STATE RESUME_UNIT -1 END_OF_RUN_STATE", "outside the unit table"},
+      {"RUN_STATE PATH_SEARCH_BUDGET 1", "END_OF_RUN_STATE expected"},
+      {"RUN_STATE OTHER 1 END_OF_RUN_STATE", "END_OF_RUN_STATE expected but 'OTHER' found"},
+      },
+      "run_state.txt", [](const std::string& t, const std::string& f) { ParseRunState(t, f); });
 }
 
 TEST_F(SavedGamesTest, ASaveFileOutsideTheProfileLoadsUnderAnyName) {
@@ -476,7 +532,8 @@ TEST_F(SavedGamesTest, QuickRestartCopyTravelsWithASave) {
   Save("With");
   const auto entries = EntriesOf(ArchiveOf("With"));
   for (const char* name : {"QuickSave\\description.txt", "QuickSave\\map.bin", "QuickSave\\nodes.bin",
-                           "QuickSave\\vesk.txt", "QuickSave\\dialogs.bin", "QuickSave\\unit_idents.txt"})
+                           "QuickSave\\vesk.txt", "QuickSave\\dialogs.bin", "QuickSave\\unit_idents.txt",
+                           "QuickSave\\run_state.txt"})
     EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 1) << name;
 
   stdfs::remove(ArchiveOf(kQuickRestartSave));
@@ -507,7 +564,7 @@ TEST_F(SavedGamesTest, AutoSaveClearsItsFolderAndLeftoversAreNotPacked) {
   Save(kAutoSave);
   EXPECT_FALSE(stdfs::exists(SavesPath() + "AutoSave"));
   const auto entries = EntriesOf(ArchiveOf(kAutoSave));
-  EXPECT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries.size(), 7u);
   EXPECT_EQ(std::count(entries.begin(), entries.end(), "Preview.tga"), 0);
 }
 
