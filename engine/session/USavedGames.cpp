@@ -361,13 +361,18 @@ void PackSaveArchive(const std::string& folder, const std::string& archive) {
 }
 
 // The files of the quick-restart save "___tmp" into the folder Q: from its archive, or from its
-// folder. A quick-restart save that is not there embeds nothing.
+// folder. A quick-restart save that is not there, or is damaged, embeds nothing.
 void EmbedQuickRestartSave(const std::string& q) {
   if (!EnsureDirectories(q)) throw EInOutError("Cannot create folder " + q);
   const std::string archive = fs::NativePath(SavedGamesFolder() + kQuickRestartSave + ".zkp");
   if (fs::FileExists(archive)) {
-    TPak pak("QuickSave", "", "|" + archive.substr(0, archive.size() - 4));
-    for (const char* name : kQuickSaveFiles) pak.ExtractFile(name, q + name);
+    std::unique_ptr<TPak> pak;
+    try {
+      pak = std::make_unique<TPak>("QuickSave", "", "|" + archive.substr(0, archive.size() - 4));
+    } catch (const EPakError&) {
+      return;  // a damaged quick-restart save cannot be restored anyway; it does not stop the save
+    }
+    for (const char* name : kQuickSaveFiles) pak->ExtractFile(name, q + name);
     return;
   }
   const std::string folder = SaveNativeFolder(SavedGamesFolder() + kQuickRestartSave);

@@ -552,6 +552,10 @@ TEST_F(SavedGamesTest, QuickRestartFlagWithoutAQuickRestartSaveStillSaves) {
   GameSession().quickRestartSave = true;
   Save("Lonely");
   for (const std::string& entry : EntriesOf(ArchiveOf("Lonely"))) EXPECT_NE(entry.rfind("QuickSave", 0), 0u);
+  // A damaged quick-restart archive does not stop a save either.
+  std::ofstream(ArchiveOf(kQuickRestartSave)) << "no archive at all";
+  Save("Lonely");
+  for (const std::string& entry : EntriesOf(ArchiveOf("Lonely"))) EXPECT_NE(entry.rfind("QuickSave", 0), 0u);
 }
 
 TEST_F(SavedGamesTest, AutoSaveClearsItsFolderAndLeftoversAreNotPacked) {
