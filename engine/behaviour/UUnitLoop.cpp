@@ -63,7 +63,6 @@ namespace {
 constexpr int32_t kKindWorkshop = 2, kKindFactory = 3, kKindTurret = 33, kKindBunker = 32;
 constexpr int32_t kTechMatDet = 7, kTechMatPred = 9;
 constexpr int32_t kHintTurretWithoutWeapon = 15;
-constexpr int32_t kWeaponDoubleLaser = 10;
 // A crate or an arriving person is looked at from this many ticks before it appears.
 constexpr int32_t kArrivalWindow = 525;
 
@@ -207,16 +206,10 @@ pjednotka Leader() { return UnitLoopHooks.selectionLeader ? UnitLoopHooks.select
 
 // A unit on the beam of an enemy pair of double lasers is hit by both; the pair then pauses.
 void BeamHit(pjednotka u, bool stop) {
+  if (stop) return;
   pjednotka a = nullptr, b = nullptr;
   FindDoubleLaserPair(u, a, b);
-  if (!a || !b || a->weaponLoad2 != 0 || b->weaponLoad2 != 0 || !IsUnitPowered(a) || !IsUnitPowered(b) || stop)
-    return;
-  ResolveHit(a, u, u->x, u->y, true, 0);
-  ResolveHit(b, u, u->x, u->y, true, 0);
-  const tdefattack* beam = WeaponAttack(kWeaponDoubleLaser);
-  const int32_t pause = beam ? std::clamp(beam->frequency2, 0, 255) : 0;
-  a->weaponLoad2 = static_cast<uint8_t>(pause);
-  b->weaponLoad2 = static_cast<uint8_t>(pause);
+  FireDoubleLaserBeam(u, a, b);
 }
 
 void WeaponPass(int32_t count, int32_t tick) {
@@ -270,6 +263,7 @@ void ResetUnitLoopState() {
   PathSearchBudget = 0;
   RoundRobinStart = 1;
   ResumeUnitId = 0;
+  ResetWeaponStepState();
 }
 
 void RunUnitsTick() {

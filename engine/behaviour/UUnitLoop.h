@@ -70,7 +70,7 @@ void ResetUnitLoopHooks();
 THookSlots UnitLoopHookSlots();
 
 void RunUnitsTick();
-// A new or loaded session: budget 0, the rotation from unit 1.
+// A new or loaded session: budget 0, the rotation from unit 1, turret buildings at rest.
 void ResetUnitLoopState();
 // Fuel use and solar recharge of one vehicle for one tick.
 void TickVehicleFuel(pjednotka v);

@@ -7,6 +7,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitStepWork.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UDestroy.h"
@@ -383,6 +384,7 @@ void StepUnit(pjednotka u) {
     u->hitBy = 0;
     u->hitTime = 0;
   }
+  if (u->nation == 0) WildCreatureStep(u);
   if (u->action > 0 && u->actionDone == u->actionTotal) FinishUnitAction(u);
   if (IsVehicleUnit(u) && u->vehicle.control == 2) RemoteControl(u);
   if (u->action == 0) NextAction(u);

@@ -17,6 +17,15 @@ TWeaponHooks WeaponHooks;
 
 void ResetWeaponHooks() { WeaponHooks = TWeaponHooks{}; }
 
+THookSlots WeaponHookSlots() {
+  const auto& h = WeaponHooks;
+  return {
+      {"startStepBack", HookSet(h.startStepBack)},
+      {"weaponSound", HookSet(h.weaponSound)},
+      {"stopWeaponSound", HookSet(h.stopWeaponSound)},
+  };
+}
+
 namespace {
 
 bool WeaponsContactKind(int32_t k) { return k == 11 || k == 12 || k == 19 || k == 26; }

@@ -9,17 +9,22 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/foundation/UHookSlots.h"
 #include "engine/world/UUnitTable.h"
 
 namespace zk {
 
-// What the reach tests ask of the unit step: a tiger that feels an enemy at its rear flank
-// starts a step back.
+// What the reach tests ask of the unit step (a tiger that feels an enemy at its rear flank
+// starts a step back) and what firing tells the sound: a weapon's shot sound, the running sound
+// of a drill or flame weapon (engine true) and its end.
 struct TWeaponHooks {
   void (*startStepBack)(pjednotka u) = nullptr;
+  void (*weaponSound)(pjednotka u, bool engine) = nullptr;
+  void (*stopWeaponSound)(pjednotka u) = nullptr;
 };
 extern TWeaponHooks WeaponHooks;
 void ResetWeaponHooks();
+THookSlots WeaponHookSlots();
 
 // The full arc of a weapon in 10-degree steps (half of it either side).
 int32_t WeaponArc(int32_t weapon);

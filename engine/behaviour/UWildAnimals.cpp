@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -24,6 +25,19 @@ namespace zk {
 TWildAnimalHooks WildAnimalHooks;
 
 void ResetWildAnimalHooks() { WildAnimalHooks = TWildAnimalHooks{}; }
+
+THookSlots WildAnimalHookSlots() {
+  const auto& h = WildAnimalHooks;
+  return {
+      {"recolourUnit", HookSet(h.recolourUnit)},
+      {"raiseScriptEvent2", HookSet(h.raiseScriptEvent2)},
+      {"turnTo", HookSet(h.turnTo)},
+  };
+}
+
+void InstallWildAnimalHooks() {
+  WildAnimalHooks.turnTo = [](pjednotka u, const tclovek* target, int32_t ticks) { TurnToFaceUnit(u, target, ticks); };
+}
 
 namespace {
 
@@ -565,8 +579,109 @@ void CritterStep(pjednotka critter) {
   }
 }
 
+TCreatureSurvey MountSurvey(const tclovek* mount) {
+  TCreatureSurvey s;
+  if (!mount) return s;
+  s.units = NearbyUnits(mount, 9);
+  for (pjednotka o : s.units) {
+    if (o->side == mount->side) continue;
+    const bool tamingThis = IsPersonUnit(o) && o->action == kWildActionTaming && o->actionTarget == mount;
+    if (tamingThis && !s.tamer) s.tamer = o;
+    int32_t add = 0;
+    if (IsVehicleUnit(o) && !WildIsMount(o)) {
+      add = 50;
+    } else if (IsBuildingUnit(o)) {
+      add = 20;
+    } else if (IsPersonUnit(o)) {
+      switch (GetHumanClassType(o)) {
+        case 1: add = 15; break;
+        case 2: case 3: case 4: add = 10; break;
+        case 5:
+          if (tamingThis) {
+            s.fear -= RoundHalfEven(40 * SkillPowerFactor(o));
+            if (WildHeadCode(o) == kWildTaskAttack) add = 15;
+          }
+          break;
+        default: break;
+      }
+    }
+    if (add == 0) continue;
+    s.fear += add;
+    WildNoteInteresting(s, o);
+  }
+  return s;
+}
+
+void MountStep(pjednotka mount) {
+  if (!WildIsMount(mount) || mount->vehicle.driver || (mount->tasks && mount->planActive)) return;
+  if (!WildSurveyTick(mount)) return;
+  int32_t& meter = mount->vehicle.cargo[kMountMeterSlot];
+  int32_t& beingTamed = mount->vehicle.cargo[kMountTamingSlot];
+  const TCreatureSurvey s = MountSurvey(mount);
+  int32_t state = 0;
+  pjednotka victim = nullptr;
+  if (s.fear > 15 && (mount->side == 0 || RandomStream6(100) < 20)) {
+    state = 1;
+  } else if (s.tamer && !mount->tasks) {
+    state = 2;
+  } else if (RandomStream6(50000) < 660) {
+    victim = s.interesting;
+    state = victim ? 3 : 0;
+  } else if (WildUnitExists(mount->hitBy) && RandomStream6(5000) < 660) {
+    state = 3;
+    victim = UnitById(mount->hitBy);
+    if (RandomStream6(100) < 30) mount->hitBy = -1;
+  }
+  if (state == 3 && victim && victim->side == mount->side) state = 0;
+  switch (state) {
+    case 0:
+      meter -= 400;
+      if (RandomStream6(1000) < 30) WildClearInactiveQueue(mount);
+      break;
+    case 1:
+      meter -= 400;
+      ClearTaskQueue(mount);
+      WildFlee(mount, s.units);
+      break;
+    case 2:
+      if (WildAnimalHooks.turnTo) WildAnimalHooks.turnTo(mount, s.tamer, 40);
+      meter += (15 - s.fear) * 10;
+      beingTamed = 1;
+      break;
+    default:
+      meter -= 400;
+      ClearTaskQueue(mount);
+      OrderAttack(mount, victim, 0);
+      break;
+  }
+  meter = std::max(meter, 0);
+  if (meter >= kTamedMeter && s.tamer) {
+    pjednotka tamer = s.tamer;
+    meter = 0;
+    beingTamed = 0;
+    RemoveUnitWithEntrance(mount, true);
+    mount->side = tamer->side;
+    mount->modeX = mount->x;
+    mount->modeY = mount->y;
+    mount->unitMode = true;
+    mount->state = 3;
+    if (WildAnimalHooks.recolourUnit) WildAnimalHooks.recolourUnit(mount);
+    RecomputeVehicleStats(mount);
+    PlaceUnitWithEntrance(mount, true);
+    ClearTaskQueue(mount);
+    ShowTextToSide(tamer->side, 461, 3000, 0);
+    if (WildAnimalHooks.raiseScriptEvent2) WildAnimalHooks.raiseScriptEvent2(18, mount->id, tamer->id);
+    WorkExclamation(2, tamer, 6);
+  }
+}
+
 void WildCreatureStep(pjednotka u) {
-  if (!u || u->nation != 0 || !IsPersonUnit(u)) return;
+  if (!u || u->nation != 0) return;
+  if (IsVehicleUnit(u)) {
+    if (!u->vehicle.driver) MountStep(u);
+    return;
+  }
+  if (!IsPersonUnit(u)) return;
   switch (u->person.class_) {
     case 12:
       if (u->side == 0) ApemanStep(u);

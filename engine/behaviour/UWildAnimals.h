@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/foundation/UHookSlots.h"
 #include "engine/world/UUnitTable.h"
 
 namespace zk {
@@ -25,6 +26,9 @@ struct TWildAnimalHooks {
 };
 extern TWildAnimalHooks WildAnimalHooks;
 void ResetWildAnimalHooks();
+THookSlots WildAnimalHookSlots();
+// The slow turn goes to the unit step. Called once at start-up.
+void InstallWildAnimalHooks();
 
 constexpr int32_t kTamedMeter = 30000;
 constexpr size_t kMaxNearbyUnits = 20;
@@ -70,7 +74,12 @@ void TigerStep(pjednotka tiger);
 void TamedTigerStep(pjednotka tiger);
 // Critters flee from people and driven vehicles.
 void CritterStep(pjednotka critter);
-// The step of a creature without nation, by its kind (mounts are not stepped here).
+// Mounts (chassis-31 vehicles without a rider) weigh strangers, flee, attack or turn to their
+// tamer; the taming meter and the being-tamed flag live in the first two cargo slots.
+constexpr int32_t kMountMeterSlot = 1, kMountTamingSlot = 2;
+TCreatureSurvey MountSurvey(const tclovek* mount);
+void MountStep(pjednotka mount);
+// The step of a creature without nation, by its kind.
 void WildCreatureStep(pjednotka creature);
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptState.h"
+#include "engine/script/SScriptThreads.h"
 #include "engine/session/USavedGames.h"
 #include "engine/world/UHints.h"
 #include "platform/text/CodePage.h"
@@ -16,7 +17,9 @@ void InstallSavedGameScriptHooks() {
     // A save of another version of the script keeps its values but runs no thread: the player is told.
     if (!ReadScriptStateText(text) && HintHooks.showHint)
       HintHooks.showHint(AnsiToWide(ScriptStateMismatchText), 0, 0, -1, -1);
+    // The restored script has run its starting block and built its named units already.
     ScriptDriverState().scriptStarted = true;
+    ScriptScheduler().firstTickDone = true;
   };
   h.unitIdentifiers = [](TUnitIdentPairs& pairs) {
     if (!UnitIdentifierListExists()) return false;

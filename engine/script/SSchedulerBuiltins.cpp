@@ -14,6 +14,7 @@ void ExclusiveOff(TBuiltinCall&) { ScriptScheduler().exclusive = nullptr; }
 void Wait(TBuiltinCall& call) {
   call.thread.waitKind = 1;
   call.thread.waitCounter = call.I(1);
+  SetValueInteger(call.result, 1);
 }
 
 void DWait(TBuiltinCall& call) {
@@ -23,6 +24,7 @@ void DWait(TBuiltinCall& call) {
   }
   call.thread.waitKind = 5;
   call.thread.waitCounter = call.I(1);
+  SetValueInteger(call.result, 1);
 }
 
 }  // namespace

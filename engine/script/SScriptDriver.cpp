@@ -7,6 +7,7 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SQueryBuiltins.h"
 #include "engine/script/SSchedulerBuiltins.h"
+#include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptCompiler.h"
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptThreads.h"
@@ -198,6 +199,7 @@ void StartScript(TScriptRuntime& rt) {
   InstallBuiltinHooks(rt.hooks);
   RegisterSchedulerBuiltins();
   RegisterQueryBuiltins();
+  RegisterMissionBuiltins();
   InstallGameVariableHooks(rt.hooks);
   rt.memory.AllocateScriptVariables();
   rt.memory.EnableAllProcedures();
@@ -209,6 +211,7 @@ void StartScript(TScriptRuntime& rt) {
   if (!s.hooks.onFirstTick) s.hooks.onFirstTick = BuildUnitIdentifierList;
   s.speechDelay = SpeechDelay(ValueAsInteger(ScriptGameVars().values[kGameSpeedVariable]));
   ResetGameVariables();
+  ResetMissionBuiltinState();
   s.running = true;
   InstallWorldNameSources();
   InstallWorldEventHooks();

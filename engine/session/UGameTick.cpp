@@ -1,5 +1,6 @@
 #include "engine/session/UGameTick.h"
 
+#include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -62,9 +63,11 @@ int32_t BuildingExplosionKind(const tclovek* b) {
   return cls == 1 ? 10 : cls == 2 ? 8 : 0;
 }
 
-struct TSalvage {
+// What a ruined unit leaves: the marker (above 0 when crates are dropped), the materials and the
+// radius they are spread over.
+struct TDyingSalvage {
   int32_t marker = 0;
-  int32_t amounts[3] = {};
+  TSalvage materials;
   int32_t radius = 0;
 };
 
@@ -77,7 +80,7 @@ void StartExplosion(const tclovek* u, int32_t kind) {
 }
 
 // Decides, for a placed unit with 0 hit points, whether it goes now; fills the salvage.
-bool DyingUnitGoes(pjednotka u, TSalvage& salvage) {
+bool DyingUnitGoes(pjednotka u, TDyingSalvage& salvage) {
   if (IsPersonUnit(u)) {
     if (u->dying != -1) return false;
     if (!u->person.container) AddHumanCorpse(u);
@@ -113,24 +116,24 @@ bool DyingUnitGoes(pjednotka u, TSalvage& salvage) {
   const MaterialPool* pool = u->building.base > 0 ? BasePool(u->building.base) : nullptr;
   if ((kind < 2 || kind == 35) && pool) {
     salvage.marker = 1;
-    salvage.amounts[0] = pool->cans;
-    salvage.amounts[1] = pool->oil;
-    salvage.amounts[2] = pool->siberite;
-    if (GameTickHooks.reduceSalvage) GameTickHooks.reduceSalvage(salvage.amounts);
+    salvage.materials.amounts[0] = pool->cans;
+    salvage.materials.amounts[1] = pool->oil;
+    salvage.materials.amounts[2] = pool->siberite;
+    ReduceSalvage(salvage.materials);
     salvage.radius = 2;
   } else if (engaged > 0) {
     const TMaterialValue cost = BuildingTotalCost(u, 0.5);
     salvage.marker = cost.total;
-    salvage.amounts[0] = cost.cans + 5;
-    salvage.amounts[1] = cost.oil;
-    salvage.amounts[2] = cost.siberite;
+    salvage.materials.amounts[0] = cost.cans + 5;
+    salvage.materials.amounts[1] = cost.oil;
+    salvage.materials.amounts[2] = cost.siberite;
     salvage.radius = 1;
   }
   if (engaged <= 0) ApplyImpactAt(u, u->x, u->y);
   return true;
 }
 
-void RemoveDyingUnit(pjednotka u, const TSalvage& salvage) {
+void RemoveDyingUnit(pjednotka u, TDyingSalvage& salvage) {
   const int32_t id = u->id, x = u->x, y = u->y;
   if (IsPersonUnit(u)) {
     u->dying = 37;
@@ -148,8 +151,7 @@ void RemoveDyingUnit(pjednotka u, const TSalvage& salvage) {
   }
   if (IsPersonUnit(u)) u->dying = -1;
   destroy_unit(u, true, false);
-  if (salvage.marker > 0 && GameTickHooks.scatterMaterialCrates)
-    GameTickHooks.scatterMaterialCrates(x, y, salvage.amounts, salvage.radius);
+  if (salvage.marker > 0) ScatterMaterialCrates(salvage.materials, x, y, salvage.radius);
 }
 
 }  // namespace game_tick
@@ -172,7 +174,7 @@ void TickDyingUnits() {
   for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka u = UnitTable[id];
     if (!u || !u->placed || u->lives != 0) continue;
-    TSalvage salvage;
+    TDyingSalvage salvage;
     if (DyingUnitGoes(u, salvage)) RemoveDyingUnit(u, salvage);
   }
   // Crates: one that starts to vanish with -1 is counted down and removed below -15. The next
@@ -267,8 +269,6 @@ THookSlots GameTickHookSlots() {
       {"meterNextSample", HookSet(h.meterNextSample)},
       {"meterSet", HookSet(h.meterSet)},
       {"syncLogTick", HookSet(h.syncLogTick)},
-      {"reduceSalvage", HookSet(h.reduceSalvage)},
-      {"scatterMaterialCrates", HookSet(h.scatterMaterialCrates)},
   };
 }
 

@@ -45,10 +45,6 @@ struct TGameTickHooks {
   void (*meterSet)(int32_t series, int32_t value) = nullptr;
   // The synchronisation diagnostics of the tick.
   void (*syncLogTick)() = nullptr;
-  // Unit behaviour's cargo rules: the store of a ruined base building reduced to its salvage, and
-  // crates of the amounts (cans, oil, siberite) dropped around a hex within a radius.
-  void (*reduceSalvage)(int32_t amounts[3]) = nullptr;
-  void (*scatterMaterialCrates)(int32_t x, int32_t y, const int32_t amounts[3], int32_t radius) = nullptr;
 };
 extern TGameTickHooks GameTickHooks;
 THookSlots GameTickHookSlots();

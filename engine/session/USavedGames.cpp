@@ -14,6 +14,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/session/UCampaignSaves.h"
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameOptions.h"
 #include "engine/session/UGameTick.h"
@@ -37,7 +38,6 @@ THookSlots SavedGameHookSlots() {
       {"readScriptState", HookSet(h.readScriptState)},
       {"unitIdentifiers", HookSet(h.unitIdentifiers)},
       {"setUnitIdentifiers", HookSet(h.setUnitIdentifiers)},
-      {"loadCampaignSave", HookSet(h.loadCampaignSave)},
   };
 }
 
@@ -214,10 +214,10 @@ TSaveDescription CurrentSaveDescription() {
   const TGameSessionState& g = GameSession();
   const TSavedGameHooks& h = SavedGameHooks();
   TSaveDescription d;
-  if (g.currentCampaignSave && !g.currentCampaignSaveName.empty()) {
+  if (g.currentCampaignSave) {
     d.hasCampaign = true;
     d.campaignPrefix = g.campaignPrefix;
-    d.campaignSave = g.currentCampaignSaveName;
+    d.campaignSave = CampaignSaveName(g.currentCampaignSave);
     d.hasAnswer = g.campaignMissionNumber > 1;
     d.answer = g.campaignMissionNumber;
   }
@@ -571,8 +571,8 @@ void ReadSavedGame(const std::string& name, bool exists) {
   g.stateOutputFile.clear();
 
   if (d.hasAnswer) g.campaignMissionNumber = d.answer;
-  if (d.hasCampaign && SavedGameHooks().loadCampaignSave) {
-    g.currentCampaignSave = SavedGameHooks().loadCampaignSave(d.campaignPrefix, d.campaignSave + ".txt");
+  if (d.hasCampaign) {
+    g.currentCampaignSave = LoadCampaignSaveOf(d.campaignPrefix, d.campaignSave + ".txt");
     if (g.currentCampaignSave) g.currentCampaignSaveName = d.campaignSave;
   }
   ReadMissionDescription(d.mission, false);

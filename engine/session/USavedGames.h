@@ -16,8 +16,6 @@
 
 namespace zk {
 
-struct tcampsave;
-
 // Restores the world, the script state and the dialogue log from the save "name"; exists: the
 // save's archive is mounted in the archive set (its files are found by their bare names),
 // otherwise they are read from the save's folder. A missing or damaged description, an unsafe
@@ -121,9 +119,9 @@ TSaveArchiveWriter& DefaultSaveArchiveWriter();
 // The writer saves use; null gives the default back.
 void SetSaveArchiveWriter(TSaveArchiveWriter* writer);
 
-// What the saves need beyond the life cycle's hooks: the script's state and named units, and the
-// campaign saves. Their owners fill the slots at start-up; an empty slot is skipped (its part is
-// not saved or not restored).
+// What the saves need of the script beyond the life cycle's hooks: its state and its named units.
+// The script fills the slots at start-up; an empty slot is skipped (its part is not saved or not
+// restored).
 struct TSavedGameHooks {
   // The running script state as the text of "vesk.txt", and restoring it into the loaded script
   // (which then does not run its starting block again).
@@ -132,9 +130,6 @@ struct TSavedGameHooks {
   // The unit identifier list: false when there is none; replacing it.
   std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
   std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
-  // The node of a saved campaign-save name (loading the campaign's definition of that prefix
-  // first when it is not the current one).
-  std::function<tcampsave*(const std::string& prefix, const std::string& name)> loadCampaignSave;
 };
 TSavedGameHooks& SavedGameHooks();
 THookSlots SavedGameHookSlots();

@@ -53,6 +53,9 @@ struct TGameSessionState {
   std::string mapChangeMission;
   bool mapChangePending = false;
   std::string rememberedCampaignSave;
+  // The next-mission choice of SetNextMission, consumed by a won campaign mission.
+  bool nextMissionChosen = false;
+  int32_t nextMissionChoice = 0;
 
   int32_t cameraTargetUnit = 0;
   int32_t cameraTargetX = -1, cameraTargetY = -1;

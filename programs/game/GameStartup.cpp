@@ -4,16 +4,22 @@
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitInfoHooks.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWeaponSteps.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/commanders/UCommanderWiring.h"
+#include "engine/commanders/UMcGyver.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
@@ -35,18 +41,23 @@
 #include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/UColors.h"
+#include "engine/script/SCampaignVariables.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SSessionJoins.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/session/UCampaignState.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/script/SSavedGameJoins.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
+#include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
-#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -234,6 +245,19 @@ void InstallWorldRuleJoins() {
   InstallLapserLaserHooks();
   DamageHooks.dropCargo = DropCargo;
   h.createArtefactCrate = [](int32_t x, int32_t y, int32_t size) { CreateArtifactCrateAt(x, y, size); };
+  // A unit that goes leaves no reference behind; one that falls or goes red keeps the healers and
+  // mechanics aimed at it.
+  h.redirectUnitReferences = [](pjednotka u) { RedirectUnitReferences(u, nullptr, TTaskKeepSet{}); };
+  h.releaseLinkRecord = ReleaseLink;
+  DamageHooks.redirectReferences = [](pjednotka u) {
+    TTaskKeepSet keep;
+    keep.set('l');
+    keep.set('r');
+    RedirectUnitReferences(u, nullptr, keep);
+  };
+  DamageHooks.fallOver = FallAside;
+  DamageHooks.sendUnitAway = SendUnitAway;
+  ExplosionHooks.sendUnitAway = SendUnitAway;
 }
 
 // Unit behaviour's questions answered from the world's own tables.
@@ -318,6 +342,7 @@ THookSlots SingleHookSlots() {
       {"MessageHandler", HookSet(MessageHandler)},
       {"IsUnitWatchedHook", HookSet(IsUnitWatchedHook)},
       {"RecomputeUnitStatsHook", HookSet(RecomputeUnitStatsHook)},
+      {"CanFireAtUnitHook", HookSet(CanFireAtUnitHook)},
   };
 }
 
@@ -343,6 +368,16 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   SessionHooks().registerGroundPalettes = RegisterGroundPalettes;
   SessionHooks().clearDialogLog = ClearDialogLog;
   InstallSessionFrameJoins();
+  InstallWeaponHooks();
+  InstallWildAnimalHooks();
+  InstallCampaignScriptHooks();
+  SessionHooks().loadCampaignData = LoadCampaignData;
+  SessionHooks().continueCampaignSave = ContinueCampaignSave;
+  InstallCommanderHooks();
+  // The tick runs the commanders; a session start clears their table, its end kills them.
+  GameTickHooks.runMcs = RunMcs;
+  SessionHooks().clearMcTable = ClearMcTable;
+  SessionHooks().killAllMcs = KillAllMcs;
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -382,18 +417,15 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
-             {"unit behaviour: unit links", {"detachUnitLinks", "redirectUnitReferences", "releaseLinkRecord"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"redirectReferences", "fallOver", "sendUnitAway"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
              {media, {"playExclamation", "playSpecialSound"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
-             {"unit behaviour: unit step", {"sendUnitAway"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
                        "hexUnderScreenPoint"}},
@@ -438,21 +470,20 @@ std::vector<THookTableListing> GameHookTables() {
              {commanders, {"notifyCommander"}},
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
+      Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
+      Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
+      Table("TWildAnimalHooks", WildAnimalHookSlots(), {{render, {"recolourUnit"}}, {script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
-      Table("TSavedGameHooks", SavedGameHookSlots(), {{"campaign saves", {"loadCampaignSave"}}}),
+      Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{commanders, {"runMcs"}},
-             {media, {"updateMusic", "tickEnvironmentSounds"}},
+            {{media, {"updateMusic", "tickEnvironmentSounds"}},
              {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
-             {"graphics core: tick meter", {"meterNextSample", "meterSet"}},
-             {"unit behaviour: cargo", {"reduceSalvage", "scatterMaterialCrates"}}}),
+             {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{"game session: campaign definitions and saves", {"loadCampaignData", "continueCampaignSave"}},
-             {commanders, {"clearMcTable", "killAllMcs"}},
-             {media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
+            {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
              {render, {"createMinimapSurface", "prepareWorldDrawing", "prepareAllUnitPalettes", "freeColourProfiles",
                        "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
@@ -465,9 +496,18 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{commanders, {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
+      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
+            {{gameui, {"addDialogLogEntry"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
+      Table("TCampaignStateHooks", CampaignStateHookSlots()),
+      Table("TMissionResultHooks", MissionResultHookSlots()),
+      Table("TMissionEndHooks", MissionEndHookSlots(),
+            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
+                       "callReturnProcedure"}},
+             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",

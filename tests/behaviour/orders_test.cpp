@@ -19,6 +19,8 @@
 namespace zk {
 namespace {
 
+using testworld::Tables;
+
 std::vector<std::vector<int32_t>> OrderTestEvents;
 
 void RecordOrderTestEvent(int32_t event, const int32_t* args, int32_t count) {

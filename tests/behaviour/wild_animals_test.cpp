@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UUnitStep.h"
 #include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UMoveData.h"
@@ -229,6 +230,44 @@ TEST_F(WildAnimalsTest, ADesertWarriorTamesATigerThatThenTakesUpItsFight) {
   EXPECT_EQ(tiger->tasks->code, 'A');
   EXPECT_EQ(tiger->tasks->target, enemy);
   EXPECT_EQ(tiger->modeY, warrior->id);
+}
+
+TEST_F(WildAnimalsTest, AMountFleesStrangersAndJoinsTheSideOfItsTamer) {
+  DefineClass(11, 5);
+  pjednotka mount = Vehicle(10, 10, 31);
+  pjednotka a = Person(13, 10, 1, 2);
+  pjednotka b = Person(13, 11, 1, 2);
+  pjednotka warrior = Person(10, 13, 11, 1);  // not taming yet: it does not count
+  mount->side = 0;
+  mount->nation = 0;
+  ASSERT_EQ(mount->vehicle.driver, nullptr);
+  WildWorld().tick = 10 - mount->id % 10;
+  // Two soldiers of a side are more than it bears: it runs.
+  EXPECT_EQ(MountSurvey(mount).fear, 30);
+  WildCreatureStep(mount);
+  ASSERT_NE(mount->tasks, nullptr);
+  EXPECT_EQ(mount->tasks->code, 'M');
+  ClearTaskQueue(mount);
+  destroy_unit(a, false, true);
+  destroy_unit(b, false, true);
+
+  // The desert warrior tames it; the unit step runs the survey every tenth tick.
+  warrior->action = 35;
+  warrior->actionTarget = mount;
+  mount->vehicle.cargo[kMountMeterSlot] = 29000;
+  int32_t surveys = 0;
+  for (int32_t i = 0; i < 100 && mount->side == 0; ++i, ++WildWorld().tick) {
+    if ((WildWorld().tick + mount->id) % 10 == 0) ++surveys;
+    StepUnit(mount);
+    if (mount->side == 0) EXPECT_EQ(mount->vehicle.cargo[kMountTamingSlot], surveys > 0 ? 1 : 0);
+  }
+  EXPECT_EQ(mount->side, 1);
+  EXPECT_GT(surveys, 1);
+  EXPECT_EQ(mount->vehicle.cargo[kMountMeterSlot], 0);
+  EXPECT_EQ(mount->vehicle.cargo[kMountTamingSlot], 0);
+  EXPECT_EQ(WildWorld().event, 18);
+  EXPECT_EQ(WildWorld().eventB, warrior->id);
+  EXPECT_EQ(mount->modeX, mount->x);
 }
 
 }  // namespace

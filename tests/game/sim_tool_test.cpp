@@ -45,7 +45,9 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
   EXPECT_NE(first.find("tick 20 check "), std::string::npos) << first;
   EXPECT_NE(first.find("tick 400 check "), std::string::npos) << first;
   EXPECT_EQ(first.find("tick 410 check "), std::string::npos) << first;
-  EXPECT_NE(first.find("\nunits 1:21 2:22\nresult 0 tick 400\n"), std::string::npos) << first;
+  // The map's units, the four soldiers the mission's script adds to each side, and the first
+  // building the east's base commander has put up.
+  EXPECT_NE(first.find("\nunits 1:25 2:27\nresult 0 tick 400\n"), std::string::npos) << first;
 
   // A mission folder on disk stands for the mission of that name.
   std::string disk;

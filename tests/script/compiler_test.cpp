@@ -237,6 +237,9 @@ TEST(ScriptBuiltins, TableAndDispatcher) {
   EXPECT_TRUE(FindBuiltin("MiniMapVideo_IsActive", index));
   EXPECT_EQ(index, 540);
 
+  TCompileFixture f;
+  ASSERT_EQ(f.Compile("var x, y; starting begin x := Rand(2.6, 6); SayEffect([1, 2]); CenterOnUnits(5); YouWin; y := 1; end;"), "");
+  // The script's start registers the built-in families; these stand in for three of them.
   RegisterBuiltinHandler(12, [](TBuiltinCall& c) {
     g_randArgs[0] = c.I(1);
     g_randArgs[1] = c.I(2);
@@ -244,8 +247,6 @@ TEST(ScriptBuiltins, TableAndDispatcher) {
   });
   RegisterBuiltinHandler(96, [](TBuiltinCall& c) { g_text = c.S(1); });
   RegisterBuiltinHandler(85, [](TBuiltinCall& c) { g_listCount = c.L(1).ListCount(); });
-  TCompileFixture f;
-  ASSERT_EQ(f.Compile("var x, y; starting begin x := Rand(2.6, 6); SayEffect([1, 2]); CenterOnUnits(5); YouWin; y := 1; end;"), "");
   const std::string error = f.RunStarting();
   EXPECT_EQ(g_randArgs[0], 3);
   EXPECT_EQ(g_randArgs[1], 6);

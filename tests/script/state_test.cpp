@@ -292,6 +292,7 @@ TEST_F(StateTest, SavedGameHooksCarryTheStateAndTheNamedUnits) {
   ScriptDriverState().scriptStarted = false;
   h.readScriptState(text);
   EXPECT_TRUE(ScriptDriverState().scriptStarted);
+  EXPECT_TRUE(s_.firstTickDone) << "the starting block does not run again";
   EXPECT_TRUE(hint.empty());
   EXPECT_EQ(WriteScriptStateText(s_), text);
   FreeAllThreads(s_);

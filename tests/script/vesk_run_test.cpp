@@ -1,32 +1,19 @@
 // zktool vesk run on the sample mission prints the state the script computes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/common/ProgramPaths.h"
+#include "tests/script/tool_runner.h"
 
 namespace {
 
 int lastExitCode = -1;
 
-std::string RunTool(const std::string& args) {
-  const std::string command = std::string(zk::test::kZkToolPath) + " " + args + " 2>&1";
-  std::string out;
-  lastExitCode = -1;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    lastExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  return out;
-}
+std::string RunTool(const std::string& args) { return zk::test::RunZkTool(args, lastExitCode); }
 
 // A mission folder of one module, "main", with the given source.
 struct TMissionFolder {

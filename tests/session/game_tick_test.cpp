@@ -156,10 +156,14 @@ class DyingUnitsTest : public GameTickTest {
     h.startExplosion = [](int32_t x, int32_t y, int32_t kind, int32_t size) {
       Dying().explosions.push_back({x, y, kind, size});
     };
-    h.scatterMaterialCrates = [](int32_t x, int32_t y, const int32_t a[3], int32_t radius) {
-      Dying().crates.push_back({x, y, a[0], a[1], a[2], radius});
-    };
     h.addObjectStatEvent = [](pjednotka, int32_t) { ++Dying().losses; };
+  }
+  // The cans lying in crates on the map, counted in the units of a crate's size.
+  static int32_t CrateCans() {
+    int32_t total = 0;
+    for (const TCrateNode* n = CrateList; n; n = n->next)
+      if (n->unit->crateType == 1) total += n->unit->animState2 * 10;
+    return total;
   }
   static pjednotka Dead(pjednotka u, int32_t dying) {
     u->lives = 0;
@@ -245,11 +249,14 @@ TEST_F(DyingUnitsTest, ABuildingWithEngagedUnitsGoesAtOnceDroppingHalfItsCost) {
   worker->action = 50;
   worker->actionTarget = b;
   const int32_t id = b->id;
+  const int32_t cratesBefore = CrateCans();
   TickDyingUnits();
   EXPECT_EQ(UnitTable[id], nullptr);
-  ASSERT_EQ(Dying().crates.size(), 1u);
-  // Half of the 30 cans plus 5, within 1 hex.
-  EXPECT_EQ(Dying().crates[0], (std::vector<int32_t>{15, 15, 20, 0, 0, 1}));
+  // Half of the 30 cans plus 5, as crates within 1 hex.
+  EXPECT_EQ(CrateCans() - cratesBefore, 20);
+  for (const TCrateNode* n = CrateList; n; n = n->next) {
+    EXPECT_LE(HexDistance(n->unit->x, n->unit->y, 15, 15), 1);
+  }
   worker->actionTarget = nullptr;
 
   // Without engaged units a ruined building explodes by the class of its type, then waits for -21.
@@ -264,9 +271,10 @@ TEST_F(DyingUnitsTest, ABuildingWithEngagedUnitsGoesAtOnceDroppingHalfItsCost) {
   TickDyingUnits();
   EXPECT_NE(UnitTable[id2], nullptr);
   c->dying = -21;
+  const int32_t cansBefore = CrateCans();
   TickDyingUnits();
   EXPECT_EQ(UnitTable[id2], nullptr);
-  EXPECT_EQ(Dying().crates.size(), 1u);
+  EXPECT_EQ(CrateCans(), cansBefore);  // a building of no base with nobody at work drops nothing
 }
 
 }  // namespace

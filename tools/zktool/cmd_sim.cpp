@@ -32,6 +32,7 @@
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
 #include "platform/fs/FileSystem.h"
+#include "engine/world/U_Map.h"
 #include "tools/zktool/zktool.h"
 
 #include <unistd.h>
@@ -210,13 +211,13 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   h.setDemoWon = [] {};
 }
 
-void PrintUnitsPerSide() {
+std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
     if (const zk::tclovek* u = zk::UnitTable[id]) ++counts[u->side];
   std::string line = "units";
   for (const auto& [side, n] : counts) line += " " + std::to_string(side) + ":" + std::to_string(n);
-  std::printf("%s\n", line.c_str());
+  return line;
 }
 
 // Loads the saved game FILE as the session loads a player's save: the file is copied into the
@@ -245,7 +246,10 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     LoadSaveFile(o.loadFile);
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
+  // A mission end may close the session inside its tick: the units are those before that tick.
+  std::string units;
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
+    units = UnitsPerSide();
     const auto [first, last] = orders.equal_range(zk::GameTickCounter());
     for (auto it = first; it != last; ++it) zk::SendCommandString(it->second.text, it->second.player);
     zk::GameTick();
@@ -257,7 +261,8 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
       o.saveFile.clear();
     }
   }
-  PrintUnitsPerSide();
+  if (zk::CurrentMap) units = UnitsPerSide();
+  std::printf("%s\n", units.c_str());
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
   std::fflush(stdout);
   zk::CloseGameSession();

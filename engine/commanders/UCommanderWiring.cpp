@@ -1,0 +1,45 @@
+#include "engine/commanders/UCommanderWiring.h"
+
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/commanders/UMcBuiltins.h"
+#include "engine/commanders/UMcGyver.h"
+#include "engine/commanders/UMcMove.h"
+#include "engine/commanders/UMcSave.h"
+#include "engine/script/SScriptThreads.h"
+#include "engine/session/SSessionRecords.h"
+#include "engine/world/UWorkEvents.h"
+
+namespace zk {
+namespace {
+
+int32_t KindOfCommander(int32_t id) { return McKindOfId(id); }
+
+// The search asks by slot (0..255): slots 128 and above hold nothing.
+int32_t KindOfSlot(int32_t slot) { return slot >= 0 && slot < kMcSlotCount ? McKind(slot) : 0; }
+
+// No attack commander keeps data in this table.
+int32_t NoAttackData(int32_t) { return -1; }
+
+void RaiseCommanderEvent(int32_t event, const int32_t* args, int32_t count) {
+  RaiseScriptEvent(ScriptScheduler(), event, args, count);
+}
+
+}  // namespace
+
+void InstallCommanderHooks() {
+  CommanderSaveHooks.writeRecord = WriteMcRecord;
+  CommanderSaveHooks.readRecord = ReadMcRecord;
+  OrderHooks.commanderCapture = NotifyMcRepairCapture;
+  OrderHooks.commanderBlocker = McMoveHandleBlocker;
+  OrderHooks.commanderKind = KindOfCommander;
+  OrderHooks.commanderBlockedUnit = McMoveRecordStuck;
+  SearchCommanderHooks.slotKind = KindOfSlot;
+  SearchCommanderHooks.attackSparesPeople = NoAttackData;
+  WorkEventHooks.notifyMcRepairSavedVehicle = NotifyMcRepairSavedVehicle;
+  ScriptScheduler().hooks.isMcAlive = IsMcAlive;
+  McHooks.raiseScriptEvent = RaiseCommanderEvent;
+  RegisterCommanderBuiltins();
+}
+
+}  // namespace zk

@@ -1,0 +1,15 @@
+// The commanders' records in the MC_COMMANDS section of the map state, in the text or the binary
+// form of the save stream. The session writes the section and the IDENT line of every slot (its
+// identifier and kind) and calls these for the record of each slot whose kind is not 0.
+//
+// A record read from a file is checked as it is read: counts of units and waypoints stay within
+// the lists' 200 entries, option counts within 10, unit numbers within the unit table and values
+// within their fields; anything else is a load error that names the value.
+#pragma once
+
+namespace zk {
+
+void WriteMcRecord(int slot);
+void ReadMcRecord(int slot);
+
+}  // namespace zk

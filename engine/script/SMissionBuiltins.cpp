@@ -1,0 +1,27 @@
+#include "engine/script/SCreationBuiltins.h"
+#include "engine/script/SFilterBuiltins.h"
+#include "engine/script/SOrderBuiltins.h"
+#include "engine/script/SPersonTemplate.h"
+#include "engine/script/SServiceBuiltins.h"
+#include "engine/script/SWaypoints.h"
+
+namespace zk {
+
+void RegisterMissionBuiltins() {
+  RegisterServiceBuiltins();
+  RegisterWaypointBuiltins();
+  RegisterCreationBuiltins();
+  RegisterFilterBuiltins();
+  RegisterOrderBuiltins();
+  RegisterPersonTemplateBuiltins();
+}
+
+void ResetMissionBuiltinState() {
+  InitUnitCreation();
+  InitHumanCreation();
+  InitVehicleCreation();
+  InitBuildingCreation();
+  ClearReservedBuildingIds();
+}
+
+}  // namespace zk
