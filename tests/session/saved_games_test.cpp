@@ -15,6 +15,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/session/UCampaignSaves.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
@@ -431,6 +432,22 @@ TEST_F(SavedGamesTest, ASaveWithoutIdentifierListOrInputLeavesThemOut) {
   EXPECT_EQ(text.find("INPUT_FILE"), std::string::npos);
   EXPECT_EQ(text.find("ANSWER"), std::string::npos);
   EXPECT_EQ(text.find("CAMPAIGN"), std::string::npos);
+}
+
+TEST_F(SavedGamesTest, ACampaignSaveNamesItsNodeAndTheChosenAlternative) {
+  tcampsave node;
+  node.name = "Am05a-0$1$M";
+  TGameSessionState& g = GameSession();
+  g.currentCampaignSave = &node;
+  g.campaignPrefix = "Am";
+  const std::pair<int32_t, const char*> cases[] = {{1, "SAVE\r\n  CAMPAIGN Am Am05a-0$1$M\r\n  MISSION Sample"},
+                                                   {3, "SAVE\r\n  ANSWER 3\r\n  CAMPAIGN Am Am05a-0$1$M\r\n"}};
+  for (const auto& [number, start] : cases) {
+    g.campaignMissionNumber = number;
+    const std::string text = SaveDescriptionText(CurrentSaveDescription());
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+  }
+  g.currentCampaignSave = nullptr;
 }
 
 // Packs as the game does, then leaves half of the new archive and fails.
