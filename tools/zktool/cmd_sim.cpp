@@ -14,8 +14,8 @@
 // --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens;
 // when they are used up, a question takes its last button and the debriefing leaves (700).
 // --frame: the per-frame work of the game screen after every tick.
-// --save-at T FILE: after the tick that brings the counter to T, the game is saved into the
-// archive FILE, and the run goes on.
+// --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
+// into the archive FILE, and the run goes on.
 // --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
@@ -246,6 +246,13 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     LoadSaveFile(o.loadFile);
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
+  auto saveWhenDue = [&o] {
+    if (o.saveFile.empty() || zk::GameTickCounter() != o.saveAt) return;
+    std::string error;
+    if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(o.saveFile), error)) throw std::runtime_error(error);
+    o.saveFile.clear();
+  };
+  saveWhenDue();
   // A mission end may close the session inside its tick: the units are those before that tick.
   std::string units;
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
@@ -255,11 +262,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
-    if (zk::GameTickCounter() == o.saveAt && !o.saveFile.empty()) {
-      std::string error;
-      if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(o.saveFile), error)) throw std::runtime_error(error);
-      o.saveFile.clear();
-    }
+    saveWhenDue();
   }
   if (zk::CurrentMap) units = UnitsPerSide();
   std::printf("%s\n", units.c_str());
