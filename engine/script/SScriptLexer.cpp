@@ -93,14 +93,20 @@ TScriptWorldNames& ScriptWorldNames() {
 
 namespace {
 std::unique_ptr<TNameIndex> g_unitList;
+std::vector<std::pair<std::string, int32_t>> g_unitPairs;  // the spelling given, for saves
 TNameIndex g_areaNames;
 }  // namespace
 
 void SetUnitIdentifierList(const std::vector<std::pair<std::string, int32_t>>& pairs) {
   if (!g_unitList) g_unitList = std::make_unique<TNameIndex>();
   g_unitList->Clear();
-  for (const auto& [name, number] : pairs)
-    if (!name.empty()) g_unitList->Add(name, number);
+  g_unitPairs.clear();
+  for (const auto& [name, number] : pairs) {
+    int32_t known = 0;
+    if (name.empty() || g_unitList->Find(name, known)) continue;
+    g_unitList->Add(name, number);
+    g_unitPairs.emplace_back(name, number);
+  }
 }
 
 void BuildUnitIdentifierList() {
@@ -108,7 +114,11 @@ void BuildUnitIdentifierList() {
   SetUnitIdentifierList(source ? source() : std::vector<std::pair<std::string, int32_t>>{});
 }
 
-void FreeUnitIdentifierList() { g_unitList.reset(); }
+void FreeUnitIdentifierList() {
+  g_unitList.reset();
+  g_unitPairs.clear();
+}
+std::vector<std::pair<std::string, int32_t>> UnitIdentifierPairs() { return g_unitPairs; }
 bool UnitIdentifierListExists() { return g_unitList != nullptr; }
 
 bool FindUnitIdentifier(std::string_view text, int32_t& number) { return g_unitList && g_unitList->Find(text, number); }

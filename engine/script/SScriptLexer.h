@@ -56,6 +56,8 @@ void BuildUnitIdentifierList();
 void SetUnitIdentifierList(const std::vector<std::pair<std::string, int32_t>>& pairs);
 void FreeUnitIdentifierList();
 bool UnitIdentifierListExists();
+// The list's pairs as they were given (each name once, the first number), for a saved game.
+std::vector<std::pair<std::string, int32_t>> UnitIdentifierPairs();
 bool FindUnitIdentifier(std::string_view text, int32_t& number);
 // Area names as the lexer sees them during one compilation (refreshed by the driver).
 void RefreshAreaNames();

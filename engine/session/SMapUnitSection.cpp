@@ -640,8 +640,11 @@ void ReadUnitGameState(pjednotka u) {
           if (t == kw::TASK) {
             const char code = LoadReadChar();
             ints(2);
+            // The unit's state was read with the game state: a queue filled anew does not reset it.
+            const uint8_t keptState = u ? u->state : 0;
             lastTask = u ? AppendTask(u, 1) : nullptr;
             if (lastTask) {
+              u->state = keptState;
               lastTask->code = static_cast<TTaskCode>(code);
               lastTask->x = v[0];
               lastTask->y = v[1];

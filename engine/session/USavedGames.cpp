@@ -1,11 +1,601 @@
 #include "engine/session/USavedGames.h"
 
+#include <memory>
+#include <optional>
+
+#include "engine/foundation/EReadException.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/PPakWriter.h"
+#include "engine/foundation/SaveStream.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UUnitLoop.h"
+#include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/session/UCampaignState.h"
+#include "engine/session/UGameOptions.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/UMissionLoader.h"
+#include "engine/session/USessionState.h"
+#include "engine/world/GameInit.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/CodePage.h"
+
 namespace zk {
 
-void ReadSavedGame(const std::string&, bool) {}
-bool WriteSavedGame(const std::string&, std::string& error) {
-  error = "not available";
-  return false;
+TSavedGameHooks& SavedGameHooks() {
+  static TSavedGameHooks hooks;
+  return hooks;
+}
+
+THookSlots SavedGameHookSlots() {
+  const auto& h = SavedGameHooks();
+  return {
+      {"writeScriptState", HookSet(h.writeScriptState)},
+      {"readScriptState", HookSet(h.readScriptState)},
+      {"unitIdentifiers", HookSet(h.unitIdentifiers)},
+      {"setUnitIdentifiers", HookSet(h.setUnitIdentifiers)},
+  };
+}
+
+// ---- names and folders ---------------------------------------------------------------------------
+
+namespace {
+
+std::string ProfileFolderOfSaves() { return "UserProfiles\\" + WideToAnsi(GetProfilePath()) + "\\"; }
+
+// The files of a save that its quick-restart copy holds.
+constexpr const char* kQuickSaveFiles[] = {"description.txt", "input.txt", "vesk.txt",       "map.bin",
+                                           "nodes.bin",       "unit_idents.txt", "dialogs.bin", "run_state.txt"};
+
+// A native folder path with a trailing "/".
+std::string SaveNativeFolder(const std::string& path) {
+  std::string native = fs::NativePath(path);
+  if (native.empty() || native.back() != '/') native += '/';
+  return native;
+}
+
+// A mission name is a folder under "Missions\": relative, and no element of it is "." or "..".
+bool IsSaveMissionName(const std::string& name) {
+  if (name.empty() || fs::IsAbsolute(name) || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("\\/", start);
+    const std::string element = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (element.empty() || element == "." || element == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// The state output file is written by the session later: it must stay inside the game folder.
+bool SaveOutputInsideGame(const std::string& path) {
+  if (path.empty() || path.find(':') != std::string::npos || path.rfind("\\\\", 0) == 0) return false;
+  const std::string game = fs::ExpandPath(fs::GameFolder());
+  const std::string full = fs::ExpandPath(path);
+  return full.size() > game.size() && fs::FileNameStartsWith(full, game);
+}
+
+}  // namespace
+
+std::string SavedGamesFolder() { return ProfileFolderOfSaves() + "GameSaves\\"; }
+std::string TempSavesFolder() { return ProfileFolderOfSaves() + "TempSaves\\"; }
+std::string SavedGameArchiveName(const std::string& name) { return SavedGamesFolder() + name; }
+std::string SavedGameFolderBase(const std::string& name) { return SaveNativeFolder(SavedGameArchiveName(name)); }
+
+bool IsPlainSaveName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  return true;
+}
+
+// ---- folder helpers --------------------------------------------------------------------------------
+
+bool IsDirectory(const std::string& path) { return fs::DirExists(path); }
+
+bool EnsureDirectories(const std::string& path) {
+  std::string p = path;
+  if (p.empty()) return true;
+  if (p.back() == '\\' || p.back() == '/') p.pop_back();
+  if (p.size() < 3 || IsDirectory(p)) return true;
+  const size_t cut = p.find_last_of("\\/");
+  if (cut == std::string::npos || cut == 0) return fs::ForceDirs(p);
+  const std::string parent = p.substr(0, cut);
+  if (parent == p) return true;
+  return EnsureDirectories(parent) && fs::ForceDirs(p);
+}
+
+void DeleteFolderFiles(const std::string& folder) {
+  const std::string base = fs::AddBackslash(folder);
+  std::vector<fs::DirItem> items;
+  if (!fs::ListDir(base, items)) return;
+  for (const auto& item : items)
+    if (!item.info.isDir) fs::RemoveFile(base + item.name);
+}
+
+void DeleteFolderTree(const std::string& folder) {
+  if (!IsDirectory(folder)) return;
+  fs::RemoveTree(fs::NativePath(folder));
+}
+
+void ClearProfileSaveFolder(const std::string& name) { DeleteFolderTree(SavedGamesFolder() + name); }
+
+// ---- the description -------------------------------------------------------------------------------
+
+std::string SaveDescriptionText(const TSaveDescription& d) {
+  tsoubor f;
+  BeginSaveList(f, "SAVE");
+  auto line = [&f](const char* keyword, std::initializer_list<std::string> values) {
+    WriteDataWord(f, keyword);
+    for (const std::string& v : values) WriteDataWord(f, v);
+    WriteDataLn(f);
+  };
+  if (d.hasAnswer) line("ANSWER", {std::to_string(d.answer)});
+  if (d.hasCampaign) line("CAMPAIGN", {d.campaignPrefix, d.campaignSave});
+  line("MISSION", {d.mission});
+  if (!d.unitIdentifiers.empty()) line("UNIT_IDENTIFIERS", {d.unitIdentifiers});
+  if (!d.inputFile.empty()) line("INPUT_FILE", {d.inputFile});
+  if (!d.outputFile.empty()) line("OUTPUT_FILE", {d.outputFile});
+  line("MAP", {d.map});
+  line("VESK", {d.vesk});
+  if (d.savedAndLoaded) line("SAVED_AND_LOADED", {});
+  line("DIALOGS", {d.dialogs});
+  if (d.gameWasPaused) line("GAMEWASPAUSED", {});
+  if (!d.runState.empty()) line("RUN_STATE", {d.runState});
+  return EndSaveList(f, "END_OF_SAVE");
+}
+
+TSaveDescription ParseSaveDescription(const std::string& text, const std::string& name) {
+  tsoubor f;
+  OpenDataBuffer(f, text, name);
+  TSaveDescription d;
+  bool mission = false, map = false;
+  auto value = [&f, &name](const std::string& keyword) {
+    std::string word = ReadDataWord(f);
+    if (IsEndWord(word)) RaiseDataError(f, name + ": the value of " + keyword + " is missing");
+    return word;
+  };
+  auto fileValue = [&](const std::string& keyword) {
+    std::string word = value(keyword);
+    if (!IsPlainSaveName(word)) RaiseDataError(f, name + ": " + keyword + " names a file outside the save: " + word);
+    return word;
+  };
+  for (std::string word; NextSaveListWord(f, "END_OF_SAVE", name, word);) {
+    if (word == "MISSION") {
+      d.mission = value(word);
+      if (!IsSaveMissionName(d.mission)) RaiseDataError(f, name + ": not a mission name: " + d.mission);
+      mission = true;
+    } else if (word == "ANSWER") {
+      try {
+        d.answer = DataStrToInt(value(word));
+      } catch (const EConvertError& e) {
+        RaiseDataError(f, name + ": ANSWER " + e.what());
+      }
+      d.hasAnswer = true;
+    } else if (word == "CAMPAIGN") {
+      d.campaignPrefix = fileValue(word);
+      d.campaignSave = fileValue(word);
+      d.hasCampaign = true;
+    } else if (word == "INPUT_FILE") {
+      d.inputFile = fileValue(word);
+    } else if (word == "OUTPUT_FILE") {
+      d.outputFile = value(word);
+      if (!SaveOutputInsideGame(d.outputFile))
+        RaiseDataError(f, name + ": OUTPUT_FILE names a file outside the game folder: " + d.outputFile);
+    } else if (word == "MAP") {
+      d.map = fileValue(word);
+      map = true;
+    } else if (word == "UNIT_IDENTIFIERS") {
+      d.unitIdentifiers = fileValue(word);
+    } else if (word == "VESK") {
+      d.vesk = fileValue(word);
+    } else if (word == "DIALOGS") {
+      d.dialogs = fileValue(word);
+    } else if (word == "SAVED_AND_LOADED") {
+      d.savedAndLoaded = true;
+    } else if (word == "GAMEWASPAUSED") {
+      d.gameWasPaused = true;
+    } else if (word == "RUN_STATE") {
+      d.runState = fileValue(word);
+    }
+    // Any other word (also "SAVE") is skipped.
+  }
+  if (!mission) RaiseDataError(f, name + ": MISSION expected");
+  if (!map) RaiseDataError(f, name + ": MAP expected");
+  if (d.vesk.empty()) d.vesk = "vesk.txt";
+  return d;
+}
+
+TSaveDescription CurrentSaveDescription() {
+  const TGameSessionState& g = GameSession();
+  const TSavedGameHooks& h = SavedGameHooks();
+  TSaveDescription d;
+  if (g.currentCampaignSave) {
+    d.hasCampaign = true;
+    d.campaignPrefix = g.campaignPrefix;
+    d.campaignSave = CampaignSaveName(g.currentCampaignSave);
+    d.hasAnswer = g.campaignMissionNumber > 1;
+    d.answer = g.campaignMissionNumber;
+  }
+  d.mission = g.missionName;
+  TUnitIdentPairs pairs;
+  if (h.unitIdentifiers && h.unitIdentifiers(pairs)) d.unitIdentifiers = "unit_idents.txt";
+  if (!g.stateInputFile.empty()) d.inputFile = "input.txt";
+  d.outputFile = g.stateOutputFile;
+  d.savedAndLoaded = g.loadedPlayerSave;
+  d.gameWasPaused = g.wasPaused;
+  d.runState = "run_state.txt";
+  return d;
+}
+
+// ---- the run state -------------------------------------------------------------------------------
+
+TRunState CurrentRunState() {
+  TRunState r;
+  r.pathSearchBudget = PathSearchBudget;
+  r.roundRobinStart = RoundRobinStart;
+  r.resumeUnitId = ResumeUnitId;
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (const tclovek* u = UnitTable[id]) r.actions.push_back({id, u->actionTotal, u->actionDone});
+  return r;
+}
+
+std::string RunStateText(const TRunState& r) {
+  tsoubor f;
+  BeginSaveList(f, "RUN_STATE");
+  auto line = [&f](const char* keyword, std::initializer_list<int32_t> values) {
+    WriteDataWord(f, keyword);
+    for (const int32_t v : values) WriteDataInt(f, v);
+    WriteDataLn(f);
+  };
+  line("PATH_SEARCH_BUDGET", {r.pathSearchBudget});
+  line("ROUND_ROBIN_START", {r.roundRobinStart});
+  line("RESUME_UNIT", {r.resumeUnitId});
+  for (const TRunState::TAction& a : r.actions) line("ACTION", {a.id, a.total, a.done});
+  return EndSaveList(f, "END_OF_RUN_STATE");
+}
+
+TRunState ParseRunState(const std::string& text, const std::string& name) {
+  tsoubor f;
+  OpenDataBuffer(f, text, name);
+  TRunState r;
+  auto number = [&f, &name]() { return ReadSaveListInt(f, name); };
+  ReadDataWord(f);  // "RUN_STATE"
+  for (std::string word; NextSaveListWord(f, "END_OF_RUN_STATE", name, word);) {
+    if (word == "PATH_SEARCH_BUDGET") {
+      r.pathSearchBudget = number();
+    } else if (word == "ROUND_ROBIN_START") {
+      r.roundRobinStart = number();
+    } else if (word == "RESUME_UNIT") {
+      r.resumeUnitId = number();
+    } else if (word == "ACTION") {
+      TRunState::TAction a{number(), 0, 0};
+      a.total = number();
+      a.done = number();
+      if (a.id < 1 || a.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(a.id));
+      r.actions.push_back(a);
+    } else {
+      RaiseDataError(f, name + ": END_OF_RUN_STATE expected but '" + word + "' found");
+    }
+  }
+  if (r.roundRobinStart < 1 || r.roundRobinStart > kMaxUnits + 1 || r.resumeUnitId < 0 || r.resumeUnitId > kMaxUnits)
+    RaiseDataError(f, name + ": the unit loop's position is outside the unit table");
+  return r;
+}
+
+// ---- unit identifiers --------------------------------------------------------------------------
+
+void WriteUnitIdentifiers(const std::string& path) {
+  TUnitIdentPairs pairs;
+  if (SavedGameHooks().unitIdentifiers) SavedGameHooks().unitIdentifiers(pairs);
+  const std::string text = UnitIdentifiersText(pairs);
+  if (!fs::WriteWholeFile(path, text.data(), text.size())) throw EInOutError("Cannot create file " + path);
+}
+
+void ReadUnitIdentifiers(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  ReadSaveFileBytes(path, bytes);
+  const TUnitIdentPairs pairs = ParseUnitIdentifiers(std::string(bytes.begin(), bytes.end()), path);
+  if (SavedGameHooks().setUnitIdentifiers) SavedGameHooks().setUnitIdentifiers(pairs);
+}
+
+// ---- the archive writer ------------------------------------------------------------------------
+
+namespace {
+
+class TSavePakWriter : public TSaveArchiveWriter {
+ public:
+  bool Pack(const std::string& folder, const std::string& archivePath, std::string& error) override {
+    TPakBuildSettings s;
+    s.ArchivePath = archivePath;
+    s.BaseFolder = folder;
+    s.Label = "savepak";
+    const TPakBuildResult r = BuildArchive(s, false);
+    if (r.Failed || !r.Written) {
+      error = r.Error.empty() ? "Cannot write " + archivePath : r.Error;
+      return false;
+    }
+    return true;
+  }
+};
+
+TSaveArchiveWriter* g_saveArchiveWriter = nullptr;
+
+TSaveArchiveWriter& SaveArchiveWriter() {
+  return g_saveArchiveWriter ? *g_saveArchiveWriter : DefaultSaveArchiveWriter();
+}
+
+void PutSaveFile(const std::string& path, const void* data, size_t size) {
+  if (!fs::WriteWholeFile(path, data, size)) throw EInOutError("Cannot write to file " + path + ". Disk full ?");
+}
+void PutSaveFile(const std::string& path, const std::string& text) { PutSaveFile(path, text.data(), text.size()); }
+void PutSaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  PutSaveFile(path, bytes.data(), bytes.size());
+}
+
+// Packs a folder into the archive: first into a file beside it, which replaces the archive only
+// when it is whole. On failure the old archive is untouched and no partial file stays.
+void PackSaveArchive(const std::string& folder, const std::string& archive) {
+  const std::string target = fs::NativePath(archive);
+  const std::string fresh = target + ".new";
+  fs::RemoveFile(fresh);
+  std::string error;
+  bool packed = false;
+  try {
+    packed = SaveArchiveWriter().Pack(folder, fresh, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!packed) {
+    fs::RemoveFile(fresh);
+    throw EInOutError(error.empty() ? "Cannot write " + archive : error);
+  }
+  if (!fs::RenameReplace(fresh, target)) {
+    fs::RemoveFile(fresh);
+    throw EInOutError("Cannot replace " + archive);
+  }
+}
+
+// The files of the quick-restart save "___tmp" into the folder Q: from its archive, or from its
+// folder. A quick-restart save that is not there, or is damaged, embeds nothing.
+void EmbedQuickRestartSave(const std::string& q) {
+  if (!EnsureDirectories(q)) throw EInOutError("Cannot create folder " + q);
+  const std::string archive = fs::NativePath(SavedGamesFolder() + kQuickRestartSave + ".zkp");
+  if (fs::FileExists(archive)) {
+    std::unique_ptr<TPak> pak;
+    try {
+      pak = std::make_unique<TPak>("QuickSave", "", "|" + archive.substr(0, archive.size() - 4));
+    } catch (const EPakError&) {
+      return;  // a damaged quick-restart save cannot be restored anyway; it does not stop the save
+    }
+    for (const char* name : kQuickSaveFiles) pak->ExtractFile(name, q + name);
+    return;
+  }
+  const std::string folder = SaveNativeFolder(SavedGamesFolder() + kQuickRestartSave);
+  for (const char* name : kQuickSaveFiles)
+    if (fs::FileExists(folder + name) && !fs::CopyFile(folder + name, q + name))
+      throw EInOutError("Cannot copy " + folder + name);
+}
+
+// Writes the session's save into the working folder and packs it into the archive.
+void WriteSaveArchive(const std::string& archive, const std::string& work, const std::string& preview, bool embed) {
+  const std::string w = SaveNativeFolder(work);
+  // What an earlier failed save left there would otherwise be packed into this one.
+  DeleteFolderTree(w);
+  if (!EnsureDirectories(w)) throw EInOutError("Cannot create folder " + work);
+
+  const TSaveDescription d = CurrentSaveDescription();
+  if (!d.unitIdentifiers.empty()) WriteUnitIdentifiers(w + d.unitIdentifiers);
+  if (!d.inputFile.empty()) SaveCampaignState(w + d.inputFile);
+  MapValues.tick = GameTickCounter();  // the map state carries the session's tick
+  const TMapImage image = WriteMapImage(true);
+  PutSaveFile(w + "map.bin", image.map);
+  PutSaveFile(w + kNodesFileName, image.nodes);
+  const auto& writeScript = SavedGameHooks().writeScriptState;
+  PutSaveFile(w + d.vesk, writeScript ? writeScript() : std::string());
+  WriteDialogLog(w + d.dialogs);
+  PutSaveFile(w + d.runState, RunStateText(CurrentRunState()));
+  PutSaveFile(w + "description.txt", SaveDescriptionText(d));
+
+  if (!preview.empty()) {
+    const std::string target = w + "Preview.tga";
+    fs::RemoveFile(target);
+    if (!fs::RenameReplace(fs::NativePath(preview), target) &&
+        !(fs::CopyFile(preview, target) && fs::RemoveFile(preview)))
+      throw EInOutError("Cannot move " + preview);
+  }
+  if (embed) EmbedQuickRestartSave(w + "QuickSave/");
+
+  PackSaveArchive(w, archive);
+  DeleteFolderTree(w);
+}
+
+}  // namespace
+
+TSaveArchiveWriter& DefaultSaveArchiveWriter() {
+  static TSavePakWriter writer;
+  return writer;
+}
+
+void SetSaveArchiveWriter(TSaveArchiveWriter* writer) { g_saveArchiveWriter = writer; }
+
+bool SaveGame(const std::string& name, const std::string& preview, std::string& error) {
+  const bool temp = !name.empty() && name[0] == '@';
+  const std::string bare = temp ? name.substr(1) : name;
+  if (!IsPlainSaveName(bare)) {
+    error = "Cannot save the game: \"" + name + "\" is not a save name (a save name holds no folder).";
+    return false;
+  }
+  TGameSessionState& g = GameSession();
+  try {
+    if (name == kAutoSave) ClearProfileSaveFolder(kAutoSave);
+    std::string destination = SavedGamesFolder();
+    bool embed = g.quickRestartSave;
+    if (temp) {
+      g.quickRestartSave = true;
+      destination = TempSavesFolder();
+      embed = false;
+    }
+    WriteSaveArchive(destination + bare + ".zkp", destination + "temp\\", preview, embed);
+  } catch (const std::exception& e) {
+    error = std::string("Cannot save the game: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool SaveGame(const std::string& name, const std::string& preview) {
+  std::string error;
+  return SaveGame(name, preview, error);
+}
+
+bool WriteSavedGame(const std::string& name, std::string& error) { return SaveGame(name, "", error); }
+
+bool SaveTempGame() { return SaveGame(kQuickRestartSave); }
+
+bool WriteSavedGameFile(const std::string& path, std::string& error) {
+  const std::string work = fs::MakeTempFolder("save");
+  bool saved = true;
+  try {
+    WriteSaveArchive(path, work, "", false);
+  } catch (const std::exception& e) {
+    error = std::string("Cannot save the game: ") + e.what();
+    saved = false;
+  }
+  fs::RemoveTree(work);
+  return saved;
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+namespace {
+
+// The save's embedded quick-restart copy becomes the quick-restart save "___tmp".
+bool RestoreQuickRestartCopy(const std::string& base, bool fromArchive) {
+  const std::string t = SaveNativeFolder(SavedGamesFolder() + kQuickRestartSave);
+  DeleteFolderTree(t);
+  if (!EnsureDirectories(t)) return false;
+  for (const char* name : kQuickSaveFiles) {
+    std::vector<uint8_t> bytes;
+    if (ReadSaveFileBytes(base + "QuickSave\\" + name, bytes)) PutSaveFile(t + name, bytes);
+  }
+  if (fromArchive) {
+    PackSaveArchive(t, SavedGameArchiveName(kQuickRestartSave) + ".zkp");
+    DeleteFolderTree(t);
+  }
+  return true;
+}
+
+// The unit loop's values of the save being loaded, until the session is prepared.
+std::optional<TRunState> g_pendingRunState;
+
+// "map.txt" -> "map.bin": the extension from the first "." on (four characters) is replaced.
+std::string SavedBinaryMapName(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return name + ".bin";
+  std::string bin = name;
+  bin.erase(dot, 4);
+  bin.insert(dot, ".bin");
+  return bin;
+}
+
+void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
+  const std::string bin = SavedBinaryMapName(d.map);
+  std::vector<uint8_t> probe;
+  const bool binary = ReadSaveFileBytes(base + bin, probe);
+  SetSaveBinaryMode(binary);
+  try {
+    ReadMapSections(base, binary ? bin : d.map);
+  } catch (...) {
+    SetSaveBinaryMode(false);
+    throw;
+  }
+  SetSaveBinaryMode(false);
+  SetGameTickCounter(MapValues.tick);
+  const TSessionHooks& h = SessionHooks();
+  if (h.loadColourProfiles) h.loadColourProfiles("Missions\\" + d.mission + "\\colors.txt");
+  if (h.prepareAllUnitPalettes) h.prepareAllUnitPalettes();
+  LoadingStatusHook(421, "");
+  if (h.registerGroundPalettes) h.registerGroundPalettes();
+  LoadingStatusHook(422, "");
+  if (!(h.loadMissionCode && h.loadMissionCode()) && h.compileMissionSources) h.compileMissionSources();
+  GameSession().missionLoaded = true;
+}
+
+}  // namespace
+
+void FinishSavedGameLoad() {
+  if (g_pendingRunState) {
+    PathSearchBudget = g_pendingRunState->pathSearchBudget;
+    RoundRobinStart = g_pendingRunState->roundRobinStart;
+    ResumeUnitId = g_pendingRunState->resumeUnitId;
+    g_pendingRunState.reset();
+  }
+  if (GameTickCounter() >= 1) ApplyGameOptions();
+}
+
+void ReadSavedGame(const std::string& name, bool exists) {
+  if (!IsPlainSaveName(name))
+    throw EInOutError("Cannot load the game: \"" + name + "\" is not a save name (a save name holds no folder).");
+  // From the archive every file is found by its bare name; a save folder by its full path.
+  const std::string base = exists ? std::string() : SavedGameFolderBase(name);
+  std::vector<uint8_t> bytes;
+  if (!ReadSaveFileBytes(base + "description.txt", bytes))
+    throw EReadException("The saved game " + name + " has no description.txt");
+  // The whole description is read before anything of the session changes.
+  const TSaveDescription d = ParseSaveDescription(std::string(bytes.begin(), bytes.end()), base + "description.txt");
+  std::optional<TRunState> run;
+  if (std::vector<uint8_t> text; !d.runState.empty() && ReadSaveFileBytes(base + d.runState, text))
+    run = ParseRunState(std::string(text.begin(), text.end()), base + d.runState);
+  g_pendingRunState.reset();
+
+  TGameSessionState& g = GameSession();
+  g.quickRestartSave = false;
+  g.currentCampaignSave = nullptr;
+  g.currentCampaignSaveName.clear();
+  g.campaignMissionNumber = 1;
+  if (name == kQuickRestartSave) {
+    g.quickRestartSave = true;
+  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
+    try {
+      g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
+    } catch (const std::exception&) {
+      g.quickRestartSave = false;  // the game loads; only the quick restart is not offered
+    }
+  }
+  g.stateInputFile.clear();
+  g.stateOutputFile.clear();
+
+  if (d.hasAnswer) g.campaignMissionNumber = d.answer;
+  if (d.hasCampaign) {
+    g.currentCampaignSave = LoadCampaignSaveOf(d.campaignPrefix, d.campaignSave + ".txt");
+    if (g.currentCampaignSave) g.currentCampaignSaveName = d.campaignSave;
+  }
+  ReadMissionDescription(d.mission, false);
+  if (!d.unitIdentifiers.empty()) ReadUnitIdentifiers(base + d.unitIdentifiers);
+  if (!d.inputFile.empty()) g.stateInputFile = base + d.inputFile;
+  g.stateOutputFile = d.outputFile;
+  ReadSavedMap(base, d);
+  if (run) {
+    for (const TRunState::TAction& a : run->actions)
+      if (tclovek* u = UnitTable[a.id]) {
+        u->actionTotal = a.total;
+        u->actionDone = a.done;
+      }
+    g_pendingRunState = std::move(run);
+  }
+  if (SavedGameHooks().readScriptState) {
+    std::vector<uint8_t> vesk;
+    if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);
+    SavedGameHooks().readScriptState(std::string(vesk.begin(), vesk.end()));
+  }
+  if (d.savedAndLoaded) g.loadedPlayerSave = true;
+  if (d.gameWasPaused) g.gamePaused = g.wasPaused = true;
+  ReadDialogLog(base + d.dialogs);
 }
 
 }  // namespace zk

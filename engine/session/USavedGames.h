@@ -1,14 +1,137 @@
 // Saved games: one archive a save with its description, map state, script state, dialogue log,
 // unit identifiers, input and preview.
+//
+// A save is written whole into a working folder, packed into a new archive beside the old one,
+// and only then takes the old one's place: a save that fails leaves the older save of that name as
+// it was and says why. Save names are plain names: a name that holds a folder, "." or ".." is
+// refused. A description names only files of its own save and a mission under "Missions\".
 #pragma once
+#include "engine/foundation/UHookSlots.h"
+#include "engine/session/USaveLists.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zk {
 
-// Restores the world, the script state and the dialogue log from the mounted save "name".
+// Restores the world, the script state and the dialogue log from the save "name"; exists: the
+// save's archive is mounted in the archive set (its files are found by their bare names),
+// otherwise they are read from the save's folder. A missing or damaged description, an unsafe
+// name and the errors of the readers raise an exception; a description that cannot be read
+// changes nothing.
 void ReadSavedGame(const std::string& name, bool exists);
 // Writes the save "name" of the running session; false (with the reason) when it failed, and
 // then any older save of that name is still there.
 bool WriteSavedGame(const std::string& name, std::string& error);
+// The same with a preview picture (a file moved into the save; empty for none).
+bool SaveGame(const std::string& name, const std::string& preview, std::string& error);
+bool SaveGame(const std::string& name, const std::string& preview = "");
+// The quick-restart save "___tmp".
+bool SaveTempGame();
+// Writes the running session's save into the archive file at a native path, through a working
+// folder of its own (for the tools); the same guarantees as a save by name.
+bool WriteSavedGameFile(const std::string& path, std::string& error);
+
+constexpr const char* kQuickRestartSave = "___tmp";
+constexpr const char* kAutoSave = "AutoSave";
+constexpr const char* kInterruptSave = "___interrupt";
+
+// "UserProfiles\" + profile path + "\GameSaves\" and "...\TempSaves\", relative to the game folder.
+std::string SavedGamesFolder();
+std::string TempSavesFolder();
+// The archive name of a save as the archive set links it: saved-games folder + name.
+std::string SavedGameArchiveName(const std::string& name);
+// The folder a save that is not an archive is read from: its native path with a trailing "/"
+// (the archive set finds plain files by their full paths only).
+std::string SavedGameFolderBase(const std::string& name);
+// Whether a save name stays inside its folder (not empty, no separator, drive or "." / "..").
+bool IsPlainSaveName(const std::string& name);
+
+// The save description ("description.txt").
+struct TSaveDescription {
+  bool hasAnswer = false;
+  int32_t answer = 1;  // the campaign mission number
+  bool hasCampaign = false;
+  std::string campaignPrefix, campaignSave;
+  std::string mission;
+  std::string unitIdentifiers;  // empty: none
+  std::string inputFile;        // empty: none
+  std::string outputFile;       // empty: none
+  std::string map = "map.txt";
+  std::string vesk = "vesk.txt";
+  bool savedAndLoaded = false;
+  std::string dialogs = "dialogs.bin";
+  bool gameWasPaused = false;
+  std::string runState;  // empty: none (a save of an older version)
+};
+std::string SaveDescriptionText(const TSaveDescription& d);
+// Reads a description; a missing "END_OF_SAVE", a missing "MISSION", a value that is not what
+// its keyword takes and a file name that leaves the save's folder raise EReadException.
+// Unknown words are skipped.
+TSaveDescription ParseSaveDescription(const std::string& text, const std::string& name);
+// The description of the running session.
+TSaveDescription CurrentSaveDescription();
+
+// What a running game keeps beyond the map state so that a loaded game goes on exactly as the
+// saved one would have ("run_state.txt"): the unit loop's path-search budget, its first unit
+// and the unit it resumes at, and the progress of every unit's current action.
+struct TRunState {
+  int32_t pathSearchBudget = 0;
+  int32_t roundRobinStart = 1;
+  int32_t resumeUnitId = 0;
+  struct TAction {
+    int32_t id, total, done;
+  };
+  std::vector<TAction> actions;
+};
+TRunState CurrentRunState();
+std::string RunStateText(const TRunState& r);
+// A unit number outside the unit table, a value that is no number and a file that ends before
+// "END_OF_RUN_STATE" raise EReadException.
+TRunState ParseRunState(const std::string& text, const std::string& name);
+// The last step of loading a save, once the session is prepared (which starts the unit loop
+// afresh): the unit loop goes on where the save left it, and the player's game options apply, as
+// a loaded game does not pass tick 1 again.
+void FinishSavedGameLoad();
+
+// The unit identifier list of the running session in a file of its own.
+void WriteUnitIdentifiers(const std::string& path);
+void ReadUnitIdentifiers(const std::string& path);
+
+// Folder helpers.
+bool IsDirectory(const std::string& path);
+bool EnsureDirectories(const std::string& path);
+void DeleteFolderFiles(const std::string& folder);
+void DeleteFolderTree(const std::string& folder);
+void ClearProfileSaveFolder(const std::string& name);
+
+// Packs the working folder of a save into an archive file. The caller owns that file: it takes
+// the old save's place only when Pack returned true.
+class TSaveArchiveWriter {
+ public:
+  virtual ~TSaveArchiveWriter() = default;
+  virtual bool Pack(const std::string& folder, const std::string& archivePath, std::string& error) = 0;
+};
+// The archive writer of the game ("savepak").
+TSaveArchiveWriter& DefaultSaveArchiveWriter();
+// The writer saves use; null gives the default back.
+void SetSaveArchiveWriter(TSaveArchiveWriter* writer);
+
+// What the saves need of the script beyond the life cycle's hooks: its state and its named units.
+// The script fills the slots at start-up; an empty slot is skipped (its part is not saved or not
+// restored).
+struct TSavedGameHooks {
+  // The running script state as the text of "vesk.txt", and restoring it into the loaded script
+  // (which then does not run its starting block again).
+  std::function<std::string()> writeScriptState;
+  std::function<void(const std::string& text)> readScriptState;
+  // The unit identifier list: false when there is none; replacing it.
+  std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
+  std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
+};
+TSavedGameHooks& SavedGameHooks();
+THookSlots SavedGameHookSlots();
 
 }  // namespace zk

@@ -207,6 +207,7 @@ void LoadSavedGame(const std::string& name) {
   ReadSavedGame(name, exists);
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;
   PrepareLoadedSession();
+  FinishSavedGameLoad();
   LoadingStatusHook(435, "");
   if (mounted) RemovePakFile(*GameArchive, archive);
 }

@@ -71,6 +71,8 @@ struct TGameSessionState {
   std::string multiplayerMap;  // the map chosen in the lobby (folder "\" file)
   uint32_t multiplayerSeed = 0;  // the game's seed from the lobby
   TSessionTextLists textLists;
+  bool gamePaused = false;
+  bool wasPaused = false;  // the game was paused when it was saved: it loads paused
 };
 
 TGameSessionState& GameSession();

@@ -38,6 +38,7 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
@@ -49,6 +50,8 @@
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
+#include "engine/script/SSavedGameJoins.h"
+#include "engine/session/USavedGames.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
 #include "engine/session/UMissionEnd.h"
@@ -57,7 +60,6 @@
 #include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
-#include "engine/script/SSessionJoins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -386,6 +388,8 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   InstallWorldQueryJoins();
   InstallSessionJoins();
   InstallUnitInfoHooks();
+  InstallSavedGameScriptHooks();
+  SessionHooks().clearDialogLog = ClearDialogLog;
   InstallSessionFrameJoins();
   InstallWeaponHooks();
   InstallWildAnimalHooks();
@@ -494,6 +498,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
+      Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{media, {"updateMusic", "tickEnvironmentSounds"}},
              {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
@@ -506,7 +511,7 @@ std::vector<THookTableListing> GameHookTables() {
                        "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
-                       "clearDialogLog", "addTitleDialogEntries", "resetMouseState", "resetOrderState",
+                       "addTitleDialogEntries", "resetMouseState", "resetOrderState",
                        "takeFirstStatSnapshot", "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),

@@ -1,5 +1,5 @@
 // zktool sim runs the sample mission headless through the real session: two runs print the same
-// lines, and so does a run that does the frame work after every tick.
+// lines, and so do a run that does the frame work after every tick and a run loaded from a save.
 #include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,26 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
   EXPECT_EQ(disk, first);
 }
 
+// A run loaded from a save taken at tick 500 prints, after 500, the lines of the run that was
+// never interrupted; taking the save changes nothing of the run that takes it.
+TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string game = " --game " + std::string(test::kSampleGamePath);
+  const std::string orders = " --orders " + SimOrdersFile() + " --answers 1,0";
+  const std::string save = testing::TempDir() + "sim_save_500.zkp";
+  std::remove(save.c_str());
+  std::string whole, saving, loaded;
+  ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders, whole), 0) << whole;
+  ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders + " --save-at 500 " + save, saving), 0) << saving;
+  EXPECT_EQ(saving, whole);
+  ASSERT_EQ(RunSim("--load " + save + game + " --ticks 1000 --answers 1,0", loaded), 0) << loaded;
+  const size_t after = whole.find("tick 520 check ");
+  ASSERT_NE(after, std::string::npos) << whole;
+  EXPECT_EQ(loaded, whole.substr(after));
+  EXPECT_NE(loaded.find("\nresult 0 tick 1500\n"), std::string::npos) << loaded;
+  std::remove(save.c_str());
+}
+
 TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string game = " --game " + std::string(test::kSampleGamePath);
@@ -72,6 +92,11 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --answers 1,x", "--answers needs comma-separated numbers"},
       {"SampleWorld" + game + " --orders " + bad, "line 1: expected TICK PLAYER TEXT"},
       {"SampleWorld --game /nonexistent", "No game archive in /nonexistent/"},
+      {"SampleWorld" + game + " --save-at 5", "--save-at needs a tick and a file"},
+      {"SampleWorld" + game + " --save-at five x.zkp", "--save-at needs a tick and a file"},
+      {"SampleWorld" + game + " --ticks 10 --save-at 5 /nonexistent/x.zkp", "Cannot save the game: "},
+      {"--load /nonexistent/x.zkp" + game, "Cannot open file /nonexistent/x.zkp"},
+      {"--ticks 10" + game, "usage: zktool sim"},
   };
   for (const auto& [args, message] : cases) {
     std::string output;

@@ -1,6 +1,11 @@
 // The saved script state (vesk.txt), the game-variable rules and the tags.
 #include "engine/foundation/EReadException.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SSavedGameJoins.h"
+#include "engine/script/SScriptDriver.h"
+#include "engine/script/SScriptLexer.h"
+#include "engine/session/USavedGames.h"
+#include "engine/world/UHints.h"
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptState.h"
@@ -263,6 +268,55 @@ TEST_F(StateTest, ScriptsSeeTheGameVariablesAndTags) {
   EXPECT_EQ(fx_.Int("t"), 3);
   EXPECT_EQ(fx_.Int("g"), 8);
   EXPECT_EQ(fx_.Int("h"), 0);
+}
+
+
+std::u16string* g_stateTestHint = nullptr;
+
+// What a saved game takes of the script through the session's hooks: the state, the mark that
+// the starting block has run, a warning for a save of another script, and the named units.
+TEST_F(StateTest, SavedGameHooksCarryTheStateAndTheNamedUnits) {
+  const TSavedGameHooks oldHooks = SavedGameHooks();
+  InstallSavedGameScriptHooks();
+  const TSavedGameHooks& h = SavedGameHooks();
+  Load(kScript);
+  for (int32_t t = 0; t <= 4; ++t) Tick(t);
+  const std::string text = h.writeScriptState();
+  EXPECT_EQ(text, WriteScriptStateText(s_));
+
+  std::u16string hint;
+  g_stateTestHint = &hint;
+  HintHooks.showHint = [](const std::u16string& t, int32_t, int32_t, int32_t, int32_t) { *g_stateTestHint = t; };
+  TCompileFixture same;
+  ASSERT_NO_FATAL_FAILURE(Reload(same, kScript));
+  ScriptDriverState().scriptStarted = false;
+  h.readScriptState(text);
+  EXPECT_TRUE(ScriptDriverState().scriptStarted);
+  EXPECT_TRUE(s_.firstTickDone) << "the starting block does not run again";
+  EXPECT_TRUE(hint.empty());
+  EXPECT_EQ(WriteScriptStateText(s_), text);
+  FreeAllThreads(s_);
+
+  TCompileFixture other;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, "var z; starting z := 1;"));
+  h.readScriptState(text);
+  EXPECT_NE(hint.find(u"mission script will NOT RUN"), std::u16string::npos);
+  EXPECT_TRUE(s_.threads.empty());
+  ResetHintHooks();
+  g_stateTestHint = nullptr;
+
+  // The named units keep their spelling and their first number.
+  TUnitIdentPairs pairs;
+  FreeUnitIdentifierList();
+  EXPECT_FALSE(h.unitIdentifiers(pairs));
+  h.setUnitIdentifiers({{"Hero", 5}, {"HERO", 6}, {"big tank", 7}});
+  ASSERT_TRUE(h.unitIdentifiers(pairs));
+  EXPECT_EQ(pairs, (TUnitIdentPairs{{"Hero", 5}, {"big tank", 7}}));
+  int32_t number = 0;
+  EXPECT_TRUE(FindUnitIdentifier("hero", number));
+  EXPECT_EQ(number, 5);
+  FreeUnitIdentifierList();
+  SavedGameHooks() = oldHooks;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/world/UBases.h"
 #include "engine/world/USight.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UExplosions.h"
@@ -18,11 +19,10 @@
 namespace zk::map_state_test {
 
 void LoadSampleRules() {
-  static bool loaded = false;
-  if (loaded) return;
+  // Loaded once, and again after another test emptied the rule tables.
+  if (highestGround > 0 && highestEnviroment > 0) return;
   SetGameDataFolder(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1");
   LoadGameInit();
-  loaded = true;
 }
 
 void BuildEveryKindWorld() {

@@ -120,6 +120,7 @@ void BuildUnitWorld() {
 
 TEST_F(MapStateTest, UnitsSurviveBothForms) {
   BuildUnitWorld();
+  UnitById(1)->state = 3;  // a unit with tasks whose state is not the one a new queue gives
   const TMapImage binary = WriteMapImage(true);
   ReadMapImage(binary, true);
   const TMapImage text = WriteMapImage(false);
@@ -144,6 +145,7 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   EXPECT_EQ(walker->tasks->next->target, tank);
   EXPECT_EQ(walker->tasks->next->param1, 4);
   EXPECT_EQ(walker->tasks->next->repeat, 1);
+  EXPECT_EQ(walker->state, 3);
   EXPECT_EQ(walker->hitBySide, 2);
   EXPECT_TRUE(walker->person.otherFlag);
   // People standing on the map are put on it again; people inside units are not.

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/UGameTick.h"
+#include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
 
 #include <map>
@@ -40,6 +41,10 @@ class TSessionFiles {
     files_["Missions\\" + m + "\\" + name] = std::move(bytes);
   }
   void Remove(const std::string& m, const std::string& name) { files_.erase("Missions\\" + m + "\\" + name); }
+  // A file of the saved game s kept as a folder in the profile.
+  void Save(const std::string& s, const std::string& name, std::string bytes) {
+    files_[SavedGameFolderBase(s) + name] = std::move(bytes);
+  }
 
  private:
   std::map<std::string, std::string> files_;

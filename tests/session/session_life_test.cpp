@@ -141,6 +141,14 @@ TEST_F(SessionLifeTest, MultiplayerStartsTheLobbyMapsFolder) {
 
 TEST_F(SessionLifeTest, OnlyThePlayersOwnSavesCountAsLoadedPlayerSaves) {
   const std::pair<const char*, bool> cases[] = {{"___tmp", false}, {"___interrupt", false}, {"mygame", true}};
+  BuildFlatMap(12, 10);
+  const TMapImage image = WriteMapImage(true);
+  ClearMapState();
+  for (const auto& [name, flag] : cases) {
+    files_.Save(name, "description.txt", "SAVE MISSION Camp\\M1 MAP map.txt END_OF_SAVE");
+    files_.Save(name, "map.bin", std::string(image.map.begin(), image.map.end()));
+    files_.Save(name, "nodes.bin", std::string(image.nodes.begin(), image.nodes.end()));
+  }
   for (const auto& [name, flag] : cases) {
     LoadSavedGame(name);
     EXPECT_EQ(GameSession().loadedPlayerSave, flag) << name;

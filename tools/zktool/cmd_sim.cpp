@@ -1,4 +1,5 @@
-// zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]:
+// zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
+//            [--save-at T FILE] [--load FILE]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
@@ -13,6 +14,11 @@
 // --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens;
 // when they are used up, a question takes its last button and the debriefing leaves (700).
 // --frame: the per-frame work of the game screen after every tick.
+// --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
+// into the archive FILE, and the run goes on.
+// --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
+// a mission folder on disk still stands for the mission's files); N counts the ticks run after
+// loading, and the check lines keep the numbering of the saved run.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
@@ -21,11 +27,15 @@
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMissionEnd.h"
+#include "engine/session/USavedGames.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
 #include "tools/zktool/zktool.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -36,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +67,9 @@ struct TSimOptions {
   std::string ordersFile;
   std::deque<int32_t> answers;
   bool frame = false;
+  int64_t saveAt = -1;
+  std::string saveFile;
+  std::string loadFile;
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -65,11 +79,21 @@ bool ParseNumber(const std::string& text, int64_t& value) {
 
 bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
   if (args.empty()) return false;
-  o.mission = args[0];
-  for (size_t i = 1; i < args.size(); ++i) {
+  size_t i = 0;
+  if (args[0].rfind("--", 0) != 0) o.mission = args[i++];
+  for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--frame") {
       o.frame = true;
+      continue;
+    }
+    if (a == "--save-at") {
+      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], o.saveAt) || o.saveAt < 0) {
+        std::fprintf(stderr, "--save-at needs a tick and a file\n");
+        return false;
+      }
+      o.saveFile = args[i + 2];
+      i += 2;
       continue;
     }
     if (i + 1 >= args.size()) return false;
@@ -83,6 +107,8 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       }
     } else if (a == "--orders") {
       o.ordersFile = v;
+    } else if (a == "--load") {
+      o.loadFile = v;
     } else if (a == "--answers") {
       std::stringstream list(v);
       std::string item;
@@ -98,7 +124,7 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       return false;
     }
   }
-  return true;
+  return !o.mission.empty() || !o.loadFile.empty();
 }
 
 // The orders of the file by tick; false (with a message) for a line that is no order.
@@ -194,12 +220,39 @@ std::string UnitsPerSide() {
   return line;
 }
 
+// Loads the saved game FILE as the session loads a player's save: the file is copied into the
+// profile's saved-games folder under a name of its own for the time of loading.
+void LoadSaveFile(const std::string& file) {
+  std::error_code ec;
+  if (!stdfs::is_regular_file(file, ec)) throw std::runtime_error("Cannot open file " + file);
+  const std::string name = "zktool_sim_" + std::to_string(::getpid());
+  const std::string copy = zk::fs::NativePath(zk::SavedGameArchiveName(name) + ".zkp");
+  stdfs::create_directories(stdfs::path(copy).parent_path());
+  stdfs::copy_file(file, copy, stdfs::copy_options::overwrite_existing);
+  struct TRemoveCopy {
+    const std::string& path;
+    ~TRemoveCopy() { zk::fs::RemoveFile(path); }
+  } removeCopy{copy};
+  zk::LoadSavedGame(name);
+}
+
 int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) {
-  const std::string name = OverlayMissionFolder(o.mission);
+  const std::string name = o.mission.empty() ? std::string() : OverlayMissionFolder(o.mission);
   InstallAnswers(o.answers);
   zk::InitGameSessionData();
-  zk::StartMission(name);
+  if (o.loadFile.empty())
+    zk::StartMission(name);
+  else
+    LoadSaveFile(o.loadFile);
   auto& session = zk::GameSession();
+  const int64_t start = zk::GameTickCounter();
+  auto saveWhenDue = [&o] {
+    if (o.saveFile.empty() || zk::GameTickCounter() != o.saveAt) return;
+    std::string error;
+    if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(o.saveFile), error)) throw std::runtime_error(error);
+    o.saveFile.clear();
+  };
+  saveWhenDue();
   // A mission end may close the session inside its tick: the units are those before that tick.
   std::string units;
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
@@ -208,7 +261,8 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     for (auto it = first; it != last; ++it) zk::SendCommandString(it->second.text, it->second.player);
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
-    if (n % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
+    if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
+    saveWhenDue();
   }
   if (zk::CurrentMap) units = UnitsPerSide();
   std::printf("%s\n", units.c_str());
@@ -222,7 +276,8 @@ int Run(const zktool::Args& args) {
   TSimOptions o;
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
-                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]\n");
+                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]"
+                 " [--save-at T FILE] [--load FILE]\n");
     return 1;
   }
   std::multimap<int32_t, TSimOrder> orders;
@@ -239,7 +294,9 @@ int Run(const zktool::Args& args) {
   return rc;
 }
 
-zktool::ZkToolCommand reg("sim", "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]",
+zktool::ZkToolCommand reg("sim",
+                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] "
+                          "[--save-at T FILE] [--load FILE]",
                           Run);
 
 }  // namespace zktool_sim
