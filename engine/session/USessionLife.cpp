@@ -8,6 +8,7 @@
 #include "engine/foundation/URandom.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/session/UCampaignSaves.h"
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMissionLoader.h"
@@ -204,12 +205,20 @@ void LoadSavedGame(const std::string& name) {
   const std::string archive = "UserProfiles\\" + ProfilePath() + "\\GameSaves\\" + name;
   const bool exists = fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp"));
   const bool mounted = exists && GameArchive && AddPakFile(*GameArchive, archive, true);
+  // The save's archive is unmounted again whether the load succeeds or not.
+  struct TUnmount {
+    bool on;
+    const std::string& name;
+    ~TUnmount() {
+      if (on && GameArchive) RemovePakFile(*GameArchive, name);
+    }
+  } unmount{mounted, archive};
   ReadSavedGame(name, exists);
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;
+  if (s.currentCampaignSave) s.subCampaign = NextMissionSubCampaign(s.currentCampaignSave);
   PrepareLoadedSession();
   FinishSavedGameLoad();
   LoadingStatusHook(435, "");
-  if (mounted) RemovePakFile(*GameArchive, archive);
 }
 
 void RestartMission() {
