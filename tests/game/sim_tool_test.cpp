@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace zk {
 namespace {
@@ -30,6 +32,18 @@ std::string SimOrdersFile() {
       << "\n"
       << "30 1 000030>M0001:0019 to:0040,0040 \n";
   return path;
+}
+
+// A copy of the sample game of this test's own: saving works in the game folder, which other tests
+// read (and copy) at the same time.
+std::string PrivateGame(const char* name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / (std::string(name) + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(test::kSampleGamePath))
+    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  return folder.string();
 }
 
 TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
@@ -64,7 +78,8 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
 // never interrupted; taking the save changes nothing of the run that takes it.
 TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string game = " --game " + std::string(test::kSampleGamePath);
+  const std::string folder = PrivateGame("sim_save_game");
+  const std::string game = " --game " + folder;
   const std::string orders = " --orders " + SimOrdersFile() + " --answers 1,0";
   const std::string save = testing::TempDir() + "sim_save_500.zkp";
   std::remove(save.c_str());
@@ -78,11 +93,13 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   EXPECT_EQ(loaded, whole.substr(after));
   EXPECT_NE(loaded.find("\nresult 0 tick 1500\n"), std::string::npos) << loaded;
   std::remove(save.c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string game = " --game " + std::string(test::kSampleGamePath);
+  const std::string folder = PrivateGame("sim_refusal_game");
+  const std::string game = " --game " + folder;
   const std::string bad = testing::TempDir() + "sim_bad_orders.txt";
   std::ofstream(bad) << "ten 0 000000>M0001:0014 to:0040,0040 \n";
   const std::pair<std::string, std::string> cases[] = {
@@ -103,6 +120,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
     EXPECT_NE(RunSim(args, output), 0) << args;
     EXPECT_NE(output.find(message), std::string::npos) << args << "\n" << output;
   }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
