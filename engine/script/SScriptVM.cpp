@@ -672,6 +672,12 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   return nullptr;  // a game variable, or no scope at all
 }
 
+// Empties cells[from - 1] down to cells[to]; returns to.
+[[gnu::noinline]] int32_t FinalizeCellsDown(TScriptValue* cells, int32_t from, int32_t to) {
+  while (from > to) cells[--from].Finalize();
+  return to;
+}
+
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
   return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
 }
@@ -762,7 +768,8 @@ enum : uint16_t {
 };
 
 
-struct TDecodedStep {
+// One cache line each, so that the record at a position is found by a shift.
+struct alignas(64) TDecodedStep {
   const void* target = nullptr;  // where the handler's code lies
   uint16_t handler = 0;  // the handler for the sequence starting here
   uint8_t base = 0;     // the handler for the one instruction starting here
@@ -774,8 +781,14 @@ struct TDecodedStep {
   // An update v := w add (x op c): the third variable, op, whether add subtracts, and c.
   int8_t scope3 = 0;
   bool subtract = false;
+  // A CALL whose operands are sound (target inside the code or at its end, display depth and
+  // argument count not negative), with the target in a, the display depth in b and the argument
+  // count in jump; callee is the record at the target (nullptr for any other instruction).
+  bool sound = false;
   int32_t index3 = 0, operation = 0, constant = 0;
+  const TDecodedStep* callee = nullptr;
 };
+static_assert(sizeof(TDecodedStep) == 64);
 
 }  // namespace
 
@@ -1009,6 +1022,16 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       if (handler >= 0) fuse(handler, 3);
       break;
     }
+    case TOpcode::CALL:
+      // The call's operands, read out for op_call; the record at the target is found once all
+      // records are made.
+      if (target(code[p + 1]) && code[p + 2] >= 0 && code[p + 3] >= 0) {
+        s.a = code[p + 1];
+        s.b = code[p + 2];
+        s.jump = code[p + 3];
+        s.sound = true;
+      }
+      break;
     case TOpcode::ST_TO_ADDR: {
       if (at(p + 1) != Op(TOpcode::GO)) break;
       const int32_t handler = loopStep(code[p + 2], kStoreGoForToIf);
@@ -1036,8 +1059,12 @@ std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const 
     decoded->revision = revision;
     const int32_t count = rt.code.Count();
     decoded->steps.resize(static_cast<size_t>(count) + 1);
-    for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(rt.code.Words(), count, p);
-    for (TDecodedStep& step : decoded->steps) step.target = handlers[step.handler];
+    const int32_t* const words = rt.code.Words();
+    for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(words, count, p);
+    for (TDecodedStep& step : decoded->steps) {
+      step.target = handlers[step.handler];
+      if (step.sound) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
+    }
     rt.decodedCode = std::move(decoded);
   }
   return rt.decodedCode;
@@ -1349,32 +1376,45 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetBoolean(up ? limit >= v : v >= limit);
     ZK_ADVANCE(1);
   }
+  // A call with the operands its record holds (the fused handlers come here with pos and e at the
+  // CALL); one whose operands are not sound is left to the single step.
   op_call: {
-    const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
-    const int32_t top = t.callDepth;
+    if (!e->callee) goto single;
+    const int32_t d = e->b, n = e->jump;
+    const int32_t top = t.callDepth, depth = t.paramDepth;
     const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
-    if (d < 0 || n < 0 || n > t.paramDepth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize)
-      goto single;
-    t.callStack[t.callDepth++] = pos + 4;
+    if (n > depth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize) goto single;
+    int32_t* const calls = t.callStack.data();
+    calls[top] = pos + 4;
     // The display as TStep::Call builds it: the callee's frame k levels out is the caller's dc - d + k.
     for (int32_t k = d; k >= 1; --k) {
       const int32_t entry = top - 2 - (dc - d + k);
-      t.callStack[t.callDepth++] = top == 0 || entry < 0 ? 0 : t.callStack[entry];
+      calls[top + 1 + d - k] = top == 0 || entry < 0 ? 0 : calls[entry];
     }
-    t.callStack[t.callDepth++] = t.paramDepth - n;
-    t.callStack[t.callDepth++] = d;
-    frame = t.paramDepth - n;
-    pos = target;
-    ZK_NEXT();
+    frame = depth - n;
+    calls[top + 1 + d] = frame;
+    calls[top + 2 + d] = d;
+    t.callDepth = top + 3 + d;
+    pos = e->a;
+    e = e->callee;
+    ZK_GO();
   }
   op_ret: {
-    if (t.callDepth < 2) goto single;
-    const int32_t d = t.callStack[t.callDepth - 1], base = t.callStack[t.callDepth - 2];
-    if (d < 0 || d >= t.callDepth - 2 || base < 0 || base > t.paramDepth) goto single;
-    while (t.paramDepth > base) t.paramStack[--t.paramDepth].Finalize();
-    t.callDepth -= 3 + d;
-    pos = t.callStack[t.callDepth];
-    frame = FrameBase(t);
+    const int32_t top = t.callDepth;
+    if (top < 2) goto single;
+    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];
+    int32_t depth = t.paramDepth;
+    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;
+    // The frame's cells are emptied from the top down, as the single step drops them; cells that
+    // share nothing need no release, and the loop over them calls nothing.
+    TScriptValue* const cells = t.paramStack.data();
+    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();
+    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);
+    t.paramDepth = depth;
+    const int32_t below = top - 3 - d;
+    t.callDepth = below;
+    pos = t.callStack[below];
+    frame = below >= 2 ? t.callStack[below - 2] : 0;
     ZK_NEXT();
   }
   op_end:
@@ -1449,6 +1489,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
     t.paramStack[t.paramDepth++] = t.accumulator;
     pos += 1;
+    e += 1;
     goto op_call;
   // The result loaded, then the return as op_ret makes it (or as the single step, at its position).
   load_return: {
@@ -1677,6 +1718,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(r);                                                           \
     t.paramStack[t.paramDepth++].SetInteger(r);                                            \
     pos += (words);                                                                        \
+    e += (words);                                                                          \
     goto op_call;                                                                          \
   }
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
@@ -1698,6 +1740,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(r);                                                              \
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
+    e += 4;                                                                                   \
     goto op_call;                                                                             \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
