@@ -751,6 +751,7 @@ enum : uint16_t {
   kLoadReturn,                  // LD_x v; RET
   kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
   kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
+  kAssignVarReturn,             // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l, with LD_x u; RET at l
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -943,7 +944,13 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
-        fuse(kAssignVarGo, 5);
+        if (LoadOperand(code, count, s.jump, scope3, index3) && at(s.jump + 4) == Op(TOpcode::RET)) {
+          s.scope3 = scope3;
+          s.index3 = index3;
+          fuse(kAssignVarReturn, 7);
+        } else {
+          fuse(kAssignVarGo, 5);
+        }
       } else {
         fuse(kAssignVar, 4);
       }
@@ -1109,7 +1116,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
-      &&update_var_const,
+      &&update_var_const, &&assign_var_return,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1497,6 +1504,19 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!cell) ZK_ALONE();
     t.accumulator = *cell;
     pos += 4;
+    goto op_ret;
+  }
+  // v := w, the jump to the end of the function, and there the result loaded and returned as
+  // load_return does it. Loading the cell just stored leaves the accumulator as it is.
+  assign_var_return: {
+    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
+    if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator = *from;
+    *cell = t.accumulator;
+    if (result != cell) t.accumulator = *result;
+    pos = e->jump + 4;
     goto op_ret;
   }
 

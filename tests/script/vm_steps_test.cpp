@@ -119,6 +119,12 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "var a, b, c, d; starting var k, x; begin a := 1; b := 2; c := 3; d := 4; for k := -9 to 9 do begin\n"
       "a := a + k div 7; b := b - k mod -3; c := c + k * 2; d := d - k mod 0; x := x + k mod 5; x := x - x mod 4;\n"
       "end; x := 2.5; a := a + x * 2; x := 'z'; b := b - x mod 3; c := x + c div 4; end;",
+      // a function ending in an assignment: to its result or to another variable, with integers,
+      // strings and shared lists, and frames holding lists and strings when they return
+      "var r; function A(x, y); var k; begin if x < y then k := y else result := x; end;\n"
+      "function B(x); begin if x = 0 then result := x else result := B(x - 1) ^ [x]; end;\n"
+      "function C(l); var s; begin s := 'k'; if l = [] then result := s else result := l; end;\n"
+      "starting var m; begin m := [1, 2]; r := [A(1, 2), A(3, 2), A('a', 'b'), B(3), C(m), C([]), m]; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
   };
@@ -146,6 +152,42 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       SCOPED_TRACE(budget);
       ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
     }
+  }
+}
+
+// Calls whose operands are damaged, in code no compiler writes: the run of many instructions ends
+// where the single steps end, with the same error or the same frame.
+TEST(ScriptThreadSteps, DamagedCallsAsSingleSteps) {
+  struct TCall {
+    int32_t target, depth, arguments;
+  };
+  // LD_INT 5; PPUSH; CALL t d n; END; then at 10 the callee: LD_INT 7; PPUSH; RET.
+  const TCall calls[] = {{10, 0, 1}, {10, 1, 1}, {10, 0, 0}, {15, 0, 1},  {16, 0, 1}, {40, 0, 1},
+                         {-1, 0, 1}, {10, -1, 1}, {10, 2, 1}, {10, 0, 2}, {10, 0, -1}, {9, 0, 1}};
+  // What a run leaves: instructions run, position, parameter depth, error and call stack.
+  auto run = [](const TCall& call, bool batched) {
+    auto rt = std::make_unique<TScriptRuntime>();
+    const int32_t words[] = {Op(TOpcode::LD_INT), 5, Op(TOpcode::PPUSH), Op(TOpcode::CALL), call.target, call.depth,
+                             call.arguments, Op(TOpcode::END), Op(TOpcode::NOP), Op(TOpcode::NOP), Op(TOpcode::LD_INT),
+                             7, Op(TOpcode::PPUSH), Op(TOpcode::RET), Op(TOpcode::END), Op(TOpcode::NOP)};
+    rt->code.LoadWords(words, static_cast<int32_t>(std::size(words)));
+    auto thread = std::make_unique<TScriptThread>();
+    TProcedureNode node;
+    StartThreadAt(*thread, node);
+    int64_t steps = 0;
+    if (batched) {
+      steps = RunScriptThreadSteps(*rt, *thread, 1000);
+    } else {
+      for (; steps < 1000 && thread->alive && thread->waitKind == 0; ++steps) RunScriptThread(*rt, *thread);
+    }
+    std::string outcome = std::to_string(steps) + " " + std::to_string(thread->position) + " " +
+                          std::to_string(thread->paramDepth) + " " + thread->error + " |";
+    for (int32_t i = 0; i < thread->callDepth; ++i) outcome += " " + std::to_string(thread->callStack[static_cast<size_t>(i)]);
+    return outcome;
+  };
+  for (const TCall& call : calls) {
+    SCOPED_TRACE(std::to_string(call.target) + " " + std::to_string(call.depth) + " " + std::to_string(call.arguments));
+    EXPECT_EQ(run(call, true), run(call, false));
   }
 }
 
