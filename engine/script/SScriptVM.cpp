@@ -678,6 +678,11 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   return to;
 }
 
+// cells[0] to cells[n - 1] := value.
+[[gnu::noinline]] void SetIntegerCells(TScriptValue* cells, int32_t n, int32_t value) {
+  for (int32_t i = 0; i < n; ++i) cells[i].SetInteger(value);
+}
+
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
   return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
 }
@@ -746,12 +751,13 @@ enum : uint16_t {
   kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
   kAppendVar,                   // LD_x v; PUSH; EMPTY; LIST; ADD              (the popped list ^ [v])
   kAppendVarStore,              // LD_x v; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR  (the same, stored)
-  kPushParamInt,                // LD_INT c; PPUSH
+  kPushParamInt,                // LD_INT c; PPUSH  (a function's result, made at its start)
   kPushParamCall,               // PPUSH; CALL t d n
   kLoadReturn,                  // LD_x v; RET
   kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
   kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
   kAssignVarReturn,             // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l, with LD_x u; RET at l
+  kPushParamsInt,               // LD_INT c; PPUSH; PPUSH ... (a function's result and locals)
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -862,6 +868,9 @@ int32_t ConstantBinopIndex(int32_t op, int32_t c) {
   if ((op == Op(TOpcode::DIV) || op == Op(TOpcode::MOD)) && c >= -1 && c <= 1) return -1;
   return BinopIndex(op);
 }
+
+// The most PPUSH instructions that one record makes at once (its count must fit in a byte).
+constexpr int32_t kMaxFusedPushes = 64;
 
 // The record for position p of code with `count` words.
 TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
@@ -997,7 +1006,9 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
           fuse(kPopConst + BinopIndex(at(p + 2)), 2);
       } else if (at(p + 2) == Op(TOpcode::PPUSH)) {
         s.b = code[p + 1];
-        fuse(kPushParamInt, 2);
+        int32_t pushes = 1;
+        while (pushes < kMaxFusedPushes && at(p + 2 + pushes) == Op(TOpcode::PPUSH)) ++pushes;
+        fuse(pushes == 1 ? kPushParamInt : kPushParamsInt, 1 + pushes);
       }
       break;
     case TOpcode::PPUSH:
@@ -1116,7 +1127,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
-      &&update_var_const, &&assign_var_return,
+      &&update_var_const, &&assign_var_return, &&push_params_int,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1491,6 +1502,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(e->b);
     t.paramStack[t.paramDepth++].SetInteger(e->b);
     ZK_ADVANCE(3);
+  // The loop over the cells is a call's: a loop here would make the compiler keep less in registers.
+  push_params_int: {
+    const int32_t pushes = e->count - 1, depth = t.paramDepth;
+    if (depth > kThreadStackSize - pushes) ZK_ALONE();
+    t.accumulator.SetInteger(e->b);
+    SetIntegerCells(&t.paramStack[depth], pushes, e->b);
+    t.paramDepth = depth + pushes;
+    ZK_ADVANCE(2 + pushes);
+  }
   // The argument pushed, then the call as op_call makes it (or as the single step, at its position).
   push_param_call:
     if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();

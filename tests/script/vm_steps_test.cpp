@@ -144,7 +144,9 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       "if i * 2 > j then j := j + 1; end; for i := 4 downto 1 do r := r - i div 2; end;",
       "var r, l; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
       "starting var x; begin r := F(5); for x in [1, 'a', 2] do l := l ^ [x]; l := [l ^ [r], l]; end;",
-      "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;"};
+      "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;",
+      "var r; function G(n); var a, b, c; begin a := n; b := a + 1; c := 'x'; result := [a, b, c]; end;\n"
+      "starting var i; begin for i := 1 to 8 do r := G(i); end;"};
   for (const std::string& source : sources) {
     const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
     ASSERT_GT(total, 100);
