@@ -672,6 +672,17 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   return nullptr;  // a game variable, or no scope at all
 }
 
+// Empties cells[from - 1] down to cells[to]; returns to.
+[[gnu::noinline]] int32_t FinalizeCellsDown(TScriptValue* cells, int32_t from, int32_t to) {
+  while (from > to) cells[--from].Finalize();
+  return to;
+}
+
+// cells[0] to cells[n - 1] := value.
+[[gnu::noinline]] void SetIntegerCells(TScriptValue* cells, int32_t n, int32_t value) {
+  for (int32_t i = 0; i < n; ++i) cells[i].SetInteger(value);
+}
+
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
   return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
 }
@@ -740,11 +751,13 @@ enum : uint16_t {
   kStoreGoForDowntoIf,          // ST_TO_ADDR; GO m, with FOR_DOWNTO; IFFALSE l at m
   kAppendVar,                   // LD_x v; PUSH; EMPTY; LIST; ADD              (the popped list ^ [v])
   kAppendVarStore,              // LD_x v; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR  (the same, stored)
-  kPushParamInt,                // LD_INT c; PPUSH
+  kPushParamInt,                // LD_INT c; PPUSH  (a function's result, made at its start)
   kPushParamCall,               // PPUSH; CALL t d n
   kLoadReturn,                  // LD_x v; RET
   kAssignVarGo,                 // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l
   kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
+  kAssignVarReturn,             // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l, with LD_x u; RET at l
+  kPushParamsInt,               // LD_INT c; PPUSH; PPUSH ... (a function's result and locals)
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -762,7 +775,8 @@ enum : uint16_t {
 };
 
 
-struct TDecodedStep {
+// One cache line each, so that the record at a position is found by a shift.
+struct alignas(64) TDecodedStep {
   const void* target = nullptr;  // where the handler's code lies
   uint16_t handler = 0;  // the handler for the sequence starting here
   uint8_t base = 0;     // the handler for the one instruction starting here
@@ -774,8 +788,14 @@ struct TDecodedStep {
   // An update v := w add (x op c): the third variable, op, whether add subtracts, and c.
   int8_t scope3 = 0;
   bool subtract = false;
+  // A CALL whose operands are sound (target inside the code or at its end, display depth and
+  // argument count not negative), with the target in a, the display depth in b and the argument
+  // count in jump; callee is the record at the target (nullptr for any other instruction).
+  bool sound = false;
   int32_t index3 = 0, operation = 0, constant = 0;
+  const TDecodedStep* callee = nullptr;
 };
+static_assert(sizeof(TDecodedStep) == 64);
 
 }  // namespace
 
@@ -848,6 +868,9 @@ int32_t ConstantBinopIndex(int32_t op, int32_t c) {
   if ((op == Op(TOpcode::DIV) || op == Op(TOpcode::MOD)) && c >= -1 && c <= 1) return -1;
   return BinopIndex(op);
 }
+
+// The most PPUSH instructions that one record makes at once (its count must fit in a byte).
+constexpr int32_t kMaxFusedPushes = 64;
 
 // The record for position p of code with `count` words.
 TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
@@ -930,7 +953,13 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
-        fuse(kAssignVarGo, 5);
+        if (LoadOperand(code, count, s.jump, scope3, index3) && at(s.jump + 4) == Op(TOpcode::RET)) {
+          s.scope3 = scope3;
+          s.index3 = index3;
+          fuse(kAssignVarReturn, 7);
+        } else {
+          fuse(kAssignVarGo, 5);
+        }
       } else {
         fuse(kAssignVar, 4);
       }
@@ -977,7 +1006,9 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
           fuse(kPopConst + BinopIndex(at(p + 2)), 2);
       } else if (at(p + 2) == Op(TOpcode::PPUSH)) {
         s.b = code[p + 1];
-        fuse(kPushParamInt, 2);
+        int32_t pushes = 1;
+        while (pushes < kMaxFusedPushes && at(p + 2 + pushes) == Op(TOpcode::PPUSH)) ++pushes;
+        fuse(pushes == 1 ? kPushParamInt : kPushParamsInt, 1 + pushes);
       }
       break;
     case TOpcode::PPUSH:
@@ -1009,6 +1040,16 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       if (handler >= 0) fuse(handler, 3);
       break;
     }
+    case TOpcode::CALL:
+      // The call's operands, read out for op_call; the record at the target is found once all
+      // records are made.
+      if (target(code[p + 1]) && code[p + 2] >= 0 && code[p + 3] >= 0) {
+        s.a = code[p + 1];
+        s.b = code[p + 2];
+        s.jump = code[p + 3];
+        s.sound = true;
+      }
+      break;
     case TOpcode::ST_TO_ADDR: {
       if (at(p + 1) != Op(TOpcode::GO)) break;
       const int32_t handler = loopStep(code[p + 2], kStoreGoForToIf);
@@ -1036,8 +1077,12 @@ std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const 
     decoded->revision = revision;
     const int32_t count = rt.code.Count();
     decoded->steps.resize(static_cast<size_t>(count) + 1);
-    for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(rt.code.Words(), count, p);
-    for (TDecodedStep& step : decoded->steps) step.target = handlers[step.handler];
+    const int32_t* const words = rt.code.Words();
+    for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(words, count, p);
+    for (TDecodedStep& step : decoded->steps) {
+      step.target = handlers[step.handler];
+      if (step.sound) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
+    }
     rt.decodedCode = std::move(decoded);
   }
   return rt.decodedCode;
@@ -1082,7 +1127,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
-      &&update_var_const,
+      &&update_var_const, &&assign_var_return, &&push_params_int,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1349,32 +1394,45 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetBoolean(up ? limit >= v : v >= limit);
     ZK_ADVANCE(1);
   }
+  // A call with the operands its record holds (the fused handlers come here with pos and e at the
+  // CALL); one whose operands are not sound is left to the single step.
   op_call: {
-    const int32_t target = code[pos + 1], d = code[pos + 2], n = code[pos + 3];
-    const int32_t top = t.callDepth;
+    if (!e->callee) goto single;
+    const int32_t d = e->b, n = e->jump;
+    const int32_t top = t.callDepth, depth = t.paramDepth;
     const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
-    if (d < 0 || n < 0 || n > t.paramDepth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize)
-      goto single;
-    t.callStack[t.callDepth++] = pos + 4;
+    if (n > depth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize) goto single;
+    int32_t* const calls = t.callStack.data();
+    calls[top] = pos + 4;
     // The display as TStep::Call builds it: the callee's frame k levels out is the caller's dc - d + k.
     for (int32_t k = d; k >= 1; --k) {
       const int32_t entry = top - 2 - (dc - d + k);
-      t.callStack[t.callDepth++] = top == 0 || entry < 0 ? 0 : t.callStack[entry];
+      calls[top + 1 + d - k] = top == 0 || entry < 0 ? 0 : calls[entry];
     }
-    t.callStack[t.callDepth++] = t.paramDepth - n;
-    t.callStack[t.callDepth++] = d;
-    frame = t.paramDepth - n;
-    pos = target;
-    ZK_NEXT();
+    frame = depth - n;
+    calls[top + 1 + d] = frame;
+    calls[top + 2 + d] = d;
+    t.callDepth = top + 3 + d;
+    pos = e->a;
+    e = e->callee;
+    ZK_GO();
   }
   op_ret: {
-    if (t.callDepth < 2) goto single;
-    const int32_t d = t.callStack[t.callDepth - 1], base = t.callStack[t.callDepth - 2];
-    if (d < 0 || d >= t.callDepth - 2 || base < 0 || base > t.paramDepth) goto single;
-    while (t.paramDepth > base) t.paramStack[--t.paramDepth].Finalize();
-    t.callDepth -= 3 + d;
-    pos = t.callStack[t.callDepth];
-    frame = FrameBase(t);
+    const int32_t top = t.callDepth;
+    if (top < 2) goto single;
+    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];
+    int32_t depth = t.paramDepth;
+    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;
+    // The frame's cells are emptied from the top down, as the single step drops them; cells that
+    // share nothing need no release, and the loop over them calls nothing.
+    TScriptValue* const cells = t.paramStack.data();
+    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();
+    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);
+    t.paramDepth = depth;
+    const int32_t below = top - 3 - d;
+    t.callDepth = below;
+    pos = t.callStack[below];
+    frame = below >= 2 ? t.callStack[below - 2] : 0;
     ZK_NEXT();
   }
   op_end:
@@ -1444,11 +1502,21 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(e->b);
     t.paramStack[t.paramDepth++].SetInteger(e->b);
     ZK_ADVANCE(3);
+  // The loop over the cells is a call's: a loop here would make the compiler keep less in registers.
+  push_params_int: {
+    const int32_t pushes = e->count - 1, depth = t.paramDepth;
+    if (depth > kThreadStackSize - pushes) ZK_ALONE();
+    t.accumulator.SetInteger(e->b);
+    SetIntegerCells(&t.paramStack[depth], pushes, e->b);
+    t.paramDepth = depth + pushes;
+    ZK_ADVANCE(2 + pushes);
+  }
   // The argument pushed, then the call as op_call makes it (or as the single step, at its position).
   push_param_call:
     if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
     t.paramStack[t.paramDepth++] = t.accumulator;
     pos += 1;
+    e += 1;
     goto op_call;
   // The result loaded, then the return as op_ret makes it (or as the single step, at its position).
   load_return: {
@@ -1456,6 +1524,19 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!cell) ZK_ALONE();
     t.accumulator = *cell;
     pos += 4;
+    goto op_ret;
+  }
+  // v := w, the jump to the end of the function, and there the result loaded and returned as
+  // load_return does it. Loading the cell just stored leaves the accumulator as it is.
+  assign_var_return: {
+    TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
+    if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    t.accumulator = *from;
+    *cell = t.accumulator;
+    if (result != cell) t.accumulator = *result;
+    pos = e->jump + 4;
     goto op_ret;
   }
 
@@ -1677,6 +1758,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(r);                                                           \
     t.paramStack[t.paramDepth++].SetInteger(r);                                            \
     pos += (words);                                                                        \
+    e += (words);                                                                          \
     goto op_call;                                                                          \
   }
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
@@ -1698,6 +1780,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetInteger(r);                                                              \
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
+    e += 4;                                                                                   \
     goto op_call;                                                                             \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)

@@ -119,6 +119,12 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "var a, b, c, d; starting var k, x; begin a := 1; b := 2; c := 3; d := 4; for k := -9 to 9 do begin\n"
       "a := a + k div 7; b := b - k mod -3; c := c + k * 2; d := d - k mod 0; x := x + k mod 5; x := x - x mod 4;\n"
       "end; x := 2.5; a := a + x * 2; x := 'z'; b := b - x mod 3; c := x + c div 4; end;",
+      // a function ending in an assignment: to its result or to another variable, with integers,
+      // strings and shared lists, and frames holding lists and strings when they return
+      "var r; function A(x, y); var k; begin if x < y then k := y else result := x; end;\n"
+      "function B(x); begin if x = 0 then result := x else result := B(x - 1) ^ [x]; end;\n"
+      "function C(l); var s; begin s := 'k'; if l = [] then result := s else result := l; end;\n"
+      "starting var m; begin m := [1, 2]; r := [A(1, 2), A(3, 2), A('a', 'b'), B(3), C(m), C([]), m]; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
   };
@@ -138,7 +144,9 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       "if i * 2 > j then j := j + 1; end; for i := 4 downto 1 do r := r - i div 2; end;",
       "var r, l; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
       "starting var x; begin r := F(5); for x in [1, 'a', 2] do l := l ^ [x]; l := [l ^ [r], l]; end;",
-      "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;"};
+      "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;",
+      "var r; function G(n); var a, b, c; begin a := n; b := a + 1; c := 'x'; result := [a, b, c]; end;\n"
+      "starting var i; begin for i := 1 to 8 do r := G(i); end;"};
   for (const std::string& source : sources) {
     const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
     ASSERT_GT(total, 100);
@@ -146,6 +154,42 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       SCOPED_TRACE(budget);
       ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
     }
+  }
+}
+
+// Calls whose operands are damaged, in code no compiler writes: the run of many instructions ends
+// where the single steps end, with the same error or the same frame.
+TEST(ScriptThreadSteps, DamagedCallsAsSingleSteps) {
+  struct TCall {
+    int32_t target, depth, arguments;
+  };
+  // LD_INT 5; PPUSH; CALL t d n; END; then at 10 the callee: LD_INT 7; PPUSH; RET.
+  const TCall calls[] = {{10, 0, 1}, {10, 1, 1}, {10, 0, 0}, {15, 0, 1},  {16, 0, 1}, {40, 0, 1},
+                         {-1, 0, 1}, {10, -1, 1}, {10, 2, 1}, {10, 0, 2}, {10, 0, -1}, {9, 0, 1}};
+  // What a run leaves: instructions run, position, parameter depth, error and call stack.
+  auto run = [](const TCall& call, bool batched) {
+    auto rt = std::make_unique<TScriptRuntime>();
+    const int32_t words[] = {Op(TOpcode::LD_INT), 5, Op(TOpcode::PPUSH), Op(TOpcode::CALL), call.target, call.depth,
+                             call.arguments, Op(TOpcode::END), Op(TOpcode::NOP), Op(TOpcode::NOP), Op(TOpcode::LD_INT),
+                             7, Op(TOpcode::PPUSH), Op(TOpcode::RET), Op(TOpcode::END), Op(TOpcode::NOP)};
+    rt->code.LoadWords(words, static_cast<int32_t>(std::size(words)));
+    auto thread = std::make_unique<TScriptThread>();
+    TProcedureNode node;
+    StartThreadAt(*thread, node);
+    int64_t steps = 0;
+    if (batched) {
+      steps = RunScriptThreadSteps(*rt, *thread, 1000);
+    } else {
+      for (; steps < 1000 && thread->alive && thread->waitKind == 0; ++steps) RunScriptThread(*rt, *thread);
+    }
+    std::string outcome = std::to_string(steps) + " " + std::to_string(thread->position) + " " +
+                          std::to_string(thread->paramDepth) + " " + thread->error + " |";
+    for (int32_t i = 0; i < thread->callDepth; ++i) outcome += " " + std::to_string(thread->callStack[static_cast<size_t>(i)]);
+    return outcome;
+  };
+  for (const TCall& call : calls) {
+    SCOPED_TRACE(std::to_string(call.target) + " " + std::to_string(call.depth) + " " + std::to_string(call.arguments));
+    EXPECT_EQ(run(call, true), run(call, false));
   }
 }
 
