@@ -281,6 +281,9 @@ std::vector<TSpriteRequest> VehicleSpriteRequests(int32_t chassis, int32_t engin
   r.push_back(ugr::Req(base, ESpriteLoad::Gmz, true, true));
   if (const std::string e = VehicleEngineBase(chassis, engine); !e.empty()) r.push_back(ugr::Req(e, ESpriteLoad::Gmz, true));
   if (const std::string c = VehicleControlBase(chassis, control); !c.empty()) r.push_back(ugr::Req(c, ESpriteLoad::Gmz, true));
+  // A remote-controlled vehicle on a chassis of kind 2 shows the manual control's set as well.
+  if (control == 2 && defvehicles.chassis[chassis].vehicleType == 2)
+    if (const std::string c1 = VehicleControlBase(chassis, 1); !c1.empty()) r.push_back(ugr::Req(c1, ESpriteLoad::Gmz, true));
   if (weapon >= 1 && weapon <= 200 && !defvehicles.weapons[weapon].symbol.empty()) {
     if (defvehicles.weapons[weapon].modifyChassis)
       r.push_back(ugr::Req(VehicleWeaponBase(chassis, weapon), ESpriteLoad::Gmz, true));
@@ -448,7 +451,7 @@ void LoadVehiclePicSets(int32_t chassis, int32_t engine, int32_t control, int32_
     else if (r.base.rfind("vehicles\\e-", 0) == 0)
       ugr::Register(r.base, 7, engine, 2, r.base);
     else if (r.base.rfind("vehicles\\c-", 0) == 0)
-      ugr::Register(r.base, 7, control, 2, r.base);
+      ugr::Register(r.base, 7, r.base == VehicleControlBase(chassis, control) ? control : 1, 2, r.base);
     else
       ugr::Register(r.base, 7, weapon, 2, r.base);
   }

@@ -133,6 +133,27 @@ TEST(SpriteCatalogue, WeaponKindEightBringsKindFifteen) {
   ResetRuleTables();
 }
 
+// A remote-controlled behemoth also asks for the manual control's set.
+TEST(SpriteCatalogue, ARemoteBehemothBringsTheManualControl) {
+  ResetRuleTables();
+  defvehicles.chassis[5].symbol = "big";
+  defvehicles.controls[1].symbol = "manual";
+  defvehicles.controls[2].symbol = "remote";
+  auto bases = [] {
+    std::vector<std::string> out;
+    for (const auto& r : VehicleSpriteRequests(5, 0, 2, 0)) out.push_back(r.base);
+    return out;
+  };
+  if (VehicleChassisBase(5).empty()) GTEST_SKIP() << "the chassis needs more rule rows for a sprite base";
+  EXPECT_EQ(bases().size(), 2u);
+  defvehicles.chassis[5].vehicleType = 2;
+  const auto behemoth = bases();
+  ASSERT_EQ(behemoth.size(), 3u);
+  EXPECT_EQ(behemoth[1], "vehicles\\c-big-remote");
+  EXPECT_EQ(behemoth[2], "vehicles\\c-big-manual");
+  ResetRuleTables();
+}
+
 uint64_t Fnv1a(const uint8_t* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
