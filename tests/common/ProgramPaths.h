@@ -2,6 +2,9 @@
 // empty when the build leaves the programs out (ZK_PROGRAMS=OFF), and those tests are skipped.
 #pragma once
 
+#include <filesystem>
+#include <system_error>
+
 namespace zk::test {
 
 #ifdef ZK_TOOL_PATH
@@ -21,6 +24,23 @@ inline constexpr const char* kSampleGamePath = "";
 #endif
 
 inline bool ProgramsBuilt() { return *kZkToolPath && *kZerkFullPath && *kSampleGamePath; }
+
+// Copies the files of a game folder into another folder. Every running program keeps a lock file in
+// its game folder for a moment, and other tests run programs on the shared sample folder meanwhile:
+// a file that goes while the folder is copied is left out.
+inline void CopyGameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::create_directories(to);
+  for (const auto& entry : std::filesystem::directory_iterator(from)) {
+    if (entry.path().extension() == ".lock") continue;
+    std::error_code ignored;
+    if (entry.is_directory(ignored))
+      std::filesystem::copy(entry.path(), to / entry.path().filename(), std::filesystem::copy_options::recursive,
+                            ignored);
+    else
+      std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
+  }
+}
 
 }  // namespace zk::test
 

@@ -22,7 +22,7 @@ class GlobalTest : public ::testing::Test {
   void SetUp() override {
     if (!test::ProgramsBuilt()) GTEST_SKIP() << "the sample game is not built";
     folder_ = fs::MakeTempFolder("global_test");
-    sfs::copy(test::kSampleGamePath, folder_, sfs::copy_options::recursive);
+    test::CopyGameFolder(test::kSampleGamePath, folder_);
     fs::SetGameFolder(folder_);
     settings::SetStore(std::make_unique<settings::MemoryStore>());
     ResetRegistryKeys();

@@ -26,7 +26,7 @@ class ZerkFullTest : public ::testing::Test {
   void SetUp() override {
     if (!test::ProgramsBuilt()) GTEST_SKIP() << "the game is not built";
     folder_ = fs::MakeTempFolder("zerkfull_test");
-    sfs::copy(test::kSampleGamePath, folder_, sfs::copy_options::recursive);
+    test::CopyGameFolder(test::kSampleGamePath, folder_);
   }
   void TearDown() override {
     if (!folder_.empty()) fs::RemoveTree(folder_);

@@ -40,9 +40,7 @@ std::string PrivateGame(const char* name) {
   const std::filesystem::path folder =
       std::filesystem::path(testing::TempDir()) / (std::string(name) + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  for (const auto& entry : std::filesystem::directory_iterator(test::kSampleGamePath))
-    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  test::CopyGameFolder(test::kSampleGamePath, folder);
   return folder.string();
 }
 

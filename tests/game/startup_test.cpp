@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/ProgramPaths.h"
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -44,7 +46,7 @@ class GameStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::MakeTempFolder("game_startup");
-    sfs::copy(ZK_SAMPLE_GAME, folder_, sfs::copy_options::recursive);
+    test::CopyGameFolder(ZK_SAMPLE_GAME, folder_);
     if (folder_.back() != '/') folder_ += '/';
     settings::SetStore(std::make_unique<settings::MemoryStore>());
     fs::SetGameFolder(folder_);
@@ -270,7 +272,7 @@ TEST_F(GameStartupTest, EveryHookSlotIsFilledOrOwnedByAnUnbuiltSubsystem) {
 // The developer tool's listing over the sample folder, as a developer runs it.
 TEST(GameHooksTool, ListsEverySlotAndPassesOnTheSampleFolder) {
   const std::string folder = fs::MakeTempFolder("game_hooks_tool");
-  sfs::copy(ZK_SAMPLE_GAME, folder, sfs::copy_options::recursive);
+  test::CopyGameFolder(ZK_SAMPLE_GAME, folder);
   const std::string command = std::string(ZK_TOOL_PATH) + " hooks " + folder + " 2>&1";
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
