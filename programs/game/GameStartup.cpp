@@ -56,6 +56,7 @@
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SSessionJoins.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -491,6 +492,11 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
             {{gameui, {"addDialogLogEntry"}}}),
+      Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
+            {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
+                       "markInterfaceRefresh", "deselectAllUnits"}},
+             {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
+             {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
