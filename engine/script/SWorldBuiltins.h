@@ -60,7 +60,7 @@ void RegisterCargoBuiltins();      // 274..291, 435, 440..442, 466
 void RegisterSightBuiltins();      // sight, fog, distances and map queries
 void RegisterTechBuiltins();       // technologies, research, production and artifacts
 void RegisterBlastBuiltins();      // environment, large explosions and mines
-void RegisterLastBuiltins();       // 515..540 but 520 and 527
+void RegisterLastBuiltins();       // 515..540 but 520, 527 and 537; 372
 // All of the above.
 void RegisterWorldBuiltins();
 
