@@ -64,12 +64,12 @@ void SetTechBuiltin(TBuiltinCall& call) {
   }
   if (set) {
     kit::Bool(call, true);
+    if (side == LocalPlayerSide) MarkInterface();
     s.flag = 0;
     if (t >= 48 && t <= 68) ApplyTechnologyUpgrades(t, side);
     if (t == kTechStimDrugs) RecomputeStatsOfKinds(true, false, false, side);
   }
   InfoRefreshPending = true;
-  MarkInterface();
 }
 
 void GetRestrictBuiltin(TBuiltinCall& call) {

@@ -10,6 +10,7 @@
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UExperience.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "platform/fs/FileSystem.h"
@@ -196,6 +197,34 @@ TEST_F(WorldBuiltinsTest, SkillChoicesBreakTiesBySumThenOrder) {
   EXPECT_EQ(I("FindMaxSkill", {Ints({a->id, c->id}), Int(1)}), a->id);
   EXPECT_EQ(I("FindMaxSkill2", {Ints({a->id, c->id}), Int(1)}), c->id);
   EXPECT_EQ(I("FindMaxSkill", {Ints({1999}), Int(1)}), 0);
+}
+
+TEST_F(WorldBuiltinsTest, ClearingABuildingPlaceGivesUpWhenTheTargetAreaIsFull) {
+  AddArea("site", 0, 0, false, ' ', new TAreaBitmap{10, 10, 2, 1, std::vector<uint8_t>(2, 1)});
+  AddArea("full", 0, 0, false, ' ', new TAreaBitmap{20, 20, 1, 1, std::vector<uint8_t>(1, 1)});
+  AddArea("off", 0, 0, false, ' ', new TAreaBitmap{-9, -9, 1, 1, std::vector<uint8_t>(1, 1)});
+  pjednotka p = Person(10, 10);
+  Person(20, 20);
+  EXPECT_EQ(I("CheckBuildUpArea", {Int(1), Int(2), Ints({})}), 0);
+  EXPECT_EQ(I("CheckBuildUpArea", {Int(1), Int(3), Ints({})}), 0);
+  EXPECT_EQ(p->x, 10);
+  EXPECT_EQ(p->y, 10);
+}
+
+TEST_F(WorldBuiltinsTest, ContactsAndContaminationRefuseWhatTheyCannotUse) {
+  EXPECT_EQ(I("ContactTime", {Ints({1})}), I("ContactTime", {Ints({1, -1})}));
+  EXPECT_EQ(I("ContactTime", {Ints({1, 9})}), -1);
+  EXPECT_EQ(I("ContactTime", {Ints({})}), -1);
+  EXPECT_EQ(I("InBattle", {Ints({9})}), 0);
+  AddSpecialHex(12, 12, kSpecialSiberite, 0);
+  AddSpecialHex(14, 14, kSpecialOil, 0);
+  EXPECT_EQ(I("Contaminate", {Int(1), Int(14), Int(14)}), 0);  // oil
+  EXPECT_EQ(I("Contaminate", {Int(9), Int(12), Int(12)}), 0);
+  EXPECT_EQ(I("Contaminate", {Int(1), Int(12), Int(12)}), 1);
+  EXPECT_EQ(I("Contaminate", {Int(1), Int(12), Int(12)}), 0);  // still pending
+  ASSERT_NE(ExplosionList, nullptr);
+  EXPECT_EQ(ExplosionList->kind, kExplContamination);
+  EXPECT_EQ(ExplosionList->next, nullptr);
 }
 
 // ---- cargo ------------------------------------------------------------------------------------------
