@@ -309,6 +309,38 @@ TEST_F(WorldBuiltinsTest, TheTerrainChangesOnlyInTheCalledBand) {
   EXPECT_EQ(coverAt(22, 15), 100);  // band 3
 }
 
+TEST_F(WorldBuiltinsTest, EnvironmentElementsArePlacedListedAndBurnt) {
+  for (int32_t set : {2, 7}) {
+    tdefenviroment& e = defenviroments.sets[set];
+    e.defined = true;
+    e.count = 3;
+    e.type = 2;
+    e.obstacle = true;
+  }
+  defenviroments.sets[33] = defenviroments.sets[2];
+  EXPECT_EQ(I("PlaceEnvironment", {Int(12), Int(12), Int(2), Int(2)}), 1);
+  EXPECT_EQ(I("IsEnvironment", {Int(12), Int(12)}), 1);
+  EXPECT_EQ(I("PlaceEnvironment", {Int(12), Int(12), Int(7), Int(1)}), 1);  // refused: the hex is taken
+  EXPECT_EQ(HexAt(12, 12).environment->type, 2);
+  EXPECT_EQ(I("PlaceEnvironment", {Int(-50), Int(12), Int(2), Int(1)}), 0);
+  EXPECT_EQ(I("PlaceEnvironmentList", {TScriptValue::List({Ints({14, 12, 7}), Ints({15, 12}), Ints({-50, 1, 2})})}), 1);
+  EXPECT_EQ(HexAt(14, 12).environment->type, 7);
+  EXPECT_GE(HexAt(14, 12).environment->variant, 1);
+  EXPECT_LE(HexAt(14, 12).environment->variant, 3);
+  AddArea("a", 0, 0, false, ' ', new TAreaBitmap{12, 12, 3, 1, std::vector<uint8_t>(3, 1)});
+  EXPECT_EQ(Text("ListEnvironmentArea", {Int(1)}), "[[12,12,2,2],[14,12,7," + std::to_string(HexAt(14, 12).environment->variant) + "]]");
+  // The blast destroys what stands in bands 1 and 2 and burns sets 2, 3, 27, 28 and 29 out to band 7.
+  EXPECT_EQ(I("PlaceEnvironment", {Int(22), Int(12), Int(2), Int(1)}), 1);
+  BlastTerrainBand(12, 12, 9);
+  EXPECT_EQ(HexAt(14, 12).environment, nullptr);
+  EXPECT_EQ(HexAt(22, 12).environment->type, 33);
+  EXPECT_EQ(I("RemoveEnvironmentArea", {Int(1)}), 1);
+  EXPECT_EQ(I("RemoveEnvironment", {Int(22), Int(12)}), 1);
+  EXPECT_EQ(I("RemoveEnvironment", {Int(22), Int(12)}), 0);
+  EXPECT_EQ(I("HiddenCamera", {Int(22), Int(12), Int(1)}), 0);
+  EXPECT_EQ(SightSources, nullptr);  // no element, no camera
+}
+
 // ---- technologies -----------------------------------------------------------------------------------
 
 TEST_F(WorldBuiltinsTest, CostsOfPartsAndBuildings) {
