@@ -159,6 +159,7 @@ void FogOffBuiltin(TBuiltinCall& call) {
   if (fogOff == mode) return;
   fogOff = mode;
   RefreshFogViews();
+  InfoRefreshPending = true;
 }
 
 void TurnFogOffBuiltin(TBuiltinCall&) {

@@ -150,6 +150,7 @@ void PlaceWeaponTurretBuiltin(TBuiltinCall& call) {
   if (kind != kBBunker && kind != kBTurret) return kit::Bool(call, false);
   RemoveUnitFootprint(b, true);
   b->building.turretWeapon = static_cast<uint8_t>(std::clamp(call.I(2), 0, 255));
+  if (auto changed = WorldBuiltinHooks().turretWeaponChanged) changed(b->id);
   RecomputeBuildingStats(b);
   PlaceUnitFootprint(b, true);
   MarkInterface();

@@ -16,6 +16,7 @@ THookSlots WorldBuiltinHookSlots() {
       {"pickSelectionLeader", HookSet(h.pickSelectionLeader)},
       {"markInterfaceRefresh", HookSet(h.markInterfaceRefresh)},
       {"deselectAllUnits", HookSet(h.deselectAllUnits)},
+      {"turretWeaponChanged", HookSet(h.turretWeaponChanged)},
       {"playMiniMapVideo", HookSet(h.playMiniMapVideo)},
       {"stopMiniMapVideo", HookSet(h.stopMiniMapVideo)},
       {"miniMapVideoActive", HookSet(h.miniMapVideoActive)},

@@ -40,6 +40,8 @@ struct TWorldBuiltinHooks {
   void (*markInterfaceRefresh)() = nullptr;
   // The local player's side changed the group it sees with: deselect everything.
   void (*deselectAllUnits)() = nullptr;
+  // A bunker or turret got another weapon: its sprite set and turret palette are made ready.
+  void (*turretWeaponChanged)(int32_t id) = nullptr;
   // A small video in the minimap: the file exists and plays; it stops; it still plays.
   bool (*playMiniMapVideo)(const std::string& path, bool loop) = nullptr;
   void (*stopMiniMapVideo)() = nullptr;

@@ -495,6 +495,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},
+             {render, {"turretWeaponChanged"}},
              {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),

@@ -492,6 +492,9 @@ const std::set<int32_t> kPendingBuiltins = {
     402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 426, 473,
     474, 498, 499, 506, 507, 508};
 
+// McBase, McMove and McCustom with a priority outside its range.
+const std::set<int32_t> kRaisingBuiltins = {397, 398, 416};
+
 TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
   RegisterSchedulerBuiltins();
   RegisterQueryBuiltins();
@@ -503,12 +506,18 @@ TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
   std::filesystem::create_directories(folder);
   const std::string game = fs::GameFolder();
   fs::SetGameFolder(folder);
-  AddArea("a", 0, 0, false, ' ', new TAreaBitmap{10, 10, 4, 4, std::vector<uint8_t>(16, 1)});
-  Person(11, 11, 2);
+  // The sample mission's areas, and a few units on them.
+  AddArea("WestBase", 0, 1, true, '1', new TAreaBitmap{3, 10, 6, 6, std::vector<uint8_t>(36, 1)});
+  AddArea("EastBase", 0, 2, true, '2', new TAreaBitmap{20, 10, 6, 6, std::vector<uint8_t>(36, 1)});
+  AddArea("Ford", 0, 3, false, ' ', new TAreaBitmap{12, 12, 3, 3, std::vector<uint8_t>(9, 1)});
+  Person(7, 12, 2);
+  Person(22, 12, 1, 2);
   Vehicle(20, 20);
   Building(unitstest::kTFactory, 15, 5);
+  // Each built-in with arguments that name things, with empty ones, and with values far outside.
+  const int32_t kIntegers[] = {1, 0, -1, 100000};
   std::set<int32_t> unavailable;
-  for (int32_t pass = 0; pass < 2; ++pass)
+  for (int32_t pass = 0; pass < 4; ++pass)
     for (int32_t n = 1; n <= kBuiltinCount; ++n) {
       const char* signature = BuiltinSignature(n);
       if (!signature) continue;
@@ -518,14 +527,16 @@ TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
         switch (*c) {
           case 's': machine_.PushParam(TScriptValue::String(pass ? "" : "a")); break;
           case 'l': machine_.PushParam(pass ? TScriptValue::EmptyList() : Ints({1, 2, 3})); break;
-          default: machine_.PushParam(Int(pass ? 0 : 1)); break;
+          default: machine_.PushParam(Int(kIntegers[pass])); break;
         }
       }
       TScriptValue result;
       try {
         CallBuiltin(machine_.rt(), n, result, t);
       } catch (const std::exception& e) {
-        ADD_FAILURE() << BuiltinName(n) << " raised " << e.what();
+        // An error of a built-in is the machine's to report as the script's error; only the
+        // commanders' refusal of a priority out of range takes that road here.
+        if (!kRaisingBuiltins.count(n)) ADD_FAILURE() << BuiltinName(n) << " raised " << e.what();
       }
       if (t.error.find("is not available") != std::string::npos) unavailable.insert(n);
       while (t.paramDepth > 0) t.paramStack[static_cast<size_t>(--t.paramDepth)].Finalize();
