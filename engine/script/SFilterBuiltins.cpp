@@ -28,30 +28,9 @@ TScriptValue IdList(const std::vector<int32_t>& ids) {
   return TScriptValue::List(std::move(items));
 }
 
-void FilterAllUnitsBuiltin(TBuiltinCall& call) {
-  std::vector<int32_t> ids;
-  const TScriptValue& filter = call.L(1);
-  for (int32_t id = 1; id <= UnitCount && id <= kMaxUnits; ++id)
-    if (const tclovek* u = UnitTable[id]; StandsOnMap(u) && UnitMatchesFilter(u, filter, &call)) ids.push_back(id);
-  call.result = IdList(ids);
-}
+void FilterAllUnitsBuiltin(TBuiltinCall& call) { call.result = IdList(FilterAllUnits(call.L(1), &call)); }
 
-void FilterUnitsInAreaBuiltin(TBuiltinCall& call) {
-  std::vector<int32_t> ids;
-  const int32_t n = call.I(1);
-  if (n >= 1 && n <= AreaCount && Areas[n] && Areas[n]->cells) {
-    const TAreaBitmap& a = *Areas[n]->cells;
-    for (int32_t j = 0; j < a.height; ++j)
-      for (int32_t i = 0; i < a.width; ++i) {
-        const int32_t x = a.x0 + i, y = a.y0 + j;
-        if (IsHexOutsideMap(x, y) || !a.Contains(x, y)) continue;
-        const tclovek* u = HexAt(x, y).unit;
-        // A unit covering several hexes is taken once, at its own position.
-        if (u && u->x == x && u->y == y && UnitMatchesFilter(u, call.L(2), &call)) ids.push_back(u->id);
-      }
-  }
-  call.result = IdList(ids);
-}
+void FilterUnitsInAreaBuiltin(TBuiltinCall& call) { call.result = IdList(FilterUnitsInArea(call.I(1), call.L(2), &call)); }
 
 void FilterUnitsExceptAreaBuiltin(TBuiltinCall& call) {
   std::vector<int32_t> ids;
@@ -120,6 +99,29 @@ void SortBuiltin(TBuiltinCall& call) {
 }
 
 }  // namespace
+
+std::vector<int32_t> FilterAllUnits(const TScriptValue& filter, TBuiltinCall* call) {
+  std::vector<int32_t> ids;
+  for (int32_t id = 1; id <= UnitCount && id <= kMaxUnits; ++id)
+    if (const tclovek* u = UnitTable[id]; StandsOnMap(u) && UnitMatchesFilter(u, filter, call)) ids.push_back(id);
+  return ids;
+}
+
+std::vector<int32_t> FilterUnitsInArea(int32_t n, const TScriptValue& filter, TBuiltinCall* call) {
+  std::vector<int32_t> ids;
+  if (n >= 1 && n <= AreaCount && Areas[n] && Areas[n]->cells) {
+    const TAreaBitmap& a = *Areas[n]->cells;
+    for (int32_t j = 0; j < a.height; ++j)
+      for (int32_t i = 0; i < a.width; ++i) {
+        const int32_t x = a.x0 + i, y = a.y0 + j;
+        if (IsHexOutsideMap(x, y) || !a.Contains(x, y)) continue;
+        const tclovek* u = HexAt(x, y).unit;
+        // A unit covering several hexes is taken once, at its own position.
+        if (u && u->x == x && u->y == y && UnitMatchesFilter(u, filter, call)) ids.push_back(u->id);
+      }
+  }
+  return ids;
+}
 
 void RegisterFilterBuiltins() {
   RegisterBuiltinHandler(kFilterAllUnits, FilterAllUnitsBuiltin);

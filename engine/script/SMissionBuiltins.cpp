@@ -4,6 +4,7 @@
 #include "engine/script/SPersonTemplate.h"
 #include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SWaypoints.h"
+#include "engine/script/SWorldBuiltins.h"
 
 namespace zk {
 
@@ -14,6 +15,7 @@ void RegisterMissionBuiltins() {
   RegisterFilterBuiltins();
   RegisterOrderBuiltins();
   RegisterPersonTemplateBuiltins();
+  RegisterWorldBuiltins();
 }
 
 void ResetMissionBuiltinState() {

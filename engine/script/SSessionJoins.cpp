@@ -5,6 +5,7 @@
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
@@ -21,6 +22,7 @@ constexpr int32_t kVarInGameVideo = 52;
 constexpr int32_t kVarStopAction = 55;
 constexpr int32_t kVarDialogueSkipped = 59;
 constexpr int32_t kVarGameSpeed = 65;
+constexpr int32_t kHumanDestroyedEvent = 26;
 
 bool VariableTrue(int32_t number) { return ValueIsTrue(ReadGameVariable(number)); }
 bool StopAction() { return VariableTrue(kVarStopAction); }
@@ -47,6 +49,8 @@ void InstallTickSlots() {
   h.inGameVideo = [] { return VariableTrue(kVarInGameVideo); };
   h.tickChanged = [](int32_t tick) { ScriptScheduler().gameTick = tick; };
   h.raiseScriptEvent = [](int32_t event, const int32_t* args, int32_t count) {
+    // A person leaving the world counts for its side, whether or not a script listens.
+    if (event == kHumanDestroyedEvent && count >= 2) CountHumanKilled(args[1]);
     RaiseScriptEvent(ScriptScheduler(), event, args, count);
   };
 }

@@ -448,7 +448,8 @@ void ClearSeenBy() {
 void RecomputeAllSight() {
   if (!CurrentMap) return;
   ForEachMapHex([](int x, int y) {
-    for (int16_t& c : HexAt(x, y).sightCount) c = c < kNeverVisibleMark ? -16384 : 0;
+    // The marks of scripts survive: never visible, and always visible.
+    for (int16_t& c : HexAt(x, y).sightCount) c = c < kNeverVisibleMark ? -16384 : c > -kNeverVisibleMark ? 16384 : 0;
   });
   ClearSeenBy();
   ReplaceUnitsWithSight();

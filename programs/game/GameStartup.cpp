@@ -60,6 +60,7 @@
 #include "engine/script/SServiceBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -519,6 +520,12 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
             {{gameui, {"addDialogLogEntry"}}}),
+      Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
+            {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
+                       "markInterfaceRefresh", "deselectAllUnits"}},
+             {render, {"turretWeaponChanged"}},
+             {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
+             {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),

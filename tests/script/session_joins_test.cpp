@@ -5,6 +5,7 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SSessionJoins.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionLife.h"
@@ -62,6 +63,16 @@ TEST_F(ScriptSessionJoins, StopActionOfTheScriptFreezesTheWorld) {
   WriteGameVariable(55, TScriptValue::Boolean(false));
   GameTick();
   EXPECT_EQ(GameTickCounter(), 1);
+}
+
+TEST_F(ScriptSessionJoins, APersonLeavingTheWorldCountsForItsSideWithoutAScript) {
+  std::fill(std::begin(HumansKilled), std::end(HumansKilled), 0);
+  const int32_t person[8] = {7, 3, 1, 5, 5, 0, 1, 1};
+  GameTickHooks.raiseScriptEvent(26, person, 8);
+  const int32_t unit[1] = {7};
+  GameTickHooks.raiseScriptEvent(2, unit, 1);
+  EXPECT_EQ(HumansKilled[3], 1);
+  EXPECT_EQ(HumansKilled[0] + HumansKilled[1] + HumansKilled[2], 0);
 }
 
 }  // namespace

@@ -1,0 +1,268 @@
+// The campaign built-ins: named values and people carried from one mission to the next, the
+// people-selection screen and the experience handed out after a mission.
+#include "engine/script/SBuiltinKit.h"
+#include "engine/script/SBuiltinSupport.h"
+#include "engine/script/SCampaignVariables.h"
+#include "engine/script/SCreationBuiltins.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SWorldBuiltins.h"
+#include "engine/session/SSessionRecords.h"
+#include "engine/session/USessionState.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UExperience.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zk {
+namespace campaignbuiltins {
+
+enum : int32_t {
+  kOpenCampaignFile = 23, kSaveCampaignFile = 24, kNewCharacter = 25, kPrepareNewCharacter = 26,
+  kTestVariable = 27, kTestCharacters = 28, kCheckCharacterSet = 29, kLoadVariable = 30,
+  kCreateCharacterSet = 31, kCreateOneCharacterFromSet = 32, kCreateOneCharacterFromSetWithClass = 33,
+  kCreateCharacter = 34, kCreateCharacterWithClass = 35, kPrepareOneCharacterFromSet = 36,
+  kPrepareCharacter = 37, kSaveCharacters = 38, kSaveVariable = 39, kDeleteCharacters = 40,
+  kDeleteVariable = 41, kCharacterSelection = 42, kRewardPeople = 43, kLoadCharacter = 527
+};
+
+constexpr int32_t kRewardLeast[21] = {0,    400,  500,  600,  800,  1000, 1200, 1500, 1900, 2400, 3000,
+                                      3700, 4700, 5800, 7300, 9100, 4700, 5800, 7300, 9100, 4700};
+constexpr int32_t kRewardMost[21] = {0,    700,  900,   1100,  1400,  1700, 2100,  2700,  3300,  4200, 5200,
+                                     6500, 8100, 10200, 12700, 15900, 8100, 10200, 12700, 15900, 8100};
+
+// Creates the n-th stored person of the name (the class replaced when cls is not 0): its
+// identifier, or 0.
+int32_t CreateStoredPerson(const std::string& name, int32_t n, int32_t cls, int set) {
+  thumancreate rec;
+  rec.side = static_cast<uint8_t>(ValueAsInteger(ReadGameVariable(gamevar::kUcSide)));
+  if (!GetCampaignCharacter(name, rec, n, set)) return 0;
+  if (cls != 0) rec.class_ = static_cast<uint8_t>(cls);
+  rec.place = false;
+  rec.id = 0;
+  if (!CanCreateHuman(rec)) return 0;
+  pjednotka p = CreateHuman(rec, false);
+  return p ? p->id : 0;
+}
+
+bool ChosenEntryExists(const std::string& name, int32_t n, int set) {
+  return n >= 1 && n <= CountCampaignCharacters(name, set);
+}
+
+// The stored person becomes the script's person creation record (the hc_ variables).
+void StoreCreationRecord(const thumancreate& r) {
+  auto put = [](int32_t var, TScriptValue v) { WriteGameVariable(var, v); };
+  put(gamevar::kHcName, TScriptValue::String(r.name));
+  put(gamevar::kHcSex, TScriptValue::Integer(r.sex));
+  put(gamevar::kHcClass, TScriptValue::Integer(r.class_));
+  put(gamevar::kHcImportance, TScriptValue::Integer(r.importance));
+  put(gamevar::kHcGallery, TScriptValue::String(r.gallery));
+  put(gamevar::kHcFaceNumber, TScriptValue::Integer(r.face));
+  put(gamevar::kHcAttr, kit::IntList({r.attr[0], r.attr[1]}));
+  put(gamevar::kHcBasicSkills, kit::IntList({r.basicSkill[0], r.basicSkill[1], r.basicSkill[2], r.basicSkill[3]}));
+  put(gamevar::kHcSkills, kit::IntList({r.skillOrExperience[0], r.skillOrExperience[1], r.skillOrExperience[2],
+                                        r.skillOrExperience[3]}));
+  ScriptGameVars().hcSkillsAreExperience = r.isExperience;
+  put(gamevar::kHcLastMission, TScriptValue::Integer(r.lastMission));
+  put(gamevar::kHcAgressivity, TScriptValue::Integer(r.aggressivity));
+  ScriptCreationState().controlByte = r.crawl ? 1 : 0;
+  ScriptCreationState().characterCode = r.speaker ? r.speaker : '@';
+  ScriptCreationState().faceSeed = r.randomSeed;
+}
+
+bool PrepareStoredPerson(const std::string& name, int32_t n, int set) {
+  if (!ChosenEntryExists(name, n, set)) return false;
+  thumancreate rec = HumanCreationRecord();
+  if (!GetCampaignCharacter(name, rec, n, set)) return false;
+  StoreCreationRecord(rec);
+  return true;
+}
+
+void OpenCampaignFileBuiltin(TBuiltinCall&) {}
+
+void SaveCampaignFileBuiltin(TBuiltinCall& call) {
+  const std::string& name = call.S(1);
+  if (!kit::PlainFileName(name)) {
+    ReportScriptWarning(call.rt, call.thread, "SaveCampaignFile: bad file name \"" + name + "\".");
+    return;
+  }
+  // Beside the mission's folder, in its parent.
+  std::string folder = "Missions\\" + GameSession().missionName;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  const size_t cut = folder.rfind('\\');
+  folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+  try {
+    SaveCampaignStateFile(folder + name + ".txt", 0, true);
+  } catch (const std::exception& e) {
+    ReportScriptWarning(call.rt, call.thread, std::string("SaveCampaignFile: ") + e.what());
+  }
+}
+
+void NewCharacterBuiltin(TBuiltinCall& call) {
+  kit::Int(call, ChosenEntryExists(call.S(1), 1, 1) ? CreateStoredPerson(call.S(1), 1, 0, 1) : 0);
+}
+
+void PrepareNewCharacterBuiltin(TBuiltinCall& call) { kit::Bool(call, PrepareStoredPerson(call.S(1), 1, 1)); }
+
+void TestVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, CampaignVarExists(call.S(1), 0)); }
+void TestCharactersBuiltin(TBuiltinCall& call) { kit::Bool(call, CampaignCharacterExists(call.S(1), 0)); }
+void CheckCharacterSetBuiltin(TBuiltinCall& call) { kit::Int(call, CountCampaignCharacters(call.S(1), 0)); }
+
+void LoadVariableBuiltin(TBuiltinCall& call) {
+  TScriptValue v;
+  if (GetCampaignVariable(call.S(1), v, 0)) call.result = v;
+  else call.result = call.V(2);
+}
+
+TScriptValue CreateWholeSet(const std::string& name) {
+  std::vector<int32_t> ids;
+  const int32_t n = CountCampaignCharacters(name, 0);
+  for (int32_t i = 1; i <= n; ++i)
+    if (const int32_t id = CreateStoredPerson(name, i, 0, 0)) ids.push_back(id);
+  return kit::IntList(ids);
+}
+
+int32_t CreateOne(const std::string& name, int32_t n, int32_t cls) {
+  return ChosenEntryExists(name, n, 0) ? CreateStoredPerson(name, n, cls, 0) : 0;
+}
+
+void CreateCharacterSetBuiltin(TBuiltinCall& call) { call.result = CreateWholeSet(call.S(1)); }
+void CreateOneCharacterFromSetBuiltin(TBuiltinCall& call) { kit::Int(call, CreateOne(call.S(1), call.I(2), 0)); }
+void CreateOneCharacterFromSetWithClassBuiltin(TBuiltinCall& call) {
+  kit::Int(call, CreateOne(call.S(1), call.I(2), call.I(3)));
+}
+void CreateCharacterBuiltin(TBuiltinCall& call) { kit::Int(call, CreateOne(call.S(1), 1, 0)); }
+void CreateCharacterWithClassBuiltin(TBuiltinCall& call) { kit::Int(call, CreateOne(call.S(1), 1, call.I(2))); }
+void PrepareOneCharacterFromSetBuiltin(TBuiltinCall& call) {
+  kit::Bool(call, PrepareStoredPerson(call.S(1), call.I(2), 0));
+}
+void PrepareCharacterBuiltin(TBuiltinCall& call) { kit::Bool(call, PrepareStoredPerson(call.S(1), 1, 0)); }
+void SaveCharactersBuiltin(TBuiltinCall& call) { kit::Bool(call, StoreCampaignCharacter(call.S(2), call.L(1), 0)); }
+void SaveVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, StoreCampaignVariable(call.S(2), call.V(1), 0)); }
+void DeleteCharactersBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignCharacter(call.S(1), 0)); }
+void DeleteVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignVariable(call.S(1), 0)); }
+
+void CharacterSelectionBuiltin(TBuiltinCall& call) {
+  using TEntry = TWorldBuiltinHooks::TTeamEntry;
+  std::vector<TEntry> entries;
+  bool hired = true, changeable = false, changeClass = false;
+  for (int32_t v : ListIntegers(call.L(4))) {
+    switch (v) {
+      case -1: hired = true; continue;
+      case -2: hired = false; continue;
+      case -3: changeable = true; continue;
+      case -4: changeable = false; continue;
+      case -5: changeClass = true; continue;
+      case -6: changeClass = false; continue;
+      default: break;
+    }
+    if (!IsPersonUnit(kit::ArgUnit(v))) continue;
+    const int32_t group = hired ? (changeable ? 3 : 2) : (changeable ? 4 : 5);
+    entries.push_back(TEntry{v, group, changeable, changeClass});
+  }
+  TWorldBuiltinHooks::TClassLimit classes[22];
+  const TScriptValue& list = call.L(5);
+  for (int32_t i = 0; i < list.ListCount(); ++i) {
+    const TScriptValue& e = list.ListElement(i);
+    const std::vector<int32_t> v = ListIntegers(e);
+    if (v.empty() || v[0] < 1 || v[0] > 21) continue;
+    TWorldBuiltinHooks::TClassLimit& c = classes[v[0]];
+    c.marked = true;
+    if (e.Kind() == TValueKind::List) {
+      if (v.size() > 1) c.least = v[1];
+      if (v.size() > 2) c.most = v[2];
+    }
+  }
+  std::vector<int32_t> taken, notTaken;
+  if (auto show = WorldBuiltinHooks().showTeamSelection) {
+    taken = show(call.S(1), call.I(2), call.I(3), entries, classes, notTaken);
+  } else {
+    for (const TEntry& e : entries)
+      if (e.group == 3) taken.push_back(e.id);
+      else if (e.group >= 4) notTaken.push_back(e.id);
+  }
+  for (int32_t id : notTaken)
+    if (pjednotka p = kit::ArgUnit(id); IsPersonUnit(p)) --p->person.lastMission;
+  call.result = kit::IntList(taken);
+}
+
+int32_t CampaignMission() {
+  const TGameSessionState& s = GameSession();
+  return s.nonCampaign ? 0 : s.missionNumber;
+}
+
+void RewardPeopleBuiltin(TBuiltinCall& call) {
+  const int32_t mission = CampaignMission();
+  if (mission == 0) return;
+  SessionRecords.exclamationsOff = true;
+  const TScriptValue medalsValue = ReadGameVariable(61);
+  const int32_t medals = medalsValue.Kind() == TValueKind::List ? medalsValue.ListCount() : ValueAsInteger(medalsValue);
+  const int32_t points = RewardPoints(mission, medals);
+  const std::string text = "You gained " + std::to_string(points / 30) +
+                           " experience points for each of your characters. \n\n"
+                           "Select a character and then select skill you want to add experience to. "
+                           "Even if the skill does not increase (no yellow bar appears), experience isn't lost; "
+                           "it makes next level-up closer. \n"
+                           "When you go through all your characters, click OK.";
+  std::vector<int32_t> people;
+  for (int32_t id : ListIntegers(call.L(1)))
+    if (IsPersonUnit(kit::ArgUnit(id))) people.push_back(id);
+  std::vector<int32_t> skills;
+  if (auto show = WorldBuiltinHooks().showSkillsUp) skills = show(text, people, points);
+  for (size_t i = 0; i < people.size(); ++i) {
+    const int32_t skill = i < skills.size() && skills[i] >= 1 && skills[i] <= 4 ? skills[i] : 1;
+    if (pjednotka p = kit::ArgUnit(people[i]); IsPersonUnit(p)) AddExperienceSpread(p, skill, points);
+  }
+  SessionRecords.exclamationsOff = false;
+}
+
+void LoadCharacterBuiltin(TBuiltinCall& call) {
+  const std::string& name = call.S(1);
+  const int32_t cls = call.I(2), index = call.I(3);
+  if (!CampaignCharacterExists(name, 0)) {
+    kit::Int(call, ChosenEntryExists(name, 1, 1) ? CreateStoredPerson(name, 1, 0, 1) : 0);
+  } else if (CountCampaignCharacters(name, 0) < 2) {
+    kit::Int(call, CreateOne(name, 1, cls <= 0 ? 0 : cls));
+  } else if (index <= 0) {
+    call.result = CreateWholeSet(name);
+  } else {
+    kit::Int(call, CreateOne(name, index, cls <= 0 ? 0 : cls));
+  }
+}
+
+}  // namespace campaignbuiltins
+
+int32_t RewardPoints(int32_t mission, int32_t medals) {
+  if (mission < 1 || mission > 20) return 0;
+  medals = std::clamp(medals, 0, 3);
+  const int32_t least = campaignbuiltins::kRewardLeast[mission], most = campaignbuiltins::kRewardMost[mission];
+  return (medals * (most - least) / 3 + least) * 30;
+}
+
+void RegisterCampaignBuiltins() {
+  using namespace campaignbuiltins;
+  RegisterBuiltinHandler(kOpenCampaignFile, OpenCampaignFileBuiltin);
+  RegisterBuiltinHandler(kSaveCampaignFile, SaveCampaignFileBuiltin);
+  RegisterBuiltinHandler(kNewCharacter, NewCharacterBuiltin);
+  RegisterBuiltinHandler(kPrepareNewCharacter, PrepareNewCharacterBuiltin);
+  RegisterBuiltinHandler(kTestVariable, TestVariableBuiltin);
+  RegisterBuiltinHandler(kTestCharacters, TestCharactersBuiltin);
+  RegisterBuiltinHandler(kCheckCharacterSet, CheckCharacterSetBuiltin);
+  RegisterBuiltinHandler(kLoadVariable, LoadVariableBuiltin);
+  RegisterBuiltinHandler(kCreateCharacterSet, CreateCharacterSetBuiltin);
+  RegisterBuiltinHandler(kCreateOneCharacterFromSet, CreateOneCharacterFromSetBuiltin);
+  RegisterBuiltinHandler(kCreateOneCharacterFromSetWithClass, CreateOneCharacterFromSetWithClassBuiltin);
+  RegisterBuiltinHandler(kCreateCharacter, CreateCharacterBuiltin);
+  RegisterBuiltinHandler(kCreateCharacterWithClass, CreateCharacterWithClassBuiltin);
+  RegisterBuiltinHandler(kPrepareOneCharacterFromSet, PrepareOneCharacterFromSetBuiltin);
+  RegisterBuiltinHandler(kPrepareCharacter, PrepareCharacterBuiltin);
+  RegisterBuiltinHandler(kSaveCharacters, SaveCharactersBuiltin);
+  RegisterBuiltinHandler(kSaveVariable, SaveVariableBuiltin);
+  RegisterBuiltinHandler(kDeleteCharacters, DeleteCharactersBuiltin);
+  RegisterBuiltinHandler(kDeleteVariable, DeleteVariableBuiltin);
+  RegisterBuiltinHandler(kCharacterSelection, CharacterSelectionBuiltin);
+  RegisterBuiltinHandler(kRewardPeople, RewardPeopleBuiltin);
+  RegisterBuiltinHandler(kLoadCharacter, LoadCharacterBuiltin);
+}
+
+}  // namespace zk
