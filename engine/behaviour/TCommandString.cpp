@@ -60,6 +60,8 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::SideOption;
     case kCodeDialogueSkip:
       return L::DialogueSkip;
+    case kCodeQueryAnswer:
+      return L::QueryAnswer;
     default:
       return L::Unknown;
   }
@@ -379,6 +381,11 @@ bool DecodeCommandString(std::string_view text, TCommandRecord& record, std::str
     case TCommandLayout::SideOption: ok = ReadSideOption(reader, r, error); break;
     case TCommandLayout::Formation: ok = ReadFormation(reader, r, error); break;
     case TCommandLayout::DialogueSkip: ok = true; break;
+    case TCommandLayout::QueryAnswer:
+      ok = reader.ReadCommandNumber4(r.par) && reader.SkipLiteral(" ") && reader.ReadCommandNumber4(r.value) &&
+           reader.SkipLiteral(" ");
+      if (!ok) return Refuse(error, "query answer expected", reader);
+      break;
     case TCommandLayout::Unknown:
       // A code without meaning queues nothing; only its unit list is read.
       if (!ReadUnitList(reader, r, error)) return false;
@@ -445,6 +452,13 @@ bool WriteCommandString(const TCommandRecord& record, TCommandString& out) {
       }
       break;
     case TCommandLayout::DialogueSkip:
+      break;
+    case TCommandLayout::QueryAnswer:
+      if (!InRange(r.par, 0, kField4Max) || !InRange(r.value, 1, kField4Max)) return false;
+      AppendNumber(text, static_cast<uint64_t>(r.par), 4);
+      text += ' ';
+      AppendNumber(text, static_cast<uint64_t>(r.value), 4);
+      text += ' ';
       break;
     case TCommandLayout::Unknown:
       return false;
@@ -526,6 +540,11 @@ bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value
 
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out) {
   const TCommandRecord r{.tick = tick, .code = kCodeSideOption, .sideA = side, .value = value, .option = option};
+  return WriteCommandString(r, out);
+}
+
+bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out) {
+  const TCommandRecord r{.tick = tick, .code = kCodeQueryAnswer, .par = question, .value = option};
   return WriteCommandString(r, out);
 }
 

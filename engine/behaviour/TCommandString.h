@@ -42,6 +42,9 @@ constexpr uint8_t kCodeSideRelation = '+';
 constexpr uint8_t kCodeSideOption = 149;
 // The player skipped the running dialogue (Backspace): every machine marks it in the same tick.
 constexpr uint8_t kCodeDialogueSkip = 148;
+// A player's answer to a script's question: every machine hands the script the same answer in
+// the same tick.
+constexpr uint8_t kCodeQueryAnswer = 147;
 constexpr uint8_t kCodeFormation = 'f';
 // Option bytes of the side-option text.
 constexpr uint8_t kOptionStandGround = 150;
@@ -69,6 +72,7 @@ enum class TCommandLayout : uint8_t {
   SideRelation,  // A " " B " " V " "
   SideOption,    // option byte, side " " value " "
   DialogueSkip,  // nothing after the code
+  QueryAnswer,   // question number Q " " option O " " (Q in par, O in value)
 };
 
 TCommandLayout CommandLayoutOf(uint8_t code);
@@ -172,5 +176,7 @@ bool WriteCheckReport(int32_t tick, int32_t checkTick, int32_t player, uint32_t 
 bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value, TCommandString& out);
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out);
 bool WriteDialogueSkip(int32_t tick, TCommandString& out);
+// The answer (option 1..9999) to the script's question number `question` (0..9999).
+bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out);
 
 }  // namespace zk

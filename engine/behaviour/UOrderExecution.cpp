@@ -648,6 +648,9 @@ void ExecuteCommandString(std::string_view text, int32_t sender) {
     case kCodeDialogueSkip:
       if (OrderHooks.dialogueSkipped) OrderHooks.dialogueSkipped();
       return;
+    case kCodeQueryAnswer:
+      if (OrderHooks.queryAnswered) OrderHooks.queryAnswered(record.par, record.value);
+      return;
     default: ApplyUnitOrder(record); return;
   }
 }

@@ -93,6 +93,8 @@ struct TOrderHooks {
   void (*warpFlash)(int32_t x, int32_t y, int32_t kind) = nullptr;
   // A player skipped the dialogue: the script's dialogue_skipped is set and DialogueSkipped raised.
   void (*dialogueSkipped)() = nullptr;
+  // A player answered the script's question number `question` with option `option`.
+  void (*queryAnswered)(int32_t question, int32_t option) = nullptr;
 };
 extern TOrderHooks OrderHooks;
 void ResetOrderHooks();

@@ -1,8 +1,13 @@
+#include "engine/script/SBattleFlagBuiltins.h"
 #include "engine/script/SCreationBuiltins.h"
 #include "engine/script/SFilterBuiltins.h"
+#include "engine/script/SObjectiveBuiltins.h"
 #include "engine/script/SOrderBuiltins.h"
 #include "engine/script/SPersonTemplate.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SServiceBuiltins.h"
+#include "engine/script/SSpeechBuiltins.h"
+#include "engine/script/SUnitStateBuiltins.h"
 #include "engine/script/SWaypoints.h"
 
 namespace zk {
@@ -14,6 +19,10 @@ void RegisterMissionBuiltins() {
   RegisterFilterBuiltins();
   RegisterOrderBuiltins();
   RegisterPersonTemplateBuiltins();
+  RegisterSpeechBuiltins();
+  RegisterUnitStateBuiltins();
+  RegisterObjectiveBuiltins();
+  RegisterBattleFlagBuiltins();
 }
 
 void ResetMissionBuiltinState() {
@@ -22,6 +31,9 @@ void ResetMissionBuiltinState() {
   InitVehicleCreation();
   InitBuildingCreation();
   ClearReservedBuildingIds();
+  ResetScriptQuestions();
+  ResetScriptSpeech();
+  ResetMultiScores();
 }
 
 }  // namespace zk

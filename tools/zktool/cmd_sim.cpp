@@ -10,13 +10,17 @@
 // --orders FILE: lines "TICK PLAYER TEXT" (blank lines and lines starting with "#" are skipped):
 // the order text is handed to the lock-step queue as sent by that player before the tick whose
 // counter is TICK runs.
-// --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens;
-// when they are used up, a question takes its last button and the debriefing leaves (700).
+// --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens
+// and the script's questions (a question's answer is its button, 1 for the first, sent back as
+// the player's answer order); when they are used up, a mission end's question takes its last
+// button, the debriefing leaves (700) and a script's question takes its first button.
 // --frame: the per-frame work of the game screen after every tick.
+#include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
@@ -183,6 +187,26 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   h.openCampaignNode = [](zk::tcampsave*) { std::printf("campaign node\n"); };
   h.setCampaignRejected = [] {};
   h.setDemoWon = [] {};
+  // A script's question: the answer travels as the player's order, as the game screen sends it.
+  zk::ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string&,
+                                            const std::vector<std::pair<int32_t, std::u16string>>& options) {
+    int32_t button = 1;
+    if (!SimAnswers->empty()) {
+      button = SimAnswers->front();
+      SimAnswers->pop_front();
+    }
+    if (button < 1 || button > static_cast<int32_t>(options.size())) button = 1;
+    const int32_t option = options[static_cast<size_t>(button - 1)].first;
+    std::printf("script question %d answer %d\n", question, option);
+    zk::TCommandString text;
+    if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
+  };
+  // What the script shows and plays is recorded, never played.
+  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string&, bool radio) {
+    std::printf("speech unit %d %s%s\n", unit, file.c_str(), radio ? " radio" : "");
+  };
+  zk::ScriptInterfaceHooks().addHint = [](const std::u16string&, int32_t kind) { std::printf("hint kind %d\n", kind); };
+  zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
 }
 
 std::string UnitsPerSide() {
