@@ -12,12 +12,15 @@
 #include "engine/script/SScriptThreads.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
+#include "tests/common/ProgramPaths.h"
 #include "tests/script/compiler_fixture.h"
+#include "tests/script/tool_runner.h"
 #include "tests/world/units_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,25 @@ TEST_F(EveryBuiltinScript, RunsToItsEndWithEveryHandlerThere) {
   int32_t n = 0;
   ASSERT_TRUE(FindGameVariable("mission_result", n));
   EXPECT_EQ(ValueToText(ReadGameVariable(n)), "[7,2]") << calls << " calls";
+}
+
+// zktool sim answers a script's questions from --answers, by button, through the order queue.
+TEST(ScriptQuestionSim, TheRunnerAnswersFromItsListByButton) {
+  if (!ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zk_question_sim" / "SampleWorld";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "description.txt") << "MISSION\nMAP \"map.bin\"\nSOURCES \"sources.txt\"\nEND_OF_MISSION\n";
+  std::ofstream(folder / "sources.txt") << "SOURCE_CODES\nENABLED main\nEND_OF_SOURCE_CODES\n";
+  std::ofstream(folder / "texts.txt") << "? Way\r\nWhich way?\r\n1 North\r\n2 East\r\n3 South\r\n? End\r\n";
+  std::ofstream(folder / "main.src") << "starting var a, b; begin DialogueOn; a := Query('Way');\n"
+                                        "b := SelectiveQuery('Way', [1, 3]); DialogueOff;\n"
+                                        "mission_result := [a * 10 + b, '']; end;\n";
+  int code = -1;
+  const std::string out = RunZkTool("sim " + folder.string() + " --answers 2,2 --ticks 50", code);
+  std::filesystem::remove_all(folder.parent_path());
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("script question 1 answer 2\nscript question 2 answer 3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("result 23 "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
+#include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
 #include <charconv>
@@ -139,11 +140,15 @@ std::string DefaultGameFolder() {
   return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
 }
 
+// The mission folder on disk that stands for the mission's files, empty when there is none.
+stdfs::path SimOverlayFolder;
+
 // A mission folder on disk: its files stand for "Missions\<name>\..." of the game's files.
 std::string OverlayMissionFolder(const std::string& arg) {
   const stdfs::path folder(arg);
   std::error_code ec;
   if (!stdfs::is_regular_file(folder / "description.txt", ec)) return arg;
+  SimOverlayFolder = folder;
   const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
   const std::string prefix = "Missions\\" + name + "\\";
   auto& hooks = zk::GetDataFileHooks();
@@ -224,6 +229,16 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   zk::InitGameSessionData();
   zk::StartMission(name);
   auto& session = zk::GameSession();
+  // The mission's texts are read through the archives, which do not see the folder on disk: the
+  // folder's texts.txt takes their place here.
+  if (std::string bytes; !SimOverlayFolder.empty() && zk::LoadPlainFile((SimOverlayFolder / "texts.txt").string(), bytes)) {
+    session.missionTexts.Clear();
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      session.missionTexts.Add(zk::AnsiToWide(line));
+    }
+  }
   // A mission end may close the session inside its tick: the units are those before that tick.
   std::string units;
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
