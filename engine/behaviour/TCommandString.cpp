@@ -385,6 +385,7 @@ bool DecodeCommandString(std::string_view text, TCommandRecord& record, std::str
       ok = reader.ReadCommandNumber4(r.par) && reader.SkipLiteral(" ") && reader.ReadCommandNumber4(r.value) &&
            reader.SkipLiteral(" ");
       if (!ok) return Refuse(error, "query answer expected", reader);
+      if (r.value < 1) return Refuse(error, "value out of range", reader);
       break;
     case TCommandLayout::Unknown:
       // A code without meaning queues nothing; only its unit list is read.

@@ -292,6 +292,7 @@ TEST_F(Builtins2Test, AnswerOrdersAreCheckedLikeEveryOrderText) {
   std::string cut = std::string(text.View());
   cut.pop_back();
   EXPECT_FALSE(DecodeCommandString(cut, r));
+  EXPECT_FALSE(DecodeCommandString("000012>\x93" "0007 0000 ", r));  // option 0 is no answer
 }
 
 TEST_F(Builtins2Test, SpeechNeedsAPersonAndItsLineAndLastsAsItsSoundFile) {
