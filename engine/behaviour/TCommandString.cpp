@@ -62,6 +62,8 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::DialogueSkip;
     case kCodeQueryAnswer:
       return L::QueryAnswer;
+    case kCodeSelectionAnswer:
+      return L::SelectionAnswer;
     default:
       return L::Unknown;
   }
@@ -170,6 +172,7 @@ constexpr TToken kUnitPar[] = {Lit(" unit:"), Num(FUnit), Lit(" "), Lit(" par:")
 constexpr TToken kUnitTo[] = {Lit(" unit:"), Num(FUnit), Lit(" "), Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" ")};
 constexpr TToken kToPar[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" "), Lit(" par:"), Num(FPar), Lit(" ")};
 constexpr TToken kPar[] = {Lit(" par:"), Num(FPar, 0, kHighestSide), Lit(" ")};
+constexpr TToken kQuestion[] = {Lit(" par:"), Num(FPar), Lit(" ")};
 constexpr TToken kBuild[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" unitcr:"), Num(FKind), Lit(","),
                              Num(FDir, 0, kHighestDirection), Lit(" ")};
 constexpr TToken kLabel[] = {{TToken::Label, nullptr, nullptr, 0, 0}, Num(FPar), Lit(" ")};
@@ -205,6 +208,7 @@ bool ParameterTokens(TCommandLayout layout, TTokenList& list) {
     case L::Comb: list = ListOf(kComb); return true;
     case L::On: list = ListOf(kOn); return true;
     case L::Place: list = ListOf(kPlace); return true;
+    case L::SelectionAnswer: list = ListOf(kQuestion); return true;
     default: return false;
   }
 }
@@ -546,6 +550,16 @@ bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, 
 
 bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out) {
   const TCommandRecord r{.tick = tick, .code = kCodeQueryAnswer, .par = question, .value = option};
+  return WriteCommandString(r, out);
+}
+
+bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out) {
+  if (ids.size() > static_cast<size_t>(kCommandUnitCapacity)) return false;
+  TCommandRecord r{.tick = tick, .code = kCodeSelectionAnswer, .par = question};
+  for (int32_t id : ids) {
+    if (id < 1 || id > kScriptHighestUnit) return false;
+    r.units[static_cast<size_t>(r.count++)] = id;
+  }
   return WriteCommandString(r, out);
 }
 

@@ -18,6 +18,8 @@ namespace scriptui {
 struct TOpenQuestion {
   TScriptQuestion question;
   TQuestionAnswered answered = nullptr;
+  std::vector<int32_t> offered;  // a selection of people
+  TSelectionAnswered selection = nullptr;
 };
 
 struct TQuestionState {
@@ -98,34 +100,80 @@ THookSlots ScriptInterfaceHookSlots() {
   };
 }
 
-void AskScriptQuestion(TScriptThread& thread, TScriptQuestion question, TQuestionAnswered answered) {
-  auto& q = scriptui::Questions();
-  const int32_t number = q.next;
-  q.next = q.next >= 9999 ? 1 : q.next + 1;
+namespace scriptui {
+
+// A new open question; the thread waits for its answer.
+scriptui::TOpenQuestion& OpenQuestion(TScriptThread& thread, int32_t& number) {
+  auto& q = Questions();
+  // The numbers go round; one still open is skipped.
+  do {
+    number = q.next;
+    q.next = q.next >= 9999 ? 1 : q.next + 1;
+  } while (q.open.count(number) != 0 && q.open.size() < 9999);
   thread.waitKind = kWaitForAnswer;
   thread.waitHandle = static_cast<uint32_t>(number);
   thread.waitCounter = 0;
-  const auto& show = ScriptInterfaceHooks().showQuery;
-  scriptui::TOpenQuestion& open = q.open[number];
+  TOpenQuestion& open = q.open[number];
+  open = TOpenQuestion{};
+  return open;
+}
+
+// The thread that waits for the question, or nullptr.
+TScriptThread* WaitingThread(int32_t question) {
+  for (auto& owned : ScriptScheduler().threads) {
+    TScriptThread& t = *owned;
+    if (t.alive && t.waitKind == kWaitForAnswer && t.waitHandle == static_cast<uint32_t>(question)) return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace scriptui
+
+void AskScriptQuestion(TScriptThread& thread, TScriptQuestion question, TQuestionAnswered answered) {
+  int32_t number = 0;
+  scriptui::TOpenQuestion& open = scriptui::OpenQuestion(thread, number);
   open.question = std::move(question);
   open.answered = answered;
-  if (show) show(number, open.question.text, open.question.options);
+  if (const auto& show = ScriptInterfaceHooks().showQuery) show(number, open.question.text, open.question.options);
+}
+
+int32_t AskScriptSelection(TScriptThread& thread, std::vector<int32_t> offered, TSelectionAnswered answered) {
+  int32_t number = 0;
+  scriptui::TOpenQuestion& open = scriptui::OpenQuestion(thread, number);
+  open.offered = std::move(offered);
+  open.selection = answered;
+  return number;
 }
 
 void AnswerScriptQuestion(int32_t question, int32_t option) {
   auto& q = scriptui::Questions();
   const auto it = q.open.find(question);
-  if (it == q.open.end()) return;
+  if (it == q.open.end() || it->second.selection) return;
   const auto& offered = it->second.question.options;
   if (std::none_of(offered.begin(), offered.end(), [option](const auto& o) { return o.first == option; })) return;
   const scriptui::TOpenQuestion open = std::move(it->second);
   q.open.erase(it);
-  for (auto& owned : ScriptScheduler().threads) {
-    TScriptThread& t = *owned;
-    if (!t.alive || t.waitKind != kWaitForAnswer || t.waitHandle != static_cast<uint32_t>(question)) continue;
-    if (open.answered) open.answered(t, open.question, option);
-    t.waitKind = 0;
-    break;
+  if (TScriptThread* t = scriptui::WaitingThread(question)) {
+    if (open.answered) open.answered(*t, open.question, option);
+    t->waitKind = 0;
+  }
+}
+
+void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count) {
+  auto& q = scriptui::Questions();
+  const auto it = q.open.find(question);
+  if (it == q.open.end() || !it->second.selection) return;
+  const scriptui::TOpenQuestion open = std::move(it->second);
+  q.open.erase(it);
+  // Only offered people count, each once.
+  std::vector<int32_t> chosen;
+  for (int32_t i = 0; i < count; ++i)
+    if (std::find(open.offered.begin(), open.offered.end(), ids[i]) != open.offered.end() &&
+        std::find(chosen.begin(), chosen.end(), ids[i]) == chosen.end())
+      chosen.push_back(ids[i]);
+  if (TScriptThread* t = scriptui::WaitingThread(question)) {
+    open.selection(*t, open.offered, chosen);
+    t->waitKind = 0;
   }
 }
 
@@ -185,7 +233,9 @@ int32_t SayLine(int32_t unit, const std::string& name, bool radio, bool force) {
   if (unit > 0) {
     u = unit <= kMaxUnits ? UnitById(unit) : nullptr;
     if (!IsPersonUnit(u)) return -1;
-    if (!force && (u->person.taskDelay > 0 || (u->lives <= kLivesDying && !IsWoundedButAble(u)))) return -1;
+    // A person still to arrive (its arrival tick ahead) cannot speak yet.
+    const bool arriving = u->animState3 > 0 && u->animState3 >= ScriptScheduler().gameTick;
+    if (!force && (arriving || (u->lives <= kLivesDying && !IsWoundedButAble(u)))) return -1;
   }
   const TUnicodeStringList& texts = GameSession().missionTexts;
   const int32_t at = FindMissionTextLine(u"$ " + AnsiToWide(name));

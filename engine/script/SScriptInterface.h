@@ -77,6 +77,14 @@ void AskScriptQuestion(TScriptThread& thread, TScriptQuestion question, TQuestio
 // The answer order of a player: an answer to no open question, or an option that was not
 // offered, is dropped.
 void AnswerScriptQuestion(int32_t question, int32_t option);
+// A choice of people on a screen (the people-selection screen): the caller shows its screen
+// under the returned question number; the answer order carries the chosen identifiers, and
+// `answered` gets those of them that were offered, in the order chosen.
+using TSelectionAnswered = void (*)(TScriptThread& thread, const std::vector<int32_t>& offered,
+                                    const std::vector<int32_t>& chosen);
+int32_t AskScriptSelection(TScriptThread& thread, std::vector<int32_t> offered, TSelectionAnswered answered);
+void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count);
+
 // Whether the question is still waiting for its answer.
 bool ScriptQuestionOpen(uint32_t question);
 void ResetScriptQuestions();

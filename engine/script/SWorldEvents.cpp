@@ -64,6 +64,7 @@ void WireUnitLoopEvents(bool on) {
   Wire(OrderHooks.raiseScriptEvent, &RaiseOrderEvent, on);
   Wire(OrderHooks.dialogueSkipped, &SkipDialogue, on);
   Wire(OrderHooks.queryAnswered, &AnswerScriptQuestion, on);
+  Wire(OrderHooks.selectionAnswered, &AnswerScriptSelection, on);
   Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
 }
 

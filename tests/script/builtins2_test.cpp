@@ -295,6 +295,27 @@ TEST_F(Builtins2Test, AnswerOrdersAreCheckedLikeEveryOrderText) {
   EXPECT_FALSE(DecodeCommandString("000012>\x93" "0007 0000 ", r));  // option 0 is no answer
 }
 
+TEST_F(Builtins2Test, ASelectionOfPeopleIsAnsweredByAnOrderOfTheChosen) {
+  static std::vector<int32_t> chosenPeople;
+  const int32_t q = AskScriptSelection(*thread_, {5, 7, 9}, [](TScriptThread& t, const std::vector<int32_t>&,
+                                                                const std::vector<int32_t>& chosen) {
+    chosenPeople = chosen;
+    SetValueInteger(t.accumulator, static_cast<int32_t>(chosen.size()));
+  });
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  Answer(q, 1);  // a plain answer does not close a selection
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  TCommandString text;
+  EXPECT_FALSE(WriteSelectionAnswer(100, q, {0}, text));
+  ASSERT_TRUE(WriteSelectionAnswer(100, q, {7, 3, 7, 9}, text));
+  OrderHooks.selectionAnswered = AnswerScriptSelection;
+  ExecuteCommandString(text.View(), kOrderFromGame);
+  OrderHooks.selectionAnswered = nullptr;
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(chosenPeople, (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(ValueAsInteger(thread_->accumulator), 2);
+}
+
 TEST_F(Builtins2Test, SpeechNeedsAPersonAndItsLineAndLastsAsItsSoundFile) {
   Texts({u"$ DHello", u"  Hello [loud] there"});
   pjednotka p = Person(10, 10);
