@@ -189,21 +189,16 @@ TEST_F(Builtins2Test, ReadersAnswerForNoUnitAndForPeopleInsideSomething) {
   struct Case {
     const char* name;
     int32_t unit;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
-      {"GetX", driver->id, "14"}, {"GetX", loose->id, "-1"},  {"GetX", 1999, "-1"},
-      {"IsDead", loose->id, "0"}, {"IsDead", 1999, "1"},      {"GetSide", 1999, "-1"},
-      {"GetType", 1999, "0"},     {"GetMark", 1999, ""},      {"IsInUnit", driver->id, std::to_string(v->id).c_str()},
-      {"IsDrivenBy", v->id, ""},  {"GetBType", v->id, "-1"}, {"IsIdle", loose->id, "1"},
+      {"GetX", driver->id, "14"},  {"GetX", loose->id, "-1"},  {"GetX", 1999, "-1"},
+      {"IsDead", loose->id, "0"},  {"IsDead", 1999, "1"},      {"GetSide", 1999, "-1"},
+      {"GetType", 1999, "0"},      {"GetMark", 1999, ""},      {"IsInUnit", driver->id, std::to_string(v->id)},
+      {"IsDrivenBy", v->id, std::to_string(driver->id)},       {"GetBType", v->id, "-1"},
+      {"IsIdle", loose->id, "1"},
   };
-  for (const Case& c : cases) {
-    if (std::string(c.name) == "IsDrivenBy") {
-      EXPECT_EQ(Int(c.name, {I2(c.unit)}), driver->id);
-      continue;
-    }
-    EXPECT_EQ(Text(c.name, {I2(c.unit)}), c.expected) << c.name << " " << c.unit;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Text(c.name, {I2(c.unit)}), c.expected) << c.name << " " << c.unit;
   EXPECT_EQ(Text("UnitsInside", {I2(v->id)}), "[" + std::to_string(driver->id) + "]");
   EXPECT_EQ(Text("CenterOnUnits", {L2({driver->id})}), "0");
 
