@@ -45,7 +45,8 @@ struct TScriptInterfaceHooks {
   void (*addHint)(const std::u16string& text, int32_t kind) = nullptr;
   // The objectives window on the objectives' display lines.
   void (*showMissionObjectives)() = nullptr;
-  // The victory screen; its result is the form's.
+  // The victory screen; its result is the form's. The screen stops every sound and plays the
+  // victory music before it shows.
   int32_t (*showVictory)(const TMissionResultRecord& record) = nullptr;
   // The display's ramp (-1 keeps a value) and the stored "Gamma" and "Brightness" settings.
   void (*makeGammaRamp)(int32_t brightness, int32_t gamma) = nullptr;

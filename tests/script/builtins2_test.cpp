@@ -19,6 +19,7 @@
 #include "engine/session/USessionState.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UDestroy.h"
+#include "engine/session/UCampaignState.h"
 #include "tests/script/script_machine.h"
 #include "tests/world/units_fixture.h"
 
@@ -420,16 +421,32 @@ TEST_F(Builtins2Test, HintsFollowRedirectionsAndACycleEnds) {
 }
 
 TEST_F(Builtins2Test, MapChangesStayInsideTheMissionsFolder) {
+  static std::string statePath;
+  static int stateSet = -1;
+  static bool statePacked = false;
+  CampaignStateHooks().saveState = [](const std::string& path, int set, bool pack) {
+    statePath = path;
+    stateSet = set;
+    statePacked = pack;
+  };
   GameSession().missionName = "M";
   Call("ChangeMap", {S2(""), S2("%b")});
   EXPECT_TRUE(GameSession().mapChangePending);
   EXPECT_EQ(GameSession().mapChangeMission, "Mb");
+  // The campaign state waits for the next mission in the profile's TempSaves folder.
+  EXPECT_NE(statePath.find("UserProfiles\\"), std::string::npos) << statePath;
+  EXPECT_EQ(statePath.substr(statePath.size() - 18), "\\TempSaves\\tmp.txt");
+  EXPECT_EQ(stateSet, 0);
+  EXPECT_TRUE(statePacked);
+  statePath.clear();
   for (const char* bad : {"..\\..\\x", "a\\..\\..\\b", "C:\\x", "\\abs", "", "a\\\\b"}) {
     GameSession().mapChangePending = false;
     Call("ChangeMap", {S2(""), S2(bad)});
     EXPECT_FALSE(GameSession().mapChangePending) << bad;
   }
   EXPECT_TRUE(IsSafeMissionName("Am\\02"));
+  EXPECT_TRUE(statePath.empty());  // a refused name saves nothing
+  CampaignStateHooks().saveState = nullptr;
 }
 
 TEST_F(Builtins2Test, ScoresExclamationsAndTheScriptLog) {
