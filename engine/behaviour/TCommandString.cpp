@@ -60,6 +60,10 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::SideOption;
     case kCodeDialogueSkip:
       return L::DialogueSkip;
+    case kCodeQueryAnswer:
+      return L::QueryAnswer;
+    case kCodeSelectionAnswer:
+      return L::SelectionAnswer;
     default:
       return L::Unknown;
   }
@@ -168,6 +172,7 @@ constexpr TToken kUnitPar[] = {Lit(" unit:"), Num(FUnit), Lit(" "), Lit(" par:")
 constexpr TToken kUnitTo[] = {Lit(" unit:"), Num(FUnit), Lit(" "), Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" ")};
 constexpr TToken kToPar[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" "), Lit(" par:"), Num(FPar), Lit(" ")};
 constexpr TToken kPar[] = {Lit(" par:"), Num(FPar, 0, kHighestSide), Lit(" ")};
+constexpr TToken kQuestion[] = {Lit(" par:"), Num(FPar), Lit(" ")};
 constexpr TToken kBuild[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" unitcr:"), Num(FKind), Lit(","),
                              Num(FDir, 0, kHighestDirection), Lit(" ")};
 constexpr TToken kLabel[] = {{TToken::Label, nullptr, nullptr, 0, 0}, Num(FPar), Lit(" ")};
@@ -203,6 +208,7 @@ bool ParameterTokens(TCommandLayout layout, TTokenList& list) {
     case L::Comb: list = ListOf(kComb); return true;
     case L::On: list = ListOf(kOn); return true;
     case L::Place: list = ListOf(kPlace); return true;
+    case L::SelectionAnswer: list = ListOf(kQuestion); return true;
     default: return false;
   }
 }
@@ -379,6 +385,12 @@ bool DecodeCommandString(std::string_view text, TCommandRecord& record, std::str
     case TCommandLayout::SideOption: ok = ReadSideOption(reader, r, error); break;
     case TCommandLayout::Formation: ok = ReadFormation(reader, r, error); break;
     case TCommandLayout::DialogueSkip: ok = true; break;
+    case TCommandLayout::QueryAnswer:
+      ok = reader.ReadCommandNumber4(r.par) && reader.SkipLiteral(" ") && reader.ReadCommandNumber4(r.value) &&
+           reader.SkipLiteral(" ");
+      if (!ok) return Refuse(error, "query answer expected", reader);
+      if (r.value < 1) return Refuse(error, "value out of range", reader);
+      break;
     case TCommandLayout::Unknown:
       // A code without meaning queues nothing; only its unit list is read.
       if (!ReadUnitList(reader, r, error)) return false;
@@ -445,6 +457,13 @@ bool WriteCommandString(const TCommandRecord& record, TCommandString& out) {
       }
       break;
     case TCommandLayout::DialogueSkip:
+      break;
+    case TCommandLayout::QueryAnswer:
+      if (!InRange(r.par, 0, kField4Max) || !InRange(r.value, 1, kField4Max)) return false;
+      AppendNumber(text, static_cast<uint64_t>(r.par), 4);
+      text += ' ';
+      AppendNumber(text, static_cast<uint64_t>(r.value), 4);
+      text += ' ';
       break;
     case TCommandLayout::Unknown:
       return false;
@@ -526,6 +545,21 @@ bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value
 
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out) {
   const TCommandRecord r{.tick = tick, .code = kCodeSideOption, .sideA = side, .value = value, .option = option};
+  return WriteCommandString(r, out);
+}
+
+bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out) {
+  const TCommandRecord r{.tick = tick, .code = kCodeQueryAnswer, .par = question, .value = option};
+  return WriteCommandString(r, out);
+}
+
+bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out) {
+  if (ids.size() > static_cast<size_t>(kCommandUnitCapacity)) return false;
+  TCommandRecord r{.tick = tick, .code = kCodeSelectionAnswer, .par = question};
+  for (int32_t id : ids) {
+    if (id < 1 || id > kScriptHighestUnit) return false;
+    r.units[static_cast<size_t>(r.count++)] = id;
+  }
   return WriteCommandString(r, out);
 }
 

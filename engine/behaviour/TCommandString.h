@@ -42,6 +42,11 @@ constexpr uint8_t kCodeSideRelation = '+';
 constexpr uint8_t kCodeSideOption = 149;
 // The player skipped the running dialogue (Backspace): every machine marks it in the same tick.
 constexpr uint8_t kCodeDialogueSkip = 148;
+// A player's answer to a script's question: every machine hands the script the same answer in
+// the same tick.
+constexpr uint8_t kCodeQueryAnswer = 147;
+// The people a player chose on a script's selection screen, under the question's number.
+constexpr uint8_t kCodeSelectionAnswer = 146;
 constexpr uint8_t kCodeFormation = 'f';
 // Option bytes of the side-option text.
 constexpr uint8_t kOptionStandGround = 150;
@@ -69,6 +74,8 @@ enum class TCommandLayout : uint8_t {
   SideRelation,  // A " " B " " V " "
   SideOption,    // option byte, side " " value " "
   DialogueSkip,  // nothing after the code
+  QueryAnswer,   // question number Q " " option O " " (Q in par, O in value)
+  SelectionAnswer,  // unit list, then " par:" Q " " (the question number)
 };
 
 TCommandLayout CommandLayoutOf(uint8_t code);
@@ -172,5 +179,9 @@ bool WriteCheckReport(int32_t tick, int32_t checkTick, int32_t player, uint32_t 
 bool WriteSideRelation(int32_t tick, int32_t sideA, int32_t sideB, int32_t value, TCommandString& out);
 bool WriteSideOption(int32_t tick, uint8_t option, int32_t side, int32_t value, TCommandString& out);
 bool WriteDialogueSkip(int32_t tick, TCommandString& out);
+// The answer (option 1..9999) to the script's question number `question` (0..9999).
+bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out);
+// The chosen identifiers (1..2000, at most 48) of the selection for question `question`.
+bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out);
 
 }  // namespace zk

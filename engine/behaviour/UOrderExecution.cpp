@@ -648,6 +648,12 @@ void ExecuteCommandString(std::string_view text, int32_t sender) {
     case kCodeDialogueSkip:
       if (OrderHooks.dialogueSkipped) OrderHooks.dialogueSkipped();
       return;
+    case kCodeQueryAnswer:
+      if (OrderHooks.queryAnswered) OrderHooks.queryAnswered(record.par, record.value);
+      return;
+    case kCodeSelectionAnswer:
+      if (OrderHooks.selectionAnswered) OrderHooks.selectionAnswered(record.par, record.units.data(), record.count);
+      return;
     default: ApplyUnitOrder(record); return;
   }
 }

@@ -93,6 +93,10 @@ struct TOrderHooks {
   void (*warpFlash)(int32_t x, int32_t y, int32_t kind) = nullptr;
   // A player skipped the dialogue: the script's dialogue_skipped is set and DialogueSkipped raised.
   void (*dialogueSkipped)() = nullptr;
+  // A player answered the script's question number `question` with option `option`.
+  void (*queryAnswered)(int32_t question, int32_t option) = nullptr;
+  // A player's choice of people on the script's selection screen number `question`.
+  void (*selectionAnswered)(int32_t question, const int32_t* ids, int32_t count) = nullptr;
 };
 extern TOrderHooks OrderHooks;
 void ResetOrderHooks();

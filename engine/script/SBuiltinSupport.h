@@ -23,7 +23,8 @@ enum : int32_t {
   kVcControl = 38, kVcEngine = 39, kVcWeapon = 40, kVcFuelBattery = 41, kBcType = 42, kBcLevel = 43,
   kBcKind1 = 44, kBcKind2 = 45, kBcTread = 46, kComQueue = 49, kDisablePrediction = 50,
   kEnableHumanPrediction = 51, kIngameVideo = 52, kHideInterfaceAutomaticaly = 53, kInterfaceHidden = 54,
-  kStopAction = 55, kStoredTick = 58, kMissionResult = 60, kHcNoSkillLimit = 76
+  kStopAction = 55, kStoredTick = 58, kMissionResult = 60, kGainedMedals = 61, kMissingMedals = 62,
+  kHcNoSkillLimit = 76
 };
 }  // namespace gamevar
 

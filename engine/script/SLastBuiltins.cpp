@@ -34,7 +34,7 @@ enum : int32_t {
   kPlayerSex = 526, kRegenerateArea = 528, kRegenerateUnits = 529, kPlayerIsSpec = 530, kIAmSpec = 531,
   kPlayerIsComp = 532, kGetBuildingShape = 533, kGetBuildingShapeEnlarge = 534,
   kRemoveBuildingShapeFromArea = 535, kSetNextMission = 536, kMiniMapVideoPlay = 538,
-  kMiniMapVideoStop = 539, kMiniMapVideoIsActive = 540, kMusicIsPlaying = 372
+  kMiniMapVideoStop = 539, kMiniMapVideoIsActive = 540
 };
 
 constexpr size_t kMaxShapePairs = 65535;
@@ -238,15 +238,6 @@ void MiniMapVideoIsActiveBuiltin(TBuiltinCall& call) {
   kit::Bool(call, active && active());
 }
 
-// Whether a speech still plays, from the speech waits of the script's threads: their lengths come
-// from the sound files, so every machine of a game answers alike, whatever its sound device does.
-void MusicIsPlayingBuiltin(TBuiltinCall& call) {
-  bool playing = false;
-  for (const auto& t : ScriptScheduler().threads)
-    if (t && (t->waitKind == 2 || t->waitKind == 3)) playing = true;
-  kit::Bool(call, playing);
-}
-
 }  // namespace lastbuiltins
 
 void RegisterLastBuiltins() {
@@ -272,7 +263,6 @@ void RegisterLastBuiltins() {
   RegisterBuiltinHandler(kMiniMapVideoPlay, MiniMapVideoPlayBuiltin);
   RegisterBuiltinHandler(kMiniMapVideoStop, MiniMapVideoStopBuiltin);
   RegisterBuiltinHandler(kMiniMapVideoIsActive, MiniMapVideoIsActiveBuiltin);
-  RegisterBuiltinHandler(kMusicIsPlaying, MusicIsPlayingBuiltin);
 }
 
 }  // namespace zk

@@ -135,7 +135,8 @@ void WriteThread(std::string& out, const TScriptScheduler& s, const TScriptMemor
   out += "TRIGGER\n" + std::to_string(TriggerNumber(m, t.procedure)) + "\n";
   out += "WAITING\n" + std::to_string(t.waitKind) + "\n";
   if (t.waitKind == 1) out += std::to_string(t.waitCounter) + "\n";
-  if (t.waitKind == 2) out += std::to_string(t.waitHandle) + "\n";
+  // A question (6) keeps its number; a loaded game holds no open question, so its wait ends empty.
+  if (t.waitKind == 2 || t.waitKind == 6) out += std::to_string(t.waitHandle) + "\n";
   if (t.waitKind == 3) out += std::to_string(t.waitCounter) + " " + std::to_string(t.waitHandle) + "\n";
 }
 
@@ -339,9 +340,9 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
                         ? m.periodicProcedures[static_cast<size_t>(n - 1)].get()
                         : nullptr;
     } else if (key == "WAITING") {
-      t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 5, "wait kind"));
+      t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 6, "wait kind"));
       if (t.waitKind == 1) t.waitCounter = ReadInt(in);
-      if (t.waitKind == 2) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
+      if (t.waitKind == 2 || t.waitKind == 6) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
       if (t.waitKind == 3) {
         const auto n = ParseInts(in, in.Next());
         if (n.size() != 2) in.Fail("counter and handle expected");

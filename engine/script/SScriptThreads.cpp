@@ -98,6 +98,9 @@ void UpdateScriptWaits(TScriptScheduler& s) {
       case 4:
         over = !(s.hooks.isMcAlive && s.hooks.isMcAlive(static_cast<int32_t>(t.waitHandle)));
         break;
+      case 6:  // a question: its answer order ends the wait; a question lost (a loaded game) ends it empty
+        over = !(s.hooks.questionOpen && s.hooks.questionOpen(t.waitHandle));
+        break;
       default:
         break;
     }
@@ -207,6 +210,7 @@ THookSlots SchedulerHookSlots() {
   const auto& h = ScriptScheduler().hooks;
   return {
       {"speechTicks", HookSet(h.speechTicks)},
+      {"questionOpen", HookSet(h.questionOpen)},
       {"isMcAlive", HookSet(h.isMcAlive)},
       {"onFirstTick", HookSet(h.onFirstTick)},
       {"updateMessages", HookSet(h.updateMessages)},

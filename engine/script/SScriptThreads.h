@@ -23,6 +23,8 @@ inline constexpr int64_t kThreadInstructionLimit = 200'000'000;
 struct TSchedulerHooks {
   // The length in ticks of the speech sound with the handle (from its file); 0 when unknown.
   int32_t (*speechTicks)(uint32_t handle) = nullptr;
+  // Whether the question with the number still waits for its answer.
+  bool (*questionOpen)(uint32_t question) = nullptr;
   // Whether group AI commander `id` exists.
   bool (*isMcAlive)(int32_t id) = nullptr;
   // Called on the first tick of a script (the named units are rebuilt there).

@@ -3,6 +3,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptDriver.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldBuiltins.h"
@@ -86,6 +87,10 @@ void InstallWorldSlots() {
 }  // namespace session_joins
 
 void InstallScriptSessionHooks() {
+  // A speech lasts as its sound file says and a question waits for its answer order, on every
+  // machine alike.
+  ScriptScheduler().hooks.speechTicks = ScriptSpeechTicks;
+  ScriptScheduler().hooks.questionOpen = ScriptQuestionOpen;
   session_joins::InstallTickSlots();
   session_joins::InstallLifeSlots();
   session_joins::InstallWorldSlots();

@@ -5,6 +5,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/world/UDamage.h"
 #include "engine/world/UExplosions.h"
@@ -62,6 +63,8 @@ void SkipDialogue() {
 void WireUnitLoopEvents(bool on) {
   Wire(OrderHooks.raiseScriptEvent, &RaiseOrderEvent, on);
   Wire(OrderHooks.dialogueSkipped, &SkipDialogue, on);
+  Wire(OrderHooks.queryAnswered, &AnswerScriptQuestion, on);
+  Wire(OrderHooks.selectionAnswered, &AnswerScriptSelection, on);
   Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
 }
 

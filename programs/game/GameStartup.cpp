@@ -58,6 +58,7 @@
 #include "engine/session/USessionState.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SServiceBuiltins.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
@@ -526,8 +527,15 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"turretWeaponChanged"}},
              {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
+
+      Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
+            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
+             {media, {"playDialogLine", "playScriptSound", "playInterfaceSound"}},
+             {"graphics core: gamma ramp", {"makeGammaRamp", "storedGamma", "storedBrightness"}},
+             {desktop, {"quitGame"}},
+             {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
-            {{media, {"speechTicks"}}, {commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
+            {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
       Table("TMissionResultHooks", MissionResultHookSlots()),

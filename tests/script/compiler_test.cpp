@@ -247,7 +247,11 @@ TEST(ScriptBuiltins, TableAndDispatcher) {
   });
   RegisterBuiltinHandler(96, [](TBuiltinCall& c) { g_text = c.S(1); });
   RegisterBuiltinHandler(85, [](TBuiltinCall& c) { g_listCount = c.L(1).ListCount(); });
+  // YouWin stands for a built-in without a handler.
+  const TBuiltinHandler youWin = BuiltinHandler(103);
+  RegisterBuiltinHandler(103, nullptr);
   const std::string error = f.RunStarting();
+  RegisterBuiltinHandler(103, youWin);
   EXPECT_EQ(g_randArgs[0], 3);
   EXPECT_EQ(g_randArgs[1], 6);
   EXPECT_EQ(f.Int("x"), 9);

@@ -70,7 +70,7 @@ TEST_F(WorldBuiltinsTest, RewardPeopleGivesTheMissionsPointsToTheChosenSkill) {
 }
 
 TEST_F(WorldBuiltinsTest, StoredPeopleComeBackUnplacedAndValuesWithTheirDefaults) {
-  pjednotka p = Person(5, 5, 4, 2);
+  Person(5, 5, 4, 2);
   Person(6, 6, 1, 2);
   Person(7, 7, 1, 2);
   EXPECT_EQ(I("SaveCharacters", {Ints({1, 2, 3}), TScriptValue::String("Team")}), 0);
@@ -473,24 +473,17 @@ TEST_F(WorldBuiltinsTest, LastBuiltinsOfTheTable) {
   EXPECT_EQ(I("MiniMapVideo_IsActive", {}), 0);
   // A speech plays while a thread waits for it.
   EXPECT_EQ(I("MusicIsPlaying", {}), 0);
-  NewScriptThread().waitKind = 2;
+  TScriptThread& speaking = NewScriptThread();
+  speaking.alive = true;
+  speaking.waitKind = 2;
   EXPECT_EQ(I("MusicIsPlaying", {}), 1);
   FreeAllThreads();
 }
 
 // ---- the whole table ---------------------------------------------------------------------------------
 
-// Built-ins still being written in other families (attitudes to mission results, unit state,
-// objectives and game control, the commanders of kinds 4 to 10 and battle flags); the walk lets
-// them say they are not available until they are merged.
-const std::set<int32_t> kPendingBuiltins = {
-    80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  101, 102, 103,
-    104, 105, 106, 107, 108, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 245, 246, 247, 248,
-    249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270,
-    271, 295, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317, 318, 319,
-    320, 336, 337, 338, 339, 340, 341, 359, 360, 361, 362, 363, 364, 365, 366, 367, 368, 369, 370, 371, 401,
-    402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 426, 473,
-    474, 498, 499, 506, 507, 508};
+// Built-ins whose commanders are not in this build yet may say they are not available.
+const std::set<int32_t> kPendingBuiltins = {401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415};
 
 // McBase, McMove and McCustom with a priority outside its range.
 const std::set<int32_t> kRaisingBuiltins = {397, 398, 416};

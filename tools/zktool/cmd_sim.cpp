@@ -11,18 +11,23 @@
 // --orders FILE: lines "TICK PLAYER TEXT" (blank lines and lines starting with "#" are skipped):
 // the order text is handed to the lock-step queue as sent by that player before the tick whose
 // counter is TICK runs.
-// --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens;
-// when they are used up, a question takes its last button and the debriefing leaves (700).
+// --answers LIST: comma-separated numbers answering, in order, the dialogs a mission end opens
+// and the script's questions (a question's answer is its button, 1 for the first, sent back as
+// the player's answer order); when they are used up, a mission end's question takes its last
+// button, the debriefing leaves (700) and a script's question takes its first button.
 // --frame: the per-frame work of the game screen after every tick.
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on.
 // --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
+
+#include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
@@ -33,6 +38,7 @@
 #include "engine/world/UUnitTable.h"
 #include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
+#include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
 #include <unistd.h>
@@ -161,11 +167,15 @@ std::string DefaultGameFolder() {
   return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
 }
 
+// The mission folder on disk that stands for the mission's files, empty when there is none.
+stdfs::path SimOverlayFolder;
+
 // A mission folder on disk: its files stand for "Missions\<name>\..." of the game's files.
 std::string OverlayMissionFolder(const std::string& arg) {
   const stdfs::path folder(arg);
   std::error_code ec;
   if (!stdfs::is_regular_file(folder / "description.txt", ec)) return arg;
+  SimOverlayFolder = folder;
   const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
   const std::string prefix = "Missions\\" + name + "\\";
   auto& hooks = zk::GetDataFileHooks();
@@ -209,6 +219,26 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   h.openCampaignNode = [](zk::tcampsave*) { std::printf("campaign node\n"); };
   h.setCampaignRejected = [] {};
   h.setDemoWon = [] {};
+  // A script's question: the answer travels as the player's order, as the game screen sends it.
+  zk::ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string&,
+                                            const std::vector<std::pair<int32_t, std::u16string>>& options) {
+    int32_t button = 1;
+    if (!SimAnswers->empty()) {
+      button = SimAnswers->front();
+      SimAnswers->pop_front();
+    }
+    if (button < 1 || button > static_cast<int32_t>(options.size())) button = 1;
+    const int32_t option = options[static_cast<size_t>(button - 1)].first;
+    std::printf("script question %d answer %d\n", question, option);
+    zk::TCommandString text;
+    if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
+  };
+  // What the script shows and plays is recorded, never played.
+  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string&, bool radio) {
+    std::printf("speech unit %d %s%s\n", unit, file.c_str(), radio ? " radio" : "");
+  };
+  zk::ScriptInterfaceHooks().addHint = [](const std::u16string&, int32_t kind) { std::printf("hint kind %d\n", kind); };
+  zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
 }
 
 std::string UnitsPerSide() {
@@ -253,6 +283,16 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     o.saveFile.clear();
   };
   saveWhenDue();
+  // The mission's texts are read through the archives, which do not see the folder on disk: the
+  // folder's texts.txt takes their place here.
+  if (std::string bytes; !SimOverlayFolder.empty() && zk::LoadPlainFile((SimOverlayFolder / "texts.txt").string(), bytes)) {
+    session.missionTexts.Clear();
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      session.missionTexts.Add(zk::AnsiToWide(line));
+    }
+  }
   // A mission end may close the session inside its tick: the units are those before that tick.
   std::string units;
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {

@@ -1,0 +1,502 @@
+// The mission built-ins of unit state, sides and the camera, speech and questions, medals and
+// results, objectives and hints, map changes, scores and battle flags, called through the
+// dispatcher as a script calls them.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/script/SBattleFlagBuiltins.h"
+#include "engine/script/SBuiltinSupport.h"
+#include "engine/script/SBuiltins.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SObjectiveBuiltins.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/script/SScriptNames.h"
+#include "engine/script/SScriptThreads.h"
+#include "engine/script/SServiceBuiltins.h"
+#include "engine/session/SSessionRecords.h"
+#include "engine/session/USessionState.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UDestroy.h"
+#include "engine/session/UCampaignState.h"
+#include "tests/script/script_machine.h"
+#include "tests/world/units_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zk::test {
+namespace {
+
+TScriptValue I2(int32_t v) { return TScriptValue::Integer(v); }
+TScriptValue S2(const char* s) { return TScriptValue::String(s); }
+TScriptValue L2(std::vector<int32_t> items) {
+  std::vector<TScriptValue> values;
+  for (int32_t v : items) values.push_back(TScriptValue::Integer(v));
+  return TScriptValue::List(std::move(values));
+}
+
+// What the script told the interface, kept by the tests' hooks.
+struct TRecorded {
+  std::vector<std::pair<int32_t, std::string>> log;  // dialogue log: kind, text
+  std::vector<std::pair<int32_t, std::vector<int32_t>>> questions;  // question, offered options
+  int32_t objectiveWindows = 0;
+  std::vector<int32_t> hints;  // kinds
+  std::vector<std::u16string> hintTexts;
+};
+TRecorded& Recorded2() {
+  static TRecorded r;
+  return r;
+}
+
+class Builtins2Test : public unitstest::UnitsWorld {
+ protected:
+  void SetUp() override {
+    UnitsWorld::SetUp();
+    ClearCommandQueue();
+    ResetGameVariables();
+    ResetGameSessionState();
+    ResetSessionRecords();
+    RegisterMissionBuiltins();
+    ResetMissionBuiltinState();
+    ScriptScheduler().gameTick = 100;
+    Recorded2() = TRecorded{};
+    MissionBuiltinHooks().addDialogLogEntry = [](int32_t kind, int32_t, const std::string& text) {
+      Recorded2().log.emplace_back(kind, text);
+    };
+    auto& ui = ScriptInterfaceHooks();
+    ui.showQuery = [](int32_t q, const std::u16string&, const std::vector<std::pair<int32_t, std::u16string>>& o) {
+      std::vector<int32_t> numbers;
+      for (const auto& [n, text] : o) numbers.push_back(n);
+      Recorded2().questions.emplace_back(q, numbers);
+    };
+    ui.showMissionObjectives = [] { ++Recorded2().objectiveWindows; };
+    ui.addHint = [](const std::u16string& text, int32_t kind) {
+      Recorded2().hints.push_back(kind);
+      Recorded2().hintTexts.push_back(text);
+    };
+    OrderHooks.queryAnswered = AnswerScriptQuestion;
+    thread_ = &NewScriptThread();
+    thread_->alive = true;
+  }
+  void TearDown() override {
+    MissionBuiltinHooks() = TMissionBuiltinHooks{};
+    ScriptInterfaceHooks() = TScriptInterfaceHooks{};
+    OrderHooks.queryAnswered = nullptr;
+    FreeAllThreads();
+    ClearCommandQueue();
+    ResetGameVariables();
+    ResetGameSessionState();
+    ResetSessionRecords();
+    ScriptScheduler().gameTick = 0;
+    UnitsWorld::TearDown();
+  }
+
+  TScriptValue Call(const char* name, std::vector<TScriptValue> args) {
+    int32_t index = 0;
+    EXPECT_TRUE(FindBuiltin(name, index)) << name;
+    TScriptThread& t = *thread_;
+    for (auto& a : args) t.paramStack[static_cast<size_t>(t.paramDepth++)] = std::move(a);
+    t.accumulator = TScriptValue();
+    CallBuiltin(machine_.rt(), index, t.accumulator, t);
+    EXPECT_TRUE(t.error.empty()) << name << ": " << t.error;
+    while (t.paramDepth > 0) t.paramStack[static_cast<size_t>(--t.paramDepth)].Finalize();
+    return t.accumulator;
+  }
+  std::string Text(const char* name, std::vector<TScriptValue> args) { return ValueToText(Call(name, std::move(args))); }
+  int32_t Int(const char* name, std::vector<TScriptValue> args) { return ValueAsInteger(Call(name, std::move(args))); }
+
+  static void Texts(std::vector<std::u16string> lines) {
+    for (const auto& l : lines) GameSession().missionTexts.Add(l);
+  }
+  // The player's answer as the order decoder hands it on.
+  static void Answer(int32_t question, int32_t option) {
+    TCommandString text;
+    ASSERT_TRUE(WriteQueryAnswer(100, question, option, text));
+    ExecuteCommandString(text.View(), kOrderFromGame);
+  }
+  static std::string Var(const char* name) {
+    int32_t n = 0;
+    EXPECT_TRUE(FindGameVariable(name, n)) << name;
+    return ValueToText(ReadGameVariable(n));
+  }
+
+  TScriptMachine machine_;
+  TScriptThread* thread_ = nullptr;
+};
+
+// ---- unit state ----------------------------------------------------------------------------
+
+TEST_F(Builtins2Test, SettersKeepTheirRangesAndTheRedStateEndsAboveTwoHundredFifty) {
+  pjednotka p = Person(10, 10);
+  pjednotka loose = Person(12, 12);
+  RemoveUnitCore(loose);
+  struct DirCase {
+    int32_t d;
+    int32_t result, dir;
+  };
+  EXPECT_EQ(Int("SetDir", {I2(p->id), I2(3)}), 0);  // placed: refused
+  for (const DirCase& c : {DirCase{-1, 1, 5}, DirCase{7, 1, 1}, DirCase{-61, 0, 1}}) {
+    EXPECT_EQ(Int("SetDir", {I2(loose->id), I2(c.d)}), c.result) << c.d;
+    EXPECT_EQ(loose->dir, c.dir) << c.d;
+  }
+  Call("SetLives", {L2({p->id}), I2(1200)});
+  EXPECT_EQ(p->lives, 1000);
+  Call("SetLives", {L2({p->id}), I2(-5)});
+  EXPECT_EQ(p->lives, 0);
+
+  pjednotka v = Vehicle(20, 20);
+  v->lives = 200;
+  v->dying = 4;
+  AppendTask(v, 1);
+  Call("SetLives", {L2({v->id}), I2(250)});
+  EXPECT_EQ(v->dying, 4);
+  Call("SetLives", {L2({v->id}), I2(251)});
+  EXPECT_EQ(v->dying, 0);
+  EXPECT_EQ(v->tasks, nullptr);
+
+  // An empty slot counts in the divisor.
+  p->lives = 800;
+  EXPECT_EQ(Int("GetLives", {L2({p->id, 1999})}), 400);
+
+  struct BonusCase {
+    int32_t level, bonus, expected;
+  };
+  for (const BonusCase& c : {BonusCase{8, 5, 10}, BonusCase{3, -5, 0}, BonusCase{2, -1, 1}}) {
+    p->person.skill[1] = static_cast<uint8_t>(c.level);
+    p->person.basicSkill[1] = static_cast<uint8_t>(c.level);
+    Call("GiveSkillBonus", {L2({p->id}), I2(1), I2(c.bonus)});
+    EXPECT_EQ(p->person.skill[1], c.expected) << c.level << " " << c.bonus;
+    EXPECT_EQ(p->person.basicSkill[1], c.expected) << c.level << " " << c.bonus;
+  }
+  EXPECT_EQ(Int("SetClass", {L2({p->id}), I2(22)}), 0);
+  EXPECT_EQ(Int("SetMark", {L2({p->id, 1999}), I2(0x1FF)}), 0);
+  EXPECT_EQ(p->mark, 0xFF);
+}
+
+TEST_F(Builtins2Test, ReadersAnswerForNoUnitAndForPeopleInsideSomething) {
+  pjednotka v = Vehicle(14, 14);
+  pjednotka driver = Person(16, 16);
+  RemoveUnitCore(driver);
+  driver->person.container = v;
+  v->vehicle.driver = driver;
+  pjednotka loose = Person(18, 18);
+  RemoveUnitCore(loose);
+  loose->lives = 500;
+  struct Case {
+    const char* name;
+    int32_t unit;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"GetX", driver->id, "14"},  {"GetX", loose->id, "-1"},  {"GetX", 1999, "-1"},
+      {"IsDead", loose->id, "0"},  {"IsDead", 1999, "1"},      {"GetSide", 1999, "-1"},
+      {"GetType", 1999, "0"},      {"GetMark", 1999, ""},      {"IsInUnit", driver->id, std::to_string(v->id)},
+      {"IsDrivenBy", v->id, std::to_string(driver->id)},       {"GetBType", v->id, "-1"},
+      {"IsIdle", loose->id, "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.name, {I2(c.unit)}), c.expected) << c.name << " " << c.unit;
+  EXPECT_EQ(Text("UnitsInside", {I2(v->id)}), "[" + std::to_string(driver->id) + "]");
+  EXPECT_EQ(Text("CenterOnUnits", {L2({driver->id})}), "0");
+
+  pjednotka depot = Depot(30, 10);
+  pjednotka lab = Building(unitstest::kTLab, 30, 20);
+  ASSERT_NE(depot, nullptr);
+  ASSERT_NE(lab, nullptr);
+  EXPECT_EQ(Text("GetLabKind", {I2(depot->id), I2(1)}), "0");
+  EXPECT_EQ(Text("GetLabKind", {I2(lab->id), I2(3)}), "");
+}
+
+TEST_F(Builtins2Test, SideChangesOfADepotMoveItsBaseAndDetachTheOtherBuildings) {
+  pjednotka depot = Depot(10, 10);
+  ASSERT_NE(depot, nullptr);
+  const int16_t base = depot->building.base;
+  ASSERT_GT(base, 0);
+  pjednotka lab = Building(unitstest::kTLab, 20, 10, 1, 0, base);
+  ASSERT_NE(lab, nullptr);
+  ASSERT_EQ(lab->building.base, base);
+  // A building that is not its base's depot only leaves the base.
+  EXPECT_EQ(Int("SetSide", {L2({lab->id}), I2(2)}), 1);
+  EXPECT_EQ(lab->side, 2);
+  EXPECT_EQ(Bases[base].side, 1);
+  EXPECT_EQ(Int("SetSide", {L2({depot->id}), I2(3)}), 1);
+  EXPECT_EQ(depot->side, 3);
+  EXPECT_EQ(Bases[depot->building.base].side, 3);
+  EXPECT_EQ(Int("SetSide", {L2({depot->id}), I2(9)}), 0);
+  EXPECT_EQ(depot->side, 3);
+}
+
+// ---- sides, questions, medals, results -----------------------------------------------------
+
+TEST_F(Builtins2Test, AttitudesAreWrittenOneWayOrBoth) {
+  SideAttitudes[2][1] = 0;
+  EXPECT_EQ(Int("SetAttitude", {I2(1), I2(2), I2(2), I2(0)}), 1);
+  EXPECT_EQ(Int("GetAttitude", {I2(1), I2(2)}), 2);
+  EXPECT_EQ(Int("GetAttitude", {I2(2), I2(1)}), 0);
+  EXPECT_EQ(Int("SetAttitude", {I2(1), I2(9), I2(2), I2(1)}), 0);
+  EXPECT_EQ(Int("GetAttitude", {I2(-1), I2(1)}), 0);
+  EXPECT_EQ(Int("SetAlliedVictory", {I2(3), I2(1)}), 1);
+  EXPECT_EQ(Int("GetAlliedVictory", {I2(3)}), 1);
+  EXPECT_EQ(Int("GetAlliedVictory", {I2(9)}), 0);
+}
+
+TEST_F(Builtins2Test, QuestionsWaitForTheAnswerOrderAndLogTheExchange) {
+  Texts({u"? Q1", u"Which way?", u"1 North", u"2 East", u"3 South", u"4 West", u"? Q2", u"x"});
+  Call("Query", {S2("q1")});
+  ASSERT_EQ(thread_->waitKind, kWaitForAnswer);
+  ASSERT_EQ(Recorded2().questions.size(), 1u);
+  const int32_t q = Recorded2().questions[0].first;
+  EXPECT_EQ(Recorded2().questions[0].second, (std::vector<int32_t>{1, 2, 3, 4}));
+  Answer(q + 1, 3);  // no such question: dropped
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  Answer(q, 3);
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(ValueAsInteger(thread_->accumulator), 3);
+  const std::vector<std::pair<int32_t, std::string>> log = {
+      {4, std::string(46, '-')}, {8, "Which way?"}, {9, " - North"}, {9, " - East"}, {10, " * South"}, {9, " - West"}};
+  EXPECT_EQ(Recorded2().log, log);
+  Answer(q, 3);  // a second answer finds the question closed
+
+  // Only the listed options are offered; the answer is the option's number in the full list.
+  Call("SelectiveQuery", {S2("Q1"), L2({4, 2, 9})});
+  ASSERT_EQ(Recorded2().questions.size(), 2u);
+  EXPECT_EQ(Recorded2().questions[1].second, (std::vector<int32_t>{2, 4}));
+  Answer(Recorded2().questions[1].first, 3);  // not offered
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  Answer(Recorded2().questions[1].first, 4);
+  EXPECT_EQ(ValueAsInteger(thread_->accumulator), 4);
+  // The last question runs to the end of the list; a missing one gives 0 at once.
+  Call("Query", {S2("Q2")});
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(Int("Query", {S2("none")}), 0);
+}
+
+TEST_F(Builtins2Test, AnswerOrdersAreCheckedLikeEveryOrderText) {
+  TCommandString text;
+  ASSERT_TRUE(WriteQueryAnswer(12, 7, 3, text));
+  TCommandRecord r;
+  ASSERT_TRUE(DecodeCommandString(text.View(), r));
+  EXPECT_EQ(r.code, kCodeQueryAnswer);
+  EXPECT_EQ(r.par, 7);
+  EXPECT_EQ(r.value, 3);
+  EXPECT_FALSE(WriteQueryAnswer(12, 7, 0, text));
+  EXPECT_FALSE(WriteQueryAnswer(12, 10000, 1, text));
+  std::string cut = std::string(text.View());
+  cut.pop_back();
+  EXPECT_FALSE(DecodeCommandString(cut, r));
+  EXPECT_FALSE(DecodeCommandString("000012>\x93" "0007 0000 ", r));  // option 0 is no answer
+}
+
+TEST_F(Builtins2Test, ASelectionOfPeopleIsAnsweredByAnOrderOfTheChosen) {
+  static std::vector<int32_t> chosenPeople;
+  const int32_t q = AskScriptSelection(*thread_, {5, 7, 9}, [](TScriptThread& t, const std::vector<int32_t>&,
+                                                                const std::vector<int32_t>& chosen) {
+    chosenPeople = chosen;
+    SetValueInteger(t.accumulator, static_cast<int32_t>(chosen.size()));
+  });
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  Answer(q, 1);  // a plain answer does not close a selection
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  TCommandString text;
+  EXPECT_FALSE(WriteSelectionAnswer(100, q, {0}, text));
+  ASSERT_TRUE(WriteSelectionAnswer(100, q, {7, 3, 7, 9}, text));
+  OrderHooks.selectionAnswered = AnswerScriptSelection;
+  ExecuteCommandString(text.View(), kOrderFromGame);
+  OrderHooks.selectionAnswered = nullptr;
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(chosenPeople, (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(ValueAsInteger(thread_->accumulator), 2);
+}
+
+TEST_F(Builtins2Test, SpeechNeedsAPersonAndItsLineAndLastsAsItsSoundFile) {
+  Texts({u"$ DHello", u"  Hello [loud] there"});
+  pjednotka p = Person(10, 10);
+  EXPECT_EQ(Int("Say", {I2(0), S2("DHello")}), 0);
+  EXPECT_TRUE(Recorded2().log.empty());
+  EXPECT_EQ(Int("Say", {I2(p->id), S2("DMissing")}), 0);
+  EXPECT_EQ(Int("Say", {I2(p->id), S2("dhello")}), 1);
+  EXPECT_EQ(thread_->waitKind, 3);
+  EXPECT_EQ(thread_->waitCounter, 5);
+  // No sound file: two seconds and a tick for every two characters of the subtitle.
+  EXPECT_EQ(ScriptSpeechTicks(thread_->waitHandle), 70 + 9);
+  ASSERT_EQ(Recorded2().log.size(), 2u);
+  EXPECT_EQ(Recorded2().log[0].first, 4);
+  const std::string& spoken = Recorded2().log[1].second;
+  EXPECT_EQ(spoken.substr(spoken.find(':')), ": Hello  there");
+  EXPECT_TRUE(ScriptSpeechPlaying());
+  ScriptScheduler().gameTick += 80;
+  thread_->waitKind = 0;
+  EXPECT_FALSE(ScriptSpeechPlaying());
+  EXPECT_EQ(Int("SayEffect", {S2("DHello")}), 0);
+}
+
+TEST_F(Builtins2Test, MedalsAndMissionResults) {
+  Call("AddMedal", {S2("brave"), I2(0)});
+  Call("AddMedal", {S2("fast"), I2(2)});
+  EXPECT_EQ(Var("missing_medals"), "[[brave,1]]");
+  EXPECT_EQ(Var("gained_medals"), "[[fast,2]]");
+  struct Case {
+    const char* name;
+    std::vector<TScriptValue> args;
+    const char* result;
+  };
+  const Case cases[] = {{"YouWin", {}, "[1,]"},
+                        {"YouLost", {S2("x")}, "[-1,x]"},
+                        {"YouDidSomethingExtraordinary", {}, "[2,]"},
+                        {"YouWinInMultiplayer", {}, "[11,]"},
+                        {"YouLostInMultiplayer", {}, "[10,]"}};
+  for (const Case& c : cases) {
+    Call(c.name, c.args);
+    EXPECT_EQ(Var("mission_result"), c.result) << c.name;
+  }
+  // The victory screen's lines: the result text, the medals' lines, a missing description.
+  Texts({u"^ WON", u"Well done", u"* FAST", u"+ quick once", u"- slow", u"+ quick twice", u"* BRAVE", u"+ b", u"", u"- never"});
+  static TMissionResultRecord shown;
+  ScriptInterfaceHooks().showVictory = [](const TMissionResultRecord& r) {
+    shown = r;
+    return 0;
+  };
+  Call("GiveMedals", {S2("won")});
+  EXPECT_EQ(shown.resultText, u"Well done");
+  ASSERT_EQ(shown.medals.size(), 2u);
+  EXPECT_EQ(shown.medals[0].text, u"quick twice");
+  EXPECT_TRUE(shown.medals[0].gained);
+  EXPECT_EQ(shown.medals[1].text, u"Bad identifier in VESK");
+  EXPECT_FALSE(shown.medals[1].gained);
+}
+
+// ---- objectives, hints, map change, scores -------------------------------------------------
+
+TEST_F(Builtins2Test, ObjectivesComeInKindOrderWithHeadings) {
+  Texts({u"# Start", u"Add Secondary S1", u"Find the well", u"ADD MAIN M1", u"Hold the ford", u"#",
+         u"# Later", u"OUT M1", u"DND", u"CHG S1", u"Find both wells", u"#", u"# Odd", u"ADD WHATEVER W", u"w"});
+  EXPECT_EQ(Int("ChangeMissionObjectives", {S2("start")}), 1);
+  const auto& o = SessionRecords.objectives;
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o[0].name, "M1");
+  EXPECT_EQ(o[0].kind, 1);
+  EXPECT_EQ(o[1].name, "S1");
+  EXPECT_EQ(o[1].text, u"Find the well");
+  EXPECT_EQ(Recorded2().objectiveWindows, 1);
+  const auto& lines = SessionRecords.objectiveLines;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0][0], u'T');
+  EXPECT_EQ(lines[1], u"OHold the ford");
+  EXPECT_EQ(lines[2][0], u'T');
+  EXPECT_EQ(lines[3], u"OFind the well");
+
+  EXPECT_EQ(Int("ChangeMissionObjectives", {S2("Later")}), 1);
+  EXPECT_EQ(o[0].status, 'X');
+  EXPECT_EQ(o[1].text, u"Find both wells");
+  EXPECT_EQ(Recorded2().objectiveWindows, 1);  // DND: no window
+  EXPECT_EQ(Int("ChangeMissionObjectives", {S2("nothing")}), 0);
+  // An unknown type word warns and still adds the objective, first.
+  EXPECT_EQ(Int("ChangeMissionObjectives", {S2("odd")}), 1);
+  EXPECT_EQ(o[0].kind, 0);
+  ASSERT_FALSE(machine_.warnings().empty());
+  EXPECT_NE(machine_.warnings().back().find("Unknown objective type 'WHATEVER W'"), std::string::npos);
+}
+
+TEST_F(Builtins2Test, HintsFollowRedirectionsAndACycleEnds) {
+  EXPECT_EQ(Text("Hint", {S2("first")}), "");  // no campaign: nothing
+  GameSession().campaignNumber = 1;
+  GameSession().missionNumber = 3;
+  GameSession().campaignPrefix = "Am";
+  for (const char16_t* l : {u"AM03 HINT X FIRST", u"//    Am03 hint x second", u"AM03 HINT X SECOND", u"Line one", u"[pic]",
+                            u"", u"Line three", u"---", u"AM03 HINT X LOOP", u"//    AM03 HINT X LOOP2", u"AM03 HINT X LOOP2",
+                            u"//    AM03 HINT X LOOP", u"AM03 HINT X OPEN", u"never ends"})
+    GameSession().hintTexts.Add(l);
+  EXPECT_EQ(Int("HintSpec", {S2("first"), I2(21)}), 1);
+  ASSERT_EQ(Recorded2().hints, (std::vector<int32_t>{21}));
+  EXPECT_EQ(Recorded2().hintTexts[0], u"\rLine one\r\r \rLine three");
+  EXPECT_EQ(Int("Hint", {S2("loop")}), 0);
+  EXPECT_NE(machine_.warnings().back().find("Hint not found: AM03 HINT X LOOP"), std::string::npos);
+  EXPECT_EQ(Text("Hint", {S2("open")}), "");
+  EXPECT_EQ(Int("Hint", {S2("missing")}), 0);
+  EXPECT_EQ(Recorded2().hints.size(), 1u);
+}
+
+TEST_F(Builtins2Test, MapChangesStayInsideTheMissionsFolder) {
+  static std::string statePath;
+  static int stateSet = -1;
+  static bool statePacked = false;
+  CampaignStateHooks().saveState = [](const std::string& path, int set, bool pack) {
+    statePath = path;
+    stateSet = set;
+    statePacked = pack;
+  };
+  GameSession().missionName = "M";
+  Call("ChangeMap", {S2(""), S2("%b")});
+  EXPECT_TRUE(GameSession().mapChangePending);
+  EXPECT_EQ(GameSession().mapChangeMission, "Mb");
+  // The campaign state waits for the next mission in the profile's TempSaves folder.
+  EXPECT_NE(statePath.find("UserProfiles\\"), std::string::npos) << statePath;
+  EXPECT_EQ(statePath.substr(statePath.size() - 18), "\\TempSaves\\tmp.txt");
+  EXPECT_EQ(stateSet, 0);
+  EXPECT_TRUE(statePacked);
+  statePath.clear();
+  for (const char* bad : {"..\\..\\x", "a\\..\\..\\b", "C:\\x", "\\abs", "", "a\\\\b"}) {
+    GameSession().mapChangePending = false;
+    Call("ChangeMap", {S2(""), S2(bad)});
+    EXPECT_FALSE(GameSession().mapChangePending) << bad;
+  }
+  EXPECT_TRUE(IsSafeMissionName("Am\\02"));
+  EXPECT_TRUE(statePath.empty());  // a refused name saves nothing
+  CampaignStateHooks().saveState = nullptr;
+}
+
+TEST_F(Builtins2Test, ScoresExclamationsAndTheScriptLog) {
+  Call("SetMultiScore", {I2(3), I2(-7)});
+  EXPECT_EQ(Int("GetMultiScore", {I2(3)}), -7);
+  EXPECT_EQ(Text("GetMultiScore", {I2(9)}), "");
+  Call("ResetMultiScore", {});
+  EXPECT_EQ(MultiScore(3), 0);
+  Call("DisableExclamations", {});
+  EXPECT_TRUE(SessionRecords.exclamationsOff);
+  Call("EnableVideoExclamations", {});
+  EXPECT_TRUE(SessionRecords.exclamationsInSpecialStates);
+  Call("PlayMusic", {S2("x")});
+  EXPECT_NE(machine_.warnings().back().find("PlayMusic: obsolete VESK function not supported."), std::string::npos);
+  EXPECT_EQ(Text("GetMultiplayerSetting", {I2(1)}), "");
+}
+
+// ---- battle flags and the strategy filter --------------------------------------------------
+
+TEST_F(Builtins2Test, BattleFlagsAreFoundByPositionAndKilledByIdentifier) {
+  const int32_t first = Int("SetBattleFlag", {I2(1), I2(5), I2(5), TScriptValue::EmptyList()});
+  const int32_t second = Int("SetBattleFlag", {I2(2), I2(8), I2(8), TScriptValue::List({L2({20, 40})})});
+  EXPECT_EQ(Int("SetBattleFlag", {I2(9), I2(5), I2(5), TScriptValue::EmptyList()}), 0);
+  EXPECT_EQ(Int("GetBattleFlagSide", {I2(second)}), 2);
+  EXPECT_EQ(Int("KillBattleFlag", {I2(first)}), 1);
+  EXPECT_EQ(Int("KillBattleFlag", {I2(first)}), 0);
+  EXPECT_EQ(Int("FindBattleFlag", {I2(8), I2(8)}), 1);
+  EXPECT_EQ(BattleFlags[1].flagId, second);
+  EXPECT_EQ(BattleFlags[1].height, 40);
+  EXPECT_EQ(Int("ChangeBattleFlagSide", {I2(second), I2(12)}), 0);
+  EXPECT_EQ(Int("ChangeBattleFlagSide", {I2(second), I2(4)}), 1);
+  EXPECT_EQ(Int("ChangeBattleFlagOptions", {I2(second), TScriptValue::List({L2({1, -100})})}), 1);
+  while (BattleFlagCount < kMaxBattleFlags) AddBattleFlag(1, 3, 3);
+  EXPECT_EQ(Int("SetBattleFlag", {I2(1), I2(6), I2(6), TScriptValue::EmptyList()}), 0);
+}
+
+TEST_F(Builtins2Test, TheStrategyFilterAddsWhatAStepNeeds) {
+  struct Case {
+    TScriptValue pairs;
+    const char* result;
+  };
+  const Case cases[] = {
+      {TScriptValue::List({I2(1), L2({1, 17, 7})}), "[[1,2,2],[2,3,2],[1,17,7]]"},
+      {TScriptValue::List({I2(0), L2({1, 17, 7})}), "[]"},
+      {TScriptValue::List({I2(1), L2({2, 10, 0}), I2(1), L2({2, 10, 0}), I2(1), L2({2, 11, 0})}),
+       "[[1,6,1],[2,10,0],[1,6,1],[2,11,0]]"},
+      {TScriptValue::List({I2(1), L2({2, 5, 2}), I2(1)}), "[[1,4,2],[2,5,2]]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueToText(ConditionalStrategy(c.pairs)), c.result) << ValueToText(c.pairs);
+}
+
+}  // namespace
+}  // namespace zk::test
