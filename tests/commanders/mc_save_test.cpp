@@ -11,32 +11,6 @@
 namespace zk::mctest {
 namespace {
 
-std::vector<uint8_t> WriteMcSection(bool binary) {
-  SetSaveBinaryMode(binary);
-  SaveStreamCreateInMemory();
-  WriteCommandersSection();
-  SaveStreamClose();
-  std::vector<uint8_t> bytes = SaveStreamBytes();
-  SetSaveBinaryMode(false);
-  return bytes;
-}
-
-void ReadMcSection(const std::vector<uint8_t>& bytes, bool binary) {
-  ClearMcTable();
-  SetSaveBinaryMode(binary);
-  LoadStreamOpenBuffer(bytes, "mc");
-  try {
-    if (LoadReadKeyword() != kw::MC_COMMANDS) throw EReadException("no section");
-    ReadCommandersSection();
-  } catch (...) {
-    LoadStreamClose();
-    SetSaveBinaryMode(false);
-    throw;
-  }
-  LoadStreamClose();
-  SetSaveBinaryMode(false);
-}
-
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
