@@ -276,11 +276,7 @@ bool FillPlaces(TAction& a, std::vector<pjednotka>& places, std::vector<pjednotk
     } else {
       GiveTasks(p, cost, cls, place);
     }
-    const TCombatValues v = GetComboCombatValues(place, p, cls);
-    TStrengthTriple s;
-    for (int i = 0; i < 3; ++i) s.vs[i] = v.eff[i];
-    TStrengthTriple unit = UnitStrength(place);
-    Add(a, unit.vs[0] + unit.vs[1] + unit.vs[2] > 0 ? unit : s, GetUnitCategory(place));
+    Add(a, CombatStrength(GetComboCombatValues(place, p, cls), place->lives), GetUnitCategory(place));
     if (a.d->enough) return false;
   }
   return true;
@@ -377,7 +373,7 @@ void Classify(TAction& a) {
         else if (!occupied && CanFireAtEnemy(a, u, ClassRange(1, d.side)))
           a.emptyBreastworks.push_back(u);
       } else if (k == kBBunker) {
-        if (CanFireAtEnemy(a, u, std::max<int32_t>(u->range, ClassRange(1, d.side))))
+        if (CanFireAtEnemy(a, u, u->range))
           (occupied ? a.occupiedBunkers : a.emptyBunkers).push_back(u);
       } else if (k == kBTurret) {
         if (CanFireAtEnemy(a, u, u->range)) a.occupiedBunkers.push_back(u);

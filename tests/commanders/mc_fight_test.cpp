@@ -105,6 +105,24 @@ TEST_F(McFight, AWoundedDefenderRetreatsAndAStrongerCommandersUnitIsNotTouched) 
   EXPECT_EQ(held->mcId, McId(holder));
 }
 
+TEST_F(McFight, AMechanicOnFootIsSentIntoTheDriverlessVehicle) {
+  Fighter(20, 20, 2, 20);
+  pjednotka tank = Vehicle(6, 6);
+  tank->vehicle.control = 1;
+  tank->range = 8;
+  tank->weaponKind = 1;
+  pjednotka mechanic = Walker(4, 4, 3);
+  const int reg = NewRegistry({OptOf(kMcRegAreaToGuard, CircleOf(20, 20, 4))});
+  const int def = NewChild(kMcDefend, reg, {tank->id, mechanic->id}, {});
+  Steps(1);
+  const auto orders = TakeOrders();
+  const auto boards = OrdersOf(orders, 'E');
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(boards[0], (std::pair<int32_t, int32_t>{mechanic->id, tank->id}));
+  EXPECT_TRUE(OrdersOf(orders, 'a').empty());
+  EXPECT_EQ(mechanic->mcId, McId(def));
+}
+
 TEST_F(McFight, APersonCostsByWalkingOrDrivingAndAStillPersonDividesByNothing) {
   TMcDefendData d;
   d.side = 1;
