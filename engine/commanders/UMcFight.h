@@ -87,6 +87,10 @@ struct TMcAttackData : TMcChildLink {
   int32_t outOfFuel = -1;
 };
 
+// A row of the map is saved as one string of two digits a byte, and a saved string holds at most
+// 255 characters: a patrol map covers at most 127 columns.
+constexpr int32_t kMcPatrolMapMaxWidth = 127;
+
 struct TMcPatrolMap {
   int32_t x0 = 0, y0 = 0, width = 0, height = 0;
   std::vector<uint8_t> ages;  // row by row; 0 outside the area, else 1..255

@@ -16,10 +16,6 @@ namespace mcfightsave {
 void Ints(int keyword, std::initializer_list<int32_t> values) { mcsave::WriteKeywordInts(keyword, values); }
 void Bool(int keyword, bool value) { mcsave::WriteKeywordBool(keyword, value); }
 
-void Area(int keyword, const TMcArea& area) {
-  SaveMcAreaKeyword(keyword, area);
-  SaveNewLine();
-}
 
 void NumberList(int keyword, const std::vector<int32_t>& list) {
   if (list.empty()) return;
@@ -75,9 +71,9 @@ bool ReadRetreat(T& r, int k) {
 
 template <typename T>
 void WriteAreas(const T& r) {
-  Area(kw::AREA_DONT_LEAVE, r.areaDontLeave);
-  Area(kw::AREA_RETREAT_PEOPLE, r.areaRetreatPeople);
-  Area(kw::AREA_RETREAT_VEHICLES, r.areaRetreatVehicles);
+  SaveMcAreaKeyword(kw::AREA_DONT_LEAVE, r.areaDontLeave);
+  SaveMcAreaKeyword(kw::AREA_RETREAT_PEOPLE, r.areaRetreatPeople);
+  SaveMcAreaKeyword(kw::AREA_RETREAT_VEHICLES, r.areaRetreatVehicles);
 }
 
 char HexDigit(int v) { return static_cast<char>(v < 10 ? '0' + v : 'A' + v - 10); }
@@ -112,7 +108,7 @@ void ReadPatrolMap(TMcPatrolMap& m) {
   m.x0 = LoadReadInt();
   m.y0 = LoadReadInt();
   // A patrol rectangle never exceeds the largest map.
-  m.width = ReadBoundedInt(0, 300);
+  m.width = ReadBoundedInt(0, kMcPatrolMapMaxWidth);
   m.height = ReadBoundedInt(0, 300);
   m.ages.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height), 0);
   for (int32_t r = 0; r < m.height; ++r) {
@@ -142,7 +138,6 @@ void WriteMcDefendSpecs(const TMcDefendData& d) {
   WriteLink(d);
   NumberList(kw::UNITS, d.candidates);
   SaveStrengthBalance(d.own);
-  SaveNewLine();
   Bool(kw::ENOUGH, d.enough);
   Ints(kw::ADVANTAGE, {d.advantage});
   Bool(kw::CHANGE_TO_SOLDIERS, d.changeToSoldiers);

@@ -469,6 +469,9 @@ void NotifyMcRepairCapture(pjednotka u, pjednotka captured) {
 
 void NotifyMcRepairSavedVehicle(pjednotka u, pjednotka vehicle) {
   if (!u || !vehicle || McKindOfId(u->mcId) != kMcRepair) return;
+  // A vehicle the repair commander was given to look after is no news.
+  for (int32_t n : McCandidateList(McSlotOf(u->mcId), 1))
+    if (n == vehicle->id) return;
   McEvent(54, u->mcId, vehicle->id);
 }
 

@@ -36,7 +36,7 @@ void BuildMcPatrolMap(TMcPatrolData& p, const TMcArea& area) {
       const TAreaBitmap& b = *Areas[area.index]->cells;
       m.x0 = b.x0;
       m.y0 = b.y0;
-      m.width = std::max(b.width, 0);
+      m.width = std::clamp(b.width, 0, kMcPatrolMapMaxWidth);
       m.height = std::max(b.height, 0);
       m.ages.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height), 0);
       for (int32_t r = 0; r < m.height; ++r)
@@ -64,7 +64,7 @@ void BuildMcPatrolMap(TMcPatrolData& p, const TMcArea& area) {
     if (any) {
       m.x0 = left;
       m.y0 = top;
-      m.width = right - left + 1;
+      m.width = std::min(right - left + 1, kMcPatrolMapMaxWidth);
       m.height = bottom - top + 1;
       m.ages.assign(static_cast<size_t>(m.width) * static_cast<size_t>(m.height), 0);
       for (int32_t r = 0; r < m.height; ++r)

@@ -363,7 +363,7 @@ pjednotka AssignOne(const TMcRepairData& r, TStep& s, const pjednotka t) {
     case 4: {
       const bool board = r.repairArea >= 0 && !UnitInMapArea(t, r.repairArea) && IsUnitCombatReady(t) &&
                          Contains(r.lists[2], t->id);
-      tasks.push_back({board ? 'E' : 'r', t, 0});
+      tasks.push_back({static_cast<TTaskCode>(board ? 'E' : 'r'), t, 0});
       break;
     }
     default:

@@ -149,6 +149,17 @@ TEST_F(McRepair, OneCraneRepairsTheBuildingAndTheSoldierStays) {
   EXPECT_FALSE(IsInMcUnitList(McId(slot), soldier->id));
 }
 
+TEST_F(McRepair, ASavedVehicleIsNewsOnlyWhenItWasNotWatched) {
+  pjednotka mechanic = Walker(5, 5, 3), watched = Vehicle(8, 8), other = Vehicle(12, 12);
+  const int slot = NewRepair({mechanic->id}, {watched->id});
+  mechanic->mcId = McId(slot);
+  NotifyMcRepairSavedVehicle(mechanic, watched);
+  EXPECT_TRUE(McEventLog().empty());
+  NotifyMcRepairSavedVehicle(mechanic, other);
+  NotifyMcRepairCapture(mechanic, other);
+  EXPECT_EQ(McEventLog(), (std::vector<TMcEventRecord>{{54, {McId(slot), other->id}}, {53, {McId(slot), other->id}}}));
+}
+
 TEST_F(McRepair, AreaOnlyWithoutAHealingAreaLooksAfterNoPerson) {
   pjednotka s = Walker(5, 5, 4), hurt = Walker(6, 6), urgent = Walker(7, 7);
   hurt->lives = urgent->lives = 400;
