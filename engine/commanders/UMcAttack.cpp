@@ -152,7 +152,7 @@ void FreeMcAttack(int slot) {
   TMcRecord& r = McTable.slots[slot];
   if (!r.attack) return;
   mcattack::ClearMarks(*r.attack);
-  if (r.attack->registry) --r.attack->registry->attackCount;
+  UnlinkMcChild(*r.attack, &TMcRegistryData::attackCount);
   r.attack.reset();
 }
 

@@ -487,7 +487,7 @@ void McDefendTick(int slot) {
 
 void FreeMcDefend(int slot) {
   TMcRecord& r = McTable.slots[slot];
-  if (r.defend && r.defend->registry) --r.defend->registry->defendCount;
+  if (r.defend) UnlinkMcChild(*r.defend, &TMcRegistryData::defendCount);
   r.defend.reset();
 }
 

@@ -85,7 +85,7 @@ TMcRegistryData* LinkMcChild(int slot, TMcChildLink& link, int32_t registryId) {
   TMcRegistryData* reg = McRegistryOf(registryId);
   link.id = McId(slot);
   link.registryId = registryId;
-  link.registry = reg;
+  link.linked = reg != nullptr;
   link.side = reg ? reg->side : 0;
   return reg;
 }
@@ -131,6 +131,12 @@ bool McRandomFreeHex(const TMcArea& area, int32_t& x, int32_t& y) {
   return false;
 }
 
+void UnlinkMcChild(TMcChildLink& link, int32_t TMcRegistryData::*count) {
+  if (!link.linked) return;
+  link.linked = false;
+  if (TMcRegistryData* reg = McRegistryOf(link.registryId)) --(reg->*count);
+}
+
 void FreeMcFightData(int slot) {
   switch (McKind(slot)) {
     case kMcDefend: FreeMcDefend(slot); break;
@@ -150,8 +156,8 @@ void KillMcRegistryChildren(const TMcRegistryData* registry) {
     if (McKind(s) == kMcDefend && r.defend) link = r.defend.get();
     if (McKind(s) == kMcAttack && r.attack) link = r.attack.get();
     if (McKind(s) == kMcPatrol && r.patrol) link = r.patrol.get();
-    if (!link || link->registry != registry) continue;
-    link->registry = nullptr;
+    if (!link || !link->linked || link->registryId != registry->id) continue;
+    link->linked = false;
     const int32_t id = McId(s);
     KillMc(id);
     McEvent(24, id, kMcDoneKilledByReg);

@@ -61,7 +61,9 @@ struct TMcChildLink {
   int32_t id = 0;
   int32_t side = 0;
   int32_t registryId = 0;
-  TMcRegistryData* registry = nullptr;  // cleared when the registry goes first
+  // Linked to its registry: the registry counts this child. Cleared when the registry goes
+  // first. The registry itself is always looked up by its identifier, never kept.
+  bool linked = false;
 };
 
 struct TMcDefendData : TMcChildLink {
@@ -182,6 +184,8 @@ void FreeMcAttack(int slot);
 void FreeMcPatrol(int slot);
 void FreeMcRepairData(int slot);
 void FreeMcWithdrawData(int slot);
+// A child leaves its registry's count.
+void UnlinkMcChild(TMcChildLink& link, int32_t TMcRegistryData::*count);
 // The kind release of KillMc for these five kinds.
 void FreeMcFightData(int slot);
 // A registry is going: its children lose their link, are killed and told McDone (child, -2).

@@ -46,10 +46,8 @@ bool ReadLink(TMcChildLink& l, int k) {
       l.registryId = LoadReadInt();
       // Registries are read first; their child counts come from their own blocks.
       const int slot = l.registryId > 0 ? l.registryId % 256 : -1;
-      l.registry = nullptr;
-      if (slot >= 0 && slot < kMcSlotCount && McKind(slot) == kMcRegistry && McTable.slots[slot].registry &&
-          McTable.slots[slot].registry->id == l.registryId)
-        l.registry = McTable.slots[slot].registry.get();
+      l.linked = slot >= 0 && slot < kMcSlotCount && McKind(slot) == kMcRegistry && McTable.slots[slot].registry &&
+                 McTable.slots[slot].registry->id == l.registryId;
       return true;
     }
     default: return false;

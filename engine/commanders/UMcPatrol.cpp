@@ -154,7 +154,7 @@ void McPatrolTick(int slot) {
 
 void FreeMcPatrol(int slot) {
   TMcRecord& r = McTable.slots[slot];
-  if (r.patrol && r.patrol->registry) --r.patrol->registry->patrolCount;
+  if (r.patrol) UnlinkMcChild(*r.patrol, &TMcRegistryData::patrolCount);
   r.patrol.reset();
 }
 

@@ -280,7 +280,7 @@ TEST_F(McFight, EveryKindComesBackFromBothFormsOfTheSave) {
     EXPECT_EQ(d.candidates, d0.candidates);
     EXPECT_EQ(d.advantage, 150);
     EXPECT_FALSE(d.changeToSoldiers);
-    EXPECT_EQ(d.registry, McTable.slots[reg].registry.get());
+    EXPECT_TRUE(d.linked);
     const TMcAttackData& at = *McAttackOf(att);
     EXPECT_EQ(at.units, a0.units);
     EXPECT_TRUE(at.murder);
