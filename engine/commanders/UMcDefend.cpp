@@ -45,8 +45,10 @@ struct TAction {
   std::vector<pjednotka> occupiedBarracks, barracksPlaces;
 };
 
+// An ordinary chassis with a weapon that reaches.
 bool ArmedMannedVehicle(const tclovek* v) {
-  return IsVehicleUnit(v) && IsUnitUsable(v) && v->range > 0 && v->weaponKind != 17 && v->weaponKind != 18;
+  return IsVehicleUnit(v) && v->vehicle.chassisClass == 1 && v->range > 0 && v->weaponKind != 17 &&
+         v->weaponKind != 18;
 }
 
 // Whether a shooter of that weapon kind and range at the unit's place reaches a registered enemy.
@@ -335,6 +337,13 @@ void SortByScore(const TAction& a, std::vector<pjednotka>& list) {
 
 void Classify(TAction& a) {
   TMcDefendData& d = *a.d;
+  // The person of longest reach: empty places are asked how far they would fire with it inside.
+  pjednotka best = nullptr;
+  for (int32_t n : d.candidates) {
+    const pjednotka u = UnitById(n);
+    if (IsPersonUnit(u) && CanMcTakeUnit(d.id, u) && u->placed && u->side == d.side && (!best || u->range > best->range))
+      best = u;
+  }
   for (int32_t n : d.candidates) {
     const pjednotka u = UnitById(n);
     if (!u || !CanMcTakeUnit(d.id, u) || !u->placed || u->side != d.side || !IsUnitCombatReady(u)) continue;
@@ -350,9 +359,7 @@ void Classify(TAction& a) {
       if (g == 0) continue;  // animals and classes of no group are not used
       (c ? a.inside : a.onFoot)[g].push_back(u);
     } else if (IsVehicleUnit(u)) {
-      if (u->vehicle.control != 1 && u->vehicle.control != 2 && u->vehicle.control != 3 && u->vehicle.control != 5)
-        continue;
-      if (!(u->range > 0 && u->weaponKind != 17 && u->weaponKind != 18)) continue;
+      if (!ArmedMannedVehicle(u)) continue;
       if (u->lives < d.retreatLivesVehicles) {
         McRetreatMove(u, d.areaRetreatVehicles);
         continue;
@@ -362,7 +369,7 @@ void Classify(TAction& a) {
         a.driverless.push_back(u);
       else if (control == 2 && !GetRemoteController(u))
         a.remoteless.push_back(u);
-      else
+      else if (control == 1 || control == 2 || control == 3 || control == 5)
         a.crewed.push_back(u);
     } else if (IsBuildingUnit(u) && u->action != kActionUnderConstruction) {
       const int32_t k = BuildingKindOf(u);
@@ -370,7 +377,7 @@ void Classify(TAction& a) {
       if (k == kBBreastwork) {
         if (occupied && CanFireAtEnemy(a, u, u->range))
           a.occupiedBreastworks.push_back(u);
-        else if (!occupied && CanFireAtEnemy(a, u, ClassRange(1, d.side)))
+        else if (!occupied && best && CanFireAtEnemy(a, u, ClassRange(1, d.side)))
           a.emptyBreastworks.push_back(u);
       } else if (k == kBBunker) {
         if (CanFireAtEnemy(a, u, u->range))
@@ -379,7 +386,7 @@ void Classify(TAction& a) {
         if (CanFireAtEnemy(a, u, u->range)) a.occupiedBunkers.push_back(u);
       } else if (k == kBArmoury || k == kBBarracks) {
         const int32_t cls = BarracksClass(u);
-        if (!CanFireAtEnemy(a, u, ClassRange(cls, d.side))) continue;
+        if (!best || !CanFireAtEnemy(a, u, ClassRange(cls, d.side))) continue;
         if (occupied) a.occupiedBarracks.push_back(u);
         for (int32_t place = u->building.insideCount + 1; place <= 5; ++place) a.barracksPlaces.push_back(u);
       }

@@ -123,6 +123,28 @@ TEST_F(McFight, AMechanicOnFootIsSentIntoTheDriverlessVehicle) {
   EXPECT_EQ(mechanic->mcId, McId(def));
 }
 
+TEST_F(McFight, AnEngineerBecomesASoldierInTheArmouryWithFreePlaces) {
+  Fighter(14, 10, 2, 20);
+  pjednotka armoury = PlacedBuilding(4, 10, 10);
+  for (int i = 0; i < 2; ++i) {
+    pjednotka inside = Person(10, 10);
+    inside->placed = false;
+    inside->person.container = armoury;
+    armoury->building.inside[armoury->building.insideCount++] = inside;
+  }
+  pjednotka engineer = Walker(4, 4, 2);
+  const int reg = NewRegistry({OptOf(kMcRegAreaToGuard, CircleOf(14, 10, 3))});
+  NewChild(kMcDefend, reg, {armoury->id, engineer->id}, {});
+  Steps(1);
+  const auto orders = TakeOrders();
+  const auto enters = OrdersOf(orders, kOrderEnterBuilding);
+  ASSERT_EQ(enters.size(), 1u);
+  EXPECT_EQ(enters[0], (std::pair<int32_t, int32_t>{engineer->id, armoury->id}));
+  const auto changes = OrdersOf(orders, 'P');
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], (std::pair<int32_t, int32_t>{engineer->id, 1}));
+}
+
 TEST_F(McFight, APersonCostsByWalkingOrDrivingAndAStillPersonDividesByNothing) {
   TMcDefendData d;
   d.side = 1;
