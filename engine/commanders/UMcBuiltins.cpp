@@ -235,7 +235,7 @@ void McPatrolBuiltin(TBuiltinCall& call) {
 }
 
 void ReportOptionErrors(TBuiltinCall& call, int32_t count, const char* text) {
-  for (int32_t i = 0; i < count; ++i) ReportScriptWarning(call.thread, text);
+  for (int32_t i = 0; i < count; ++i) ReportScriptWarning(call.rt, call.thread, text);
 }
 
 void McRepairBuiltin(TBuiltinCall& call) {
