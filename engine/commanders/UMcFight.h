@@ -200,7 +200,7 @@ bool McCandidateAdd(int slot, int32_t unitId, int32_t category);
 bool McCandidateRemove(int slot, int32_t unitId, int32_t category);
 std::vector<int32_t> McCandidateList(int slot, int32_t category);
 
-// ---- pieces exposed for the tests ----------------------------------------------------------
+// ---- the workings of the steps, open to the tests ----------------------------------------
 void BuildMcPatrolMap(TMcPatrolData& p, const TMcArea& area);
 void AgeMcPatrolMap(TMcPatrolMap& map, int32_t side);
 // A cell drawn by the age thresholds; false for an empty map.
