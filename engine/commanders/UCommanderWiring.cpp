@@ -3,6 +3,7 @@
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/commanders/UMcBuiltins.h"
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcSave.h"
@@ -18,8 +19,11 @@ int32_t KindOfCommander(int32_t id) { return McKindOfId(id); }
 // The search asks by slot (0..255): slots 128 and above hold nothing.
 int32_t KindOfSlot(int32_t slot) { return slot >= 0 && slot < kMcSlotCount ? McKind(slot) : 0; }
 
-// No attack commander keeps data in this table.
-int32_t NoAttackData(int32_t) { return -1; }
+// An attack commander's murder flag: its units finish off dying people too.
+int32_t AttackSparesPeople(int32_t slot) {
+  const TMcAttackData* a = slot >= 0 && slot < kMcSlotCount ? McAttackOf(slot) : nullptr;
+  return a ? (a->murder ? 1 : 0) : -1;
+}
 
 void RaiseCommanderEvent(int32_t event, const int32_t* args, int32_t count) {
   RaiseScriptEvent(ScriptScheduler(), event, args, count);
@@ -35,7 +39,7 @@ void InstallCommanderHooks() {
   OrderHooks.commanderKind = KindOfCommander;
   OrderHooks.commanderBlockedUnit = McMoveRecordStuck;
   SearchCommanderHooks.slotKind = KindOfSlot;
-  SearchCommanderHooks.attackSparesPeople = NoAttackData;
+  SearchCommanderHooks.attackSparesPeople = AttackSparesPeople;
   WorkEventHooks.notifyMcRepairSavedVehicle = NotifyMcRepairSavedVehicle;
   ScriptScheduler().hooks.isMcAlive = IsMcAlive;
   McHooks.raiseScriptEvent = RaiseCommanderEvent;

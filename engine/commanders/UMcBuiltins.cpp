@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcRegistry.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/script/SBuiltins.h"
+#include "engine/script/SScriptVM.h"
 #include "engine/world/UBases.h"
 
 namespace zk {
@@ -29,6 +31,11 @@ enum : int32_t {
   kMcMoveBuiltin = 398,
   kMcRegistryBuiltin = 399,
   kMcRegistryChangeOptions = 400,
+  kMcDefendBuiltin = 401,
+  kMcAttackBuiltin = 402,
+  kMcPatrolBuiltin = 403,
+  kMcRepairBuiltin = 414,
+  kMcWithdrawBuiltin = 415,
   kMcCustomBuiltin = 416,
   kGetBuildList = 417,
 };
@@ -195,6 +202,56 @@ void McRegistryChangeOptionsBuiltin(TBuiltinCall& call) {
   SetValueBoolean(call.result, McRegistryChangeOptions(call.I(1), ArgList(call.L(2))));
 }
 
+// The defend, attack and patrol commanders live under an alive registry; without one nothing
+// is created and the result is -1.
+template <typename Fill>
+void CreateRegistryChild(TBuiltinCall& call, uint8_t kind, Fill fill) {
+  const int32_t registry = call.I(2);
+  if (McKindOfId(registry) != kMcRegistry) {
+    SetValueInteger(call.result, -1);
+    return;
+  }
+  CreateMc(call, kind, PriorityOf(call.I(1)), [&](int slot) { fill(slot, registry); });
+}
+
+void McDefendBuiltin(TBuiltinCall& call) {
+  CreateRegistryChild(call, kMcDefend, [&call](int slot, int32_t registry) {
+    CreateMcDefend(slot, Integers(call.L(3)), registry, ArgList(call.L(4)));
+  });
+}
+
+void McAttackBuiltin(TBuiltinCall& call) {
+  CreateRegistryChild(call, kMcAttack, [&call](int slot, int32_t registry) {
+    SetMcUnits(slot, Integers(call.L(3)), false);
+    CreateMcAttack(slot, Integers(call.L(3)), registry, ArgList(call.L(4)));
+  });
+}
+
+void McPatrolBuiltin(TBuiltinCall& call) {
+  CreateRegistryChild(call, kMcPatrol, [&call](int slot, int32_t registry) {
+    SetMcUnits(slot, Integers(call.L(3)), false);
+    CreateMcPatrol(slot, Integers(call.L(3)), registry, ArgList(call.L(4)));
+  });
+}
+
+void ReportOptionErrors(TBuiltinCall& call, int32_t count, const char* text) {
+  for (int32_t i = 0; i < count; ++i) ReportScriptWarning(call.rt, call.thread, text);
+}
+
+void McRepairBuiltin(TBuiltinCall& call) {
+  CreateMc(call, kMcRepair, PriorityOf(call.I(1)), [&call](int slot) {
+    CreateMcRepair(slot, Integers(call.L(2)), Integers(call.L(3)));
+    ReportOptionErrors(call, SetMcRepairOptions(*McRepairOf(slot), ArgList(call.L(4))), kMcRepairOptionsError);
+  });
+}
+
+void McWithdrawBuiltin(TBuiltinCall& call) {
+  CreateMc(call, kMcWithdraw, PriorityOf(call.I(1)), [&call](int slot) {
+    CreateMcWithdraw(slot, Integers(call.L(3)), call.I(2));
+    ReportOptionErrors(call, SetMcWithdrawOptions(*McWithdrawOf(slot), ArgList(call.L(4))), kMcWithdrawOptionsError);
+  });
+}
+
 void McCustomBuiltin(TBuiltinCall& call) {
   CreateMc(call, kMcCustom, PriorityOf(call.I(1)), [&call](int slot) { SetMcUnits(slot, Integers(call.L(2)), false); });
 }
@@ -260,6 +317,11 @@ void RegisterCommanderBuiltins() {
   RegisterBuiltinHandler(kMcMoveBuiltin, McMoveBuiltin);
   RegisterBuiltinHandler(kMcRegistryBuiltin, McRegistryBuiltin);
   RegisterBuiltinHandler(kMcRegistryChangeOptions, McRegistryChangeOptionsBuiltin);
+  RegisterBuiltinHandler(kMcDefendBuiltin, McDefendBuiltin);
+  RegisterBuiltinHandler(kMcAttackBuiltin, McAttackBuiltin);
+  RegisterBuiltinHandler(kMcPatrolBuiltin, McPatrolBuiltin);
+  RegisterBuiltinHandler(kMcRepairBuiltin, McRepairBuiltin);
+  RegisterBuiltinHandler(kMcWithdrawBuiltin, McWithdrawBuiltin);
   RegisterBuiltinHandler(kMcCustomBuiltin, McCustomBuiltin);
   RegisterBuiltinHandler(kGetBuildList, GetBuildListBuiltin);
 }

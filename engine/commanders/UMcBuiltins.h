@@ -1,8 +1,7 @@
 // The script built-ins that create commanders, hand them units and ask about them: WaitForMc to
 // GetMcUnitsSpec's family, McBase, McMove, McRegistry, McRegistryChangeOptions, McCustom and
 // GetBuildList, which lists a base's buildings in the form of a base commander's build list.
-// The kinds whose steps this table does not build have no built-ins here, so a script that
-// uses them hears "not available" as for any built-in without a handler.
+// McDefend, McAttack, McPatrol, McRepair and McWithdraw create the fighting and care commanders.
 #pragma once
 #include "engine/commanders/UMcUtils.h"
 #include "engine/script/SScriptValue.h"

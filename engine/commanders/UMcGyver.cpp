@@ -5,6 +5,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/commanders/UMcBase.h"
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcRegistry.h"
 #include "engine/session/SSessionRecords.h"
@@ -51,6 +52,7 @@ void DropOwnedEntry(int slot, int32_t unitId) {
   r.units.erase(it);
   if (r.hasMoveStates && pos < r.moveStates.size()) r.moveStates.erase(r.moveStates.begin() + static_cast<long>(pos));
   if (McKind(slot) == kMcBase) ClearBaseTaskUnit(unitId, r.baseTasks);
+  McFightForgetUnit(slot, unitId);
 }
 
 void Publish(int slot) {
@@ -137,6 +139,7 @@ bool KillMc(int32_t id) {
     if (n > 0)
       if (pjednotka u = UnitById(n); u && u->mcId == id) GiveUnitBack(u);
   if (McKind(slot) == kMcRegistry) FreeMcRegistry(slot);
+  FreeMcFightData(slot);
   ClearMcSlot(slot);
   return true;
 }
@@ -226,6 +229,7 @@ void GiveUnitBack(pjednotka u) {
       w.units.push_back(static_cast<int16_t>(u->id));
       if (w.hasMoveStates) w.moveStates.resize(w.units.size());
       if (McKind(winner) == kMcMove) McMoveInitUnit(winner, static_cast<int>(w.units.size()));
+      McFightNoteUnit(winner, u->id);
     }
   }
   ClearTaskQueue(u);
@@ -306,20 +310,28 @@ void SetMcMoveWaypoints(int slot, const std::vector<std::vector<int32_t>>& waypo
   McTable.slots[slot].waypoints = std::move(list);
 }
 
-bool AddUnitToMc(int slot, pjednotka u, int32_t /*category*/) {
+bool AddUnitToMc(int slot, pjednotka u, int32_t category) {
   if (!mcgyver::ValidSlot(slot) || !u) return false;
   const uint8_t kind = McKind(slot);
   if (kind == kMcFree || kind == kMcRegistry) return false;
   if (McHasUnit(slot, u->id)) return true;
   CompactMcUnitList(slot);
+  if (mcgyver::SweepingKind(kind)) return McCandidateAdd(slot, u->id, category);
+  const int32_t held = u->mcId;
   const int32_t taken = TakeUnitIntoMc(slot, u);
   if (kind == kMcMove && taken > 0) McMoveInitUnit(slot, taken);
+  if ((kind == kMcAttack || kind == kMcPatrol) && taken > 0 && held != McId(slot)) McFightNoteUnit(slot, u->id);
   return true;
 }
 
-bool RemoveMcUnit(int slot, pjednotka u, int32_t /*category*/) {
+bool RemoveMcUnit(int slot, pjednotka u, int32_t category) {
   if (!mcgyver::ValidSlot(slot) || !u || McKind(slot) == kMcFree) return false;
   TMcRecord& r = McTable.slots[slot];
+  if (mcgyver::SweepingKind(McKind(slot))) {
+    if (!McCandidateRemove(slot, u->id, category)) return false;
+    if (u->mcId == McId(slot) && mcgyver::RemoveFirst(r.units, u->id)) GiveUnitBack(u);
+    return true;
+  }
   if (!McHasUnit(slot, u->id)) return false;
   const bool owned = std::find(r.units.begin(), r.units.end(), static_cast<int16_t>(u->id)) != r.units.end() &&
                      u->mcId == McId(slot);
@@ -334,9 +346,10 @@ bool RemoveMcUnit(int slot, pjednotka u, int32_t /*category*/) {
   return true;
 }
 
-std::vector<int32_t> GetMcUnitList(int slot, int32_t /*category*/) {
+std::vector<int32_t> GetMcUnitList(int slot, int32_t category) {
   std::vector<int32_t> out;
   if (!mcgyver::ValidSlot(slot)) return out;
+  if (mcgyver::SweepingKind(McKind(slot))) return McCandidateList(slot, category);
   const TMcRecord& r = McTable.slots[slot];
   for (const auto* list : {&r.units, &r.remember})
     for (int16_t n : *list)
@@ -437,6 +450,11 @@ void RunMcs() {
       case kMcBase: McBaseTick(slot); break;
       case kMcMove: McMoveTick(slot); break;
       case kMcRegistry: McRegistryTick(slot); break;
+      case kMcDefend: McDefendTick(slot); break;
+      case kMcAttack: McAttackTick(slot); break;
+      case kMcPatrol: McPatrolTick(slot); break;
+      case kMcRepair: McRepairTick(slot); break;
+      case kMcWithdraw: McWithdrawTick(slot); break;
       default: break;  // kinds whose steps are not part of this table's build run nothing
     }
   }
@@ -451,6 +469,9 @@ void NotifyMcRepairCapture(pjednotka u, pjednotka captured) {
 
 void NotifyMcRepairSavedVehicle(pjednotka u, pjednotka vehicle) {
   if (!u || !vehicle || McKindOfId(u->mcId) != kMcRepair) return;
+  // A vehicle the repair commander was given to look after is no news.
+  for (int32_t n : McCandidateList(McSlotOf(u->mcId), 1))
+    if (n == vehicle->id) return;
   McEvent(54, u->mcId, vehicle->id);
 }
 

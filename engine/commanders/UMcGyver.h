@@ -73,6 +73,11 @@ struct TMcBaseTask {
 };
 
 struct TMcRegistryData;  // UMcRegistry.h
+struct TMcDefendData;    // UMcFight.h
+struct TMcAttackData;
+struct TMcPatrolData;
+struct TMcRepairData;
+struct TMcWithdrawData;
 
 struct TMcRecord {
   int8_t priority = 0;
@@ -89,6 +94,11 @@ struct TMcRecord {
   int16_t waitDistance = 0;
   std::vector<TMcBaseTask> baseTasks;
   std::shared_ptr<TMcRegistryData> registry;
+  std::shared_ptr<TMcDefendData> defend;
+  std::shared_ptr<TMcAttackData> attack;
+  std::shared_ptr<TMcPatrolData> patrol;
+  std::shared_ptr<TMcRepairData> repair;
+  std::shared_ptr<TMcWithdrawData> withdraw;
 };
 
 struct TMcTable {

@@ -74,6 +74,35 @@ void McSendWithParameter(const tclovek* u, uint8_t code, int32_t par) {
   SendMcRecord(r, u);
 }
 
+void McSendTask(const tclovek* u, TTaskCode code, bool add, const tclovek* target, int32_t x, int32_t y,
+                int32_t par) {
+  uint8_t order = code;
+  switch (code) {
+    case 'M': order = target ? 130 : 'M'; break;
+    case 'e': order = kOrderEnterBuilding; break;
+    case '!': order = 'P'; break;
+    case 'l': order = 'L'; break;
+    case 'r': order = 'R'; break;
+    case 'o': order = 'r'; break;
+    default: break;
+  }
+  const TCommandLayout layout = CommandLayoutOf(order);
+  const bool needsTarget = layout == TCommandLayout::Unit || layout == TCommandLayout::UnitPar;
+  if (needsTarget && (!target || target->id < 1)) return;
+  TCommandRecord r = McRecord(order, add ? kCommandAdd : kCommandReplace);
+  if (target) r.unit = target->id;
+  r.x = x;
+  r.y = y;
+  r.par = par;
+  SendMcRecord(r, u);
+}
+
+void McSendToArea(const tclovek* u, int32_t area, bool add) {
+  TCommandRecord r = McRecord('k', add ? kCommandAdd : kCommandReplace);
+  r.unit = area;
+  SendMcRecord(r, u);
+}
+
 int32_t McOrdersSent() { return OrdersSentByCommanders; }
 void ResetMcOrdersSent() { OrdersSentByCommanders = 0; }
 

@@ -28,6 +28,14 @@ void McSendBuild(const tclovek* u, int32_t x, int32_t y, int32_t type, int32_t d
 // 'b' upgrade with the wanted kind, 'i' research a technology.
 void McSendWithParameter(const tclovek* u, uint8_t code, int32_t par);
 
+// A task of the fighting and care commanders, behind the unit's tasks (add) or in place of them,
+// by its task code: 'M' (to x, y, or on a target), 'a', 'U', 'u', 'e', 'E', '!' (par: the class),
+// 'l' heal, 'r' repair a vehicle, 'o' repair a building.
+void McSendTask(const tclovek* u, TTaskCode code, bool add, const tclovek* target = nullptr, int32_t x = 0,
+                int32_t y = 0, int32_t par = 0);
+// 'M' into a map area (the area as the task's second parameter).
+void McSendToArea(const tclovek* u, int32_t area, bool add);
+
 // The orders sent since the counter was last reset (tests and the headless runner read it).
 int32_t McOrdersSent();
 void ResetMcOrdersSent();

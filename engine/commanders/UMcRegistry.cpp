@@ -4,6 +4,7 @@
 
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcGyver.h"
 
 namespace zk {
@@ -118,8 +119,8 @@ void McRegistryTick(int slot) {
 }
 
 void FreeMcRegistry(int slot) {
-  // The defend, attack and patrol children are killed with their registry; those kinds keep
-  // their link in their own records, which this table does not build, so none is found here.
+  // The defend, attack and patrol children are killed with their registry.
+  KillMcRegistryChildren(McTable.slots[slot].registry.get());
   McTable.slots[slot].registry.reset();
 }
 

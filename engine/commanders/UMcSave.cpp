@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcRegistry.h"
 #include "engine/commanders/UMcUtils.h"
@@ -256,6 +257,11 @@ bool HasKindBlock(uint8_t kind, const TMcRecord& r) {
     case kMcBase: return true;
     case kMcMove: return r.hasMoveStates || !r.waypoints.empty();
     case kMcRegistry: return r.registry != nullptr;
+    case kMcDefend: return r.defend != nullptr;
+    case kMcAttack: return r.attack != nullptr;
+    case kMcPatrol: return r.patrol != nullptr;
+    case kMcRepair: return r.repair != nullptr;
+    case kMcWithdraw: return r.withdraw != nullptr;
     default: return false;
   }
 }
@@ -285,6 +291,11 @@ void WriteMcRecord(int slot) {
     if (kind == kMcBase) WriteBaseBlock(r);
     if (kind == kMcMove) WriteMoveBlock(r);
     if (kind == kMcRegistry) WriteRegistryBlock(*r.registry);
+    if (kind == kMcDefend) WriteMcDefendSpecs(*r.defend);
+    if (kind == kMcAttack) WriteMcAttackSpecs(*r.attack);
+    if (kind == kMcPatrol) WriteMcPatrolSpecs(*r.patrol);
+    if (kind == kMcRepair) WriteMcRepairSpecs(*r.repair);
+    if (kind == kMcWithdraw) WriteMcWithdrawSpecs(*r.withdraw);
     SaveUnindent();
     SaveWriteKeywordLine(kw::END_OF_SPECS);
   }
@@ -318,6 +329,21 @@ void ReadMcRecord(int slot) {
         } else if (kind == kMcRegistry) {
           r.registry = std::make_shared<TMcRegistryData>();
           ReadRegistryBlock(*r.registry);
+        } else if (kind == kMcDefend) {
+          r.defend = std::make_shared<TMcDefendData>();
+          ReadMcDefendSpecs(*r.defend);
+        } else if (kind == kMcAttack) {
+          r.attack = std::make_shared<TMcAttackData>();
+          ReadMcAttackSpecs(*r.attack);
+        } else if (kind == kMcPatrol) {
+          r.patrol = std::make_shared<TMcPatrolData>();
+          ReadMcPatrolSpecs(*r.patrol);
+        } else if (kind == kMcRepair) {
+          r.repair = std::make_shared<TMcRepairData>();
+          ReadMcRepairSpecs(*r.repair);
+        } else if (kind == kMcWithdraw) {
+          r.withdraw = std::make_shared<TMcWithdrawData>();
+          ReadMcWithdrawSpecs(*r.withdraw);
         } else {
           LoadError("Commander records of kind " + std::to_string(kind) + " cannot be read");
         }

@@ -6,10 +6,18 @@
 // the lists' 200 entries, option counts within 10, unit numbers within the unit table and values
 // within their fields; anything else is a load error that names the value.
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 
 namespace zk {
 
 void WriteMcRecord(int slot);
 void ReadMcRecord(int slot);
+
+// A keyword with its numbers (or its boolean) and a line break, as the kind blocks write items.
+namespace mcsave {
+void WriteKeywordInts(int keyword, std::initializer_list<int32_t> values);
+void WriteKeywordBool(int keyword, bool value);
+}  // namespace mcsave
 
 }  // namespace zk

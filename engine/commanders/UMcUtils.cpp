@@ -157,13 +157,17 @@ void SaveMcAreaKeyword(int keyword, const TMcArea& area) {
 // ---- strength ------------------------------------------------------------------------------
 
 TStrengthTriple UnitStrength(const tclovek* u) {
+  if (!u) return {};
+  return CombatStrength(GetUnitCombatValues(u), u->lives);
+}
+
+TStrengthTriple CombatStrength(const TCombatValues& c, int32_t lives) {
   TStrengthTriple t;
-  if (!u || u->lives <= kLivesDying) return t;
-  const TCombatValues c = GetUnitCombatValues(u);
+  if (lives <= kLivesDying) return t;
   const double inner = std::sqrt(std::max(c.sight, 5) / 10.0) * (std::max(c.speed, 5) / 20.0) *
                        (std::max(c.range, 5) / 10.0);
   const auto s = static_cast<int64_t>(std::nearbyint(c.armour * std::sqrt(inner)));
-  const auto k = static_cast<int32_t>((static_cast<int64_t>(u->lives) - 180) * s / 820);
+  const auto k = static_cast<int32_t>((static_cast<int64_t>(lives) - 180) * s / 820);
   for (int i = 0; i < 3; ++i) t.vs[i] = k * c.eff[i];
   return t;
 }

@@ -75,6 +75,9 @@ struct TStrengthTriple {
 };
 
 TStrengthTriple UnitStrength(const tclovek* u);
+struct TCombatValues;
+// The strength of a unit with those combat values and hit points.
+TStrengthTriple CombatStrength(const TCombatValues& c, int32_t lives);
 void AddStrengthToBalance(TStrengthBalance& b, int32_t category, const TStrengthTriple& s);
 void AddUnitToBalance(TStrengthBalance& b, const tclovek* u);
 void ClearBalance(TStrengthBalance& b);

@@ -10,7 +10,11 @@
 #include "engine/commanders/UCommanderWiring.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcOrders.h"
+#include "engine/foundation/EReadException.h"
+#include "engine/foundation/SaveStream.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/session/SMapKeywords.h"
+#include "engine/session/SMapSideSections.h"
 #include "engine/session/SSessionRecords.h"
 #include "tests/behaviour/path_fixture.h"
 
@@ -32,6 +36,33 @@ inline std::vector<TMcEventRecord>& McEventLog() {
 inline int32_t& McTestTick() {
   static int32_t tick = 1;
   return tick;
+}
+
+// The MC_COMMANDS section written in one form, and read back into a cleared table.
+inline std::vector<uint8_t> WriteMcSection(bool binary) {
+  SetSaveBinaryMode(binary);
+  SaveStreamCreateInMemory();
+  WriteCommandersSection();
+  SaveStreamClose();
+  std::vector<uint8_t> bytes = SaveStreamBytes();
+  SetSaveBinaryMode(false);
+  return bytes;
+}
+
+inline void ReadMcSection(const std::vector<uint8_t>& bytes, bool binary) {
+  ClearMcTable();
+  SetSaveBinaryMode(binary);
+  LoadStreamOpenBuffer(bytes, "mc");
+  try {
+    if (LoadReadKeyword() != kw::MC_COMMANDS) throw EReadException("no section");
+    ReadCommandersSection();
+  } catch (...) {
+    LoadStreamClose();
+    SetSaveBinaryMode(false);
+    throw;
+  }
+  LoadStreamClose();
+  SetSaveBinaryMode(false);
 }
 
 class CommanderWorld : public pathtest::PathWorld {
@@ -91,6 +122,16 @@ class CommanderWorld : public pathtest::PathWorld {
   }
 
  public:
+  // Soldiers fight with an attack of their class row.
+  static void ArmSoldiers() {
+    tdefclass& soldier = defhuman.classes[1];
+    soldier.attackCount = 1;
+    soldier.attacks[1].range = 10;
+    soldier.attacks[1].eff[1] = 100;
+    soldier.attacks[1].eff[2] = 50;
+    soldier.attacks[1].eff[3] = 20;
+  }
+
   // Building type k + 1 is of kind k.
   static int32_t TypeOfKind(int32_t kind) { return kind + 1; }
 

@@ -1,6 +1,8 @@
 // The commander built-ins as a mission script calls them: creating, handing units over, asking,
 // killing, waiting, and the errors that stop the script.
+#include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/script/SScriptVM.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/world/UBases.h"
@@ -125,6 +127,54 @@ TEST_F(McBuiltins, WaitForMcWaitsWhileTheCommanderLives) {
   EXPECT_TRUE(ScriptScheduler().hooks.isMcAlive(id));
   KillMc(id);
   EXPECT_FALSE(ScriptScheduler().hooks.isMcAlive(id));
+}
+
+std::vector<std::string>& McBuiltinWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+TEST_F(McBuiltins, TheFightingAndCareCommandersAreCreatedByScript) {
+  McBuiltinWarnings().clear();
+  fx_.rt().hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) {
+    McBuiltinWarnings().push_back(text);
+  };
+  ASSERT_EQ(fx_.Compile("var r, d, a, p, nod, rep, wd;"
+                        "starting begin"
+                        "  r := McRegistry(1, [[mc_reg_area_to_guard, [10, 10, 4]]]);"
+                        "  d := McDefend(4, r, [1, 2], [[mc_def_advantage, 300], -mc_def_change_to_mechanics]);"
+                        "  a := McAttack(3, r, [3], [mc_no_stop, [mc_out_of_fuel, 20]]);"
+                        "  p := McPatrol(2, r, [4], [mc_pat_aggresive]);"
+                        "  nod := McDefend(4, d, [5], []);"
+                        "  rep := McRepair(6, [1], [2], [mcr_area_only, [mcr_hum_area, 2], 99, [mcr_safety]]);"
+                        "  wd := McWithdraw(7, rep, [3, 4], [[mcw_hum_lo, 300], 5, [mcw_veh_area, [1, 2, 3]]]);"
+                        "end;"),
+            "");
+  ASSERT_EQ(fx_.RunStarting(), "");
+  EXPECT_EQ(fx_.Int("nod"), -1);
+  EXPECT_EQ(McKindOfId(fx_.Int("d")), kMcDefend);
+  const TMcDefendData& d = *McDefendOf(McSlotOf(fx_.Int("d")));
+  EXPECT_EQ(d.candidates, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(d.advantage, 300);
+  EXPECT_FALSE(d.changeToMechanics);
+  const TMcAttackData& a = *McAttackOf(McSlotOf(fx_.Int("a")));
+  EXPECT_TRUE(a.noStop);
+  EXPECT_EQ(a.outOfFuel, 20);
+  EXPECT_EQ(a.units, (std::vector<int32_t>{3}));
+  EXPECT_TRUE(McPatrolOf(McSlotOf(fx_.Int("p")))->aggressive);
+  EXPECT_EQ(McTable.slots[McSlotOf(fx_.Int("r"))].registry->defendCount, 1);
+  const TMcRepairData& rep = *McRepairOf(McSlotOf(fx_.Int("rep")));
+  EXPECT_EQ(rep.areaOnly, 1);
+  EXPECT_EQ(rep.healingArea, 2);
+  const TMcWithdrawData& w = *McWithdrawOf(McSlotOf(fx_.Int("wd")));
+  EXPECT_EQ(w.repairId, fx_.Int("rep"));
+  EXPECT_EQ(w.peopleLo, 300);
+  EXPECT_EQ(w.peopleArea, (TMcArea{1, 2, 0, 0, 0}));
+  EXPECT_EQ(w.vehicleArea, (TMcArea{2, 0, 1, 2, 3}));
+  ASSERT_EQ(McBuiltinWarnings().size(), 3u);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(McBuiltinWarnings()[static_cast<size_t>(i)].find("McRepair options list format error."), std::string::npos);
+  EXPECT_NE(McBuiltinWarnings()[2].find("McWithdraw options list format error."), std::string::npos);
 }
 
 }  // namespace

@@ -21,13 +21,7 @@ class McRegistry : public CommanderWorld {
   void SetUp() override {
     CommanderWorld::SetUp();
     SideAttitudes[1][2] = 2;  // side 1 regards side 2 as its enemy
-    // Soldiers fight with an attack of their class row.
-    tdefclass& soldier = defhuman.classes[1];
-    soldier.attackCount = 1;
-    soldier.attacks[1].range = 10;
-    soldier.attacks[1].eff[1] = 100;
-    soldier.attacks[1].eff[2] = 50;
-    soldier.attacks[1].eff[3] = 20;
+    ArmSoldiers();
   }
   static int NewRegistry(const std::vector<TMcArg>& options) {
     const int slot = AllocMcSlot() % 256;

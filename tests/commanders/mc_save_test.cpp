@@ -11,32 +11,6 @@
 namespace zk::mctest {
 namespace {
 
-std::vector<uint8_t> WriteMcSection(bool binary) {
-  SetSaveBinaryMode(binary);
-  SaveStreamCreateInMemory();
-  WriteCommandersSection();
-  SaveStreamClose();
-  std::vector<uint8_t> bytes = SaveStreamBytes();
-  SetSaveBinaryMode(false);
-  return bytes;
-}
-
-void ReadMcSection(const std::vector<uint8_t>& bytes, bool binary) {
-  ClearMcTable();
-  SetSaveBinaryMode(binary);
-  LoadStreamOpenBuffer(bytes, "mc");
-  try {
-    if (LoadReadKeyword() != kw::MC_COMMANDS) throw EReadException("no section");
-    ReadCommandersSection();
-  } catch (...) {
-    LoadStreamClose();
-    SetSaveBinaryMode(false);
-    throw;
-  }
-  LoadStreamClose();
-  SetSaveBinaryMode(false);
-}
-
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -135,7 +109,7 @@ TEST_F(McSave, ADamagedSectionIsALoadError) {
       {"MC_COMMANDS\nIDENT 200 2\nLAST\nEND_OF_MC_COMMANDS\n", "commander slot"},
       {"MC_COMMANDS\nIDENT 1 2\nSPECS\nPATH 300\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "Value out of range"},
       {"MC_COMMANDS\nIDENT 1 1\nSPECS\nBUILDING 1\n1 2 3\n", ""},
-      {"MC_COMMANDS\nIDENT 1 5\nSPECS\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "cannot be read"},
+      {"MC_COMMANDS\nIDENT 1 7\nSPECS\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "cannot be read"},
       {"MC_COMMANDS\nIDENT 1 2\nUNITS 2\n", ""},
   };
   for (const TCase& c : cases) {

@@ -57,9 +57,8 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
   EXPECT_NE(first.find("tick 20 check "), std::string::npos) << first;
   EXPECT_NE(first.find("tick 400 check "), std::string::npos) << first;
   EXPECT_EQ(first.find("tick 410 check "), std::string::npos) << first;
-  // The map's units, the four soldiers the mission's script adds to each side, and the first
-  // building the east's base commander has put up.
-  EXPECT_NE(first.find("\nunits 1:25 2:27\nresult 0 tick 400\n"), std::string::npos) << first;
+  // The map's units and the four soldiers the mission's script adds to each side.
+  EXPECT_NE(first.find("\nunits 1:25 2:26\nresult 0 tick 400\n"), std::string::npos) << first;
 
   // A mission folder on disk stands for the mission of that name.
   std::string disk;
@@ -70,6 +69,15 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
             0)
       << disk;
   EXPECT_EQ(disk, first);
+}
+
+// The east side's computer commanders work in the sample mission: by tick 1000 its base commander
+// has put up a building.
+TEST(ZkToolSim, TheSampleMissionsBaseCommanderBuilds) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSim("SampleWorld --game " + std::string(test::kSampleGamePath) + " --ticks 1000", output), 0) << output;
+  EXPECT_NE(output.find("\nunits 1:25 2:27\nresult 0 tick 1000\n"), std::string::npos) << output;
 }
 
 // A run loaded from a save taken at tick 500 prints, after 500, the lines of the run that was

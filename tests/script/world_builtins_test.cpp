@@ -483,10 +483,10 @@ TEST_F(WorldBuiltinsTest, LastBuiltinsOfTheTable) {
 // ---- the whole table ---------------------------------------------------------------------------------
 
 // Built-ins whose commanders are not in this build yet may say they are not available.
-const std::set<int32_t> kPendingBuiltins = {401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411, 412, 413, 414, 415};
+const std::set<int32_t> kPendingBuiltins = {404, 405, 406, 407, 408, 409, 410, 411, 412, 413};
 
-// McBase, McMove and McCustom with a priority outside its range.
-const std::set<int32_t> kRaisingBuiltins = {397, 398, 416};
+// McBase, McMove, McRepair, McWithdraw and McCustom with a priority outside its range.
+const std::set<int32_t> kRaisingBuiltins = {397, 398, 414, 415, 416};
 
 TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
   RegisterSchedulerBuiltins();
