@@ -7,6 +7,7 @@
 #include "engine/commanders/UMcBase.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/commanders/UMcSkirmish.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/world/TRowArray.h"
 
@@ -437,6 +438,7 @@ void RunMcs() {
       case kMcBase: McBaseTick(slot); break;
       case kMcMove: McMoveTick(slot); break;
       case kMcRegistry: McRegistryTick(slot); break;
+      case kMcSkirmish: McSkirmishTick(slot); break;
       default: break;  // kinds whose steps are not part of this table's build run nothing
     }
   }

@@ -73,6 +73,7 @@ struct TMcBaseTask {
 };
 
 struct TMcRegistryData;  // UMcRegistry.h
+struct TMcSkirmishData;  // UMcSkirmish.h
 
 struct TMcRecord {
   int8_t priority = 0;
@@ -89,6 +90,7 @@ struct TMcRecord {
   int16_t waitDistance = 0;
   std::vector<TMcBaseTask> baseTasks;
   std::shared_ptr<TMcRegistryData> registry;
+  std::shared_ptr<TMcSkirmishData> skirmish;
 };
 
 struct TMcTable {

@@ -5,6 +5,7 @@
 
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/commanders/UMcSkirmish.h"
 #include "engine/commanders/UMcUtils.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/session/SMapKeywords.h"
@@ -256,6 +257,7 @@ bool HasKindBlock(uint8_t kind, const TMcRecord& r) {
     case kMcBase: return true;
     case kMcMove: return r.hasMoveStates || !r.waypoints.empty();
     case kMcRegistry: return r.registry != nullptr;
+    case kMcSkirmish: return r.skirmish != nullptr;
     default: return false;
   }
 }
@@ -285,6 +287,7 @@ void WriteMcRecord(int slot) {
     if (kind == kMcBase) WriteBaseBlock(r);
     if (kind == kMcMove) WriteMoveBlock(r);
     if (kind == kMcRegistry) WriteRegistryBlock(*r.registry);
+    if (kind == kMcSkirmish) WriteMcSkirmishSpecs(r.skirmish.get());
     SaveUnindent();
     SaveWriteKeywordLine(kw::END_OF_SPECS);
   }
@@ -318,6 +321,8 @@ void ReadMcRecord(int slot) {
         } else if (kind == kMcRegistry) {
           r.registry = std::make_shared<TMcRegistryData>();
           ReadRegistryBlock(*r.registry);
+        } else if (kind == kMcSkirmish) {
+          r.skirmish = ReadMcSkirmishSpecs();
         } else {
           LoadError("Commander records of kind " + std::to_string(kind) + " cannot be read");
         }
