@@ -230,7 +230,9 @@ int32_t McSSetFortificationEntry(int slot, int32_t entry, const std::vector<int3
 bool McSParking(int slot, int32_t unitId, bool add) {
   TMcSkirmishData* d = McSkirmishData(slot);
   if (!d) return false;
-  return add ? IntArrayAddUnique(d->vehicleList, unitId) : IntArrayRemove(d->vehicleList, unitId);
+  if (!add) return IntArrayRemove(d->vehicleList, unitId);
+  // True only when the unit was taken in.
+  return !IntArrayAddUnique(d->vehicleList, unitId) && IntArrayContains(d->vehicleList, unitId);
 }
 
 void SetMcSkirmishOption(int slot, int32_t value) {

@@ -139,4 +139,7 @@ void FindSkirmishForUnit(pjednotka vehicle);
 // The crate bookkeeping for a unit of the commander that took up a collect task.
 void McsNoteCrateTask(int slot, pjednotka u);
 
+// Registers the skirmish built-ins with the script's dispatcher (once, at start-up).
+void RegisterSkirmishBuiltins();
+
 }  // namespace zk
