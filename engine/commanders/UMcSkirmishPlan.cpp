@@ -951,16 +951,13 @@ void RunBuildJob(TPass& p, TMcsJob& j) {
           retrain = cls == 12 || cls == 15 || cls == 17 ||
                     (Skill(u, 2) >= i && b->actionDone < b->actionTotal / 2 && j.place && IsUnitUsable(j.place));
         }
-        pjednotka q = u;
         if (retrain) {
           if (j.place) SendToBuilding(u, j.place, 2);
           else ClearTaskQueue(u);
-        } else if (!HeadTaskIs(u, 'h')) {
-          ClearTaskQueue(u);
-        } else {
-          continue;  // at work on it already
+        } else if (HasTaskWithTarget(u, b, 'h')) {
+          continue;  // a helper already on its way keeps its place in the queue
         }
-        SetTask(AppendTask(q, 1), 'h', 0, 0, b);
+        SetTask(AppendTask(u, 1), 'h', 0, 0, b);
       }
       break;
     }

@@ -2,7 +2,7 @@
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
-// with the mission end code.
+// with the mission end code; a script's run-time errors and warnings as lines "script TEXT".
 //
 // MISSION is a folder name under "Missions\" of the game's archives, or a mission folder on disk
 // whose files then take the place of that mission's files. The game folder is GAMEFOLDER, else
@@ -17,6 +17,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
@@ -197,6 +198,10 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   const std::string name = OverlayMissionFolder(o.mission);
   InstallAnswers(o.answers);
   zk::InitGameSessionData();
+  // The script's run-time errors and warnings are part of what a run prints.
+  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
+    std::printf("script %s\n", text.c_str());
+  };
   zk::StartMission(name);
   auto& session = zk::GameSession();
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
