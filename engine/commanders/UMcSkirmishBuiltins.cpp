@@ -22,6 +22,7 @@ enum : int32_t {
   kMcSSetStrategy = 410,
   kMcSGetVehList = 411,
   kMcSParkingBuiltin = 412,
+  kMcSConditionalStrategyFilter = 413,
 };
 
 std::vector<int32_t> IntsOf(const TScriptValue& v) {
@@ -128,6 +129,16 @@ void McSParkingBuiltin(TBuiltinCall& call) {
   SetValueBoolean(call.result, slot >= 0);
 }
 
+void McSConditionalStrategyFilterBuiltin(TBuiltinCall& call) {
+  SetValueEmptyList(call.result);
+  for (const std::vector<int32_t>& step : McsConditionalStrategy(McArgOf(call.L(1)))) {
+    TScriptValue list;
+    SetValueEmptyList(list);
+    for (int32_t v : step) AppendListInteger(list, v);
+    AppendListValue(call.result, list);
+  }
+}
+
 }  // namespace mcsbuiltins
 
 void RegisterSkirmishBuiltins() {
@@ -141,6 +152,7 @@ void RegisterSkirmishBuiltins() {
   RegisterBuiltinHandler(kMcSSetStrategy, McSSetStrategyBuiltin);
   RegisterBuiltinHandler(kMcSGetVehList, McSGetVehListBuiltin);
   RegisterBuiltinHandler(kMcSParkingBuiltin, McSParkingBuiltin);
+  RegisterBuiltinHandler(kMcSConditionalStrategyFilter, McSConditionalStrategyFilterBuiltin);
 }
 
 }  // namespace zk

@@ -214,3 +214,55 @@ TEST_F(McSkirmish, AFinishedVehicleGoesToTheNearerCommander) {
 
 }  // namespace
 }  // namespace zk::mctest
+
+namespace zk::mctest {
+namespace {
+
+// Thirty build steps and workers for more than twenty build jobs: the list stops at twenty.
+TEST_F(McSkirmish, NoPassPlansMoreThanTwentyJobs) {
+  pjednotka depot = PlacedBuilding(0, 15, 15);
+  depot->building.base = 1;
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 130; ++i) ids.push_back(Walker(8 + i % 20, 20 + i / 20, 2)->id);
+  const int slot = NewSkirmish(ids);
+  McSkirmishData(slot)->depot = static_cast<int16_t>(depot->id);
+  std::vector<TMcArg> power{I(5)}, mines{I(7)};
+  std::vector<TMcArg> steps;
+  for (int i = 1; i <= 15; ++i) {
+    power.push_back(L({I(8 + i), I(10), I(0)}));
+    mines.push_back(L({I(8 + i), I(12), I(0)}));
+    steps.push_back(L({I(mcs_Build), I(26), I(i)}));
+    steps.push_back(L({I(mcs_Build), I(16), I(i)}));
+  }
+  McSSetPosList(slot, L({L(power), L(mines)}));
+  McSSetStrategy(slot, L(steps));
+  Passes(slot, 1);
+  const std::vector<std::string> jobs = McsDescribeLastJobs(slot);
+  EXPECT_EQ(jobs.size(), static_cast<size_t>(kMcsMaxJobs)) << jobs.size();
+}
+
+}  // namespace
+}  // namespace zk::mctest
+
+namespace zk::mctest {
+namespace {
+
+TEST(McSkirmishStrategyFilter, AddsThePreparatorySteps) {
+  using TSteps = std::vector<std::vector<int32_t>>;
+  struct TCase {
+    TMcArg pairs;
+    TSteps expected;
+  } cases[] = {
+      {L({I(1), L({I(mcs_Build), I(17), I(7)})}), {{1, 2, 2}, {2, 3, 2}, {1, 17, 7}}},
+      {L({I(0), L({I(mcs_Build), I(17), I(7)})}), {}},
+      {L({I(1), L({I(mcs_Upgrade), I(10), I(0)}), I(1), L({I(mcs_Upgrade), I(10), I(0)}), I(1),
+          L({I(mcs_Upgrade), I(11), I(0)}), I(1), L({I(mcs_Upgrade), I(12), I(0)})}),
+       {{1, 6, 1}, {2, 10, 1}, {1, 6, 1}, {2, 11, 1}, {1, 6, 2}, {2, 12, 2}}},
+      {L({I(1), L({I(mcs_Upgrade), I(5), I(2)}), I(1), L({I(mcs_Upgrade), I(1)}), I(1)}),
+       {{1, 4, 2}, {2, 5, 2}, {1, 0, 0}, {2, 1, 0}}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(McsConditionalStrategy(c.pairs), c.expected);
+}
+
+}  // namespace
+}  // namespace zk::mctest
