@@ -276,6 +276,7 @@ bool CanPlace(const TPass& p, int32_t type, const TMcsPosition& pos) {
   const int32_t tech = defbuildings.buildings[type].technology;
   if (tech != 0 && !SideResearched(p.side, tech)) return false;
   TBuildingCreate rec;
+  rec.place = true;  // the site itself is tested, not only the type
   rec.type = type;
   rec.x = pos.x;
   rec.y = pos.y;
@@ -879,6 +880,12 @@ TTaskNode* SetTask(TTaskNode* t, TTaskCode code, int32_t x = 0, int32_t y = 0, p
   return t;
 }
 
+// The strategy step that took the job, none for the base's own jobs.
+const TMcsStep* StepOfJob(const TPass& p, const TMcsJob& j) {
+  return j.step >= 1 && j.step <= static_cast<int32_t>(p.d->strategy.size()) ? &p.d->strategy[static_cast<size_t>(j.step - 1)]
+                                                                               : nullptr;
+}
+
 // Where the tasks after leaving go: the vehicle a person drives takes them after 'U'.
 pjednotka LeaveContainer(pjednotka u) {
   ClearTaskQueue(u);
@@ -909,7 +916,7 @@ void SendToBuilding(pjednotka u, pjednotka b, int32_t cls) {
 }
 
 void RunBuildJob(TPass& p, TMcsJob& j) {
-  const TMcsStep* s = j.step >= 1 && j.step <= static_cast<int32_t>(p.d->strategy.size()) ? &p.d->strategy[static_cast<size_t>(j.step - 1)] : nullptr;
+  const TMcsStep* s = StepOfJob(p, j);
   const int32_t K = s ? s->kind : 0;
   if (!j.target) {
     const pjednotka u = UnitById(j.units[0]);
@@ -988,11 +995,10 @@ void RunFactoryJob(TPass& p, TMcsJob& j) {
     }
     SendToBuilding(u, f, 3);
   }
-  if (!manned) return;
-  const TMcsStep* s = j.step >= 1 && j.step <= static_cast<int32_t>(p.d->strategy.size()) ? &p.d->strategy[static_cast<size_t>(j.step - 1)] : nullptr;
-  const int32_t p1 = j.params[0] + 256 * j.params[1], p2 = j.params[2] + 256 * j.params[3];
-  if (f->action == kActWorking) return;
   ClearTaskQueue(f);
+  if (!manned || f->action == kActWorking) return;
+  const TMcsStep* s = StepOfJob(p, j);
+  const int32_t p1 = j.params[0] + 256 * j.params[1], p2 = j.params[2] + 256 * j.params[3];
   if (f->action == kActDone) {
     SetTask(AppendTask(f, 1), 'x');
     SetTask(AppendTask(f, 1), 'j', 0, 0, nullptr, p1, p2);

@@ -226,15 +226,15 @@ TEST_F(McSkirmish, NoPassPlansMoreThanTwentyJobs) {
   for (int i = 0; i < 130; ++i) ids.push_back(Walker(8 + i % 20, 20 + i / 20, 2)->id);
   const int slot = NewSkirmish(ids);
   McSkirmishData(slot)->depot = static_cast<int16_t>(depot->id);
-  std::vector<TMcArg> power{I(5)}, mines{I(7)};
+  std::vector<TMcArg> power{I(5)}, towers{I(11)};
   std::vector<TMcArg> steps;
   for (int i = 1; i <= 15; ++i) {
     power.push_back(L({I(8 + i), I(10), I(0)}));
-    mines.push_back(L({I(8 + i), I(12), I(0)}));
+    towers.push_back(L({I(8 + i), I(12), I(0)}));
     steps.push_back(L({I(mcs_Build), I(26), I(i)}));
-    steps.push_back(L({I(mcs_Build), I(16), I(i)}));
+    steps.push_back(L({I(mcs_Build), I(36), I(i)}));
   }
-  McSSetPosList(slot, L({L(power), L(mines)}));
+  McSSetPosList(slot, L({L(power), L(towers)}));
   McSSetStrategy(slot, L(steps));
   Passes(slot, 1);
   const std::vector<std::string> jobs = McsDescribeLastJobs(slot);
