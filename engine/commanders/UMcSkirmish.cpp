@@ -105,6 +105,7 @@ void NewMcSkirmishData(int slot) {
   if (!mcskirmish::ValidSkirmishSlot(slot)) return;
   auto d = std::make_shared<TMcSkirmishData>();
   d->id = McId(slot);
+  McsForgetLastJobs(d->id);
   McTable.slots[slot].skirmish = std::move(d);
 }
 

@@ -138,6 +138,7 @@ struct TMcsJob {
 void McSkirmishTick(int slot);
 // The jobs of the commander's last pass, one line each (what the tests and the tools print).
 std::vector<std::string> McsDescribeLastJobs(int slot);
+void McsForgetLastJobs(int32_t id);
 // The factory hand-over of a completed vehicle to the nearest skirmish commander of its side.
 void FindSkirmishForUnit(pjednotka vehicle);
 // The crate bookkeeping for a unit of the commander that took up a collect task.

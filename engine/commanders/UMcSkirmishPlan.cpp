@@ -48,8 +48,8 @@ struct TPass {
   int32_t combCost[3] = {};
 };
 
-// The jobs of every commander's last pass, for inspection.
-std::map<int32_t, std::vector<TMcsJob>> LastPassJobs;
+// The job lines of every commander's last pass, for inspection, by commander identifier.
+std::map<int32_t, std::vector<std::string>> LastPassLines;
 
 bool IsApemanTech(int32_t t) { return t == 2 || t == 3 || t == 4 || t == 11; }
 
@@ -1151,6 +1151,20 @@ const char* JobKindName(uint8_t kind) {
   return kind < 6 ? names[kind] : "?";
 }
 
+std::vector<std::string> DescribeJobs(const std::vector<TMcsJob>& jobs) {
+  std::vector<std::string> out;
+  for (const TMcsJob& j : jobs) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s place %d target %d step %d prio %.4g cap %d load %d par %d %d %d %d units",
+                  JobKindName(j.kind), j.place ? j.place->id : 0, j.target ? j.target->id : 0, j.step, j.priority,
+                  j.capacity, j.load, j.params[0], j.params[1], j.params[2], j.params[3]);
+    std::string s = line;
+    for (int32_t u : j.units) s += " " + std::to_string(u);
+    out.push_back(s);
+  }
+  return out;
+}
+
 }  // namespace mcsplan
 
 void McSkirmishTick(int slot) {
@@ -1175,7 +1189,7 @@ void McSkirmishTick(int slot) {
   AllocateCapacity(p);
   AssignUnits(p);
   ExecuteJobs(p);
-  LastPassJobs[d->id] = p.jobs;
+  LastPassLines[d->id] = DescribeJobs(p.jobs);
   if (d->needCrates != before) {
     if (before) McEvent(kEventMcSNeedCrates, d->id, 0);
     else if (p.neededCrates != 0) McEvent(kEventMcSNeedCrates, d->id, p.neededCrates);
@@ -1184,21 +1198,11 @@ void McSkirmishTick(int slot) {
 }
 
 std::vector<std::string> McsDescribeLastJobs(int slot) {
-  using namespace mcsplan;
-  std::vector<std::string> out;
-  const auto it = LastPassJobs.find(McId(slot));
-  if (it == LastPassJobs.end()) return out;
-  for (const TMcsJob& j : it->second) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%s place %d target %d step %d prio %.4g cap %d load %d par %d %d %d %d units",
-                  JobKindName(j.kind), j.place ? j.place->id : 0, j.target ? j.target->id : 0, j.step, j.priority,
-                  j.capacity, j.load, j.params[0], j.params[1], j.params[2], j.params[3]);
-    std::string s = line;
-    for (int32_t u : j.units) s += " " + std::to_string(u);
-    out.push_back(s);
-  }
-  return out;
+  const auto it = mcsplan::LastPassLines.find(McId(slot));
+  return it == mcsplan::LastPassLines.end() ? std::vector<std::string>{} : it->second;
 }
+
+void McsForgetLastJobs(int32_t id) { mcsplan::LastPassLines.erase(id); }
 
 bool McsVehicleMatches(const TMcsVehicleEntry& e, const tclovek* v) {
   return e.inUse && mcsplan::Contains(e.chassis, v->vehicle.chassis) && mcsplan::Contains(e.engine, v->vehicle.engine) &&
