@@ -314,6 +314,7 @@ void WriteMcSkirmishSpecs(const TMcSkirmishData* d) {
     SaveIndent();
     for (const auto* chain : {&v.chassis, &v.control, &v.engine, &v.weapon}) SaveIntList(*chain);
     SaveMcArea(v.parking);
+    SaveNewLine();
     SaveIntArray(v.built);
     SaveUnindent();
   }
@@ -339,6 +340,7 @@ void WriteMcSkirmishSpecs(const TMcSkirmishData* d) {
   }
   WriteInts(kw::AREA, {0});
   SaveMcArea(d->defaultParking);
+  SaveNewLine();
   for (int c = 1; c <= kMcsCrateLists; ++c) {
     if (d->crates[c].count == 0) continue;
     WriteInts(kw::CRATE, {c});

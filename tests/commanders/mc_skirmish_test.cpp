@@ -151,6 +151,12 @@ TEST_F(McSkirmishBase, PlansTheSameJobsAfterASaveAndReload) {
   McSkirmishData(slot)->crates[3].count = 1;
   McSkirmishData(slot)->crates[3].ids[1] = 3 + 1024 * 3;
   McSkirmishData(slot)->needCrates = 1;
+  const pjednotka built = Vehicle(5, 5);
+  ASSERT_EQ(McSSetVehicleEntry(slot, 0, {1}, {1}, {1}, {2}, 3), 1);
+  IntArrayAdd(McSkirmishData(slot)->vehicles[1].built, built->id);
+  McSSetFortificationEntry(slot, 0, {31}, {});
+  McSParking(slot, built->id, true);
+  SetMcSkirmishOption(slot, 2);
   const std::vector<uint8_t> bytes = SkirmishSectionBytes();
   const TMcSkirmishData before = *McSkirmishData(slot);
   Passes(slot, 1);
