@@ -2,6 +2,8 @@
 // the same plan after a save and reload, and the hand-over of finished vehicles.
 #include "engine/commanders/UMcSkirmish.h"
 #include "engine/foundation/EReadException.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/U_Map.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapSideSections.h"
@@ -268,6 +270,37 @@ TEST(McSkirmishStrategyFilter, AddsThePreparatorySteps) {
        {{1, 4, 2}, {2, 5, 2}, {1, 0, 0}, {2, 1, 0}}},
   };
   for (const TCase& c : cases) EXPECT_EQ(McsConditionalStrategy(c.pairs), c.expected);
+}
+
+}  // namespace
+}  // namespace zk::mctest
+
+namespace zk::mctest {
+namespace {
+
+// What the side sees corrects the crate lists: a reported crate is filed by its amount, a known
+// crate that is gone is forgotten, and a crate out of sight stays where it was listed.
+TEST_F(McSkirmish, CrateListsFollowWhatTheSideSees) {
+  const int slot = NewSkirmish({Walker(4, 25, 2)->id});
+  TCrateCreate c;
+  c.x = 12;
+  c.y = 12;
+  c.amount = 3;
+  c.place = true;
+  ASSERT_NE(CreateCrate(c), nullptr);
+  TMcSkirmishData& d = *McSkirmishData(slot);
+  const auto pack = [](int x, int y) { return x + 1024 * y; };
+  IntArrayAdd(d.crates[6], pack(12, 12));  // reported, now in sight: amount 3
+  IntArrayAdd(d.crates[1], pack(14, 12));  // in sight, no crate there any more
+  IntArrayAdd(d.crates[2], pack(16, 20));  // out of sight
+  for (auto [x, y] : {std::pair{12, 12}, std::pair{14, 12}}) HexAt(x, y).sightCount[1] = 1;
+  Passes(slot, 1);
+  EXPECT_EQ(d.crates[6].count, 0);
+  EXPECT_EQ(d.crates[1].count, 0);
+  ASSERT_EQ(d.crates[3].count, 1);
+  EXPECT_EQ(d.crates[3].ids[1], pack(12, 12));
+  ASSERT_EQ(d.crates[2].count, 1);
+  EXPECT_EQ(d.crates[2].ids[1], pack(16, 20));
 }
 
 }  // namespace
