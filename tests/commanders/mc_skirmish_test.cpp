@@ -305,3 +305,27 @@ TEST_F(McSkirmish, CrateListsFollowWhatTheSideSees) {
 
 }  // namespace
 }  // namespace zk::mctest
+
+namespace zk::mctest {
+namespace {
+
+// A building of the strategy under construction: the engineer beside it that the pass gives the
+// job helps it up.
+TEST_F(McSkirmish, TheWorkersOfABuildJobHelpTheBuildingUp) {
+  pjednotka depot = PlacedBuilding(0, 10, 10);
+  pjednotka site = PlacedBuilding(26, 14, 15);
+  depot->building.base = site->building.base = 1;
+  SetUnitAction(site, kActionUnderConstruction, 1, 2000);
+  site->lives = site->maxLives = 1;
+  pjednotka engineer = Walker(15, 15, 2);
+  const int slot = NewSkirmish({engineer->id});
+  McSkirmishData(slot)->depot = static_cast<int16_t>(depot->id);
+  McSSetPosList(slot, L({L({I(5), L({I(14), I(15), I(0)})})}));
+  McSSetStrategy(slot, L({L({I(mcs_Build), I(26), I(1)})}));
+  for (int i = 0; i < 200; ++i) Tick();
+  EXPECT_TRUE(HasTaskWithTarget(engineer, site, 'h'));
+  EXPECT_GT(site->lives, 1);
+}
+
+}  // namespace
+}  // namespace zk::mctest
