@@ -1028,6 +1028,12 @@ void RunLabJob(TMcsJob& j) {
   }
 }
 
+int32_t CargoLoad(const tclovek* v) {
+  int32_t load = 0;
+  for (int k = 1; k <= 4; ++k) load += v->vehicle.cargo[k];
+  return load;
+}
+
 void RunCrateJob(TPass& p, TMcsJob& j) {
   if (p.d->needCrates && !j.units.empty()) p.neededCrates = j.units[0];
   size_t k = 0;
@@ -1042,7 +1048,7 @@ void RunCrateJob(TPass& p, TMcsJob& j) {
     const bool collector = !IsPersonUnit(u) || u->person.class_ == 2 || u->person.class_ == 16;
     if (collector) {
       if (k < nt && CanLoadCargo(u, 10)) {
-        const int32_t take = IsVehicleUnit(u) ? 100 - u->vehicle.cargo[1] : 1;
+        const int32_t take = IsVehicleUnit(u) ? 100 - CargoLoad(u) : 1;
         bool kept = false;
         if (u->tasks && (u->tasks->code == 'P' || u->tasks->code == 's'))
           for (size_t t = 0; t < nt && !kept; ++t)
