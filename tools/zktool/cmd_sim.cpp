@@ -2,7 +2,7 @@
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
-// with the mission end code; a script's run-time errors and warnings as lines "script TEXT".
+// with the mission end code.
 //
 // MISSION is a folder name under "Missions\" of the game's archives, or a mission folder on disk
 // whose files then take the place of that mission's files. The game folder is GAMEFOLDER, else
@@ -156,6 +156,13 @@ std::string OverlayMissionFolder(const std::string& arg) {
   return name;
 }
 
+// A script's run-time errors and warnings are part of what a run prints: "script TEXT".
+void ReportScriptMessages() {
+  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
+    std::printf("script %s\n", text.c_str());
+  };
+}
+
 std::deque<int32_t>* SimAnswers = nullptr;
 
 // The dialogs of a mission end take the listed answers.
@@ -198,10 +205,6 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   const std::string name = OverlayMissionFolder(o.mission);
   InstallAnswers(o.answers);
   zk::InitGameSessionData();
-  // The script's run-time errors and warnings are part of what a run prints.
-  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
-    std::printf("script %s\n", text.c_str());
-  };
   zk::StartMission(name);
   auto& session = zk::GameSession();
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
@@ -228,6 +231,7 @@ int Run(const zktool::Args& args) {
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
   if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  ReportScriptMessages();
   int rc = 1;
   try {
     rc = RunMission(o, orders);
