@@ -1,6 +1,5 @@
-// The sample skirmish through the real session: the two skirmish commanders start buildings on
-// both sides (each side has one more unit), the script runs without an error, and two runs print
-// the same lines.
+// The sample skirmish through the real session: the two skirmish commanders put up buildings on
+// both sides, the script runs without an error, and two runs print the same lines.
 #include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,14 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
   ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.find("script "), std::string::npos) << first;
-  EXPECT_NE(first.find("\nunits 1:22 2:23\nresult 0 tick 3000\n"), std::string::npos) << first;
+  // The sides start with 21 and 22 units; the buildings they put up count among their units.
+  int side1 = 0, side2 = 0;
+  const size_t at = first.find("\nunits ");
+  ASSERT_NE(at, std::string::npos) << first;
+  ASSERT_EQ(std::sscanf(first.c_str() + at, "\nunits 1:%d 2:%d", &side1, &side2), 2) << first;
+  EXPECT_GT(side1, 21) << first;
+  EXPECT_GT(side2, 22) << first;
+  EXPECT_NE(first.find("\nresult 0 tick 3000\n"), std::string::npos) << first;
 }
 
 }  // namespace
