@@ -230,6 +230,7 @@ bool ReleaseBuiltVehicle(pjednotka f) {
   v->toX = static_cast<int16_t>(v->x);
   v->toY = static_cast<int16_t>(v->y);
   TaskScriptEvent(5, 2, v->id, f->id);
+  if (TaskInterpreterHooks.vehicleConstructed) TaskInterpreterHooks.vehicleConstructed(v);
   if (TaskInterpreterHooks.vehicleReleased) TaskInterpreterHooks.vehicleReleased(v);
   return true;
 }

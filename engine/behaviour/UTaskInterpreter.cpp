@@ -43,6 +43,7 @@ THookSlots TaskInterpreterHookSlots() {
       {"storedResearch", HookSet(h.storedResearch)},
       {"personClassChanged", HookSet(h.personClassChanged)},
       {"vehicleReleased", HookSet(h.vehicleReleased)},
+      {"vehicleConstructed", HookSet(h.vehicleConstructed)},
       {"sideRestriction", HookSet(h.sideRestriction)},
       {"nowMs", HookSet(h.nowMs)},
   };

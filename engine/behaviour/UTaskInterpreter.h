@@ -39,6 +39,8 @@ struct TTaskInterpreterHooks {
   void (*personClassChanged)(pjednotka p) = nullptr;
   // A vehicle left its factory: its side's commander may take it; the local side sees its hint.
   void (*vehicleReleased)(pjednotka v) = nullptr;
+  // A factory completed the vehicle: a skirmish commander of its side may take it.
+  void (*vehicleConstructed)(pjednotka v) = nullptr;
   // Entry 1..15 of the side's restriction table of the map state.
   int32_t (*sideRestriction)(int32_t side, int32_t entry) = nullptr;
   // The wall clock in milliseconds for the message throttle (interface time stamps only).

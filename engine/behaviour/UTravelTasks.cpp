@@ -457,7 +457,10 @@ bool ArrivalTest(pjednotka u, bool noPath) {
     case 'O': return ArriveToRefuel(u);
     case 'h':
       if (!IsUnitNextTo(u, t->target)) return false;
+      // Beside a building under construction the helper takes up the work; the task stays
+      // until the building stands.
       if (!t->target || t->target->action != 18) TravelFinish(u);
+      else if (u->action == 0) StartHelpConstruct(u, t->target);
       return true;
     default: return false;
   }

@@ -7,6 +7,8 @@
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcSave.h"
+#include "engine/commanders/UMcSkirmish.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/world/UWorkEvents.h"
@@ -43,7 +45,9 @@ void InstallCommanderHooks() {
   WorkEventHooks.notifyMcRepairSavedVehicle = NotifyMcRepairSavedVehicle;
   ScriptScheduler().hooks.isMcAlive = IsMcAlive;
   McHooks.raiseScriptEvent = RaiseCommanderEvent;
+  TaskInterpreterHooks.vehicleConstructed = FindSkirmishForUnit;
   RegisterCommanderBuiltins();
+  RegisterSkirmishBuiltins();
 }
 
 }  // namespace zk

@@ -8,6 +8,7 @@
 #include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcMove.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/commanders/UMcSkirmish.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/world/TRowArray.h"
 
@@ -455,6 +456,7 @@ void RunMcs() {
       case kMcPatrol: McPatrolTick(slot); break;
       case kMcRepair: McRepairTick(slot); break;
       case kMcWithdraw: McWithdrawTick(slot); break;
+      case kMcSkirmish: McSkirmishTick(slot); break;
       default: break;  // kinds whose steps are not part of this table's build run nothing
     }
   }

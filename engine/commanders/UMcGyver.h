@@ -78,6 +78,7 @@ struct TMcAttackData;
 struct TMcPatrolData;
 struct TMcRepairData;
 struct TMcWithdrawData;
+struct TMcSkirmishData;  // UMcSkirmish.h
 
 struct TMcRecord {
   int8_t priority = 0;
@@ -99,6 +100,7 @@ struct TMcRecord {
   std::shared_ptr<TMcPatrolData> patrol;
   std::shared_ptr<TMcRepairData> repair;
   std::shared_ptr<TMcWithdrawData> withdraw;
+  std::shared_ptr<TMcSkirmishData> skirmish;
 };
 
 struct TMcTable {

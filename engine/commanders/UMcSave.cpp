@@ -6,6 +6,7 @@
 #include "engine/commanders/UMcFight.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcRegistry.h"
+#include "engine/commanders/UMcSkirmish.h"
 #include "engine/commanders/UMcUtils.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/session/SMapKeywords.h"
@@ -262,6 +263,7 @@ bool HasKindBlock(uint8_t kind, const TMcRecord& r) {
     case kMcPatrol: return r.patrol != nullptr;
     case kMcRepair: return r.repair != nullptr;
     case kMcWithdraw: return r.withdraw != nullptr;
+    case kMcSkirmish: return r.skirmish != nullptr;
     default: return false;
   }
 }
@@ -296,6 +298,7 @@ void WriteMcRecord(int slot) {
     if (kind == kMcPatrol) WriteMcPatrolSpecs(*r.patrol);
     if (kind == kMcRepair) WriteMcRepairSpecs(*r.repair);
     if (kind == kMcWithdraw) WriteMcWithdrawSpecs(*r.withdraw);
+    if (kind == kMcSkirmish) WriteMcSkirmishSpecs(r.skirmish.get());
     SaveUnindent();
     SaveWriteKeywordLine(kw::END_OF_SPECS);
   }
@@ -344,6 +347,8 @@ void ReadMcRecord(int slot) {
         } else if (kind == kMcWithdraw) {
           r.withdraw = std::make_shared<TMcWithdrawData>();
           ReadMcWithdrawSpecs(*r.withdraw);
+        } else if (kind == kMcSkirmish) {
+          r.skirmish = ReadMcSkirmishSpecs();
         } else {
           LoadError("Commander records of kind " + std::to_string(kind) + " cannot be read");
         }

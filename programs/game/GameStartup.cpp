@@ -491,7 +491,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
-             {commanders, {"notifyCommander"}},
+             {commanders, {"notifyCommander", "vehicleConstructed"}},
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),

@@ -109,7 +109,7 @@ TEST_F(McSave, ADamagedSectionIsALoadError) {
       {"MC_COMMANDS\nIDENT 200 2\nLAST\nEND_OF_MC_COMMANDS\n", "commander slot"},
       {"MC_COMMANDS\nIDENT 1 2\nSPECS\nPATH 300\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "Value out of range"},
       {"MC_COMMANDS\nIDENT 1 1\nSPECS\nBUILDING 1\n1 2 3\n", ""},
-      {"MC_COMMANDS\nIDENT 1 7\nSPECS\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "cannot be read"},
+      {"MC_COMMANDS\nIDENT 1 8\nSPECS\nEND_OF_SPECS\nLAST\nEND_OF_MC_COMMANDS\n", "cannot be read"},
       {"MC_COMMANDS\nIDENT 1 2\nUNITS 2\n", ""},
   };
   for (const TCase& c : cases) {

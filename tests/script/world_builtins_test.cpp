@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+namespace zk {
+// The skirmish commander's built-ins (its header's event numbers repeat the script's own names).
+void RegisterSkirmishBuiltins();
+}  // namespace zk
+
 namespace zk::test {
 namespace {
 
@@ -482,16 +487,17 @@ TEST_F(WorldBuiltinsTest, LastBuiltinsOfTheTable) {
 
 // ---- the whole table ---------------------------------------------------------------------------------
 
-// Built-ins whose commanders are not in this build yet may say they are not available.
-const std::set<int32_t> kPendingBuiltins = {404, 405, 406, 407, 408, 409, 410, 411, 412, 413};
+// Built-ins that may still say they are not available: none.
+const std::set<int32_t> kPendingBuiltins = {};
 
-// McBase, McMove, McRepair, McWithdraw and McCustom with a priority outside its range.
-const std::set<int32_t> kRaisingBuiltins = {397, 398, 414, 415, 416};
+// McBase, McMove, McSkirmish, McRepair, McWithdraw and McCustom with a priority outside its range.
+const std::set<int32_t> kRaisingBuiltins = {397, 398, 404, 414, 415, 416};
 
 TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
   RegisterSchedulerBuiltins();
   RegisterQueryBuiltins();
   RegisterCommanderBuiltins();
+  zk::RegisterSkirmishBuiltins();
   TScriptHooks variableHooks;
   InstallGameVariableHooks(variableHooks);
   const std::string folder = (std::filesystem::temp_directory_path() / "zk_world_builtins_walk").string() + "/";

@@ -28,6 +28,7 @@
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
@@ -192,6 +193,13 @@ std::string OverlayMissionFolder(const std::string& arg) {
   return name;
 }
 
+// A script's run-time errors and warnings are part of what a run prints: "script TEXT".
+void ReportScriptMessages() {
+  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
+    std::printf("script %s\n", text.c_str());
+  };
+}
+
 std::deque<int32_t>* SimAnswers = nullptr;
 
 // The dialogs of a mission end take the listed answers.
@@ -323,6 +331,7 @@ int Run(const zktool::Args& args) {
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
   if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  ReportScriptMessages();
   int rc = 1;
   try {
     rc = RunMission(o, orders);

@@ -1,0 +1,12 @@
+# The map of the sample skirmish "Skirmish": the sample world with its two bases, built at build
+# time by make_sample_map like the sample mission's map.
+set(_zk_skirmish_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/Skirmish)
+file(GLOB _zk_skirmish_gameinit CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
+add_custom_command(
+  OUTPUT ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir}
+  DEPENDS make_sample_map ${_zk_skirmish_gameinit}
+  COMMENT "Building the sample skirmish map"
+  VERBATIM)
+zk_generated_file(Data1 Missions/Skirmish/map.bin)
+zk_generated_file(Data1 Missions/Skirmish/nodes.bin)

@@ -1,0 +1,43 @@
+// The sample skirmish through the real session: the two skirmish commanders put up buildings on
+// both sides, the script runs without an error, and two runs print the same lines.
+#include "tests/common/ProgramPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zk {
+namespace {
+
+int RunSkirmishSim(const std::string& arguments, std::string& output) {
+  const std::string command = std::string(test::kZkToolPath) + " sim " + arguments + " 2>&1";
+  output.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  return pclose(pipe);
+}
+
+TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 3000";
+  std::string first, second;
+  ASSERT_EQ(RunSkirmishSim(args, first), 0) << first;
+  ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.find("script "), std::string::npos) << first;
+  // The sides start with 21 and 22 units; the buildings they put up count among their units.
+  int side1 = 0, side2 = 0;
+  const size_t at = first.find("\nunits ");
+  ASSERT_NE(at, std::string::npos) << first;
+  ASSERT_EQ(std::sscanf(first.c_str() + at, "\nunits 1:%d 2:%d", &side1, &side2), 2) << first;
+  EXPECT_GT(side1, 21) << first;
+  EXPECT_GT(side2, 22) << first;
+  EXPECT_NE(first.find("\nresult 0 tick 3000\n"), std::string::npos) << first;
+}
+
+}  // namespace
+}  // namespace zk
