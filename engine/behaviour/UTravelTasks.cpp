@@ -244,15 +244,7 @@ void TameOnArrival(pjednotka u) {
     TravelFinish(u);
     return;
   }
-  const int32_t d = HexDirectionTo(u->x, u->y, animal->x, animal->y);
-  if (d == u->dir) {
-    SetUnitAction(u, 35, 0, 40);
-    u->actionTarget = animal;
-  } else {
-    const bool left = (d - u->dir + 6) % 6 > 2;
-    SetUnitAction(u, left ? 7 : 8, 0, 5);
-    u->stepDir = static_cast<uint8_t>((u->dir + (left ? 5 : 1)) % 6);
-  }
+  TurnToTame(u, animal, 0);
 }
 
 // 'Y' beside the task's hex: the dismantling of the target begins with taking aim at it.
