@@ -26,6 +26,7 @@
 #include "engine/world/UExperience.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UHints.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
@@ -289,6 +290,7 @@ bool FactoryWorkFinished(pjednotka f) {
     v->action = 0;
     f->action = 0;
     ChangeUnitWeapon(v, f->building.construct[3], true);
+    if (v->side == LocalSide()) ShowWeaponHint(f->building.construct[3]);
     if (f->building.base > 0) RecomputeBasePower(f->building.base);
     LoopScriptEvent(7, {v->id, f->id});
   }
