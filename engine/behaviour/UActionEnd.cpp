@@ -159,7 +159,7 @@ bool StaysInvisible(pjednotka u) {
     const tclovek* o = HexAt(x, y).unit;
     enemyNear = o && o != u && (IsPersonUnit(o) || IsVehicleUnit(o)) && o->nation != 0 && IsHostileUnit(u, o);
   }
-  if (!enemyNear && !u->tasks && IsUnitUsable(u) && CanBeInvisible(u)) {
+  if (!enemyNear && !u->tasks && IsUnitUsable(u) && CanBecomeInvisible(u)) {
     SetUnitAction(u, 43, 0, 10);
     return true;
   }
@@ -181,9 +181,9 @@ bool AnimationGoesOn(pjednotka u) {
   const bool driver = IsVehicleUnit(u) && u->vehicle.driver;
   if (HeadTaskIs(u, 'U')) {
     EjectOccupant(u);
-    EndChassis31Animation(u);
+    StartClosingAnimation(u);
   } else if (u->tasks || driver || RandomStream6(1000) < 20) {
-    EndChassis31Animation(u);
+    StartClosingAnimation(u);
   } else {
     SetUnitAction(u, 11, 1, AnimationTime(12));
   }

@@ -146,7 +146,7 @@ void EnterVehicleOnArrival(pjednotka u) {
       u->plan = HexDirectionTo(u->x, u->y, v->x, v->y) + 1;
       return;
     }
-    if (!v->tasks) StartChassis31Animation(v);
+    if (!v->tasks) StartIdleAnimation(v);
   }
   WaitFor(u, defmicrologic.waitCannot);
 }
