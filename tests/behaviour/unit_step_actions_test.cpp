@@ -427,5 +427,37 @@ TEST_F(StepActions, AFinishedBehemothSiteGivesWayToTheVehicle) {
   EXPECT_EQ(ActionsEvents, (std::vector<std::vector<int32_t>>{{44, v->id}}));
 }
 
+TEST_F(StepActions, AHackerTurnsToTheVehicleBeforeItsEffortCounts) {
+  pjednotka hacker = Person(10, 10, 4);
+  pjednotka v = Vehicle(12, 10);  // its western hex is next to the hacker
+  v->side = 2;
+  v->vehicle.control = 3;
+  Order(hacker, 'k', 12, 10, v);
+  hacker->actionTarget = v;
+  hacker->noStop = 1000;
+  hacker->dir = 0;
+  Ending(hacker, 44, 10);
+  StepUnit(hacker);
+  EXPECT_EQ(v->side, 2) << "not faced yet";
+  EXPECT_EQ(hacker->dir, 1);
+  EXPECT_EQ(hacker->action, 44);
+  hacker->actionDone = hacker->actionTotal;
+  StepUnit(hacker);
+  EXPECT_EQ(v->side, 1);
+}
+
+TEST_F(StepActions, APlantOnStandbyIsSuspendedByItsOrder) {
+  pjednotka plant = PlaceNew(kKindBuilding, 5, 5, 1, 1);
+  plant->building.btype = 27;  // kind 26
+  SetUnitAction(plant, 31, 0, 40);
+  StepUnit(plant);
+  EXPECT_EQ(plant->action, 31);
+  EXPECT_EQ(plant->actionDone, 1);
+  Order(plant, '_', 0, 0);
+  StepUnit(plant);
+  EXPECT_EQ(plant->action, 30);
+  EXPECT_EQ(plant->tasks, nullptr);
+}
+
 }  // namespace
 }  // namespace zk::pathtest
