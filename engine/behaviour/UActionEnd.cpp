@@ -3,15 +3,22 @@
 // the return to idle.
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UCharges.h"
+#include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UTimeLapser.h"
+#include "engine/behaviour/UTravelArrivals.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
@@ -19,8 +26,10 @@
 #include "engine/world/UExperience.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UHints.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 
 namespace zk {
@@ -70,12 +79,126 @@ const tdefbuilding* BuildingRow(const tclovek* b) {
   return t >= 1 && t <= 100 ? &defbuildings.buildings[t] : nullptr;
 }
 
-// Actions 1..3: a person pushing the vehicle starts its next push.
+// Actions 1..3: a person pushing the vehicle starts its next push, unless the vehicle has left
+// it standing aside; a running animal's sprint ends with the step.
 void EndForwardStep(pjednotka u) {
-  if (!IsVehicleUnit(u)) return;
-  if (pjednotka pusher = FindVehiclePusher(u)) {
+  if (pjednotka pusher = IsVehicleUnit(u) ? FindVehiclePusher(u) : nullptr) {
     pusher->actionDone = 1;
     pusher->actionTotal = 100;
+    if (!IsStraightBehindVehicle(pusher, u)) {
+      pusher->action = 0;
+      pusher->actionFlag = true;
+    }
+  }
+  if ((IsTiger(u) || IsClass21Human(u)) && u->animState2 == 2) u->animState2 = 0;
+}
+
+// A rule that started another action (a new one, or the same one from the start) ends the call.
+bool StartedAnotherAction(const tclovek* u, int32_t finished) {
+  return u->action != finished || u->actionDone < u->actionTotal;
+}
+
+// Actions 1..3 of a tiger or class-21 animal without orders: it may run on at once.
+bool AnimalRunsOn(pjednotka u, int32_t finished) {
+  if (u->tasks) return false;
+  bool acted = false;
+  if (IsTiger(u)) acted = TigerIdle(u, 50, true);
+  else if (IsClass21Human(u)) acted = Class21Idle(u, 50, true);
+  return acted && StartedAnotherAction(u, finished);
+}
+
+// Action 35 with the taming task: a tamed mount is ridden, a tamed tiger follows; otherwise the
+// tamer works on the next animal in reach. True when the tamer goes on with it.
+bool TamingGoesOn(pjednotka u) {
+  if (!HeadTaskIs(u, 'T')) return false;
+  const pjednotka target = u->actionTarget;
+  if (IsChassis31Vehicle(target) && target->side == u->side) {
+    FinishHeadTask(u, false);
+    TTaskNode* ride = AppendTask(u, u->planActive ? 1 : 0);
+    ride->code = 'E';
+    ride->target = target;
+    ride->x = target->x;
+    ride->y = target->y;
+    return false;
+  }
+  if (IsTiger(target) && target->person.tamer == u) {
+    FinishHeadTask(u, false);
+    return false;
+  }
+  const pjednotka next = FindTamingTarget(u, u->tasks->target);
+  if (next && next->side != u->side && IsUnitUsable(u)) {
+    TurnToTame(u, next, 1);
+    return true;
+  }
+  if (!next) FinishHeadTask(u, false);
+  return false;
+}
+
+// Action 41 with the charge task: a remote charge on the task's place (or at its target), or a
+// fused charge that sends the friends around running.
+void ChargePlanted(pjednotka u) {
+  if (!HeadTaskIs(u, 'p') || !IsPersonUnit(u)) return;
+  const TTaskNode* t = u->tasks;
+  if (t->param1 == 1) {
+    if ((t->target || (u->x == t->x && u->y == t->y)) && u->person.charge == 0) PlantRemoteCharge(u);
+    FinishHeadTask(u, false);
+  } else {
+    FinishHeadTask(u, false);
+    PlantFusedCharge(u);
+    WarnUnitsAround(u, u->x, u->y, 4);
+  }
+  LoopExclamation(u, 9, 3, false);
+}
+
+// Action 43: the unit stays invisible while it is alone, idle and able; true then.
+bool StaysInvisible(pjednotka u) {
+  bool enemyNear = false;
+  for (int d = 0; d < 6 && !enemyNear; ++d) {
+    const int32_t x = u->x + HexDX[d], y = u->y + HexDY[d];
+    if (!HexOnMap(x, y)) continue;
+    const tclovek* o = HexAt(x, y).unit;
+    enemyNear = o && o != u && (IsPersonUnit(o) || IsVehicleUnit(o)) && o->nation != 0 && IsHostileUnit(u, o);
+  }
+  if (!enemyNear && !u->tasks && IsUnitUsable(u) && CanBecomeInvisible(u)) {
+    SetUnitAction(u, 43, 0, 10);
+    return true;
+  }
+  LoopScriptEvent(25, {u->id});
+  u->actionX = 0;
+  return false;
+}
+
+// Action 11: the rest of a ridden animal. Lying down (11) turns into resting (12), which goes on
+// until the animal has something to do, a rider, or a small chance; then it gets up (13). True
+// when another animation follows.
+bool AnimationGoesOn(pjednotka u) {
+  if (u->animState1 == 11) {
+    u->animState1 = 12;
+    SetUnitAction(u, 11, 0, AnimationTime(12));
+    return true;
+  }
+  if (u->animState1 != 12) return false;
+  const bool driver = IsVehicleUnit(u) && u->vehicle.driver;
+  if (HeadTaskIs(u, 'U')) {
+    EjectOccupant(u);
+    StartClosingAnimation(u);
+  } else if (u->tasks || driver || RandomStream6(1000) < 20) {
+    StartClosingAnimation(u);
+  } else {
+    SetUnitAction(u, 11, 1, AnimationTime(12));
+  }
+  u->actionFlag = true;
+  return true;
+}
+
+// Technology 20 widens the sight of the side's scientists; those on the map look again.
+void RenewScientistSight(int32_t side) {
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    pjednotka p = UnitTable[id];
+    if (!IsPersonUnit(p) || p->side != side || p->person.class_ != 4 || p->person.container || !p->placed) continue;
+    ApplyUnitSight(p, false);
+    RecomputeHumanStats(p);
+    ApplyUnitSight(p, true);
   }
 }
 
@@ -139,6 +262,7 @@ void ResearchFinished(pjednotka lab) {
     // The upgrade technologies reach the side's units at once.
     if (t >= 48 && t <= 68) ApplyTechnologyUpgrades(t, side);
     if (t == 5) RecomputeStatsOfKinds(true, false, false, side);
+    if (t == 20) RenewScientistSight(side);
     if (t == 24) LoopScriptEvent(40, {lab->id});
     LoopScriptEvent(10, {t, lab->id});
     ShowTextToSide(side, kTextResearchFinished, kShortMessageMs, 0);
@@ -166,6 +290,7 @@ bool FactoryWorkFinished(pjednotka f) {
     v->action = 0;
     f->action = 0;
     ChangeUnitWeapon(v, f->building.construct[3], true);
+    if (v->side == LocalSide()) ShowWeaponHint(f->building.construct[3]);
     if (f->building.base > 0) RecomputeBasePower(f->building.base);
     LoopScriptEvent(7, {v->id, f->id});
   }
@@ -203,7 +328,7 @@ void HackVehicle(pjednotka u, pjednotka v) {
 // Action 44: the hacking effort grows while the target stands next to the unit.
 bool Hacking(pjednotka u) {
   pjednotka v = u->actionTarget;
-  if (v && IsVehicleUnit(v) && HexDistance(u->x, u->y, v->x, v->y) <= 1) {
+  if (IsVehicleUnit(v) && IsUnitNextTo(u, v) && u->dir == HexDirectionTo(u->x, u->y, v->x, v->y)) {
     u->noStop += 10;
     if (u->noStop >= GetTechUpgradedValue(29, u->side) * defgameconstants.hackdelay / 100) {
       HackVehicle(u, v);
@@ -211,7 +336,9 @@ bool Hacking(pjednotka u) {
     }
   }
   if (HeadTaskIs(u, 'k') && IsUnitUsable(u) && u->tasks->target) {
-    u->actionTarget = u->tasks->target;
+    const pjednotka t = u->tasks->target;
+    if (t->x != u->x || t->y != u->y) u->dir = static_cast<uint8_t>(HexDirectionTo(u->x, u->y, t->x, t->y));
+    u->actionTarget = t;
     u->state = 4;
     SetUnitAction(u, 44, 0, 10);
     return true;
@@ -383,11 +510,30 @@ void FinishUnitAction(pjednotka u) {
         return;
       }
       break;
+    case 1: case 2: case 3:
+      if (AnimalRunsOn(u, a)) return;
+      break;
+    case 11:
+      if (AnimationGoesOn(u)) return;
+      break;
+    case 33: case 34:
+      if (pjednotka target = u->actionTarget) {
+        StartAttack(u, target);
+        if (StartedAnotherAction(u, a)) return;
+      }
+      break;
+    case 35:
+      if (TamingGoesOn(u)) return;
+      break;
+    case 41: ChargePlanted(u); break;
     case 42:
       if (IsUnitUsable(u)) {
         SetUnitAction(u, 43, 0, 10);
         return;
       }
+      break;
+    case 43:
+      if (StaysInvisible(u)) return;
       break;
     case 44:
       if (Hacking(u)) return;
@@ -397,6 +543,7 @@ void FinishUnitAction(pjednotka u) {
       break;
     case 45: case 46:
       SetUnitAction(u, 9, 1, 10);
+      if (a == 46 && IsDoubleLaser(u)) UpdateDoubleLaserLinks(u);
       return;
     case 47:
       if (Contaminating(u)) return;

@@ -253,7 +253,7 @@ void EjectOccupant(pjednotka v) {
   }
   LeaveContainer(p, column, row);
   if (crawling) PrependTask(p, 1)->code = 'c';
-  if (IsChassis31Vehicle(v)) EndChassis31Animation(v);
+  if (IsChassis31Vehicle(v)) StartClosingAnimation(v);
   if (p->person.remoteCount > 0) RecountRemoteLinks(p);
   if (v->lives <= kLivesDying) OrderScriptEvent(boarding::kEventEvacuateVehicle, {p->id, v->id});
 }

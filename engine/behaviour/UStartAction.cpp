@@ -328,16 +328,16 @@ void FallAside(pjednotka u) {
   PutUnitOnMap(u, true);
 }
 
-void StartChassis31Animation(pjednotka v) {
+void StartIdleAnimation(pjednotka v) {
   if (!v || (v->action == kActionAnimation && (v->animState1 == 11 || v->animState1 == 12))) return;
   v->animState1 = 11;
-  SetUnitAction(v, kActionAnimation, 1, 20);
+  SetUnitAction(v, kActionAnimation, 1, AnimationTime(11));
 }
 
-void EndChassis31Animation(pjednotka v) {
+void StartClosingAnimation(pjednotka v) {
   if (!v || v->action != kActionAnimation || (v->animState1 != 11 && v->animState1 != 12)) return;
   v->animState1 = 13;
-  SetUnitAction(v, kActionAnimation, 1, 20);
+  SetUnitAction(v, kActionAnimation, 1, AnimationTime(13));
 }
 
 void StartHeal(pjednotka healer, pjednotka patient) {

@@ -203,7 +203,7 @@ bool CanDoHeadTask(pjednotka u) {
     case 'C': case 'N': return CanCarryCargo(u);
     case 'D': case 'd': return vehicle && u->vehicle.control == 2;
     case 'G': return person && cls == 4 && u->nation == 2;
-    case 'I': return CanBeInvisible(u);
+    case 'I': return CanBecomeInvisible(u);
     case 'K': return vehicle && u->nation == 2 && u->animState2 == 0;
     case 'L': return IsRussianScientist(u);
     case 'M': return !building && !(person && u->person.container && u->person.container == t->target);
@@ -243,10 +243,6 @@ bool CanDoHeadTask(pjednotka u) {
 }
 
 namespace task_interp {
-
-// Durations of the animations 1..33 of the animation task.
-constexpr int32_t kAnimationTicks[34] = {0,  1,  20, 20, 40, 20, 40, 40, 40, 65, 50, 20, 20, 20, 20, 20, 40,
-                                         30, 40, 30, 35, 35, 15, 15, 15, 15, 50, 60, 2,  5,  3,  3,  1,  5};
 
 void Finish(pjednotka u) { FinishHeadTask(u, false); }
 void Drop(pjednotka u) { FinishHeadTask(u, true); }
@@ -535,7 +531,7 @@ void GetOut(pjednotka u) {
   };
   if (IsDrivenVehicle(u)) {
     if (restingAnimal(u)) {
-      EndChassis31Animation(u);
+      StartClosingAnimation(u);
     } else {
       EjectOccupant(u);
       return;
@@ -543,7 +539,7 @@ void GetOut(pjednotka u) {
   } else if (IsPersonUnit(u) && IsVehicleUnit(u->person.container)) {
     const pjednotka v = u->person.container;
     if (restingAnimal(v)) {
-      EndChassis31Animation(v);
+      StartClosingAnimation(v);
     } else if (!v->tasks || u->lives <= 249) {
       EjectOccupant(v);
       return;
@@ -571,7 +567,7 @@ void Immediate(pjednotka u, TTaskCode code) {
     case '-': {
       const int32_t a = t->param1;
       u->animState1 = a;
-      SetUnitAction(u, 11, 0, a >= 1 && a <= 33 ? kAnimationTicks[a] : 1);
+      SetUnitAction(u, 11, 0, AnimationTime(a) > 0 ? AnimationTime(a) : 1);
       Finish(u);
       return;
     }
@@ -620,7 +616,7 @@ void Immediate(pjednotka u, TTaskCode code) {
       }
       return;
     case 'I':
-      if (CanBeInvisible(u)) {
+      if (CanBecomeInvisible(u)) {
         u->actionX = t->param1;
         SetUnitAction(u, 42, 0, defgameconstants.invisibledelay);
       }

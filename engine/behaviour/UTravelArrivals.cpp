@@ -41,16 +41,27 @@ bool IsTargetInFrontOfVehicle(const tclovek* v, const tclovek* target) {
   return false;
 }
 
-bool IsBehindVehicle(const tclovek* p, const tclovek* v) {
+namespace {
+
+// The sides of the hex straight behind the vehicle at which a person pushes it: the hex itself
+// (direction 6) and, unless only straight behind counts, its two neighbours beside the line.
+bool IsPusherPlaceBehind(const tclovek* p, const tclovek* v, bool straightOnly) {
   if (!p || !IsVehicleUnit(v) || (v->footprintKind != 3 && v->footprintKind != 4)) return false;
   // By position: the person asking is lifted off the map while it travels.
   const int32_t k = v->footprintKind == 3 ? 2 : 3;
   const int32_t back = (v->dir + 3) % 6;
   const int32_t bx = v->x + k * HexDX[back], by = v->y + k * HexDY[back];
+  if (straightOnly) return p->x == bx && p->y == by;
   for (const int32_t d : {6, (v->dir + 1) % 6, (v->dir + 5) % 6})
     if (p->x == bx + HexDX[d] && p->y == by + HexDY[d]) return true;
   return false;
 }
+
+}  // namespace
+
+bool IsBehindVehicle(const tclovek* p, const tclovek* v) { return IsPusherPlaceBehind(p, v, false); }
+
+bool IsStraightBehindVehicle(const tclovek* p, const tclovek* v) { return IsPusherPlaceBehind(p, v, true); }
 
 void ReleaseCargoJob(pjednotka carrier) {
   if (carrier && carrier->transport && carrier->transport->kind == kKindCrate) carrier->transport = nullptr;

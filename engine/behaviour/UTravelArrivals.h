@@ -41,6 +41,8 @@ void AttackGroundOnArrival(pjednotka u);
 bool IsTargetInFrontOfVehicle(const tclovek* v, const tclovek* target);
 // The person stands straight or diagonally behind the vehicle, where it can push it.
 bool IsBehindVehicle(const tclovek* p, const tclovek* v);
+// Only straight behind it, on the line of its heading.
+bool IsStraightBehindVehicle(const tclovek* p, const tclovek* v);
 // A carrier giving up a pick-up lets go of the crate it was after.
 void ReleaseCargoJob(pjednotka carrier);
 // A collector still has a crate of the head task's material that its side can see.

@@ -146,7 +146,7 @@ void EnterVehicleOnArrival(pjednotka u) {
       u->plan = HexDirectionTo(u->x, u->y, v->x, v->y) + 1;
       return;
     }
-    if (!v->tasks) StartChassis31Animation(v);
+    if (!v->tasks) StartIdleAnimation(v);
   }
   WaitFor(u, defmicrologic.waitCannot);
 }
@@ -244,15 +244,7 @@ void TameOnArrival(pjednotka u) {
     TravelFinish(u);
     return;
   }
-  const int32_t d = HexDirectionTo(u->x, u->y, animal->x, animal->y);
-  if (d == u->dir) {
-    SetUnitAction(u, 35, 0, 40);
-    u->actionTarget = animal;
-  } else {
-    const bool left = (d - u->dir + 6) % 6 > 2;
-    SetUnitAction(u, left ? 7 : 8, 0, 5);
-    u->stepDir = static_cast<uint8_t>((u->dir + (left ? 5 : 1)) % 6);
-  }
+  TurnToTame(u, animal, 0);
 }
 
 // 'Y' beside the task's hex: the dismantling of the target begins with taking aim at it.

@@ -54,6 +54,8 @@ THookSlots UnitLoopHookSlots() {
       {"commandPanelChanged", HookSet(h.commandPanelChanged)},
       {"stopAction", HookSet(h.stopAction)},
       {"holdFreeMode", HookSet(h.holdFreeMode)},
+      {"updateSmokeEmission", HookSet(h.updateSmokeEmission)},
+      {"driftSmokePuffs", HookSet(h.driftSmokePuffs)},
   };
 }
 

@@ -64,6 +64,10 @@ struct TUnitLoopHooks {
   // Session: the script's stop_action and the hold-free mode of a side.
   bool (*stopAction)() = nullptr;
   bool (*holdFreeMode)(int32_t side) = nullptr;
+  // The drawing's smoke of a damaged vehicle: the emission level (0 none, 1 light .. 4 heavy) and
+  // the drift of the puffs already given off, once a step.
+  void (*updateSmokeEmission)(pjednotka vehicle, int32_t level) = nullptr;
+  void (*driftSmokePuffs)(pjednotka vehicle) = nullptr;
 };
 extern TUnitLoopHooks UnitLoopHooks;
 void ResetUnitLoopHooks();

@@ -215,14 +215,14 @@ bool IsUnitShownToLocalSide(const tclovek* u) {
   return u->seenBy[SightGroupOf(ViewSide())] != 0 || SeeEverything();
 }
 
-bool CanBeInvisible(const tclovek* u) {
+bool CanBecomeInvisible(const tclovek* u) {
   if (!IsPersonUnit(u) || u->side == 0 || GetHumanClassType(u) == 6) return false;
   if (SideRecordByte(u->side) != 0 && SideResearched(u->side, kTechPartInvis)) return true;
   if (u->tasks && u->tasks->code == 'I' && u->tasks->param1 == 1) return true;
   return u->action == kActionInvisible && u->actionX == 1;
 }
 
-bool IsInvisibleNow(const tclovek* u) { return CanBeInvisible(u) && u->action == kActionInvisible; }
+bool IsInvisibleNow(const tclovek* u) { return CanBecomeInvisible(u) && u->action == kActionInvisible; }
 
 // ---- ability to act ----
 

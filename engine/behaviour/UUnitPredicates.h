@@ -73,7 +73,7 @@ bool IsNeutralTo(const tclovek* a, const tclovek* u);
 bool IsHostileUnit(const tclovek* a, const tclovek* u);
 bool IsEnemyOfSide(int32_t side, const tclovek* u);
 bool IsUnitShownToLocalSide(const tclovek* u);
-bool CanBeInvisible(const tclovek* u);
+bool CanBecomeInvisible(const tclovek* u);
 bool IsInvisibleNow(const tclovek* u);
 
 // ---- ability to act ----

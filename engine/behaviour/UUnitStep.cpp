@@ -35,6 +35,21 @@ constexpr int32_t kFuelPerOil = 3334;
 
 TTaskCode HeadCode(const tclovek* u) { return u->tasks ? u->tasks->code : ' '; }
 
+// Which sixth of the action has been done; the turret steps turn once a sixth.
+int32_t ActionSixth(const tclovek* u) { return u->actionTotal > 0 ? 6 * u->actionDone / u->actionTotal : 0; }
+
+int8_t TurnedTurret(int32_t dir36, int32_t delta) { return static_cast<int8_t>(((dir36 + delta) % 36 + 36) % 36); }
+
+// A damaged vehicle smokes the more, the less life it has left; below a fifth of its lives it keeps
+// the level it had. The drawing owns the smoke itself.
+void VehicleSmoke(pjednotka v) {
+  if (v->vehicle.chassisClass == 3) return;
+  const int32_t n = v->lives + 1 > 0 ? v->maxLives / (v->lives + 1) : 5;
+  const int32_t level = n < 2 ? 0 : n == 2 ? 4 : n == 3 ? 2 : n == 4 ? 1 : -1;
+  if (level >= 0 && UnitLoopHooks.updateSmokeEmission) UnitLoopHooks.updateSmokeEmission(v, level);
+  if (UnitLoopHooks.driftSmokePuffs) UnitLoopHooks.driftSmokePuffs(v);
+}
+
 void IdleCounter(pjednotka u) {
   if (u->tasks && u->tasks->code != '[') {
     u->idleTicks = 0;
@@ -148,11 +163,20 @@ void IdleState(pjednotka u) {
 // Actions 1..6: the step to the prepared neighbour hex; the hex changes past half of the total.
 void StepToHex(pjednotka u) {
   u->state = 1;
+  const int32_t sixth = ActionSixth(u);
   ++u->actionDone;
   pjednotka pusher = IsVehicleUnit(u) ? FindVehiclePusher(u) : nullptr;
   if (pusher) {
     pusher->actionDone = u->actionDone;
     pusher->actionTotal = u->actionTotal;
+  }
+  // A free-turning turret keeps its aim while the hull steps aside (1, 3 forward, 4, 6 backward).
+  if (IsVehicleUnit(u) && u->fireCooldown == 0 && ActionSixth(u) != sixth) {
+    const int32_t kind = u->vehicle.turretKind;
+    if (kind == 3 || kind == 4 || kind == 7) {
+      if (u->action == 1 || u->action == 4) u->turretDir = TurnedTurret(u->turretDir, -1);
+      if (u->action == 3 || u->action == 6) u->turretDir = TurnedTurret(u->turretDir, 1);
+    }
   }
   // A person stepping onto an empty vehicle stays on its hex and gets in as the vehicle's driver
   // at the end of the step.
@@ -195,7 +219,16 @@ void StepToHex(pjednotka u) {
 
 void Turn(pjednotka u) {
   u->state = 1;
+  const int32_t delta = u->action == 7 || u->action == 33 ? -1 : 1;
+  const int32_t sixth = ActionSixth(u);
   ++u->actionDone;
+  if (IsVehicleUnit(u) && u->vehicle.chassisClass == 2 && u->fireCooldown == 0 && u->actionDone % 6 == 0) {
+    u->turretDir = TurnedTurret(u->turretDir, delta);
+    u->vehicle.weaponDestDir = TurnedTurret(u->vehicle.weaponDestDir, delta);
+  }
+  // The rider of an animal looks the way the animal turns.
+  if (IsChassis31Vehicle(u) && u->vehicle.driver && ActionSixth(u) != sixth)
+    u->vehicle.driver->turretDir = TurnedTurret(u->vehicle.driver->turretDir, delta);
   if (u->actionDone > (u->actionTotal + 1) / 2 && u->dir != u->stepDir) {
     u->dir = u->stepDir;
     UpdateMoveDataForUnit(u, u->x, u->y, u->dir);
@@ -216,8 +249,44 @@ void LeaveOrTeleport(pjednotka u) {
   PlaceUnitWithEntrance(u, true);
 }
 
-// One tick of the running action; false when the action ends the step (51, 53).
-bool AdvanceAction(pjednotka u) {
+// Action 37: a vehicle waits while its factory refits it, and shows the factory's progress.
+void WaitForRefit(pjednotka u) {
+  pjednotka f = u->actionTarget;
+  if (IsBuildingUnit(f) && f->action == 23 && f->actionTarget == u) {
+    u->actionDone = f->actionDone;
+    u->actionTotal = f->actionTotal;
+  } else if (!f || (f->action != 30 && !HasTaskWithTarget(f, u, 'j'))) {
+    u->action = 0;
+    u->actionDone = 0;
+    u->actionFlag = true;
+  }
+  if (HeadTaskIs(u, 'x')) {
+    if (f) RemoveTaskWithTarget(f, u, 'j');
+    u->action = 0;
+    u->actionDone = 0;
+    u->actionFlag = true;
+    FinishHeadTask(u, false);
+  }
+}
+
+// Action 38: the push goes on while the vehicle is still out of fuel and not yet driving into a
+// factory; between two steps of the vehicle (progress 1) only while the push is still the order.
+void PushVehicle(pjednotka u) {
+  pjednotka v = u->actionTarget;
+  const bool ordered = u->tasks && (u->tasks->code == ',' || u->tasks->code == 't') && u->tasks->target == v;
+  const bool goesOn = IsVehicleUnit(v) && v->vehicle.outOfFuel && IsUnitUsable(u) &&
+                      !(v->action == 51 && v->actionDone >= 5) && (u->actionDone != 1 || ordered);
+  if (goesOn) return;
+  u->actionTarget = nullptr;
+  u->action = 0;
+  u->actionDone = 1;
+}
+
+// How the step goes on after the running action's tick.
+enum class TAfterAction { Continue, EndStep, UnitGone };
+
+// One tick of the running action.
+TAfterAction AdvanceAction(pjednotka u) {
   const bool stop = LoopStopAction();
   switch (u->action) {
     case 0: IdleState(u); break;
@@ -308,9 +377,7 @@ bool AdvanceAction(pjednotka u) {
       if (u->actionTotal < 2) u->actionTotal = 2;
       if (u->actionDone < 1 || u->actionDone > u->actionTotal - 1) u->actionDone = 1;
       break;
-    case 31:
-      if (u->actionDone == 0 || u->actionDone >= u->actionTotal) u->actionDone = 1;
-      break;
+    case 31: if (IsBuildingUnit(u)) StandbyTick(u); break;
     case 32: break;
     case 36:
       if (!stop) ++u->actionDone;
@@ -319,7 +386,17 @@ bool AdvanceAction(pjednotka u) {
         --u->actionTotal;
       }
       break;
+    case 37: WaitForRefit(u); break;
+    case 38: PushVehicle(u); break;
     case 45: case 46: LeaveOrTeleport(u); break;
+    case 51:
+      if (IsVehicleUnit(u)) DriveIntoDismantlingTick(u);
+      return TAfterAction::EndStep;
+    case 52: if (IsBuildingUnit(u)) DismantleTick(u); break;
+    case 53:
+      if (!IsBuildingUnit(u)) break;
+      BehemothSiteBecomesVehicle(u);
+      return TAfterAction::UnitGone;
     case 58:
       if (u->actionDone < 1) u->actionDone = 1;
       if (u->actionDone > u->actionTotal) u->actionDone = u->actionTotal;
@@ -330,11 +407,12 @@ bool AdvanceAction(pjednotka u) {
         ClearTaskQueue(u);
         u->action = 0;
         u->actionDone = 1;
+        if (UnitLoopHooks.commandPanelChanged) UnitLoopHooks.commandPanelChanged();
       }
       break;
     default: ++u->actionDone; break;
   }
-  return true;
+  return TAfterAction::Continue;
 }
 
 }  // namespace
@@ -384,19 +462,25 @@ void StepUnit(pjednotka u) {
     u->hitBy = 0;
     u->hitTime = 0;
   }
+  if (IsVehicleUnit(u)) VehicleSmoke(u);
   if (u->nation == 0) WildCreatureStep(u);
   if (u->action > 0 && u->actionDone == u->actionTotal) FinishUnitAction(u);
   if (IsVehicleUnit(u) && u->vehicle.control == 2) RemoteControl(u);
   if (u->action == 0) NextAction(u);
 
-  bool endsStep = false;
+  TAfterAction after = TAfterAction::Continue;
   if (u->action > 60) {
     u->action = 0;
     u->actionDone = 0;
   } else {
-    endsStep = !AdvanceAction(u);
+    after = AdvanceAction(u);
   }
-  if (!endsStep) {
+  if (after == TAfterAction::UnitGone) {
+    SteppingUnitId = 0;
+    DeferredDestroyId = 0;
+    return;
+  }
+  if (after == TAfterAction::Continue) {
     if (!(u->action >= 1 && u->action <= 6) && u->animState3 > 0) ++u->animState3;
     const bool moved = u->x != oldX || u->y != oldY;
     if (moved && IsDoubleLaser(u)) UpdateDoubleLaserLinks(u);

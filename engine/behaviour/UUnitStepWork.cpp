@@ -5,17 +5,24 @@
 #include "engine/behaviour/UUnitStepWork.h"
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/UWorkSteps.h"
 
 namespace zk {
+
+// The status markers of the special hexes (the world's special-hex module; its header's table
+// count shares a name with the behaviour query of the same count).
+void RebuildStatusMarkers();
 
 namespace {
 
@@ -225,6 +232,68 @@ void WaitingForMaterialTick(pjednotka b) {
   } else if ((kind == 29 || kind == 30) && b->building.base > 0) {
     b->action = 27;
     b->actionDone = 1;
+  }
+}
+
+void StandbyTick(pjednotka b) {
+  if (b->actionDone == 0 || b->actionDone >= b->actionTotal) b->actionDone = 1;
+  if (HeadTaskIs(b, '_')) Suspend(b);
+}
+
+void DriveIntoDismantlingTick(pjednotka v) {
+  if (v->actionDone < v->actionTotal - 1) ++v->actionDone;
+  if (v->actionDone != v->actionTotal - 1) return;
+  pjednotka f = v->actionTarget;
+  if (!IsBuildingUnit(f)) {
+    // The factory is gone: the vehicle stays where it is.
+    v->action = 0;
+    v->actionDone = 0;
+    v->actionFlag = true;
+    return;
+  }
+  if (pjednotka d = v->vehicle.driver) {
+    auto& t = f->building;
+    const int32_t room = defbuildings.buildings.Contains(t.btype) ? defbuildings.buildings[t.btype].humans : 0;
+    if (t.insideCount < room && t.insideCount < 16) {
+      v->vehicle.driver = nullptr;
+      d->person.container = f;
+      d->x = f->x;
+      d->y = f->y;
+      t.inside[t.insideCount++] = d;
+      RecomputeHumanStats(d);
+    } else {
+      EjectOccupant(v);
+    }
+  }
+  f->actionTarget = v;
+  SetUnitAction(f, 52, 0, 300);
+  // Off the map for good: a vehicle in action 59 is never written on it again.
+  TakeUnitOffMap(v, true);
+  v->x = v->toX;
+  v->y = v->toY;
+  SetUnitAction(v, 59, 1, 20);
+  RebuildStatusMarkers();
+}
+
+void DismantleTick(pjednotka f) {
+  auto& t = f->building;
+  for (int i = 0; i < t.insideCount && i < 16; ++i) {
+    pjednotka w = t.inside[i];
+    // Taking a vehicle apart is no finished vehicle: no announcement.
+    if (w && GetHumanClassType(w) == 3 && WorkerTurn(w)) ProductionStep(w, f, true);
+  }
+}
+
+void BehemothSiteBecomesVehicle(pjednotka b) {
+  const int32_t x = b->x, y = b->y, dir = b->dir, side = b->side, id = b->id;
+  // The site must leave its hexes before the vehicle can stand on them, so it goes now rather than
+  // at the end of its step.
+  if (SteppingUnitId == id) SteppingUnitId = 0;
+  destroy_unit(b, false, false);
+  if (DeferredDestroyId == id) DeferredDestroyId = 0;
+  if (pjednotka v = CreateDefaultVehicle(x, y, dir, side)) {
+    LoopScriptEvent(44, {v->id});
+    SetUnitAction(v, 57, 1, 35);
   }
 }
 

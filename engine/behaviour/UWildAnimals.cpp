@@ -167,6 +167,19 @@ pjednotka FindTamingTarget(const tclovek* tamer, pjednotka preferred) {
   return best;
 }
 
+void TurnToTame(pjednotka u, pjednotka animal, int32_t progress) {
+  if (!u || !animal) return;
+  const int32_t d = HexDirectionTo(u->x, u->y, animal->x, animal->y);
+  if (d == u->dir) {
+    SetUnitAction(u, kWildActionTaming, progress, 40);
+    u->actionTarget = animal;
+  } else {
+    const bool left = (d - u->dir + 6) % 6 > 2;
+    SetUnitAction(u, left ? 7 : 8, progress, 5);
+    u->stepDir = static_cast<uint8_t>((u->dir + (left ? 5 : 1)) % 6);
+  }
+}
+
 TCreatureSurvey ApemanSurvey(const tclovek* apeman) {
   TCreatureSurvey s;
   if (!apeman) return s;

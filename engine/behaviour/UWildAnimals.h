@@ -37,6 +37,9 @@ constexpr size_t kMaxNearbyUnits = 20;
 std::vector<pjednotka> NearbyUnits(const tclovek* u, int32_t r);
 // The creature the person can tame now (the preferred one when it qualifies), or nullptr.
 pjednotka FindTamingTarget(const tclovek* tamer, pjednotka preferred);
+// The tamer works on the animal it faces (action 35, 40 ticks, the animal as its target), or
+// first turns one direction towards it (action 7 or 8, 5 ticks); progress starts at the value given.
+void TurnToTame(pjednotka tamer, pjednotka animal, int32_t progress);
 
 struct TCreatureSurvey {
   std::vector<pjednotka> units;   // the units weighed

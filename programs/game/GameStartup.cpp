@@ -485,7 +485,7 @@ std::vector<THookTableListing> GameHookTables() {
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
              {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
-             {render, {"startMaterializationEffect", "fogCrateHex"}},
+             {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),

@@ -86,6 +86,8 @@ TEST_F(ActionEnd, AHackedVehicleChangesSideAndTakesTheNextIdentifier) {
   for (bool fullTable : {false, true}) {
     pjednotka hacker = Person(4, 10, 10, 1);
     pjednotka v = PlaceNew(kKindVehicle, 11, 10, 2, 1);
+    PlaceUnitFootprint(v, false);
+    hacker->dir = 1;  // facing the vehicle on its east
     v->vehicle.control = 3;
     const int32_t oldId = v->id;
     if (fullTable) UnitCount = kMaxUnits;

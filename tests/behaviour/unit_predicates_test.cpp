@@ -110,11 +110,11 @@ TEST_F(Predicates, SidesAndHostility) {
 
 TEST_F(Predicates, Invisibility) {
   pjednotka p = Person(2, 1);
-  EXPECT_FALSE(CanBeInvisible(p));
+  EXPECT_FALSE(CanBecomeInvisible(p));
   Tables().recordByte[2] = 1;
-  EXPECT_FALSE(CanBeInvisible(p));
+  EXPECT_FALSE(CanBecomeInvisible(p));
   Tables().tech[2][16] = true;
-  EXPECT_TRUE(CanBeInvisible(p));
+  EXPECT_TRUE(CanBecomeInvisible(p));
   EXPECT_FALSE(IsInvisibleNow(p));
   p->action = kActionInvisible;
   EXPECT_TRUE(IsInvisibleNow(p));
@@ -125,11 +125,11 @@ TEST_F(Predicates, Invisibility) {
 
   pjednotka ape = Person(2, 12);
   ape->action = kActionInvisible;
-  EXPECT_FALSE(CanBeInvisible(ape)) << "apemen never hide";
+  EXPECT_FALSE(CanBecomeInvisible(ape)) << "apemen never hide";
   pjednotka q = Person(3, 1);
   AppendTask(q, 1)->code = 'I';
   q->tasks->param1 = 1;
-  EXPECT_TRUE(CanBeInvisible(q));
+  EXPECT_TRUE(CanBecomeInvisible(q));
   q->seenBy[2] = 1;
   EXPECT_TRUE(IsUnitShownToLocalSide(q));
   q->seenBy[2] = 0;
