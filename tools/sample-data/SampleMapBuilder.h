@@ -192,10 +192,13 @@ inline pjednotka AddBuilding(int side, int nation, int type, int x, int y, int16
   return nullptr;
 }
 
+// A person inside a building is in the world (it works, rests and is stepped) but has no hex of
+// its own.
 inline void Occupy(pjednotka building, pjednotka person) {
   if (!building || !person || building->building.insideCount >= 5) return;
   building->building.inside[building->building.insideCount++] = person;
   person->person.container = building;
+  person->placed = true;
 }
 
 // A base at the site: depot, factory, laboratory, an oil mine when a source is near, two
@@ -229,6 +232,7 @@ inline void AddSampleSide(int side, int nation, int ci, int cy, int facing) {
     if (v && driver) {
       v->vehicle.driver = driver;
       driver->person.container = v;
+      driver->placed = true;
     }
   }
   for (int k = 0; k < 3; ++k) {
