@@ -15,7 +15,11 @@ namespace {
 
 class GroundCoverTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetRandomStreams(); }
+  // Without the fog display's refresh, which takes the change marks of the nodes.
+  void SetUp() override {
+    ResetRandomStreams();
+    MapRefreshHooks = TMapRefreshHooks{};
+  }
   void TearDown() override {
     for (auto& e : elements_) HexAt(e.x, e.y).environment = nullptr;
     ResetWorldModel();
