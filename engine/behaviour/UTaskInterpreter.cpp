@@ -5,6 +5,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UIdleBehaviour.h"
@@ -187,7 +188,7 @@ bool CanDoHeadTask(pjednotka u) {
       if (!u->serveFor) return false;
       pjednotka b = ServedBuildingImpl(u);
       if (b && (b->tasks || b->action == 24)) return true;
-      u->serveFor = nullptr;
+      ReleaseLink(u);
       return false;
     }
     case 'A': case '|': {

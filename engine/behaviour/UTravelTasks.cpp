@@ -510,7 +510,7 @@ void ArrivalAction(pjednotka u) {
     case '&': case '%': case 'n': case '|': travel_arrivals::AttackGroundOnArrival(u); return;
     case '>':
       TravelFinish(u);
-      u->serveFor = nullptr;
+      ReleaseLink(u);
       return;
     default: TravelFinish(u); return;
   }
@@ -679,7 +679,7 @@ void ExecuteTravellingTask(pjednotka u) {
     if (go && u->tasks) {
       if (TravelHead(u) == '>' && !ServedBuildingOf(u)) {
         TravelFinish(u);
-        u->serveFor = nullptr;
+        ReleaseLink(u);
         go = false;
       }
     }

@@ -6,6 +6,7 @@
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UStartAction.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/world/UDestroy.h"
@@ -470,6 +471,19 @@ TEST_F(ActionStart, BoardingCapturesAnEnemysVehicleAndLeavingHandsTheTasksOver) 
   BoardVehicle(p, v);
   EXPECT_EQ(v->id, id);
   EXPECT_TRUE(OrderTestEvents.empty());
+}
+
+// A unit that stops serving lets go of its link: the record goes with its last holder.
+TEST_F(ActionStart, AUnitThatStopsServingReleasesItsLink) {
+  pjednotka requester = Person(10, 10);
+  pjednotka holder = Person(12, 12);
+  TUnitLink* link = AddUnitLinkRecord(requester);
+  link->references = 1;
+  holder->serveFor = link;
+  Order(holder, '>', 12, 12);
+  EXPECT_FALSE(CanDoHeadTask(holder));  // no building to serve
+  EXPECT_EQ(HeldLink(holder), nullptr);
+  EXPECT_EQ(requester->request, nullptr);  // freed with its last reference
 }
 
 TEST_F(ActionStart, FreeDirectionAndExitHex) {
