@@ -242,6 +242,8 @@ void MiniMapVideoIsActiveBuiltin(TBuiltinCall& call) {
 
 void RegisterLastBuiltins() {
   using namespace lastbuiltins;
+  // A script that starts counts the killed people from nothing.
+  std::fill(std::begin(HumansKilled), std::end(HumansKilled), 0);
   RegisterBuiltinHandler(kGetHumansKilled, GetHumansKilledBuiltin);
   RegisterBuiltinHandler(kClearHumansKilled, ClearHumansKilledBuiltin);
   RegisterBuiltinHandler(kAreaToList, AreaToListBuiltin);
