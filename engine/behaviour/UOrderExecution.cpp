@@ -19,6 +19,36 @@
 namespace zk {
 
 TOrderHooks OrderHooks;
+
+THookSlots OrderHookSlots() {
+  const TOrderHooks& h = OrderHooks;
+  return {
+      {"raiseScriptEvent", HookSet(h.raiseScriptEvent)},
+      {"playExclamation", HookSet(h.playExclamation)},
+      {"selectionLeader", HookSet(h.selectionLeader)},
+      {"setSelectionLeader", HookSet(h.setSelectionLeader)},
+      {"setUnitSelected", HookSet(h.setUnitSelected)},
+      {"selectionChanged", HookSet(h.selectionChanged)},
+      {"panelRefresh", HookSet(h.panelRefresh)},
+      {"addHint", HookSet(h.addHint)},
+      {"showTextToSide", HookSet(h.showTextToSide)},
+      {"setAlliedVictory", HookSet(h.setAlliedVictory)},
+      {"setSideOption", HookSet(h.setSideOption)},
+      {"playerSlotActive", HookSet(h.playerSlotActive)},
+      {"reapplyColours", HookSet(h.reapplyColours)},
+      {"movePortrait", HookSet(h.movePortrait)},
+      {"replacePictures", HookSet(h.replacePictures)},
+      {"sideStatEvent", HookSet(h.sideStatEvent)},
+      {"commanderCapture", HookSet(h.commanderCapture)},
+      {"commanderBlocker", HookSet(h.commanderBlocker)},
+      {"commanderKind", HookSet(h.commanderKind)},
+      {"commanderBlockedUnit", HookSet(h.commanderBlockedUnit)},
+      {"warpFlash", HookSet(h.warpFlash)},
+      {"dialogueSkipped", HookSet(h.dialogueSkipped)},
+      {"queryAnswered", HookSet(h.queryAnswered)},
+      {"selectionAnswered", HookSet(h.selectionAnswered)},
+  };
+}
 uint8_t SideBehaviourSwitches[9][14] = {};
 
 void ResetOrderHooks() { OrderHooks = TOrderHooks{}; }

@@ -10,6 +10,7 @@
 // another player's slot is dropped as a whole and logged. Orders of the game itself (scripts,
 // commanders, the session: sender kOrderFromGame) are obeyed for every side.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -99,6 +100,8 @@ struct TOrderHooks {
   void (*selectionAnswered)(int32_t question, const int32_t* ids, int32_t count) = nullptr;
 };
 extern TOrderHooks OrderHooks;
+// The slots of the table for the hook listing.
+THookSlots OrderHookSlots();
 void ResetOrderHooks();
 
 // The calls, doing nothing where no hook is set.
