@@ -561,6 +561,24 @@ TEST_F(TaskInterp, ABuilderBlockedByUnitsTries35TimesBeforeTheRefusal) {
   ASSERT_NE(e->tasks, nullptr);
   EXPECT_EQ(e->tasks->code, 'h');
   EXPECT_EQ(e->tasks->target, depot);
+  // The depot founds its base.
+  EXPECT_EQ(BaseCount, 1);
+  EXPECT_EQ(depot->building.base, 1);
+}
+
+TEST_F(TaskInterp, ABuildingGoesUpInTheBaseThatPaysForIt) {
+  defbuildings.buildings[TypeOf(26)].cans = 30;
+  pjednotka depot = Building(0, 5, 10);
+  depot->building.base = static_cast<int16_t>(MakeBase(100));
+  Bases[1].depot = depot;
+  pjednotka e = Walker(10, 10, 2);
+  Order(e, 'B', 12, 10)->param1 = TypeOf(26);
+  RunArrivalAction(e);
+  pjednotka plant = HexAt(12, 10).unit;
+  ASSERT_TRUE(IsBuildingUnit(plant));
+  EXPECT_EQ(plant->action, 18);
+  EXPECT_EQ(plant->building.base, 1);
+  EXPECT_EQ(Pools[1]->cans, 70);
 }
 
 TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {
