@@ -1,5 +1,6 @@
 // The sample skirmish through the real session: the two skirmish commanders put up buildings on
-// both sides, the script runs without an error, and two runs print the same lines.
+// both sides, the script runs without an error, and two runs print the same lines. Over a longer
+// run both sides get their oil going and their factories turn out vehicles.
 #include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,21 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
   EXPECT_GT(side1, 21) << first;
   EXPECT_GT(side2, 22) << first;
   EXPECT_NE(first.find("\nresult 0 tick 3000\n"), std::string::npos) << first;
+}
+
+TEST(SkirmishSim, BothFactoriesTurnOutVehicles) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSkirmishSim("Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 20000 --tally", output), 0)
+      << output;
+  EXPECT_EQ(output.find("script "), std::string::npos) << output;
+  int built1 = 0, built2 = 0;
+  const size_t at = output.find("\nbuilt ");
+  ASSERT_NE(at, std::string::npos) << output;
+  ASSERT_EQ(std::sscanf(output.c_str() + at, "\nbuilt 1:%d 2:%d", &built1, &built2), 2) << output;
+  EXPECT_GE(built1, 1) << output;
+  EXPECT_GE(built2, 1) << output;
+  EXPECT_NE(output.find("\nresult 0 tick 20000\n"), std::string::npos) << output;
 }
 
 }  // namespace
