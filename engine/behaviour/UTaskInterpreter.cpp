@@ -1,4 +1,5 @@
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLink.h"
 
 #include <cstdlib>
 #include <string>
@@ -187,7 +188,7 @@ bool CanDoHeadTask(pjednotka u) {
       if (!u->serveFor) return false;
       pjednotka b = ServedBuildingImpl(u);
       if (b && (b->tasks || b->action == 24)) return true;
-      u->serveFor = nullptr;
+      ReleaseLink(u);
       return false;
     }
     case 'A': case '|': {

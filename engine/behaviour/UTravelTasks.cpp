@@ -512,7 +512,7 @@ void ArrivalAction(pjednotka u) {
     case '&': case '%': case 'n': case '|': travel_arrivals::AttackGroundOnArrival(u); return;
     case '>':
       TravelFinish(u);
-      u->serveFor = nullptr;
+      ReleaseLink(u);  // the link is counted: dropped without it, nothing would free it
       return;
     default: TravelFinish(u); return;
   }
@@ -681,7 +681,7 @@ void ExecuteTravellingTask(pjednotka u) {
     if (go && u->tasks) {
       if (TravelHead(u) == '>' && !ServedBuildingOf(u)) {
         TravelFinish(u);
-        u->serveFor = nullptr;
+        ReleaseLink(u);
         go = false;
       }
     }

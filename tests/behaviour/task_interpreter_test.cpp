@@ -3,6 +3,7 @@
 // factory output.
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/world/UBases.h"
@@ -149,6 +150,20 @@ TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
   EXPECT_FALSE(CanDoHeadTask(soldier));
   soldier->tasks->next->repeat = 1;
   EXPECT_TRUE(CanDoHeadTask(soldier));
+}
+
+// A unit that stops serving a building lets go of the building's request: the last one to let go
+// frees it.
+TEST_F(TaskInterp, AServerWhoseBuildingIsIdleLetsGoOfItsRequest) {
+  pjednotka b = Building(3, 12, 12);
+  pjednotka p = Walker(5, 5);
+  TUnitLink* link = AddUnitLinkRecord(b);
+  link->references = 1;
+  p->serveFor = link;
+  Add(p, '>');
+  EXPECT_FALSE(CanDoHeadTask(p));
+  EXPECT_EQ(p->serveFor, nullptr);
+  EXPECT_EQ(b->request, nullptr);
 }
 
 TEST_F(TaskInterp, ARepeatedInvalidTaskIsDroppedAndTheTestStopsThere) {
