@@ -1,10 +1,10 @@
-# The map of the sample skirmish "Skirmish": the sample world with its two bases, built at build
-# time by make_sample_map like the sample mission's map.
+# The map of the sample skirmish "Skirmish": the sample world with its two bases and a level way
+# between them, built at build time by make_sample_map like the sample mission's map.
 set(_zk_skirmish_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/Skirmish)
 file(GLOB _zk_skirmish_gameinit CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
 add_custom_command(
   OUTPUT ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
-  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir}
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir} 80 80 20261215 skirmish
   DEPENDS make_sample_map ${_zk_skirmish_gameinit}
   COMMENT "Building the sample skirmish map"
   VERBATIM)

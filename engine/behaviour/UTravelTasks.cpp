@@ -326,6 +326,8 @@ void BuildAtSite(pjednotka u) {
     TravelFinish(u);
     return;
   }
+  // The building belongs to the base that pays for it; a store founds a base of its own.
+  rec.base = static_cast<int16_t>(store ? -1 : base);
   int32_t crates[5] = {};
   CratesUnderBuilding(type, rec.dir, rec.x, rec.y, crates);
   TMaterialAmounts credit{crates[1], crates[2], crates[3]};
@@ -510,7 +512,7 @@ void ArrivalAction(pjednotka u) {
     case '&': case '%': case 'n': case '|': travel_arrivals::AttackGroundOnArrival(u); return;
     case '>':
       TravelFinish(u);
-      ReleaseLink(u);
+      ReleaseLink(u);  // the link is counted: dropped without it, nothing would free it
       return;
     default: TravelFinish(u); return;
   }

@@ -33,10 +33,10 @@ void RecomputePowerOf(const tclovek* b) {
   if (b->building.base > 0) RecomputeBasePower(b->building.base);
 }
 
-// One tick of the worker's own cycle; true on the tick it works.
+// True on the tick of the worker's cycle on which it works. A worker inside is stepped like every
+// placed unit and its idle step counts the cycle on; the building only wraps it.
 bool WorkerTurn(pjednotka worker) {
   if (worker->actionDone > kWorkCycle) worker->actionDone = 0;
-  ++worker->actionDone;
   return worker->actionDone == kWorkTick;
 }
 

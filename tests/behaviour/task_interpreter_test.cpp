@@ -3,6 +3,7 @@
 // factory output.
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/world/UBases.h"
@@ -149,6 +150,20 @@ TEST_F(TaskInterp, TheValidityTableDropsTasksTheUnitCannotDo) {
   EXPECT_FALSE(CanDoHeadTask(soldier));
   soldier->tasks->next->repeat = 1;
   EXPECT_TRUE(CanDoHeadTask(soldier));
+}
+
+// A unit that stops serving a building lets go of the building's request: the last one to let go
+// frees it.
+TEST_F(TaskInterp, AServerWhoseBuildingIsIdleLetsGoOfItsRequest) {
+  pjednotka b = Building(3, 12, 12);
+  pjednotka p = Walker(5, 5);
+  TUnitLink* link = AddUnitLinkRecord(b);
+  link->references = 1;
+  p->serveFor = link;
+  Add(p, '>');
+  EXPECT_FALSE(CanDoHeadTask(p));
+  EXPECT_EQ(p->serveFor, nullptr);
+  EXPECT_EQ(b->request, nullptr);
 }
 
 TEST_F(TaskInterp, ARepeatedInvalidTaskIsDroppedAndTheTestStopsThere) {
@@ -561,6 +576,24 @@ TEST_F(TaskInterp, ABuilderBlockedByUnitsTries35TimesBeforeTheRefusal) {
   ASSERT_NE(e->tasks, nullptr);
   EXPECT_EQ(e->tasks->code, 'h');
   EXPECT_EQ(e->tasks->target, depot);
+  // The depot founds its base.
+  EXPECT_EQ(BaseCount, 1);
+  EXPECT_EQ(depot->building.base, 1);
+}
+
+TEST_F(TaskInterp, ABuildingGoesUpInTheBaseThatPaysForIt) {
+  defbuildings.buildings[TypeOf(26)].cans = 30;
+  pjednotka depot = Building(0, 5, 10);
+  depot->building.base = static_cast<int16_t>(MakeBase(100));
+  Bases[1].depot = depot;
+  pjednotka e = Walker(10, 10, 2);
+  Order(e, 'B', 12, 10)->param1 = TypeOf(26);
+  RunArrivalAction(e);
+  pjednotka plant = HexAt(12, 10).unit;
+  ASSERT_TRUE(IsBuildingUnit(plant));
+  EXPECT_EQ(plant->action, 18);
+  EXPECT_EQ(plant->building.base, 1);
+  EXPECT_EQ(Pools[1]->cans, 70);
 }
 
 TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {

@@ -6,6 +6,8 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UUnitStats.h"
 #include "tests/behaviour/path_fixture.h"
 
 #include <vector>
@@ -404,8 +406,53 @@ TEST_F(StepActions, AVehicleDrivenIntoTheDismantlingFactoryLeavesItsDriverInside
   EXPECT_EQ(f->actionTarget, v);
   // The mechanic inside takes it apart on the twentieth tick of its own round.
   driver->actionDone = 0;
-  for (int i = 0; i < 20; ++i) StepUnit(f);
+  for (int i = 0; i < 20; ++i) {
+    StepUnit(driver);
+    StepUnit(f);
+  }
   EXPECT_GT(f->actionDone, 0);
+}
+
+// A worker inside is stepped like every placed unit: its own idle step counts its round, and the
+// building it works in takes one step of work from it every 25 ticks.
+TEST_F(StepActions, AWorkerInsideWorksOnceEvery25Ticks) {
+  InitPowerCurve();
+  for (const int kind : {3, 6}) {
+    SCOPED_TRACE(kind);
+    Fresh();
+    InitPowerCurve();
+    BaseCount = PoolCount = 1;
+    Pools[1] = new MaterialPool;
+    Pools[1]->side = 1;
+    Bases[1] = BaseRecord{1, Pools[1], nullptr};
+    pjednotka b = PlaceNew(kKindBuilding, 5, 5, 1, 1);
+    b->building.btype = static_cast<uint8_t>(kind + 1);
+    b->building.base = 1;
+    PlaceUnitFootprint(b, false);
+    pjednotka w = PlaceNew(kKindPerson, 5, 5, 1, 1);
+    w->person.class_ = static_cast<uint8_t>(kind == 3 ? 3 : 4);
+    w->person.skill[kind == 3 ? 3 : 4] = 5;
+    w->person.container = b;
+    b->building.inside[b->building.insideCount++] = w;
+    int32_t value = 0;
+    if (kind == 3) {
+      b->building.construct[0] = 1;
+      SetUnitAction(b, 23, 1, 100000);
+      value = ProductionValue(w);
+    } else {
+      deftech[5].lab = 9;
+      b->building.research = 5;
+      TechStates[5][1] = TTechState{};
+      SetUnitAction(b, 26, 1, 100000);
+      value = ResearchValue(w);
+    }
+    ASSERT_GT(value, 0);
+    for (int i = 0; i < 100; ++i) {
+      RunUnitsTick();
+      ++ActionsTick;
+    }
+    EXPECT_EQ(b->actionDone, 1 + 4 * value);
+  }
 }
 
 TEST_F(StepActions, AFinishedBehemothSiteGivesWayToTheVehicle) {

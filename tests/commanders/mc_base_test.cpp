@@ -140,7 +140,7 @@ TEST_F(McBase, ResearchStartsWithAMissingPrerequisiteInAnIdleLaboratory) {
 
 TEST_F(McBase, ThroughTheUnitLoopTheLaboratoryResearchesWithTheScientistsItSentIn) {
   deftech[3].lab = 9;
-  deftech[3].time = 1;
+  deftech[3].time = 100;  // the two scientists at work do not finish it in the ticks below
   pjednotka lab = PlacedBuilding(6, 14, 10);
   lab->building.entrance = NewHexList(1);
   lab->building.entrance->pairs = {{0, 1}};

@@ -1,5 +1,6 @@
 // The sample skirmish through the real session: the two skirmish commanders put up buildings on
-// both sides, the script runs without an error, and two runs print the same lines.
+// both sides, the script runs without an error, and two runs print the same lines; over a longer
+// run the war costs both sides units.
 #include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,47 @@ int RunSkirmishSim(const std::string& arguments, std::string& output) {
   return pclose(pipe);
 }
 
+// The counts of sides 1 and 2 on the output's line that starts with the name ("units 1:21 2:22").
+bool SkirmishSideCounts(const std::string& output, const std::string& name, int& side1, int& side2) {
+  const size_t at = output.find("\n" + name + " ");
+  return at != std::string::npos &&
+         std::sscanf(output.c_str() + at + name.size() + 2, "1:%d 2:%d", &side1, &side2) == 2;
+}
+
 TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 3000";
+  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 3000 --tally";
   std::string first, second;
   ASSERT_EQ(RunSkirmishSim(args, first), 0) << first;
   ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.find("script "), std::string::npos) << first;
-  // The sides start with 21 and 22 units; the buildings they put up count among their units.
-  int side1 = 0, side2 = 0;
-  const size_t at = first.find("\nunits ");
-  ASSERT_NE(at, std::string::npos) << first;
-  ASSERT_EQ(std::sscanf(first.c_str() + at, "\nunits 1:%d 2:%d", &side1, &side2), 2) << first;
-  EXPECT_GT(side1, 21) << first;
-  EXPECT_GT(side2, 22) << first;
+  // The sides start with 21 and 22 units; the buildings they put up count among their units, and
+  // the scouts' fight may already have cost some.
+  int side1 = 0, side2 = 0, lost1 = 0, lost2 = 0;
+  ASSERT_TRUE(SkirmishSideCounts(first, "units", side1, side2)) << first;
+  SkirmishSideCounts(first, "lost", lost1, lost2);
+  EXPECT_GT(side1 + lost1, 21) << first;
+  EXPECT_GT(side2 + lost2, 22) << first;
   EXPECT_NE(first.find("\nresult 0 tick 3000\n"), std::string::npos) << first;
+}
+
+// Over 20,000 ticks both sides get their oil going, turn out vehicles that go against the other
+// base, and lose units in the war.
+TEST(SkirmishSim, BothSidesBuildVehiclesAndLoseUnits) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSkirmishSim("Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 20000 --tally", output), 0)
+      << output;
+  EXPECT_EQ(output.find("script "), std::string::npos) << output;
+  int built1 = 0, built2 = 0, lost1 = 0, lost2 = 0;
+  ASSERT_TRUE(SkirmishSideCounts(output, "built", built1, built2)) << output;
+  ASSERT_TRUE(SkirmishSideCounts(output, "lost", lost1, lost2)) << output;
+  EXPECT_GE(built1, 1) << output;
+  EXPECT_GE(built2, 1) << output;
+  EXPECT_GE(lost1, 1) << output;
+  EXPECT_GE(lost2, 1) << output;
+  EXPECT_NE(output.find("\nresult 0 tick 20000\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ inline void LayOutSampleTerrain(TSampleLayout& L) {
       }
 }
 
+// The skirmish's map: the hills between the two bases are levelled along the road, so that
+// vehicles find a way from base to base through the ford. The river keeps its water and banks.
+inline void LevelSkirmishCorridor(TSampleLayout& L) {
+  const int mid = L.height / 2;
+  for (int y = std::max(0, mid - 3); y <= std::min(L.height - 1, mid + 3); ++y)
+    for (int i = L.westBase; i <= L.eastBase; ++i)
+      if (i < L.riverCol[y] - 3 || i > L.riverCol[y] + 5) L.H(i, y) = 4;
+}
+
 inline int Col(int i, int y) { return CurrentMap->firstCol[y] + i; }
 
 inline void PlaceElement(int i, int y, uint8_t type, uint8_t variant) {
@@ -279,14 +288,16 @@ inline void PopulateSampleWorld(const TSampleLayout& L) {
   SessionRecords.alliedVictory[1] = SessionRecords.alliedVictory[3] = true;
 }
 
-// Builds the sample world of width x height hexes from the seed as the current world.
-inline void BuildSampleWorld(int width, int height, uint32_t seed) {
+// Builds the sample world of width x height hexes from the seed as the current world; the
+// skirmish's variant has a level way between the bases (everything else is the same world).
+inline void BuildSampleWorld(int width, int height, uint32_t seed, bool skirmish = false) {
   ClearMapState();
   SeedRandomStreams(seed);
   TSampleLayout L;
   L.width = width;
   L.height = height;
   LayOutSampleTerrain(L);
+  if (skirmish) LevelSkirmishCorridor(L);
   BuildTestMap(width, height, L.heights, L.grounds);
   LocalPlayerSide = 1;
   MapValues.waves = 12;

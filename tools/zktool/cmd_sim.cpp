@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
-//            [--save-at T FILE] [--load FILE]:
+//            [--tally] [--save-at T FILE] [--load FILE]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
@@ -16,6 +16,9 @@
 // the player's answer order); when they are used up, a mission end's question takes its last
 // button, the debriefing leaves (700) and a script's question takes its first button.
 // --frame: the per-frame work of the game screen after every tick.
+// --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
+// during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
+// run and are gone at its end).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on.
 // --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
@@ -74,6 +77,7 @@ struct TSimOptions {
   std::string ordersFile;
   std::deque<int32_t> answers;
   bool frame = false;
+  bool tally = false;
   int64_t saveAt = -1;
   std::string saveFile;
   std::string loadFile;
@@ -92,6 +96,10 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     const std::string& a = args[i];
     if (a == "--frame") {
       o.frame = true;
+      continue;
+    }
+    if (a == "--tally") {
+      o.tally = true;
       continue;
     }
     if (a == "--save-at") {
@@ -249,6 +257,35 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
 }
 
+// The vehicles that came and the units that went during a run, by side.
+struct TSimTally {
+  std::vector<int> side;  // by identifier: the side of the unit last seen there, -1 none
+  std::map<int, int> built, lost;
+  bool started = false;
+
+  void Look() {
+    side.resize(static_cast<size_t>(zk::kMaxUnits) + 1, -1);
+    for (int32_t id = 1; id <= zk::kMaxUnits; ++id) {
+      const zk::tclovek* u = id <= zk::UnitCount ? zk::UnitTable[id] : nullptr;
+      int& seen = side[static_cast<size_t>(id)];
+      if (!u) {
+        if (seen >= 0) ++lost[seen];
+        seen = -1;
+        continue;
+      }
+      if (seen < 0 && started && u->kind == zk::kKindVehicle) ++built[u->side];
+      seen = u->side;
+    }
+    started = true;
+  }
+  static std::string Line(const char* name, const std::map<int, int>& counts) {
+    std::string line = name;
+    for (int s = 1; s <= 8; ++s)
+      if (counts.count(s)) line += " " + std::to_string(s) + ":" + std::to_string(counts.at(s));
+    return line;
+  }
+};
+
 std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
@@ -303,6 +340,8 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   }
   // A mission end may close the session inside its tick: the units are those before that tick.
   std::string units;
+  TSimTally tally;
+  if (o.tally) tally.Look();
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
     units = UnitsPerSide();
     const auto [first, last] = orders.equal_range(zk::GameTickCounter());
@@ -310,9 +349,14 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
+    if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
   }
   if (zk::CurrentMap) units = UnitsPerSide();
+  if (o.tally) {
+    std::printf("%s\n", TSimTally::Line("built", tally.built).c_str());
+    std::printf("%s\n", TSimTally::Line("lost", tally.lost).c_str());
+  }
   std::printf("%s\n", units.c_str());
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
   std::fflush(stdout);
@@ -324,7 +368,7 @@ int Run(const zktool::Args& args) {
   TSimOptions o;
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
-                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]"
+                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
                  " [--save-at T FILE] [--load FILE]\n");
     return 1;
   }
@@ -344,7 +388,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("sim",
-                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] "
+                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
                           "[--save-at T FILE] [--load FILE]",
                           Run);
 
