@@ -2,6 +2,7 @@
 // both sides, the script runs without an error, and two runs print the same lines; over a longer
 // run the war costs both sides units.
 #include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,9 @@ namespace zk {
 namespace {
 
 int RunSkirmishSim(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(test::kZkToolPath) + " sim " + arguments + " 2>&1";
-  output.clear();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  return pclose(pipe);
+  int code = 0;
+  output = test::RunZkTool("sim " + arguments, code);
+  return code;
 }
 
 // The counts of sides 1 and 2 on the output's line that starts with the name ("units 1:21 2:22").

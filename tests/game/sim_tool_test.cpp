@@ -1,6 +1,7 @@
 // zktool sim runs the sample mission headless through the real session: two runs print the same
 // lines, and so do a run that does the frame work after every tick and a run loaded from a save.
 #include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,9 @@ namespace zk {
 namespace {
 
 int RunSim(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(test::kZkToolPath) + " sim " + arguments + " 2>&1";
-  output.clear();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  return pclose(pipe);
+  int code = 0;
+  output = test::RunZkTool("sim " + arguments, code);
+  return code;
 }
 
 std::string SimOrdersFile() {

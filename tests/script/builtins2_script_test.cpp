@@ -14,7 +14,7 @@
 #include "platform/fs/FileSystem.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/script/compiler_fixture.h"
-#include "tests/script/tool_runner.h"
+#include "tests/common/ToolRunner.h"
 #include "tests/world/units_fixture.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "tests/world/units_fixture.h"
 
 #include "tests/common/ProgramPaths.h"
-#include "tests/script/tool_runner.h"
+#include "tests/common/ToolRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/common/ProgramPaths.h"
-#include "tests/script/tool_runner.h"
+#include "tests/common/ToolRunner.h"
 
 namespace {
 
