@@ -69,7 +69,7 @@ int32_t McId(int slot) { return mcgyver::ValidSlot(slot) ? mcgyver::Ident(slot).
 uint8_t McKind(int slot) {
   if (!mcgyver::ValidSlot(slot)) return kMcFree;
   const int32_t k = mcgyver::Ident(slot).kind;
-  return k >= 0 && k <= kMcWithdraw ? static_cast<uint8_t>(k) : kMcFree;
+  return k >= 0 && k <= kMcWithdraw ? static_cast<uint8_t>(k) : static_cast<uint8_t>(kMcFree);
 }
 
 int32_t McHighestSlotCount() { return std::clamp(SessionRecords.commanderCount, 0, kMcSlotCount); }
@@ -85,7 +85,7 @@ bool IsMcAlive(int32_t id) { return McSlotOf(id) >= 0; }
 
 uint8_t McKindOfId(int32_t id) {
   const int slot = McSlotOf(id);
-  return slot < 0 ? kMcFree : McKind(slot);
+  return slot < 0 ? static_cast<uint8_t>(kMcFree) : McKind(slot);
 }
 
 void StartMcSlot(int slot, uint8_t kind, int8_t priority) {

@@ -113,45 +113,6 @@ void FreeMcSkirmishData(int slot) {
   if (mcskirmish::ValidSkirmishSlot(slot)) McTable.slots[slot].skirmish.reset();
 }
 
-std::vector<std::vector<int32_t>> McsConditionalStrategy(const TMcsArg& pairs) {
-  std::vector<std::vector<int32_t>> out;
-  std::vector<int32_t> seenLabKinds;
-  int32_t labCounter = 0;
-  const std::vector<TMcsArg>& items = pairs.items;
-  for (size_t i = 0; i + 1 < items.size(); i += 2) {
-    if (items[i].value == 0) continue;
-    const TMcsArg& step = items[i + 1];
-    int32_t v[3] = {0, 0, 0};
-    if (step.isList) {
-      for (size_t k = 0; k < 3 && k < step.items.size(); ++k) v[k] = step.items[k].value;
-    } else {
-      v[0] = step.value;
-    }
-    const int32_t code = v[0], kind = v[1];
-    int32_t& count = v[2];
-    if (code == mcs_Build && kind >= 16 && kind <= 25) {
-      const int32_t workshops = (count - 1) / 5 + 1;
-      out.push_back({mcs_Build, 2, workshops});
-      out.push_back({mcs_Upgrade, 3, workshops});
-    } else if (code == mcs_Upgrade) {
-      if (kind == 5) out.push_back({mcs_Build, 4, count});
-      if (kind == 1) out.push_back({mcs_Build, 0, count});
-      if (kind == 3) out.push_back({mcs_Build, 2, count});
-      if (kind >= 9 && kind <= 15) {
-        if (count == 0) {
-          if (std::find(seenLabKinds.begin(), seenLabKinds.end(), kind) != seenLabKinds.end()) continue;
-          seenLabKinds.push_back(kind);
-          ++labCounter;
-          count = (labCounter - 1) / 2 + 1;
-        }
-        out.push_back({mcs_Build, 6, count});
-      }
-    }
-    out.push_back({v[0], v[1], v[2]});
-  }
-  return out;
-}
-
 int32_t McsPositionListOfKind(int32_t kind) {
   for (int i = 0; i < kMcsPositionKinds; ++i)
     if (kind >= mcskirmish::kPositionKinds[i].lo && kind <= mcskirmish::kPositionKinds[i].hi) return i;

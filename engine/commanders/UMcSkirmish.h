@@ -109,10 +109,6 @@ int32_t McSSetFortificationEntry(int slot, int32_t entry, const std::vector<int3
                                  const std::vector<int32_t>& weapons, bool* changed = nullptr);
 bool McSParking(int slot, int32_t unitId, bool add);
 void SetMcSkirmishOption(int slot, int32_t value);
-// A strategy from alternating conditions and steps: the steps whose condition is not 0, each
-// after the steps that prepare it (workshops before extensions, the building an upgrade starts
-// from, one laboratory for every two specialisations).
-std::vector<std::vector<int32_t>> McsConditionalStrategy(const TMcsArg& pairs);
 // The position list of a building kind (0..11), -1 for a kind without one.
 int32_t McsPositionListOfKind(int32_t kind);
 

@@ -256,23 +256,6 @@ TEST_F(McSkirmish, NoPassPlansMoreThanTwentyJobs) {
 namespace zk::mctest {
 namespace {
 
-TEST(McSkirmishStrategyFilter, AddsThePreparatorySteps) {
-  using TSteps = std::vector<std::vector<int32_t>>;
-  struct TCase {
-    TMcArg pairs;
-    TSteps expected;
-  } cases[] = {
-      {L({I(1), L({I(mcs_Build), I(17), I(7)})}), {{1, 2, 2}, {2, 3, 2}, {1, 17, 7}}},
-      {L({I(0), L({I(mcs_Build), I(17), I(7)})}), {}},
-      {L({I(1), L({I(mcs_Upgrade), I(10), I(0)}), I(1), L({I(mcs_Upgrade), I(10), I(0)}), I(1),
-          L({I(mcs_Upgrade), I(11), I(0)}), I(1), L({I(mcs_Upgrade), I(12), I(0)})}),
-       {{1, 6, 1}, {2, 10, 1}, {1, 6, 1}, {2, 11, 1}, {1, 6, 2}, {2, 12, 2}}},
-      {L({I(1), L({I(mcs_Upgrade), I(5), I(2)}), I(1), L({I(mcs_Upgrade), I(1)}), I(1)}),
-       {{1, 4, 2}, {2, 5, 2}, {1, 0, 0}, {2, 1, 0}}},
-  };
-  for (const TCase& c : cases) EXPECT_EQ(McsConditionalStrategy(c.pairs), c.expected);
-}
-
 }  // namespace
 }  // namespace zk::mctest
 
