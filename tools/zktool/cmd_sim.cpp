@@ -2,12 +2,14 @@
 //            [--tally] [--save-at T FILE] [--load FILE]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
-// state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
-// with the mission end code.
+// state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
+// tick T" with the mission end code and "orders refused N", the orders the game refused during the
+// run (malformed texts, orders for units their sender does not command).
 //
 // MISSION is a folder name under "Missions\" of the game's archives, or a mission folder on disk
 // whose files then take the place of that mission's files. The game folder is GAMEFOLDER, else
 // the sample game folder beside the tool ("../game").
+// Relative FILEs are taken from the current folder.
 // --orders FILE: lines "TICK PLAYER TEXT" (blank lines and lines starting with "#" are skipped):
 // the order text is handed to the lock-step queue as sent by that player before the tick whose
 // counter is TICK runs.
@@ -20,13 +22,17 @@
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
 // run and are gone at its end).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
-// into the archive FILE, and the run goes on.
-// --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
+// into the archive FILE, and the run goes on; a run that ends before T is an error. FILE is
+// refused when it is an input, lies in the mission folder or among the game's files (only the
+// game folder's "UserProfiles" takes saves).
+// --load FILE: the session starts from the saved game FILE, a ".zkp" archive that is only read
+// (MISSION may then be left out; given,
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
 
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
@@ -45,9 +51,9 @@
 #include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
-#include <unistd.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -88,6 +94,16 @@ bool ParseNumber(const std::string& text, int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A number of the game's 32-bit counters (ticks, answers): 0 to 2147483647.
+constexpr int64_t kLargestCount = INT32_MAX;
+
+// False, with a message, for a number outside 0 .. kLargestCount.
+bool InCounterRange(const char* option, const std::string& text, int64_t value) {
+  if (value >= 0 && value <= kLargestCount) return true;
+  std::fprintf(stderr, "%s %s is out of range (0 to %lld)\n", option, text.c_str(), static_cast<long long>(kLargestCount));
+  return false;
+}
+
 bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
   if (args.empty()) return false;
   size_t i = 0;
@@ -103,10 +119,11 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       continue;
     }
     if (a == "--save-at") {
-      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], o.saveAt) || o.saveAt < 0) {
+      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], o.saveAt) || args[i + 2].empty()) {
         std::fprintf(stderr, "--save-at needs a tick and a file\n");
         return false;
       }
+      if (!InCounterRange("--save-at", args[i + 1], o.saveAt)) return false;
       o.saveFile = args[i + 2];
       i += 2;
       continue;
@@ -116,10 +133,11 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     if (a == "--game") {
       o.game = v;
     } else if (a == "--ticks") {
-      if (!ParseNumber(v, o.ticks) || o.ticks < 0) {
+      if (!ParseNumber(v, o.ticks)) {
         std::fprintf(stderr, "--ticks needs a number of ticks, not \"%s\"\n", v.c_str());
         return false;
       }
+      if (!InCounterRange("--ticks", v, o.ticks)) return false;
     } else if (a == "--orders") {
       o.ordersFile = v;
     } else if (a == "--load") {
@@ -133,6 +151,7 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
           std::fprintf(stderr, "--answers needs comma-separated numbers, not \"%s\"\n", v.c_str());
           return false;
         }
+        if (!InCounterRange("--answers", item, n)) return false;
         o.answers.push_back(static_cast<int32_t>(n));
       }
     } else {
@@ -289,26 +308,45 @@ struct TSimTally {
 std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
-    if (const zk::tclovek* u = zk::UnitTable[id]) ++counts[u->side];
+    if (const zk::tclovek* u = zk::UnitTable[id]; u && u->lives > 0) ++counts[u->side];
   std::string line = "units";
   for (const auto& [side, n] : counts) line += " " + std::to_string(side) + ":" + std::to_string(n);
   return line;
 }
 
-// Loads the saved game FILE as the session loads a player's save: the file is copied into the
-// profile's saved-games folder under a name of its own for the time of loading.
-void LoadSaveFile(const std::string& file) {
+// Whether path lies in folder or is folder (links followed, "." and ".." folded away).
+bool LiesIn(const stdfs::path& path, const stdfs::path& folder) {
   std::error_code ec;
-  if (!stdfs::is_regular_file(file, ec)) throw std::runtime_error("Cannot open file " + file);
-  const std::string name = "zktool_sim_" + std::to_string(::getpid());
-  const std::string copy = zk::fs::NativePath(zk::SavedGameArchiveName(name) + ".zkp");
-  stdfs::create_directories(stdfs::path(copy).parent_path());
-  stdfs::copy_file(file, copy, stdfs::copy_options::overwrite_existing);
-  struct TRemoveCopy {
-    const std::string& path;
-    ~TRemoveCopy() { zk::fs::RemoveFile(path); }
-  } removeCopy{copy};
-  zk::LoadSavedGame(name);
+  const stdfs::path p = stdfs::weakly_canonical(path, ec);
+  const stdfs::path f = stdfs::weakly_canonical(folder, ec);
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
+}
+
+// Why the save file may not be written, empty when it may. A save goes into a folder that exists,
+// never onto an input of the run, into the mission folder on disk or among the game's own files: of
+// the game folder only the players' folder "UserProfiles" takes saves.
+std::string SaveFileProblem(const TSimOptions& o, const std::string& game) {
+  const stdfs::path file(o.saveFile);
+  const stdfs::path folder = file.parent_path();
+  std::error_code ec;
+  if (stdfs::is_directory(file, ec)) return "it is a folder";
+  if (!stdfs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (!stdfs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  for (const std::string& input : {o.ordersFile, o.loadFile})
+    if (!input.empty() && zktool::SameFile(o.saveFile, input)) return "it is also an input";
+  if (!o.mission.empty() && stdfs::is_directory(o.mission, ec) && LiesIn(file, o.mission))
+    return "it lies in the mission folder " + o.mission;
+  if (LiesIn(file, game)) {
+    const stdfs::path inside = stdfs::weakly_canonical(file, ec).lexically_relative(stdfs::weakly_canonical(game, ec));
+    if (inside.begin() == inside.end() || !zk::fs::SameFileName(inside.begin()->string(), "UserProfiles"))
+      return "it lies among the game's own files in " + game + " (saves go under its UserProfiles folder)";
+  }
+  return {};
 }
 
 int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) {
@@ -318,13 +356,16 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   if (o.loadFile.empty())
     zk::StartMission(name);
   else
-    LoadSaveFile(o.loadFile);
+    zk::LoadSavedGameFile(o.loadFile);
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
+  if (start + o.ticks > kLargestCount)
+    throw std::runtime_error("--ticks " + std::to_string(o.ticks) + " goes past the last tick " +
+                             std::to_string(kLargestCount) + " (the run starts at tick " + std::to_string(start) + ")");
   auto saveWhenDue = [&o] {
     if (o.saveFile.empty() || zk::GameTickCounter() != o.saveAt) return;
     std::string error;
-    if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(o.saveFile), error)) throw std::runtime_error(error);
+    if (!zk::WriteSavedGameFile(o.saveFile, error)) throw std::runtime_error(error);
     o.saveFile.clear();
   };
   saveWhenDue();
@@ -359,8 +400,15 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   }
   std::printf("%s\n", units.c_str());
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
+  std::printf("orders refused %d\n", zk::RefusedCommandCount());
   std::fflush(stdout);
+  const int32_t end = zk::GameTickCounter();
   zk::CloseGameSession();
+  if (!o.saveFile.empty()) {
+    std::fprintf(stderr, "zktool sim: the run ended at tick %d before tick %lld came: nothing saved into %s\n", end,
+                 static_cast<long long>(o.saveAt), o.saveFile.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -372,9 +420,19 @@ int Run(const zktool::Args& args) {
                  " [--save-at T FILE] [--load FILE]\n");
     return 1;
   }
+  // Relative files are taken from the current folder.
+  for (std::string* file : {&o.saveFile, &o.loadFile})
+    if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
+  const std::string game = o.game.empty() ? DefaultGameFolder() : o.game;
+  if (!o.saveFile.empty()) {
+    if (const std::string why = SaveFileProblem(o, game); !why.empty()) {
+      std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", o.saveFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
-  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  if (!zktool::StartHeadlessGame(game)) return 1;
   ReportScriptMessages();
   int rc = 1;
   try {
