@@ -123,8 +123,23 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   const std::string game = " --game " + folder;
   const std::string bad = testing::TempDir() + "sim_bad_orders.txt";
   std::ofstream(bad) << "ten 0 000000>M0001:0014 to:0040,0040 \n";
+  // A mission folder on disk named as a mission of the archives: its own map.txt is read, not the
+  // archives' map.bin.
+  const std::string own = folder + "_own/SampleWorld";
+  std::filesystem::create_directories(own);
+  std::filesystem::copy(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld", own,
+                        std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(own + "/description.txt") << "MISSION\nMAP \"map.txt\"\nSOURCES \"sources.txt\"\nEND_OF_MISSION\n";
+  std::ofstream(own + "/map.txt") << "this is no map\n";
+  // The same scripts in a mission whose description names no map.
+  const std::string noMap = folder + "_nomap/SampleWorld";
+  std::filesystem::create_directories(noMap);
+  std::filesystem::copy(own, noMap, std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(noMap + "/description.txt") << "MISSION\nSOURCES \"sources.txt\"\nEND_OF_MISSION\n";
   const std::pair<std::string, std::string> cases[] = {
       {"Nowhere" + game, "Missions\\Nowhere\\description.txt is empty or doesn`t exist"},
+      {own + game, "Unknown keyword found at line 1"},
+      {noMap + game, "undefined identifier 'WestBase'! (Missions\\SampleWorld\\description.txt names no MAP"},
       {"..\\\\Secret" + game, "Mission name '..\\Secret' leaves the game folder"},
       {"SampleWorld" + game + " --ticks many", "--ticks needs a number of ticks"},
       {"SampleWorld" + game + " --answers 1,x", "--answers needs comma-separated numbers"},
@@ -164,6 +179,8 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/new.zkp"));
   EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "never.zkp"));
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder + "_own");
+  std::filesystem::remove_all(folder + "_nomap");
 }
 
 // Relative save and load files are taken from the current folder, not the game folder, and a load

@@ -89,14 +89,8 @@ std::string ConvertOutputProblem(const std::string& in, const std::string& out) 
 }
 
 int RunMapCommand(const zktool::Args& all) {
-  zktool::Args args;
   std::string game;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == "--game" && i + 1 < all.size())
-      game = all[++i];
-    else
-      args.push_back(all[i]);
-  }
+  const zktool::Args args = zktool::TakeGameOption(all, game);
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {

@@ -189,36 +189,9 @@ bool ReadOrders(const std::string& path, std::multimap<int32_t, TSimOrder>& orde
   return true;
 }
 
-std::string DefaultGameFolder() {
-  std::error_code ec;
-  const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
-}
 
 // The mission folder on disk that stands for the mission's files, empty when there is none.
 stdfs::path SimOverlayFolder;
-
-// A mission folder on disk: its files stand for "Missions\<name>\..." of the game's files.
-std::string OverlayMissionFolder(const std::string& arg) {
-  const stdfs::path folder(arg);
-  std::error_code ec;
-  if (!stdfs::is_regular_file(folder / "description.txt", ec)) return arg;
-  SimOverlayFolder = folder;
-  const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
-  const std::string prefix = "Missions\\" + name + "\\";
-  auto& hooks = zk::GetDataFileHooks();
-  auto archives = hooks.LoadGameFile;
-  hooks.LoadGameFile = [folder, prefix, archives](const std::string& path, std::string& bytes) {
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
-      std::string rest = path.substr(prefix.size());
-      for (char& c : rest)
-        if (c == '\\') c = '/';
-      if (zk::LoadPlainFile((folder / rest).string(), bytes)) return true;
-    }
-    return archives && archives(path, bytes);
-  };
-  return name;
-}
 
 // A script's run-time errors and warnings are part of what a run prints: "script TEXT".
 void ReportScriptMessages() {
@@ -350,7 +323,7 @@ std::string SaveFileProblem(const TSimOptions& o, const std::string& game) {
 }
 
 int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) {
-  const std::string name = o.mission.empty() ? std::string() : OverlayMissionFolder(o.mission);
+  const std::string name = o.mission.empty() ? std::string() : zktool::OverlayMissionFolder(o.mission, SimOverlayFolder);
   InstallAnswers(o.answers);
   zk::InitGameSessionData();
   if (o.loadFile.empty())
@@ -423,7 +396,7 @@ int Run(const zktool::Args& args) {
   // Relative files are taken from the current folder.
   for (std::string* file : {&o.saveFile, &o.loadFile})
     if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
-  const std::string game = o.game.empty() ? DefaultGameFolder() : o.game;
+  const std::string game = o.game.empty() ? zktool::DefaultGameFolder() : o.game;
   if (!o.saveFile.empty()) {
     if (const std::string why = SaveFileProblem(o, game); !why.empty()) {
       std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", o.saveFile.c_str(), why.c_str());
