@@ -72,6 +72,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UUnitTable.h"
@@ -109,7 +110,14 @@ void InstallRunProgramJoins() {
   };
   hooks.createScreens = [] { CreateDesktop(); };
   hooks.loadGameData = [] {
-    InitGameSessionData();
+    try {
+      InitGameSessionData();
+    } catch (const std::exception& e) {
+      // A fault of a rule file names the file, as zktool rules does.
+      const std::string& file = GameInitReport().file;
+      if (file.empty()) throw;
+      throw std::runtime_error(file + ": " + e.what());
+    }
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
