@@ -195,8 +195,8 @@ stdfs::path SimOverlayFolder;
 
 // A script's run-time errors and warnings are part of what a run prints: "script TEXT".
 void ReportScriptMessages() {
-  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
-    std::printf("script %s\n", text.c_str());
+  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime& rt, const zk::TScriptThread& thread, const std::string& text) {
+    std::printf("script %s%s\n", text.c_str(), zk::ScriptSourcePlace(rt, thread.position).c_str());
   };
 }
 
