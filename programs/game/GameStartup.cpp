@@ -63,6 +63,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UUnitFaces.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/UBases.h"
@@ -346,6 +347,7 @@ void InstallRenderJoins() {
   UnitRecordHooks.freeOwnedExtras = [](pjednotka u) {
     DetachUnitLinks(u);
     FreeUnitPalettes(u);
+    FreeUnitPortrait(u);
   };
 }
 
@@ -407,6 +409,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
   InstallRenderJoins();
+  InstallFaceJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -442,7 +445,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
+             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
@@ -468,7 +471,10 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {session, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
-      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}}),
+      Table("TCreationHooks", CreationHookSlots()),
+      Table("TUnitFaceHooks", UnitFaceHookSlots(),
+            {{"interface skins (the look's nation folder)", {"nationFolder"}},
+             {"command-button definitions (building menus)", {"buildingMenuName"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -550,7 +556,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
                        "callReturnProcedure"}},
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
-      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
