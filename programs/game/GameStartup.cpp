@@ -490,7 +490,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
+             {gameui, {"hint", "personClassChanged", "nowMs"}},
              {commanders, {"notifyCommander", "vehicleConstructed"}},
              {session, {"sideRestriction"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
