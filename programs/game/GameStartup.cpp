@@ -281,6 +281,12 @@ void InstallWorldQueryJoins() {
     if (!pool) return 0;
     return material == 1 ? pool->cans : material == 2 ? pool->oil : pool->siberite;
   };
+  // The first value of a side's artifact-use entry 1..15 (the map state's restrictions).
+  h.artifactMode = [](int32_t side, int32_t slot) -> int32_t { return SideSlots15[side][slot - 1].a; };
+  TaskInterpreterHooks.sideRestriction = [](int32_t side, int32_t entry) -> int32_t {
+    if (side < 0 || side >= MaxSides || entry < 1 || entry > 15) return 0;
+    return SideSlots15[side][entry - 1].a;
+  };
   h.specialHexCount = WorldTableSpecialHexCount;
   h.specialHexAt = [](int32_t index, TSpecialHexView& entry) {
     return WorldTableSpecialHex(index, entry.x, entry.y, entry.state, entry.known);
@@ -482,7 +488,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{session, {"materialReserve"}},
-             {"side records of the game state", {"sideRecordByte", "artifactMode"}},
+             {"side records of the game state", {"sideRecordByte"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -496,9 +502,8 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
-             {commanders, {"notifyCommander", "vehicleConstructed"}},
-             {session, {"sideRestriction"}},
+             {gameui, {"hint", "personClassChanged", "nowMs"}},
+             {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
