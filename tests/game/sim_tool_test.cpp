@@ -103,6 +103,15 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   std::filesystem::remove_all(folder);
 }
 
+// A dead person in the unit table is no unit of its side: by tick 1000 of the skirmish side 1 has
+// such a record (it appears at tick 815 without lives), which the units line leaves out.
+TEST(ZkToolSim, TheDeadCountAsLostNotAsUnits) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSim("Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 1000 --tally", output), 0) << output;
+  EXPECT_NE(output.find("\nlost 1:1 2:1\nunits 1:21 2:22\n"), std::string::npos) << output;
+}
+
 // Orders the game refuses leave a count at the end: a text that is no order, and an order of the
 // player for a unit of the other side (the game itself, player 0, may order any side).
 TEST(ZkToolSim, TheRefusedOrdersAreCounted) {

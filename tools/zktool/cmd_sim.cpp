@@ -20,7 +20,7 @@
 // --frame: the per-frame work of the game screen after every tick.
 // --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
-// run and are gone at its end).
+// run and are gone or dead at its end).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on; a run that ends before T is an error. FILE is
 // refused when it is an input, lies in the mission folder or among the game's files (only the
@@ -249,6 +249,13 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
 }
 
+// The unit of an identifier while it lives; a dead person stays in the table for a while, and
+// counts as gone.
+const zk::tclovek* LivingUnit(int32_t id) {
+  const zk::tclovek* u = id <= zk::UnitCount ? zk::UnitTable[id] : nullptr;
+  return u && u->lives > 0 ? u : nullptr;
+}
+
 // The vehicles that came and the units that went during a run, by side.
 struct TSimTally {
   std::vector<int> side;  // by identifier: the side of the unit last seen there, -1 none
@@ -258,7 +265,7 @@ struct TSimTally {
   void Look() {
     side.resize(static_cast<size_t>(zk::kMaxUnits) + 1, -1);
     for (int32_t id = 1; id <= zk::kMaxUnits; ++id) {
-      const zk::tclovek* u = id <= zk::UnitCount ? zk::UnitTable[id] : nullptr;
+      const zk::tclovek* u = LivingUnit(id);
       int& seen = side[static_cast<size_t>(id)];
       if (!u) {
         if (seen >= 0) ++lost[seen];
@@ -281,7 +288,7 @@ struct TSimTally {
 std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
-    if (const zk::tclovek* u = zk::UnitTable[id]; u && u->lives > 0) ++counts[u->side];
+    if (const zk::tclovek* u = LivingUnit(id)) ++counts[u->side];
   std::string line = "units";
   for (const auto& [side, n] : counts) line += " " + std::to_string(side) + ":" + std::to_string(n);
   return line;
