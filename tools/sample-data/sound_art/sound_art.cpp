@@ -154,10 +154,19 @@ void Exclamations() {
         codes.insert("EX_" + row.name + "-" + zk::defvoices[v].name + "-" + std::to_string(g));
   }
   // The options screen's speech sample.
-  codes.insert("EX_CA-ARM-2");
-  for (const std::string& code : codes)
-    for (const char* folder : {"AM\\Exclamations\\", "RU\\Exclamations\\", "Nature\\"})
-      Emit(std::string("Dialogs\\") + folder + code + ".wav", Kind::Voice, 0.7);
+  Emit("Dialogs\\Am\\Exclamations\\EX_CA-ARM-2.wav", Kind::Voice, 0.5);
+  // Americans and Arabians speak with the voices below 11 from the "AM" folder, Russians with the
+  // others from "RU"; people of no nation from "Nature".
+  for (const std::string& code : codes) {
+    const size_t dash = code.find('-');
+    const std::string voice = code.substr(dash + 1, code.rfind('-') - dash - 1);
+    bool russian = false;
+    for (int v = 1; v <= zk::voiceCount; ++v)
+      if (zk::defvoices[v].name == voice) russian = zk::defvoices[v].value >= 11;
+    for (const char* folder : russian ? std::vector<const char*>{"RU\\Exclamations\\"}
+                                      : std::vector<const char*>{"AM\\Exclamations\\", "Nature\\"})
+      Emit(std::string("Dialogs\\") + folder + code + ".wav", Kind::Voice, 0.4);
+  }
 }
 
 void Environment(const stdfs::path& rules) {
