@@ -5,6 +5,7 @@
 #include "engine/behaviour/UWeapons.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MEnvSounds.h"
 #include "engine/media/MMusic.h"
@@ -105,7 +106,11 @@ void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
   script.playScriptSound = PlayScriptSound;
   script.playInterfaceSound = PlayInterfaceSound;
 
-  DisplayHooks.updateMusic = [] { UpdateMusic(false); };
+  DisplayHooks.updateMusic = [] {
+    // A mixing thread that ended on an error leaves its text for the main loop, which raises it.
+    if (ThreadErrorTexts[ErrSoundThread].empty()) ThreadErrorTexts[ErrSoundThread] = SoundSystem().ThreadError();
+    UpdateMusic(false);
+  };
   DisplayHooks.stopAllSounds = StopAllSounds;
   GameFrameHooks.speechPlaying = SpeechPlaying;
   GameFrameHooks.stopSpeech = StopSpeech;

@@ -97,7 +97,7 @@ void TSoundSystem::ThreadMain() {
       RunPass();
     } catch (const std::exception& e) {
       std::lock_guard lock(errorMutex_);
-      threadError_ = std::string("ERROR CODE: 300 : ") + e.what();
+      threadError_ = "ERROR CODE: " + std::to_string(step_) + " : " + e.what();
       break;
     }
   }
@@ -260,6 +260,7 @@ bool TSoundSystem::IsPlaying(int32_t handle) {
 // ---- the mixing pass ----
 
 void TSoundSystem::RunPass() {
+  step_ = 300;
   if (device_) device_->Pump();
   for (;;) {
     TSoundCommand c;
@@ -269,9 +270,12 @@ void TSoundSystem::RunPass() {
       c = std::move(commands_.front());
       commands_.pop_front();
     }
+    step_ = c.code == kSoundPlay ? 330 : 360;
     ApplyCommand(c);
   }
+  step_ = 370;
   ServiceChannels();
+  step_ = 410;
 }
 
 void TSoundSystem::ApplyCommand(TSoundCommand& c) {
@@ -491,6 +495,7 @@ void TSoundSystem::ServiceChannels() {
     UpdateChannelVolume(k);
     if (!k.wholeBuffer) Refill(k);
   }
+  step_ = 390;
   for (;;) {
     auto it = std::find_if(channels_.begin(), channels_.end(),
                            [](const std::unique_ptr<TKanal>& k) { return !k->buffer->Playing() && !k->paused; });

@@ -161,6 +161,7 @@ class TSoundSystem {
   int32_t lastHandle_ = 0;
   std::mutex errorMutex_;
   std::string threadError_;
+  int32_t step_ = 0;  // where the pass is: 300 start, 330 opening, 360 a command, 370 servicing, 390 removing
 };
 
 // The volume of a positional channel: round(-20 x distance) + own volume + fade, at least -10000,
