@@ -9,6 +9,8 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/UWorldHooks.h"
@@ -37,11 +39,6 @@ TMusicState& MusicState() {
 }
 
 void ResetMusicState() { MusicState() = TMusicState{}; }
-
-TMusicHooks& MusicHooks() {
-  static TMusicHooks hooks;
-  return hooks;
-}
 
 void LoadSoundVolumes() {
   SoundSystem().SetEnabled(true);
@@ -96,9 +93,12 @@ int32_t ChooseMusicMood() {
   const int32_t local = RuleLocalSide();
   if (local >= 0 && local <= 8 && SideAtWarWithAny(local)) return kMoodCombat;
   int32_t answer = MusicState().mood == kMoodCombat ? kMoodRecon : 0;
-  if (MusicHooks().selectedDepotDistance) {
-    const int32_t d = MusicHooks().selectedDepotDistance();
-    if (d >= 0) answer = std::min(d, 34) < 34 ? kMoodPrep : kMoodRecon;
+  // Near one of the own depots the selected unit hears preparation music, elsewhere recon.
+  if (const tclovek* selected = SoundInterfaceHooks().selectedUnit ? SoundInterfaceHooks().selectedUnit() : nullptr) {
+    int32_t d = 34;
+    for (int32_t b = 1; b <= BaseCount && b <= kMaxBases; ++b)
+      if (Bases[b].side == local && Bases[b].depot) d = std::min(d, HexDistanceBetweenUnits(selected, Bases[b].depot));
+    answer = d < 34 ? kMoodPrep : kMoodRecon;
   }
   return answer;
 }

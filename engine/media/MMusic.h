@@ -23,16 +23,6 @@ struct TMusicState {
 TMusicState& MusicState();
 void ResetMusicState();
 
-// What the driver asks of the rest of the game; each may stay empty.
-struct TMusicHooks {
-  // The active mod's "Mod_Music" name (empty for none).
-  std::string (*modMusic)() = nullptr;
-  // The single selected unit's hex distance to the nearest depot of the local side; -1 when no
-  // unit is selected.
-  int32_t (*selectedDepotDistance)() = nullptr;
-};
-TMusicHooks& MusicHooks();
-
 extern const int32_t kWantedMoodThreshold[6];
 extern const int32_t kPlayingMoodThreshold[6];
 

@@ -239,6 +239,18 @@ void TSoundSystem::StopAll() {
   Queue(std::move(c));
 }
 
+void TSoundSystem::Purge() {
+  if (!Running()) return;
+  purgeRequested_ = true;
+  if (manual_) return;
+  {
+    std::lock_guard lock(wakeMutex_);
+    commandsQueued_ = true;
+  }
+  wake_.notify_all();
+  while (purgeRequested_ && thread_.joinable()) SleepMs(1);
+}
+
 int32_t TSoundSystem::AddSilentSound(int32_t milliseconds) {
   const int32_t handle = ++lastHandle_;
   silentHandles_.push_back(handle);
@@ -275,6 +287,10 @@ void TSoundSystem::RunPass() {
   }
   step_ = 370;
   ServiceChannels();
+  if (purgeRequested_) {
+    FreeAllChannels();
+    purgeRequested_ = false;
+  }
   step_ = 410;
 }
 

@@ -114,6 +114,9 @@ class TSoundSystem {
   void SetFadeStep(int32_t handle, int32_t step);
   void StopAll();
   int32_t AddSilentSound(int32_t milliseconds);
+  // Drops every channel and pending sound at the end of the next pass (the mod switch, before the
+  // extra archives are replaced); waits for that pass while the mixing thread runs.
+  void Purge();
   bool IsPlaying(int32_t handle);
   int32_t LastHandle() const { return lastHandle_; }
 
@@ -151,6 +154,7 @@ class TSoundSystem {
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool quit_ = false, commandsQueued_ = false;
+  std::atomic<bool> purgeRequested_{false};
   std::mutex commandMutex_;
   std::deque<TSoundCommand> commands_;
   std::mutex channelMutex_;

@@ -63,11 +63,6 @@ TRuntimeRandom& SoundRandom() {
 
 void SeedSoundRandom(uint32_t seed) { SoundRandom().Seed = seed; }
 
-TSpeechHooks& SpeechHooks() {
-  static TSpeechHooks hooks;
-  return hooks;
-}
-
 bool FindDialogSound(std::string& name) {
   TSoundArchives& a = SoundArchives();
   const std::string suffixes[] = {LanguageFolderSuffix, TextsLanguageSuffix.empty() ? "\\" : TextsLanguageSuffix, "\\"};
@@ -228,8 +223,8 @@ void SayExclamation(int32_t entry, tclovek* unit, bool always) {
   code = "EX_" + code;
   const std::u16string subtitle = ExclamationText(code);
   PlayUnitExclamationFile(speaker, code, subtitle, becomesCurrent);
-  if (!subtitle.empty() && e.log && SpeechHooks().addLogLine)
-    SpeechHooks().addLogLine(AnsiToWide(speaker->person.name) + u": " + subtitle);
+  if (!subtitle.empty() && e.log && SoundInterfaceHooks().addLogLine)
+    SoundInterfaceHooks().addLogLine(AnsiToWide(speaker->person.name) + u": " + subtitle);
 }
 
 void PlayExclamation(int32_t type, tclovek* u, int32_t kind, char code, bool forced, bool wounded) {

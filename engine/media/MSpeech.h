@@ -29,12 +29,6 @@ void ResetSpeechState();
 TRuntimeRandom& SoundRandom();
 void SeedSoundRandom(uint32_t seed);
 
-// What the speech asks of the interface: a line for the message log (may stay empty).
-struct TSpeechHooks {
-  void (*addLogLine)(const std::u16string& line) = nullptr;
-};
-TSpeechHooks& SpeechHooks();
-
 // Resolves a dialogue name to its path in the sound archives (without extension); false and the
 // name unchanged when no ".wav" of it exists.
 bool FindDialogSound(std::string& name);

@@ -336,9 +336,14 @@ int32_t AreaSoundDistance(int32_t area) {
   return best;
 }
 
-TUnitSoundHooks& UnitSoundHooks() {
-  static TUnitSoundHooks hooks;
+TSoundInterfaceHooks& SoundInterfaceHooks() {
+  static TSoundInterfaceHooks hooks;
   return hooks;
+}
+
+THookSlots SoundInterfaceHookSlots() {
+  const auto& h = SoundInterfaceHooks();
+  return {{"selectedUnit", HookSet(h.selectedUnit)}, {"addLogLine", HookSet(h.addLogLine)}};
 }
 
 void UpdatePositionalSounds() {
@@ -355,7 +360,7 @@ void UpdatePositionalSounds() {
   }
   for (const TSoundEmitter& e : SoundEmitters())
     s.SetVolume(e.handle, SoundVolumes().effects - 100 * AreaSoundDistance(e.area));
-  tclovek* selected = UnitSoundHooks().selectedUnit ? UnitSoundHooks().selectedUnit() : nullptr;
+  tclovek* selected = SoundInterfaceHooks().selectedUnit ? SoundInterfaceHooks().selectedUnit() : nullptr;
   for (int32_t id = 1; id <= UnitCount && id <= kMaxUnits; ++id) {
     tclovek* u = UnitTable[id];
     if (!u || !u->placed) continue;

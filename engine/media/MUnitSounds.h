@@ -6,6 +6,7 @@
 // sound; 2 the weapon; 3 selection and special actions; 4 the looping select sound of some
 // special weapons. Slots 1 and 2 follow the unit every frame.
 #pragma once
+#include "engine/foundation/UHookSlots.h"
 #include "engine/world/UUnitTable.h"
 
 #include <cstdint>
@@ -81,11 +82,15 @@ void StopMapSoundEmitters();
 // The hex distance from the view centre's hex to the nearest hex of the area; 9999 for none.
 int32_t AreaSoundDistance(int32_t area);
 
-// What the per-frame update asks of the interface: the selected unit (none when no interface).
-struct TUnitSoundHooks {
+// What the sound asks of the in-game interface; each slot may stay empty.
+struct TSoundInterfaceHooks {
+  // The single selected unit (the building whose sound follows its state, the music's mood).
   tclovek* (*selectedUnit)() = nullptr;
+  // A line for the message log (exclamations marked LOG).
+  void (*addLogLine)(const std::u16string& line) = nullptr;
 };
-TUnitSoundHooks& UnitSoundHooks();
+TSoundInterfaceHooks& SoundInterfaceHooks();
+THookSlots SoundInterfaceHookSlots();
 void UpdatePositionalSounds();
 
 }  // namespace zk

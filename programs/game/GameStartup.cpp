@@ -38,6 +38,7 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/ColourProfiles.h"
@@ -559,6 +560,7 @@ std::vector<THookTableListing> GameHookTables() {
                "moveSoftCursor", "cursorHidden"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,

@@ -284,6 +284,16 @@ TEST_F(SoundFixture, FadeInStepAndPause) {
   EXPECT_TRUE(s.IsPlaying(h));  // until the pass has seen the stop
   s.RunPass();
   EXPECT_FALSE(s.IsPlaying(h));
+  // A purge drops what plays and what is still to open.
+  const int32_t a = s.PlaySound("a.wav", true, 0, false);
+  s.RunPass();
+  const int32_t b = s.PlaySound("a.wav", true, 0, false);
+  s.Purge();
+  EXPECT_TRUE(s.IsPlaying(a));
+  s.RunPass();
+  EXPECT_FALSE(s.IsPlaying(a));
+  EXPECT_FALSE(s.IsPlaying(b));
+  EXPECT_TRUE(s.Channels().empty());
 }
 
 TEST_F(SoundFixture, DamagedStreamStopsCleanly) {
