@@ -60,6 +60,8 @@ void StartSound() {
   s.SetManualPasses(ManualPasses);
   if (!SoundsDisabled && DeviceFactory()) s.Init(DeviceFactory()());
   LoadSoundVolumes();
+  // No game music until the first tick of a session has counted the hold down.
+  if (GameSession().musicHold == 0) GameSession().musicHold = 1;
 }
 
 void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
