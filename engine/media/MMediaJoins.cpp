@@ -56,12 +56,15 @@ void StartMapSounds() {
 
 void StartSound() {
   InitSoundPaks();
-  TSoundSystem& s = SoundSystem();
-  s.SetManualPasses(ManualPasses);
-  if (!SoundsDisabled && DeviceFactory()) s.Init(DeviceFactory()());
-  LoadSoundVolumes();
+  SoundSystem().SetManualPasses(ManualPasses);
   // No game music until the first tick of a session has counted the hold down.
   if (GameSession().musicHold == 0) GameSession().musicHold = 1;
+}
+
+void InitSoundForWindow() {
+  TSoundSystem& s = SoundSystem();
+  if (!SoundsDisabled && DeviceFactory()) s.Init(DeviceFactory()());
+  LoadSoundVolumes();
 }
 
 void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {

@@ -15,7 +15,10 @@ using TAudioDeviceFactory = std::function<std::unique_ptr<audio::TAudioDevice>()
 // recording).
 void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses = false);
 
-// The sound start-up of the global start: archives, database, device, volumes.
+// The sound start-up of the global start: the archives, the database, the sound object.
 void StartSound();
+// When the main window is made: the output device (unless "DisableSounds" is set), the mixing
+// thread and the volumes.
+void InitSoundForWindow();
 
 }  // namespace zk

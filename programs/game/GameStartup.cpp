@@ -38,6 +38,8 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
 #include "engine/media/MUnitSounds.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
@@ -108,6 +110,7 @@ void InstallRunProgramJoins() {
     SurfaceSettings.disableVidMem = VidMemDisabled;
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+    InitSoundForWindow();
   };
   hooks.createScreens = [] { CreateDesktop(); };
   hooks.loadGameData = [] {
@@ -116,6 +119,7 @@ void InstallRunProgramJoins() {
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
+    SoundSystem().SetEnabled(false);
     DestroyDesktop();
     ShutdownDisplay(clean);
     // The end of the graphics modules: the layers still alive go to the memory log.

@@ -30,6 +30,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/media/MMediaJoins.h"
 #include "engine/media/MMusic.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
@@ -425,7 +426,10 @@ int Run(const zktool::Args& args) {
     SimSounds->Start();
   }
   if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game, SimSounds != nullptr)) return 1;
-  if (SimSounds) SimSounds->Listen();
+  if (SimSounds) {
+    zk::InitSoundForWindow();
+    SimSounds->Listen();
+  }
   ReportScriptMessages();
   int rc = 1;
   try {
