@@ -2,6 +2,7 @@
 // holds the game archive and the program's does not (a program run from the build tree). When
 // neither holds it, the program says where it looked and ends.
 #include "engine/foundation/PZerkInit.h"
+#include "platform/audio/Audio.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
@@ -28,6 +29,6 @@ int main(int argc, char** argv) {
     }
     zk::fs::SetGameFolder(cwd);
   }
-  zk::InstallGameHooks(zk::display::CreateSdlDevice);
+  zk::InstallGameHooks(zk::display::CreateSdlDevice, zk::audio::OpenSdlAudioDevice);
   return zk::ZerkMain(params);
 }

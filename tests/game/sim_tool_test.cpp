@@ -165,6 +165,8 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --ticks 10 --save-at 5 " + folder + "/Data1.zkp", "it lies among the game's own files"},
       {"SampleWorld" + game + " --ticks 10 --save-at 5 " + folder + "/new.zkp", "it lies among the game's own files"},
       {"SampleWorld" + game + " --ticks 10 --orders " + bad + " --save-at 5 " + bad, "it is also an input"},
+      {"SampleWorld" + game + " --ticks 10 --sounds " + folder + "/Data1.zkp",
+       "cannot write the sounds into " + folder + "/Data1.zkp: it lies among the game's own files"},
       // A save that never comes: past the run, or after the mission ended.
       {"SampleWorld" + game + " --ticks 10 --save-at 11 " + testing::TempDir() + "never.zkp",
        "the run ended at tick 10 before tick 11 came: nothing saved"},

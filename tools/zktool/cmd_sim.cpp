@@ -36,6 +36,11 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/media/MMediaJoins.h"
+#include "engine/media/MMusic.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
@@ -46,8 +51,9 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
-#include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
+#include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
@@ -87,6 +93,7 @@ struct TSimOptions {
   int64_t saveAt = -1;
   std::string saveFile;
   std::string loadFile;
+  std::string soundsFile;
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -142,6 +149,8 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       o.ordersFile = v;
     } else if (a == "--load") {
       o.loadFile = v;
+    } else if (a == "--sounds") {
+      o.soundsFile = v;
     } else if (a == "--answers") {
       std::stringstream list(v);
       std::string item;
@@ -202,6 +211,39 @@ void ReportScriptMessages() {
 
 std::deque<int32_t>* SimAnswers = nullptr;
 
+// The sound of a run, recorded: every sound in the order it was started, with the tick, on a null
+// device whose time is the game's (a tick at normal speed each).
+struct TSimSounds {
+  zk::TTestClock clock{0};
+  std::vector<std::string> lines;
+  int64_t ticks = 0;
+
+  void Start() {
+    zk::SetClock(&clock);
+  }
+  void Listen() {
+    zk::SoundSystem().onPlay = [this](const std::string& name, int32_t) {
+      lines.push_back(std::to_string(zk::GameTickCounter()) + " " + name);
+    };
+  }
+  // After a tick: the time moves on, the music and the listener follow, the mixing pass runs.
+  void Tick(bool framed) {
+    ++ticks;
+    clock.Set(static_cast<uint64_t>(ticks * 1000 / 35));
+    zk::UpdateMusic(false);
+    if (!framed) zk::UpdatePositionalSounds();
+    zk::SoundSystem().RunPass();
+  }
+  bool Write(const std::string& path) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    for (const std::string& m : zk::MissingSounds()) text += "missing " + m + "\n";
+    return zktool::WriteOutputFile(path, text.data(), text.size());
+  }
+  ~TSimSounds() { zk::SetClock(nullptr); }
+};
+std::unique_ptr<TSimSounds> SimSounds;
+
 // The dialogs of a mission end take the listed answers.
 void InstallAnswers(std::deque<int32_t>& answers) {
   SimAnswers = &answers;
@@ -241,9 +283,12 @@ void InstallAnswers(std::deque<int32_t>& answers) {
     zk::TCommandString text;
     if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
   };
-  // What the script shows and plays is recorded, never played.
-  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string&, bool radio) {
+  // What the script shows and plays is printed; the sound plays it only when it is recorded.
+  static auto playLine = zk::ScriptInterfaceHooks().playDialogLine;
+  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string& text,
+                                                 bool radio) {
     std::printf("speech unit %d %s%s\n", unit, file.c_str(), radio ? " radio" : "");
+    if (SimSounds && playLine) playLine(unit, file, text, radio);
   };
   zk::ScriptInterfaceHooks().addHint = [](const std::u16string&, int32_t kind) { std::printf("hint kind %d\n", kind); };
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
@@ -307,24 +352,24 @@ bool LiesIn(const stdfs::path& path, const stdfs::path& folder) {
   return true;
 }
 
-// Why the save file may not be written, empty when it may. A save goes into a folder that exists,
-// never onto an input of the run, into the mission folder on disk or among the game's own files: of
-// the game folder only the players' folder "UserProfiles" takes saves.
-std::string SaveFileProblem(const TSimOptions& o, const std::string& game) {
-  const stdfs::path file(o.saveFile);
+// Why an output (the save, the sound record) may not be written, empty when it may. It goes into a
+// folder that exists, never onto an input of the run, into the mission folder on disk or among the
+// game's own files: of the game folder only the players' folder "UserProfiles" takes outputs.
+std::string OutputFileProblem(const TSimOptions& o, const std::string& output, const std::string& game) {
+  const stdfs::path file(output);
   const stdfs::path folder = file.parent_path();
   std::error_code ec;
   if (stdfs::is_directory(file, ec)) return "it is a folder";
   if (!stdfs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
   if (!stdfs::is_directory(folder, ec)) return folder.string() + " is not a folder";
   for (const std::string& input : {o.ordersFile, o.loadFile})
-    if (!input.empty() && zktool::SameFile(o.saveFile, input)) return "it is also an input";
+    if (!input.empty() && zktool::SameFile(output, input)) return "it is also an input";
   if (!o.mission.empty() && stdfs::is_directory(o.mission, ec) && LiesIn(file, o.mission))
     return "it lies in the mission folder " + o.mission;
   if (LiesIn(file, game)) {
     const stdfs::path inside = stdfs::weakly_canonical(file, ec).lexically_relative(stdfs::weakly_canonical(game, ec));
     if (inside.begin() == inside.end() || !zk::fs::SameFileName(inside.begin()->string(), "UserProfiles"))
-      return "it lies among the game's own files in " + game + " (saves go under its UserProfiles folder)";
+      return "it lies among the game's own files in " + game + " (of the game folder only UserProfiles takes outputs)";
   }
   return {};
 }
@@ -369,6 +414,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     for (auto it = first; it != last; ++it) zk::SendCommandString(it->second.text, it->second.player);
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
+    if (SimSounds) SimSounds->Tick(o.frame);
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
     if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
@@ -384,6 +430,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   std::fflush(stdout);
   const int32_t end = zk::GameTickCounter();
   zk::CloseGameSession();
+  if (SimSounds && !SimSounds->Write(o.soundsFile)) return 1;
   if (!o.saveFile.empty()) {
     std::fprintf(stderr, "zktool sim: the run ended at tick %d before tick %lld came: nothing saved into %s\n", end,
                  static_cast<long long>(o.saveAt), o.saveFile.c_str());
@@ -397,22 +444,38 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE]\n");
+                 " [--save-at T FILE] [--load FILE] [--sounds FILE]\n");
     return 1;
   }
   // Relative files are taken from the current folder.
-  for (std::string* file : {&o.saveFile, &o.loadFile})
+  for (std::string* file : {&o.saveFile, &o.loadFile, &o.soundsFile})
     if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
   const std::string game = o.game.empty() ? zktool::DefaultGameFolder() : o.game;
   if (!o.saveFile.empty()) {
-    if (const std::string why = SaveFileProblem(o, game); !why.empty()) {
+    if (const std::string why = OutputFileProblem(o, o.saveFile, game); !why.empty()) {
       std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", o.saveFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
+  if (!o.soundsFile.empty()) {
+    std::string why = OutputFileProblem(o, o.soundsFile, game);
+    if (why.empty() && o.soundsFile == o.saveFile) why = "it is also the save";
+    if (!why.empty()) {
+      std::fprintf(stderr, "zktool sim: cannot write the sounds into %s: %s\n", o.soundsFile.c_str(), why.c_str());
       return 1;
     }
   }
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
-  if (!zktool::StartHeadlessGame(game)) return 1;
+  if (!o.soundsFile.empty()) {
+    SimSounds = std::make_unique<TSimSounds>();
+    SimSounds->Start();
+  }
+  if (!zktool::StartHeadlessGame(game, SimSounds != nullptr)) return 1;
+  if (SimSounds) {
+    zk::InitSoundForWindow();
+    SimSounds->Listen();
+  }
   ReportScriptMessages();
   int rc = 1;
   try {
@@ -422,12 +485,13 @@ int Run(const zktool::Args& args) {
     rc = 1;
   }
   zk::FinishGameModules();
+  SimSounds.reset();
   return rc;
 }
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE]",
+                          "[--save-at T FILE] [--load FILE] [--sounds FILE]",
                           Run);
 
 }  // namespace zktool_sim

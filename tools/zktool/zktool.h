@@ -36,7 +36,8 @@ std::string DefaultGameFolder();
 // Starts the game's modules headless on the game folder (settings in memory, the headless display
 // device); false, with a message on stderr, when the folder holds no game archive. The caller
 // ends them with zk::FinishGameModules.
-bool StartHeadlessGame(const std::string& gameFolder);
+// recordSounds: the sound plays on a null device whose mixing passes the caller runs.
+bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds = false);
 
 // A mission folder on disk (a folder holding description.txt): its files are read in place of
 // "Missions\<name>\..." of the game's files, the archives still giving what it does not hold. The
