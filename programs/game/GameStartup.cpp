@@ -347,6 +347,7 @@ void InstallRenderJoins() {
     DetachUnitLinks(u);
     FreeUnitPalettes(u);
   };
+  InstallWorldDrawingJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -510,14 +511,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{media, {"updateMusic", "tickEnvironmentSounds"}},
-             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+             {render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
                       "stopMapSounds"}},
-             {render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
-                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+             {render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
@@ -564,9 +564,13 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui,
               {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
                "handleGameKeyDown", "handleGameKeyUp"}},
-             {render, {"drawWorldFrame"}},
              {media, {"speechPlaying", "stopSpeech"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
+      Table("TWorldLayerHooks", WorldLayerHookSlots(),
+            {{"map and world rendering: object layer", {"collectObjectChanges", "drawObjects", "prepareUnitDrawMoves"}},
+             {"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
+             {"map and world rendering: minimap", {"updateMiniMap"}},
+             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

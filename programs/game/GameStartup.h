@@ -27,6 +27,9 @@ struct THookTableListing {
   const std::string* PendingOwner(const std::string& slot) const;
 };
 std::vector<THookTableListing> GameHookTables();
+// The world drawing's joins (GameWorldDrawing.cpp) and the slots of its own hook table.
+void InstallWorldDrawingJoins();
+THookSlots WorldLayerHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 

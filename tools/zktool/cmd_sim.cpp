@@ -170,12 +170,6 @@ bool ReadOrders(const std::string& path, std::multimap<int32_t, TSimOrder>& orde
   return true;
 }
 
-std::string DefaultGameFolder() {
-  std::error_code ec;
-  const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
-}
-
 // The mission folder on disk that stands for the mission's files, empty when there is none.
 stdfs::path SimOverlayFolder;
 
@@ -374,7 +368,7 @@ int Run(const zktool::Args& args) {
   }
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
-  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  if (!zktool::StartHeadlessGame(o.game.empty() ? zktool::DefaultGameFolder() : o.game)) return 1;
   ReportScriptMessages();
   int rc = 1;
   try {

@@ -12,6 +12,12 @@
 
 namespace zktool {
 
+std::string DefaultGameFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
+}
+
 bool StartHeadlessGame(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
   if (folder.empty() || folder.back() != '/') folder += '/';

@@ -29,5 +29,7 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size);
 // device); false, with a message on stderr, when the folder holds no game archive. The caller
 // ends them with zk::FinishGameModules.
 bool StartHeadlessGame(const std::string& gameFolder);
+// The sample game folder beside the tool ("../game").
+std::string DefaultGameFolder();
 
 }  // namespace zktool
