@@ -10,7 +10,10 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/PngFiles.h"
+#include "engine/graphics/UGr.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/render/UTerrainSections.h"
+#include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -102,6 +105,7 @@ uint64_t PictureHash(const zk::TRgbaImage& image) {
 
 int Shoot(const TShotOptions& o) {
   zk::InitGameSessionData();
+  zk::LoadGameSpriteSets();
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
   zk::StartMission(o.mission);
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
@@ -146,6 +150,13 @@ int Shoot(const TShotOptions& o) {
     std::fprintf(stderr, "zktool shot: %s\n", why.c_str());
     return 1;
   }
+  int shown = 0;
+  for (int32_t i = 1; i <= zk::Water().running; ++i)
+    if (!zk::IsEmptyMarkerRect(zk::GetWaveletRect(i, zk::GetWorldLayer()))) ++shown;
+  std::printf("ground %s water paths %d wavelets %d shown %d\n",
+              zk::HasTerrainSections() ? zk::TerrainSectionsFile().c_str() : "image", int(zk::Water().paths.size()),
+              zk::Water().running, shown);
+  if (!zk::TerrainSectionsError().empty()) std::printf("%s\n", zk::TerrainSectionsError().c_str());
   std::printf("shot %s %dx%d view %d,%d hash %016llx\n", o.out.c_str(), o.width, o.height, zk::ViewOrigin.x,
               zk::ViewOrigin.y, static_cast<unsigned long long>(PictureHash(image)));
   std::fflush(stdout);

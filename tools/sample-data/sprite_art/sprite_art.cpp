@@ -371,9 +371,10 @@ TSpriteSetBundle Wavelet(const std::string& name, int n) {
       b.palette[size_t(cls * 32 + k)] = Rgb(level * (cls + 1) / 8, level * (cls + 1) / 8, 255 * (cls + 1) / 8);
     }
   b.palette[0] = 0;
-  for (int f = 0; f < 4; ++f) {
+  // Shapes 1 to 6 of a wavelet: ellipses of growing width.
+  for (int f = 0; f < 6; ++f) {
     TSpritePixels px;
-    const int w = 10 + n * 2, h = 6 + n;
+    const int w = 10 + n * 2 + f * 2, h = 6 + n + f / 2;
     px.Resize(uint16_t(w), uint16_t(h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
