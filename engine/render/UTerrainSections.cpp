@@ -138,10 +138,7 @@ bool ParseTerrainSections(const std::string& name, const std::vector<uint8_t>& b
   Store.palette = StorePalette;
   RegisterProfilePalette(StorePalette.data(), 1, 0, "Terrain", 0);
   std::string waterError;
-  if (!LoadWaterPaths(bytes.data() + r.at, bytes.size() - r.at, waterError)) {
-    error = "Terrain sections " + name + ": " + waterError;
-    return false;
-  }
+  if (!LoadWaterPaths(bytes.data() + r.at, bytes.size() - r.at, waterError)) return fail(waterError);
   return true;
 }
 
