@@ -1,5 +1,7 @@
 #include "engine/render/UGroundLayer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/foundation/UGameState.h"
@@ -33,12 +35,45 @@ void FillGroundDepth(const TRect& v) {
   }
 }
 
+// The ground of a view rectangle copied plainly (or through the shading table) with its depth
+// into a plain layer of the view's size: row by row in at most two runs of the floating ground.
+void CopyGround(const TRect& v, TLayer* layer, const uint16_t* shade) {
+  const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
+                std::min(v.Bottom, std::min(layer->height, Ground->height))};
+  const int w = c.Right - c.Left;
+  if (w <= 0 || c.Bottom <= c.Top) return;
+  const int startCol = int(((int64_t(c.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
+  const int firstRun = std::min(w, Ground->width - startCol);
+  const bool depth = layer->HasDepth();
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+    const uint16_t* sp = Ground->Row(row);
+    const uint16_t* sz = Ground->ZRow(row);
+    uint16_t* dp = layer->Row(y) + c.Left;
+    uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
+    const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
+    for (const auto& [from, to, n] : runs) {
+      if (n <= 0) continue;
+      if (shade)
+        for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
+      else
+        std::memcpy(dp + to, sp + from, size_t(n) * 2);
+      if (dz) std::memcpy(dz + to, sz + from, size_t(n) * 2);
+    }
+  }
+}
+
 void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
   const TRect v = WorldRectToView(world);
   if (v.Right <= v.Left || v.Bottom <= v.Top) return;
   switch (state) {
-    case 1: PasteLayerRectEx(v, Ground, v, nullptr, 0, 9, layer); break;
-    case 2: PasteLayerRectEx(v, Ground, v, nullptr, 0, 10, layer); break;
+    case 1: CopyGround(v, layer, nullptr); break;
+    case 2:
+      if (ShadeColorTable)
+        CopyGround(v, layer, ShadeColorTable);
+      else
+        PasteLayerRectEx(v, Ground, v, nullptr, 0, 10, layer);
+      break;
     case 4:
       ClearLayerRect(v, layer, 0);
       PasteLayerRectEx(v, Ground, v, nullptr, 0, 8, layer);

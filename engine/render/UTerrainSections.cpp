@@ -40,6 +40,23 @@ struct TSectionReader {
   }
 };
 
+// Two pixels at a time: every pair of colour indices to its two display colours, rebuilt when the
+// palette's colours change (colour profiles change them in place).
+struct TPairTable {
+  std::vector<uint32_t> pairs;
+  std::vector<uint16_t> seen;
+  const uint32_t* Get(const uint16_t* pal) {
+    if (pairs.empty() || !std::equal(seen.begin(), seen.end(), pal)) {
+      seen.assign(pal, pal + 256);
+      pairs.resize(65536);
+      for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b) pairs[a | b << 8] = uint32_t(pal[a]) | uint32_t(pal[b]) << 16;
+    }
+    return pairs.data();
+  }
+};
+TPairTable PairTable;
+
 // A layer pixel of a floating layer at view position (x, y).
 inline size_t Wrap(int64_t v, int32_t n) {
   const int64_t m = v % n;
@@ -180,6 +197,7 @@ void DrawSections(TLayer* layer, const TRect& rect) {
   const int64_t c0 = floorDiv(moved.Left, kSectionW), r0 = floorDiv(moved.Top, kSectionH);
   const int64_t c1 = floorDiv(moved.Right + kSectionW - 1, kSectionW), r1 = floorDiv(moved.Bottom + kSectionH - 1, kSectionH);
   const uint16_t* pal = StorePalette.data();
+  const uint32_t* pairs = PairTable.Get(pal);
   const bool depth = layer->HasDepth();
   for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r)
     for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(c1, Store.columns); ++c) {
@@ -196,19 +214,41 @@ void DrawSections(TLayer* layer, const TRect& rect) {
       const int enc = e->kind & 0x7F;
       const bool plane = e->kind == 0x81;
       const int w = target.Right - target.Left;
+      const int startCol = int(Wrap(int64_t(target.Left) + layer->originX, layer->width));
+      // A row crossing the layer's right edge is drawn as two runs.
+      const int firstRun = std::min(w, layer->width - startCol);
       for (int y = 0; y < target.Bottom - target.Top; ++y) {
         const int sy = ly + y;
         const uint8_t* src = enc == 1 ? block + sy * 56 : enc == 2 ? block + sy * 28 : block + (sy / 2) * 28;
-        const size_t row = Wrap(int64_t(target.Top) + y + layer->originY, layer->height);
-        uint16_t* dp = layer->Row(int(row));
-        uint16_t* dz = depth ? layer->ZRow(int(row)) : nullptr;
-        size_t col = Wrap(int64_t(target.Left) + layer->originX, layer->width);
-        for (int x = 0; x < w; ++x) {
-          const int sx = lx + x;
-          const uint8_t index = enc == 1 ? src[sx] : src[sx / 2];
-          dp[col] = pal[index];
-          if (dz) dz[col] = plane ? WaterPlaneDepth(block[2688 + sy * 56 + sx]) : 32;
-          if (++col == size_t(layer->width)) col = 0;
+        const uint8_t* planeRow = plane ? block + 2688 + sy * 56 : nullptr;
+        const int row = int(Wrap(int64_t(target.Top) + y + layer->originY, layer->height));
+        uint16_t* dp = layer->Row(row);
+        uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
+        for (int run = 0; run < 2; ++run) {
+          const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
+          if (x1 <= x0) continue;
+          uint16_t* d = dp + (run == 0 ? startCol : 0) - x0;
+          if (enc == 1) {
+            const uint8_t* s1 = src + lx;
+            int x = x0;
+            for (; x + 1 < x1; x += 2) {
+              uint16_t two;
+              std::memcpy(&two, s1 + x, 2);
+              const uint32_t px = pairs[two];
+              std::memcpy(d + x, &px, 4);
+            }
+            if (x < x1) d[x] = pal[s1[x]];
+          } else {
+            for (int x = x0; x < x1; ++x) d[x] = pal[src[(lx + x) / 2]];
+          }
+          if (!dz) continue;
+          uint16_t* z = dz + (run == 0 ? startCol : 0) - x0;
+          if (plane) {
+            const uint8_t* p1 = planeRow + lx;
+            for (int x = x0; x < x1; ++x) z[x] = WaterPlaneDepth(p1[x]);
+          } else {
+            std::fill(z + x0, z + x1, uint16_t(32));
+          }
         }
       }
     }
