@@ -107,7 +107,10 @@ void InstallRunProgramJoins() {
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
   };
-  hooks.createScreens = [] { CreateDesktop(); };
+  hooks.createScreens = [] {
+    CreateDesktop();
+    InstallWorldWindowJoins();
+  };
   hooks.loadGameData = [] {
     InitGameSessionData();
     LoadGameSpriteSets();

@@ -3,7 +3,11 @@
 // animated ground settings.
 #include "engine/foundation/Global.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "engine/graphics/UGr.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
@@ -14,6 +18,8 @@
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/USessionLife.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UHexGeometry.h"
@@ -41,7 +47,51 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
 }
 
+// The running mission's world in the window until the game screen takes its place: one tick a
+// frame (the timed demonstration's pace), the frame work, and the world layer on the back surface.
+void DrawRunningWorld() {
+  auto& session = GameSession();
+  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
+  TSurf* back = BackSurf;
+  if (!back) return;
+  ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
+  GameTick();
+  if (!session.ready || !CurrentMap) return;
+  GameFrameUpdate();
+  TLayer* world = GetWorldLayer();
+  if (!world || !back->LockAsLayer()) return;
+  const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
+  PasteLayerRect(whole, world, whole, &back->layerView);
+  back->Unlock();
+  // The change list is handed out: the whole picture was copied.
+  BuildRedrawRectList();
+  TRect r;
+  while (GetNextRedrawRect(r)) {
+  }
+}
+
 }  // namespace
+
+void InstallWorldWindowJoins() {
+  auto desktop = DisplayHooks.drawDesktop;
+  DisplayHooks.drawDesktop = [desktop] {
+    // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.
+    static bool started = false;
+    if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
+      started = true;
+      StartMission(TimeDemoName);
+      // The view starts on the middle of the map.
+      if (CurrentMap && BackSurf) {
+        const TMapRect& b = CurrentMap->pixelBounds;
+        ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
+        ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
+        ClampViewport();
+      }
+    }
+    if (desktop) desktop();
+    DrawRunningWorld();
+  };
+}
 
 void InstallWorldDrawingJoins() {
   auto& s = SessionHooks();

@@ -58,7 +58,11 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
   int n = 0;
   for (const Case& c : cases) {
     int code = 0;
-    const std::string out = RunShotTool(std::string(c.args) + " --out " + dir + "golden" + std::to_string(n++) + ".png", code);
+    // The first, the skirmish's ground, is kept in the build folder to be looked at.
+    const std::string file =
+        n == 0 ? std::string(ZK_BINARY_DIR) + "/skirmish_ground.png" : dir + "golden" + std::to_string(n) + ".png";
+    ++n;
+    const std::string out = RunShotTool(std::string(c.args) + " --out " + file, code);
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(Hash(out), c.hash) << c.args << "\n" << out;
   }
