@@ -7,6 +7,7 @@
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/SpriteFolders.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
@@ -285,7 +286,14 @@ void LoadAnimGroundItem(int slot, const std::string& name, int32_t x, int32_t y,
   while (j < kAnimGroundFrames && LoadAnimGroundBitmap) {
     const std::string file = AnimGroundFrameName(name, j);
     TLayer256* frame = nullptr;
-    if (file.empty() || !LoadAnimGroundBitmap(file, frame) || !frame) break;
+    if (file.empty()) break;
+    // A damaged frame ends the item's frames; the frames before it stay, the reason is logged.
+    try {
+      if (!LoadAnimGroundBitmap(file, frame) || !frame) break;
+    } catch (const std::exception& e) {
+      GraphicsLog(16, file + ": " + e.what());
+      break;
+    }
     FreeLayer256(rec->frames[j]);
     rec->frames[j++] = frame;
   }

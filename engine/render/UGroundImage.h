@@ -39,7 +39,8 @@ struct TAnimGroundRecord {
   TLayer256* frames[kAnimGroundFrames] = {};
 };
 // An 8-bit picture read from a game file: false for a missing file; raises std::runtime_error
-// "not 8 bits bmp!" for a picture of another pixel format. Filled by the program's start-up.
+// ("not 8 bits bmp!" for a picture of another pixel format), which ends the item's frames with
+// the reason on the graphics error channel. Filled by the program's start-up.
 extern std::function<bool(const std::string& name, TLayer256*& frame)> LoadAnimGroundBitmap;
 // The file name of frame j of an item named like "water0000.bmp" (empty for a name without a dot).
 std::string AnimGroundFrameName(const std::string& name, int j);

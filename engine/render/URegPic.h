@@ -44,7 +44,7 @@ extern bool (*RegPicShadowsOn)();
 // The game tick the bounds are stamped with.
 extern int32_t (*RegPicTick)();
 
-class TRegPic {
+struct TRegPic {
  public:
   explicit TRegPic(const std::string& name);
   ~TRegPic();

@@ -310,7 +310,8 @@ void PrepareWorldDrawing() {
 
 void StartWorldDrawing() {
   SetViewLimitsFromMap();
-  if (!HasScreenSectors()) RebuildScreenSectors();
+  // Built for the map now drawn: a table left from another map would answer for the wrong hexes.
+  RebuildScreenSectors();
   RebuildGround();
   ResetWaterWavelets();
   TWorldFrameState& f = WorldFrame();

@@ -232,6 +232,7 @@ TEST(AnimatedGround, FramesLoadUntilOneIsMissingAndAtMostSeventeen) {
   LoadAnimGroundBitmap = [&asked](const std::string& name, TLayer256*& frame) {
     asked.push_back(name);
     if (name.find("pool") != std::string::npos && name >= "pool0003.bmp") return false;
+    if (name == "bad0002.bmp") throw std::runtime_error("not 8 bits bmp!");
     frame = NewLayer256(4, 3);
     return true;
   };
@@ -239,6 +240,9 @@ TEST(AnimatedGround, FramesLoadUntilOneIsMissingAndAtMostSeventeen) {
   ASSERT_NE(AnimGroundItem(2), nullptr);
   EXPECT_EQ(AnimGroundItem(2)->frameCount, 3);
   EXPECT_EQ(AnimGroundItem(2)->width, 4);
+  // A frame of another pixel format ends the frames; those before it stay.
+  LoadAnimGroundItem(3, "bad0000.bmp", 0, 0);
+  EXPECT_EQ(AnimGroundItem(3)->frameCount, 2);
   asked.clear();
   LoadAnimGroundItem(2, "lake0000.bmp", 0, 0);
   EXPECT_EQ(AnimGroundItem(2)->frameCount, 17);

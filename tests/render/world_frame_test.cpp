@@ -305,3 +305,20 @@ TEST(RegBack, ItemsOutsideTheLayerGoBackToThePoolAndResetKeepsIt) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(TimedemoStats, LinesWithoutSamplesAndWithThem) {
+  auto none = TimedemoStatLines(-1, -1, 0, 0, 0);
+  EXPECT_EQ(none[0], "ticks:0");
+  EXPECT_EQ(none[1], "av tick gr/mc/tot (ms):-1 / -1 / -2");
+  EXPECT_EQ(none[2], "sum gr/mc/tot (sec):0 / 0 / 0");
+  EXPECT_EQ(none[3], "");
+  auto some = TimedemoStatLines(12, 8, 61000, 40500, 5000);
+  EXPECT_EQ(some[2], "sum gr/mc/tot (sec):61 / 40 / 101");
+  EXPECT_EQ(some[3], "av fps:50");
+}
+
+}  // namespace
+}  // namespace zk
