@@ -50,8 +50,8 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water.
       {"shot Skirmish --view 600,500", "b07ed598d974ea37"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "791312b64b074ddb"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "791312b64b074ddb"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f99a3db5c519e7ef"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f99a3db5c519e7ef"},
       // The sample mission has no sections: its ground image.
       {"shot SampleWorld --size 640x480 --view 300,200", "d71f5a162a1d04d7"},
   };

@@ -258,7 +258,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0xd9a84f4c2a97ad77ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0x888b148e0e8f3a93ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 
