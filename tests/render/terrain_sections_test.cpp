@@ -8,7 +8,10 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URandom.h"
 #include "engine/graphics/Colors.h"
+#include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/U_Map.h"
 #include "engine/render/UGroundLayer.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWater.h"
@@ -217,6 +220,33 @@ TEST(GroundImage, ShadesAreClampedToSixteenSteps) {
   EXPECT_EQ(GroundImageShade(-100, 0), 0);
   EXPECT_EQ(GroundImageShade(9, 0), 10);   // 1.5 rounds to even
   EXPECT_EQ(GroundImageShade(15, 0), 10);  // 2.5 rounds to even
+}
+
+TEST(GroundImage, TurningItOffKeepsTheImageAndRedrawsTheView) {
+  BuildFlatMap(6, 5, 2);
+  ViewOrigin = {0, 0};
+  ViewSize = {100, 80};
+  ClearWorldRectLists();
+  EnableGroundImage(true);
+  TLayer256* image = GroundImage();
+  ASSERT_NE(image, nullptr);
+  const TMapRect& b = CurrentMap->pixelBounds;
+  EXPECT_EQ(image->width, b.Right - b.Left);
+  EXPECT_TRUE(GroundImageEnabled());
+  // Ground type 2 with shades around 8: every painted pixel lies in the second row of 16.
+  const uint8_t middle = image->pixels[size_t(image->height / 2) * size_t(image->pitch) + size_t(image->width / 2)];
+  EXPECT_GE(middle, 16);
+  EXPECT_LT(middle, 32);
+  const int before = DirtyRectCount();
+  EnableGroundImage(false);
+  EXPECT_EQ(GroundImage(), image);
+  EXPECT_FALSE(GroundImageEnabled());
+  EXPECT_GT(DirtyRectCount(), before);
+  FreeGroundImage();
+  EXPECT_EQ(GroundImage(), nullptr);
+  ClearWorldRectLists();
+  FreeHexMap(CurrentMap);
+  ViewSize = {};
 }
 
 TEST(AnimatedGround, FrameNamesAndTheFrameOfATick) {
