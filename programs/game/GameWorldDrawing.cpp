@@ -57,7 +57,15 @@ void DrawRunningWorld() {
   ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
   GameTick();
   if (!session.ready || !CurrentMap) return;
-  GameFrameUpdate();
+  // A map smaller than the window cannot hold the view: the window then shows what it has.
+  try {
+    GameFrameUpdate();
+  } catch (const EWorldViewException& e) {
+    static bool logged = false;
+    if (!logged) GraphicsLog(16, e.what());
+    logged = true;
+    return;
+  }
   TLayer* world = GetWorldLayer();
   if (!world || !back->LockAsLayer()) return;
   const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
