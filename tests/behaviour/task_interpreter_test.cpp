@@ -596,6 +596,33 @@ TEST_F(TaskInterp, ABuildingGoesUpInTheBaseThatPaysForIt) {
   EXPECT_EQ(Pools[1]->cans, 70);
 }
 
+// A builder with a reserved identifier erects the building under it and lets the reservation go;
+// an identifier reserved for a builder who is gone goes to the next new unit.
+TEST_F(TaskInterp, ABuildingGetsTheIdentifierReservedForItsBuilder) {
+  defbuildings.buildings[TypeOf(0)].cans = 0;
+  pjednotka e = Walker(10, 10, 2);
+  const int32_t reserved = ReserveUnitId();
+  ASSERT_EQ(reserved, UnitCount);
+  e->person.reservedBuildingId = static_cast<int16_t>(reserved);
+  pjednotka later = Walker(30, 30);  // made after the reservation
+  ASSERT_NE(later->id, reserved);
+  Order(e, 'B', 12, 10)->param1 = TypeOf(0);
+  RunArrivalAction(e);
+  pjednotka depot = HexAt(12, 10).unit;
+  ASSERT_TRUE(IsBuildingUnit(depot));
+  EXPECT_EQ(depot->id, reserved);
+  EXPECT_EQ(e->person.reservedBuildingId, 0);
+
+  pjednotka gone = Walker(20, 20, 2);
+  const int32_t unused = ReserveUnitId();
+  gone->person.reservedBuildingId = static_cast<int16_t>(unused);
+  const int32_t count = UnitCount;
+  destroy_unit(gone, false);
+  pjednotka next = Walker(22, 22);
+  EXPECT_EQ(next->id, unused);
+  EXPECT_EQ(UnitCount, count);
+}
+
 TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {
   defvehicles.chassis[1].unitSize = 1;
   pjednotka f = Building(3, 10, 5);
