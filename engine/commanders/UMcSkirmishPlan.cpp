@@ -10,6 +10,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcSkirmish.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
@@ -94,9 +95,7 @@ int32_t UpgradeTarget(const tclovek* b) {
   return defbuildings.buildings.Contains(t) ? defbuildings.buildings[t].upgradedTo : -1;
 }
 
-bool HasLabSlot(const tclovek* b, int32_t kind) {
-  return b->building.labKind1 == kind || b->building.labKind2 == kind;
-}
+bool HasLabSlot(const tclovek* b, int32_t kind) { return LabHasSlotKind(b, kind); }
 
 // The first type of the kind's upgrade chain for the nation.
 int32_t ChainBaseType(int32_t kind, int32_t nation) {

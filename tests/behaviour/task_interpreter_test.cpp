@@ -596,6 +596,26 @@ TEST_F(TaskInterp, ABuildingGoesUpInTheBaseThatPaysForIt) {
   EXPECT_EQ(Pools[1]->cans, 70);
 }
 
+// A laboratory's slots hold building types: a technology of a specialised kind is researched in
+// a laboratory whose slot holds a type of that kind, not in one whose slot number merely equals it.
+TEST_F(TaskInterp, ASpecialisedLaboratoryResearchesTheTechnologiesOfItsKind) {
+  deftech[7].lab = 11;
+  deftech[7].time = 5;
+  struct TCase {
+    int32_t slotType;
+    bool researches;
+  } cases[] = {{TypeOf(11), true}, {11, false}, {TypeOf(12), false}};
+  for (const TCase& c : cases) {
+    pjednotka lab = Building(7, 20, 20);
+    lab->building.labKind1 = static_cast<uint8_t>(c.slotType);
+    Add(lab, 'i', 7);
+    ExecuteHeadTask(lab);
+    EXPECT_EQ(lab->action == 26, c.researches) << c.slotType;
+    EXPECT_EQ(lab->building.research == 7, c.researches) << c.slotType;
+    destroy_unit(lab, false);
+  }
+}
+
 // A builder with a reserved identifier erects the building under it and lets the reservation go;
 // an identifier reserved for a builder who is gone goes to the next new unit.
 TEST_F(TaskInterp, ABuildingGetsTheIdentifierReservedForItsBuilder) {

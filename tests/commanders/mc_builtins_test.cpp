@@ -96,8 +96,9 @@ TEST_F(McBuiltins, GetBuildListListsABaseDepotFirstAndALaboratoryByItsModules) {
   BaseCount = 1;
   pjednotka lab = PlacedBuilding(8, 14, 12);
   lab->building.base = 1;
-  lab->building.labKind1 = 10;
-  lab->building.labKind2 = 12;
+  // The slots hold building types; the list names their kinds.
+  lab->building.labKind1 = static_cast<uint8_t>(TypeOfKind(10));
+  lab->building.labKind2 = static_cast<uint8_t>(TypeOfKind(12));
   lab->dir = 2;
   pjednotka depot = PlacedBuilding(0, 10, 12);
   depot->building.base = 1;
