@@ -42,8 +42,9 @@ struct TWorldBuiltinHooks {
   void (*deselectAllUnits)() = nullptr;
   // A bunker or turret got another weapon: its sprite set and turret palette are made ready.
   void (*turretWeaponChanged)(int32_t id) = nullptr;
-  // A small video in the minimap: the file exists and plays; it stops; it still plays.
-  bool (*playMiniMapVideo)(const std::string& path, bool loop) = nullptr;
+  // A small video in the minimap: the file exists and plays (looping or not; `flag` is the game
+  // screen's minimap-video flag while it plays); it stops; it still plays.
+  bool (*playMiniMapVideo)(const std::string& path, bool loop, bool flag) = nullptr;
   void (*stopMiniMapVideo)() = nullptr;
   bool (*miniMapVideoActive)() = nullptr;
   // A message to the players of own and allied sides; whether player i is a computer player
