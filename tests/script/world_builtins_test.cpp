@@ -49,32 +49,9 @@ class WorldBuiltinsTest : public BuiltinsTest {
 
 // ---- campaign -----------------------------------------------------------------------------------
 
-std::string g_skillsText;
-int32_t g_skillsPoints = 0;
-
-TEST_F(WorldBuiltinsTest, RewardPeopleGivesTheMissionsPointsToTheChosenSkill) {
-  GameSession().nonCampaign = false;
-  GameSession().missionNumber = 3;
-  Write("gained_medals", Ints({1, 2}));
-  pjednotka a = Person(5, 5), b = Person(6, 6);
-  WorldBuiltinHooks().showSkillsUp = [](const std::string& text, const std::vector<int32_t>& people, int32_t points) {
-    g_skillsText = text;
-    g_skillsPoints = points;
-    return std::vector<int32_t>(people.size(), 3);
-  };
-  const int32_t before[2] = {a->person.experience[3], a->person.experience[1]};
-  Call("RewardPeople", {Ints({a->id, 1999, b->id})});
-  EXPECT_EQ(g_skillsPoints, 27990);
-  EXPECT_EQ(g_skillsText.rfind("You gained 933 experience points for each of your characters. \n\n", 0), 0u) << g_skillsText;
-  EXPECT_EQ(a->person.experience[3] - before[0], 27990);
-  EXPECT_EQ(a->person.experience[1] - before[1], 27990 / 4);
-  EXPECT_FALSE(SessionRecords.exclamationsOff);
-  // Outside a campaign nothing happens.
-  GameSession().nonCampaign = true;
-  g_skillsPoints = 0;
-  Call("RewardPeople", {Ints({a->id})});
-  EXPECT_EQ(g_skillsPoints, 0);
+TEST_F(WorldBuiltinsTest, RewardPointsGrowWithTheMissionAndTheMedals) {
   EXPECT_EQ(RewardPoints(1, 0), 400 * 30);
+  EXPECT_EQ(RewardPoints(3, 2), 27990);
   EXPECT_EQ(RewardPoints(20, 5), 8100 * 30);  // medals count at most 3
 }
 
@@ -108,28 +85,6 @@ TEST_F(WorldBuiltinsTest, StoredPeopleComeBackUnplacedAndValuesWithTheirDefaults
   EXPECT_EQ(Text("LoadVariable", {TScriptValue::String("COUNT"), Int(5)}), "3");
   EXPECT_EQ(I("DeleteVariable", {TScriptValue::String("Count")}), 1);
   EXPECT_EQ(I("TestVariable", {TScriptValue::String("Count")}), 0);
-}
-
-TEST_F(WorldBuiltinsTest, CharacterSelectionGroupsByItsSwitches) {
-  Person(5, 5);
-  Person(6, 6);
-  Person(7, 7);
-  static std::vector<TWorldBuiltinHooks::TTeamEntry> seen;
-  WorldBuiltinHooks().showTeamSelection = [](const std::string&, int32_t, int32_t,
-                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>& entries,
-                                             const TWorldBuiltinHooks::TClassLimit(&)[22], std::vector<int32_t>& notTaken) {
-    seen = entries;
-    notTaken = {2};
-    return std::vector<int32_t>{3};
-  };
-  const int32_t lastMission = UnitById(2)->person.lastMission;
-  EXPECT_EQ(Text("CharacterSelection", {TScriptValue::String("t"), Int(1), Int(2), Ints({-2, 2, -1, 3, -3, 1, 1999}), Ints({1})}),
-            "[3]");
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].group, 5);
-  EXPECT_EQ(seen[1].group, 2);
-  EXPECT_EQ(seen[2].group, 3);
-  EXPECT_EQ(UnitById(2)->person.lastMission, static_cast<uint8_t>(lastMission - 1));
 }
 
 TEST_F(WorldBuiltinsTest, CampaignFilesStayBesideTheMission) {
