@@ -183,6 +183,32 @@ TEST_F(McSkirmishJobs, TheLaboratoryJobRetrainsThoseInsideAndRenewsTheQueue) {
   EXPECT_EQ(soldier->tasks->param1, 4);
 }
 
+// A base short of crates: the crate job takes the priority of the step that waits for them, its
+// capacity is what the crates hold, and it takes the engineer before the nearer soldier (an
+// engineer scores 1000 for collecting, anyone else 900 less its skills, wherever they stand).
+TEST_F(McSkirmishJobs, TheCrateJobOfAShortBaseTakesTheEngineerFirst) {
+  WorldQueryHooks.baseStore = [](int32_t, int32_t) { return 0; };
+  defbuildings.buildings[TypeOfKind(26)].cans = 30;
+  pjednotka depot = PlacedBuilding(0, 10, 10);
+  depot->building.base = 1;
+  Crate(14, 12, 2);
+  pjednotka soldier = Walker(13, 12, 1);
+  pjednotka engineer = Walker(30, 30, 2);
+  soldier->person.skill[1] = 3;
+  const int slot = NewSkirmish({soldier->id, engineer->id}, depot);
+  McSSetPosList(slot, L({L({I(5), L({I(20), I(15), I(0)})})}));
+  McSSetStrategy(slot, L({L({I(mcs_Build), I(26), I(1)})}));
+  Pass(slot);
+  const std::vector<std::string> lines = McsDescribeLastJobs(slot);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "crates place " + std::to_string(depot->id) + " target 0 step 1 prio 3.927e+09 cap 2 load 2 par 0 0 0 0 units " +
+                          std::to_string(engineer->id) + " " + std::to_string(soldier->id));
+  EXPECT_EQ(JobsOfKind(slot, "build"), 0);  // the plant waits for the crates
+  ASSERT_NE(engineer->tasks, nullptr);
+  EXPECT_EQ(engineer->tasks->code, 's');
+  WorldQueryHooks.baseStore = nullptr;
+}
+
 // A full cargo vehicle keeps what it is doing and gets one delivery behind it, not one a pass.
 TEST_F(McSkirmishJobs, AFullCargoVehicleGetsOneDeliveryBehindItsTasks) {
   pjednotka depot = PlacedBuilding(0, 10, 10);
