@@ -423,6 +423,7 @@ void ClearWorldObjects() {
   for (int32_t n = BattleFlagCount; n >= 1; --n) RemoveBattleFlag(n);
   BattleFlagNextId = 0;
   UnitCount = 0;
+  ClearReturnedUnitIds();
   ResetBases();
   ResetSpecialHexes();
   FreeHexMap(CurrentMap);

@@ -126,6 +126,8 @@ void ReturnUnitId(int32_t id) {
   if (at == back.end() || *at != id) back.insert(at, id);
 }
 
+void ClearReturnedUnitIds() { ReturnedUnitIds().clear(); }
+
 pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
   UnitsChanged = true;
   if (id == 0) {
@@ -200,7 +202,7 @@ void ResetUnitTable() {
     delete node;
   }
   UnitCount = 0;
-  ReturnedUnitIds().clear();
+  ClearReturnedUnitIds();
   UnitsChanged = false;
 }
 

@@ -332,6 +332,8 @@ pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id);
 int32_t ReserveUnitId();
 // Gives a reserved identifier whose slot stayed empty back, for the next unit created with id 0.
 void ReturnUnitId(int32_t id);
+// Forgets the identifiers given back (the world is cleared: they belong to its numbering).
+void ClearReturnedUnitIds();
 // A building record with id 0 that is not entered in `UnitTable` (remembered fog images).
 pjednotka NewDetachedBuildingRecord(const TCreationBlock& block);
 
