@@ -605,6 +605,9 @@ std::string SenderMayOrder(const TCommandRecord& r, int32_t sender) {
       return r.sideA == side ? std::string{} : "relation of another side";
     case kCodeSideOption:
       return r.sideA == side ? std::string{} : "option of another side";
+    case kCodeSelectionAnswer:
+      // The numbers answer a question of the script, which takes only what it offered.
+      return {};
     case kCodeFormation:
       for (int32_t i = 0; i < r.count; ++i)
         if (foreign(UnitById(r.formation[static_cast<size_t>(i)].id))) return "a unit of another side";
