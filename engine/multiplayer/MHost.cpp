@@ -249,6 +249,16 @@ int32_t TGameHost::NextTick() {
   return nextTick_;
 }
 
+int32_t TGameHost::HistoryBase() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return history_.Base();
+}
+
+TTickEntry TGameHost::HistoryTick(int32_t tick) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return history_.Holds(tick) ? history_.At(tick).tick : TTickEntry();
+}
+
 void TGameHost::SendLeavingRound() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (TClientInfo& c : clients_) {

@@ -71,6 +71,9 @@ class TGameHost : public net::TSockThread {
   bool AllInLostMode();
   int32_t ClientCount();
   int32_t NextTick();
+  int32_t HistoryBase();
+  // A tick of the history (empty when it holds no such tick).
+  TTickEntry HistoryTick(int32_t tick);
   // Sends the leaving notice to every client not yet in lost mode (one round).
   void SendLeavingRound();
 

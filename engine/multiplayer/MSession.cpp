@@ -190,7 +190,7 @@ void TMultiSession::BeginJoin(const TSockAddr& address, int32_t attempts) {
   j.modVersion = config_.identity.modVersion;
   j.modCrc = config_.identity.modCrc;
   j.key = key_;
-  j.Write(joinPacket_);
+  join_ = j;
   joinTarget_ = address;
   joining_ = true;
   joinResult_ = jrNoAnswer;
@@ -233,6 +233,11 @@ void TMultiSession::SendLeave() {
     guard.lock();
   }
   if (connected_) leaveDone_ = true;
+}
+
+void TMultiSession::SetPassword(const std::string& password) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  config_.password = password.substr(0, 20);
 }
 
 void TMultiSession::Discover() {
@@ -436,8 +441,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtJoinChallenge: {
       TJoinChallenge ch;
       if (!joining_ || from != joinTarget_ || !ch.Read(p, n)) return;
-      TJoin j;
-      j.Read(joinPacket_.Payload(), static_cast<size_t>(joinPacket_.Length()));
+      TJoin j = join_;
       j.proof = PasswordProof(config_.password, ch.nonce, j.name, j.key);
       PacketRecord out;
       j.Write(out);
@@ -733,7 +737,8 @@ void TMultiSession::ClientTick() {
     lastJoinAttempt_ = now;
     if (joinAttemptsLeft_ > 0) {
       joinAttemptsLeft_ -= 1;
-      PacketRecord r = joinPacket_;
+      PacketRecord r;
+      join_.Write(r);
       Send(joinTarget_, r);
     } else {
       joining_ = false;

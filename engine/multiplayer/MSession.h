@@ -106,6 +106,8 @@ class TMultiSession {
   // Joins and waits (threads only); true when connected.
   bool Join(const TSockAddr& address, int32_t attempts);
   void SendLeave();
+  // The game password entered for joining (or set for hosting).
+  void SetPassword(const std::string& password);
   void Discover();
   void QueryNames(const TSockAddr& address);
   bool IsHost();
@@ -210,7 +212,7 @@ class TMultiSession {
   TSockAddr joinTarget_;
   int32_t joinAttemptsLeft_ = 0;
   uint64_t lastJoinAttempt_ = 0;
-  PacketRecord joinPacket_{};
+  TJoin join_;
   std::string hostModName_, errorText_;
   uint64_t nextStateReport_ = 0, lastServerState_ = 0, lastServerDatagram_ = 0, discoverUntil_ = 0;
   TSockAddr namesTarget_;

@@ -43,6 +43,7 @@ class TVirtualGame {
   int32_t Count() const { return static_cast<int32_t>(peers_.size()); }
   net::TVirtualNet& Net() { return net_; }
   uint64_t NowMs() { return clock_.NowMs(); }
+  TTestClock& Clock() { return clock_; }
   // A transport on the network that belongs to no peer.
   std::unique_ptr<net::ITransport> Stranger() { return net_.MakeTransport(); }
   // The peer that waits longest for a silent host tells everybody the host is lost (the waiting
