@@ -25,7 +25,7 @@ void TGameHost::OnStart() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   history_.Clear(0);
   nextTick_ = 0;
-  RandomBytes(&seed, sizeof seed);
+  if (!fixedSeed) RandomBytes(&seed, sizeof seed);
   settingsVersion_ = 1;
   state_ = hsLobby;
 }

@@ -63,6 +63,8 @@ class TGameHost : public net::TSockThread {
   // counts as the hosting player's), the game password (empty: none).
   uint32_t ownClientKey = 0;
   std::string password;
+  // A seed chosen beforehand (recorded games); else the host draws one when it starts.
+  bool fixedSeed = false;
   int32_t nominalSpeed = 35;
 
   uint8_t State() const { return state_; }

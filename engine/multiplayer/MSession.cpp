@@ -1,5 +1,7 @@
 #include "engine/multiplayer/MSession.h"
 
+#include "engine/foundation/URegTree.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -29,6 +31,18 @@ std::string WithoutTickDigits(const std::string& text) {
 }
 
 }  // namespace
+
+uint16_t GamePortSetting() {
+  const int port = ProductKey ? ProductKey->ReadInt("MultiPlayerPort", net::kGamePort) : net::kGamePort;
+  return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : net::kGamePort;
+}
+
+TSessionConfig GameSessionConfig() {
+  TSessionConfig c;
+  c.hostPort = GamePortSetting();
+  if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
+  return c;
+}
 
 class TMultiSession::TClientLoop : public net::TSockThread {
  public:
@@ -131,6 +145,8 @@ bool TMultiSession::StartServer(bool migration) {
   host_ = std::make_unique<TGameHost>(MakeTransport(), config_.hostTickMs, config_.clock, config_.identity);
   host_->ownClientKey = key_;
   host_->password = migration ? std::string() : config_.password;
+  host_->fixedSeed = config_.seed.has_value();
+  if (config_.seed) host_->seed = *config_.seed;
   if (migration) {
     host_->receiveEnabled = false;
     host_->tickEnabled = false;
@@ -246,7 +262,7 @@ void TMultiSession::Discover() {
   PacketRecord r;
   WriteEmptyMessage(r, mtDiscovery);
   discoverUntil_ = Now() + kLanExpiryMs;
-  Send(TSockAddr::Ipv4(255, 255, 255, 255, net::kGamePort), r);
+  Send(TSockAddr::Ipv4(255, 255, 255, 255, config_.hostPort), r);
 }
 
 void TMultiSession::QueryNames(const TSockAddr& address) {
@@ -548,7 +564,11 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       info_.teamDefs = s.teamDefs;
       return;
     }
-    case mtTickData: HandleTickData(p, n); return;
+    case mtTickData:
+      // Ticks flow only in the game: the loading is over even before the next state report says so.
+      if (hostState_ == hsLoading) hostState_ = hsGame;
+      HandleTickData(p, n);
+      return;
     case mtServerMessage: {
       TServerMessage m;
       if (!m.Read(p, n)) return;
@@ -567,6 +587,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         any = any || f.flags[i];
       }
       if (f.kind == 4) waitingForSilent_ = any;
+      if (f.kind == 3 && hostState_ == hsLobby) hostState_ = hsLoading;
       return;
     }
     case mtServerLeaving:
@@ -805,6 +826,8 @@ int32_t TMultiSession::ServerIndex() {
 void TMultiSession::BroadcastAbort() {
   if (config_.reportLadderLoss) config_.reportLadderLoss();
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  // This player gives the host up as well (its own datagram would not count as a peer's).
+  if (connected_ && !lostMode_) EnterLostMode(false);
   for (int32_t i = 0; i < info_.playerCount; ++i) {
     const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
     if (i == info_.myIndex || p.computer || p.peerAddress.IsNone()) continue;
@@ -951,10 +974,17 @@ void TMultiSession::Pump() {
 }
 
 void TMultiSession::Crash() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  host_.reset();
-  client_.reset();
-  connected_ = false;
+  std::unique_ptr<TGameHost> host;
+  std::unique_ptr<TClientLoop> client;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    host = std::move(host_);
+    client = std::move(client_);
+    connected_ = false;
+  }
+  // The loops end outside the lock, which their handlers take.
+  host.reset();
+  client.reset();
 }
 
 uint64_t TMultiSession::BytesSent() {

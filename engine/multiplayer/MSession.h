@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct TSessionConfig {
   uint32_t hostTickMs = 150;
   uint32_t clientTickMs = 100;
   uint16_t hostPort = net::kGamePort;
+  // The game's seed when it is chosen beforehand (recorded games); else the host draws one.
+  std::optional<int32_t> seed;
   IClock* clock = nullptr;
   // Makes the transports of the client and of hosts (default: UDP).
   std::function<std::unique_ptr<net::ITransport>()> makeTransport;
@@ -85,6 +88,11 @@ struct TSessionConfig {
   // The ladder service is told of a game lost (by a lost host or a drop); not built yet.
   std::function<void()> reportLadderLoss;
 };
+
+// The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
+// 27963 when unset or out of range) and the name games are listed under ("MultiPlayerName").
+uint16_t GamePortSetting();
+TSessionConfig GameSessionConfig();
 
 enum class TTickWait { Ready, NotYet, Error };
 
