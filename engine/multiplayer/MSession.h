@@ -185,6 +185,10 @@ class TMultiSession {
   static int32_t ChooseCandidate(const std::array<TCandidate, kMaxPlayers>& candidates, int32_t count, uint64_t now,
                                  uint64_t forgetMs);
 
+  // A datagram the client's socket received (the client loop's receiver; the fuzz target feeds
+  // it directly).
+  void HandleDatagram(const TSockAddr& from, const uint8_t* data, size_t size);
+
  private:
   class TClientLoop;
   friend class TClientLoop;
@@ -196,7 +200,6 @@ class TMultiSession {
   void SendClientState();
   void SetConnected(bool on);
   void ClearQueues();
-  void HandleDatagram(const TSockAddr& from, const uint8_t* data, size_t size);
   void HandleTickData(const uint8_t* p, size_t n);
   void HandleLostMode(const TSockAddr& from, uint8_t type, const uint8_t* p, size_t n);
   void EnterLostMode(bool orderly);

@@ -22,6 +22,9 @@ struct TVirtualPeer {
   std::map<int32_t, uint32_t> checks;  // every 20 ticks
   std::multimap<int32_t, std::string> orders;  // recorded orders by tick
   std::vector<TGameOrder> executed;
+  // Virtual milliseconds from giving each own order to executing it.
+  std::map<std::string, uint64_t> given;
+  std::vector<uint64_t> orderDelays;
   bool crashed = false;
   std::string error;
 };
@@ -143,7 +146,10 @@ inline void TVirtualGame::PlayPeer(TVirtualPeer& p) {
   }
   for (int k = 0; k < 4; ++k) {
     const auto [first, last] = p.orders.equal_range(p.tick);
-    for (auto it = first; it != last; ++it) s.QueueCommand(it->second);
+    for (auto it = first; it != last; ++it) {
+      s.QueueCommand(it->second);
+      p.given["000000" + it->second] = clock_.NowMs();
+    }
     p.orders.erase(first, last);
     const TTickWait w = s.TakeTick(p.tick, &p.error);
     if (w != TTickWait::Ready) return;
@@ -154,6 +160,10 @@ inline void TVirtualGame::PlayPeer(TVirtualPeer& p) {
       for (char c : std::to_string(p.tick) + ":" + std::to_string(o.sender) + ":" + o.text)
         p.check = (p.check ^ static_cast<uint8_t>(c)) * 16777619u;
       p.executed.push_back(o);
+      if (const auto g = p.given.find(o.text); g != p.given.end()) {
+        p.orderDelays.push_back(clock_.NowMs() - g->second);
+        p.given.erase(g);
+      }
     }
     if (p.tick % 20 == 0) p.checks[p.tick] = p.check;
     p.tick += 1;
