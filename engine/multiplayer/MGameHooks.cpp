@@ -4,6 +4,8 @@
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 
+#include <algorithm>
+
 namespace zk::mp {
 
 namespace {
@@ -52,6 +54,31 @@ void MultiLoadingStep() {
     GameFrameUpdate();
   }
   GameSessionInUse->SetLoaded();
+}
+
+std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, int32_t& shown) {
+  const std::vector<TServerMessage> messages = session.ServerMessages();
+  const TMultiGameInfo info = session.GameInfo();
+  std::vector<TServerMessageLine> lines;
+  for (size_t i = static_cast<size_t>(std::max(shown, 0)); i < messages.size(); ++i) {
+    const TServerMessage& m = messages[i];
+    switch (m.kind) {
+      case 0: lines.push_back({0, m.text, info.players[static_cast<size_t>(m.sender)].colour + 20}); break;
+      case 2: lines.push_back({886, m.text, 0}); break;
+      case 4: lines.push_back({889, m.text, 0}); break;
+      case 5: lines.push_back({890, m.text, 0}); break;
+      case 6: lines.push_back({891, m.text, 0}); break;
+      default: break;
+    }
+  }
+  shown = static_cast<int32_t>(messages.size());
+  return lines;
+}
+
+void MultiGameExit() {
+  TMultiSession* session = GameSessionInUse;
+  InstallMultiplayerGameHooks(nullptr);
+  if (session) session->SendLeave();
 }
 
 }  // namespace zk::mp

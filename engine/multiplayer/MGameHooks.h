@@ -9,6 +9,7 @@
 #include "engine/multiplayer/MSession.h"
 
 #include <string>
+#include <vector>
 
 namespace zk::mp {
 
@@ -21,5 +22,20 @@ TMultiSession* ActiveGameSession();
 bool MultiWaitForTick(std::string* error = nullptr);
 // The loading phase of the per-frame hook: the mission's first tick, then the loaded report.
 void MultiLoadingStep();
+
+// A message line of the game screen made from a server message: a language text (886 left, 889
+// not heard in the lobby, 890 dropped, 891 the new host; with the player's name as argument) or,
+// for a chat text, the text itself (number 0) in the sender's colour + 20.
+struct TServerMessageLine {
+  int32_t textNumber = 0;
+  std::string text;
+  int32_t colour = 0;
+};
+// The lines of the server messages from `shown` on (joins and removals give none); `shown` becomes
+// the number of messages.
+std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, int32_t& shown);
+
+// The game's end: the session leaves the game and the hooks are emptied.
+void MultiGameExit();
 
 }  // namespace zk::mp

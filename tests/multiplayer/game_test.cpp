@@ -2,6 +2,7 @@
 // network that loses, duplicates and reorders datagrams, with equal check values on every peer;
 // a host that vanishes and is replaced; datagrams of strangers and forged orders that change
 // nothing.
+#include "engine/multiplayer/MGameHooks.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,64 @@ TEST(MultiplayerGame, DatagramsOfStrangersAndForgedOrdersChangeNothing) {
   EXPECT_EQ(reply.Payload()[0], 0);
 }
 
+// Tick data whose tag names no player: that command is dropped, the others of the tick run, and
+// the game goes on.
+TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
+  TVirtualGame g(2);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  TMultiSession& s = *g.Peer(1).session;
+  TTickData d;
+  d.first = s.LastTickReceived() + 1;
+  const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {MakeTag(1, 50), 0, "good"}});
+  d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0}};
+  PacketRecord r;
+  d.Write(r);
+  NetPacketSeal(r);
+  s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);
+  ASSERT_TRUE(g.RunUntil(150, 60000));
+  EXPECT_EQ(g.Peer(1).error, "");
+  bool good = false;
+  for (const TGameOrder& o : g.Peer(1).executed) {
+    EXPECT_NE(o.text, "000000bad");
+    good = good || (o.text == "000000good" && o.sender == 2);
+  }
+  EXPECT_TRUE(good);
+}
+
+// Chat and pause are game messages, repeated until the host has them: over a lossy network every
+// player sees the chat line once, and a pause holds every game until the unpause.
+TEST(MultiplayerGame, ChatAndPauseReachEveryPlayerOnce) {
+  TVirtualGame g(3, Lossy());
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  g.Peer(2).session->SendChatMessage("hello");
+  g.Peer(1).session->SendPause();
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        for (int32_t i = 0; i < 3; ++i)
+          if (!g.Peer(i).session->PausedByHost()) return false;
+        return true;
+      },
+      20000));
+  g.StepUntil([] { return false; }, 1000);
+  const int32_t held = g.Peer(0).tick;
+  g.StepUntil([] { return false; }, 3000);
+  EXPECT_LE(g.Peer(0).tick, held + 1) << "no ticks while paused";
+  g.Peer(0).session->SendUnpause();
+  ASSERT_TRUE(g.RunUntil(held + 100, 60000));
+  for (int32_t i = 0; i < 3; ++i) {
+    int32_t shown = 0, hellos = 0;
+    for (const TServerMessageLine& l : TakeServerMessageLines(*g.Peer(i).session, shown)) {
+      if (l.text != "hello") continue;
+      hellos += 1;
+      EXPECT_EQ(l.textNumber, 0);
+      EXPECT_EQ(l.colour, 20);
+    }
+    EXPECT_EQ(hellos, 1) << i;
+  }
+}
+
 // A host whose player's program stops in order: the others hear it leave, elect one of them,
 // and see the old host's leave and the new host's takeover.
 TEST(MultiplayerGame, AnOrderlyLeaveOfTheHostHandsTheGameOver) {
@@ -177,10 +236,13 @@ TEST(MultiplayerGame, AnOrderlyLeaveOfTheHostHandsTheGameOver) {
   EXPECT_EQ(g.Peer(1).session->ServerIndex(), 1) << "the first in player order with the most ticks";
   EXPECT_EQ(g.Peer(2).session->ServerIndex(), 1);
   EXPECT_EQ(g.Peer(1).checks.at(800), g.Peer(2).checks.at(800));
-  std::vector<uint8_t> kinds;
-  for (const TServerMessage& m : g.Peer(2).session->ServerMessages()) kinds.push_back(m.kind);
-  EXPECT_NE(std::find(kinds.begin(), kinds.end(), 2), kinds.end());
-  EXPECT_NE(std::find(kinds.begin(), kinds.end(), 6), kinds.end());
+  // The game screen's lines: the old host left, the new one took over; the joins give none.
+  int32_t shown = 0;
+  std::vector<std::pair<int32_t, std::string>> lines;
+  for (const TServerMessageLine& l : TakeServerMessageLines(*g.Peer(2).session, shown)) lines.push_back({l.textNumber, l.text});
+  EXPECT_EQ(lines, (std::vector<std::pair<int32_t, std::string>>{{886, "P0"}, {891, "P1"}}));
+  EXPECT_EQ(shown, static_cast<int32_t>(g.Peer(2).session->ServerMessages().size()));
+  EXPECT_TRUE(TakeServerMessageLines(*g.Peer(2).session, shown).empty());
 }
 
 }  // namespace

@@ -114,10 +114,18 @@ TEST(MultiplayerLobby, AJoinWithoutAnswerEndsAfterItsAttempts) {
   TMultiSession& s = *g.Peer(0).session;
   s.BeginJoin(TSockAddr::Ipv4(127, 0, 0, 1, 5555), 20);
   const uint64_t start = g.NowMs();
+  // An answer from another address than the one joined is no answer.
+  auto stranger = g.Stranger();
+  ASSERT_TRUE(stranger->Open(0));
+  PacketRecord forged;
+  TJoinResult{jrAccepted, ""}.Write(forged);
+  NetPacketSeal(forged);
+  stranger->Send(s.ClientAddress(), forged.Bytes, static_cast<size_t>(forged.Length()) + 8);
   ASSERT_TRUE(g.StepUntil([&] { return !s.Joining(); }, 10000));
   EXPECT_EQ(s.JoinResult(), jrNoAnswer);
+  EXPECT_FALSE(s.Connected());
   EXPECT_NEAR(static_cast<double>(g.NowMs() - start), 4000.0, 300.0);
-  EXPECT_EQ(g.Net().Datagrams(), 20u);
+  EXPECT_EQ(g.Net().Datagrams(), 21u) << "20 attempts and the forged answer";
 }
 
 TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHost) {
