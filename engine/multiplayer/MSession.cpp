@@ -44,6 +44,21 @@ TSessionConfig GameSessionConfig() {
   return c;
 }
 
+int32_t JoinResultTextNumber(uint8_t code) {
+  switch (code) {
+    case jrAccepted: return 0;
+    case jrFull: return 879;
+    case jrClosed: return 880;
+    case jrNotInLobby: return 881;
+    case jrVersion: return 884;
+    case jrModName: case jrModVersion: return 1021;
+    case jrModCrc: return 1023;
+    case jrBuild: return -1;
+    case jrPassword: return 1039;
+    default: return 883;
+  }
+}
+
 class TMultiSession::TClientLoop : public net::TSockThread {
  public:
   TClientLoop(TMultiSession& s, std::unique_ptr<net::ITransport> t)
@@ -451,7 +466,9 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       SetConnected(jr.code == jrAccepted);
       if (connected_) serverAddress_ = from;
       lastServerState_ = lastServerDatagram_ = now;
-      errorText_ = jr.code == jrAccepted ? std::string() : std::to_string(static_cast<int>(jr.code));
+      errorText_ = jr.code == jrAccepted ? std::string()
+                   : jr.code == jrBuild     ? std::string("Error: zerk dll different")
+                                            : std::to_string(JoinResultTextNumber(jr.code));
       return;
     }
     case mtJoinChallenge: {

@@ -94,6 +94,10 @@ struct TSessionConfig {
 uint16_t GamePortSetting();
 TSessionConfig GameSessionConfig();
 
+// The language text that tells a join result (0 for an accepted join; -1 for the build
+// difference, which is told by the text "Error: zerk dll different").
+int32_t JoinResultTextNumber(uint8_t code);
+
 enum class TTickWait { Ready, NotYet, Error };
 
 class TMultiSession {

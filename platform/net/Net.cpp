@@ -219,19 +219,19 @@ TFaultyTransport::TFaultyTransport(std::unique_ptr<ITransport> inner, const TNet
     : inner_(std::move(inner)), faults_(faults), clock_(clock), random_(faults.seed) {}
 
 bool TFaultyTransport::Send(const TSockAddr& to, const void* data, size_t size) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (cut_) return true;
-  std::uniform_real_distribution<double> share(0.0, 1.0);
-  const int copies = share(random_) < faults_.loss ? 0 : (share(random_) < faults_.duplicate ? 2 : 1);
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  for (int i = 0; i < copies; ++i) {
-    const uint32_t spread = faults_.delayMaxMs > faults_.delayMinMs ? faults_.delayMaxMs - faults_.delayMinMs : 0;
-    const uint32_t delay = faults_.delayMinMs + (spread ? static_cast<uint32_t>(random_() % (spread + 1)) : 0);
-    held_.push_back({Now() + delay, order_++, to, std::vector<uint8_t>(bytes, bytes + size)});
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (cut_) return true;
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    const int copies = share(random_) < faults_.loss ? 0 : (share(random_) < faults_.duplicate ? 2 : 1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (int i = 0; i < copies; ++i) {
+      const uint32_t spread = faults_.delayMaxMs > faults_.delayMinMs ? faults_.delayMaxMs - faults_.delayMinMs : 0;
+      const uint32_t delay = faults_.delayMinMs + (spread ? static_cast<uint32_t>(random_() % (spread + 1)) : 0);
+      held_.push_back({Now() + delay, order_++, to, std::vector<uint8_t>(bytes, bytes + size)});
+    }
   }
-  lock_.unlock();
   Flush();
-  lock_.lock();
   return true;
 }
 

@@ -99,6 +99,7 @@ TEST(MultiplayerLobby, ThePasswordIsProvedNeverSent) {
   EXPECT_TRUE(g.Peer(1).session->Connected());
   EXPECT_FALSE(g.Peer(2).session->Connected());
   EXPECT_EQ(g.Peer(2).session->JoinResult(), jrPassword);
+  EXPECT_EQ(g.Peer(2).session->ErrorText(), "1039");
 
   // A join with any proof but for a challenge of its own is refused.
   auto t = g.Stranger();
@@ -124,6 +125,7 @@ TEST(MultiplayerLobby, AJoinWithoutAnswerEndsAfterItsAttempts) {
   ASSERT_TRUE(g.StepUntil([&] { return !s.Joining(); }, 10000));
   EXPECT_EQ(s.JoinResult(), jrNoAnswer);
   EXPECT_FALSE(s.Connected());
+  EXPECT_EQ(s.ErrorText(), "883");
   EXPECT_NEAR(static_cast<double>(g.NowMs() - start), 4000.0, 300.0);
   EXPECT_EQ(g.Net().Datagrams(), 21u) << "20 attempts and the forged answer";
 }
