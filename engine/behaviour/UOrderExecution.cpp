@@ -570,6 +570,12 @@ void ApplySideRelation(const TCommandRecord& r) {
     return;
   }
   SideAttitudes[r.sideA][r.sideB] = static_cast<uint8_t>(r.value & 0xFF);
+  // In a multiplayer game the script hears of the change where every machine applies it, in the
+  // same tick (event 62: side, other side, new attitude).
+  if (IsMultiplayerGame() && OrderHooks.raiseScriptEvent) {
+    const int32_t args[3] = {r.sideA, r.sideB, r.value};
+    OrderHooks.raiseScriptEvent(62, args, 3);
+  }
 }
 
 void ApplySideOption(const TCommandRecord& r) {
