@@ -84,7 +84,8 @@ void SplitReplyList(const std::string& text, std::vector<std::string>& list) {
   } while (!rest.empty());
 }
 
-void NextVersionPart(const std::string& text, std::string& part, std::string& rest) {
+void NextVersionPart(const std::string& input, std::string& part, std::string& rest) {
+  const std::string text = input;  // the rest may be the text itself
   part.clear();
   rest.clear();
   for (size_t i = 0; i < text.size(); ++i) {
@@ -159,7 +160,10 @@ TWebPost PostServiceForm(const std::string& address, const std::vector<THttpFiel
   const THttpReply r = HttpPostForm(address, fields, options);
   post.posted = r.posted;
   post.reply = r.body;
-  if (!r.posted) post.failure = QuotedReply(SocketErrorText(r.error));
+  if (!r.posted) {
+    post.error = r.error;
+    post.failure = QuotedReply(SocketErrorText(r.error));
+  }
   return post;
 }
 

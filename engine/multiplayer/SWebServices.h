@@ -37,7 +37,8 @@ inline std::string ReplyData(const std::string& reply) { return reply.size() > 3
 struct TWebPost {
   bool posted = false;
   std::string reply;
-  std::string failure;
+  std::string failure;  // the quoted socket error
+  std::string error;    // the client's own message
 };
 TWebPost PostServiceForm(const std::string& address, const std::vector<THttpField>& fields,
                          const THttpOptions& options = {});
