@@ -285,28 +285,31 @@ void TIRCThread::Pump() {
         haveClient_ = false;  // the next SetNames makes a new client
         break;
       case TEvent::In:
-      case TEvent::Out: {
-        const bool in = e.kind == TEvent::In;
-        const std::string sender = in ? e.sender : nick_;
-        if (!in) lastSent_ = e.line;
-        OnRaw(in, sender, e.line);
-        if (!in || !Screen()) break;
-        const std::vector<std::string> w = Words(e.line.substr(0, e.line.find(':')));
-        const std::string first = w.empty() ? std::string() : Upper(w[0]);
-        if (first == "001") {
-          // The server's welcome: into the lobby channel.
-          Send(std::string("JOIN ") + kLobbyChannel);
-          Send(std::string("NAMES ") + kLobbyChannel);
-          lists_.editEnabled = true;
-        } else if (first == "JOIN" || first == "PART") {
-          std::string who = sender;
-          if (!who.empty() && who[0] == ':') who.erase(0, 1);
-          ShowLine(DisplayNick(who) + (first == "JOIN" ? " joined the lobby" : " left the lobby"), kIrcBlue);
-          RefreshUsers();
-        }
+        HandleServerLine(e.sender, e.line);
         break;
-      }
+      case TEvent::Out:
+        lastSent_ = e.line;
+        OnRaw(false, nick_, e.line);
+        break;
     }
+  }
+}
+
+void TIRCThread::HandleServerLine(const std::string& sender, const std::string& line) {
+  OnRaw(true, sender, line);
+  if (!Screen()) return;
+  const std::vector<std::string> w = Words(line.substr(0, line.find(':')));
+  const std::string first = w.empty() ? std::string() : Upper(w[0]);
+  if (first == "001") {
+    // The server's welcome: into the lobby channel.
+    Send(std::string("JOIN ") + kLobbyChannel);
+    Send(std::string("NAMES ") + kLobbyChannel);
+    lists_.editEnabled = true;
+  } else if (first == "JOIN" || first == "PART") {
+    std::string who = sender;
+    if (!who.empty() && who[0] == ':') who.erase(0, 1);
+    ShowLine(DisplayNick(who) + (first == "JOIN" ? " joined the lobby" : " left the lobby"), kIrcBlue);
+    RefreshUsers();
   }
 }
 

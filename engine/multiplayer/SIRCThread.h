@@ -70,6 +70,8 @@ class TIRCThread {
   void Disconnect();
   // Works through what the thread received and sent since the last call.
   void Pump();
+  // One line as the server sent it, without its prefix (what Pump does with each received line).
+  void HandleServerLine(const std::string& sender, const std::string& line);
   // Ends the thread; never waits longer than the connection's own time-outs.
   void Stop();
 
