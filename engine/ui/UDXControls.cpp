@@ -293,7 +293,7 @@ void TDXControl::SetLayoutName(const std::u16string& name) {
 void TDXControl::ApplyLayout() {
   if (Layout) {
     // Sets of more than two groups have one group for each look; the others use their second.
-    const size_t g = Layout->Groups.size() > 2 ? size_t(InterfaceLook) : 1;
+    const size_t g = Layout->GroupCount() > 2 ? size_t(InterfaceLook) : 1;
     if (g < Layout->Groups.size() && Layout->Groups[g].size() >= 4) {
       const auto& v = Layout->Groups[g];
       SetBounds(v[0], v[1], v[2], v[3]);
@@ -526,6 +526,8 @@ THookSlots ToolkitHookSlots() {
       {"writeTimedemoStats", HookSet(h.writeTimedemoStats)},
       {"waitMessage", HookSet(h.waitMessage)},
       {"beforeTurn", HookSet(h.beforeTurn)},
+      {"statusMessage", HookSet(h.statusMessage)},
+      {"playInterfaceSound", HookSet(h.playInterfaceSound)},
   };
 }
 

@@ -65,6 +65,8 @@
 #include "engine/script/SWorldVariables.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMouseCursor.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDamage.h"
@@ -106,6 +108,7 @@ void InstallRunProgramJoins() {
     SurfaceSettings.disableVidMem = VidMemDisabled;
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+    DrawDialogFrame(1);
   };
   hooks.createScreens = [] { CreateDesktop(); };
   hooks.loadGameData = [] {
@@ -114,7 +117,10 @@ void InstallRunProgramJoins() {
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
+    // The cursor's watchdog ends with the display also when no window close came first.
+    if (DisplayHooks.stopThreads) DisplayHooks.stopThreads();
     DestroyDesktop();
+    DoneUIDefinitions();
     ShutdownDisplay(clean);
     // The end of the graphics modules: the layers still alive go to the memory log.
     DumpLayerLogs();
@@ -139,6 +145,7 @@ void InstallToolkitJoins() {
   ToolkitHooks.isMultiplayer = [] { return IsMultiplayer; };
   ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
   ToolkitHooks.timedemo = [] { return TimeDemo; };
+  InstallMouseCursor();
 }
 
 // The graphics core reads the archive set and writes the log channels.
@@ -175,6 +182,7 @@ void InstallGlobalInitJoins() {
     ResetSoftwareGamma();
     DisplaySettings.gamma = ProfileKey->ReadInt("Gamma", 0);
     DisplaySettings.brightness = ProfileKey->ReadInt("Brightness", 0);
+    InitUIDefinitions();
   };
 }
 
@@ -553,9 +561,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
-             {"front-end screens: mouse thread",
-              {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
-               "moveSoftCursor", "cursorHidden"}},
+             {multi, {"startThreads", "stopThreads"}},
              {media, {"updateMusic", "stopAllSounds"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
@@ -568,8 +574,10 @@ std::vector<THookTableListing> GameHookTables() {
              {media, {"speechPlaying", "stopSpeech"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
-             {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),
+            {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+             {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}},
+             {media, {"playInterfaceSound"}}}),
+      Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
   };
 }
 
