@@ -1,7 +1,9 @@
 #include "engine/ui/UPlainControls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cwctype>
 
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/SRound.h"
@@ -28,6 +30,12 @@ const TDXFont* StyleFont(const std::string& name, uint32_t& colour) {
 }
 
 int FontHeight(const TDXFont* font) { return font ? font->lineHeight() : 0; }
+
+char16_t UpperHotkey(const std::u16string& caption) {
+  const char16_t c = HotkeyChar(caption);
+  if (c == 0 || c == u'#') return u'#';
+  return c < 128 ? char16_t(std::toupper(int(c))) : char16_t(std::towupper(wint_t(c)));
+}
 
 namespace {
 
@@ -314,6 +322,7 @@ void TDXComboBox::Init() {
   TDXControl::Init();
   DropForm = Create<TDXDropForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"DropForm of " + Name);
   DropForm->Combo = this;
+  DropForm->OnGone = [this] { DropForm = nullptr; };
   List = Create<TDXListBox>(DropForm, 0, 0, Width, 150, u"DropList of " + Name);
   List->Combo = this;
   List->OnClick = [this](TDXControl*) { ListClicked(); };
@@ -324,8 +333,18 @@ void TDXComboBox::Init() {
   };
 }
 
+// The drop-down form goes with its combo box, so that nothing is left pointing at it.
+void TDXComboBox::Done() {
+  if (!DropForm) return;
+  TDXDropForm* form = DropForm;
+  DropForm = nullptr;
+  List = nullptr;
+  form->OnGone = nullptr;
+  form->Free();
+}
+
 void TDXComboBox::ApplyLook() {
-  if (!List) return;
+  if (!List || !DropForm) return;
   const int top = AbsTop() + Height;
   List->SetBounds(AbsLeft(), top, Width, std::min(150, ScreenHeight() - top));
   List->ApplyLook();
@@ -333,7 +352,7 @@ void TDXComboBox::ApplyLook() {
 }
 
 bool TDXComboBox::HandleEvent(const TDXEvent& e) {
-  if (e.Kind == evLeftDown && !ReadOnly) {
+  if (e.Kind == evLeftDown && !ReadOnly && DropForm) {
     SetFocus();
     if (DropForm->Visible) {
       DropForm->Hide();
@@ -355,12 +374,14 @@ void TDXComboBox::Paint() {
     Canvas->TextOut(2, (Height - FontHeight(Canvas->Font)) / 2, Width - 16, 0, 0, Text, colour);
     Canvas->Unlock();
   }
+  if (!List) return;
   const auto& items = List->Items;
   if (!ReadOnly && !items.empty() && !(items.size() == 1 && items[0] == Text))
     Canvas->BltSurface(ScrollbarPicture(), Width - 16, (Height - 16) / 2, 0, 16, 16, 16, 8);
 }
 
 void TDXComboBox::ListClicked() {
+  if (!List || !DropForm) return;
   Text = List->ItemIndex < 0 ? std::u16string() : List->Items[size_t(List->ItemIndex)];
   ItemIndex = List->ItemIndex;
   DropForm->Hide();
@@ -447,8 +468,7 @@ void TDXGenericButton::Init() {
 void TDXGenericButton::SetCaptionId(int32_t n) {
   CaptionId = n;
   SetCaption(GetText(n));
-  Accelerator = HotkeyChar(Text);
-  if (Accelerator == 0) Accelerator = u'#';
+  Accelerator = UpperHotkey(Text);
   if (Visible) Invalidate();
 }
 

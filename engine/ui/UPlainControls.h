@@ -20,6 +20,8 @@ uint32_t StyleColour(const std::string& name);
 // The font and colour of a named style; the default font when the style names none that exists.
 const TDXFont* StyleFont(const std::string& name, uint32_t& colour);
 int FontHeight(const TDXFont* font);
+// The upper-case character after the first "|" of a caption, "#" when there is none.
+char16_t UpperHotkey(const std::u16string& caption);
 
 class TDXScrollBar : public TDXControl {
  public:
@@ -80,6 +82,7 @@ class TDXDropForm;
 class TDXComboBox : public TDXControl {
  public:
   void Init() override;
+  void Done() override;
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void ApplyLook() override;
@@ -104,8 +107,13 @@ class TDXDropForm : public TDXForm {
  public:
   void Paint() override {}
   bool HandleEvent(const TDXEvent& event) override;
+  void Done() override {
+    if (OnGone) OnGone();
+  }
   const char* ClassName() const override { return "TDXDropForm"; }
   TDXControl* Combo = nullptr;
+  // The owner forgets the form when it goes first (the desktop frees its forms in any order).
+  std::function<void()> OnGone;
 };
 
 class TDXLabel : public TDXControl {

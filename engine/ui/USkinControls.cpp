@@ -222,8 +222,7 @@ void TDXImageButton::Init() {
   Section = n.Section;
   Suffix = n.Suffix;
   Text = n.Caption;
-  Accelerator = HotkeyChar(Text);
-  if (Accelerator == 0) Accelerator = u'#';
+  Accelerator = UpperHotkey(Text);
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);

@@ -495,6 +495,10 @@ void TDXImageComboBox::Init() {
   Suffix = n.Suffix;
   DropForm = Create<TDXDropForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"DropForm of " + Name);
   DropForm->Combo = this;
+  DropForm->OnGone = [this] {
+    DropForm = nullptr;
+    List = nullptr;
+  };
   const size_t blank = Section.find(' ');
   const std::string listSection = blank == std::string::npos ? std::string() : Section.substr(0, blank + 1);
   List = Create<TDXImageListBox>(DropForm, 0, 0, 0, 0,
@@ -543,13 +547,21 @@ void TDXImageComboBox::SetElement(const OElement& element) {
 }
 
 void TDXImageComboBox::Done() {
+  // The drop-down form goes with its combo box, so that nothing is left pointing at it.
+  if (DropForm) {
+    TDXDropForm* form = DropForm;
+    DropForm = nullptr;
+    List = nullptr;
+    form->OnGone = nullptr;
+    form->Free();
+  }
   if (!bound_) return;
   bound_ = false;
   for (const OElement* r : {&Box, &Arrow, &ArrowPressed}) ReleaseElementSurfaces(CompositionKey(Section, *r, Suffix));
 }
 
 void TDXImageComboBox::ApplyLook() {
-  if (!List) return;
+  if (!List || !DropForm) return;
   List->Left = AbsLeft();
   List->Top = AbsTop() + Height;
   List->ApplyLook();
@@ -600,11 +612,12 @@ void TDXImageComboBox::Paint() {
 }
 
 void TDXImageComboBox::HideDropDown() {
+  if (!DropForm) return;
   if (DropForm && DropForm->Visible) DropForm->Hide();
 }
 
 bool TDXImageComboBox::HandleEvent(const TDXEvent& e) {
-  if (Locked) return false;
+  if (Locked || !DropForm) return false;
   const bool onArrow = InRect(e.X, e.Y, Arrow);
   const bool onBox = PointInBounds(e.X, e.Y, 0, 0, Box.Width, Box.Height);
   auto toggle = [this] {
@@ -650,6 +663,7 @@ bool TDXImageComboBox::HandleEvent(const TDXEvent& e) {
 }
 
 void TDXImageComboBox::OnListSelect(TDXControl*) {
+  if (!List) return;
   if (List->Selection == -1) {
     SetText(u"");
   } else {

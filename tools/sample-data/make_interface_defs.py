@@ -131,10 +131,14 @@ def text(name, x, y, w, h, style):
     return ["[Text %s]" % name, "%d %d" % (x, y), "%d %d" % (w, h), '"%s"' % style, ""]
 
 def listbox_section(section, rows):
-    # The box (6-pixel pieces around rows of 14 pixels), its scroll bar and its rows of text.
-    inner = rows * 14
+    # The box (6-pixel pieces around rows of 16 pixels), its scroll bar and its rows of text.
+    inner = rows * 16
     return (section, frame("window", 0, 0, 24, (inner + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
             text("strings", 6, 6, 144, inner, "Listbox text"))
+
+def combo_section(section):
+    # The box with its arrow and the caption inside it.
+    return (section, combo("combobox", 0, 0) + text("caption", 4, 2, 120, 18, "Combobox text"))
 
 def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
@@ -157,9 +161,9 @@ def templates():
         dialog_section("Skirmish", 30, 24), dialog_section("Query"), dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
         dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("FileMenu"), dialog_section("Speed"),
-        dialog_section("Diplomacie combobox"), dialog_section("_Factory combobox"), dialog_section("face combobox"),
-        dialog_section("Toolkit", 30, 24, [button("Start", 24, 150), button("Quit", 160, 150),
-                                           ["[Combobox list]", "24 190", '"combo"', ""]]),
+        combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
+        combo_section("Toolkit combobox"),
+        dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
         listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10),
         listbox_section("Skirmish listbox", 8), listbox_section("Loglistbox", 14), listbox_section("Toolkit listbox", 4),
         listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6), listbox_section("_Factory listbox", 6),
@@ -184,9 +188,8 @@ def colours():
 def layouts():
     # name, then groups: (look, left, top, width, height)
     entries = [
-        ("Toolkit gallery", [(1, 80, 60, 480, 360)]),
-        ("Toolkit gallery edit", [(1, 24, 230, 180, 24)]),
-        ("Toolkit gallery label", [(1, 230, 230, 220, 20), (2, 230, 234, 220, 20)]),
+        ("Toolkit gallery", [(1, 148, 108, 504, 384)]),
+        ("Toolkit gallery label", [(1, 24, 280, 220, 20), (2, 24, 284, 220, 20)]),
     ]
     out = []
     for name, groups in entries:
