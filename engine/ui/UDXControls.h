@@ -75,7 +75,8 @@ class TDXCanvas {
   // Positions are relative to the owner control.
   void FillRect(int x, int y, int width, int height, uint32_t colour);
   void FrameRect(int x, int y, int width, int height, int thickness, uint32_t colour);
-  // Flags 8: through the source's colour key. Cut at the owner's edges.
+  // A source with a colour key is drawn through it; flags 8 blends the source half over the target.
+  // Cut at the owner's edges.
   void BltSurface(TSurf* source, int x, int y, int sx, int sy, int width, int height, uint32_t flags,
                   uint32_t extra = 0);
   void PasteLayer(const TLayer* layer, int x, int y, int sx, int sy, int width, int height, uint8_t flags,

@@ -33,7 +33,7 @@ void PutCursor(int parity) {
   const int x = DesktopMousePosX - kHotSpot, y = DesktopMousePosY - kHotSpot;
   buffer->Draw(0, 0, BackSurf, x, y, kSize, kSize, 0);
   g_saved[parity] = {true, x, y};
-  BackSurf->Draw(x, y, mouse, 0, 0, kSize, kSize, 8);
+  BackSurf->Draw(x, y, mouse, 0, 0, kSize, kSize, 0);  // through its colour key 0
 }
 
 void RestoreUnder(int parity) {

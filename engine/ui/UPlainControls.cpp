@@ -121,13 +121,13 @@ void TDXScrollBar::Paint() {
   const int L = Length();
   const uint32_t back = StyleColour("Scrollbar pozadi"), line = StyleColour("Scrollbar ramecek");
   if (Horizontal) {
-    Canvas->BltSurface(pic, 0, 0, 16, 0, 16, 16, 8);
-    Canvas->BltSurface(pic, Width - 16, 0, 16, 16, 16, 16, 8);
+    Canvas->BltSurface(pic, 0, 0, 16, 0, 16, 16, 0);
+    Canvas->BltSurface(pic, Width - 16, 0, 16, 16, 16, 16, 0);
     Canvas->FillRect(16, 0, Width - 32, Height - 1, back);
     Canvas->FillRect(16, Height - 1, Width - 32, 1, line);
   } else {
-    Canvas->BltSurface(pic, 0, 0, 0, 0, 16, 16, 8);
-    Canvas->BltSurface(pic, 0, Height - 16, 0, 16, 16, 16, 8);
+    Canvas->BltSurface(pic, 0, 0, 0, 0, 16, 16, 0);
+    Canvas->BltSurface(pic, 0, Height - 16, 0, 16, 16, 16, 0);
     Canvas->FillRect(0, 16, 15, Height - 32, back);
     Canvas->FillRect(15, 16, 1, Height - 32, line);
   }
@@ -135,9 +135,9 @@ void TDXScrollBar::Paint() {
   if (L > 48 && Max != Min) {
     ThumbPos = int32_t(RoundHalfEven(double(L - 48) / double(Max - Min) * double(Position - Min))) + 16;
     if (Horizontal)
-      Canvas->BltSurface(pic, ThumbPos, 0, 0, 32, 16, 16, 8);
+      Canvas->BltSurface(pic, ThumbPos, 0, 0, 32, 16, 16, 0);
     else
-      Canvas->BltSurface(pic, 0, ThumbPos, 0, 32, 16, 16, 8);
+      Canvas->BltSurface(pic, 0, ThumbPos, 0, 32, 16, 16, 0);
   } else {
     ThumbPos = 0;
   }
@@ -377,7 +377,7 @@ void TDXComboBox::Paint() {
   if (!List) return;
   const auto& items = List->Items;
   if (!ReadOnly && !items.empty() && !(items.size() == 1 && items[0] == Text))
-    Canvas->BltSurface(ScrollbarPicture(), Width - 16, (Height - 16) / 2, 0, 16, 16, 16, 8);
+    Canvas->BltSurface(ScrollbarPicture(), Width - 16, (Height - 16) / 2, 0, 16, 16, 16, 0);
 }
 
 void TDXComboBox::ListClicked() {
@@ -499,7 +499,7 @@ void TDXGenericButton::Paint() {
     const int fw = FramesSideBySide ? Picture->width / 3 : Picture->width;
     const int fh = FramesSideBySide ? Picture->height : Picture->height / 3;
     Canvas->BltSurface(Picture.get(), 0, 0, FramesSideBySide ? frame * fw : 0, FramesSideBySide ? 0 : frame * fh, fw, fh,
-                       Picture->colorKey >= 0 ? 8 : 0);
+                       0);
     return;
   }
   Canvas->FrameRect(0, 0, Width, Height, 1,
@@ -664,7 +664,7 @@ void TDXAnimPanel::Paint() {
   if (Width == 0) return;
   if (CurrentFrame >= 0 && CurrentFrame < int(Frames.size())) {
     TSurf* f = Frames[size_t(CurrentFrame)].get();
-    Canvas->BltSurface(f, 0, 0, 0, 0, Width, Height, ColourKey >= 0 ? 8 : 0);
+    Canvas->BltSurface(f, 0, 0, 0, 0, Width, Height, 0);
   }
   if (FramesPerSecond > 0 && Parent) Parent->Invalidate();
 }

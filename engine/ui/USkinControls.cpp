@@ -94,7 +94,8 @@ int TDXImage::PictureHeight() const { return Picture && HasImage && Picture->Act
 
 void TDXImage::Paint() {
   if (!HasImage || !Picture || !Picture->Activate()) return;
-  const uint32_t flags = Keyed || Picture->colorKey >= 0 ? 8 : 0;
+  // The surface keys its own colour; flag 8 of a blit would blend it half over the screen.
+  const uint32_t flags = 0;
   const int pw = Picture->width, ph = Picture->height;
   if (Tiled) {
     if (pw <= 0 || ph <= 0) return;

@@ -396,7 +396,7 @@ TEST_F(SkinTest, ButtonStatesGolden) {
   BackSurf->Unlock();
   const std::string out = (std::filesystem::path(ZK_BINARY_DIR) / "button_states.png").string();
   EXPECT_TRUE(WritePng(out, pixels.data(), 200, 40, true));
-  EXPECT_EQ(FrameHash(pixels.data(), pixels.size()), 5253981127677228139ull) << "see " << out;
+  EXPECT_EQ(FrameHash(pixels.data(), pixels.size()), 3080133812493274759ull) << "see " << out;
   // Enabled again while the pointer rests on it, a button keeps its disable picture.
   b[0]->Enabled = false;
   Desktop->Invalidate();

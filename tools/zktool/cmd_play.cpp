@@ -3,7 +3,7 @@
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
 //   text STRING              the characters of STRING typed
-//   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse
+//   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels to X Y in four moves)
 //   shot FILE.png            the frame on the screen (with the cursor) as PNG
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
@@ -66,6 +66,7 @@ struct TPlay {
   uint64_t waitUntil = 0;
   size_t framesAtInput = 0;
   bool inputPending = false;
+  int pointerX = 0, pointerY = 0;
   bool done = false;
   int failures = 0;
   std::string script;
@@ -247,7 +248,11 @@ bool TPlay::Run(const TLine& line) {
   }
   if (line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag") {
     if (!coords(c)) return Fail(line, "the coordinates are whole numbers"), true;
-    Post(WM_MOUSEMOVE, 0, Point(c[0], c[1]));
+    // The pointer travels from where it was in four moves, as a hand moves it.
+    for (int i = 1; i <= 4; ++i)
+      Post(WM_MOUSEMOVE, 0, Point(pointerX + (c[0] - pointerX) * i / 4, pointerY + (c[1] - pointerY) * i / 4));
+    pointerX = c[0], pointerY = c[1];
+    if (line.verb == "drag") pointerX = c[2], pointerY = c[3];
     if (line.verb == "click") {
       Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
       Post(WM_LBUTTONUP, 0, Point(c[0], c[1]));
