@@ -63,6 +63,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UUnitFaces.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UMouseCursor.h"
@@ -288,6 +289,12 @@ void InstallWorldQueryJoins() {
     if (!pool) return 0;
     return material == 1 ? pool->cans : material == 2 ? pool->oil : pool->siberite;
   };
+  // The first value of a side's artifact-use entry 1..15 (the map state's restrictions).
+  h.artifactMode = [](int32_t side, int32_t slot) -> int32_t { return SideSlots15[side][slot - 1].a; };
+  TaskInterpreterHooks.sideRestriction = [](int32_t side, int32_t entry) -> int32_t {
+    if (side < 0 || side >= MaxSides || entry < 1 || entry > 15) return 0;
+    return SideSlots15[side][entry - 1].a;
+  };
   h.specialHexCount = WorldTableSpecialHexCount;
   h.specialHexAt = [](int32_t index, TSpecialHexView& entry) {
     return WorldTableSpecialHex(index, entry.x, entry.y, entry.state, entry.known);
@@ -354,6 +361,7 @@ void InstallRenderJoins() {
   UnitRecordHooks.freeOwnedExtras = [](pjednotka u) {
     DetachUnitLinks(u);
     FreeUnitPalettes(u);
+    FreeUnitPortrait(u);
   };
 }
 
@@ -415,6 +423,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
   InstallRenderJoins();
+  InstallFaceJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -450,7 +459,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
+             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}},
              {media, {"stopUnitSounds"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
@@ -476,7 +485,10 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {session, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
-      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}}),
+      Table("TCreationHooks", CreationHookSlots()),
+      Table("TUnitFaceHooks", UnitFaceHookSlots(),
+            {{"interface skins (the look's nation folder)", {"nationFolder"}},
+             {"command-button definitions (building menus)", {"buildingMenuName"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -484,7 +496,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{session, {"materialReserve"}},
-             {"side records of the game state", {"sideRecordByte", "artifactMode"}},
+             {"side records of the game state", {"sideRecordByte"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -498,9 +510,8 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
-             {commanders, {"notifyCommander", "vehicleConstructed"}},
-             {session, {"sideRestriction"}},
+             {gameui, {"hint", "personClassChanged", "nowMs"}},
+             {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(),
@@ -559,7 +570,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
                        "callReturnProcedure"}},
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
-      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {multi, {"startThreads", "stopThreads"}},
