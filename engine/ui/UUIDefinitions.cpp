@@ -95,6 +95,23 @@ std::string Trim(const std::string& s) {
 
 bool Starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// The whole numbers at the start of a line, as many as asked (0 for those missing), clamped to 32 bits.
+std::vector<int32_t> LeadingNumbers(const std::string& line, size_t count) {
+  std::vector<int32_t> out(count, 0);
+  const char* p = line.c_str();
+  for (size_t i = 0; i < count; ++i) {
+    while (*p == ' ' || *p == '\t') ++p;
+    char* end = nullptr;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p) break;
+    out[i] = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    p = end;
+  }
+  return out;
+}
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // The first and the last character are dropped.
 std::string Unquote(const std::string& s) {
   const std::string t = Trim(s);
@@ -356,7 +373,7 @@ void ReadSizesTxt(const std::string& text) {
     return Trim(eq == std::string::npos ? std::string() : l.substr(eq + 1));
   };
   for (size_t i = 0; i + 2 < lines.size(); i += 4)
-    sizes[Key(value(lines[i]))] = {std::atoi(value(lines[i + 1]).c_str()), std::atoi(value(lines[i + 2]).c_str())};
+    sizes[Key(value(lines[i]))] = {LeadingNumbers(value(lines[i + 1]), 1)[0], LeadingNumbers(value(lines[i + 2]), 1)[0]};
 }
 
 void LoadSizesTxt() {
@@ -402,8 +419,8 @@ void ReadDialogTemplates(const std::string& text) {
     return true;
   };
   auto numbers = [](const std::string& l, int32_t& a, int32_t& b) {
-    a = b = 0;
-    std::sscanf(l.c_str(), "%d %d", &a, &b);
+    const auto v = LeadingNumbers(l, 2);
+    a = v[0], b = v[1];
   };
   std::string line;
   while (next(line)) {
@@ -428,7 +445,7 @@ void ReadDialogTemplates(const std::string& text) {
       if (!next(field)) break;
       numbers(field, e.X, e.Y);
       if (kind->repeats == 2 && next(field)) numbers(field, e.RepeatX, e.RepeatY);
-      if (kind->repeats == 1 && next(field)) e.RepeatX = std::atoi(Trim(field).c_str());
+      if (kind->repeats == 1 && next(field)) e.RepeatX = LeadingNumbers(field, 1)[0];
       if (kind->set && next(field)) e.PictureSet = Unquote(field);
       if (kind->size && next(field)) numbers(field, e.Width, e.Height);
       if (e.Kind == "Area") e.FontStyle = "Button text";
@@ -488,8 +505,8 @@ void ReadUIComponents(const std::string& text, const std::string& file) {
       TComp c;
       c.Picture = Unquote(r.Take());
       const auto xy = r.Numbers(2);
-      c.X = xy[0] - origin[0];
-      c.Y = xy[1] - origin[1];
+      c.X = Clamp32(int64_t(xy[0]) - origin[0]);
+      c.Y = Clamp32(int64_t(xy[1]) - origin[1]);
       c.Part = Trim(r.Take());
       items.push_back(std::move(c));
     }
@@ -547,9 +564,10 @@ void ComputeElementSize(OElement& e, bool usePartNames) {
   int64_t tw = 0, th = 0;
   const int64_t rx = e.RepeatX, ry = e.RepeatY;
   for (int i = 0; i < count; ++i) {
-    int x = 0, y = 0, w = 0, h = 0;
+    int xi = 0, yi = 0, wi = 0, hi = 0;
     std::string part, picture;
-    GetComponentPart(e.PictureSet, i, x, y, w, h, part, picture);
+    GetComponentPart(e.PictureSet, i, xi, yi, wi, hi, part, picture);
+    const int64_t x = xi, y = yi, w = wi, h = hi;
     if (!usePartNames) part = e.Kind;
     minX = std::min<int64_t>(minX, x);
     minY = std::min<int64_t>(minY, y);
@@ -583,13 +601,12 @@ void ComputeElementSize(OElement& e, bool usePartNames) {
       grow(x + tw * (rx - 1) + w, y + th * (ry - 1) + h);
     }
   }
-  auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  e.TileWidth = clamp(tw);
-  e.TileHeight = clamp(th);
-  e.OffsetX = clamp(minX);
-  e.OffsetY = clamp(minY);
-  e.Width = right < minX ? 0 : clamp(right - minX);
-  e.Height = bottom < minY ? 0 : clamp(bottom - minY);
+  e.TileWidth = Clamp32(tw);
+  e.TileHeight = Clamp32(th);
+  e.OffsetX = Clamp32(minX);
+  e.OffsetY = Clamp32(minY);
+  e.Width = right < minX ? 0 : Clamp32(right - minX);
+  e.Height = bottom < minY ? 0 : Clamp32(bottom - minY);
 }
 
 std::string CompositionKey(const std::string& section, const OElement& e, const std::string& state) {
@@ -609,11 +626,13 @@ void ComposeElementSurface(const std::string& section, OElement& e, const std::s
       std::string part, picture;
       GetComponentPart(e.PictureSet, i, x, y, w, h, part, picture);
       if (!usePartNames) part = e.Kind;
-      if (offsetByPosition) x += e.X, y += e.Y;
-      if (RightColumn(part)) x += e.TileWidth * (e.RepeatX - 1);
-      if (BottomRow(part)) y += e.TileHeight * (e.RepeatY - 1);
-      const int width = MiddleColumn(part) ? e.RepeatX * e.TileWidth : -1;
-      const int height = MiddleRow(part) ? e.RepeatY * e.TileHeight : -1;
+      int64_t px = x, py = y;
+      if (offsetByPosition) px += e.X, py += e.Y;
+      if (RightColumn(part)) px += int64_t(e.TileWidth) * (int64_t(e.RepeatX) - 1);
+      if (BottomRow(part)) py += int64_t(e.TileHeight) * (int64_t(e.RepeatY) - 1);
+      x = Clamp32(px), y = Clamp32(py);
+      const int width = MiddleColumn(part) ? Clamp32(int64_t(e.RepeatX) * e.TileWidth) : -1;
+      const int height = MiddleRow(part) ? Clamp32(int64_t(e.RepeatY) * e.TileHeight) : -1;
       TImg img;
       img.X = x, img.Y = y, img.Picture = picture;
       img.Image = IsCorner(part) ? AddCornerPart(parent, x, y, picture) : AddStretchPart(parent, x, y, width, height, picture);
