@@ -659,3 +659,70 @@ TEST_F(SkinTest, AFreedComboLeavesNoDropDownBehind) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  auto bytes = ReadDiskFile(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The sample interface data is whole: every picture set an element of a template asks for (with
+// the state variants its control makes) exists, every picture of a set has its size and its file,
+// and every text style the templates and the controls name is a colour of UIColors.txt.
+TEST(SampleInterfaceData, EveryTemplateFindsItsPicturesAndStyles) {
+  const std::string src = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/";
+  const std::string gen = std::string(ZK_BINARY_DIR) + "/generated/Data1/Interface/";
+  if (!std::filesystem::exists(gen + "Amer/edit/sizes.txt")) GTEST_SKIP() << "the sample pictures are not built";
+  ReadUIColors(ReadText(src + "UIColors.txt"), "UIColors.txt");
+  ReadUIParameters(ReadText(src + "ui.txt"), "ui.txt");
+  for (const char* style : {"Button text", "Button text hi-light", "Button text hi-light disable", "Button text disable",
+                            "CheckBox border", "CheckBox checked", "CheckBox text", "Label text", "Label text hi-light",
+                            "Label text outline", "Listbox text", "Listbox back", "Listbox lista active",
+                            "Listbox lista inactive", "Edit text", "Edit border active", "Edit border inactive",
+                            "Combobox text", "Combobox pozadi active", "Combobox pozadi inactive", "Scrollbar pozadi",
+                            "Scrollbar ramecek", "ToolTip text", "GameScreen Hint Label text hi-light"})
+    EXPECT_NE(FindUIColor(style), nullptr) << style;
+  for (const std::string nation : {"Amer", "Rus"}) {
+    ReadSizesTxt(ReadText(gen + nation + "/edit/sizes.txt"));
+    ReadDialogTemplates(ReadText(src + "UIDlg" + nation + ".txt"));
+    ReadUIComponents(ReadText(src + "UIComp" + nation + ".txt"), "UIComp" + nation + ".txt");
+    const std::string templates = ReadText(src + "UIDlg" + nation + ".txt");
+    int elements = 0;
+    for (size_t at = templates.find("[TEMPLATE "); at != std::string::npos; at = templates.find("[TEMPLATE ", at + 1)) {
+      const size_t end = templates.find(']', at);
+      const std::string name = templates.substr(at + 10, end - at - 10);
+      const auto* list = FindTemplate(name);
+      ASSERT_NE(list, nullptr) << name;
+      for (const OElement& e : *list) {
+        ++elements;
+        if (!e.FontStyle.empty()) {
+          EXPECT_NE(FindUIColor(e.FontStyle), nullptr) << name << "/" << e.ElementName;
+        }
+        if (e.Kind == "Area" || e.Kind == "Text") continue;
+        std::vector<std::string> variants = {""};
+        if (e.Kind == "Button" || e.Kind == "ButtonFlow") variants = {"", " click", " over", " disable"};
+        if (e.Kind == "Checkbox") variants = {"", " on", " disable", " disable on"};
+        if (e.Kind == "Scrollbar") variants = {" ub", " ub click", " db", " db click", " slider", " sliderback"};
+        if (e.Kind == "Combobox") variants = {"", " db", " db click"};
+        for (const auto& v : variants) {
+          const std::string set = e.PictureSet + v;
+          ASSERT_TRUE(PictureSetExists(set)) << nation << " " << name << "/" << e.ElementName << ": " << set;
+          for (int i = 0; i < ComponentCount(set); ++i) {
+            int x, y, w = 0, h = 0;
+            std::string part, picture;
+            GetComponentPart(set, i, x, y, w, h, part, picture);
+            EXPECT_GT(w * h, 0) << set << ": " << picture;
+            EXPECT_TRUE(std::filesystem::exists(gen + nation + "/edit/" + picture + ".tga")) << picture;
+          }
+        }
+      }
+    }
+    EXPECT_GT(elements, 300);
+  }
+  DoneUIDefinitions();
+}
+
+}  // namespace
+}  // namespace zk::test

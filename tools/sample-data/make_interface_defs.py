@@ -150,6 +150,12 @@ def dialog_section(section, rx=20, ry=14, extra=()):
     lines += button("ok", 24, 12 * ry - 20, "Button text") + button("cancel", 160, 12 * ry - 20, "Button text")
     lines += flow_button("bt", 24, 40, 10) + check("check", 24, 80) + check("radio", 24, 100, "CheckBox text", "radio")
     lines += combo("combobox", 24, 120) + scrollbar("scroll", 12 * rx - 16, 12, 8) + area("area", 16, 40, 200, 60)
+    # The places the screens put their own controls at, and the texts they write.
+    lines += button("button", 24, 12 * ry - 50) + area("listbox", 24, 40, 172, 120) + area("edit", 24, 170, 180, 24)
+    lines += area("box", 16, 36, 12 * rx - 8, 12 * ry - 90)
+    for i, name in enumerate(("textbox", "current user", "ver", "username", "name", "coordinate", "briefing",
+                              "scrolltext", "Soundopts", "Graficopts", "Gameopts", "Unitopts")):
+        lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
     for e in extra:
         lines += e
     return (section, lines)
@@ -161,6 +167,9 @@ def templates():
         dialog_section("Skirmish", 30, 24), dialog_section("Query"), dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
         dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("FileMenu"), dialog_section("Speed"),
+        dialog_section("Add_or_Rename"), dialog_section("Choose side", 30, 24), dialog_section("Help", 40, 30),
+        dialog_section("Load"), dialog_section("Main", 26, 30), dialog_section("P"),
+        listbox_section("Help listbox", 14),
         combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
         combo_section("Toolkit combobox"),
         dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
