@@ -194,7 +194,8 @@ void TDXImageFrame::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e, true);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e, true);
   }
 }
 
@@ -227,7 +228,8 @@ void TDXImageButton::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e, true);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e, true);
   }
 }
 
@@ -393,7 +395,8 @@ void TDXImageCheckbox::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e, true);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e, true);
   }
 }
 

@@ -51,7 +51,8 @@ void TDXImageScrollBar::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e, 0);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e, 0);
   }
 }
 
@@ -295,7 +296,8 @@ void TDXImageListBox::Init() {
   if (!section_.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(section_, n.Element, e);
-    SetElement(e);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e);
   }
   Selection = LastSelection = -1;
   TabStop = true;
@@ -512,7 +514,8 @@ void TDXImageComboBox::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e);
   }
 }
 
@@ -692,7 +695,8 @@ void TDXImageEdit::Init() {
   if (!Section.empty() && !n.Element.empty()) {
     OElement e;
     FindUIElement(Section, n.Element, e);
-    SetElement(e);
+    // A missing section or element leaves the control unbound.
+    if (!e.ElementName.empty()) SetElement(e);
   }
   SetFocusControl(nullptr);
   SetText(u"");

@@ -84,6 +84,8 @@ const char* kComponents =
     "[dialog sb sliderback]\n0 0\n0\n[item 1]\n\"track\"\n0 0\n\n[end]\n"
     "[dialog box]\n0 0\n0\n[item 1]\n\"box\"\n0 0\n\n[end]\n"
     "[dialog edt]\n0 0\n0\n[item 1]\n\"edt\"\n0 0\n\n[end]\n"
+    "[dialog edt db]\n0 0\n0\n[item 1]\n\"arrow\"\n0 0\n\n[end]\n"
+    "[dialog edt db click]\n0 0\n0\n[item 1]\n\"arrow\"\n0 0\n\n[end]\n"
     "[dialog 1024pic]\n0 0\n0\n[item 1]\n\"1024Top\"\n0 0\n\n[end]\n";
 
 const char* kSizes =
@@ -108,7 +110,11 @@ const char* kTemplates =
     "[end TEMPLATE]\n"
     "[TEMPLATE L]\n[Frame window]\n0 0\n\"box\"\n\n[Scrollbar scroll]\n0 0\n4\n\"sb\"\n\n"
     "[Text strings]\n2 2\n96 60\n\"Listbox text\"\n\n[end TEMPLATE]\n"
-    "[TEMPLATE E]\n[Frame edit]\n0 0\n\"edt\"\n\n[Text caption]\n2 2\n116 16\n\"Edit text\"\n\n[end TEMPLATE]\n";
+    "[TEMPLATE E]\n[Frame edit]\n0 0\n\"edt\"\n\n[Text caption]\n2 2\n116 16\n\"Edit text\"\n\n[end TEMPLATE]\n"
+    "[TEMPLATE Cb combobox]\n[Combobox combobox]\n0 0\n\"edt\"\n\n[Text caption]\n2 2\n100 16\n\"Listbox text\"\n\n"
+    "[end TEMPLATE]\n"
+    "[TEMPLATE Cb listbox]\n[Frame window]\n0 0\n\"box\"\n\n[Scrollbar scroll]\n0 0\n4\n\"sb\"\n\n"
+    "[Text strings]\n2 2\n96 60\n\"Listbox text\"\n\n[end TEMPLATE]\n";
 
 class SkinTest : public GfxFolderTest {
  protected:
@@ -624,6 +630,103 @@ TEST_F(SkinTest, AToolTipWaits700MsAndFitsItsText) {
   HoverControl = nullptr;
   UpdateForms();
   EXPECT_EQ(CurrentHint, nullptr);
+}
+
+TEST_F(SkinTest, TwoToolTipsHideEachWithItsOwnControl) {
+  auto* form = Form(300, 200);
+  auto* a = TDXControl::Create<TDXControl>(form, 10, 100, 40, 20, u"a");
+  auto* b = TDXControl::Create<TDXControl>(form, 100, 100, 40, 20, u"b");
+  HoverControl = a;
+  TDXHint* first = ShowHint(a, u"one");
+  HoverControl = b;
+  TDXHint* second = ShowHint(b, u"two");
+  EXPECT_EQ(CurrentHint, second);
+  TDXHint* now = ShowHintAt(b, u"at once");
+  EXPECT_TRUE(now->Showing());  // no delay
+  UpdateForms();                 // the pointer is on b: the tip of a goes
+  int tips = 0;
+  for (TDXControl* c : form->Children) {
+    EXPECT_NE(c, static_cast<TDXControl*>(first));
+    tips += c->Name.rfind(u"FloatingHint of ", 0) == 0;
+  }
+  EXPECT_EQ(tips, 2);
+  HideHint();
+  EXPECT_EQ(CurrentHint, nullptr);
+}
+
+TEST_F(SkinTest, AComboBoxNearTheBottomOpensUpward) {
+  auto* form = Form(320, 240);
+  auto* combo = TDXControl::Create<TDXImageComboBox>(form, 0, 0, 0, 0, u"Cb combobox:combobox|1");
+  combo->Left = 10;
+  combo->Top = 20;
+  combo->ApplyLook();
+  EXPECT_FALSE(combo->List->OpensUpward);
+  EXPECT_EQ(combo->List->Top, 20 + combo->Height);
+  combo->Top = 220;
+  combo->ApplyLook();
+  EXPECT_TRUE(combo->List->OpensUpward);
+  EXPECT_EQ(combo->List->Top, 220 - combo->List->Height);
+  auto* unbound = TDXControl::Create<TDXImageComboBox>(form, 0, 0, 0, 0, u"Nowhere:combobox|2");
+  EXPECT_THROW(unbound->SetText(u"x"), EToolkitError);
+}
+
+TEST_F(SkinTest, PlainControlsKeepTheirRules) {
+  // A ping-pong panel of four frames turns at both ends; one played once stops on its last frame.
+  auto* form = TDXControl::Create<TCommandForm>(Desktop, 0, 0, 300, 200, u"P");
+  form->Show();
+  auto* anim = TDXControl::Create<TDXAnimPanel>(form, 0, 0, 0, 0, u"anim");
+  anim->FrameCount = 4;
+  anim->PingPong = true;
+  std::vector<int> frames;
+  for (int i = 0; i < 8; ++i) {
+    anim->Step();
+    frames.push_back(anim->CurrentFrame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 2, 1, 0, 1, 2}));
+  anim->PingPong = false;
+  anim->PlayOnce = true;
+  anim->FramesPerSecond = 10;
+  anim->Rewind();
+  for (int i = 0; i < 6; ++i) anim->Step();
+  EXPECT_EQ(anim->CurrentFrame, 3);
+  EXPECT_EQ(anim->FramesPerSecond, 0);
+
+  // The plain edit appends printable characters only.
+  auto* edit = TDXControl::Create<TDXEdit>(form, 0, 0, 100, 20, u"edit");
+  for (char16_t c : std::u16string(u"\ba\tb`\r\x1b" u"c")) edit->HandleEvent(Ev(evChar, c));
+  EXPECT_EQ(edit->Text, u"abc");
+
+  // A plain button pressed and released outside sends nothing; Ctrl with its letter neither.
+  auto* button = TDXControl::Create<TDXGenericButton>(form, 10, 50, 80, 20, u"button");
+  button->CaptionId = 485;
+  button->Text = u"O|K";
+  button->Accelerator = UpperHotkey(button->Text);
+  Send(WM_LBUTTONDOWN, 1, P(20, 55));
+  Send(WM_LBUTTONUP, 0, P(200, 150));
+  EXPECT_TRUE(form->commands.empty());
+  Send(WM_LBUTTONDOWN, 1, P(20, 55));
+  Send(WM_LBUTTONUP, 0, P(20, 55));
+  EXPECT_EQ(form->commands, std::vector<int32_t>{485});
+  EXPECT_FALSE(button->HandleEvent(Ev(evKeyDown, 'K', ssCtrl)));
+  EXPECT_TRUE(button->HandleEvent(Ev(evKeyDown, 'K')));
+  EXPECT_EQ(form->commands.size(), 2u);
+}
+
+TEST_F(SkinTest, TheCursorTurnsBusyWhileNoFrameIsDrawnAndBackAfterwards) {
+  DisplayClock.counter = [this] { return int64_t(clock.NowMs()) * 1000000; };
+  DisplayState.lastFrameTime = DisplayTickMs();
+  CursorWatchdogStep();
+  EXPECT_EQ(ChosenCursorPicture(), 0);
+  clock.Advance(600);
+  CursorWatchdogStep();
+  EXPECT_EQ(ChosenCursorPicture(), 1);
+  clock.Advance(60000);
+  CursorWatchdogStep();
+  EXPECT_EQ(ChosenCursorPicture(), 2);
+  IdleFrame();
+  CursorWatchdogStep();
+  EXPECT_EQ(ChosenCursorPicture(), 0);
+  DisplayClock.counter = nullptr;
 }
 
 // ---- cursor and events --------------------------------------------------------------------
