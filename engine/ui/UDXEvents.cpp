@@ -158,9 +158,12 @@ void RaiseThreadErrors() {
 // repeat interval, as the window's timer 666 makes it.
 static void RepeatMouseMove() {
   static uint32_t last = 0;
+  static int armed = 0;
   const int interval = DisplayState.mouseRepeatInterval;
-  if (interval == 0) return;
   const uint32_t now = TickCountMs();
+  // The first repeat comes one interval after the control took the mouse.
+  if (interval != armed) armed = interval, last = now;
+  if (interval == 0) return;
   if (now - last < uint32_t(interval)) return;
   last = now;
   DisplayDevice()->PostMessage({WM_TIMER, 666, 0});

@@ -729,6 +729,28 @@ TEST_F(SkinTest, TheCursorTurnsBusyWhileNoFrameIsDrawnAndBackAfterwards) {
   DisplayClock.counter = nullptr;
 }
 
+TEST_F(SkinTest, AHeldArrowStepsEvery50MsWithAStillMouse) {
+  auto* form = Form();
+  auto* bar = TDXControl::Create<TDXImageScrollBar>(form, 0, 0, 0, 0, u"T:sb|1");
+  bar->Max = 100;
+  const intptr_t arrow = P(5, bar->Height - 5);
+  int turn = 0;
+  bool released = false;
+  ToolkitHooks.beforeTurn = [&] {
+    if (++turn == 1) DisplayDevice()->PostMessage({WM_LBUTTONDOWN, 1, arrow});
+    clock.Advance(10);
+    if (released) form->ModalResult = 1;
+    if (!released && clock.NowMs() >= 1260) {
+      DisplayDevice()->PostMessage({WM_LBUTTONUP, 0, arrow});
+      released = true;
+    }
+  };
+  RunMessageLoop(form);
+  // Held from 1010 to 1260: one step at the press and one at each full 50 ms before the release.
+  EXPECT_EQ(bar->Position, 1 + 4);
+  EXPECT_EQ(MouseRepeatInterval(), 0);
+}
+
 // ---- cursor and events --------------------------------------------------------------------
 
 TEST_F(SkinTest, CursorPicturesFollowTheTimeSinceTheLastFrame) {
