@@ -31,6 +31,11 @@ const TDXFont* StyleFont(const std::string& name, uint32_t& colour) {
 
 int FontHeight(const TDXFont* font) { return font ? font->lineHeight() : 0; }
 
+bool KeyClicksButton(const TDXEvent& e, char16_t accelerator, bool isCancel, bool isDefault) {
+  if (!(e.Shift & ssCtrl) && accelerator != u'#' && e.Key == int32_t(accelerator)) return true;
+  return (isCancel && e.Key == VK_ESCAPE) || (isDefault && e.Key == VK_RETURN);
+}
+
 char16_t UpperHotkey(const std::u16string& caption) {
   const char16_t c = HotkeyChar(caption);
   if (c == 0 || c == u'#') return u'#';
@@ -541,15 +546,9 @@ bool TDXGenericButton::HandleEvent(const TDXEvent& e) {
     }
     return true;
   }
-  if (e.Kind == evKeyDown) {
-    if (!(e.Shift & ssCtrl) && Accelerator != u'#' && e.Key == int32_t(Accelerator)) {
-      Click();
-      return true;
-    }
-    if ((IsCancel && e.Key == VK_ESCAPE) || (IsDefault && e.Key == VK_RETURN)) {
-      Click();
-      return true;
-    }
+  if (e.Kind == evKeyDown && KeyClicksButton(e, Accelerator, IsCancel, IsDefault)) {
+    Click();
+    return true;
   }
   return false;
 }

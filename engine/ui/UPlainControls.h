@@ -22,6 +22,9 @@ const TDXFont* StyleFont(const std::string& name, uint32_t& colour);
 int FontHeight(const TDXFont* font);
 // The upper-case character after the first "|" of a caption, "#" when there is none.
 char16_t UpperHotkey(const std::u16string& caption);
+// Whether a key down presses a button: its accelerator without Ctrl, Esc for a cancel button,
+// Enter for a default one.
+bool KeyClicksButton(const TDXEvent& event, char16_t accelerator, bool isCancel, bool isDefault);
 
 class TDXScrollBar : public TDXControl {
  public:

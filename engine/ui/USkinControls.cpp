@@ -71,6 +71,13 @@ TSkinName ParseCaptionedSkinName(const std::u16string& name) {
   return n;
 }
 
+bool FindNamedElement(const std::string& section, const std::string& elementName, OElement& element) {
+  if (section.empty() || elementName.empty()) return false;
+  element.ElementName.clear();
+  FindUIElement(section, elementName, element);
+  return !element.ElementName.empty();
+}
+
 // ---- pictures -----------------------------------------------------------------------------
 
 void TDXImage::Init() {
@@ -191,12 +198,8 @@ void TDXImageFrame::Init() {
   const TSkinName n = ParseSkinName(Name);
   Section = n.Section;
   Suffix = n.Suffix;
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e, true);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e, true);
 }
 
 void TDXImageFrame::SetElement(const OElement& element, bool sizeFirst) {
@@ -225,12 +228,8 @@ void TDXImageButton::Init() {
   Suffix = n.Suffix;
   Text = n.Caption;
   Accelerator = UpperHotkey(Text);
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e, true);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e, true);
 }
 
 void TDXImageButton::SetElement(const OElement& element, bool sizeFirst) {
@@ -363,15 +362,9 @@ bool TDXImageButton::HandleEvent(const TDXEvent& e) {
       }
       return false;
     case evKeyDown:
-      if (!(e.Shift & ssCtrl) && Accelerator != u'#' && e.Key == int32_t(Accelerator)) {
-        Click();
-        return true;
-      }
-      if ((IsCancel && e.Key == VK_ESCAPE) || (IsDefault && e.Key == VK_RETURN)) {
-        Click();
-        return true;
-      }
-      return false;
+      if (!KeyClicksButton(e, Accelerator, IsCancel, IsDefault)) return false;
+      Click();
+      return true;
     default: return false;
   }
 }
@@ -392,12 +385,8 @@ void TDXImageCheckbox::Init() {
   Section = n.Section;
   Suffix = n.Suffix;
   Text = n.Caption;
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e, true);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e, true);
 }
 
 void TDXImageCheckbox::SetElement(const OElement& element, bool sizeFirst) {

@@ -22,6 +22,8 @@ struct TSkinName {
 TSkinName ParseSkinName(const std::u16string& name);
 // Buttons and check boxes: "Section:Element|Caption$Suffix".
 TSkinName ParseCaptionedSkinName(const std::u16string& name);
+// The element a name binds; false when the name names none or the templates do not hold it.
+bool FindNamedElement(const std::string& section, const std::string& elementName, OElement& element);
 
 // A picture of its own surface: tiled, a frame of a horizontal strip, or scrolled by two bars.
 class TDXImage : public TDXControl {

@@ -48,12 +48,8 @@ void TDXImageScrollBar::Init() {
   const TSkinName n = ParseSkinName(Name);
   Section = n.Section;
   Suffix = n.Suffix;
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e, 0);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e, 0);
 }
 
 void TDXImageScrollBar::SetElement(const OElement& element, int length) {
@@ -293,12 +289,8 @@ void TDXImageListBox::Init() {
     }
   };
   Strings.Height = 0;
-  if (!section_.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(section_, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(section_, n.Element, e)) SetElement(e);
   Selection = LastSelection = -1;
   TabStop = true;
   ApplyLook();
@@ -511,12 +503,8 @@ void TDXImageComboBox::Init() {
   ApplyLook();
   TabStop = true;
   HideHandler = [this](TDXControl*) { HideDropDown(); };
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e);
 }
 
 void TDXImageComboBox::SetElement(const OElement& element) {
@@ -692,12 +680,8 @@ void TDXImageEdit::Init() {
   const TSkinName n = ParseSkinName(Name);
   Section = n.Section;
   Suffix = n.Suffix;
-  if (!Section.empty() && !n.Element.empty()) {
-    OElement e;
-    FindUIElement(Section, n.Element, e);
-    // A missing section or element leaves the control unbound.
-    if (!e.ElementName.empty()) SetElement(e);
-  }
+  // A missing section or element leaves the control unbound.
+  if (OElement e; FindNamedElement(Section, n.Element, e)) SetElement(e);
   SetFocusControl(nullptr);
   SetText(u"");
   LeadBytePending = false;
