@@ -751,6 +751,27 @@ TEST_F(SkinTest, AHeldArrowStepsEvery50MsWithAStillMouse) {
   EXPECT_EQ(MouseRepeatInterval(), 0);
 }
 
+TEST_F(SkinTest, AFreedFormTakesItsChildrenAndLeavesNothingPointingAtThem) {
+  auto* form = Form();
+  auto* child = TDXControl::Create<TDXControl>(form, 10, 10, 50, 50, u"child");
+  auto* grandchild = TDXControl::Create<TDXImageEdit>(child, 0, 0, 0, 0, u"E:edit|1");
+  grandchild->SetFocus();
+  HoverControl = child;
+  ShowHintAt(child, u"tip");
+  form->Free();
+  EXPECT_EQ(FocusControl, nullptr);
+  EXPECT_EQ(HoverControl, nullptr);
+  EXPECT_EQ(CurrentHint, nullptr);
+  EXPECT_EQ(ActiveForm, nullptr);
+  // A control deleted on its own leaves its children without a parent rather than a dangling one.
+  auto* other = Form();
+  auto* orphan = TDXControl::Create<TDXControl>(other, 0, 0, 5, 5, u"orphan");
+  delete other;
+  EXPECT_EQ(orphan->Parent, nullptr);
+  orphan->Free();
+  Desktop->Draw();
+}
+
 // ---- cursor and events --------------------------------------------------------------------
 
 TEST_F(SkinTest, CursorPicturesFollowTheTimeSinceTheLastFrame) {
