@@ -321,9 +321,14 @@ void TDXControl::Draw() {
   PaintedThisFrame = true;
   Paint();
   if (OnPaint) OnPaint(this);
+  // The children repaint with their parent and as long as it still does, not a frame longer: a
+  // child left with more frames than its parent would repaint later over the siblings drawn above it.
   for (size_t i = 0; i < Children.size(); ++i) {
-    Children[i]->Invalidate();
-    Children[i]->Draw();
+    TDXControl* c = Children[i];
+    const int32_t own = c->RedrawCount;
+    c->Invalidate();
+    c->RedrawCount = std::max(own, RedrawCount + 1);
+    c->Draw();
   }
 }
 

@@ -772,6 +772,36 @@ TEST_F(SkinTest, AFreedFormTakesItsChildrenAndLeavesNothingPointingAtThem) {
   Desktop->Draw();
 }
 
+class TPaintLog : public TDXControl {
+ public:
+  void Paint() override { log->push_back(tag); }
+  std::vector<char>* log = nullptr;
+  char tag = '?';
+};
+
+// With two pages a repainted control repaints twice; what lies deeper in the tree repaints with it
+// and not a frame later, so that a sibling drawn above it is never painted over.
+TEST_F(SkinTest, DeeperControlsRepaintWithTheirParentNotAfter) {
+  DisplayState.windowed = false;
+  auto* form = Form();
+  std::vector<char> log;
+  auto* frame = TDXControl::Create<TDXControl>(form, 0, 0, 100, 100, u"frame");
+  auto* deep = TDXControl::Create<TPaintLog>(frame, 0, 0, 100, 100, u"deep");
+  auto* top = TDXControl::Create<TPaintLog>(form, 10, 10, 50, 20, u"top");
+  deep->log = top->log = &log;
+  deep->tag = 'd';
+  top->tag = 't';
+  for (int frameNo = 0; frameNo < 6; ++frameNo) {
+    Desktop->Draw();
+    log.push_back('|');
+  }
+  // Every frame that paints the deep control paints the one above it afterwards.
+  const std::string s(log.begin(), log.end());
+  EXPECT_EQ(s.find("d|"), std::string::npos) << s;
+  EXPECT_NE(s.find("dt|"), std::string::npos) << s;
+  EXPECT_EQ(s.substr(s.size() - 2), "||") << s;  // and the painting ends
+}
+
 // ---- cursor and events --------------------------------------------------------------------
 
 TEST_F(SkinTest, CursorPicturesFollowTheTimeSinceTheLastFrame) {
