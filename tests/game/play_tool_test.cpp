@@ -28,6 +28,8 @@ TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string d = dir.string() + "/";
+  // The two shots stay in the build folder to be looked at.
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_gallery_";
   {
     std::ofstream script(d + "gallery.play");
     script << "# the gallery: type into the edit, then press Start\n"
@@ -42,11 +44,11 @@ TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
            << "orders " << d << "orders.txt\n"
            << "move 230 270\n"
            << "wait 20\n"
-           << "shot " << d << "hover.png\n"
+           << "shot " << shots << "hover.png\n"
            << "click 230 270\n"
            << "wait 50\n"
            << "tree " << d << "tree.txt\n"
-           << "shot " << d << "after.png\n";
+           << "shot " << shots << "after.png\n";
   }
   int code = 0;
   const std::string out =
@@ -56,8 +58,8 @@ TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
   const std::string tree = ReadAll(d + "tree.txt");
   const std::string golden = ReadAll(std::string(ZK_SOURCE_DIR) + "/tests/game/golden/play_gallery_tree.txt");
   EXPECT_EQ(tree, golden) << "the tree is in " << d << "tree.txt";
-  EXPECT_TRUE(std::filesystem::exists(d + "hover.png"));
-  EXPECT_GT(std::filesystem::file_size(d + "after.png"), 1000u);
+  EXPECT_TRUE(std::filesystem::exists(shots + "hover.png"));
+  EXPECT_GT(std::filesystem::file_size(shots + "after.png"), 1000u);
 
   // A script with a mistake is refused before anything runs, with its line.
   {

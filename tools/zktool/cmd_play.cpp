@@ -3,7 +3,7 @@
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
 //   text STRING              the characters of STRING typed
-//   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels to X Y in four moves)
+//   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
 //   shot FILE.png            the frame on the screen (with the cursor) as PNG
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
@@ -23,6 +23,7 @@
 #include "programs/game/GameStartup.h"
 #include "tools/zktool/zktool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -248,9 +249,11 @@ bool TPlay::Run(const TLine& line) {
   }
   if (line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag") {
     if (!coords(c)) return Fail(line, "the coordinates are whole numbers"), true;
-    // The pointer travels from where it was in four moves, as a hand moves it.
-    for (int i = 1; i <= 4; ++i)
-      Post(WM_MOUSEMOVE, 0, Point(pointerX + (c[0] - pointerX) * i / 4, pointerY + (c[1] - pointerY) * i / 4));
+    // The pointer travels from where it was in steps of at most 8 pixels, as a hand moves it.
+    const int steps = std::clamp(std::max(std::abs(c[0] - pointerX), std::abs(c[1] - pointerY)) / 8, 1, 64);
+    for (int i = 1; i <= steps; ++i)
+      Post(WM_MOUSEMOVE, 0,
+           Point(pointerX + (c[0] - pointerX) * i / steps, pointerY + (c[1] - pointerY) * i / steps));
     pointerX = c[0], pointerY = c[1];
     if (line.verb == "drag") pointerX = c[2], pointerY = c[3];
     if (line.verb == "click") {
