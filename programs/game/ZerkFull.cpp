@@ -1,6 +1,7 @@
 // The game program. The game folder is the program's folder, or the current folder when that one
 // holds the game archive and the program's does not (a program run from the build tree).
 #include "engine/foundation/PZerkInit.h"
+#include "platform/audio/Audio.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameStartup.h"
@@ -15,6 +16,6 @@ int main(int argc, char** argv) {
     const std::string cwd = std::filesystem::current_path().string() + "/";
     if (zk::fs::FileExists(cwd + "Data1.zkp")) zk::fs::SetGameFolder(cwd);
   }
-  zk::InstallGameHooks(zk::display::CreateSdlDevice);
+  zk::InstallGameHooks(zk::display::CreateSdlDevice, zk::audio::OpenSdlAudioDevice);
   return zk::ZerkMain(params);
 }

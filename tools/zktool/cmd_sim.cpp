@@ -30,6 +30,11 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/media/MMediaJoins.h"
+#include "engine/media/MMusic.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
@@ -40,8 +45,9 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
-#include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
+#include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
@@ -81,6 +87,7 @@ struct TSimOptions {
   int64_t saveAt = -1;
   std::string saveFile;
   std::string loadFile;
+  std::string soundsFile;
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -124,6 +131,8 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       o.ordersFile = v;
     } else if (a == "--load") {
       o.loadFile = v;
+    } else if (a == "--sounds") {
+      o.soundsFile = v;
     } else if (a == "--answers") {
       std::stringstream list(v);
       std::string item;
@@ -210,6 +219,39 @@ void ReportScriptMessages() {
 
 std::deque<int32_t>* SimAnswers = nullptr;
 
+// The sound of a run, recorded: every sound in the order it was started, with the tick, on a null
+// device whose time is the game's (a tick at normal speed each).
+struct TSimSounds {
+  zk::TTestClock clock{0};
+  std::vector<std::string> lines;
+  int64_t ticks = 0;
+
+  void Start() {
+    zk::SetClock(&clock);
+  }
+  void Listen() {
+    zk::SoundSystem().onPlay = [this](const std::string& name, int32_t) {
+      lines.push_back(std::to_string(zk::GameTickCounter()) + " " + name);
+    };
+  }
+  // After a tick: the time moves on, the music and the listener follow, the mixing pass runs.
+  void Tick(bool framed) {
+    ++ticks;
+    clock.Set(static_cast<uint64_t>(ticks * 1000 / 35));
+    zk::UpdateMusic(false);
+    if (!framed) zk::UpdatePositionalSounds();
+    zk::SoundSystem().RunPass();
+  }
+  bool Write(const std::string& path) {
+    std::ofstream out(path);
+    for (const std::string& l : lines) out << l << "\n";
+    for (const std::string& m : zk::MissingSounds()) out << "missing " << m << "\n";
+    return static_cast<bool>(out);
+  }
+  ~TSimSounds() { zk::SetClock(nullptr); }
+};
+std::unique_ptr<TSimSounds> SimSounds;
+
 // The dialogs of a mission end take the listed answers.
 void InstallAnswers(std::deque<int32_t>& answers) {
   SimAnswers = &answers;
@@ -249,9 +291,12 @@ void InstallAnswers(std::deque<int32_t>& answers) {
     zk::TCommandString text;
     if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
   };
-  // What the script shows and plays is recorded, never played.
-  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string&, bool radio) {
+  // What the script shows and plays is printed; the sound plays it only when it is recorded.
+  static auto playLine = zk::ScriptInterfaceHooks().playDialogLine;
+  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string& text,
+                                                 bool radio) {
     std::printf("speech unit %d %s%s\n", unit, file.c_str(), radio ? " radio" : "");
+    if (SimSounds && playLine) playLine(unit, file, text, radio);
   };
   zk::ScriptInterfaceHooks().addHint = [](const std::u16string&, int32_t kind) { std::printf("hint kind %d\n", kind); };
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
@@ -348,6 +393,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     for (auto it = first; it != last; ++it) zk::SendCommandString(it->second.text, it->second.player);
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
+    if (SimSounds) SimSounds->Tick(o.frame);
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
     if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
@@ -361,6 +407,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
   std::fflush(stdout);
   zk::CloseGameSession();
+  if (SimSounds && !SimSounds->Write(o.soundsFile)) throw std::runtime_error("Cannot write file " + o.soundsFile);
   return 0;
 }
 
@@ -369,12 +416,20 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE]\n");
+                 " [--save-at T FILE] [--load FILE] [--sounds FILE]\n");
     return 1;
   }
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
-  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  if (!o.soundsFile.empty()) {
+    SimSounds = std::make_unique<TSimSounds>();
+    SimSounds->Start();
+  }
+  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game, SimSounds != nullptr)) return 1;
+  if (SimSounds) {
+    zk::InitSoundForWindow();
+    SimSounds->Listen();
+  }
   ReportScriptMessages();
   int rc = 1;
   try {
@@ -384,12 +439,13 @@ int Run(const zktool::Args& args) {
     rc = 1;
   }
   zk::FinishGameModules();
+  SimSounds.reset();
   return rc;
 }
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE]",
+                          "[--save-at T FILE] [--load FILE] [--sounds FILE]",
                           Run);
 
 }  // namespace zktool_sim

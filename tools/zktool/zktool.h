@@ -28,6 +28,7 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size);
 // Starts the game's modules headless on the game folder (settings in memory, the headless display
 // device); false, with a message on stderr, when the folder holds no game archive. The caller
 // ends them with zk::FinishGameModules.
-bool StartHeadlessGame(const std::string& gameFolder);
+// recordSounds: the sound plays on a null device whose mixing passes the caller runs.
+bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds = false);
 
 }  // namespace zktool
