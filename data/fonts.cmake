@@ -39,6 +39,11 @@ endforeach()
 set(_zk_pictures sipka2.tga sipka_hodiny.tga sipka_dead.tga ScrollbarImage.tga FaceIcons.tga
   SaveTemplate.tga SaveTemplate640.tga SaveTemplate800.tga SaveTemplate1024.tga)
 list(TRANSFORM _zk_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_picture_outputs)
+# The skin pictures of each nation come with its sizes.txt, which stands for them.
+foreach(_nation Amer Rus)
+  list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_nation}/edit/sizes.txt")
+endforeach()
+list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/LoadingProgress.tga")
 add_custom_command(
   OUTPUT ${_zk_picture_outputs}
   COMMAND zktool pictures "${ZK_PICTURE_DIR}"
@@ -46,7 +51,7 @@ add_custom_command(
   COMMENT "Generating interface pictures"
   VERBATIM)
 
-foreach(_picture ${_zk_pictures})
+foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt LoadingProgress.tga)
   zk_generated_file(Data1 "Interface/${_picture}")
 endforeach()
 

@@ -12,7 +12,9 @@ namespace zk {
 TCommandQueueHooks CommandQueueHooks;
 
 THookSlots CommandQueueHookSlots() {
-  return {{"sendOrder", HookSet(CommandQueueHooks.sendOrder)}, {"takeOrder", HookSet(CommandQueueHooks.takeOrder)}};
+  return {{"sendOrder", HookSet(CommandQueueHooks.sendOrder)},
+          {"takeOrder", HookSet(CommandQueueHooks.takeOrder)},
+          {"orderSent", HookSet(CommandQueueHooks.orderSent)}};
 }
 
 namespace {
@@ -28,6 +30,7 @@ bool SessionExchangesOrders() { return IsMultiplayerGame() && CommandQueueHooks.
 
 void SendCommandString(std::string_view text, int32_t sender) {
   const size_t length = std::min(text.size(), kOrderBufferLength);
+  if (CommandQueueHooks.orderSent) CommandQueueHooks.orderSent(text.substr(0, length), sender);
   // Every machine runs the same scripts and commanders: their orders stay on the machine that made
   // them, or each would be applied once per player.
   if (sender != kOrderFromGame && SessionExchangesOrders()) {

@@ -34,6 +34,8 @@ struct TCommandQueueHooks {
   // Takes the next order of the current tick: its text ("000000" and the entry's text, or empty
   // for an entry without text) and the player who sent it.
   bool (*takeOrder)(std::string& text, size_t maxLength, int32_t& sender) = nullptr;
+  // Told of every order text sent, before it is queued or sent (a listener only).
+  void (*orderSent)(std::string_view text, int32_t sender) = nullptr;
 };
 extern TCommandQueueHooks CommandQueueHooks;
 THookSlots CommandQueueHookSlots();

@@ -293,7 +293,7 @@ void TDXControl::SetLayoutName(const std::u16string& name) {
 void TDXControl::ApplyLayout() {
   if (Layout) {
     // Sets of more than two groups have one group for each look; the others use their second.
-    const size_t g = Layout->Groups.size() > 2 ? size_t(InterfaceLook) : 1;
+    const size_t g = Layout->GroupCount() > 2 ? size_t(InterfaceLook) : 1;
     if (g < Layout->Groups.size() && Layout->Groups[g].size() >= 4) {
       const auto& v = Layout->Groups[g];
       SetBounds(v[0], v[1], v[2], v[3]);
@@ -321,9 +321,14 @@ void TDXControl::Draw() {
   PaintedThisFrame = true;
   Paint();
   if (OnPaint) OnPaint(this);
+  // The children repaint with their parent and as long as it still does, not a frame longer: a
+  // child left with more frames than its parent would repaint later over the siblings drawn above it.
   for (size_t i = 0; i < Children.size(); ++i) {
-    Children[i]->Invalidate();
-    Children[i]->Draw();
+    TDXControl* c = Children[i];
+    const int32_t own = c->RedrawCount;
+    c->Invalidate();
+    c->RedrawCount = std::max(own, RedrawCount + 1);
+    c->Draw();
   }
 }
 
@@ -526,6 +531,8 @@ THookSlots ToolkitHookSlots() {
       {"writeTimedemoStats", HookSet(h.writeTimedemoStats)},
       {"waitMessage", HookSet(h.waitMessage)},
       {"beforeTurn", HookSet(h.beforeTurn)},
+      {"statusMessage", HookSet(h.statusMessage)},
+      {"playInterfaceSound", HookSet(h.playInterfaceSound)},
   };
 }
 

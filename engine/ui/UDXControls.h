@@ -2,6 +2,7 @@
 // event record and its routing, the message loops and the drawing context of every control.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -74,7 +75,8 @@ class TDXCanvas {
   // Positions are relative to the owner control.
   void FillRect(int x, int y, int width, int height, uint32_t colour);
   void FrameRect(int x, int y, int width, int height, int thickness, uint32_t colour);
-  // Flags 8: through the source's colour key. Cut at the owner's edges.
+  // A source with a colour key is drawn through it; flags 8 blends the source half over the target.
+  // Cut at the owner's edges.
   void BltSurface(TSurf* source, int x, int y, int sx, int sy, int width, int height, uint32_t flags,
                   uint32_t extra = 0);
   void PasteLayer(const TLayer* layer, int x, int y, int sx, int sy, int width, int height, uint8_t flags,
@@ -103,6 +105,9 @@ class TDXCanvas {
 // A named parameter set of the interface definitions: one group of values per look.
 struct TUIParamSet {
   std::vector<std::vector<int32_t>> Groups;
+  int32_t Count = -1;  // groups the file gave; -1: as many as Groups holds
+  std::array<bool, 10> Given{};
+  int32_t GroupCount() const { return Count < 0 ? int32_t(Groups.size()) : Count; }
 };
 
 // ---- controls -----------------------------------------------------------------------------
@@ -286,6 +291,8 @@ struct TToolkitHooks {
   std::function<void()> waitMessage;          // nothing to draw: wait for the next message
   std::function<uint32_t()> msUntilTick;      // the game's next tick is due in that many ms
   std::function<void()> beforeTurn;           // at the top of every loop turn (scripted input)
+  std::function<void(const std::u16string&)> statusMessage;  // the game screen's status line
+  std::function<void(const std::string& file)> playInterfaceSound;  // at the effects volume
 };
 extern TToolkitHooks ToolkitHooks;
 

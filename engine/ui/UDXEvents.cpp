@@ -4,6 +4,7 @@
 #include "engine/foundation/SErrorLog.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "platform/clock/Clock.h"
 
 namespace zk {
 
@@ -62,7 +63,8 @@ bool TDXControl::DispatchKey(uint32_t message, uintptr_t wParam) {
 }
 
 bool TDXControl::DispatchMouse(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  const int px = int(uint32_t(lParam) & 0xFFFF), py = int((uint32_t(lParam) >> 16) & 0xFFFF);
+  // The two words are signed: a pointer held beyond the window's left or top edge is negative.
+  const int px = int16_t(uint32_t(lParam) & 0xFFFF), py = int16_t((uint32_t(lParam) >> 16) & 0xFFFF);
   if (this == Desktop) DesktopMousePosX = px, DesktopMousePosY = py;
   LastMousePosX = px, LastMousePosY = py;
   TDXEvent e;
@@ -152,10 +154,26 @@ void RaiseThreadErrors() {
     if (!ThreadErrorTexts[i].empty()) throw EToolkitError(kPrefix[i] + ThreadErrorTexts[i]);
 }
 
+// While a control holds the mouse (a scroll-bar arrow) the last mouse move comes again at the
+// repeat interval, as the window's timer 666 makes it.
+static void RepeatMouseMove() {
+  static uint32_t last = 0;
+  static int armed = 0;
+  const int interval = DisplayState.mouseRepeatInterval;
+  const uint32_t now = TickCountMs();
+  // The first repeat comes one interval after the control took the mouse.
+  if (interval != armed) armed = interval, last = now;
+  if (interval == 0) return;
+  if (now - last < uint32_t(interval)) return;
+  last = now;
+  DisplayDevice()->PostMessage({WM_TIMER, 666, 0});
+}
+
 void RunMessageLoop(TDXForm* form) {
   while (!form || form->ModalResult == 0) {
     if (ToolkitHooks.beforeTurn) ToolkitHooks.beforeTurn();
     RaiseThreadErrors();
+    RepeatMouseMove();
     Message m;
     if (DisplayDevice()->PollMessage(m)) {
       if (m.msg == WM_QUIT) {

@@ -69,6 +69,8 @@ class SdlDevice : public Device {
       return false;
     }
     SDL_StartTextInput();
+    // The game puts its own cursor into every frame.
+    SDL_ShowCursor(SDL_DISABLE);
     return true;
   }
 
@@ -212,7 +214,16 @@ class SdlDevice : public Device {
         if (vk == VK_PAUSE && ctrl) vk = VK_CANCEL;
         if (!vk) return false;
         bool sys = alt || vk == VK_F10 || vk == VK_MENU;
-        if (e.type == SDL_KEYDOWN) return post(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0);
+        if (e.type == SDL_KEYDOWN) {
+          post(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0);
+          // The characters a key press types that SDL's text input leaves out, as the system
+          // makes them: Backspace, Tab, Enter, Esc and Ctrl with a letter.
+          if (!alt && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE))
+            post(WM_CHAR, vk == VK_ESCAPE ? 27 : vk, 0);
+          else if (ctrl && !alt && vk >= 'A' && vk <= 'Z')
+            post(WM_CHAR, vk - 'A' + 1, 0);
+          return true;
+        }
         return post(sys ? WM_SYSKEYUP : WM_KEYUP, vk, 0);
       }
       case SDL_TEXTINPUT: {

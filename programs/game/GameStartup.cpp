@@ -72,6 +72,8 @@
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMouseCursor.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDamage.h"
@@ -115,6 +117,7 @@ void InstallRunProgramJoins() {
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
     InitSoundForWindow();
+    DrawDialogFrame(1);
   };
   hooks.createScreens = [] {
     CreateDesktop();
@@ -134,7 +137,10 @@ void InstallRunProgramJoins() {
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
     SoundSystem().SetEnabled(false);
+    // The cursor's watchdog ends with the display also when no window close came first.
+    if (DisplayHooks.stopThreads) DisplayHooks.stopThreads();
     DestroyDesktop();
+    DoneUIDefinitions();
     ShutdownDisplay(clean);
     // The end of the graphics modules: the layers still alive go to the memory log.
     DumpLayerLogs();
@@ -176,6 +182,8 @@ void InstallToolkitJoins() {
   ToolkitHooks.isMultiplayer = [] { return IsMultiplayer; };
   ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
   ToolkitHooks.timedemo = [] { return TimeDemo; };
+  InstallMouseCursor();
+  ToolkitHooks.playInterfaceSound = PlayInterfaceSound;
 }
 
 // The graphics core reads the archive set and writes the log channels.
@@ -212,6 +220,7 @@ void InstallGlobalInitJoins() {
     ResetSoftwareGamma();
     DisplaySettings.gamma = ProfileKey->ReadInt("Gamma", 0);
     DisplaySettings.brightness = ProfileKey->ReadInt("Brightness", 0);
+    InitUIDefinitions();
   };
 }
 
@@ -566,7 +575,8 @@ std::vector<THookTableListing> GameHookTables() {
              {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
-      Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
+      Table("TCommandQueueHooks", CommandQueueHookSlots(),
+            {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
@@ -615,9 +625,6 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
-             {"front-end screens: mouse thread",
-              {"restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
-               "moveSoftCursor", "cursorHidden"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
@@ -633,8 +640,9 @@ std::vector<THookTableListing> GameHookTables() {
              {"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
-             {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),
+            {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+             {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
+      Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
   };
 }
 

@@ -1,5 +1,8 @@
 // zktool pictures FOLDER: writes the interface pictures the graphics core loads at start
-// (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files.
+// (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
+// nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
+// nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\) and the loading progress.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -55,6 +58,160 @@ bool WriteTga(const std::string& path, const Picture& p, int bits) {
   return zk::WriteDiskFile(path, f.data(), f.size());
 }
 
+// Flat skin pictures in the colours of a nation; a state changes the shades.
+struct Palette {
+  uint32_t face, light, dark, accent;
+};
+
+uint32_t Shade(uint32_t c, int by) {
+  auto ch = [&](int s) { return uint32_t(std::clamp(int((c >> s) & 255) + by, 0, 255)) << s; };
+  return ch(16) | ch(8) | ch(0);
+}
+
+uint32_t Grey(uint32_t c) {
+  const uint32_t v = (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255)) / 3;
+  return v << 16 | v << 8 | v;
+}
+
+// A box with a one-pixel light top-left and dark bottom-right edge (sunken swaps them).
+Picture Box(int w, int h, uint32_t face, uint32_t light, uint32_t dark, bool sunken = false) {
+  Picture p = Blank(w, h, face);
+  for (int x = 0; x < w; ++x) p.Set(x, 0, sunken ? dark : light), p.Set(x, h - 1, sunken ? light : dark);
+  for (int y = 0; y < h; ++y) p.Set(0, y, sunken ? dark : light), p.Set(w - 1, y, sunken ? light : dark);
+  return p;
+}
+
+// The state variants of a picture: "", "_click", "_over", "_disable".
+struct State {
+  const char* suffix;
+  int shade;
+  bool sunken, grey;
+};
+const State kStates[] = {{"", 0, false, false}, {"_click", -28, true, false}, {"_over", 30, false, false},
+                         {"_disable", 0, false, true}};
+
+Palette StatePalette(const Palette& p, const State& s) {
+  auto f = [&](uint32_t c) { return s.grey ? Grey(Shade(c, -10)) : Shade(c, s.shade); };
+  return {f(p.face), f(p.light), f(p.dark), f(p.accent)};
+}
+
+struct Named {
+  std::string name;
+  Picture picture;
+};
+
+// An arrow of a scroll bar: a filled triangle pointing up, down, left or right.
+Picture ArrowButton(const Palette& p, char dir, bool pressed) {
+  Picture b = Box(16, 16, pressed ? Shade(p.face, -28) : p.face, p.light, p.dark, pressed);
+  for (int i = 0; i < 5; ++i)
+    for (int j = -i; j <= i; ++j) {
+      const int a = 8 + j, c = 5 + i + (pressed ? 1 : 0);
+      switch (dir) {
+        case 'u': b.Set(a, c, p.accent); break;
+        case 'd': b.Set(a, 15 - c, p.accent); break;
+        case 'l': b.Set(c, a, p.accent); break;
+        default: b.Set(15 - c, a, p.accent); break;
+      }
+    }
+  return b;
+}
+
+std::vector<Named> SkinPictures(const Palette& p) {
+  std::vector<Named> out;
+  const char* nine[9] = {"_lt", "_t", "_rt", "_l", "_m", "_r", "_lb", "_b", "_rb"};
+  struct Frame {
+    const char* prefix;
+    int tile;
+    uint32_t face;
+  } frames[] = {{"win", 12, p.face}, {"pan", 8, Shade(p.face, -12)}, {"lst", 6, Shade(p.face, -30)}};
+  for (const auto& f : frames)
+    for (int i = 0; i < 9; ++i) {
+      Picture q = Blank(f.tile, f.tile, f.face);
+      const int col = i % 3, row = i / 3;
+      for (int k = 0; k < f.tile; ++k) {
+        if (row == 0) q.Set(k, 0, p.light), q.Set(k, 1, p.accent);
+        if (row == 2) q.Set(k, f.tile - 1, p.dark), q.Set(k, f.tile - 2, p.accent);
+        if (col == 0) q.Set(0, k, p.light), q.Set(1, k, p.accent);
+        if (col == 2) q.Set(f.tile - 1, k, p.dark), q.Set(f.tile - 2, k, p.accent);
+      }
+      out.push_back({std::string(f.prefix) + nine[i], q});
+    }
+  for (const State& s : kStates) {
+    const Palette q = StatePalette(p, s);
+    out.push_back({std::string("btn") + s.suffix, Box(120, 26, q.face, q.light, q.dark, s.sunken)});
+    out.push_back({std::string("sbtn") + s.suffix, Box(64, 20, q.face, q.light, q.dark, s.sunken)});
+    Picture l = Blank(8, 26, q.face), m = Blank(8, 26, q.face), r = Blank(8, 26, q.face);
+    for (int x = 0; x < 8; ++x) {
+      for (Picture* part : {&l, &m, &r}) part->Set(x, 0, s.sunken ? q.dark : q.light), part->Set(x, 25, s.sunken ? q.light : q.dark);
+    }
+    for (int y = 0; y < 26; ++y) l.Set(0, y, s.sunken ? q.dark : q.light), r.Set(7, y, s.sunken ? q.light : q.dark);
+    out.push_back({std::string("fbtn_l") + s.suffix, l});
+    out.push_back({std::string("fbtn_m") + s.suffix, m});
+    out.push_back({std::string("fbtn_r") + s.suffix, r});
+  }
+  const char* checks[4] = {"", "_on", "_disable", "_disable_on"};
+  for (int i = 0; i < 4; ++i) {
+    const bool grey = i >= 2, on = i % 2 == 1;
+    const Palette q = grey ? StatePalette(p, kStates[3]) : p;
+    Picture c = Box(16, 16, Shade(q.face, -30), q.dark, q.light);
+    Picture r = Blank(16, 16, 0x0000FF);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int d = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+        if (d < 49) r.Set(x, y, d >= 36 ? q.light : Shade(q.face, -30));
+        if (on && d < 10) r.Set(x, y, q.accent);
+      }
+    if (on)
+      for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x) c.Set(x, y, q.accent);
+    out.push_back({std::string("chk") + checks[i], c});
+    out.push_back({std::string("rad") + checks[i], r});
+  }
+  for (const char* bar : {"vsc", "hsc"}) {
+    const bool v = bar[0] == 'v';
+    const std::string b = bar;
+    out.push_back({b + "_ub", ArrowButton(p, v ? 'u' : 'l', false)});
+    out.push_back({b + "_ub_click", ArrowButton(p, v ? 'u' : 'l', true)});
+    out.push_back({b + "_db", ArrowButton(p, v ? 'd' : 'r', false)});
+    out.push_back({b + "_db_click", ArrowButton(p, v ? 'd' : 'r', true)});
+    out.push_back({b + "_slider", Box(16, 16, p.accent, Shade(p.accent, 40), Shade(p.accent, -60))});
+    Picture track = v ? Blank(16, 4, Shade(p.face, -50)) : Blank(4, 16, Shade(p.face, -50));
+    out.push_back({b + "_sliderback", track});
+  }
+  out.push_back({"cmb", Box(130, 22, Shade(p.face, -30), p.dark, p.light)});
+  out.push_back({"cmb_db", ArrowButton(p, 'd', false)});
+  out.push_back({"cmb_db_click", ArrowButton(p, 'd', true)});
+  out.push_back({"edt", Box(180, 24, Shade(p.face, -45), p.dark, p.light)});
+  out.push_back({"prg", Box(200, 16, Shade(p.face, -45), p.dark, p.light)});
+  return out;
+}
+
+// The four dialog-frame pictures: corners (four 16 x 16 cells), edges and the fill.
+std::vector<Named> DialogPictures(const Palette& p) {
+  Picture corners = Blank(32, 32, 0x0000FF);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (x < 3 || y < 3 || x > 28 || y > 28) corners.Set(x, y, p.light);
+  return {{"Corners", corners}, {"Horizontal", Box(32, 3, p.light, p.light, p.dark)},
+          {"Vertical", Box(3, 32, p.light, p.light, p.dark)}, {"Texture", Blank(32, 32, Shade(p.face, -20))}};
+}
+
+bool WriteNation(const std::string& dir, const std::string& nation, const Palette& palette) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir + nation + "/edit", ec);
+  std::filesystem::create_directories(dir + nation + "/Dialogs", ec);
+  std::string sizes;
+  for (const auto& n : SkinPictures(palette)) {
+    if (!WriteTga(dir + nation + "/edit/" + n.name + ".tga", n.picture, 24)) return false;
+    sizes += "File=" + n.name + "\r\nWidth=" + std::to_string(n.picture.width) + "\r\nHeight=" +
+             std::to_string(n.picture.height) + "\r\n\r\n";
+  }
+  for (const auto& n : DialogPictures(palette))
+    if (!WriteTga(dir + nation + "/Dialogs/" + n.name + ".tga", n.picture, 24)) return false;
+  return zk::WriteDiskFile(dir + nation + "/edit/sizes.txt", reinterpret_cast<const uint8_t*>(sizes.data()),
+                           sizes.size());
+}
+
 int Run(const zktool::Args& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: zktool pictures FOLDER  (writes the pictures into FOLDER)\n");
@@ -91,6 +248,14 @@ int Run(const zktool::Args& args) {
       std::fprintf(stderr, "Cannot write %s%s\n", dir.c_str(), i.name);
       return 1;
     }
+  const Palette amer{0x3C5A78, 0x8CA8C8, 0x1A2838, 0xE8C060};
+  const Palette rus{0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080};
+  Picture progress = Box(240, 12, 0x40A040, 0x80E080, 0x104010);
+  if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) ||
+      !WriteTga(dir + "LoadingProgress.tga", progress, 24)) {
+    std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -1,0 +1,114 @@
+#include "engine/ui/UMouseCursor.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/graphics/MainWindow.h"
+#include "engine/ui/UDXControls.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int kHotSpot = 17, kSize = 64;
+std::atomic<bool> g_hidden{false};
+std::atomic<int> g_chosen{0};
+std::atomic<bool> g_stop{false};
+std::thread g_watchdog;
+int g_shown = -1;  // the picture in MouseSurf
+
+struct TSaved {
+  bool valid = false;
+  int x = 0, y = 0;
+};
+TSaved g_saved[2];
+
+TSurf* Named(const char* name) { return FindDisplaySurface(name); }
+
+// Saves the area under the cursor into the buffer of the parity, then draws the cursor there.
+void PutCursor(int parity) {
+  TSurf *mouse = Named("MouseSurf"), *buffer = Named(parity ? "PodkladTrue" : "PodkladFalse");
+  if (!BackSurf || !mouse || !buffer || g_hidden) return;
+  const int x = DesktopMousePosX - kHotSpot, y = DesktopMousePosY - kHotSpot;
+  buffer->Draw(0, 0, BackSurf, x, y, kSize, kSize, 0);
+  g_saved[parity] = {true, x, y};
+  BackSurf->Draw(x, y, mouse, 0, 0, kSize, kSize, 0);  // through its colour key 0
+}
+
+void RestoreUnder(int parity) {
+  TSurf* buffer = Named(parity ? "PodkladTrue" : "PodkladFalse");
+  if (!BackSurf || !buffer || !g_saved[parity].valid) return;
+  BackSurf->Draw(g_saved[parity].x, g_saved[parity].y, buffer, 0, 0, kSize, kSize, 0);
+  g_saved[parity].valid = false;
+}
+
+void PrepareCursorSurface() {
+  TSurf* mouse = Named("MouseSurf");
+  if (!mouse) return;
+  if (g_hidden) {
+    if (mouse->width != kSize) mouse->SetSize(kSize, kSize, true);
+    mouse->FillRect(0, 0, kSize, kSize, 0);
+    g_shown = -1;
+    return;
+  }
+  const int want = g_chosen.load();
+  if (want != g_shown) DrawCursorImage(want);
+}
+
+}  // namespace
+
+int CursorPictureFor(uint32_t ms) { return ms <= 500 ? 0 : ms <= 60000 ? 1 : 2; }
+
+int ChosenCursorPicture() { return g_chosen.load(); }
+
+void CursorWatchdogStep() { g_chosen = CursorPictureFor(DisplayTickMs() - DisplayState.lastFrameTime); }
+
+void DrawCursorImage(int n) {
+  TSurf* mouse = Named("MouseSurf");
+  TSurf* picture = Named(("MouseCursor" + std::to_string(n)).c_str());
+  if (!mouse || !picture) return;
+  if (mouse->width != kSize || !mouse->imageFile.empty()) mouse->SetSize(kSize, kSize, true);
+  mouse->SetColorKey(0);
+  mouse->FillRect(0, 0, kSize, kSize, 0);
+  mouse->Draw(0, 0, picture, 0, 0, kSize, kSize, 0);
+  g_shown = n;
+}
+
+void HideMouseCursor() { g_hidden = true; }
+
+void ShowMouseCursor() {
+  g_hidden = false;
+  std::lock_guard<std::recursive_mutex> guard(DisplayMutex);
+  DrawCursorImage(0);
+}
+
+bool MouseCursorHidden() { return g_hidden; }
+
+void InstallMouseCursor() {
+  auto& h = DisplayHooks;
+  h.cursorHidden = [] { return g_hidden.load(); };
+  h.prepareCursorSurface = PrepareCursorSurface;
+  h.moveSoftCursor = [] { PutCursor(1); };
+  h.drawSoftCursor = [] { PutCursor(DisplayState.cursorToggle ? 1 : 0); };
+  h.restoreCursorBackground = RestoreUnder;
+  h.startThreads = [] {
+    g_stop = false;
+    g_chosen = 0;
+    g_shown = -1;
+    g_saved[0] = g_saved[1] = TSaved{};
+    if (!g_watchdog.joinable())
+      g_watchdog = std::thread([] {
+        while (!g_stop) {
+          CursorWatchdogStep();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+      });
+  };
+  h.stopThreads = [] {
+    g_stop = true;
+    if (g_watchdog.joinable()) g_watchdog.join();
+  };
+}
+
+}  // namespace zk

@@ -1,0 +1,26 @@
+// The game's own mouse cursor: a 64 x 64 picture with its hot spot at (17, 17), put into every
+// frame in the present step and taken out again after it (no thread draws on the screen). A
+// watchdog thread chooses the busy picture when no frame has been drawn for half a second and the
+// third picture after a minute; the next presented frame shows it.
+#pragma once
+#include <cstdint>
+
+namespace zk {
+
+// 0 the arrow, 1 busy, 2 not responding, for the time since the last idle frame.
+int CursorPictureFor(uint32_t msSinceFrame);
+// The picture the watchdog chose last.
+int ChosenCursorPicture();
+// One look of the watchdog at the clock (the thread does this every 50 ms).
+void CursorWatchdogStep();
+
+void HideMouseCursor();
+void ShowMouseCursor();
+bool MouseCursorHidden();
+// Copies cursor picture n (0..2) into the surface "MouseSurf".
+void DrawCursorImage(int n);
+
+// Fills the display's cursor hooks and its thread start and stop.
+void InstallMouseCursor();
+
+}  // namespace zk

@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Writes the sample interface definitions into data/sample/Data1/Interface: the named colours and
+text styles (UIColors.txt), the per-look layouts (ui.txt), and for the nations Amer and Rus the
+dialog templates (UIDlg<nation>.txt) and the picture sets (UIComp<nation>.txt). The pictures the
+sets name are drawn by "zktool pictures", which also writes each nation's edit\\sizes.txt."""
+import os
+import sys
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../data/sample/Data1/Interface")
+NATIONS = ["Amer", "Rus"]
+
+# name: (Amer, Rus, Arab, Alien colour), font
+STYLES = [
+    ("Button text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
+    ("Button text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_11"),
+    ("Button text hi-light disable", (0x707070, 0x706860, 0x707070, 0x607060), "tahoma_bold_11"),
+    ("Button text disable", (0x808080, 0x807870, 0x808080, 0x708070), "tahoma_bold_11"),
+    ("CheckBox border", (0xC0C8D0, 0xD0C0B0, 0xC0C8D0, 0xB0D0B0), "tahoma_bold_10"),
+    ("CheckBox checked", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
+    ("CheckBox text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
+    ("Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
+    ("Listbox text", (0xE0E8F0, 0xF0E0D0, 0xE0E8F0, 0xE0FFE0), "tahoma_bold_10"),
+    ("Listbox back", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
+    ("Listbox lista active", (0x4878A8, 0xA05038, 0x4878A8, 0x408040), "tahoma_bold_10"),
+    ("Listbox lista inactive", (0x385878, 0x804030, 0x385878, 0x306030), "tahoma_bold_10"),
+    ("Edit text", (0xFFFFFF, 0xFFF8F0, 0xFFFFFF, 0xF0FFF0), "tahoma_bold_11"),
+    ("Edit border active", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_11"),
+    ("Edit border inactive", (0x8090A0, 0xA08070, 0x8090A0, 0x70A070), "tahoma_bold_11"),
+    ("Combobox text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("Combobox pozadi active", (0x385878, 0x804030, 0x385878, 0x306030), "tahoma_bold_10"),
+    ("Combobox pozadi inactive", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
+    ("Scrollbar pozadi", (0x203448, 0x4A2014, 0x203448, 0x183018), "tahoma_bold_10"),
+    ("Scrollbar ramecek", (0x8090A0, 0xA08070, 0x8090A0, 0x70A070), "tahoma_bold_10"),
+    ("ToolTip text", (0x000000, 0x000000, 0x000000, 0x000000), "tahoma_bold_10"),
+    ("Caption text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_13"),
+    ("Title text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_20"),
+    ("Deska pro background", (0x18283A, 0x3A1810, 0x18283A, 0x102010), "tahoma_bold_10"),
+    ("GameScreen Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("GameScreen Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
+    ("GameScreen Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
+    ("GameScreen Hint Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("GameScreen Hint Label text hi-light", (0xA6000E, 0xA6000E, 0xA6000E, 0xA6000E), "tahoma_bold_10"),
+    ("GameScreen Hint Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
+    ("GameScreen Vypisy text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("GameScreen Listbox text", (0xE0E8F0, 0xF0E0D0, 0xE0E8F0, 0xE0FFE0), "tahoma_bold_10"),
+    ("GameScreen Listbox back", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
+    ("Help normal text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("Help bold text", (0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF), "tahoma_bold_11"),
+    ("Help italic text", (0xC0D0E0, 0xE0C8B0, 0xC0D0E0, 0xC0E0C0), "tahoma_bold_10"),
+    ("Help nadpis text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_13"),
+    ("Help caption text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_12"),
+    ("Help target text", (0x80C0FF, 0xFFB080, 0x80C0FF, 0x80FF80), "tahoma_bold_10"),
+    ("InfoPanel 640 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("InfoPanel 800 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("InfoPanel 1024 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_11"),
+    ("Resource Panel 640 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("Resource Panel 800 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
+    ("Resource Panel 1024 Text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_11"),
+    ("Teamform face text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("nadpis loadu-zelenej text", (0x80FF80, 0x80FF80, 0x80FF80, 0x80FF80), "tahoma_bold_13"),
+    ("novej font 640 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
+    ("novej font 800 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_11"),
+    ("novej font 1024 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_12"),
+]
+
+# The picture sets. A set is a list of (picture, x, y, part); the nation's pictures of these names
+# are drawn by "zktool pictures" (the same names for every nation, each in its own colours).
+def nine(prefix, tile):
+    t = tile
+    return [(prefix + "_lt", 0, 0, "Left top"), (prefix + "_t", t, 0, "Middle top"), (prefix + "_rt", 2 * t, 0, "Right top"),
+            (prefix + "_l", 0, t, "Left middle"), (prefix + "_m", t, t, "Middle middle"), (prefix + "_r", 2 * t, t, "Right middle"),
+            (prefix + "_lb", 0, 2 * t, "Left bottom"), (prefix + "_b", t, 2 * t, "Middle bottom"),
+            (prefix + "_rb", 2 * t, 2 * t, "Right bottom")]
+
+SETS = {"window": nine("win", 12), "panel": nine("pan", 8), "list": nine("lst", 6)}
+for state, suffix in (("", ""), (" click", "_click"), (" over", "_over"), (" disable", "_disable")):
+    SETS["button" + state] = [("btn" + suffix, 0, 0, "")]
+    SETS["small button" + state] = [("sbtn" + suffix, 0, 0, "")]
+    SETS["flow button" + state] = [("fbtn_l" + suffix, 0, 0, "Left top"), ("fbtn_m" + suffix, 8, 0, "Middle top"),
+                                   ("fbtn_r" + suffix, 16, 0, "Right top")]
+for state, suffix in (("", ""), (" on", "_on"), (" disable", "_disable"), (" disable on", "_disable_on")):
+    SETS["check" + state] = [("chk" + suffix, 0, 0, "")]
+    SETS["radio" + state] = [("rad" + suffix, 0, 0, "")]
+for bar, pre in (("scroll", "vsc"), ("hscroll", "hsc")):
+    for part in ("ub", "ub click", "db", "db click", "slider", "sliderback"):
+        SETS[bar + " " + part] = [(pre + "_" + part.replace(" ", "_"), 0, 0, "")]
+SETS["combo"] = [("cmb", 0, 0, "")]
+SETS["combo db"] = [("cmb_db", 0, 0, "")]
+SETS["combo db click"] = [("cmb_db_click", 0, 0, "")]
+SETS["edit"] = [("edt", 0, 0, "")]
+SETS["progress"] = [("prg", 0, 0, "")]
+
+def write(name, lines):
+    with open(os.path.join(OUT, name), "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+def components():
+    out = []
+    for name, items in SETS.items():
+        out += ["[dialog %s]" % name, "100 100", "0"]
+        for i, (pic, x, y, part) in enumerate(items):
+            out += ["[item %d]" % (i + 1), '"%s"' % pic, "%d %d" % (x + 100, y + 100), part]
+        out += ["[end]", ""]
+    return out
+
+# Template elements: (kind, name, x, y, fields...) written in the file's line layout.
+def frame(name, x, y, rx, ry, pictures="window"):
+    return ["[FrameFlow %s]" % name, "%d %d" % (x, y), "%d %d" % (rx, ry), '"%s"' % pictures, ""]
+
+def button(name, x, y, style="Button text", pictures="button"):
+    return ["[Button %s]" % name, "%d %d" % (x, y), '"%s"' % pictures, '"%s"' % style, ""]
+
+def flow_button(name, x, y, repeat, style="Button text"):
+    return ["[ButtonFlow %s]" % name, "%d %d" % (x, y), str(repeat), '"flow button"', '"%s"' % style, ""]
+
+def check(name, x, y, style="CheckBox text", pictures="check"):
+    return ["[Checkbox %s]" % name, "%d %d" % (x, y), '"%s"' % pictures, '"%s"' % style, ""]
+
+def scrollbar(name, x, y, repeat, pictures="scroll"):
+    return ["[Scrollbar %s]" % name, "%d %d" % (x, y), str(repeat), '"%s"' % pictures, ""]
+
+def combo(name, x, y):
+    return ["[Combobox %s]" % name, "%d %d" % (x, y), '"combo"', ""]
+
+def area(name, x, y, w, h):
+    return ["[Area %s]" % name, "%d %d" % (x, y), "%d %d" % (w, h), ""]
+
+def text(name, x, y, w, h, style):
+    return ["[Text %s]" % name, "%d %d" % (x, y), "%d %d" % (w, h), '"%s"' % style, ""]
+
+def listbox_section(section, rows):
+    # The box (6-pixel pieces around rows of 16 pixels), its scroll bar and its rows of text.
+    inner = rows * 16
+    return (section, frame("window", 0, 0, 24, (inner + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
+            text("strings", 6, 6, 144, inner, "Listbox text"))
+
+def combo_section(section):
+    # The box with its arrow and the caption inside it.
+    return (section, combo("combobox", 0, 0) + text("caption", 4, 2, 120, 18, "Combobox text"))
+
+def edit_section(section):
+    return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
+            ["[Frame window]", "0 0", '"edit"', ""])
+
+def dialog_section(section, rx=20, ry=14, extra=()):
+    lines = frame("wind", 0, 0, rx, ry) + frame("window", 0, 0, rx, ry) + frame("Win", 0, 0, rx, ry)
+    lines += text("caption", 16, 10, 200, 20, "Caption text")
+    lines += button("ok", 24, 12 * ry - 20, "Button text") + button("cancel", 160, 12 * ry - 20, "Button text")
+    lines += flow_button("bt", 24, 40, 10) + check("check", 24, 80) + check("radio", 24, 100, "CheckBox text", "radio")
+    lines += combo("combobox", 24, 120) + scrollbar("scroll", 12 * rx - 16, 12, 8) + area("area", 16, 40, 200, 60)
+    # The places the screens put their own controls at, and the texts they write.
+    lines += button("button", 24, 12 * ry - 50) + area("listbox", 24, 40, 172, 120) + area("edit", 24, 170, 180, 24)
+    lines += area("box", 16, 36, 12 * rx - 8, 12 * ry - 90)
+    for i, name in enumerate(("textbox", "current user", "ver", "username", "name", "coordinate", "briefing",
+                              "scrolltext", "Soundopts", "Graficopts", "Gameopts", "Unitopts")):
+        lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
+    for e in extra:
+        lines += e
+    return (section, lines)
+
+def templates():
+    sections = [
+        dialog_section("Dialog"), dialog_section("MainMenu", 26, 30), dialog_section("Profile"),
+        dialog_section("Options", 28, 24), dialog_section("Mods"), dialog_section("Log"), dialog_section("LoadForm"),
+        dialog_section("Skirmish", 30, 24), dialog_section("Query"), dialog_section("Mission objectives"),
+        dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
+        dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("FileMenu"), dialog_section("Speed"),
+        dialog_section("Add_or_Rename"), dialog_section("Choose side", 30, 24), dialog_section("Help", 40, 30),
+        dialog_section("Load"), dialog_section("Main", 26, 30), dialog_section("P"),
+        listbox_section("Help listbox", 14),
+        combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
+        combo_section("Toolkit combobox"),
+        dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
+        listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10),
+        listbox_section("Skirmish listbox", 8), listbox_section("Loglistbox", 14), listbox_section("Toolkit listbox", 4),
+        listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6), listbox_section("_Factory listbox", 6),
+        listbox_section("face listbox", 6), listbox_section("Options listbox", 6),
+        edit_section("Profile edit"), edit_section("Load edit"), edit_section("Toolkit edit"), edit_section("Dialog edit"),
+        ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
+    ]
+    out = []
+    for name, lines in sections:
+        out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]
+    return out
+
+def colours():
+    out = []
+    for i in range(256):
+        v = (i * 0x010101) & 0xFFFFFF
+        out.append("%d %d %d %d" % (v, v, v, v))
+    for name, c, font in STYLES:
+        out += [name, "%d %d %d %d" % c] + ['"%s"' % font] * 4 + [""]
+    return out
+
+def layouts():
+    # name, then groups: (look, left, top, width, height)
+    entries = [
+        ("Toolkit gallery", [(1, 148, 108, 504, 384)]),
+        ("Toolkit gallery label", [(1, 24, 280, 220, 20), (2, 24, 284, 220, 20)]),
+    ]
+    out = []
+    for name, groups in entries:
+        out += [name, str(len(groups))]
+        for g in groups:
+            out += [str(g[0]), "%d %d %d %d" % g[1:]]
+        out.append("")
+    return out
+
+os.makedirs(OUT, exist_ok=True)
+write("UIColors.txt", colours())
+write("ui.txt", layouts())
+for n in NATIONS:
+    write("UIDlg%s.txt" % n, templates())
+    write("UIComp%s.txt" % n, components())

@@ -1,0 +1,407 @@
+// zktool play SCRIPT [--game G] [--size WxH]: runs the game program headless (the real start-up,
+// its screens and the main loop) on a virtual clock and feeds it the script's lines:
+//   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
+//   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
+//   text STRING              the characters of STRING typed
+//   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
+//   shot FILE.png            the frame on the screen (with the cursor) as PNG
+//   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
+//   orders FILE              every order text sent from then on, one a line
+//   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/ui/UControlDump.h"
+#include "engine/ui/UDXControls.h"
+#include "platform/clock/Clock.h"
+#include "platform/display/Display.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
+#include "platform/text/CodePage.h"
+#include "programs/game/GameStartup.h"
+#include "tools/zktool/zktool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zktool {
+// The tool's own form that shows every kind of control (play_gallery.cpp).
+void CreateToolkitGallery();
+}  // namespace zktool
+
+namespace {
+
+using namespace zk::display;
+
+struct TLine {
+  int number;
+  std::string verb;
+  std::vector<std::string> words;
+  std::string rest;  // everything after the verb (for text)
+};
+
+// The headless device of a run: the keys are down between their key-down and key-up messages as
+// the program takes them, and waiting for a message lets the virtual clock run on.
+class TPlayDevice : public HeadlessDevice {
+ public:
+  bool PollMessage(Message& m) override {
+    if (!TakePosted(m)) return false;
+    if (m.msg == WM_KEYDOWN || m.msg == WM_SYSKEYDOWN) SetKeyDown(uint32_t(m.wParam), true);
+    if (m.msg == WM_KEYUP || m.msg == WM_SYSKEYUP) SetKeyDown(uint32_t(m.wParam), false);
+    return true;
+  }
+  void WaitMessage(uint32_t timeoutMs) override;
+};
+
+struct TPlay {
+  std::vector<TLine> lines;
+  size_t next = 0;
+  uint64_t waitUntil = 0;
+  size_t framesAtInput = 0;
+  bool inputPending = false;
+  int pointerX = 0, pointerY = 0;
+  bool done = false;
+  int failures = 0;
+  std::string script;
+  std::filesystem::path here;
+  std::string Path(const std::string& name) const { return (here / name).lexically_normal().string(); }
+  std::unique_ptr<std::ofstream> orders;
+  std::string ordersPath;
+  zk::TTestClock clock{1000};
+  TPlayDevice* device = nullptr;
+
+  bool Ready() { return !done && clock.NowMs() >= waitUntil; }
+  void Turn();
+  bool Run(const TLine& line);
+  void Fail(const TLine& line, const std::string& what) {
+    std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), line.number, what.c_str());
+    ++failures;
+  }
+};
+
+TPlay* g_play = nullptr;
+
+void TPlayDevice::WaitMessage(uint32_t timeoutMs) {
+  if (!posted_.empty() || (g_play && g_play->Ready())) return;
+  uint64_t step = timeoutMs ? timeoutMs : 1;
+  if (g_play && g_play->waitUntil > g_play->clock.NowMs()) step = std::min(step, g_play->waitUntil - g_play->clock.NowMs());
+  if (g_play) g_play->clock.Advance(step);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "Cannot read the script %s\n", path.c_str());
+    return false;
+  }
+  static const struct {
+    const char* verb;
+    size_t words;  // after the verb; 0 for text
+  } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+  std::string raw;
+  int number = 0;
+  bool ok = true;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const auto words = Words(raw);
+    if (words.empty() || words[0][0] == '#') continue;
+    TLine line{number, words[0], {words.begin() + 1, words.end()}, {}};
+    const size_t at = raw.find(words[0]) + words[0].size();
+    line.rest = at < raw.size() ? raw.substr(at + 1) : std::string();
+    bool known = false;
+    for (const auto& v : kVerbs)
+      if (line.verb == v.verb) {
+        known = true;
+        if (v.words && line.words.size() != v.words) {
+          std::fprintf(stderr, "%s:%d: \"%s\" takes %zu argument(s)\n", path.c_str(), number, v.verb, v.words);
+          ok = false;
+        }
+        if (!v.words && line.rest.empty()) {
+          std::fprintf(stderr, "%s:%d: \"%s\" needs a text\n", path.c_str(), number, v.verb);
+          ok = false;
+        }
+      }
+    if (!known) {
+      std::fprintf(stderr, "%s:%d: unknown line \"%s\"\n", path.c_str(), number, line.verb.c_str());
+      ok = false;
+    }
+    for (const auto& w : line.words)
+      if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
+           line.verb == "wait") &&
+          w.find_first_not_of("-0123456789") != std::string::npos) {
+        std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
+        ok = false;
+      }
+    lines.push_back(std::move(line));
+  }
+  return ok;
+}
+
+void Post(uint32_t msg, uintptr_t w = 0, intptr_t l = 0) { zk::DisplayDevice()->PostMessage({msg, w, l}); }
+intptr_t Point(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+
+// A key name and the character a press of it types (0 for none).
+bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
+  static const struct {
+    const char* name;
+    uint32_t vk;
+    char16_t ch;
+  } kNamed[] = {{"enter", VK_RETURN, 13},  {"return", VK_RETURN, 13}, {"escape", VK_ESCAPE, 27}, {"esc", VK_ESCAPE, 27},
+                {"tab", VK_TAB, 9},         {"space", VK_SPACE, 32},   {"backspace", VK_BACK, 8}, {"delete", VK_DELETE, 0},
+                {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
+                {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
+                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0}};
+  std::string n;
+  for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& k : kNamed)
+    if (n == k.name) {
+      vk = k.vk;
+      ch = k.ch;
+      return true;
+    }
+  if (n.size() >= 2 && n[0] == 'f' && n.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int f = std::stoi(n.substr(1));
+    if (f < 1 || f > 12) return false;
+    vk = VK_F1 + uint32_t(f - 1);
+    ch = 0;
+    return true;
+  }
+  if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0]))) {
+    vk = uint32_t(std::toupper(static_cast<unsigned char>(n[0])));
+    ch = std::isalpha(static_cast<unsigned char>(n[0])) ? char16_t(shift ? vk : n[0]) : char16_t(n[0]);
+    return true;
+  }
+  return false;
+}
+
+bool Number(const std::string& s, int& v) {
+  try {
+    size_t used = 0;
+    v = std::stoi(s, &used);
+    return used == s.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TPlay::Run(const TLine& line) {
+  const auto& w = line.words;
+  auto coords = [&](std::vector<int>& out) {
+    out.resize(w.size());
+    for (size_t i = 0; i < w.size(); ++i)
+      if (!Number(w[i], out[i])) return false;
+    return true;
+  };
+  std::vector<int> c;
+  if (line.verb == "wait") {
+    if (!coords(c) || c[0] < 0) return Fail(line, "a wait of whole milliseconds"), true;
+    waitUntil = clock.NowMs() + uint64_t(c[0]);
+    return false;
+  }
+  if (line.verb == "key") {
+    std::string name = w[0];
+    bool shift = false, ctrl = false, alt = false;
+    for (;;) {
+      auto take = [&](const char* prefix, bool& flag) {
+        if (name.rfind(prefix, 0) != 0) return false;
+        flag = true;
+        name = name.substr(std::string(prefix).size());
+        return true;
+      };
+      if (!take("shift+", shift) && !take("ctrl+", ctrl) && !take("alt+", alt)) break;
+    }
+    uint32_t vk = 0;
+    char16_t ch = 0;
+    if (!KeyCode(name, vk, ch, shift)) return Fail(line, "unknown key \"" + name + "\""), true;
+    const uint32_t down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN, up = alt ? WM_SYSKEYUP : WM_KEYUP;
+    if (shift) Post(WM_KEYDOWN, VK_SHIFT);
+    if (ctrl) Post(WM_KEYDOWN, VK_CONTROL);
+    if (alt) Post(WM_SYSKEYDOWN, VK_MENU);
+    Post(down, vk);
+    if (ctrl && vk >= 'A' && vk <= 'Z') ch = char16_t(vk - 'A' + 1);
+    if (ch && !alt) Post(WM_CHAR, ch);
+    Post(up, vk);
+    if (alt) Post(WM_SYSKEYUP, VK_MENU);
+    if (ctrl) Post(WM_KEYUP, VK_CONTROL);
+    if (shift) Post(WM_KEYUP, VK_SHIFT);
+    return true;
+  }
+  if (line.verb == "text") {
+    for (char16_t ch : zk::Utf8ToWide(line.rest)) Post(WM_CHAR, ch);
+    return true;
+  }
+  if (line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag") {
+    if (!coords(c)) return Fail(line, "the coordinates are whole numbers"), true;
+    // The pointer travels from where it was in steps of at most 8 pixels, as a hand moves it.
+    const int steps = std::clamp(std::max(std::abs(c[0] - pointerX), std::abs(c[1] - pointerY)) / 8, 1, 64);
+    for (int i = 1; i <= steps; ++i)
+      Post(WM_MOUSEMOVE, 0,
+           Point(pointerX + (c[0] - pointerX) * i / steps, pointerY + (c[1] - pointerY) * i / steps));
+    pointerX = c[0], pointerY = c[1];
+    if (line.verb == "drag") pointerX = c[2], pointerY = c[3];
+    if (line.verb == "click") {
+      Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
+      Post(WM_LBUTTONUP, 0, Point(c[0], c[1]));
+    } else if (line.verb == "rclick") {
+      Post(WM_RBUTTONDOWN, 2, Point(c[0], c[1]));
+      Post(WM_RBUTTONUP, 0, Point(c[0], c[1]));
+    } else if (line.verb == "drag") {
+      Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
+      for (int i = 1; i <= 4; ++i)
+        Post(WM_MOUSEMOVE, 1, Point(c[0] + (c[2] - c[0]) * i / 4, c[1] + (c[3] - c[1]) * i / 4));
+      Post(WM_LBUTTONUP, 0, Point(c[2], c[3]));
+    }
+    return true;
+  }
+  const std::string out = w.empty() ? std::string() : Path(w[0]);
+  if (line.verb == "shot") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::vector<uint16_t> pixels;
+    int width = 0, height = 0;
+    if (!device->ReadPresentedFrame(pixels, width, height)) return Fail(line, "no frame has been shown yet"), false;
+    const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
+    if (png.empty() || !zktool::WriteOutputFile(out, png.data(), png.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "tree") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    const std::string dump = zk::DumpControlTree(zk::Desktop);
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "orders") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    orders = std::make_unique<std::ofstream>(out, std::ios::binary | std::ios::trunc);
+    if (!*orders) {
+      orders.reset();
+      Fail(line, "cannot write " + w[0]);
+    }
+    return false;
+  }
+  if (line.verb == "open") {
+    const std::u16string name = zk::Utf8ToWide(line.rest);
+    for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
+      if (child->Name == name && child->IsForm()) {
+        child->Show();
+        return true;
+      }
+    Fail(line, "no form \"" + line.rest + "\"");
+    return false;
+  }
+  return false;
+}
+
+void TPlay::Turn() {
+  if (done || clock.NowMs() < waitUntil) return;
+  // What the last input did is drawn before anything looks at the screen.
+  if (inputPending) {
+    if (device->FrameHashes().size() <= framesAtInput) return;
+    inputPending = false;
+  }
+  while (next < lines.size()) {
+    const TLine& line = lines[next++];
+    if (Run(line)) {
+      inputPending = true;
+      framesAtInput = device->FrameHashes().size();
+      return;
+    }
+    if (clock.NowMs() < waitUntil) return;
+  }
+  done = true;
+  zk::RequestQuit();
+  Post(zk::WM_QUIT);
+}
+
+int Run(const zktool::Args& args) {
+  std::string script, game = ".", size = "800x600";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
+    else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
+    else if (script.empty() && args[i].rfind("--", 0) != 0) script = args[i];
+    else script.clear(), i = args.size();
+  }
+  int width = 0, height = 0;
+  if (script.empty() || std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 200 ||
+      width > 4096 || height > 4096) {
+    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH]\n");
+    return 1;
+  }
+  // The start-up moves into the game folder: the script's files are named from here.
+  const std::filesystem::path here = std::filesystem::current_path();
+  TPlay play;
+  play.script = script;
+  play.here = here;
+  if (!ParseScript(script, play.lines)) return 1;
+  g_play = &play;
+  zk::SetClock(&play.clock);
+  zk::DisplayClock.counter = [] { return int64_t(g_play->clock.NowMs()) * 1000000; };
+
+  std::string folder = std::filesystem::absolute(game).string();
+  if (folder.back() != '/') folder += '/';
+  if (!zk::fs::FileExists(folder + "Data1.zkp")) {
+    std::fprintf(stderr, "No game archive in %s\n", folder.c_str());
+    return 1;
+  }
+  zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
+  zk::fs::SetGameFolder(folder);
+  zk::InstallGameHooks([] {
+    auto device = std::make_unique<TPlayDevice>();
+    g_play->device = device.get();
+    return device;
+  });
+  auto& run = zk::RunProgramHooks();
+  auto createDisplay = run.createDisplay;
+  run.createDisplay = [createDisplay, width, height] {
+    zk::CurrentDisplayWidth = width;
+    zk::CurrentDisplayHeight = height;
+    createDisplay();
+  };
+  auto createScreens = run.createScreens;
+  run.createScreens = [createScreens] {
+    createScreens();
+    zktool::CreateToolkitGallery();
+  };
+  auto beforeTurn = zk::ToolkitHooks.beforeTurn;
+  zk::ToolkitHooks.beforeTurn = [beforeTurn] {
+    if (beforeTurn) beforeTurn();
+    g_play->Turn();
+  };
+  zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
+    if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
+  };
+
+  zk::StartGameModules({});
+  zk::RunProgram({});
+  zk::FinishGameModules();
+  zk::CommandQueueHooks.orderSent = nullptr;
+  zk::DisplayClock.counter = nullptr;
+  zk::SetClock(nullptr);
+  g_play = nullptr;
+  if (!play.done) {
+    std::fprintf(stderr, "%s: the game ended before the script did (line %zu of %zu)\n", script.c_str(), play.next,
+                 play.lines.size());
+    return 1;
+  }
+  return play.failures ? 1 : 0;
+}
+
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH]", Run);
+
+}  // namespace
