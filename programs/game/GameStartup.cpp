@@ -149,23 +149,6 @@ void InstallRunProgramJoins() {
 
 void InstallDisplayJoins() {
   DisplayHooks.setQuitFlag = RequestQuit;
-  // The main window's threads: the master-server client (the cursor is drawn in the present step).
-  DisplayHooks.startThreads = [] {
-    mp::TMasterServerHooks h;
-    h.playerName = [] {
-      return ProfileKey ? ProfileKey->ReadString("MultiPlayerName", WideToAnsi(CurrentProfileName)) : std::string();
-    };
-    h.languageCode = [] {
-      std::string code = LanguageFolderSuffix;
-      if (!code.empty() && code.front() == '.') code.erase(0, 1);
-      if (!code.empty() && code.back() == '\\') code.pop_back();
-      return code;
-    };
-    h.modFolder = [] { return ModActive ? ModDir : std::string(); };
-    h.modName = [] { return ModActive ? ModName : std::string(); };
-    mp::StartOnlineServices(std::move(h));
-  };
-  DisplayHooks.stopThreads = [] { mp::StopOnlineServices(); };
   DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
 }
 
@@ -459,12 +442,39 @@ void InstallGraphicsCoreJoins() {
   script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
 }
 
+// The main window's threads: the cursor's watchdog (installed with the toolkit) and the
+// master-server client.
+void InstallOnlineServiceJoins() {
+  auto cursorStart = DisplayHooks.startThreads, cursorStop = DisplayHooks.stopThreads;
+  DisplayHooks.startThreads = [cursorStart] {
+    if (cursorStart) cursorStart();
+    mp::TMasterServerHooks h;
+    h.playerName = [] {
+      return ProfileKey ? ProfileKey->ReadString("MultiPlayerName", WideToAnsi(CurrentProfileName)) : std::string();
+    };
+    h.languageCode = [] {
+      std::string code = LanguageFolderSuffix;
+      if (!code.empty() && code.front() == '.') code.erase(0, 1);
+      if (!code.empty() && code.back() == '\\') code.pop_back();
+      return code;
+    };
+    h.modFolder = [] { return ModActive ? ModDir : std::string(); };
+    h.modName = [] { return ModActive ? ModName : std::string(); };
+    mp::StartOnlineServices(std::move(h));
+  };
+  DisplayHooks.stopThreads = [cursorStop] {
+    mp::StopOnlineServices();
+    if (cursorStop) cursorStop();
+  };
+}
+
 void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio, bool manualSoundPasses) {
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
+  InstallOnlineServiceJoins();
   InstallGraphicsFileJoins();
   InstallGlobalInitJoins();
   InstallErrorLogJoins();
