@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/world/RuleTables.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -111,6 +112,7 @@ pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
   if (kind == kKindBuilding) InitBuildingTail(*u);
   if (id > 0) {
     UnitTable[id] = u;
+    NoteUnitSlot(id);
   } else {
     CrateList = new TCrateNode{u, CrateList};
   }
@@ -168,6 +170,7 @@ void ResetUnitTable() {
   }
   UnitCount = 0;
   UnitsChanged = false;
+  ClearUnitRegions();
 }
 
 }  // namespace zk

@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
-//            [--tally] [--save-at T FILE] [--load FILE]:
+//            [--tally] [--save-at T FILE] [--load FILE] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
@@ -19,6 +19,8 @@
 // --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
 // run and are gone at its end).
+// --no-unit-index: every search of the units near a hex scans the whole unit table instead of the
+// units' region index (the check lines must not change).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on.
 // --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
@@ -39,6 +41,7 @@
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitTable.h"
 #include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
@@ -100,6 +103,10 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     }
     if (a == "--tally") {
       o.tally = true;
+      continue;
+    }
+    if (a == "--no-unit-index") {
+      zk::UnitRegionsOn = false;
       continue;
     }
     if (a == "--save-at") {
@@ -369,7 +376,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE]\n");
+                 " [--save-at T FILE] [--load FILE] [--no-unit-index]\n");
     return 1;
   }
   std::multimap<int32_t, TSimOrder> orders;
@@ -389,7 +396,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE]",
+                          "[--save-at T FILE] [--load FILE] [--no-unit-index]",
                           Run);
 
 }  // namespace zktool_sim
