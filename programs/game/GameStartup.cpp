@@ -38,6 +38,9 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/ColourProfiles.h"
@@ -73,6 +76,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UUnitTable.h"
@@ -107,14 +111,23 @@ void InstallRunProgramJoins() {
     SurfaceSettings.disableVidMem = VidMemDisabled;
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+    InitSoundForWindow();
   };
   hooks.createScreens = [] { CreateDesktop(); };
   hooks.loadGameData = [] {
-    InitGameSessionData();
+    try {
+      InitGameSessionData();
+    } catch (const std::exception& e) {
+      // A fault of a rule file names the file, as zktool rules does.
+      const std::string& file = GameInitReport().file;
+      if (file.empty()) throw;
+      throw std::runtime_error(file + ": " + e.what());
+    }
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
+    SoundSystem().SetEnabled(false);
     DestroyDesktop();
     ShutdownDisplay(clean);
     // The end of the graphics modules: the layers still alive go to the memory log.
@@ -384,7 +397,7 @@ THookSlots SingleHookSlots() {
 
 }  // namespace
 
-void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
+void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio, bool manualSoundPasses) {
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
@@ -415,6 +428,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
   InstallRenderJoins();
+  InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -434,7 +448,7 @@ std::vector<THookTableListing> GameHookTables() {
   const char* session = "game session";
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* media = "sound, music and video";
+  const char* video = "sound, music and video: the films";
   const char* multi = "multiplayer";
   const char* script = "mission script (while a script runs)";
   const char* desktop = "front-end screens";
@@ -442,7 +456,7 @@ std::vector<THookTableListing> GameHookTables() {
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
       Table("TGlobalInitHooks", GlobalInitHookSlots(),
-            {{gameui, {"loadQuestionChoices"}}, {media, {"loadSoundArchives"}}}),
+            {{gameui, {"loadQuestionChoices"}}}),
       Table("DataFileHooks", DataFileHookSlots()),
       Table("PakWaveHooks", PakWaveHookSlots()),
       Table("PakBuildDefaults", PakBuildDefaultSlots()),
@@ -451,29 +465,24 @@ std::vector<THookTableListing> GameHookTables() {
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}},
-             {media, {"stopUnitSounds"}}}),
+             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
-             {media, {"playExclamation", "playSpecialSound"}}}),
+             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
-                       "hexUnderScreenPoint"}},
-             {media, {"playExclamation", "playWeaponSpecialSound", "weaponSoundPlaying"}}}),
+                       "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
             {{render,
               {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
              {gameui, {"addHint", "addDialogLogEntry"}},
-             {media, {"playExclamation"}},
              {"building rules: the building rows carry no sight flag yet", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
-             {media, {"playExclamation"}},
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {session, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
@@ -496,7 +505,6 @@ std::vector<THookTableListing> GameHookTables() {
               {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
-             {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
@@ -511,23 +519,19 @@ std::vector<THookTableListing> GameHookTables() {
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
                        "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
-             {media, {"playExclamation"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
-      Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
+      Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{media, {"updateMusic", "tickEnvironmentSounds"}},
-             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+            {{render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
-                      "stopMapSounds"}},
-             {render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
+            {{render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
                        "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
@@ -543,12 +547,11 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},
              {render, {"turretWeaponChanged"}},
-             {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
+             {video, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
             {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
-             {media, {"playDialogLine", "playScriptSound", "playInterfaceSound"}},
              {"graphics core: gamma ramp", {"makeGammaRamp", "storedGamma", "storedBrightness"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
@@ -567,16 +570,15 @@ std::vector<THookTableListing> GameHookTables() {
              {"front-end screens: mouse thread",
               {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
                "moveSoftCursor", "cursorHidden"}},
-             {media, {"updateMusic", "stopAllSounds"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
               {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
                "handleGameKeyDown", "handleGameKeyUp"}},
-             {render, {"drawWorldFrame"}},
-             {media, {"speechPlaying", "stopSpeech"}}}),
+             {render, {"drawWorldFrame"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},

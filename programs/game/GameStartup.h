@@ -3,6 +3,7 @@
 // slots that stay empty because their subsystem is not built yet.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
+#include "engine/media/MMediaJoins.h"
 #include "platform/display/Display.h"
 
 #include <functional>
@@ -15,8 +16,11 @@ namespace zk {
 using TDisplayDeviceFactory = std::function<std::unique_ptr<display::Device>()>;
 
 // Fills every hook table. `makeDevice` gives the display device the main window is made on
-// (the SDL window in the game, the headless device in tools and tests).
-void InstallGameHooks(TDisplayDeviceFactory makeDevice);
+// (the SDL window in the game, the headless device in tools and tests); `makeAudio` the sound
+// output (the SDL device in the game; none: sound off). With `manualSoundPasses` no mixing thread
+// runs and the caller runs the mixing passes.
+void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio = nullptr,
+                      bool manualSoundPasses = false);
 
 // One hook table as the listing shows it. `pending` names, for a slot that may stay empty, the
 // subsystem that will fill it once it is built.
