@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace zk {
@@ -14,6 +15,7 @@ namespace {
 struct TIndexCase {
   const char* mission;
   int ticks;
+  int leastUnitsPerSide;  // the units each of sides 1 and 2 still has at the end, at least
 };
 
 class UnitIndexRuns : public testing::TestWithParam<TIndexCase> {};
@@ -31,12 +33,18 @@ TEST_P(UnitIndexRuns, PrintTheSameCheckLinesAsWholeTableScans) {
   ASSERT_EQ(scannedCode, 0) << scanned;
   EXPECT_NE(indexed.find("tick 20 check "), std::string::npos) << indexed;
   EXPECT_EQ(indexed, scanned);
+  const size_t at = indexed.find("\nunits 1:");
+  int side1 = 0, side2 = 0;
+  ASSERT_NE(at, std::string::npos) << indexed;
+  ASSERT_EQ(std::sscanf(indexed.c_str() + at, "\nunits 1:%d 2:%d", &side1, &side2), 2) << indexed;
+  EXPECT_GE(side1, c.leastUnitsPerSide) << indexed;
+  EXPECT_GE(side2, c.leastUnitsPerSide) << indexed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, UnitIndexRuns,
-                         testing::Values(TIndexCase{"SampleWorld", 2000}, TIndexCase{"Skirmish", 4000},
-                                         TIndexCase{"__Am/01", 2000}, TIndexCase{"__Am/02", 2000},
-                                         TIndexCase{"/bench/armies/Skirmish", 300}));
+                         testing::Values(TIndexCase{"SampleWorld", 2000, 1}, TIndexCase{"Skirmish", 4000, 1},
+                                         TIndexCase{"__Am/01", 2000, 1}, TIndexCase{"__Am/02", 2000, 1},
+                                         TIndexCase{"/bench/armies/Skirmish", 300, 900}));
 
 }  // namespace
 }  // namespace zk
