@@ -188,7 +188,9 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
 
 // A mission with the region index and without it, one after the other.
 bool CompareIndexRuns(const char* name, const std::string& mission, const std::string& overlay, int ticks) {
-  TMissionRun indexed, scanned;
+  TMissionRun indexed, scanned, warm;
+  // A short run first: the first session of the process pays for memory the later ones reuse.
+  if (!RunMission(mission, overlay, 50, warm)) return false;
   zk::UnitRegionsOn = true;
   if (!RunMission(mission, overlay, ticks, indexed)) return false;
   zk::UnitRegionsOn = false;
