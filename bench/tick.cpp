@@ -6,12 +6,19 @@
 // Then the whole game tick (GameTick, every step of the session's tick) on the sample mission
 // "SampleWorld" of the sample game folder (or the game folder given as the first argument),
 // started through StartMission, with its median and 99th percentile over 2000 ticks.
+// Then the real loads, each run twice in the same process: with the units' region index and
+// without it (every search scanning the whole unit table, the reference); both runs must end on
+// the same check value:
+// - two armies of 975 armed soldiers each (bench/armies/Skirmish, standing in for the script of the
+//   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
+// - the sample skirmish "Skirmish" itself, 30,000 ticks.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -22,17 +29,24 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URandom.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/graphics/USyncLog.h"
 #include "engine/script/SSessionJoins.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionLife.h"
 #include "engine/world/GameInit.h"
+#include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
+#include "programs/game/GameStartup.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/UWorldState.h"
 
@@ -120,47 +134,102 @@ TTickFigures Figures(std::vector<double> ms) {
   return {ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
 }
 
-// The sample mission through the session's start and tick.
-int RunSampleMission(const std::string& gameFolder) {
+// The files of a mission folder on disk stand for the files of "Missions\\<its name>\\" of the
+// game's archives.
+void OverlayMission(const std::filesystem::path& folder) {
+  const std::string prefix = "Missions\\" + folder.filename().string() + "\\";
+  auto& hooks = zk::GetDataFileHooks();
+  auto archives = hooks.LoadGameFile;
+  hooks.LoadGameFile = [folder, prefix, archives](const std::string& path, std::string& bytes) {
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+      std::string rest = path.substr(prefix.size());
+      std::replace(rest.begin(), rest.end(), '\\', '/');
+      if (zk::LoadPlainFile((folder / rest).string(), bytes)) return true;
+    }
+    return archives && archives(path, bytes);
+  };
+}
+
+struct TMissionRun {
+  TTickFigures figures;
+  uint32_t check = 0;
+  int32_t units = 0;
+};
+
+// A mission through the session's start and tick: the time of every GameTick.
+bool RunMission(const std::string& mission, const std::string& overlay, int ticks, TMissionRun& run) {
+  auto& hooks = zk::GetDataFileHooks();
+  const auto archives = hooks.LoadGameFile;
+  if (!overlay.empty()) OverlayMission(overlay);
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(ticks));
+  try {
+    zk::InitGameSessionData();
+    zk::StartMission(mission);
+    for (int t = 0; t < ticks; ++t) {
+      const auto start = std::chrono::steady_clock::now();
+      zk::GameTick();
+      const auto end = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    run.check = zk::SyncCheckValue();
+    run.units = 0;
+    for (int32_t id = 1; id <= zk::UnitCount; ++id) run.units += zk::UnitTable[id] != nullptr;
+    zk::CloseGameSession();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", mission.c_str(), e.what());
+    hooks.LoadGameFile = archives;
+    return false;
+  }
+  hooks.LoadGameFile = archives;
+  run.figures = Figures(ms);
+  return true;
+}
+
+// A mission with the region index and without it, one after the other.
+bool CompareIndexRuns(const char* name, const std::string& mission, const std::string& overlay, int ticks) {
+  TMissionRun indexed, scanned, warm;
+  // A short run first: the first session of the process pays for memory the later ones reuse.
+  if (!RunMission(mission, overlay, 50, warm)) return false;
+  zk::UnitRegionsOn = true;
+  if (!RunMission(mission, overlay, ticks, indexed)) return false;
+  zk::UnitRegionsOn = false;
+  const bool ok = RunMission(mission, overlay, ticks, scanned);
+  zk::UnitRegionsOn = true;
+  if (!ok) return false;
+  std::printf("%s ticks %d units at the end %d\n", name, ticks, indexed.units);
+  std::printf("%s game tick median %.3f ms (whole-table scans %.3f ms)\n", name, indexed.figures.median,
+              scanned.figures.median);
+  std::printf("%s game tick p99 %.3f ms (whole-table scans %.3f ms)\n", name, indexed.figures.p99,
+              scanned.figures.p99);
+  std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
+              indexed.check == scanned.check ? "" : " DIFFERENT");
+  return indexed.check == scanned.check;
+}
+
+int RunSessionCases(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (!zk::fs::FileExists(folder + "Data1.zkp")) {
     std::fprintf(stderr, "No game archive in %s\n", folder.c_str());
     return 1;
   }
-  zk::ResetRuleTables();
-  zk::ResetWorldModel();
-  zk::InstallArchiveHooks();
-  zk::InstallSessionTickHooks();
-  zk::InstallScriptSessionHooks();
+  // The game's modules, started headless the way the game starts them.
+  zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
   zk::fs::SetGameFolder(folder);
-  zk::SetGameDataFolder({});
-  zk::OpenGameArchives();
+  zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
+  zk::StartGameModules({});
   constexpr int kMissionTicks = 2000;
-  std::vector<double> ms;
-  ms.reserve(kMissionTicks);
-  try {
-    zk::GameSessionDataLoaded() = false;
-    zk::InitGameSessionData();
-    zk::StartMission("SampleWorld");
-    for (int t = 0; t < kMissionTicks; ++t) {
-      const auto start = std::chrono::steady_clock::now();
-      zk::GameTick();
-      const auto end = std::chrono::steady_clock::now();
-      ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    zk::CloseGameSession();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "SampleWorld: %s\n", e.what());
-    zk::CloseGameArchives();
-    return 1;
-  }
-  zk::CloseGameArchives();
-  const TTickFigures f = Figures(ms);
-  std::printf("sample mission ticks %d tick counter %d\n", kMissionTicks, zk::GameTickCounter());
-  std::printf("game tick median %.3f ms\n", f.median);
-  std::printf("game tick p99 %.3f ms\n", f.p99);
-  return 0;
+  TMissionRun sample;
+  if (!RunMission("SampleWorld", {}, kMissionTicks, sample)) return 1;
+  std::printf("sample mission ticks %d\n", kMissionTicks);
+  std::printf("game tick median %.3f ms\n", sample.figures.median);
+  std::printf("game tick p99 %.3f ms\n", sample.figures.p99);
+  const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
+  bool same = CompareIndexRuns("armies", "Skirmish", armies, 1500);
+  same = CompareIndexRuns("skirmish", "Skirmish", {}, 30000) && same;
+  zk::FinishGameModules();
+  return same ? 0 : 1;
 }
 
 }  // namespace
@@ -190,5 +259,5 @@ int main(int argc, char** argv) {
   zk::ClearWorldObjects();
   zk::ResetWorldModel();
   zk::WorldQueryHooks.currentTick = nullptr;
-  return RunSampleMission(argc > 1 ? argv[1] : std::string(ZK_BINARY_DIR) + "/game");
+  return RunSessionCases(argc > 1 ? argv[1] : std::string(ZK_BINARY_DIR) + "/game");
 }

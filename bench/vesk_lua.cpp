@@ -63,6 +63,19 @@ end;
      R"(local s = ''
 for i = 1, 5000 do s = s .. i .. ',' end
 return s)"},
+    {"string_append",
+     R"(var r;
+starting var i, s, piece; begin
+  s := '';
+  piece := 'piece,';
+  for i := 1 to 20000 do s := s & piece;
+  r := s;
+end;
+)",
+     R"(local s = ''
+local piece = 'piece,'
+for i = 1, 20000 do s = s .. piece end
+return s)"},
     {"list_sort",
      R"(var r;
 function QSort(l);

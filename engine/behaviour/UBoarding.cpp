@@ -11,6 +11,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -208,6 +209,7 @@ void LeaveContainer(pjednotka person, int32_t column, int32_t row) {
   person->dir = static_cast<uint8_t>(HexDirectionTo(v->x, v->y, column, row));
   person->x = column;
   person->y = row;
+  NoteUnitHex(person);
   person->action = 0;
   person->actionFlag = true;
   person->person.container = nullptr;
@@ -265,6 +267,8 @@ int32_t MoveUnitToNextIdentifier(pjednotka u) {
     UnitTable[newId] = u;
     UnitTable[oldId] = nullptr;
     u->id = static_cast<int16_t>(newId);
+    NoteUnitSlot(oldId);
+    NoteUnitSlot(newId);
     UnitsChanged = true;
     if (OrderHooks.movePortrait) OrderHooks.movePortrait(oldId, newId);
   }

@@ -21,6 +21,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -97,6 +98,7 @@ void LeaveBuilding(pjednotka p, pjednotka c) {
   }
   p->x = ex;
   p->y = ey;
+  NoteUnitHex(p);
   if (p->planActive) {
     p->modeX = ex;
     p->modeY = ey;
@@ -216,6 +218,7 @@ bool ReleaseBuiltVehicle(pjednotka f) {
       building_tasks::ReplaceBuilding(f);
       driver->x = v->x;
       driver->y = v->y;
+      NoteUnitHex(driver);
       SeatDriver(driver, v);
       ClearTaskQueue(driver);
       driver->modeX = -1;

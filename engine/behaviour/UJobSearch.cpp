@@ -1,5 +1,8 @@
 #include "engine/behaviour/UJobSearch.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UPeopleGoals.h"
@@ -8,6 +11,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
@@ -118,7 +122,10 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
   }
   const int32_t group = SightGroupOf(p->side);
   if (!(attacked && careful)) {
-    for (int32_t id = 1; id <= UnitCount; ++id) {
+    // Every job below needs the unit within the attack or the job distance.
+    std::vector<int32_t> ids;
+    UnitIdsToScan(p->x, p->y, std::max(AttackDistance, JobDistance + 2), ids);
+    for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
       if (IsJobSkippedUnit(q, p)) continue;
       const int32_t d = HexDistanceBetweenUnits(p, q);
@@ -249,7 +256,9 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
     ensureReset();
     c.hasGoal = false;
     MarkCollectDeliverJob(c, v, nullptr, 0, false, 0, v->x, v->y);
-    for (int32_t id = 1; id <= UnitCount; ++id) {
+    std::vector<int32_t> ids;
+    UnitIdsToScan(v->x, v->y, JobDistance, ids);
+    for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
       if (!q || !q->placed || q->kind != kKindBuilding || !IsFriendSide(v, q) || !q->transport ||
           q->transport == v->transport || HexDistanceBetweenUnits(v, q) > JobDistance || !BaseHasMaterialToTransport(q))
@@ -263,7 +272,9 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
   if (!IsCrane(v) || head == '^') {
     if (v->range == 0 || IsNonFightingVehicleWeapon(v->vehicle.weapon)) return;
     const int32_t group = SightGroupOf(v->side);
-    for (int32_t id = 1; id <= UnitCount; ++id) {
+    std::vector<int32_t> ids;
+    UnitIdsToScan(v->x, v->y, AttackDistance, ids);
+    for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
       if (IsJobSkippedUnit(q, v) || !IsHostileUnit(v, q) || q->seenBy[group] == 0 ||
           HexDistanceBetweenUnits(v, q) > AttackDistance)
@@ -279,7 +290,9 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
     return;
   }
   if (head != '~') return;
-  for (int32_t id = 1; id <= UnitCount; ++id) {
+  std::vector<int32_t> ids;
+  UnitIdsToScan(v->x, v->y, JobDistance + 2, ids);
+  for (const int32_t id : ids) {
     pjednotka q = UnitTable[id];
     if (!q || !q->placed || q->kind != kKindBuilding || !IsFriendSide(v, q) ||
         HexDistanceBetweenUnits(v, q) > JobDistance + 2)

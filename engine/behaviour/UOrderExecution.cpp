@@ -15,6 +15,7 @@
 #include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -307,7 +308,10 @@ void ApplyToUnit(TOrderRun& run, pjednotka u) {
     case '1':
       if (r.par == LocalSide()) ++u->selectionCount;
       break;
-    case '8': u->unsuitable[r.par] = u->unsuitable[r.par] != 0 ? 0 : -1; break;
+    case '8':
+      u->unsuitable[r.par] = u->unsuitable[r.par] != 0 ? 0 : -1;
+      NoteScriptedPriority(r.par, u->unsuitable[r.par]);
+      break;
     case '9': u->unsuitable[r.par] = u->unsuitable[r.par] == -2 ? -1 : -2; break;
     case '2': case '3': case '4': case 'I': case 'K': case 'Z': case 'u': case 'y': case 'z':
       queue(r.code, true);

@@ -31,6 +31,7 @@
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -97,6 +98,7 @@ void EnterBuilding(pjednotka p, pjednotka t) {
   }
   p->x = t->x;
   p->y = t->y;
+  NoteUnitHex(p);
   p->actionFlag = true;
   if (t->planActive) {
     p->modeX = -1;

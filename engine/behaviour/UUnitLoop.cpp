@@ -22,6 +22,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -270,6 +271,7 @@ void ResetUnitLoopState() {
 
 void RunUnitsTick() {
   const int32_t tick = CurrentGameTick();
+  SyncUnitRegions();
   RefillPathSearchBudget();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);
   // The hint is shown once per profile; within one call it is asked for once at most.
@@ -299,6 +301,7 @@ void RunUnitsTick() {
     if (leader->action != 18 && leader->lives <= 250 && !IsWoundedButAble(leader) && UnitLoopHooks.pickSelectionLeader)
       UnitLoopHooks.pickSelectionLeader();
   }
+  SyncUnitRegions();
   WeaponPass(UnitCount < count ? UnitCount : count, tick);
 }
 

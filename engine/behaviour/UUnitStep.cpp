@@ -18,6 +18,7 @@
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorkSteps.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -205,6 +206,7 @@ void StepToHex(pjednotka u) {
     UpdateMoveDataForUnit(u, u->x, u->y, u->dir);
     PlaceUnitFootprint(u, true);
     u->moveFlag = false;
+    NoteUnitHex(u);
     if (pusher && pusher->moveFlag) {
       RemoveUnitFootprint(pusher, true);
       pusher->x = pusher->moveX;
@@ -212,6 +214,7 @@ void StepToHex(pjednotka u) {
       pusher->dir = pusher->moveDir;
       PlaceUnitFootprint(pusher, true);
       pusher->moveFlag = false;
+      NoteUnitHex(pusher);
     }
     if (IsVehicleUnit(u) && u->vehicle.chassisClass == 2 && u->action == 2) ClearObstaclesAroundUnit(u);
   }
@@ -241,6 +244,7 @@ void LeaveOrTeleport(pjednotka u) {
   RemoveUnitWithEntrance(u, true);
   u->x = u->actionX;
   u->y = u->actionY;
+  NoteUnitHex(u);
   u->dir = static_cast<uint8_t>(u->actionDir);
   u->modeX = u->x;
   u->modeY = u->y;
@@ -489,6 +493,7 @@ void StepUnit(pjednotka u) {
       if ((u->vehicle.control == 1 || u->vehicle.control == 4) && u->vehicle.driver) {
         u->vehicle.driver->x = u->x;
         u->vehicle.driver->y = u->y;
+        NoteUnitHex(u->vehicle.driver);
       }
       if (u->vehicle.chassisClass == 2 && (moved || u->dir != oldDir)) MoveBehemothParts(u);
     }
@@ -512,6 +517,7 @@ void MoveBehemothParts(pjednotka v) {
     const int32_t d = v->dir % 6, e = (d + 1) % 6;
     p->x = v->x + a * HexDX[d] + b * HexDX[e];
     p->y = v->y + a * HexDY[d] + b * HexDY[e];
+    NoteUnitHex(p);
     p->drawX = v->drawX;
     p->drawY = v->drawY;
     p->dir = v->dir;

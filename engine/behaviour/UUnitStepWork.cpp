@@ -17,6 +17,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorkSteps.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -259,6 +260,7 @@ void DriveIntoDismantlingTick(pjednotka v) {
       d->person.container = f;
       d->x = f->x;
       d->y = f->y;
+      NoteUnitHex(d);
       t.inside[t.insideCount++] = d;
       RecomputeHumanStats(d);
     } else {
@@ -271,6 +273,7 @@ void DriveIntoDismantlingTick(pjednotka v) {
   TakeUnitOffMap(v, true);
   v->x = v->toX;
   v->y = v->toY;
+  NoteUnitHex(v);
   SetUnitAction(v, 59, 1, 20);
   RebuildStatusMarkers();
 }

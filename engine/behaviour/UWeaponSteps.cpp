@@ -1,5 +1,6 @@
 #include "engine/behaviour/UWeaponSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/U_Map.h"
 
@@ -599,23 +601,26 @@ void BehemothOwnStep(pjednotka u, bool part) {
 
 }  // namespace weapon_steps
 
-pjednotka FindBestTarget(pjednotka u) {
-  // An unarmed unit reaches nothing: no need to look at every unit.
-  if (!u || u->weaponKind == 0) return nullptr;
-  const int32_t group = SightGroupOf(u->side);
-  const int32_t side = u->side <= 8 ? u->side : 0;
-  if (group < 0 || group > 8) return nullptr;
-  const bool tiger = IsPersonUnit(u) && u->person.class_ == 14;
-  constexpr int32_t reach = weapon_steps::kTargetSearchHexes;
+namespace weapon_steps {
+
+// The tests of a candidate that cost little and touch nothing: placed, on the map, seen, not
+// inside a container, within the search distance, an enemy or scripted for the shooter's side,
+// not cloaked.
+bool PlainTargetCandidate(const tclovek* u, const tclovek* t, int32_t group, int32_t side) {
+  if (!t || t == u || !t->placed || t->x < 0 || t->seenBy[group] == 0) return false;
+  if (IsPersonUnit(t) && t->person.container) return false;
+  if (HexDistanceBetweenUnits(u, t) > kTargetSearchHexes) return false;
+  if (!IsHostileUnit(u, t) && t->unsuitable[side] < 0) return false;
+  return !IsInvisibleNow(t);
+}
+
+// The whole table in identifier order: the lowest priority wins, the lower identifier on a tie.
+pjednotka ScanTableForTarget(pjednotka u, int32_t group, int32_t side, bool tiger) {
   pjednotka best = nullptr;
   int32_t bestPriority = 0;
   for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka t = UnitTable[id];
-    if (!t || t == u || !t->placed || t->x < 0 || t->seenBy[group] == 0) continue;
-    if (IsPersonUnit(t) && t->person.container) continue;
-    if (HexDistanceBetweenUnits(u, t) > reach) continue;
-    if (!IsHostileUnit(u, t) && t->unsuitable[side] < 0) continue;
-    if (IsInvisibleNow(t)) continue;
+    if (!PlainTargetCandidate(u, t, group, side)) continue;
     // The reach test is the dear part: it is asked only of candidates that would win. A tiger
     // asks it of every candidate, since its flank test may make it step back.
     const int32_t p = TargetPriority(u, t);
@@ -627,6 +632,49 @@ pjednotka FindBestTarget(pjednotka u) {
     }
   }
   return best;
+}
+
+// The same choice from the regions around the shooter, nearest rings first, within the search
+// distance and the weapon's reach (no unit beyond it passes the reach test). The reach test of a
+// unit that is not a tiger changes nothing, so the order of the visits does not matter as long as
+// the comparison takes the identifier on a tie. A computed priority is the distance plus a value
+// of at least 0, so once no scripted priority of the side can beat the best one, a ring whose
+// least distance exceeds it holds no better target.
+pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
+  pjednotka best = nullptr;
+  int32_t bestPriority = 0, bestId = 0;
+  const int32_t scripted = LeastScriptedPriority(side);
+  VisitUnitRegionRings(
+      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)),
+      [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
+      [&](const int32_t* ids, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t id = ids[i];
+          pjednotka t = UnitTable[id];
+          if (!PlainTargetCandidate(u, t, group, side)) continue;
+          const int32_t p = TargetPriority(u, t);
+          if (p < 0 || (best && (p > bestPriority || (p == bestPriority && id > bestId)))) continue;
+          if (!CanFireAtUnit(u, t)) continue;
+          best = t;
+          bestPriority = p;
+          bestId = id;
+        }
+      });
+  return best;
+}
+
+}  // namespace weapon_steps
+
+pjednotka FindBestTarget(pjednotka u) {
+  using namespace weapon_steps;
+  // An unarmed unit reaches nothing: no need to look at every unit.
+  if (!u || u->weaponKind == 0) return nullptr;
+  const int32_t group = SightGroupOf(u->side);
+  const int32_t side = u->side <= 8 ? u->side : 0;
+  if (group < 0 || group > 8) return nullptr;
+  const bool tiger = IsPersonUnit(u) && u->person.class_ == 14;
+  if (tiger || !UnitRegionsOn) return ScanTableForTarget(u, group, side, tiger);
+  return SearchRegionsForTarget(u, group, side);
 }
 
 void ChooseTarget(pjednotka u, bool force) {

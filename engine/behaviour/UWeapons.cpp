@@ -1,5 +1,7 @@
 #include "engine/behaviour/UWeapons.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/behaviour/UUpgrades.h"
@@ -7,6 +9,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
@@ -155,6 +158,17 @@ bool CanFireAtHex(pjednotka u, int32_t x, int32_t y) {
   if (!u) return false;
   if (!WeaponsReach(u, nullptr, x, y, u->minRange, u->range)) return false;
   return !WeaponsFixedForward(u) || WeaponsFacesTarget(u, x, y);
+}
+
+int32_t TargetReachHexes(const tclovek* u) {
+  if (!u || u->weaponKind == 0) return 0;
+  // A contact weapon matches a hex of the target's body, which may lie away from its position.
+  if (WeaponsContactKind(u->weaponKind)) return INT32_MAX;
+  // Both sight tests need maxRange * 86 + 24 * (the height the shooter stands above the
+  // target's hex) + 30 to reach the length D of the offset, and D is at least 74 per hex.
+  const int32_t own = IsHexOutsideMap(u->x, u->y) ? 0 : HexAt(u->x, u->y).height;
+  const int32_t above = std::max(own - LeastMapHeight(), 0);
+  return (u->range * 86 + 24 * above + 30) / 74;
 }
 
 bool CanFireAtUnit(pjednotka u, const tclovek* t) {

@@ -38,6 +38,9 @@ bool CanFireAt(pjednotka u, const tclovek* target, int32_t minRange, int32_t max
 bool CanFireAtHex(pjednotka u, int32_t x, int32_t y);
 // The reach test plus the rules for targets: the fog rule, behemoth and rider arcs.
 bool CanFireAtUnit(pjednotka u, const tclovek* target);
+// A number of hexes beyond which CanFireAtUnit never holds for the unit's weapon (a bound, not
+// the reach itself: what lies within it must still be asked).
+int32_t TargetReachHexes(const tclovek* u);
 
 // Shots per burst S and reload ticks L of the unit's weapon or active attack variant, with the
 // side's upgrades of the burst and reload values.

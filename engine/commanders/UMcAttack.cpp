@@ -7,6 +7,7 @@
 #include "engine/commanders/UMcOrders.h"
 #include "engine/commanders/UMcRegistry.h"
 #include "engine/world/UCombatValues.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 namespace mcattack {
@@ -27,7 +28,10 @@ void ApplyOptions(TMcAttackData& a, const std::vector<TMcArg>& options) {
 
 void SetMark(int32_t unitId, int32_t side, int32_t mark) {
   pjednotka t = UnitById(unitId);
-  if (t && t->placed && side >= 0 && side <= 8) t->unsuitable[side] = static_cast<int16_t>(mark);
+  if (t && t->placed && side >= 0 && side <= 8) {
+    t->unsuitable[side] = static_cast<int16_t>(mark);
+    NoteScriptedPriority(side, mark);
+  }
 }
 
 void ClearMarks(TMcAttackData& a) {

@@ -9,6 +9,7 @@
 #include "engine/commanders/UMcOrders.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 namespace mcmove {
@@ -55,7 +56,10 @@ void AttackBlocker(int slot, pjednotka b) {
     McSendOnTarget(u, 'A', b);
     if (firstSide < 0) firstSide = u->side;
   }
-  if (firstSide >= 0 && firstSide <= 8) b->unsuitable[firstSide] = 0;
+  if (firstSide >= 0 && firstSide <= 8) {
+    b->unsuitable[firstSide] = 0;
+    NoteScriptedPriority(firstSide, 0);
+  }
 }
 
 // The first unit near (x, y) that blocks and whose side does not share the stuck unit's sight.

@@ -199,6 +199,39 @@ void RunRows(Stream& st, const TBlitPicture& pic, const TBlitTarget& dst, const 
   }
 }
 
+// shade_eighths without a jump: the sum of the picked eighths, p - p / 8 for 7, p itself from 8.
+inline uint16_t ShadeEighthsSelect(uint16_t p, int32_t k, const TPixelMasks& m) {
+  const uint32_t p3 = (p & m.m3) >> 3, p2 = (p & m.m2) >> 2, p1 = (p & m.m1) >> 1;
+  uint32_t r = (p3 & (0u - uint32_t(k & 1))) + (p2 & (0u - uint32_t((k >> 1) & 1))) + (p1 & (0u - uint32_t((k >> 2) & 1)));
+  r = k == 7 ? uint32_t(p) - p3 : r;
+  r = k >= 8 ? p : r;
+  return uint16_t(r);
+}
+
+#if defined(__SSE2__)
+// Eight E pixels of any kind at once, each by its rule: 0 leaves the pixel, 224 and up is the
+// table's colour, any other index shades the pixel by 7 - index / 32 eighths and adds the colour.
+inline void MixedEight(uint16_t* d, const uint16_t* tab, uint64_t word, const TPixelMasks& m) {
+  const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i idx = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), _mm_setzero_si128());
+  const __m128i colour =
+      _mm_set_epi16(short(tab[uint8_t(word >> 56)]), short(tab[uint8_t(word >> 48)]), short(tab[uint8_t(word >> 40)]),
+                    short(tab[uint8_t(word >> 32)]), short(tab[uint8_t(word >> 24)]), short(tab[uint8_t(word >> 16)]),
+                    short(tab[uint8_t(word >> 8)]), short(tab[uint8_t(word)]));
+  const __m128i p3 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m3))), 3);
+  const __m128i p2 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m2))), 2);
+  const __m128i p1 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m1))), 1);
+  const __m128i k = _mm_sub_epi16(_mm_set1_epi16(7), _mm_srli_epi16(idx, 5));
+  auto bit = [&k](short b) { return _mm_cmpeq_epi16(_mm_and_si128(k, _mm_set1_epi16(b)), _mm_set1_epi16(b)); };
+  auto pick = [](__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); };
+  __m128i shade = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(p3, bit(1)), _mm_and_si128(p2, bit(2))), _mm_and_si128(p1, bit(4)));
+  shade = pick(_mm_cmpeq_epi16(k, _mm_set1_epi16(7)), _mm_sub_epi16(under, p3), shade);
+  __m128i out = pick(_mm_cmpgt_epi16(idx, _mm_set1_epi16(223)), colour, _mm_add_epi16(shade, colour));
+  out = pick(_mm_cmpeq_epi16(idx, _mm_setzero_si128()), under, out);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+#endif
+
 // ---- E ----
 
 // Eight opaque E pixels whose indices are the bytes of `word`, first pixel in the low byte.
@@ -224,6 +257,26 @@ void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* tabl
   for (int32_t cy = s.sy; cy <= s.ey; ++cy) {
     uint16_t* __restrict d = PixelAt(dst, s.sx, cy);
     int32_t i = 0;
+    // Eight at a time: transparent, opaque, or each pixel by its own rule without a jump.
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      if (word == 0) continue;
+      if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull) {
+        upicc::OpaqueEight(d + i, tab, word);
+        continue;
+      }
+#if defined(__SSE2__)
+      upicc::MixedEight(d + i, tab, word, m);
+#else
+      for (int32_t j = 0; j < 8; ++j) {
+        const uint8_t idx = uint8_t(word >> (8 * j));
+        const uint16_t under = d[i + j];
+        const uint16_t shaded = uint16_t(upicc::ShadeEighthsSelect(under, 7 - (idx >> 5), m) + tab[idx]);
+        d[i + j] = idx == 0 ? under : idx >= 224 ? tab[idx] : shaded;
+      }
+#endif
+    }
     while (i < n) {
       // Eight opaque or eight transparent bytes at once: the common case inside and around a
       // sprite. The indices are taken from the loaded word, so the stores cannot force reloads.
@@ -271,10 +324,50 @@ template <bool k565>
 void BlitA(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
   constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
   AStream st{pic.data};
-  RunRows(st, pic, dst, clip, [&](AStream& a, uint16_t* d, int32_t n, int32_t) {
-    a.Draw(d, n, [&](uint16_t* px, int alpha, uint16_t colour) {
-      *px = uint16_t(shade_eighths(*px, 8 - std::min(alpha, 8), m) + colour);
-    });
+  RunRows(st, pic, dst, clip, [&](AStream& a, uint16_t* __restrict d, int32_t n, int32_t) {
+    const uint8_t* p = a.p;
+    int32_t pending = a.pending;
+    while (n > 0) {
+      if (pending > 0) {
+        const int32_t skip = std::min(pending, n);
+        pending -= skip;
+        n -= skip;
+        d += skip;
+        continue;
+      }
+      uint8_t c = *p;
+      if (c < 0x80) {
+        pending = c == 0 ? 128 : c;
+        ++p;
+        continue;
+      }
+      // A stretch of alpha pixels, one record of three bytes each; four opaque ones (alpha 8 and
+      // up: the colour alone) at a time while they last.
+      // Each byte is read only once the one before proved a record, so none lies past the stream.
+      while (n >= 4 && (p[0] & 0x88) == 0x88 && (p[3] & 0x88) == 0x88 && (p[6] & 0x88) == 0x88 &&
+             (p[9] & 0x88) == 0x88) {
+        d[0] = uint16_t(p[1] | (p[2] << 8));
+        d[1] = uint16_t(p[4] | (p[5] << 8));
+        d[2] = uint16_t(p[7] | (p[8] << 8));
+        d[3] = uint16_t(p[10] | (p[11] << 8));
+        p += 12;
+        d += 4;
+        n -= 4;
+      }
+      if (n == 0) break;
+      c = *p;
+      if (c < 0x80) continue;
+      do {
+        const uint16_t colour = uint16_t(p[1] | (p[2] << 8));
+        const int32_t alpha = c & 0x0F;
+        *d = uint16_t(upicc::ShadeEighthsSelect(*d, 8 - std::min(alpha, 8), m) + colour);
+        p += 3;
+        ++d;
+        --n;
+      } while (n > 0 && (c = *p) >= 0x80);
+    }
+    a.p = p;
+    a.pending = pending;
   });
 }
 

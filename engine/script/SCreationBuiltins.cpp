@@ -15,6 +15,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 
 #include <string>
 
@@ -143,6 +144,7 @@ bool DrawFreePosition(pjednotka u, Draw draw) {
     draw(x, y);
     u->x = x;
     u->y = y;
+    NoteUnitHex(u);
     if (IsBuildingUnit(u)) SetBuildingSideHexes(u);
     if (n < kPlacementDraws && IsUnitFootprintFree(u)) return true;
   }
@@ -159,6 +161,7 @@ void PlaceUnitBuiltin(TBuiltinCall& call) {
     case kPlaceUnitXY:
       u->x = call.I(2);
       u->y = call.I(3);
+      NoteUnitHex(u);
       if (IsBuildingUnit(u)) SetBuildingSideHexes(u);
       free = IsUnitFootprintFree(u);
       effect = call.B(4);

@@ -199,6 +199,30 @@ class TStep {
     const auto index = static_cast<int32_t>(cell - t_.paramStack.data()) + 1;
     return PushParam(TScriptValue::Address(kScopeStackCell, index));
   }
+  // The cell an address names, or nullptr when it names none (no error) or a game variable.
+  TScriptValue* PeekCell(const TScriptValue& address) {
+    if (address.Kind() != TValueKind::Address) return nullptr;
+    const int8_t scope = address.AddressScope();
+    const int32_t i = address.AddressIndex();
+    if (scope >= 0) {
+      const int64_t base = t_.callDepth == 0 ? 0 : CallEntry(t_.callDepth - 2 - scope);
+      const int64_t cell = base + static_cast<int64_t>(i) - 1;
+      return cell >= 0 && cell < t_.paramDepth ? &t_.paramStack[static_cast<size_t>(cell)] : nullptr;
+    }
+    if (scope == kScopeStackCell) return i >= 1 && i <= t_.paramDepth ? &t_.paramStack[static_cast<size_t>(i - 1)] : nullptr;
+    if (scope == kScopeGameVariable || scope < kScopeStackCell) return nullptr;
+    return rt_.memory.Variable(scope, i);
+  }
+  // s := s & piece: the text of the left side is held only by itself and the variable that the
+  // next instruction stores the result into, so it may grow in place; the store then gives the
+  // variable the grown text, and nothing saw it in between.
+  bool StoredBackInPlace(const TCountedString& text) {
+    if (text.Holders() != 2 || t_.valueDepth < 1 || t_.position < 0 || t_.position >= rt_.code.Count() ||
+        rt_.code.Word(t_.position) != Op(TOpcode::ST_TO_ADDR))
+      return false;
+    const TScriptValue* cell = PeekCell(t_.valueStack[static_cast<size_t>(t_.valueDepth - 1)]);
+    return cell && cell->Kind() == TValueKind::String && cell->StringView().data() == text.View().data();
+  }
   bool Load(int8_t scope, int32_t i, TScriptValue& out) {
     if (scope == kScopeGameVariable) {
       TScriptValue v;
@@ -511,7 +535,8 @@ void TStep::Run() {
       TCountedString text = ValueToCountedString(left);
       left.Finalize();  // the text alone holds a string's storage now, and grows in place
       TCountedString tail = ValueToCountedString(acc());
-      AppendCountedString(text, tail);
+      if (StoredBackInPlace(text)) text.AppendShared(tail.View());
+      else AppendCountedString(text, tail);
       acc() = TScriptValue::String(std::move(text));
       break;
     }

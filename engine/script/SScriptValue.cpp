@@ -103,6 +103,14 @@ void TCountedString::Append(std::string_view bytes) {
   }
 }
 
+int32_t TCountedString::Holders() const noexcept { return rep_ ? static_cast<int32_t>(rep_->refs) : 0; }
+
+void TCountedString::AppendShared(std::string_view bytes) {
+  if (!rep_) return Append(bytes);
+  CheckStringLength(static_cast<size_t>(Length()) + bytes.size());
+  rep_->bytes.append(bytes);
+}
+
 TCountedString NewEmptyCountedString() { return TCountedString(); }
 TCountedString NewCountedString(std::string_view text) { return TCountedString(text); }
 std::string CountedStringToString(const TCountedString& s) { return std::string(s.View()); }

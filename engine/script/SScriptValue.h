@@ -82,6 +82,11 @@ class TCountedString {
   std::string_view View() const noexcept;
   void Clear() noexcept;
   void Append(std::string_view bytes);
+  // The number of holders of the storage (0 for the empty string).
+  int32_t Holders() const noexcept;
+  // Appends to the storage itself even when others hold it too: only for a caller that knows
+  // every other holder is about to be given the result.
+  void AppendShared(std::string_view bytes);
 
  private:
   friend class TScriptValue;

@@ -23,6 +23,7 @@
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
+#include "engine/world/UUnitRegions.h"
 
 #include <string>
 
@@ -198,6 +199,7 @@ void AttackMarkBuiltin(TBuiltinCall& call) {
   pjednotka u = kit::ArgUnit(call.I(2));
   if (!kit::ValidSide(side) || !u) return kit::Bool(call, false);
   u->unsuitable[side] = static_cast<int16_t>(call.index == kPriorityAttack ? 0 : call.index == kDoNotAttack ? -2 : -1);
+  NoteScriptedPriority(side, u->unsuitable[side]);
   kit::Bool(call, true);
 }
 

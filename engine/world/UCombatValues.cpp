@@ -9,6 +9,7 @@
 #include "engine/world/UBases.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -198,6 +199,7 @@ TCombatValues GetComboCombatValues(const tclovek* host, const tclovek* person, i
       p->person.container = b;
       p->x = host->x;
       p->y = host->y;
+      NoteUnitHex(p);
       TakeFirstAttackKind(p);
       RecomputeHumanStats(p);
       shelterWithPerson = IsShelterBuildingKind(BuildingKind(b));

@@ -14,6 +14,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -663,6 +664,7 @@ void StepBackAfterBreakdown(pjednotka v) {
       v->y = y;
     }
   }
+  NoteUnitHex(v);
   PutUnitOnMap(v, true);
 }
 

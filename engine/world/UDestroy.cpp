@@ -17,6 +17,7 @@
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -38,7 +39,10 @@ void RedirectDestroyed(pjednotka u) {
 }
 
 void ClearSlot(pjednotka u) {
-  if (u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) UnitTable[u->id] = nullptr;
+  if (u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) {
+    UnitTable[u->id] = nullptr;
+    NoteUnitSlot(u->id);
+  }
   // A builder that goes takes no reservation with it.
   if (u->kind == kKindPerson && u->person.reservedBuildingId != 0) ReturnUnitId(u->person.reservedBuildingId);
 }
@@ -202,6 +206,7 @@ void TakeUnitOffMapForDestroy(pjednotka u) {
       HexBeside(u, i % 6, x, y);
       p->x = x;
       p->y = y;
+      NoteUnitHex(p);
       p->moveFlag = false;
       p->person.container = nullptr;
       p->action = 0;
@@ -218,6 +223,7 @@ void TakeUnitOffMapForDestroy(pjednotka u) {
           if (HexEntryCost(x, y, 6) > 0) {
             m->x = x;
             m->y = y;
+            NoteUnitHex(m);
             if (m->planActive) {
               m->modeX = x;
               m->modeY = y;

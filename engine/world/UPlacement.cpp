@@ -9,6 +9,7 @@
 #include "engine/world/UMoveData.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -225,6 +226,7 @@ void PutUnitOnMap(pjednotka u, bool withSight) {
   // The building itself is left out: it was not among the units withdrawn above, and its body
   // and sight are laid once, just now.
   if (building) RefreshSightNearHex(u, u->x, u->y, 4, true);
+  NoteUnitHex(u);
   if (WorldRuleHooks.unitPlaced) WorldRuleHooks.unitPlaced(u);
 }
 
@@ -282,6 +284,7 @@ bool PlaceUnitNearFree(pjednotka u, int32_t r) {
       found = !IsHexOutsideMap(x, y) && IsUnitFootprintFree(u);
     }
   }
+  NoteUnitHex(u);
   if (!found) return false;
   u->placed = true;
   PlaceUnitFootprint(u, u->kind != kKindCrate);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/world/RuleTables.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -146,6 +147,7 @@ pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
   if (kind == kKindBuilding) InitBuildingTail(*u);
   if (id > 0) {
     UnitTable[id] = u;
+    NoteUnitSlot(id);
   } else {
     CrateList = new TCrateNode{u, CrateList};
   }
@@ -204,6 +206,7 @@ void ResetUnitTable() {
   UnitCount = 0;
   ClearReturnedUnitIds();
   UnitsChanged = false;
+  ClearUnitRegions();
 }
 
 }  // namespace zk

@@ -1,6 +1,7 @@
 // The sprite blitters: colour operations, stream decoding with clipping, and the depth rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -102,6 +103,48 @@ TEST(SpriteBlitters, EAndAPixelRules) {
     BlitCanvas c(1, 1, 0x1234);
     blit_a_565(OnePixel('A', 0x0421, 0x08).At(0, 0), c.Target(), c.Whole());
     EXPECT_EQ(c.Px(0, 0), 0x0421);
+  }
+}
+
+// Whole sprites of every kind of E index and A alpha, in stretches long and short, over a random
+// background: every pixel is what the one-pixel rules above give, in both pixel formats.
+TEST(SpriteBlitters, EAndASpritesFollowThePixelRules) {
+  const auto table = BlitTable();
+  std::mt19937 rng(11);
+  for (const int width : {1, 7, 8, 9, 16, 37, 64}) {
+    Sprite e{'E', {}, {}}, a{'A', {}, {}};
+    for (Sprite* s : {&e, &a}) s->px.Resize(width, 5);
+    for (size_t i = 0; i < e.px.value.size(); ++i) {
+      // Runs of one kind (transparent, opaque, translucent), so that eight-pixel groups occur.
+      const int kind = int((i / 9 + rng() % 2) % 3);
+      const uint16_t idx = uint16_t(kind == 0 ? 0 : kind == 1 ? 224 + rng() % 32 : 1 + rng() % 223);
+      e.px.present[i] = idx != 0;
+      e.px.value[i] = idx;
+      a.px.present[i] = kind != 0;
+      a.px.value[i] = uint16_t(rng() & 0x7BEF);
+      a.px.aux[i] = uint8_t(kind == 1 ? 8 + rng() % 8 : rng() % 8);
+    }
+    e.Encode();
+    a.Encode();
+    for (const bool is565 : {true, false}) {
+      const TPixelMasks& m = is565 ? kMasks565 : kMasks555;
+      BlitCanvas ce(width, 5), ca(width, 5);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < width; ++x) ce.Px(x, y) = ca.Px(x, y) = uint16_t(rng());
+      const std::vector<uint16_t> before(ce.mem.begin(), ce.mem.begin() + width * 5);
+      (is565 ? blit_e_565 : blit_e_555)(e.At(0, 0), ce.Target(), table.data(), ce.Whole());
+      (is565 ? blit_a_565 : blit_a_555)(a.At(0, 0), ca.Target(), ca.Whole());
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < width; ++x) {
+          const size_t i = size_t(y * width + x);
+          const uint16_t bg = before[i], idx = e.px.value[i];
+          const uint16_t wantE = idx == 0 ? bg : idx >= 224 ? table[idx] : uint16_t(shade_eighths(bg, 7 - (idx >> 5), m) + table[idx]);
+          const int alpha = std::min<int>(a.px.aux[i] & 0x0F, 8);
+          const uint16_t wantA = a.px.present[i] ? uint16_t(shade_eighths(bg, 8 - alpha, m) + a.px.value[i]) : bg;
+          EXPECT_EQ(ce.Px(x, y), wantE) << "E width " << width << " at " << x << "," << y;
+          EXPECT_EQ(ca.Px(x, y), wantA) << "A width " << width << " at " << x << "," << y;
+        }
+    }
   }
 }
 

@@ -138,6 +138,23 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
 
 // A budget ending at every instruction of a run, inside the fused sequences too, leaves the
 // thread exactly where the single steps leave it.
+// s := s & piece grows the variable's text in place; a text another variable also holds, a text
+// joined to itself, and a text stored elsewhere are left as they were.
+TEST(ScriptThreadSteps, TextGrownInPlaceOnlyForItsOwnVariable) {
+  const std::string source =
+      "var s, t, u, w, z;\n"
+      "starting var i, l; begin\n"
+      "  s := 'a'; t := s; s := s & 'b';\n"
+      "  u := 'x'; u := u & u;\n"
+      "  l := 'p'; for i := 1 to 3 do l := l & i; w := l;\n"
+      "  z := w & '!'; w := w & '?';\n"
+      "end;\n";
+  for (const bool batched : {false, true}) {
+    const TOutcome o = RunProgram(source, batched, 1000);
+    EXPECT_EQ(o.variables, "ab;a;xx;p123?;p123!;") << batched;
+  }
+}
+
 TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
   const std::string sources[] = {
       "var r, s; starting var i, j; begin j := 3; for i := 1 to 6 do begin s := s + i mod 4 - j; r := j;\n"

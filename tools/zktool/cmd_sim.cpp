@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
-//            [--tally] [--save-at T FILE] [--load FILE]:
+//            [--tally] [--save-at T FILE] [--load FILE] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
@@ -23,6 +23,8 @@
 // run and are gone or dead at its end), and after the units "crates 1:3 2:0" (the crates lying on
 // the map at the end within 25 hexes of a depot or warehouse, counted for the side whose store is
 // nearest).
+// --no-unit-index: every search of the units near a hex scans the whole unit table instead of the
+// units' region index (the check lines must not change).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on; a run that ends before T is an error. FILE is
 // refused when it is an input, lies in the mission folder or among the game's files (only the
@@ -54,6 +56,7 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 #include "platform/clock/Clock.h"
@@ -127,6 +130,10 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     }
     if (a == "--tally") {
       o.tally = true;
+      continue;
+    }
+    if (a == "--no-unit-index") {
+      zk::UnitRegionsOn = false;
       continue;
     }
     if (a == "--save-at") {
@@ -477,7 +484,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE] [--sounds FILE]\n");
+                 " [--save-at T FILE] [--load FILE] [--sounds FILE] [--no-unit-index]\n");
     return 1;
   }
   // Relative files are taken from the current folder.
@@ -524,7 +531,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE] [--sounds FILE]",
+                          "[--save-at T FILE] [--load FILE] [--sounds FILE] [--no-unit-index]",
                           Run);
 
 }  // namespace zktool_sim

@@ -1,0 +1,174 @@
+#include "engine/world/UUnitRegions.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
+namespace zk {
+
+bool UnitRegionsOn = true;
+
+namespace {
+
+using unit_regions::kColumns;
+using unit_regions::kRows;
+
+constexpr int32_t kNowhere = -1;
+constexpr int32_t kNoScriptedPriority = 1 << 30;
+constexpr int32_t kOutside = kColumns * kRows;
+
+struct TFiling {
+  const tclovek* unit = nullptr;
+  int32_t x = 0, y = 0;
+  int32_t region = kNowhere;
+  int32_t slot = 0;  // the place of the identifier in its region's list
+};
+
+struct TUnitRegions {
+  std::vector<int32_t> regions[kColumns * kRows + 1];
+  TFiling filing[kMaxUnits + 1];
+  int32_t highest = 0;  // no identifier above this one is filed
+  const HexGrid* heightsOf = nullptr;
+  int32_t leastHeight = 0;
+  int32_t leastScripted[9] = {kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority,
+                              kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority,
+                              kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority};
+};
+
+TUnitRegions& Index() {
+  static TUnitRegions* index = new TUnitRegions;
+  return *index;
+}
+
+int32_t RegionOfHex(int32_t x, int32_t y) {
+  const int32_t rx = x >> kUnitRegionShift, ry = y >> kUnitRegionShift;
+  if (x < 0 || y < 0 || rx >= kColumns || ry >= kRows) return kOutside;
+  return ry * kColumns + rx;
+}
+
+void Unfile(TUnitRegions& index, int32_t id) {
+  TFiling& f = index.filing[id];
+  if (f.region != kNowhere) {
+    std::vector<int32_t>& list = index.regions[f.region];
+    const int32_t last = list.back();
+    list[static_cast<size_t>(f.slot)] = last;
+    index.filing[last].slot = f.slot;
+    list.pop_back();
+  }
+  f = TFiling{};
+}
+
+void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
+  TFiling& f = index.filing[id];
+  const int32_t region = u ? RegionOfHex(u->x, u->y) : kNowhere;
+  if (f.unit == u && f.region == region) {
+    if (u) {
+      f.x = u->x;
+      f.y = u->y;
+    }
+    return;
+  }
+  Unfile(index, id);
+  if (!u) return;
+  f.unit = u;
+  f.x = u->x;
+  f.y = u->y;
+  f.region = region;
+  if (region != kNowhere) {
+    std::vector<int32_t>& list = index.regions[region];
+    f.slot = static_cast<int32_t>(list.size());
+    list.push_back(id);
+  }
+  if (id > index.highest) index.highest = id;
+}
+
+}  // namespace
+
+void NoteUnitSlot(int32_t id) {
+  if (id >= 1 && id <= kMaxUnits) Refile(Index(), id, UnitTable[id]);
+}
+
+void NoteUnitHex(const tclovek* u) {
+  if (u && u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) Refile(Index(), u->id, u);
+}
+
+void SyncUnitRegions() {
+  TUnitRegions& index = Index();
+  const int32_t top = std::max(index.highest, UnitCount);
+  int32_t least[9];
+  std::fill(std::begin(least), std::end(least), kNoScriptedPriority);
+  for (int32_t id = 1; id <= top; ++id) {
+    const tclovek* u = id <= UnitCount ? UnitTable[id] : nullptr;
+    const TFiling& f = index.filing[id];
+    if (f.unit != u || (u && (f.x != u->x || f.y != u->y))) Refile(index, id, u);
+    if (!u) continue;
+    for (int32_t s = 0; s < 9; ++s)
+      if (u->unsuitable[s] >= 0 && u->unsuitable[s] < least[s]) least[s] = u->unsuitable[s];
+  }
+  std::copy(std::begin(least), std::end(least), index.leastScripted);
+  index.highest = UnitCount;
+  if (index.heightsOf != CurrentMap) {
+    index.heightsOf = CurrentMap;
+    int32_t lowest = 255;
+    if (CurrentMap) ForEachMapHex([&lowest](int x, int y) { lowest = std::min<int32_t>(lowest, HexAt(x, y).height); });
+    index.leastHeight = CurrentMap ? lowest : 0;
+  }
+}
+
+int32_t LeastMapHeight() { return Index().leastHeight; }
+
+int32_t LeastScriptedPriority(int32_t side) {
+  return side >= 0 && side < 9 ? Index().leastScripted[side] : 0;
+}
+
+void NoteScriptedPriority(int32_t side, int32_t priority) {
+  if (side < 0 || side >= 9 || priority < 0) return;
+  int32_t& least = Index().leastScripted[side];
+  if (priority < least) least = priority;
+}
+
+void ClearUnitRegions() {
+  TUnitRegions& index = Index();
+  for (auto& list : index.regions) list.clear();
+  for (auto& f : index.filing) f = TFiling{};
+  index.highest = 0;
+  index.heightsOf = nullptr;
+  index.leastHeight = 0;
+  std::fill(std::begin(index.leastScripted), std::end(index.leastScripted), kNoScriptedPriority);
+}
+
+int32_t UnitRegionLeastDistance(int32_t x, int32_t y, int32_t rx, int32_t ry) {
+  // The hex distance of an offset (dc, dr) is max(|dc|, |dr|, |dc - dr|); each of the three is at
+  // least its least value over the region.
+  const int32_t c0 = rx * kUnitRegionSize - x, c1 = c0 + kUnitRegionSize - 1;
+  const int32_t r0 = ry * kUnitRegionSize - y, r1 = r0 + kUnitRegionSize - 1;
+  auto least = [](int32_t lo, int32_t hi) { return lo > 0 ? lo : hi < 0 ? -hi : 0; };
+  return std::max({least(c0, c1), least(r0, r1), least(c0 - r1, c1 - r0)});
+}
+
+void CollectUnitsNear(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids) {
+  // One bit per identifier puts them in order without a sort.
+  constexpr int32_t kWords = kMaxUnits / 64 + 1;
+  uint64_t bits[kWords] = {};
+  VisitUnitRegionRings(
+      x, y, radius, [](int32_t) { return true; },
+      [&bits](const int32_t* list, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) bits[list[i] >> 6] |= uint64_t{1} << (list[i] & 63);
+      });
+  ids.clear();
+  for (int32_t w = 0; w < kWords; ++w)
+    for (uint64_t word = bits[w]; word; word &= word - 1) ids.push_back(w * 64 + std::countr_zero(word));
+}
+
+void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids) {
+  if (UnitRegionsOn) return CollectUnitsNear(x, y, radius, ids);
+  ids.resize(static_cast<size_t>(UnitCount));
+  for (int32_t id = 1; id <= UnitCount; ++id) ids[static_cast<size_t>(id - 1)] = id;
+}
+
+namespace unit_regions {
+const std::vector<int32_t>& Region(int32_t rx, int32_t ry) { return Index().regions[ry * kColumns + rx]; }
+const std::vector<int32_t>& OutsideGrid() { return Index().regions[kOutside]; }
+}  // namespace unit_regions
+
+}  // namespace zk

@@ -1,0 +1,93 @@
+// The units of the table filed by hex region: square regions of 8 x 8 hexes in the map's sheared
+// coordinates, so that a question about the units near a hex looks at the regions around it and
+// not at the whole table. The index only narrows the search: every caller still tests each unit it
+// is handed with the unit's real position, and visits them in an order of its own.
+//
+// The index follows the table: a record entered or taken out of a slot (NoteUnitSlot), and a unit
+// whose hex changed (NoteUnitHex), are refiled at once; SyncUnitRegions compares every slot with
+// its filing and refiles what differs, which the unit loop runs every tick, so that a change made
+// where no note is taken is caught there. A unit outside the regions' grid (a negative column or
+// row included) is kept in a list of its own that every question visits.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/world/UUnitTable.h"
+#include "engine/world/U_Map.h"
+
+namespace zk {
+
+inline constexpr int32_t kUnitRegionShift = 3;  // regions of 8 x 8 hexes
+inline constexpr int32_t kUnitRegionSize = 1 << kUnitRegionShift;
+
+// The index is used while this is set; cleared, every search scans the whole table as before
+// (the reference the index is compared with).
+extern bool UnitRegionsOn;
+
+void NoteUnitSlot(int32_t id);
+void NoteUnitHex(const tclovek* u);
+void SyncUnitRegions();
+void ClearUnitRegions();
+
+// The least scripted target priority (`unsuitable`, 0 and up) any unit of the table holds for a
+// side, or a number above every priority when none does: a bound for the target search. Found
+// anew by SyncUnitRegions; a place that gives a unit a scripted priority notes it at once.
+int32_t LeastScriptedPriority(int32_t side);
+void NoteScriptedPriority(int32_t side, int32_t priority);
+
+// The least terrain height of a hex of the current map as SyncUnitRegions found it (0 before),
+// a bound for the reach of weapons: the hexes' heights do not change once a map is made.
+int32_t LeastMapHeight();
+
+// The least hex distance from (x, y) to any hex of region (rx, ry).
+int32_t UnitRegionLeastDistance(int32_t x, int32_t y, int32_t rx, int32_t ry);
+
+// The regions around (x, y) in rings: ring k holds the regions k regions away from the region of
+// (x, y) (ring 0 also holds the list of units outside the grid). `ring(leastDistance)` is asked
+// before each ring with the least hex distance a unit of that ring or a later one can have; it
+// returns false to stop. `region(ids, count)` is called for every region of the ring that may hold
+// a unit within `radius` hexes.
+template <typename RingTest, typename RegionVisit>
+void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring, RegionVisit&& region);
+
+// The identifiers of the units filed within `radius` hexes of (x, y), or possibly so (a superset:
+// test each), in ascending order.
+void CollectUnitsNear(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids);
+// For a scan of the table in identifier order that only acts on units within `radius` hexes of
+// (x, y): those identifiers (CollectUnitsNear), or 1 .. UnitCount while the index is off.
+void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids);
+
+// The raw index, for the ring walk above.
+namespace unit_regions {
+inline constexpr int32_t kColumns = (kMaxHexCols + kUnitRegionSize - 1) / kUnitRegionSize + 1;
+inline constexpr int32_t kRows = (kMaxHexRows + kUnitRegionSize - 1) / kUnitRegionSize;
+const std::vector<int32_t>& Region(int32_t rx, int32_t ry);
+const std::vector<int32_t>& OutsideGrid();
+}  // namespace unit_regions
+
+template <typename RingTest, typename RegionVisit>
+void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring, RegionVisit&& region) {
+  using namespace unit_regions;
+  const int32_t cx = x >> kUnitRegionShift, cy = y >> kUnitRegionShift;
+  const int32_t rings = radius <= 0 ? 0 : (radius - 1) / kUnitRegionSize + 1;
+  for (int32_t k = 0; k <= rings; ++k) {
+    // A region k rings away is at least (k - 1) * size + 1 hexes away along one axis.
+    if (!ring(k == 0 ? 0 : (k - 1) * kUnitRegionSize + 1)) return;
+    if (k == 0) {
+      const std::vector<int32_t>& outside = OutsideGrid();
+      if (!outside.empty()) region(outside.data(), static_cast<int32_t>(outside.size()));
+    }
+    for (int32_t ry = cy - k; ry <= cy + k; ++ry) {
+      if (ry < 0 || ry >= kRows) continue;
+      const bool edgeRow = ry == cy - k || ry == cy + k;
+      for (int32_t rx = cx - k; rx <= cx + k; rx += (edgeRow || k == 0) ? 1 : 2 * k) {
+        if (rx < 0 || rx >= kColumns) continue;
+        const std::vector<int32_t>& ids = Region(rx, ry);
+        if (ids.empty() || UnitRegionLeastDistance(x, y, rx, ry) > radius) continue;
+        region(ids.data(), static_cast<int32_t>(ids.size()));
+      }
+    }
+  }
+}
+
+}  // namespace zk

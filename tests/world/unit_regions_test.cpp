@@ -1,0 +1,120 @@
+// The units' region index: a question about the units near a hex is answered with every unit of
+// the table within the distance (and possibly more, never fewer), in identifier order, while units
+// are made, move with a note, move without one until the next sync, and go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/UUnitRegions.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/world/UWorldState.h"
+
+namespace zk {
+namespace {
+
+class UnitRegions : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWorldModel();
+    BuildFlatMap(60, 60);
+  }
+  void TearDown() override { ResetWorldModel(); }
+
+  static pjednotka Unit(int32_t x, int32_t y) {
+    TCreationBlock b;
+    b.x = x;
+    b.y = y;
+    return NewUnitRecord(b, kKindPerson, 0);
+  }
+
+  // Every unit within the radius is listed, the list is ascending, and each listed unit exists.
+  static void ExpectCovered(int32_t x, int32_t y, int32_t radius) {
+    std::vector<int32_t> ids;
+    CollectUnitsNear(x, y, radius, ids);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    for (int32_t id = 1; id <= UnitCount; ++id) {
+      const tclovek* u = UnitTable[id];
+      const bool listed = std::binary_search(ids.begin(), ids.end(), id);
+      if (!u) EXPECT_FALSE(listed) << id;
+      else if (HexDistance(x, y, u->x, u->y) <= radius) EXPECT_TRUE(listed) << id << " near " << x << "," << y;
+    }
+  }
+};
+
+TEST_F(UnitRegions, LeastDistanceOfARegionIsNeverAboveAHexOfIt) {
+  for (int32_t x : {0, 5, 7, 8, 30, 61})
+    for (int32_t y : {0, 3, 8, 15, 40})
+      for (int32_t rx = 0; rx < 10; ++rx)
+        for (int32_t ry = 0; ry < 8; ++ry) {
+          int32_t least = 1 << 20;
+          for (int32_t c = 0; c < kUnitRegionSize; ++c)
+            for (int32_t r = 0; r < kUnitRegionSize; ++r)
+              least = std::min(least, HexDistance(x, y, rx * kUnitRegionSize + c, ry * kUnitRegionSize + r));
+          EXPECT_LE(UnitRegionLeastDistance(x, y, rx, ry), least) << x << "," << y << " region " << rx << "," << ry;
+        }
+}
+
+TEST_F(UnitRegions, FollowsUnitsThatAreMadeMovedAndGone) {
+  std::mt19937 rnd(7);
+  std::vector<pjednotka> units;
+  for (int i = 0; i < 300; ++i) units.push_back(Unit(static_cast<int32_t>(rnd() % 90), static_cast<int32_t>(rnd() % 60)));
+  // A unit off the grid's columns and one at a negative column are still found.
+  units.push_back(Unit(-3, 10));
+  units.push_back(Unit(400, 10));
+  for (int32_t radius : {0, 1, 7, 8, 9, 37}) {
+    ExpectCovered(20, 20, radius);
+    ExpectCovered(0, 0, radius);
+    ExpectCovered(-2, 10, radius);
+  }
+  // Moves with a note are followed at once.
+  for (int i = 0; i < 100; ++i) {
+    pjednotka u = units[rnd() % units.size()];
+    u->x = static_cast<int32_t>(rnd() % 90);
+    u->y = static_cast<int32_t>(rnd() % 60);
+    NoteUnitHex(u);
+  }
+  ExpectCovered(33, 17, 12);
+  // Moves without a note are caught by the sync; a slot emptied and taken again too.
+  for (int i = 0; i < 100; ++i) {
+    pjednotka u = units[rnd() % units.size()];
+    u->x = static_cast<int32_t>(rnd() % 90);
+    u->y = static_cast<int32_t>(rnd() % 60);
+  }
+  const int32_t gone = units[5]->id;
+  FreeUnitRecord(UnitTable[gone]);
+  UnitTable[gone] = nullptr;
+  SyncUnitRegions();
+  ExpectCovered(45, 30, 20);
+  ExpectCovered(10, 50, 37);
+  TCreationBlock b;
+  b.x = 12;
+  b.y = 12;
+  ASSERT_NE(NewUnitRecord(b, kKindPerson, gone), nullptr);
+  ExpectCovered(12, 12, 0);
+}
+
+TEST_F(UnitRegions, RingsComeNearestFirstAndStopWhenAsked) {
+  for (int32_t x = 0; x < 60; x += 3) Unit(x, 30);
+  std::vector<int32_t> bounds;
+  int32_t visited = 0;
+  VisitUnitRegionRings(
+      29, 30, 37,
+      [&](int32_t least) {
+        bounds.push_back(least);
+        return least < 9;
+      },
+      [&](const int32_t*, int32_t n) { visited += n; });
+  EXPECT_TRUE(std::is_sorted(bounds.begin(), bounds.end()));
+  EXPECT_EQ(bounds.front(), 0);
+  EXPECT_EQ(bounds.back(), 9);
+  // Rings 0 and 1 are the regions 16..39 of the row: the units at 18, 21, ..., 39.
+  EXPECT_EQ(visited, 8);
+}
+
+}  // namespace
+}  // namespace zk
