@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "engine/foundation/UGameState.h"
@@ -15,7 +16,11 @@
 #include "engine/render/UColors.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
+#include "engine/render/UTerrainSections.h"
+#include "engine/render/UWorldFrame.h"
 #include "engine/render/UnitPalettes.h"
+#include "engine/world/USight.h"
+#include "tools/sample-data/TerrainArt.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UMapBuilder.h"
@@ -272,6 +277,80 @@ TEST_F(UnitDrawing, DrawingWritesNothingOfTheUnitRecord) {
   EXPECT_EQ(u->drawX, drawX);
   EXPECT_EQ(u->fromX, fromX);
   EXPECT_EQ(u->animState1, anim);
+}
+
+// A frame drawn from what changed shows what a frame redrawn from nothing shows, while units walk,
+// turn, enter a building, die and leave the table, and the view scrolls.
+TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithUnitsMoving) {
+  const uint8_t savedFog = fogOff;
+  fogOff = 2;
+  std::string error;
+  ASSERT_TRUE(ParseTerrainSections("groundbi\\painted", terrain_art::TerrainSectionFile(), error)) << error;
+  ViewSize = {240, 180};
+  ViewOrigin = {60, 60};
+  EOptions.fill(1);
+  PrepareWorldDrawing();
+  TerrainSectionsChosen = true;
+  StartWorldDrawing();
+  static int32_t now = 0;
+  ObjDrawHooks.gameTick = [] { return now; };
+  WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(now); };
+  WorldLayerHooks.drawObjects = DrawObjectsInRect;
+  WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
+  std::vector<pjednotka> people;
+  for (int k = 0; k < 8; ++k) people.push_back(Person(6 + k % 4, 6 + k / 4 * 2, uint8_t(k % 6)));
+  pjednotka v = Vehicle(9, 10, 1);
+  pjednotka b = Make(kKindBuilding, 12, 8, 0);
+  for (int t = 1; t <= 100 && BuildingSpriteBase(t, 0).empty(); ++t) b->building.btype = uint8_t(t + 1);
+  LoadBuildingPicSets(b->building.btype, 0, 0);
+  TLayer* screen = NewLayer(240, 180);
+  TLayer* full = NewLayer(240, 180);
+  DrawWorldFrame();
+  PresentWorldLayer(screen);
+  std::mt19937 random(53);
+  for (int step = 0; step < 120; ++step) {
+    ++now;
+    const int what = int(random() % 8);
+    pjednotka u = people[random() % people.size()];
+    if (what < 3 && UnitTable[u->id] == u) {  // a step or a turn
+      const int32_t a = int32_t(random() % 9);
+      if (u->action != a || u->actionDone >= u->actionTotal) Act(u, a, 1, 6);
+      else ++u->actionDone;
+    } else if (what == 3) {  // the vehicle drives on
+      if (v->actionDone >= v->actionTotal) Act(v, 2, 1, 8), v->moveX = v->x + 1, v->moveY = v->y, v->moveDir = 1;
+      else if (++v->actionDone == v->actionTotal) v->x = v->moveX;
+    } else if (what == 4 && UnitTable[u->id] == u) {  // into the building and out again
+      u->placed = !u->placed;
+    } else if (what == 5 && UnitTable[u->id] == u) {  // dying, then gone from the table
+      if (u->dying < 40) u->dying += 7;
+      else UnitTable[u->id] = nullptr;
+    } else if (what == 6) {
+      ViewOrigin.x += int(random() % 41) - 20;
+      ViewOrigin.y += int(random() % 41) - 20;
+      ClampViewport();
+    } else {
+      b->lives = b->lives > 300 ? 200 : 900;  // damage shows another variant
+    }
+    ResetObjectDrawing();
+    DrawWorldFrame();
+    PresentWorldLayer(screen);
+    InvalidateWorldView();
+    DrawWorldFrame();
+    PasteLayerToLayer(GetWorldLayer(), full);
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 240; ++x)
+        ASSERT_EQ(LayerRow(screen, y)[x], LayerRow(full, y)[x]) << "step " << step << " (" << what << ") pixel " << x << "," << y;
+    PresentWorldLayer(screen);
+  }
+  for (pjednotka p : people) UnitTable[p->id] = p;
+  WorldLayerHooks.collectObjectChanges = nullptr;
+  WorldLayerHooks.drawObjects = nullptr;
+  WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+  ObjDrawHooks = {};
+  FreeLayer(screen);
+  FreeLayer(full);
+  EndWorldDrawing();
+  fogOff = savedFog;
 }
 
 }  // namespace
