@@ -2,7 +2,9 @@
 // seed, its ground the painted terrain sections): a frame redrawn from nothing, a frame scrolled by
 // 8 pixels, and a frame in which about 20 units move (each moving unit's old and new area is
 // restored from the ground with its fog and handed to the window), each presented through the
-// change list; beside memcpy of the frame buffer in the same run. Aim: a full redraw within 10
+// change list; and a frame of the object layer with 300 units in view (people, vehicles and
+// buildings of the sample art, a third of them walking), composed, listed and drawn; beside memcpy
+// of the frame buffer in the same run. Aim: a full redraw within 10
 // times the memcpy, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,13 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UColors.h"
+#include "engine/render/UObjDraw.h"
+#include "engine/render/UObjLayer.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UUnitTable.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UTerrainSections.h"
@@ -92,6 +101,63 @@ void BM_TwentyUnitsMoving(benchmark::State& state) {
   zk::WorldLayerHooks.collectObjectChanges = nullptr;
 }
 
+// 300 units over the view: 150 people (a third walking), 100 vehicles and 50 buildings.
+void BM_ThreeHundredUnits(benchmark::State& state) {
+  zk::TLayer* screen = Screen();
+  static std::vector<zk::pjednotka> units;
+  static int32_t tick = 0;
+  if (units.empty()) {
+    zk::GraphicsHooks.loadFile = [](const std::string& name) {
+      return zk::ReadDiskFile(std::string(ZK_BINARY_DIR) + "/generated/Data1/" + zk::DiskPath(name));
+    };
+    zk::InstallSpritePaletteHooks();
+    zk::LoadGameSpriteSets();
+    int chassis = 1;
+    while (chassis < 100 && zk::VehicleChassisBase(chassis).empty()) ++chassis;
+    int btype = 1;
+    while (btype < 100 && zk::BuildingSpriteBase(btype, 0).empty()) ++btype;
+    for (int k = 0; k < 300; ++k) {
+      zk::TCreationBlock b;
+      b.x = 22 + (k % 20) * 2 + (k / 20) / 2, b.y = 18 + (k / 20) * 2, b.dir = uint8_t(k % 6), b.side = 1, b.nation = 1;
+      b.lives = 1000;
+      const uint8_t kind = k < 150 ? zk::kKindPerson : k < 250 ? zk::kKindVehicle : zk::kKindBuilding;
+      zk::pjednotka u = zk::NewUnitRecord(b, kind, 0);
+      if (!u) continue;
+      u->placed = true;
+      if (kind == zk::kKindPerson) {
+        u->person.sex = 1, u->person.class_ = 1;
+        zk::LoadPersonPicSets(u->id, 1, 1, 1, 0);
+      } else if (kind == zk::kKindVehicle) {
+        u->vehicle.chassis = uint8_t(chassis), u->vehicle.engine = 1, u->vehicle.control = 1;
+        zk::LoadVehiclePicSets(chassis, 1, 1, 0);
+      } else {
+        u->building.btype = uint8_t(btype);
+        zk::LoadBuildingPicSets(btype, 0, 0);
+      }
+      units.push_back(u);
+    }
+  }
+  zk::WorldLayerHooks.collectObjectChanges = [] { zk::ComposeObjectLayer(tick); };
+  zk::WorldLayerHooks.drawObjects = zk::DrawObjectsInRect;
+  zk::WorldLayerHooks.prepareUnitDrawMoves = zk::PrepareUnitDrawMoves;
+  zk::ObjDrawHooks.gameTick = [] { return tick; };
+  for (auto _ : state) {
+    // a tick: every third person walks a step of 10 phases forward
+    ++tick;
+    for (size_t k = 0; k < 150 && k < units.size(); k += 3) {
+      zk::pjednotka u = units[k];
+      u->action = 2, u->actionTotal = 10, u->actionDone = tick % 10 + 1;
+    }
+    zk::ResetObjectDrawing();
+    zk::DrawWorldFrame();
+    zk::PresentWorldLayer(screen);
+    benchmark::DoNotOptimize(screen->pixels);
+  }
+  zk::WorldLayerHooks.collectObjectChanges = nullptr;
+  zk::WorldLayerHooks.drawObjects = nullptr;
+  zk::WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+}
+
 void BM_MemcpyReference(benchmark::State& state) {
   std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
   for (auto _ : state) {
@@ -105,6 +171,7 @@ void BM_MemcpyReference(benchmark::State& state) {
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyUnitsMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreeHundredUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMicrosecond);
 
 // Prints each frame's time over the memcpy's after the runs.
@@ -118,7 +185,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const double copy = times_["BM_MemcpyReference"];
     if (copy <= 0) return;
-    for (const char* name : {"BM_FullRedraw", "BM_Scroll8", "BM_TwentyUnitsMoving"})
+    for (const char* name : {"BM_FullRedraw", "BM_Scroll8", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits"})
       if (times_[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times_[name] / copy);
   }
 

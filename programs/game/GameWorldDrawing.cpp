@@ -11,6 +11,8 @@
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
+#include "engine/render/UObjDraw.h"
+#include "engine/render/UObjLayer.h"
 #include "engine/render/URegPic.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UTerrainSections.h"
@@ -123,6 +125,12 @@ void InstallWorldDrawingJoins() {
   RegPicTick = [] { return GameTickCounter(); };
   WorldLayerHooks.gameTick = [] { return GameTickCounter(); };
   WorldLayerHooks.nowMs = TickCountMs;
+  WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(GameTickCounter()); };
+  WorldLayerHooks.drawObjects = DrawObjectsInRect;
+  WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
+  ObjDrawHooks.gameTick = [] { return GameTickCounter(); };
+  ObjDrawHooks.frameCounter = [] { return WorldFrame().frameCounter; };
+  ObjDrawHooks.viewerSees = [](const tclovek* u) { return u->seenBy[viewGroup % 9] > 0; };
   LoadAnimGroundBitmap = [](const std::string& name, TLayer256*& frame) {
     if (!GameFileExists(name)) return false;
     std::vector<uint8_t> bytes;

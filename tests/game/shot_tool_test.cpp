@@ -31,13 +31,19 @@ std::string Hash(const std::string& text) {
 
 TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  int code = 0;
-  const std::string drawn = RunShotTool("shot Skirmish --ticks 200 --size 640x480 --out " + testing::TempDir() + "checks.png", code);
-  ASSERT_EQ(code, 0) << drawn;
-  const std::string plain = RunShotTool("sim Skirmish --ticks 200 --frame", code);
-  ASSERT_EQ(code, 0) << plain;
-  EXPECT_NE(Lines(drawn, "tick 200 check"), "");
-  EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick "));
+  // Every sample mission, its units drawn every tick (moving, entering buildings, dying), against
+  // the run that draws nothing.
+  for (const char* mission : {"Skirmish", "SampleWorld"}) {
+    int code = 0;
+    const std::string drawn = RunShotTool(std::string("shot ") + mission + " --ticks 600 --size 640x480 --out " +
+                                              testing::TempDir() + "checks.png",
+                                          code);
+    ASSERT_EQ(code, 0) << drawn;
+    const std::string plain = RunShotTool(std::string("sim ") + mission + " --ticks 600", code);
+    ASSERT_EQ(code, 0) << plain;
+    EXPECT_NE(Lines(drawn, "tick 600 check"), "") << mission;
+    EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick ")) << mission;
+  }
 }
 
 TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
@@ -47,13 +53,13 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* args;
     const char* hash;
   } cases[] = {
-      // The skirmish's ground at the ford: terrain sections, the ripple, the water.
-      {"shot Skirmish --view 600,500", "b07ed598d974ea37"},
+      // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
+      {"shot Skirmish --view 600,500", "eff6d37e43dcbdef"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f99a3db5c519e7ef"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f99a3db5c519e7ef"},
-      // The sample mission has no sections: its ground image.
-      {"shot SampleWorld --size 640x480 --view 300,200", "d71f5a162a1d04d7"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "731ff22d68f4cdcf"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "731ff22d68f4cdcf"},
+      // The sample mission has no sections: its ground image, with its people and a building.
+      {"shot SampleWorld --size 640x480 --view 300,200", "b7e202826f4fa607"},
   };
   int n = 0;
   for (const Case& c : cases) {

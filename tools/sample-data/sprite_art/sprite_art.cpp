@@ -490,10 +490,12 @@ int main(int argc, char** argv) {
       }
   }
   for (int sex = 1; sex <= 2; ++sex)
-    for (int head = 1; head <= 4; ++head) {
+    for (int head = 0; head <= 4; ++head) {
+      // 36 headings in two blocks (standing and lying); head 0 for people without a face code
       const std::string base = std::string(sex == 1 ? "m-" : "w-") + std::to_string(head) + "head";
       WriteDepthSet("people\\" + base,
-                    MakeDepthSet(base, 6, 12, 14, 6, 12, [&](Canvas& c, int n) { DrawHead(c, n, sex == 2); }), false);
+                    MakeDepthSet(base, 72, 12, 14, 6, 12, [&](Canvas& c, int n) { DrawHead(c, (n % 36) / 6, sex == 2); }),
+                    false);
     }
   // people carrying crates
   for (const char* b : {"opicak-box", "u-m-eng-box", "u-f-eng-box", "a-m-eng-box", "a-f-eng-box", "r-m-eng-box",
@@ -548,9 +550,9 @@ int main(int argc, char** argv) {
     WriteDepthSet(base, MakeDepthSet(base, 36, 36, 28, 18, 16, [&](Canvas& c, int h) { DrawWeapon(c, h, w, symbol); }),
                   false);
   }
-  // buildings of every type at levels 0 to 2
+  // buildings of every type at levels 0 to 5
   for (int t = 1; t <= 100; ++t)
-    for (int level = 0; level <= 2; ++level) {
+    for (int level = 0; level <= 5; ++level) {
       const std::string base = zk::BuildingSpriteBase(t, level);
       if (base.empty() || !once(base)) continue;
       const auto& def = zk::defbuildings.buildings[t];
@@ -559,7 +561,7 @@ int main(int argc, char** argv) {
   // the animated parts of those buildings and the effects they draw
   for (int t = 1; t <= 100; ++t) {
     for (int part : zk::BuildingAnimatedParts(t))
-      for (int level = 0; level <= 2; ++level) {
+      for (int level = 0; level <= 5; ++level) {
         const std::string base = zk::BuildingAnimSpriteBase(t, level, part);
         if (base.empty() || !once(base)) continue;
         WriteDepthSet(base, MakeDepthSet(base, kBuildingPartFrames, 16, 20, 8, 14,

@@ -1,0 +1,677 @@
+// The object drawing dispatcher, the movement preparation and the composers of people, vehicles
+// and buildings (see UObjDraw.h).
+#include "engine/render/UObjDraw.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/URandom.h"
+#include "engine/graphics/Geometry.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UDirtyRects.h"
+#include "engine/render/UnitPalettes.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
+
+namespace zk {
+
+TObjDrawHooks ObjDrawHooks;
+
+namespace {
+
+std::vector<std::unique_ptr<TUnitDraw>> DrawRecords(kMaxUnits + 1);
+// Records of units outside the unit table (remembered fog images), by address.
+std::vector<std::pair<const tclovek*, std::unique_ptr<TUnitDraw>>> DetachedDrawRecords;
+TRuntimeRandom DrawRandom;
+
+int32_t Tick() { return ObjDrawHooks.gameTick ? ObjDrawHooks.gameTick() : 0; }
+int32_t FrameCounter() { return ObjDrawHooks.frameCounter ? ObjDrawHooks.frameCounter() : 0; }
+int Dir6(int d) { return ((d % 6) + 6) % 6; }
+
+void FreePictures(TUnitDraw& d) {
+  delete d.previous;
+  delete d.current;
+  d.previous = d.current = nullptr;
+}
+
+void StartRecord(TUnitDraw& d, const tclovek* u) {
+  FreePictures(d);
+  d = TUnitDraw{};
+  d.unit = u;
+}
+
+struct TAnimEntry {
+  int32_t count;
+  std::array<std::array<int16_t, 2>, 10> frames;
+};
+constexpr TAnimEntry kPersonAnims[81] = {
+#include "engine/render/PersonAnimTable.inc"
+};
+
+// A set slot of the catalogue, or nil when it is not loaded.
+TSpriteSlot* Slot(const std::string& base) {
+  if (base.empty()) return nullptr;
+  TSpriteSlot* s = FindSpriteSlot(base);
+  return s && s->Loaded() ? s : nullptr;
+}
+TPicSet* Shadow(TSpriteSlot* s) { return s && s->companion && s->companion->loaded ? s->companion.get() : nullptr; }
+const uint16_t* OwnPalette(TSpriteSlot* s) { return s && !s->palette.empty() ? s->palette.data() : nullptr; }
+
+// The anchors after a picture's hot spot: (x, depth, y) triples; false without extra data.
+bool ReadAnchors(TPicSet* set, int32_t picture, std::array<std::array<int16_t, 3>, 9>& anchors) {
+  for (auto& a : anchors) a = {0, 0, 0};
+  const TPic* pic = set ? set->GetPic(uint32_t(std::max(picture, 0))) : nullptr;
+  if (!pic || pic->GetExtra().empty()) return false;
+  TExtraCursor c = TExtraCursor::Of(pic);
+  SkipExtraPair(c);
+  for (auto& a : anchors) ReadExtraTriple(c, a[0], a[1], a[2]);
+  return true;
+}
+
+int32_t Interpolate(int32_t from, int32_t to, int32_t p, int32_t n) { return n > 0 ? from + (to - from) * p / n : from; }
+
+void SetScreenEnds(TUnitDraw& d) {
+  HexToScreen(d.fromX, d.fromY, d.fromSX, d.fromSY);
+  HexToScreen(d.toX, d.toY, d.toSX, d.toSY);
+}
+
+void RememberAction(TUnitDraw& d, const tclovek* u) {
+  d.prepared = true;
+  d.seenAction = u->action;
+  d.seenTotal = u->actionTotal;
+  d.seenDone = u->actionDone;
+  d.seenX = u->x;
+  d.seenY = u->y;
+  d.seenDir = u->dir;
+  d.lastAction = u->action;
+}
+
+int32_t Phase(const tclovek* u) { return u->action != 0 ? std::max(u->actionDone, 1) : u->actionDone; }
+int32_t PhaseCount(const tclovek* u) { return std::max(u->actionTotal, 1); }
+
+}  // namespace
+
+TUnitDraw& UnitDraw(const tclovek* u) {
+  if (u->id >= 1 && u->id <= kMaxUnits) {
+    auto& slot = DrawRecords[size_t(u->id)];
+    if (!slot) slot = std::make_unique<TUnitDraw>();
+    if (slot->unit != u) StartRecord(*slot, u);
+    return *slot;
+  }
+  for (auto& [unit, record] : DetachedDrawRecords)
+    if (unit == u) return *record;
+  DetachedDrawRecords.emplace_back(u, std::make_unique<TUnitDraw>());
+  StartRecord(*DetachedDrawRecords.back().second, u);
+  return *DetachedDrawRecords.back().second;
+}
+
+void ClearUnitDrawing() {
+  for (auto& r : DrawRecords)
+    if (r) FreePictures(*r), r.reset();
+  for (auto& [unit, record] : DetachedDrawRecords) FreePictures(*record);
+  DetachedDrawRecords.clear();
+}
+
+void SeedUnitDrawing(uint32_t seed) { DrawRandom.Seed = seed; }
+
+void ReleaseUnitDrawPictures(TUnitDraw& d) {
+  if (d.previous && d.current) {
+    const TRect area = UnionRect(d.previous->GetRect(), d.current->GetRect());
+    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
+  }
+  FreePictures(d);
+}
+
+void ReleaseGoneUnitPictures() {
+  for (int32_t i = 1; i <= kMaxUnits; ++i) {
+    auto& r = DrawRecords[size_t(i)];
+    if (!r || !r->current) continue;
+    const tclovek* u = UnitTable[i];
+    if (u != r->unit || !u->placed) {
+      ReleaseUnitDrawPictures(*r);
+      if (u != r->unit) r.reset();
+    }
+  }
+}
+
+bool UnitMoveChanged(const tclovek* u) {
+  const TUnitDraw& d = UnitDraw(u);
+  return !d.prepared || d.seenAction != u->action || d.seenTotal != u->actionTotal || u->actionDone < d.seenDone ||
+         d.seenX != u->x || d.seenY != u->y || d.seenDir != u->dir;
+}
+
+int32_t HexDrawHeight(int32_t x, int32_t y) {
+  if (!IsHexOnMap(x, y)) return 0;
+  return HexAt(x, y).height;
+}
+
+void PreparePersonMove(const tclovek* u) {
+  TUnitDraw& d = UnitDraw(u);
+  int32_t hx = u->x, hy = u->y;
+  const tclovek* carrier = u->person.container;
+  if (carrier && carrier != u) hx = carrier->x, hy = carrier->y;
+  // the drawing's animation state: negative states (damaged records) count as 0
+  if (!UnitMoveChanged(u) && !(carrier && (d.fromX != hx || d.fromY != hy) && d.toX == d.fromX)) {
+    d.seenDone = u->actionDone;
+    return;
+  }
+  const int dir = Dir6(u->dir);
+  auto here = [&] {
+    d.fromX = d.toX = hx;
+    d.fromY = d.toY = hy;
+  };
+  auto step = [&](int k) {
+    d.fromX = hx, d.fromY = hy;
+    d.toX = hx + HexDX[k], d.toY = hy + HexDY[k];
+  };
+  const int32_t a = u->action;
+  switch (a) {
+    case 1: case 3: case 4: case 5: case 6: {
+      const int k = Dir6(dir + (a == 1 ? 5 : a - 2));
+      step(k);
+      d.fromDir = uint8_t(dir);
+      d.toDir = uint8_t(k);
+      d.stepFoot = !d.stepFoot;
+      break;
+    }
+    case 2: case 38: step(dir), d.fromDir = d.toDir = uint8_t(dir), d.stepFoot = !d.stepFoot; break;
+    case 7: case 33: here(), d.fromDir = uint8_t(dir), d.toDir = uint8_t(Dir6(dir + 5)); break;
+    case 8: case 34: here(), d.fromDir = uint8_t(dir), d.toDir = uint8_t(Dir6(dir + 1)); break;
+    case 16: step(Dir6(u->moveDir)), d.toDir = uint8_t(dir); break;
+    case 17: {
+      const int k = Dir6(u->moveDir);
+      d.fromX = hx - HexDX[k], d.fromY = hy - HexDY[k], d.toX = hx, d.toY = hy;
+      d.fromDir = d.toDir = uint8_t(dir);
+      break;
+    }
+    case 14: case 15: case 19: case 20: case 35: case 36: case 42: case 43: case 44: case 45: case 46: case 47:
+    case 50:
+      here(), d.fromDir = d.toDir = uint8_t(dir);
+      d.animState = DrawRandom.Random(4);
+      break;
+    case 0: case 9: case 11: case 21: case 22: case 32: case 41: case 54:
+      here(), d.fromDir = d.toDir = uint8_t(dir);
+      break;
+    default:
+      if (!d.prepared) here(), d.fromDir = d.toDir = uint8_t(dir);
+      break;
+  }
+  SetScreenEnds(d);
+  RememberAction(d, u);
+}
+
+int8_t VehicleTiltAt(const tclovek* u, int32_t x, int32_t y, int32_t dir) {
+  const uint8_t kind = u->vehicle.movementType;
+  const uint8_t length = u->footprintKind;
+  if (kind == 4 || kind == 7 || (length != 3 && length != 4)) return 0;
+  const int d = Dir6(dir);
+  auto h = [](int32_t px, int32_t py, int k) { return HexDrawHeight(px + HexDX[Dir6(k)], py + HexDY[Dir6(k)]); };
+  const auto& chassis = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
+  auto front = [&](int32_t px, int32_t py) {
+    return chassis.wheelCount == 3 ? 2 * h(px, py, d) : h(px, py, d + 5) + h(px, py, d + 1);
+  };
+  int32_t qx = x, qy = y;
+  double divisor = 4;
+  if (length == 4) qx = x - HexDX[d], qy = y - HexDY[d], divisor = 8;
+  const double t = std::nearbyint((h(qx, qy, d + 2) + h(qx, qy, d + 4) - front(x, y)) / divisor);
+  return int8_t(std::clamp(t, -3.0, 3.0));
+}
+
+void PrepareVehicleMove(const tclovek* u) {
+  if (!UnitMoveChanged(u)) {
+    UnitDraw(u).seenDone = u->actionDone;
+    return;
+  }
+  TUnitDraw& d = UnitDraw(u);
+  const int dir = Dir6(u->dir);
+  const int32_t a = u->action;
+  auto hereFrom = [&] { d.fromX = u->x, d.fromY = u->y; };
+  auto hereTo = [&] { d.toX = u->x, d.toY = u->y; };
+  switch (a) {
+    case 1: case 2: case 3: case 4: case 5: case 6:
+      hereFrom(), d.toX = u->moveX, d.toY = u->moveY;
+      d.fromDir = uint8_t(dir);
+      d.toDir = uint8_t(Dir6(u->moveDir));
+      d.stepSeed = uint8_t(DrawRandom.Random(256));
+      d.stepFoot = !d.stepFoot;
+      break;
+    case 7: hereFrom(), hereTo(), d.fromDir = uint8_t(dir), d.toDir = uint8_t(Dir6(dir + 5)), d.stepSeed = uint8_t(DrawRandom.Random(256)); break;
+    case 8: hereFrom(), hereTo(), d.fromDir = uint8_t(dir), d.toDir = uint8_t(Dir6(dir + 1)), d.stepSeed = uint8_t(DrawRandom.Random(256)); break;
+    case 11:
+      hereFrom();
+      if (u->vehicle.chassisClass == 3) hereTo();
+      else d.toX = u->moveX, d.toY = u->moveY;
+      break;
+    case 25: hereTo(); break;
+    case 39: hereFrom(), d.toX = u->x + HexDX[dir], d.toY = u->y + HexDY[dir], d.toDir = uint8_t(dir); break;
+    case 40: d.fromX = u->x + HexDX[dir], d.fromY = u->y + HexDY[dir], hereTo(); break;
+    case 51: hereFrom(), d.fromDir = d.toDir = uint8_t(dir); break;
+    case 0: case 9: case 10: case 12: case 13: case 19: case 20: case 21: case 32: case 45: case 46: case 55: case 57:
+    case 59:
+      hereFrom(), hereTo(), d.fromDir = d.toDir = uint8_t(dir);
+      break;
+    default:
+      if (!d.prepared) hereFrom(), hereTo(), d.fromDir = d.toDir = uint8_t(dir);
+      break;
+  }
+  SetScreenEnds(d);
+  d.tiltStart = VehicleTiltAt(u, d.fromX, d.fromY, d.fromDir);
+  d.tiltEnd = VehicleTiltAt(u, d.toX, d.toY, d.toDir);
+  RememberAction(d, u);
+}
+
+void PrepareUnitDrawMoves() {
+  for (int32_t i = 1; i <= kMaxUnits; ++i) {
+    const tclovek* u = UnitTable[i];
+    if (!u || !u->placed) continue;
+    if (u->kind == kKindPerson) PreparePersonMove(u);
+    else if (u->kind == kKindVehicle) PrepareVehicleMove(u);
+  }
+}
+
+void UpdateShotOrigin(const tclovek* u, int32_t tick) {
+  TUnitDraw& d = UnitDraw(u);
+  if (tick - d.shotTick < 15 && tick >= d.shotTick) return;
+  d.shotTick = tick;
+  if (u->kind == kKindPerson || u->kind == kKindVehicle) {
+    d.drawX = Interpolate(d.fromSX, d.toSX, Phase(u), PhaseCount(u));
+    d.drawY = Interpolate(d.fromSY, d.toSY, Phase(u), PhaseCount(u));
+    d.shotX = d.drawX, d.shotY = d.drawY - 40, d.shotZ = 72;
+  } else if (u->kind == kKindBuilding) {
+    HexToScreen(u->x, u->y, d.drawX, d.drawY);
+    d.shotX = d.drawX, d.shotY = d.drawY - 30, d.shotZ = 62;
+  } else {
+    HexToScreen(u->x, u->y, d.drawX, d.drawY);
+  }
+}
+
+// ---- the dispatcher ----
+
+namespace {
+
+TRegPic* SwapPictures(TUnitDraw& d, const char* name) {
+  if (!d.current) d.current = new TRegPic(name), d.previous = new TRegPic(name);
+  std::swap(d.previous, d.current);
+  d.current->Clear();
+  return d.current;
+}
+
+void MarkChange(TUnitDraw& d) {
+  TRegPic& current = *d.current;
+  TRegPic& previous = *d.previous;
+  if (current.Equals(&previous)) {
+    current.changed = false;
+  } else {
+    current.changed = true;
+    TRegPic::CopyOldBounds(current, previous);
+  }
+  if (d.forceRedraw && !current.changed) {
+    current.changed = true;
+    TRegPic::CopyOldBounds(current, previous);
+  }
+}
+
+bool InView(int32_t x, int32_t y, int32_t side, int32_t up, int32_t down) {
+  return RectIntersectsView(TRect{x - side, y - up, x + side, y + down});
+}
+
+void DrawPoint(const tclovek* u, TUnitDraw& d) {
+  d.drawX = Interpolate(d.fromSX, d.toSX, Phase(u), PhaseCount(u));
+  d.drawY = Interpolate(d.fromSY, d.toSY, Phase(u), PhaseCount(u));
+}
+
+}  // namespace
+
+void DrawPersonObject(const tclovek* u, uint8_t mode) {
+  TUnitDraw& d = UnitDraw(u);
+  // the movement is prepared by the tick; a unit never prepared yet starts standing where it is
+  if (!d.prepared) PreparePersonMove(u);
+  DrawPoint(u, d);
+  TRegPic* p = SwapPictures(d, "clovek ");
+  p->paletteMode = mode;
+  p->zVariant = 1;
+  p->reduced = false;
+  p->ghostLevel = 0;
+  const int32_t t = Tick();
+  if (u->action == 43) {
+    p->ghostLevel = ObjDrawHooks.sharesPlayerTeam && ObjDrawHooks.sharesPlayerTeam(u->side) ? 2 : 4;
+  } else if (u->action == 42) {
+    static constexpr int32_t kLevels[4] = {3, 2, 1, 2};
+    p->ghostLevel = kLevels[(t / 5) % 4];
+  }
+  p->seeThrough = true;
+  if (mode != 2) ComposePerson(u, d, *p, t);
+  MarkChange(d);
+}
+
+void DrawVehicleObject(const tclovek* u, uint8_t mode) {
+  TUnitDraw& d = UnitDraw(u);
+  if (!d.prepared) PrepareVehicleMove(u);
+  DrawPoint(u, d);
+  TRegPic* p = SwapPictures(d, "clovek ");
+  p->paletteMode = mode;
+  p->zVariant = 1;
+  p->seeThrough = false;
+  p->reduced = false;
+  p->ghostLevel = 0;
+  int sx = 0, sy = 0;
+  HexToScreen(u->x, u->y, sx, sy);
+  if (InView(sx, sy, 400, 400, 400)) {
+    ComposeVehicle(u, d, *p, Tick());
+  } else {
+    d.shotX = d.drawX, d.shotY = d.drawY, d.shotZ = 52;
+  }
+  MarkChange(d);
+  if (mode == 2) p->Clear();
+}
+
+void DrawBuildingObject(const tclovek* u, uint8_t mode) {
+  TUnitDraw& d = UnitDraw(u);
+  std::string name = "budova ";
+  if (u->building.btype >= 1 && u->building.btype <= 100) name += defbuildings.buildings[u->building.btype].name;
+  TRegPic* p = SwapPictures(d, name.c_str());
+  p->paletteMode = mode;
+  p->zVariant = 0;
+  p->seeThrough = false;
+  p->reduced = true;
+  p->ghostLevel = 0;
+  int sx = 0, sy = 0;
+  HexToScreen(u->x, u->y, sx, sy);
+  if (InView(sx, sy, 500, 500, 500) && mode <= 1) {
+    ComposeBuilding(u, d, *p, Tick());
+  } else {
+    d.drawX = 28 * u->x - 14 * u->y;
+    int nx = 0, ny = 0;
+    HexToNodeXY(u->x, u->y, nx, ny);
+    d.drawY = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
+    d.shotX = d.drawX, d.shotY = d.drawY, d.shotZ = 52;
+  }
+  MarkChange(d);
+}
+
+void DrawObjectPicture(TLayer* layer, TRegPic* picture) {
+  if (picture->ghostLevel == 4) return;
+  if (picture->ghostLevel <= 0) picture->Draw(layer);
+  else picture->DrawTranslucent(layer, 130);
+}
+
+void DrawObjectPictureTranslucent(TLayer* layer, TRegPic* picture) {
+  if (picture->ghostLevel == 0) picture->DrawTranslucent(layer, 130);
+}
+
+// ---- people ----
+
+int32_t PersonAnimFrame(int32_t p, int32_t n, int32_t e, int32_t& dir) {
+  const TAnimEntry& entry = kPersonAnims[std::clamp(e, 0, 80)];
+  const int32_t c = entry.count;
+  const int32_t k = std::clamp((std::max(p, 1) - 1) * c / std::max(n, 1), 0, c - 1);
+  dir = Dir6(dir + entry.frames[size_t(k)][1]);
+  return entry.frames[size_t(k)][0];
+}
+
+int32_t QuantizePhase(int32_t p, int32_t n, int32_t e) {
+  const int32_t c = kPersonAnims[std::clamp(e, 0, 80)].count;
+  n = std::max(n, 1);
+  return n * ((std::max(p, 1) - 1) * c / n) / c;
+}
+
+int32_t WalkFrame(int32_t b, int32_t c, int32_t p, int32_t n, bool stepFoot) {
+  int32_t f = b + 1 + (c / 2) * (std::max(p, 1) - 1) / std::max(n, 1);
+  if (stepFoot) f += c / 2;
+  return std::min(f, b + c);
+}
+
+namespace {
+
+struct TGroup {
+  int16_t base, count;
+};
+using TGroups = std::array<TGroup, 9>;
+
+// The picture groups of a human class for a nation (1..3) and sex (or active attack).
+TGroups PersonGroups(int32_t cls, int32_t nation, int32_t sex) {
+  static constexpr TGroups kNone = {{{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}};
+  auto g = [](std::initializer_list<TGroup> l) {
+    TGroups r{};
+    std::copy(l.begin(), l.end(), r.begin());
+    return r;
+  };
+  if (nation == 0) nation = 1;
+  switch (cls) {
+    case 1: return g({{0, 1}, {8, 16}, {1, 4}, {25, 6}, {0, 1}, {32, 16}, {52, 1}, {82, 1}, {76, 6}});
+    case 2: return g({{0, 1}, {8, 16}, {1, 4}, {25, 6}, {44, 1}, {45, 16}, {0, 1}, {33, 1}, {0, 1}});
+    case 3: return g({{0, 1}, {8, 16}, {1, 4}, {25, 6}, {0, 1}, {8, 16}, {0, 1}, {36, 1}, {40, 12}});
+    case 4: return g({{0, 1}, {8, 16}, {1, 4}, {25, 6}, {0, 1}, {8, 16}, {0, 1}, {32, 1}, {0, 1}});
+    case 5: return g({{0, 1}, {8, 16}, {1, 4}, {26, 6}, {0, 1}, {8, 16}, {0, 1}, {34, 1}, {0, 1}});
+    case 6: return nation == 1 ? g({{0, 1}, {8, 16}, {1, 4}, {26, 6}, {0, 1}, {8, 16}, {0, 1}, {34, 1}, {0, 1}}) : kNone;
+    case 7: return nation == 2 ? g({{0, 1}, {8, 16}, {1, 4}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}) : kNone;
+    case 8: return g({{0, 1}, {8, 16}, {1, 4}, {25, 2}, {0, 1}, {0, 1}, {0, 1}, {27, 1}, {0, 1}});
+    case 9: return g({{0, 1}, {8, 16}, {1, 4}, {26, 6}, {0, 1}, {0, 1}, {0, 1}, {31, 1}, {0, 1}});
+    case 10: return nation == 3 ? g({{0, 1}, {8, 16}, {1, 4}, {25, 6}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}) : kNone;
+    case 11:
+      if (nation != 2) return kNone;
+      if (sex == 1) return g({{87, 1}, {93, 16}, {88, 4}, {110, 6}, {0, 1}, {0, 1}, {0, 1}, {57, 16}, {8, 16}});
+      return g({{51, 1}, {57, 16}, {52, 4}, {77, 6}, {0, 1}, {0, 1}, {0, 1}, {57, 16}, {8, 16}});
+    case 12: case 15: case 16: case 17:
+      if (nation == 1 && sex == 1) return g({{0, 1}, {8, 16}, {1, 4}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {66, 1}, {0, 1}});
+      if (nation == 1) return g({{70, 1}, {77, 16}, {0, 1}, {95, 6}, {0, 1}, {102, 16}, {0, 1}, {122, 1}, {0, 1}});
+      if (nation == 2 && sex == 1) return g({{0, 1}, {8, 16}, {0, 1}, {0, 1}, {40, 1}, {48, 16}, {0, 1}, {66, 1}, {0, 1}});
+      if (nation == 2) return g({{126, 1}, {134, 16}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {66, 1}, {0, 1}});
+      return g({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {66, 1}, {0, 1}});
+    default: return kNone;
+  }
+}
+
+}  // namespace
+
+void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  const int32_t a = u->action;
+  if (a == 21) return;
+  const int32_t cls = std::clamp<int>(u->person.class_, 1, 21);
+  const int32_t nation = std::clamp<int>(u->nation, 0, 3);
+  const int32_t sex = std::clamp<int>(u->person.sex, 1, 2);
+  const tdefclass& def = defhuman.classes[cls];
+  const int32_t p = Phase(u), n = PhaseCount(u);
+  const TGroups g = PersonGroups(cls, nation, def.classType == 5 ? std::clamp(u->person.activeAttack, 1, 2) : sex);
+  TSpriteSlot* body = Slot("people\\" + PersonSpriteBase(nation, cls, sex));
+  if (u->dying > 0) {
+    TSpriteSlot* fall = Slot("people\\" + PersonSpriteBase(nation, cls, sex) + "-fal");
+    const int k = Dir6(u->moveDir);
+    int bx = 0, by = 0;
+    HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
+    HexToScreen(u->x, u->y, d.drawX, d.drawY);
+    if (!fall) return;
+    const int32_t f = std::min((u->dying - 1) / 3 + 1, 12);
+    const int32_t pic = 12 * Dir6(u->dir) + f;
+    picture.AddPicture(bx, by, 32, Shadow(fall), uint16_t(pic), nullptr);
+    picture.AddPicture(bx, by, 32, fall->set.get(), uint16_t(pic), UnitPalette(u, kPersonFallPalette));
+    return;
+  }
+  const bool lying = u->person.crawl && !u->person.container;
+  const bool firing = u->attackFlag || u->firePhase >= 1;
+  const bool box = u->person.cargoKind >= 1 && u->person.cargoKind <= 3 && false;
+  int32_t F = 1, D = Dir6(u->dir), boxFrame = 2;
+  bool quantised = false, secondHead = false, moving = false;
+  int32_t entry = -1;
+  auto byEntry = [&](int32_t e) {
+    entry = e;
+    F = PersonAnimFrame(p, n, e, D) + 1;
+  };
+  switch (a) {
+    case 0: case 7: case 8: case 9: case 32: case 33: case 34: case 42: case 43: case 45: case 46: case 54:
+      if (lying) F = g[6].base + 1, secondHead = true;
+      else F = (box ? g[4].base : g[0].base) + 1;
+      break;
+    case 1: case 2: case 3: case 4: case 5: case 6:
+      D = d.toDir;
+      moving = true;
+      if (lying) {
+        static constexpr int32_t kLying[7] = {0, 1, 0, 2, 5, 3, 4};
+        byEntry(kLying[a]);
+        secondHead = true;
+        quantised = a >= 4;
+      } else if ((firing && u->state == 1) || box) {
+        F = WalkFrame(g[5].base, g[5].count, p, n, d.stepFoot);
+      } else {
+        F = WalkFrame(g[1].base, g[1].count, p, n, d.stepFoot);
+      }
+      break;
+    case 11:
+      switch (u->animState1) {
+        case 2: byEntry(21); break;
+        case 6: byEntry(22); break;
+        case 15: byEntry(43), boxFrame = 1; break;
+        case 22: case 23: case 24: case 25: byEntry(70 + u->animState1 - 22); break;
+        default: F = 1; break;
+      }
+      break;
+    case 14: case 44: case 47: D = d.fromDir, byEntry(15 + (d.animState % 2)); break;
+    case 15: D = d.fromDir, byEntry(9 + (d.animState % 3)), boxFrame = 1; break;
+    case 16: D = d.fromDir, byEntry(7), quantised = true; break;
+    case 17: D = d.fromDir, byEntry(6), quantised = true; break;
+    case 19: case 20: case 36: case 50:
+      D = d.fromDir, byEntry(18 + (d.animState % 3)), F = g[7].base + F, boxFrame = 1;
+      break;
+    case 35: D = d.fromDir, byEntry(def.classType == 5 ? 51 : 33 + (d.animState % 3)); break;
+    case 38: D = d.toDir, F = WalkFrame(g[8].base, g[8].count, p, n, d.stepFoot), moving = true; break;
+    case 41: D = d.fromDir, F = 51; break;
+    default: F = 0; break;
+  }
+  int32_t aim = std::clamp<int32_t>(u->turretDir, 0, 35);
+  if (!moving && firing && def.attackCount > 0) {
+    const int32_t style = def.attacks[std::clamp(u->person.activeAttack, 1, 3)].anim[1];
+    auto sector = [&](int32_t limit) {
+      int32_t r = (aim - 6 * D + 39 + 360) % 36;
+      if (r < 1 || r > 30) r = 1;
+      if (r > limit) r = limit;
+      aim = (6 * D + r + 33) % 36;
+      F = g[3].base + r;
+    };
+    if (style == 1 && lying) {
+      D = (aim + 39) / 6;
+      int32_t r = (aim - 6 * D + 39 + 360) % 36;
+      if (r < 1 || r > 30) r = 1;
+      if (r > 5) r = 5;
+      aim = (6 * D + r + 33) % 36;
+      F = g[8].base + r;
+    } else if (style == 1 || style == 4) {
+      sector(5);
+    } else if (style == 3) {
+      if (u->firePhase < 0 && u->firePhase >= -14) F = g[3].base + g[3].count + 1;
+      else sector(5);
+    } else if (style == 5) {
+      if (u->firePhase < 0 && u->firePhase >= -6) F = g[3].base + g[3].count + 1;
+      else sector(6);
+      boxFrame = 1;
+    } else if (style == 6) {
+      aim = 6 * D;
+      F = g[3].base + (u->firePhase < 11 || u->firePhase > 19 ? 1 : 2);
+    }
+  }
+  d.aim = aim;
+  const int32_t q = quantised && entry >= 0 ? QuantizePhase(p, n, entry) : p;
+  d.drawX = Interpolate(d.fromSX, d.toSX, q, n);
+  d.drawY = Interpolate(d.fromSY, d.toSY, q, n);
+  D = Dir6(D);
+  const int32_t P = std::max(def.animCount, 1);
+  if (F > P || F < 1) F = 1;
+  const int32_t index = F + P * D;
+  int32_t base = 32, x = d.drawX, y = d.drawY;
+  if (u->person.shelterKind == 1) y += 10, base = 22;
+  if (!body) return;
+  picture.AddPicture(x, y, base, Shadow(body), uint16_t(index), nullptr);
+  picture.AddPicture(x, y, base, body->set.get(), uint16_t(index), UnitPalette(u, kPersonBodyPalette));
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  if (!ReadAnchors(body->set.get(), index, anchors)) return;
+  const std::string headBase = std::string("people\\") + (sex == 1 ? "m-" : "w-") + std::to_string(u->person.colorDigit) + "head";
+  if (TSpriteSlot* head = Slot(headBase)) {
+    const int32_t hp = (6 * D) % 36 + 1 + (secondHead ? 36 : 0);
+    picture.AddPicture(x + anchors[0][0], y + anchors[0][2], base + anchors[0][1], head->set.get(), uint16_t(hp),
+                       UnitPalette(u, kPersonHeadPalette));
+  }
+  d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
+  (void)tick;
+}
+
+// ---- vehicles ----
+
+void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  int32_t h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
+  if (d.fromDir == 5 && d.toDir == 0) h1 += 36;
+  if (d.fromDir == 0 && d.toDir == 5) h0 += 36;
+  const int32_t a = u->action, p = Phase(u), n = PhaseCount(u);
+  if (a == 0) {
+    d.drawX = d.fromSX, d.drawY = d.fromSY;
+    d.heading = h0 % 36;
+  } else {
+    d.drawX = Interpolate(d.fromSX, d.toSX, p, n);
+    d.drawY = Interpolate(d.fromSY, d.toSY, p, n);
+    d.heading = (h0 + (h1 - h0) * p / n) % 36;
+  }
+  const int32_t base = 34;
+  const int32_t T = a == 0 ? d.tiltStart : d.tiltStart + (d.tiltEnd - d.tiltStart + 1) * p / n;
+  d.tilt = int8_t(T != d.tiltStart ? T - 1 : T);
+  const int32_t smooth = T == d.tiltEnd + 1 ? T - 1 : T;
+  auto tiltedPicture = [&](int32_t tilt) {
+    if (d.heading % 6 != 0 || tilt == 0) return d.heading + 1;
+    if (tilt > 0) return 31 + d.heading / 6 + 6 * tilt;
+    return 49 + d.heading / 6 + 6 * -tilt;
+  };
+  const int32_t F = tiltedPicture(std::clamp<int32_t>(d.tilt, -3, 3));
+  (void)smooth;
+  TSpriteSlot* chassis = Slot(VehicleChassisBase(u->vehicle.chassis));
+  if (!chassis) return;
+  // A chassis set without tilted pictures shows the plain heading.
+  const int32_t shown = chassis->set->GetPic(uint32_t(F)) ? F : d.heading + 1;
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
+  int32_t x = d.drawX, y = d.drawY;
+  picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+  picture.AddPicture(x, y, base, chassis->set.get(), uint16_t(shown), UnitPalette(u, kVehicleChassisPalette));
+  if (TSpriteSlot* engine = Slot(VehicleEngineBase(u->vehicle.chassis, u->vehicle.engine)))
+    picture.AddPicture(x, y, base, engine->set.get(), uint16_t(shown), UnitPalette(u, kVehicleEnginePalette));
+  if (TSpriteSlot* control = Slot(VehicleControlBase(u->vehicle.chassis, u->vehicle.control)))
+    picture.AddPicture(x, y, base, control->set.get(), uint16_t(shown), UnitPalette(u, kVehicleControlPalette));
+  d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
+  const int32_t weapon = u->vehicle.weapon;
+  if (weapon >= 1 && weapon <= 200) {
+    if (TSpriteSlot* w = Slot(VehicleWeaponBase(u->vehicle.chassis, weapon))) {
+      const int32_t turret = defvehicles.weapons[weapon].modifyChassis ? shown : (d.heading + u->turretDir + 72) % 36 + 1;
+      picture.AddPicture(x + anchors[1][0], y + anchors[1][2], base + anchors[1][1], w->set.get(), uint16_t(turret),
+                         UnitPalette(u, kVehicleWeaponPalette));
+    }
+  }
+  (void)tick;
+}
+
+// ---- buildings ----
+
+int32_t BuildingStageVariant(const tclovek* u) {
+  // hit points above the maximum count as the maximum
+  const int32_t lives = std::min(u->lives, u->maxLives > 0 ? int32_t(u->maxLives) : u->lives);
+  if (u->action == 18) {
+    const int32_t n = std::max(u->actionTotal, 1);
+    return std::clamp((std::max(u->actionDone, 1) - 1) * 3 / n, 0, 2);
+  }
+  return lives > 500 ? 0 : lives > 250 ? 1 : 2;
+}
+
+void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  int32_t x = 28 * u->x - 14 * u->y;
+  int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
+  d.drawX = x, d.drawY = y;
+  d.shotX = x, d.shotY = y - 30, d.shotZ = 62;
+  TSpriteSlot* set = Slot(BuildingSpriteBase(u->building.btype, u->building.level));
+  if (!set) return;
+  const int32_t pic = Dir6(u->dir) + 1;
+  picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
+  picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), UnitPalette(u, kBuildingBasePalette));
+  (void)tick;
+}
+
+}  // namespace zk

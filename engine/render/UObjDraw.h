@@ -1,0 +1,94 @@
+// The object drawing dispatcher and the composers of people, vehicles and buildings. Every unit
+// keeps two registered pictures, last frame's and this frame's; each frame they are swapped, the
+// current one is composed afresh and compared with the previous one, so that only units whose
+// look changed dirty the screen.
+//
+// What drawing works out for a unit (its movement end points, draw point, heading, tilt, aim and
+// shot origin) lives in a drawing record of its own, never in the unit record: the simulation
+// cannot read it, and the drawing's own random generator (the walk gestures, the vehicles' step
+// seeds) is not one of the simulation's streams.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/render/URegPic.h"
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+struct TUnitDraw {
+  const tclovek* unit = nullptr;  // the record these values belong to
+  TRegPic* previous = nullptr;
+  TRegPic* current = nullptr;
+  // The movement end points: hexes, directions and world pixels.
+  int32_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+  uint8_t fromDir = 0, toDir = 0;
+  int32_t fromSX = 0, fromSY = 0, toSX = 0, toSY = 0;
+  int32_t drawX = 0, drawY = 0;
+  int32_t shotX = 0, shotY = 0, shotZ = 0, shotTick = -1000;
+  bool stepFoot = false;
+  uint8_t stepSeed = 0;
+  int32_t animState = 0;
+  int8_t tiltStart = 0, tiltEnd = 0, tilt = 0;
+  int32_t heading = 0;
+  int32_t aim = 0;
+  int32_t lastAction = -1;
+  // What the current movement was prepared for: a change means a new action started.
+  bool prepared = false;
+  int32_t seenAction = 0, seenTotal = 0, seenDone = 0, seenX = 0, seenY = 0, seenDir = 0;
+  bool forceRedraw = false;
+};
+
+// The drawing record of a unit (created on first use; a new record in the same slot starts afresh).
+TUnitDraw& UnitDraw(const tclovek* u);
+// Frees every drawing record and its pictures.
+void ClearUnitDrawing();
+// The drawing's random generator (its seed), set when a mission starts.
+void SeedUnitDrawing(uint32_t seed);
+// Marks the last area of a unit's pictures for redrawing and frees them.
+void ReleaseUnitDrawPictures(TUnitDraw& d);
+// The same for every unit that left the unit table or the map since the last frame.
+void ReleaseGoneUnitPictures();
+
+// Whether the movement of the unit's current action still has to be prepared.
+bool UnitMoveChanged(const tclovek* u);
+void PreparePersonMove(const tclovek* u);
+void PrepareVehicleMove(const tclovek* u);
+// Once per tick: every placed person and vehicle in index order.
+void PrepareUnitDrawMoves();
+int8_t VehicleTiltAt(const tclovek* u, int32_t x, int32_t y, int32_t dir);
+int32_t HexDrawHeight(int32_t x, int32_t y);
+void UpdateShotOrigin(const tclovek* u, int32_t tick);
+
+// The per-frame draw operations (palette mode 0 normal, 1 shaded, 2 hidden).
+void DrawPersonObject(const tclovek* u, uint8_t mode);
+void DrawVehicleObject(const tclovek* u, uint8_t mode);
+void DrawBuildingObject(const tclovek* u, uint8_t mode);
+
+void DrawObjectPicture(TLayer* layer, TRegPic* picture);
+void DrawObjectPictureTranslucent(TLayer* layer, TRegPic* picture);
+
+// The person animation table: frame of an entry at a phase, and the phase its frame began at.
+int32_t PersonAnimFrame(int32_t phase, int32_t count, int32_t entry, int32_t& dir);
+int32_t QuantizePhase(int32_t phase, int32_t count, int32_t entry);
+// The walk frame of a picture group (base b, count c).
+int32_t WalkFrame(int32_t base, int32_t count, int32_t phase, int32_t phaseCount, bool stepFoot);
+
+// The composers; they add the pictures of the unit to `picture` (drawing record `d`).
+void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// The variant a building shows (0-based; the variant count when none matches).
+int32_t BuildingStageVariant(const tclovek* u);
+
+// What drawing needs of the rules (filled by the game's start-up; empty answers by default).
+struct TObjDrawHooks {
+  int32_t (*gameTick)() = nullptr;
+  int32_t (*frameCounter)() = nullptr;
+  // The side of the player whose view is drawn, and whether that side sees the unit.
+  bool (*viewerSees)(const tclovek* u) = nullptr;
+  bool (*sharesPlayerTeam)(int32_t side) = nullptr;
+};
+extern TObjDrawHooks ObjDrawHooks;
+
+}  // namespace zk

@@ -1,0 +1,43 @@
+// The object layer's list of the frame: every visible unit composed by its drawer, listed in
+// drawing order (from the top of the screen down), and, for every redrawn world rectangle, the
+// listed pictures that touch it drawn in three passes (solid, see-through, see-through again
+// translucently where mostly hidden).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/graphics/Geometry.h"
+#include "engine/graphics/Layers.h"
+#include "engine/render/URegPic.h"
+#include "engine/world/UUnitTable.h"
+
+namespace zk {
+
+enum : int32_t { kDrawKindUnit = 1, kDrawKindEnvironment = 2, kDrawKindDeadBody = 3, kDrawKindFlag = 4, kDrawKindSpot = 5 };
+constexpr int kDrawListLimit = 500;
+
+struct TDrawListEntry {
+  bool changed = false, seeThrough = false;
+  int32_t kind = 0;
+  int32_t key = 0;  // minus the bottom edge of the picture's area
+  TRegPic* picture = nullptr;
+};
+
+struct TDrawList {
+  std::vector<TDrawListEntry> entries;
+  bool sorting = false;
+};
+TDrawList& ObjectDrawList();
+
+// Adds a picture to the frame's list (see the sorting switch); marks its area when it changed.
+void AddToDrawList(TRegPic* picture, int32_t kind);
+// The object pass's first half: compose every unit and list its picture.
+void ComposeObjectLayer(int32_t tick);
+// The listed pictures that touch a redrawn world rectangle, into the layer.
+void DrawObjectsInRect(const TRect& worldRect, TLayer* layer);
+// A unit leaves the map: its last area is redrawn without it and its pictures are freed.
+void obj_draw_jednotka_opustila_mapu(const tclovek* u);
+// The palette mode the object layer draws a unit with (0 normal, 2 hidden).
+uint8_t UnitPaletteMode(const tclovek* u);
+
+}  // namespace zk
