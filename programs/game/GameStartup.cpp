@@ -113,7 +113,10 @@ void InstallRunProgramJoins() {
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
     InitSoundForWindow();
   };
-  hooks.createScreens = [] { CreateDesktop(); };
+  hooks.createScreens = [] {
+    CreateDesktop();
+    InstallWorldWindowJoins();
+  };
   hooks.loadGameData = [] {
     try {
       InitGameSessionData();
@@ -368,6 +371,7 @@ void InstallRenderJoins() {
     FreeUnitPalettes(u);
     FreeUnitPortrait(u);
   };
+  InstallWorldDrawingJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -527,12 +531,11 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
-                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
@@ -577,9 +580,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
               {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
-               "handleGameKeyDown", "handleGameKeyUp"}},
-             {render, {"drawWorldFrame"}}}),
+               "handleGameKeyDown", "handleGameKeyUp"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
+      Table("TWorldLayerHooks", WorldLayerHookSlots(),
+            {{"map and world rendering: object layer", {"collectObjectChanges", "drawObjects", "prepareUnitDrawMoves"}},
+             {"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
+             {"map and world rendering: minimap", {"updateMiniMap"}},
+             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

@@ -38,6 +38,8 @@ std::string DefaultGameFolder();
 // ends them with zk::FinishGameModules.
 // recordSounds: the sound plays on a null device whose mixing passes the caller runs.
 bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds = false);
+// The sample game folder beside the tool ("../game").
+std::string DefaultGameFolder();
 
 // A mission folder on disk (a folder holding description.txt): its files are read in place of
 // "Missions\<name>\..." of the game's files, the archives still giving what it does not hold. The
