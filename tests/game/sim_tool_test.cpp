@@ -252,5 +252,13 @@ TEST(ZkToolSim, TheCampaignCarriesACharacterAndAVariableFromOneMissionIntoTheNex
   std::filesystem::remove_all(folder);
 }
 
+// The language sample has a small world of its own and plays on it.
+TEST(ZkToolSim, TheLanguageSamplePlaysOnItsOwnMap) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSim("VeskSample --game " + std::string(test::kSampleGamePath) + " --ticks 40", output), 0) << output;
+  EXPECT_NE(output.find("\nunits 1:20 2:20\nresult 0 tick 40\n"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace zk
