@@ -29,6 +29,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
 #include "engine/foundation/URegTree.h"
+#include "platform/text/CodePage.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
@@ -68,6 +69,7 @@
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/UBases.h"
@@ -141,6 +143,23 @@ void InstallRunProgramJoins() {
 
 void InstallDisplayJoins() {
   DisplayHooks.setQuitFlag = RequestQuit;
+  // The main window's threads: the master-server client (the cursor is drawn in the present step).
+  DisplayHooks.startThreads = [] {
+    mp::TMasterServerHooks h;
+    h.playerName = [] {
+      return ProfileKey ? ProfileKey->ReadString("MultiPlayerName", WideToAnsi(CurrentProfileName)) : std::string();
+    };
+    h.languageCode = [] {
+      std::string code = LanguageFolderSuffix;
+      if (!code.empty() && code.front() == '.') code.erase(0, 1);
+      if (!code.empty() && code.back() == '\\') code.pop_back();
+      return code;
+    };
+    h.modFolder = [] { return ModActive ? ModDir : std::string(); };
+    h.modName = [] { return ModActive ? ModName : std::string(); };
+    mp::StartOnlineServices(std::move(h));
+  };
+  DisplayHooks.stopThreads = [] { mp::StopOnlineServices(); };
   DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
 }
 
@@ -597,7 +616,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
-              {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
+              {"restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
                "moveSoftCursor", "cursorHidden"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
