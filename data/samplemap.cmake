@@ -10,3 +10,14 @@ add_custom_command(
   VERBATIM)
 zk_generated_file(Data1 Missions/SampleWorld/map.bin)
 zk_generated_file(Data1 Missions/SampleWorld/nodes.bin)
+
+# The language sample "VeskSample" plays on a small world of its own (40 x 40 hexes, another seed).
+set(_zk_vesk_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/VeskSample)
+add_custom_command(
+  OUTPUT ${_zk_vesk_map_dir}/map.bin ${_zk_vesk_map_dir}/nodes.bin
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_vesk_map_dir} 40 40 20261217
+  DEPENDS make_sample_map ${_zk_gameinit_files}
+  COMMENT "Building the map of VeskSample"
+  VERBATIM)
+zk_generated_file(Data1 Missions/VeskSample/map.bin)
+zk_generated_file(Data1 Missions/VeskSample/nodes.bin)

@@ -318,11 +318,11 @@ bool ReadStateBytes(const std::string& path, std::string& bytes) {
     name = fs::ExpandPath(path).substr(fs::GameFolder().size());
     std::replace(name.begin(), name.end(), '/', '\\');
   }
-  if (GameReadFile(name, data)) {
-    bytes.assign(data.begin(), data.end());
-    return true;
-  }
-  return LoadPlainFile(path, bytes);
+  // Else the file as the writer puts it: a relative path lies in the game folder, not in the
+  // current folder.
+  if (!GameReadFile(name, data) && !fs::ReadWholeFile(path, data)) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
 }
 
 }  // namespace campaign_vars

@@ -220,5 +220,45 @@ TEST(ZkToolSim, RelativeFilesComeFromTheCurrentFolderAndALoadLeavesNothing) {
   std::filesystem::remove_all(folder);
 }
 
+// The sample campaign carries on: mission 01 is won by walking the scout's party to the ford
+// (recorded orders) and lost without them; its survivors and the way chosen at the ford (the answer
+// 2, "round by the north") come again in mission 02, which then puts two guards before the east base
+// in place of four.
+TEST(ZkToolSim, TheCampaignCarriesACharacterAndAVariableFromOneMissionIntoTheNext) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_campaign_game");
+  const std::string game = " --game " + folder;
+  const std::string orders = std::string(ZK_SOURCE_DIR) + "/tests/game/orders/am01_to_the_ford.txt";
+  std::string idle, won, next;
+  ASSERT_EQ(RunSim("'__Am\\01'" + game + " --ticks 4000", idle), 0) << idle;
+  EXPECT_NE(idle.find("query answer"), std::string::npos) << idle;  // the defeat's question
+  EXPECT_NE(idle.find("result -4 tick 3150\n"), std::string::npos) << idle;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Missions/__Am/Landing.txt"));
+
+  ASSERT_EQ(RunSim("'__Am\\01'" + game + " --ticks 4000 --answers 2 --orders " + orders, won), 0) << won;
+  EXPECT_NE(won.find("speech unit 44 Am\\01\\01_3\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("script question 1 answer 2\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("debrief answer 700\n"), std::string::npos) << won;
+  const std::string state = ReadWhole(folder + "/Missions/__Am/Landing.txt");
+  EXPECT_NE(state.find("Route I 2"), std::string::npos) << state;
+  EXPECT_NE(state.find("SampleSupplies I 150"), std::string::npos) << state;
+  EXPECT_NE(state.find("NAME \"Mara Venn\""), std::string::npos) << state;
+
+  ASSERT_EQ(RunSim("'__Am\\02'" + game + " --ticks 5000", next), 0) << next;
+  // The scout speaks (she was made again from the state), the party landed beside her and the
+  // outpost has the two guards of the northern way.
+  EXPECT_NE(next.find("speech unit 45 Am\\02\\02_1\n"), std::string::npos) << next;
+  EXPECT_NE(next.find("\nunits 1:24 2:24\nresult -4 tick 4200\n"), std::string::npos) << next;
+  std::filesystem::remove_all(folder);
+}
+
+// The language sample has a small world of its own and plays on it.
+TEST(ZkToolSim, TheLanguageSamplePlaysOnItsOwnMap) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  std::string output;
+  ASSERT_EQ(RunSim("VeskSample --game " + std::string(test::kSampleGamePath) + " --ticks 40", output), 0) << output;
+  EXPECT_NE(output.find("\nunits 1:20 2:20\nresult 0 tick 40\n"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace zk
