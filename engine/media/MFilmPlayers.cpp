@@ -40,6 +40,11 @@ int32_t DisplayPixelFormat() { return IsDisplay565 ? kFilmPixels565 : kFilmPixel
 
 }  // namespace
 
+TAVIControl& MiniMapAvi() {
+  static TAVIControl control;
+  return control;
+}
+
 void RegisterAVIControl(TAVIControl* control) { AVIControls().push_back(control); }
 void UnregisterAVIControl(TAVIControl* control) {
   auto& c = AVIControls();

@@ -61,6 +61,10 @@ class TAVIControl {
   TFilmSound sound_;
 };
 
+// The film in the game screen's minimap ("MiniMap AVI"), asked for by the script; ticked with
+// the media's frame step, drawn by the game screen from its FrameLayer.
+TAVIControl& MiniMapAvi();
+
 // Every AVI control, closed together at program end.
 void RegisterAVIControl(TAVIControl* control);
 void UnregisterAVIControl(TAVIControl* control);

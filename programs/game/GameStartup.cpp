@@ -440,7 +440,6 @@ std::vector<THookTableListing> GameHookTables() {
   const char* session = "game session";
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* video = "sound, music and video: the films";
   const char* multi = "multiplayer";
   const char* script = "mission script (while a script runs)";
   const char* desktop = "front-end screens";
@@ -539,7 +538,6 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},
              {render, {"turretWeaponChanged"}},
-             {video, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
