@@ -114,7 +114,10 @@ class TFFmpegDecoder final : public TFilmDecoder {
 
 }  // namespace
 
-std::unique_ptr<TFilmDecoder> NewFFmpegFilmDecoder() { return std::make_unique<TFFmpegDecoder>(); }
+std::unique_ptr<TFilmDecoder> NewFFmpegFilmDecoder() {
+  av_log_set_level(AV_LOG_ERROR);  // probing a file that is no film is not worth a warning
+  return std::make_unique<TFFmpegDecoder>();
+}
 
 std::function<std::unique_ptr<TFilmDecoder>()>& FilmDecoderFactory() {
   static std::function<std::unique_ptr<TFilmDecoder>()> factory = NewFFmpegFilmDecoder;
