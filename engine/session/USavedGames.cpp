@@ -298,7 +298,7 @@ void WriteUnitIdentifiers(const std::string& path) {
 
 void ReadUnitIdentifiers(const std::string& path) {
   std::vector<uint8_t> bytes;
-  ReadSaveFileBytes(path, bytes);
+  if (!ReadSaveFileBytes(path, bytes)) throw EReadException("The saved game has no " + path + ", which its description names");
   const TUnitIdentPairs pairs = ParseUnitIdentifiers(std::string(bytes.begin(), bytes.end()), path);
   if (SavedGameHooks().setUnitIdentifiers) SavedGameHooks().setUnitIdentifiers(pairs);
 }
@@ -507,6 +507,8 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
   const std::string bin = SavedBinaryMapName(d.map);
   std::vector<uint8_t> probe;
   const bool binary = ReadSaveFileBytes(base + bin, probe);
+  if (!binary && !ReadSaveFileBytes(base + d.map, probe))
+    throw EReadException("The saved game's map is missing: it holds neither " + bin + " nor " + d.map);
   SetSaveBinaryMode(binary);
   try {
     ReadMapSections(base, binary ? bin : d.map);

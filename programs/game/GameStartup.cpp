@@ -76,6 +76,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UUnitTable.h"
@@ -112,9 +113,19 @@ void InstallRunProgramJoins() {
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
     InitSoundForWindow();
   };
-  hooks.createScreens = [] { CreateDesktop(); };
+  hooks.createScreens = [] {
+    CreateDesktop();
+    InstallWorldWindowJoins();
+  };
   hooks.loadGameData = [] {
-    InitGameSessionData();
+    try {
+      InitGameSessionData();
+    } catch (const std::exception& e) {
+      // A fault of a rule file names the file, as zktool rules does.
+      const std::string& file = GameInitReport().file;
+      if (file.empty()) throw;
+      throw std::runtime_error(file + ": " + e.what());
+    }
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
@@ -360,6 +371,7 @@ void InstallRenderJoins() {
     FreeUnitPalettes(u);
     FreeUnitPortrait(u);
   };
+  InstallWorldDrawingJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -518,12 +530,11 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
-                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
@@ -567,9 +578,13 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
               {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
-               "handleGameKeyDown", "handleGameKeyUp"}},
-             {render, {"drawWorldFrame"}}}),
+               "handleGameKeyDown", "handleGameKeyUp"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
+      Table("TWorldLayerHooks", WorldLayerHookSlots(),
+            {{"map and world rendering: object layer", {"collectObjectChanges", "drawObjects", "prepareUnitDrawMoves"}},
+             {"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
+             {"map and world rendering: minimap", {"updateMiniMap"}},
+             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

@@ -31,6 +31,11 @@ struct THookTableListing {
   const std::string* PendingOwner(const std::string& slot) const;
 };
 std::vector<THookTableListing> GameHookTables();
+// The world drawing's joins (GameWorldDrawing.cpp) and the slots of its own hook table.
+void InstallWorldDrawingJoins();
+// Shows a running mission's world in the main window (made after the desktop).
+void InstallWorldWindowJoins();
+THookSlots WorldLayerHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 
