@@ -128,7 +128,10 @@ void InstallRunProgramJoins() {
     }
     LoadGameSpriteSets();
   };
-  hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
+  hooks.runMainLoop = [] {
+    ShowIntroFilms();
+    RunMessageLoop(nullptr);
+  };
   hooks.shutdownDisplay = [](bool clean) {
     SoundSystem().SetEnabled(false);
     DestroyDesktop();
