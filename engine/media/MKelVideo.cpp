@@ -187,9 +187,9 @@ bool TKelVideo::LoadBytes(const std::vector<uint8_t>& bytes, const std::string& 
     const uint32_t d = KlxU32(h + 16);
     if (d > s - 20) return fail(frameName + "its data length " + std::to_string(d) + " is larger than its block");
     if (i == 0) {
-      if (f.width == 0 || f.height == 0 || f.width % 4 != 0)
+      if (f.width == 0 || f.height == 0 || f.width % 4 != 0 || f.width > kKlxMaxSide || f.height > kKlxMaxSide)
         return fail(frameName + "the size " + std::to_string(f.width) + " x " + std::to_string(f.height) +
-                    " is not a picture of whole 4-pixel columns");
+                    " is not a picture of whole 4-pixel columns up to 4096 pixels a side");
       Width = f.width;
       Height = f.height;
     } else if (f.width != Width || f.height != Height) {

@@ -21,6 +21,8 @@ enum : uint16_t {
   kKlxRuns = 9,
 };
 constexpr uint32_t kKlxTrailer = 12345678;
+// The largest picture side a film may have (the game shows films of at most 800 x 600).
+constexpr int kKlxMaxSide = 4096;
 
 struct TKlxFrame {
   uint16_t spare1 = 0, spare2 = 0;

@@ -137,6 +137,7 @@ TEST(KlxFilm, DamagedFilmsAreRefusedNamingTheFile) {
   wrongSize[1028 + 4 + 20 + 32 + 4 + 4] = 12;  // the second frame's width
   cases.push_back({"sizes differ", wrongSize, "differs"});
   cases.push_back({"width not of 4", film_art::WriteKlx(6, 4, Grey(), {{0, 0, {}}}), "4-pixel"});
+  cases.push_back({"too large", film_art::WriteKlx(65532, 65535, Grey(), {{1, 0, {}}}), "4-pixel"});
   cases.push_back({"empty", {}, "too short"});
   for (const auto& c : cases) {
     TKelVideo v;
