@@ -28,7 +28,9 @@ bool SessionExchangesOrders() { return IsMultiplayerGame() && CommandQueueHooks.
 
 void SendCommandString(std::string_view text, int32_t sender) {
   const size_t length = std::min(text.size(), kOrderBufferLength);
-  if (SessionExchangesOrders()) {
+  // Every machine runs the same scripts and commanders: their orders stay on the machine that made
+  // them, or each would be applied once per player.
+  if (sender != kOrderFromGame && SessionExchangesOrders()) {
     CommandQueueHooks.sendOrder(text.substr(0, length), sender);
     return;
   }
@@ -71,6 +73,9 @@ void ExecuteQueuedCommands() {
   std::string text;
   int32_t sender = kOrderFromGame;
   if (IsMultiplayerGame() && CommandQueueHooks.takeOrder) {
+    // The game's own orders of the tick first, then the players' orders of the tick, in the order
+    // the session hands them over: the same order on every machine.
+    while (TakeDueCommand(text, kOrderBufferLength, sender)) ExecuteCommandString(text, sender);
     while (CommandQueueHooks.takeOrder(text, kOrderBufferLength, sender))
       if (!text.empty()) ExecuteCommandString(text, sender);
     return;

@@ -3,7 +3,9 @@
 // a first-in-first-out list until the game executes the due orders; in a multiplayer game the
 // session exchanges it with the other players and hands it back at the tick where every player
 // executes it. Each order keeps its sender, so that the decoder can refuse an order for units that
-// the sender does not command.
+// the sender does not command. Orders of the game itself (scripts, commanders) are made alike on
+// every machine of a multiplayer game: they are never sent, and every machine executes its own in
+// the tick they were made, before the players' orders of that tick.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
 

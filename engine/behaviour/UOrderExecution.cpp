@@ -570,6 +570,12 @@ void ApplySideRelation(const TCommandRecord& r) {
     return;
   }
   SideAttitudes[r.sideA][r.sideB] = static_cast<uint8_t>(r.value & 0xFF);
+  // In a multiplayer game the script hears of the change where every machine applies it, in the
+  // same tick (event 62: side, other side, new attitude).
+  if (IsMultiplayerGame() && OrderHooks.raiseScriptEvent) {
+    const int32_t args[3] = {r.sideA, r.sideB, r.value};
+    OrderHooks.raiseScriptEvent(62, args, 3);
+  }
 }
 
 void ApplySideOption(const TCommandRecord& r) {
@@ -605,6 +611,9 @@ std::string SenderMayOrder(const TCommandRecord& r, int32_t sender) {
       return r.sideA == side ? std::string{} : "relation of another side";
     case kCodeSideOption:
       return r.sideA == side ? std::string{} : "option of another side";
+    case kCodeSelectionAnswer:
+      // The numbers answer a question of the script, which takes only what it offered.
+      return {};
     case kCodeFormation:
       for (int32_t i = 0; i < r.count; ++i)
         if (foreign(UnitById(r.formation[static_cast<size_t>(i)].id))) return "a unit of another side";

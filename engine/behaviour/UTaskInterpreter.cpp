@@ -416,7 +416,7 @@ void UpgradeBuilding(pjednotka b) {
   const int32_t type = LookupBuildingType(newKind, b->nation);
   TMaterialAmounts none{};
   if (type > 0 && PayForBuilding(type, b->building.base, none)) {
-    UpgradeBuildingType(b, b->tasks->param1);
+    UpgradeBuildingType(b, type);
     b->buildingChanged = true;
     b->actionDir = 0;
     b->state = 4;
@@ -435,7 +435,7 @@ void StartResearch(pjednotka lab) {
   const int32_t tech = t->param1;
   if (lab->action != 18 && deftech.Contains(tech)) {
     const tdeftech& row = deftech[tech];
-    const bool labFits = row.lab == 9 || row.lab == lab->building.labKind1 || row.lab == lab->building.labKind2;
+    const bool labFits = row.lab == 9 || LabHasSlotKind(lab, row.lab);
     const bool known = (row.requiresTech[1] == 0 || SideResearched(lab->side, row.requiresTech[1])) &&
                        (row.requiresTech[2] == 0 || SideResearched(lab->side, row.requiresTech[2]));
     if (labFits && known) {

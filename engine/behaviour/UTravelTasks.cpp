@@ -365,7 +365,11 @@ void BuildAtSite(pjednotka u) {
     } else {
       PayForBuilding(type, base, credit);
     }
+    // A builder the script reserved an identifier for erects the building under it.
+    const int32_t reserved = IsPersonUnit(u) ? u->person.reservedBuildingId : 0;
+    if (reserved >= 1 && reserved <= UnitCount && !UnitTable[reserved]) rec.id = static_cast<int16_t>(reserved);
     pjednotka b = CreateBuilding(rec);
+    if (b && reserved != 0 && b->id == reserved) u->person.reservedBuildingId = 0;
     if (IsPersonUnit(u) && u->person.cargoKind >= 1 && u->person.cargoKind <= 3) {
       const int32_t k = u->person.cargoKind;
       const int32_t left = k == 1 ? credit.cans : k == 2 ? credit.oil : credit.siberite;

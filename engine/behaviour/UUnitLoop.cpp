@@ -115,8 +115,8 @@ void SummaryPass(int32_t count, bool& hint15Shown) {
       const int32_t kind = BuildingKindOf(u);
       if (IsUnitUsable(u)) {
         if (kind >= 6 && kind <= 8) {
-          MarkLab(s, u->building.labKind1);
-          MarkLab(s, u->building.labKind2);
+          MarkLab(s, LabSlotKind(u, 1));
+          MarkLab(s, LabSlotKind(u, 2));
         }
         if (kind == kKindWorkshop || kind == kKindFactory) {
           s.hasFactory = true;

@@ -4,6 +4,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/commanders/UMcOrders.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
@@ -33,9 +34,7 @@ bool IsAssistant(const tclovek* u) {
 }
 bool IsScientist(const tclovek* u) { return IsPersonUnit(u) && u->person.class_ == kClassScientist; }
 
-bool HasModule(const tclovek* lab, int32_t kind) {
-  return lab->building.labKind1 == kind || lab->building.labKind2 == kind;
-}
+bool HasModule(const tclovek* lab, int32_t kind) { return LabHasSlotKind(lab, kind); }
 
 // The kind a building's type upgrades to, -1 when it cannot be upgraded.
 int32_t UpgradeKindOf(const tclovek* b) {

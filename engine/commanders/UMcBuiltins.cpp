@@ -9,6 +9,7 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SScriptVM.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/UBases.h"
 
 namespace zk {
@@ -265,10 +266,10 @@ void AppendBuildEntries(TScriptValue& list, const tclovek* b) {
   };
   const int32_t kind = BuildingKindOf(b);
   if (kind == 7) {
-    entry(b->building.labKind1);
+    entry(LabSlotKind(b, 1));
   } else if (kind == 8) {
-    entry(b->building.labKind1);
-    entry(b->building.labKind2);
+    entry(LabSlotKind(b, 1));
+    entry(LabSlotKind(b, 2));
   } else {
     entry(kind);
   }

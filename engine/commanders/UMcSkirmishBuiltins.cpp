@@ -91,13 +91,16 @@ void McSAddVehiclesBuiltin(TBuiltinCall& call) {
 }
 
 // True only when the entry changed, so that a script can tell a repeated setting from a new one.
+// The change built-ins answer whether the entry was set (also to what it was already, or switched
+// off by an empty list): false only for a missing commander or an entry number out of range.
 void McSChangeVehiclesBuiltin(TBuiltinCall& call) {
   const int slot = SkirmishSlot(call);
-  bool changed = false;
-  if (slot >= 0)
-    McSSetVehicleEntry(slot, call.I(2), IntsOf(call.L(4)), IntsOf(call.L(5)), IntsOf(call.L(6)), IntsOf(call.L(3)),
-                       call.I(7), &changed);
-  SetValueBoolean(call.result, changed);
+  const int32_t entry = call.I(2);
+  const bool valid = slot >= 0 && entry >= 1 && entry <= kMcsVehicleEntries;
+  if (valid)
+    McSSetVehicleEntry(slot, entry, IntsOf(call.L(4)), IntsOf(call.L(5)), IntsOf(call.L(6)), IntsOf(call.L(3)),
+                       call.I(7));
+  SetValueBoolean(call.result, valid);
 }
 
 void McSAddFortificationBuiltin(TBuiltinCall& call) {
@@ -107,9 +110,10 @@ void McSAddFortificationBuiltin(TBuiltinCall& call) {
 
 void McSChangeFortificationBuiltin(TBuiltinCall& call) {
   const int slot = SkirmishSlot(call);
-  bool changed = false;
-  if (slot >= 0) McSSetFortificationEntry(slot, call.I(2), IntsOf(call.L(3)), IntsOf(call.L(4)), &changed);
-  SetValueBoolean(call.result, changed);
+  const int32_t entry = call.I(2);
+  const bool valid = slot >= 0 && entry >= 1 && entry <= kMcsFortEntries;
+  if (valid) McSSetFortificationEntry(slot, entry, IntsOf(call.L(3)), IntsOf(call.L(4)));
+  SetValueBoolean(call.result, valid);
 }
 
 void McSGetVehListBuiltin(TBuiltinCall& call) {

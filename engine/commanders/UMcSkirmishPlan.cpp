@@ -10,6 +10,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcSkirmish.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
@@ -94,9 +95,7 @@ int32_t UpgradeTarget(const tclovek* b) {
   return defbuildings.buildings.Contains(t) ? defbuildings.buildings[t].upgradedTo : -1;
 }
 
-bool HasLabSlot(const tclovek* b, int32_t kind) {
-  return b->building.labKind1 == kind || b->building.labKind2 == kind;
-}
+bool HasLabSlot(const tclovek* b, int32_t kind) { return LabHasSlotKind(b, kind); }
 
 // The first type of the kind's upgrade chain for the nation.
 int32_t ChainBaseType(int32_t kind, int32_t nation) {
@@ -339,8 +338,27 @@ pjednotka CrateAt(int32_t x, int32_t y) {
   return u && u->kind == kKindCrate ? u : nullptr;
 }
 
+// A crate stays claimed (list 7) while a unit of the side holds a collect task for it and the crate
+// still lies there; any other claim is let go, so the crate is filed again when the side knows it.
+void ReleaseCrateClaims(TPass& p) {
+  TUnitIdArray& claimed = p.d->crates[7];
+  if (claimed.count == 0) return;
+  std::vector<int32_t> held;
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (!u || u->side != p.side) continue;
+    for (const TTaskNode* t = u->tasks; t; t = t->next)
+      if (t->code == 's') held.push_back(Pack(t->x, t->y));
+  }
+  for (int32_t i = claimed.count; i >= 1; --i) {
+    const int32_t pos = claimed.ids[static_cast<size_t>(i)];
+    if (!CrateAt(PackedX(pos), PackedY(pos)) || !Contains(held, pos)) IntArrayDeleteAt(claimed, i);
+  }
+}
+
 void UpdateCrateLists(TPass& p) {
   TMcSkirmishData& d = *p.d;
+  ReleaseCrateClaims(p);
   const int32_t group = SightGroupOf(p.side);
   for (int list = 1; list <= 6; ++list) {
     const int32_t c = list == 6 ? 14 : list;
@@ -433,7 +451,8 @@ void BuildJobs(TPass& p) {
       j->capacity = static_cast<uint8_t>(std::clamp(cap, 1, 255));
     }
   }
-  const int32_t buildJobs = (3 * cranes + apemen / 2 + people) / 6;
+  // Without a depot the workers have one build job between them: the depot comes first.
+  const int32_t buildJobs = p.depot ? (3 * cranes + apemen / 2 + people) / 6 : 0;
   for (int32_t i = 0; i < buildJobs; ++i)
     if (!AddJob(p, 0, p.depot, 10)) break;
   AddJob(p, 0, p.depot, p.depot ? 10 : 15);
@@ -694,7 +713,8 @@ void PlanStrategy(TPass& p) {
 int32_t ParkingArea(const TMcSkirmishData& d, int32_t vehicle) {
   for (int e = 1; e <= kMcsVehicleEntries; ++e) {
     const TMcsVehicleEntry& v = d.vehicles[e];
-    if (v.inUse && IntArrayContains(v.built, vehicle)) return v.parking.form == 1 ? v.parking.index : 0;
+    // An entry without a parking area of its own leaves its vehicles to the default one.
+    if (v.inUse && IntArrayContains(v.built, vehicle) && v.parking.form == 1) return v.parking.index;
   }
   return d.defaultParking.form == 1 ? d.defaultParking.index : 0;
 }
@@ -1012,19 +1032,19 @@ void RunFactoryJob(TPass& p, TMcsJob& j) {
 void RunLabJob(TMcsJob& j) {
   const pjednotka l = j.place;
   const int32_t t = j.params[0];
+  ClearTaskQueue(l);
   if (l->action != kActResearch) {
-    ClearTaskQueue(l);
     SetTask(AppendTask(l, 1), 'i', 0, 0, nullptr, t);
   } else if (l->building.research != t) {
-    ClearTaskQueue(l);
     SetTask(AppendTask(l, 1), 'x');
     SetTask(AppendTask(l, 1), 'i', 0, 0, nullptr, t);
   }
+  // Everyone but an apeman becomes a scientist, also one already inside.
   for (int32_t id : j.units) {
     pjednotka u = UnitById(id);
-    if (!u || InsideUnit(u, l)) continue;
-    if (GetHumanClassType(u) == 6) SetTask(AppendTask(LeaveContainer(u), 1), 'e', 0, 0, l);
-    else SendToBuilding(u, l, 4);
+    if (!u) continue;
+    if (GetHumanClassType(u) != 6) SendToBuilding(u, l, 4);
+    else if (!InsideUnit(u, l)) SetTask(AppendTask(LeaveContainer(u), 1), 'e', 0, 0, l);
   }
 }
 
@@ -1057,6 +1077,10 @@ void RunCrateJob(TPass& p, TMcsJob& j) {
               if (t == k) skipExhausted();
               kept = true;
             }
+        // A collector already on its way to a crate it claimed goes on to it.
+        if (!kept && u->tasks && u->tasks->code == 's' &&
+            IntArrayContains(p.d->crates[7], Pack(u->tasks->x, u->tasks->y)) && CrateAt(u->tasks->x, u->tasks->y))
+          kept = true;
         if (!kept) {
           const pjednotka q = LeaveContainer(u);
           SetTask(AppendTask(q, 1), 's', p.targets[k].x, p.targets[k].y);
@@ -1064,10 +1088,11 @@ void RunCrateJob(TPass& p, TMcsJob& j) {
           p.targets[k].remain = static_cast<int16_t>(p.targets[k].remain - take);
           skipExhausted();
         }
-      } else if (HasCargoToUnload(u, false) && j.place) {
+      } else if (HasCargoToUnload(u, false) && j.place &&
+                 (IsPersonUnit(u) || !HasTaskWithTarget(u, j.place, 'v'))) {
+        // A vehicle's tasks stay: the deliver task goes behind them, once.
         pjednotka q = u;
         if (IsPersonUnit(u)) q = LeaveContainer(u);
-        else ClearTaskQueue(u);
         if (IsVehicleUnit(u) && u->vehicle.engine == 1 && u->vehicle.fuel < u->vehicle.fuelMax / 3 &&
             BaseStore(j.place->building.base, 2) > 10)
           SetTask(AppendTask(q, 1), 'X', 0, 0, j.place);

@@ -76,4 +76,9 @@ TLayer* TMeter::Draw() {
   return layer_;
 }
 
+TMeter& GameTickMeter() {
+  static TMeter meter(100, 4, 50);
+  return meter;
+}
+
 }  // namespace zk

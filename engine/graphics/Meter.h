@@ -36,4 +36,8 @@ class TMeter {
   } totals_[7];
 };
 
+// The game tick's meter: script and commander time (series 0), the rest of the tick (1) and the
+// two path-search shares (2, 3), one sample a tick.
+TMeter& GameTickMeter();
+
 }  // namespace zk

@@ -299,8 +299,12 @@ bool MineAtHex(int32_t x, int32_t y) {
   return false;
 }
 
-// A charge laid by the script has no unit that laid it: its owner stays 0, so that the blast is
-// nobody's and no unit that happens to carry the side's number is credited.
+// A charge laid by the script has no unit that laid it. A charge that fires by itself has no owner
+// (0). One that waits for its trigger belongs to the side, so that its allies and the sides that
+// spotted it do not set it off: its owner holds -(side + 1), which names no unit, so the blast
+// credits nobody.
+int16_t ScriptChargeOwner(int32_t side) { return static_cast<int16_t>(-(side + 1)); }
+
 int32_t PlaceMineAt(int32_t x, int32_t y, int32_t side, int32_t delay) {
   if (!HexOnMap(x, y) || !kit::ValidSide(side)) return 0;
   if (delay != 0) {
@@ -309,7 +313,7 @@ int32_t PlaceMineAt(int32_t x, int32_t y, int32_t side, int32_t delay) {
     return 0;
   }
   const int32_t laid = AddTimedCharge(x, y, side);
-  if (laid) SpecialHexes[1].owner = 0;
+  if (laid) SpecialHexes[1].owner = ScriptChargeOwner(side);
   return laid;
 }
 
@@ -384,8 +388,10 @@ void PlaceMinesToAreaBuiltin(TBuiltinCall& call) {
   }
 }
 
-// The side a charge belongs to: the side of the unit that laid it; -1 for a charge no unit laid.
+// The side a charge belongs to: the side of the unit that laid it, or the script's side for its
+// triggered charges; -1 for a charge of nobody.
 int32_t ChargeSide(const SpecialHexEntry& e) {
+  if (e.owner < 0) return -e.owner - 1 <= 8 ? -e.owner - 1 : -1;
   const tclovek* owner = kit::ArgUnit(e.owner);
   return owner ? owner->side : -1;
 }

@@ -13,6 +13,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 
@@ -127,7 +128,8 @@ bool MatchCondition(const tclovek* u, int32_t code, const int32_t* p, int32_t n)
     }
     case kFInArea: return IsUnitInArea(u, p[0]);
     case kFExceptArea: return !IsUnitInArea(u, p[0]);
-    case kFSee: return p[0] >= 0 && p[0] <= 8 && u->seenBy[p[0]] != 0;
+    // As See: what a side sees is kept by its fog group.
+    case kFSee: return p[0] >= 0 && p[0] <= 8 && sightGroup[p[0]] <= 8 && u->seenBy[sightGroup[p[0]]] != 0;
     default: return false;
   }
 }

@@ -1,10 +1,14 @@
 // The campaign built-ins: named values and people carried from one mission to the next, the
 // people-selection screen and the experience handed out after a mission.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UCommandQueue.h"
 #include "engine/script/SBuiltinKit.h"
 #include "engine/script/SBuiltinSupport.h"
 #include "engine/script/SCampaignVariables.h"
 #include "engine/script/SCreationBuiltins.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/USessionState.h"
@@ -12,6 +16,7 @@
 #include "engine/world/UExperience.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace zk {
@@ -142,6 +147,44 @@ void SaveVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, StoreCampaignVari
 void DeleteCharactersBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignCharacter(call.S(1), 0)); }
 void DeleteVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignVariable(call.S(1), 0)); }
 
+// What a thread's open people-selection or skills question keeps until its answer order comes.
+struct TPendingChoice {
+  std::vector<int32_t> fixedOut;  // CharacterSelection: the people of group 5, never taken
+  std::vector<int32_t> people;    // RewardPeople: the people rewarded, in order
+  int32_t points = 0;
+};
+std::map<const TScriptThread*, TPendingChoice>& PendingChoices() {
+  static std::map<const TScriptThread*, TPendingChoice> pending;
+  return pending;
+}
+
+TPendingChoice TakePendingChoice(const TScriptThread& thread) {
+  auto& pending = PendingChoices();
+  const auto it = pending.find(&thread);
+  if (it == pending.end()) return {};
+  TPendingChoice p = std::move(it->second);
+  pending.erase(it);
+  return p;
+}
+
+// The game's own answer where no screen asks the player: the same order on every machine.
+void SendGameAnswer(int32_t question, std::vector<int32_t> numbers) {
+  if (numbers.size() > static_cast<size_t>(kCommandUnitCapacity)) numbers.resize(static_cast<size_t>(kCommandUnitCapacity));
+  TCommandString text;
+  if (WriteSelectionAnswer(ScriptScheduler().gameTick, question, numbers, text)) SendCommandString(text, kOrderFromGame);
+}
+
+// The people that groups 4 and 5 hold when the screen closes (those not taken) have their last
+// mission lowered by one; the result is the people taken.
+void TeamChosen(TScriptThread& thread, const std::vector<int32_t>& offered, const std::vector<int32_t>& chosen) {
+  std::vector<int32_t> notTaken = TakePendingChoice(thread).fixedOut;
+  for (int32_t id : offered)
+    if (std::find(chosen.begin(), chosen.end(), id) == chosen.end()) notTaken.push_back(id);
+  for (int32_t id : notTaken)
+    if (pjednotka p = kit::ArgUnit(id); IsPersonUnit(p)) --p->person.lastMission;
+  thread.accumulator = kit::IntList(chosen);
+}
+
 void CharacterSelectionBuiltin(TBuiltinCall& call) {
   using TEntry = TWorldBuiltinHooks::TTeamEntry;
   std::vector<TEntry> entries;
@@ -173,22 +216,37 @@ void CharacterSelectionBuiltin(TBuiltinCall& call) {
       if (v.size() > 2) c.most = v[2];
     }
   }
-  std::vector<int32_t> taken, notTaken;
-  if (auto show = WorldBuiltinHooks().showTeamSelection) {
-    taken = show(call.S(1), call.I(2), call.I(3), entries, classes, notTaken);
-  } else {
-    for (const TEntry& e : entries)
-      if (e.group == 3) taken.push_back(e.id);
-      else if (e.group >= 4) notTaken.push_back(e.id);
+  // Only the changeable people can move between taken (3) and not taken (4); group 5 stays out
+  // and group 2 is not read.
+  std::vector<int32_t> offered, asGiven;
+  TPendingChoice pending;
+  for (const TEntry& e : entries) {
+    if (e.group == 3 || e.group == 4) offered.push_back(e.id);
+    if (e.group == 3) asGiven.push_back(e.id);
+    if (e.group == 5) pending.fixedOut.push_back(e.id);
   }
-  for (int32_t id : notTaken)
-    if (pjednotka p = kit::ArgUnit(id); IsPersonUnit(p)) --p->person.lastMission;
-  call.result = kit::IntList(taken);
+  PendingChoices()[&call.thread] = std::move(pending);
+  const int32_t question = AskScriptSelection(call.thread, offered, TeamChosen);
+  if (auto show = WorldBuiltinHooks().showTeamSelection)
+    show(question, call.S(1), call.I(2), call.I(3), entries, classes);
+  else
+    SendGameAnswer(question, asGiven);
 }
 
 int32_t CampaignMission() {
   const TGameSessionState& s = GameSession();
   return s.nonCampaign ? 0 : s.missionNumber;
+}
+
+// Each rewarded person gets the points as experience in the skill chosen for it (1 when the
+// answer names none); the voices come back.
+void SkillsChosen(TScriptThread& thread, const std::vector<int32_t>& skills) {
+  const TPendingChoice p = TakePendingChoice(thread);
+  for (size_t i = 0; i < p.people.size(); ++i) {
+    const int32_t skill = i < skills.size() && skills[i] >= 1 && skills[i] <= 4 ? skills[i] : 1;
+    if (pjednotka u = kit::ArgUnit(p.people[i]); IsPersonUnit(u)) AddExperienceSpread(u, skill, p.points);
+  }
+  SessionRecords.exclamationsOff = false;
 }
 
 void RewardPeopleBuiltin(TBuiltinCall& call) {
@@ -204,16 +262,15 @@ void RewardPeopleBuiltin(TBuiltinCall& call) {
                            "Even if the skill does not increase (no yellow bar appears), experience isn't lost; "
                            "it makes next level-up closer. \n"
                            "When you go through all your characters, click OK.";
-  std::vector<int32_t> people;
+  TPendingChoice pending;
   for (int32_t id : ListIntegers(call.L(1)))
-    if (IsPersonUnit(kit::ArgUnit(id))) people.push_back(id);
-  std::vector<int32_t> skills;
-  if (auto show = WorldBuiltinHooks().showSkillsUp) skills = show(text, people, points);
-  for (size_t i = 0; i < people.size(); ++i) {
-    const int32_t skill = i < skills.size() && skills[i] >= 1 && skills[i] <= 4 ? skills[i] : 1;
-    if (pjednotka p = kit::ArgUnit(people[i]); IsPersonUnit(p)) AddExperienceSpread(p, skill, points);
-  }
-  SessionRecords.exclamationsOff = false;
+    if (IsPersonUnit(kit::ArgUnit(id))) pending.people.push_back(id);
+  pending.points = points;
+  const std::vector<int32_t> people = pending.people;
+  PendingChoices()[&call.thread] = std::move(pending);
+  const int32_t question = AskScriptNumbers(call.thread, SkillsChosen);
+  if (auto show = WorldBuiltinHooks().showSkillsUp) show(question, text, people, points);
+  else SendGameAnswer(question, std::vector<int32_t>(people.size(), 1));
 }
 
 void LoadCharacterBuiltin(TBuiltinCall& call) {
@@ -260,6 +317,7 @@ void RegisterCampaignBuiltins() {
   RegisterBuiltinHandler(kSaveVariable, SaveVariableBuiltin);
   RegisterBuiltinHandler(kDeleteCharacters, DeleteCharactersBuiltin);
   RegisterBuiltinHandler(kDeleteVariable, DeleteVariableBuiltin);
+  PendingChoices().clear();
   RegisterBuiltinHandler(kCharacterSelection, CharacterSelectionBuiltin);
   RegisterBuiltinHandler(kRewardPeople, RewardPeopleBuiltin);
   RegisterBuiltinHandler(kLoadCharacter, LoadCharacterBuiltin);

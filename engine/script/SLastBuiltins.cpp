@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace zk {
 
@@ -160,16 +162,42 @@ void RegenerateBuiltin(TBuiltinCall& call) {
 
 // ---- building shapes ---------------------------------------------------------------------------------
 
+// Enlarging grows a shape by about six hexes a ring; past this many times the list is long full.
+constexpr int32_t kMaxShapeEnlargement = 150;
+
+// Each step keeps every pair and adds its six neighbours that are new, in order. A grid of stamps
+// over the bounds the steps can reach tells in one look whether a pair is in the list already.
 std::vector<HexOffset> EnlargedShape(std::vector<HexOffset> pairs, int32_t times) {
   static constexpr int kAround[7][2] = {{0, 0}, {-1, 1}, {1, 1}, {-1, 0}, {-1, -1}, {1, -1}, {1, 0}};
-  for (int32_t k = 0; k < std::max(times, 1); ++k) {
-    std::vector<HexOffset> next;
+  times = std::max(times, 1);
+  if (times > kMaxShapeEnlargement)
+    throw std::out_of_range("Range check error: enlargement " + std::to_string(times) + " above " +
+                            std::to_string(kMaxShapeEnlargement));
+  if (pairs.empty()) return pairs;
+  int32_t x0 = pairs[0].x, x1 = x0, y0 = pairs[0].y, y1 = y0;
+  for (const HexOffset& h : pairs) {
+    x0 = std::min<int32_t>(x0, h.x);
+    x1 = std::max<int32_t>(x1, h.x);
+    y0 = std::min<int32_t>(y0, h.y);
+    y1 = std::max<int32_t>(y1, h.y);
+  }
+  x0 -= times;
+  y0 -= times;
+  const int32_t width = x1 + times - x0 + 1, height = y1 + times - y0 + 1;
+  std::vector<int32_t> stamp(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  std::vector<HexOffset> next;
+  for (int32_t k = 1; k <= times; ++k) {
+    next.clear();
     for (const HexOffset& h : pairs)
       for (const auto& d : kAround) {
+        if (next.size() >= kMaxShapePairs) break;
         const HexOffset o{static_cast<int16_t>(h.x + d[0]), static_cast<int16_t>(h.y + d[1])};
-        if (next.size() < kMaxShapePairs && std::find(next.begin(), next.end(), o) == next.end()) next.push_back(o);
+        int32_t& seen = stamp[static_cast<size_t>(o.x - x0) + static_cast<size_t>(o.y - y0) * static_cast<size_t>(width)];
+        if (seen == k) continue;
+        seen = k;
+        next.push_back(o);
       }
-    pairs = std::move(next);
+    pairs.swap(next);
   }
   return pairs;
 }
@@ -226,7 +254,7 @@ void MiniMapVideoPlayBuiltin(TBuiltinCall& call) {
   if (!kit::PlainFileName(call.S(1)) || ModDir.empty()) return;
   const std::string path = "mods\\" + ModDir + "\\" + call.S(1) + ".avi";
   if (!fs::FileExists(path)) return;
-  if (auto play = WorldBuiltinHooks().playMiniMapVideo) play(path, call.B(2));
+  if (auto play = WorldBuiltinHooks().playMiniMapVideo) play(path, call.B(2), call.B(3));
 }
 
 void MiniMapVideoStopBuiltin(TBuiltinCall&) {

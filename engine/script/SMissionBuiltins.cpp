@@ -33,7 +33,6 @@ void ResetMissionBuiltinState() {
   InitHumanCreation();
   InitVehicleCreation();
   InitBuildingCreation();
-  ClearReservedBuildingIds();
   ResetScriptQuestions();
   ResetScriptSpeech();
   ResetMultiScores();

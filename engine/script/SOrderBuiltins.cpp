@@ -7,8 +7,6 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UWorldHooks.h"
 
-#include <map>
-
 namespace zk {
 namespace {
 
@@ -105,13 +103,6 @@ constexpr TOrderSpec kOrders[kLastOrder - kFirstOrder + 1] = {
     {'X', F::Behemoth, true},      // 170 ComBuildBehemoth
 };
 
-// Building identifiers the script has reserved for persons (person -> identifier): the builder's
-// next building is announced under it.
-std::map<int32_t, int32_t>& ReservedBuildingIds() {
-  static std::map<int32_t, int32_t> reserved;
-  return reserved;
-}
-
 // The hex of the built-in's arguments (2, 3) lies on the map; otherwise the warning.
 bool HexArgumentOnMap(TBuiltinCall& call) {
   if (!IsHexOutsideMap(call.I(2), call.I(3))) return true;
@@ -119,8 +110,9 @@ bool HexArgumentOnMap(TBuiltinCall& call) {
   return false;
 }
 
-// ComBuild and ComBuildBehemoth: the result is the identifier the building is announced under,
-// 0 when nothing was sent.
+// ComBuild and ComBuildBehemoth: the result is the identifier the building will get, 0 when nothing
+// was sent. The builder keeps its reservation until it erects a building; every machine of a
+// multiplayer game reserves alike, as it runs the same script.
 void SendBuildOrder(TBuiltinCall& call, const TOrderSpec& spec, const std::vector<int32_t>& units) {
   SetValueInteger(call.result, 0);
   TCommandString probe;
@@ -130,18 +122,16 @@ void SendBuildOrder(TBuiltinCall& call, const TOrderSpec& spec, const std::vecto
   if (!WriteScriptCommand(r, units, probe)) return;
   const TScriptValue& list = call.L(1);
   const int32_t first = list.ListCount() > 0 ? ValueAsInteger(list.ListElement(0)) : 0;
-  const tclovek* u = first >= 1 && first <= kMaxUnits ? UnitById(first) : nullptr;
+  pjednotka u = first >= 1 && first <= kMaxUnits ? UnitById(first) : nullptr;
   if (!u) return;
   const int32_t type = FindBuildingType(call.I(2), u->nation);
   if (type <= 0 || !IsPersonUnit(u)) return;
-  if (!RuleMultiplayer()) {
-    int32_t& reserved = ReservedBuildingIds()[first];
-    if (reserved == 0 || UnitById(reserved) != nullptr || reserved > UnitCount) {
-      // A new identifier only while the unit table has a free one.
-      if (UnitCount >= kMaxUnits) return;
-      ++UnitCount;
-      reserved = UnitCount;
-    }
+  int16_t& reserved = u->person.reservedBuildingId;
+  if (reserved <= 0 || reserved > UnitCount || UnitById(reserved) != nullptr) {
+    // A new identifier only while the unit table has a free one.
+    const int32_t id = ReserveUnitId();
+    if (id == 0) return;
+    reserved = static_cast<int16_t>(id);
   }
   TCommandRecord p;
   p.x = call.I(3);
@@ -152,7 +142,7 @@ void SendBuildOrder(TBuiltinCall& call, const TOrderSpec& spec, const std::vecto
   } else {
     p.par = call.I(5);
   }
-  if (SendScriptOrder(spec.code, units, p)) SetValueInteger(call.result, UnitCount);
+  if (SendScriptOrder(spec.code, units, p)) SetValueInteger(call.result, reserved);
 }
 
 void RunOrder(TBuiltinCall& call, int32_t index) {
@@ -236,7 +226,5 @@ void RegisterOrderBuiltins() {
   for (int32_t i = kFirstOrder; i <= kLastOrder; ++i) RegisterBuiltinHandler(i, OrderBuiltin);
   for (int32_t i = kFirstAddOrder; i <= kLastAddOrder; ++i) RegisterBuiltinHandler(i, AddOrderBuiltin);
 }
-
-void ClearReservedBuildingIds() { ReservedBuildingIds().clear(); }
 
 }  // namespace zk

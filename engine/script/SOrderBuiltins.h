@@ -7,7 +7,5 @@ namespace zk {
 
 // Registers built-ins 111 to 230 with the dispatcher.
 void RegisterOrderBuiltins();
-// Forgets the building identifiers ComBuild reserved (a new script).
-void ClearReservedBuildingIds();
 
 }  // namespace zk

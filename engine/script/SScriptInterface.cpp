@@ -21,6 +21,7 @@ struct TOpenQuestion {
   TQuestionAnswered answered = nullptr;
   std::vector<int32_t> offered;  // a selection of people
   TSelectionAnswered selection = nullptr;
+  TNumbersAnswered numbers = nullptr;  // an answer of numbers, taken as it stands
 };
 
 struct TQuestionState {
@@ -146,10 +147,16 @@ int32_t AskScriptSelection(TScriptThread& thread, std::vector<int32_t> offered, 
   return number;
 }
 
+int32_t AskScriptNumbers(TScriptThread& thread, TNumbersAnswered answered) {
+  int32_t number = 0;
+  scriptui::OpenQuestion(thread, number).numbers = answered;
+  return number;
+}
+
 void AnswerScriptQuestion(int32_t question, int32_t option) {
   auto& q = scriptui::Questions();
   const auto it = q.open.find(question);
-  if (it == q.open.end() || it->second.selection) return;
+  if (it == q.open.end() || it->second.selection || it->second.numbers) return;
   const auto& offered = it->second.question.options;
   if (std::none_of(offered.begin(), offered.end(), [option](const auto& o) { return o.first == option; })) return;
   const scriptui::TOpenQuestion open = std::move(it->second);
@@ -163,9 +170,16 @@ void AnswerScriptQuestion(int32_t question, int32_t option) {
 void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count) {
   auto& q = scriptui::Questions();
   const auto it = q.open.find(question);
-  if (it == q.open.end() || !it->second.selection) return;
+  if (it == q.open.end() || (!it->second.selection && !it->second.numbers)) return;
   const scriptui::TOpenQuestion open = std::move(it->second);
   q.open.erase(it);
+  if (open.numbers) {
+    if (TScriptThread* t = scriptui::WaitingThread(question)) {
+      open.numbers(*t, std::vector<int32_t>(ids, ids + std::max(count, 0)));
+      t->waitKind = 0;
+    }
+    return;
+  }
   // Only offered people count, each once.
   std::vector<int32_t> chosen;
   for (int32_t i = 0; i < count; ++i)

@@ -84,6 +84,11 @@ void AnswerScriptQuestion(int32_t question, int32_t option);
 using TSelectionAnswered = void (*)(TScriptThread& thread, const std::vector<int32_t>& offered,
                                     const std::vector<int32_t>& chosen);
 int32_t AskScriptSelection(TScriptThread& thread, std::vector<int32_t> offered, TSelectionAnswered answered);
+// A choice on a screen that answers with numbers of its own (the skill chosen for each person):
+// the caller shows its screen under the returned question number, and `answered` gets the numbers
+// of the answer order as they stand.
+using TNumbersAnswered = void (*)(TScriptThread& thread, const std::vector<int32_t>& numbers);
+int32_t AskScriptNumbers(TScriptThread& thread, TNumbersAnswered answered);
 void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count);
 
 // Whether the question is still waiting for its answer.

@@ -30,6 +30,10 @@ struct ListRep {
 using script_detail::ListRep;
 using script_detail::StrRep;
 
+void CheckScriptListCount(int64_t count) {
+  if (count > ScriptValueLimits().maxListCount) throw EScriptLimit{"list too long"};
+}
+
 TScriptValueLimits& ScriptValueLimits() {
   static TScriptValueLimits limits;
   return limits;
@@ -185,9 +189,7 @@ struct ScriptValueAccess {
 
 namespace {
 
-void CheckListGrowth(int32_t count, int32_t added) {
-  if (static_cast<int64_t>(count) + added > ScriptValueLimits().maxListCount) RaiseLimit("list too long");
-}
+void CheckListGrowth(int32_t count, int32_t added) { CheckScriptListCount(static_cast<int64_t>(count) + added); }
 
 // Frees lists without recursion, so a list nested a million deep cannot exhaust the stack.
 void ReleaseListTree(ListRep* root) noexcept {

@@ -56,6 +56,9 @@ struct TScriptValueLimits {
   int32_t maxNesting = 10000;  // lists inside lists, for the walks that recurse
 };
 TScriptValueLimits& ScriptValueLimits();
+// Raises EScriptLimit ("list too long") when a list of `count` elements would pass the limit;
+// for code that sizes a list before building it.
+void CheckScriptListCount(int64_t count);
 
 namespace script_detail {
 struct StrRep;

@@ -31,9 +31,12 @@ std::vector<TScriptValue> ElementsOf(const TScriptValue& list) {
   return items;
 }
 
+// Replace and Insert fill up to a position the script names: the limit is checked before anything
+// is allocated.
 void ReplaceBuiltin(TBuiltinCall& call) {
-  std::vector<TScriptValue> items = ElementsOf(call.L(1));
   const int32_t n = call.I(2);
+  CheckScriptListCount(n);
+  std::vector<TScriptValue> items = ElementsOf(call.L(1));
   if (n >= 1) {
     if (static_cast<int64_t>(n) > static_cast<int64_t>(items.size())) items.resize(static_cast<size_t>(n));
     items[static_cast<size_t>(n - 1)] = call.V(3);
@@ -42,8 +45,9 @@ void ReplaceBuiltin(TBuiltinCall& call) {
 }
 
 void InsertBuiltin(TBuiltinCall& call) {
-  std::vector<TScriptValue> items = ElementsOf(call.L(1));
   const int32_t n = call.I(2);
+  CheckScriptListCount(std::max<int64_t>(n, static_cast<int64_t>(call.L(1).ListCount()) + 1));
+  std::vector<TScriptValue> items = ElementsOf(call.L(1));
   if (n >= 1) {
     if (static_cast<int64_t>(n) > static_cast<int64_t>(items.size()) + 1) items.resize(static_cast<size_t>(n - 1));
     items.insert(items.begin() + (n - 1), call.V(3));

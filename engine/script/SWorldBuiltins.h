@@ -14,9 +14,11 @@ namespace zk {
 // What these built-ins need of the interface, the sound and video and the multiplayer session;
 // the headless answers stand where a hook is empty.
 struct TWorldBuiltinHooks {
-  // The people-selection screen: entries (identifier, group 2..5, changeable, change class),
-  // the class limits (class 1..21: marked, least, most); returns the identifiers of group 3 when
-  // it closes and fills `notTaken` with those left in groups 4 and 5. Headless: group 3 as given.
+  // The people-selection screen, shown under the script's question number: entries (identifier,
+  // group 2..5, changeable, change class), the class limits (class 1..21: marked, least, most).
+  // The player's choice, the identifiers of group 3 when it closes, comes back as the selection
+  // answer order (`WriteSelectionAnswer`), so every machine and every replay gets it in the same
+  // tick. Without the screen the game answers with group 3 as given.
   struct TTeamEntry {
     int32_t id = 0, group = 0;
     bool changeable = false, changeClass = false;
@@ -25,14 +27,13 @@ struct TWorldBuiltinHooks {
     bool marked = false;
     int32_t least = 0, most = 1000;
   };
-  std::vector<int32_t> (*showTeamSelection)(const std::string& title, int32_t least, int32_t most,
-                                            const std::vector<TTeamEntry>& entries,
-                                            const TClassLimit (&classes)[22],
-                                            std::vector<int32_t>& notTaken) = nullptr;
-  // The skills screen: for each person the skill 1..4 the player gave the points to.
-  // Headless: skill 1 for everyone.
-  std::vector<int32_t> (*showSkillsUp)(const std::string& text, const std::vector<int32_t>& people,
-                                       int32_t points) = nullptr;
+  void (*showTeamSelection)(int32_t question, const std::string& title, int32_t least, int32_t most,
+                            const std::vector<TTeamEntry>& entries, const TClassLimit (&classes)[22]) = nullptr;
+  // The skills screen, shown under the question number: its answer order carries, for each
+  // person in order, the skill 1..4 the player gave the points to. Without the screen the game
+  // answers with skill 1 for everyone.
+  void (*showSkillsUp)(int32_t question, const std::string& text, const std::vector<int32_t>& people,
+                       int32_t points) = nullptr;
   // The player's selection of units, and a leader picked among the selected.
   void (*setUnitSelected)(int32_t id, bool on) = nullptr;
   void (*pickSelectionLeader)() = nullptr;
@@ -42,8 +43,9 @@ struct TWorldBuiltinHooks {
   void (*deselectAllUnits)() = nullptr;
   // A bunker or turret got another weapon: its sprite set and turret palette are made ready.
   void (*turretWeaponChanged)(int32_t id) = nullptr;
-  // A small video in the minimap: the file exists and plays; it stops; it still plays.
-  bool (*playMiniMapVideo)(const std::string& path, bool loop) = nullptr;
+  // A small video in the minimap: the file exists and plays (looping or not; `flag` is the game
+  // screen's minimap-video flag while it plays); it stops; it still plays.
+  bool (*playMiniMapVideo)(const std::string& path, bool loop, bool flag) = nullptr;
   void (*stopMiniMapVideo)() = nullptr;
   bool (*miniMapVideoActive)() = nullptr;
   // A message to the players of own and allied sides; whether player i is a computer player

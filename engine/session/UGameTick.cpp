@@ -167,6 +167,12 @@ void InstallSessionTickHooks() {
   WorldQueryHooks.currentTick = GameTickCounter;
   WorldRuleHooks.currentTick = GameTickCounter;
   WorldRuleHooks.sessionReady = [] { return GameSession().ready; };
+  WorldRuleHooks.deadUnitSwitch = [] { return NoDeadUnits; };
+  // The mission number of a campaign mission (its description's CAMPAIGN line), 0 otherwise.
+  WorldRuleHooks.campaignMission = [] {
+    const auto& s = GameSession();
+    return s.campaignNumber > 0 ? s.missionNumber : 0;
+  };
 }
 
 void TickDyingUnits() {

@@ -2,6 +2,8 @@
 
 namespace zk {
 
+bool NoDeadUnits = false;
+
 TGameSessionState& GameSession() {
   static TGameSessionState state;
   return state;

@@ -22,6 +22,10 @@ struct TSessionTextLists {
   TUnicodeStringList surnames, maleNames, femaleNames;
 };
 
+// Suppresses dead-unit records and the building entrance test while set (no rule of the game
+// sets it; it stays clear).
+extern bool NoDeadUnits;
+
 struct TGameSessionState {
   bool ready = false;     // set last by every start, cleared first by CloseGameSession
   bool starting = false;  // while StartMission or StartCampaignMission runs

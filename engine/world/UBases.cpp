@@ -24,6 +24,7 @@ int16_t PoolCount = 0;
 bool ExtensionOption = false;
 bool SeparateBasePools = true;
 bool MultipleBasesPerSide = true;
+int32_t BaseMaterialReserve = 0;
 std::string BaseErrorText;
 
 namespace {

@@ -33,6 +33,8 @@ extern int16_t PoolCount;
 extern bool ExtensionOption;
 extern bool SeparateBasePools;
 extern bool MultipleBasesPerSide;
+// The amount of each material kept back from every base store (no rule of the game changes it).
+extern int32_t BaseMaterialReserve;
 
 // The last refusal of a base operation inside the tick ("Too many bases!" and the like).
 extern std::string BaseErrorText;

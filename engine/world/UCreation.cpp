@@ -693,7 +693,7 @@ void RescaleArmour(pjednotka b) {
 
 }  // namespace
 
-void UpgradeBuildingType(pjednotka b, int32_t labKind) {
+void UpgradeBuildingType(pjednotka b, int32_t labType) {
   if (!b || b->kind != kKindBuilding) return;
   const tdefbuilding* row = BuildingRow(b->building.btype);
   if (!row || row->upgradedTo < 0) return;
@@ -703,8 +703,8 @@ void UpgradeBuildingType(pjednotka b, int32_t labKind) {
   RescaleArmour(b);
   b->buildingChanged = true;
   const int32_t kind = BuildingTypeKind(type);
-  if (kind == kBHalfLab) b->building.labKind1 = static_cast<uint8_t>(labKind);
-  if (kind == kBFullLab) b->building.labKind2 = static_cast<uint8_t>(labKind);
+  if (kind == kBHalfLab) b->building.labKind1 = static_cast<uint8_t>(labType);
+  if (kind == kBFullLab) b->building.labKind2 = static_cast<uint8_t>(labType);
   if (CreationHooks.loadPictures) CreationHooks.loadPictures(b);
   const bool placed = b->placed;
   if (placed) TakeUnitOffMap(b, true);

@@ -92,7 +92,9 @@ pjednotka CreateCrate(TCrateCreate& rec);
 pjednotka CreateBehemothPart(pjednotka owner, int32_t weapon, int32_t a, int32_t part, int32_t b);
 pjednotka CreateDefaultVehicle(int32_t x, int32_t y, int32_t dir, int32_t side);
 
-void UpgradeBuildingType(pjednotka building, int32_t labKind);
+// A half or full laboratory that results takes labType (a building type) into its next
+// specialisation slot.
+void UpgradeBuildingType(pjednotka building, int32_t labType);
 void RebuildBuildingAs(pjednotka building, int32_t type);
 void ChangeUnitWeapon(pjednotka unit, int32_t weapon, bool keepOnMap);
 bool LinkRemoteVehicle(pjednotka vehicle, pjednotka controller);

@@ -39,6 +39,8 @@ void RedirectDestroyed(pjednotka u) {
 
 void ClearSlot(pjednotka u) {
   if (u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) UnitTable[u->id] = nullptr;
+  // A builder that goes takes no reservation with it.
+  if (u->kind == kKindPerson && u->person.reservedBuildingId != 0) ReturnUnitId(u->person.reservedBuildingId);
 }
 
 // Takes a person out of its building's occupant list, closing the gap.
@@ -421,6 +423,7 @@ void ClearWorldObjects() {
   for (int32_t n = BattleFlagCount; n >= 1; --n) RemoveBattleFlag(n);
   BattleFlagNextId = 0;
   UnitCount = 0;
+  ClearReturnedUnitIds();
   ResetBases();
   ResetSpecialHexes();
   FreeHexMap(CurrentMap);

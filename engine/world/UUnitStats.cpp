@@ -134,6 +134,15 @@ int32_t BuildingTypeKind(int32_t type) {
   return row ? row->kind : -1;
 }
 
+int32_t LabSlotKind(const tclovek* lab, int slot) {
+  if (!lab || lab->kind != kKindBuilding || (slot != 1 && slot != 2)) return -1;
+  return BuildingTypeKind(slot == 1 ? lab->building.labKind1 : lab->building.labKind2);
+}
+
+bool LabHasSlotKind(const tclovek* lab, int32_t kind) {
+  return kind >= 0 && (LabSlotKind(lab, 1) == kind || LabSlotKind(lab, 2) == kind);
+}
+
 int32_t BuildingKind(const tclovek* b) {
   return (b && b->kind == kKindBuilding) ? BuildingTypeKind(b->building.btype) : -1;
 }

@@ -86,5 +86,9 @@ enum : int32_t {
 // The kind of a building unit's type, -1 for anything else.
 int32_t BuildingKind(const tclovek* b);
 int32_t BuildingTypeKind(int32_t type);
+// A laboratory's two specialisation slots hold building types: the building kind of slot 1 or 2,
+// -1 for none; whether either slot holds a type of the kind.
+int32_t LabSlotKind(const tclovek* lab, int slot);
+bool LabHasSlotKind(const tclovek* lab, int32_t kind);
 
 }  // namespace zk

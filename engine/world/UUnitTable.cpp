@@ -1,5 +1,8 @@
 #include "engine/world/UUnitTable.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <new>
 
 #include "engine/world/RuleTables.h"
@@ -93,11 +96,43 @@ void InitVehicleTail(tclovek& u) { u.vehicle.vehB = 1; }
 
 }  // namespace
 
+namespace {
+
+// Reserved identifiers given back with their slots still empty, lowest first.
+std::vector<int32_t>& ReturnedUnitIds() {
+  static std::vector<int32_t> ids;
+  return ids;
+}
+
+// The next identifier for a new unit: one given back, else a new one; 0 when the table is full.
+int32_t NextFreeUnitId() {
+  std::vector<int32_t>& back = ReturnedUnitIds();
+  while (!back.empty()) {
+    const int32_t id = back.front();
+    back.erase(back.begin());
+    if (id >= 1 && id <= UnitCount && !UnitTable[id]) return id;
+  }
+  return UnitCount < kMaxUnits ? ++UnitCount : 0;
+}
+
+}  // namespace
+
+int32_t ReserveUnitId() { return NextFreeUnitId(); }
+
+void ReturnUnitId(int32_t id) {
+  if (id < 1 || id > UnitCount || UnitTable[id]) return;
+  std::vector<int32_t>& back = ReturnedUnitIds();
+  const auto at = std::lower_bound(back.begin(), back.end(), id);
+  if (at == back.end() || *at != id) back.insert(at, id);
+}
+
+void ClearReturnedUnitIds() { ReturnedUnitIds().clear(); }
+
 pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
   UnitsChanged = true;
   if (id == 0) {
-    if (UnitCount >= kMaxUnits) return nullptr;
-    id = ++UnitCount;
+    id = NextFreeUnitId();
+    if (id == 0) return nullptr;
   }
   if (id > kMaxUnits) return nullptr;  // callers guarantee 1..2000; refuse rather than overrun
   if (id > UnitCount) UnitCount = id;
@@ -167,6 +202,7 @@ void ResetUnitTable() {
     delete node;
   }
   UnitCount = 0;
+  ClearReturnedUnitIds();
   UnitsChanged = false;
 }
 

@@ -183,6 +183,7 @@ struct TPersonTail {
   uint8_t shelterKind;
   int32_t taskDelay;
   uint8_t remoteCount;
+  int16_t reservedBuildingId;  // the identifier the next building this person erects gets, 0 none
   pjednotka tamer;
   int32_t otherD;
   char speaker;
@@ -326,6 +327,13 @@ int32_t InitialNervousness();
 // one, negative = a crate). Returns nullptr when the table is full, the slot is taken or the
 // kind is unknown; the record is entered in `UnitTable` or pushed on `CrateList`.
 pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id);
+// Reserves an identifier for a unit still to come (the building a script's builder will erect):
+// one given back before, else the next new one; 0 when the table is full. The slot stays empty.
+int32_t ReserveUnitId();
+// Gives a reserved identifier whose slot stayed empty back, for the next unit created with id 0.
+void ReturnUnitId(int32_t id);
+// Forgets the identifiers given back (the world is cleared: they belong to its numbering).
+void ClearReturnedUnitIds();
 // A building record with id 0 that is not entered in `UnitTable` (remembered fog images).
 pjednotka NewDetachedBuildingRecord(const TCreationBlock& block);
 

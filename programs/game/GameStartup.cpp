@@ -29,12 +29,14 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
 #include "engine/foundation/URegTree.h"
+#include "platform/text/CodePage.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Meter.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
@@ -67,6 +69,7 @@
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/UBases.h"
@@ -143,6 +146,23 @@ void InstallRunProgramJoins() {
 
 void InstallDisplayJoins() {
   DisplayHooks.setQuitFlag = RequestQuit;
+  // The main window's threads: the master-server client (the cursor is drawn in the present step).
+  DisplayHooks.startThreads = [] {
+    mp::TMasterServerHooks h;
+    h.playerName = [] {
+      return ProfileKey ? ProfileKey->ReadString("MultiPlayerName", WideToAnsi(CurrentProfileName)) : std::string();
+    };
+    h.languageCode = [] {
+      std::string code = LanguageFolderSuffix;
+      if (!code.empty() && code.front() == '.') code.erase(0, 1);
+      if (!code.empty() && code.back() == '\\') code.pop_back();
+      return code;
+    };
+    h.modFolder = [] { return ModActive ? ModDir : std::string(); };
+    h.modName = [] { return ModActive ? ModName : std::string(); };
+    mp::StartOnlineServices(std::move(h));
+  };
+  DisplayHooks.stopThreads = [] { mp::StopOnlineServices(); };
   DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
 }
 
@@ -294,6 +314,7 @@ void InstallWorldQueryJoins() {
   h.nonCampaignMission = [] { return CurrentMissionCampaign == 0; };
   h.sightGroup = [](int32_t side) { return RuleSightGroup(side); };
   h.sideCounter = WorldTableSideCounter;
+  h.materialReserve = [] { return BaseMaterialReserve; };
   h.baseHasPower = [](int32_t base) { return !BaseLacksPower(base); };
   h.baseStore = [](int32_t base, int32_t material) -> int32_t {
     const MaterialPool* pool = BasePool(base);
@@ -404,6 +425,34 @@ THookSlots SingleHookSlots() {
 
 }  // namespace
 
+// The graphics core's parts that the session and the script reach: the tick meter, the view
+// record and the display's gamma ramp.
+void InstallGraphicsCoreJoins() {
+  GameTickHooks.meterNextSample = [] { GameTickMeter().NextSample(); };
+  GameTickHooks.meterSet = [](int32_t series, int32_t value) {
+    try {
+      GameTickMeter().AddValue(value, series);
+    } catch (const std::exception&) {
+      // A meter that has run full only stops counting; the tick goes on.
+    }
+  };
+  SessionHooks().resetViewRecord = [] {
+    ViewOrigin = TPointI{0, 0};
+    ViewSize = TSizeW{100, 100};
+    AltViewSize = TSizeW{100, 100};
+  };
+  // The ramp keeps the value last applied for a -1; the stored settings are the profile's.
+  auto& script = ScriptInterfaceHooks();
+  script.makeGammaRamp = [](int32_t brightness, int32_t gamma) {
+    static int32_t lastBrightness = DisplaySettings.brightness, lastGamma = DisplaySettings.gamma;
+    if (brightness != -1) lastBrightness = brightness;
+    if (gamma != -1) lastGamma = gamma;
+    if (DisplayDevice()) MakeGammaRamp(lastBrightness, lastGamma);
+  };
+  script.storedGamma = [] { return ProfileKey ? ProfileKey->ReadInt("Gamma", 0) : 0; };
+  script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
+}
+
 void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio, bool manualSoundPasses) {
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
@@ -437,6 +486,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRenderJoins();
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
+  InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -468,8 +518,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("PakBuildDefaults", PakBuildDefaultSlots()),
       Table("single hooks", SingleHookSlots(), {{gameui, {"MessageHandler", "IsUnitWatchedHook"}}}),
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
-            {{session,
-              {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
+            {{"none: no file of the game carries the campaigns' skill limits", {"campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
              {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
@@ -477,7 +526,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
-             {session, {"unitDestroyedStat"}},
+             {gameui, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
                        "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
@@ -486,11 +535,11 @@ std::vector<THookTableListing> GameHookTables() {
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
              {gameui, {"addHint", "addDialogLogEntry"}},
-             {"building rules: the building rows carry no sight flag yet", {"buildingBlocksSight"}}}),
+             {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
-             {session, {"addSideStatEvent"}},
+             {gameui, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
@@ -502,8 +551,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{session, {"materialReserve"}},
-             {"side records of the game state", {"sideRecordByte"}},
+            {{"none: no rule sets the side records' invisibility byte", {"sideRecordByte"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -534,17 +582,15 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
-             {gameui, {"updateMouseInput", "addObjectStatEvent"}},
-             {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
+             {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
-             {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
                        "takeFirstStatSnapshot", "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
-            {{commanders, {"onStart", "onFree"}}}),
+            {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
             {{gameui, {"addDialogLogEntry"}}}),
@@ -556,7 +602,6 @@ std::vector<THookTableListing> GameHookTables() {
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
             {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
-             {"graphics core: gamma ramp", {"makeGammaRamp", "storedGamma", "storedBrightness"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
@@ -572,7 +617,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
-              {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
+              {"restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
                "moveSoftCursor", "cursorHidden"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
@@ -594,11 +639,25 @@ std::vector<THookTableListing> GameHookTables() {
   };
 }
 
+// The subsystems that are built whole: an empty slot may not wait for one of them. A name with
+// a part after ":" ("sound, music and video: the films") names a part still to come.
+bool OwnerIsBuilt(const std::string& owner) {
+  static const char* const kBuilt[] = {"foundation",  "game world",          "unit behaviour",
+                                       "game session", "group AI commanders", "graphics core",
+                                       "sound, music and video"};
+  for (const char* b : kBuilt)
+    if (owner == b) return true;
+  return false;
+}
+
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables) {
   std::vector<std::string> out;
   for (const auto& t : tables)
-    for (const auto& s : t.slots)
-      if (!s.set && !t.PendingOwner(s.name)) out.push_back(t.table + "." + s.name);
+    for (const auto& s : t.slots) {
+      if (s.set) continue;
+      const std::string* owner = t.PendingOwner(s.name);
+      if (!owner || OwnerIsBuilt(*owner)) out.push_back(t.table + "." + s.name);
+    }
   return out;
 }
 

@@ -40,5 +40,7 @@ void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
+// True for a subsystem that is built whole (a slot may not wait for it).
+bool OwnerIsBuilt(const std::string& owner);
 
 }  // namespace zk

@@ -184,6 +184,28 @@ TEST_F(Orders, AForgedOrderFromAnotherPlayerIsDroppedAndTheGameGoesOn) {
   SideAttitudes[1][2] = SideAttitudes[2][1] = 0;
 }
 
+// In a multiplayer game the script hears of an attitude change where every machine applies the
+// order, not at once where it was chosen.
+TEST_F(Orders, AnAttitudeChangeRaisesEvent62WhereTheOrderIsExecuted) {
+  TCommandString text;
+  ASSERT_TRUE(WriteSideRelation(0, 1, 2, 2, text));
+  ExecuteCommandString(text.View(), 1);
+  EXPECT_EQ(SideAttitudes[1][2], 2);
+  EXPECT_TRUE(OrderTestEvents.empty()) << "a single-player game: the diplomacy form raises it";
+  Tables().multiplayer = true;
+  MultiPlayers = {TMultiPlayerInfo{1, "first"}, TMultiPlayerInfo{2, "second"}};
+  ASSERT_TRUE(WriteSideRelation(0, 1, 2, 1, text));
+  ExecuteCommandString(text.View(), 1);
+  EXPECT_EQ(SideAttitudes[1][2], 1);
+  ASSERT_EQ(OrderTestEvents.size(), 1u);
+  EXPECT_EQ(OrderTestEvents[0], (std::vector<int32_t>{62, 1, 2, 1}));
+  // A refused change raises nothing.
+  ASSERT_TRUE(WriteSideRelation(0, 1, 2, 0, text));
+  ExecuteCommandString(text.View(), 2);
+  EXPECT_EQ(OrderTestEvents.size(), 1u);
+  SideAttitudes[1][2] = 0;
+}
+
 TEST_F(Orders, ADialogueSkipOfAPlayerReachesTheScriptOnEveryMachine) {
   static int32_t skips;
   skips = 0;

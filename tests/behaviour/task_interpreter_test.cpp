@@ -599,6 +599,53 @@ TEST_F(TaskInterp, ABuildingGoesUpInTheBaseThatPaysForIt) {
   EXPECT_EQ(Pools[1]->cans, 70);
 }
 
+// A laboratory's slots hold building types: a technology of a specialised kind is researched in
+// a laboratory whose slot holds a type of that kind, not in one whose slot number merely equals it.
+TEST_F(TaskInterp, ASpecialisedLaboratoryResearchesTheTechnologiesOfItsKind) {
+  deftech[7].lab = 11;
+  deftech[7].time = 5;
+  struct TCase {
+    int32_t slotType;
+    bool researches;
+  } cases[] = {{TypeOf(11), true}, {11, false}, {TypeOf(12), false}};
+  for (const TCase& c : cases) {
+    pjednotka lab = Building(7, 20, 20);
+    lab->building.labKind1 = static_cast<uint8_t>(c.slotType);
+    Add(lab, 'i', 7);
+    ExecuteHeadTask(lab);
+    EXPECT_EQ(lab->action == 26, c.researches) << c.slotType;
+    EXPECT_EQ(lab->building.research == 7, c.researches) << c.slotType;
+    destroy_unit(lab, false);
+  }
+}
+
+// A builder with a reserved identifier erects the building under it and lets the reservation go;
+// an identifier reserved for a builder who is gone goes to the next new unit.
+TEST_F(TaskInterp, ABuildingGetsTheIdentifierReservedForItsBuilder) {
+  defbuildings.buildings[TypeOf(0)].cans = 0;
+  pjednotka e = Walker(10, 10, 2);
+  const int32_t reserved = ReserveUnitId();
+  ASSERT_EQ(reserved, UnitCount);
+  e->person.reservedBuildingId = static_cast<int16_t>(reserved);
+  pjednotka later = Walker(30, 30);  // made after the reservation
+  ASSERT_NE(later->id, reserved);
+  Order(e, 'B', 12, 10)->param1 = TypeOf(0);
+  RunArrivalAction(e);
+  pjednotka depot = HexAt(12, 10).unit;
+  ASSERT_TRUE(IsBuildingUnit(depot));
+  EXPECT_EQ(depot->id, reserved);
+  EXPECT_EQ(e->person.reservedBuildingId, 0);
+
+  pjednotka gone = Walker(20, 20, 2);
+  const int32_t unused = ReserveUnitId();
+  gone->person.reservedBuildingId = static_cast<int16_t>(unused);
+  const int32_t count = UnitCount;
+  destroy_unit(gone, false);
+  pjednotka next = Walker(22, 22);
+  EXPECT_EQ(next->id, unused);
+  EXPECT_EQ(UnitCount, count);
+}
+
 TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {
   defvehicles.chassis[1].unitSize = 1;
   pjednotka f = Building(3, 10, 5);

@@ -1,6 +1,7 @@
 // The unit loop, the order queue and the unit step on the flat map of the path tests.
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/world/UDestroy.h"
@@ -135,6 +136,36 @@ TEST_F(UnitLoop, MultiplayerOrdersGoToTheSessionWithTheirSender) {
   EXPECT_EQ(QueuedCommandCount(), 0);
   ASSERT_EQ(Sent.size(), 1u);
   EXPECT_EQ(Sent[0].second, 3);
+}
+
+// In a multiplayer game every machine runs the same scripts and commanders: their orders are
+// never sent to the others (each would be applied once per player) but executed where they were
+// made, in their tick and before the players' orders of that tick.
+std::vector<std::string> QueueLog;
+
+TEST_F(UnitLoop, TheGamesOwnOrdersStayOnTheMachineAndRunFirstInTheirTick) {
+  Sent.clear();
+  QueueLog.clear();
+  WorldQueryHooks.multiplayer = [] { return true; };
+  CommandQueueHooks.sendOrder = [](std::string_view t, int32_t s) { Sent.emplace_back(std::string(t), s); };
+  CommandQueueHooks.takeOrder = [](std::string&, size_t, int32_t&) {
+    QueueLog.push_back("players");
+    return false;
+  };
+  OrderHooks.dialogueSkipped = [] { QueueLog.push_back("skip"); };
+  LoopTick = 7;
+  TCommandString order;
+  ASSERT_TRUE(WriteDialogueSkip(LoopTick, order));
+  SendCommandString(order, kOrderFromGame);
+  SendCommandString(order, 2);
+  EXPECT_EQ(Sent.size(), 1u);  // only the player's
+  EXPECT_EQ(QueuedCommandCount(), 1);
+  ExecuteQueuedCommands();
+  CommandQueueHooks = TCommandQueueHooks{};
+  OrderHooks.dialogueSkipped = nullptr;
+  WorldQueryHooks.multiplayer = nullptr;
+  EXPECT_EQ(QueuedCommandCount(), 0);
+  EXPECT_EQ(QueueLog, (std::vector<std::string>{"skip", "players"}));
 }
 
 TEST_F(UnitLoop, AStepOfTenChangesTheHexAtItsSixthTick) {

@@ -92,12 +92,35 @@ TEST_F(McBuiltins, AFullTableAndABadUnitNumberStopTheScriptAndLeaveNoSlotBehind)
   EXPECT_NE(error.find("VESK function \"McCustom\" : Mc error!"), std::string::npos) << error;
 }
 
+// The change built-ins answer whether the entry was set, also to what it held already; only a
+// number that names no entry answers false.
+TEST_F(McBuiltins, McSChangeAnswersWhetherTheEntryWasSet) {
+  ASSERT_EQ(fx_.Compile("var mc, a, b, c, d, e, f, g; starting begin mc := McSkirmish(1, [], []);"
+                        "a := McSAddVehicles(mc, [2], [1], [1], [1], -1);"
+                        "b := McSChangeVehicles(mc, a, [2], [1], [1], [1], -1);"
+                        "c := McSChangeVehicles(mc, 21, [2], [1], [1], [1], -1);"
+                        "g := McSChangeVehicles(mc, a, [], [1], [1], [1], -1);"
+                        "d := McSAddFortification(mc, [31], []);"
+                        "e := McSChangeFortification(mc, d, [31], []);"
+                        "f := McSChangeFortification(mc, 11, [31], []); end;"),
+            "");
+  ASSERT_EQ(fx_.RunStarting(), "");
+  EXPECT_EQ(fx_.Int("a"), 1);
+  EXPECT_EQ(fx_.Int("b"), 1);
+  EXPECT_EQ(fx_.Int("c"), 0);
+  EXPECT_EQ(fx_.Int("g"), 1);  // switched off
+  EXPECT_EQ(fx_.Int("d"), 1);
+  EXPECT_EQ(fx_.Int("e"), 1);
+  EXPECT_EQ(fx_.Int("f"), 0);
+}
+
 TEST_F(McBuiltins, GetBuildListListsABaseDepotFirstAndALaboratoryByItsModules) {
   BaseCount = 1;
   pjednotka lab = PlacedBuilding(8, 14, 12);
   lab->building.base = 1;
-  lab->building.labKind1 = 10;
-  lab->building.labKind2 = 12;
+  // The slots hold building types; the list names their kinds.
+  lab->building.labKind1 = static_cast<uint8_t>(TypeOfKind(10));
+  lab->building.labKind2 = static_cast<uint8_t>(TypeOfKind(12));
   lab->dir = 2;
   pjednotka depot = PlacedBuilding(0, 10, 12);
   depot->building.base = 1;

@@ -267,6 +267,13 @@ TEST_F(GameStartupTest, EveryHookSlotIsFilledOrOwnedByAnUnbuiltSubsystem) {
   auto planted = tables;
   planted.front().slots.push_back({"plantedSlot", false});
   EXPECT_EQ(UnexpectedEmptySlots(planted), std::vector<std::string>{"TRunProgramHooks.plantedSlot"});
+  // Nor may a slot wait for a subsystem that is built; a part of one still to come may.
+  auto waiting = tables;
+  waiting.front().slots.push_back({"sessionSlot", false});
+  waiting.front().slots.push_back({"filmSlot", false});
+  waiting.front().pending.emplace_back("sessionSlot", "game session");
+  waiting.front().pending.emplace_back("filmSlot", "sound, music and video: the films");
+  EXPECT_EQ(UnexpectedEmptySlots(waiting), std::vector<std::string>{"TRunProgramHooks.sessionSlot"});
 }
 
 // The developer tool's listing over the sample folder, as a developer runs it.

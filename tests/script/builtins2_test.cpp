@@ -15,6 +15,7 @@
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SServiceBuiltins.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UBases.h"
@@ -310,6 +311,95 @@ TEST_F(Builtins2Test, ASelectionOfPeopleIsAnsweredByAnOrderOfTheChosen) {
   EXPECT_EQ(thread_->waitKind, 0);
   EXPECT_EQ(chosenPeople, (std::vector<int32_t>{7, 9}));
   EXPECT_EQ(ValueAsInteger(thread_->accumulator), 2);
+}
+
+// The people-selection and skills screens answer as orders, like a question: the thread waits,
+// and the answer reaches every machine and every replay in the same tick.
+std::vector<TWorldBuiltinHooks::TTeamEntry> g_teamEntries;
+int32_t g_screenQuestion = 0;
+std::string g_skillsText;
+int32_t g_skillsPoints = 0;
+
+TEST_F(Builtins2Test, CharacterSelectionGroupsByItsSwitchesAndTakesTheAnsweredPeople) {
+  for (int i = 0; i < 4; ++i) Person(5 + i, 5);
+  WorldBuiltinHooks().showTeamSelection = [](int32_t question, const std::string&, int32_t, int32_t,
+                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>& entries,
+                                             const TWorldBuiltinHooks::TClassLimit(&)[22]) {
+    g_teamEntries = entries;
+    g_screenQuestion = question;
+  };
+  OrderHooks.selectionAnswered = AnswerScriptSelection;
+  const uint8_t before[5] = {0, UnitById(1)->person.lastMission, UnitById(2)->person.lastMission,
+                             UnitById(3)->person.lastMission, UnitById(4)->person.lastMission};
+  // 2 is never hired (group 5), 3 hired and fixed (group 2), 1 and 4 changeable (group 3).
+  Call("CharacterSelection", {S2("t"), I2(1), I2(2), L2({-2, 2, -1, 3, -3, 1, 1999, 4}), L2({1})});
+  ASSERT_EQ(g_teamEntries.size(), 4u);
+  EXPECT_EQ(g_teamEntries[0].group, 5);
+  EXPECT_EQ(g_teamEntries[1].group, 2);
+  EXPECT_EQ(g_teamEntries[2].group, 3);
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  // The player takes 4 and leaves 1; 3 and 2 cannot be chosen.
+  TCommandString text;
+  ASSERT_TRUE(WriteSelectionAnswer(100, g_screenQuestion, {4, 3, 2}, text));
+  SendCommandString(text, kOrderFromGame);
+  ExecuteQueuedCommands();
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(ValueToText(thread_->accumulator), "[4]");
+  EXPECT_EQ(UnitById(1)->person.lastMission, static_cast<uint8_t>(before[1] - 1));
+  EXPECT_EQ(UnitById(2)->person.lastMission, static_cast<uint8_t>(before[2] - 1));
+  EXPECT_EQ(UnitById(3)->person.lastMission, before[3]);
+  EXPECT_EQ(UnitById(4)->person.lastMission, before[4]);
+
+  // Without the screen the game answers with the people as given, as its own order.
+  WorldBuiltinHooks().showTeamSelection = nullptr;
+  Call("CharacterSelection", {S2("t"), I2(1), I2(2), L2({-3, 1, 4}), L2({})});
+  EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
+  ExecuteQueuedCommands();
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(ValueToText(thread_->accumulator), "[1,4]");
+  OrderHooks.selectionAnswered = nullptr;
+  WorldBuiltinHooks() = TWorldBuiltinHooks{};
+}
+
+TEST_F(Builtins2Test, RewardPeopleGivesTheMissionsPointsToTheAnsweredSkill) {
+  GameSession().nonCampaign = false;
+  GameSession().missionNumber = 3;
+  int32_t medals = 0;
+  ASSERT_TRUE(FindGameVariable("gained_medals", medals));
+  WriteGameVariable(medals, L2({1, 2}));
+  pjednotka a = Person(5, 5), b = Person(6, 6);
+  WorldBuiltinHooks().showSkillsUp = [](int32_t question, const std::string& text, const std::vector<int32_t>&,
+                                        int32_t points) {
+    g_screenQuestion = question;
+    g_skillsText = text;
+    g_skillsPoints = points;
+  };
+  OrderHooks.selectionAnswered = AnswerScriptSelection;
+  const int32_t before[4] = {a->person.experience[3], a->person.experience[1], b->person.experience[2],
+                             b->person.experience[1]};
+  Call("RewardPeople", {L2({a->id, 1999, b->id})});
+  EXPECT_EQ(g_skillsPoints, 27990);
+  EXPECT_EQ(g_skillsText.rfind("You gained 933 experience points for each of your characters. \n\n", 0), 0u) << g_skillsText;
+  EXPECT_TRUE(SessionRecords.exclamationsOff);
+  EXPECT_EQ(a->person.experience[3], before[0]);  // nothing before the answer
+  TCommandString text;
+  ASSERT_TRUE(WriteSelectionAnswer(100, g_screenQuestion, {3, 2}, text));
+  SendCommandString(text, kOrderFromGame);
+  ExecuteQueuedCommands();
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(a->person.experience[3] - before[0], 27990);
+  EXPECT_EQ(a->person.experience[1] - before[1], 27990 / 4);
+  EXPECT_EQ(b->person.experience[2] - before[2], 27990);
+  EXPECT_EQ(b->person.experience[1] - before[3], 27990 / 4);
+  EXPECT_FALSE(SessionRecords.exclamationsOff);
+  // Outside a campaign nothing happens and nothing waits.
+  GameSession().nonCampaign = true;
+  g_skillsPoints = 0;
+  Call("RewardPeople", {L2({a->id})});
+  EXPECT_EQ(g_skillsPoints, 0);
+  EXPECT_EQ(thread_->waitKind, 0);
+  OrderHooks.selectionAnswered = nullptr;
+  WorldBuiltinHooks() = TWorldBuiltinHooks{};
 }
 
 TEST_F(Builtins2Test, SpeechNeedsAPersonAndItsLineAndLastsAsItsSoundFile) {

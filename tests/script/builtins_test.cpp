@@ -385,6 +385,7 @@ TEST_F(BuiltinsTest, BuildOrdersReserveAnIdentifierOnlyWhenOneIsFree) {
   const int32_t reserved = ValueAsInteger(Call("ComBuild", {Ints({builder->id}), Int(0), Int(10), Int(12), Int(1)}));
   EXPECT_EQ(reserved, count + 1);
   EXPECT_EQ(UnitCount, count + 1);
+  EXPECT_EQ(builder->person.reservedBuildingId, reserved);  // the builder's next building gets it
   EXPECT_EQ(Sent(), std::vector<std::string>{"000123>B0001:0001 to:0010,0012 unitcr:0001,0001 "});
   // A second order before anything was built keeps the reservation.
   EXPECT_EQ(ValueAsInteger(Call("ComBuild", {Ints({builder->id}), Int(0), Int(10), Int(12), Int(1)})), reserved);

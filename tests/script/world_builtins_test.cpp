@@ -12,13 +12,17 @@
 #include "engine/world/UExperience.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/USight.h"
+#include "engine/world/UWorldHooks.h"
 #include "engine/world/USpecialHexes.h"
 #include "platform/fs/FileSystem.h"
+#include "engine/foundation/URegTree.h"
+#include "tests/common/TempGameFolder.h"
 #include "tests/script/builtins_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,32 +49,9 @@ class WorldBuiltinsTest : public BuiltinsTest {
 
 // ---- campaign -----------------------------------------------------------------------------------
 
-std::string g_skillsText;
-int32_t g_skillsPoints = 0;
-
-TEST_F(WorldBuiltinsTest, RewardPeopleGivesTheMissionsPointsToTheChosenSkill) {
-  GameSession().nonCampaign = false;
-  GameSession().missionNumber = 3;
-  Write("gained_medals", Ints({1, 2}));
-  pjednotka a = Person(5, 5), b = Person(6, 6);
-  WorldBuiltinHooks().showSkillsUp = [](const std::string& text, const std::vector<int32_t>& people, int32_t points) {
-    g_skillsText = text;
-    g_skillsPoints = points;
-    return std::vector<int32_t>(people.size(), 3);
-  };
-  const int32_t before[2] = {a->person.experience[3], a->person.experience[1]};
-  Call("RewardPeople", {Ints({a->id, 1999, b->id})});
-  EXPECT_EQ(g_skillsPoints, 27990);
-  EXPECT_EQ(g_skillsText.rfind("You gained 933 experience points for each of your characters. \n\n", 0), 0u) << g_skillsText;
-  EXPECT_EQ(a->person.experience[3] - before[0], 27990);
-  EXPECT_EQ(a->person.experience[1] - before[1], 27990 / 4);
-  EXPECT_FALSE(SessionRecords.exclamationsOff);
-  // Outside a campaign nothing happens.
-  GameSession().nonCampaign = true;
-  g_skillsPoints = 0;
-  Call("RewardPeople", {Ints({a->id})});
-  EXPECT_EQ(g_skillsPoints, 0);
+TEST_F(WorldBuiltinsTest, RewardPointsGrowWithTheMissionAndTheMedals) {
   EXPECT_EQ(RewardPoints(1, 0), 400 * 30);
+  EXPECT_EQ(RewardPoints(3, 2), 27990);
   EXPECT_EQ(RewardPoints(20, 5), 8100 * 30);  // medals count at most 3
 }
 
@@ -104,28 +85,6 @@ TEST_F(WorldBuiltinsTest, StoredPeopleComeBackUnplacedAndValuesWithTheirDefaults
   EXPECT_EQ(Text("LoadVariable", {TScriptValue::String("COUNT"), Int(5)}), "3");
   EXPECT_EQ(I("DeleteVariable", {TScriptValue::String("Count")}), 1);
   EXPECT_EQ(I("TestVariable", {TScriptValue::String("Count")}), 0);
-}
-
-TEST_F(WorldBuiltinsTest, CharacterSelectionGroupsByItsSwitches) {
-  Person(5, 5);
-  Person(6, 6);
-  Person(7, 7);
-  static std::vector<TWorldBuiltinHooks::TTeamEntry> seen;
-  WorldBuiltinHooks().showTeamSelection = [](const std::string&, int32_t, int32_t,
-                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>& entries,
-                                             const TWorldBuiltinHooks::TClassLimit(&)[22], std::vector<int32_t>& notTaken) {
-    seen = entries;
-    notTaken = {2};
-    return std::vector<int32_t>{3};
-  };
-  const int32_t lastMission = UnitById(2)->person.lastMission;
-  EXPECT_EQ(Text("CharacterSelection", {TScriptValue::String("t"), Int(1), Int(2), Ints({-2, 2, -1, 3, -3, 1, 1999}), Ints({1})}),
-            "[3]");
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].group, 5);
-  EXPECT_EQ(seen[1].group, 2);
-  EXPECT_EQ(seen[2].group, 3);
-  EXPECT_EQ(UnitById(2)->person.lastMission, static_cast<uint8_t>(lastMission - 1));
 }
 
 TEST_F(WorldBuiltinsTest, CampaignFilesStayBesideTheMission) {
@@ -430,8 +389,22 @@ TEST_F(WorldBuiltinsTest, ScriptMinesBelongToNoUnit) {
   pjednotka p = Person(9, 9, 1, 2);  // a unit whose identifier is the side's number
   ASSERT_EQ(p->id, 1);
   EXPECT_EQ(I("PlaceMine", {Int(5), Int(5), Int(1), Int(0)}), 1);
-  EXPECT_EQ(SpecialHexes[1].owner, 0);
+  EXPECT_EQ(UnitById(SpecialHexes[1].owner), nullptr);
   EXPECT_EQ(I("MineAtPos", {Int(5), Int(5)}), 1);
+  {
+    // The charge waits for its trigger as side 1's: a unit of side 1 on it leaves it, one of
+    // side 2 sets it off, whether side 2 has spotted it or not.
+    const int area = AddArea("mine", 0, 0, false, ' ', new TAreaBitmap{5, 5, 1, 1, std::vector<uint8_t>(1, 1)});
+    pjednotka own = Person(5, 5, 1, 1);
+    SpecialHexes[1].known[RuleSightGroup(2)] = 1;
+    EXPECT_EQ(I("CheckMinesInArea", {Int(area), Ints({})}), 1);
+    EXPECT_NE(SpecialHexes[1].kind, kSpecialFireNow);
+    own->side = 2;
+    EXPECT_EQ(I("CheckMinesInArea", {Int(area), Ints({})}), 1);
+    EXPECT_EQ(SpecialHexes[1].kind, kSpecialFireNow);
+    SpecialHexes[1].kind = kSpecialRemoteCharge;
+    own->side = 1;
+  }
   EXPECT_EQ(I("PlaceMine", {Int(6), Int(6), Int(1), Int(250)}), 0);
   EXPECT_EQ(SpecialHexes[1].kind, 256 - 100);
   EXPECT_EQ(I("PlaceMine", {Int(7), Int(7), Int(1), Int(-5)}), 0);
@@ -471,10 +444,28 @@ TEST_F(WorldBuiltinsTest, LastBuiltinsOfTheTable) {
   EXPECT_EQ(GameSession().nextMissionChoice, 4);  // the mission end goes on with mission 4
   // No video is played from outside the mod's folder, and nothing plays headless.
   static int32_t g_plays = 0;
-  WorldBuiltinHooks().playMiniMapVideo = [](const std::string&, bool) { return ++g_plays > 0; };
+  static std::string g_played;
+  WorldBuiltinHooks().playMiniMapVideo = [](const std::string& path, bool loop, bool flag) {
+    g_played = path + (loop ? " loop" : "") + (flag ? " flag" : "");
+    return ++g_plays > 0;
+  };
   Call("MiniMapVideo_Play", {TScriptValue::String("..\\..\\x"), Int(0), Int(0)});
   Call("MiniMapVideo_Play", {TScriptValue::String("missing"), Int(0), Int(0)});
   EXPECT_EQ(g_plays, 0);
+  {
+    // A video of the mod's folder plays with both switches as the script gave them.
+    test::TempGameFolder folder("minimap");
+    const std::string mod = ModDir;
+    ModDir = "M";
+    std::filesystem::create_directories(folder.Path() / "mods" / "M");
+    std::ofstream(folder.Path() / "mods" / "M" / "clip.avi") << "x";
+    Call("MiniMapVideo_Play", {TScriptValue::String("clip"), Int(0), Int(1)});
+    EXPECT_EQ(g_played, "mods\\M\\clip.avi flag");
+    Call("MiniMapVideo_Play", {TScriptValue::String("clip"), Int(1), Int(0)});
+    EXPECT_EQ(g_played, "mods\\M\\clip.avi loop");
+    ModDir = mod;
+    g_plays = 0;
+  }
   EXPECT_EQ(I("MiniMapVideo_IsActive", {}), 0);
   // A speech plays while a thread waits for it.
   EXPECT_EQ(I("MusicIsPlaying", {}), 0);

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,8 @@ TEST(MapTool, InfoShowsTheCounts) {
 }
 
 TEST(MapTool, ConvertBothWays) {
-  const stdfs::path dir = stdfs::temp_directory_path() / "zk_map_tool_test";
+  // A folder of its own: several builds of the tree may run their tests on one machine at once.
+  const stdfs::path dir = stdfs::temp_directory_path() / ("zk_map_tool_test_" + std::to_string(getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir / "text");
   stdfs::create_directories(dir / "binary");

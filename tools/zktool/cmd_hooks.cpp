@@ -28,6 +28,8 @@ int Run(const zktool::Args& args) {
     for (const auto& s : t.slots) {
       const std::string* owner = t.PendingOwner(s.name);
       if (s.set) std::printf("  %-28s set\n", s.name.c_str());
+      else if (owner && zk::OwnerIsBuilt(*owner))
+        std::printf("  %-28s EMPTY (%s is built)\n", s.name.c_str(), owner->c_str());
       else if (owner) std::printf("  %-28s empty (%s)\n", s.name.c_str(), owner->c_str());
       else std::printf("  %-28s EMPTY\n", s.name.c_str());
     }

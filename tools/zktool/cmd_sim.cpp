@@ -20,7 +20,9 @@
 // --frame: the per-frame work of the game screen after every tick.
 // --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
-// run and are gone or dead at its end).
+// run and are gone or dead at its end), and after the units "crates 1:3 2:0" (the crates lying on
+// the map at the end within 25 hexes of a depot or warehouse, counted for the side whose store is
+// nearest).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
 // into the archive FILE, and the run goes on; a run that ends before T is an error. FILE is
 // refused when it is an input, lies in the mission folder or among the game's files (only the
@@ -33,6 +35,7 @@
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
@@ -50,6 +53,7 @@
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 #include "platform/clock/Clock.h"
@@ -330,6 +334,34 @@ struct TSimTally {
   }
 };
 
+// The crates left lying in the bases, by the side of the nearest depot or warehouse.
+std::string CratesPerBase() {
+  std::map<int, int> counts;
+  std::vector<const zk::tclovek*> stores;
+  for (int32_t id = 1; id <= zk::UnitCount; ++id) {
+    const zk::tclovek* u = zk::UnitTable[id];
+    if (zk::IsBuildingUnit(u) && u->placed && zk::BuildingKindOf(u) <= 1) {
+      stores.push_back(u);
+      counts[u->side] += 0;
+    }
+  }
+  for (const zk::TCrateNode* n = zk::CrateList; n; n = n->next) {
+    const zk::tclovek* c = n->unit;
+    if (!c || !c->placed) continue;
+    const zk::tclovek* nearest = nullptr;
+    int32_t best = 26;
+    for (const zk::tclovek* s : stores)
+      if (const int32_t d = zk::HexDistance(s->x, s->y, c->x, c->y); d < best) {
+        best = d;
+        nearest = s;
+      }
+    if (nearest) ++counts[nearest->side];
+  }
+  std::string line = "crates";
+  for (const auto& [side, n] : counts) line += " " + std::to_string(side) + ":" + std::to_string(n);
+  return line;
+}
+
 std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
@@ -425,6 +457,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     std::printf("%s\n", TSimTally::Line("lost", tally.lost).c_str());
   }
   std::printf("%s\n", units.c_str());
+  if (o.tally && zk::CurrentMap) std::printf("%s\n", CratesPerBase().c_str());
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
   std::printf("orders refused %d\n", zk::RefusedCommandCount());
   std::fflush(stdout);

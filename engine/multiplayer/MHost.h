@@ -1,0 +1,161 @@
+// The game host: the authoritative lobby, the admission of players, the relay of chat and pause,
+// and during the game the lock-step relay that assigns every player's commands to ticks and
+// sends the same tick entries to all. A migration host is the same object, filled by a client
+// from its own copy of the game, that offers itself until the players agree on one of them.
+#pragma once
+#include "engine/multiplayer/MLockstep.h"
+#include "engine/multiplayer/MProtocol.h"
+#include "platform/net/Net.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zk::mp {
+
+enum THostState : uint8_t { hsClosing = 0, hsLobby = 1, hsLoading = 3, hsGame = 4, hsMigration = 6 };
+
+// What the host and the session know of the program: the mod, the names.
+struct TGameIdentity {
+  std::string hostName;  // "MultiPlayerName"
+  std::string modName, modVersionText;
+  float modVersion = 0;
+  uint32_t modCrc = 0;
+};
+
+struct TClientInfo {
+  uint8_t active = 1, left = 0;
+  std::string addressText;
+  TSockAddr address, published;
+  uint32_t key = 0;  // the connection key every datagram of this player ends with
+  bool keyKnown = true;
+  uint64_t lastHeard = 0;
+  std::string name;
+  int32_t id = 0;
+  int8_t nation = 0, team = 0, sideSlot = 0, position = 0, colour = 0, kind6 = 0;
+  int32_t ackPlayers = 0, ackSettings = 0, confirmedPlayers = 0;
+  uint8_t ready = 0, sideClosed = 0, loaded = 0, teamChoiceDone = 0;
+  int32_t lastCommand = 0;
+  int32_t lastLobbySequence = 0;
+  std::vector<TServerMessage> messages;
+  int32_t nextGameMessage = 0;
+  uint8_t lostMode = 0, migrationAnswered = 0;
+  int32_t vote = -1;  // migration: the candidate this player backs
+  int32_t lastTick = -1;  // migration: the last tick this player received
+  int32_t queueLength = 0;
+  std::string ladderSession;
+  int32_t ladderUser = 0;
+  std::array<uint8_t, 14> avatar{};
+  uint8_t avatarSex = 0, spectator = 0;
+};
+
+class TGameHost : public net::TSockThread {
+ public:
+  TGameHost(std::unique_ptr<net::ITransport> transport, uint32_t tickMs, IClock* clock, TGameIdentity identity);
+  ~TGameHost() override;
+
+  // Set before the host runs: the key of the hosting player's own client (only a join with it
+  // counts as the hosting player's), the game password (empty: none).
+  uint32_t ownClientKey = 0;
+  std::string password;
+  // A seed chosen beforehand (recorded games); else the host draws one when it starts.
+  bool fixedSeed = false;
+  int32_t nominalSpeed = 35;
+
+  uint8_t State() const { return state_; }
+  void SetState(uint8_t s) { state_ = s; }
+  // Whether every client has confirmed lost mode (the host stops in order).
+  bool AllInLostMode();
+  int32_t ClientCount();
+  int32_t NextTick();
+  int32_t HistoryBase();
+  // A tick of the history (empty when it holds no such tick).
+  TTickEntry HistoryTick(int32_t tick);
+  // Sends the leaving notice to every client not yet in lost mode (one round).
+  void SendLeavingRound();
+
+  // Migration: fills this (passive) host from a client's copy of the game; ticks holds every
+  // received tick from the oldest kept on.
+  struct TMigrationPlayer {
+    bool present = false;
+    TSockAddr address;
+    int32_t lastCommand = 0;
+    std::string name;
+  };
+  void FillMigration(int32_t base, const std::vector<TTickEntry>& ticks, int32_t nextTick,
+                     const std::vector<TMigrationPlayer>& players, int32_t hostIndex, int32_t oldHostIndex, bool orderly,
+                     uint32_t ownKey);
+  // The candidate this host's own player backs has been confirmed: take the game over.
+  std::atomic<bool> takeoverPending{false};
+  // Answers gathered: players whose latest answer backs this candidate.
+  int32_t ConfirmedCount();
+  // Players that have answered at all.
+  int32_t AnsweredCount();
+  // Players expected to answer (present and not the vanished host).
+  int32_t Electorate();
+
+  // Settings kept for the lobby (the lobby screens change them through lobby commands).
+  std::string map;
+  int32_t seed = 0;
+  std::array<uint8_t, 30> options{};
+
+ protected:
+  void OnReceive(const TSockAddr& from, const uint8_t* data, size_t size) override;
+  void OnTick() override;
+  void OnStart() override;
+  void OnStop() override;
+
+ private:
+  void SendPacket(const TSockAddr& to, PacketRecord& r);
+  void SendTo(TClientInfo& c, PacketRecord& r) { SendPacket(c.address, r); }
+  void SendShortState(const TSockAddr& to);
+  void SendState(TClientInfo& c);
+  void SendPlayers(TClientInfo& c);
+  void SendSettings(TClientInfo& c);
+  void SendLadderIds(TClientInfo& c);
+  void SendAvatars(TClientInfo& c);
+  void SendDiscoveryReply(const TSockAddr& to, uint8_t type);
+  void HandleJoin(const uint8_t* p, size_t n);
+  void HandleClientState(TClientInfo& c, const uint8_t* p, size_t n);
+  void HandleStartRequest(const uint8_t* p, size_t n);
+  void HandleLobbyCommand(int32_t index, const uint8_t* p, size_t n);
+  void HandleGameMessage(int32_t index, const uint8_t* p, size_t n);
+  void HandleCommand(int32_t index, const uint8_t* p, size_t n);
+  void HandleResend(TClientInfo& c, const uint8_t* p, size_t n);
+  void HandleLeave(int32_t index);
+  void HandleDropWaiting(const uint8_t* p, size_t n);
+  void HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n);
+  void PostServerMessage(uint8_t kind, const std::string& text, int32_t sender);
+  void DropClient(int32_t index, uint8_t kind);
+  void SendTicks(TClientInfo& c, int32_t first, int32_t last);
+  void Advance();
+  void SendPhaseFlags(uint8_t kind, const std::array<uint8_t, kMaxPlayers>& flags);
+  int32_t LowestFreeSideSlot(int32_t team);
+  uint16_t ActiveMask();
+  void CopySideValues(TClientInfo& from);
+  int32_t FindClient(const TSockAddr& a, uint32_t key);
+
+  TGameIdentity identity_;
+  std::recursive_mutex lock_;
+  std::vector<TClientInfo> clients_, computers_;
+  TTickHistory history_;
+  int32_t nextTick_ = 0;
+  std::atomic<uint8_t> state_{hsLobby};
+  int32_t hostPlayerIndex_ = 0, oldHostIndex_ = 0;
+  bool announceOldHost_ = false;
+  uint8_t ladder_ = 0, closed_ = 0;
+  int32_t playersVersion_ = 0, settingsVersion_ = 0;
+  bool silentAtLastTick_ = false;
+  std::array<uint8_t, 8> teamDefs_{};
+  int32_t idCounter_ = 0;
+  bool paused_ = false;
+  std::map<TSockAddr, std::array<uint8_t, kChallengeSize>> challenges_;
+  TSockAddr sender_;
+};
+
+}  // namespace zk::mp

@@ -1,0 +1,569 @@
+#include "engine/multiplayer/MProtocol.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace zk::mp {
+
+bool IsOpenRequest(uint8_t type) {
+  return type == mtDiscovery || type == mtJoin || type == mtNamesQuery || type == mtStatusQuery;
+}
+
+// ---- writer ------------------------------------------------------------------------------------
+
+TPayloadWriter::TPayloadWriter(PacketRecord& record, uint8_t type) : record_(record) { NetPacketBegin(record, type); }
+
+void TPayloadWriter::Bytes(const void* data, size_t n) {
+  if (!NetPacketWrite(record_, data, n)) overflow = true;
+}
+void TPayloadWriter::Zero(size_t n) {
+  static const uint8_t zeros[PacketMaxPayload] = {};
+  Bytes(zeros, std::min<size_t>(n, sizeof zeros));
+}
+void TPayloadWriter::U8(uint32_t v) {
+  const uint8_t b = static_cast<uint8_t>(v);
+  Bytes(&b, 1);
+}
+void TPayloadWriter::I16(int32_t v) {
+  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  Bytes(b, 2);
+}
+void TPayloadWriter::U32(uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+  Bytes(b, 4);
+}
+void TPayloadWriter::I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+void TPayloadWriter::F32(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  U32(bits);
+}
+void TPayloadWriter::Str(const std::string& text, size_t n) {
+  const size_t length = std::min(text.size(), n);
+  U8(static_cast<uint32_t>(length));
+  Bytes(text.data(), length);
+  Zero(n - length);
+}
+void TPayloadWriter::Text(const std::string& text) {
+  const size_t length = std::min<size_t>(text.size(), 255);
+  U8(static_cast<uint32_t>(length));
+  Bytes(text.data(), length);
+}
+void TPayloadWriter::Addr(const TSockAddr& a) { Bytes(a.bytes, 16); }
+
+// ---- reader ------------------------------------------------------------------------------------
+
+bool TPayloadReader::Need(size_t n) {
+  if (bad || size_ - pos_ < n) {
+    bad = true;
+    return false;
+  }
+  return true;
+}
+uint32_t TPayloadReader::U8() { return Need(1) ? data_[pos_++] : 0; }
+int32_t TPayloadReader::I16() {
+  if (!Need(2)) return 0;
+  const int16_t v = static_cast<int16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+  pos_ += 2;
+  return v;
+}
+uint32_t TPayloadReader::U32() {
+  if (!Need(4)) return 0;
+  const uint32_t v = static_cast<uint32_t>(data_[pos_]) | static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
+                     static_cast<uint32_t>(data_[pos_ + 2]) << 16 | static_cast<uint32_t>(data_[pos_ + 3]) << 24;
+  pos_ += 4;
+  return v;
+}
+int32_t TPayloadReader::I32() { return static_cast<int32_t>(U32()); }
+float TPayloadReader::F32() {
+  const uint32_t bits = U32();
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+std::string TPayloadReader::Str(size_t n) {
+  if (!Need(n + 1)) return {};
+  const size_t length = data_[pos_];
+  if (length > n) {
+    bad = true;
+    return {};
+  }
+  std::string text(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
+  pos_ += n + 1;
+  return text;
+}
+std::string TPayloadReader::Text(size_t max) {
+  if (!Need(1)) return {};
+  const size_t length = data_[pos_];
+  if (length > max || !Need(length + 1)) {
+    bad = true;
+    return {};
+  }
+  std::string text(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
+  pos_ += length + 1;
+  return text;
+}
+TSockAddr TPayloadReader::Addr() {
+  TSockAddr a;
+  if (!Need(16)) return a;
+  if (!net::ReadSockAddr(data_ + pos_, a)) bad = true;
+  pos_ += 16;
+  return a;
+}
+void TPayloadReader::Bytes(void* out, size_t n) {
+  if (!Need(n)) {
+    std::memset(out, 0, n);
+    return;
+  }
+  std::memcpy(out, data_ + pos_, n);
+  pos_ += n;
+}
+void TPayloadReader::Skip(size_t n) {
+  if (Need(n)) pos_ += n;
+}
+
+// ---- payloads ----------------------------------------------------------------------------------
+
+void TDiscoveryReply::Write(PacketRecord& r, uint8_t type) const {
+  TPayloadWriter w(r, type);
+  w.I32(version);
+  w.U8(players);
+  w.U8(capacity);
+  w.Str(hostName, 20);
+  w.I32(seed);
+  w.U8(hasPassword);
+  w.U8(dedicated);
+  w.Str(modName, 20);
+  w.Str(modVersion, 10);
+}
+bool TDiscoveryReply::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  players = static_cast<uint8_t>(rd.U8());
+  capacity = static_cast<uint8_t>(rd.U8());
+  hostName = rd.Str(20);
+  seed = rd.I32();
+  hasPassword = static_cast<uint8_t>(rd.U8());
+  dedicated = static_cast<uint8_t>(rd.U8());
+  modName = rd.Str(20);
+  modVersion = rd.Str(10);
+  return rd.Done() && players <= kMaxPlayers && capacity <= kMaxPlayers;
+}
+
+void TClientState::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtClientState);
+  w.I32(playersVersion);
+  w.I32(settingsVersion);
+  w.I32(confirmedVersion);
+  w.U8(loaded);
+  w.U8(teamChoiceDone);
+  w.U8(lostMode);
+  w.I32(queueLength);
+}
+bool TClientState::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  playersVersion = rd.I32();
+  settingsVersion = rd.I32();
+  confirmedVersion = rd.I32();
+  loaded = static_cast<uint8_t>(rd.U8());
+  teamChoiceDone = static_cast<uint8_t>(rd.U8());
+  lostMode = static_cast<uint8_t>(rd.U8());
+  queueLength = rd.I32();
+  return rd.Done() && queueLength >= 0;
+}
+
+void TServerState::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtServerState);
+  if (!known) {
+    w.Zero(29);
+    return;
+  }
+  w.U8(1);
+  w.U8(state);
+  w.I32(playersVersion);
+  w.I32(settingsVersion);
+  w.I32(tickInterval);
+  w.U8(activeMask & 0xFF);
+  w.U8(activeMask >> 8);
+  w.I32(lobbySequence);
+  w.I32(messageCount);
+  w.I32(nextGameMessage);
+  w.U8(paused);
+}
+bool TServerState::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  known = static_cast<uint8_t>(rd.U8());
+  state = static_cast<uint8_t>(rd.U8());
+  playersVersion = rd.I32();
+  settingsVersion = rd.I32();
+  tickInterval = rd.I32();
+  activeMask = static_cast<uint16_t>(rd.U8());
+  activeMask = static_cast<uint16_t>(activeMask | rd.U8() << 8);
+  lobbySequence = rd.I32();
+  messageCount = rd.I32();
+  nextGameMessage = rd.I32();
+  paused = static_cast<uint8_t>(rd.U8());
+  return rd.Done() && tickInterval >= 0 && messageCount >= 0 && nextGameMessage >= 0;
+}
+
+void TJoin::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtJoin);
+  w.I32(version);
+  w.Str(name, 20);
+  w.Addr(hostAddress);
+  w.U8(hosting);
+  w.Str(modName, 20);
+  w.F32(modVersion);
+  w.U32(modCrc);
+  w.U32(build);
+  w.Str(proof, 25);
+  w.U32(key);
+}
+bool TJoin::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  // A join of another protocol version is answered by its version alone.
+  if (!rd.bad && version != kProtocolVersion) return true;
+  name = rd.Str(20);
+  hostAddress = rd.Addr();
+  hosting = static_cast<uint8_t>(rd.U8());
+  modName = rd.Str(20);
+  modVersion = rd.F32();
+  modCrc = rd.U32();
+  build = rd.U32();
+  proof = rd.Str(25);
+  key = rd.U32();
+  return rd.Done();
+}
+
+void TJoinResult::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtJoinResult);
+  w.U8(code);
+  w.Str(modName, 20);
+}
+bool TJoinResult::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  code = static_cast<uint8_t>(rd.U8());
+  modName = rd.Str(20);
+  return rd.Done() && code <= jrPassword && code != jrNoAnswer;
+}
+
+void TJoinChallenge::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtJoinChallenge);
+  w.Bytes(nonce.data(), nonce.size());
+}
+bool TJoinChallenge::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  rd.Bytes(nonce.data(), nonce.size());
+  return rd.Done();
+}
+
+void TPlayersMsg::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtPlayers);
+  w.I32(version);
+  w.U8(static_cast<uint32_t>(std::min<size_t>(players.size(), kMaxPlayers)));
+  w.U8(ownIndex);
+  for (size_t i = 0; i < kMaxPlayers; ++i) {
+    if (i >= players.size()) {
+      w.Zero(48);
+      continue;
+    }
+    const TPlayerEntry& e = players[i];
+    w.Addr(e.address);
+    w.Str(e.name, 20);
+    w.I16(e.id);
+    for (int8_t v : {e.nation, e.team, e.sideSlot, e.position, e.colour, e.kind6}) w.U8(static_cast<uint8_t>(v));
+    w.U8(e.sideClosed);
+    w.U8(e.ready);
+    w.U8(e.computer);
+  }
+}
+bool TPlayersMsg::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  const uint32_t count = rd.U8();
+  ownIndex = static_cast<uint8_t>(rd.U8());
+  if (count > kMaxPlayers || (count > 0 && ownIndex >= count)) return false;
+  players.assign(count, {});
+  for (uint32_t i = 0; i < kMaxPlayers; ++i) {
+    TPlayerEntry e;
+    e.address = rd.Addr();
+    e.name = rd.Str(20);
+    e.id = rd.I16();
+    int8_t* values[] = {&e.nation, &e.team, &e.sideSlot, &e.position, &e.colour, &e.kind6};
+    for (int8_t* v : values) *v = static_cast<int8_t>(rd.U8());
+    e.sideClosed = static_cast<uint8_t>(rd.U8());
+    e.ready = static_cast<uint8_t>(rd.U8());
+    e.computer = static_cast<uint8_t>(rd.U8());
+    if (i < count) players[i] = e;
+  }
+  return rd.Done();
+}
+
+void TSettingsMsg::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtSettings);
+  w.I32(version);
+  w.Str(map, 128);
+  w.I32(seed);
+  w.I32(reserved1);
+  w.I32(hostValue);
+  w.U8(closed);
+  w.U8(0);
+  w.Bytes(options.data(), options.size());
+  w.U8(0);
+  w.Bytes(teamDefs.data(), teamDefs.size());
+  w.U8(ladder);
+}
+bool TSettingsMsg::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  map = rd.Str(128);
+  seed = rd.I32();
+  reserved1 = rd.I32();
+  hostValue = rd.I32();
+  closed = static_cast<uint8_t>(rd.U8());
+  rd.Skip(1);
+  rd.Bytes(options.data(), options.size());
+  rd.Skip(1);
+  rd.Bytes(teamDefs.data(), teamDefs.size());
+  ladder = static_cast<uint8_t>(rd.U8());
+  return rd.Done();
+}
+
+void TTickData::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtTickData);
+  w.I16(static_cast<int32_t>(ticks.size()));
+  w.I32(first);
+  for (const TTickEntry& t : ticks) {
+    w.Text(t.text);
+    if (t.text.empty()) continue;
+    w.I32(t.tag);
+    w.I32(t.time);
+  }
+}
+bool TTickData::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  const int32_t count = rd.I16();
+  first = rd.I32();
+  if (rd.bad || count < 0 || first < 0 || n - 6 > kTickDataEntryBytes) return false;
+  ticks.assign(static_cast<size_t>(count), {});
+  for (TTickEntry& t : ticks) {
+    t.text = rd.Text(255);
+    if (!t.text.empty()) {
+      t.tag = rd.I32();
+      t.time = rd.I32();
+    }
+  }
+  return rd.Done();
+}
+
+void TServerMessage::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtServerMessage);
+  w.I32(index);
+  w.U8(kind);
+  w.Zero(3);
+  w.I32(sender);
+  w.I32(0);
+  w.Str(text, 127);
+}
+bool TServerMessage::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  index = rd.I32();
+  kind = static_cast<uint8_t>(rd.U8());
+  rd.Skip(3);
+  sender = rd.I32();
+  rd.Skip(4);
+  text = rd.Str(127);
+  return rd.Done() && index >= 0 && kind <= 6 && sender >= 0 && sender < kMaxPlayers;
+}
+
+void TPhaseFlags::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtPhaseFlags);
+  w.U8(kind);
+  w.Bytes(flags.data(), flags.size());
+}
+bool TPhaseFlags::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  kind = static_cast<uint8_t>(rd.U8());
+  rd.Bytes(flags.data(), flags.size());
+  return rd.Done();
+}
+
+void TLobbyCommand::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtLobbyCommand);
+  w.U8(kind);
+  w.I32(sequence);
+  w.I32(p1);
+  w.I32(p2);
+  w.I32(target);
+  w.Text(text);
+}
+bool TLobbyCommand::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  kind = static_cast<uint8_t>(rd.U8());
+  sequence = rd.I32();
+  p1 = rd.I32();
+  p2 = rd.I32();
+  target = rd.I32();
+  text = rd.Text(255);
+  return rd.Done();
+}
+
+void TGameMessage::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtGameMessage);
+  w.I32(index);
+  w.Str(text, 127);
+}
+bool TGameMessage::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  index = rd.I32();
+  text = rd.Str(127);
+  return rd.Done() && index >= 0;
+}
+
+void TCommandMsg::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtCommand);
+  w.I32(tag);
+  w.I32(time);
+  w.Text(text);
+}
+bool TCommandMsg::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  tag = rd.I32();
+  time = rd.I32();
+  text = rd.Text(255);
+  return rd.Done() && !text.empty();
+}
+
+void TMigrationAnswer::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtMigrationAnswer);
+  w.I32(lastTick);
+  w.I32(gameMessages);
+  w.I32(serverMessages);
+  w.I32(vote);
+}
+bool TMigrationAnswer::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  lastTick = rd.I32();
+  gameMessages = rd.I32();
+  serverMessages = rd.I32();
+  vote = rd.I32();
+  return rd.Done() && lastTick >= -1 && gameMessages >= 0 && serverMessages >= 0 && vote >= -1 && vote < kMaxPlayers;
+}
+
+void TMigrationOffer::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtMigrationOffer);
+  w.I32(host);
+  w.I32(confirmed);
+  w.I32(nextTick);
+}
+bool TMigrationOffer::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  host = rd.I32();
+  confirmed = rd.I32();
+  nextTick = rd.I32();
+  return rd.Done() && host >= 0 && host < kMaxPlayers && confirmed >= 0 && confirmed <= kMaxPlayers && nextTick >= -1;
+}
+
+void TLadderIds::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtLadderIds);
+  w.I32(version);
+  w.U8(0);
+  for (size_t i = 0; i < kMaxPlayers; ++i) {
+    w.Str(session[i], 32);
+    w.I32(user[i]);
+  }
+}
+bool TLadderIds::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  rd.Skip(1);
+  for (size_t i = 0; i < kMaxPlayers; ++i) {
+    session[i] = rd.Str(32);
+    user[i] = rd.I32();
+  }
+  return rd.Done();
+}
+
+void TAvatars::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtAvatars);
+  w.I32(version);
+  w.U8(0);
+  for (const auto& v : values) w.Bytes(v.data(), v.size());
+}
+bool TAvatars::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  version = rd.I32();
+  rd.Skip(1);
+  for (auto& v : values) rd.Bytes(v.data(), v.size());
+  return rd.Done();
+}
+
+void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value) {
+  TPayloadWriter w(r, type);
+  w.U8(value);
+}
+bool ReadByteMessage(const uint8_t* p, size_t n, uint8_t& value) {
+  TPayloadReader rd(p, n);
+  value = static_cast<uint8_t>(rd.U8());
+  return rd.Done();
+}
+void WriteIntMessage(PacketRecord& r, uint8_t type, int32_t value) {
+  TPayloadWriter w(r, type);
+  w.I32(value);
+}
+bool ReadIntMessage(const uint8_t* p, size_t n, int32_t& value) {
+  TPayloadReader rd(p, n);
+  value = rd.I32();
+  return rd.Done();
+}
+void WriteEmptyMessage(PacketRecord& r, uint8_t type) { NetPacketBegin(r, type); }
+void WriteNames(PacketRecord& r, const std::string& names) {
+  TPayloadWriter w(r, mtNames);
+  w.Str(names, 255);
+}
+bool ReadNames(const uint8_t* p, size_t n, std::string& names) {
+  TPayloadReader rd(p, n);
+  names = rd.Str(255);
+  return rd.Done();
+}
+
+// ---- secrets -----------------------------------------------------------------------------------
+
+std::string PasswordProof(const std::string& password, const std::array<uint8_t, kChallengeSize>& nonce,
+                          const std::string& name, uint32_t key) {
+  std::string message(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+  message += name;
+  for (int i = 0; i < 4; ++i) message += static_cast<char>(key >> (8 * i));
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),
+       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
+  return std::string(reinterpret_cast<const char*>(digest), std::min<size_t>(length, kPasswordProofSize));
+}
+
+bool SameProof(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && !a.empty() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void RandomBytes(void* out, size_t n) {
+  if (RAND_bytes(static_cast<unsigned char*>(out), static_cast<int>(n)) == 1) return;
+  std::random_device device;
+  auto* bytes = static_cast<uint8_t*>(out);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(device());
+}
+
+uint32_t RandomKey() {
+  uint32_t key = 0;
+  while (key == 0) RandomBytes(&key, sizeof key);
+  return key;
+}
+
+}  // namespace zk::mp

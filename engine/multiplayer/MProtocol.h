@@ -1,0 +1,320 @@
+// The messages of the multiplayer protocol: their types, their payloads field by field, and the
+// reading of a received payload, which checks its size, every text length, every count and every
+// address before anything is taken from it.
+//
+// Beyond the classic layout:
+// - a joined client closes every datagram it sends to its host (all types but discovery, join,
+//   names query and status query) with its 4-byte connection key, which the host checks beside
+//   the sender's address;
+// - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
+//   password field holds the keyed hash of the challenge; the password itself never travels.
+#pragma once
+#include "engine/foundation/UNetPacket.h"
+#include "platform/net/Net.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zk::mp {
+
+using net::TSockAddr;
+
+constexpr int32_t kProtocolVersion = 37;
+constexpr int32_t kMaxPlayers = 12;
+constexpr size_t kConnectionKeySize = 4;
+constexpr size_t kChallengeSize = 16;
+constexpr size_t kPasswordProofSize = 24;
+
+enum TMessageType : uint8_t {
+  mtDiscovery = 0,
+  mtDiscoveryReply = 1,
+  mtClientState = 2,
+  mtServerState = 3,
+  mtJoin = 4,
+  mtJoinResult = 5,
+  mtNamesQuery = 6,
+  mtNames = 7,
+  mtPlayersRequest = 8,
+  mtPlayers = 9,
+  mtSettingsRequest = 10,
+  mtSettings = 11,
+  mtResendTicks = 12,
+  mtTickData = 13,
+  mtServerMessagesRequest = 14,
+  mtServerMessage = 15,
+  mtPhaseFlags = 16,
+  mtServerLeaving = 17,
+  mtLeave = 18,
+  mtStartRequest = 19,
+  mtDropWaiting = 20,
+  mtJoinChallenge = 21,
+  mtLobbyCommand = 22,
+  mtGameMessage = 24,
+  mtCommand = 25,
+  mtMigrationAnswer = 27,
+  mtMigrationOffer = 28,
+  mtServerLost = 32,
+  mtPauseState = 33,
+  mtLadderIds = 34,
+  mtLadderIdsRequest = 35,
+  mtAvatars = 36,
+  mtAvatarsRequest = 37,
+  mtStatusQuery = 38,
+  mtStatusReply = 39,
+};
+
+// Types a host takes from any sender (no connection key).
+bool IsOpenRequest(uint8_t type);
+
+// Join result codes, in the order the host checks them (4 is the client's own: no answer).
+enum TJoinCode : uint8_t {
+  jrAccepted = 0,
+  jrFull = 1,
+  jrClosed = 2,
+  jrNotInLobby = 3,
+  jrNoAnswer = 4,
+  jrVersion = 5,
+  jrModName = 6,
+  jrModVersion = 7,
+  jrModCrc = 8,
+  jrBuild = 9,
+  jrPassword = 10,
+};
+
+// Bytes of a payload under construction; Put* past the 600 bytes sets `overflow`.
+class TPayloadWriter {
+ public:
+  explicit TPayloadWriter(PacketRecord& record, uint8_t type);
+  void U8(uint32_t v);
+  void I16(int32_t v);
+  void I32(int32_t v);
+  void U32(uint32_t v);
+  void F32(float v);
+  void Str(const std::string& text, size_t n);  // str[n]: length byte, n characters
+  void Text(const std::string& text);          // length byte and the characters only
+  void Addr(const TSockAddr& a);
+  void Bytes(const void* data, size_t n);
+  void Zero(size_t n);
+  bool overflow = false;
+
+ private:
+  PacketRecord& record_;
+};
+
+// Reads a payload; any read past its end, a text longer than its field, an unknown address family
+// sets `bad`, and every later read yields zero.
+class TPayloadReader {
+ public:
+  TPayloadReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint32_t U8();
+  int32_t I16();
+  int32_t I32();
+  uint32_t U32();
+  float F32();
+  std::string Str(size_t n);
+  std::string Text(size_t max);
+  TSockAddr Addr();
+  void Bytes(void* out, size_t n);
+  void Skip(size_t n);
+  size_t Left() const { return bad ? 0 : size_ - pos_; }
+  // True when nothing was bad and every byte was read.
+  bool Done() const { return !bad && pos_ == size_; }
+  bool bad = false;
+
+ private:
+  bool Need(size_t n);
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// ---- payloads ----------------------------------------------------------------------------------
+
+struct TDiscoveryReply {  // 1 and 39
+  int32_t version = kProtocolVersion;
+  uint8_t players = 0, capacity = 0;
+  std::string hostName;
+  int32_t seed = 0;
+  uint8_t hasPassword = 0, dedicated = 0;
+  std::string modName, modVersion;
+  void Write(PacketRecord& r, uint8_t type) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TClientState {  // 2
+  int32_t playersVersion = 0, settingsVersion = 0, confirmedVersion = 0;
+  uint8_t loaded = 0, teamChoiceDone = 0, lostMode = 0;
+  int32_t queueLength = 0;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TServerState {  // 3
+  uint8_t known = 1, state = 0;
+  int32_t playersVersion = 0, settingsVersion = 0, tickInterval = 0;
+  uint16_t activeMask = 0;
+  int32_t lobbySequence = 0, messageCount = 0, nextGameMessage = 0;
+  uint8_t paused = 0;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TJoin {  // 4
+  int32_t version = kProtocolVersion;
+  std::string name;
+  TSockAddr hostAddress;
+  uint8_t hosting = 0;
+  std::string modName;
+  float modVersion = 0;
+  uint32_t modCrc = 0, build = 0;
+  std::string proof;  // the keyed hash of the host's challenge, empty before one came
+  uint32_t key = 0;   // the connection key the client closes its datagrams with
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TJoinResult {  // 5
+  uint8_t code = 0;
+  std::string modName;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TJoinChallenge {  // 21
+  std::array<uint8_t, kChallengeSize> nonce{};
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TPlayerEntry {
+  TSockAddr address;
+  std::string name;
+  int32_t id = 0;
+  int8_t nation = 0, team = 0, sideSlot = 0, position = 0, colour = 0, kind6 = 0;
+  uint8_t sideClosed = 0, ready = 0, computer = 0;
+};
+
+struct TPlayersMsg {  // 9
+  int32_t version = 0;
+  uint8_t ownIndex = 0;
+  std::vector<TPlayerEntry> players;  // at most 12
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TSettingsMsg {  // 11
+  int32_t version = 0;
+  std::string map;
+  int32_t seed = 0, reserved1 = 1, hostValue = 0;
+  uint8_t closed = 0;
+  std::array<uint8_t, 30> options{};
+  std::array<uint8_t, 8> teamDefs{};
+  uint8_t ladder = 0;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+// One tick of tick data: its text (commands joined, see MLockstep.h) with the first command's tag
+// and time; an empty text is a tick without commands.
+struct TTickEntry {
+  std::string text;
+  int32_t tag = 0, time = 0;
+};
+constexpr size_t kTickDataEntryBytes = 350;
+
+struct TTickData {  // 13
+  int32_t first = 0;
+  std::vector<TTickEntry> ticks;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TServerMessage {  // 15 (and the record each client's list holds)
+  int32_t index = 0;
+  uint8_t kind = 0;
+  int32_t sender = 0;
+  std::string text;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TPhaseFlags {  // 16
+  uint8_t kind = 0;
+  std::array<uint8_t, kMaxPlayers> flags{};
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TLobbyCommand {  // 22
+  uint8_t kind = 0;
+  int32_t sequence = 0, p1 = 0, p2 = 0, target = 0;
+  std::string text;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TGameMessage {  // 24
+  int32_t index = 0;
+  std::string text;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TCommandMsg {  // 25
+  int32_t tag = 0, time = 0;
+  std::string text;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TMigrationAnswer {  // 27
+  int32_t lastTick = 0, gameMessages = 0, serverMessages = 0;
+  int32_t vote = -1;  // the candidate this player backs
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TMigrationOffer {  // 28
+  int32_t host = 0, confirmed = 0, nextTick = 0;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TLadderIds {  // 34
+  int32_t version = 0;
+  std::array<std::string, kMaxPlayers> session;
+  std::array<int32_t, kMaxPlayers> user{};
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+struct TAvatars {  // 36
+  int32_t version = 0;
+  std::array<std::array<uint8_t, 16>, kMaxPlayers> values{};  // 14 values, sex, spectator
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14).
+void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value);
+bool ReadByteMessage(const uint8_t* p, size_t n, uint8_t& value);
+void WriteIntMessage(PacketRecord& r, uint8_t type, int32_t value);
+bool ReadIntMessage(const uint8_t* p, size_t n, int32_t& value);
+void WriteEmptyMessage(PacketRecord& r, uint8_t type);
+// The names text (7): str[255].
+void WriteNames(PacketRecord& r, const std::string& names);
+bool ReadNames(const uint8_t* p, size_t n, std::string& names);
+
+// The keyed hash that proves the password: HMAC-SHA-256 keyed with the password over the
+// challenge, the player's name and the connection key, cut to 24 bytes.
+std::string PasswordProof(const std::string& password, const std::array<uint8_t, kChallengeSize>& nonce,
+                          const std::string& name, uint32_t key);
+// Compares two proofs in a time that does not depend on where they differ.
+bool SameProof(const std::string& a, const std::string& b);
+// Random bytes from the system's generator (keys and challenges).
+void RandomBytes(void* out, size_t n);
+uint32_t RandomKey();
+
+}  // namespace zk::mp

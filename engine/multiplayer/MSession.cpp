@@ -1,0 +1,1012 @@
+#include "engine/multiplayer/MSession.h"
+
+#include "engine/foundation/URegTree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace zk::mp {
+
+namespace {
+
+constexpr uint64_t kJoinAttemptMs = 200;
+constexpr uint64_t kStateReportMs = 1000;
+constexpr uint64_t kLobbyWarningMs = 4000;
+constexpr uint64_t kLobbyLostMs = 10000;
+constexpr uint64_t kServerSilenceMs = 3000;
+constexpr uint64_t kLanExpiryMs = 2000;
+constexpr uint64_t kElectionSettleMs = 2000;
+constexpr uint64_t kCandidateForgetMs = 3000;
+constexpr size_t kHistoryTicks = 2000;
+constexpr int32_t kOwnHostJoinAttempts = 50;
+
+void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string WithoutTickDigits(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return text.substr(at);
+}
+
+}  // namespace
+
+uint16_t GamePortSetting() {
+  const int port = ProductKey ? ProductKey->ReadInt("MultiPlayerPort", net::kGamePort) : net::kGamePort;
+  return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : net::kGamePort;
+}
+
+TSessionConfig GameSessionConfig() {
+  TSessionConfig c;
+  c.hostPort = GamePortSetting();
+  if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
+  return c;
+}
+
+int32_t JoinResultTextNumber(uint8_t code) {
+  switch (code) {
+    case jrAccepted: return 0;
+    case jrFull: return 879;
+    case jrClosed: return 880;
+    case jrNotInLobby: return 881;
+    case jrVersion: return 884;
+    case jrModName: case jrModVersion: return 1021;
+    case jrModCrc: return 1023;
+    case jrBuild: return -1;
+    case jrPassword: return 1039;
+    default: return 883;
+  }
+}
+
+class TMultiSession::TClientLoop : public net::TSockThread {
+ public:
+  TClientLoop(TMultiSession& s, std::unique_ptr<net::ITransport> t)
+      : TSockThread(std::move(t), s.config_.clientTickMs, s.config_.clock), session_(s) {}
+  ~TClientLoop() override { Stop(); }
+
+ protected:
+  void OnReceive(const TSockAddr& from, const uint8_t* data, size_t size) override {
+    session_.HandleDatagram(from, data, size);
+  }
+  void OnTick() override { session_.ClientTick(); }
+
+ private:
+  TMultiSession& session_;
+};
+
+TMultiSession::TMultiSession(TSessionConfig config) : config_(std::move(config)) {}
+
+TMultiSession::~TMultiSession() {
+  client_.reset();
+  host_.reset();
+}
+
+uint64_t TMultiSession::Now() const { return config_.clock ? config_.clock->NowMs() : MonotonicMs(); }
+
+std::unique_ptr<net::ITransport> TMultiSession::MakeTransport() {
+  if (config_.makeTransport) return config_.makeTransport();
+  return std::make_unique<net::TUdpTransport>();
+}
+
+// ---- sending -----------------------------------------------------------------------------------
+
+void TMultiSession::Send(const TSockAddr& to, PacketRecord& r) {
+  if (!client_) return;
+  NetPacketSeal(r);
+  client_->Send(to, r.Bytes, static_cast<size_t>(r.Length()) + PacketHeaderSize);
+}
+
+void TMultiSession::SendToServer(PacketRecord& r) {
+  // Every datagram to the host ends with the connection key.
+  uint8_t key[kConnectionKeySize];
+  for (size_t i = 0; i < kConnectionKeySize; ++i) key[i] = static_cast<uint8_t>(key_ >> (8 * i));
+  NetPacketWrite(r, key, sizeof key);
+  Send(serverAddress_, r);
+}
+
+void TMultiSession::SendEmptyToServer(uint8_t type) {
+  PacketRecord r;
+  WriteEmptyMessage(r, type);
+  SendToServer(r);
+}
+
+void TMultiSession::SendClientState() {
+  TClientState s;
+  s.playersVersion = appliedPlayers_;
+  s.settingsVersion = appliedSettings_;
+  s.confirmedVersion = confirmedPlayers_;
+  s.loaded = loaded_;
+  s.lostMode = lostMode_;
+  s.queueLength = static_cast<int32_t>(commands_.size());
+  PacketRecord r;
+  s.Write(r);
+  SendToServer(r);
+  nextStateReport_ = Now() + kStateReportMs;
+}
+
+// ---- connection --------------------------------------------------------------------------------
+
+void TMultiSession::StartClient() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (client_) return;
+  client_ = std::make_unique<TClientLoop>(*this, MakeTransport());
+  // A client that cannot open its socket stays silent; every send through it is dropped.
+  if (config_.pumped)
+    client_->Open(0);
+  else
+    client_->Start(0);
+  clientStopped_ = false;
+  hostState_ = 5;
+}
+
+void TMultiSession::Disconnect() {
+  SendLeave();
+  std::unique_ptr<TClientLoop> client;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    ClearQueues();
+    clientStopped_ = true;
+    client = std::move(client_);
+    lan_.clear();
+  }
+  client.reset();
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (connected_) SetConnected(false);
+}
+
+bool TMultiSession::StartServer(bool migration) {
+  if (host_) return true;
+  host_ = std::make_unique<TGameHost>(MakeTransport(), config_.hostTickMs, config_.clock, config_.identity);
+  host_->ownClientKey = key_;
+  host_->password = migration ? std::string() : config_.password;
+  host_->fixedSeed = config_.seed.has_value();
+  if (config_.seed) host_->seed = *config_.seed;
+  if (migration) {
+    host_->receiveEnabled = false;
+    host_->tickEnabled = false;
+  }
+  const uint16_t port = migration ? 0 : config_.hostPort;
+  const bool ok = config_.pumped ? host_->Open(port) : host_->Start(port);
+  if (!ok) {
+    host_.reset();
+    return false;
+  }
+  hostLocalAddress_ = host_->LocalAddress();
+  return true;
+}
+
+void TMultiSession::StopServer() {
+  if (!host_) return;
+  if (!host_->Failed() && host_->ClientCount() > 1 && host_->State() == hsGame) {
+    // The players are told first, so that they start a migration instead of waiting.
+    for (int round = 0; round < 20 && !host_->AllInLostMode(); ++round) {
+      host_->SendLeavingRound();
+      if (config_.pumped) break;
+      SleepMs(100);
+    }
+  }
+  host_.reset();
+}
+
+bool TMultiSession::Host() {
+  std::unique_lock<std::recursive_mutex> guard(lock_);
+  if (clientStopped_) return false;
+  key_ = RandomKey();
+  if (!StartServer(false)) {
+    errorText_ = "Unable to create server";
+    return false;
+  }
+  hosting_ = true;
+  BeginJoin(hostLocalAddress_, kOwnHostJoinAttempts);
+  if (config_.pumped) return true;
+  guard.unlock();
+  while (Joining()) SleepMs(20);
+  if (!Connected()) {
+    SendLeave();
+    return false;
+  }
+  return true;
+}
+
+void TMultiSession::BeginJoin(const TSockAddr& address, int32_t attempts) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (clientStopped_ || connected_) return;
+  if (!hosting_ || key_ == 0) key_ = RandomKey();
+  TJoin j;
+  j.name = config_.playerName.substr(0, 20);
+  j.hostAddress = address;
+  j.hosting = hosting_ ? 1 : 0;
+  j.modName = config_.identity.modName;
+  j.modVersion = config_.identity.modVersion;
+  j.modCrc = config_.identity.modCrc;
+  j.key = key_;
+  join_ = j;
+  joinTarget_ = address;
+  joining_ = true;
+  joinResult_ = jrNoAnswer;
+  joinAttemptsLeft_ = attempts;
+  lastJoinAttempt_ = 0;
+  errorText_ = "883";
+  if (client_) client_->Wake();
+}
+
+bool TMultiSession::Joining() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return joining_;
+}
+
+uint8_t TMultiSession::JoinResult() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return joinResult_;
+}
+
+bool TMultiSession::Join(const TSockAddr& address, int32_t attempts) {
+  BeginJoin(address, attempts);
+  while (Joining()) SleepMs(20);
+  return Connected();
+}
+
+void TMultiSession::SendLeave() {
+  std::unique_lock<std::recursive_mutex> guard(lock_);
+  hosting_ = false;
+  StopServer();
+  if (!connected_) return;
+  if (config_.pumped) {
+    SendEmptyToServer(mtLeave);
+    leaveDone_ = true;
+    return;
+  }
+  for (int i = 0; i < 10 && connected_; ++i) {
+    SendEmptyToServer(mtLeave);
+    guard.unlock();
+    SleepMs(100);
+    guard.lock();
+  }
+  if (connected_) leaveDone_ = true;
+}
+
+void TMultiSession::SetPassword(const std::string& password) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  config_.password = password.substr(0, 20);
+}
+
+void TMultiSession::Discover() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!client_) return;
+  PacketRecord r;
+  WriteEmptyMessage(r, mtDiscovery);
+  discoverUntil_ = Now() + kLanExpiryMs;
+  Send(TSockAddr::Ipv4(255, 255, 255, 255, config_.hostPort), r);
+}
+
+void TMultiSession::QueryNames(const TSockAddr& address) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!client_) return;
+  namesTarget_ = address;
+  PacketRecord r;
+  WriteEmptyMessage(r, mtNamesQuery);
+  Send(address, r);
+}
+
+bool TMultiSession::IsHost() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return connected_ && hosting_;
+}
+bool TMultiSession::Connected() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return connected_;
+}
+uint8_t TMultiSession::HostState() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return hostState_;
+}
+std::string TMultiSession::ErrorText() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return errorText_;
+}
+TSockAddr TMultiSession::ServerAddress() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return serverAddress_;
+}
+TSockAddr TMultiSession::ClientAddress() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return client_ ? client_->LocalAddress() : TSockAddr();
+}
+
+void TMultiSession::ClearQueues() {
+  pendingLobby_.clear();
+  serverMessages_.clear();
+  gameMessages_.clear();
+  commandsHist_.clear();
+  commands_.clear();
+  myCommands_.clear();
+  cmds_.clear();
+  gameOrders_.clear();
+}
+
+void TMultiSession::SetConnected(bool on) {
+  if (on == connected_) return;
+  if (on) {
+    appliedPlayers_ = appliedSettings_ = 0;
+    lastTickReceived_ = -1;
+    ownCommandNumber_ = 0;
+    lobbySequence_ = 0;
+    gameClosed_ = 0;
+    hostState_ = hsLobby;
+    loaded_ = false;
+    startRequested_ = false;
+    ackGameMessages_ = 0;
+    ClearQueues();
+    noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = false;
+    serverIndex_ = 0;
+  } else {
+    hostState_ = 5;
+    info_.gameId = INT64_MIN;
+  }
+  connected_ = on;
+  if (!on) serverAddress_ = TSockAddr();
+}
+
+// ---- lobby -------------------------------------------------------------------------------------
+
+void TMultiSession::SendLobbyCommand(uint8_t kind, int32_t p1, int32_t p2, int32_t target, const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLobbyCommand c{kind, ++lobbySequence_, p1, p2, target, text.substr(0, 255)};
+  pendingLobby_.push_back(c);
+  if (client_) client_->Wake();
+}
+
+void TMultiSession::ConfirmPlayers() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  confirmedPlayers_ = appliedPlayers_;
+  nextStateReport_ = 0;
+  if (client_) client_->Wake();
+}
+
+void TMultiSession::RequestStart(uint8_t value) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!(connected_ && hosting_)) return;
+  startRequested_ = true;
+  startValue_ = value;
+  nextStateReport_ = 0;
+  if (client_) client_->Wake();
+}
+
+void TMultiSession::SendChatMessage(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::string prefix;
+  for (int32_t i = 0; i < info_.playerCount; ++i) prefix += static_cast<char>('0' + i);
+  gameMessages_.push_back((prefix + '\x01' + text).substr(0, 127));
+  TGameMessage m{static_cast<int32_t>(gameMessages_.size()) - 1, gameMessages_.back()};
+  PacketRecord r;
+  m.Write(r);
+  SendToServer(r);
+}
+
+void TMultiSession::SendPause() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  gameMessages_.push_back("#PAUSE#");
+}
+void TMultiSession::SendUnpause() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  gameMessages_.push_back("#UNPAUSE#");
+}
+
+void TMultiSession::SendGameLeave(uint8_t state) {
+  if (config_.reportLadderLoss) config_.reportLadderLoss();
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  PacketRecord r;
+  WriteByteMessage(r, mtDropWaiting, state);
+  SendToServer(r);
+}
+
+TMultiGameInfo TMultiSession::GameInfo() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return info_;
+}
+std::vector<TServerMessage> TMultiSession::ServerMessages() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return serverMessages_;
+}
+std::vector<TGameServerInfo> TMultiSession::LanGames() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return lan_;
+}
+std::string TMultiSession::Names() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return names_;
+}
+
+// ---- receiving ---------------------------------------------------------------------------------
+
+bool TMultiSession::IsPeerAddress(const TSockAddr& from, int32_t* player) {
+  for (int32_t i = 0; i < info_.playerCount; ++i) {
+    const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
+    if (i != info_.myIndex && !p.computer && !p.peerAddress.IsNone() && p.peerAddress == from) {
+      if (player) *player = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, size_t size) {
+  if (size > sizeof(PacketRecord::Bytes)) return;
+  PacketRecord r;
+  if (!NetPacketReceive(r, data, size)) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const uint8_t type = r.Type();
+  const uint8_t* p = r.Payload();
+  const size_t n = static_cast<size_t>(r.Length());
+  const uint64_t now = Now();
+  switch (type) {
+    case mtDiscoveryReply: {
+      // Only as an answer to our own search.
+      TDiscoveryReply d;
+      if (now > discoverUntil_ || !d.Read(p, n) || d.version != kProtocolVersion) return;
+      auto it = std::find_if(lan_.begin(), lan_.end(), [&](const TGameServerInfo& g) { return g.address == from; });
+      if (it == lan_.end()) {
+        it = lan_.insert(lan_.end(), TGameServerInfo());
+        it->address = from;
+      }
+      it->players = d.players, it->maxPlayers = d.capacity, it->hostName = d.hostName, it->gameValue = d.seed;
+      it->hasPassword = d.hasPassword, it->dedicated = d.dedicated, it->modName = d.modName;
+      it->modVersion = d.modVersion;
+      it->expiresAt = now + kLanExpiryMs;
+      return;
+    }
+    case mtJoinResult: {
+      TJoinResult jr;
+      if (!joining_ || from != joinTarget_ || !jr.Read(p, n)) return;
+      joining_ = false;
+      joinResult_ = jr.code;
+      hostModName_ = jr.modName;
+      serverAddress_ = from;
+      SetConnected(jr.code == jrAccepted);
+      if (connected_) serverAddress_ = from;
+      lastServerState_ = lastServerDatagram_ = now;
+      errorText_ = jr.code == jrAccepted ? std::string()
+                   : jr.code == jrBuild     ? std::string("Error: zerk dll different")
+                                            : std::to_string(JoinResultTextNumber(jr.code));
+      return;
+    }
+    case mtJoinChallenge: {
+      TJoinChallenge ch;
+      if (!joining_ || from != joinTarget_ || !ch.Read(p, n)) return;
+      TJoin j = join_;
+      j.proof = PasswordProof(config_.password, ch.nonce, j.name, j.key);
+      PacketRecord out;
+      j.Write(out);
+      Send(from, out);
+      return;
+    }
+    case mtNames: {
+      std::string names;
+      if (from != namesTarget_ || !ReadNames(p, n, names)) return;
+      names_ = names;
+      return;
+    }
+    default: break;
+  }
+  if (!connected_) return;
+  if (lostMode_) return HandleLostMode(from, type, p, n);
+  if (type == mtServerLost) {
+    if (n != 0 || !IsPeerAddress(from)) return;
+    EnterLostMode(false);
+    BroadcastAbort();
+    return;
+  }
+  if (from != serverAddress_) return;
+  lastServerDatagram_ = now;
+  switch (type) {
+    case mtServerState: {
+      TServerState s;
+      if (!s.Read(p, n)) return;
+      if (!s.known) {
+        lastServerState_ = 0;
+        SetConnected(false);
+        return;
+      }
+      lastServerState_ = now;
+      if (appliedPlayers_ < s.playersVersion || info_.playerCount == 0) {
+        SendEmptyToServer(mtPlayersRequest);
+        SendEmptyToServer(mtLadderIdsRequest);
+        SendEmptyToServer(mtAvatarsRequest);
+      }
+      if (appliedSettings_ < s.settingsVersion || info_.playerCount == 0) SendEmptyToServer(mtSettingsRequest);
+      if (static_cast<int32_t>(serverMessages_.size()) < s.messageCount) {
+        PacketRecord out;
+        WriteIntMessage(out, mtServerMessagesRequest, static_cast<int32_t>(serverMessages_.size()));
+        SendToServer(out);
+      }
+      ackGameMessages_ = std::min<int32_t>(s.nextGameMessage, static_cast<int32_t>(gameMessages_.size()));
+      pausedByHost_ = s.paused != 0;
+      hostState_ = s.state;
+      gameTickInterval_ = s.tickInterval;
+      for (int32_t k = 0; k < kMaxPlayers; ++k) info_.players[static_cast<size_t>(k)].present = (s.activeMask >> k) & 1;
+      while (!pendingLobby_.empty() && pendingLobby_.front().sequence <= s.lobbySequence) pendingLobby_.pop_front();
+      return;
+    }
+    case mtPlayers: {
+      TPlayersMsg m;
+      if (!m.Read(p, n)) return;
+      if (appliedPlayers_ >= m.version && info_.playerCount > 0) return;
+      info_.playerCount = static_cast<int32_t>(m.players.size());
+      info_.myIndex = m.ownIndex;
+      for (size_t i = 0; i < m.players.size(); ++i) {
+        const TPlayerEntry& e = m.players[i];
+        TMultiPlayerInfo& x = info_.players[i];
+        x.computer = e.computer, x.name = e.name, x.playerId = e.id;
+        x.nation = e.nation, x.team = e.team, x.sideSlot = e.sideSlot, x.position = e.position, x.colour = e.colour;
+        x.kind6 = e.kind6, x.ready = e.ready, x.peerAddress = e.address, x.sideClosed = e.sideClosed;
+        x.loadedFlag = x.teamChoiceFlag = x.noResponse = 0;
+        x.present = 1;
+      }
+      waitingForSilent_ = false;
+      appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      return;
+    }
+    case mtLadderIds: {
+      TLadderIds l;
+      if (!l.Read(p, n) || l.version < appliedPlayers_) return;
+      for (int32_t i = 0; i < info_.playerCount; ++i) {
+        info_.players[static_cast<size_t>(i)].ladderId = l.session[static_cast<size_t>(i)];
+        info_.players[static_cast<size_t>(i)].ladderUserId = l.user[static_cast<size_t>(i)];
+      }
+      return;
+    }
+    case mtAvatars: {
+      TAvatars a;
+      if (!a.Read(p, n) || a.version < appliedPlayers_) return;
+      for (int32_t i = 0; i < info_.playerCount; ++i) {
+        auto& x = info_.players[static_cast<size_t>(i)];
+        const auto& v = a.values[static_cast<size_t>(i)];
+        std::copy(v.begin(), v.begin() + 14, x.avatarValues.begin());
+        x.avatarSex = v[14];
+        x.spectator = v[15];
+      }
+      return;
+    }
+    case mtSettings: {
+      TSettingsMsg s;
+      if (!s.Read(p, n) || s.version <= appliedSettings_) return;
+      appliedSettings_ = s.version;
+      info_.gameId = s.seed;
+      info_.mapName = s.map;
+      info_.hostValue = s.hostValue;
+      gameClosed_ = s.closed;
+      info_.ladderGame = s.ladder;
+      for (size_t i = 0; i < 30; ++i) info_.gameOptions[i] = s.options[i];
+      info_.teamDefs = s.teamDefs;
+      return;
+    }
+    case mtTickData:
+      // Ticks flow only in the game: the loading is over even before the next state report says so.
+      if (hostState_ == hsLoading) hostState_ = hsGame;
+      HandleTickData(p, n);
+      return;
+    case mtServerMessage: {
+      TServerMessage m;
+      if (!m.Read(p, n)) return;
+      if (m.index == static_cast<int32_t>(serverMessages_.size())) serverMessages_.push_back(m);
+      return;
+    }
+    case mtPhaseFlags: {
+      TPhaseFlags f;
+      if (!f.Read(p, n)) return;
+      bool any = false;
+      for (size_t i = 0; i < kMaxPlayers; ++i) {
+        auto& x = info_.players[i];
+        if (f.kind == 3) x.loadedFlag = f.flags[i];
+        if (f.kind == 2) x.teamChoiceFlag = f.flags[i];
+        if (f.kind == 4) x.noResponse = f.flags[i];
+        any = any || f.flags[i];
+      }
+      if (f.kind == 4) waitingForSilent_ = any;
+      if (f.kind == 3 && hostState_ == hsLobby) hostState_ = hsLoading;
+      return;
+    }
+    case mtServerLeaving:
+      if (n == 0) EnterLostMode(true);
+      return;
+    case mtPauseState: {
+      uint8_t paused = 0;
+      if (ReadByteMessage(p, n, paused)) pausedByHost_ = paused != 0;
+      return;
+    }
+    default: return;
+  }
+}
+
+void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
+  TTickData d;
+  if (!d.Read(p, n)) return;
+  if (lastTickReceived_ + 1 < d.first) {
+    PacketRecord out;
+    WriteIntMessage(out, mtResendTicks, lastTickReceived_);
+    SendToServer(out);
+    return;
+  }
+  std::vector<TTickCommand> pieces;
+  for (size_t i = 0; i < d.ticks.size(); ++i) {
+    const int32_t tick = d.first + static_cast<int32_t>(i);
+    if (tick <= lastTickReceived_) continue;
+    const TTickEntry& entry = d.ticks[i];
+    // A damaged text keeps the commands before the damage: every player gets the same bytes.
+    SplitTickText(entry, pieces);
+    bool any = false;
+    for (const TTickCommand& c : pieces) {
+      const int32_t player = TagPlayer(c.tag);
+      // A command without a valid player is dropped by every player alike.
+      if (player < 0 || c.text.empty()) continue;
+      info_.players[static_cast<size_t>(player)].lastCommand = TagNumber(c.tag);
+      commands_.push_back({tick, c.tag, c.time, c.text});
+      any = true;
+      const auto mine = std::find_if(myCommands_.begin(), myCommands_.end(),
+                                     [&](const TTickListEntry& m) { return m.tag == c.tag; });
+      if (mine != myCommands_.end()) myCommands_.erase(mine);
+    }
+    if (!any) commands_.push_back({tick, 0, 0, {}});
+    commandsHist_.push_back(entry);
+    if (commandsHist_.size() > kHistoryTicks) commandsHist_.pop_front();
+    lastTickReceived_ = tick;
+  }
+  for (auto& x : info_.players) x.noResponse = 0;
+  waitingForSilent_ = false;
+}
+
+// ---- the game ----------------------------------------------------------------------------------
+
+void TMultiSession::SetLoaded() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  loaded_ = true;
+  nextStateReport_ = 0;
+}
+
+void TMultiSession::QueueCommand(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (text.empty()) return;
+  ownCommandNumber_ += 1;
+  myCommands_.push_back({0, MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), text.substr(0, 255)});
+  if (client_) client_->Wake();
+}
+
+void TMultiSession::KeepGameOrder(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  gameOrders_.push_back("000000" + WithoutTickDigits(text));
+}
+
+TTickWait TMultiSession::TakeTick(int32_t currentTick, std::string* error) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (waitingForSilent_ || lostMode_ || pausedByHost_) return TTickWait::NotYet;
+  // A tick is taken once all of it has come.
+  if (lastTickReceived_ < currentTick) return TTickWait::NotYet;
+  bool took = false;
+  while (!commands_.empty()) {
+    const TTickListEntry& e = commands_.front();
+    if (e.tick > currentTick) break;
+    if (e.tick != currentTick && !(e.tick == 0 && currentTick == 1)) {
+      if (error)
+        *error = "Multiplayer: Expected tick " + std::to_string(currentTick) + ", queue contains tick " +
+                 std::to_string(e.tick);
+      return TTickWait::Error;
+    }
+    if (!e.text.empty()) cmds_.push_back({"000000" + e.text, TagPlayer(e.tag) + 1});
+    took = true;
+    commands_.pop_front();
+  }
+  queueLength_ = static_cast<int32_t>(commands_.size());
+  if (!took) return TTickWait::NotYet;
+  // The orders of this tick are handed out from now until the list runs empty.
+  cmds_.push_back({{}, -1});
+  return TTickWait::Ready;
+}
+
+bool TMultiSession::WaitForTick(int32_t currentTick, std::string* error) {
+  const uint64_t start = Now();
+  for (;;) {
+    const TTickWait w = TakeTick(currentTick, error);
+    if (w == TTickWait::Ready) return true;
+    if (w == TTickWait::Error || Now() - start > 2000) return false;
+    SleepMs(50);
+  }
+}
+
+bool TMultiSession::TakeCommand(TGameOrder& order) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (cmds_.empty()) return false;
+  // The game's own orders first: every machine made them in the same order.
+  if (!gameOrders_.empty()) {
+    order = {gameOrders_.front(), 0};
+    gameOrders_.pop_front();
+    return true;
+  }
+  order = cmds_.front();
+  cmds_.pop_front();
+  if (order.sender < 0) return false;  // the end of this tick's orders
+  return true;
+}
+
+bool TMultiSession::WaitingForSilentPlayer() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return waitingForSilent_;
+}
+bool TMultiSession::LostMode() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return lostMode_;
+}
+bool TMultiSession::PausedByHost() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return pausedByHost_;
+}
+int32_t TMultiSession::GameTickInterval() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return gameTickInterval_;
+}
+int32_t TMultiSession::QueueLength() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return queueLength_;
+}
+int32_t TMultiSession::LastTickReceived() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return lastTickReceived_;
+}
+std::string TMultiSession::StatusLine() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size());
+}
+
+void TMultiSession::SendOwnCommands() {
+  for (const TTickListEntry& e : myCommands_) {
+    TCommandMsg m{e.tag, e.time, e.text};
+    PacketRecord r;
+    m.Write(r);
+    SendToServer(r);
+  }
+}
+
+// ---- the client tick ---------------------------------------------------------------------------
+
+void TMultiSession::ClientTick() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const uint64_t now = Now();
+  if (joining_ && (lastJoinAttempt_ == 0 || now - lastJoinAttempt_ >= kJoinAttemptMs)) {
+    lastJoinAttempt_ = now;
+    if (joinAttemptsLeft_ > 0) {
+      joinAttemptsLeft_ -= 1;
+      PacketRecord r;
+      join_.Write(r);
+      Send(joinTarget_, r);
+    } else {
+      joining_ = false;
+      joinResult_ = jrNoAnswer;
+    }
+  }
+  auto expireLan = [&] {
+    lan_.erase(std::remove_if(lan_.begin(), lan_.end(), [&](const TGameServerInfo& g) { return g.expiresAt < now; }),
+               lan_.end());
+  };
+  if (!connected_) {
+    expireLan();
+    leaveDone_ = false;
+    return;
+  }
+  if (leaveDone_) {
+    leaveDone_ = false;
+    SetConnected(false);
+    return;
+  }
+  if (lostMode_) return Election();
+  if (now >= nextStateReport_) SendClientState();
+  for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
+    TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};
+    PacketRecord r;
+    m.Write(r);
+    SendToServer(r);
+  }
+  if (hostState_ == hsLobby) {
+    if (now - lastServerState_ > kLobbyLostMs) {
+      connectionLost_ = true;
+      SetConnected(false);
+      return;
+    }
+    noResponseWarning_ = now - lastServerState_ > kLobbyWarningMs;
+    expireLan();
+    for (const TLobbyCommand& c : pendingLobby_) {
+      PacketRecord r;
+      c.Write(r);
+      SendToServer(r);
+    }
+    if (hosting_ && startRequested_) {
+      PacketRecord r;
+      WriteByteMessage(r, mtStartRequest, startValue_);
+      SendToServer(r);
+      SendClientState();
+    }
+  } else if (hostState_ == hsGame) {
+    if (now - lastServerDatagram_ > kServerSilenceMs) {
+      info_.players[static_cast<size_t>(serverIndex_)].noResponse = 1;
+      waitingForSilent_ = true;
+    }
+    SendOwnCommands();
+  }
+}
+
+// ---- migration ---------------------------------------------------------------------------------
+
+int32_t TMultiSession::ServerIndex() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return serverIndex_;
+}
+
+void TMultiSession::BroadcastAbort() {
+  if (config_.reportLadderLoss) config_.reportLadderLoss();
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  // This player gives the host up as well (its own datagram would not count as a peer's).
+  if (connected_ && !lostMode_) EnterLostMode(false);
+  for (int32_t i = 0; i < info_.playerCount; ++i) {
+    const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
+    if (i == info_.myIndex || p.computer || p.peerAddress.IsNone()) continue;
+    PacketRecord r;
+    WriteEmptyMessage(r, mtServerLost);
+    Send(p.peerAddress, r);
+  }
+}
+
+void TMultiSession::EnterLostMode(bool orderly) {
+  if (lostMode_) {
+    SendClientState();
+    return;
+  }
+  if (orderly && info_.myIndex == serverIndex_) {
+    SetConnected(false);
+    return;
+  }
+  candidates_ = {};
+  if (orderly) {
+    info_.players[static_cast<size_t>(serverIndex_)].present = 0;
+    info_.players[static_cast<size_t>(serverIndex_)].peerAddress = TSockAddr();
+  }
+  bestSince_ = Now();
+  bestCandidate_ = -1;
+  lostMode_ = true;
+  SendClientState();
+  if (host_) {
+    host_->SetState(hsMigration);
+  } else if (StartServer(true)) {
+    StartMigrationHost(orderly);
+    migrationHostStarted_ = true;
+  }
+}
+
+void TMultiSession::StartMigrationHost(bool orderly) {
+  const int32_t count = static_cast<int32_t>(commandsHist_.size());
+  const int32_t base = lastTickReceived_ - count + 1;
+  std::vector<TTickEntry> ticks(commandsHist_.begin(), commandsHist_.end());
+  std::vector<TGameHost::TMigrationPlayer> players;
+  for (int32_t i = 0; i < info_.playerCount; ++i) {
+    const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
+    if (p.computer) continue;
+    TGameHost::TMigrationPlayer m;
+    m.present = p.present && !(i == serverIndex_);
+    m.address = i == info_.myIndex ? client_->LocalAddress() : p.peerAddress;
+    m.lastCommand = p.lastCommand;
+    m.name = p.name;
+    players.push_back(m);
+  }
+  host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, key_);
+  host_->receiveEnabled = true;
+  host_->tickEnabled = true;
+}
+
+int32_t TMultiSession::ChooseCandidate(const std::array<TCandidate, kMaxPlayers>& candidates, int32_t count,
+                                       uint64_t now, uint64_t forgetMs) {
+  int32_t best = -1;
+  for (int32_t i = 0; i < count && i < kMaxPlayers; ++i) {
+    const TCandidate& c = candidates[static_cast<size_t>(i)];
+    if (!c.heard || now - c.lastOffer > forgetMs) continue;
+    if (best < 0 || c.nextTick > candidates[static_cast<size_t>(best)].nextTick) best = i;
+  }
+  return best;
+}
+
+void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const uint8_t* p, size_t n) {
+  switch (type) {
+    case mtMigrationOffer: {
+      TMigrationOffer o;
+      if (!o.Read(p, n) || o.host >= info_.playerCount || o.host == serverIndex_) return;
+      // An offer is taken only from the machine of the player it names.
+      const TMultiPlayerInfo& named = info_.players[static_cast<size_t>(o.host)];
+      const bool own = o.host == info_.myIndex && host_ && from == host_->LocalAddress();
+      if (!own && (named.computer || !named.present || named.peerAddress.Ipv4Bytes() != from.Ipv4Bytes() ||
+                   !net::IsIpv4Address(from)))
+        return;
+      TCandidate& c = candidates_[static_cast<size_t>(o.host)];
+      c.heard = true;
+      c.confirmed = o.confirmed;
+      c.nextTick = o.nextTick;
+      c.address = from;
+      c.lastOffer = Now();
+      const int32_t best = ChooseCandidate(candidates_, info_.playerCount, Now(), kCandidateForgetMs);
+      if (best != bestCandidate_) {
+        bestCandidate_ = best;
+        bestSince_ = Now();
+      }
+      TMigrationAnswer a{lastTickReceived_, ackGameMessages_, static_cast<int32_t>(serverMessages_.size()), bestCandidate_};
+      PacketRecord r;
+      a.Write(r);
+      const TSockAddr server = serverAddress_;
+      serverAddress_ = from;
+      SendToServer(r);
+      serverAddress_ = server;
+      return;
+    }
+    case mtTickData:
+    case mtPhaseFlags: {
+      if (bestCandidate_ < 0 || from != candidates_[static_cast<size_t>(bestCandidate_)].address) return;
+      serverAddress_ = from;
+      serverIndex_ = bestCandidate_;
+      if (host_ && bestCandidate_ != info_.myIndex) {
+        host_->SetState(hsClosing);
+        host_.reset();
+      }
+      lostMode_ = false;
+      lastServerDatagram_ = Now();
+      if (type == mtTickData) HandleTickData(p, n);
+      return;
+    }
+    case mtServerLeaving:
+      if (n == 0 && from == serverAddress_) EnterLostMode(true);
+      return;
+    default: return;
+  }
+}
+
+void TMultiSession::Election() {
+  const uint64_t now = Now();
+  const int32_t best = ChooseCandidate(candidates_, info_.playerCount, now, kCandidateForgetMs);
+  if (best != bestCandidate_) {
+    bestCandidate_ = best;
+    bestSince_ = now;
+    return;
+  }
+  if (best != info_.myIndex || !host_ || now - bestSince_ <= kElectionSettleMs) return;
+  // Confirmed: a majority of the players backs this candidate and nobody who answered backs
+  // another, so no second candidate can gather the same.
+  const int32_t confirmed = host_->ConfirmedCount();
+  if (confirmed * 2 <= host_->Electorate() || confirmed != host_->AnsweredCount()) return;
+  host_->takeoverPending = true;
+  serverAddress_ = candidates_[static_cast<size_t>(best)].address;
+  serverIndex_ = best;
+  lostMode_ = false;
+  lastServerDatagram_ = now;
+}
+
+// ---- pumped mode -------------------------------------------------------------------------------
+
+void TMultiSession::Pump() {
+  if (client_) client_->Pump();
+  if (host_) host_->Pump();
+}
+
+void TMultiSession::Crash() {
+  std::unique_ptr<TGameHost> host;
+  std::unique_ptr<TClientLoop> client;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    host = std::move(host_);
+    client = std::move(client_);
+    connected_ = false;
+  }
+  // The loops end outside the lock, which their handlers take.
+  host.reset();
+  client.reset();
+}
+
+uint64_t TMultiSession::BytesSent() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return client_ ? client_->bytesSent.load() : 0;
+}
+
+}  // namespace zk::mp

@@ -1,0 +1,265 @@
+// The local player's multiplayer session: the client socket loop, the host when this player
+// hosts, the join, the local copy of the lobby, server and game messages, the lock-step tick
+// exchange (the three command lists) and host migration (lost mode and the election).
+//
+// Every handler runs on the client loop (its own thread, or the caller's when the session is
+// pumped on a virtual clock); the game's side (QueueCommand, TakeTick, TakeCommand) runs on the
+// main thread. One lock guards the session's state.
+#pragma once
+#include "engine/multiplayer/MHost.h"
+#include "engine/multiplayer/MLockstep.h"
+#include "engine/multiplayer/MProtocol.h"
+#include "platform/net/Net.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk::mp {
+
+// A player of the local copy of the lobby.
+struct TMultiPlayerInfo {
+  std::string name;
+  uint8_t present = 0, computer = 0;
+  int32_t nation = 0, team = 0, sideSlot = 0, position = 0, colour = 0, kind6 = 0;
+  uint8_t ready = 0, sideClosed = 0, loadedFlag = 0, teamChoiceFlag = 0, noResponse = 0;
+  TSockAddr peerAddress;
+  int32_t lastCommand = 0;
+  int32_t playerId = 0;
+  std::string ladderId;
+  int32_t ladderUserId = 0;
+  std::array<uint8_t, 14> avatarValues{};
+  uint8_t avatarSex = 0, spectator = 0;
+};
+
+struct TMultiGameInfo {
+  int64_t gameId = INT64_MIN;
+  int32_t playerCount = 0, myIndex = 0;
+  std::string mapName;
+  int32_t hostValue = 0;
+  std::array<TMultiPlayerInfo, kMaxPlayers> players;
+  std::array<int32_t, 30> gameOptions{};
+  std::array<uint8_t, 8> teamDefs{};
+  uint8_t ladderGame = 0;
+};
+
+// A game of the local-network list.
+struct TGameServerInfo {
+  TSockAddr address;
+  uint64_t expiresAt = 0;
+  int32_t players = 0, maxPlayers = 0;
+  std::string hostName, modName, modVersion;
+  int32_t gameValue = 0;
+  bool hasPassword = false, dedicated = false;
+};
+
+// An entry of the command lists.
+struct TTickListEntry {
+  int32_t tick = 0, tag = 0, time = 0;
+  std::string text;
+};
+
+// An order of the current tick handed to the game: its text and its sender (player index + 1,
+// or 0 for the game itself).
+struct TGameOrder {
+  std::string text;
+  int32_t sender = 0;
+};
+
+struct TSessionConfig {
+  TGameIdentity identity;
+  std::string playerName = "asdf";
+  std::string password;        // the game password of a hosted game / entered for joining
+  uint32_t hostTickMs = 150;
+  uint32_t clientTickMs = 100;
+  uint16_t hostPort = net::kGamePort;
+  // The game's seed when it is chosen beforehand (recorded games); else the host draws one.
+  std::optional<int32_t> seed;
+  IClock* clock = nullptr;
+  // Makes the transports of the client and of hosts (default: UDP).
+  std::function<std::unique_ptr<net::ITransport>()> makeTransport;
+  // When set, the session runs no threads: the owner calls Pump.
+  bool pumped = false;
+  // The ladder service is told of a game lost (by a lost host or a drop); not built yet.
+  std::function<void()> reportLadderLoss;
+};
+
+// The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
+// 27963 when unset or out of range) and the name games are listed under ("MultiPlayerName").
+uint16_t GamePortSetting();
+TSessionConfig GameSessionConfig();
+
+// The language text that tells a join result (0 for an accepted join; -1 for the build
+// difference, which is told by the text "Error: zerk dll different").
+int32_t JoinResultTextNumber(uint8_t code);
+
+enum class TTickWait { Ready, NotYet, Error };
+
+class TMultiSession {
+ public:
+  explicit TMultiSession(TSessionConfig config);
+  ~TMultiSession();
+
+  // ---- connection ----
+  void StartClient();
+  void Disconnect();
+  // Starts the host and joins it; false with the error text when that fails.
+  bool Host();
+  // Starts joining: the join datagram goes out every 200 ms until an answer came or the attempts
+  // are used up (then the result is 4).
+  void BeginJoin(const TSockAddr& address, int32_t attempts);
+  bool Joining();
+  uint8_t JoinResult();
+  // Joins and waits (threads only); true when connected.
+  bool Join(const TSockAddr& address, int32_t attempts);
+  void SendLeave();
+  // The game password entered for joining (or set for hosting).
+  void SetPassword(const std::string& password);
+  void Discover();
+  void QueryNames(const TSockAddr& address);
+  bool IsHost();
+  bool Connected();
+  uint8_t HostState();
+  std::string ErrorText();
+  TSockAddr ServerAddress();
+  TSockAddr ClientAddress();
+
+  // ---- lobby ----
+  void SendLobbyCommand(uint8_t kind, int32_t p1, int32_t p2, int32_t target, const std::string& text);
+  // The lobby screen's start check passed for the current players version.
+  void ConfirmPlayers();
+  void RequestStart(uint8_t value);
+  void SendChatMessage(const std::string& text);
+  void SendPause();
+  void SendUnpause();
+  void SendGameLeave(uint8_t state);
+  TMultiGameInfo GameInfo();
+  std::vector<TServerMessage> ServerMessages();
+  std::vector<TGameServerInfo> LanGames();
+  std::string Names();
+
+  // ---- the game ----
+  // The loading phase is done here (the mission is in its first state).
+  void SetLoaded();
+  // The local player's order (its leading tick digits removed).
+  void QueueCommand(const std::string& text);
+  // An order of the game itself (scripts, commanders): every machine makes the same, so it is
+  // never sent; it is handed out with the orders of the next tick.
+  void KeepGameOrder(const std::string& text);
+  // Moves the commands of `currentTick` into the current orders; NotYet while they have not
+  // come, Error (with the text) when the list holds another tick.
+  TTickWait TakeTick(int32_t currentTick, std::string* error = nullptr);
+  // Waits for the tick as the game's tick driver does (at most 2 s, in 50 ms steps).
+  bool WaitForTick(int32_t currentTick, std::string* error = nullptr);
+  // The next order of the current tick.
+  bool TakeCommand(TGameOrder& order);
+  bool WaitingForSilentPlayer();
+  bool LostMode();
+  bool PausedByHost();
+  int32_t GameTickInterval();
+  int32_t QueueLength();
+  int32_t LastTickReceived();
+  std::string StatusLine();
+
+  // ---- migration ----
+  // The host stays silent in the game: every player is told it is lost.
+  void BroadcastAbort();
+  int32_t ServerIndex();
+
+  // ---- pumped mode ----
+  void Pump();
+  TGameHost* HostObject() { return host_.get(); }
+  // The machine vanishes: its client and host stop at once, without a word.
+  void Crash();
+  // Traffic of this session's client.
+  uint64_t BytesSent();
+
+  // Choosing a candidate: the best by next tick, then lowest index, among those heard.
+  struct TCandidate {
+    bool heard = false;
+    int32_t confirmed = 0, nextTick = -1;
+    TSockAddr address;
+    uint64_t lastOffer = 0;
+  };
+  static int32_t ChooseCandidate(const std::array<TCandidate, kMaxPlayers>& candidates, int32_t count, uint64_t now,
+                                 uint64_t forgetMs);
+
+  // A datagram the client's socket received (the client loop's receiver; the fuzz target feeds
+  // it directly).
+  void HandleDatagram(const TSockAddr& from, const uint8_t* data, size_t size);
+
+ private:
+  class TClientLoop;
+  friend class TClientLoop;
+  uint64_t Now() const;
+  std::unique_ptr<net::ITransport> MakeTransport();
+  void Send(const TSockAddr& to, PacketRecord& r);
+  void SendToServer(PacketRecord& r);
+  void SendEmptyToServer(uint8_t type);
+  void SendClientState();
+  void SetConnected(bool on);
+  void ClearQueues();
+  void HandleTickData(const uint8_t* p, size_t n);
+  void HandleLostMode(const TSockAddr& from, uint8_t type, const uint8_t* p, size_t n);
+  void EnterLostMode(bool orderly);
+  void StartMigrationHost(bool orderly);
+  void ClientTick();
+  void Election();
+  void SendOwnCommands();
+  bool IsPeerAddress(const TSockAddr& from, int32_t* player = nullptr);
+  bool StartServer(bool migration);
+  void StopServer();
+
+  TSessionConfig config_;
+  std::recursive_mutex lock_;
+  std::unique_ptr<TClientLoop> client_;
+  std::unique_ptr<TGameHost> host_;
+  bool hosting_ = false;
+  uint32_t key_ = 0;
+  TSockAddr serverAddress_, hostLocalAddress_;
+  bool connected_ = false, joining_ = false, clientStopped_ = true;
+  uint8_t joinResult_ = jrNoAnswer;
+  TSockAddr joinTarget_;
+  int32_t joinAttemptsLeft_ = 0;
+  uint64_t lastJoinAttempt_ = 0;
+  TJoin join_;
+  std::string hostModName_, errorText_;
+  uint64_t nextStateReport_ = 0, lastServerState_ = 0, lastServerDatagram_ = 0, discoverUntil_ = 0;
+  TSockAddr namesTarget_;
+  std::string names_;
+  std::vector<TGameServerInfo> lan_;
+  TMultiGameInfo info_;
+  int32_t appliedPlayers_ = 0, appliedSettings_ = 0, confirmedPlayers_ = 0;
+  std::deque<TLobbyCommand> pendingLobby_;
+  int32_t lobbySequence_ = 0;
+  bool startRequested_ = false;
+  uint8_t startValue_ = 0;
+  std::vector<TServerMessage> serverMessages_;
+  std::vector<std::string> gameMessages_;
+  int32_t ackGameMessages_ = 0;
+  uint8_t gameClosed_ = 0, hostState_ = 5;
+  // The lock-step lists.
+  std::deque<TTickListEntry> myCommands_, commands_;
+  std::deque<TTickEntry> commandsHist_;  // every received tick, whole
+  int32_t lastTickReceived_ = -1, ownCommandNumber_ = 0;
+  std::deque<TGameOrder> cmds_;
+  std::deque<std::string> gameOrders_;
+  int32_t queueLength_ = 0, gameTickInterval_ = 30;
+  bool pausedByHost_ = false;
+  bool noResponseWarning_ = false, connectionLost_ = false, leaveDone_ = false, loaded_ = false;
+  bool waitingForSilent_ = false;
+  int32_t serverIndex_ = 0;
+  // Migration.
+  bool lostMode_ = false;
+  std::array<TCandidate, kMaxPlayers> candidates_{};
+  int32_t bestCandidate_ = -1;
+  uint64_t bestSince_ = 0;
+  bool migrationHostStarted_ = false;
+};
+
+}  // namespace zk::mp

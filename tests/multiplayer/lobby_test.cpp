@@ -1,0 +1,183 @@
+// The host's lobby: the join answers in the order the host checks them, the password by challenge
+// and keyed hash, the hosting player's flag, the bounded join, lobby commands by sequence, and a
+// player who leaves while the others load.
+#include "tests/multiplayer/VirtualGame.h"
+
+#include <gtest/gtest.h>
+
+namespace zk::mp::test {
+namespace {
+
+const TSockAddr kHost = TSockAddr::Ipv4(127, 0, 0, 1, net::kGamePort);
+
+// Sends a join from a transport of its own and returns the answer's code (-1 none, 21 a challenge).
+int JoinAnswer(TVirtualGame& g, net::ITransport& t, const TJoin& j) {
+  PacketRecord r;
+  j.Write(r);
+  NetPacketSeal(r);
+  t.Send(kHost, r.Bytes, static_cast<size_t>(r.Length()) + 8);
+  for (int i = 0; i < 20; ++i) {
+    g.Step();
+    uint8_t buffer[700];
+    TSockAddr from;
+    const int n = t.Receive(from, buffer, sizeof buffer);
+    if (n < 0) continue;
+    PacketRecord in;
+    if (!NetPacketReceive(in, buffer, static_cast<size_t>(n))) continue;
+    if (in.Type() == mtJoinChallenge) return 21;
+    TJoinResult jr;
+    if (in.Type() == mtJoinResult && jr.Read(in.Payload(), static_cast<size_t>(in.Length()))) return jr.code;
+  }
+  return -1;
+}
+
+TJoin GoodJoin() {
+  TJoin j;
+  j.name = "Other";
+  j.key = 77;
+  return j;
+}
+
+TEST(MultiplayerLobby, JoinAnswersComeInTheOrderTheHostChecks) {
+  TVirtualGame g(1);
+  auto t = g.Stranger();
+  ASSERT_TRUE(t->Open(0));
+  // No answer at all before the hosting player's own client is in, nor to a self-declared host.
+  TJoin selfDeclared = GoodJoin();
+  selfDeclared.hosting = 1;
+  EXPECT_EQ(JoinAnswer(g, *t, selfDeclared), -1);
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  EXPECT_TRUE(host.IsHost());
+
+  struct TCase {
+    const char* what;
+    std::function<void(TJoin&)> change;
+    int code;
+  };
+  const TCase cases[] = {
+      {"protocol 36 and another mod", [](TJoin& j) { j.version = 36, j.modName = "x"; }, jrVersion},
+      {"build and another mod", [](TJoin& j) { j.build = 1, j.modName = "x"; }, jrBuild},
+      {"mod name and mod version", [](TJoin& j) { j.modName = "x", j.modVersion = 2; }, jrModName},
+      {"mod version and archive", [](TJoin& j) { j.modVersion = 2, j.modCrc = 5; }, jrModVersion},
+      {"archive", [](TJoin& j) { j.modCrc = 5; }, jrModCrc},
+      {"accepted", [](TJoin&) {}, jrAccepted},
+      {"the same address again", [](TJoin&) {}, jrAccepted},
+  };
+  for (const TCase& c : cases) {
+    TJoin j = GoodJoin();
+    c.change(j);
+    EXPECT_EQ(JoinAnswer(g, *t, j), c.code) << c.what;
+  }
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2; }, 5000));
+  EXPECT_EQ(host.GameInfo().players[1].name, "Other") << "one record for both joins";
+
+  // Closed, then full (computer players count), and no longer in the lobby.
+  auto t2 = g.Stranger();
+  ASSERT_TRUE(t2->Open(0));
+  host.SendLobbyCommand(12, 1, 0, 0, "");
+  g.StepUntil([] { return false; }, 500);
+  EXPECT_EQ(JoinAnswer(g, *t2, GoodJoin()), jrClosed);
+  host.SendLobbyCommand(12, 0, 0, 0, "");
+  for (int i = 0; i < 10; ++i) host.SendLobbyCommand(14, 1, 0, 0, "");
+  g.StepUntil([] { return false; }, 1000);
+  ASSERT_EQ(host.GameInfo().playerCount, 12);
+  EXPECT_EQ(host.GameInfo().players[11].name, "COMP9");
+  EXPECT_EQ(JoinAnswer(g, *t2, GoodJoin()), jrFull);
+}
+
+TEST(MultiplayerLobby, ThePasswordIsProvedNeverSent) {
+  TVirtualGame g(3, {}, "open sesame");
+  g.Peer(2).session->SetPassword("guess");
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  g.Peer(1).session->BeginJoin(kHost, 20);
+  g.Peer(2).session->BeginJoin(kHost, 20);
+  ASSERT_TRUE(g.StepUntil([&] { return !g.Peer(1).session->Joining() && !g.Peer(2).session->Joining(); }, 10000));
+  EXPECT_TRUE(g.Peer(1).session->Connected());
+  EXPECT_FALSE(g.Peer(2).session->Connected());
+  EXPECT_EQ(g.Peer(2).session->JoinResult(), jrPassword);
+  EXPECT_EQ(g.Peer(2).session->ErrorText(), "1039");
+
+  // A join with any proof but for a challenge of its own is refused.
+  auto t = g.Stranger();
+  ASSERT_TRUE(t->Open(0));
+  TJoin j = GoodJoin();
+  EXPECT_EQ(JoinAnswer(g, *t, j), 21);
+  j.proof = std::string(kPasswordProofSize, 'x');
+  EXPECT_EQ(JoinAnswer(g, *t, j), jrPassword);
+}
+
+TEST(MultiplayerLobby, AJoinWithoutAnswerEndsAfterItsAttempts) {
+  TVirtualGame g(1);
+  TMultiSession& s = *g.Peer(0).session;
+  s.BeginJoin(TSockAddr::Ipv4(127, 0, 0, 1, 5555), 20);
+  const uint64_t start = g.NowMs();
+  // An answer from another address than the one joined is no answer.
+  auto stranger = g.Stranger();
+  ASSERT_TRUE(stranger->Open(0));
+  PacketRecord forged;
+  TJoinResult{jrAccepted, ""}.Write(forged);
+  NetPacketSeal(forged);
+  stranger->Send(s.ClientAddress(), forged.Bytes, static_cast<size_t>(forged.Length()) + 8);
+  ASSERT_TRUE(g.StepUntil([&] { return !s.Joining(); }, 10000));
+  EXPECT_EQ(s.JoinResult(), jrNoAnswer);
+  EXPECT_FALSE(s.Connected());
+  EXPECT_EQ(s.ErrorText(), "883");
+  EXPECT_NEAR(static_cast<double>(g.NowMs() - start), 4000.0, 300.0);
+  EXPECT_EQ(g.Net().Datagrams(), 21u) << "20 attempts and the forged answer";
+}
+
+TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHost) {
+  TVirtualGame g(2, [] {
+    net::TNetFaults f;
+    f.loss = 0.3;
+    f.duplicate = 0.3;
+    f.delayMaxMs = 80;
+    return f;
+  }());
+  TMultiSession& host = *g.Peer(0).session;
+  TMultiSession& other = *g.Peer(1).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
+  other.BeginJoin(kHost, 150);
+  ASSERT_TRUE(g.StepUntil([&] { return other.Connected() && other.GameInfo().playerCount == 2; }, 30000));
+  other.SendLobbyCommand(5, 3, 0, 0, "");              // colour 3
+  other.SendLobbyCommand(10, 0, 0, 0, "Missions\\X");  // the map: the hosting player's only
+  other.SendLobbyCommand(1, 2, 0, 0, "");              // nation 2
+  host.SendLobbyCommand(10, 0, 0, 0, "Missions\\Skirmish");
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        const auto i = other.GameInfo();
+        return i.players[1].colour == 3 && i.players[1].nation == 2 && i.mapName == "Missions\\Skirmish";
+      },
+      30000));
+  // Two players in one team and side slot end with the same values.
+  other.SendLobbyCommand(3, 0, 0, 0, "");
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[1].sideSlot == 0; }, 30000));
+  other.SendLobbyCommand(5, 7, 0, 0, "");
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
+}
+
+TEST(MultiplayerLobby, APlayerWhoLeavesWhileTheOthersLoadIsDropped) {
+  TVirtualGame g(3);
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  for (int i = 1; i < 3; ++i) g.Peer(i).session->BeginJoin(kHost, 20);
+  ASSERT_TRUE(g.StepUntil([&] { return g.Peer(2).session->GameInfo().playerCount == 3; }, 10000));
+  g.StepUntil([] { return false; }, 2000);
+  for (int i = 0; i < 3; ++i) g.Peer(i).session->ConfirmPlayers();
+  g.StepUntil([] { return false; }, 2000);
+  host.RequestStart(0);
+  ASSERT_TRUE(g.StepUntil([&] { return g.Peer(2).session->HostState() == hsLoading; }, 10000));
+  g.Peer(2).session->SendLeave();
+  g.Peer(0).session->SetLoaded();
+  g.Peer(1).session->SetLoaded();
+  EXPECT_TRUE(g.StepUntil([&] { return g.Peer(1).session->HostState() == hsGame; }, 10000));
+}
+
+}  // namespace
+}  // namespace zk::mp::test

@@ -1,0 +1,347 @@
+// zktool net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P]
+//            [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS]
+//            [--port P] [--seed S] [--timeout S]:
+// plays a multiplayer game of N peers (2 by default), each a process of its own on 127.0.0.1
+// with the world of its own, through the real session: peer 0 hosts on port P (27963 by default),
+// the others join, every peer runs the mission headless and its order queue goes through the
+// lock-step exchange. Player 1 commands side 1, player 2 side 2, the others watch; the mission's
+// computer commanders run on every peer.
+//
+// --orders FILE: lines "TICK PLAYER TEXT" as for zktool sim; player P gives the order on its
+// machine before the tick whose counter is TICK runs. --loss, --duplicate and --delay inject
+// faults into every datagram each peer sends. --kill-host-at T: the host's machine vanishes when
+// its game reaches tick T, and the others hand the game over to a new host. --host-tick and
+// --client-tick shorten the host's 150 ms and the client's 100 ms tick. --seed S: the game's seed
+// (else the host draws one), so that runs can be compared.
+//
+// Every peer prints "peer I tick T check V" every 20 ticks; at the end "equal through tick T on
+// N peers" or "peers differ at tick T" (exit code 1), and "peer I failed: TEXT" for a peer that
+// did not finish.
+
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/URandom.h"
+#include "engine/graphics/USyncLog.h"
+#include "engine/multiplayer/MGameHooks.h"
+#include "engine/multiplayer/MSession.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/USessionLife.h"
+#include "engine/session/USessionState.h"
+#include "platform/net/Net.h"
+#include "tools/zktool/zktool.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zktool_net {
+
+namespace stdfs = std::filesystem;
+using zk::mp::TMultiSession;
+
+struct TNetOptions {
+  std::string mission;
+  std::string game;
+  int32_t peers = 2;
+  int32_t ticks = 1000;
+  std::string orders;
+  zk::net::TNetFaults faults;
+  int32_t killHostAt = -1;
+  uint32_t hostTickMs = 150, clientTickMs = 100;
+  uint16_t port = zk::net::kGamePort;
+  int32_t timeoutS = 300;
+  std::optional<int32_t> seed;
+  int32_t peer = -1;  // set in a peer's own process
+  std::string outFile;
+};
+
+bool Number(const std::string& text, double& v) {
+  std::istringstream in(text);
+  return static_cast<bool>(in >> v) && in.eof();
+}
+
+bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string>& passOn) {
+  if (args.empty() || args[0].rfind("--", 0) == 0) return false;
+  o.mission = args[0];
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return false;
+    const std::string& v = args[++i];
+    double n = 0;
+    const bool num = Number(v, n);
+    if (a != "--peer" && a != "--out") {
+      passOn.push_back(a);
+      passOn.push_back(v);
+    }
+    if (a == "--game") o.game = v;
+    else if (a == "--orders") o.orders = v;
+    else if (a == "--out") o.outFile = v;
+    else if (a == "--delay") {
+      const size_t comma = v.find(',');
+      double lo = 0, hi = 0;
+      if (comma == std::string::npos || !Number(v.substr(0, comma), lo) || !Number(v.substr(comma + 1), hi) || lo < 0 ||
+          hi < lo)
+        return false;
+      o.faults.delayMinMs = static_cast<uint32_t>(lo);
+      o.faults.delayMaxMs = static_cast<uint32_t>(hi);
+    } else if (!num) {
+      return false;
+    } else if (a == "--peers") {
+      o.peers = static_cast<int32_t>(n);
+      if (o.peers < 2 || o.peers > zk::mp::kMaxPlayers) return false;
+    } else if (a == "--ticks") o.ticks = static_cast<int32_t>(n);
+    else if (a == "--loss") o.faults.loss = n;
+    else if (a == "--duplicate") o.faults.duplicate = n;
+    else if (a == "--kill-host-at") o.killHostAt = static_cast<int32_t>(n);
+    else if (a == "--host-tick") o.hostTickMs = static_cast<uint32_t>(std::max(1.0, n));
+    else if (a == "--client-tick") o.clientTickMs = static_cast<uint32_t>(std::max(1.0, n));
+    else if (a == "--port") o.port = static_cast<uint16_t>(n);
+    else if (a == "--timeout") o.timeoutS = static_cast<int32_t>(n);
+    else if (a == "--seed") o.seed = static_cast<int32_t>(n);
+    else if (a == "--peer") o.peer = static_cast<int32_t>(n);
+    else return false;
+  }
+  return o.ticks > 0;
+}
+
+std::string DefaultGameFolder() {
+  std::error_code ec;
+  const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
+}
+
+// This peer's recorded orders by tick.
+bool ReadOrders(const std::string& path, int32_t player, std::multimap<int32_t, std::string>& orders) {
+  if (path.empty()) return true;
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int32_t tick = 0, who = 0;
+    if (!(fields >> tick >> who)) return false;
+    fields >> std::ws;
+    std::string text;
+    std::getline(fields, text);
+    if (who == player) orders.emplace(tick, text);
+  }
+  return true;
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  for (int waited = 0; !done(); waited += 5) {
+    if (waited > timeoutMs) return false;
+    SleepMs(5);
+  }
+  return true;
+}
+
+// One peer: joins, loads, plays. Its lines go to stdout.
+int RunPeer(const TNetOptions& o) {
+  const int32_t me = o.peer;
+  std::multimap<int32_t, std::string> orders;
+  if (!ReadOrders(o.orders, me + 1, orders)) {
+    std::fprintf(stderr, "Cannot read the orders %s\n", o.orders.c_str());
+    return 1;
+  }
+  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  zk::mp::TSessionConfig c;
+  c.playerName = "Peer" + std::to_string(me);
+  c.hostTickMs = o.hostTickMs;
+  c.clientTickMs = o.clientTickMs;
+  c.hostPort = o.port;
+  c.seed = o.seed;
+  zk::net::TNetFaults faults = o.faults;
+  int32_t transports = 0;
+  c.makeTransport = [faults, me, &transports]() mutable {
+    zk::net::TNetFaults f = faults;
+    f.seed = static_cast<uint32_t>(1000 * (me + 1) + transports++);
+    return std::make_unique<zk::net::TFaultyTransport>(std::make_unique<zk::net::TUdpTransport>(), f, nullptr);
+  };
+  TMultiSession session(c);
+  session.StartClient();
+  const zk::net::TSockAddr host = zk::net::TSockAddr::Ipv4(127, 0, 0, 1, o.port);
+  auto fail = [&](const std::string& why) {
+    std::printf("peer %d failed: %s\n", me, why.c_str());
+    std::fflush(stdout);
+    session.Disconnect();
+    zk::FinishGameModules();
+    return 1;
+  };
+  if (me == 0) {
+    if (!session.Host()) return fail("cannot host: " + session.ErrorText());
+  } else {
+    SleepMs(200);
+    if (!session.Join(host, 150)) return fail("cannot join (" + std::to_string(session.JoinResult()) + ")");
+  }
+  if (!WaitFor([&] { return session.GameInfo().playerCount == o.peers; }, 30000)) return fail("the lobby did not fill");
+  // The lobby screen's start check passes for the full list; the host asks to start until every
+  // player has confirmed it.
+  session.ConfirmPlayers();
+  if (me == 0) session.RequestStart(0);
+  if (!WaitFor([&] { return session.HostState() == zk::mp::hsLoading; }, 30000)) return fail("the game did not start");
+
+  // The game start: the mission, the game's seed for the random streams, the player list.
+  zk::InitGameSessionData();
+  zk::StartMission(o.mission);
+  const zk::mp::TMultiGameInfo info = session.GameInfo();
+  zk::SeedRandomStreams(static_cast<uint32_t>(info.gameId));
+  zk::IsMultiplayer = true;
+  zk::MultiPlayers.clear();
+  for (int32_t i = 0; i < info.playerCount; ++i) {
+    zk::TMultiPlayerInfo p;
+    p.side = i < 2 ? i + 1 : 0;
+    p.name = info.players[static_cast<size_t>(i)].name;
+    zk::MultiPlayers.push_back(p);
+  }
+  zk::mp::InstallMultiplayerGameHooks(&session);
+  zk::mp::MultiLoadingStep();
+  if (!WaitFor([&] { return session.HostState() == zk::mp::hsGame; }, 30000)) {
+    const auto i = session.GameInfo();
+    std::string flags;
+    for (int32_t k = 0; k < i.playerCount; ++k) flags += std::to_string(i.players[static_cast<size_t>(k)].loadedFlag);
+    return fail("the loading did not end (state " + std::to_string(session.HostState()) + ", loaded " + flags + ", tick " + std::to_string(zk::GameTickCounter()) + ", connected " + std::to_string(session.Connected()) + ", lost " + std::to_string(session.LostMode()) + ", received " + std::to_string(session.LastTickReceived()) + ")");
+  }
+
+  auto& game = zk::GameSession();
+  uint64_t silentSince = 0;
+  const auto started = std::chrono::steady_clock::now();
+  while (zk::GameTickCounter() <= o.ticks && game.missionEndCode == 0) {
+    const int32_t tick = zk::GameTickCounter();
+    if (o.killHostAt >= 0 && tick >= o.killHostAt && me == 0) {
+      std::fflush(stdout);
+      _exit(0);  // the machine vanishes without a word
+    }
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(o.timeoutS)) return fail("out of time");
+    // Orders of the ticks before the first one the lock-step runs are given with it.
+    const auto last = orders.upper_bound(tick);
+    for (auto it = orders.begin(); it != last; ++it) zk::SendCommandString(it->second, me + 1);
+    orders.erase(orders.begin(), last);
+    std::string error;
+    if (session.WaitForTick(tick, &error)) {
+      zk::GameTick();
+      if (zk::GameTickCounter() % 20 == 0)
+        std::printf("peer %d tick %d check %u\n", me, zk::GameTickCounter(), zk::SyncCheckValue());
+      continue;
+    }
+    if (!error.empty()) return fail(error);
+    // The waiting form: a host that stays silent is given up.
+    const zk::mp::TMultiGameInfo now = session.GameInfo();
+    const bool hostSilent = session.WaitingForSilentPlayer() && !session.LostMode() &&
+                            now.players[static_cast<size_t>(session.ServerIndex())].noResponse;
+    if (!hostSilent) {
+      silentSince = 0;
+    } else if (silentSince == 0) {
+      silentSince = zk::MonotonicMs();
+    } else if (zk::MonotonicMs() - silentSince > 1000) {
+      session.BroadcastAbort();
+      silentSince = 0;
+    }
+  }
+  std::fflush(stdout);
+  // The others may still run their last ticks, or ask for some again: the machine stays a
+  // moment, then goes.
+  SleepMs(1500);
+  zk::mp::InstallMultiplayerGameHooks(nullptr);
+  zk::CloseGameSession();
+  zk::IsMultiplayer = false;
+  session.Crash();
+  zk::FinishGameModules();
+  return 0;
+}
+
+// Starts every peer as a process of its own and compares what they printed.
+int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
+  std::error_code ec;
+  const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+  const stdfs::path folder = stdfs::temp_directory_path() / ("zktool_net_" + std::to_string(::getpid()));
+  stdfs::create_directories(folder);
+  std::vector<pid_t> children;
+  for (int32_t i = 0; i < o.peers; ++i) {
+    const std::string out = (folder / ("peer" + std::to_string(i) + ".txt")).string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<std::string> words = {exe.string(), "net", o.mission};
+      words.insert(words.end(), passOn.begin(), passOn.end());
+      for (const std::string& w : {std::string("--peer"), std::to_string(i), std::string("--out"), out}) words.push_back(w);
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      if (!std::freopen(out.c_str(), "w", stdout)) _exit(1);
+      ::execv(argv[0], argv.data());
+      _exit(1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  // Every peer's lines, and the values by tick.
+  std::map<int32_t, std::map<int32_t, uint32_t>> checks;
+  int rc = 0;
+  for (int32_t i = 0; i < o.peers; ++i) {
+    std::ifstream in(folder / ("peer" + std::to_string(i) + ".txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::printf("%s\n", line.c_str());
+      int32_t peer = 0, tick = 0;
+      uint32_t value = 0;
+      if (std::sscanf(line.c_str(), "peer %d tick %d check %u", &peer, &tick, &value) == 3) checks[tick][peer] = value;
+      if (line.find(" failed: ") != std::string::npos) rc = 1;
+    }
+  }
+  stdfs::remove_all(folder, ec);
+  int32_t through = 0;
+  for (const auto& [tick, values] : checks) {
+    for (const auto& [peer, value] : values)
+      if (value != values.begin()->second) {
+        std::printf("peers differ at tick %d\n", tick);
+        return 1;
+      }
+    through = tick;
+  }
+  const size_t last = checks.empty() ? 0 : checks.rbegin()->second.size();
+  std::printf("equal through tick %d on %zu peers\n", through, last);
+  return rc;
+}
+
+int Run(const zktool::Args& args) {
+  TNetOptions o;
+  std::vector<std::string> passOn;
+  if (!ParseArgs(args, o, passOn)) {
+    std::fprintf(stderr,
+                 "usage: zktool net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P]"
+                 " [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] [--port P]"
+                 " [--seed S] [--timeout S]\n");
+    return 1;
+  }
+  if (o.peer >= 0) return RunPeer(o);
+  return RunGame(o, passOn);
+}
+
+zktool::ZkToolCommand reg("net",
+                          "net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P] "
+                          "[--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] "
+                          "[--port P] [--seed S] [--timeout S]",
+                          Run);
+
+}  // namespace zktool_net
