@@ -40,6 +40,8 @@ int32_t DisplayPixelFormat() { return IsDisplay565 ? kFilmPixels565 : kFilmPixel
 
 }  // namespace
 
+bool MiniMapVideoFlag = false;
+
 TAVIControl& MiniMapAvi() {
   static TAVIControl control;
   return control;

@@ -64,6 +64,8 @@ class TAVIControl {
 // The film in the game screen's minimap ("MiniMap AVI"), asked for by the script; ticked with
 // the media's frame step, drawn by the game screen from its FrameLayer.
 TAVIControl& MiniMapAvi();
+// The game screen's minimap-video flag the script gave with the film that plays.
+extern bool MiniMapVideoFlag;
 
 // Every AVI control, closed together at program end.
 void RegisterAVIControl(TAVIControl* control);

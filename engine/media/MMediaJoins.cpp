@@ -122,7 +122,8 @@ void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
   DisplayHooks.stopAllSounds = StopAllSounds;
 
   TWorldBuiltinHooks& world = WorldBuiltinHooks();
-  world.playMiniMapVideo = [](const std::string& path, bool loop) {
+  world.playMiniMapVideo = [](const std::string& path, bool loop, bool flag) {
+    MiniMapVideoFlag = flag;
     MiniMapAvi().Play(path, true, loop, nullptr);
     return MiniMapAvi().IsOpen();
   };
