@@ -8,12 +8,14 @@
 #include "engine/foundation/SErrorLog.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MEnvSounds.h"
+#include "engine/media/MFilmPlayers.h"
 #include "engine/media/MMusic.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
 #include "engine/media/MSpeech.h"
 #include "engine/media/MUnitSounds.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
@@ -115,8 +117,18 @@ void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
     // A mixing thread that ended on an error leaves its text for the main loop, which raises it.
     if (ThreadErrorTexts[ErrSoundThread].empty()) ThreadErrorTexts[ErrSoundThread] = SoundSystem().ThreadError();
     UpdateMusic(false);
+    MiniMapAvi().Tick();  // the media's frame step also moves the minimap's film on
   };
   DisplayHooks.stopAllSounds = StopAllSounds;
+
+  TWorldBuiltinHooks& world = WorldBuiltinHooks();
+  world.playMiniMapVideo = [](const std::string& path, bool loop, bool flag) {
+    MiniMapVideoFlag = flag;
+    MiniMapAvi().Play(path, true, loop, nullptr);
+    return MiniMapAvi().IsOpen();
+  };
+  world.stopMiniMapVideo = [] { MiniMapAvi().Close(); };
+  world.miniMapVideoActive = [] { return MiniMapAvi().IsOpen(); };
   GameFrameHooks.speechPlaying = SpeechPlaying;
   GameFrameHooks.stopSpeech = StopSpeech;
   GameFrameHooks.updatePositionalSounds = UpdatePositionalSounds;

@@ -134,7 +134,10 @@ void InstallRunProgramJoins() {
     }
     LoadGameSpriteSets();
   };
-  hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
+  hooks.runMainLoop = [] {
+    ShowIntroFilms();
+    RunMessageLoop(nullptr);
+  };
   hooks.shutdownDisplay = [](bool clean) {
     SoundSystem().SetEnabled(false);
     // The cursor's watchdog ends with the display also when no window close came first.
@@ -521,7 +524,6 @@ std::vector<THookTableListing> GameHookTables() {
   const char* session = "game session";
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* video = "sound, music and video: the films";
   const char* multi = "multiplayer";
   const char* script = "mission script (while a script runs)";
   const char* desktop = "front-end screens";
@@ -616,7 +618,6 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},
              {render, {"turretWeaponChanged"}},
-             {video, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),

@@ -31,6 +31,8 @@ struct THookTableListing {
   const std::string* PendingOwner(const std::string& slot) const;
 };
 std::vector<THookTableListing> GameHookTables();
+// The intro films at start-up, over the desktop (nothing when the first film is not there).
+void ShowIntroFilms();
 // The world drawing's joins (GameWorldDrawing.cpp) and the slots of its own hook table.
 void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).

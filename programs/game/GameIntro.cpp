@@ -1,0 +1,52 @@
+// The intro form: the chain of intro films played over the whole screen at start-up, before the
+// main loop hands the desktop to the player. A key or a mouse button ends the film that runs; a
+// film that does not open is skipped with a log line; at the end of the chain the form hides.
+#include "programs/game/GameStartup.h"
+
+#include "engine/foundation/Global.h"
+#include "engine/media/MFilmPlayers.h"
+#include "engine/ui/UDXControls.h"
+#include "platform/fs/FileSystem.h"
+
+namespace zk {
+
+namespace {
+
+class TVideoForm : public TDXForm {
+ public:
+  void Tick() override {
+    if (!Chain.Tick()) {
+      FreeWhenHidden = true;
+      Hide();
+      return;
+    }
+    Invalidate();
+  }
+  void Paint() override {
+    if (!Canvas || !Canvas->LockLayer()) return;
+    Player.Paint(&Canvas->Layer);
+    Canvas->Unlock();
+  }
+  bool HandleEvent(const TDXEvent& e) override {
+    if (e.Kind == evLeftDown || e.Kind == evRightDown || e.Kind == evKeyDown) {
+      Chain.Skip();
+      return true;
+    }
+    return TDXForm::HandleEvent(e);
+  }
+  const char* ClassName() const override { return "TVideoForm"; }
+
+  TAviPlayer Player;
+  TIntroChain Chain{Player};
+};
+
+}  // namespace
+
+void ShowIntroFilms() {
+  if (!Desktop || !fs::FileExists(fs::GameFolder() + "data4.zkp")) return;
+  auto* form = TDXControl::Create<TVideoForm>(Desktop, 0, 0, Desktop->Width, Desktop->Height, u"VideoForm");
+  form->Chain.Start("data4.zkp", ModActive && !ModVideo.empty());
+  form->Show();
+}
+
+}  // namespace zk
