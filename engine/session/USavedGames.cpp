@@ -1,5 +1,7 @@
 #include "engine/session/USavedGames.h"
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 
@@ -12,8 +14,10 @@
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UWeaponSteps.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameOptions.h"
@@ -38,6 +42,8 @@ THookSlots SavedGameHookSlots() {
       {"readScriptState", HookSet(h.readScriptState)},
       {"unitIdentifiers", HookSet(h.unitIdentifiers)},
       {"setUnitIdentifiers", HookSet(h.setUnitIdentifiers)},
+      {"scriptFirstTickDone", HookSet(h.scriptFirstTickDone)},
+      {"setScriptFirstTickDone", HookSet(h.setScriptFirstTickDone)},
   };
 }
 
@@ -234,13 +240,124 @@ TSaveDescription CurrentSaveDescription() {
 
 // ---- the run state -------------------------------------------------------------------------------
 
+namespace {
+
+// A reference to a unit or a crate by its identifier (crates have negative ones), 0 for none.
+int32_t RunUnitRef(const tclovek* u) { return u ? u->id : 0; }
+pjednotka RunUnitOfRef(int32_t id) {
+  if (id > 0) return UnitById(id);
+  for (TCrateNode* c = CrateList; id < 0 && c; c = c->next)
+    if (c->unit->id == id) return c->unit;
+  return nullptr;
+}
+
+// One value of a unit's record that the map state has no place for.
+struct TRunUnitField {
+  const char* name;
+  int32_t (*get)(const tclovek&);
+  void (*set)(tclovek&, int32_t);
+};
+
+template <int S>
+constexpr TRunUnitField SeenByField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return u.seenBy[S]; },
+          [](tclovek& u, int32_t v) { u.seenBy[S] = static_cast<uint8_t>(v); }};
+}
+template <int S>
+constexpr TRunUnitField SwitchField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return u.switches[S]; },
+          [](tclovek& u, int32_t v) { u.switches[S] = static_cast<uint8_t>(v); }};
+}
+
+// The values of a "UNIT" line. New values go at the end: the position is the file format.
+const TRunUnitField kRunUnitFields[] = {
+    {"idle", [](const tclovek& u) { return u.idleTicks; }, [](tclovek& u, int32_t v) { u.idleTicks = v; }},
+    {"lapser", [](const tclovek& u) { return std::bit_cast<int32_t>(u.lapserState); },
+     [](tclovek& u, int32_t v) { u.lapserState = std::bit_cast<float>(v); }},
+    {"lapserX", [](const tclovek& u) { return u.lapserX; }, [](tclovek& u, int32_t v) { u.lapserX = v; }},
+    {"lapserY", [](const tclovek& u) { return u.lapserY; }, [](tclovek& u, int32_t v) { u.lapserY = v; }},
+    {"turret", [](const tclovek& u) -> int32_t { return u.turretDir; },
+     [](tclovek& u, int32_t v) { u.turretDir = static_cast<int8_t>(v); }},
+    {"sweep", [](const tclovek& u) -> int32_t { return TurretSweepState(u.id); },
+     [](tclovek& u, int32_t v) { SetTurretSweepState(u.id, static_cast<int8_t>(v)); }},
+    {"onMap", [](const tclovek& u) { return u.onMapCount; }, [](tclovek& u, int32_t v) { u.onMapCount = v; }},
+    {"maxLives", [](const tclovek& u) -> int32_t { return u.maxLives; },
+     [](tclovek& u, int32_t v) { u.maxLives = static_cast<int16_t>(v); }},
+    {"attackTarget", [](const tclovek& u) { return RunUnitRef(u.attackTarget); },
+     [](tclovek& u, int32_t v) { u.attackTarget = RunUnitOfRef(v); }},
+    {"attackTargetId", [](const tclovek& u) { return u.attackTargetId; },
+     [](tclovek& u, int32_t v) { u.attackTargetId = v; }},
+    {"attackX", [](const tclovek& u) { return u.attackX; }, [](tclovek& u, int32_t v) { u.attackX = v; }},
+    {"attackY", [](const tclovek& u) { return u.attackY; }, [](tclovek& u, int32_t v) { u.attackY = v; }},
+    SeenByField<1>("seenBy1"), SeenByField<2>("seenBy2"), SeenByField<3>("seenBy3"), SeenByField<4>("seenBy4"),
+    SeenByField<5>("seenBy5"), SeenByField<6>("seenBy6"), SeenByField<7>("seenBy7"), SeenByField<8>("seenBy8"),
+    {"rememberedContainer", [](const tclovek& u) { return u.rememberedContainer; },
+     [](tclovek& u, int32_t v) { u.rememberedContainer = v; }},
+    {"taskCounter", [](const tclovek& u) -> int32_t { return u.taskCounter; },
+     [](tclovek& u, int32_t v) { u.taskCounter = static_cast<int16_t>(v); }},
+    {"taskA1", [](const tclovek& u) { return u.taskA1; }, [](tclovek& u, int32_t v) { u.taskA1 = v; }},
+    {"taskA2", [](const tclovek& u) { return u.taskA2; }, [](tclovek& u, int32_t v) { u.taskA2 = v; }},
+    {"taskB1", [](const tclovek& u) { return u.taskB1; }, [](tclovek& u, int32_t v) { u.taskB1 = v; }},
+    {"taskB2", [](const tclovek& u) { return u.taskB2; }, [](tclovek& u, int32_t v) { u.taskB2 = v; }},
+    {"taskFlags", [](const tclovek& u) -> int32_t { return u.taskFlags; },
+     [](tclovek& u, int32_t v) { u.taskFlags = static_cast<uint8_t>(v); }},
+    {"lastHealer", [](const tclovek& u) { return RunUnitRef(u.lastHealer); },
+     [](tclovek& u, int32_t v) { u.lastHealer = RunUnitOfRef(v); }},
+    {"actionDir", [](const tclovek& u) { return u.actionDir; }, [](tclovek& u, int32_t v) { u.actionDir = v; }},
+    {"heldThisTick", [](const tclovek& u) -> int32_t { return u.heldThisTick; },
+     [](tclovek& u, int32_t v) { u.heldThisTick = v != 0; }},
+    SwitchField<0>("switch0"), SwitchField<1>("switch1"), SwitchField<2>("switch2"), SwitchField<3>("switch3"),
+    SwitchField<4>("switch4"), SwitchField<5>("switch5"), SwitchField<6>("switch6"), SwitchField<7>("switch7"),
+    SwitchField<8>("switch8"), SwitchField<9>("switch9"), SwitchField<10>("switch10"), SwitchField<11>("switch11"),
+    SwitchField<12>("switch12"), SwitchField<13>("switch13"),
+    {"workValue", [](const tclovek& u) { return IsPersonUnit(&u) ? u.person.workValue : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.workValue = v; }},
+    {"notYetMoved", [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) && u.person.notYetMoved; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.notYetMoved = v != 0; }},
+    {"stunTicks", [](const tclovek& u) { return IsPersonUnit(&u) ? u.person.stunTicks : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.stunTicks = v; }},
+    {"shelterKind", [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) ? u.person.shelterKind : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.shelterKind = static_cast<uint8_t>(v); }},
+    {"driverTick", [](const tclovek& u) { return IsVehicleUnit(&u) ? u.vehicle.driverTick : 0; },
+     [](tclovek& u, int32_t v) { if (IsVehicleUnit(&u)) u.vehicle.driverTick = v; }},
+};
+constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
+// The most numbers a commander keeps in the run state (its tasks of 13 numbers each).
+constexpr int32_t kMaxMcRunValues = 1 + 13 * 200;
+
+// Puts back the values of the units' lines; a line of a unit that is not there is dropped.
+void ApplyRunUnitValues(const std::vector<TRunState::TUnitValues>& units) {
+  for (const TRunState::TUnitValues& line : units) {
+    tclovek* u = UnitById(line.id);
+    if (!u) continue;
+    const size_t n = std::min(line.values.size(), std::size(kRunUnitFields));
+    for (size_t i = 0; i < n; ++i) kRunUnitFields[i].set(*u, line.values[i]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RunUnitValueNames() {
+  std::vector<std::string> names;
+  for (const TRunUnitField& f : kRunUnitFields) names.push_back(f.name);
+  return names;
+}
+
 TRunState CurrentRunState() {
   TRunState r;
   r.pathSearchBudget = PathSearchBudget;
   r.roundRobinStart = RoundRobinStart;
   r.resumeUnitId = ResumeUnitId;
+  if (const auto& done = SavedGameHooks().scriptFirstTickDone) r.scriptFirstTickDone = done() ? 1 : 0;
   for (int32_t id = 1; id <= kMaxUnits; ++id)
-    if (const tclovek* u = UnitTable[id]) r.actions.push_back({id, u->actionTotal, u->actionDone});
+    if (const tclovek* u = UnitTable[id]) {
+      r.actions.push_back({id, u->actionTotal, u->actionDone});
+      TRunState::TUnitValues& line = r.units.emplace_back(TRunState::TUnitValues{id, {}});
+      for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*u));
+    }
+  if (CommanderSaveHooks.runValues)
+    for (int32_t slot = 0; slot < kCommanderSlots; ++slot)
+      if (std::vector<int32_t> v = CommanderSaveHooks.runValues(slot); !v.empty()) r.commanders.push_back({slot, std::move(v)});
   return r;
 }
 
@@ -255,7 +372,17 @@ std::string RunStateText(const TRunState& r) {
   line("PATH_SEARCH_BUDGET", {r.pathSearchBudget});
   line("ROUND_ROBIN_START", {r.roundRobinStart});
   line("RESUME_UNIT", {r.resumeUnitId});
+  if (r.scriptFirstTickDone >= 0) line("SCRIPT_FIRST_TICK_DONE", {r.scriptFirstTickDone});
   for (const TRunState::TAction& a : r.actions) line("ACTION", {a.id, a.total, a.done});
+  auto values = [&f](const char* keyword, int32_t number, const std::vector<int32_t>& list) {
+    WriteDataWord(f, keyword);
+    WriteDataInt(f, number);
+    WriteDataInt(f, static_cast<int32_t>(list.size()));
+    for (const int32_t v : list) WriteDataInt(f, v);
+    WriteDataLn(f);
+  };
+  for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
+  for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
   return EndSaveList(f, "END_OF_RUN_STATE");
 }
 
@@ -264,6 +391,14 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
   OpenDataBuffer(f, text, name);
   TRunState r;
   auto number = [&f, &name]() { return ReadSaveListInt(f, name); };
+  // A count and that many numbers; a count outside 0..most is a range error.
+  auto valueList = [&](int32_t most, const std::string& owner) {
+    const int32_t n = number();
+    if (n < 0 || n > most) RaiseDataError(f, name + ": " + std::to_string(n) + " values of " + owner + " is out of range");
+    std::vector<int32_t> list;
+    for (int32_t i = 0; i < n; ++i) list.push_back(number());
+    return list;
+  };
   ReadDataWord(f);  // "RUN_STATE"
   for (std::string word; NextSaveListWord(f, "END_OF_RUN_STATE", name, word);) {
     if (word == "PATH_SEARCH_BUDGET") {
@@ -272,12 +407,27 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       r.roundRobinStart = number();
     } else if (word == "RESUME_UNIT") {
       r.resumeUnitId = number();
+    } else if (word == "SCRIPT_FIRST_TICK_DONE") {
+      r.scriptFirstTickDone = number();
+      if (r.scriptFirstTickDone != 0 && r.scriptFirstTickDone != 1)
+        RaiseDataError(f, name + ": SCRIPT_FIRST_TICK_DONE is 0 or 1, not " + std::to_string(r.scriptFirstTickDone));
     } else if (word == "ACTION") {
       TRunState::TAction a{number(), 0, 0};
       a.total = number();
       a.done = number();
       if (a.id < 1 || a.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(a.id));
       r.actions.push_back(a);
+    } else if (word == "UNIT") {
+      TRunState::TUnitValues u{number(), {}};
+      if (u.id < 1 || u.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(u.id));
+      // A later version may add values; more than a unit record holds is no run state.
+      u.values = valueList(4 * kRunUnitFieldCount, "unit " + std::to_string(u.id));
+      r.units.push_back(std::move(u));
+    } else if (word == "MC") {
+      TRunState::TCommanderValues c{number(), {}};
+      if (c.slot < 0 || c.slot >= kCommanderSlots) RaiseDataError(f, name + ": no commander slot " + std::to_string(c.slot));
+      c.values = valueList(kMaxMcRunValues, "commander slot " + std::to_string(c.slot));
+      r.commanders.push_back(std::move(c));
     } else {
       RaiseDataError(f, name + ": END_OF_RUN_STATE expected but '" + word + "' found");
     }
@@ -533,6 +683,8 @@ void FinishSavedGameLoad() {
     PathSearchBudget = g_pendingRunState->pathSearchBudget;
     RoundRobinStart = g_pendingRunState->roundRobinStart;
     ResumeUnitId = g_pendingRunState->resumeUnitId;
+    // After the session's preparation, which starts the turret sweeps afresh.
+    ApplyRunUnitValues(g_pendingRunState->units);
     g_pendingRunState.reset();
   }
   if (GameTickCounter() >= 1) ApplyGameOptions();
@@ -581,6 +733,9 @@ void ReadSavedGame(const std::string& name, bool exists) {
   g.stateOutputFile = d.outputFile;
   ReadSavedMap(base, d);
   if (run) {
+    for (const TRunState::TCommanderValues& c : run->commanders)
+      if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
+        throw EReadException(base + d.runState + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
     for (const TRunState::TAction& a : run->actions)
       if (tclovek* u = UnitTable[a.id]) {
         u->actionTotal = a.total;
@@ -592,6 +747,8 @@ void ReadSavedGame(const std::string& name, bool exists) {
     std::vector<uint8_t> vesk;
     if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);
     SavedGameHooks().readScriptState(std::string(vesk.begin(), vesk.end()));
+    if (run && run->scriptFirstTickDone >= 0 && SavedGameHooks().setScriptFirstTickDone)
+      SavedGameHooks().setScriptFirstTickDone(run->scriptFirstTickDone == 1);
   }
   if (d.savedAndLoaded) g.loadedPlayerSave = true;
   if (d.gameWasPaused) g.gamePaused = g.wasPaused = true;

@@ -76,7 +76,10 @@ TSaveDescription CurrentSaveDescription();
 
 // What a running game keeps beyond the map state so that a loaded game goes on exactly as the
 // saved one would have ("run_state.txt"): the unit loop's path-search budget, its first unit
-// and the unit it resumes at, and the progress of every unit's current action.
+// and the unit it resumes at, the progress of every unit's current action and, for every unit,
+// the values of its record that the map state has no place for ("UNIT id n v1 .. vn", in the
+// order of RunUnitValueNames; a file of an older version gives fewer values, the rest stay as
+// the map state left them).
 struct TRunState {
   int32_t pathSearchBudget = 0;
   int32_t roundRobinStart = 1;
@@ -85,7 +88,22 @@ struct TRunState {
     int32_t id, total, done;
   };
   std::vector<TAction> actions;
+  struct TUnitValues {
+    int32_t id;
+    std::vector<int32_t> values;
+  };
+  std::vector<TUnitValues> units;
+  // What the commanders keep beyond their records ("MC slot n v1 .. vn").
+  struct TCommanderValues {
+    int32_t slot;
+    std::vector<int32_t> values;
+  };
+  std::vector<TCommanderValues> commanders;
+  // Whether the script had its first tick; a file of an older version says nothing (-1).
+  int32_t scriptFirstTickDone = -1;
 };
+// The names of the values of a "UNIT" line, in their order.
+std::vector<std::string> RunUnitValueNames();
 TRunState CurrentRunState();
 std::string RunStateText(const TRunState& r);
 // A unit number outside the unit table, a value that is no number and a file that ends before
@@ -130,6 +148,10 @@ struct TSavedGameHooks {
   // The unit identifier list: false when there is none; replacing it.
   std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
   std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
+  // Whether the script has had its first tick (its starting block ran), and setting it after the
+  // script state was restored (a game saved before its first tick still runs the block).
+  std::function<bool()> scriptFirstTickDone;
+  std::function<void(bool done)> setScriptFirstTickDone;
 };
 TSavedGameHooks& SavedGameHooks();
 THookSlots SavedGameHookSlots();

@@ -14,6 +14,8 @@
 #include "engine/foundation/KeywordTable.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/commanders/UMcSave.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapState.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
@@ -93,6 +95,10 @@ int RunMapCommand(const zktool::Args& all) {
     std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)\n");
     return 1;
   }
+  // A saved game's map state holds the commanders' records: their reader and writer come from the
+  // commanders, as in the game.
+  zk::CommanderSaveHooks.writeRecord = zk::WriteMcRecord;
+  zk::CommanderSaveHooks.readRecord = zk::ReadMcRecord;
   if (!LoadMapRules(game))
     std::fprintf(stderr, "zktool map: no rule tables found; environment elements are left out\n");
   const zk::TMapImage image = LoadImage(args[1]);
