@@ -39,6 +39,10 @@ extern TMapReadReport LastMapRead;
 // True for a name that ends in ".bin" (any case): such a file is in the binary form.
 bool IsBinaryMapName(const std::string& name);
 
+// While set, a read keeps the hexes' explored flags as the file has them: a saved game's world.
+// Otherwise (a mission's map) drawing the units' sight anew at loading explores what they see.
+extern bool MapReadKeepsExplored;
+
 // Writes the current world in the given form.
 TMapImage WriteMapImage(bool binary);
 // Reads a world from the image into the cleared world and rebuilds what is derived from it.

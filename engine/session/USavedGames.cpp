@@ -25,6 +25,8 @@
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/U_Map.h"
+#include "engine/world/UHexGeometry.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -325,14 +327,23 @@ constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFi
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).
 constexpr int32_t kMaxMcRunValues = 1 + 13 * 200;
 
-// Puts back the values of the units' lines; a line of a unit that is not there is dropped.
-void ApplyRunUnitValues(const std::vector<TRunState::TUnitValues>& units) {
-  for (const TRunState::TUnitValues& line : units) {
-    tclovek* u = UnitById(line.id);
-    if (!u) continue;
-    const size_t n = std::min(line.values.size(), std::size(kRunUnitFields));
-    for (size_t i = 0; i < n; ++i) kRunUnitFields[i].set(*u, line.values[i]);
-  }
+// A crate's number in the run state: its place in the crate list (the list holds far fewer).
+constexpr int32_t kMaxCrates = 1 << 20;
+
+void SetRunUnitValues(tclovek& u, const std::vector<int32_t>& values) {
+  const size_t n = std::min(values.size(), std::size(kRunUnitFields));
+  for (size_t i = 0; i < n; ++i) kRunUnitFields[i].set(u, values[i]);
+}
+
+// Puts back the values of the units' and the crates' lines; a line of a unit or crate that is
+// not there is dropped.
+void ApplyRunUnitValues(const TRunState& r) {
+  for (const TRunState::TUnitValues& line : r.units)
+    if (tclovek* u = UnitById(line.id)) SetRunUnitValues(*u, line.values);
+  std::vector<tclovek*> crates;
+  for (TCrateNode* c = CrateList; c; c = c->next) crates.push_back(c->unit);
+  for (const TRunState::TUnitValues& line : r.crates)
+    if (line.id < static_cast<int32_t>(crates.size())) SetRunUnitValues(*crates[static_cast<size_t>(line.id)], line.values);
 }
 
 }  // namespace
@@ -355,6 +366,20 @@ TRunState CurrentRunState() {
       TRunState::TUnitValues& line = r.units.emplace_back(TRunState::TUnitValues{id, {}});
       for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*u));
     }
+  int32_t crate = 0;
+  for (const TCrateNode* c = CrateList; c; c = c->next, ++crate) {
+    TRunState::TUnitValues& line = r.crates.emplace_back(TRunState::TUnitValues{crate, {}});
+    for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*c->unit));
+  }
+  r.hasSight = CurrentMap != nullptr;
+  if (CurrentMap)
+    ForEachMapHex([&r](int x, int y) {
+      const HexRecord& h = HexAt(x, y);
+      if (std::any_of(std::begin(h.sightCount), std::end(h.sightCount), [](int16_t c) { return c != 0; })) {
+        TRunState::THexSight& s = r.sight.emplace_back(TRunState::THexSight{x, y, {}});
+        std::copy(std::begin(h.sightCount), std::end(h.sightCount), s.counts);
+      }
+    });
   if (CommanderSaveHooks.runValues)
     for (int32_t slot = 0; slot < kCommanderSlots; ++slot)
       if (std::vector<int32_t> v = CommanderSaveHooks.runValues(slot); !v.empty()) r.commanders.push_back({slot, std::move(v)});
@@ -382,7 +407,19 @@ std::string RunStateText(const TRunState& r) {
     WriteDataLn(f);
   };
   for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
+  for (const TRunState::TUnitValues& c : r.crates) values("CRATE", c.id, c.values);
   for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
+  if (r.hasSight) {
+    WriteDataWord(f, "SIGHT_COUNTS");
+    WriteDataLn(f);
+    for (const TRunState::THexSight& s : r.sight) {
+      WriteDataWord(f, "HEX_SIGHT");
+      WriteDataInt(f, s.x);
+      WriteDataInt(f, s.y);
+      for (const int16_t c : s.counts) WriteDataInt(f, c);
+      WriteDataLn(f);
+    }
+  }
   return EndSaveList(f, "END_OF_RUN_STATE");
 }
 
@@ -423,6 +460,23 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       // A later version may add values; more than a unit record holds is no run state.
       u.values = valueList(4 * kRunUnitFieldCount, "unit " + std::to_string(u.id));
       r.units.push_back(std::move(u));
+    } else if (word == "CRATE") {
+      TRunState::TUnitValues c{number(), {}};
+      if (c.id < 0 || c.id >= kMaxCrates) RaiseDataError(f, name + ": no crate " + std::to_string(c.id));
+      c.values = valueList(4 * kRunUnitFieldCount, "crate " + std::to_string(c.id));
+      r.crates.push_back(std::move(c));
+    } else if (word == "SIGHT_COUNTS") {
+      r.hasSight = true;
+    } else if (word == "HEX_SIGHT") {
+      TRunState::THexSight h{number(), number(), {}};
+      if (h.x < 0 || h.x >= kMaxHexCols || h.y < 0 || h.y >= kMaxHexRows)
+        RaiseDataError(f, name + ": no hex " + std::to_string(h.x) + "," + std::to_string(h.y));
+      for (int16_t& c : h.counts) {
+        const int32_t v = number();
+        if (v < INT16_MIN || v > INT16_MAX) RaiseDataError(f, name + ": sight count " + std::to_string(v) + " is out of range");
+        c = static_cast<int16_t>(v);
+      }
+      r.sight.push_back(h);
     } else if (word == "MC") {
       TRunState::TCommanderValues c{number(), {}};
       if (c.slot < 0 || c.slot >= kCommanderSlots) RaiseDataError(f, name + ": no commander slot " + std::to_string(c.slot));
@@ -658,12 +712,15 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
   std::vector<uint8_t> probe;
   const bool binary = ReadSaveFileBytes(base + bin, probe);
   SetSaveBinaryMode(binary);
+  MapReadKeepsExplored = true;
   try {
     ReadMapSections(base, binary ? bin : d.map);
   } catch (...) {
+    MapReadKeepsExplored = false;
     SetSaveBinaryMode(false);
     throw;
   }
+  MapReadKeepsExplored = false;
   SetSaveBinaryMode(false);
   SetGameTickCounter(MapValues.tick);
   const TSessionHooks& h = SessionHooks();
@@ -679,15 +736,22 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
 }  // namespace
 
 void FinishSavedGameLoad() {
+  // The options first: what they change of the units' sight, the running game changed at its
+  // first tick, and the saved values below are what came of it.
+  if (GameTickCounter() >= 1) ApplyGameOptions();
   if (g_pendingRunState) {
     PathSearchBudget = g_pendingRunState->pathSearchBudget;
     RoundRobinStart = g_pendingRunState->roundRobinStart;
     ResumeUnitId = g_pendingRunState->resumeUnitId;
     // After the session's preparation, which starts the turret sweeps afresh.
-    ApplyRunUnitValues(g_pendingRunState->units);
+    ApplyRunUnitValues(*g_pendingRunState);
+    if (g_pendingRunState->hasSight && CurrentMap) {
+      ForEachMapHex([](int x, int y) { std::fill(std::begin(HexAt(x, y).sightCount), std::end(HexAt(x, y).sightCount), int16_t{0}); });
+      for (const TRunState::THexSight& s : g_pendingRunState->sight)
+        if (!IsHexOutsideMap(s.x, s.y)) std::copy(std::begin(s.counts), std::end(s.counts), HexAt(s.x, s.y).sightCount);
+    }
     g_pendingRunState.reset();
   }
-  if (GameTickCounter() >= 1) ApplyGameOptions();
 }
 
 void ReadSavedGame(const std::string& name, bool exists) {

@@ -93,12 +93,23 @@ struct TRunState {
     std::vector<int32_t> values;
   };
   std::vector<TUnitValues> units;
+  // The same values of the crates ("CRATE i n v1 .. vn"), i counting the crate list from its head.
+  std::vector<TUnitValues> crates;
   // What the commanders keep beyond their records ("MC slot n v1 .. vn").
   struct TCommanderValues {
     int32_t slot;
     std::vector<int32_t> values;
   };
   std::vector<TCommanderValues> commanders;
+  // The sight counts of the hexes as the running game has them ("SIGHT_COUNTS", then
+  // "HEX_SIGHT x y c0 .. c8" for every hex with a count that is not 0): drawing the sight anew
+  // at loading need not give them. A file of an older version has none (hasSight false).
+  bool hasSight = false;
+  struct THexSight {
+    int32_t x, y;
+    int16_t counts[9];
+  };
+  std::vector<THexSight> sight;
   // Whether the script had its first tick; a file of an older version says nothing (-1).
   int32_t scriptFirstTickDone = -1;
 };
