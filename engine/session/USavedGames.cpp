@@ -13,6 +13,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/USearchContext.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWeaponSteps.h"
 #include "engine/session/SMapState.h"
@@ -327,6 +328,36 @@ constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFi
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).
 constexpr int32_t kMaxMcRunValues = 1 + 13 * 200;
 
+// The path search's values that outlive a search.
+struct TRunSearchField {
+  const char* name;
+  int32_t (*get)();
+  void (*set)(int32_t);
+};
+const TRunSearchField kRunSearchFields[] = {
+    {"goalX", [] { return TheSearchContext.goalX; }, [](int32_t v) { TheSearchContext.goalX = v; }},
+    {"goalY", [] { return TheSearchContext.goalY; }, [](int32_t v) { TheSearchContext.goalY = v; }},
+    {"bestGoalScore", [] { return TheSearchContext.bestGoalScore; }, [](int32_t v) { TheSearchContext.bestGoalScore = v; }},
+    {"bestGoalMoves", [] { return TheSearchContext.bestGoalMoves; }, [](int32_t v) { TheSearchContext.bestGoalMoves = v; }},
+    {"heuristicWeight", [] { return TheSearchContext.heuristicWeight; },
+     [](int32_t v) { TheSearchContext.heuristicWeight = v; }},
+    {"abort", [] { return int32_t{TheSearchContext.abort}; }, [](int32_t v) { TheSearchContext.abort = v != 0; }},
+    {"hasGoal", [] { return int32_t{TheSearchContext.hasGoal}; }, [](int32_t v) { TheSearchContext.hasGoal = v != 0; }},
+    {"groupMove", [] { return int32_t{TheSearchContext.groupMove}; }, [](int32_t v) { TheSearchContext.groupMove = v != 0; }},
+    {"jobTaken", [] { return int32_t{TheSearchContext.jobTaken}; }, [](int32_t v) { TheSearchContext.jobTaken = v != 0; }},
+    {"expansions", [] { return TheSearchContext.expansions; }, [](int32_t v) { TheSearchContext.expansions = v; }},
+    {"movesThreshold", [] { return TheSearchContext.movesThreshold; }, [](int32_t v) { TheSearchContext.movesThreshold = v; }},
+    {"clearing", [] { return int32_t{TheSearchContext.clearing}; }, [](int32_t v) { TheSearchContext.clearing = v != 0; }},
+    {"full", [] { return int32_t{TheSearchContext.full}; }, [](int32_t v) { TheSearchContext.full = v != 0; }},
+    {"recordLimit", [] { return TheSearchContext.recordLimit; }, [](int32_t v) { TheSearchContext.recordLimit = v; }},
+    {"jobCode", [] { return static_cast<int32_t>(static_cast<uint8_t>(JobChoice.code)); },
+     [](int32_t v) { JobChoice.code = static_cast<TTaskCode>(v); }},
+    {"jobTarget", [] { return RunUnitRef(JobChoice.target); }, [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
+    {"jobMark", [] { return JobChoice.mark; }, [](int32_t v) { JobChoice.mark = v; }},
+    {"jobDistance", [] { return JobDistance; }, [](int32_t v) { JobDistance = v; }},
+    {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
+};
+
 // A crate's number in the run state: its place in the crate list (the list holds far fewer).
 constexpr int32_t kMaxCrates = 1 << 20;
 
@@ -354,6 +385,12 @@ std::vector<std::string> RunUnitValueNames() {
   return names;
 }
 
+std::vector<std::string> RunSearchValueNames() {
+  std::vector<std::string> names;
+  for (const TRunSearchField& f : kRunSearchFields) names.push_back(f.name);
+  return names;
+}
+
 TRunState CurrentRunState() {
   TRunState r;
   r.pathSearchBudget = PathSearchBudget;
@@ -366,6 +403,7 @@ TRunState CurrentRunState() {
       TRunState::TUnitValues& line = r.units.emplace_back(TRunState::TUnitValues{id, {}});
       for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*u));
     }
+  for (const TRunSearchField& f : kRunSearchFields) r.search.push_back(f.get());
   int32_t crate = 0;
   for (const TCrateNode* c = CrateList; c; c = c->next, ++crate) {
     TRunState::TUnitValues& line = r.crates.emplace_back(TRunState::TUnitValues{crate, {}});
@@ -406,6 +444,7 @@ std::string RunStateText(const TRunState& r) {
     for (const int32_t v : list) WriteDataInt(f, v);
     WriteDataLn(f);
   };
+  if (!r.search.empty()) values("SEARCH", 1, r.search);
   for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
   for (const TRunState::TUnitValues& c : r.crates) values("CRATE", c.id, c.values);
   for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
@@ -460,6 +499,9 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       // A later version may add values; more than a unit record holds is no run state.
       u.values = valueList(4 * kRunUnitFieldCount, "unit " + std::to_string(u.id));
       r.units.push_back(std::move(u));
+    } else if (word == "SEARCH") {
+      if (number() != 1) RaiseDataError(f, name + ": SEARCH 1 expected");
+      r.search = valueList(4 * static_cast<int32_t>(std::size(kRunSearchFields)), "the path search");
     } else if (word == "CRATE") {
       TRunState::TUnitValues c{number(), {}};
       if (c.id < 0 || c.id >= kMaxCrates) RaiseDataError(f, name + ": no crate " + std::to_string(c.id));
@@ -745,6 +787,8 @@ void FinishSavedGameLoad() {
     ResumeUnitId = g_pendingRunState->resumeUnitId;
     // After the session's preparation, which starts the turret sweeps afresh.
     ApplyRunUnitValues(*g_pendingRunState);
+    const std::vector<int32_t>& search = g_pendingRunState->search;
+    for (size_t i = 0; i < search.size() && i < std::size(kRunSearchFields); ++i) kRunSearchFields[i].set(search[i]);
     if (g_pendingRunState->hasSight && CurrentMap) {
       ForEachMapHex([](int x, int y) { std::fill(std::begin(HexAt(x, y).sightCount), std::end(HexAt(x, y).sightCount), int16_t{0}); });
       for (const TRunState::THexSight& s : g_pendingRunState->sight)

@@ -110,11 +110,16 @@ struct TRunState {
     int16_t counts[9];
   };
   std::vector<THexSight> sight;
+  // What the last path search left that the next one reads ("SEARCH" and its values, in the
+  // order of RunSearchValueNames): the goal hex, scores and flags of the search context, the
+  // job choice and the job and attack distances. Empty in a file of an older version.
+  std::vector<int32_t> search;
   // Whether the script had its first tick; a file of an older version says nothing (-1).
   int32_t scriptFirstTickDone = -1;
 };
 // The names of the values of a "UNIT" line, in their order.
 std::vector<std::string> RunUnitValueNames();
+std::vector<std::string> RunSearchValueNames();
 TRunState CurrentRunState();
 std::string RunStateText(const TRunState& r);
 // A unit number outside the unit table, a value that is no number and a file that ends before
