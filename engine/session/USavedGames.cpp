@@ -14,6 +14,7 @@
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/USearchContext.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWeaponSteps.h"
 #include "engine/session/SMapState.h"
@@ -323,6 +324,18 @@ const TRunUnitField kRunUnitFields[] = {
      [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.shelterKind = static_cast<uint8_t>(v); }},
     {"driverTick", [](const tclovek& u) { return IsVehicleUnit(&u) ? u.vehicle.driverTick : 0; },
      [](tclovek& u, int32_t v) { if (IsVehicleUnit(&u)) u.vehicle.driverTick = v; }},
+    // The holders of a request are saved, not its count, which may hold more (a holder gone).
+    {"requestReferences",
+     [](const tclovek& u) {
+       const auto* own = static_cast<const TUnitLink*>(u.request);
+       return own && own->requester == &u ? own->references : 0;
+     },
+     [](tclovek& u, int32_t v) {
+       if (auto* own = static_cast<TUnitLink*>(u.request); own && own->requester == &u && v > 0) own->references = v;
+     }},
+    // The map state gives a crate that has come down no tick of its coming.
+    {"crateArrival", [](const tclovek& u) { return u.kind == kKindCrate ? u.animState3 : 0; },
+     [](tclovek& u, int32_t v) { if (u.kind == kKindCrate) u.animState3 = v; }},
 };
 constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).

@@ -20,7 +20,7 @@
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
 // run and are gone at its end).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
-// into the archive FILE, and the run goes on.
+// into the archive FILE, and the run goes on; given more than once, each save is written.
 // --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
@@ -78,8 +78,7 @@ struct TSimOptions {
   std::deque<int32_t> answers;
   bool frame = false;
   bool tally = false;
-  int64_t saveAt = -1;
-  std::string saveFile;
+  std::multimap<int64_t, std::string> saves;  // tick -> archive
   std::string loadFile;
 };
 
@@ -103,11 +102,12 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       continue;
     }
     if (a == "--save-at") {
-      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], o.saveAt) || o.saveAt < 0) {
+      int64_t tick = -1;
+      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], tick) || tick < 0) {
         std::fprintf(stderr, "--save-at needs a tick and a file\n");
         return false;
       }
-      o.saveFile = args[i + 2];
+      o.saves.emplace(tick, args[i + 2]);
       i += 2;
       continue;
     }
@@ -322,10 +322,12 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
   auto saveWhenDue = [&o] {
-    if (o.saveFile.empty() || zk::GameTickCounter() != o.saveAt) return;
-    std::string error;
-    if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(o.saveFile), error)) throw std::runtime_error(error);
-    o.saveFile.clear();
+    const auto [first, last] = o.saves.equal_range(zk::GameTickCounter());
+    for (auto it = first; it != last; ++it) {
+      std::string error;
+      if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(it->second), error)) throw std::runtime_error(error);
+    }
+    o.saves.erase(first, last);
   };
   saveWhenDue();
   // The mission's texts are read through the archives, which do not see the folder on disk: the
