@@ -200,6 +200,38 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   std::filesystem::remove_all(folder);
 }
 
+// The map tool reads a saved game's map state, commanders' records and all, and writes it again
+// as it was.
+TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_map_tool_game");
+  const std::string save = testing::TempDir() + "sim_map_tool.zkp";
+  std::string out;
+  ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 100 --save-at 100 " + save, out), 0) << out;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_map_tool";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "text");
+  for (const char* name : {"map.bin", "nodes.bin"}) {
+    const auto entries = SaveEntries(save);
+    ASSERT_TRUE(entries.count(name)) << name;
+    std::ofstream(dir / name, std::ios::binary) << entries.at(name);
+  }
+  int code = 0;
+  out = test::RunZkTool("map info " + (dir / "map.bin").string() + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("MC_COMMANDS"), std::string::npos) << out;
+  const std::string text = (dir / "text" / "map.txt").string(), binary = (dir / "text" / "map.bin").string();
+  out = test::RunZkTool("map convert " + (dir / "map.bin").string() + " " + text + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  out = test::RunZkTool("map convert " + text + " " + binary + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  std::ifstream a(dir / "map.bin", std::ios::binary), b(binary, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
+  std::filesystem::remove_all(dir);
+  std::remove(save.c_str());
+  std::filesystem::remove_all(folder);
+}
+
 TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_refusal_game");
