@@ -13,6 +13,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/USearchContext.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -371,6 +372,8 @@ const TRunSearchField kRunSearchFields[] = {
     {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
 };
 
+constexpr int32_t kSideSwitchCount = static_cast<int32_t>(sizeof(SideBehaviourSwitches));
+
 // A crate's number in the run state: its place in the crate list (the list holds far fewer).
 constexpr int32_t kMaxCrates = 1 << 20;
 
@@ -417,6 +420,7 @@ TRunState CurrentRunState() {
       for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*u));
     }
   for (const TRunSearchField& f : kRunSearchFields) r.search.push_back(f.get());
+  for (const auto& side : SideBehaviourSwitches) r.sideSwitches.insert(r.sideSwitches.end(), std::begin(side), std::end(side));
   int32_t crate = 0;
   for (const TCrateNode* c = CrateList; c; c = c->next, ++crate) {
     TRunState::TUnitValues& line = r.crates.emplace_back(TRunState::TUnitValues{crate, {}});
@@ -458,6 +462,7 @@ std::string RunStateText(const TRunState& r) {
     WriteDataLn(f);
   };
   if (!r.search.empty()) values("SEARCH", 1, r.search);
+  if (!r.sideSwitches.empty()) values("SIDE_SWITCHES", 1, r.sideSwitches);
   for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
   for (const TRunState::TUnitValues& c : r.crates) values("CRATE", c.id, c.values);
   for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
@@ -515,6 +520,10 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
     } else if (word == "SEARCH") {
       if (number() != 1) RaiseDataError(f, name + ": SEARCH 1 expected");
       r.search = valueList(4 * static_cast<int32_t>(std::size(kRunSearchFields)), "the path search");
+    } else if (word == "SIDE_SWITCHES") {
+      if (number() != 1) RaiseDataError(f, name + ": SIDE_SWITCHES 1 expected");
+      r.sideSwitches = valueList(kSideSwitchCount, "the sides' switches");
+      if (r.sideSwitches.size() != kSideSwitchCount) RaiseDataError(f, name + ": the sides' switches are " + std::to_string(kSideSwitchCount) + " values");
     } else if (word == "CRATE") {
       TRunState::TUnitValues c{number(), {}};
       if (c.id < 0 || c.id >= kMaxCrates) RaiseDataError(f, name + ": no crate " + std::to_string(c.id));
@@ -800,6 +809,8 @@ void FinishSavedGameLoad() {
     ResumeUnitId = g_pendingRunState->resumeUnitId;
     // After the session's preparation, which starts the turret sweeps afresh.
     ApplyRunUnitValues(*g_pendingRunState);
+    if (const std::vector<int32_t>& sw = g_pendingRunState->sideSwitches; sw.size() == kSideSwitchCount)
+      for (size_t i = 0; i < sw.size(); ++i) SideBehaviourSwitches[i / 14][i % 14] = static_cast<uint8_t>(sw[i]);
     const std::vector<int32_t>& search = g_pendingRunState->search;
     for (size_t i = 0; i < search.size() && i < std::size(kRunSearchFields); ++i) kRunSearchFields[i].set(search[i]);
     if (g_pendingRunState->hasSight && CurrentMap) {

@@ -114,6 +114,8 @@ struct TRunState {
   // order of RunSearchValueNames): the goal hex, scores and flags of the search context, the
   // job choice and the job and attack distances. Empty in a file of an older version.
   std::vector<int32_t> search;
+  // The sides' behaviour switches ("SIDE_SWITCHES" and 9 x 14 values); empty in an older file.
+  std::vector<int32_t> sideSwitches;
   // Whether the script had its first tick; a file of an older version says nothing (-1).
   int32_t scriptFirstTickDone = -1;
 };

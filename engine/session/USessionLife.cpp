@@ -1,6 +1,7 @@
 #include "engine/session/USessionLife.h"
 
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PPakLink.h"
@@ -71,6 +72,9 @@ void ResetSessionState() {
   auto& s = GameSession();
   auto& h = SessionHooks();
   ClearSightSources();
+  // The check records, the pending check, the refused orders and the sides' behaviour switches
+  // of an earlier session.
+  ResetOrderExecution();
   ResetSideSlots();
   ResetSideFlagTables();
   ResetSideRelations();
