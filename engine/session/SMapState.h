@@ -75,6 +75,8 @@ void ReadUnitRef(pjednotka* place);
 void AddUnitFixup(int32_t id, pjednotka* place);
 // Reads a count or an index and checks it against lo..hi ("Value out of range" otherwise).
 int32_t ReadBoundedInt(int32_t lo, int32_t hi);
+// The latest tick a map-state file may give: the counter still has 2^27 ticks to go.
+constexpr int32_t kMaxMapTick = INT32_MAX - (1 << 27);
 // Reads the next keyword; the end of the data inside a section is a load error.
 int ReadSectionKeyword();
 

@@ -372,6 +372,8 @@ const TRunSearchField kRunSearchFields[] = {
     {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
 };
 
+// The longest action a run state gives (in ticks done or to do).
+constexpr int32_t kMaxActionTicks = 1 << 30;
 constexpr int32_t kSideSwitchCount = static_cast<int32_t>(sizeof(SideBehaviourSwitches));
 
 // A crate's number in the run state: its place in the crate list (the list holds far fewer).
@@ -510,12 +512,18 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       a.total = number();
       a.done = number();
       if (a.id < 1 || a.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(a.id));
+      // An action counts its ticks up: values near the end of the counter would overflow.
+      if (a.total < 0 || a.total > kMaxActionTicks || a.done < 0 || a.done > kMaxActionTicks)
+        RaiseDataError(f, name + ": the action of unit " + std::to_string(a.id) + " is out of range");
+      if (r.actions.size() >= static_cast<size_t>(kMaxUnits))
+        RaiseDataError(f, name + ": more ACTION lines than units is out of range");
       r.actions.push_back(a);
     } else if (word == "UNIT") {
       TRunState::TUnitValues u{number(), {}};
       if (u.id < 1 || u.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(u.id));
       // A later version may add values; more than a unit record holds is no run state.
       u.values = valueList(4 * kRunUnitFieldCount, "unit " + std::to_string(u.id));
+      if (r.units.size() >= static_cast<size_t>(kMaxUnits)) RaiseDataError(f, name + ": more UNIT lines than units is out of range");
       r.units.push_back(std::move(u));
     } else if (word == "SEARCH") {
       if (number() != 1) RaiseDataError(f, name + ": SEARCH 1 expected");
@@ -540,6 +548,8 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
         if (v < INT16_MIN || v > INT16_MAX) RaiseDataError(f, name + ": sight count " + std::to_string(v) + " is out of range");
         c = static_cast<int16_t>(v);
       }
+      if (r.sight.size() >= static_cast<size_t>(kMaxHexCols) * kMaxHexRows)
+        RaiseDataError(f, name + ": more HEX_SIGHT lines than hexes is out of range");
       r.sight.push_back(h);
     } else if (word == "MC") {
       TRunState::TCommanderValues c{number(), {}};

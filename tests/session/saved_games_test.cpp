@@ -389,9 +389,32 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.roundRobinStart = 5;
   r.resumeUnitId = 9;
   r.actions = {{3, 20, 7}, {2000, 0, 1}};
+  r.units = {{3, {4, -1, 7}}};
+  r.crates = {{0, {1, 2}}};
+  r.commanders = {{127, {0}}};
+  r.search = {5, 6};
+  r.sideSwitches.assign(9 * 14, 1);
+  r.hasSight = true;
+  r.sight = {{3, 4, {0, 1, 2, 3, 4, 5, 6, 7, -16384}}};
+  r.scriptFirstTickDone = 0;
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
+  std::string tooMany = "RUN_STATE";
+  for (int i = 0; i <= kMaxUnits; ++i) tooMany += " ACTION 1 1 1";
+  tooMany += " END_OF_RUN_STATE";
   ExpectRefused({
+      {"RUN_STATE ACTION 5 1073741825 1 END_OF_RUN_STATE", "the action of unit 5 is out of range"},
+      {"RUN_STATE ACTION 5 1 -1 END_OF_RUN_STATE", "the action of unit 5 is out of range"},
+      {"RUN_STATE ACTION 5 2147483647 2147483647 END_OF_RUN_STATE", "out of range"},
+      {tooMany.c_str(), "more ACTION lines than units is out of range"},
+      {"RUN_STATE UNIT 3 -1 END_OF_RUN_STATE", "-1 values of unit 3 is out of range"},
+      {"RUN_STATE UNIT 3 999999 END_OF_RUN_STATE", "999999 values of unit 3 is out of range"},
+      {"RUN_STATE CRATE -1 0 END_OF_RUN_STATE", "no crate -1"},
+      {"RUN_STATE MC 128 0 END_OF_RUN_STATE", "no commander slot 128"},
+      {"RUN_STATE HEX_SIGHT 300 1 0 0 0 0 0 0 0 0 0 END_OF_RUN_STATE", "no hex 300,1"},
+      {"RUN_STATE HEX_SIGHT 3 1 40000 0 0 0 0 0 0 0 0 END_OF_RUN_STATE", "sight count 40000 is out of range"},
+      {"RUN_STATE SIDE_SWITCHES 1 3 1 1 1 END_OF_RUN_STATE", "the sides' switches are 126 values"},
+      {"RUN_STATE SCRIPT_FIRST_TICK_DONE 2 END_OF_RUN_STATE", "SCRIPT_FIRST_TICK_DONE is 0 or 1"},
       {"RUN_STATE ACTION 2001 1 1 END_OF_RUN_STATE", "no unit 2001"},
       {"RUN_STATE ACTION 0 1 1 END_OF_RUN_STATE", "no unit 0"},
       {"RUN_STATE ACTION 5 x 1 END_OF_RUN_STATE", "'x' is not a valid integer"},
