@@ -852,15 +852,6 @@ void ReadSavedGame(const std::string& name, bool exists) {
   g.currentCampaignSave = nullptr;
   g.currentCampaignSaveName.clear();
   g.campaignMissionNumber = 1;
-  if (name == kQuickRestartSave) {
-    g.quickRestartSave = true;
-  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
-    try {
-      g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
-    } catch (const std::exception&) {
-      g.quickRestartSave = false;  // the game loads; only the quick restart is not offered
-    }
-  }
   g.stateInputFile.clear();
   g.stateOutputFile.clear();
 
@@ -883,7 +874,6 @@ void ReadSavedGame(const std::string& name, bool exists) {
         u->actionTotal = a.total;
         u->actionDone = a.done;
       }
-    g_pendingRunState = std::move(run);
   }
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
@@ -895,6 +885,21 @@ void ReadSavedGame(const std::string& name, bool exists) {
   if (d.savedAndLoaded) g.loadedPlayerSave = true;
   if (d.gameWasPaused) g.gamePaused = g.wasPaused = true;
   ReadDialogLog(base + d.dialogs);
+  g_pendingRunState = std::move(run);
+
+  // Only a save that was read whole replaces the quick-restart save with the copy it carries: a
+  // damaged save leaves the player's quick-restart save as it was.
+  if (name == kQuickRestartSave) {
+    g.quickRestartSave = true;
+  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
+    try {
+      g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
+    } catch (const std::exception&) {
+      g.quickRestartSave = false;  // the game loads; only the quick restart is not offered
+    }
+  }
 }
+
+void ForgetSavedGameLoad() { g_pendingRunState.reset(); }
 
 }  // namespace zk

@@ -131,6 +131,8 @@ TRunState ParseRunState(const std::string& text, const std::string& name);
 // afresh): the unit loop goes on where the save left it, and the player's game options apply, as
 // a loaded game does not pass tick 1 again.
 void FinishSavedGameLoad();
+// What a load that failed had kept for FinishSavedGameLoad is dropped.
+void ForgetSavedGameLoad();
 
 // The unit identifier list of the running session in a file of its own.
 void WriteUnitIdentifiers(const std::string& path);

@@ -217,7 +217,24 @@ void LoadSavedGame(const std::string& name) {
       if (on && GameArchive) RemovePakFile(*GameArchive, name);
     }
   } unmount{mounted, archive};
-  ReadSavedGame(name, exists);
+  // Whole or nothing: a save that cannot be read leaves no half-loaded session behind, and the
+  // error names the player's save.
+  try {
+    ReadSavedGame(name, exists);
+  } catch (const std::exception& e) {
+    ForgetSavedGameLoad();
+    if (CurrentMap) {
+      CloseGameSession();
+    } else {
+      Call(SessionHooks().freeScriptState);
+      Call(SessionHooks().freeUnitIdentifierList);
+      ClearWorldObjects();
+    }
+    s.missionLoaded = false;
+    s.ready = false;
+    const std::string file = exists ? fs::GameFolder() + PlainPath(archive + ".zkp") : SavedGameFolderBase(name);
+    throw EReadException("Cannot load the saved game " + file + ": " + e.what());
+  }
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;
   if (s.currentCampaignSave) s.subCampaign = NextMissionSubCampaign(s.currentCampaignSave);
   PrepareLoadedSession();

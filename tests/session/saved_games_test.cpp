@@ -2,6 +2,7 @@
 // written into a game folder of their own and read back through the archive set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
+#include "engine/session/USessionLife.h"
+#include "engine/world/U_Map.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 #include "tests/session/map_state_fixture.h"
@@ -586,6 +589,39 @@ TEST_F(SavedGamesTest, QuickRestartCopyTravelsWithASave) {
   LoadSave(kQuickRestartSave);
   EXPECT_EQ(script_.restored, "at the restart point");
   EXPECT_TRUE(GameSession().quickRestartSave);
+}
+
+// A save that breaks off after its map (here its dialogue log) loads nothing: no half-loaded
+// session stays, the error names the player's save, and the quick-restart save it carries has not
+// replaced the player's own.
+TEST_F(SavedGamesTest, ADamagedSaveHarmsNeitherTheSessionNorTheQuickRestartSave) {
+  script_.state = "at the restart point";
+  ASSERT_TRUE(SaveTempGame());
+  GameSession().quickRestartSave = true;
+  script_.state = "later on";
+  Save("Carrier");
+  const std::vector<uint8_t> quick = SaveTestBytes(ArchiveOf(kQuickRestartSave));
+  const std::string dir = SavesPath() + "Damaged/";
+  stdfs::create_directories(dir + "QuickSave");
+  {
+    TPak pak("t", "", "|" + SavesPath() + "Carrier");
+    for (size_t i = 0; i < pak.EntryCount(); ++i) {
+      std::string name = pak.EntryAt(i).Name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      ASSERT_TRUE(pak.ExtractFile(pak.EntryAt(i).Name, dir + name)) << name;
+    }
+  }
+  // The quick-restart copy it carries differs from the player's quick-restart save.
+  std::ofstream(dir + "QuickSave/vesk.txt") << "another restart point";
+  const std::vector<uint8_t> broken = DialogHeaderBytes(-1);
+  std::ofstream(dir + "dialogs.bin", std::ios::binary) << std::string(broken.begin(), broken.end());
+  const std::string error = ReadErrorOf([] { LoadSavedGame("Damaged"); });
+  EXPECT_NE(error.find("Cannot load the saved game"), std::string::npos) << error;
+  EXPECT_NE(error.find("Damaged"), std::string::npos) << error;
+  EXPECT_NE(error.find("dialogue log"), std::string::npos) << error;
+  EXPECT_EQ(CurrentMap, nullptr);
+  EXPECT_FALSE(GameSession().missionLoaded);
+  EXPECT_EQ(SaveTestBytes(ArchiveOf(kQuickRestartSave)), quick);
 }
 
 TEST_F(SavedGamesTest, QuickRestartFlagWithoutAQuickRestartSaveStillSaves) {

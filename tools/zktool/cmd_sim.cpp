@@ -308,7 +308,14 @@ void LoadSaveFile(const std::string& file) {
     const std::string& path;
     ~TRemoveCopy() { zk::fs::RemoveFile(path); }
   } removeCopy{copy};
-  zk::LoadSavedGame(name);
+  try {
+    zk::LoadSavedGame(name);
+  } catch (const std::exception& e) {
+    // The error names the file given, not the copy.
+    std::string message = e.what();
+    for (size_t at; (at = message.find(copy)) != std::string::npos;) message.replace(at, copy.size(), file);
+    throw std::runtime_error(message);
+  }
 }
 
 int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) {
