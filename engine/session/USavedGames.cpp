@@ -650,7 +650,12 @@ void EmbedQuickRestartSave(const std::string& q) {
     } catch (const EPakError&) {
       return;  // a damaged quick-restart save cannot be restored anyway; it does not stop the save
     }
-    for (const char* name : kQuickSaveFiles) pak->ExtractFile(name, q + name);
+    // A file the quick-restart save has must come along whole, or the copy would be a broken one.
+    for (const char* name : kQuickSaveFiles)
+      if (const TPakEntry* entry = pak->FindFile(name)) {
+        pak->UnFindFile(entry);
+        if (!pak->ExtractFile(name, q + name)) throw EInOutError("Cannot copy " + std::string(name) + " of the quick-restart save");
+      }
     return;
   }
   const std::string folder = SaveNativeFolder(SavedGamesFolder() + kQuickRestartSave);
@@ -865,6 +870,16 @@ void ReadSavedGame(const std::string& name, bool exists) {
   if (!d.inputFile.empty()) g.stateInputFile = base + d.inputFile;
   g.stateOutputFile = d.outputFile;
   ReadSavedMap(base, d);
+  if (!run) {
+    // A save of an older version does not carry how far the units' steps are. A unit in the middle
+    // of a step holds its hex and the one it steps to: it finishes the step, moving over, rather
+    // than ending it where it stands and leaving the other hex pointing at it.
+    for (int32_t id = 1; id <= kMaxUnits; ++id)
+      if (tclovek* u = UnitTable[id]; u && u->moveFlag && u->action >= 1 && u->action <= 6) {
+        u->actionTotal = 2;
+        u->actionDone = 0;
+      }
+  }
   if (run) {
     for (const TRunState::TCommanderValues& c : run->commanders)
       if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))

@@ -200,6 +200,37 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   std::filesystem::remove_all(folder);
 }
 
+// A save of an older version, without the run state, loads and plays: a person saved in the
+// middle of its step finishes it, and closing the game reads no freed unit (the sanitizer build
+// sees that).
+TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_old_save_game");
+  const std::string save = testing::TempDir() + "sim_old_save.zkp";
+  std::string out;
+  ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 1000 --save-at 1000 " + save, out), 0) << out;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_old_save";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (auto [name, bytes] : SaveEntries(save)) {
+    if (name == "run_state.txt") continue;
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::ofstream(dir / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
+                                         << "  VESK vesk.txt\n  DIALOGS dialogs.bin\nEND_OF_SAVE\n";
+  const std::string old = testing::TempDir() + "sim_old_save_packed.zkp";
+  std::remove(old.c_str());
+  int code = 0;
+  out = test::RunZkTool("pak build " + dir.string() + " " + old + " --label savepak", code);
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_EQ(RunSim("--load " + old + " --game " + folder + " --ticks 60", out), 0) << out;
+  EXPECT_NE(out.find("\nresult 0 tick 1060\n"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+  std::remove(save.c_str());
+  std::remove(old.c_str());
+  std::filesystem::remove_all(folder);
+}
+
 // The map tool reads a saved game's map state, commanders' records and all, and writes it again
 // as it was.
 TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
