@@ -1,12 +1,17 @@
 # The map of the sample skirmish "Skirmish": the sample world with its two bases and a level way
 # between them, built at build time by make_sample_map like the sample mission's map.
 set(_zk_skirmish_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/Skirmish)
+# Its ground: the terrain sections "groundbi\skirmish" with water paths, and the frames of the
+# animated ripple at the ford, painted from the map (tools/sample-data/TerrainArt.h).
+set(_zk_skirmish_ground ${ZK_GENERATED_ROOT}/Data1/groundbi/skirmish)
 file(GLOB _zk_skirmish_gameinit CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
 add_custom_command(
-  OUTPUT ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
+  OUTPUT ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_skirmish_ground}
   COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir} 80 80 20261215 skirmish
+          --ground skirmish ${ZK_GENERATED_ROOT}/Data1/groundbi
   DEPENDS make_sample_map ${_zk_skirmish_gameinit}
   COMMENT "Building the sample skirmish map"
   VERBATIM)
 zk_generated_file(Data1 Missions/Skirmish/map.bin)
 zk_generated_file(Data1 Missions/Skirmish/nodes.bin)
+zk_generated_file(Data1 groundbi/skirmish)

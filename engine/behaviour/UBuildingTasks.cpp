@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UIdleBehaviour.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLink.h"
@@ -15,6 +16,7 @@
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UHints.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
@@ -195,12 +197,10 @@ bool ReleaseBuiltVehicle(pjednotka f) {
   const int32_t d = f->dir % 6;
   rec.x = f->x + steps * HexDX[d];
   rec.y = f->y + steps * HexDY[d];
+  // Whoever stands in the way is asked to make room, whether or not the vehicle fits now.
+  ClearBuildingExit(f, steps);
   CreationErrorText.clear();
-  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) {
-    // Whoever stands in the way is asked to make room for the next try.
-    ClearBuildingExit(f, steps);
-    return false;
-  }
+  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) return false;
   pjednotka v = CreateVehicle(rec);
   if (!v) return false;
   if (rec.control == 1) {
@@ -214,13 +214,13 @@ bool ReleaseBuiltVehicle(pjednotka f) {
     if (driver) {
       TakeUnitOutOfContainer(f, driver);
       building_tasks::ReplaceBuilding(f);
-      driver->person.container = v;
-      v->vehicle.driver = driver;
       driver->x = v->x;
       driver->y = v->y;
+      SeatDriver(driver, v);
       ClearTaskQueue(driver);
       driver->modeX = -1;
       driver->modeY = v->id;
+      if (UnitLoopHooks.commandPanelChanged) UnitLoopHooks.commandPanelChanged();
     }
   }
   RecomputeVehicleStats(v);
@@ -231,7 +231,7 @@ bool ReleaseBuiltVehicle(pjednotka f) {
   v->toY = static_cast<int16_t>(v->y);
   TaskScriptEvent(5, 2, v->id, f->id);
   if (TaskInterpreterHooks.vehicleConstructed) TaskInterpreterHooks.vehicleConstructed(v);
-  if (TaskInterpreterHooks.vehicleReleased) TaskInterpreterHooks.vehicleReleased(v);
+  if (v->side == LocalSide()) ShowWeaponHint(v->vehicle.weapon);
   return true;
 }
 

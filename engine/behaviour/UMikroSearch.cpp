@@ -81,10 +81,10 @@ void RunSearchPass(SearchContext& c, const tclovek* u, int32_t limit, bool heuri
   }
 }
 
-// The moves of the best goal (the first four), or `none` when no goal was reached or the open
-// list ran full.
+// The moves of the best goal (the first four), or `none` when no goal was reached. A search that
+// ended early (the expansion cap, a full open list) keeps the best goal it scored.
 int32_t BestGoalResult(const SearchContext& c, int32_t none) {
-  if (c.full || c.bestGoalScore == kNoGoalScore) return none;
+  if (c.bestGoalScore == kNoGoalScore) return none;
   return c.bestGoalMoves & 0xFFFF;
 }
 
@@ -210,9 +210,11 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
     RunSearchPass(c, unit, limit, false, false);
     InvertSearchParity(c);
     found = c.bestGoalScore <= limit;
-    if (IsOpenListEmpty(c) || limit >= budget) break;
+    // A full open list ends the search with the best goal scored so far.
+    if (c.full) found = c.bestGoalScore != kNoGoalScore;
+    if (IsOpenListEmpty(c) || limit >= budget || c.full) break;
   }
-  const int32_t result = found && !c.full ? (c.bestGoalMoves & 0xFFFF) : -1;
+  const int32_t result = found ? (c.bestGoalMoves & 0xFFFF) : -1;
   ChargePathSearchBudget(c.expansions);
   WriteExactFlag(unit, c);
   return result;

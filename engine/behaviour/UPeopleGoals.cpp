@@ -6,6 +6,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UPeopleSearch.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UVehicleGoals.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -319,12 +320,12 @@ void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target) {
 }
 
 void MarkMakeWayGoals(SearchContext& c, const tclovek* unit) {
-  const auto* link = static_cast<const TServeLink*>(unit->serveFor);
+  const auto* link = HeldLink(unit);
   if (!link) return;
-  const int32_t last = link->last < 32 ? link->last : 31;
+  const int32_t last = link->count < 30 ? link->count : 30;
   auto forListed = [&](auto&& f) {
     for (int32_t i = 1; i <= last; ++i)
-      if (!IsHexOutsideMap(link->cells[i][0], link->cells[i][1])) f(link->cells[i][0], link->cells[i][1]);
+      if (!IsHexOutsideMap(link->hexes[i][0], link->hexes[i][1])) f(link->hexes[i][0], link->hexes[i][1]);
   };
   auto forFreeNeighbours = [&](int32_t x, int32_t y, auto&& f) {
     for (int32_t d = 0; d < 6; ++d) {
@@ -333,7 +334,7 @@ void MarkMakeWayGoals(SearchContext& c, const tclovek* unit) {
     }
   };
   forListed([&](int32_t x, int32_t y) { SetCellMark(c, x, y, 1); });
-  const tclovek* served = link->served;
+  const tclovek* served = link->requester;
   const bool vehicle = served && served->footprintKind >= 3 && served->footprintKind <= 5;
   if (!vehicle) {
     forListed([&](int32_t x, int32_t y) { forFreeNeighbours(x, y, [&](int32_t nx, int32_t ny) { SetCellMark(c, nx, ny, 0); }); });

@@ -11,14 +11,6 @@
 
 namespace zk {
 
-// The shared link record of a unit that serves a building, as the search reads it: the served
-// unit and the cells 1..last (at most 31) that must be left free.
-struct TServeLink {
-  pjednotka served = nullptr;
-  uint8_t last = 0;
-  int32_t cells[32][2] = {};
-};
-
 // The families of goals a head task code sets up for a person; None for a code without goals.
 enum class TPeopleSetUpKind {
   None, FiringPositions, Spread, BehindVehicle, Job, GoTo, Entrance, MakeWay, Build, CrateNeighbours,

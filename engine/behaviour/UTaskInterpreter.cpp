@@ -9,6 +9,7 @@
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/UCargo.h"
 #include "engine/behaviour/UIdleBehaviour.h"
+#include "engine/behaviour/UOrderTypes.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UUpgrades.h"
@@ -43,7 +44,6 @@ THookSlots TaskInterpreterHookSlots() {
       {"fireCharge", HookSet(h.fireCharge)},
       {"storedResearch", HookSet(h.storedResearch)},
       {"personClassChanged", HookSet(h.personClassChanged)},
-      {"vehicleReleased", HookSet(h.vehicleReleased)},
       {"vehicleConstructed", HookSet(h.vehicleConstructed)},
       {"sideRestriction", HookSet(h.sideRestriction)},
       {"nowMs", HookSet(h.nowMs)},
@@ -130,11 +130,14 @@ bool CanHelpTarget(const tclovek* u, const tclovek* target) {
 
 bool IsStoreKind(int32_t kind) { return kind == 0 || kind == 1 || kind == 35; }
 
+// The unit whose request the unit honours: the requester of its held link while it is in the
+// table (a building needing its entrances or exit, a walker needing its path).
 pjednotka ServedBuildingImpl(const tclovek* u) {
-  pjednotka b = static_cast<pjednotka>(u->serveFor);
-  // The link may outlive its building: only a building still in the table counts.
-  for (int32_t id = 1; b && id <= UnitCount; ++id)
-    if (UnitTable[id] == b) return b;
+  const TUnitLink* link = HeldLink(u);
+  pjednotka r = link ? link->requester : nullptr;
+  // The link may outlive its requester: only a unit still in the table counts.
+  for (int32_t id = 1; r && id <= UnitCount; ++id)
+    if (UnitTable[id] == r) return r;
   return nullptr;
 }
 
@@ -186,8 +189,9 @@ bool CanDoHeadTask(pjednotka u) {
     }
     case '>': {
       if (!u->serveFor) return false;
+      // A building asks while it has work that needs the room; a walker while it exists.
       pjednotka b = ServedBuildingImpl(u);
-      if (b && (b->tasks || b->action == 24)) return true;
+      if (b && (!IsBuildingUnit(b) || b->tasks || b->action == 24)) return true;
       ReleaseLink(u);
       return false;
     }
@@ -541,7 +545,7 @@ void GetOut(pjednotka u) {
     const pjednotka v = u->person.container;
     if (restingAnimal(v)) {
       StartClosingAnimation(v);
-    } else if (!v->tasks || u->lives <= 249) {
+    } else if (!v->tasks || (u->lives <= 249 && !IsWoundedButAble(u))) {
       EjectOccupant(v);
       return;
     }
@@ -744,7 +748,10 @@ bool PrePass(pjednotka u) {
     case '}': {
       pjednotka other = UnitOnHex(t->x, t->y);
       if (other && other->seenBy[SightGroupOfUnit(u)]) {
-        t->code = IsPersonUnit(u) && IsEnterableBuilding(other) && other->side == u->side ? 'e' : 'A';
+        // An engineer takes a building it may capture; a person goes into its own side's building.
+        const bool enter = CanDoActionOn(u, other, kOrderCapture, false, false) ||
+                           (IsPersonUnit(u) && IsEnterableBuilding(other) && other->side == u->side);
+        t->code = enter ? 'e' : 'A';
         t->target = other;
       }
       return true;

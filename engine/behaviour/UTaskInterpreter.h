@@ -37,8 +37,6 @@ struct TTaskInterpreterHooks {
   int32_t* (*storedResearch)(int32_t side, int32_t tech) = nullptr;
   // The person's pictures, palettes and portrait follow its new class; the panels refresh.
   void (*personClassChanged)(pjednotka p) = nullptr;
-  // A vehicle left its factory: its side's commander may take it; the local side sees its hint.
-  void (*vehicleReleased)(pjednotka v) = nullptr;
   // A factory completed the vehicle: a skirmish commander of its side may take it.
   void (*vehicleConstructed)(pjednotka v) = nullptr;
   // Entry 1..15 of the side's restriction table of the map state.
@@ -71,6 +69,9 @@ void MaybeShoutOnTask(pjednotka p);
 // The travelling branch of the interpreter (after the dispatch has taken the immediate codes).
 void ExecuteTravellingTask(pjednotka u);
 bool IsTravellingTaskCode(uint8_t code);
+// A unit already standing on its goal settles there: it keeps no plan, and a person standing
+// up faces the job's target (when there is one).
+void SettleAtGoal(pjednotka u, const tclovek* target);
 // The arrival action of the head task of a unit standing at its goal.
 void RunArrivalAction(pjednotka u);
 

@@ -5,6 +5,8 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
 #include "engine/behaviour/UCargo.h"
+#include "engine/behaviour/UIdleBehaviour.h"
+#include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UStartAction.h"
 #include "engine/behaviour/USearchContext.h"
@@ -557,6 +559,7 @@ void NextPlannedMove(pjednotka u) {
     SetUnitAction(u, 12, 0, 20);
     return;
   }
+  u->taskA1 = 0;
   const int32_t next = (u->plan >> 4) & 15;
   u->action = u->plan & 15;
   u->plan >>= 4;
@@ -574,28 +577,55 @@ void NextPlannedMove(pjednotka u) {
   }
 }
 
+// A fresh plan: the blocked-move counters start again and the held friends on the path are
+// asked aside.
+void TakeFreshPlan(pjednotka u) {
+  u->taskA1 = u->taskA2 = 0;
+  AnnouncePlannedPath(u);
+}
+
 // Step 5, the job search of the codes '/', '^', 'a' and '~'. False when the call ends.
 bool JobSearch(pjednotka u) {
   TTaskNode* t = u->tasks;
   if (t->code == 'a') t->code = '^';
   JobChoice = TJobChoice{};
   u->plan = PrepareUnitSearch(u, defmicrologic.maxJob);
-  if (u->plan > 0 && JobChoice.code == '{') t->code = '{';
+  const TJobChoice job = JobChoice;
+  if (u->plan > 0 && job.code == '{') t->code = '{';
   if (u->plan == -1 && t->code == '/') {
     TravelFinish(u);
     SetUnitAction(u, 9, 1, 35);
     return true;
   }
-  if (JobChoice.target && IsInvisibleNow(JobChoice.target)) u->plan = -1;
-  if (u->plan > 0) return true;
+  // An attacked driver runs back into the vehicle it came out of rather than away.
+  if (job.code == '{' && CanReturnToVehicle(u)) {
+    t->code = 'E';
+    t->target = UnitById(u->modeY);
+    t->x = t->y = 0;
+    u->plan = 0;
+    return true;
+  }
+  if (job.target && IsInvisibleNow(job.target)) u->plan = -1;
+  if (u->plan > 0) {
+    TakeFreshPlan(u);
+    return true;
+  }
   if (u->plan == 0) {
-    if (!(t->code == '^' && u->planActive) && t->code != '/') TravelFinish(u);
+    if (t->code == '^' && u->planActive) {
+      if (job.code == ' ') t->code = 'a';
+    } else if (t->code != '/') {
+      TravelFinish(u);
+    }
+    SettleAtGoal(u, job.target);
+    // The unit stands at its job: the job becomes what it does.
+    if (job.code != ' ' && job.code != '{') DoDefaultAction(u, job.code, job.target);
     if (!u->tasks || u->action != 0 || (TravelHead(u) == '^' && u->planActive)) return false;
     return true;
   }
   if (t->code == '~') {
     TravelFinish(u);
     u->plan = 0;
+    ++u->taskCounter;
     return false;
   }
   t->code = 'a';
@@ -610,12 +640,14 @@ bool GoalSearch(pjednotka u) {
   if (code == '{' || code == '/' || code == '^' || code == '~') return false;
   if (code == '>') {
     u->plan = RunUnitSearch(u, 250);
-    if (u->plan < 0) u->plan = 0;
+    if (u->plan > 0) AnnouncePlannedPath(u);
+    else u->plan = 0;
     return false;
   }
   const int32_t tick = CurrentGameTick();
   u->plan = SearchPathForTask(u, 32000);
   if (u->plan > 0 || (u->plan == 0 && code != 'P')) u->expireStop = 0;
+  if (u->plan > 0) AnnouncePlannedPath(u);
   const bool failed = u->plan == -1;
   if (failed) {
     if (u->expireStop == 0) u->expireStop = tick;
@@ -642,6 +674,14 @@ void PutBackOnMap(pjednotka u) {
 }
 
 }  // namespace travel_tasks
+
+void SettleAtGoal(pjednotka u, const tclovek* target) {
+  if (!u) return;
+  u->plan = 0;
+  if (!IsPersonUnit(u) || u->person.crawl) return;
+  if (target && target != u && target->placed && (target->x != u->x || target->y != u->y))
+    u->dir = static_cast<uint8_t>(HexDirectionTo(u->x, u->y, target->x, target->y));
+}
 
 void RunArrivalAction(pjednotka u) {
   if (u && u->tasks) travel_tasks::ArrivalAction(u);

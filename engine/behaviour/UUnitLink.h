@@ -28,6 +28,8 @@ void AskToClear(pjednotka requester, int32_t column, int32_t row, TUnitLink*& li
                 int32_t n, bool forBuilding);
 // Asks every hex of the unit's planned path (at most 8).
 void ClearPathAhead(pjednotka u);
+// A fresh plan is made known to the units standing on it: the held friends there step aside.
+inline void AnnouncePlannedPath(pjednotka u) { ClearPathAhead(u); }
 // Asks every entrance hex of the building (u itself, or the building the person u is in).
 // Raises std::runtime_error "Vehicle not supported in 'vyklidit_vstupy'" for a vehicle.
 void ClearBuildingEntrances(pjednotka u);

@@ -13,6 +13,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UNameLookup.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
@@ -75,8 +76,7 @@ void IdleCounter(pjednotka u) {
     const bool first = u->idleTicks == 100 * u->id + kIdleExclamationTicks;
     LoopExclamation(u, 9, 34, first);
     if (first && UnitLoopHooks.addDialogLogEntry) {
-      std::u16string line = LoopText(380) + u": ";
-      for (const char* c = u->person.name; *c; ++c) line.push_back(static_cast<unsigned char>(*c));
+      const std::u16string line = LoopText(380) + u": " + TranslateObjectName(u->person.name);
       UnitLoopHooks.addDialogLogEntry(6, line, u->x, u->y, u);
     }
   }
@@ -189,7 +189,7 @@ void StepToHex(pjednotka u) {
         u->modeY = v->id;
       }
       BoardVehicle(u, v);
-      LoopExclamation(v, 15, 0, false);
+      LoopExclamation(v, 9, 15, false);
       return;
     }
   }

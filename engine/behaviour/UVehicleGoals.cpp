@@ -7,6 +7,7 @@
 #include "engine/behaviour/UJobSearch.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UPeopleGoals.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UCreation.h"
@@ -372,12 +373,12 @@ void MarkVehicleFiringPositions(SearchContext& c, const tclovek* vehicle, const 
 }
 
 void MarkVehicleMakeWayGoals(SearchContext& c, const tclovek* vehicle) {
-  const auto* link = static_cast<const TServeLink*>(vehicle->serveFor);
+  const auto* link = HeldLink(vehicle);
   if (!link) return;
-  const int32_t last = link->last < 32 ? link->last : 31;
+  const int32_t last = link->count < 30 ? link->count : 30;
   const int32_t own = vehicle->footprintKind;
   int32_t rings = own <= 1 ? 0 : (own <= 3 ? 1 : 2);
-  if (link->served) rings += link->served->footprintKind == 5 ? 2 : (link->served->footprintKind >= 3 ? 1 : 0);
+  if (link->requester) rings += link->requester->footprintKind == 5 ? 2 : (link->requester->footprintKind >= 3 ? 1 : 0);
   constexpr int32_t kMaxGrown = 300;
   std::vector<std::pair<int32_t, int32_t>> area;
   area.reserve(kMaxGrown);
@@ -386,7 +387,7 @@ void MarkVehicleMakeWayGoals(SearchContext& c, const tclovek* vehicle) {
     c.goalMarks[VehicleStateIndex(x, y, kHeadingFree)] = m;
   };
   for (int32_t i = 1; i <= last; ++i) {
-    const int32_t x = link->cells[i][0], y = link->cells[i][1];
+    const int32_t x = link->hexes[i][0], y = link->hexes[i][1];
     if (IsHexOutsideMap(x, y) || StateMark(c, x, y, 0) == 1) continue;
     setSlot0(x, y, 1);
     area.push_back({x, y});

@@ -210,13 +210,15 @@ void AutomaticTarget(pjednotka u, bool force) {
 int32_t AimDirection(const tclovek* u, const tclovek* t, int32_t x, int32_t y) {
   int32_t o = HexSector36To(u->x, u->y, x, y);
   if (!t || IsCrate(t) || t->action < 1 || t->action > 6 || t->actionTotal <= 0) return o;
+  // The step runs from the hex the target left to the hex it enters, in its step direction
+  // (backwards for a reversing vehicle), whichever of the two it stands on now.
   int32_t sx = t->x, sy = t->y, ex = t->x, ey = t->y;
   if (t->moveFlag) {
     ex = t->moveX;
     ey = t->moveY;
   } else {
-    sx -= HexDX[t->dir % 6];
-    sy -= HexDY[t->dir % 6];
+    sx -= HexDX[t->stepDir % 6];
+    sy -= HexDY[t->stepDir % 6];
   }
   const int32_t os = HexSector36To(u->x, u->y, sx, sy), oe = HexSector36To(u->x, u->y, ex, ey);
   if (os == oe) return o;

@@ -27,6 +27,13 @@ int32_t AttackSparesPeople(int32_t slot) {
   return a ? (a->murder ? 1 : 0) : -1;
 }
 
+// A unit of a skirmish commander that gave up its task is handed back to that commander.
+void NotifyMcSkirmishUnit(pjednotka u) {
+  if (!u || u->mcId <= 0) return;
+  const int32_t slot = u->mcId % 256;
+  if (KindOfSlot(slot) == kMcSkirmish) McsNoteCrateTask(slot, u);
+}
+
 void RaiseCommanderEvent(int32_t event, const int32_t* args, int32_t count) {
   RaiseScriptEvent(ScriptScheduler(), event, args, count);
 }
@@ -48,6 +55,7 @@ void InstallCommanderHooks() {
   ScriptScheduler().hooks.isMcAlive = IsMcAlive;
   McHooks.raiseScriptEvent = RaiseCommanderEvent;
   TaskInterpreterHooks.vehicleConstructed = FindSkirmishForUnit;
+  TaskInterpreterHooks.notifyCommander = NotifyMcSkirmishUnit;
   RegisterCommanderBuiltins();
   RegisterSkirmishBuiltins();
 }

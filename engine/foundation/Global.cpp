@@ -406,6 +406,7 @@ TGlobalInitHooks& GlobalInitHooks() {
 void GlobalDone() {
   if (g_initCount == 0) return;
   g_initCount = 0;
+  if (GlobalInitHooks().freeSoundArchives) GlobalInitHooks().freeSoundArchives();
   CloseGameArchives();
   ModActive = false;
   ResetModValues();
@@ -458,6 +459,7 @@ THookSlots GlobalInitHookSlots() {
       {"loadQuestionChoices", HookSet(h.loadQuestionChoices)},
       {"loadLooks", HookSet(h.loadLooks)},
       {"loadSoundArchives", HookSet(h.loadSoundArchives)},
+      {"freeSoundArchives", HookSet(h.freeSoundArchives)},
   };
 }
 

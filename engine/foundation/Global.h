@@ -62,6 +62,8 @@ struct TGlobalInitHooks {
   // Interface definitions, screen modes, gamma and brightness; given the command line.
   std::function<void(const std::vector<std::string>& params)> loadLooks;
   std::function<void()> loadSoundArchives;
+  // At the shut-down, before the game archives close: the sound object and its archives.
+  std::function<void()> freeSoundArchives;
 };
 TGlobalInitHooks& GlobalInitHooks();
 

@@ -109,7 +109,13 @@ bool AddPakFile(TPak& pak, const std::string& name, bool quiet) {
     const std::string cache = game + kCDCacheFolder;
     bool copyAllowed = true;
     std::string folder;
-    for (;;) {
+    // An absolute name is the archive's own path: it is looked for there only.
+    const bool absolute = fs::IsAbsolute(name);
+    if (absolute && !fs::FileExists(name + ".ZKP")) {
+      if (quiet) return false;
+      throw EPakFatal("File not found: " + name + ".ZKP");
+    }
+    while (!absolute) {
       const std::string folders[4] = {game + "Disk2\\", game, cache, FindDiscFolder()};
       bool copied = false;
       for (int i = 0; i < 4 && folder.empty(); ++i) {

@@ -12,7 +12,8 @@ namespace zk {
 // Links <name>.ZKP into pak. True when a new link was made; false when the name was linked already
 // (its count is raised) or, when quiet, the file was not found. Not quiet, a missing archive goes to
 // the MissingArchiveHandler and is looked for again after it returns; without a handler it raises
-// EPakFatal "File not found: <game folder><name>.ZKP".
+// EPakFatal "File not found: <game folder><name>.ZKP". An absolute name is looked for at that path
+// only.
 bool AddPakFile(TPak& pak, const std::string& name, bool quiet);
 // Lowers the count of a linked name and unlinks it at 0; an unknown name is ignored. Unlinking while
 // one of its files is open raises EPakError and leaves the link as it was.

@@ -383,16 +383,21 @@ void ReadProductKeyOptions() {
 int ZerkMain(const std::vector<std::string>& params) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
-  StartGameModules(params);
+  if (!StartGameModules(params, true)) {
+    // Another game runs in this folder: its files are left alone.
+    ShowMessageBox("ZerkFull", AlreadyRunningText, DialogButtons::Ok, DialogIcon::Error);
+    return AlreadyRunningExitCode;
+  }
   RunProgram(params);
   FinishGameModules();
   return 0;
 }
 
-void StartGameModules(const std::vector<std::string>& params) {
+bool StartGameModules(const std::vector<std::string>& params, bool alone) {
   // Module start-up, in order.
   DecimalSeparator = '.';
   SingleInstanceCheck(params, fs::GameFolder());
+  if (alone && !AlreadyRunningText.empty()) return false;
   InitLogChannels(fs::GameFolder());
   InitRegistryKeys();
   PakModuleStart(params);
@@ -405,6 +410,7 @@ void StartGameModules(const std::vector<std::string>& params) {
   ErrorLogContext.modVer = ModVer;
   ErrorLogContext.modVerNumber = ModVerNumber;
   LogWrite(LogUsedFiles, "Start-up done");
+  return true;
 }
 
 void FinishGameModules() {

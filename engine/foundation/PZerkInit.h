@@ -98,6 +98,8 @@ namespace zk {
 constexpr int NotWritableExitCode = 5;
 // The exit code of a crash: the error log has been written.
 constexpr int CrashExitCode = 3;
+// The exit code of a game that found another game running in its folder.
+constexpr int AlreadyRunningExitCode = 6;
 
 extern int CurrentDisplayWidth;
 extern int CurrentDisplayHeight;
@@ -121,11 +123,15 @@ TRunProgramHooks& RunProgramHooks();
 void RequestQuit();
 bool QuitRequested();
 
-// The whole game program: module start-up, the run routine and shut-down. Returns the exit code.
+// The whole game program: module start-up, the run routine and shut-down. Returns the exit code:
+// AlreadyRunningExitCode, after the "already running" message, when another game runs in the game
+// folder and "MULTIZERK" is not given.
 int ZerkMain(const std::vector<std::string>& params);
 // The module start-up of the game (number format, instance check, logs, registry, archives, game
-// state, data start-up) and its shut-down in the reverse order.
-void StartGameModules(const std::vector<std::string>& params);
+// state, data start-up) and its shut-down in the reverse order. alone: when another game runs in
+// the folder (and "MULTIZERK" is not given) nothing more is started and the result is false; the
+// tools, which may run beside a game, start regardless.
+bool StartGameModules(const std::vector<std::string>& params, bool alone = false);
 void FinishGameModules();
 // The run routine: returns when the program is to end normally.
 void RunProgram(const std::vector<std::string>& params);

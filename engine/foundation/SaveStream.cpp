@@ -314,12 +314,12 @@ bool LoadReadBool() {
 
 // ---- load errors -----------------------------------------------------------------------------
 
-void LoadError(const std::string& message) {
+std::string LoadPositionText() {
   auto& s = S();
-  if (s.BinaryMode)
-    throw EReadException(message + " at position " + std::to_string(s.BinPos));
-  throw EReadException(message + " at line " + std::to_string(s.Text.Line));
+  return s.BinaryMode ? "at position " + std::to_string(s.BinPos) : "at line " + std::to_string(s.Text.WordLine);
 }
+
+void LoadError(const std::string& message) { throw EReadException(message + " " + LoadPositionText()); }
 
 void RaiseUnknownKeyword() { LoadError("Unknown keyword found"); }
 

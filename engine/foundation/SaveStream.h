@@ -72,6 +72,8 @@ double LoadReadFloat();
 int32_t LoadReadHex();
 bool LoadReadBool();
 
+// Where the reader is: "at line N" (text form) or "at position P" (binary form).
+std::string LoadPositionText();
 // Load errors of the grammar.
 [[noreturn]] void LoadError(const std::string& message);
 [[noreturn]] void RaiseUnknownKeyword();

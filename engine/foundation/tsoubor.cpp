@@ -103,6 +103,7 @@ void StartReading(tsoubor& f, const std::string& name) {
   f.FileName = name;
   f.Pos = 0;
   f.Line = 1;
+  f.WordLine = 1;
   f.LastWasCR = false;
   f.Writing = false;
   f.OutFile.reset();
@@ -154,6 +155,7 @@ void OpenPlainDataFile(tsoubor& f, const std::string& path) {
 
 std::string ReadDataWord(tsoubor& f) {
   while (f.Ch == ' ') NextDataChar(f, true);
+  f.WordLine = f.Line;
   if (f.Ch == 0) return EndWord;
   std::string word;
   if (f.Ch != '"') {

@@ -54,6 +54,7 @@ struct tsoubor {
   size_t Pos = 0;        // bytes of Data consumed
   uint8_t Ch = 0;        // the first character not yet consumed by a word; 0 at the end
   int32_t Line = 1;      // raised at every line break read
+  int32_t WordLine = 1;  // the line the last word read starts on
   bool Missing = false;  // the file was not found when opened
   bool LastWasCR = false;
 

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <string>
+
 namespace zk {
 
 bool ReadPngFile(const std::string& path, TRgbaImage& image, std::string& why) {
@@ -11,10 +13,19 @@ bool ReadPngFile(const std::string& path, TRgbaImage& image, std::string& why) {
     why = "cannot read \"" + path + "\": " + img.message;
     return false;
   }
+  // The declared size is checked before anything is made for it.
+  if (img.width > kLargestPngSide || img.height > kLargestPngSide ||
+      uint64_t(img.width) * img.height > kLargestPngPixels) {
+    why = "cannot read \"" + path + "\": it is " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+          " pixels, more than a picture may have (at most " + std::to_string(kLargestPngSide) + " on a side and " +
+          std::to_string(kLargestPngPixels) + " pixels)";
+    png_image_free(&img);
+    return false;
+  }
   img.format = PNG_FORMAT_RGBA;
   image.width = int(img.width);
   image.height = int(img.height);
-  image.rgba.assign(PNG_IMAGE_SIZE(img), 0);
+  image.rgba.assign(size_t(4) * img.width * img.height, 0);
   if (!png_image_finish_read(&img, nullptr, image.rgba.data(), 0, nullptr)) {
     why = "cannot read \"" + path + "\": " + img.message;
     png_image_free(&img);

@@ -35,8 +35,12 @@ std::string PictureFile(int n, const char* suffix) {
   return buf;
 }
 
+// Written whole into a temporary file beside it first: a failed write leaves what was there.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-  if (!WriteDiskFile(path, bytes.data(), bytes.size())) {
+  const std::string part = path + ".part";
+  std::error_code ec;
+  if (!WriteDiskFile(part, bytes.data(), bytes.size()) || (std::filesystem::rename(part, path, ec), ec)) {
+    std::filesystem::remove(part, ec);
     why = "cannot write \"" + path + "\"";
     return false;
   }
@@ -314,7 +318,13 @@ bool EncodeSpriteSetFromFolder(const std::string& folder, char type, TSpriteSetB
     if (word == "set") {
       std::string t;
       words >> t;
-      if (!type && !t.empty()) b.set.type = char(std::toupper(t[0]));
+      const char named = t.empty() ? char(0) : char(std::toupper(static_cast<unsigned char>(t[0])));
+      if (type && named && named != type) {
+        why = at + "the set type is " + named + ", but the set file's extension is for type " + type +
+              " (the two must agree)";
+        return false;
+      }
+      if (!type && named) b.set.type = named;
     } else if (word == "name") {
       std::string rest;
       std::getline(words, rest);
@@ -347,9 +357,17 @@ bool EncodeSpriteSetFromFolder(const std::string& folder, char type, TSpriteSetB
       if (w != 0 && h != 0) {
         TSpritePixels px;
         TRgbaImage exact;
-        std::string ignored;
         const std::string stem = folder + "/" + std::filesystem::path(file).stem().string();
-        if (ReadPngFile(stem + ".data.png", exact, ignored)) {
+        std::error_code noFile;
+        // A companion picture that is there must be read whole: a damaged one is an error, never
+        // passed over for the preview.
+        const bool hasExact = std::filesystem::exists(stem + ".data.png", noFile);
+        const bool hasDepth = std::filesystem::exists(stem + ".depth.png", noFile);
+        if (hasExact && !ReadPngFile(stem + ".data.png", exact, why)) {
+          why = at + why;
+          return false;
+        }
+        if (hasExact) {
           if (exact.width != w || exact.height != h) {
             why = at + "\"" + stem + ".data.png\" is not " + std::to_string(w) + " x " + std::to_string(h);
             return false;
@@ -367,7 +385,10 @@ bool EncodeSpriteSetFromFolder(const std::string& folder, char type, TSpriteSetB
             why = at + "\"" + file + "\" is not " + std::to_string(w) + " x " + std::to_string(h);
             return false;
           }
-          const bool hasDepth = ReadPngFile(stem + ".depth.png", depth, ignored);
+          if (hasDepth && !ReadPngFile(stem + ".depth.png", depth, why)) {
+            why = at + why;
+            return false;
+          }
           if (!SpritePixelsFromRgba(b.set.type, img, hasDepth ? &depth : nullptr, b.palette, paletteFixed, px, why)) {
             why = at + why;
             return false;

@@ -28,12 +28,15 @@ bool SpriteTypeHasPalette(char type);
 char SpriteTypeOfFileName(const std::string& fileName);
 
 // Writes a set file and its companions ("base.fst" when there are aliases, "base.p16" when there
-// is a palette) under the given set path.
+// is a palette) under the given set path, each whole through a temporary file beside it.
 bool WriteSpriteSetBundle(const std::string& setPath, const TSpriteSetBundle& bundle, std::string& why);
 bool ReadSpriteSetBundle(const std::string& setPath, TSpriteSetBundle& bundle, std::string& why);
 
 // Folder <-> set.
 bool DumpSpriteSetToFolder(const TSpriteSetBundle& bundle, const std::string& folder, std::string& why);
+// type: the set type the output's extension gives (0: none, then sprites.txt's "set" line gives it);
+// a "set" line naming another type is an error. A ".data.png" or ".depth.png" beside a picture
+// that cannot be read is an error naming it.
 bool EncodeSpriteSetFromFolder(const std::string& folder, char type, TSpriteSetBundle& bundle, std::string& why);
 
 // A picture in plain form from an RGBA picture (straight alpha): the colours are matched to, or

@@ -138,10 +138,17 @@ void TScriptCode::PatchLabels() {
 
 void TScriptCode::FreeLabels() { labels_.clear(); }
 
-void TScriptCode::MarkStatement(std::string& statementText) {
+void TScriptCode::MarkStatement(std::string& statementText, int32_t source, int32_t line) {
   if (!marks_.empty()) marks_.back().text = std::move(statementText);
-  marks_.push_back(TStatementMark{std::string(), count_});
+  marks_.push_back(TStatementMark{std::string(), count_, source, line});
   statementText.clear();
+}
+
+const TStatementMark* TScriptCode::StatementAt(int32_t position) const {
+  // The marks come in code order: the last one at or before the position.
+  auto after = std::upper_bound(marks_.begin(), marks_.end(), position,
+                                [](int32_t p, const TStatementMark& m) { return p < m.position; });
+  return after == marks_.begin() ? nullptr : &*std::prev(after);
 }
 
 void TScriptCode::FreeStatementMarks() { marks_.clear(); }

@@ -39,6 +39,8 @@ struct TCodeChecksum {
 struct TStatementMark {
   std::string text;  // the statement text up to the next mark
   int32_t position = 0;
+  int32_t source = -1;  // the source (ScriptSourceNames) and the line the statement starts on
+  int32_t line = 0;
 };
 
 using TLabel = int32_t;  // a handle from NewLabel
@@ -92,9 +94,12 @@ class TScriptCode {
 
   // Statement marks. MarkStatement gives the previous mark the lexer's statement text (which it
   // takes and clears) and starts a new mark at the count.
-  void MarkStatement(std::string& statementText);
+  void MarkStatement(std::string& statementText, int32_t source = -1, int32_t line = 0);
   void FreeStatementMarks();
   const std::vector<TStatementMark>& StatementMarks() const { return marks_; }
+  // The mark of the statement whose code holds the position; null when there is none (code read
+  // from a compiled file keeps no marks).
+  const TStatementMark* StatementAt(int32_t position) const;
 
   // With walk, only opcode words are summed (operands skipped by their layout).
   TCodeChecksum CodeChecksum(bool walk) const;

@@ -83,7 +83,7 @@ class TScriptCompiler {
   void Emit(TOpcode op) { code_.EmitWord(Op(op)); }
   void Jump(TOpcode op, TLabel label);
   void Place(TLabel label) { code_.PlaceLabel(label, code_.Count()); }
-  void Mark() { code_.MarkStatement(lex_.statementText); }
+  void Mark() { code_.MarkStatement(lex_.statementText, ScriptSourceNames().current, lex_.line); }
 
   // Grammar.
   void ParseItem();

@@ -2,7 +2,8 @@
 
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/Global.h"
-#include "engine/foundation/WaveFile.h"
+#include "engine/foundation/PPak.h"
+#include "engine/foundation/SoundDatabase.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SServiceBuiltins.h"
 #include "engine/session/USessionState.h"
@@ -204,15 +205,11 @@ bool ScriptQuestionOpen(uint32_t question) {
 void ResetScriptQuestions() { scriptui::Questions() = scriptui::TQuestionState{}; }
 
 int32_t SpeechTicksOfFile(const std::string& file, const std::u16string& subtitle) {
-  std::vector<uint8_t> bytes;
-  if (GameLoadFile(file + ".wav", bytes) && !bytes.empty()) {
-    if (bytes.size() >= WaveEntryHeaderSize && WaveEntryHeader::Load(bytes.data()).DataSize > 0) {
-      const WaveEntryHeader h = WaveEntryHeader::Load(bytes.data());
-      if (const int32_t t = scriptui::TicksOfBytes(h.DataSize, scriptui::Le32(h.Head + 28)); t > 0) return t;
-    }
-    SourceWave wave;
-    if (ReadSourceWaveHeader(MemoryWaveSource(bytes), wave) && wave.HasData)
-      if (const int32_t t = scriptui::TicksOfBytes(wave.DataSize, wave.ByteRate()); t > 0) return t;
+  // The sound database is game data every machine shares; a sound file a machine may or may not
+  // have never decides how long a thread waits.
+  for (const std::string& folder : {"Dialogs" + PakLanguageValues().LanguageFolderSuffix, std::string("Dialogs\\")}) {
+    const int64_t ms = SoundDurationMs(folder + file + ".wav");
+    if (ms > 0) return std::max<int32_t>(1, scriptui::TicksOfBytes(static_cast<uint64_t>(ms), 1000));
   }
   return scriptui::kSilentLineTicks + static_cast<int32_t>(subtitle.size() / 2);
 }

@@ -3,7 +3,7 @@
 //
 // The simulation never waits on them. A question is shown through a hook and answered by an
 // order text (the player's choice travels like any order, so every machine and every replay
-// hands the script the same answer in the same tick); a speech lasts as long as its sound file
+// hands the script the same answer in the same tick); a speech lasts as long as the sound database
 // says, whether or not a sound device plays it.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
@@ -100,8 +100,8 @@ void ResetScriptQuestions();
 
 // ---- speech ----
 
-// The length in ticks of a speech sound (from its file's header; a sound that cannot be read
-// lasts by its subtitle's length).
+// The length in ticks of a speech sound (from the sound database, which every machine shares; a
+// sound it does not name lasts by its subtitle's length).
 int32_t SpeechTicksOfFile(const std::string& file, const std::u16string& subtitle);
 // The length of the speech with the handle, 0 when unknown.
 int32_t ScriptSpeechTicks(uint32_t handle);

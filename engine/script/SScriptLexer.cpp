@@ -225,9 +225,10 @@ void TScriptLexer::Scan() {
       continue;
     }
     if (c == '{') {
-      // A brace left open would silently swallow the rest of the source.
+      // A brace left open would silently swallow the rest of the source: the error is at the brace.
+      const int32_t opened = line;
       while (lookahead_ != '}' && lookahead_ != 0) ReadSourceChar();
-      if (lookahead_ == 0) RaiseCompileError("unterminated comment");
+      if (lookahead_ == 0) RaiseCompileErrorAt(opened, "unterminated comment");
       ReadSourceChar();
       continue;
     }
@@ -244,8 +245,9 @@ void TScriptLexer::Scan() {
 
 void TScriptLexer::ScanString() {
   std::string collected;
+  const int32_t opened = line;
   while (lookahead_ != '\'') {
-    if (lookahead_ == 0) RaiseCompileError("unterminated string");
+    if (lookahead_ == 0) RaiseCompileErrorAt(opened, "unterminated string");
     collected += ReadSourceChar();
   }
   ReadSourceChar();

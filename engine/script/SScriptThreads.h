@@ -3,7 +3,7 @@
 //
 // Every decision here depends only on what every machine of a game knows: the game tick, the
 // script's own state and what the hooks answer from the simulated world. A speech wait lasts the
-// speech's length taken from its sound file (never whether a local sound device still plays it),
+// speech's length taken from the sound database (never from a local sound file or device),
 // and a thread that never waits is stopped after a counted number of instructions in one tick.
 #pragma once
 #include "engine/foundation/UHookSlots.h"

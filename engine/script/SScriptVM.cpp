@@ -1,5 +1,7 @@
 #include "engine/script/SScriptVM.h"
 
+#include "engine/script/SScriptLexer.h"
+
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -39,6 +41,12 @@ bool PushThreadArgument(TScriptThread& thread, const TScriptValue& value) {
 
 std::string ScriptRuntimeMessage(int32_t position, std::string_view text) {
   return "Runtime error at " + std::to_string(position) + ": " + std::string(text) + "!";
+}
+
+std::string ScriptSourcePlace(const TScriptRuntime& rt, int32_t position) {
+  const TStatementMark* mark = rt.code.StatementAt(position);
+  if (!mark || mark->source < 0) return {};
+  return " (" + ScriptSourceNames().Name(mark->source) + " line " + std::to_string(mark->line) + ")";
 }
 
 void ReportScriptWarning(TScriptRuntime& rt, TScriptThread& thread, std::string_view text) {

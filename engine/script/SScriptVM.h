@@ -102,6 +102,9 @@ inline void ReportScriptWarning(TScriptThread& thread, std::string_view text) {
 // A run-time error that ends the thread: the same text, kept in thread.error; alive := 0.
 void ScriptThreadError(TScriptRuntime& rt, TScriptThread& thread, int32_t position, std::string_view text);
 std::string ScriptRuntimeMessage(int32_t position, std::string_view text);
+// Where a code position lies in the sources, for people: " (main line 12)", or "" when the code
+// keeps no statement marks (code read from a compiled file).
+std::string ScriptSourcePlace(const TScriptRuntime& rt, int32_t position);
 
 }  // namespace zk
 

@@ -87,7 +87,7 @@ void InstallWorldSlots() {
 }  // namespace session_joins
 
 void InstallScriptSessionHooks() {
-  // A speech lasts as its sound file says and a question waits for its answer order, on every
+  // A speech lasts as the sound database says and a question waits for its answer order, on every
   // machine alike.
   ScriptScheduler().hooks.speechTicks = ScriptSpeechTicks;
   ScriptScheduler().hooks.questionOpen = ScriptQuestionOpen;

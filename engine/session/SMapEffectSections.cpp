@@ -6,6 +6,7 @@
 #include "engine/session/SMapKeywords.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapUnitSection.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UDestroy.h"
 
 namespace zk {
@@ -115,8 +116,8 @@ void ReadDeadBodiesSection() {
         body = TDeadBody{};
         open = true;
         break;
-      case kw::SIDE: body.side = static_cast<uint8_t>(LoadReadInt()); break;
-      case kw::NATION: body.nation = static_cast<uint8_t>(LoadReadInt()); break;
+      case kw::SIDE: body.side = static_cast<uint8_t>(ReadBoundedInt(0, 8)); break;
+      case kw::NATION: body.nation = static_cast<uint8_t>(ReadBoundedInt(0, kLastNation)); break;
       case kw::SEX: body.sex = static_cast<uint8_t>(LoadReadInt()); break;
       case kw::CLASS: body.class_ = static_cast<uint8_t>(LoadReadInt()); break;
       case kw::CHASSIS: body.chassis = static_cast<uint8_t>(LoadReadInt()); break;
@@ -244,12 +245,12 @@ void ReadFogBuilding(TFogBuilding& b) {
         b.y = LoadReadInt();
         b.dir = ReadDirection();
         break;
-      case kw::SIDE: b.side = LoadReadInt(); break;
-      case kw::NATION: b.nation = LoadReadInt(); break;
-      case kw::HP: b.lives = LoadReadInt(); break;
+      case kw::SIDE: b.side = ReadBoundedInt(0, 8); break;
+      case kw::NATION: b.nation = ReadBoundedInt(0, kLastNation); break;
+      case kw::HP: b.lives = ReadBoundedInt(0, kLivesFull); break;
       case kw::TYPE: b.type = LoadReadInt(); break;
       case kw::LEVEL: b.level = LoadReadInt(); break;
-      case kw::BASE: b.base = LoadReadInt(); break;
+      case kw::BASE: b.base = ReadBoundedInt(0, kMaxBases); break;
       case kw::PARAMS:
         b.labKind1 = LoadReadInt();
         b.labKind2 = LoadReadInt();

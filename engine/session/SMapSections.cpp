@@ -177,8 +177,9 @@ void ReadMainDefinitionsSection() {
         for (int32_t& v : MapValues.fliesRect) v = LoadReadInt();
         break;
       case kw::EAGLES:
-        MapValues.birds[0] = LoadReadInt();
-        MapValues.birds[1] = LoadReadInt();
+        // The wanted bird count and the percentage of birds of the second kind.
+        MapValues.birds[0] = ReadBoundedInt(0, 50);
+        MapValues.birds[1] = ReadBoundedInt(0, 100);
         break;
       case kw::WAVES: MapValues.waves = std::min<int32_t>(LoadReadInt(), 50); break;
       case kw::WATER_COLORS:
@@ -376,7 +377,11 @@ void ReadEnvironmentSection() {
           rec.set = 1;
           rec.element = 1;
         }
-        if (CanCreateEnvironment(rec)) CreateObstacle(rec);
+        if (CanCreateEnvironment(rec))
+          CreateObstacle(rec);
+        else
+          ReportMapSkip("environment element at " + std::to_string(rec.x) + "," + std::to_string(rec.y) +
+                        " not created: its creation test failed");
         break;
       }
       case kw::TREE: LoadReadStr(); break;

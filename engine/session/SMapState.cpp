@@ -39,6 +39,7 @@ std::vector<uint8_t> ExploredAsRead;
 struct TUnitFixup {
   int32_t id;
   pjednotka* place;
+  std::string at;  // the place in the file
 };
 std::vector<TUnitFixup> MapStateFixups;
 
@@ -154,7 +155,11 @@ void ReadAllSections() {
 }
 
 void ResolveUnitFixups() {
-  for (const TUnitFixup& f : MapStateFixups) *f.place = UnitById(f.id);
+  for (const TUnitFixup& f : MapStateFixups) {
+    *f.place = UnitById(f.id);
+    if (!*f.place && f.id != 0)
+      LastMapRead.skipped.push_back("unit reference " + std::to_string(f.id) + " names no unit " + f.at);
+  }
   MapStateFixups.clear();
   MapStateFixups.shrink_to_fit();
 }
@@ -410,7 +415,7 @@ void WriteUnitRef(const tclovek* u) { SaveWriteInt(u ? u->id : 0); }
 void AddUnitFixup(int32_t id, pjednotka* place) {
   if (MapStateFixups.size() >= static_cast<size_t>(kMaxUnitFixups)) LoadError("Too many unit references");
   *place = nullptr;
-  MapStateFixups.push_back({id, place});
+  MapStateFixups.push_back({id, place, LoadPositionText()});
 }
 
 void ReadUnitRef(pjednotka* place) { AddUnitFixup(LoadReadInt(), place); }
@@ -422,6 +427,8 @@ int32_t ReadBoundedInt(int32_t lo, int32_t hi) {
               std::to_string(hi));
   return v;
 }
+
+void ReportMapSkip(const std::string& what) { LastMapRead.skipped.push_back(what + " " + LoadPositionText()); }
 
 int ReadSectionKeyword() {
   const int k = LoadReadKeyword();

@@ -33,6 +33,9 @@ struct TMapImage {
 struct TMapReadReport {
   std::vector<int> sections;  // the keyword of every section in the order read
   bool nodesLoaded = false;
+  // What the reader passed over as the file format has it (a unit or an environment element whose
+  // creation test fails, a unit reference that names no unit), each with its place in the file.
+  std::vector<std::string> skipped;
 };
 extern TMapReadReport LastMapRead;
 
@@ -73,10 +76,14 @@ void WriteUnitRef(const tclovek* u);
 // More than kMaxUnitFixups references are a load error.
 void ReadUnitRef(pjednotka* place);
 void AddUnitFixup(int32_t id, pjednotka* place);
+// The last nation a unit may have: nations 1 to 3 (0 none) have their rows in the rule tables.
+constexpr int32_t kLastNation = 3;
 // Reads a count or an index and checks it against lo..hi ("Value out of range" otherwise).
 int32_t ReadBoundedInt(int32_t lo, int32_t hi);
 // The latest tick a map-state file may give: the counter still has 2^27 ticks to go.
 constexpr int32_t kMaxMapTick = INT32_MAX - (1 << 27);
+// Records in LastMapRead that the reader passed over something, with the place in the file.
+void ReportMapSkip(const std::string& what);
 // Reads the next keyword; the end of the data inside a section is a load error.
 int ReadSectionKeyword();
 

@@ -452,7 +452,13 @@ pjednotka ReadUnitDefinition(int32_t id, uint8_t kind) {
   for (;;) {
     const int k = ReadSectionKeyword();
     switch (k) {
-      case kw::END_OF_DEFINITION: return CreateFromDefinition(d, kind, id);
+      case kw::END_OF_DEFINITION: {
+        pjednotka u = CreateFromDefinition(d, kind, id);
+        if (!u)
+          ReportMapSkip("unit " + std::to_string(id) + " at " + std::to_string(d.head.x) + "," + std::to_string(d.head.y) +
+                        " not created: its creation test failed");
+        return u;
+      }
       case kw::IDENT: SetShortString(d.head.ident, LoadReadStr().c_str()); break;
       case kw::UNPLACED: d.head.place = false; break;
       case kw::DEADUNIT: d.dead = true; break;
@@ -464,8 +470,8 @@ pjednotka ReadUnitDefinition(int32_t id, uint8_t kind) {
         break;
       }
       case kw::SIDE: d.head.side = static_cast<uint8_t>(ReadBoundedInt(0, 8)); break;
-      case kw::NATION: d.head.nation = ReadU8(); break;
-      case kw::HP: d.head.lives = LoadReadInt(); break;
+      case kw::NATION: d.head.nation = static_cast<uint8_t>(ReadBoundedInt(0, kLastNation)); break;
+      case kw::HP: d.head.lives = ReadBoundedInt(0, kLivesFull); break;
       case kw::HUMAN:
       case kw::VEHICLE:
       case kw::BUILDING:
@@ -521,7 +527,7 @@ pjednotka ReadUnitDefinition(int32_t id, uint8_t kind) {
         break;
       case kw::TYPE: d.building.type = ReadBoundedInt(0, 255); break;
       case kw::LEVEL: d.building.level = ReadU8(); break;
-      case kw::BASE: d.building.base = ReadI16(); break;
+      case kw::BASE: d.building.base = static_cast<int16_t>(ReadBoundedInt(0, kMaxBases)); break;
       case kw::PARAMS:
         d.building.labKind1 = ReadU8();
         d.building.labKind2 = ReadU8();

@@ -34,6 +34,7 @@ THookSlots GameFrameHookSlots() {
           {"handleGameKeyUp", HookSet(h.handleGameKeyUp)},
           {"speechPlaying", HookSet(h.speechPlaying)},
           {"stopSpeech", HookSet(h.stopSpeech)},
+          {"updatePositionalSounds", HookSet(h.updatePositionalSounds)},
           {"interfaceHidden", HookSet(h.interfaceHidden)},
           {"gameSpeed", HookSet(h.gameSpeed)}};
 }
@@ -117,6 +118,7 @@ void GameFrameUpdate() {
   ExecuteQueuedCommands();
   if (GameFrameHooks.updateSpeakerCaption) GameFrameHooks.updateSpeakerCaption();
   if (GameFrameHooks.drawWorldFrame) GameFrameHooks.drawWorldFrame();
+  if (GameFrameHooks.updatePositionalSounds) GameFrameHooks.updatePositionalSounds();
   FollowCameraTarget();
 }
 

@@ -38,6 +38,8 @@ struct TGameFrameHooks {
   bool (*handleGameKeyUp)(int32_t key, int32_t shift) = nullptr;
   bool (*speechPlaying)() = nullptr;
   void (*stopSpeech)() = nullptr;
+  // The listener and the units' sounds follow the view and the units.
+  void (*updatePositionalSounds)() = nullptr;
   // The script's interface_hidden and game_speed (0..7; empty: 4).
   bool (*interfaceHidden)() = nullptr;
   int32_t (*gameSpeed)() = nullptr;

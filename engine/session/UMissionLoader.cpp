@@ -8,6 +8,7 @@
 #include "engine/session/SMapState.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/U_Map.h"
 
 #include <cctype>
 
@@ -43,6 +44,10 @@ void ReadSourceEntries(tsoubor& f, bool marks, std::vector<std::string>& list) {
     if (word == "END_OF_SOURCE_CODES") return;
     if (word != "ENABLED" && word != "DISABLED") RaiseUnexpected("END_OF_SOURCE_CODES", word, f.Line);
     const std::string name = ReadDataWord(f);
+    // A module is a file of the mission's (or the libraries') folder, as every name a description gives.
+    if (!StaysInGameFolder(name))
+      throw EMissionError("SOURCE_CODES: module name '" + name + "' leaves its folder at line " + std::to_string(f.WordLine) +
+                          " of " + f.FileName);
     list.push_back(marks ? (word == "ENABLED" ? "+" : "-") + name : name);
   }
 }
@@ -51,6 +56,9 @@ void ReadSourceEntries(tsoubor& f, bool marks, std::vector<std::string>& list) {
 void ReadMissionMap(const std::string& folder, const std::string& f) {
   const std::string binary = f.substr(0, f.find('.')) + ".bin";
   const bool useBinary = GameFileFound(folder + binary);
+  if (!useBinary && !GameFileFound(folder + f))
+    throw EInOutError("The mission's map is missing: there is no " + folder + binary +
+                      (binary == f ? std::string() : " and no " + folder + f));
   auto& stream = GetSaveStream();
   const bool oldMode = stream.BinaryMode;
   SetSaveBinaryMode(useBinary);
@@ -61,6 +69,9 @@ void ReadMissionMap(const std::string& folder, const std::string& f) {
     throw;
   }
   SetSaveBinaryMode(oldMode);
+  if (!CurrentMap)
+    throw EReadException("The mission's map " + folder + (useBinary ? binary : f) +
+                         " holds no map: it is empty or has no MAIN_DEFINITIONS");
 }
 
 void LoadTextList(TUnicodeStringList& list, const std::string& name) {
@@ -207,7 +218,15 @@ void LoadMission(const std::string& name, bool readMap) {
   LoadingStatusHook(421, "");
   if (h.registerGroundPalettes) h.registerGroundPalettes();
   LoadingStatusHook(422, "");
-  if (!(h.loadMissionCode && h.loadMissionCode()) && h.compileMissionSources) h.compileMissionSources();
+  try {
+    if (!(h.loadMissionCode && h.loadMissionCode()) && h.compileMissionSources) h.compileMissionSources();
+  } catch (const std::exception& e) {
+    // Scripts that name the map's areas and units cannot be linked without the map: the message
+    // says what is missing.
+    if (!readMap || CurrentMap) throw;
+    throw EMissionError(std::string(e.what()) + " (Missions\\" + name +
+                        "\\description.txt names no MAP, so the map's names are unknown)");
+  }
   s.missionLoaded = true;
 }
 

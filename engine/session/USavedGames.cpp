@@ -325,14 +325,16 @@ const TRunUnitField kRunUnitFields[] = {
      [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.shelterKind = static_cast<uint8_t>(v); }},
     {"driverTick", [](const tclovek& u) { return IsVehicleUnit(&u) ? u.vehicle.driverTick : 0; },
      [](tclovek& u, int32_t v) { if (IsVehicleUnit(&u)) u.vehicle.driverTick = v; }},
-    // The holders of a request are saved, not its count, which may hold more (a holder gone).
+    // The holders of a request are saved, not its count, which may hold more (a holder gone); the
+    // holders that joined the record at loading count at least.
     {"requestReferences",
      [](const tclovek& u) {
        const auto* own = static_cast<const TUnitLink*>(u.request);
        return own && own->requester == &u ? own->references : 0;
      },
      [](tclovek& u, int32_t v) {
-       if (auto* own = static_cast<TUnitLink*>(u.request); own && own->requester == &u && v > 0) own->references = v;
+       if (auto* own = static_cast<TUnitLink*>(u.request); own && own->requester == &u && v > own->references)
+         own->references = v;
      }},
     // The map state gives a crate that has come down no tick of its coming.
     {"crateArrival", [](const tclovek& u) { return u.kind == kKindCrate ? u.animState3 : 0; },
@@ -576,7 +578,7 @@ void WriteUnitIdentifiers(const std::string& path) {
 
 void ReadUnitIdentifiers(const std::string& path) {
   std::vector<uint8_t> bytes;
-  ReadSaveFileBytes(path, bytes);
+  if (!ReadSaveFileBytes(path, bytes)) throw EReadException("The saved game has no " + path + ", which its description names");
   const TUnitIdentPairs pairs = ParseUnitIdentifiers(std::string(bytes.begin(), bytes.end()), path);
   if (SavedGameHooks().setUnitIdentifiers) SavedGameHooks().setUnitIdentifiers(pairs);
 }
@@ -790,6 +792,8 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
   const std::string bin = SavedBinaryMapName(d.map);
   std::vector<uint8_t> probe;
   const bool binary = ReadSaveFileBytes(base + bin, probe);
+  if (!binary && !ReadSaveFileBytes(base + d.map, probe))
+    throw EReadException("The saved game's map is missing: it holds neither " + bin + " nor " + d.map);
   SetSaveBinaryMode(binary);
   MapReadKeepsExplored = true;
   try {

@@ -201,15 +201,13 @@ void StartMultiplayerMission() {
   Call(h.takeLobbySide);
 }
 
-void LoadSavedGame(const std::string& name) {
-  using namespace session_life;
+namespace session_life {
+
+// Loads the save "name" from the archive linked under archive (when mounted) or from the save's
+// folder; the link is taken away again whether the load succeeds or not.
+// An error names the file the player gave (shown).
+void LoadSaveFrom(const std::string& name, const std::string& archive, bool exists, bool mounted, const std::string& shown) {
   auto& s = GameSession();
-  if (!StaysInGameFolder(name)) throw EMissionError("Saved game name '" + name + "' leaves the game folder");
-  ResetSessionState();
-  const std::string archive = "UserProfiles\\" + ProfilePath() + "\\GameSaves\\" + name;
-  const bool exists = fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp"));
-  const bool mounted = exists && GameArchive && AddPakFile(*GameArchive, archive, true);
-  // The save's archive is unmounted again whether the load succeeds or not.
   struct TUnmount {
     bool on;
     const std::string& name;
@@ -232,14 +230,40 @@ void LoadSavedGame(const std::string& name) {
     }
     s.missionLoaded = false;
     s.ready = false;
-    const std::string file = exists ? fs::GameFolder() + PlainPath(archive + ".zkp") : SavedGameFolderBase(name);
-    throw EReadException("Cannot load the saved game " + file + ": " + e.what());
+    throw EReadException("Cannot load the saved game " + shown + ": " + e.what());
   }
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;
   if (s.currentCampaignSave) s.subCampaign = NextMissionSubCampaign(s.currentCampaignSave);
   PrepareLoadedSession();
   FinishSavedGameLoad();
   LoadingStatusHook(435, "");
+}
+
+}  // namespace session_life
+
+void LoadSavedGame(const std::string& name) {
+  using namespace session_life;
+  if (!StaysInGameFolder(name)) throw EMissionError("Saved game name '" + name + "' leaves the game folder");
+  ResetSessionState();
+  const std::string archive = "UserProfiles\\" + ProfilePath() + "\\GameSaves\\" + name;
+  const bool exists = fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp"));
+  const bool mounted = exists && GameArchive && AddPakFile(*GameArchive, archive, true);
+  LoadSaveFrom(name, archive, exists, mounted, exists ? fs::GameFolder() + PlainPath(archive + ".zkp") : SavedGameFolderBase(name));
+}
+
+void LoadSavedGameFile(const std::string& path) {
+  using namespace session_life;
+  const std::string file = fs::ExpandPath(path);
+  const size_t slash = file.find_last_of('/');
+  const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (leaf.size() <= 4 || !fs::SameFileName(leaf.substr(leaf.size() - 4), ".zkp"))
+    throw EInOutError("Cannot load the game: " + path + " is not a saved game (its name does not end in \".zkp\")");
+  if (!fs::FileExists(file)) throw EInOutError("Cannot open file " + path);
+  ResetSessionState();
+  const std::string archive = file.substr(0, file.size() - 4);
+  const bool mounted = GameArchive && AddPakFile(*GameArchive, archive, true);
+  if (!mounted) throw EInOutError("Cannot open file " + path);
+  LoadSaveFrom(leaf.substr(0, leaf.size() - 4), archive, true, mounted, path);
 }
 
 void RestartMission() {

@@ -378,6 +378,7 @@ void LoadGameInit() {
   GameInitReport().file = "data\\gameinit\\upgrades.txt";
   if (upgradesMissing) throw EReadException("Missing definition file data\\gameinit\\upgrades.txt");
   CheckRuleDivisors();
+  GameInitReport().file.clear();  // all read: no file to name
   gameInitHeapUsed = static_cast<int32_t>(std::clamp<int64_t>(HeapAllocated() - before, INT32_MIN, INT32_MAX));
 }
 

@@ -42,7 +42,7 @@ extern const char* const kNameTables[6];
 void LoadGameInit();
 // What the last LoadGameInit read, for the tools that show it.
 struct TGameInitReport {
-  std::string file;                       // the file being read, or read when the error came
+  std::string file;                       // the file being read when an error came; empty after a load
   std::vector<std::string> withoutBlock;  // definition files that exist but hold no GAMEINIT block
 };
 TGameInitReport& GameInitReport();

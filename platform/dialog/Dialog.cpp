@@ -69,6 +69,20 @@ DialogAnswer HeadlessAnswerLocked(DialogButtons buttons) {
 
 }  // namespace
 
+std::string TextWithNewlines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 DialogAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                             DialogButtons buttons, DialogIcon icon) {
   DialogBackend backend;
@@ -77,7 +91,7 @@ DialogAnswer ShowMessageBox(const std::string& caption, const std::string& text,
     backend = ActiveDialogBackend;
   }
   if (backend) return backend(DialogRequest{caption, text, buttons, icon});
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), TextWithNewlines(text).c_str());
   std::fflush(stderr);
   std::lock_guard<std::mutex> hold(DialogLock);
   return HeadlessAnswerLocked(buttons);

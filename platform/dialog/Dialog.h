@@ -25,6 +25,9 @@ using DialogBackend = std::function<DialogAnswer(const DialogRequest&)>;
 DialogAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                             DialogButtons buttons = DialogButtons::Ok,
                             DialogIcon icon = DialogIcon::None);
+// The text with its line breaks as a terminal and a window show them: "\r\n" and a lone "\r"
+// (the line break of the game's texts) become "\n".
+std::string TextWithNewlines(const std::string& text);
 // An empty backend restores the headless one.
 void SetDialogBackend(DialogBackend backend);
 // The answer of headless boxes. When it is not one of the box's buttons, the box's first

@@ -50,7 +50,7 @@ void InstallSdlDialogBackend(void* window) {
       data.push_back({flags, static_cast<int>(i), buttons[i].Text});
     }
     const std::string caption = AnsiToUtf8(request.Caption);
-    const std::string text = AnsiToUtf8(request.Text);
+    const std::string text = AnsiToUtf8(TextWithNewlines(request.Text));
     const SDL_MessageBoxData box{FlagsOf(request.Icon), static_cast<SDL_Window*>(window), caption.c_str(),
                                  text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
     int chosen = -1;

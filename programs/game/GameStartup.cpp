@@ -38,6 +38,9 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/ColourProfiles.h"
@@ -63,6 +66,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UUnitFaces.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/world/UBases.h"
@@ -72,6 +76,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
+#include "engine/world/GameInit.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UUnitTable.h"
@@ -106,14 +111,26 @@ void InstallRunProgramJoins() {
     SurfaceSettings.disableVidMem = VidMemDisabled;
     SetDisplayDevice(g_makeDevice());
     if (!CreateMainWindowAndDisplay(nullptr, nullptr)) throw std::runtime_error("CreateWindow Failed");
+    InitSoundForWindow();
   };
-  hooks.createScreens = [] { CreateDesktop(); };
+  hooks.createScreens = [] {
+    CreateDesktop();
+    InstallWorldWindowJoins();
+  };
   hooks.loadGameData = [] {
-    InitGameSessionData();
+    try {
+      InitGameSessionData();
+    } catch (const std::exception& e) {
+      // A fault of a rule file names the file, as zktool rules does.
+      const std::string& file = GameInitReport().file;
+      if (file.empty()) throw;
+      throw std::runtime_error(file + ": " + e.what());
+    }
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] { RunMessageLoop(nullptr); };
   hooks.shutdownDisplay = [](bool clean) {
+    SoundSystem().SetEnabled(false);
     DestroyDesktop();
     ShutdownDisplay(clean);
     // The end of the graphics modules: the layers still alive go to the memory log.
@@ -280,6 +297,12 @@ void InstallWorldQueryJoins() {
     if (!pool) return 0;
     return material == 1 ? pool->cans : material == 2 ? pool->oil : pool->siberite;
   };
+  // The first value of a side's artifact-use entry 1..15 (the map state's restrictions).
+  h.artifactMode = [](int32_t side, int32_t slot) -> int32_t { return SideSlots15[side][slot - 1].a; };
+  TaskInterpreterHooks.sideRestriction = [](int32_t side, int32_t entry) -> int32_t {
+    if (side < 0 || side >= MaxSides || entry < 1 || entry > 15) return 0;
+    return SideSlots15[side][entry - 1].a;
+  };
   h.specialHexCount = WorldTableSpecialHexCount;
   h.specialHexAt = [](int32_t index, TSpecialHexView& entry) {
     return WorldTableSpecialHex(index, entry.x, entry.y, entry.state, entry.known);
@@ -346,7 +369,9 @@ void InstallRenderJoins() {
   UnitRecordHooks.freeOwnedExtras = [](pjednotka u) {
     DetachUnitLinks(u);
     FreeUnitPalettes(u);
+    FreeUnitPortrait(u);
   };
+  InstallWorldDrawingJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -376,7 +401,7 @@ THookSlots SingleHookSlots() {
 
 }  // namespace
 
-void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
+void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio, bool manualSoundPasses) {
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
@@ -407,6 +432,8 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice) {
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
   InstallRenderJoins();
+  InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
+  InstallFaceJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
     return &TechStates[tech][side].value;
@@ -425,7 +452,7 @@ std::vector<THookTableListing> GameHookTables() {
   const char* session = "game session";
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* media = "sound, music and video";
+  const char* video = "sound, music and video: the films";
   const char* multi = "multiplayer";
   const char* script = "mission script (while a script runs)";
   const char* desktop = "front-end screens";
@@ -433,7 +460,7 @@ std::vector<THookTableListing> GameHookTables() {
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
       Table("TGlobalInitHooks", GlobalInitHookSlots(),
-            {{gameui, {"loadQuestionChoices"}}, {media, {"loadSoundArchives"}}}),
+            {{gameui, {"loadQuestionChoices"}}}),
       Table("DataFileHooks", DataFileHookSlots()),
       Table("PakWaveHooks", PakWaveHookSlots()),
       Table("PakBuildDefaults", PakBuildDefaultSlots()),
@@ -442,33 +469,31 @@ std::vector<THookTableListing> GameHookTables() {
             {{session,
               {"sightGroup", "deadUnitSwitch", "fogOn", "campaignMission", "campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit", "randomName"}},
-             {media, {"stopUnitSounds"}}}),
+             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}},
-             {media, {"playExclamation", "playSpecialSound"}}}),
+             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {session, {"unitDestroyedStat"}},
              {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
-                       "hexUnderScreenPoint"}},
-             {media, {"playExclamation", "playWeaponSpecialSound", "weaponSoundPlaying"}}}),
+                       "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
             {{render,
               {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
              {gameui, {"addHint", "addDialogLogEntry"}},
-             {media, {"playExclamation"}},
              {"building rules: the building rows carry no sight flag yet", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
-             {media, {"playExclamation"}},
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {session, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
-      Table("TCreationHooks", CreationHookSlots(), {{gameui, {"buildPortrait"}}}),
+      Table("TCreationHooks", CreationHookSlots()),
+      Table("TUnitFaceHooks", UnitFaceHookSlots(),
+            {{"interface skins (the look's nation folder)", {"nationFolder"}},
+             {"command-button definitions (building menus)", {"buildingMenuName"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -476,7 +501,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{session, {"materialReserve"}},
-             {"side records of the game state", {"sideRecordByte", "artifactMode"}},
+             {"side records of the game state", {"sideRecordByte"}},
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
@@ -484,15 +509,13 @@ std::vector<THookTableListing> GameHookTables() {
               {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
-             {media, {"playDetectionSound", "playExclamation", "playApemanYell"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "vehicleReleased", "nowMs"}},
-             {commanders, {"notifyCommander", "vehicleConstructed"}},
-             {session, {"sideRestriction"}},
+             {gameui, {"hint", "personClassChanged", "nowMs"}},
+             {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(), {{multi, {"sendOrder", "takeOrder"}}}),
@@ -500,24 +523,19 @@ std::vector<THookTableListing> GameHookTables() {
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
                        "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
-             {media, {"playExclamation"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
-      Table("TWeaponHooks", WeaponHookSlots(), {{media, {"weaponSound", "stopWeaponSound"}}}),
+      Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{media, {"updateMusic", "tickEnvironmentSounds"}},
-             {render, {"updateWind", "tickUnitDrawAnimations", "tickAnimEffects", "startExplosion"}},
+            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}},
              {"graphics core: tick meter", {"meterNextSample", "meterSet"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{media, {"stopAllSounds", "stopMusic", "switchSoundPak", "loadEnvironmentSounds", "startMapSounds",
-                      "stopMapSounds"}},
-             {render, {"createMinimapSurface", "prepareWorldDrawing", "clearWorldEffects", "refreshFogObjects", "clearWorldAnimations", "enableGroundImage",
-                       "clampViewport", "initMinimap", "resetPictureBuckets", "startWorldDrawing", "endWorldDrawing"}},
+            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {"graphics core: view record", {"resetViewRecord"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
@@ -532,12 +550,11 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},
              {render, {"turretWeaponChanged"}},
-             {media, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
+             {video, {"playMiniMapVideo", "stopMiniMapVideo", "miniMapVideoActive"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
             {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
-             {media, {"playDialogLine", "playScriptSound", "playInterfaceSound"}},
              {"graphics core: gamma ramp", {"makeGammaRamp", "storedGamma", "storedBrightness"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
@@ -550,23 +567,26 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
                        "callReturnProcedure"}},
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
-      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots(), {{gameui, {"portraitWords", "portraitFromWords"}}}),
+      Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {"front-end screens: mouse thread",
               {"startThreads", "stopThreads", "restoreCursorBackground", "prepareCursorSurface", "drawSoftCursor",
                "moveSoftCursor", "cursorHidden"}},
-             {media, {"updateMusic", "stopAllSounds"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
               {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
-               "handleGameKeyDown", "handleGameKeyUp"}},
-             {render, {"drawWorldFrame"}},
-             {media, {"speechPlaying", "stopSpeech"}}}),
+               "handleGameKeyDown", "handleGameKeyUp"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
+      Table("TWorldLayerHooks", WorldLayerHookSlots(),
+            {{"map and world rendering: object layer", {"collectObjectChanges", "drawObjects", "prepareUnitDrawMoves"}},
+             {"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
+             {"map and world rendering: minimap", {"updateMiniMap"}},
+             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"findUIParamSet", "creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible"}}}),

@@ -3,6 +3,7 @@
 // slots that stay empty because their subsystem is not built yet.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
+#include "engine/media/MMediaJoins.h"
 #include "platform/display/Display.h"
 
 #include <functional>
@@ -15,8 +16,11 @@ namespace zk {
 using TDisplayDeviceFactory = std::function<std::unique_ptr<display::Device>()>;
 
 // Fills every hook table. `makeDevice` gives the display device the main window is made on
-// (the SDL window in the game, the headless device in tools and tests).
-void InstallGameHooks(TDisplayDeviceFactory makeDevice);
+// (the SDL window in the game, the headless device in tools and tests); `makeAudio` the sound
+// output (the SDL device in the game; none: sound off). With `manualSoundPasses` no mixing thread
+// runs and the caller runs the mixing passes.
+void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio = nullptr,
+                      bool manualSoundPasses = false);
 
 // One hook table as the listing shows it. `pending` names, for a slot that may stay empty, the
 // subsystem that will fill it once it is built.
@@ -27,6 +31,11 @@ struct THookTableListing {
   const std::string* PendingOwner(const std::string& slot) const;
 };
 std::vector<THookTableListing> GameHookTables();
+// The world drawing's joins (GameWorldDrawing.cpp) and the slots of its own hook table.
+void InstallWorldDrawingJoins();
+// Shows a running mission's world in the main window (made after the desktop).
+void InstallWorldWindowJoins();
+THookSlots WorldLayerHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 

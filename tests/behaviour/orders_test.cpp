@@ -475,13 +475,13 @@ TEST_F(ActionStart, BoardingCapturesAnEnemysVehicleAndLeavingHandsTheTasksOver) 
 
 // A unit that stops serving lets go of its link: the record goes with its last holder.
 TEST_F(ActionStart, AUnitThatStopsServingReleasesItsLink) {
-  pjednotka requester = Person(10, 10);
+  pjednotka requester = PlaceNew(kKindBuilding, 10, 10, 1, 1);
   pjednotka holder = Person(12, 12);
   TUnitLink* link = AddUnitLinkRecord(requester);
   link->references = 1;
   holder->serveFor = link;
   Order(holder, '>', 12, 12);
-  EXPECT_FALSE(CanDoHeadTask(holder));  // no building to serve
+  EXPECT_FALSE(CanDoHeadTask(holder));  // the building has no work that needs the room
   EXPECT_EQ(HeldLink(holder), nullptr);
   EXPECT_EQ(requester->request, nullptr);  // freed with its last reference
 }

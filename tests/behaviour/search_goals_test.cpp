@@ -87,12 +87,12 @@ TEST_F(SearchGoals, SpreadMarksGrowOutwardsAndTheRadiusIsBounded) {
 TEST_F(SearchGoals, APersonMakingWayEndsBesideThePathNeverOnIt) {
   pjednotka p = Person(14, 12);
   pjednotka house = PlaceNew(kKindBuilding, 14, 18, 1, 1);
-  TServeLink link;
-  link.served = house;
-  link.last = 5;
+  TUnitLink link;
+  link.requester = house;
+  link.count = 5;
   for (int i = 1; i <= 5; ++i) {
-    link.cells[i][0] = 14;
-    link.cells[i][1] = 10 + i;  // (14, 11) .. (14, 15), through the person's hex
+    link.hexes[i][0] = 14;
+    link.hexes[i][1] = 10 + i;  // (14, 11) .. (14, 15), through the person's hex
   }
   p->serveFor = &link;
   Order(p, '>', 0, 0);
@@ -110,12 +110,12 @@ TEST_F(SearchGoals, APersonMakingWayEndsBesideThePathNeverOnIt) {
 TEST_F(SearchGoals, MakingWayForAVehicleClearsItsWidthAndStaysBounded) {
   pjednotka p = Person(14, 12);
   pjednotka truck = Vehicle(5, 20);
-  TServeLink link;
-  link.served = truck;
-  link.last = 31;
-  for (int i = 1; i <= 31; ++i) {
-    link.cells[i][0] = 3 + i / 2;
-    link.cells[i][1] = 2 + i / 2 + (i & 1);
+  TUnitLink link;
+  link.requester = truck;
+  link.count = 30;
+  for (int i = 1; i <= 30; ++i) {
+    link.hexes[i][0] = 3 + i / 2;
+    link.hexes[i][1] = 2 + i / 2 + (i & 1);
   }
   p->serveFor = &link;
   Order(p, '>', 0, 0);
@@ -126,7 +126,7 @@ TEST_F(SearchGoals, MakingWayForAVehicleClearsItsWidthAndStaysBounded) {
     if (CellMark(TheSearchContext, x, y) == 0) ++goals;
   });
   EXPECT_GT(goals, 0);
-  EXPECT_EQ(CellMark(TheSearchContext, link.cells[1][0], link.cells[1][1]), kNoGoalMark);
+  EXPECT_EQ(CellMark(TheSearchContext, link.hexes[1][0], link.hexes[1][1]), kNoGoalMark);
   p->serveFor = nullptr;
 }
 

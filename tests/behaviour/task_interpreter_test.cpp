@@ -6,9 +6,12 @@
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
+#include "engine/behaviour/UJobSearch.h"
+#include "engine/behaviour/UWeaponSteps.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
+#include "engine/world/UHints.h"
 
 #include <algorithm>
 #include "tests/behaviour/path_fixture.h"
@@ -662,6 +665,198 @@ TEST_F(TaskInterp, ACarrierHandsItsLoadToANeighbour) {
   EXPECT_EQ(b->person.cargoAmount, 10);
   EXPECT_EQ(a->person.cargoKind, 0);
   EXPECT_EQ(a->tasks, nullptr);
+}
+
+}  // namespace
+}  // namespace zk::pathtest
+
+namespace zk::pathtest {
+namespace {
+
+// An idle unit's job search ends in the job itself: at once where the unit stands at its goal,
+// after a walk where it does not.
+TEST_F(TaskInterp, AnIdleUnitTakesUpTheJobItFinds) {
+  struct Case {
+    const char* what;
+    int mechanicX;  // 0: an armed vehicle in place of the mechanic
+    int32_t action;
+  };
+  const Case cases[] = {{"a mechanic beside a damaged vehicle", 17, 15},
+                        {"a mechanic five hexes away", 22, 15},
+                        {"an armed vehicle in reach of a seen enemy", 0, 32}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    defmicrologic.maxJob = 500;
+    WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : (a == 0 || b == 0) ? 0 : 2; };
+    pjednotka worker = nullptr, job = nullptr;
+    if (c.mechanicX) {
+      job = Vehicle(15, 15);
+      job->lives = 300;
+      worker = Walker(c.mechanicX, 15, 3);
+    } else {
+      worker = Vehicle(15, 15);
+      worker->vehicle.control = 3;  // computer-driven: it acts without a driver
+      worker->range = 4;
+      worker->weaponKind = 4;
+      worker->vehicle.weapon = 2;
+      worker->vehicle.turretKind = 3;
+      job = Person(18, 15, 1, 2);
+      job->seenBy[1] = 1;
+    }
+    Order(worker, '~', 0, 0);
+    for (int i = 0; i < 120 && worker->actionTarget != job; ++i) Tick();
+    EXPECT_EQ(worker->actionTarget, job) << c.what;
+    // A shot the weapon pass cannot fire this tick ends the firing action at once.
+    if (c.action != 32) EXPECT_EQ(worker->action, c.action) << c.what;
+  }
+}
+
+// A careful person (wounded, of the local side) that can shoot an enemy from where it stands
+// takes that attack at once instead of walking to a firing position.
+TEST_F(TaskInterp, ACarefulPersonAttacksAtOnceWhatItCanShoot) {
+  defmicrologic.maxJob = 500;
+  WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : (a == 0 || b == 0) ? 0 : 2; };
+  pjednotka p = Walker(10, 10, 1);
+  p->lives = 400;
+  p->weaponKind = 4;  // fires over obstacles
+  p->range = 6;
+  pjednotka enemy = Person(13, 10, 1, 2);
+  enemy->seenBy[1] = 1;
+  InstallWeaponHooks();  // the job search asks the weapons' reach
+  Order(p, '~', 0, 0);
+  Tick();
+  CanFireAtUnitHook = nullptr;
+  EXPECT_EQ(p->actionTarget, enemy);
+  EXPECT_TRUE(p->action == 32 || p->action == 33 || p->action == 34) << p->action;
+  EXPECT_EQ(p->x, 10);
+}
+
+// A driver shot at while out of its vehicle runs back into it.
+TEST_F(TaskInterp, AnAttackedDriverGetsBackIntoItsVehicle) {
+  defmicrologic.maxJob = 500;
+  WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : (a == 0 || b == 0) ? 0 : 2; };
+  WorldQueryHooks.sideOption = [](int32_t, int32_t option) { return option == 152; };
+  pjednotka car = Vehicle(15, 15);
+  pjednotka driver = Walker(19, 15, 1);
+  driver->modeX = -1;
+  driver->modeY = car->id;
+  pjednotka enemy = Person(26, 26, 1, 2);
+  driver->hitBy = enemy->id;
+  driver->hitTime = InterpTick;
+  Order(driver, '~', 0, 0);
+  Tick();
+  // At once, not after the homesick wait.
+  ASSERT_NE(driver->tasks, nullptr);
+  EXPECT_EQ(driver->tasks->code, 'E');
+  EXPECT_EQ(driver->tasks->target, car);
+  for (int i = 0; i < 200 && car->vehicle.driver != driver; ++i) Tick();
+  EXPECT_EQ(car->vehicle.driver, driver);
+  EXPECT_EQ(driver->person.container, car);
+}
+
+// A walker asks a held friend standing in a narrow pass to step aside, and gets through.
+TEST_F(TaskInterp, AWalkerAsksAHeldFriendOnItsWayToStepAside) {
+  for (int x = 4; x <= 26; ++x) {
+    if (x != 12) HexAt(x, 9).blocked = 1;  // one niche beside the pass
+    HexAt(x, 11).blocked = 1;
+  }
+  pjednotka walker = Walker(6, 10);
+  pjednotka friend_ = Walker(12, 10);
+  friend_->unitMode = true;
+  friend_->state = 3;
+  friend_->lives = 500;  // too tired to wander off by itself
+  Order(walker, 'M', 18, 10);
+  bool stepped = false;
+  for (int i = 0; i < 400 && !(walker->x == 18 && walker->y == 10); ++i) {
+    Tick();
+    stepped = stepped || friend_->y == 9;
+  }
+  EXPECT_EQ(walker->x, 18);
+  EXPECT_EQ(walker->y, 10);
+  EXPECT_TRUE(stepped);  // into the niche, and home again once the walker has passed
+}
+
+// The capture-or-attack order on an enemy building: an engineer captures it, a soldier attacks.
+TEST_F(TaskInterp, TheCaptureOrAttackOrderCapturesWhereTheUnitMay) {
+  for (const auto [cls, code] : {std::pair{2, 'e'}, std::pair{1, 'A'}}) {
+    TearDown();
+    SetUp();
+    pjednotka b = Building(5, 15, 10, {{-1, 0}}, 2);
+    b->seenBy[1] = 1;
+    pjednotka u = Walker(11, 10, cls);
+    u->weaponKind = 4;
+    u->range = 6;
+    Order(u, '}', 15, 10);
+    Tick();
+    ASSERT_NE(u->tasks, nullptr);
+    EXPECT_EQ(u->tasks->code, code) << cls;
+    EXPECT_EQ(u->tasks->target, b) << cls;
+    if (code != 'e') continue;
+    for (int i = 0; i < 80 && u->action != 36; ++i) Tick();
+    EXPECT_EQ(u->action, 36);
+  }
+}
+
+// 'U' for a person in a busy vehicle: a wounded person stays unless the drugs keep it able.
+TEST_F(TaskInterp, AWoundedButAblePersonStaysInABusyVehicle) {
+  for (const bool drugs : {false, true}) {
+    TearDown();
+    SetUp();
+    InterpTech[1][5] = drugs;  // stimulation drugs
+    pjednotka car = Vehicle(15, 15);
+    pjednotka p = Walker(15, 15);
+    RemoveUnitFootprint(p, false);
+    p->person.container = car;
+    car->vehicle.driver = p;
+    p->nation = 2;
+    p->lives = 200;
+    Add(car, '4');  // the vehicle stands waiting: its queue stays
+    Add(p, 'U');
+    Tick();
+    EXPECT_EQ(p->person.container == car, drugs) << drugs;
+    EXPECT_EQ(p->tasks, nullptr) << drugs;
+  }
+}
+
+// The released vehicle: the exit is cleared first, the driver is seated as boarding seats one
+// (the selection moves to the vehicle), and the local side sees the weapon's hint once.
+TEST_F(TaskInterp, AReleasedVehicleSeatsItsDriverAndShowsItsWeaponHint) {
+  static std::vector<std::u16string> shown;
+  shown.clear();
+  ClearHintMemory();
+  HintHooks.showHint = [](const std::u16string& text, int32_t, int32_t, int32_t, int32_t) { shown.push_back(text); };
+  HintFile.lines.Clear();
+  HintFile.lines.Add(u"COMMON HINT X W4");
+  HintFile.lines.Add(u"A gun of its own");
+  defvehicles.chassis[1].unitSize = 1;
+  defvehicles.weapons[4].name = "W4";
+  // A held friend on the side line of the exit, clear of the new vehicle's body (stepped before
+  // the factory, so that it still holds the request when the tick ends).
+  const int sx = 10 + HexDX[5] + 2 * HexDX[1], sy = 5 + HexDY[5] + 2 * HexDY[1];
+  pjednotka bystander = Walker(sx, sy);
+  bystander->state = 3;
+  pjednotka f = Building(3, 10, 5);
+  f->dir = 1;
+  f->building.construct[0] = 1;
+  f->building.construct[1] = 1;
+  f->building.construct[2] = 1;
+  f->building.construct[3] = 4;
+  pjednotka soldier = Walker(10, 5);
+  PutInside(soldier, f);
+  soldier->selected = true;
+  SetUnitAction(f, 24, 103, 105);
+  while (InterpTick % 10 != 0) ++InterpTick;
+  Tick();
+  pjednotka v = soldier->person.container;
+  ASSERT_TRUE(IsVehicleUnit(v));
+  EXPECT_EQ(v->vehicle.driver, soldier);
+  EXPECT_FALSE(soldier->selected);
+  EXPECT_EQ(soldier->modeY, v->id);
+  EXPECT_NE(HeldLink(bystander), nullptr);
+  EXPECT_EQ(shown, std::vector<std::u16string>{u"A gun of its own"});
+  HintHooks.showHint = nullptr;
+  HintFile.lines.Clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The firing steps and the target choice: burst cadence of an automatic rifle, facing, a turret's
 // half turn before its first shot, fuel burnt by bursts, turret buildings and power, the choice
 // of the best target and how long a target is kept.
+#include <cmath>
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
@@ -367,6 +368,45 @@ TEST_F(WeaponSteps, ABehemothsPartsAimSlowlyFireWithTheirOwnCooldownAndStopWhenI
   }
   EXPECT_EQ(ScheduledHits(), hits);
   EXPECT_EQ(part->attackTarget, nullptr);
+}
+
+}  // namespace
+}  // namespace zk::unitstest
+
+namespace zk::unitstest {
+namespace {
+
+// A vehicle backing away is aimed at between the hex it left and the hex it now stands on, along
+// its step, not along its heading.
+TEST_F(WeaponSteps, AGunAimsAlongTheStepOfAReversingVehicle) {
+  WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : 2; };
+  pjednotka gun = GunVehicle(10, 10);
+  gun->vehicle.turretKind = 1;  // points at once: the aim itself shows
+  pjednotka target = Vehicle(13, 10);
+  target->side = 2;
+  // Facing south while it backs away north: past the middle of the step, on the new hex.
+  RemoveUnitFootprint(target, false);
+  target->dir = 3;
+  target->stepDir = 0;
+  target->moveFlag = false;
+  PlaceUnitFootprint(target, false);
+  SetUnitAction(target, 4, 12, 20);
+  TTaskNode* t = AppendTask(gun, 1);
+  t->code = 'A';
+  t->target = target;
+  StepsWorld().tick = 1;
+  RunUnitsTick();
+  ASSERT_EQ(gun->attackTarget, target);
+  const int32_t done = target->actionDone, total = target->actionTotal;
+  const auto between = [&](int32_t fromX, int32_t fromY) {
+    const int32_t os = HexSector36To(gun->x, gun->y, fromX, fromY);
+    const int32_t oe = HexSector36To(gun->x, gun->y, target->x, target->y);
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(os * (total - done) + oe * done) / total)) % 36;
+  };
+  const int32_t alongStep = between(target->x - HexDX[0], target->y - HexDY[0]);
+  const int32_t alongHeading = between(target->x - HexDX[3], target->y - HexDY[3]);
+  ASSERT_NE(alongStep, alongHeading);
+  EXPECT_EQ(gun->turretDir, alongStep);
 }
 
 }  // namespace

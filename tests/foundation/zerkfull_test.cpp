@@ -1,5 +1,8 @@
 // The game program started headless on a copy of the sample game folder.
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/UNetPacket.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/thread/Thread.h"
 #include "tests/common/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +150,33 @@ TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
   sfs::remove_all(source);
   std::string errors;
   EXPECT_NE(Run({}, 5000, &errors), 0);
-  EXPECT_NE(errors.find("Unexpected identifier COLOUR in SIDES"), std::string::npos) << errors;
+  // The message names the file, and its lines reach a terminal as lines.
+  EXPECT_NE(errors.find("data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\n\nError Log Created, Details Follow.\nPlease include \""), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
+}
+
+// A second game in the same folder says that one runs and ends, leaving the folder's files alone;
+// with MULTIZERK it starts.
+TEST_F(ZerkFullTest, ASecondGameInTheFolderSaysOneIsRunningAndEnds) {
+  const TNamedInstance first(InstanceName, folder_ + "/");
+  ASSERT_TRUE(first.Opened());
+  std::string errors;
+  EXPECT_EQ(Run({"LOG"}, 5000, &errors), AlreadyRunningExitCode);
+  EXPECT_NE(errors.find("[ZerkFull] Game is already running."), std::string::npos) << errors;
+  for (const auto& e : sfs::directory_iterator(folder_))
+    EXPECT_NE(e.path().filename().string().rfind("LOG_", 0), 0u) << e.path();
+  EXPECT_EQ(Run({"MULTIZERK"}, 2000, &errors), 0) << errors;
+}
+
+// Without the game's archive in the program's folder or the current one, the game says where it
+// looked.
+TEST_F(ZerkFullTest, NoGameFolderSaysWhereItLooked) {
+  for (const char* archive : {"Data1.zkp", "Data3.zkp", "data5.zkp"}) sfs::remove(sfs::path(folder_) / archive);
+  std::string errors;
+  EXPECT_EQ(Run({}, 5000, &errors), 7);
+  EXPECT_NE(errors.find("No game folder was found: neither the program's folder "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(" nor the current folder " + folder_), std::string::npos) << errors;
 }
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {

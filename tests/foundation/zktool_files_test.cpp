@@ -48,6 +48,9 @@ TEST(ZkToolFiles, MessagesNameThePathOfFoldersAndOutputsThatCannotBeMade) {
       {"texts dump " + dir.path + "src " + dir.path + "out.txt", "Cannot open \"" + dir.path + "src\""},
       {"pak extract " + dir.path + "a.zkp a.txt -o " + missing, "Cannot create file " + missing},
       {"pak extract " + dir.path + "a.zkp a.txt -o " + dir.path + "src", "Cannot create file " + dir.path + "src"},
+      {"pak extract " + dir.path + "src/a.txt a.txt", "Cannot open archive " + dir.path + "src/a.txt: an archive's name ends in \".zkp\""},
+      {"pak extract " + dir.path + "none.zkp a.txt", "Cannot open file " + dir.path + "none.zkp"},
+      {"pak extract " + dir.path + "src a.txt", "Cannot open file " + dir.path + "src: it is a folder"},
       {"texts build " + dir.path + "src/a.txt " + missing, "Cannot create file " + missing},
       {"texts build " + dir.path + "src/a.txt " + dir.path + "src/a.txt", "is also an input"},
   };

@@ -86,7 +86,7 @@ TEST(ZkToolPak, ErrorsGoToStderrWithExitCode1) {
     std::string args, message;
   } cases[] = {
       {"pak list " + dir.path + "bad.zkp", "File " + dir.path + "bad.zkp has corrupted header.\n"},
-      {"pak extract " + dir.path + "missing.zkp x", "File not found: " + dir.path + "missing.ZKP\n"},
+      {"pak extract " + dir.path + "missing.zkp x", "Cannot open file " + dir.path + "missing.zkp\n"},
       {"pak build " + dir.path + "nofolder " + dir.path + "x.zkp", "Folder not found: " + dir.path + "nofolder\n"},
       {"pak build " + dir.path + " " + dir.path + "x.zkp --label " + std::string(42, 'L'),
        "Label longer than 41 characters: " + std::string(42, 'L') + "\n"},

@@ -2,10 +2,12 @@
 // folders of PNG pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
+#include "engine/foundation/SCrc32.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Layers.h"
@@ -254,6 +256,92 @@ TEST(SpriteFolders, ZktoolDumpsAndEncodesASampleSet) {
   EXPECT_EQ(ReadDiskFile(dir + "/again.gmz"), ReadDiskFile(set));
   EXPECT_EQ(ReadDiskFile(dir + "/again.p16"), ReadDiskFile(set.substr(0, set.size() - 4) + ".p16"));
   EXPECT_NE(std::system((tool + " sprites dump " + dir + "/none.gmz " + dir + "/x 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// A PNG file of a declared size and no pixels: the signature, the header and an empty data chunk.
+std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
+  for (uint8_t b : {8, 6, 0, 0, 0}) bytes.push_back(b);  // 8-bit RGBA, no interlace
+  auto endChunk = [&bytes](size_t start) {
+    const uint32_t crc = BufferCrc32(bytes.data() + start, bytes.size() - start);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(crc >> shift));
+  };
+  endChunk(12);
+  // An empty data chunk: the reader looks at the header up to the first one.
+  bytes.insert(bytes.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+  endChunk(bytes.size() - 4);
+  return bytes;
+}
+
+TEST(PngFiles, AHugeDeclaredSizeIsRefusedBeforeThePixelsAreMade) {
+  const std::string dir = test::UniqueTempDir();
+  const std::vector<uint8_t> huge = PngHeaderOnly(100000, 100000);
+  WriteDiskFile(dir + "/huge.png", huge.data(), huge.size());
+  TRgbaImage image;
+  std::string why;
+  EXPECT_FALSE(ReadPngFile(dir + "/huge.png", image, why));
+  EXPECT_NE(why.find("it is 100000 x 100000 pixels, more than a picture may have"), std::string::npos) << why;
+  EXPECT_TRUE(image.rgba.empty());
+}
+
+// zktool sprites encode never writes onto the folder it reads, and a damaged companion picture is an
+// error naming it, never passed over.
+TEST(SpriteFolders, ZktoolEncodeRefusesItsInputsAndDamagedPictures) {
+  const std::string dir = test::UniqueTempDir();
+  const std::string src = dir + "/src";
+  std::filesystem::create_directories(src);
+  TRgbaImage img{2, 2, std::vector<uint8_t>(16, 255)};
+  std::string why;
+  ASSERT_TRUE(WritePngFile(src + "/a.png", img, why)) << why;
+  const std::string listing = "set X\npicture a.png 2 2 extra 0\n";
+  WriteDiskFile(src + "/sprites.txt", reinterpret_cast<const uint8_t*>(listing.data()), listing.size());
+  const auto picture = ReadDiskFile(src + "/a.png");
+  ASSERT_TRUE(picture);
+  const std::string tool = ZK_TOOL_PATH;
+  auto encode = [&](const std::string& set, std::string& out) {
+    FILE* p = popen((tool + " sprites encode " + src + " " + set + " 2>&1").c_str(), "r");
+    out.clear();
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    return pclose(p);
+  };
+  std::string out;
+  for (const std::string& input : {src + "/sprites.txt", src + "/a.png", src + "/../src/a.png"}) {
+    EXPECT_NE(encode(input, out), 0) << input;
+    EXPECT_NE(out.find("is also an input"), std::string::npos) << out;
+  }
+  EXPECT_EQ(ReadDiskFile(src + "/sprites.txt"), TFileBytes(listing.begin(), listing.end()));
+  EXPECT_EQ(ReadDiskFile(src + "/a.png"), picture);
+
+  // The extension and the listing's set type must agree.
+  EXPECT_NE(encode(dir + "/out.gma", out), 0);
+  EXPECT_NE(out.find("sprites.txt line 1: the set type is X, but the set file's extension is for type A"), std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.gma"));
+  ASSERT_EQ(encode(dir + "/out.gmx", out), 0) << out;
+
+  // Damaged ".data.png" and ".depth.png" companions.
+  TFileBytes cut(picture->begin(), picture->begin() + long(picture->size() / 2));
+  TFileBytes badCrc = *picture;
+  badCrc[29] ^= 0xFF;  // the header chunk's checksum
+  const std::pair<std::string, TFileBytes> damaged[] = {
+      {"a.data.png", cut}, {"a.data.png", badCrc}, {"a.data.png", {'n', 'o', 't', ' ', 'P', 'N', 'G'}}, {"a.depth.png", cut}};
+  for (const auto& [name, bytes] : damaged) {
+    std::filesystem::remove(src + "/a.data.png");
+    WriteDiskFile(src + "/" + name, bytes.data(), bytes.size());
+    EXPECT_NE(encode(dir + "/out2.gmx", out), 0) << name;
+    EXPECT_NE(out.find("sprites.txt line 2: cannot read \"" + src + "/" + name + "\""), std::string::npos) << out;
+    std::filesystem::remove(src + "/" + name);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out2.gmx"));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UGroundImage.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/world/UMapBuilder.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 
@@ -120,6 +123,51 @@ TEST_F(SampleArt, GrassGridsOfEveryGroundType) {
   Color16ToRGB(grid[3][0][5], r1, g1, b1);
   Color16ToRGB(grid[3][6][5], r2, g2, b2);
   EXPECT_LT(int(r1) + g1 + b1, int(r2) + g2 + b2);  // darker to the left, brighter to the right
+  GrassGrids.clear();
+}
+
+// The tufts of every grass type of the sample rules, untrampled and trampled, draw into the ground.
+TEST_F(SampleArt, TuftsOfEveryGrassTypeDrawIntoTheGround) {
+  LoadGameSpriteSets();
+  RegisterGroundPalettes();
+  BuildFlatMap(12, 12);
+  ViewOrigin = {0, 0};
+  ViewSize = {200, 160};
+  TLayer* ground = NewFloatLayerZ(200, 160);
+  for (int kind = 1; kind <= 3; ++kind)
+    for (bool trampled : {false, true}) {
+      for (int r = CurrentMap->firstNodeRow; r <= CurrentMap->lastNodeRow; ++r)
+        for (int c = CurrentMap->nodeRowFirstCol[r]; c <= CurrentMap->nodeRowLastCol[r]; ++c) {
+          FogNodeRecord& n = NodeRows[r][c];
+          n.cover = uint8_t(kind << 4);
+          SetNodeCoverHeight(n, 40 + (c * 13 + r * 7) % 80);
+          SetNodeStiffness(n, trampled ? 3 : 28);
+          n.grassColour = uint8_t(c + r);
+        }
+      ClearLayer(ground, 0x1234);
+      DrawGrass(ground, {0, 0, 200, 160});
+      int drawn = 0;
+      for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) drawn += ground->Row(y)[x] != 0x1234;
+      // Heather has no trampled sets: its untrampled ones stand in.
+      EXPECT_GT(drawn, 500) << "grass type " << kind << (trampled ? " trampled" : "");
+      if (kind == 1 && !trampled) {  // the meadow, to be looked at
+        TRgbaImage image;
+        image.width = 200;
+        image.height = 160;
+        for (int y = 0; y < 160; ++y)
+          for (int x = 0; x < 200; ++x) {
+            uint8_t r, g, b;
+            Color16ToRGB(ground->Row(y)[x], r, g, b);
+            image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+          }
+        std::string why;
+        EXPECT_TRUE(WritePngFile((fs::path(ZK_BINARY_DIR) / "grass_tufts.png").string(), image, why)) << why;
+      }
+    }
+  FreeLayer(ground);
+  FreeHexMap(CurrentMap);
+  ViewSize = {};
   GrassGrids.clear();
 }
 
@@ -258,7 +306,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0x64082169240b2e3full) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0x888b148e0e8f3a93ull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

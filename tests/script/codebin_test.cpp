@@ -173,6 +173,9 @@ TEST(ZkToolVesk, CompilesTheSampleMission) {
   const std::string folder = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/VeskSample";
   EXPECT_EQ(std::system((tool + " vesk compile " + folder + " >/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " vesk compile " + folder + "/nowhere 2>/dev/null").c_str()), 0);
+  // The scripts of the sample world use its map's area names, which come from the game's map.
+  const std::string world = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld";
+  EXPECT_EQ(std::system((tool + " vesk compile " + world + " --game " + test::kSampleGamePath + " >/dev/null").c_str()), 0);
 }
 
 }  // namespace

@@ -103,7 +103,9 @@ TEST(ScriptLexer, NamesResolveInOrderIgnoringCase) {
 }
 
 TEST(ScriptLexer, CommentsStringsAndTheEnd) {
-  EXPECT_EQ(LexError("x { never closed\n y"), "Compiling error at main line 2: unterminated comment!");
+  // A comment or a string left open is reported where it opens, not where the source ends.
+  EXPECT_EQ(LexError("x { never closed\n y"), "Compiling error at main line 1: unterminated comment!");
+  EXPECT_EQ(LexError("x\n\ny := 'open\n\n z"), "Compiling error at main line 3: unterminated string!");
   EXPECT_EQ(Lex("// line\nx")[0].text, "x");
   EXPECT_EQ(LexError("x }"), "Compiling error at main line 1: Character ignored '}'!");
   EXPECT_EQ(LexError("\n#"), "Compiling error at main line 2: Character ignored '#'!");

@@ -58,6 +58,10 @@ TEST(VeskRun, ARunTimeErrorThatEndsAThreadGivesExitCodeOne) {
   EXPECT_NE(out.find("Runtime error at "), std::string::npos) << out;
   EXPECT_NE(out.find("$main:a\ni1\n"), std::string::npos) << out;  // the state is printed still
   EXPECT_EQ(lastExitCode, 1);
+  // The message names the source line of the statement besides the code position.
+  const TMissionFolder dividing("var a, z;\nstarting begin\n  a := 1;\n  a := 7 div z;\nend;");
+  out = RunTool("vesk run " + dividing.path.string());
+  EXPECT_NE(out.find("division by zero (div), result counts as 0! (main line 4)\n"), std::string::npos) << out;
   const TMissionFolder fine("var a; starting a := 1;");
   out = RunTool("vesk run " + fine.path.string());
   EXPECT_EQ(lastExitCode, 0) << out;

@@ -94,6 +94,13 @@ TEST(MissionDescription, NamesThatLeaveTheGameFolderAreRefused) {
     f.Mission("T", "description.txt", std::string("MISSION ") + keyword + " \"..\\..\\x.txt\" END_OF_MISSION");
     EXPECT_EQ(ErrorOf("T"), "DESCRIPTION: file name '..\\..\\x.txt' leaves the game folder") << keyword;
   }
+  // Module names of a source list, in the description or in a list file of its own.
+  f.Mission("T", "description.txt", "MISSION SOURCE_CODES ENABLED a\nDISABLED ../../outside END_OF_SOURCE_CODES END_OF_MISSION");
+  EXPECT_EQ(ErrorOf("T"),
+            "SOURCE_CODES: module name '../../outside' leaves its folder at line 2 of Missions\\T\\description.txt");
+  f.Mission("T", "description.txt", "MISSION SOURCES \"list.txt\" END_OF_MISSION");
+  f.Mission("T", "list.txt", "SOURCE_CODES ENABLED ..\\..\\outside END_OF_SOURCE_CODES");
+  EXPECT_EQ(ErrorOf("T"), "SOURCE_CODES: module name '..\\..\\outside' leaves its folder at line 1 of Missions\\T\\list.txt");
 }
 
 TEST(MissionDescription, MissionPakNames) {
@@ -131,8 +138,12 @@ TEST(MissionDescription, MapIsReadInBinaryFormWhenTheBinFileExists) {
   EXPECT_NE(CurrentMap, nullptr);
   ClearMapState();
   f.Remove("T", "mymap.txt");
-  EXPECT_EQ(ErrorOf("T", true), "Cannot open file Missions\\T\\mymap.txt");
+  EXPECT_EQ(ErrorOf("T", true), "The mission's map is missing: there is no Missions\\T\\mymap.bin and no Missions\\T\\mymap.txt");
   EXPECT_EQ(ErrorOf("T", false), "");
+  ClearMapState();
+  // An empty map says which file it is.
+  f.Mission("T", "mymap.txt", "");
+  EXPECT_EQ(ErrorOf("T", true), "The mission's map Missions\\T\\mymap.txt holds no map: it is empty or has no MAIN_DEFINITIONS");
   ClearMapState();
 }
 

@@ -549,6 +549,18 @@ TEST_F(SavedGamesTest, AMissingOrDamagedDescriptionLoadsNothing) {
   EXPECT_NE(ReadErrorOf([&] { LoadSave("Broken"); }).find("END_OF_SAVE expected"), std::string::npos);
   EXPECT_TRUE(GameSession().quickRestartSave) << "the session is left as it was";
   EXPECT_EQ(DialogLog().size(), 2u);
+  // A description naming an identifier list the save does not hold says which file is missing.
+  stdfs::create_directories(SavesPath() + "NoIdents");
+  std::ofstream(SavesPath() + "NoIdents/description.txt")
+      << "SAVE\r\n  MISSION Sample\r\n  UNIT_IDENTIFIERS unit_idents.txt\r\n  MAP map.txt\r\nEND_OF_SAVE\r\n";
+  EXPECT_NE(ReadErrorOf([&] { LoadSave("NoIdents"); }).find("The saved game has no "), std::string::npos);
+  EXPECT_NE(ReadErrorOf([&] { LoadSave("NoIdents"); }).find("unit_idents.txt, which its description names"),
+            std::string::npos);
+  // And one without its map.
+  stdfs::create_directories(SavesPath() + "NoMap");
+  std::ofstream(SavesPath() + "NoMap/description.txt") << "SAVE\r\n  MISSION Sample\r\n  MAP map.txt\r\nEND_OF_SAVE\r\n";
+  EXPECT_NE(ReadErrorOf([&] { LoadSave("NoMap"); }).find("The saved game's map is missing: it holds neither map.bin nor map.txt"),
+            std::string::npos);
 }
 
 TEST_F(SavedGamesTest, TemporarySaveGoesToTempSavesWithoutQuickSaveCopy) {

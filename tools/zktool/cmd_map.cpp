@@ -1,18 +1,19 @@
 // zktool map convert IN OUT [--game FOLDER]: reads a map-state file and writes it again, the form
 // of each chosen by its name (".bin" binary, anything else text); "nodes.bin" is read beside IN and
-// written beside OUT.
+// written beside OUT. Each output is written whole through a temporary file beside it, and never
+// onto an input.
 // zktool map info FILE [--game FOLDER]: reads a map-state file and prints its size, the sections
-// read and the counts of hexes, environment elements, areas and units.
+// read, the counts of hexes, environment elements, areas and units, and a "skipped" line for each
+// thing the reader passed over (a unit or an element whose creation test failed, a unit reference
+// naming no unit).
 // The environment elements need the rule tables: they come from the game folder given with --game,
 // else from the sample game folder beside the tool ("../game").
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/foundation/Global.h"
 #include "engine/foundation/KeywordTable.h"
-#include "engine/foundation/SaveStream.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/commanders/UMcSave.h"
 #include "engine/session/SSessionRecords.h"
@@ -66,29 +67,32 @@ std::string NodesPathBeside(const std::string& path) {
 zk::TMapImage LoadImage(const std::string& path) {
   zk::TMapImage image;
   std::string bytes;
+  std::error_code ec;
+  if (stdfs::is_directory(path, ec))
+    throw zk::EInOutError("Cannot read file " + path + ": it is a folder (name its map.bin or map.txt)");
   if (!zk::LoadPlainFile(path, bytes)) throw zk::EInOutError("Cannot open file " + path);
   image.map.assign(bytes.begin(), bytes.end());
   if (zk::LoadPlainFile(NodesPathBeside(path), bytes)) image.nodes.assign(bytes.begin(), bytes.end());
   return image;
 }
 
-void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw zk::EInOutError("Cannot create file " + path);
-  zk::WriteBlockChecked(out, bytes.data(), bytes.size());
-  out.close();
-  if (!out) throw zk::EInOutError("Cannot write to file. Disk full ?");
+// Why the converted map may not be written to out, empty when it may: neither out nor the nodes
+// file beside it is an input or a folder, and the two are not one file.
+std::string ConvertOutputProblem(const std::string& in, const std::string& out) {
+  std::error_code ec;
+  if (stdfs::is_directory(out, ec)) return out + " is a folder (name the map file to write)";
+  const std::string nodes = NodesPathBeside(out);
+  if (stdfs::path(out).filename() == zk::kNodesFileName)
+    return out + " is named as the nodes file " + nodes + " written beside it";
+  for (const std::string& input : {in, NodesPathBeside(in)})
+    for (const std::string& output : {out, nodes})
+      if (zktool::SameFile(output, input)) return output + " is also an input";
+  return {};
 }
 
 int RunMapCommand(const zktool::Args& all) {
-  zktool::Args args;
   std::string game;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == "--game" && i + 1 < all.size())
-      game = all[++i];
-    else
-      args.push_back(all[i]);
-  }
+  const zktool::Args args = zktool::TakeGameOption(all, game);
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {
@@ -99,16 +103,22 @@ int RunMapCommand(const zktool::Args& all) {
   // commanders, as in the game.
   zk::CommanderSaveHooks.writeRecord = zk::WriteMcRecord;
   zk::CommanderSaveHooks.readRecord = zk::ReadMcRecord;
+  if (convert) {
+    if (const std::string why = ConvertOutputProblem(args[1], args[2]); !why.empty()) {
+      std::fprintf(stderr, "zktool map convert: %s; nothing written\n", why.c_str());
+      return 1;
+    }
+  }
   if (!LoadMapRules(game))
     std::fprintf(stderr, "zktool map: no rule tables found; environment elements are left out\n");
   const zk::TMapImage image = LoadImage(args[1]);
   zk::ReadMapImage(image, zk::IsBinaryMapName(args[1]));
   if (convert) {
     const zk::TMapImage out = zk::WriteMapImage(zk::IsBinaryMapName(args[2]));
-    SaveBytes(NodesPathBeside(args[2]), out.nodes);
-    SaveBytes(args[2], out.map);
     zk::ClearMapState();
-    return 0;
+    const bool written = zktool::WriteOutputFile(NodesPathBeside(args[2]), out.nodes.data(), out.nodes.size()) &&
+                         zktool::WriteOutputFile(args[2], out.map.data(), out.map.size());
+    return written ? 0 : 1;
   }
   std::printf("size %zu\n", image.map.size());
   std::printf("sections");
@@ -127,6 +137,7 @@ int RunMapCommand(const zktool::Args& all) {
   std::printf("units %lld\n", units);
   std::printf("crates %lld\n", crates);
   std::printf("nodes %s\n", zk::LastMapRead.nodesLoaded ? "loaded" : "not loaded");
+  for (const std::string& skip : zk::LastMapRead.skipped) std::printf("skipped %s\n", skip.c_str());
   zk::ClearMapState();
   return 0;
 }

@@ -5,7 +5,8 @@
 // build packs a folder with the archive writer: files are compressed, with --no-compression
 // scrambled, with --no-scramble as well stored as they are; an existing archive is updated and
 // unchanged files keep their data. list prints kind, full size and name of every entry in file
-// order. extract writes the decoded bytes of one entry to FILE or to standard output.
+// order. extract writes the decoded bytes of one entry to FILE or to standard output; its
+// ARCHIVE is a file whose name ends in ".zkp".
 #include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakWriter.h"
 #include "platform/fs/FileSystem.h"
@@ -93,7 +94,19 @@ int List(const zktool::Args& args) {
 
 int Extract(const zktool::Args& args) {
   if (args.size() != 3 && !(args.size() == 5 && args[3] == "-o")) return Usage();
-  zk::TPak pak("zktool", "", ArchiveObjectName(args[1]));
+  // The archive object opens "<name>.zkp": any other file name is said to be no archive name.
+  const std::string& archive = args[1];
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(archive, ec)) {
+    std::fprintf(stderr, "Cannot open file %s%s\n", archive.c_str(),
+                 std::filesystem::is_directory(archive, ec) ? ": it is a folder" : "");
+    return 1;
+  }
+  if (archive.size() < 4 || !zk::fs::SameFileName(archive.substr(archive.size() - 4), ".zkp")) {
+    std::fprintf(stderr, "Cannot open archive %s: an archive's name ends in \".zkp\"\n", archive.c_str());
+    return 1;
+  }
+  zk::TPak pak("zktool", "", ArchiveObjectName(archive));
   const std::string& name = args[2];
   std::vector<uint8_t> data;
   if (args.size() == 5) {

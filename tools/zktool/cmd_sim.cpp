@@ -2,12 +2,14 @@
 //            [--tally] [--save-at T FILE] [--load FILE]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
-// state's check value, at the end the units of every side ("units 1:12 2:9") and "result R tick T"
-// with the mission end code.
+// state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
+// tick T" with the mission end code and "orders refused N", the orders the game refused during the
+// run (malformed texts, orders for units their sender does not command).
 //
 // MISSION is a folder name under "Missions\" of the game's archives, or a mission folder on disk
 // whose files then take the place of that mission's files. The game folder is GAMEFOLDER, else
 // the sample game folder beside the tool ("../game").
+// Relative FILEs are taken from the current folder.
 // --orders FILE: lines "TICK PLAYER TEXT" (blank lines and lines starting with "#" are skipped):
 // the order text is handed to the lock-step queue as sent by that player before the tick whose
 // counter is TICK runs.
@@ -18,18 +20,28 @@
 // --frame: the per-frame work of the game screen after every tick.
 // --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
-// run and are gone at its end).
+// run and are gone or dead at its end).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
-// into the archive FILE, and the run goes on; given more than once, each save is written.
-// --load FILE: the session starts from the saved game FILE (MISSION may then be left out; given,
+// into the archive FILE, and the run goes on; given more than once, each save is written; a run
+// that ends before a save's tick is an error. FILE is
+// refused when it is an input, lies in the mission folder or among the game's files (only the
+// game folder's "UserProfiles" takes saves).
+// --load FILE: the session starts from the saved game FILE, a ".zkp" archive that is only read
+// (MISSION may then be left out; given,
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
 
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
+#include "engine/media/MMediaJoins.h"
+#include "engine/media/MMusic.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
@@ -40,14 +52,15 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UUnitTable.h"
-#include "platform/fs/FileSystem.h"
 #include "engine/world/U_Map.h"
+#include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
-#include <unistd.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -80,11 +93,22 @@ struct TSimOptions {
   bool tally = false;
   std::multimap<int64_t, std::string> saves;  // tick -> archive
   std::string loadFile;
+  std::string soundsFile;
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A number of the game's 32-bit counters (ticks, answers): 0 to 2147483647.
+constexpr int64_t kLargestCount = INT32_MAX;
+
+// False, with a message, for a number outside 0 .. kLargestCount.
+bool InCounterRange(const char* option, const std::string& text, int64_t value) {
+  if (value >= 0 && value <= kLargestCount) return true;
+  std::fprintf(stderr, "%s %s is out of range (0 to %lld)\n", option, text.c_str(), static_cast<long long>(kLargestCount));
+  return false;
 }
 
 bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
@@ -103,10 +127,11 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     }
     if (a == "--save-at") {
       int64_t tick = -1;
-      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], tick) || tick < 0) {
+      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], tick) || args[i + 2].empty()) {
         std::fprintf(stderr, "--save-at needs a tick and a file\n");
         return false;
       }
+      if (!InCounterRange("--save-at", args[i + 1], tick)) return false;
       o.saves.emplace(tick, args[i + 2]);
       i += 2;
       continue;
@@ -116,14 +141,17 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     if (a == "--game") {
       o.game = v;
     } else if (a == "--ticks") {
-      if (!ParseNumber(v, o.ticks) || o.ticks < 0) {
+      if (!ParseNumber(v, o.ticks)) {
         std::fprintf(stderr, "--ticks needs a number of ticks, not \"%s\"\n", v.c_str());
         return false;
       }
+      if (!InCounterRange("--ticks", v, o.ticks)) return false;
     } else if (a == "--orders") {
       o.ordersFile = v;
     } else if (a == "--load") {
       o.loadFile = v;
+    } else if (a == "--sounds") {
+      o.soundsFile = v;
     } else if (a == "--answers") {
       std::stringstream list(v);
       std::string item;
@@ -133,6 +161,7 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
           std::fprintf(stderr, "--answers needs comma-separated numbers, not \"%s\"\n", v.c_str());
           return false;
         }
+        if (!InCounterRange("--answers", item, n)) return false;
         o.answers.push_back(static_cast<int32_t>(n));
       }
     } else {
@@ -170,45 +199,51 @@ bool ReadOrders(const std::string& path, std::multimap<int32_t, TSimOrder>& orde
   return true;
 }
 
-std::string DefaultGameFolder() {
-  std::error_code ec;
-  const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (exe.parent_path().parent_path() / "game").string();
-}
 
 // The mission folder on disk that stands for the mission's files, empty when there is none.
 stdfs::path SimOverlayFolder;
 
-// A mission folder on disk: its files stand for "Missions\<name>\..." of the game's files.
-std::string OverlayMissionFolder(const std::string& arg) {
-  const stdfs::path folder(arg);
-  std::error_code ec;
-  if (!stdfs::is_regular_file(folder / "description.txt", ec)) return arg;
-  SimOverlayFolder = folder;
-  const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
-  const std::string prefix = "Missions\\" + name + "\\";
-  auto& hooks = zk::GetDataFileHooks();
-  auto archives = hooks.LoadGameFile;
-  hooks.LoadGameFile = [folder, prefix, archives](const std::string& path, std::string& bytes) {
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
-      std::string rest = path.substr(prefix.size());
-      for (char& c : rest)
-        if (c == '\\') c = '/';
-      if (zk::LoadPlainFile((folder / rest).string(), bytes)) return true;
-    }
-    return archives && archives(path, bytes);
-  };
-  return name;
-}
-
 // A script's run-time errors and warnings are part of what a run prints: "script TEXT".
 void ReportScriptMessages() {
-  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread&, const std::string& text) {
-    std::printf("script %s\n", text.c_str());
+  zk::ScriptRuntime().hooks.warning = [](zk::TScriptRuntime& rt, const zk::TScriptThread& thread, const std::string& text) {
+    std::printf("script %s%s\n", text.c_str(), zk::ScriptSourcePlace(rt, thread.position).c_str());
   };
 }
 
 std::deque<int32_t>* SimAnswers = nullptr;
+
+// The sound of a run, recorded: every sound in the order it was started, with the tick, on a null
+// device whose time is the game's (a tick at normal speed each).
+struct TSimSounds {
+  zk::TTestClock clock{0};
+  std::vector<std::string> lines;
+  int64_t ticks = 0;
+
+  void Start() {
+    zk::SetClock(&clock);
+  }
+  void Listen() {
+    zk::SoundSystem().onPlay = [this](const std::string& name, int32_t) {
+      lines.push_back(std::to_string(zk::GameTickCounter()) + " " + name);
+    };
+  }
+  // After a tick: the time moves on, the music and the listener follow, the mixing pass runs.
+  void Tick(bool framed) {
+    ++ticks;
+    clock.Set(static_cast<uint64_t>(ticks * 1000 / 35));
+    zk::UpdateMusic(false);
+    if (!framed) zk::UpdatePositionalSounds();
+    zk::SoundSystem().RunPass();
+  }
+  bool Write(const std::string& path) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    for (const std::string& m : zk::MissingSounds()) text += "missing " + m + "\n";
+    return zktool::WriteOutputFile(path, text.data(), text.size());
+  }
+  ~TSimSounds() { zk::SetClock(nullptr); }
+};
+std::unique_ptr<TSimSounds> SimSounds;
 
 // The dialogs of a mission end take the listed answers.
 void InstallAnswers(std::deque<int32_t>& answers) {
@@ -249,12 +284,22 @@ void InstallAnswers(std::deque<int32_t>& answers) {
     zk::TCommandString text;
     if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
   };
-  // What the script shows and plays is recorded, never played.
-  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string&, bool radio) {
+  // What the script shows and plays is printed; the sound plays it only when it is recorded.
+  static auto playLine = zk::ScriptInterfaceHooks().playDialogLine;
+  zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string& text,
+                                                 bool radio) {
     std::printf("speech unit %d %s%s\n", unit, file.c_str(), radio ? " radio" : "");
+    if (SimSounds && playLine) playLine(unit, file, text, radio);
   };
   zk::ScriptInterfaceHooks().addHint = [](const std::u16string&, int32_t kind) { std::printf("hint kind %d\n", kind); };
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
+}
+
+// The unit of an identifier while it lives; a dead person stays in the table for a while, and
+// counts as gone.
+const zk::tclovek* LivingUnit(int32_t id) {
+  const zk::tclovek* u = id <= zk::UnitCount ? zk::UnitTable[id] : nullptr;
+  return u && u->lives > 0 ? u : nullptr;
 }
 
 // The vehicles that came and the units that went during a run, by side.
@@ -266,7 +311,7 @@ struct TSimTally {
   void Look() {
     side.resize(static_cast<size_t>(zk::kMaxUnits) + 1, -1);
     for (int32_t id = 1; id <= zk::kMaxUnits; ++id) {
-      const zk::tclovek* u = id <= zk::UnitCount ? zk::UnitTable[id] : nullptr;
+      const zk::tclovek* u = LivingUnit(id);
       int& seen = side[static_cast<size_t>(id)];
       if (!u) {
         if (seen >= 0) ++lost[seen];
@@ -289,50 +334,65 @@ struct TSimTally {
 std::string UnitsPerSide() {
   std::map<int, int> counts;
   for (int32_t id = 1; id <= zk::UnitCount; ++id)
-    if (const zk::tclovek* u = zk::UnitTable[id]) ++counts[u->side];
+    if (const zk::tclovek* u = LivingUnit(id)) ++counts[u->side];
   std::string line = "units";
   for (const auto& [side, n] : counts) line += " " + std::to_string(side) + ":" + std::to_string(n);
   return line;
 }
 
-// Loads the saved game FILE as the session loads a player's save: the file is copied into the
-// profile's saved-games folder under a name of its own for the time of loading.
-void LoadSaveFile(const std::string& file) {
+// Whether path lies in folder or is folder (links followed, "." and ".." folded away).
+bool LiesIn(const stdfs::path& path, const stdfs::path& folder) {
   std::error_code ec;
-  if (!stdfs::is_regular_file(file, ec)) throw std::runtime_error("Cannot open file " + file);
-  const std::string name = "zktool_sim_" + std::to_string(::getpid());
-  const std::string copy = zk::fs::NativePath(zk::SavedGameArchiveName(name) + ".zkp");
-  stdfs::create_directories(stdfs::path(copy).parent_path());
-  stdfs::copy_file(file, copy, stdfs::copy_options::overwrite_existing);
-  struct TRemoveCopy {
-    const std::string& path;
-    ~TRemoveCopy() { zk::fs::RemoveFile(path); }
-  } removeCopy{copy};
-  try {
-    zk::LoadSavedGame(name);
-  } catch (const std::exception& e) {
-    // The error names the file given, not the copy.
-    std::string message = e.what();
-    for (size_t at; (at = message.find(copy)) != std::string::npos;) message.replace(at, copy.size(), file);
-    throw std::runtime_error(message);
+  const stdfs::path p = stdfs::weakly_canonical(path, ec);
+  const stdfs::path f = stdfs::weakly_canonical(folder, ec);
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
   }
+  return true;
+}
+
+// Why an output (the save, the sound record) may not be written, empty when it may. It goes into a
+// folder that exists, never onto an input of the run, into the mission folder on disk or among the
+// game's own files: of the game folder only the players' folder "UserProfiles" takes outputs.
+std::string OutputFileProblem(const TSimOptions& o, const std::string& output, const std::string& game) {
+  const stdfs::path file(output);
+  const stdfs::path folder = file.parent_path();
+  std::error_code ec;
+  if (stdfs::is_directory(file, ec)) return "it is a folder";
+  if (!stdfs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (!stdfs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  for (const std::string& input : {o.ordersFile, o.loadFile})
+    if (!input.empty() && zktool::SameFile(output, input)) return "it is also an input";
+  if (!o.mission.empty() && stdfs::is_directory(o.mission, ec) && LiesIn(file, o.mission))
+    return "it lies in the mission folder " + o.mission;
+  if (LiesIn(file, game)) {
+    const stdfs::path inside = stdfs::weakly_canonical(file, ec).lexically_relative(stdfs::weakly_canonical(game, ec));
+    if (inside.begin() == inside.end() || !zk::fs::SameFileName(inside.begin()->string(), "UserProfiles"))
+      return "it lies among the game's own files in " + game + " (of the game folder only UserProfiles takes outputs)";
+  }
+  return {};
 }
 
 int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) {
-  const std::string name = o.mission.empty() ? std::string() : OverlayMissionFolder(o.mission);
+  const std::string name = o.mission.empty() ? std::string() : zktool::OverlayMissionFolder(o.mission, SimOverlayFolder);
   InstallAnswers(o.answers);
   zk::InitGameSessionData();
   if (o.loadFile.empty())
     zk::StartMission(name);
   else
-    LoadSaveFile(o.loadFile);
+    zk::LoadSavedGameFile(o.loadFile);
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
+  if (start + o.ticks > kLargestCount)
+    throw std::runtime_error("--ticks " + std::to_string(o.ticks) + " goes past the last tick " +
+                             std::to_string(kLargestCount) + " (the run starts at tick " + std::to_string(start) + ")");
   auto saveWhenDue = [&o] {
     const auto [first, last] = o.saves.equal_range(zk::GameTickCounter());
     for (auto it = first; it != last; ++it) {
       std::string error;
-      if (!zk::WriteSavedGameFile(zk::fs::ExpandPath(it->second), error)) throw std::runtime_error(error);
+      if (!zk::WriteSavedGameFile(it->second, error)) throw std::runtime_error(error);
     }
     o.saves.erase(first, last);
   };
@@ -357,6 +417,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     for (auto it = first; it != last; ++it) zk::SendCommandString(it->second.text, it->second.player);
     zk::GameTick();
     if (o.frame) zk::GameFrameUpdate();
+    if (SimSounds) SimSounds->Tick(o.frame);
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
     if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
@@ -368,8 +429,16 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   }
   std::printf("%s\n", units.c_str());
   std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
+  std::printf("orders refused %d\n", zk::RefusedCommandCount());
   std::fflush(stdout);
+  const int32_t end = zk::GameTickCounter();
   zk::CloseGameSession();
+  if (SimSounds && !SimSounds->Write(o.soundsFile)) return 1;
+  for (const auto& [tick, file] : o.saves) {
+    std::fprintf(stderr, "zktool sim: the run ended at tick %d before tick %lld came: nothing saved into %s\n", end,
+                 static_cast<long long>(tick), file.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -378,12 +447,39 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE]\n");
+                 " [--save-at T FILE] [--load FILE] [--sounds FILE]\n");
     return 1;
+  }
+  // Relative files are taken from the current folder.
+  for (std::string* file : {&o.loadFile, &o.soundsFile})
+    if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
+  for (auto& save : o.saves) save.second = stdfs::absolute(save.second).lexically_normal().string();
+  const std::string game = o.game.empty() ? zktool::DefaultGameFolder() : o.game;
+  for (const auto& [tick, file] : o.saves)
+    if (const std::string why = OutputFileProblem(o, file, game); !why.empty()) {
+      std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", file.c_str(), why.c_str());
+      return 1;
+    }
+  if (!o.soundsFile.empty()) {
+    std::string why = OutputFileProblem(o, o.soundsFile, game);
+    for (const auto& save : o.saves)
+      if (why.empty() && o.soundsFile == save.second) why = "it is also the save";
+    if (!why.empty()) {
+      std::fprintf(stderr, "zktool sim: cannot write the sounds into %s: %s\n", o.soundsFile.c_str(), why.c_str());
+      return 1;
+    }
   }
   std::multimap<int32_t, TSimOrder> orders;
   if (!o.ordersFile.empty() && !ReadOrders(o.ordersFile, orders)) return 1;
-  if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
+  if (!o.soundsFile.empty()) {
+    SimSounds = std::make_unique<TSimSounds>();
+    SimSounds->Start();
+  }
+  if (!zktool::StartHeadlessGame(game, SimSounds != nullptr)) return 1;
+  if (SimSounds) {
+    zk::InitSoundForWindow();
+    SimSounds->Listen();
+  }
   ReportScriptMessages();
   int rc = 1;
   try {
@@ -393,12 +489,13 @@ int Run(const zktool::Args& args) {
     rc = 1;
   }
   zk::FinishGameModules();
+  SimSounds.reset();
   return rc;
 }
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE]",
+                          "[--save-at T FILE] [--load FILE] [--sounds FILE]",
                           Run);
 
 }  // namespace zktool_sim

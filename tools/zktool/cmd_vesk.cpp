@@ -1,8 +1,14 @@
-// zktool vesk compile MISSIONFOLDER: compiles and links a mission's script sources as the game
-// does (the mission's own modules, no libraries) and prints the first error; exit code 0 or 1.
+// zktool vesk compile MISSIONFOLDER [--game GAMEFOLDER]: compiles and links a mission's script
+// sources as the game does (the mission's own modules, no libraries, the names of the mission's
+// map) and prints the first error; exit code 0 or 1. The map and the rules come from the mission
+// folder, else from the game folder GAMEFOLDER (the sample game folder beside the tool by default).
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/UMissionLoader.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"
+#include "platform/fs/FileSystem.h"
 #include "tools/zktool/zktool.h"
 
 #include <charconv>
@@ -18,7 +24,9 @@ int RunCompiledMission(zk::TScriptRuntime& rt, int64_t ticks);
 
 namespace {
 
-int Run(const zktool::Args& args) {
+int Run(const zktool::Args& all) {
+  std::string game;
+  const zktool::Args args = zktool::TakeGameOption(all, game);
   int64_t ticks = -1;
   const bool run = !args.empty() && args[0] == "run";
   if (run && args.size() == 4 && args[2] == "--ticks") {
@@ -30,7 +38,7 @@ int Run(const zktool::Args& args) {
     }
   }
   if (!(args.size() == 2 && (args[0] == "compile" || run)) && !(run && args.size() == 4 && ticks >= 0)) {
-    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]\n");
+    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]\n");
     return 1;
   }
   const std::filesystem::path folder(args[1]);
@@ -38,19 +46,45 @@ int Run(const zktool::Args& args) {
     std::fprintf(stderr, "Cannot open mission folder %s\n", args[1].c_str());
     return 1;
   }
-  // The mission's files are read from the folder: "Missions\<name>\file" is folder/file.
-  const std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
-  const std::string prefix = "Missions\\" + name + "\\";
-  auto& hooks = zk::GetDataFileHooks();
-  hooks.LoadGameFile = [folder, prefix](const std::string& path, std::string& bytes) {
-    if (path.size() < prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
-    std::string rest = path.substr(prefix.size());
-    for (char& c : rest)
-      if (c == '\\') c = '/';
-    return zk::LoadPlainFile((folder / rest).string(), bytes);
-  };
+  // The mission's files are read from the folder: "Missions\<name>\file" is folder/file. For a
+  // compile, the game's files stand behind it, and the mission's map is read as the game reads it
+  // before it compiles: the scripts use the map's area names and unit identifiers.
+  const std::string gameFolder = game.empty() ? zktool::DefaultGameFolder() : game;
+  const bool withGame = !run && zk::fs::FileExists(std::filesystem::absolute(gameFolder).string() + "/Data1.zkp");
+  if (!run && !withGame)
+    std::fprintf(stderr, "zktool vesk: no game archive in %s: the map's names are left out\n", gameFolder.c_str());
+  struct TFinish {
+    bool on;
+    ~TFinish() {
+      if (on) zk::FinishGameModules();
+    }
+  } finish{withGame && zktool::StartHeadlessGame(gameFolder)};
+  std::string name = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
+  if (finish.on) {
+    std::filesystem::path onDisk;
+    name = zktool::OverlayMissionFolder(folder.string(), onDisk);
+  } else {
+    const std::string prefix = "Missions\\" + name + "\\";
+    zk::GetDataFileHooks().LoadGameFile = [folder, prefix](const std::string& path, std::string& bytes) {
+      if (path.size() < prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
+      std::string rest = path.substr(prefix.size());
+      for (char& c : rest)
+        if (c == '\\') c = '/';
+      return zk::LoadPlainFile((folder / rest).string(), bytes);
+    };
+  }
   auto runtime = std::make_unique<zk::TScriptRuntime>();
   try {
+    if (finish.on) {
+      zk::InitGameSessionData();
+      try {
+        zk::ReadMissionDescription(name, true);
+      } catch (const zk::EMissionError&) {
+        // No map named (or a fault of the description, which the reading of the sources reports).
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "zktool vesk: %s; the map's names are left out\n", e.what());
+      }
+    }
     zk::ReadMissionScriptSources(name);
     auto& state = zk::ScriptDriverState();
     state.baseFolder.clear();
@@ -88,7 +122,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("vesk",
-                          "vesk compile MISSIONFOLDER | vesk run MISSIONFOLDER [--ticks N]  (prints; exit code 1 when "
+                          "vesk compile MISSIONFOLDER [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]  (prints; exit code 1 when "
                           "a run-time error ended a thread)",
                           Run);
 

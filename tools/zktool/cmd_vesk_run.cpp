@@ -3,6 +3,7 @@
 // script state in the saved-game form. Exit code 1 when a run-time error ended a thread.
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptState.h"
+#include "engine/script/SScriptVM.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,8 +16,8 @@ int RunCompiledMission(zk::TScriptRuntime& rt, int64_t ticks) {
   // The compile driver started the script: the scheduler runs it and the game variables are reset.
   static bool threadFailed;
   threadFailed = false;
-  rt.hooks.warning = [](zk::TScriptRuntime&, const zk::TScriptThread& thread, const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  rt.hooks.warning = [](zk::TScriptRuntime& rt, const zk::TScriptThread& thread, const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", text.c_str(), zk::ScriptSourcePlace(rt, thread.position).c_str());
     // An error that ends a thread is kept in it; a warning is not.
     if (!thread.alive && thread.error == text) threadFailed = true;
   };

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,25 @@ bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& 
 // Writes the bytes; false, with a message naming the path on stderr, when it cannot.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size);
 
+// The arguments without "--game FOLDER", whose FOLDER goes into game.
+Args TakeGameOption(const Args& all, std::string& game);
+
+// The sample game folder beside the tool ("../game"), the game folder of the subcommands that are
+// given none.
+std::string DefaultGameFolder();
+
 // Starts the game's modules headless on the game folder (settings in memory, the headless display
 // device); false, with a message on stderr, when the folder holds no game archive. The caller
 // ends them with zk::FinishGameModules.
-bool StartHeadlessGame(const std::string& gameFolder);
+// recordSounds: the sound plays on a null device whose mixing passes the caller runs.
+bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds = false);
+// The sample game folder beside the tool ("../game").
+std::string DefaultGameFolder();
+
+// A mission folder on disk (a folder holding description.txt): its files are read in place of
+// "Missions\<name>\..." of the game's files, the archives still giving what it does not hold. The
+// result is the mission's name, and folderOnDisk is set; any other argument is a mission name and is
+// given back as it is.
+std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& folderOnDisk);
 
 }  // namespace zktool

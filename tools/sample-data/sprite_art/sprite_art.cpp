@@ -371,17 +371,19 @@ TSpriteSetBundle Wavelet(const std::string& name, int n) {
       b.palette[size_t(cls * 32 + k)] = Rgb(level * (cls + 1) / 8, level * (cls + 1) / 8, 255 * (cls + 1) / 8);
     }
   b.palette[0] = 0;
-  for (int f = 0; f < 4; ++f) {
+  // Shapes 1 to 6 of a wavelet: ellipses of growing width.
+  for (int f = 0; f < 6; ++f) {
     TSpritePixels px;
-    const int w = 10 + n * 2, h = 6 + n;
+    const int w = 10 + n * 2 + f * 2, h = 6 + n + f / 2;
     px.Resize(uint16_t(w), uint16_t(h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const double d = std::hypot((x - w / 2.0 + 0.5) / (w / 2.0), (y - h / 2.0 + 0.5) / (h / 2.0));
         if (d >= 1) continue;
-        const int cls = std::clamp(int((1 - d) * 6) - f % 2, 0, 7);
+        // The index rises towards the middle; the water weighs each pixel by its index.
+        const int level = std::clamp(int(255 * (1 - d * d)), 1, 255);
         px.present[size_t(y * w + x)] = 1;
-        px.value[size_t(y * w + x)] = uint16_t(cls * 32 + std::max(cls == 0 ? 1 : 0, int((1 - d) * 31)));
+        px.value[size_t(y * w + x)] = uint16_t(std::max(1, level - (f % 2) * 16));
       }
     b.set.pictures.push_back(Record('E', px, -w / 2, -h / 2));
   }

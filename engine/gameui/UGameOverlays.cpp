@@ -1,0 +1,119 @@
+#include "engine/gameui/UGameOverlays.h"
+
+#include "engine/graphics/U_textout.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/render/UWorldFrame.h"
+
+namespace zk {
+
+TGameOverlays& GameOverlays() {
+  static TGameOverlays overlays;
+  return overlays;
+}
+
+void TTopLayer::Init() {
+  TDXControl::Init();
+  Overlay = true;
+}
+
+void TTopLayer::Paint() {
+  if (Canvas && Canvas->LockLayer()) {
+    PaintLayer(&Canvas->Layer);
+    Canvas->Unlock();
+  }
+  Invalidate();
+}
+
+void TMeterLayer::Init() {
+  TTopLayer::Init();
+  meter = nullptr;
+}
+
+void TMeterLayer::PaintLayer(TLayer* target) {
+  if (!meter) return;
+  if (TLayer* graph = meter->Draw()) PasteLayerToLayer(graph, target);
+}
+
+void TTextLayer::Init() {
+  TTopLayer::Init();
+  text.clear();
+  rightAligned = false;
+}
+
+void TTextLayer::SetText(const std::u16string& value) {
+  if (value == text) return;
+  text = value;
+  measured = MeasureScreenText(0, 0, text);
+  Hide();
+  const int w = measured.Right - measured.Left, h = measured.Bottom - measured.Top;
+  if (w > 1 && h > 1) {
+    Width = w + 10;
+    if (rightAligned && Parent) Left = Parent->Width - Width - 10;
+    Show();
+  }
+}
+
+void TTextLayer::PaintLayer(TLayer* target) {
+  if (const TLayer* world = GetObjectLayer())
+    DarkenCopyLayerRect(world, target, {Left, Top, Left + Width, Top + Height}, 0, 0);
+  DrawScreenText(target, 5, 0, text, ScreenTextColor, false);
+}
+
+void TXichtLayer::Init() {
+  TTopLayer::Init();
+  layer = NewLayer(80, 100);
+}
+
+void TXichtLayer::Done() { FreeLayer(layer); }
+
+void TXichtLayer::PaintLayer(TLayer* target) {
+  if (layer) PasteLayerToLayer(layer, target);
+}
+
+void CreateGameOverlayLayers(TDXControl* window) {
+  TGameOverlays& o = GameOverlays();
+  o = TGameOverlays{};
+  o.face = TDXControl::Create<TXichtLayer>(window, 10, 65, 80, 100, u"Xicht");
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "Meter cislo " + std::to_string(i + 1);
+    o.meters[size_t(i)] = TDXControl::Create<TMeterLayer>(window, 10 + 155 * i, 30, 150, 50, std::u16string(name.begin(), name.end()));
+    o.meters[size_t(i)]->Hide();
+  }
+  for (int n = 1; n <= 7; ++n) {
+    const std::string name = "LTextLayer " + std::to_string(n);
+    o.leftLines[size_t(n)] = TDXControl::Create<TTextLayer>(window, 10, 150 + 15 * n, 100, 15, std::u16string(name.begin(), name.end()));
+    o.leftLines[size_t(n)]->Hide();
+  }
+  for (int n = 1; n <= 15; ++n) {
+    const std::string name = "RTextLayer " + std::to_string(n);
+    TTextLayer* line = TDXControl::Create<TTextLayer>(window, 0, 50 + 15 * n, 100, 15, std::u16string(name.begin(), name.end()));
+    line->rightAligned = true;
+    line->Hide();
+    o.rightLines[size_t(n)] = line;
+  }
+}
+
+void LayoutStatusTextLines(int32_t top) {
+  TGameOverlays& o = GameOverlays();
+  const int32_t width = ScreenWidth();
+  for (int n = 1; n <= 15; ++n) {
+    TTextLayer* line = o.rightLines[size_t(n)];
+    if (!line) continue;
+    const bool visible = line->Visible;
+    if (top + 10 != o.lastTop) {
+      line->Hide();
+      line->Top = 15 * n + top - 5;
+      line->Show();
+    }
+    if (width != o.lastScreenWidth) {
+      const std::u16string text = line->text;
+      line->text = u"?";
+      line->SetText(text);
+    }
+    line->SetVisible(visible);
+  }
+  o.lastTop = top + 10;
+  o.lastScreenWidth = width;
+}
+
+}  // namespace zk

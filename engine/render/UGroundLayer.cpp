@@ -1,0 +1,186 @@
+#include "engine/render/UGroundLayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/Colors.h"
+#include "engine/render/UDirtyRects.h"
+#include "engine/render/UGroundImage.h"
+#include "engine/render/UScreenSectors.h"
+#include "engine/render/UTerrainSections.h"
+#include "engine/render/UWater.h"
+#include "engine/render/UWorldFrame.h"
+#include "engine/world/USight.h"
+
+namespace zk {
+namespace {
+
+TLayer* Ground = nullptr;
+std::vector<uint8_t> FogMask;
+
+TRect ViewRect() { return ViewRectInWorld(); }
+
+// Plain ground: depth 32 over a view rectangle of the floating ground layer.
+void FillGroundDepth(const TRect& v) {
+  for (int y = v.Top; y < v.Bottom; ++y) {
+    const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+    uint16_t* z = Ground->ZRow(row);
+    int col = int(((int64_t(v.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
+    for (int x = v.Left; x < v.Right; ++x) {
+      z[col] = 32;
+      if (++col == Ground->width) col = 0;
+    }
+  }
+}
+
+// The ground of a view rectangle copied plainly (or through the shading table) with its depth
+// into a plain layer of the view's size: row by row in at most two runs of the floating ground.
+void CopyGround(const TRect& v, TLayer* layer, const uint16_t* shade) {
+  const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
+                std::min(v.Bottom, std::min(layer->height, Ground->height))};
+  const int w = c.Right - c.Left;
+  if (w <= 0 || c.Bottom <= c.Top) return;
+  const int startCol = int(((int64_t(c.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
+  const int firstRun = std::min(w, Ground->width - startCol);
+  const bool depth = layer->HasDepth();
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+    const uint16_t* sp = Ground->Row(row);
+    const uint16_t* sz = Ground->ZRow(row);
+    uint16_t* dp = layer->Row(y) + c.Left;
+    uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
+    const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
+    for (const auto& [from, to, n] : runs) {
+      if (n <= 0) continue;
+      if (shade)
+        for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
+      else
+        std::memcpy(dp + to, sp + from, size_t(n) * 2);
+      if (dz) std::memcpy(dz + to, sz + from, size_t(n) * 2);
+    }
+  }
+}
+
+void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
+  const TRect v = WorldRectToView(world);
+  if (v.Right <= v.Left || v.Bottom <= v.Top) return;
+  switch (state) {
+    case 1: CopyGround(v, layer, nullptr); break;
+    case 2:
+      if (ShadeColorTable)
+        CopyGround(v, layer, ShadeColorTable);
+      else
+        PasteLayerRectEx(v, Ground, v, nullptr, 0, 10, layer);
+      break;
+    case 4:
+      ClearLayerRect(v, layer, 0);
+      PasteLayerRectEx(v, Ground, v, nullptr, 0, 8, layer);
+      break;
+    default:
+      BuildFogMask(world, FogMask);
+      PasteLayerRectEx(v, Ground, v, FogMask.data(), 0, 12, layer);
+      break;
+  }
+}
+
+}  // namespace
+
+TLayer* GroundLayer() { return Ground; }
+
+void AlignRectEvenOutward(TRect& r) {
+  r.Left &= ~1;
+  r.Top &= ~1;
+  r.Right += r.Right & 1;
+  r.Bottom += r.Bottom & 1;
+}
+
+void InitGroundLayer() {
+  TerrainSectionsChosen = false;
+  ResetGroundLayer();
+  FogMask.clear();
+}
+
+void ResetGroundLayer() {
+  FreeLayer(Ground);
+  const int w = ViewSize.width, h = ViewSize.height;
+  if (w <= 0 || h <= 0) return;
+  Ground = NewFloatLayerZ(w, h);
+  ClearLayerZBuffer(Ground, 32);
+}
+
+void FreeGroundLayer() { FreeLayer(Ground); }
+
+void RebuildGround() {
+  if (!TerrainSectionsChosen) ForgetTerrainSections();
+  if (Ground) {
+    ClearLayer(Ground, RGBToColor16(255, 0, 0));
+    ClearLayerZBuffer(Ground, 32);
+  }
+  ResetWaterWavelets();
+}
+
+void DrawGroundLayer(int32_t tick) {
+  if (!Ground) return;
+  if (IsFullRedraw()) Ground->originX = Ground->originY = 0;
+  int32_t dx = 0, dy = 0;
+  if (GetScrollOffset(dx, dy)) ScrollLayer(Ground, dx, dy);
+  const TRect view = ViewRect();
+  MergeDirtyRects(view);
+  const bool sections = HasTerrainSections();
+  TRect r;
+  while (PopDirtyRect(r)) {
+    if (sections) AlignRectEvenOutward(r);
+    if (!RectsIntersect(r, view)) continue;
+    ClipRect(r, view);
+    const TRect v = WorldRectToView(r);
+    if (sections) {
+      DrawSections(Ground, v);
+    } else {
+      SetLayerClipper(Ground, v);
+      if (GroundImageEnabled()) {
+        PasteLayer256ToLayerClipXY(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundImage(), GroundImagePalette(), Ground);
+      } else {
+        ClearLayerRect(v, Ground, 0);
+      }
+      ResetLayerClipper(Ground);
+      FillGroundDepth(v);
+    }
+    DrawGrass(Ground, r);
+    MarkObjectRectDirty(r);
+  }
+  if (sections && DrawOption(kOptionGroundAnimations))
+    for (int slot = 0; slot < kAnimGroundItemSlots; ++slot) DrawAnimGroundItem(Ground, slot, tick);
+}
+
+void MarkHexDirty(int column, int row) {
+  int sx = 0, sy = 0;
+  NodeToScreenPos(column, row, sx, sy);
+  const TRect r{sx - 15, sy - 30, sx + 15, sy + 10};
+  if (RectIntersectsView(r)) MarkRectDirty(r);
+}
+
+uint8_t GroundFogState(const TRect& rect) {
+  if (!FogIsOn()) return 1;
+  return SectorFogOfRect(rect);
+}
+
+void RestoreGroundWithFog(const TRect& rect, TLayer* layer) {
+  if (!Ground || !layer) return;
+  TRect r = rect;
+  ClipRectToView(r);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  const uint8_t state = GroundFogState(r);
+  const bool uniform = state == 1 || state == 2 || state == 4;
+  if (!uniform && r.Right - r.Left > 150 && r.Bottom - r.Top > 150) {
+    for (int q = 0; q < 4; ++q) {
+      const TRect part = RectQuarter(r, q, r);
+      RestorePart(part, GroundFogState(part), layer);
+    }
+    return;
+  }
+  RestorePart(r, state, layer);
+}
+
+}  // namespace zk

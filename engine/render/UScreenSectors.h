@@ -1,0 +1,62 @@
+// Screen sectors: the map picture cut into 56 x 48 pixel sectors (the grid of the terrain
+// sections). For every sector the hexes whose screen rectangle touches it, for every hex the
+// sectors it touches. They answer which screen areas a fog change redraws (a queue of sectors),
+// which fog levels a screen rectangle holds, and which hex lies under a screen point.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/graphics/Geometry.h"
+
+namespace zk {
+
+constexpr int kSectorWidth = 56;
+constexpr int kSectorHeight = 48;
+constexpr int kSectorHexLimit = 1001;
+constexpr int kSectorQueueSize = 10001;
+
+struct TScreenSector {
+  int16_t column = 0, row = 0;
+  TRect rect;
+  std::vector<std::pair<int16_t, int16_t>> hexes;
+  uint8_t fogChanged = 0;
+  uint8_t queued = 0;
+  uint8_t class4 = 0;
+  uint8_t fogBits = 0;  // OR of the drawn fog states; bit 7: changed at the last update
+  uint8_t spare = 0;
+};
+
+struct TSectorPop {
+  TRect rect;
+  uint8_t fogBits = 0;
+  uint8_t queued = 0;
+};
+
+void RebuildScreenSectors();
+void FreeScreenSectors();
+bool HasScreenSectors();
+int SectorColumns();  // -1 without a table
+int SectorRows();
+const TScreenSector* SectorAt(int column, int row);
+
+void MarkHexSectorsDirty(int x, int y);
+void MarkSectorDirty(int column, int row);
+bool PopSectorRedraw(TSectorPop& out);
+int SectorQueueLength();
+
+uint8_t SectorFogAt(int32_t x, int32_t y);
+uint8_t SectorFogOfRect(const TRect& rect);
+bool HexAtScreenPoint(int32_t x, int32_t y, int32_t& hexX, int32_t& hexY);
+
+void PointToSector(int32_t x, int32_t y, int& column, int& row);
+bool IsSectorIndexValid(int column, int row);
+bool IsPointInSectorGrid(int32_t x, int32_t y);
+// First sector of (left, top) and, exclusive, the sector after (right - 1, bottom - 1).
+TRect RectToSectorRange(const TRect& rect);
+
+// Per-pixel fog of a world rectangle for mixed fog: 0 plain, 1 shaded, 2 black, one byte a pixel
+// in rows of the rectangle's width. Built from the drawn fog state of the hex under each pixel's
+// sector hexes (the nearest hex centre).
+void BuildFogMask(const TRect& rect, std::vector<uint8_t>& mask);
+
+}  // namespace zk

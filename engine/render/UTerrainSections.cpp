@@ -1,0 +1,257 @@
+#include "engine/render/UTerrainSections.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/Colors.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/U_pic2.h"
+#include "engine/render/ColourProfiles.h"
+#include "engine/render/UColors.h"
+#include "engine/render/UWater.h"
+
+namespace zk {
+
+bool TerrainSectionsChosen = false;
+
+namespace {
+
+TSectionStore Store;
+std::string CurrentSectionsFile;
+std::string LastSectionsError;
+TPalette16 StorePalette;
+
+struct TSectionReader {
+  const std::vector<uint8_t>& bytes;
+  size_t at = 0;
+  bool Has(size_t n) const { return bytes.size() - at >= n && at <= bytes.size(); }
+  int32_t I32() {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    at += 4;
+    return v;
+  }
+  uint16_t U16() {
+    uint16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    at += 2;
+    return v;
+  }
+};
+
+// Two pixels at a time: every pair of colour indices to its two display colours, rebuilt when the
+// palette's colours change (colour profiles change them in place).
+struct TPairTable {
+  std::vector<uint32_t> pairs;
+  std::vector<uint16_t> seen;
+  const uint32_t* Get(const uint16_t* pal) {
+    if (pairs.empty() || !std::equal(seen.begin(), seen.end(), pal)) {
+      seen.assign(pal, pal + 256);
+      pairs.resize(65536);
+      for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b) pairs[a | b << 8] = uint32_t(pal[a]) | uint32_t(pal[b]) << 16;
+    }
+    return pairs.data();
+  }
+};
+TPairTable PairTable;
+
+// A layer pixel of a floating layer at view position (x, y).
+inline size_t Wrap(int64_t v, int32_t n) {
+  const int64_t m = v % n;
+  return size_t(m < 0 ? m + n : m);
+}
+
+}  // namespace
+
+const TSectionStore& TerrainSections() { return Store; }
+
+int SectionBlockSize(uint8_t kind) {
+  switch (kind) {
+    case 1: return 2688;
+    case 2: return 1344;
+    case 3: return 672;
+    case 0x81: return 5376;
+    case 0x82: return 4032;
+    case 0x83: return 3360;
+    default: return 0;
+  }
+}
+
+void FreeTerrainSections() {
+  Store.table.clear();
+  Store.blocks.clear();
+  Store.columns = Store.rows = 0;
+  Store.bytes = 0;
+  FreeRegisteredPalette(StorePalette);
+  Store.palette.clear();
+  FreeWaterPaths();
+}
+
+void ForgetTerrainSections() {
+  FreeTerrainSections();
+  CurrentSectionsFile.clear();
+  LastSectionsError.clear();
+}
+
+bool HasTerrainSections() { return !Store.table.empty() && !StorePalette.empty(); }
+const uint16_t* GetTerrainPalette() { return StorePalette.empty() ? nullptr : StorePalette.data(); }
+const std::string& TerrainSectionsFile() { return CurrentSectionsFile; }
+const std::string& TerrainSectionsError() { return LastSectionsError; }
+
+bool ParseTerrainSections(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
+  FreeTerrainSections();
+  TSectionReader r{bytes};
+  auto fail = [&](const std::string& why) {
+    FreeTerrainSections();
+    error = "Terrain sections " + name + ": " + why;
+    return false;
+  };
+  if (!r.Has(20)) return fail("the file ends inside its header");
+  const int32_t version = r.I32(), sw = r.I32(), sh = r.I32(), columns = r.I32(), rows = r.I32();
+  if (version != 1) return fail("version " + std::to_string(version) + " is not 1");
+  if (sw != kSectionW || sh != kSectionH)
+    return fail("sections of " + std::to_string(sw) + " x " + std::to_string(sh) + " pixels, not 56 x 48");
+  if (columns <= 0 || rows <= 0 || int64_t(columns) * rows > kSectionLimit)
+    return fail("a grid of " + std::to_string(columns) + " x " + std::to_string(rows) + " sections is beyond the limits");
+  if (!r.Has(512)) return fail("the file ends inside the palette");
+  TSectionStore s;
+  s.columns = columns;
+  s.rows = rows;
+  s.table.assign(size_t(columns) * size_t(rows), TSectionEntry{});
+  TPalette16 palette(kPaletteEntries, 0);
+  for (int i = 0; i < 256; ++i) palette[size_t(i)] = r.U16();
+  for (size_t i = 0; i < s.table.size(); ++i) {
+    if (!r.Has(1)) return fail("the file ends at section " + std::to_string(i));
+    TSectionEntry& e = s.table[i];
+    e.kind = r.bytes[r.at++];
+    if (e.kind == 4) {
+      if (!r.Has(2)) return fail("the file ends inside section " + std::to_string(i));
+      e.reference = r.U16();
+      if (e.reference >= s.table.size())
+        return fail("section " + std::to_string(i) + " refers to section " + std::to_string(e.reference) +
+                    ", beyond the " + std::to_string(s.table.size()) + " sections");
+    } else if (const int size = SectionBlockSize(e.kind); size > 0) {
+      if (!r.Has(size_t(size))) return fail("the file ends inside section " + std::to_string(i));
+      e.block = int32_t(s.blocks.size());
+      s.blocks.emplace_back(r.bytes.begin() + long(r.at), r.bytes.begin() + long(r.at + size_t(size)));
+      s.bytes += size;
+      r.at += size_t(size);
+    }
+    if (!r.Has(4)) return fail("the file ends after section " + std::to_string(i));
+    r.I32();
+  }
+  // A reference must lead to a section with pixels of its own.
+  for (size_t i = 0; i < s.table.size(); ++i)
+    if (s.table[i].kind == 4 && s.table[s.table[i].reference].kind == 4)
+      return fail("section " + std::to_string(i) + " refers to section " + std::to_string(s.table[i].reference) +
+                  ", itself a reference");
+  if (!r.Has(4)) return fail("the file ends before the end mark");
+  r.I32();
+  if (!IsDisplay565) Pixels565To555(palette.data(), 256);
+  Store = std::move(s);
+  StorePalette = std::move(palette);
+  Store.palette = StorePalette;
+  RegisterProfilePalette(StorePalette.data(), 1, 0, "Terrain", 0);
+  std::string waterError;
+  if (!LoadWaterPaths(bytes.data() + r.at, bytes.size() - r.at, waterError)) return fail(waterError);
+  return true;
+}
+
+bool LoadTerrainSections(const std::string& name, std::string& error) {
+  error.clear();
+  FreeTerrainSections();
+  const auto bytes = GrLoadFile(name);
+  if (!bytes) return true;
+  if (ParseTerrainSections(name, *bytes, error)) return true;
+  GraphicsLog(16, error);
+  return false;
+}
+
+void SetTerrainSectionsFile(const std::string& name) {
+  TerrainSectionsChosen = true;
+  if (name == CurrentSectionsFile && HasTerrainSections()) return;
+  FreeTerrainSections();
+  LoadTerrainSections(name, LastSectionsError);
+  CurrentSectionsFile = name;
+}
+
+uint8_t GetGroundWaterByte(int32_t x, int32_t y) {
+  if (!HasTerrainSections()) return 0;
+  const int64_t px = int64_t(x) + 56, py = int64_t(y) + 96;
+  if (px < 0 || py < 0) return 0;
+  const int64_t c = px / kSectionW, r = py / kSectionH;
+  if (c >= Store.columns || r >= Store.rows) return 0;
+  const TSectionEntry* e = &Store.table[size_t(r * Store.columns + c)];
+  if (e->kind == 4) e = &Store.table[e->reference];
+  if (e->kind != 0x81 || e->block < 0) return 0;
+  return Store.blocks[size_t(e->block)][size_t(2688 + (py % kSectionH) * kSectionW + px % kSectionW)];
+}
+
+void DrawSections(TLayer* layer, const TRect& rect) {
+  if (!HasTerrainSections() || !layer || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  const int32_t ox = ViewOrigin.x + 56, oy = ViewOrigin.y + 96;
+  const TRect moved = OffsetRectTo(rect, ox, oy);
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const int64_t c0 = floorDiv(moved.Left, kSectionW), r0 = floorDiv(moved.Top, kSectionH);
+  const int64_t c1 = floorDiv(moved.Right + kSectionW - 1, kSectionW), r1 = floorDiv(moved.Bottom + kSectionH - 1, kSectionH);
+  const uint16_t* pal = StorePalette.data();
+  const uint32_t* pairs = PairTable.Get(pal);
+  const bool depth = layer->HasDepth();
+  for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r)
+    for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(c1, Store.columns); ++c) {
+      TRect target{int32_t(c * kSectionW - ox), int32_t(r * kSectionH - oy), 0, 0};
+      target.Right = target.Left + kSectionW;
+      target.Bottom = target.Top + kSectionH;
+      ClipRect(target, rect);
+      if (target.Right <= target.Left || target.Bottom <= target.Top) continue;
+      const int32_t lx = target.Left + ox - int32_t(c * kSectionW), ly = target.Top + oy - int32_t(r * kSectionH);
+      const TSectionEntry* e = &Store.table[size_t(r * Store.columns + c)];
+      if (e->kind == 4) e = &Store.table[e->reference];
+      if (e->block < 0) continue;
+      const uint8_t* block = Store.blocks[size_t(e->block)].data();
+      const int enc = e->kind & 0x7F;
+      const bool plane = e->kind == 0x81;
+      const int w = target.Right - target.Left;
+      const int startCol = int(Wrap(int64_t(target.Left) + layer->originX, layer->width));
+      // A row crossing the layer's right edge is drawn as two runs.
+      const int firstRun = std::min(w, layer->width - startCol);
+      for (int y = 0; y < target.Bottom - target.Top; ++y) {
+        const int sy = ly + y;
+        const uint8_t* src = enc == 1 ? block + sy * 56 : enc == 2 ? block + sy * 28 : block + (sy / 2) * 28;
+        const uint8_t* planeRow = plane ? block + 2688 + sy * 56 : nullptr;
+        const int row = int(Wrap(int64_t(target.Top) + y + layer->originY, layer->height));
+        uint16_t* dp = layer->Row(row);
+        uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
+        for (int run = 0; run < 2; ++run) {
+          const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
+          if (x1 <= x0) continue;
+          uint16_t* d = dp + (run == 0 ? startCol : 0) - x0;
+          if (enc == 1) {
+            const uint8_t* s1 = src + lx;
+            int x = x0;
+            for (; x + 1 < x1; x += 2) {
+              uint16_t two;
+              std::memcpy(&two, s1 + x, 2);
+              const uint32_t px = pairs[two];
+              std::memcpy(d + x, &px, 4);
+            }
+            if (x < x1) d[x] = pal[s1[x]];
+          } else {
+            for (int x = x0; x < x1; ++x) d[x] = pal[src[(lx + x) / 2]];
+          }
+          if (!dz) continue;
+          uint16_t* z = dz + (run == 0 ? startCol : 0) - x0;
+          if (plane) {
+            const uint8_t* p1 = planeRow + lx;
+            for (int x = x0; x < x1; ++x) z[x] = WaterPlaneDepth(p1[x]);
+          } else {
+            std::fill(z + x0, z + x1, uint16_t(32));
+          }
+        }
+      }
+    }
+}
+
+}  // namespace zk

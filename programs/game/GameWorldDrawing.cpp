@@ -1,0 +1,152 @@
+// The world drawing joined to the session: the life-cycle steps of world drawing, the frame work,
+// the per-tick animation step, the fog notices of the world and the map's ground, water and
+// animated ground settings.
+#include "engine/foundation/Global.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UDirtyRects.h"
+#include "engine/render/UGroundImage.h"
+#include "engine/render/UGroundLayer.h"
+#include "engine/render/URegPic.h"
+#include "engine/render/UScreenSectors.h"
+#include "engine/render/UTerrainSections.h"
+#include "engine/render/UWater.h"
+#include "engine/render/UWorldFrame.h"
+#include "engine/session/SMapValues.h"
+#include "engine/session/UGameFrame.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/USessionLife.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/USessionState.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/USight.h"
+#include "platform/clock/Clock.h"
+#include "programs/game/GameStartup.h"
+
+namespace zk {
+namespace {
+
+// The map's ground: its terrain sections when it names them, else the ground image; its water
+// and its animated ground pictures.
+void TakeMapGround() {
+  if (!MapValues.groundImage.empty()) SetTerrainSectionsFile("groundbi\\" + MapValues.groundImage);
+  SetWaterSettings(MapValues.waves, uint32_t(MapValues.waterColour), 3);
+  ReleaseAnimGroundItems();
+  for (const TAnimGroundItem& a : MapValues.animGround) LoadAnimGroundItem(a.slot, a.pictures, a.x, a.y, MapValues.smallVersion);
+  EnableGroundImage(!HasTerrainSections());
+}
+
+// A hex whose ground cover changed: the ground around each of its seven nodes.
+void MarkHexNodesDirty(int32_t x, int32_t y) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(x, y, nx, ny);
+  for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
+}
+
+// The running mission's world in the window until the game screen takes its place: one tick a
+// frame (the timed demonstration's pace), the frame work, and the world layer on the back surface.
+void DrawRunningWorld() {
+  auto& session = GameSession();
+  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
+  TSurf* back = BackSurf;
+  if (!back) return;
+  ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
+  GameTick();
+  if (!session.ready || !CurrentMap) return;
+  // A map smaller than the window cannot hold the view: the window then shows what it has.
+  try {
+    GameFrameUpdate();
+  } catch (const EWorldViewException& e) {
+    static bool logged = false;
+    if (!logged) GraphicsLog(16, e.what());
+    logged = true;
+    return;
+  }
+  TLayer* world = GetWorldLayer();
+  if (!world || !back->LockAsLayer()) return;
+  const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
+  PasteLayerRect(whole, world, whole, &back->layerView);
+  back->Unlock();
+  // The change list is handed out: the whole picture was copied.
+  BuildRedrawRectList();
+  TRect r;
+  while (GetNextRedrawRect(r)) {
+  }
+}
+
+}  // namespace
+
+void InstallWorldWindowJoins() {
+  auto desktop = DisplayHooks.drawDesktop;
+  DisplayHooks.drawDesktop = [desktop] {
+    // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.
+    static bool started = false;
+    if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
+      started = true;
+      StartMission(TimeDemoName);
+      // The view starts on the middle of the map.
+      if (CurrentMap && BackSurf) {
+        const TMapRect& b = CurrentMap->pixelBounds;
+        ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
+        ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
+        ClampViewport();
+      }
+    }
+    if (desktop) desktop();
+    DrawRunningWorld();
+  };
+}
+
+void InstallWorldDrawingJoins() {
+  auto& s = SessionHooks();
+  s.prepareWorldDrawing = [] {
+    LoadDrawOptions();
+    PrepareWorldDrawing();
+  };
+  s.clearWorldAnimations = ClearWorldAnimations;
+  s.enableGroundImage = TakeMapGround;
+  s.clampViewport = [] {
+    SetViewLimitsFromMap();
+    ClampViewport();
+  };
+  s.startWorldDrawing = StartWorldDrawing;
+  s.endWorldDrawing = EndWorldDrawing;
+  GameFrameHooks.drawWorldFrame = DrawWorldFrame;
+  GameTickHooks.tickAnimEffects = ResetObjectDrawing;
+  SightHooks.setHexVisibility = [](int32_t x, int32_t y, uint8_t) { MarkHexSectorsDirty(x, y); };
+  SightHooks.markHexDirty = MarkHexNodesDirty;
+  RegPicShadowsOn = [] { return DrawOption(kOptionShadows); };
+  RegPicTick = [] { return GameTickCounter(); };
+  WorldLayerHooks.gameTick = [] { return GameTickCounter(); };
+  WorldLayerHooks.nowMs = TickCountMs;
+  LoadAnimGroundBitmap = [](const std::string& name, TLayer256*& frame) {
+    if (!GameFileExists(name)) return false;
+    std::vector<uint8_t> bytes;
+    if (!GameReadFile(name, bytes)) return false;
+    std::string error;
+    if (!DecodeBmp8(bytes, frame, error)) throw std::runtime_error(error);
+    return true;
+  };
+}
+
+THookSlots WorldLayerHookSlots() {
+  const TWorldLayerHooks& h = WorldLayerHooks;
+  return {{"collectObjectChanges", HookSet(h.collectObjectChanges)},
+          {"drawObjects", HookSet(h.drawObjects)},
+          {"addOverlayItems", HookSet(h.addOverlayItems)},
+          {"tickEffects", HookSet(h.tickEffects)},
+          {"prepareUnitDrawMoves", HookSet(h.prepareUnitDrawMoves)},
+          {"updateMiniMap", HookSet(h.updateMiniMap)},
+          {"advanceClickMarkers", HookSet(h.advanceClickMarkers)},
+          {"paused", HookSet(h.paused)},
+          {"gameTick", HookSet(h.gameTick)},
+          {"nowMs", HookSet(h.nowMs)},
+          {"meterNextSample", HookSet(h.meterNextSample)},
+          {"meterSet", HookSet(h.meterSet)}};
+}
+
+}  // namespace zk

@@ -1,0 +1,75 @@
+// zktool shot draws the sample missions with the real frame driver: the check values of its run
+// are those of `sim --frame` (drawing changes nothing the simulation reads), a frame drawn from
+// what changed is the frame redrawn from nothing, and a few shots keep their golden hashes.
+#include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace zk {
+namespace {
+
+std::string RunShotTool(const std::string& args, int& code) {
+  return test::RunZkTool(args + " --game " + std::string(test::kSampleGamePath), code);
+}
+
+std::string Lines(const std::string& text, const std::string& prefix) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) out += line + "\n";
+  return out;
+}
+
+std::string Hash(const std::string& text) {
+  const size_t at = text.find(" hash ");
+  return at == std::string::npos ? std::string() : text.substr(at + 6, 16);
+}
+
+TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  int code = 0;
+  const std::string drawn = RunShotTool("shot Skirmish --ticks 200 --size 640x480 --out " + testing::TempDir() + "checks.png", code);
+  ASSERT_EQ(code, 0) << drawn;
+  const std::string plain = RunShotTool("sim Skirmish --ticks 200 --frame", code);
+  ASSERT_EQ(code, 0) << plain;
+  EXPECT_NE(Lines(drawn, "tick 200 check"), "");
+  EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick "));
+}
+
+TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string dir = testing::TempDir();
+  struct Case {
+    const char* args;
+    const char* hash;
+  } cases[] = {
+      // The skirmish's ground at the ford: terrain sections, the ripple, the water.
+      {"shot Skirmish --view 600,500", "b07ed598d974ea37"},
+      // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f99a3db5c519e7ef"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f99a3db5c519e7ef"},
+      // The sample mission has no sections: its ground image.
+      {"shot SampleWorld --size 640x480 --view 300,200", "d71f5a162a1d04d7"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    int code = 0;
+    // The first, the skirmish's ground, is kept in the build folder to be looked at.
+    const std::string file =
+        n == 0 ? std::string(ZK_BINARY_DIR) + "/skirmish_ground.png" : dir + "golden" + std::to_string(n) + ".png";
+    ++n;
+    const std::string out = RunShotTool(std::string(c.args) + " --out " + file, code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(Hash(out), c.hash) << c.args << "\n" << out;
+  }
+  int code = 0;
+  EXPECT_NE(RunShotTool("shot Skirmish --size 10", code).find("usage"), std::string::npos);
+  EXPECT_EQ(code, 1);
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,324 @@
+// The world frame driver on a small painted map: the scroll threshold, the view check, option
+// changes, and the property that a frame drawn from what changed shows, pixel for pixel, what a
+// frame redrawn from nothing shows, after any sequence of scrolls, jumps, option and fog changes
+// with the water running. Also the screen sectors and the registered pictures.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/Colors.h"
+#include "engine/render/UDirtyRects.h"
+#include "engine/render/UGroundLayer.h"
+#include "engine/render/URegPic.h"
+#include "engine/render/UScreenSectors.h"
+#include "engine/render/UTerrainSections.h"
+#include "engine/render/UWater.h"
+#include "engine/render/UWorldFrame.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/USight.h"
+#include "tools/sample-data/TerrainArt.h"
+
+namespace zk {
+namespace {
+
+// A 30 x 24 map with hills, a river of shallow and deep water down its middle and a road.
+void BuildPaintedMap() {
+  const int w = 30, h = 24;
+  std::vector<uint8_t> heights(size_t(w * h)), grounds(size_t(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w; ++i) {
+      const size_t at = size_t(y * w + i);
+      heights[at] = uint8_t(4 + ((i * 7 + y * 3) % 11 < 3 ? 12 : 0));
+      const int river = 14 + (y % 5) / 2;
+      grounds[at] = i >= river && i < river + 2 ? 6 : (i == river - 1 || i == river + 2) ? 5 : (y == 12 ? 7 : 1);
+      if (grounds[at] >= 5) heights[at] = 0;
+    }
+  BuildTestMap(w, h, heights, grounds);
+}
+
+struct WorldFrameFixture : ::testing::Test {
+  bool saved565 = IsDisplay565;
+  uint8_t savedFog = fogOff;
+  void SetUp() override {
+    IsDisplay565 = true;
+    fogOff = 0;
+    BuildPaintedMap();
+    std::string error;
+    ASSERT_TRUE(ParseTerrainSections("groundbi\\painted", terrain_art::TerrainSectionFile(), error)) << error;
+    ViewSize = {200, 150};
+    ViewOrigin = {0, 0};
+    EOptions.fill(1);
+    PrepareWorldDrawing();
+    TerrainSectionsChosen = true;
+    StartWorldDrawing();
+    SetWaterSettings(6, 0xE8E860, 3);
+    ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = uint8_t(x % 7 == 0 ? 130 : 129); });
+    RebuildScreenSectors();
+  }
+  void TearDown() override {
+    EndWorldDrawing();
+    FreeHexMap(CurrentMap);
+    WorldFrame().alwaysFullRedraw = false;
+    ViewSize = {};
+    ViewOrigin = {};
+    EOptions.fill(1);
+    IsDisplay565 = saved565;
+    fogOff = savedFog;
+  }
+};
+
+TEST_F(WorldFrameFixture, TheScrollThresholdIsFourFifthsOfTheView) {
+  DrawWorldFrame();
+  // 160 = four fifths of 200: the whole view; 158 scrolls.
+  struct Case {
+    int dx;
+    bool scrolls;
+  } cases[] = {{158, true}, {-160, false}, {2, true}, {0, false}};
+  for (const Case& c : cases) {
+    ViewOrigin.x = 200 + c.dx;
+    WorldFrame().lastX = 200;
+    DrawWorldFrame();
+    EXPECT_EQ(WorldFrame().scrolls, c.scrolls) << c.dx;
+  }
+}
+
+TEST_F(WorldFrameFixture, AViewOutsideTheMapStopsTheFrameAndIsCheckedAgain) {
+  DrawWorldFrame();
+  MapView = nullptr;  // nothing clamps the view
+  ViewOrigin = {-500, 0};
+  EXPECT_THROW(DrawWorldFrame(), EWorldViewException);
+  EXPECT_EQ(WorldFrame().lastX, 0);
+  EXPECT_THROW(DrawWorldFrame(), EWorldViewException);
+}
+
+TEST_F(WorldFrameFixture, ChangingAnyOptionRedrawsTheWholeView) {
+  DrawWorldFrame();
+  for (int option : {kOptionUnsaved, kOptionShadows}) {
+    EOptions[size_t(option)] ^= 1;
+    ResetScrollState();
+    DrawWorldFrame();
+    // The whole view went through the ground: every pixel of the world layer came from the sections.
+    EXPECT_FALSE(WorldFrame().redrawRequested);
+    EXPECT_EQ(WorldFrame().seenOptions, EOptions);
+  }
+}
+
+// The presented picture and the world layer after a frame redrawn from nothing must agree.
+TEST_F(WorldFrameFixture, AnIncrementalFrameEqualsAFullRedrawAfterAnySequence) {
+  TLayer* screen = NewLayer(200, 150);
+  TLayer* full = NewLayer(200, 150);
+  std::mt19937 random(20261215);
+  // An effect of the overlay: a line and a pixel that move on every tick.
+  static int effectPhase = 0;
+  WorldLayerHooks.addOverlayItems = [](TRegBack& overlay) {
+    TRegBackItem* line = overlay.TakeItem();
+    line->kind = kBackLine;
+    line->x = effectPhase % 180, line->y = 10 + effectPhase % 100, line->x2 = line->x + 30, line->y2 = line->y + 17;
+    line->colour = 0xF800;
+    line->bounds = {line->x, line->y, line->x2 + 1, line->y2 + 1};
+    overlay.AddItem(line);
+    TRegBackItem* pixel = overlay.TakeItem();
+    pixel->kind = kBackPixel;
+    pixel->x = (effectPhase * 7) % 200, pixel->y = (effectPhase * 3) % 150;
+    pixel->colour = 0x07E0;
+    pixel->bounds = {pixel->x, pixel->y, pixel->x + 1, pixel->y + 1};
+    overlay.AddItem(pixel);
+  };
+  WorldLayerHooks.tickEffects = [] { effectPhase += 13; };
+  DrawWorldFrame();
+  PresentWorldLayer(screen);
+  const TMapRect& bounds = CurrentMap->innerPixelBounds;
+  for (int step = 0; step < 160; ++step) {
+    const int what = int(random() % 10);
+    if (what < 4) {  // a scroll by up to 40 pixels
+      ViewOrigin.x += int(random() % 81) - 40;
+      ViewOrigin.y += int(random() % 81) - 40;
+    } else if (what == 4) {  // a jump anywhere
+      ViewOrigin.x = bounds.Left + int(random() % uint32_t(bounds.Right - bounds.Left));
+      ViewOrigin.y = bounds.Top + int(random() % uint32_t(bounds.Bottom - bounds.Top));
+    } else if (what == 5) {  // an option
+      EOptions[random() % kDrawOptionCount] ^= 1;
+    } else if (what == 6) {  // the fog of a few hexes
+      for (int k = 0; k < 5; ++k) {
+        const int y = int(random() % 24), x = CurrentMap->firstCol[y] + int(random() % 30);
+        const uint8_t states[3] = {129, 130, 132};
+        HexAt(x, y).drawnFog = states[random() % 3];
+        MarkHexSectorsDirty(x, y);
+      }
+    } else {  // a tick of the water
+      ResetObjectDrawing();
+    }
+    DrawWorldFrame();
+    PresentWorldLayer(screen);
+    // The same state drawn from nothing.
+    InvalidateWorldView();
+    DrawWorldFrame();
+    PasteLayerToLayer(GetWorldLayer(), full);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x)
+        ASSERT_EQ(LayerRow(screen, y)[x], LayerRow(full, y)[x])
+            << "step " << step << " (" << what << ") view " << ViewOrigin.x << "," << ViewOrigin.y << " pixel " << x << "," << y;
+    PresentWorldLayer(screen);
+  }
+  WorldLayerHooks.addOverlayItems = nullptr;
+  WorldLayerHooks.tickEffects = nullptr;
+  FreeLayer(screen);
+  FreeLayer(full);
+}
+
+TEST_F(WorldFrameFixture, ADirtyRectangleWithOddEdgesIsRedrawnToTheLastPixel) {
+  DrawWorldFrame();
+  TLayer* ground = GroundLayer();
+  ClearLayer(ground, 0x1234);
+  ResetScrollState();
+  MarkRectDirty({ViewOrigin.x + 1, ViewOrigin.y + 3, ViewOrigin.x + 7, ViewOrigin.y + 9});
+  DrawGroundLayer(0);
+  auto shown = [ground](int x, int y) {
+    return ground->Row((y + ground->originY) % ground->height)[(x + ground->originX) % ground->width];
+  };
+  for (auto [x, y] : {std::pair{1, 3}, {6, 8}, {1, 8}, {6, 3}}) EXPECT_NE(shown(x, y), 0x1234) << x << "," << y;
+  EXPECT_EQ(shown(9, 3), 0x1234);
+}
+
+TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
+  const TRect r{300, 150, 340, 190};
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 129; });
+  RebuildScreenSectors();
+  EXPECT_EQ(SectorFogOfRect(r), 1);
+  int hx = 0, hy = 0;
+  ASSERT_TRUE(HexAtScreenPoint(320, 170, hx, hy));
+  HexAt(hx, hy).drawnFog = 130;
+  EXPECT_EQ(SectorFogOfRect({318, 168, 322, 172}), 3);
+  // A hex changing twice queues its sectors once.
+  const int before = SectorQueueLength();
+  MarkHexSectorsDirty(hx, hy);
+  const int once = SectorQueueLength();
+  MarkHexSectorsDirty(hx, hy);
+  EXPECT_GT(once, before);
+  EXPECT_EQ(SectorQueueLength(), once);
+  fogOff = 2;
+  EXPECT_EQ(GroundFogState({318, 168, 322, 172}), 1);
+}
+
+TEST(ScreenSectors, CountsFollowThePixelSizeRoundedUp) {
+  BuildFlatMap(10, 10);
+  struct Case {
+    int w, h, columns, rows;
+  } cases[] = {{560, 480, 10, 10}, {561, 481, 11, 11}, {56, 48, 1, 1}};
+  for (const Case& c : cases) {
+    CurrentMap->pixelBounds = {-56, -96, -56 + c.w, -96 + c.h};
+    RebuildScreenSectors();
+    EXPECT_EQ(SectorColumns(), c.columns);
+    EXPECT_EQ(SectorRows(), c.rows);
+  }
+  // Outside the grid: unexplored, no hex.
+  EXPECT_EQ(SectorFogAt(-1000, 0), 4);
+  int x, y;
+  EXPECT_FALSE(HexAtScreenPoint(-1000, 0, x, y));
+  // 30 pixels from the nearest centre (squared 900) is too far.
+  CurrentMap->pixelBounds = {-56, -96, 500, 400};
+  RebuildScreenSectors();
+  int sx, sy;
+  HexToScreen(3, 3, sx, sy);
+  EXPECT_TRUE(HexAtScreenPoint(sx + 5, sy, x, y));
+  EXPECT_FALSE(HexAtScreenPoint(sx, sy - 30, x, y) && x == 3 && y == 3);
+  // A class-4 hex and unexplored hexes only: 16 + 4.
+  ForEachMapHex([](int hx, int hy) {
+    HexAt(hx, hy).drawnFog = 132;
+    HexAt(hx, hy).zone = 4;
+  });
+  RebuildScreenSectors();
+  EXPECT_EQ(SectorFogOfRect({0, 0, 10, 10}), 20);
+  FreeScreenSectors();
+  FreeHexMap(CurrentMap);
+}
+
+// ---- registered pictures ----
+
+struct RegPicFixture : ::testing::Test {
+  TPicSet shadows{"no such set.gms"}, plain{"no such set.gmz"};
+  bool shadowsOn = true;
+  void SetUp() override {
+    shadows.loaded = plain.loaded = true;
+    shadows.type = 'S';
+    plain.type = 'A';
+  }
+};
+
+TEST_F(RegPicFixture, PicturesCompareItemByItemInOrder) {
+  TRegPic a("a"), b("b");
+  a.AddPicture(1, 2, 3, &plain, 1, nullptr);
+  a.AddPicture(5, 6, 7, &shadows, 2, nullptr);
+  b.AddPicture(5, 6, 7, &shadows, 2, nullptr);
+  b.AddPicture(1, 2, 3, &plain, 1, nullptr);
+  EXPECT_FALSE(a.Equals(&b));
+  EXPECT_FALSE(a.Equals(nullptr));
+  // With the reduced flag, a differing pair of 'A' items at the same place does not count.
+  TRegPic c("c"), d("d");
+  c.AddPicture(1, 2, 3, &plain, 1, nullptr);
+  d.AddPicture(9, 9, 9, &plain, 4, nullptr);
+  EXPECT_FALSE(c.Equals(&d));
+  c.reduced = true;
+  EXPECT_TRUE(c.Equals(&d));
+  // Shadows off: a shadow set adds nothing.
+  RegPicShadowsOn = [] { return false; };
+  TRegPic e("e");
+  e.AddPicture(0, 0, 0, &shadows, 1, nullptr);
+  EXPECT_EQ(e.Count(), 0);
+  RegPicShadowsOn = nullptr;
+  a.Clear();
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_TRUE(a.changed);
+}
+
+TEST(RegBack, ItemsOutsideTheLayerGoBackToThePoolAndResetKeepsIt) {
+  TLayer* layer = NewLayer(100, 100);
+  TRegBack back;
+  back.SetLayer(layer);
+  TRegBackItem* line = back.TakeItem();
+  line->kind = kBackLine;
+  line->x = 200, line->y = 200, line->x2 = 300, line->y2 = 250;
+  line->bounds = {200, 200, 301, 251};
+  back.AddItem(line);
+  EXPECT_EQ(back.ItemCount(), 0);
+  EXPECT_EQ(back.PoolCount(), 1);
+  TRegBackItem* pixel = back.TakeItem();
+  pixel->kind = kBackPixel;
+  pixel->x = pixel->y = 10;
+  pixel->colour = 0x1234;
+  pixel->bounds = {10, 10, 11, 11};
+  back.AddItem(pixel);
+  ClearLayer(layer, 7);
+  back.BackupAndMark();
+  back.DrawItems();
+  EXPECT_EQ(LayerGetPixel(layer, 10, 10), 0x1234);
+  back.RestoreBackground(false, 0, 0);
+  EXPECT_EQ(LayerGetPixel(layer, 10, 10), 7);
+  back.Reset();
+  const int pool = back.PoolCount();
+  back.Reset();
+  EXPECT_EQ(back.PoolCount(), pool);
+  FreeLayer(layer);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(TimedemoStats, LinesWithoutSamplesAndWithThem) {
+  auto none = TimedemoStatLines(-1, -1, 0, 0, 0);
+  EXPECT_EQ(none[0], "ticks:0");
+  EXPECT_EQ(none[1], "av tick gr/mc/tot (ms):-1 / -1 / -2");
+  EXPECT_EQ(none[2], "sum gr/mc/tot (sec):0 / 0 / 0");
+  EXPECT_EQ(none[3], "");
+  auto some = TimedemoStatLines(12, 8, 61000, 40500, 5000);
+  EXPECT_EQ(some[2], "sum gr/mc/tot (sec):61 / 40 / 101");
+  EXPECT_EQ(some[3], "av fps:50");
+}
+
+}  // namespace
+}  // namespace zk
