@@ -829,6 +829,10 @@ int8_t TurretSweepState(int32_t id) {
   return id > 0 && id <= kMaxUnits ? weapon_steps::SweepStates()[id] : 0;
 }
 
+void SetTurretSweepState(int32_t id, int8_t state) {
+  if (id > 0 && id <= kMaxUnits) weapon_steps::SweepStates()[id] = state >= -1 && state <= 1 ? state : 0;
+}
+
 void ResetWeaponStepState() {
   auto& s = weapon_steps::SweepStates();
   std::fill(s.begin(), s.end(), 0);

@@ -29,6 +29,8 @@ void BehemothWeaponStep(pjednotka u, bool part);
 // The sweep of turret buildings without a target (0 resting, 1 clockwise, -1 the other way),
 // by unit identifier; cleared for a new session.
 int8_t TurretSweepState(int32_t id);
+// A loaded game puts the sweeps back (values outside -1..1 are taken as 0).
+void SetTurretSweepState(int32_t id, int8_t state);
 void ResetWeaponStepState();
 
 // The beam of a pair of double lasers that covers the victim's hex: when both partners have

@@ -43,6 +43,8 @@ void RaiseCommanderEvent(int32_t event, const int32_t* args, int32_t count) {
 void InstallCommanderHooks() {
   CommanderSaveHooks.writeRecord = WriteMcRecord;
   CommanderSaveHooks.readRecord = ReadMcRecord;
+  CommanderSaveHooks.runValues = McRunValues;
+  CommanderSaveHooks.setRunValues = SetMcRunValues;
   OrderHooks.commanderCapture = NotifyMcRepairCapture;
   OrderHooks.commanderBlocker = McMoveHandleBlocker;
   OrderHooks.commanderKind = KindOfCommander;

@@ -358,4 +358,46 @@ void ReadMcRecord(int slot) {
   }
 }
 
+// ---- the run state ----
+
+namespace {
+constexpr size_t kBaseTaskValues = 13;
+}  // namespace
+
+std::vector<int32_t> McRunValues(int slot) {
+  std::vector<int32_t> v;
+  if (slot < 0 || slot >= kMcSlotCount || McKind(slot) != kMcBase) return v;
+  const std::vector<TMcBaseTask>& tasks = McTable.slots[slot].baseTasks;
+  if (tasks.empty()) return v;
+  v.push_back(static_cast<int32_t>(tasks.size()));
+  for (const TMcBaseTask& t : tasks) {
+    v.push_back(t.type);
+    for (int16_t w : t.workers) v.push_back(w);
+    for (int32_t x : {t.kindOrLab, t.xOrTech, t.y, t.dir}) v.push_back(x);
+  }
+  return v;
+}
+
+bool SetMcRunValues(int slot, const std::vector<int32_t>& v) {
+  if (slot < 0 || slot >= kMcSlotCount || McKind(slot) != kMcBase || v.empty()) return false;
+  const int32_t n = v[0];
+  if (n < 0 || n > kMcListCapacity || v.size() != 1 + kBaseTaskValues * static_cast<size_t>(n)) return false;
+  std::vector<TMcBaseTask> tasks(static_cast<size_t>(n));
+  size_t i = 1;
+  for (TMcBaseTask& t : tasks) {
+    if (v[i] != 0 && v[i] != 1) return false;
+    t.type = static_cast<uint8_t>(v[i++]);
+    for (int16_t& w : t.workers) {
+      if (v[i] < 0 || v[i] > kMaxUnits) return false;
+      w = static_cast<int16_t>(v[i++]);
+    }
+    t.kindOrLab = v[i++];
+    t.xOrTech = v[i++];
+    t.y = v[i++];
+    t.dir = v[i++];
+  }
+  McTable.slots[slot].baseTasks = std::move(tasks);
+  return true;
+}
+
 }  // namespace zk

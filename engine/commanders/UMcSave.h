@@ -8,11 +8,16 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace zk {
 
 void WriteMcRecord(int slot);
 void ReadMcRecord(int slot);
+// What a slot keeps beyond its record (a base commander's tasks with their workers) as numbers
+// for the run state of a saved game, and putting them back; false for values that are not such.
+std::vector<int32_t> McRunValues(int slot);
+bool SetMcRunValues(int slot, const std::vector<int32_t>& values);
 
 // A keyword with its numbers (or its boolean) and a line break, as the kind blocks write items.
 namespace mcsave {

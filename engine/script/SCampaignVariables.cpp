@@ -516,8 +516,17 @@ void SaveCampaignStateFile(const std::string& path, int set, bool pack) {
   const std::string work = pack ? folder + "temp\\" : folder;
   if (pack) DeleteDirTree(work);  // left over from an interrupted save: not part of this one
   if (!fs::ForceDirs(work.empty() ? fs::GameFolder() : work)) throw EInOutError("Cannot create folder " + work);
+  if (!pack) {
+    // Written beside the old file, which it replaces only when whole: a failed write keeps the
+    // progress that was there.
+    const std::string fresh = work + file + ".new";
+    if (!fs::WriteWholeFile(fresh, text.data(), text.size()) || !fs::RenameReplace(fs::NativePath(fresh), fs::NativePath(work + file))) {
+      fs::RemoveFile(fresh);
+      throw EInOutError("Cannot create file " + work + file);
+    }
+    return;
+  }
   if (!fs::WriteWholeFile(work + file, text.data(), text.size())) throw EInOutError("Cannot create file " + work + file);
-  if (!pack) return;
   // The archive replaces an older one only when it was written whole, so a failed write keeps
   // the progress that was there.
   TPakBuildSettings settings;

@@ -21,6 +21,8 @@ void InstallSavedGameScriptHooks() {
     ScriptDriverState().scriptStarted = true;
     ScriptScheduler().firstTickDone = true;
   };
+  h.scriptFirstTickDone = [] { return ScriptScheduler().firstTickDone; };
+  h.setScriptFirstTickDone = [](bool done) { ScriptScheduler().firstTickDone = done; };
   h.unitIdentifiers = [](TUnitIdentPairs& pairs) {
     if (!UnitIdentifierListExists()) return false;
     pairs = UnitIdentifierPairs();

@@ -192,6 +192,26 @@ void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count) 
   }
 }
 
+std::vector<std::pair<int32_t, TScriptQuestion>> OpenScriptQuestions() {
+  std::vector<std::pair<int32_t, TScriptQuestion>> list;
+  for (const auto& [number, open] : scriptui::Questions().open)
+    if (!open.selection) list.emplace_back(number, open.question);
+  return list;
+}
+
+int32_t NextScriptQuestionNumber() { return scriptui::Questions().next; }
+void SetNextScriptQuestionNumber(int32_t number) {
+  scriptui::Questions().next = number >= 1 && number <= 9999 ? number : 1;
+}
+
+void RestoreScriptQuestion(int32_t number, TScriptQuestion question, TQuestionAnswered answered) {
+  scriptui::TOpenQuestion& open = scriptui::Questions().open[number];
+  open = scriptui::TOpenQuestion{};
+  open.question = std::move(question);
+  open.answered = answered;
+  if (const auto& show = ScriptInterfaceHooks().showQuery) show(number, open.question.text, open.question.options);
+}
+
 bool ScriptQuestionOpen(uint32_t question) {
   return scriptui::Questions().open.count(static_cast<int32_t>(question)) != 0;
 }

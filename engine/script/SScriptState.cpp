@@ -2,7 +2,10 @@
 
 #include "engine/foundation/EReadException.h"
 #include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptNames.h"
+#include "engine/script/SSpeechBuiltins.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -134,9 +137,10 @@ void WriteThread(std::string& out, const TScriptScheduler& s, const TScriptMemor
   out += t.sync ? "SYNC\n" : "ASYNC\n";
   out += "TRIGGER\n" + std::to_string(TriggerNumber(m, t.procedure)) + "\n";
   out += "WAITING\n" + std::to_string(t.waitKind) + "\n";
-  if (t.waitKind == 1) out += std::to_string(t.waitCounter) + "\n";
-  // A question (6) keeps its number; a loaded game holds no open question, so its wait ends empty.
-  if (t.waitKind == 2 || t.waitKind == 6) out += std::to_string(t.waitHandle) + "\n";
+  // A dialogue wait (5) keeps its counter and a wait for a commander (4) the commander; a
+  // question (6) keeps its number, the question itself follows the tags.
+  if (t.waitKind == 1 || t.waitKind == 5) out += std::to_string(t.waitCounter) + "\n";
+  if (t.waitKind == 2 || t.waitKind == 4 || t.waitKind == 6) out += std::to_string(t.waitHandle) + "\n";
   if (t.waitKind == 3) out += std::to_string(t.waitCounter) + " " + std::to_string(t.waitHandle) + "\n";
 }
 
@@ -301,6 +305,12 @@ void CheckCallFrames(TLines& in, const TScriptThread& t, int32_t codeCount) {
   }
 }
 
+bool IsNumberLine(const std::string& line) {
+  int32_t value = 0;
+  const auto [p, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+  return !line.empty() && ec == std::errc() && p == line.data() + line.size();
+}
+
 void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
   TScriptThread& t = NewScriptThread(s);
   ResetThread(t);
@@ -343,6 +353,11 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 6, "wait kind"));
       if (t.waitKind == 1) t.waitCounter = ReadInt(in);
       if (t.waitKind == 2 || t.waitKind == 6) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
+      // Files of an older version give waits 4 and 5 nothing: a number is theirs when one follows.
+      if ((t.waitKind == 4 || t.waitKind == 5) && !in.AtEnd() && IsNumberLine(in.Peek())) {
+        if (t.waitKind == 4) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
+        else t.waitCounter = ReadInt(in);
+      }
       if (t.waitKind == 3) {
         const auto n = ParseInts(in, in.Next());
         if (n.size() != 2) in.Fail("counter and handle expected");
@@ -381,6 +396,17 @@ std::string WriteScriptStateText(TScriptScheduler& s) {
   for (const auto& [key, value] : ScriptGameVars().tags)
     if (value != 0) out += std::to_string(value) + "\n" + std::to_string(key) + "\n";
   out += "0\n";
+  // The questions of Query that wait for their answers: number, text, options (number, text).
+  out += "QUESTIONS\n" + std::to_string(NextScriptQuestionNumber()) + "\n";
+  for (const auto& [number, q] : OpenScriptQuestions()) {
+    out += std::to_string(number) + "\n" + std::to_string(q.options.size()) + "\n";
+    WriteValue(out, TScriptValue::String(WideToUtf8(q.text)));
+    for (const auto& [option, text] : q.options) {
+      out += std::to_string(option) + "\n";
+      WriteValue(out, TScriptValue::String(WideToUtf8(text)));
+    }
+  }
+  out += "0\n";
   return out;
 }
 
@@ -388,9 +414,12 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
   TScriptRuntime& rt = s.Runtime();
   auto& m = rt.memory;
   TLines in(text);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) in.Fail("the file is empty");
   s.breakThread = nullptr;
   bool matched = false;
   bool restored = true;
+  bool tagsRead = false;
+  std::vector<std::pair<int32_t, TScriptQuestion>> questions;
   while (!in.AtEnd()) {
     const std::string key = in.Next();
     if (key == "NOT_COMPILED") {
@@ -432,9 +461,36 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
         if (value == 0) break;
         SetTagValue(ReadInt(in), value);
       }
+      tagsRead = true;
+    } else if (key == "QUESTIONS") {
+      SetNextScriptQuestionNumber(ReadInt(in));
+      for (;;) {
+        const int32_t number = ReadInt(in);
+        if (number == 0) break;
+        if (number < 1 || number > 9999) in.Fail("question number " + std::to_string(number) + " is out of range");
+        const int32_t options = Bounded(in, ReadInt(in), 1, 9999, "option count");
+        TScriptQuestion q;
+        q.text = Utf8ToWide(ReadValue(in).StringView());
+        for (int32_t i = 0; i < options; ++i) {
+          const int32_t option = ReadInt(in);
+          q.options.emplace_back(option, Utf8ToWide(ReadValue(in).StringView()));
+        }
+        questions.emplace_back(number, std::move(q));
+      }
+    } else {
+      in.Fail("'" + key + "' is no part of a script state");
     }
   }
+  // The writer ends with the tags: a file without them was cut short.
+  if (!tagsRead) in.Fail("the file ends before its TAGS");
   if (m.startingBlock) m.startingBlock->enabled = false;
+  // A question comes back only for the thread that waits for it.
+  for (auto& [number, q] : questions)
+    for (const auto& t : s.threads)
+      if (t->alive && t->waitKind == kWaitForAnswer && t->waitHandle == static_cast<uint32_t>(number)) {
+        RestoreQueryQuestion(number, std::move(q));
+        break;
+      }
   return restored;
 }
 

@@ -156,9 +156,13 @@ void InitVcBuiltin(TBuiltinCall&) { InitVehicleCreation(); }
 void InitBcBuiltin(TBuiltinCall&) { InitBuildingCreation(); }
 
 // The quick-restart save is the save "___tmp"; the game then offers restarting from it.
-void SaveForQuickRestartBuiltin(TBuiltinCall&) {
+// A save that fails is told as the script's warning, with its reason.
+void SaveForQuickRestartBuiltin(TBuiltinCall& call) {
   std::string error;
-  if (WriteSavedGame("___tmp", error)) GameSession().quickRestartSave = true;
+  if (WriteSavedGame("___tmp", error))
+    GameSession().quickRestartSave = true;
+  else
+    ReportScriptWarning(call.rt, call.thread, error);
 }
 
 }  // namespace

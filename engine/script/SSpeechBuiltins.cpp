@@ -260,6 +260,10 @@ void MultiplayerSideAliveBuiltin(TBuiltinCall& call) {
 
 }  // namespace speech
 
+void RestoreQueryQuestion(int32_t number, TScriptQuestion question) {
+  RestoreScriptQuestion(number, std::move(question), speech::QueryAnswered);
+}
+
 void RegisterSpeechBuiltins() {
   using namespace speech;
   SuppressQuerySeparator = false;

@@ -141,7 +141,9 @@ void ReadMainDefinitionsSection() {
         CreateHexMap(w, h);
         break;
       }
-      case kw::TICK: MapValues.tick = LoadReadInt(); break;
+      // A game goes on for a long time from the tick of its file: one near the counter's end
+      // would wrap it.
+      case kw::TICK: MapValues.tick = ReadBoundedInt(0, kMaxMapTick); break;
       case kw::PLAYER_NUMBER: LocalPlayerSide = ReadBoundedInt(0, 8); break;
       case kw::FOG_TYPE: MapValues.fogType = LoadReadInt(); break;
       case kw::FOGSIDES:

@@ -20,15 +20,21 @@
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UTerrain.h"
+#include "engine/world/U_Map.h"
 #include "engine/world/UWorldState.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
 
+bool MapReadKeepsExplored = false;
+
 TMapReadReport LastMapRead;
 bool MapLoadingAfterLoad = false;
 
 namespace {
+
+// The hexes' explored flags as the file gave them, while a read keeps them.
+std::vector<uint8_t> ExploredAsRead;
 
 struct TUnitFixup {
   int32_t id;
@@ -140,6 +146,11 @@ void ReadAllSections() {
       RaiseUnexpectedKeyword(k);
     LastMapRead.sections.push_back(k);
     e->read();
+    // Placing the units that follow draws their sight, which explores hexes.
+    if (k == kw::HEXES && MapReadKeepsExplored && CurrentMap) {
+      ExploredAsRead.clear();
+      ForEachMapHex([](int x, int y) { ExploredAsRead.push_back(HexAt(x, y).explored); });
+    }
   }
 }
 
@@ -165,6 +176,13 @@ void RebuildWorldAfterLoad() {
   // Base membership, power and sight are derived from the units.
   RecomputeBasePower(0);
   RecomputeAllSight();
+  if (MapReadKeepsExplored && !ExploredAsRead.empty()) {
+    size_t i = 0;
+    ForEachMapHex([&i](int x, int y) {
+      if (i < ExploredAsRead.size()) HexAt(x, y).explored = ExploredAsRead[i++];
+    });
+  }
+  ExploredAsRead.clear();
 }
 
 void RunMapRead(const std::vector<uint8_t>& bytes, bool binary, const std::string& name) {

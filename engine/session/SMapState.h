@@ -42,6 +42,10 @@ extern TMapReadReport LastMapRead;
 // True for a name that ends in ".bin" (any case): such a file is in the binary form.
 bool IsBinaryMapName(const std::string& name);
 
+// While set, a read keeps the hexes' explored flags as the file has them: a saved game's world.
+// Otherwise (a mission's map) drawing the units' sight anew at loading explores what they see.
+extern bool MapReadKeepsExplored;
+
 // Writes the current world in the given form.
 TMapImage WriteMapImage(bool binary);
 // Reads a world from the image into the cleared world and rebuilds what is derived from it.
@@ -76,6 +80,8 @@ void AddUnitFixup(int32_t id, pjednotka* place);
 constexpr int32_t kLastNation = 3;
 // Reads a count or an index and checks it against lo..hi ("Value out of range" otherwise).
 int32_t ReadBoundedInt(int32_t lo, int32_t hi);
+// The latest tick a map-state file may give: the counter still has 2^27 ticks to go.
+constexpr int32_t kMaxMapTick = INT32_MAX - (1 << 27);
 // Records in LastMapRead that the reader passed over something, with the place in the file.
 void ReportMapSkip(const std::string& what);
 // Reads the next keyword; the end of the data inside a section is a load error.

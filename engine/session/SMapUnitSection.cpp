@@ -31,7 +31,8 @@ constexpr int32_t kMaxLinkHexes = 31;  // the most a file may give; a record kee
 // Units that hold a link, with the identifier of its requester (0: a link without requester),
 // joined to the requesters' records once every unit is read.
 std::vector<std::pair<pjednotka, int32_t>> PendingLinkHolders;
-constexpr int32_t kMaxOccupants = 5;
+// A building holds as many people as its record has places for.
+constexpr int32_t kMaxOccupants = static_cast<int32_t>(sizeof(TBuildingTail::inside) / sizeof(pjednotka));
 constexpr int32_t kRemoteSlots = 9;
 
 void Line(int keyword, std::initializer_list<int32_t> values) {

@@ -44,6 +44,11 @@ struct TCommanderIdent {
 struct TCommanderSaveHooks {
   void (*writeRecord)(int slot) = nullptr;
   void (*readRecord)(int slot) = nullptr;
+  // What a commander keeps beyond its record, for the run state of a saved game: the values of a
+  // slot (empty: nothing to keep), and putting them back into the slot the map state made (false
+  // when they are not what a commander of the slot's kind keeps).
+  std::vector<int32_t> (*runValues)(int slot) = nullptr;
+  bool (*setRunValues)(int slot, const std::vector<int32_t>& values) = nullptr;
 };
 extern TCommanderSaveHooks CommanderSaveHooks;
 

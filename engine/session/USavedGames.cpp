@@ -1,5 +1,7 @@
 #include "engine/session/USavedGames.h"
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 
@@ -11,9 +13,14 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/USearchContext.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UWeaponSteps.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/UCampaignState.h"
 #include "engine/session/UGameOptions.h"
@@ -21,6 +28,8 @@
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/U_Map.h"
+#include "engine/world/UHexGeometry.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -38,6 +47,8 @@ THookSlots SavedGameHookSlots() {
       {"readScriptState", HookSet(h.readScriptState)},
       {"unitIdentifiers", HookSet(h.unitIdentifiers)},
       {"setUnitIdentifiers", HookSet(h.setUnitIdentifiers)},
+      {"scriptFirstTickDone", HookSet(h.scriptFirstTickDone)},
+      {"setScriptFirstTickDone", HookSet(h.setScriptFirstTickDone)},
   };
 }
 
@@ -234,13 +245,203 @@ TSaveDescription CurrentSaveDescription() {
 
 // ---- the run state -------------------------------------------------------------------------------
 
+namespace {
+
+// A reference to a unit or a crate by its identifier (crates have negative ones), 0 for none.
+int32_t RunUnitRef(const tclovek* u) { return u ? u->id : 0; }
+pjednotka RunUnitOfRef(int32_t id) {
+  if (id > 0) return UnitById(id);
+  for (TCrateNode* c = CrateList; id < 0 && c; c = c->next)
+    if (c->unit->id == id) return c->unit;
+  return nullptr;
+}
+
+// One value of a unit's record that the map state has no place for.
+struct TRunUnitField {
+  const char* name;
+  int32_t (*get)(const tclovek&);
+  void (*set)(tclovek&, int32_t);
+};
+
+template <int S>
+constexpr TRunUnitField SeenByField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return u.seenBy[S]; },
+          [](tclovek& u, int32_t v) { u.seenBy[S] = static_cast<uint8_t>(v); }};
+}
+template <int S>
+constexpr TRunUnitField SwitchField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return u.switches[S]; },
+          [](tclovek& u, int32_t v) { u.switches[S] = static_cast<uint8_t>(v); }};
+}
+
+// The values of a "UNIT" line. New values go at the end: the position is the file format.
+const TRunUnitField kRunUnitFields[] = {
+    {"idle", [](const tclovek& u) { return u.idleTicks; }, [](tclovek& u, int32_t v) { u.idleTicks = v; }},
+    {"lapser", [](const tclovek& u) { return std::bit_cast<int32_t>(u.lapserState); },
+     [](tclovek& u, int32_t v) { u.lapserState = std::bit_cast<float>(v); }},
+    {"lapserX", [](const tclovek& u) { return u.lapserX; }, [](tclovek& u, int32_t v) { u.lapserX = v; }},
+    {"lapserY", [](const tclovek& u) { return u.lapserY; }, [](tclovek& u, int32_t v) { u.lapserY = v; }},
+    {"turret", [](const tclovek& u) -> int32_t { return u.turretDir; },
+     [](tclovek& u, int32_t v) { u.turretDir = static_cast<int8_t>(v); }},
+    {"sweep", [](const tclovek& u) -> int32_t { return TurretSweepState(u.id); },
+     [](tclovek& u, int32_t v) { SetTurretSweepState(u.id, static_cast<int8_t>(v)); }},
+    {"onMap", [](const tclovek& u) { return u.onMapCount; }, [](tclovek& u, int32_t v) { u.onMapCount = v; }},
+    {"maxLives", [](const tclovek& u) -> int32_t { return u.maxLives; },
+     [](tclovek& u, int32_t v) { u.maxLives = static_cast<int16_t>(v); }},
+    {"attackTarget", [](const tclovek& u) { return RunUnitRef(u.attackTarget); },
+     [](tclovek& u, int32_t v) { u.attackTarget = RunUnitOfRef(v); }},
+    {"attackTargetId", [](const tclovek& u) { return u.attackTargetId; },
+     [](tclovek& u, int32_t v) { u.attackTargetId = v; }},
+    {"attackX", [](const tclovek& u) { return u.attackX; }, [](tclovek& u, int32_t v) { u.attackX = v; }},
+    {"attackY", [](const tclovek& u) { return u.attackY; }, [](tclovek& u, int32_t v) { u.attackY = v; }},
+    SeenByField<1>("seenBy1"), SeenByField<2>("seenBy2"), SeenByField<3>("seenBy3"), SeenByField<4>("seenBy4"),
+    SeenByField<5>("seenBy5"), SeenByField<6>("seenBy6"), SeenByField<7>("seenBy7"), SeenByField<8>("seenBy8"),
+    {"rememberedContainer", [](const tclovek& u) { return u.rememberedContainer; },
+     [](tclovek& u, int32_t v) { u.rememberedContainer = v; }},
+    {"taskCounter", [](const tclovek& u) -> int32_t { return u.taskCounter; },
+     [](tclovek& u, int32_t v) { u.taskCounter = static_cast<int16_t>(v); }},
+    {"taskA1", [](const tclovek& u) { return u.taskA1; }, [](tclovek& u, int32_t v) { u.taskA1 = v; }},
+    {"taskA2", [](const tclovek& u) { return u.taskA2; }, [](tclovek& u, int32_t v) { u.taskA2 = v; }},
+    {"taskB1", [](const tclovek& u) { return u.taskB1; }, [](tclovek& u, int32_t v) { u.taskB1 = v; }},
+    {"taskB2", [](const tclovek& u) { return u.taskB2; }, [](tclovek& u, int32_t v) { u.taskB2 = v; }},
+    {"taskFlags", [](const tclovek& u) -> int32_t { return u.taskFlags; },
+     [](tclovek& u, int32_t v) { u.taskFlags = static_cast<uint8_t>(v); }},
+    {"lastHealer", [](const tclovek& u) { return RunUnitRef(u.lastHealer); },
+     [](tclovek& u, int32_t v) { u.lastHealer = RunUnitOfRef(v); }},
+    {"actionDir", [](const tclovek& u) { return u.actionDir; }, [](tclovek& u, int32_t v) { u.actionDir = v; }},
+    {"heldThisTick", [](const tclovek& u) -> int32_t { return u.heldThisTick; },
+     [](tclovek& u, int32_t v) { u.heldThisTick = v != 0; }},
+    SwitchField<0>("switch0"), SwitchField<1>("switch1"), SwitchField<2>("switch2"), SwitchField<3>("switch3"),
+    SwitchField<4>("switch4"), SwitchField<5>("switch5"), SwitchField<6>("switch6"), SwitchField<7>("switch7"),
+    SwitchField<8>("switch8"), SwitchField<9>("switch9"), SwitchField<10>("switch10"), SwitchField<11>("switch11"),
+    SwitchField<12>("switch12"), SwitchField<13>("switch13"),
+    {"workValue", [](const tclovek& u) { return IsPersonUnit(&u) ? u.person.workValue : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.workValue = v; }},
+    {"notYetMoved", [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) && u.person.notYetMoved; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.notYetMoved = v != 0; }},
+    {"stunTicks", [](const tclovek& u) { return IsPersonUnit(&u) ? u.person.stunTicks : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.stunTicks = v; }},
+    {"shelterKind", [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) ? u.person.shelterKind : 0; },
+     [](tclovek& u, int32_t v) { if (IsPersonUnit(&u)) u.person.shelterKind = static_cast<uint8_t>(v); }},
+    {"driverTick", [](const tclovek& u) { return IsVehicleUnit(&u) ? u.vehicle.driverTick : 0; },
+     [](tclovek& u, int32_t v) { if (IsVehicleUnit(&u)) u.vehicle.driverTick = v; }},
+    // The holders of a request are saved, not its count, which may hold more (a holder gone); the
+    // holders that joined the record at loading count at least.
+    {"requestReferences",
+     [](const tclovek& u) {
+       const auto* own = static_cast<const TUnitLink*>(u.request);
+       return own && own->requester == &u ? own->references : 0;
+     },
+     [](tclovek& u, int32_t v) {
+       if (auto* own = static_cast<TUnitLink*>(u.request); own && own->requester == &u && v > own->references)
+         own->references = v;
+     }},
+    // The map state gives a crate that has come down no tick of its coming.
+    {"crateArrival", [](const tclovek& u) { return u.kind == kKindCrate ? u.animState3 : 0; },
+     [](tclovek& u, int32_t v) { if (u.kind == kKindCrate) u.animState3 = v; }},
+};
+constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
+// The most numbers a commander keeps in the run state (its tasks of 13 numbers each).
+constexpr int32_t kMaxMcRunValues = 1 + 13 * 200;
+
+// The path search's values that outlive a search.
+struct TRunSearchField {
+  const char* name;
+  int32_t (*get)();
+  void (*set)(int32_t);
+};
+const TRunSearchField kRunSearchFields[] = {
+    {"goalX", [] { return TheSearchContext.goalX; }, [](int32_t v) { TheSearchContext.goalX = v; }},
+    {"goalY", [] { return TheSearchContext.goalY; }, [](int32_t v) { TheSearchContext.goalY = v; }},
+    {"bestGoalScore", [] { return TheSearchContext.bestGoalScore; }, [](int32_t v) { TheSearchContext.bestGoalScore = v; }},
+    {"bestGoalMoves", [] { return TheSearchContext.bestGoalMoves; }, [](int32_t v) { TheSearchContext.bestGoalMoves = v; }},
+    {"heuristicWeight", [] { return TheSearchContext.heuristicWeight; },
+     [](int32_t v) { TheSearchContext.heuristicWeight = v; }},
+    {"abort", [] { return int32_t{TheSearchContext.abort}; }, [](int32_t v) { TheSearchContext.abort = v != 0; }},
+    {"hasGoal", [] { return int32_t{TheSearchContext.hasGoal}; }, [](int32_t v) { TheSearchContext.hasGoal = v != 0; }},
+    {"groupMove", [] { return int32_t{TheSearchContext.groupMove}; }, [](int32_t v) { TheSearchContext.groupMove = v != 0; }},
+    {"jobTaken", [] { return int32_t{TheSearchContext.jobTaken}; }, [](int32_t v) { TheSearchContext.jobTaken = v != 0; }},
+    {"expansions", [] { return TheSearchContext.expansions; }, [](int32_t v) { TheSearchContext.expansions = v; }},
+    {"movesThreshold", [] { return TheSearchContext.movesThreshold; }, [](int32_t v) { TheSearchContext.movesThreshold = v; }},
+    {"clearing", [] { return int32_t{TheSearchContext.clearing}; }, [](int32_t v) { TheSearchContext.clearing = v != 0; }},
+    {"full", [] { return int32_t{TheSearchContext.full}; }, [](int32_t v) { TheSearchContext.full = v != 0; }},
+    {"recordLimit", [] { return TheSearchContext.recordLimit; }, [](int32_t v) { TheSearchContext.recordLimit = v; }},
+    {"jobCode", [] { return static_cast<int32_t>(static_cast<uint8_t>(JobChoice.code)); },
+     [](int32_t v) { JobChoice.code = static_cast<TTaskCode>(v); }},
+    {"jobTarget", [] { return RunUnitRef(JobChoice.target); }, [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
+    {"jobMark", [] { return JobChoice.mark; }, [](int32_t v) { JobChoice.mark = v; }},
+    {"jobDistance", [] { return JobDistance; }, [](int32_t v) { JobDistance = v; }},
+    {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
+};
+
+// The longest action a run state gives (in ticks done or to do).
+constexpr int32_t kMaxActionTicks = 1 << 30;
+constexpr int32_t kSideSwitchCount = static_cast<int32_t>(sizeof(SideBehaviourSwitches));
+
+// A crate's number in the run state: its place in the crate list (the list holds far fewer).
+constexpr int32_t kMaxCrates = 1 << 20;
+
+void SetRunUnitValues(tclovek& u, const std::vector<int32_t>& values) {
+  const size_t n = std::min(values.size(), std::size(kRunUnitFields));
+  for (size_t i = 0; i < n; ++i) kRunUnitFields[i].set(u, values[i]);
+}
+
+// Puts back the values of the units' and the crates' lines; a line of a unit or crate that is
+// not there is dropped.
+void ApplyRunUnitValues(const TRunState& r) {
+  for (const TRunState::TUnitValues& line : r.units)
+    if (tclovek* u = UnitById(line.id)) SetRunUnitValues(*u, line.values);
+  std::vector<tclovek*> crates;
+  for (TCrateNode* c = CrateList; c; c = c->next) crates.push_back(c->unit);
+  for (const TRunState::TUnitValues& line : r.crates)
+    if (line.id < static_cast<int32_t>(crates.size())) SetRunUnitValues(*crates[static_cast<size_t>(line.id)], line.values);
+}
+
+}  // namespace
+
+std::vector<std::string> RunUnitValueNames() {
+  std::vector<std::string> names;
+  for (const TRunUnitField& f : kRunUnitFields) names.push_back(f.name);
+  return names;
+}
+
+std::vector<std::string> RunSearchValueNames() {
+  std::vector<std::string> names;
+  for (const TRunSearchField& f : kRunSearchFields) names.push_back(f.name);
+  return names;
+}
+
 TRunState CurrentRunState() {
   TRunState r;
   r.pathSearchBudget = PathSearchBudget;
   r.roundRobinStart = RoundRobinStart;
   r.resumeUnitId = ResumeUnitId;
+  if (const auto& done = SavedGameHooks().scriptFirstTickDone) r.scriptFirstTickDone = done() ? 1 : 0;
   for (int32_t id = 1; id <= kMaxUnits; ++id)
-    if (const tclovek* u = UnitTable[id]) r.actions.push_back({id, u->actionTotal, u->actionDone});
+    if (const tclovek* u = UnitTable[id]) {
+      r.actions.push_back({id, u->actionTotal, u->actionDone});
+      TRunState::TUnitValues& line = r.units.emplace_back(TRunState::TUnitValues{id, {}});
+      for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*u));
+    }
+  for (const TRunSearchField& f : kRunSearchFields) r.search.push_back(f.get());
+  for (const auto& side : SideBehaviourSwitches) r.sideSwitches.insert(r.sideSwitches.end(), std::begin(side), std::end(side));
+  int32_t crate = 0;
+  for (const TCrateNode* c = CrateList; c; c = c->next, ++crate) {
+    TRunState::TUnitValues& line = r.crates.emplace_back(TRunState::TUnitValues{crate, {}});
+    for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*c->unit));
+  }
+  r.hasSight = CurrentMap != nullptr;
+  if (CurrentMap)
+    ForEachMapHex([&r](int x, int y) {
+      const HexRecord& h = HexAt(x, y);
+      if (std::any_of(std::begin(h.sightCount), std::end(h.sightCount), [](int16_t c) { return c != 0; })) {
+        TRunState::THexSight& s = r.sight.emplace_back(TRunState::THexSight{x, y, {}});
+        std::copy(std::begin(h.sightCount), std::end(h.sightCount), s.counts);
+      }
+    });
+  if (CommanderSaveHooks.runValues)
+    for (int32_t slot = 0; slot < kCommanderSlots; ++slot)
+      if (std::vector<int32_t> v = CommanderSaveHooks.runValues(slot); !v.empty()) r.commanders.push_back({slot, std::move(v)});
   return r;
 }
 
@@ -255,7 +456,31 @@ std::string RunStateText(const TRunState& r) {
   line("PATH_SEARCH_BUDGET", {r.pathSearchBudget});
   line("ROUND_ROBIN_START", {r.roundRobinStart});
   line("RESUME_UNIT", {r.resumeUnitId});
+  if (r.scriptFirstTickDone >= 0) line("SCRIPT_FIRST_TICK_DONE", {r.scriptFirstTickDone});
   for (const TRunState::TAction& a : r.actions) line("ACTION", {a.id, a.total, a.done});
+  auto values = [&f](const char* keyword, int32_t number, const std::vector<int32_t>& list) {
+    WriteDataWord(f, keyword);
+    WriteDataInt(f, number);
+    WriteDataInt(f, static_cast<int32_t>(list.size()));
+    for (const int32_t v : list) WriteDataInt(f, v);
+    WriteDataLn(f);
+  };
+  if (!r.search.empty()) values("SEARCH", 1, r.search);
+  if (!r.sideSwitches.empty()) values("SIDE_SWITCHES", 1, r.sideSwitches);
+  for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
+  for (const TRunState::TUnitValues& c : r.crates) values("CRATE", c.id, c.values);
+  for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
+  if (r.hasSight) {
+    WriteDataWord(f, "SIGHT_COUNTS");
+    WriteDataLn(f);
+    for (const TRunState::THexSight& s : r.sight) {
+      WriteDataWord(f, "HEX_SIGHT");
+      WriteDataInt(f, s.x);
+      WriteDataInt(f, s.y);
+      for (const int16_t c : s.counts) WriteDataInt(f, c);
+      WriteDataLn(f);
+    }
+  }
   return EndSaveList(f, "END_OF_RUN_STATE");
 }
 
@@ -264,6 +489,14 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
   OpenDataBuffer(f, text, name);
   TRunState r;
   auto number = [&f, &name]() { return ReadSaveListInt(f, name); };
+  // A count and that many numbers; a count outside 0..most is a range error.
+  auto valueList = [&](int32_t most, const std::string& owner) {
+    const int32_t n = number();
+    if (n < 0 || n > most) RaiseDataError(f, name + ": " + std::to_string(n) + " values of " + owner + " is out of range");
+    std::vector<int32_t> list;
+    for (int32_t i = 0; i < n; ++i) list.push_back(number());
+    return list;
+  };
   ReadDataWord(f);  // "RUN_STATE"
   for (std::string word; NextSaveListWord(f, "END_OF_RUN_STATE", name, word);) {
     if (word == "PATH_SEARCH_BUDGET") {
@@ -272,12 +505,59 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       r.roundRobinStart = number();
     } else if (word == "RESUME_UNIT") {
       r.resumeUnitId = number();
+    } else if (word == "SCRIPT_FIRST_TICK_DONE") {
+      r.scriptFirstTickDone = number();
+      if (r.scriptFirstTickDone != 0 && r.scriptFirstTickDone != 1)
+        RaiseDataError(f, name + ": SCRIPT_FIRST_TICK_DONE is 0 or 1, not " + std::to_string(r.scriptFirstTickDone));
     } else if (word == "ACTION") {
       TRunState::TAction a{number(), 0, 0};
       a.total = number();
       a.done = number();
       if (a.id < 1 || a.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(a.id));
+      // An action counts its ticks up: values near the end of the counter would overflow.
+      if (a.total < 0 || a.total > kMaxActionTicks || a.done < 0 || a.done > kMaxActionTicks)
+        RaiseDataError(f, name + ": the action of unit " + std::to_string(a.id) + " is out of range");
+      if (r.actions.size() >= static_cast<size_t>(kMaxUnits))
+        RaiseDataError(f, name + ": more ACTION lines than units is out of range");
       r.actions.push_back(a);
+    } else if (word == "UNIT") {
+      TRunState::TUnitValues u{number(), {}};
+      if (u.id < 1 || u.id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(u.id));
+      // A later version may add values; more than a unit record holds is no run state.
+      u.values = valueList(4 * kRunUnitFieldCount, "unit " + std::to_string(u.id));
+      if (r.units.size() >= static_cast<size_t>(kMaxUnits)) RaiseDataError(f, name + ": more UNIT lines than units is out of range");
+      r.units.push_back(std::move(u));
+    } else if (word == "SEARCH") {
+      if (number() != 1) RaiseDataError(f, name + ": SEARCH 1 expected");
+      r.search = valueList(4 * static_cast<int32_t>(std::size(kRunSearchFields)), "the path search");
+    } else if (word == "SIDE_SWITCHES") {
+      if (number() != 1) RaiseDataError(f, name + ": SIDE_SWITCHES 1 expected");
+      r.sideSwitches = valueList(kSideSwitchCount, "the sides' switches");
+      if (r.sideSwitches.size() != kSideSwitchCount) RaiseDataError(f, name + ": the sides' switches are " + std::to_string(kSideSwitchCount) + " values");
+    } else if (word == "CRATE") {
+      TRunState::TUnitValues c{number(), {}};
+      if (c.id < 0 || c.id >= kMaxCrates) RaiseDataError(f, name + ": no crate " + std::to_string(c.id));
+      c.values = valueList(4 * kRunUnitFieldCount, "crate " + std::to_string(c.id));
+      r.crates.push_back(std::move(c));
+    } else if (word == "SIGHT_COUNTS") {
+      r.hasSight = true;
+    } else if (word == "HEX_SIGHT") {
+      TRunState::THexSight h{number(), number(), {}};
+      if (h.x < 0 || h.x >= kMaxHexCols || h.y < 0 || h.y >= kMaxHexRows)
+        RaiseDataError(f, name + ": no hex " + std::to_string(h.x) + "," + std::to_string(h.y));
+      for (int16_t& c : h.counts) {
+        const int32_t v = number();
+        if (v < INT16_MIN || v > INT16_MAX) RaiseDataError(f, name + ": sight count " + std::to_string(v) + " is out of range");
+        c = static_cast<int16_t>(v);
+      }
+      if (r.sight.size() >= static_cast<size_t>(kMaxHexCols) * kMaxHexRows)
+        RaiseDataError(f, name + ": more HEX_SIGHT lines than hexes is out of range");
+      r.sight.push_back(h);
+    } else if (word == "MC") {
+      TRunState::TCommanderValues c{number(), {}};
+      if (c.slot < 0 || c.slot >= kCommanderSlots) RaiseDataError(f, name + ": no commander slot " + std::to_string(c.slot));
+      c.values = valueList(kMaxMcRunValues, "commander slot " + std::to_string(c.slot));
+      r.commanders.push_back(std::move(c));
     } else {
       RaiseDataError(f, name + ": END_OF_RUN_STATE expected but '" + word + "' found");
     }
@@ -372,7 +652,12 @@ void EmbedQuickRestartSave(const std::string& q) {
     } catch (const EPakError&) {
       return;  // a damaged quick-restart save cannot be restored anyway; it does not stop the save
     }
-    for (const char* name : kQuickSaveFiles) pak->ExtractFile(name, q + name);
+    // A file the quick-restart save has must come along whole, or the copy would be a broken one.
+    for (const char* name : kQuickSaveFiles)
+      if (const TPakEntry* entry = pak->FindFile(name)) {
+        pak->UnFindFile(entry);
+        if (!pak->ExtractFile(name, q + name)) throw EInOutError("Cannot copy " + std::string(name) + " of the quick-restart save");
+      }
     return;
   }
   const std::string folder = SaveNativeFolder(SavedGamesFolder() + kQuickRestartSave);
@@ -510,12 +795,15 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
   if (!binary && !ReadSaveFileBytes(base + d.map, probe))
     throw EReadException("The saved game's map is missing: it holds neither " + bin + " nor " + d.map);
   SetSaveBinaryMode(binary);
+  MapReadKeepsExplored = true;
   try {
     ReadMapSections(base, binary ? bin : d.map);
   } catch (...) {
+    MapReadKeepsExplored = false;
     SetSaveBinaryMode(false);
     throw;
   }
+  MapReadKeepsExplored = false;
   SetSaveBinaryMode(false);
   SetGameTickCounter(MapValues.tick);
   const TSessionHooks& h = SessionHooks();
@@ -531,13 +819,26 @@ void ReadSavedMap(const std::string& base, const TSaveDescription& d) {
 }  // namespace
 
 void FinishSavedGameLoad() {
+  // The options first: what they change of the units' sight, the running game changed at its
+  // first tick, and the saved values below are what came of it.
+  if (GameTickCounter() >= 1) ApplyGameOptions();
   if (g_pendingRunState) {
     PathSearchBudget = g_pendingRunState->pathSearchBudget;
     RoundRobinStart = g_pendingRunState->roundRobinStart;
     ResumeUnitId = g_pendingRunState->resumeUnitId;
+    // After the session's preparation, which starts the turret sweeps afresh.
+    ApplyRunUnitValues(*g_pendingRunState);
+    if (const std::vector<int32_t>& sw = g_pendingRunState->sideSwitches; sw.size() == kSideSwitchCount)
+      for (size_t i = 0; i < sw.size(); ++i) SideBehaviourSwitches[i / 14][i % 14] = static_cast<uint8_t>(sw[i]);
+    const std::vector<int32_t>& search = g_pendingRunState->search;
+    for (size_t i = 0; i < search.size() && i < std::size(kRunSearchFields); ++i) kRunSearchFields[i].set(search[i]);
+    if (g_pendingRunState->hasSight && CurrentMap) {
+      ForEachMapHex([](int x, int y) { std::fill(std::begin(HexAt(x, y).sightCount), std::end(HexAt(x, y).sightCount), int16_t{0}); });
+      for (const TRunState::THexSight& s : g_pendingRunState->sight)
+        if (!IsHexOutsideMap(s.x, s.y)) std::copy(std::begin(s.counts), std::end(s.counts), HexAt(s.x, s.y).sightCount);
+    }
     g_pendingRunState.reset();
   }
-  if (GameTickCounter() >= 1) ApplyGameOptions();
 }
 
 void ReadSavedGame(const std::string& name, bool exists) {
@@ -560,15 +861,6 @@ void ReadSavedGame(const std::string& name, bool exists) {
   g.currentCampaignSave = nullptr;
   g.currentCampaignSaveName.clear();
   g.campaignMissionNumber = 1;
-  if (name == kQuickRestartSave) {
-    g.quickRestartSave = true;
-  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
-    try {
-      g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
-    } catch (const std::exception&) {
-      g.quickRestartSave = false;  // the game loads; only the quick restart is not offered
-    }
-  }
   g.stateInputFile.clear();
   g.stateOutputFile.clear();
 
@@ -582,22 +874,51 @@ void ReadSavedGame(const std::string& name, bool exists) {
   if (!d.inputFile.empty()) g.stateInputFile = base + d.inputFile;
   g.stateOutputFile = d.outputFile;
   ReadSavedMap(base, d);
+  if (!run) {
+    // A save of an older version does not carry how far the units' steps are. A unit in the middle
+    // of a step holds its hex and the one it steps to: it finishes the step, moving over, rather
+    // than ending it where it stands and leaving the other hex pointing at it.
+    for (int32_t id = 1; id <= kMaxUnits; ++id)
+      if (tclovek* u = UnitTable[id]; u && u->moveFlag && u->action >= 1 && u->action <= 6) {
+        u->actionTotal = 2;
+        u->actionDone = 0;
+      }
+  }
   if (run) {
+    for (const TRunState::TCommanderValues& c : run->commanders)
+      if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
+        throw EReadException(base + d.runState + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
     for (const TRunState::TAction& a : run->actions)
       if (tclovek* u = UnitTable[a.id]) {
         u->actionTotal = a.total;
         u->actionDone = a.done;
       }
-    g_pendingRunState = std::move(run);
   }
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
     if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);
     SavedGameHooks().readScriptState(std::string(vesk.begin(), vesk.end()));
+    if (run && run->scriptFirstTickDone >= 0 && SavedGameHooks().setScriptFirstTickDone)
+      SavedGameHooks().setScriptFirstTickDone(run->scriptFirstTickDone == 1);
   }
   if (d.savedAndLoaded) g.loadedPlayerSave = true;
   if (d.gameWasPaused) g.gamePaused = g.wasPaused = true;
   ReadDialogLog(base + d.dialogs);
+  g_pendingRunState = std::move(run);
+
+  // Only a save that was read whole replaces the quick-restart save with the copy it carries: a
+  // damaged save leaves the player's quick-restart save as it was.
+  if (name == kQuickRestartSave) {
+    g.quickRestartSave = true;
+  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
+    try {
+      g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
+    } catch (const std::exception&) {
+      g.quickRestartSave = false;  // the game loads; only the quick restart is not offered
+    }
+  }
 }
+
+void ForgetSavedGameLoad() { g_pendingRunState.reset(); }
 
 }  // namespace zk

@@ -76,7 +76,10 @@ TSaveDescription CurrentSaveDescription();
 
 // What a running game keeps beyond the map state so that a loaded game goes on exactly as the
 // saved one would have ("run_state.txt"): the unit loop's path-search budget, its first unit
-// and the unit it resumes at, and the progress of every unit's current action.
+// and the unit it resumes at, the progress of every unit's current action and, for every unit,
+// the values of its record that the map state has no place for ("UNIT id n v1 .. vn", in the
+// order of RunUnitValueNames; a file of an older version gives fewer values, the rest stay as
+// the map state left them).
 struct TRunState {
   int32_t pathSearchBudget = 0;
   int32_t roundRobinStart = 1;
@@ -85,7 +88,40 @@ struct TRunState {
     int32_t id, total, done;
   };
   std::vector<TAction> actions;
+  struct TUnitValues {
+    int32_t id;
+    std::vector<int32_t> values;
+  };
+  std::vector<TUnitValues> units;
+  // The same values of the crates ("CRATE i n v1 .. vn"), i counting the crate list from its head.
+  std::vector<TUnitValues> crates;
+  // What the commanders keep beyond their records ("MC slot n v1 .. vn").
+  struct TCommanderValues {
+    int32_t slot;
+    std::vector<int32_t> values;
+  };
+  std::vector<TCommanderValues> commanders;
+  // The sight counts of the hexes as the running game has them ("SIGHT_COUNTS", then
+  // "HEX_SIGHT x y c0 .. c8" for every hex with a count that is not 0): drawing the sight anew
+  // at loading need not give them. A file of an older version has none (hasSight false).
+  bool hasSight = false;
+  struct THexSight {
+    int32_t x, y;
+    int16_t counts[9];
+  };
+  std::vector<THexSight> sight;
+  // What the last path search left that the next one reads ("SEARCH" and its values, in the
+  // order of RunSearchValueNames): the goal hex, scores and flags of the search context, the
+  // job choice and the job and attack distances. Empty in a file of an older version.
+  std::vector<int32_t> search;
+  // The sides' behaviour switches ("SIDE_SWITCHES" and 9 x 14 values); empty in an older file.
+  std::vector<int32_t> sideSwitches;
+  // Whether the script had its first tick; a file of an older version says nothing (-1).
+  int32_t scriptFirstTickDone = -1;
 };
+// The names of the values of a "UNIT" line, in their order.
+std::vector<std::string> RunUnitValueNames();
+std::vector<std::string> RunSearchValueNames();
 TRunState CurrentRunState();
 std::string RunStateText(const TRunState& r);
 // A unit number outside the unit table, a value that is no number and a file that ends before
@@ -95,6 +131,8 @@ TRunState ParseRunState(const std::string& text, const std::string& name);
 // afresh): the unit loop goes on where the save left it, and the player's game options apply, as
 // a loaded game does not pass tick 1 again.
 void FinishSavedGameLoad();
+// What a load that failed had kept for FinishSavedGameLoad is dropped.
+void ForgetSavedGameLoad();
 
 // The unit identifier list of the running session in a file of its own.
 void WriteUnitIdentifiers(const std::string& path);
@@ -130,6 +168,10 @@ struct TSavedGameHooks {
   // The unit identifier list: false when there is none; replacing it.
   std::function<bool(TUnitIdentPairs& pairs)> unitIdentifiers;
   std::function<void(const TUnitIdentPairs& pairs)> setUnitIdentifiers;
+  // Whether the script has had its first tick (its starting block ran), and setting it after the
+  // script state was restored (a game saved before its first tick still runs the block).
+  std::function<bool()> scriptFirstTickDone;
+  std::function<void(bool done)> setScriptFirstTickDone;
 };
 TSavedGameHooks& SavedGameHooks();
 THookSlots SavedGameHookSlots();

@@ -1,6 +1,7 @@
 #include "engine/session/USessionLife.h"
 
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PPakLink.h"
@@ -71,6 +72,9 @@ void ResetSessionState() {
   auto& s = GameSession();
   auto& h = SessionHooks();
   ClearSightSources();
+  // The check records, the pending check, the refused orders and the sides' behaviour switches
+  // of an earlier session.
+  ResetOrderExecution();
   ResetSideSlots();
   ResetSideFlagTables();
   ResetSideRelations();
@@ -201,7 +205,8 @@ namespace session_life {
 
 // Loads the save "name" from the archive linked under archive (when mounted) or from the save's
 // folder; the link is taken away again whether the load succeeds or not.
-void LoadSaveFrom(const std::string& name, const std::string& archive, bool exists, bool mounted) {
+// An error names the file the player gave (shown).
+void LoadSaveFrom(const std::string& name, const std::string& archive, bool exists, bool mounted, const std::string& shown) {
   auto& s = GameSession();
   struct TUnmount {
     bool on;
@@ -210,7 +215,23 @@ void LoadSaveFrom(const std::string& name, const std::string& archive, bool exis
       if (on && GameArchive) RemovePakFile(*GameArchive, name);
     }
   } unmount{mounted, archive};
-  ReadSavedGame(name, exists);
+  // Whole or nothing: a save that cannot be read leaves no half-loaded session behind, and the
+  // error names the player's save.
+  try {
+    ReadSavedGame(name, exists);
+  } catch (const std::exception& e) {
+    ForgetSavedGameLoad();
+    if (CurrentMap) {
+      CloseGameSession();
+    } else {
+      Call(SessionHooks().freeScriptState);
+      Call(SessionHooks().freeUnitIdentifierList);
+      ClearWorldObjects();
+    }
+    s.missionLoaded = false;
+    s.ready = false;
+    throw EReadException("Cannot load the saved game " + shown + ": " + e.what());
+  }
   if (name != "___tmp" && name != "___interrupt") s.loadedPlayerSave = true;
   if (s.currentCampaignSave) s.subCampaign = NextMissionSubCampaign(s.currentCampaignSave);
   PrepareLoadedSession();
@@ -227,7 +248,7 @@ void LoadSavedGame(const std::string& name) {
   const std::string archive = "UserProfiles\\" + ProfilePath() + "\\GameSaves\\" + name;
   const bool exists = fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp"));
   const bool mounted = exists && GameArchive && AddPakFile(*GameArchive, archive, true);
-  LoadSaveFrom(name, archive, exists, mounted);
+  LoadSaveFrom(name, archive, exists, mounted, exists ? fs::GameFolder() + PlainPath(archive + ".zkp") : SavedGameFolderBase(name));
 }
 
 void LoadSavedGameFile(const std::string& path) {
@@ -242,7 +263,7 @@ void LoadSavedGameFile(const std::string& path) {
   const std::string archive = file.substr(0, file.size() - 4);
   const bool mounted = GameArchive && AddPakFile(*GameArchive, archive, true);
   if (!mounted) throw EInOutError("Cannot open file " + path);
-  LoadSaveFrom(leaf.substr(0, leaf.size() - 4), archive, true, mounted);
+  LoadSaveFrom(leaf.substr(0, leaf.size() - 4), archive, true, mounted, path);
 }
 
 void RestartMission() {

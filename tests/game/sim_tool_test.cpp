@@ -1,5 +1,6 @@
 // zktool sim runs the sample mission headless through the real session: two runs print the same
 // lines, and so do a run that does the frame work after every tick and a run loaded from a save.
+#include "engine/foundation/PPak.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -8,7 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace zk {
@@ -99,6 +103,172 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   ASSERT_NE(after, std::string::npos) << whole;
   EXPECT_EQ(loaded, whole.substr(after));
   EXPECT_NE(loaded.find("\nresult 0 tick 1500\n"), std::string::npos) << loaded;
+  std::remove(save.c_str());
+  std::filesystem::remove_all(folder);
+}
+
+// What a run prints after tick T up to tick U (its last tick when U is -1): its check lines of
+// the ticks after T, and with the last tick the lines that follow them.
+std::string LinesBetween(const std::string& run, int64_t t, int64_t u) {
+  std::istringstream lines(run);
+  std::string out;
+  bool after = false;
+  for (std::string line; std::getline(lines, line);) {
+    const bool check = line.rfind("tick ", 0) == 0;
+    const int64_t tick = check ? std::stoll(line.substr(5)) : 0;
+    if (check && tick > t) after = true;
+    if (!after || (u >= 0 && (!check || tick > u))) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The entries of a save archive by name, the description left out (it says that the game was
+// loaded).
+std::map<std::string, std::string> SaveEntries(const std::string& archive) {
+  TPak pak("SaveEntries", "", "|" + archive.substr(0, archive.size() - 4));
+  std::map<std::string, std::string> entries;
+  for (size_t i = 0; i < pak.EntryCount(); ++i) {
+    const std::string name = pak.EntryAt(i).Name;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(pak.ReadFile(name, bytes)) << archive << " " << name;
+    if (name != "description.txt") entries[name] = std::string(bytes.begin(), bytes.end());
+  }
+  return entries;
+}
+
+// A game saved at any tick and loaded goes on exactly as the game that was never saved: the run
+// loaded from the save taken at T prints after T the lines of the uninterrupted run (to its end
+// for some), and a game loaded and saved again at once writes the same entries. The saves are
+// taken at every one of the first twenty ticks of the sample mission (its script, commanders
+// and people start their work then) and spread over a long skirmish, whose commanders build,
+// fight and gather crates until its end (scripts/save-sweep takes many more).
+TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_sweep_game");
+  const std::string game = " --game " + folder;
+  struct TSave {
+    int64_t tick;
+    int64_t run;  // ticks the loaded game runs, -1 to the end
+    bool saveAgain;
+  };
+  struct TSweep {
+    std::string mission;
+    int64_t ticks;
+    std::vector<TSave> saves;
+    std::string extra;
+    bool runUnsaved;  // also run without saves: taking them changes nothing of the run
+  };
+  std::vector<TSave> first;
+  for (int64_t t = 0; t < 20; ++t) first.push_back({t, 300, t == 0 || t == 1 || t == 7 || t == 19});
+  first.insert(first.end(), {{137, -1, true}, {700, -1, false}});
+  const TSweep sweeps[] = {
+      {"SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
+      {"Skirmish", 20000, {{2000, 1000, false}, {9999, 1000, false}, {14250, 2000, false}, {15000, 2000, false}, {19000, -1, false}}, "",
+       false},
+  };
+  for (const TSweep& sweep : sweeps) {
+    std::string whole, saving;
+    std::string saveArgs;
+    auto saveFile = [&](int64_t t) { return testing::TempDir() + "sweep_" + sweep.mission + "_" + std::to_string(t) + ".zkp"; };
+    for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
+    const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
+    ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
+    if (sweep.runUnsaved) {
+      ASSERT_EQ(RunSim(run, whole), 0) << whole;
+      EXPECT_EQ(saving, whole) << sweep.mission;
+    }
+    whole = saving;
+    for (const TSave& save : sweep.saves) {
+      const int64_t t = save.tick;
+      const int64_t ticks = save.run < 0 ? sweep.ticks - t : save.run;
+      std::string loaded;
+      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + sweep.extra, loaded), 0) << loaded;
+      EXPECT_EQ(LinesBetween(loaded, t, save.run < 0 ? -1 : t + ticks),
+                LinesBetween(whole, t, save.run < 0 ? -1 : t + ticks))
+          << sweep.mission << " saved at " << t;
+      if (!save.saveAgain) continue;
+      const std::string again = saveFile(t) + ".again.zkp";
+      std::string out;
+      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks 0 --save-at " + std::to_string(t) + " " + again, out), 0) << out;
+      const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
+      EXPECT_GE(before.size(), 6u);
+      for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_TRUE(after.at(name) == bytes) << sweep.mission << " saved at " << t << ": " << name << " differs";
+      }
+      EXPECT_EQ(after.size(), before.size());
+      std::remove(again.c_str());
+    }
+    for (const TSave& save : sweep.saves) std::remove(saveFile(save.tick).c_str());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A save of an older version, without the run state, loads and plays: a person saved in the
+// middle of its step finishes it, and closing the game reads no freed unit (the sanitizer build
+// sees that).
+TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_old_save_game");
+  const std::string save = testing::TempDir() + "sim_old_save.zkp";
+  std::string out;
+  ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 1000 --save-at 1000 " + save, out), 0) << out;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_old_save";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (auto [name, bytes] : SaveEntries(save)) {
+    if (name == "run_state.txt") continue;
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::ofstream(dir / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
+                                         << "  VESK vesk.txt\n  DIALOGS dialogs.bin\nEND_OF_SAVE\n";
+  const std::string old = testing::TempDir() + "sim_old_save_packed.zkp";
+  std::remove(old.c_str());
+  int code = 0;
+  out = test::RunZkTool("pak build " + dir.string() + " " + old + " --label savepak", code);
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_EQ(RunSim("--load " + old + " --game " + folder + " --ticks 60", out), 0) << out;
+  EXPECT_NE(out.find("\nresult 0 tick 1060\n"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+  std::remove(save.c_str());
+  std::remove(old.c_str());
+  std::filesystem::remove_all(folder);
+}
+
+// The map tool reads a saved game's map state, commanders' records and all, and writes it again
+// as it was.
+TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_map_tool_game");
+  const std::string save = testing::TempDir() + "sim_map_tool.zkp";
+  std::string out;
+  ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 100 --save-at 100 " + save, out), 0) << out;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_map_tool";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "text");
+  for (const char* name : {"map.bin", "nodes.bin"}) {
+    const auto entries = SaveEntries(save);
+    ASSERT_TRUE(entries.count(name)) << name;
+    std::ofstream(dir / name, std::ios::binary) << entries.at(name);
+  }
+  int code = 0;
+  out = test::RunZkTool("map info " + (dir / "map.bin").string() + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("MC_COMMANDS"), std::string::npos) << out;
+  std::filesystem::create_directories(dir / "again");
+  const std::string text = (dir / "text" / "map.txt").string(), binary = (dir / "again" / "map.bin").string();
+  out = test::RunZkTool("map convert " + (dir / "map.bin").string() + " " + text + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  out = test::RunZkTool("map convert " + text + " " + binary + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  std::filesystem::create_directories(dir / "third");
+  const std::string again = (dir / "third" / "map.txt").string();
+  out = test::RunZkTool("map convert " + binary + " " + again + " --game " + folder, code);
+  EXPECT_EQ(code, 0) << out;
+  std::ifstream a(text, std::ios::binary), b(again, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
+  std::filesystem::remove_all(dir);
   std::remove(save.c_str());
   std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,9 @@
 #include "tests/common/TempGameFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -268,6 +271,37 @@ TEST_F(CampaignVariablesTest, PackedStateInTheProfileFolderAndPlainStateElsewher
   EXPECT_TRUE(CampaignSet(1).variables.empty());
   ClearCampaignSet(0);
   EXPECT_TRUE(CampaignSet(0).variables.empty());
+}
+
+// A plain campaign-state file is replaced whole or not at all: a write that fails half-way (here
+// at a file-size limit) leaves the progress that was there.
+TEST_F(CampaignVariablesTest, AFailedWriteKeepsThePlainStateThatWasThere) {
+  InstallCampaignScriptHooks();
+  const std::string plain = folder_.Dir() + "Missions/state.txt";
+  StoreCampaignVariable("Gold", TScriptValue::Integer(5), 0);
+  SaveCampaignState(plain, 0, false);
+  std::ifstream first(plain, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(first), {});
+  ASSERT_FALSE(before.empty());
+  StoreCampaignVariable("Story", TScriptValue::String(std::string(4096, 'x')), 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool thrown = false;
+  try {
+    SaveCampaignState(plain, 0, false);
+  } catch (const std::exception&) {
+    thrown = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_TRUE(thrown);
+  std::ifstream second(plain, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), before);
+  EXPECT_FALSE(std::filesystem::exists(plain + ".new"));
 }
 
 TEST_F(CampaignVariablesTest, TheMissionEndReadsTheResultMedalsAndDifficultyFromTheGameVariables) {

@@ -8,7 +8,9 @@
 #include "engine/world/UHints.h"
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptNames.h"
+#include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptState.h"
+#include "engine/session/USessionState.h"
 #include "tests/script/compiler_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,11 @@ TEST_F(StateTest, DamagedFilesAreRefused) {
       replaced("LOCAL\n5\n", "LOCAL\n5\n$main:a\n" + std::string(1000, 'l').insert(0, "")),
       replaced("LOCAL\n5\n", "LOCAL\nx\n"),
       "GLOBAL\n3\nx\ni",
+      "",                                        // empty
+      " \n\n",                                   // blank lines only
+      "MZ\x90\x00garbage\n",                     // no script state at all
+      good.substr(0, good.find("TAGS")),         // cut short before its tags
+      good.substr(0, good.find("THREADS") + 8),  // cut short inside its threads
   };
   for (const auto& text : bad) {
     FreeAllThreads(s_);
@@ -181,6 +188,58 @@ TEST_F(StateTest, DamagedFilesAreRefused) {
   std::string deep = "LOCAL\n1\n$main:a\n";
   for (int i = 0; i < 300; ++i) deep += "l1\n";
   EXPECT_THROW(ReadScriptStateText(deep, s_), EReadException);
+  FreeAllThreads(s_);
+}
+
+// A wait for a commander (4) keeps its commander and a dialogue wait (5) its counter; a thread
+// waiting for the answer to its Query waits on after loading, its question shown again and
+// answered as before.
+TEST_F(StateTest, WaitsForACommanderADialogueAndAnAnswerSurvive) {
+  constexpr const char* kWaits =
+      "var r; starting begin r := Query('Q'); end;"
+      "on Contact(s1, s2) do DWait(9);"
+      "on UnitDestroyed(u) do Wait(50);";
+  GameSession().missionTexts.Clear();
+  for (const char16_t* line : {u"? Q", u"Which way?", u"1 north", u"2 south"}) GameSession().missionTexts.Add(line);
+  static int32_t shown;
+  shown = 0;
+  ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string& text,
+                                        const std::vector<std::pair<int32_t, std::u16string>>& options) {
+    shown = question;
+    EXPECT_EQ(text, u"Which way?");
+    EXPECT_EQ(options.size(), 2u);
+  };
+  Load(kWaits);
+  Tick(0);
+  ASSERT_GT(shown, 0);
+  const int32_t question = shown;
+  RaiseScriptEvent2(30, 1, 2);
+  RaiseScriptEvent1(2, 5);
+  ASSERT_EQ(s_.threads.size(), 3u);
+  s_.threads[2]->waitKind = 4;  // as WaitForMc leaves it
+  s_.threads[2]->waitHandle = 257;
+  const std::string saved = WriteScriptStateText(s_);
+
+  FreeAllThreads(s_);
+  ResetScriptQuestions();
+  shown = 0;
+  TCompileFixture other;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kWaits));
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  EXPECT_EQ(WriteScriptStateText(s_), saved);
+  ASSERT_EQ(s_.threads.size(), 3u);
+  EXPECT_EQ(s_.threads[1]->waitKind, 5);
+  EXPECT_EQ(s_.threads[1]->waitCounter, 9);
+  EXPECT_EQ(s_.threads[2]->waitKind, 4);
+  EXPECT_EQ(s_.threads[2]->waitHandle, 257u);
+  EXPECT_EQ(shown, question);
+  EXPECT_TRUE(ScriptQuestionOpen(static_cast<uint32_t>(question)));
+  AnswerScriptQuestion(question, 2);
+  s_.firstTickDone = true;
+  Tick(1);
+  EXPECT_EQ(other.Int("r"), 2);
+  ScriptInterfaceHooks().showQuery = nullptr;
+  GameSession().missionTexts.Clear();
   FreeAllThreads(s_);
 }
 

@@ -195,6 +195,9 @@ TEST_F(MapStateTest, BadFilesAreLoadErrors) {
       {size + "ATTACKS ATTACK 1 7 0 1 1 6 0 0 0 5 1 END_OF_ATTACKS ATTACKS END_OF_ATTACKS",
        "Unexpected keyword 'ATTACKS' at line 2"},
       {"MAIN_DEFINITIONS PLAYER_NUMBER 9 END_OF_MAIN_DEFINITIONS", "Value out of range: 9 is not in 0 to 8 at line 1"},
+      // A tick near the end of the counter would wrap it while the game goes on.
+      {"MAIN_DEFINITIONS TICK 2147483000 END_OF_MAIN_DEFINITIONS", "Value out of range: 2147483000 is not in 0 to 2013265919 at line 1"},
+      {"MAIN_DEFINITIONS TICK -5 END_OF_MAIN_DEFINITIONS", "Value out of range: -5 is not in 0 to 2013265919 at line 1"},
       {"MAIN_DEFINITIONS ANIMGROUND 1 9 x 0 0 END_OF_ANIMGROUND", "Value out of range: 9 is not in 0 to 8 at line 1"},
       {"HEXES LINE 0 0 3 END_OF_HEXES", "Map size not defined at line 1"},
       {size + "HEXES\nLINE 4 0 3 END_OF_HEXES", "Value out of range: 4 is not in 0 to 3 at line 3"},

@@ -279,6 +279,28 @@ TEST_F(MapStateTest, PendingCrateArrivesRelativeToTheLoadedTick) {
   EXPECT_TRUE(found);
 }
 
+// A building takes in as many people as its record has places for: all of them are written and
+// read, so none still names the building as its container without being inside it.
+TEST_F(MapStateTest, EveryOccupantOfABuildingSurvives) {
+  BuildUnitWorld();
+  pjednotka depot = UnitById(9);
+  for (int32_t id = 20; id < 35; ++id) {
+    pjednotka p = Person(id, 20, 12, false);
+    ASSERT_NE(p, nullptr);
+    p->person.container = depot;
+    depot->building.inside[depot->building.insideCount++] = p;
+  }
+  ASSERT_EQ(depot->building.insideCount, 16);  // the record's places
+  for (const bool binary : {true, false}) {
+    ReadMapImage(WriteMapImage(binary), binary);
+    depot = UnitById(9);
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(depot->building.insideCount, 16) << binary;
+    EXPECT_EQ(depot->building.inside[0], UnitById(3));
+    for (int32_t i = 1; i < 16; ++i) EXPECT_EQ(depot->building.inside[i], UnitById(19 + i)) << i;
+  }
+}
+
 TEST_F(MapStateTest, UnitSectionErrors) {
   const std::string head = "MAIN_DEFINITIONS SIZE 10 10 END_OF_MAIN_DEFINITIONS NEW_UNITS UNIT 4 HUMAN DEFINITION "
                            "POS 3 3 0 SIDE 1 HUMAN NAME a CLASS 1 END_OF_DEFINITION GAME_STATE ";
@@ -288,7 +310,7 @@ TEST_F(MapStateTest, UnitSectionErrors) {
       {"HIT 4 1 2 3 4", "Load hits error."},
       {"VEHICLE OTHER 5 1 2 3 4 5", "Load \"other\" error."},
       {"REQUEST 32", "Value out of range: 32 is not in 0 to 31"},
-      {"IS_INSIDE 6", "Value out of range: 6 is not in 0 to 5"},
+      {"IS_INSIDE 17", "Value out of range: 17 is not in 0 to 16"},
       {"COPY 10", "Value out of range: 10 is not in 0 to 9"},
       {"CRATERS 3 0 0", "Load crate(rs) error."},
       {"DISMANTLE F 0 0", "Load dismantle error."},

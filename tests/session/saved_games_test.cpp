@@ -2,6 +2,7 @@
 // written into a game folder of their own and read back through the archive set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
+#include "engine/session/USessionLife.h"
+#include "engine/world/U_Map.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 #include "tests/session/map_state_fixture.h"
@@ -389,9 +392,32 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.roundRobinStart = 5;
   r.resumeUnitId = 9;
   r.actions = {{3, 20, 7}, {2000, 0, 1}};
+  r.units = {{3, {4, -1, 7}}};
+  r.crates = {{0, {1, 2}}};
+  r.commanders = {{127, {0}}};
+  r.search = {5, 6};
+  r.sideSwitches.assign(9 * 14, 1);
+  r.hasSight = true;
+  r.sight = {{3, 4, {0, 1, 2, 3, 4, 5, 6, 7, -16384}}};
+  r.scriptFirstTickDone = 0;
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
+  std::string tooMany = "RUN_STATE";
+  for (int i = 0; i <= kMaxUnits; ++i) tooMany += " ACTION 1 1 1";
+  tooMany += " END_OF_RUN_STATE";
   ExpectRefused({
+      {"RUN_STATE ACTION 5 1073741825 1 END_OF_RUN_STATE", "the action of unit 5 is out of range"},
+      {"RUN_STATE ACTION 5 1 -1 END_OF_RUN_STATE", "the action of unit 5 is out of range"},
+      {"RUN_STATE ACTION 5 2147483647 2147483647 END_OF_RUN_STATE", "out of range"},
+      {tooMany.c_str(), "more ACTION lines than units is out of range"},
+      {"RUN_STATE UNIT 3 -1 END_OF_RUN_STATE", "-1 values of unit 3 is out of range"},
+      {"RUN_STATE UNIT 3 999999 END_OF_RUN_STATE", "999999 values of unit 3 is out of range"},
+      {"RUN_STATE CRATE -1 0 END_OF_RUN_STATE", "no crate -1"},
+      {"RUN_STATE MC 128 0 END_OF_RUN_STATE", "no commander slot 128"},
+      {"RUN_STATE HEX_SIGHT 300 1 0 0 0 0 0 0 0 0 0 END_OF_RUN_STATE", "no hex 300,1"},
+      {"RUN_STATE HEX_SIGHT 3 1 40000 0 0 0 0 0 0 0 0 END_OF_RUN_STATE", "sight count 40000 is out of range"},
+      {"RUN_STATE SIDE_SWITCHES 1 3 1 1 1 END_OF_RUN_STATE", "the sides' switches are 126 values"},
+      {"RUN_STATE SCRIPT_FIRST_TICK_DONE 2 END_OF_RUN_STATE", "SCRIPT_FIRST_TICK_DONE is 0 or 1"},
       {"RUN_STATE ACTION 2001 1 1 END_OF_RUN_STATE", "no unit 2001"},
       {"RUN_STATE ACTION 0 1 1 END_OF_RUN_STATE", "no unit 0"},
       {"RUN_STATE ACTION 5 x 1 END_OF_RUN_STATE", "'x' is not a valid integer"},
@@ -575,6 +601,39 @@ TEST_F(SavedGamesTest, QuickRestartCopyTravelsWithASave) {
   LoadSave(kQuickRestartSave);
   EXPECT_EQ(script_.restored, "at the restart point");
   EXPECT_TRUE(GameSession().quickRestartSave);
+}
+
+// A save that breaks off after its map (here its dialogue log) loads nothing: no half-loaded
+// session stays, the error names the player's save, and the quick-restart save it carries has not
+// replaced the player's own.
+TEST_F(SavedGamesTest, ADamagedSaveHarmsNeitherTheSessionNorTheQuickRestartSave) {
+  script_.state = "at the restart point";
+  ASSERT_TRUE(SaveTempGame());
+  GameSession().quickRestartSave = true;
+  script_.state = "later on";
+  Save("Carrier");
+  const std::vector<uint8_t> quick = SaveTestBytes(ArchiveOf(kQuickRestartSave));
+  const std::string dir = SavesPath() + "Damaged/";
+  stdfs::create_directories(dir + "QuickSave");
+  {
+    TPak pak("t", "", "|" + SavesPath() + "Carrier");
+    for (size_t i = 0; i < pak.EntryCount(); ++i) {
+      std::string name = pak.EntryAt(i).Name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      ASSERT_TRUE(pak.ExtractFile(pak.EntryAt(i).Name, dir + name)) << name;
+    }
+  }
+  // The quick-restart copy it carries differs from the player's quick-restart save.
+  std::ofstream(dir + "QuickSave/vesk.txt") << "another restart point";
+  const std::vector<uint8_t> broken = DialogHeaderBytes(-1);
+  std::ofstream(dir + "dialogs.bin", std::ios::binary) << std::string(broken.begin(), broken.end());
+  const std::string error = ReadErrorOf([] { LoadSavedGame("Damaged"); });
+  EXPECT_NE(error.find("Cannot load the saved game"), std::string::npos) << error;
+  EXPECT_NE(error.find("Damaged"), std::string::npos) << error;
+  EXPECT_NE(error.find("dialogue log"), std::string::npos) << error;
+  EXPECT_EQ(CurrentMap, nullptr);
+  EXPECT_FALSE(GameSession().missionLoaded);
+  EXPECT_EQ(SaveTestBytes(ArchiveOf(kQuickRestartSave)), quick);
 }
 
 TEST_F(SavedGamesTest, QuickRestartFlagWithoutAQuickRestartSaveStillSaves) {

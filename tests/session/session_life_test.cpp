@@ -1,7 +1,11 @@
 // The session's life cycle: a mission start prepares the session, a failed start keeps the
 // starting flag, closing twice does nothing the second time, and the start operations choose
 // their mission folders and flags.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMissionLoader.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zk::sessiontest {
@@ -87,6 +92,25 @@ TEST_F(SessionLifeTest, StartMissionPreparesTheSession) {
   LifeCalls().clear();
   RestartMission();
   EXPECT_EQ(LifeCalls(), (std::vector<std::string>{"startScript", "loadCode", "tick 0", "hint 14"}));
+}
+
+// The check values of an earlier session, collected and failed, are gone when a session starts:
+// its ticks would otherwise be matched with the new session's.
+TEST_F(SessionLifeTest, ASessionStartsWithoutTheChecksOfAnEarlierOne) {
+  MultiPlayers = {TMultiPlayerInfo{1, "a"}, TMultiPlayerInfo{2, "b"}};
+  TCommandString text;
+  for (const auto& [tick, slot, value] : {std::tuple{100, 0, 5}, std::tuple{100, 1, 6}, std::tuple{120, 0, 7}}) {
+    ASSERT_TRUE(WriteCheckReport(0, tick, slot, value, text));
+    ExecuteCommandString(text.View(), kOrderFromGame);
+  }
+  ASSERT_NE(CheckRecords(), nullptr);
+  ASSERT_NE(PendingCheck(), nullptr);
+  SideBehaviourSwitches[1][3] = 1;
+  StartMission("Camp\\M1");
+  EXPECT_EQ(CheckRecords(), nullptr);
+  EXPECT_EQ(PendingCheck(), nullptr);
+  EXPECT_EQ(SideBehaviourSwitches[1][3], 0);
+  MultiPlayers.clear();
 }
 
 TEST_F(SessionLifeTest, CloseGameSessionTwiceDoesNothingTheSecondTime) {

@@ -15,6 +15,8 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/KeywordTable.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/commanders/UMcSave.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapState.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
@@ -97,6 +99,10 @@ int RunMapCommand(const zktool::Args& all) {
     std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)\n");
     return 1;
   }
+  // A saved game's map state holds the commanders' records: their reader and writer come from the
+  // commanders, as in the game.
+  zk::CommanderSaveHooks.writeRecord = zk::WriteMcRecord;
+  zk::CommanderSaveHooks.readRecord = zk::ReadMcRecord;
   if (convert) {
     if (const std::string why = ConvertOutputProblem(args[1], args[2]); !why.empty()) {
       std::fprintf(stderr, "zktool map convert: %s; nothing written\n", why.c_str());

@@ -26,7 +26,8 @@
 // --no-unit-index: every search of the units near a hex scans the whole unit table instead of the
 // units' region index (the check lines must not change).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
-// into the archive FILE, and the run goes on; a run that ends before T is an error. FILE is
+// into the archive FILE, and the run goes on; given more than once, each save is written; a run
+// that ends before a save's tick is an error. FILE is
 // refused when it is an input, lies in the mission folder or among the game's files (only the
 // game folder's "UserProfiles" takes saves).
 // --load FILE: the session starts from the saved game FILE, a ".zkp" archive that is only read
@@ -97,8 +98,7 @@ struct TSimOptions {
   std::deque<int32_t> answers;
   bool frame = false;
   bool tally = false;
-  int64_t saveAt = -1;
-  std::string saveFile;
+  std::multimap<int64_t, std::string> saves;  // tick -> archive
   std::string loadFile;
   std::string soundsFile;
 };
@@ -137,12 +137,13 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       continue;
     }
     if (a == "--save-at") {
-      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], o.saveAt) || args[i + 2].empty()) {
+      int64_t tick = -1;
+      if (i + 2 >= args.size() || !ParseNumber(args[i + 1], tick) || args[i + 2].empty()) {
         std::fprintf(stderr, "--save-at needs a tick and a file\n");
         return false;
       }
-      if (!InCounterRange("--save-at", args[i + 1], o.saveAt)) return false;
-      o.saveFile = args[i + 2];
+      if (!InCounterRange("--save-at", args[i + 1], tick)) return false;
+      o.saves.emplace(tick, args[i + 2]);
       i += 2;
       continue;
     }
@@ -427,10 +428,12 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     throw std::runtime_error("--ticks " + std::to_string(o.ticks) + " goes past the last tick " +
                              std::to_string(kLargestCount) + " (the run starts at tick " + std::to_string(start) + ")");
   auto saveWhenDue = [&o] {
-    if (o.saveFile.empty() || zk::GameTickCounter() != o.saveAt) return;
-    std::string error;
-    if (!zk::WriteSavedGameFile(o.saveFile, error)) throw std::runtime_error(error);
-    o.saveFile.clear();
+    const auto [first, last] = o.saves.equal_range(zk::GameTickCounter());
+    for (auto it = first; it != last; ++it) {
+      std::string error;
+      if (!zk::WriteSavedGameFile(it->second, error)) throw std::runtime_error(error);
+    }
+    o.saves.erase(first, last);
   };
   saveWhenDue();
   // The mission's texts are read through the archives, which do not see the folder on disk: the
@@ -471,9 +474,9 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
   const int32_t end = zk::GameTickCounter();
   zk::CloseGameSession();
   if (SimSounds && !SimSounds->Write(o.soundsFile)) return 1;
-  if (!o.saveFile.empty()) {
+  for (const auto& [tick, file] : o.saves) {
     std::fprintf(stderr, "zktool sim: the run ended at tick %d before tick %lld came: nothing saved into %s\n", end,
-                 static_cast<long long>(o.saveAt), o.saveFile.c_str());
+                 static_cast<long long>(tick), file.c_str());
     return 1;
   }
   return 0;
@@ -488,18 +491,19 @@ int Run(const zktool::Args& args) {
     return 1;
   }
   // Relative files are taken from the current folder.
-  for (std::string* file : {&o.saveFile, &o.loadFile, &o.soundsFile})
+  for (std::string* file : {&o.loadFile, &o.soundsFile})
     if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
+  for (auto& save : o.saves) save.second = stdfs::absolute(save.second).lexically_normal().string();
   const std::string game = o.game.empty() ? zktool::DefaultGameFolder() : o.game;
-  if (!o.saveFile.empty()) {
-    if (const std::string why = OutputFileProblem(o, o.saveFile, game); !why.empty()) {
-      std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", o.saveFile.c_str(), why.c_str());
+  for (const auto& [tick, file] : o.saves)
+    if (const std::string why = OutputFileProblem(o, file, game); !why.empty()) {
+      std::fprintf(stderr, "zktool sim: cannot save the game into %s: %s\n", file.c_str(), why.c_str());
       return 1;
     }
-  }
   if (!o.soundsFile.empty()) {
     std::string why = OutputFileProblem(o, o.soundsFile, game);
-    if (why.empty() && o.soundsFile == o.saveFile) why = "it is also the save";
+    for (const auto& save : o.saves)
+      if (why.empty() && o.soundsFile == save.second) why = "it is also the save";
     if (!why.empty()) {
       std::fprintf(stderr, "zktool sim: cannot write the sounds into %s: %s\n", o.soundsFile.c_str(), why.c_str());
       return 1;
