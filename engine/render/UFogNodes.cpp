@@ -190,3 +190,65 @@ void BuildFogShapes() {
 }
 
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+uint8_t HexLevelOfNode(int nx, int ny) {
+  int c = 0, r = 0;
+  NodeToHexXY(nx, ny, c, r);
+  return IsHexOnMap(c, r) ? GetHexVisibility(c, r) : 2;
+}
+
+void NodeCornerStates(int c, int r, uint8_t type, uint8_t& a, uint8_t& b, uint8_t& cc) {
+  // Level b is drawn on the left of the node and level c on its right (see the painting table):
+  // b is taken from the hex on the left, c from the hex on the right.
+  if (type == 1 || type == 8) {
+    a = HexLevelOfNode(c, r + 1), b = HexLevelOfNode(c - 1, r - 1), cc = HexLevelOfNode(c + 1, r);
+  } else if (type == 2 || type == 16) {
+    a = HexLevelOfNode(c, r - 1), b = HexLevelOfNode(c + 1, r + 1), cc = HexLevelOfNode(c - 1, r);
+  } else {
+    a = b = cc = HexLevelOfNode(c, r);
+  }
+}
+
+}  // namespace
+
+uint8_t GetHexVisibility(int x, int y) {
+  switch (HexAt(x, y).drawnFog & 0x7F) {
+    case 1: return 0;
+    case 2: return 1;
+    default: return 2;
+  }
+}
+
+void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, int row) {
+  const FogNodeRecord* n = NodeAt(column, row);
+  if (!n) return;
+  const TFogShape* s = FogShapeAt(n->fogShape);
+  if (!s) return;
+  const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row);
+  const TRect tile{X + s->x0, Y + s->y0, X + s->x1, Y + s->y1};
+  if (!RectsIntersect(tile, rect)) return;
+  uint8_t a = 2, b = 2, c = 2;
+  NodeCornerStates(column, row, n->type, a, b, c);
+  const TFogMask* mask = (a == b && b == c) ? nullptr : s->masks[size_t(a * 9 + b * 3 + c)].get();
+  const int w = rect.Right - rect.Left;
+  for (int py = std::max(tile.Top, rect.Top); py < std::min(tile.Bottom, rect.Bottom); ++py)
+    for (int px = std::max(tile.Left, rect.Left); px < std::min(tile.Right, rect.Right); ++px)
+      buffer[size_t(py - rect.Top) * size_t(w) + size_t(px - rect.Left)] =
+          mask ? FogMaskCell(*mask, px - X, py - Y) : a;
+}
+
+void BuildFogMask(const TRect& rect, std::vector<uint8_t>& buffer) {
+  const int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);
+  buffer.assign(size_t(w) * size_t(h), 2);
+  if (!CurrentMap || w == 0 || h == 0) return;
+  const TRect range = ScreenRectToNodeRange(rect);
+  for (int k = range.Left; k < range.Right; ++k) {
+    const int shift = (k - range.Left) / 2;
+    for (int r = range.Top + shift; r < range.Bottom + shift; ++r) DrawNodeFog(buffer, rect, k, r);
+  }
+}
+
+}  // namespace zk

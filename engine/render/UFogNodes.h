@@ -37,3 +37,14 @@ int32_t FogShapeForNode(int column, int row);
 uint8_t FogMaskCell(const TFogMask& mask, int x, int y);
 
 }  // namespace zk
+
+namespace zk {
+struct TRect;
+// The drawing level of a hex's drawn fog state: 0 visible, 1 explored, 2 unexplored.
+uint8_t GetHexVisibility(int x, int y);
+// The per-pixel fog levels of a world rectangle, rows of its width, from the nodes' tiles; pixels
+// no tile covers are 2.
+void BuildFogMask(const TRect& rect, std::vector<uint8_t>& buffer);
+// One node's tile written into a fog buffer of the rectangle.
+void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, int row);
+}  // namespace zk

@@ -4,7 +4,9 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "engine/graphics/Geometry.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
@@ -74,6 +76,37 @@ TEST_F(FogShapes, SteepVariedGroundStaysInsideTheTable) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->type, n.type);
   });
+}
+
+TEST_F(FogShapes, MaskOfARectangleFollowsTheHexes) {
+  CreateHexMap(10, 10);
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 4; });
+  BuildFogShapes();
+  int sx = 0, sy = 0;
+  HexToScreen(5, 5, sx, sy);
+  const TRect rect{sx - 40, sy - 30, sx + 40, sy + 30};
+  std::vector<uint8_t> buffer;
+  BuildFogMask(rect, buffer);
+  ASSERT_EQ(buffer.size(), 80u * 60u);
+  for (uint8_t v : buffer) ASSERT_EQ(v, 2);  // only unexplored hexes
+  auto at = [&](int dx, int dy) { return buffer[size_t(dy + 30) * 80 + size_t(dx + 40)]; };
+
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 2; });
+  BuildFogMask(rect, buffer);
+  for (uint8_t v : buffer) ASSERT_EQ(v, 1);  // all explored: tiles of 1s without masks
+
+  HexAt(5, 5).drawnFog = 1;  // one hex in sight among explored ones
+  BuildFogMask(rect, buffer);
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(0, -8), 0);
+  EXPECT_EQ(at(0, 8), 0);
+  EXPECT_EQ(at(-30, 0), 1);
+  EXPECT_EQ(at(30, 0), 1);
+  EXPECT_EQ(at(0, -25), 1);
+  EXPECT_EQ(at(0, 25), 1);
+  // Inside the hex near its side corners, and just beyond them.
+  for (const auto& [dx, dy, level] : {std::tuple{10, -3, 0}, {-10, 3, 0}, {10, 3, 0}, {-10, -3, 0}, {20, -3, 1}, {-20, 3, 1}})
+    EXPECT_EQ(at(dx, dy), level) << dx << "," << dy;
 }
 
 }  // namespace
