@@ -7,6 +7,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UFogNodes.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UTerrainSections.h"
@@ -98,6 +99,7 @@ void AlignRectEvenOutward(TRect& r) {
 
 void InitGroundLayer() {
   TerrainSectionsChosen = false;
+  ClearFogShapeCount();
   ResetGroundLayer();
   FogMask.clear();
 }
@@ -118,6 +120,7 @@ void RebuildGround() {
     ClearLayer(Ground, RGBToColor16(255, 0, 0));
     ClearLayerZBuffer(Ground, 32);
   }
+  BuildFogShapes();
   ResetWaterWavelets();
 }
 

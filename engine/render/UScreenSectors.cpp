@@ -208,29 +208,4 @@ bool HexAtScreenPoint(int32_t x, int32_t y, int32_t& hexX, int32_t& hexY) {
   return found;
 }
 
-void BuildFogMask(const TRect& rect, std::vector<uint8_t>& mask) {
-  const int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);
-  mask.assign(size_t(w) * size_t(h), 2);
-  if (!Sectors.exists) return;
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      const int32_t x = rect.Left + px, y = rect.Top + py;
-      if (!IsPointInSectorGrid(x, y)) continue;
-      int c = 0, r = 0;
-      PointToSector(x, y, c, r);
-      int64_t best = INT64_MAX;
-      uint8_t state = 4;
-      for (const auto& [hx, hy] : Sector(c, r)->hexes) {
-        int sx = 0, sy = 0;
-        HexToScreen(hx, hy, sx, sy);
-        const int64_t d = int64_t(sx - x) * (sx - x) + int64_t(sy - y) * (sy - y) * 2;
-        if (d < best) {
-          best = d;
-          state = HexAt(hx, hy).drawnFog & 7;
-        }
-      }
-      mask[size_t(py) * size_t(w) + size_t(px)] = state == 1 ? 0 : state == 2 ? 1 : 2;
-    }
-}
-
 }  // namespace zk

@@ -54,9 +54,5 @@ bool IsPointInSectorGrid(int32_t x, int32_t y);
 // First sector of (left, top) and, exclusive, the sector after (right - 1, bottom - 1).
 TRect RectToSectorRange(const TRect& rect);
 
-// Per-pixel fog of a world rectangle for mixed fog: 0 plain, 1 shaded, 2 black, one byte a pixel
-// in rows of the rectangle's width. Built from the drawn fog state of the hex under each pixel's
-// sector hexes (the nearest hex centre).
-void BuildFogMask(const TRect& rect, std::vector<uint8_t>& mask);
 
 }  // namespace zk

@@ -1,0 +1,50 @@
+// Fog shapes of the corner nodes: every node owns a small fog tile shaped by the terrain heights
+// around it. For every distinct node shape the tiles of all combinations of its three
+// neighbouring hex levels are rendered once when the ground is built (curved borders between
+// the levels) and only copied while drawing. Levels: 0 visible, 1 explored, 2 unexplored.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zk {
+
+constexpr int kMaxFogShapes = 1000;
+constexpr int kFogMaskColumns = 15;  // x -7..7
+constexpr int kFogMaskCells = 41;    // y -20..20
+using TFogMask = std::array<uint8_t, kFogMaskColumns * kFogMaskCells>;
+
+struct TFogShape {
+  int32_t column = 0, row = 0;  // the node that made the shape
+  uint8_t type = 0;
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the window, relative to the node's screen point
+  int32_t qx[4] = {}, qy[4] = {};          // Q1..Q4, relative likewise
+  std::array<std::unique_ptr<TFogMask>, 27> masks;  // [a * 9 + b * 3 + c]
+};
+
+int FogShapeCount();
+const TFogShape* FogShapeAt(int index);
+// Forgets every shape and mask; ClearFogShapeCount is the same for the ground layer's creation.
+void FreeFogShapes();
+void ClearFogShapeCount();
+// Builds the shapes and masks of the current map and gives every node of a hex its shape number.
+void BuildFogShapes();
+// The shape number for a node (an equal shape is shared; a full table gives the closest shape of
+// the node's type).
+int32_t FogShapeForNode(int column, int row);
+// The drawing level of a mask cell (x -7..7, y -20..20; outside: the nearest cell).
+uint8_t FogMaskCell(const TFogMask& mask, int x, int y);
+
+}  // namespace zk
+
+namespace zk {
+struct TRect;
+// The drawing level of a hex's drawn fog state: 0 visible, 1 explored, 2 unexplored.
+uint8_t GetHexVisibility(int x, int y);
+// The per-pixel fog levels of a world rectangle, rows of its width, from the nodes' tiles; pixels
+// no tile covers are 2.
+void BuildFogMask(const TRect& rect, std::vector<uint8_t>& buffer);
+// One node's tile written into a fog buffer of the rectangle.
+void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, int row);
+}  // namespace zk
