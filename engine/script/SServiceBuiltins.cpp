@@ -172,6 +172,7 @@ THookSlots MissionBuiltinHookSlots() {
   const auto& h = MissionBuiltinHooks();
   return {
       {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
+      {"dialogLogSeparated", HookSet(h.dialogLogSeparated)},
   };
 }
 
