@@ -3,6 +3,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/foundation/URandom.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptThreads.h"
@@ -21,6 +22,11 @@
 #include <string>
 
 namespace zk {
+
+namespace {
+// The game variable "enable_human_prediction".
+constexpr int32_t kEnableHumanPrediction = 51;
+}  // namespace
 namespace {
 
 // Filter codes (the f_ constants).
@@ -284,6 +290,20 @@ pjednotka PlaceUnitCore(pjednotka u, bool effect) {
   RecomputeUnitAndHostStats(u);
   u->fromX = static_cast<int16_t>(u->x);
   u->fromY = static_cast<int16_t>(u->y);
+  if (effect && IsPersonUnit(u) && ValueAsInteger(ReadGameVariable(kEnableHumanPrediction)) != 0) {
+    // Predicted arrival: the person comes 525 ticks later (the unit loop places it then), a few
+    // hexes off its place.
+    u->animState3 = ScriptScheduler().gameTick + 525;
+    const int32_t ox = RandomStream15(11) - 10, oy = RandomStream15(11) - 10;
+    if (HexOnMap(u->x + ox, u->y + oy)) {
+      u->x += ox;
+      u->y += oy;
+    } else if (HexOnMap(u->x - ox, u->y - oy)) {
+      u->x -= ox;
+      u->y -= oy;
+    }
+    return u;
+  }
   PutUnitOnMap(u, true);
   u->placed = true;
   if (IsVehicleUnit(u) && u->vehicle.driver) u->vehicle.driver->placed = true;

@@ -1,4 +1,5 @@
 #include "engine/script/SScriptInterface.h"
+#include "engine/world/UNameLookup.h"
 
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/Global.h"
@@ -304,9 +305,10 @@ int32_t SayLine(int32_t unit, const std::string& name, bool radio, bool force) {
       else if (c == u']' && depth > 0) --depth;
       else if (depth == 0) plain += c;
     }
-    if (const auto add = MissionBuiltinHooks().addDialogLogEntry) {
-      add(4, 0, "");
-      add(0, unit, WideToAnsi(AnsiToWide(u->person.name) + u": " + plain));
+    const auto& log = MissionBuiltinHooks();
+    if (log.addDialogLogEntry) {
+      if (!log.dialogLogSeparated || !log.dialogLogSeparated()) log.addDialogLogEntry(4, 0, "");
+      log.addDialogLogEntry(0, unit, WideToAnsi(TranslateObjectName(u->person.name) + u": " + plain));
     }
   }
   return result;

@@ -176,6 +176,7 @@ THookSlots MissionBuiltinHookSlots() {
   const auto& h = MissionBuiltinHooks();
   return {
       {"addDialogLogEntry", HookSet(h.addDialogLogEntry)},
+      {"dialogLogSeparated", HookSet(h.dialogLogSeparated)},
   };
 }
 

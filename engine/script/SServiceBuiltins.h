@@ -13,6 +13,8 @@ namespace zk {
 struct TMissionBuiltinHooks {
   // An entry of the dialogue log (kind 4 a separator line).
   void (*addDialogLogEntry)(int32_t kind, int32_t unit, const std::string& text) = nullptr;
+  // The dialogue log's separator flag: set, a spoken line gets no separator entry before it.
+  bool (*dialogLogSeparated)() = nullptr;
 };
 TMissionBuiltinHooks& MissionBuiltinHooks();
 THookSlots MissionBuiltinHookSlots();

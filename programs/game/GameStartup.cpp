@@ -613,7 +613,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
-            {{gameui, {"addDialogLogEntry"}}}),
+            {{gameui, {"addDialogLogEntry", "dialogLogSeparated"}}}),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
             {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
                        "markInterfaceRefresh", "deselectAllUnits"}},

@@ -443,6 +443,26 @@ TEST_F(BuiltinsTest, CreatingAndPlacingAPerson) {
   EXPECT_EQ(UnitById(id2), nullptr);
 }
 
+TEST_F(BuiltinsTest, PredictedPeopleArriveLaterAFewHexesOff) {
+  Write("uc_side", Int(2));
+  Write("enable_human_prediction", Int(1));
+  const int32_t id = ValueAsInteger(Call("CreateHuman", {}));
+  ASSERT_GT(id, 0);
+  pjednotka p = UnitById(id);
+  Call("PlaceUnitXY", {Int(id), Int(15), Int(15), Int(1)});
+  EXPECT_FALSE(p->placed);  // the unit loop places it when its time comes
+  EXPECT_EQ(p->animState3, ScriptScheduler().gameTick + 525);
+  EXPECT_LE(HexDistance(p->x, p->y, 15, 15), 20);
+  // Without the materialization effect, or with the flag off, it is placed at once.
+  const int32_t id2 = ValueAsInteger(Call("CreateHuman", {}));
+  Call("PlaceUnitXY", {Int(id2), Int(20), Int(20), Int(0)});
+  EXPECT_TRUE(UnitById(id2)->placed);
+  Write("enable_human_prediction", Int(0));
+  const int32_t id3 = ValueAsInteger(Call("CreateHuman", {}));
+  Call("PlaceUnitXY", {Int(id3), Int(22), Int(22), Int(1)});
+  EXPECT_TRUE(UnitById(id3)->placed);
+}
+
 TEST_F(BuiltinsTest, PlacingInAnAreaWithoutFreeHexesGivesUpAfterItsDraws) {
   // An area of no marked cell, and an area whose only hex is taken.
   AddArea("none", 0, 0, false, ' ', new TAreaBitmap{5, 5, 3, 3, std::vector<uint8_t>(9, 0)});
