@@ -1,4 +1,5 @@
 #include "engine/render/URegPic.h"
+#include "engine/graphics/UGr.h"
 
 #include <algorithm>
 
