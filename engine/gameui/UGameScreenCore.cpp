@@ -1,8 +1,21 @@
 // The game screen's pacing, look, chat lines, commands and keys.
 #include "engine/gameui/UGameScreenCore.h"
 
+#include "engine/foundation/EReadException.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PPakLink.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/foundation/tsoubor.h"
+#include "engine/session/USaveLists.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/CodePage.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
 
 namespace zk {
 
@@ -135,6 +148,69 @@ TGameScreenKeyAction GameScreenKeyDown(int32_t key, uint8_t shift, bool multipla
   if (key == 121) a.command = kCmdGameMenu;
   if ((key == 69 && (shift & kCtrl)) || (key == 88 && !(shift & kAlt))) a.passOn = true;
   if (!(key >= 65 && key <= 89) && !(key >= 97 && key <= 122)) a.passOn = true;
+  return a;
+}
+
+}  // namespace zk
+
+namespace zk {
+
+TSaveLoadingInfo ParseSaveLoadingInfo(const std::string& description) {
+  std::istringstream in(description);
+  auto word = [&in] {
+    std::string w;
+    if (!(in >> w)) throw EReadException("Save corrupted!");
+    return w;
+  };
+  TSaveLoadingInfo info;
+  for (std::string w = word(); w != "END_OF_SAVE"; w = word()) {
+    if (w == "CAMPAIGN") {
+      info.campaign = word();
+      info.campaignSave = word() + ".txt";
+    } else if (w == "ANSWER") {
+      const std::string n = word();
+      char* end = nullptr;
+      const long v = std::strtol(n.c_str(), &end, 10);
+      if (end && *end == 0 && v >= INT32_MIN && v <= INT32_MAX) info.answer = int32_t(v);
+    } else if (w == "MISSION") {
+      info.continued = word().find("_cont") != std::string::npos;
+    }
+  }
+  return info;
+}
+
+TSaveLoadingInfo ReadSaveLoadingInfo(const std::string& saveName, const TSaveFileAccess& files) {
+  const std::string archive = "UserProfiles\\" + WideToAnsi(GetProfilePath()) + "\\GameSaves\\" + saveName;
+  const bool linked = files.link(archive);
+  struct TUnlink {
+    bool on;
+    const TSaveFileAccess& files;
+    const std::string& archive;
+    ~TUnlink() {
+      if (on) files.unlink(archive);
+    }
+  } unlink{linked, files, archive};
+  std::string text;
+  if (!files.read(linked ? std::string("description.txt") : archive + "\\description.txt", text))
+    throw EReadException("Save corrupted!");
+  return ParseSaveLoadingInfo(text);
+}
+
+TSaveFileAccess GameSaveFileAccess() {
+  TSaveFileAccess a;
+  a.link = [](const std::string& archive) {
+    return GameArchive && fs::FileExists(fs::GameFolder() + PlainPath(archive + ".zkp")) &&
+           AddPakFile(*GameArchive, archive, true);
+  };
+  a.unlink = [](const std::string& archive) {
+    if (GameArchive) RemovePakFile(*GameArchive, archive);
+  };
+  a.read = [](const std::string& file, std::string& text) {
+    std::vector<uint8_t> bytes;
+    if (!ReadSaveFileBytes(file, bytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+  };
   return a;
 }
 

@@ -107,3 +107,30 @@ struct TGameScreenKeyAction {
 TGameScreenKeyAction GameScreenKeyDown(int32_t key, uint8_t shift, bool multiplayer, int32_t speedBar);
 
 }  // namespace zk
+
+namespace zk {
+
+// What the loading screen of a saved game shows: read from the save's "description.txt" up to
+// "END_OF_SAVE" ("CAMPAIGN" c s, "ANSWER" n, "MISSION" m; other words skipped). A description that
+// ends before "END_OF_SAVE" raises "Save corrupted!".
+struct TSaveLoadingInfo {
+  std::string campaign;      // the campaign prefix, empty when none
+  std::string campaignSave;  // the campaign save's name (".txt" appended), empty when none
+  int32_t answer = 1;
+  bool continued = false;  // the mission's name holds "_cont"
+};
+TSaveLoadingInfo ParseSaveLoadingInfo(const std::string& description);
+
+// The save's files: its archive is linked while the description is read and unlinked again in
+// every case, also when the description is corrupted.
+struct TSaveFileAccess {
+  std::function<bool(const std::string& archive)> link;  // false when the save has no archive
+  std::function<void(const std::string& archive)> unlink;
+  std::function<bool(const std::string& file, std::string& text)> read;
+};
+TSaveLoadingInfo ReadSaveLoadingInfo(const std::string& saveName, const TSaveFileAccess& files);
+// The game's own: the archive "UserProfiles\<profile>\GameSaves\<name>" when its ".zkp" exists,
+// else the save's folder.
+TSaveFileAccess GameSaveFileAccess();
+
+}  // namespace zk

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gameui/UGameScreenCore.h"
+#include "engine/foundation/EReadException.h"
 
 #include <vector>
 
@@ -212,6 +213,46 @@ TEST(GameScreenKeys, CommandsPauseAndSpeed) {
   EXPECT_TRUE(enter.chat);
   EXPECT_FALSE(enter.passOn);
   EXPECT_TRUE(GameScreenKeyDown(9, 4, false, 4).tab);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(SaveLoadingInfo, TheWordsOfTheDescription) {
+  const TSaveLoadingInfo a =
+      ParseSaveLoadingInfo("SAVE CAMPAIGN Ru camp1 ANSWER 3 MISSION Ru02_cont MAP map.txt END_OF_SAVE");
+  EXPECT_EQ(a.campaign, "Ru");
+  EXPECT_EQ(a.campaignSave, "camp1.txt");
+  EXPECT_EQ(a.answer, 3);
+  EXPECT_TRUE(a.continued);
+  const TSaveLoadingInfo b = ParseSaveLoadingInfo("SAVE MISSION Sample END_OF_SAVE trailing");
+  EXPECT_EQ(b.campaignSave, "");
+  EXPECT_EQ(b.answer, 1);
+  EXPECT_FALSE(b.continued);
+  for (const char* bad : {"", "SAVE MISSION Sample", "SAVE CAMPAIGN Ru", "ANSWER"})
+    EXPECT_THROW(ParseSaveLoadingInfo(bad), EReadException) << bad;
+}
+
+TEST(SaveLoadingInfo, TheArchiveIsUnlinkedAlsoWhenTheSaveIsCorrupted) {
+  for (const bool good : {true, false}) {
+    int linked = 0;
+    std::string readFile;
+    TSaveFileAccess files;
+    files.link = [&](const std::string&) { return ++linked, true; };
+    files.unlink = [&](const std::string&) { --linked; };
+    files.read = [&](const std::string& file, std::string& text) {
+      readFile = file;
+      text = good ? "SAVE END_OF_SAVE" : "SAVE MISSION";
+      return true;
+    };
+    if (good) EXPECT_NO_THROW(ReadSaveLoadingInfo("s1", files));
+    else EXPECT_THROW(ReadSaveLoadingInfo("s1", files), EReadException);
+    EXPECT_EQ(linked, 0) << good;
+    EXPECT_EQ(readFile, "description.txt");
+  }
 }
 
 }  // namespace
