@@ -6,6 +6,7 @@
 #include "engine/foundation/PPakLink.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/session/UGameFrame.h"
 #include "engine/session/USaveLists.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
@@ -19,10 +20,8 @@
 
 namespace zk {
 
-const int32_t GameSpeedTable[8] = {20, 13, 18, 25, 35, 49, 67, 96};
-
 int32_t GameSpeedInterval(int32_t speedIndex) {
-  const int32_t perSecond = speedIndex >= 0 && speedIndex <= 7 ? GameSpeedTable[speedIndex] : 35;
+  const int32_t perSecond = speedIndex >= 0 && speedIndex <= 7 ? kGameSpeedTicks[speedIndex] : 35;
   // Rounded half to even, as the table's intervals are stored.
   return int32_t(std::nearbyint(1000.0 / perSecond));
 }
@@ -43,7 +42,9 @@ int32_t TTickPacer::RunFrame(const TTickPacerHooks& h, int32_t speedIndex, bool 
     if (h.scrollStep) h.scrollStep(28);
     return 0;
   }
-  while (Before(h.now(), nextDue - uint32_t(interval))) h.sleep1ms();
+  // The wait is never longer than the interval: a clock that stands still (a scripted run) does
+  // not hold the frame.
+  for (int32_t n = 0; n <= interval && Before(h.now(), nextDue - uint32_t(interval)); ++n) h.sleep1ms();
   if (h.tickCounter() <= 3) {
     nextDue = h.now();
     catchUp = 0;

@@ -8,10 +8,8 @@
 
 namespace zk {
 
-// The game speeds: ticks per second for the speed indices 0..7 (0 is the game's own slow motion;
-// the speed bar offers 1..7), and the milliseconds between two ticks of an index (an index outside
-// 0..7, e.g. from an old save, runs at 29 ms).
-extern const int32_t GameSpeedTable[8];
+// The milliseconds between two ticks of a game speed index (0 is the game's own slow motion; the
+// speed bar offers 1..7); an index outside 0..7, e.g. from an old save, runs at 29 ms.
 int32_t GameSpeedInterval(int32_t speedIndex);
 
 // The pacing of the game ticks. `RunFrame` decides how many ticks this frame runs: it waits for the

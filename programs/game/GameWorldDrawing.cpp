@@ -2,6 +2,9 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
+#include "engine/gameui/UGameScreenCore.h"
+#include "engine/multiplayer/MGameHooks.h"
+#include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/graphics/GrFiles.h"
@@ -27,6 +30,9 @@
 #include "platform/clock/Clock.h"
 #include "programs/game/GameStartup.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zk {
 namespace {
 
@@ -47,15 +53,42 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
 }
 
-// The running mission's world in the window until the game screen takes its place: one tick a
-// frame (the timed demonstration's pace), the frame work, and the world layer on the back surface.
+// The game's speed index (0..7), kept by the mission script's game variable.
+int32_t CurrentGameSpeed() { return ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; }
+
+// The game ticks of this frame at the game's speed (the timed demonstration: one a frame); in a
+// multiplayer game at the host's pace, as the tick packets come.
+void RunFrameTicks() {
+  static TTickPacer pacer;
+  static const TTickPacerHooks hooks = [] {
+    TTickPacerHooks h;
+    h.now = TickCountMs;
+    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    h.gameTick = GameTick;
+    h.tickCounter = GameTickCounter;
+    h.missionOver = [] { return !GameSession().ready || !CurrentMap || GameSession().missionEndCode != 0; };
+    h.waitForTick = [] { return mp::MultiWaitForTick(); };
+    h.queuedTicks = [] {
+      mp::TMultiSession* m = mp::ActiveGameSession();
+      return m ? m->QueueLength() : 0;
+    };
+    h.scrollStep = UpdateCameraFollow;
+    return h;
+  }();
+  mp::TMultiSession* multi = IsMultiplayer ? mp::ActiveGameSession() : nullptr;
+  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused, TimeDemo, multi != nullptr,
+                 multi ? multi->GameTickInterval() : 0);
+}
+
+// The running mission's world in the window: the ticks of the frame, the frame work, and the world
+// layer on the back surface.
 void DrawRunningWorld() {
   auto& session = GameSession();
   if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
   TSurf* back = BackSurf;
   if (!back) return;
   ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
-  GameTick();
+  RunFrameTicks();
   if (!session.ready || !CurrentMap) return;
   // A map smaller than the window cannot hold the view: the window then shows what it has.
   try {
