@@ -77,6 +77,10 @@ int32_t TTickPacer::RunFrame(const TTickPacerHooks& h, int32_t speedIndex, bool 
   return ticks;
 }
 
+bool AcceptGameSpeed(int32_t position, int32_t current, bool multiplayer, int32_t ticks) {
+  return position > 0 && position <= 7 && !multiplayer && ticks > 0 && (current != 0 || position > 1);
+}
+
 int32_t GameScreenLook(int32_t screenWidth, int32_t nation) {
   int32_t look = screenWidth == 640 ? 7 : screenWidth == 800 ? 4 : 1;
   if (nation == 2) look += 2;

@@ -44,6 +44,11 @@ struct TTickPacer {
                    int32_t hostInterval = 0);
 };
 
+// The speed bar's new position is taken as the game speed when 0 < position <= 7, the game is not
+// a multiplayer game, a tick has run, and, while the game's slow motion (index 0) is on, the
+// position is above 1 (the game leaves its slow motion only while the index is at most 1).
+bool AcceptGameSpeed(int32_t position, int32_t current, bool multiplayer, int32_t ticks);
+
 // The look of the game screen: from the screen width 640 → 7, 800 → 4, any other → 1 (American);
 // nation 2 adds 2 (Arabian), nation 3 adds 1 (Russian).
 int32_t GameScreenLook(int32_t screenWidth, int32_t nation);

@@ -64,7 +64,10 @@ void RunFrameTicks() {
     TTickPacerHooks h;
     h.now = TickCountMs;
     h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-    h.gameTick = GameTick;
+    h.gameTick = [] {
+      GameTick();
+      IncSimStepCount();
+    };
     h.tickCounter = GameTickCounter;
     h.missionOver = [] { return !GameSession().ready || !CurrentMap || GameSession().missionEndCode != 0; };
     h.waitForTick = [] { return mp::MultiWaitForTick(); };
@@ -111,9 +114,42 @@ void DrawRunningWorld() {
   }
 }
 
+// A key on the running mission's window: the pause, the game speed and the keys that go on to the
+// game's own key handling.
+void RunningWorldKey(uint32_t key) {
+  auto& session = GameSession();
+  const int32_t speed = CurrentGameSpeed();
+  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), 0, IsMultiplayer, speed);
+  if (a.pause && !IsMultiplayer) {
+    session.gamePaused = !session.gamePaused;
+    if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
+  }
+  if (a.speed >= 0 && ExplosionHooks.setGameSpeed && AcceptGameSpeed(a.speed, speed, IsMultiplayer, GameTickCounter()))
+    ExplosionHooks.setGameSpeed(a.speed);
+  if (a.passOn) {
+    int32_t k = int32_t(key);
+    GameScreenKeyPress(k, 0);
+  }
+}
+
 }  // namespace
 
 void InstallWorldWindowJoins() {
+  auto dispatch = DisplayHooks.dispatchMessage;
+  DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
+    if (m.msg == display::WM_KEYDOWN && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
+    if (dispatch) dispatch(m);
+  };
+  // The mouse at a screen edge scrolls the view.
+  if (!GameFrameHooks.pointer)
+    GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+      if (!BackSurf || DisplayState.lastMouseMove.msg != display::WM_MOUSEMOVE) return false;
+      x = int16_t(DisplayState.lastMouseMove.lParam & 0xFFFF);
+      y = int16_t((DisplayState.lastMouseMove.lParam >> 16) & 0xFFFF);
+      width = BackSurf->width;
+      height = BackSurf->height;
+      return true;
+    };
   auto desktop = DisplayHooks.drawDesktop;
   DisplayHooks.drawDesktop = [desktop] {
     // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.

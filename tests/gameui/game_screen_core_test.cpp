@@ -46,6 +46,15 @@ TEST(GameSpeed, TheIntervalOfEachSpeedIndex) {
   EXPECT_EQ(GameSpeedInterval(8), 29);
 }
 
+TEST(GameSpeed, TheSpeedBarsPositionIsTakenOnlyWhenAllowed) {
+  struct Case { int32_t position, current; bool mp; int32_t ticks; bool taken; };
+  const Case cases[] = {{5, 4, false, 10, true},  {7, 4, false, 10, true}, {8, 4, false, 10, false},
+                        {0, 4, false, 10, false}, {5, 4, true, 10, false}, {5, 4, false, 0, false},
+                        {1, 0, false, 10, false}, {2, 0, false, 10, true}, {1, 3, false, 10, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AcceptGameSpeed(c.position, c.current, c.mp, c.ticks), c.taken) << c.position << " " << c.current;
+}
+
 TEST(TickPacer, AFrameOnTimeRunsOneTickAndWaitsForTheNext) {
   PacerRig r;
   const auto h = r.hooks();
