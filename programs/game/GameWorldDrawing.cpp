@@ -3,6 +3,7 @@
 // animated ground settings.
 #include "engine/foundation/Global.h"
 #include "engine/gameui/UGameScreenCore.h"
+#include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
@@ -156,7 +157,7 @@ void InstallWorldWindowJoins() {
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      StartMission(TimeDemoName);
+      GameScreenStartGame(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
       if (CurrentMap && BackSurf) {
         const TMapRect& b = CurrentMap->pixelBounds;
