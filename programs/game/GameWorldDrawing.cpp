@@ -2,6 +2,10 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
+#include "engine/gameui/UGameScreenCore.h"
+#include "engine/gameui/UGameScreenStart.h"
+#include "engine/multiplayer/MGameHooks.h"
+#include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/graphics/GrFiles.h"
@@ -29,6 +33,9 @@
 #include "platform/clock/Clock.h"
 #include "programs/game/GameStartup.h"
 
+#include <chrono>
+#include <thread>
+
 namespace zk {
 namespace {
 
@@ -49,15 +56,45 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
 }
 
-// The running mission's world in the window until the game screen takes its place: one tick a
-// frame (the timed demonstration's pace), the frame work, and the world layer on the back surface.
+// The game's speed index (0..7), kept by the mission script's game variable.
+int32_t CurrentGameSpeed() { return ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; }
+
+// The game ticks of this frame at the game's speed (the timed demonstration: one a frame); in a
+// multiplayer game at the host's pace, as the tick packets come.
+void RunFrameTicks() {
+  static TTickPacer pacer;
+  static const TTickPacerHooks hooks = [] {
+    TTickPacerHooks h;
+    h.now = TickCountMs;
+    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    h.gameTick = [] {
+      GameTick();
+      IncSimStepCount();
+    };
+    h.tickCounter = GameTickCounter;
+    h.missionOver = [] { return !GameSession().ready || !CurrentMap || GameSession().missionEndCode != 0; };
+    h.waitForTick = [] { return mp::MultiWaitForTick(); };
+    h.queuedTicks = [] {
+      mp::TMultiSession* m = mp::ActiveGameSession();
+      return m ? m->QueueLength() : 0;
+    };
+    h.scrollStep = UpdateCameraFollow;
+    return h;
+  }();
+  mp::TMultiSession* multi = IsMultiplayer ? mp::ActiveGameSession() : nullptr;
+  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused, TimeDemo, multi != nullptr,
+                 multi ? multi->GameTickInterval() : 0);
+}
+
+// The running mission's world in the window: the ticks of the frame, the frame work, and the world
+// layer on the back surface.
 void DrawRunningWorld() {
   auto& session = GameSession();
   if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
   TSurf* back = BackSurf;
   if (!back) return;
   ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
-  GameTick();
+  RunFrameTicks();
   if (!session.ready || !CurrentMap) return;
   // A map smaller than the window cannot hold the view: the window then shows what it has.
   try {
@@ -80,16 +117,49 @@ void DrawRunningWorld() {
   }
 }
 
+// A key on the running mission's window: the pause, the game speed and the keys that go on to the
+// game's own key handling.
+void RunningWorldKey(uint32_t key) {
+  auto& session = GameSession();
+  const int32_t speed = CurrentGameSpeed();
+  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), 0, IsMultiplayer, speed);
+  if (a.pause && !IsMultiplayer) {
+    session.gamePaused = !session.gamePaused;
+    if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
+  }
+  if (a.speed >= 0 && ExplosionHooks.setGameSpeed && AcceptGameSpeed(a.speed, speed, IsMultiplayer, GameTickCounter()))
+    ExplosionHooks.setGameSpeed(a.speed);
+  if (a.passOn) {
+    int32_t k = int32_t(key);
+    GameScreenKeyPress(k, 0);
+  }
+}
+
 }  // namespace
 
 void InstallWorldWindowJoins() {
+  auto dispatch = DisplayHooks.dispatchMessage;
+  DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
+    if (m.msg == display::WM_KEYDOWN && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
+    if (dispatch) dispatch(m);
+  };
+  // The mouse at a screen edge scrolls the view.
+  if (!GameFrameHooks.pointer)
+    GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+      if (!BackSurf || DisplayState.lastMouseMove.msg != display::WM_MOUSEMOVE) return false;
+      x = int16_t(DisplayState.lastMouseMove.lParam & 0xFFFF);
+      y = int16_t((DisplayState.lastMouseMove.lParam >> 16) & 0xFFFF);
+      width = BackSurf->width;
+      height = BackSurf->height;
+      return true;
+    };
   auto desktop = DisplayHooks.drawDesktop;
   DisplayHooks.drawDesktop = [desktop] {
     // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      StartMission(TimeDemoName);
+      GameScreenStartGame(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
       if (CurrentMap && BackSurf) {
         const TMapRect& b = CurrentMap->pixelBounds;
