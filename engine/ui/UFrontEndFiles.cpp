@@ -168,6 +168,30 @@ std::string SaveNameOfRow(const std::u16string& row) {
   return WideToAnsi(rest);
 }
 
+std::string CampaignSavePrefix(int nation, int mission) {
+  static const char* const kNations[] = {"Mp", "Am", "Ar", "Ru", "Ap"};
+  static const char* const kMissions[] = {"01 ", "02 ", "03 ", "04 ", "05 ", "06 ", "07 ", "08 ", "09 ", "10 ",
+                                          "11 ", "12 ", "13 ", "14 ", "15 ", "12a", "13a", "14a", "15a", "12b"};
+  if (nation < 0 || nation > 4 || mission < 1 || mission > 20) return "";
+  return std::string(kNations[nation]) + kMissions[mission - 1];
+}
+
+std::string SaveNameFromEdit(const std::string& text, const std::string& prefix) {
+  const size_t end = text.find_last_not_of(' ');
+  return prefix + (end == std::string::npos ? std::string() : text.substr(0, end + 1));
+}
+
+bool IsAcceptableSaveName(const std::string& name) {
+  return !name.empty() && name != "___interrupt" && IsPlainFolderName(name) &&
+         name.find("..") == std::string::npos;
+}
+
+bool IsSaveNameTaken(const std::string& name, const std::vector<TSaveEntry>& saves) {
+  for (const TSaveEntry& save : saves)
+    if (UpperAscii(save.name) == UpperAscii(name)) return true;
+  return false;
+}
+
 bool DeleteSave(const std::string& name) {
   if (!IsPlainFolderName(name)) return false;
   const std::string archive = GameSavesFolder() + name + ".zkp";

@@ -43,6 +43,17 @@ void SortSaves(std::vector<TSaveEntry>& saves, int sort);
 std::u16string SaveListRow(const TSaveEntry& save);
 // The stored name of a row (the braces removed).
 std::string SaveNameOfRow(const std::u16string& row);
+// The campaign prefix of a save made in a campaign mission: the nation code ("Mp", "Am", "Ar", "Ru",
+// "Ap" for nations 0 to 4) and the mission code ("01 " .. "15 ", "12a", "13a", "14a", "15a", "12b"
+// for missions 1 to 20); empty when either is out of range.
+std::string CampaignSavePrefix(int nation, int mission);
+// The stored name for a typed description: trailing spaces removed, the campaign prefix put first.
+std::string SaveNameFromEdit(const std::string& text, const std::string& prefix);
+// Whether the browser's OK may be offered for this name: not empty, not "___interrupt", and a
+// plain name (no "..", separators or drive colon), so that it stays inside the saves folder.
+bool IsAcceptableSaveName(const std::string& name);
+// Whether a listed save has this stored name, compared without regard to letter case.
+bool IsSaveNameTaken(const std::string& name, const std::vector<TSaveEntry>& saves);
 // Deletes a save (the archive, else the folder). A name that is not plain deletes nothing.
 bool DeleteSave(const std::string& name);
 void DeleteInterruptSave();

@@ -90,6 +90,22 @@ TEST_F(FrontEndFilesTest, CampaignPrefixOfStoredNames) {
   for (const auto& c : cases) EXPECT_EQ(HasCampaignPrefix(c.name), c.prefixed) << c.name;
 }
 
+TEST_F(FrontEndFilesTest, SaveNamesFromTheBrowserEdit) {
+  EXPECT_EQ(SaveNameFromEdit("Base  ", CampaignSavePrefix(1, 1)), "Am01 Base");
+  EXPECT_EQ(SaveNameFromEdit("Base", CampaignSavePrefix(3, 20)), "Ru12bBase");
+  EXPECT_EQ(SaveNameFromEdit("Base", CampaignSavePrefix(0, 21)), "Base");
+  EXPECT_EQ(SaveNameFromEdit("   ", ""), "");
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {{"Base", true},     {"Am01 Base", true}, {"", false},     {"___interrupt", false},
+               {"..\\..\\x", false}, {"../x", false},     {"a..b", false}, {"C:x", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsAcceptableSaveName(c.name), c.ok) << c.name;
+  const std::vector<TSaveEntry> saves{{"", "Base", "Base", 0}};
+  EXPECT_TRUE(IsSaveNameTaken("BASE", saves));
+  EXPECT_FALSE(IsSaveNameTaken("Bas", saves));
+}
+
 TEST_F(FrontEndFilesTest, SavesListRowsAndDelete) {
   ASSERT_TRUE(AddProfileFolder(u"Jan"));
   const sfs::path saves = Profiles() / "Jan" / "GameSaves";
