@@ -1,4 +1,5 @@
 #include "programs/game/GameStartup.h"
+#include "engine/ui/UMainMenu.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -122,6 +123,7 @@ void InstallRunProgramJoins() {
   hooks.createScreens = [] {
     CreateDesktop();
     InstallWorldWindowJoins();
+    CreateMainMenu();
   };
   hooks.loadGameData = [] {
     try {

@@ -2,6 +2,7 @@
 // holds the game archive and the program's does not (a program run from the build tree). When
 // neither holds it, the program says where it looked and ends.
 #include "engine/foundation/PZerkInit.h"
+#include "engine/ui/UMainMenu.h"
 #include "platform/audio/Audio.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/display/DisplaySdl.h"
@@ -30,5 +31,12 @@ int main(int argc, char** argv) {
     zk::fs::SetGameFolder(cwd);
   }
   zk::InstallGameHooks(zk::display::CreateSdlDevice, zk::audio::OpenSdlAudioDevice);
+  // The front end starts at the main menu.
+  auto& run = zk::RunProgramHooks();
+  auto createScreens = run.createScreens;
+  run.createScreens = [createScreens] {
+    createScreens();
+    if (zk::MainMenu()) zk::MainMenu()->Show();
+  };
   return zk::ZerkMain(params);
 }

@@ -21,13 +21,18 @@ std::string ReadAll(const std::filesystem::path& path) {
   return s.str();
 }
 
-TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
-  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+// A fresh folder for one test's scripts and outputs, with a trailing "/".
+std::string FreshDir(const std::string& tag) {
   const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("zk_play_" + std::to_string(getpid()));
+      std::filesystem::path(testing::TempDir()) / (tag + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::string d = dir.string() + "/";
+  return dir.string() + "/";
+}
+
+TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_");
   // The two shots stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_gallery_";
   {
@@ -70,7 +75,35 @@ TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
   EXPECT_EQ(code, 1);
   EXPECT_NE(refused.find("bad.play:2: \"click\" takes 2 argument(s)"), std::string::npos) << refused;
   EXPECT_NE(refused.find("bad.play:3: unknown line \"jump\""), std::string::npos) << refused;
-  if (!HasFailure()) std::filesystem::remove_all(dir);
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+// The main menu lays its seven buttons out in a column of its window, and its quit button ends
+// the game (the script's last lines are then never reached).
+TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_menu_");
+  const std::string shot = std::string(ZK_BINARY_DIR) + "/play_main_menu.png";
+  {
+    std::ofstream script(d + "menu.play");
+    script << "open MainMenu\nwait 50\ntree " << d << "tree.txt\nshot " << shot
+           << "\nclick 388 343\nwait 100\nshot " << d << "never.png\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "menu.play --game " + test::kSampleGamePath + " --size 800x600", code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(d + "never.png"));
+  const std::string tree = ReadAll(d + "tree.txt");
+  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,42,336,384) visible"), std::string::npos) << tree;
+  for (int i = 1; i <= 7; ++i) {
+    const std::string line = "MainMenu:|$bt" + std::to_string(i) + " [TDXImageButton] (96," +
+                             std::to_string(8 + 40 * i) + ",120,26) visible enabled";
+    EXPECT_NE(tree.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(tree.find("\"" + std::string(": Player") + "\""), std::string::npos) << "the profile's name";
+  if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
             ["[Frame window]", "0 0", '"edit"', ""])
 
-def dialog_section(section, rx=20, ry=14, extra=()):
+def dialog_section(section, rx=20, ry=14, extra=(), buttons=()):
     lines = frame("wind", 0, 0, rx, ry) + frame("window", 0, 0, rx, ry) + frame("Win", 0, 0, rx, ry)
     lines += text("caption", 16, 10, 200, 20, "Caption text")
     lines += button("ok", 24, 12 * ry - 20, "Button text") + button("cancel", 160, 12 * ry - 20, "Button text")
@@ -155,14 +155,19 @@ def dialog_section(section, rx=20, ry=14, extra=()):
     lines += area("box", 16, 36, 12 * rx - 8, 12 * ry - 90)
     for i, name in enumerate(("textbox", "current user", "ver", "username", "name", "coordinate", "briefing",
                               "scrolltext", "Soundopts", "Graficopts", "Gameopts", "Unitopts")):
-        lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
+        if name not in buttons:
+            lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
+    # A screen whose column of buttons stands in the middle of its window.
+    for i, name in enumerate(buttons):
+        lines += button(name, 12 * rx // 2 - 60, 48 + 40 * i)
     for e in extra:
         lines += e
     return (section, lines)
 
 def templates():
     sections = [
-        dialog_section("Dialog"), dialog_section("MainMenu", 26, 30), dialog_section("Profile"),
+        dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
+            "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit")), dialog_section("Profile"),
         dialog_section("Options", 28, 24), dialog_section("Mods"), dialog_section("Log"), dialog_section("LoadForm"),
         dialog_section("Skirmish", 30, 24), dialog_section("Query"), dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
