@@ -4,6 +4,7 @@
 #include "programs/game/GameStartup.h"
 
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/ui/UDXControls.h"
 #include "platform/fs/FileSystem.h"
@@ -43,6 +44,8 @@ class TVideoForm : public TDXForm {
 }  // namespace
 
 void ShowIntroFilms() {
+  // "SKIP" (and a game hosted or joined from the command line) starts without the films.
+  if (SkipIntro || HostGame || JoinGame || LinkJoin) return;
   if (!Desktop || !fs::FileExists(fs::GameFolder() + "data4.zkp")) return;
   auto* form = TDXControl::Create<TVideoForm>(Desktop, 0, 0, Desktop->Width, Desktop->Height, u"VideoForm");
   form->Chain.Start("data4.zkp", ModActive && !ModVideo.empty());

@@ -387,8 +387,9 @@ int Run(const zktool::Args& args) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
 
-  zk::StartGameModules({});
-  zk::RunProgram({});
+  // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
+  zk::StartGameModules({"SKIP"});
+  zk::RunProgram({"SKIP"});
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
   zk::DisplayClock.counter = nullptr;
