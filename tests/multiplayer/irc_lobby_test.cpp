@@ -196,8 +196,10 @@ TEST_F(IrcLobby, ATakenNickGetsItsAlternativeAndAKickLeaves) {
   for (char c : lobby.AltNick()) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_') << lobby.AltNick();
   ASSERT_TRUE(PumpUntil(lobby, [&] { return ChatHas(lobby, "joined the lobby"); }));
   admin.c.SendLine("KICK #brenmark " + nick + " :enough");
-  ASSERT_TRUE(PumpUntil(lobby, [&] { return !lobby.IsConnected(); }));
-  EXPECT_EQ(lobby.LastSentLine(), "QUIT :Kicked by Admin");
+  // The lines the thread sent are seen when Pump takes them: wait for the leave itself.
+  ASSERT_TRUE(PumpUntil(lobby, [&] { return lobby.LastSentLine() == "QUIT :Kicked by Admin"; }))
+      << lobby.LastSentLine();
+  EXPECT_TRUE(PumpUntil(lobby, [&] { return !lobby.IsConnected(); }));
   EXPECT_TRUE(ChatHas(lobby, " was kicked by enough"));
 }
 
