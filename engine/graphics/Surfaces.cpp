@@ -21,7 +21,7 @@ TSurfaceSettings SurfaceSettings;
 bool DisplayShuttingDown = false;
 int64_t BlittedBytes = 0;
 std::recursive_mutex SurfaceMutex;
-std::vector<TSurf*> SurfaceList;
+std::vector<TSurf*>& SurfaceList = *new std::vector<TSurf*>;
 TSurf* PrimSurf = nullptr;
 TSurf* BackSurf = nullptr;
 
@@ -555,8 +555,9 @@ void TSurf::TextOut(int x, int y, uint32_t outline, uint32_t hotkey, uint32_t te
 namespace {
 // Every cache alive: the display's shutdown frees their surfaces with the global list's.
 std::vector<TSurfCache*>& LiveSurfaceCaches() {
-  static std::vector<TSurfCache*> caches;
-  return caches;
+  // Never destroyed: a cache held by a static owner goes after the program's other statics.
+  static auto* caches = new std::vector<TSurfCache*>;
+  return *caches;
 }
 }  // namespace
 

@@ -104,7 +104,9 @@ class TSurf {
 
 extern std::recursive_mutex SurfaceMutex;
 // Every surface made without an owner control, except the cache's.
-extern std::vector<TSurf*> SurfaceList;
+// Every surface alive. Never destroyed: surfaces that static owners hold are freed after the
+// program's other statics, and they still take themselves off the list.
+extern std::vector<TSurf*>& SurfaceList;
 void FreeAllSurfaces();
 // The two surfaces of the display (made by the display module).
 extern TSurf* PrimSurf;
