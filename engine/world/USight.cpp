@@ -512,7 +512,14 @@ void TickTimedSight() {
   }
 }
 
-void ClearSightSources() { SightSources = nullptr; }
+void ClearSightSources() {
+  // The list owns its nodes: a new session frees the old sources (dropping the pointer leaked them).
+  while (SightSources) {
+    SightSource* n = SightSources->next;
+    delete SightSources;
+    SightSources = n;
+  }
+}
 
 void RefreshSightSourceRanges() {
   for (SightSource* s = SightSources; s; s = s->next) {

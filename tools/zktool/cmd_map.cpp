@@ -8,6 +8,7 @@
 // naming no unit).
 // The environment elements need the rule tables: they come from the game folder given with --game,
 // else from the sample game folder beside the tool ("../game").
+#include "engine/behaviour/UUnitLink.h"
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -103,6 +104,8 @@ int RunMapCommand(const zktool::Args& all) {
   // commanders, as in the game.
   zk::CommanderSaveHooks.writeRecord = zk::WriteMcRecord;
   zk::CommanderSaveHooks.readRecord = zk::ReadMcRecord;
+  // The link records that a saved game's units hold go with the units, as in the game.
+  zk::UnitRecordHooks.freeOwnedExtras = zk::DetachUnitLinks;
   if (convert) {
     if (const std::string why = ConvertOutputProblem(args[1], args[2]); !why.empty()) {
       std::fprintf(stderr, "zktool map convert: %s; nothing written\n", why.c_str());
