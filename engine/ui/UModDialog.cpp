@@ -55,7 +55,7 @@ void ApplyModData() {
   LoadTextsBin();
   RegionalWord1 = GetText(996);
   RegionalWord2 = GetText(997);
-  LoadFonts();
+  // The fonts stay: the controls hold the ones they were laid out with.
   // Each mod has its own profile folder, and so its own current profile.
   if (ProductKey) SetCurrentProfile(ProductKey->ReadWideString(GetProfileDir() + "profile", GetText(419)));
   ReloadUIDefinitions();

@@ -189,7 +189,7 @@ def front_end_sections():
     options += check("permanent sg", 268, 148) + check("runawaywounded", 268, 170)
     options += check("runawaynoncombat", 268, 192) + check("runawayvehicles", 268, 214)
     options += text("unitlabel", 268, 240, 220, 60, "Label text")
-    options += button("ok", 268, 360) + button("cancel", 396, 360)
+    options += button("ok", 236, 360) + button("cancel", 364, 360)
     load = win(44, 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 172, 174)
     load += area("picture", 300, 44, 200, 150) + area("edit", 16, 232, 180, 24)
     load += check("sort by description", 300, 206) + check("sort by campaign&mission", 300, 228)
