@@ -1,5 +1,8 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/ui/UButtonDefs.h"
+#include "engine/ui/ULoadingForm.h"
+#include "engine/media/MMusic.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -124,6 +127,9 @@ void InstallRunProgramJoins() {
     CreateDesktop();
     InstallWorldWindowJoins();
     CreateMainMenu();
+    // The forms and the command buttons of the game screen.
+    CreateLoadingForms();
+    LoadButtonsTxt();
   };
   hooks.loadGameData = [] {
     try {
@@ -150,6 +156,15 @@ void InstallRunProgramJoins() {
     // The end of the graphics modules: the layers still alive go to the memory log.
     DumpLayerLogs();
   };
+}
+
+// The loading form leaves the menu music and stops every sound; the pause form pauses the session.
+void InstallLoadingFormJoins() {
+  LoadingFormHooks.enterGameMusic = [] {
+    MusicState().menuMusicSuspended = true;
+    StopAllSounds();
+  };
+  LoadingFormHooks.gamePaused = []() -> bool& { return GameSession().gamePaused; };
 }
 
 void InstallDisplayJoins() {
@@ -479,6 +494,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRunProgramJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
+  InstallLoadingFormJoins();
   InstallOnlineServiceJoins();
   InstallGraphicsFileJoins();
   InstallGlobalInitJoins();
@@ -564,8 +580,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
-            {{"interface skins (the look's nation folder)", {"nationFolder"}},
-             {"command-button definitions (building menus)", {"buildingMenuName"}}}),
+            {{"interface skins (the look's nation folder)", {"nationFolder"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -655,6 +670,9 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+      Table("TLoadingFormHooks", LoadingFormHookSlots(),
+            {{"in-game interface: mission end screens", {"setDebriefMissionLabel"}},
+             {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
   };
 }
 

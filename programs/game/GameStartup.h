@@ -37,6 +37,9 @@ void ShowIntroFilms();
 void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
+// Starts a mission in the main window as the developer start does: the screens showing are
+// hidden, the game starts through the game screen's start and the view is put on the map's middle.
+void StartWindowMission(const std::string& name);
 THookSlots WorldLayerHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);

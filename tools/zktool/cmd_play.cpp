@@ -8,6 +8,10 @@
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+//   start MISSION            starts the mission as the developer start does (screens hidden, the
+//                            loading form over the start)
+//   phases PREFIX            from then on, every loading phase the loading form shows is written
+//                            as PREFIX-<seq>-<text number>.png
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
@@ -15,6 +19,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/ui/ULoadingForm.h"
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
@@ -74,6 +79,11 @@ struct TPlay {
   std::filesystem::path here;
   std::string Path(const std::string& name) const { return (here / name).lexically_normal().string(); }
   std::unique_ptr<std::ofstream> orders;
+  std::string phasePrefix;
+  int phaseCount = 0;
+  void ShotPhase(int32_t textNumber);
+  // The presented frame as PNG into a file the script names; false when it could not be written.
+  bool WriteShot(const std::string& out);
   std::string ordersPath;
   zk::TTestClock clock{1000};
   TPlayDevice* device = nullptr;
@@ -113,7 +123,8 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0},
+                {"start", 0}, {"phases", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -273,12 +284,17 @@ bool TPlay::Run(const TLine& line) {
   const std::string out = w.empty() ? std::string() : Path(w[0]);
   if (line.verb == "shot") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
-    std::vector<uint16_t> pixels;
-    int width = 0, height = 0;
-    if (!device->ReadPresentedFrame(pixels, width, height)) return Fail(line, "no frame has been shown yet"), false;
-    const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
-    if (png.empty() || !zktool::WriteOutputFile(out, png.data(), png.size())) ++failures;
+    if (!WriteShot(out)) Fail(line, "no frame has been shown yet");
     return false;
+  }
+  if (line.verb == "phases") {
+    phasePrefix = out;
+    phaseCount = 0;
+    return false;
+  }
+  if (line.verb == "start") {
+    zk::StartWindowMission(line.rest);
+    return true;
   }
   if (line.verb == "tree") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
@@ -306,6 +322,25 @@ bool TPlay::Run(const TLine& line) {
     return false;
   }
   return false;
+}
+
+bool TPlay::WriteShot(const std::string& out) {
+  std::vector<uint16_t> pixels;
+  int width = 0, height = 0;
+  if (!device->ReadPresentedFrame(pixels, width, height)) return false;
+  const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
+  return !png.empty() && zktool::WriteOutputFile(out, png.data(), png.size());
+}
+
+void TPlay::ShotPhase(int32_t textNumber) {
+  if (phasePrefix.empty()) return;
+  char seq[16];
+  std::snprintf(seq, sizeof seq, "%02d", ++phaseCount);
+  const std::string out = phasePrefix + "-" + seq + "-" + std::to_string(textNumber) + ".png";
+  if (!zktool::OutputIsNoInput(out, {Path(script)}) || !WriteShot(out)) {
+    std::fprintf(stderr, "%s: cannot write the shot of loading phase %d\n", script.c_str(), int(textNumber));
+    ++failures;
+  }
 }
 
 void TPlay::Turn() {
@@ -386,12 +421,16 @@ int Run(const zktool::Args& args) {
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
+  zk::LoadingFormHooks.phaseShown = [](int32_t textNumber) {
+    if (g_play) g_play->ShotPhase(textNumber);
+  };
 
   // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
   zk::StartGameModules({"SKIP"});
   zk::RunProgram({"SKIP"});
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
+  zk::LoadingFormHooks.phaseShown = nullptr;
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
