@@ -14,6 +14,8 @@
 namespace zk {
 namespace {
 
+constexpr int32_t kMaxButtonPlace = 999;
+
 struct TButtonRow {
   uint8_t code;
   int32_t technology;
@@ -112,6 +114,10 @@ void ReadButtonsTxt(const std::string& text, const std::string& file) {
     int32_t place = 0, half = 0, icon = 0;
     if (!ReadLineInt(p, place) || !ReadLineInt(p, half) || !ReadLineInt(p, icon))
       throw EInOutError(file + ", line " + std::to_string(lineNumber) + ": three numbers expected");
+    // A place far beyond any panel is a damaged line, not a button.
+    if (place < 1 || place > kMaxButtonPlace)
+      throw EInOutError(file + ", line " + std::to_string(lineNumber) + ": place " + std::to_string(place) +
+                        " lies outside the command panel");
     const int row = FindButtonByName(TrimBlanks(p));
     if (row < 0) continue;
     TButtonDef& d = ButtonDefs[size_t(row)];

@@ -1,6 +1,8 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/ui/UButtonDefs.h"
+#include "engine/ui/UColorDlg.h"
+#include "engine/ui/UDevDialogs.h"
 #include "engine/ui/ULoadingForm.h"
 #include "engine/media/MMusic.h"
 
@@ -170,6 +172,9 @@ void InstallLoadingFormJoins() {
 void InstallDisplayJoins() {
   DisplayHooks.setQuitFlag = RequestQuit;
   DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
+  // The developer keys Ctrl+F5 and Ctrl+F8.
+  DisplayHooks.showTestDialog = ShowTestDialog;
+  DisplayHooks.showColorDialog = ShowColorDialog;
 }
 
 void InstallToolkitJoins() {
@@ -652,7 +657,7 @@ std::vector<THookTableListing> GameHookTables() {
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
-            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
+            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),

@@ -77,7 +77,8 @@ TEST_F(ButtonDefsTest, ButtonsTxtLinesGivePlacesAndIcons) {
 }
 
 TEST_F(ButtonDefsTest, LineWithoutItsNumbersIsAnInputError) {
-  for (const char* text : {"7 2 Attack\n", "x 0 0 Move\n", "1 0 0 Move\n7 2\n"}) {
+  for (const char* text : {"7 2 Attack\n", "x 0 0 Move\n", "1 0 0 Move\n7 2\n", "0 0 1 Move\n",
+                           "2147483647 0 1 Move\n", "99999999999 0 1 Move\n"}) {
     EXPECT_THROW(ReadButtonsTxt(text, "Buttons.txt"), EInOutError) << text;
   }
 }

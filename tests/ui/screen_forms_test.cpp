@@ -12,19 +12,18 @@
 #include "engine/ui/USkinControls.h"
 #include "engine/ui/UUIDefinitions.h"
 #include "engine/world/GameInit.h"
-#include "platform/clock/Clock.h"
-#include "tests/graphics/GfxTestUtil.h"
+#include "tests/ui/ToolkitScreenTest.h"
 
 namespace zk::test {
 namespace {
 
-TFileBytes Flat(int w, int h, uint32_t rgb) {
+TFileBytes FlatPicture(int w, int h, uint32_t rgb) {
   std::vector<uint8_t> px;
   for (int i = 0; i < w * h; ++i) px.insert(px.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)});
   return MakeTga(w, h, 24, px);
 }
 
-std::string ColourFile() {
+std::string LoadingColourFile() {
   std::string s;
   for (int i = 0; i < 256; ++i) s += "0 0 0 0\n";
   for (const char* style : {"Label text", "Label text hi-light", "Label text outline", "Loading Label text",
@@ -34,20 +33,14 @@ std::string ColourFile() {
   return s;
 }
 
-class ScreenFormsTest : public GfxFolderTest {
+class ScreenFormsTest : public ToolkitScreenTest {
  protected:
   void SetUp() override {
-    GfxFolderTest::SetUp();
-    PrepareDisplayData();
-    DisplaySettings.screenWidth = 800;
-    DisplaySettings.screenHeight = 600;
-    ASSERT_TRUE(CreateMainWindowAndDisplay(nullptr, nullptr));
-    ToolkitHooks = {};
+    ToolkitScreenTest::SetUp();
     LoadingFormHooks = {};
     DebriefingTexts = {};
-    SetClock(&clock);
     CreateDesktop();
-    ReadUIColors(ColourFile(), "UIColors.txt");
+    ReadUIColors(LoadingColourFile(), "UIColors.txt");
     ReadDialogTemplates(
         "[TEMPLATE 800_Loading]\n[Text name]\n30 40\n200 20\n\"title\"\n\n[Text coordinate]\n30 70\n200 20\n\"title\"\n\n"
         "[Text briefing]\n30 100\n300 80\n\"title\"\n\n[end TEMPLATE]\n"
@@ -61,22 +54,18 @@ class ScreenFormsTest : public GfxFolderTest {
     CreateLoadingForms();
   }
   void TearDown() override {
-    DestroyDesktop();
-    DoneUIDefinitions();
+    ToolkitScreenTest::TearDown();
     LoadingStatusHook = LoadingStatusNoop;
     LoadingFormHooks = {};
     TextOverrides.items.clear();
     ScreenModes[1] = saved[0], ScreenModes[3] = saved[1];
     CurrentScreenMode = savedMode;
-    SetClock(nullptr);
-    GfxFolderTest::TearDown();
   }
   void Picture(const std::string& name, uint32_t rgb) {
     std::filesystem::create_directories(std::filesystem::path(dir + "/interface/" + name).parent_path());
-    WriteFileBytes(dir + "/interface/" + name, Flat(8, 8, rgb));
+    WriteFileBytes(dir + "/interface/" + name, FlatPicture(8, 8, rgb));
   }
   std::string Shown() const { return LoadingForm()->Background->Picture->imageFile; }
-  TTestClock clock{1000};
   TScreenMode saved[2];
   int savedMode = 1;
 };
