@@ -9,6 +9,7 @@
 #include "engine/foundation/EReadException.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/UUIDefinitions.h"
@@ -73,9 +74,18 @@ bool TSDlg::HandleEvent(const TDXEvent& e) {
 
 void TSDlg::Command(int32_t id) {
   if (id != 485) return;
+  const int previous = InterfaceLook;
   for (int i = 0; i < 4; ++i)
     if (Looks[size_t(i)]->Checked) InterfaceLook = i;
-  LoadLookDefinitions();
+  try {
+    LoadLookDefinitions();
+  } catch (const std::exception& e) {
+    // A look whose files are missing or damaged leaves the game in the look it had.
+    const std::string why = e.what();
+    InterfaceLook = previous;
+    LoadLookDefinitions();
+    if (DisplayHooks.messageBox) DisplayHooks.messageBox("Look", why);
+  }
   ModalResult = 485;
 }
 

@@ -153,5 +153,32 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
+// In developer mode Ctrl+F8 opens the colour dialog over the screen and Ctrl+F5 the look switch;
+// Esc closes each (the look switch keeps the look when the one checked has no files).
+TEST(ZkToolPlay, TheDeveloperKeysOpenTheirDialogs) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_dev_");
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_dev_";
+  {
+    std::ofstream script(d + "dev.play");
+    script << "wait 50\nkey ctrl+f8\nwait 50\nclick 250 100\nwait 50\ntree " << d << "colour.txt\nshot " << shots
+           << "colour.png\nkey escape\nwait 50\nkey ctrl+f5\nwait 50\ntree " << d << "look.txt\nkey escape\nwait 50\n"
+           << "tree " << d << "after.txt\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "dev.play --game " + test::kSampleGamePath + " --switch DEVMODE", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string colour = ReadAll(d + "colour.txt");
+  EXPECT_NE(colour.find("ColorDialog [TColorDlg] (100,165,600,270) visible"), std::string::npos) << colour;
+  EXPECT_NE(colour.find("ColorTri [TColorTri] (30,10,360,200) visible"), std::string::npos) << colour;
+  const std::string look = ReadAll(d + "look.txt");
+  EXPECT_NE(look.find("ColorDialog [TColorDlg] (100,165,600,270) hidden"), std::string::npos) << look;
+  EXPECT_NE(look.find("Dialog [TSDlg] (300,250,200,170) visible"), std::string::npos) << look;
+  EXPECT_NE(ReadAll(d + "after.txt").find("Dialog [TSDlg] (300,250,200,170) hidden"), std::string::npos);
+  EXPECT_GT(std::filesystem::file_size(shots + "colour.png"), 1000u);
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
 }  // namespace
 }  // namespace zk

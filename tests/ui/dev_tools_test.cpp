@@ -9,6 +9,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/ui/UColorDlg.h"
 #include "engine/ui/UDevDialogs.h"
 #include "engine/ui/UPlainControls.h"
@@ -263,6 +264,16 @@ TEST_F(DevToolsTest, TheLookDialogChecksOneLookAndReadsItsDefinitions) {
   EXPECT_EQ(InterfaceLook, 1);
   EXPECT_NE(FindTemplate("Amer"), nullptr);
   EXPECT_EQ(d->Button->Width, 180);
+  // A look without its files keeps the look the game had, with its definitions, and says why.
+  std::string told;
+  DisplayHooks.messageBox = [&](const std::string&, const std::string& text) { told = text; };
+  d->Looks[3]->SetChecked(true);  // "Arabove": no files
+  d->ModalResult = 0;
+  d->Command(485);
+  EXPECT_EQ(d->ModalResult, 485);
+  EXPECT_EQ(InterfaceLook, 1);
+  EXPECT_NE(FindTemplate("Amer"), nullptr);
+  EXPECT_NE(told.find("Arab"), std::string::npos) << told;
   EXPECT_EQ(d->Looks[3]->Top, 100);
 }
 

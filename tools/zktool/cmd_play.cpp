@@ -1,4 +1,4 @@
-// zktool play SCRIPT [--game G] [--size WxH]: runs the game program headless (the real start-up,
+// zktool play SCRIPT [--game G] [--size WxH] [--switch WORD]...: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
@@ -366,8 +366,11 @@ void TPlay::Turn() {
 
 int Run(const zktool::Args& args) {
   std::string script, game = ".", size = "800x600";
+  // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
+  std::vector<std::string> switches = {"SKIP"};
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
+    else if (args[i] == "--switch" && i + 1 < args.size()) switches.push_back(args[++i]);
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
     else if (script.empty() && args[i].rfind("--", 0) != 0) script = args[i];
     else script.clear(), i = args.size();
@@ -375,7 +378,7 @@ int Run(const zktool::Args& args) {
   int width = 0, height = 0;
   if (script.empty() || std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 200 ||
       width > 4096 || height > 4096) {
-    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH]\n");
+    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH] [--switch WORD]...\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
@@ -425,9 +428,8 @@ int Run(const zktool::Args& args) {
     if (g_play) g_play->ShotPhase(textNumber);
   };
 
-  // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
-  zk::StartGameModules({"SKIP"});
-  zk::RunProgram({"SKIP"});
+  zk::StartGameModules(switches);
+  zk::RunProgram(switches);
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
   zk::LoadingFormHooks.phaseShown = nullptr;
@@ -442,6 +444,6 @@ int Run(const zktool::Args& args) {
   return play.failures ? 1 : 0;
 }
 
-zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH]", Run);
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--switch WORD]...", Run);
 
 }  // namespace
