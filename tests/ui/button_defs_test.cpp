@@ -4,6 +4,9 @@
 #include "engine/foundation/EReadException.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/world/RuleTables.h"
+
+#include <memory>
 
 namespace zk::test {
 namespace {
@@ -137,6 +140,39 @@ TEST_F(ButtonDefsTest, MenusOfUnitsAndBuildingTypesOfButtons) {
   EXPECT_EQ(BuildingTypeOfButton(72, false), -1);
   EXPECT_THROW(BuildingTypeOfButton(2, true), EToolkitError);
   EXPECT_EQ(ButtonMenuForUnit(nullptr), 0);
+}
+
+TEST_F(ButtonDefsTest, UnitsGetTheMenusOfTheirClassOrBuildingKind) {
+  const auto saved = defbuildings.buildings;
+  defbuildings.buildings[1].kind = 0;   // depot
+  defbuildings.buildings[2].kind = 37;  // behemoth
+  defbuildings.buildings[3].kind = 16;  // track extension, under the menu "None" (37)
+  // Type 0 has no row.
+  auto unit = [](uint8_t kind) {
+    auto u = std::make_unique<tclovek>();
+    u->kind = kind;
+    return u;
+  };
+  const struct {
+    uint8_t kind;
+    int value;  // the person's class or the building's type
+    int menu;
+    const char* face;
+  } cases[] = {
+      {kKindPerson, 5, 3, ""},         {kKindPerson, 16, 8, ""},        {kKindPerson, 12, 1, ""},
+      {kKindPerson, 30, 1, ""},        {kKindVehicle, 0, 9, ""},        {kKindCrate, 0, 0, ""},
+      {kKindBuilding, 1, 12, "Depot"}, {kKindBuilding, 2, 40, "Behemoth"}, {kKindBuilding, 3, 41, "FE_Track"},
+      {kKindBuilding, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto u = unit(c.kind);
+    if (c.kind == kKindPerson) u->person.class_ = uint8_t(c.value);
+    if (c.kind == kKindBuilding) u->building.btype = c.value;
+    EXPECT_EQ(ButtonMenuForUnit(u.get()), c.menu) << int(c.kind) << " " << c.value;
+    if (c.kind == kKindBuilding) EXPECT_EQ(BuildingMenuName(u.get()), c.face) << c.value;
+  }
+  EXPECT_TRUE(IsButtonInMenu(41, 37));  // a factory extension's faces are left out of the face panel
+  defbuildings.buildings = saved;
 
   TIconState s;
   s.value = 9;
