@@ -205,7 +205,7 @@ void ShowColorDialog() {
 }
 
 void TColorDlg::FormInit() {
-  if (!g_colorDialog) g_colorDialog = this;
+  g_colorDialog = this;
   Plane = Create<TColorTri>(this, 30, 10, 360, 200, u"ColorTri");
   Bars[0] = Create<TColorBar>(this, 390, 10, 20, 200, u"ColorBar");
   for (int n = 1; n <= 28; ++n) {
@@ -242,6 +242,10 @@ void TColorDlg::FormInit() {
   ColorDialogState.value = 100;
   ColourCombo->OnChange = [this](TDXControl*) { OnColourChosen(); };
   FontCombo->OnChange = [this](TDXControl*) { OnFontChosen(); };
+}
+
+void TColorDlg::Done() {
+  if (g_colorDialog == this) g_colorDialog = nullptr;
 }
 
 void TColorDlg::OnShow() { SetFocusControl(CancelButton); }

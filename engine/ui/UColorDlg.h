@@ -60,6 +60,7 @@ class TColorDlg : public TDXForm {
   const char* ClassName() const override { return "TColorDlg"; }
   void FormInit() override;
   void OnShow() override;
+  void Done() override;
   bool HandleEvent(const TDXEvent& event) override;
   void Command(int32_t id) override;
   // The chosen named colour takes the current colour in the look's column (nothing without one).

@@ -39,7 +39,7 @@ void ShowTestDialog() {
 }
 
 void TSDlg::FormInit() {
-  if (!g_testDialog) g_testDialog = this;
+  g_testDialog = this;
   Button = Create<TDXGenericButton>(this, 10, 130, Width - 20, 25, u"Neco:Zkusebni");
   Button->SetCaptionId(485);
   Button->IsCancel = true;
@@ -56,6 +56,10 @@ void TSDlg::FormInit() {
     };
   }
   Looks[0]->SetChecked(true);
+}
+
+void TSDlg::Done() {
+  if (g_testDialog == this) g_testDialog = nullptr;
 }
 
 void TSDlg::Paint() {

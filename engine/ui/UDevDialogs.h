@@ -16,6 +16,7 @@ class TSDlg : public TDXForm {
  public:
   const char* ClassName() const override { return "TSDlg"; }
   void FormInit() override;
+  void Done() override;
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void Command(int32_t id) override;

@@ -70,8 +70,14 @@ void TLoadingForm::FormInit() {
     (*label)->Alignment = 4;
   }
   PictureName.clear();
-  // The form lives as long as the program; when it goes, the loaders report to nobody.
-  if (!g_loadingForm) g_loadingForm = this;
+  g_loadingForm = this;
+}
+
+// The loaders report to nobody once the form is gone.
+void TLoadingForm::Done() {
+  if (g_loadingForm != this) return;
+  g_loadingForm = nullptr;
+  if (LoadingStatusHook == LoadingPhaseReported) LoadingStatusHook = LoadingStatusNoop;
 }
 
 void TLoadingForm::OnShow() {
@@ -154,6 +160,10 @@ void TPauseForm::FormInit() {
   StatusLabel = Create<TDXLabel>(this, 0, 0, Width, Height, u"PauseFormStatusLabel");
   StatusLabel->SetCaption(u"Paused");
   if (InterfaceFonts[4]) StatusLabel->Canvas->Font = InterfaceFonts[4].get();
+}
+
+void TPauseForm::Done() {
+  if (g_pauseForm == this) g_pauseForm = nullptr;
 }
 
 void TPauseForm::KeyDown(uint16_t key, uint8_t) {

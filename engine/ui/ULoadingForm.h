@@ -20,6 +20,7 @@ class TLoadingForm : public TDXForm {
   void FormInit() override;
   void OnShow() override;
   void OnHide() override {}
+  void Done() override;
   // Lays out and sets the three mission labels and keeps the debriefing's texts.
   void SetMissionTexts(const std::u16string& name, const std::u16string& coordinates, const std::u16string& briefing);
   // Shows the language text of a loading phase and puts a few frames on the screen.
@@ -39,6 +40,7 @@ class TPauseForm : public TDXForm {
   const char* ClassName() const override { return "TPauseForm"; }
   void FormInit() override;
   void KeyDown(uint16_t key, uint8_t shift) override;
+  void Done() override;
   TDXLabel* StatusLabel = nullptr;
 };
 

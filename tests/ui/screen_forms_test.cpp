@@ -155,6 +155,13 @@ TEST_F(ScreenFormsTest, ALoadersPhaseIsShownOnTopWithFramesOfItsOwn) {
   EXPECT_EQ(Desktop->Children.back(), f);
   EXPECT_EQ(Headless().FrameHashes().size(), frames + 4);
   EXPECT_EQ(shown, std::vector<int32_t>{426});
+  // Once the screens are gone the loaders report to nobody.
+  DestroyDesktop();
+  EXPECT_EQ(LoadingForm(), nullptr);
+  EXPECT_EQ(PauseForm(), nullptr);
+  EXPECT_EQ(LoadingStatusHook, &LoadingStatusNoop);
+  LoadingStatusHook(426, "");
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(ScreenFormsTest, SpaceOnThePauseFormTogglesThePause) {
