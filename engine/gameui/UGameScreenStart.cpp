@@ -2,6 +2,7 @@
 #include "engine/gameui/UGameScreenStart.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/session/USessionLife.h"
@@ -22,7 +23,15 @@ class TLoadingScreen {
     if (!form_) return;
     form_->PictureName.clear();
     form_->SetMissionTexts(u"", u"", u"");
-    form_->Show();
+    // A screen of another size still showing (a caller that did not hide its own) keeps the
+    // loading screen away, never the game.
+    try {
+      form_->Show();
+    } catch (const EToolkitError& e) {
+      LogWrite(LogEngine, std::string("Loading screen not shown: ") + e.what());
+      form_->Hide();
+      form_ = nullptr;
+    }
   }
   ~TLoadingScreen() {
     if (form_) form_->Hide();

@@ -1,4 +1,5 @@
 #include "programs/game/GameStartup.h"
+#include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UColorDlg.h"
@@ -497,6 +498,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
+  InstallFrontEndJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallLoadingFormJoins();
@@ -678,6 +680,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
             {{"in-game interface: mission end screens", {"setDebriefMissionLabel"}},
              {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
+      Table("TFrontEndHooks", FrontEndHookSlots()),
   };
 }
 
