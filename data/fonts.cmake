@@ -43,7 +43,12 @@ list(TRANSFORM _zk_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_pic
 foreach(_nation Amer Rus)
   list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_nation}/edit/sizes.txt")
 endforeach()
-list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/LoadingProgress.tga")
+set(_zk_loading_pictures LoadingProgress.tga Loading.tga)
+foreach(_width 640 800 1024)
+  list(APPEND _zk_loading_pictures LoadImgs/${_width}/Am01.tga LoadImgs/${_width}/Am01_cont.tga)
+endforeach()
+list(TRANSFORM _zk_loading_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_loading_outputs)
+list(APPEND _zk_picture_outputs ${_zk_loading_outputs})
 add_custom_command(
   OUTPUT ${_zk_picture_outputs}
   COMMAND zktool pictures "${ZK_PICTURE_DIR}"
@@ -51,7 +56,7 @@ add_custom_command(
   COMMENT "Generating interface pictures"
   VERBATIM)
 
-foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt LoadingProgress.tga)
+foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt ${_zk_loading_pictures})
   zk_generated_file(Data1 "Interface/${_picture}")
 endforeach()
 

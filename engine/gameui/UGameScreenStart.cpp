@@ -2,13 +2,50 @@
 #include "engine/gameui/UGameScreenStart.h"
 
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/session/USessionLife.h"
+#include "engine/ui/ULoadingForm.h"
+#include "engine/world/GameInit.h"
 
 namespace zk {
 
 int32_t GameScreenCurrentLook = 0;
+
+namespace {
+
+// The loading form over a start: shown with no picture and no mission texts, hidden again when the
+// start is over (also when it fails).
+class TLoadingScreen {
+ public:
+  TLoadingScreen() : form_(LoadingForm()) {
+    if (!form_) return;
+    form_->PictureName.clear();
+    form_->SetMissionTexts(u"", u"", u"");
+    // A screen of another size still showing (a caller that did not hide its own) keeps the
+    // loading screen away, never the game.
+    try {
+      form_->Show();
+    } catch (const EToolkitError& e) {
+      LogWrite(LogEngine, std::string("Loading screen not shown: ") + e.what());
+      form_->Hide();
+      form_ = nullptr;
+    }
+  }
+  ~TLoadingScreen() {
+    if (form_) form_->Hide();
+  }
+  TLoadingScreen(const TLoadingScreen&) = delete;
+  TLoadingScreen& operator=(const TLoadingScreen&) = delete;
+
+ private:
+  TLoadingForm* form_;
+};
+
+bool g_firstStartDone = false;
+
+}  // namespace
 
 TGameStartRoutines& GameStartRoutines() {
   static TGameStartRoutines r = [] {
@@ -28,6 +65,12 @@ TGameStartRoutines& GameStartRoutines() {
 bool GameScreenStartGame(int32_t kind, const std::string& name, int32_t answer) {
   if (kind < kStartMission || kind > kStartTempSave) return false;
   TGameStartRoutines& r = GameStartRoutines();
+  TLoadingScreen loading;
+  LoadingStatusHook(0, "");
+  if (!g_firstStartDone) {
+    g_firstStartDone = true;
+    LoadingStatusHook(420, "");
+  }
   IsMultiplayer = false;
   switch (kind) {
     case kStartMission: r.startMission(name); break;

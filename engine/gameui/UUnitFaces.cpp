@@ -1,4 +1,5 @@
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/ui/UButtonDefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,6 +294,8 @@ void InstallFaceJoins() {
   };
   CampaignPortraitHooks().portraitWords = PortraitWords;
   CampaignPortraitHooks().portraitFromWords = PortraitFromWords;
+  // A building's picture is named after its button menu.
+  UnitFaceHooks().buildingMenuName = [](pjednotka building) { return BuildingMenuName(building); };
 }
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Global.h"
 #include "engine/foundation/ULog.h"
+#include "platform/fs/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,13 @@ bool WriteDiskFile(const std::string& path, const uint8_t* data, size_t size) {
   bool ok = std::fclose(f) == 0 && n == size;
   if (!ok) std::remove(path.c_str());
   return ok;
+}
+
+bool WriteDiskFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
+  const std::string fresh = path + ".new";
+  if (fs::WriteWholeFile(fresh, data, size) && fs::RenameReplace(fresh, path)) return true;
+  fs::RemoveFile(fresh);
+  return false;
 }
 
 namespace {

@@ -38,6 +38,9 @@ void GraphicsLog(int channel, const std::string& text);
 std::string DiskPath(const std::string& windowsPath);
 std::optional<TFileBytes> ReadDiskFile(const std::string& path);
 bool WriteDiskFile(const std::string& path, const uint8_t* data, size_t size);
+// Writes the whole file beside the old one ("<path>.new") and only then puts it in its place, so
+// that a write that fails leaves the old file as it was.
+bool WriteDiskFileReplacing(const std::string& path, const uint8_t* data, size_t size);
 
 }  // namespace zk
 

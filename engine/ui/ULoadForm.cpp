@@ -2,6 +2,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPakLink.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UFrontEndDialogs.h"

@@ -178,7 +178,8 @@ std::string NationFolder() {
 
 void SaveText(const std::string& name, const std::string& text) {
   const std::string path = DiskPath(fs::GameFolder() + name);
-  if (!WriteDiskFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+  // Written whole beside the old file first: a failed write leaves the old definitions.
+  if (!WriteDiskFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     throw EInOutError("Cannot write " + name);
 }
 
@@ -365,6 +366,35 @@ int32_t GetUIColor(const std::string& name) {
 }
 
 const std::vector<std::array<int32_t, 4>>& NumberedUIColors() { return Defs().numbered; }
+
+std::vector<std::string> UIColorNames() { return Defs().colours.names; }
+
+void SetUIColor(const std::string& name, int column, int32_t colour) {
+  TColorParam* c = Defs().colours.Find(name);
+  if (!c || column < 0 || column > 3) return;
+  c->Colours[size_t(column)] = colour;
+  PublishTextStyles();
+}
+
+void SetUIColorFont(const std::string& name, int column, const std::string& font) {
+  TColorParam* c = Defs().colours.Find(name);
+  if (!c || column < 0 || column > 3) return;
+  c->Fonts[size_t(column)] = font;
+  PublishTextStyles();
+}
+
+// The numbered table keeps the file's column order: Amer, Rus, Arab, Alien.
+int32_t NumberedUIColor(int index, int column) {
+  auto& n = Defs().numbered;
+  if (index < 0 || size_t(index) >= n.size() || column < 0 || column > 3) return 0;
+  return n[size_t(index)][size_t((column + 3) % 4)];
+}
+
+void SetNumberedUIColor(int index, int column, int32_t colour) {
+  auto& n = Defs().numbered;
+  if (index < 0 || size_t(index) >= n.size() || column < 0 || column > 3) return;
+  n[size_t(index)][size_t((column + 3) % 4)] = colour;
+}
 
 // ---- sizes.txt ----------------------------------------------------------------------------
 

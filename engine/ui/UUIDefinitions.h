@@ -106,6 +106,14 @@ int32_t GetUIColor(const std::string& name);
 const TColorParam* FindUIColor(const std::string& name);
 // The numbered colour table (columns Amer, Rus, Arab, Alien as in the file).
 const std::vector<std::array<int32_t, 4>>& NumberedUIColors();
+// The names of the named colours in the file's order.
+std::vector<std::string> UIColorNames();
+// The developers' colour tool changes the definitions in memory; the text styles follow at once.
+// A column is 0 Alien, 1 Amer, 2 Rus, 3 Arab; unknown names and indices change nothing.
+void SetUIColor(const std::string& name, int column, int32_t colour);
+void SetUIColorFont(const std::string& name, int column, const std::string& font);
+int32_t NumberedUIColor(int index, int column);
+void SetNumberedUIColor(int index, int column, int32_t colour);
 
 // Copies the element into `element`; nothing changes when the template or the element is missing.
 void FindUIElement(const std::string& templ, const std::string& elementName, OElement& element);

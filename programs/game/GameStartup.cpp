@@ -1,6 +1,11 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/ui/UButtonDefs.h"
+#include "engine/ui/UColorDlg.h"
+#include "engine/ui/UDevDialogs.h"
+#include "engine/ui/ULoadingForm.h"
+#include "engine/media/MMusic.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -125,6 +130,9 @@ void InstallRunProgramJoins() {
     CreateDesktop();
     InstallWorldWindowJoins();
     CreateMainMenu();
+    // The forms and the command buttons of the game screen.
+    CreateLoadingForms();
+    LoadButtonsTxt();
   };
   hooks.loadGameData = [] {
     try {
@@ -153,9 +161,21 @@ void InstallRunProgramJoins() {
   };
 }
 
+// The loading form leaves the menu music and stops every sound; the pause form pauses the session.
+void InstallLoadingFormJoins() {
+  LoadingFormHooks.enterGameMusic = [] {
+    MusicState().menuMusicSuspended = true;
+    StopAllSounds();
+  };
+  LoadingFormHooks.gamePaused = []() -> bool& { return GameSession().gamePaused; };
+}
+
 void InstallDisplayJoins() {
   DisplayHooks.setQuitFlag = RequestQuit;
   DisplayHooks.messageBox = [](const std::string& title, const std::string& text) { ShowMessageBox(title, text); };
+  // The developer keys Ctrl+F5 and Ctrl+F8.
+  DisplayHooks.showTestDialog = ShowTestDialog;
+  DisplayHooks.showColorDialog = ShowColorDialog;
 }
 
 void InstallToolkitJoins() {
@@ -481,6 +501,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallFrontEndJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
+  InstallLoadingFormJoins();
   InstallOnlineServiceJoins();
   InstallGraphicsFileJoins();
   InstallGlobalInitJoins();
@@ -566,8 +587,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
-            {{"interface skins (the look's nation folder)", {"nationFolder"}},
-             {"command-button definitions (building menus)", {"buildingMenuName"}}}),
+            {{"interface skins (the look's nation folder)", {"nationFolder"}}}),
       Table("TSideContactHooks", SideContactHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TMapDataViewHooks", MapDataViewHookSlots(), {{render, {"extraValue"}}}),
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
@@ -639,7 +659,7 @@ std::vector<THookTableListing> GameHookTables() {
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
-            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
+            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
@@ -657,6 +677,9 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+      Table("TLoadingFormHooks", LoadingFormHookSlots(),
+            {{"in-game interface: mission end screens", {"setDebriefMissionLabel"}},
+             {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
   };
 }

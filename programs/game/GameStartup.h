@@ -38,6 +38,9 @@ void ShowIntroFilms();
 void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
+// Starts a mission in the main window as the developer start does: the screens showing are
+// hidden, the game starts through the game screen's start and the view is put on the map's middle.
+void StartWindowMission(const std::string& name);
 THookSlots WorldLayerHookSlots();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();

@@ -29,6 +29,7 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
 #include "platform/clock/Clock.h"
@@ -158,16 +159,19 @@ void InstallWorldWindowJoins() {
       height = BackSurf->height;
       return true;
     };
-  auto desktop = DisplayHooks.drawDesktop;
-  DisplayHooks.drawDesktop = [desktop] {
-    // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.
+  // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once, at
+  // the top of a loop turn (never inside a frame: the loading form draws frames of its own).
+  auto beforeTurn = ToolkitHooks.beforeTurn;
+  ToolkitHooks.beforeTurn = [beforeTurn] {
+    if (beforeTurn) beforeTurn();
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      GameScreenStartGame(kStartMission, TimeDemoName);
-      // The view starts on the middle of the map.
-      CenterViewOnMap();
+      StartWindowMission(TimeDemoName);
     }
+  };
+  auto desktop = DisplayHooks.drawDesktop;
+  DisplayHooks.drawDesktop = [desktop] {
     ReturnToMenuAfterMission();
     // The world first, then the forms over it.
     if (DrawRunningWorld() && Desktop)
@@ -175,6 +179,15 @@ void InstallWorldWindowJoins() {
         if (c->Visible) c->Invalidate();
     if (desktop) desktop();
   };
+}
+
+void StartWindowMission(const std::string& name) {
+  // The screens showing give way, as a menu does when it starts a game.
+  if (Desktop)
+    for (TDXControl* c : Desktop->Children)
+      if (c->Visible && c->IsForm() && !static_cast<TDXForm*>(c)->Modal) c->Hide();
+  GameScreenStartGame(kStartMission, name);
+  CenterViewOnMap();
 }
 
 void InstallWorldDrawingJoins() {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace zk {
@@ -103,6 +105,78 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
     EXPECT_NE(tree.find(line), std::string::npos) << line;
   }
   EXPECT_NE(tree.find("\"Profile: Player\""), std::string::npos) << "the profile's name";
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+// A mission started from a script shows the loading form: every phase the loaders report is a
+// shot with its text, and the world follows once the form is gone.
+TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_loading_");
+  // The shots stay in the build folder to be looked at.
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_loading";
+  for (const auto& old : std::filesystem::directory_iterator(ZK_BINARY_DIR))
+    if (old.path().filename().string().rfind("play_loading-", 0) == 0) std::filesystem::remove(old.path());
+  {
+    std::ofstream script(d + "loading.play");
+    script << "wait 50\n"
+           << "phases " << shots << "\n"
+           << "start SampleWorld\n"
+           << "wait 200\n"
+           << "tree " << d << "tree.txt\n"
+           << "shot " << shots << "_world.png\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "loading.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  std::vector<std::string> phases;
+  for (const auto& f : std::filesystem::directory_iterator(ZK_BINARY_DIR)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("play_loading-", 0) == 0) phases.push_back(name);
+  }
+  std::sort(phases.begin(), phases.end());
+  // The start reports 0 and, on the program's first start, 420; the mission's loaders follow with
+  // their own phases and end with the session's start (434) and its preparation (435).
+  std::vector<std::string> numbers;
+  for (const auto& p : phases) numbers.push_back(p.substr(16, p.size() - 20));
+  ASSERT_GE(numbers.size(), 5u);
+  EXPECT_EQ(numbers[0], "0");
+  EXPECT_EQ(numbers[1], "420");
+  EXPECT_EQ(numbers.back(), "435");
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), "434"), numbers.end());
+  // Each phase's shot carries its own text.
+  EXPECT_NE(ReadAll(ZK_BINARY_DIR + std::string("/") + phases[0]), ReadAll(ZK_BINARY_DIR + std::string("/") + phases[2]));
+  const std::string tree = ReadAll(d + "tree.txt");
+  EXPECT_NE(tree.find("LoadingForm [TLoadingForm] (0,0,1024,768) hidden"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (0,0,800,600) hidden"), std::string::npos) << tree;
+  EXPECT_GT(std::filesystem::file_size(shots + "_world.png"), 1000u);
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+// In developer mode Ctrl+F8 opens the colour dialog over the screen and Ctrl+F5 the look switch;
+// Esc closes each (the look switch keeps the look when the one checked has no files).
+TEST(ZkToolPlay, TheDeveloperKeysOpenTheirDialogs) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_dev_");
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_dev_";
+  {
+    std::ofstream script(d + "dev.play");
+    script << "wait 50\nkey ctrl+f8\nwait 50\nclick 250 100\nwait 50\ntree " << d << "colour.txt\nshot " << shots
+           << "colour.png\nkey escape\nwait 50\nkey ctrl+f5\nwait 50\ntree " << d << "look.txt\nkey escape\nwait 50\n"
+           << "tree " << d << "after.txt\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "dev.play --game " + test::kSampleGamePath + " --switch DEVMODE", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string colour = ReadAll(d + "colour.txt");
+  EXPECT_NE(colour.find("ColorDialog [TColorDlg] (100,165,600,270) visible"), std::string::npos) << colour;
+  EXPECT_NE(colour.find("ColorTri [TColorTri] (30,10,360,200) visible"), std::string::npos) << colour;
+  const std::string look = ReadAll(d + "look.txt");
+  EXPECT_NE(look.find("ColorDialog [TColorDlg] (100,165,600,270) hidden"), std::string::npos) << look;
+  EXPECT_NE(look.find("Dialog [TSDlg] (300,250,200,170) visible"), std::string::npos) << look;
+  EXPECT_NE(ReadAll(d + "after.txt").find("Dialog [TSDlg] (300,250,200,170) hidden"), std::string::npos);
+  EXPECT_GT(std::filesystem::file_size(shots + "colour.png"), 1000u);
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -5,6 +5,13 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/ULoadingForm.h"
+#include "engine/world/GameInit.h"
+#include "tests/ui/ToolkitScreenTest.h"
+
+#include <stdexcept>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -59,6 +66,65 @@ TEST_F(GameStartFixture, TheLookFollowsTheScreenWidthAndNation) {
     GameScreenStartGame(0, "Sample");
     EXPECT_EQ(GameScreenCurrentLook, look) << width;
   }
+}
+
+// The loading form over a start: shown while the session's routine runs, with the phases reported,
+// hidden afterwards; a screen of another size still showing keeps it away but not the game.
+struct LoadingStartFixture : test::ToolkitScreenTest {
+  TGameStartRoutines saved = GameStartRoutines();
+  TScreenMode savedModes[4] = {ScreenModes[0], ScreenModes[1], ScreenModes[2], ScreenModes[3]};
+  int savedMode = CurrentScreenMode;
+  void SetUp() override {
+    ToolkitScreenTest::SetUp();
+    ScreenModes[1] = ScreenModes[3] = {800, 600};
+    CurrentScreenMode = 1;
+    const TFileBytes picture = test::MakeTga(8, 8, 24, std::vector<uint8_t>(8 * 8 * 3, 0x60));
+    test::WriteFileBytes(dir + "/interface/LoadingProgress.tga", picture);
+    std::string colours;
+    for (int i = 0; i < 256; ++i) colours += "0 0 0 0\n";
+    for (const char* style : {"Label text", "Label text hi-light", "Label text outline", "Loading Label text",
+                              "Loading Label text hi-light", "Loading Label text outline", "novej font 800 text"})
+      colours += std::string(style) + "\n1 1 1 1\n\"f\"\n\"f\"\n\"f\"\n\"f\"\n";
+    ReadUIColors(colours, "UIColors.txt");
+    CreateDesktop();
+    CreateLoadingForms();
+  }
+  void TearDown() override {
+    ToolkitScreenTest::TearDown();
+    GameStartRoutines() = saved;
+    LoadingFormHooks = {};
+    for (int i = 0; i < 4; ++i) ScreenModes[i] = savedModes[i];
+    CurrentScreenMode = savedMode;
+  }
+};
+
+TEST_F(LoadingStartFixture, TheLoadingFormCoversTheStart) {
+  std::vector<int32_t> phases;
+  LoadingFormHooks.phaseShown = [&](int32_t n) { phases.push_back(n); };
+  bool shownDuringStart = false;
+  GameStartRoutines().startMission = [&](const std::string&) {
+    shownDuringStart = LoadingForm()->Visible;
+    LoadingStatusHook(426, "");
+  };
+  ASSERT_TRUE(GameScreenStartGame(kStartMission, "Sample"));
+  EXPECT_TRUE(shownDuringStart);
+  EXPECT_FALSE(LoadingForm()->Visible);
+  ASSERT_GE(phases.size(), 2u);
+  EXPECT_EQ(phases.front(), 0);
+  EXPECT_EQ(phases.back(), 426);
+  // A start that fails hides the form all the same.
+  GameStartRoutines().startMission = [](const std::string&) { throw std::runtime_error("no mission"); };
+  EXPECT_THROW(GameScreenStartGame(kStartMission, "Missing"), std::runtime_error);
+  EXPECT_FALSE(LoadingForm()->Visible);
+  // A menu of the menu's size left showing: the game starts without the loading form.
+  auto* menu = TDXControl::Create<TDXForm>(Desktop, 0, 0, 100, 100, u"Menu");
+  menu->ScreenMode = 1;
+  menu->Show();
+  bool started = false;
+  GameStartRoutines().startMission = [&](const std::string&) { started = !LoadingForm()->Visible; };
+  EXPECT_TRUE(GameScreenStartGame(kStartMission, "Sample"));
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(LoadingForm()->Visible);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ STYLES = [
     ("novej font 640 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
     ("novej font 800 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_11"),
     ("novej font 1024 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_12"),
+    ("Loading Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_12"),
+    ("Loading Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_12"),
+    ("Loading Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_12"),
 ]
 
 # The picture sets. A set is a list of (picture, x, y, part); the nation's pictures of these names
@@ -164,6 +167,13 @@ def dialog_section(section, rx=20, ry=14, extra=(), buttons=()):
         lines += e
     return (section, lines)
 
+def loading_section(width):
+    # The mission's name, coordinates and briefing on the loading screen of a screen width.
+    column = width * 5 // 8
+    return ("%d_Loading" % width, text("name", 24, 24, column, 24, "nadpis loadu-zelenej text") +
+            text("coordinate", 24, 52, column, 20, "novej font %d text" % width) +
+            text("briefing", 24, 84, column, width // 3, "novej font %d text" % width))
+
 # The front end's dialogs: each element where its screen takes it from. The window frames are
 # 12-pixel tiles ((repeat + 2) x 12 pixels), the buttons 120 x 26, the check boxes 16 x 16; the
 # file menu's frame has 32-pixel tiles, one a button.
@@ -201,9 +211,9 @@ def front_end_sections():
             ("Mods", mods), ("Options", options), ("Load", load), ("FileMenu", file_menu),
             ("Query", query)]
 
-
 def templates():
     sections = [
+        loading_section(640), loading_section(800), loading_section(1024),
         dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
             "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
         dialog_section("Mission objectives"),

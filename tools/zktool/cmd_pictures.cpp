@@ -1,7 +1,8 @@
 // zktool pictures FOLDER: writes the interface pictures the graphics core loads at start
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
-// nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\) and the loading progress.
+// nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
+// the loading screens' pictures (LoadImgs\WIDTH\Am01.tga and Am01_cont.tga, Loading.tga).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +198,37 @@ std::vector<Named> DialogPictures(const Palette& p) {
           {"Vertical", Box(3, 32, p.light, p.light, p.dark)}, {"Texture", Blank(32, 32, Shade(p.face, -20))}};
 }
 
+// A loading picture: a sky over a dark land with a lighter band at the horizon; `continued`
+// pictures have a second band, so the two can be told apart on a shot.
+Picture LoadingPicture(int w, int h, uint32_t sky, bool continued) {
+  Picture p = Blank(w, h, 0);
+  const int horizon = h * 3 / 5;
+  for (int y = 0; y < h; ++y) {
+    const int t = y * 64 / h;
+    const uint32_t c = y < horizon ? Shade(sky, 40 - t) : Shade(0x2A3A20, (y - horizon) * 24 / h);
+    for (int x = 0; x < w; ++x) p.Set(x, y, c);
+  }
+  for (int band = 0; band < (continued ? 2 : 1); ++band)
+    for (int y = horizon - 6 - band * 20; y < horizon - band * 20; ++y)
+      for (int x = 0; x < w; ++x) p.Set(x, y, 0xD0B070);
+  return p;
+}
+
+bool WriteLoadingPictures(const std::string& dir) {
+  std::error_code ec;
+  const struct {
+    int w, h;
+  } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+  for (const auto& s : sizes) {
+    const std::string folder = dir + "LoadImgs/" + std::to_string(s.w) + "/";
+    std::filesystem::create_directories(folder, ec);
+    if (!WriteTga(folder + "Am01.tga", LoadingPicture(s.w, s.h, 0x3868A0, false), 16) ||
+        !WriteTga(folder + "Am01_cont.tga", LoadingPicture(s.w, s.h, 0x704890, true), 16))
+      return false;
+  }
+  return WriteTga(dir + "Loading.tga", LoadingPicture(1024, 768, 0x305070, false), 16);
+}
+
 bool WriteNation(const std::string& dir, const std::string& nation, const Palette& palette) {
   std::error_code ec;
   std::filesystem::create_directories(dir + nation + "/edit", ec);
@@ -253,7 +285,7 @@ int Run(const zktool::Args& args) {
   const Palette rus{0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080};
   Picture progress = Box(240, 12, 0x40A040, 0x80E080, 0x104010);
   if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) ||
-      !WriteTga(dir + "LoadingProgress.tga", progress, 24)) {
+      !WriteTga(dir + "LoadingProgress.tga", progress, 24) || !WriteLoadingPictures(dir)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
   }

@@ -1,4 +1,4 @@
-// zktool play SCRIPT [--game G] [--size WxH]: runs the game program headless (the real start-up,
+// zktool play SCRIPT [--game G] [--size WxH] [--switch WORD]...: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
@@ -8,6 +8,10 @@
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+//   start MISSION            starts the mission as the developer start does (screens hidden, the
+//                            loading form over the start)
+//   phases PREFIX            from then on, every loading phase the loading form shows is written
+//                            as PREFIX-<seq>-<text number>.png
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
@@ -15,6 +19,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/ui/ULoadingForm.h"
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
@@ -74,6 +79,11 @@ struct TPlay {
   std::filesystem::path here;
   std::string Path(const std::string& name) const { return (here / name).lexically_normal().string(); }
   std::unique_ptr<std::ofstream> orders;
+  std::string phasePrefix;
+  int phaseCount = 0;
+  void ShotPhase(int32_t textNumber);
+  // The presented frame as PNG into a file the script names; false when it could not be written.
+  bool WriteShot(const std::string& out);
   std::string ordersPath;
   zk::TTestClock clock{1000};
   TPlayDevice* device = nullptr;
@@ -113,7 +123,8 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0},
+                {"start", 0}, {"phases", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -273,12 +284,17 @@ bool TPlay::Run(const TLine& line) {
   const std::string out = w.empty() ? std::string() : Path(w[0]);
   if (line.verb == "shot") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
-    std::vector<uint16_t> pixels;
-    int width = 0, height = 0;
-    if (!device->ReadPresentedFrame(pixels, width, height)) return Fail(line, "no frame has been shown yet"), false;
-    const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
-    if (png.empty() || !zktool::WriteOutputFile(out, png.data(), png.size())) ++failures;
+    if (!WriteShot(out)) Fail(line, "no frame has been shown yet");
     return false;
+  }
+  if (line.verb == "phases") {
+    phasePrefix = out;
+    phaseCount = 0;
+    return false;
+  }
+  if (line.verb == "start") {
+    zk::StartWindowMission(line.rest);
+    return true;
   }
   if (line.verb == "tree") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
@@ -308,6 +324,25 @@ bool TPlay::Run(const TLine& line) {
   return false;
 }
 
+bool TPlay::WriteShot(const std::string& out) {
+  std::vector<uint16_t> pixels;
+  int width = 0, height = 0;
+  if (!device->ReadPresentedFrame(pixels, width, height)) return false;
+  const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
+  return !png.empty() && zktool::WriteOutputFile(out, png.data(), png.size());
+}
+
+void TPlay::ShotPhase(int32_t textNumber) {
+  if (phasePrefix.empty()) return;
+  char seq[16];
+  std::snprintf(seq, sizeof seq, "%02d", ++phaseCount);
+  const std::string out = phasePrefix + "-" + seq + "-" + std::to_string(textNumber) + ".png";
+  if (!zktool::OutputIsNoInput(out, {Path(script)}) || !WriteShot(out)) {
+    std::fprintf(stderr, "%s: cannot write the shot of loading phase %d\n", script.c_str(), int(textNumber));
+    ++failures;
+  }
+}
+
 void TPlay::Turn() {
   if (done || clock.NowMs() < waitUntil) return;
   // What the last input did is drawn before anything looks at the screen.
@@ -331,8 +366,11 @@ void TPlay::Turn() {
 
 int Run(const zktool::Args& args) {
   std::string script, game = ".", size = "800x600";
+  // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
+  std::vector<std::string> switches = {"SKIP"};
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
+    else if (args[i] == "--switch" && i + 1 < args.size()) switches.push_back(args[++i]);
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
     else if (script.empty() && args[i].rfind("--", 0) != 0) script = args[i];
     else script.clear(), i = args.size();
@@ -340,7 +378,7 @@ int Run(const zktool::Args& args) {
   int width = 0, height = 0;
   if (script.empty() || std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 200 ||
       width > 4096 || height > 4096) {
-    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH]\n");
+    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH] [--switch WORD]...\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
@@ -386,12 +424,15 @@ int Run(const zktool::Args& args) {
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
+  zk::LoadingFormHooks.phaseShown = [](int32_t textNumber) {
+    if (g_play) g_play->ShotPhase(textNumber);
+  };
 
-  // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
-  zk::StartGameModules({"SKIP"});
-  zk::RunProgram({"SKIP"});
+  zk::StartGameModules(switches);
+  zk::RunProgram(switches);
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
+  zk::LoadingFormHooks.phaseShown = nullptr;
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
@@ -403,6 +444,6 @@ int Run(const zktool::Args& args) {
   return play.failures ? 1 : 0;
 }
 
-zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH]", Run);
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--switch WORD]...", Run);
 
 }  // namespace
