@@ -1,4 +1,4 @@
-// zktool play SCRIPT [--game G] [--size WxH]: runs the game program headless (the real start-up,
+// zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH]: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
@@ -8,12 +8,19 @@
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
-// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
+//   command FORM N           the form of that name receives command N, as from one of its buttons
+//   start MISSION            the main menu starts the single mission (as its skirmish set-up does)
+// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
+// the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UGameScreenStart.h"
 #include "engine/ui/UControlDump.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMainMenu.h"
 #include "engine/ui/UDXControls.h"
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
@@ -113,7 +120,8 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
+                {"start", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -295,6 +303,22 @@ bool TPlay::Run(const TLine& line) {
     }
     return false;
   }
+  if (line.verb == "command") {
+    int number = 0;
+    if (!Number(w[1], number)) return Fail(line, "the command is a whole number"), false;
+    for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
+      if (child->Name == zk::Utf8ToWide(w[0]) && child->IsForm()) {
+        static_cast<zk::TDXForm*>(child)->Command(number);
+        return true;
+      }
+    Fail(line, "no form \"" + w[0] + "\"");
+    return false;
+  }
+  if (line.verb == "start") {
+    if (!zk::MainMenu() || !zk::MainMenu()->Visible) return Fail(line, "the main menu is not shown"), false;
+    zk::StartGameFromMenu(zk::kStartMission, w[0]);
+    return true;
+  }
   if (line.verb == "open") {
     const std::u16string name = zk::Utf8ToWide(line.rest);
     for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
@@ -330,17 +354,20 @@ void TPlay::Turn() {
 }
 
 int Run(const zktool::Args& args) {
-  std::string script, game = ".", size = "800x600";
+  std::string script, game = ".", size = "800x600", gameSize;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
+    else if (args[i] == "--game-size" && i + 1 < args.size()) gameSize = args[++i];
     else if (script.empty() && args[i].rfind("--", 0) != 0) script = args[i];
     else script.clear(), i = args.size();
   }
-  int width = 0, height = 0;
-  if (script.empty() || std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 200 ||
-      width > 4096 || height > 4096) {
-    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH]\n");
+  int width = 0, height = 0, gameWidth = 0, gameHeight = 0;
+  auto badSize = [](const std::string& text, int& w, int& h) {
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 4096 || h > 4096;
+  };
+  if (script.empty() || badSize(size, width, height) || (!gameSize.empty() && badSize(gameSize, gameWidth, gameHeight))) {
+    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH]\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
@@ -374,7 +401,8 @@ int Run(const zktool::Args& args) {
     createDisplay();
   };
   auto createScreens = run.createScreens;
-  run.createScreens = [createScreens] {
+  run.createScreens = [createScreens, gameWidth, gameHeight] {
+    if (gameWidth) zk::ScreenModes[3] = {gameWidth, gameHeight};
     createScreens();
     zktool::CreateToolkitGallery();
   };
@@ -403,6 +431,6 @@ int Run(const zktool::Args& args) {
   return play.failures ? 1 : 0;
 }
 
-zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH]", Run);
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--game-size WxH]", Run);
 
 }  // namespace
