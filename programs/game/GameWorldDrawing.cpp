@@ -91,6 +91,22 @@ void InstallWorldWindowJoins() {
     mp::TMultiSession* m = mp::ActiveGameSession();
     return m ? m->GameTickInterval() : 0;
   };
+  // The arrow keys scroll the view (Ctrl: twice as fast) until the game keys of the in-game
+  // interface take them over.
+  if (!GameFrameHooks.handleGameKeyDown)
+    GameFrameHooks.handleGameKeyDown = [](int32_t key, int32_t shift) {
+      const int32_t step = (shift & 4) ? 2 : 1;
+      TViewScrollState& v = ViewScroll();
+      if (key == 37 || key == 39) v.keyX = key == 37 ? -step : step;
+      if (key == 38 || key == 40) v.keyY = key == 38 ? -step : step;
+      return key >= 37 && key <= 40;
+    };
+  if (!GameFrameHooks.handleGameKeyUp)
+    GameFrameHooks.handleGameKeyUp = [](int32_t key, int32_t) {
+      if (key == 37 || key == 39) ViewScroll().keyX = 0;
+      if (key == 38 || key == 40) ViewScroll().keyY = 0;
+      return false;
+    };
   // The mouse at a screen edge scrolls the view.
   if (!GameFrameHooks.pointer)
     GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {

@@ -1,7 +1,8 @@
 // zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH]: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
-//   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
+//   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
+//                            keypad's add, subtract and divide among the names)
 //   text STRING              the characters of STRING typed
 //   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
 //   shot FILE.png            the frame on the screen (with the cursor) as PNG
@@ -175,7 +176,8 @@ bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
                 {"tab", VK_TAB, 9},         {"space", VK_SPACE, 32},   {"backspace", VK_BACK, 8}, {"delete", VK_DELETE, 0},
                 {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
                 {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
-                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0}};
+                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0},    {"add", 107, 0},           {"subtract", 109, 0},
+                {"divide", 111, 0}};
   std::string n;
   for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& k : kNamed)
@@ -423,7 +425,8 @@ int Run(const zktool::Args& args) {
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
-  if (!play.done) {
+  // A script may end the game with its last line (the quit command).
+  if (!play.done && play.next < play.lines.size()) {
     std::fprintf(stderr, "%s: the game ended before the script did (line %zu of %zu)\n", script.c_str(), play.next,
                  play.lines.size());
     return 1;
