@@ -45,6 +45,7 @@ THookSlots GameScreenHookSlots() {
           {"hostInterval", HookSet(h.hostInterval)},
           {"multiplayerFrame", HookSet(h.multiplayerFrame)},
           {"multiplayerStarting", HookSet(h.multiplayerStarting)},
+          {"sleep1ms", HookSet(h.sleep1ms)},
           {"multiplayerPaused", HookSet(h.multiplayerPaused)},
           {"sendPause", HookSet(h.sendPause)},
           {"runFileMenu", HookSet(h.runFileMenu)},
@@ -146,13 +147,7 @@ bool TMiniMap::PictureRect(int32_t& x, int32_t& y, int32_t& width, int32_t& heig
   const auto& g = p->Groups[size_t(std::clamp(int(InterfaceLook), 0, 9))];
   const int32_t w = g[2], h = g[3];
   int32_t e = 0, f = 0;
-  if (GameScreenHooks.miniMapPicture && GameScreenHooks.miniMapPicture(e, f)) {
-  } else {
-    // Without the map picture the map's area keeps the limits' proportions inside the rectangle.
-    const int64_t mw = std::max(1, limits->right - limits->left), mh = std::max(1, limits->bottom - limits->top);
-    e = w, f = int32_t(int64_t(w) * mh / mw);
-    if (f > h) f = h, e = int32_t(int64_t(h) * mw / mh);
-  }
+  if (!GameScreenHooks.miniMapPicture || !GameScreenHooks.miniMapPicture(e, f)) MiniMapFitSize(*limits, w, h, e, f);
   e = std::min(e, w), f = std::min(f, h);
   if (e <= 0 || f <= 0) return false;
   x = g[0] + (w - e) / 2, y = g[1] + (h - f) / 2, width = e, height = f;
@@ -162,11 +157,33 @@ bool TMiniMap::PictureRect(int32_t& x, int32_t& y, int32_t& width, int32_t& heig
 TRect TMiniMap::ViewFrame(int32_t e, int32_t f) const {
   const TRectI* l = ScrollLimits();
   if (!l) return {0, 0, 0, 0};
-  const double sx = double(e) / std::max(1, l->right - l->left), sy = double(f) / std::max(1, l->bottom - l->top);
-  auto rx = [&](int32_t v) { return int32_t(RoundHalfEven((v - l->left) * sx)); };
-  auto ry = [&](int32_t v) { return int32_t(RoundHalfEven((v - l->top) * sy)); };
-  return {std::max(0, rx(ViewOrigin.x)), std::max(0, ry(ViewOrigin.y)), std::min(e - 1, rx(ViewOrigin.x + ViewSize.width)),
-          std::min(f - 1, ry(ViewOrigin.y + ViewSize.height))};
+  return MiniMapViewFrame(*l, GetViewRect(), e, f);
+}
+
+void MiniMapFitSize(const TRectI& limits, int32_t w, int32_t h, int32_t& e, int32_t& f) {
+  const int64_t mw = std::max(1, limits.right - limits.left), mh = std::max(1, limits.bottom - limits.top);
+  e = w, f = int32_t(int64_t(w) * mh / mw);
+  if (f > h) f = h, e = int32_t(int64_t(h) * mw / mh);
+}
+
+TRect MiniMapViewFrame(const TRectI& l, const TRectI& view, int32_t e, int32_t f) {
+  const double sx = double(e) / std::max(1, l.right - l.left), sy = double(f) / std::max(1, l.bottom - l.top);
+  auto rx = [&](int32_t v) { return int32_t(RoundHalfEven((v - l.left) * sx)); };
+  auto ry = [&](int32_t v) { return int32_t(RoundHalfEven((v - l.top) * sy)); };
+  return {std::max(0, rx(view.left)), std::max(0, ry(view.top)), std::min(e - 1, rx(view.right)),
+          std::min(f - 1, ry(view.bottom))};
+}
+
+TPointI MiniMapPointToMap(const TRectI& l, int32_t x, int32_t y, int32_t e, int32_t f) {
+  x = std::clamp(x, 0, std::max(0, e - 1)), y = std::clamp(y, 0, std::max(0, f - 1));
+  return {l.left + int32_t(int64_t(x) * (l.right - l.left) / std::max(1, e)),
+          l.top + int32_t(int64_t(y) * (l.bottom - l.top) / std::max(1, f))};
+}
+
+int32_t ClampSplitterLeft(bool first, int32_t left, int32_t width, int32_t secondSplitterLeft, int32_t secondBoxLeft,
+                          int32_t panelWidth, int32_t look) {
+  if (first) return std::max(std::min(left, secondSplitterLeft - 25 - width), 35);
+  return std::max(std::min(left, panelWidth - (look == 1 ? 50 : 100)), secondBoxLeft + 25);
 }
 
 void TMiniMap::Paint() {
@@ -218,10 +235,8 @@ bool TMiniMap::HandleEvent(const TDXEvent& e) {
   const bool press = e.Kind == evLeftDown || e.Kind == evRightDown;
   if (press && picture && PointInBounds(e.X, e.Y, x, y, w, h)) {
     // The point becomes a map point by scaling the picture onto the scroll limits.
-    const TRectI& l = *ScrollLimits();
-    const int32_t px = std::clamp(e.X - x, 0, w - 1), py = std::clamp(e.Y - y, 0, h - 1);
-    const int32_t mx = l.left + int32_t(int64_t(px) * (l.right - l.left) / w);
-    const int32_t my = l.top + int32_t(int64_t(py) * (l.bottom - l.top) / h);
+    const TPointI m = MiniMapPointToMap(*ScrollLimits(), e.X - x, e.Y - y, w, h);
+    const int32_t mx = m.x, my = m.y;
     if (e.Kind == evLeftDown) {
       ViewOrigin = {mx - ViewSize.width / 2, my - ViewSize.height / 2};
       GameSession().cameraTargetUnit = 0;
@@ -274,16 +289,8 @@ bool TDXSplitter::HandleEvent(const TDXEvent& e) {
   if (e.Kind == evMouseMove && Dragging && HoverControl == this) {
     TDXSplitter* a = Screen->Splitters[0];
     TDXSplitter* b = Screen->Splitters[1];
-    int32_t left = Left + (e.X - PressX);
-    if (this == a) {
-      left = std::min(std::max(left, 35), b->Left - 25 - Width);
-      left = std::max(left, 35);
-    } else {
-      const int32_t second = Screen->FaceBoxes[1] ? Screen->FaceBoxes[1]->Left : a->Right();
-      const int32_t most = Screen->FacePanel->Width - (InterfaceLook == 1 ? 50 : 100);
-      left = std::max(std::min(left, most), second + 25);
-    }
-    Left = left;
+    Left = ClampSplitterLeft(this == a, Left + (e.X - PressX), Width, b->Left, Screen->FaceBoxes[1]->Left,
+                             Screen->FacePanel->Width, InterfaceLook);
     Screen->FacePanel->Invalidate();
     Screen->LayoutFacePanels();
     return true;
@@ -457,7 +464,12 @@ void TGameScreen::Tick() {
   static const TTickPacerHooks pacing = [] {
     TTickPacerHooks h;
     h.now = TickCountMs;
-    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    h.sleep1ms = [] {
+      if (GameScreenHooks.sleep1ms)
+        GameScreenHooks.sleep1ms();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     h.gameTick = [] {
       GameTick();
       IncSimStepCount();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/USkinControls.h"
@@ -27,6 +28,9 @@ struct TGameScreenHooks {
   std::function<int32_t()> hostInterval;
   std::function<void()> multiplayerFrame;
   std::function<bool()> multiplayerStarting;
+  // The pacing's wait of 1 ms before a tick is due (empty: the thread sleeps; a run on a virtual
+  // clock moves its clock instead).
+  std::function<void()> sleep1ms;
   // The multiplayer pause: on; ask the host to pause (true) or go on.
   std::function<bool()> multiplayerPaused;
   std::function<void(bool pause)> sendPause;
@@ -54,6 +58,18 @@ struct TGameScreenHooks {
 };
 extern TGameScreenHooks GameScreenHooks;
 THookSlots GameScreenHookSlots();
+
+// The minimap's arithmetic. Without a drawn map picture the map's area keeps the scroll limits'
+// proportions inside the w x h rectangle (e x f). The view frame inside an e x f picture: left,
+// top, right, bottom, clamped to the picture. A point of the picture as a map point.
+void MiniMapFitSize(const TRectI& limits, int32_t w, int32_t h, int32_t& e, int32_t& f);
+TRect MiniMapViewFrame(const TRectI& limits, const TRectI& view, int32_t e, int32_t f);
+TPointI MiniMapPointToMap(const TRectI& limits, int32_t x, int32_t y, int32_t e, int32_t f);
+// The Left of a dragged splitter: the first stays at 35 or more and 25 pixels before the second;
+// the second 25 pixels after the start of the second face box and within the face panel (50
+// pixels from its right edge for look 1, else 100).
+int32_t ClampSplitterLeft(bool first, int32_t left, int32_t width, int32_t secondSplitterLeft, int32_t secondBoxLeft,
+                          int32_t panelWidth, int32_t look);
 
 // The map view: pastes the world picture and hands its mouse events to the game's mouse input
 // (`HandleViewWheel`, which passes every event on to `GameFrameHooks.handleGameMouse` with the

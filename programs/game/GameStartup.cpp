@@ -660,6 +660,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"multiplayerFrame", "multiplayerStarting", "multiplayerPaused", "sendPause"}},
              {desktop, {"runFileMenu", "runSaveLoadForm", "openScreen"}},
              {gameui, {"askQuery", "selectNextByTab"}},
+             {"none: the thread sleeps while it is empty", {"sleep1ms"}},
              {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
   };
 }

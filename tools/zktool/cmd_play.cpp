@@ -5,7 +5,8 @@
 //                            keypad's add, subtract and divide among the names)
 //   text STRING              the characters of STRING typed
 //   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
-//   shot FILE.png            the frame on the screen (with the cursor) as PNG
+//   shot FILE.png            the frame on the screen (with the cursor) as PNG; prints "shot FILE
+//                            WxH hash H" with the frame's hash
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
@@ -288,6 +289,9 @@ bool TPlay::Run(const TLine& line) {
     if (!device->ReadPresentedFrame(pixels, width, height)) return Fail(line, "no frame has been shown yet"), false;
     const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
     if (png.empty() || !zktool::WriteOutputFile(out, png.data(), png.size())) ++failures;
+    std::printf("shot %s %dx%d hash %016llx\n", w[0].c_str(), width, height,
+                static_cast<unsigned long long>(FrameHash(pixels.data(), pixels.size())));
+    std::fflush(stdout);
     return false;
   }
   if (line.verb == "tree") {
@@ -413,6 +417,8 @@ int Run(const zktool::Args& args) {
     if (beforeTurn) beforeTurn();
     g_play->Turn();
   };
+  // The game screen's wait for the next tick moves the virtual clock.
+  zk::GameScreenHooks.sleep1ms = [] { g_play->clock.Advance(1); };
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
@@ -422,6 +428,7 @@ int Run(const zktool::Args& args) {
   zk::RunProgram({"SKIP"});
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
+  zk::GameScreenHooks.sleep1ms = nullptr;
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
