@@ -657,7 +657,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
       Table("TGameScreenHooks", GameScreenHookSlots(),
-            {{multi, {"multiplayerFrame", "multiplayerStarting", "multiplayerPaused", "sendPause"}},
+            {{multi, {"multiplayerFrame", "multiplayerStarting"}},
              {desktop, {"runFileMenu", "runSaveLoadForm", "openScreen"}},
              {gameui, {"askQuery", "selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}},

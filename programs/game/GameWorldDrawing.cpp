@@ -107,6 +107,13 @@ void InstallWorldWindowJoins() {
       if (key == 38 || key == 40) ViewScroll().keyY = 0;
       return false;
     };
+  GameScreenHooks.multiplayerPaused = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m && m->PausedByHost();
+  };
+  GameScreenHooks.sendPause = [](bool pause) {
+    if (mp::TMultiSession* m = mp::ActiveGameSession()) pause ? m->SendPause() : m->SendUnpause();
+  };
   // The mouse at a screen edge scrolls the view.
   if (!GameFrameHooks.pointer)
     GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
