@@ -13,6 +13,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
@@ -78,6 +79,10 @@ void InstallWorldWindowJoins() {
       screen->Hide();
   };
   end.gameScreenCommand = [screen](int32_t command) { screen->Command(command); };
+  // A modal form lets go of the held arrow keys; the alien look's definitions make the screen
+  // load its look again at the next start.
+  ToolkitHooks.clearKeyScroll = [] { ViewScroll().keyX = ViewScroll().keyY = 0; };
+  UIDefinitionHooks.forgetGameScreenLook = [screen] { screen->LoadedLook = -1; };
   end.callReturnProcedure = [screen] {
     if (screen->ReturnProc) screen->ReturnProc();
   };
