@@ -12,6 +12,7 @@
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/world/UExplosions.h"
+#include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/settings/settings.h"
@@ -140,6 +141,36 @@ void CheckTheScreen() {
   EXPECT_NEAR(ViewOrigin.y + ViewSize.height / 2, cy, 20);
   EXPECT_FALSE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 1, 1)));
   EXPECT_TRUE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 60, 5)));
+
+  // Chat lines stand over the status line, the newest lowest, and go after 15 s; a status hint
+  // goes at its end.
+  TTestClock clock(5000000);
+  SetClock(&clock);
+  GameSession().gamePaused = true;
+  s->AddChatLine(u"first", 21);
+  clock.Advance(5000);
+  s->AddChatLine(u"second", 3);
+  s->ShowStatusHint(u"Not enough material.", 3000);
+  Frames(1);
+  TDXLabel* newest = s->ChatLabels[0];
+  TDXLabel* older = s->ChatLabels[1];
+  ASSERT_TRUE(newest->Visible && older->Visible);
+  EXPECT_EQ(newest->Text, u"second");
+  EXPECT_EQ(newest->TextColour, 0x8C8663u);
+  EXPECT_EQ(older->TextColour, 0x4080FFu);
+  EXPECT_EQ(newest->Top + newest->Height, s->BottomParamY("CommPanelHint"));
+  EXPECT_EQ(older->Top + older->Height, newest->Top);
+  EXPECT_TRUE(s->HintLabel->Visible);
+  clock.Advance(10000);
+  Frames(1);
+  EXPECT_FALSE(s->HintLabel->Visible);
+  EXPECT_TRUE(newest->Visible) << "the second line has 5 s to go";
+  EXPECT_FALSE(older->Visible);
+  clock.Advance(5000);
+  Frames(1);
+  EXPECT_FALSE(newest->Visible);
+  SetClock(nullptr);
+  GameSession().gamePaused = false;
 
   // The mission's end closes the game on the next frame, hides the screen and returns.
   GameSession().missionEndCode = -4;
