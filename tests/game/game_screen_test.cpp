@@ -37,6 +37,8 @@ TDXEvent Mouse(uint8_t kind, int32_t x, int32_t y, uint8_t shift = 0) {
   return e;
 }
 
+int SurfaceWidthOf(TDXImage* image) { return image->Picture && image->Picture->Activate() ? image->Picture->width : 0; }
+
 void Frames(int n) {
   for (int i = 0; i < n; ++i) {
     UpdateForms();
@@ -120,6 +122,18 @@ void CheckTheScreen() {
   s->KeyDown(32, 0);
   Frames(1);
   EXPECT_FALSE(s->PausedLabel->Visible);
+
+  // The Russian look: its command-panel picture holds three backgrounds, the American two; the
+  // Russian decoration panels show instead of the American one.
+  s->LoadInterface(2);
+  Frames(1);
+  EXPECT_EQ(s->CommPanel->Width, SurfaceWidthOf(s->CommPanel) / 3);
+  EXPECT_TRUE(s->NationPanels[1]->Visible);
+  EXPECT_FALSE(s->NationPanels[0]->Visible);
+  s->LoadInterface(1);
+  Frames(1);
+  EXPECT_EQ(s->CommPanel->Width, SurfaceWidthOf(s->CommPanel) / 2);
+  EXPECT_TRUE(s->NationPanels[0]->Visible);
 
   // The first splitter dragged to the far left stops at 35; the first face box ends there.
   TDXSplitter* a = s->Splitters[0];
