@@ -313,6 +313,10 @@ bool TDXSplitter::HandleEvent(const TDXEvent& e) {
 
 TGameScreen* GameScreen() { return g_gameScreen; }
 
+void TickGameScreen() {
+  if (g_gameScreen) g_gameScreen->Tick();
+}
+
 TGameScreen* CreateGameScreen() {
   g_gameScreen = TDXControl::Create<TGameScreen>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"GameScreen");
   g_gameScreen->Hide();
@@ -400,6 +404,11 @@ void TGameScreen::FormInit() {
     FilmBars[i]->Hide();
   }
   ReturnProc = nullptr;
+}
+
+void TGameScreen::Done() {
+  if (g_gameScreen == this) g_gameScreen = nullptr;
+  TDXForm::Done();
 }
 
 void TGameScreen::CreateSpeedBar(TDXControl* parent, const std::u16string& name) {
