@@ -452,6 +452,7 @@ void TGameScreen::Tick() {
   }
   View->FullPaste = 2;
   FrameTimer.CountFrame(false);
+  RefreshOverlayControls();
   // Mission over: the game closes once the screen is not covered by a modal form.
   if (session.missionEndCode != 0) {
     if (Enabled) LeaveGame();
@@ -525,6 +526,19 @@ void TGameScreen::Tick() {
   if (!IsMultiplayer && SpeedBar->Position != CurrentSpeed() && CurrentSpeed() >= 1) SpeedBar->Position = CurrentSpeed();
   // Every panel lies over or beside the view, which repaints every frame.
   Invalidate();
+}
+
+void TGameScreen::RefreshOverlayControls() {
+  // The stand-ins that hidden overlays leave go once they have hidden themselves.
+  for (TDXControl* parent : {static_cast<TDXControl*>(this), static_cast<TDXControl*>(View)}) {
+    for (size_t i = parent->Children.size(); i-- > 0;) {
+      TDXControl* c = parent->Children[i];
+      if (!c->Visible && dynamic_cast<TFakeControl*>(c))
+        c->Free();
+      else if (c->Overlay)
+        c->Invalidate();
+    }
+  }
 }
 
 void TGameScreen::LayoutChatLines() {

@@ -200,6 +200,7 @@ class TGameScreen : public TDXForm {
   std::function<void()> ReturnProc;
 
  private:
+  void RefreshOverlayControls();
   void CreateSpeedBar(TDXControl* parent, const std::u16string& name);
   void LayoutChatLines();
   void OnSpeedChange();
