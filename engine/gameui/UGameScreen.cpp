@@ -453,9 +453,15 @@ void TGameScreen::Tick() {
   View->FullPaste = 2;
   FrameTimer.CountFrame(false);
   RefreshOverlayControls();
-  // Mission over: the game closes once the screen is not covered by a modal form.
+  // Mission over: the game closes once the screen is not covered by a modal form; in a
+  // multiplayer game a modal form over it is closed first.
   if (session.missionEndCode != 0) {
-    if (Enabled) LeaveGame();
+    if (Enabled) {
+      LeaveGame();
+    } else if (IsMultiplayer && ActiveForm && ActiveForm->Visible && ActiveForm->IsForm() &&
+               static_cast<TDXForm*>(ActiveForm)->Modal) {
+      static_cast<TDXForm*>(ActiveForm)->ModalResult = 486;
+    }
     return;
   }
   if (session.mapChangePending) {
