@@ -722,6 +722,8 @@ void TGameScreen::Command(int32_t id) {
       if (saveLoadForm(true, name) == 485) {
         std::string error;
         const bool saved = SaveGame(name, ScreenshotPending ? ScreenshotFile : std::string(), error);
+        // The preview now belongs to the save; a save that failed leaves none behind.
+        if (!saved) DeletePendingScreenshot();
         ScreenshotPending = false;
         if (!saved && GameScreenHooks.saveFailed) GameScreenHooks.saveFailed(error);
         Tell(saved ? 607 : 623);
