@@ -75,6 +75,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
@@ -654,8 +655,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots(),
-            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
-                       "callReturnProcedure"}},
+            {{gameui, {"showQueryDialog", "showDebrief", "openCampaignNode"}},
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
@@ -675,12 +675,17 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
-             {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
-      Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+             {gameui, {"gameScreenVisible", "statusMessage"}}}),
+      Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
             {{"in-game interface: mission end screens", {"setDebriefMissionLabel"}},
              {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
+      Table("TGameScreenHooks", GameScreenHookSlots(),
+            {{multi, {"multiplayerFrame", "multiplayerStarting"}},
+             {gameui, {"selectNextByTab"}},
+             {"none: the thread sleeps while it is empty", {"sleep1ms"}},
+             {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
   };
 }
 
