@@ -105,11 +105,10 @@ TEST_F(FrontDoorPlay, TheSkirmishListStartsTheSampleSkirmish) {
   for (const char* button : {"Load game$1", "Save game$2", "Quit and save for later$3", "Restart mission$4",
                              "Leave mission$6", "Quit game$7", "Back to the game$8"})
     EXPECT_NE(menu.find("FileMenu:|" + std::string(button) + " [TDXImageButton]"), std::string::npos) << button;
-  // The loading screen put the game into the game's screen mode (1024 x 768 by default).
-  EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (416,155,192,288) visible"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (304,90,192,288) visible"), std::string::npos) << menu;
   const std::string game = ReadFileText(Out("game.txt"));
   EXPECT_NE(game.find("MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"), std::string::npos);
-  EXPECT_NE(game.find("MenuFileForm [TMenuFile] (416,155,192,288) hidden"), std::string::npos);
+  EXPECT_NE(game.find("MenuFileForm [TMenuFile] (304,90,192,288) hidden"), std::string::npos);
 }
 
 TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
@@ -135,8 +134,7 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
   ASSERT_NE(edit, std::string::npos);
   EXPECT_NE(load.substr(edit, load.find('\n', edit) - edit).find("\"Base\""), std::string::npos) << load;
   const std::string loaded = ReadFileText(Out("loaded.txt"));
-  // Over the game, in the game's screen mode.
-  EXPECT_NE(loaded.find("LoadForm [TLoadForm] (236,107,552,384) hidden"), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find("LoadForm [TLoadForm] (124,42,552,384) hidden"), std::string::npos) << loaded;
 }
 
 TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {

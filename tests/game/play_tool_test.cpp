@@ -119,7 +119,7 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
     if (old.path().filename().string().rfind("play_loading-", 0) == 0) std::filesystem::remove(old.path());
   {
     std::ofstream script(d + "loading.play");
-    script << "wait 50\n"
+    script << "open MainMenu\nwait 50\n"
            << "phases " << shots << "\n"
            << "start SampleWorld\n"
            << "wait 200\n"
@@ -148,7 +148,7 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
   EXPECT_NE(ReadAll(ZK_BINARY_DIR + std::string("/") + phases[0]), ReadAll(ZK_BINARY_DIR + std::string("/") + phases[2]));
   const std::string tree = ReadAll(d + "tree.txt");
   EXPECT_NE(tree.find("LoadingForm [TLoadingForm] (0,0,1024,768) hidden"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (0,0,800,600) hidden"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"), std::string::npos) << tree;
   EXPECT_GT(std::filesystem::file_size(shots + "_world.png"), 1000u);
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
