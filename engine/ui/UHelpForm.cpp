@@ -465,7 +465,7 @@ void THelpForm::ShowPage(const std::u16string& key) {
   const int w = image.Width > 0 ? image.Width : std::max(100, Box->Width - 20);
   const THelpPage measured = RenderHelpPage(page, key, Styles, x0, y0, w, nullptr);
   PageWidth = std::max({measured.width, Box->Width, 1});
-  PageHeight = std::max(measured.height, 1);
+  PageHeight = std::max({measured.height, Box->Height, 1});
   PageSurface->SetSize(PageWidth, PageHeight, true);
   if (PageSurface->Activate()) PageSurface->FillRect(0, 0, PageWidth, PageHeight, 0);
   THelpPage drawn = RenderHelpPage(page, key, Styles, x0, y0, w, PageSurface.get());

@@ -1,6 +1,8 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/ui/UDemoMenu.h"
+#include "engine/gameui/UAvatarEditor.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -479,6 +481,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallArchiveHooks();
   InstallRunProgramJoins();
   InstallFrontEndJoins();
+  InstallExtraScreenJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallOnlineServiceJoins();
@@ -636,7 +639,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionEndHooks", MissionEndHookSlots(),
             {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
                        "callReturnProcedure"}},
-             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+             {desktop, {"setCampaignRejected"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
@@ -654,10 +657,12 @@ std::vector<THookTableListing> GameHookTables() {
              {"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+            {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
+      Table("TDemoMenuHooks", DemoMenuHookSlots(), {{gameui, {"key"}}}),
+      Table("TAvatarEditorHooks", AvatarEditorHookSlots(), {{multi, {"sendAvatar", "lobbyTick", "lobbyTicksItself"}}}),
   };
 }
 

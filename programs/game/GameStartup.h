@@ -41,6 +41,9 @@ void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();
+// The credits, the demo menu and outro, the help, the message log and the avatar editor
+// (GameExtraScreens.cpp).
+void InstallExtraScreenJoins();
 // A file command of a running mission (the file menu 791, save 591, load 590, quit with an
 // interrupt save 594, leave 592, quit 593, restart 596, back to the restart point 595).
 void RunGameFileCommand(int32_t command);

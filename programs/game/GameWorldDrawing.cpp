@@ -160,14 +160,6 @@ void InstallWorldWindowJoins() {
     };
   auto desktop = DisplayHooks.drawDesktop;
   DisplayHooks.drawDesktop = [desktop] {
-    // The developer's start of a mission: DEMOMENU TIMEDEMO MISSION starts it by itself, once.
-    static bool started = false;
-    if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
-      started = true;
-      GameScreenStartGame(kStartMission, TimeDemoName);
-      // The view starts on the middle of the map.
-      CenterViewOnMap();
-    }
     ReturnToMenuAfterMission();
     // The world first, then the forms over it.
     if (DrawRunningWorld() && Desktop)
