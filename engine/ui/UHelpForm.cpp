@@ -71,10 +71,12 @@ class THelpRenderer {
   bool Fits() const { return (pen_ - lineStart_) + TextW(pending_ + u"M") <= W_ - x0_; }
 
   void Break(const std::u16string& page) {
-    if (i_ + 1 < page.size() && page[i_ + 1] == u' ') ++i_;
+    // A blank right after the break is dropped only where nothing stays pending: a word carried
+    // to the next line keeps the blank that parts it from the next.
     const size_t blank = pending_.rfind(u' ');
     if (blank != std::u16string::npos && blank > 0) {
       std::u16string rest = pending_.substr(blank + 1);
+      if (rest.empty() && i_ + 1 < page.size() && page[i_ + 1] == u' ') ++i_;
       Flush(pending_.substr(0, blank));
       pending_ = rest;
       LineStep();
