@@ -83,6 +83,11 @@ THookSlots AvatarEditorHookSlots() {
 void TAvatarType::SetSex(int32_t sex) {
   type = GetFaceType(sex == 1 ? "female" : "male");
   portrait = type ? std::make_unique<TXichtPortret>(type) : nullptr;
+  if (!portrait) return;
+  // A fresh portrait wears the first component of every kind until the preset or a choice says otherwise.
+  for (int k = 1; k <= kFaceKinds; ++k)
+    if (type->Kind(k).Count() > 0) portrait->comp[size_t(k)] = type->Kind(k).comps[0].get();
+  portrait->ResolveColours();
 }
 
 int32_t AvatarPartNumber(const TXichtPortret& p, int kind) {
@@ -290,8 +295,12 @@ void TMulti_Avatar::SexChanged() {
 void TMulti_Avatar::UpdatePreview() {
   if (!Avatar.portrait || !Preview) return;
   TXichtPortret& p = *Avatar.portrait;
-  p.LoadAllComponents();
-  p.GenerujPortret();
+  try {
+    p.LoadAllComponents();
+    p.GenerujPortret();
+  } catch (const std::exception&) {
+    return;  // a face type that cannot make this portrait leaves the preview as it was
+  }
   if (!p.portrait) return;
   FreeLayer(layer_);
   layer_ = NewLayer(p.portrait->width, p.portrait->height);

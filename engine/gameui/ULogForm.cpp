@@ -242,6 +242,11 @@ bool TLogForm::HandleEvent(const TDXEvent& event) {
   return false;
 }
 
+// Enter and Esc close the log also while a control of another form keeps the keyboard.
+void TLogForm::KeyDown(uint16_t key, uint8_t) {
+  if (key == 13 || key == 27) Hide();
+}
+
 void TLogForm::Command(int32_t id) {
   if (id == 485) Hide();
 }

@@ -30,6 +30,7 @@ class TLogForm : public TDXForm {
   void Tick() override;
   void FormInit() override;
   void OnShow() override;
+  void KeyDown(uint16_t key, uint8_t shift) override;
   void Command(int32_t id) override;
   // Every row again (a check box changed, the log was emptied or replaced).
   void Refresh();

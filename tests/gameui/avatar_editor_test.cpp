@@ -35,7 +35,8 @@ TEST_F(AvatarEditorTest, AvatarStringRoundTripThroughTheStoredParts) {
   TAvatarType a;
   a.SetSex(0);
   ASSERT_TRUE(a.portrait);
-  EXPECT_EQ(AvatarToString(*a.portrait), "0;0;0;0;0;0;0;0;0;0;0;0;0;0;") << "nothing chosen";
+  EXPECT_EQ(AvatarToString(TXichtPortret(a.type)), "0;0;0;0;0;0;0;0;0;0;0;0;0;0;") << "nothing chosen";
+  EXPECT_EQ(AvatarToString(*a.portrait), "1;1;1;1;1;1;1;1;1;1;1;1;1;1;") << "a fresh portrait";
   TXichtPortret& p = *a.portrait;
   TAvatarPlayer player;
   ApplyAvatarBase(p, player);
@@ -64,7 +65,7 @@ TEST_F(AvatarEditorTest, AvatarStringRoundTripThroughTheStoredParts) {
   TAvatarType c;
   c.SetSex(1);
   ApplyAvatarPreset(*c.portrait, far);
-  EXPECT_EQ(AvatarPartNumber(*c.portrait, 3), 0) << "the fresh component stays";
+  EXPECT_EQ(AvatarPartNumber(*c.portrait, 3), 1) << "the fresh component stays";
 }
 
 TEST_F(AvatarEditorTest, BaseClothingByNationAndRandomKeepsTheBase) {

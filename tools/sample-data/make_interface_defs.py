@@ -218,7 +218,7 @@ def screen_sections():
             text("strings", 6, 6, 12 * rx - 50, rows * 16, "Listbox text"),))
     avatar = frame("window", 0, 0, 40, 34) + area("AvatarPreview", 24, 40, 80, 100)
     avatar += text("username", 16, 12, 200, 20, "Caption text")
-    avatar += button("apply", 40, 360) + button("cancel", 310, 360) + button("random", 176, 360)
+    avatar += button("apply", 40, 360) + button("cancel", 344, 360) + button("random", 192, 360)
     words = ["sex", "face", "neck", "cheek", "eye", "nose", "mouth", "ear", "eyebrow", "hair", "beard", "glasses"]
     labels = ["sextext", "facetext", "necktext", "cheektext", "eyetext", "nosetext", "mouthtext", "eartext",
               "eyebrowtext", "hairtext", "beardtext", "glassestext"]
