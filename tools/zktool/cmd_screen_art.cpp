@@ -166,7 +166,7 @@ int Run(const zktool::Args& args) {
        WriteTga(ui + "black_marllogo_selected.tga", Labelled(face, 100, 69, 0x000000, 0xFFD060, "STUDIO", 16));
   ok = ok && WriteTga(ui + "loga.tga", Labelled(face, 220, 160, 0x202020, 0xE0E0E0, "Demo", 40));
   TPicture outro = Gradient(800, 600, 0x000000, 0x303848);
-  Stamp(outro, RenderText(face, 40, "Thank you for playing the demo"), 110, 260, 0xFFFFFF);
+  Stamp(outro, RenderText(face, 32, "Thank you for playing the demo"), 130, 270, 0xFFFFFF);
   TPicture won = Gradient(800, 600, 0x101800, 0x405010);
   Stamp(won, RenderText(face, 48, "You won!"), 300, 250, 0xFFE080);
   ok = ok && WriteTga(ui + "demo-outro.tga", outro) && WriteTga(ui + "demo-outro-youwon.tga", won);
