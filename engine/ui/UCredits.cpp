@@ -154,7 +154,10 @@ bool DrawCreditLine(const TCreditsView& v, const TLayer& target, const TLayer& b
     t.text = Unpack(t.textPixel);
   }
   bool passed = true;
-  for (int r = 0; r < rows; ++r) {
+  // Only the rows that can stand on the screen (a line's height is the file's word).
+  const int64_t first = std::max<int64_t>(0, int64_t(std::max(v.topRow, 0)) - y);
+  const int64_t last = std::min<int64_t>(rows, int64_t(target.height) - y);
+  for (int r = int(first); r < last; ++r) {
     const int Y = y + r;
     if (Y < v.topRow || Y >= target.height - f || Y < 0) continue;
     if (line.kind != '/') passed = false;
