@@ -144,11 +144,16 @@ void TLogForm::OnShow() {
     LayoutStamp = stamp;
   }
   Refresh();
-  const TUIParamSet& at = GetUIParameter("LogForm");
+  const TUIParamSet* at = nullptr;
+  try {
+    at = &GetUIParameter("LogForm");
+  } catch (const std::exception&) {
+    at = nullptr;  // definitions without the log's place: it stands in the middle
+  }
   const int look = std::clamp(int(CurrentScreenMode), 0, 9);
-  if (size_t(look) < at.Groups.size() && at.Groups[size_t(look)].size() >= 2) {
-    Left = at.Groups[size_t(look)][0];
-    Top = at.Groups[size_t(look)][1];
+  if (at && size_t(look) < at->Groups.size() && at->Groups[size_t(look)].size() >= 2) {
+    Left = at->Groups[size_t(look)][0];
+    Top = at->Groups[size_t(look)][1];
   } else {
     Left = (ScreenWidth() - Width) / 2;
     Top = (ScreenHeight() - Height) / 2;
@@ -167,7 +172,9 @@ void TLogForm::AddEntryRows(size_t index) {
   else {
     const TDXFont* f = font_;
     const int32_t limit = Strings.Width > 0 ? Strings.Width : List->Width;
-    rows = WrapLogText(e.text, limit, [f](const std::u16string& s) { return f ? FontTextWidth(f, s) : int32_t(s.size()) * 6; });
+    // A list without a width (no layout) shows each entry on one row.
+    if (limit <= 0) rows = {e.text};
+    else rows = WrapLogText(e.text, limit, [f](const std::u16string& s) { return f ? FontTextWidth(f, s) : int32_t(s.size()) * 6; });
   }
   for (const std::u16string& r : rows) {
     List->AddItem(head + r, intptr_t(index));

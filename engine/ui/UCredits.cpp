@@ -9,6 +9,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/ui/UMouseCursor.h"
 #include "platform/clock/Clock.h"
 
 namespace zk {
@@ -294,6 +295,8 @@ void TTitleForm::OnShow() {
   }
   StartSet(1);
   CreditsShowing = true;
+  // The cursor goes into each frame as it is presented, so it may stay over the credits.
+  DrawCursorImage(0);
 }
 
 void TTitleForm::StartSet(int32_t set) { StartCredits(kSetFiles[set ? 1 : 0][0], kSetFiles[set ? 1 : 0][1], set ? 1 : 0); }

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/gameui/ULogForm.h"
+#include "engine/session/USaveLists.h"
+#include "engine/ui/UUIDefinitions.h"
+#include "tests/graphics/GfxTestUtil.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace zk {
 namespace {
@@ -33,3 +39,69 @@ TEST(LogForm, HintRowJoinsTheFirstTwoParts) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk::test {
+namespace {
+
+class LogFormShown : public GfxFolderTest {
+ protected:
+  void SetUp() override {
+    GfxFolderTest::SetUp();
+    PrepareDisplayData();
+    DisplaySettings.screenWidth = 800;
+    DisplaySettings.screenHeight = 600;
+    ASSERT_TRUE(CreateMainWindowAndDisplay(nullptr, nullptr));
+    std::ifstream colours(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/UIColors.txt", std::ios::binary);
+    ReadUIColors(std::string(std::istreambuf_iterator<char>(colours), {}), "UIColors.txt");
+    CreateDesktop();
+    ClearDialogLog();
+  }
+  void TearDown() override {
+    ClearDialogLog();
+    DestroyDesktop();
+    DoneUIDefinitions();
+    GfxFolderTest::TearDown();
+  }
+  static void Add(uint8_t kind, const std::u16string& text) {
+    TDialogLog e;
+    e.kind = kind;
+    e.text = text;
+    DialogLog().push_back(e);
+  }
+};
+
+// New entries are added at the bottom without listing the others again; hiding the messages
+// leaves the rest in log order; the list keeps a bound of entries.
+TEST_F(LogFormShown, NewEntriesAppendAndTheListKeepsItsBound) {
+  Add(0, u"Anna: hello");
+  Add(3, u"A message");
+  Add(1, u"Hint title\rHint body");
+  Add(0, u"");
+  TLogForm* log = CreateLogForm(Desktop);
+  log->OnShow();  // without the templates the form has no size to be shown with
+  ASSERT_EQ(log->List->Items.size(), 3u) << "the empty entry never shows";
+  EXPECT_EQ(log->List->Items[2].substr(log->List->Items[2].find(u' ') + 1), u"Hint titleHint body");
+  log->List->Items[0] = u"kept";  // a whole refresh would write this row again
+  Add(9, u"An answer");
+  log->Tick();
+  ASSERT_EQ(log->List->Items.size(), 4u);
+  EXPECT_EQ(log->List->Items[0], u"kept");
+  EXPECT_EQ(log->List->Selection, 3) << "the list is at its new end";
+  EXPECT_EQ(log->RowEntries, (std::vector<int32_t>{0, 1, 2, 4}));
+  log->HideBoxes[1]->SetChecked(true);
+  EXPECT_EQ(log->RowEntries, (std::vector<int32_t>{0, 2, 4}));
+  log->HideBoxes[1]->SetChecked(false);
+  EXPECT_EQ(log->RowEntries, (std::vector<int32_t>{0, 1, 2, 4}));
+  for (int i = 0; i < int(kMaxLogFormEntries) + 100; ++i) Add(2, u"Message");
+  log->Tick();
+  EXPECT_EQ(log->RowEntries.size(), kMaxLogFormEntries);
+  EXPECT_EQ(log->RowEntries.back(), int32_t(DialogLog().size()) - 1);
+  EXPECT_EQ(log->List->Items.size(), kMaxLogFormEntries);
+  // The log emptied at a mission start empties the list at the next tick.
+  ClearDialogLog();
+  log->Tick();
+  EXPECT_TRUE(log->List->Items.empty());
+}
+
+}  // namespace
+}  // namespace zk::test
