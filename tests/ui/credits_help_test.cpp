@@ -205,5 +205,32 @@ TEST_F(CreditsForm, HelpPageGoldenShot) {
   EXPECT_EQ(BufferCrc32(pixels.data(), pixels.size() * 2), 1285069579u) << "look at " << ZK_BINARY_DIR << "/help_page.png";
 }
 
+// Back after three visited topics returns to the second and shows forward; at the first topic
+// back is hidden. A link to a missing topic opens its deepest existing ancestor, expanded.
+TEST_F(CreditsForm, HelpHistoryAndLinks) {
+  THelpForm* help = CreateHelpForm();
+  help->LoadTopics(kHelpLines);
+  help->FollowHelpLink(u"1.1.");
+  help->FollowHelpLink(u"1.2.");
+  help->FollowHelpLink(u"2.");
+  ASSERT_EQ(help->History, (std::vector<std::u16string>{u"1.1.", u"1.2.", u"2."}));
+  help->Command(704);
+  EXPECT_EQ(help->PageKey, u"1.2.");
+  EXPECT_TRUE(help->ForwardButton->Visible);
+  EXPECT_TRUE(help->BackButton->Visible);
+  help->Command(704);
+  EXPECT_EQ(help->PageKey, u"1.1.");
+  EXPECT_FALSE(help->BackButton->Visible);
+  help->Command(705);
+  EXPECT_EQ(help->PageKey, u"1.2.");
+  EXPECT_EQ(help->History.size(), 3u) << "moving through the history records nothing";
+  help->FollowHelpLink(u"1.2.1.9. ");
+  EXPECT_EQ(help->PageKey, u"1.2.1.");
+  EXPECT_TRUE(help->Topics.expanded[u"Orders"]);
+  EXPECT_EQ(help->SelectedKey(), u"1.2.1.");
+  help->FollowHelpLink(u"7.");
+  EXPECT_EQ(help->PageKey, u"1.2.1.") << "a missing first level does nothing";
+}
+
 }  // namespace
 }  // namespace zk::test
