@@ -188,9 +188,10 @@ void RunMessageLoop(TDXForm* form) {
     if (IdleFrame()) {
       UpdateForms();
       if (form && form->ModalIdleHook) form->ModalIdleHook(form);
-      const bool fullSpeed = (ToolkitHooks.creditsRunning && ToolkitHooks.creditsRunning()) ||
-                             (ToolkitHooks.timedemo && ToolkitHooks.timedemo());
-      if (CpuYield && !fullSpeed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const bool fullSpeed = ToolkitHooks.timedemo && ToolkitHooks.timedemo();
+      // The credits pace themselves by the frames: they only skip the yield.
+      const bool credits = ToolkitHooks.creditsRunning && ToolkitHooks.creditsRunning();
+      if (CpuYield && !fullSpeed && !credits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       // Nothing more to do before the next frame, tick or message: wait rather than spin.
       if (!fullSpeed) WaitForNextFrame(ToolkitHooks.msUntilTick ? ToolkitHooks.msUntilTick() : kDisplayFramePeriodMs);
     } else if (ToolkitHooks.waitMessage) {

@@ -55,6 +55,13 @@ std::vector<std::u16string> ChoicesAcknowledge();
 // The query through the hook; 0 when none is installed.
 int32_t AskQuery(const std::u16string& text, const std::vector<std::u16string>& choices, bool cancel);
 
+// The list box of a dialog takes the element "window" of its own section, placed where the
+// dialog's element (by default "listbox") stands.
+void PlaceListBox(TDXImageListBox* list, const std::string& section, const std::string& listSection,
+                  const std::string& at = "listbox");
+// A skinned button laid out from an element of a dialog's section.
+void LayButton(TDXImageButton* button, const std::string& section, const std::string& element);
+
 // ---- profiles ------------------------------------------------------------------------------
 
 class TProfile : public TDXForm {

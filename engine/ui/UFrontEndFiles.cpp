@@ -247,4 +247,21 @@ bool SelectModByTitle(const std::string& title, std::string& folder) {
   return false;
 }
 
+std::vector<std::u16string> WideTextLines(const std::vector<uint8_t>& bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+  std::vector<std::u16string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find(u'\n', from);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    lines.push_back(std::move(line));
+    from = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace zk

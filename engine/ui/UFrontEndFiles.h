@@ -58,6 +58,10 @@ bool IsSaveNameTaken(const std::string& name, const std::vector<TSaveEntry>& sav
 bool DeleteSave(const std::string& name);
 void DeleteInterruptSave();
 
+// The lines of a wide text file: UTF-16, little-endian, with or without its byte-order mark; each
+// line without its carriage return.
+std::vector<std::u16string> WideTextLines(const std::vector<uint8_t>& bytes);
+
 // The installed mods: "Default" first, then the title of every "mods\*.ini". selected is the row of
 // the active mod's title (0 without a mod). Listing leaves the mod values as they were.
 std::vector<std::string> ListModTitles(int& selected);

@@ -7,6 +7,8 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/foundation/URegTree.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -182,19 +184,9 @@ void TLoadForm::FillList() {
   if (MapListMode) {
     std::vector<uint8_t> bytes;
     if (fs::ReadWholeFile(fs::GameFolder() + "MapList.txt", bytes)) {
-      // A wide text file: UTF-16, little-endian, with or without its byte-order mark.
-      std::u16string text;
-      for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
-      if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
-      size_t from = 0;
-      while (from < text.size()) {
-        size_t end = text.find(u'\n', from);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string line = text.substr(from, end - from);
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
+      for (const std::u16string& line : WideTextLines(bytes)) {
         List->AddItem(line);
         Names.push_back(WideToAnsi(line));
-        from = end + 1;
       }
     }
   } else {

@@ -7,6 +7,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
+#include "engine/ui/UCredits.h"
 #include "engine/ui/UMainMenu.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
@@ -68,6 +69,8 @@ void ApplyModData() {
   if (f.mods) f.mods->LayoutLook = -1;
   if (f.options) f.options->LayoutMode = -1;
   if (f.loadForm) f.loadForm->LayoutMode = -1;
+  // The credits come from the new mod's archives at their next showing, with or without logos.
+  if (TTitleForm* credits = CreditsForm()) credits->Loaded = false;
   if (FrontEndHooks.modDataSwitched) FrontEndHooks.modDataSwitched();
   LoadMouseCursorSurfaces();
 }

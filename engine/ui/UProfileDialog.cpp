@@ -41,13 +41,10 @@ int32_t AskQuery(const std::u16string& text, const std::vector<std::u16string>& 
 
 const char16_t kProfileNameForbidden[] = u"\\/:*?\"<>|;@^,.";
 
-namespace {
-
-// The list box of a dialog takes the element of its own section, placed where the dialog's
-// "listbox" element stands.
-void PlaceListBox(TDXImageListBox* list, const std::string& section, const std::string& listSection) {
+void PlaceListBox(TDXImageListBox* list, const std::string& section, const std::string& listSection,
+                  const std::string& place) {
   OElement at, e;
-  FindUIElement(section, "listbox", at);
+  FindUIElement(section, place, at);
   FindUIElement(listSection, "window", e);
   e.X = at.X;
   e.Y = at.Y;
@@ -60,8 +57,6 @@ void LayButton(TDXImageButton* button, const std::string& section, const std::st
   button->Section = section;
   button->SetElement(e, true);
 }
-
-}  // namespace
 
 // ---- TProfile ------------------------------------------------------------------------------
 

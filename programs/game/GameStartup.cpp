@@ -6,6 +6,8 @@
 #include "engine/ui/UDevDialogs.h"
 #include "engine/ui/ULoadingForm.h"
 #include "engine/media/MMusic.h"
+#include "engine/ui/UDemoMenu.h"
+#include "engine/gameui/UAvatarEditor.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -500,6 +502,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallArchiveHooks();
   InstallRunProgramJoins();
   InstallFrontEndJoins();
+  InstallExtraScreenJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallLoadingFormJoins();
@@ -656,7 +659,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots(),
             {{gameui, {"showQueryDialog", "showDebrief", "openCampaignNode"}},
-             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+             {desktop, {"setCampaignRejected"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
@@ -674,7 +677,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+            {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
@@ -686,6 +689,8 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}},
              {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
+      Table("TDemoMenuHooks", DemoMenuHookSlots(), {{gameui, {"key"}}}),
+      Table("TAvatarEditorHooks", AvatarEditorHookSlots(), {{multi, {"sendAvatar", "lobbyTick", "lobbyTicksItself"}}}),
   };
 }
 

@@ -41,6 +41,9 @@ void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();
+// The credits, the demo menu and outro, the help, the message log and the avatar editor
+// (GameExtraScreens.cpp).
+void InstallExtraScreenJoins();
 // The view on the middle of the running mission's map.
 void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").

@@ -2,6 +2,7 @@
 // holds the game archive and the program's does not (a program run from the build tree). When
 // neither holds it, the program says where it looked and ends.
 #include "engine/foundation/PZerkInit.h"
+#include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UMainMenu.h"
 #include "platform/audio/Audio.h"
 #include "platform/dialog/Dialog.h"
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
   auto createScreens = run.createScreens;
   run.createScreens = [createScreens] {
     createScreens();
-    if (zk::MainMenu()) zk::MainMenu()->Show();
+    // The developer's demo menu comes in place of the main menu.
+    if (zk::DemoMenuRequested && zk::DemoMenu()) zk::DemoMenu()->Show();
+    else if (zk::MainMenu()) zk::MainMenu()->Show();
   };
   return zk::ZerkMain(params);
 }

@@ -212,6 +212,35 @@ def front_end_sections():
             ("Mods", mods), ("Options", options), ("Load", load), ("FileMenu", file_menu),
             ("Query", query)]
 
+
+# The help viewer, the message log (for each screen width) and the avatar editor.
+def screen_sections():
+    help_ = frame("window", 0, 0, 50, 38) + area("current help", 212, 16, 380, 392) + area("listbox image", 224, 28, 356, 380)
+    help_ += area("listbox", 16, 16, 180, 240) + button("done", 472, 420) + button("back", 212, 420) + button("forward", 342, 420)
+    out = [("Help", help_)]
+    for prefix, rx, ry in (("640_", 36, 24), ("800_", 44, 30), ("1024_", 56, 40)):
+        log = frame("window", 0, 0, rx, ry) + area("box", 16, 16, 12 * rx - 8, 12 * ry - 90)
+        log += check("hide1", 16, 12 * ry - 64) + check("hide2", 150, 12 * ry - 64) + check("hide3", 284, 12 * ry - 64)
+        log += button("ok", 12 * rx - 140, 12 * ry - 40)
+        out.append((prefix + "Log", log))
+        rows = (12 * ry - 110) // 16
+        out.append(listbox_section(prefix + "Loglistbox", rows)[:1] + (
+            frame("window", 0, 0, (12 * rx - 20) // 6, (rows * 16 + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
+            text("strings", 6, 6, 12 * rx - 50, rows * 16, "Listbox text"),))
+    avatar = frame("window", 0, 0, 40, 34) + area("AvatarPreview", 24, 40, 80, 100)
+    avatar += text("username", 16, 12, 200, 20, "Caption text")
+    avatar += button("apply", 40, 360) + button("cancel", 344, 360) + button("random", 192, 360)
+    words = ["sex", "face", "neck", "cheek", "eye", "nose", "mouth", "ear", "eyebrow", "hair", "beard", "glasses"]
+    labels = ["sextext", "facetext", "necktext", "cheektext", "eyetext", "nosetext", "mouthtext", "eartext",
+              "eyebrowtext", "hairtext", "beardtext", "glassestext"]
+    for i, (w, l) in enumerate(zip(words, labels)):
+        x, y = 140 + (i % 2) * 170, 40 + (i // 2) * 50
+        avatar += text(l, x, y, 150, 16, "Label text") + combo(w + " combo", x, y + 18)
+    out.append(("MultiAvatar", avatar))
+    out += [combo_section(w + " combobox") for w in words if w != "face"]
+    return out
+
+
 def templates():
     sections = [
         loading_section(640), loading_section(800), loading_section(1024),
@@ -219,8 +248,7 @@ def templates():
             "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
         dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
-        dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("Speed"),
-        dialog_section("Help", 40, 30),
+        dialog_section("Multi"), dialog_section("Speed"),
         dialog_section("Main", 26, 30), dialog_section("P"),
         listbox_section("Help listbox", 14),
         combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
@@ -234,6 +262,7 @@ def templates():
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
     ]
     sections += front_end_sections()
+    sections += screen_sections()
     out = []
     for name, lines in sections:
         out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]
@@ -253,6 +282,14 @@ def layouts():
     entries = [
         ("Toolkit gallery", [(1, 148, 108, 504, 384)]),
         ("Toolkit gallery label", [(1, 24, 280, 220, 20), (2, 24, 284, 220, 20)]),
+        # The demo menu's named controls, and where the message log stands.
+        ("MainMenuTech1", [(1, 0, 60, 200, 20)]), ("MainMenuTech2", [(1, 0, 90, 200, 20)]),
+        ("Temb", [(1, 0, 120, 200, 20)]), ("MainMenuQuitBtn", [(1, 0, 560, 200, 25)]),
+        ("MainMenuNewProfBtn", [(1, 500, 240, 200, 20)]), ("MainMenuNewProfEd", [(1, 500, 210, 200, 20)]),
+        ("MainMenuProfLst", [(1, 500, 30, 200, 170)]), ("MainMenuTestLst", [(1, 250, 30, 200, 250)]),
+        ("MainMenuLoadSavedGame", [(1, 0, 180, 200, 20)]), ("MainMenuLoadGame", [(1, 250, 290, 200, 20)]),
+        ("MainMenuCampaign", [(1, 0, 210, 200, 20)]), ("MainMenuMPLayerBtn", [(1, 0, 240, 200, 20)]),
+        ("LogForm", [(1, 80, 40, 0, 0)]),
     ]
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,

@@ -1,0 +1,62 @@
+// The smaller screens joined to the game: the credits (the main menu's credits command), the
+// demo menu (shown in place of the main menu with DEMOMENU) and the outro, the help viewer, the
+// message log, and the avatar editor with the profile's avatar until the lobby gives its table.
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/ULogForm.h"
+#include "engine/media/MMusic.h"
+#include "engine/session/UMissionEnd.h"
+#include "engine/ui/UCredits.h"
+#include "engine/ui/UDemoMenu.h"
+#include "engine/ui/UFrontEndDialogs.h"
+#include "engine/ui/UHelpForm.h"
+#include "engine/ui/UMainMenu.h"
+#include "platform/text/CodePage.h"
+#include "programs/game/GameStartup.h"
+
+namespace zk {
+
+void InstallExtraScreenJoins() {
+  auto& run = RunProgramHooks();
+  auto createScreens = run.createScreens;
+  run.createScreens = [createScreens] {
+    if (createScreens) createScreens();
+    CreateDemoMenu();
+    CreateCreditsForm();
+    CreateHelpForm();
+    CreateLogForm(Desktop);
+    CreateAvatarEditor();
+  };
+  auto menuCommand = MainMenuHooks.command;
+  MainMenuHooks.command = [menuCommand](int32_t id) {
+    if (id == 585) {
+      if (TMainMenu_ver2* menu = MainMenu()) menu->Hide();
+      ShowCredits();
+    } else if (menuCommand) {
+      menuCommand(id);
+    }
+  };
+  ToolkitHooks.creditsRunning = [] { return CreditsShowing; };
+  MissionEndHooks().setDemoWon = [] { DemoGameWon = true; };
+  DemoMenuHooks.startGame = [](int32_t kind, const std::string& name) {
+    return FrontEndHooks.startGame && FrontEndHooks.startGame(kind, name);
+  };
+  DemoMenuHooks.command = [](int32_t id) {
+    if (id == 950) PlayMusicTrack("zvuk.wav");
+  };
+  DemoMenuHooks.stopAllSounds = StopAllSounds;
+  // Until the lobby gives its player table: the local player in slot 0 with the profile's avatar.
+  AvatarEditorHooks.localSlot = [] { return 0; };
+  AvatarEditorHooks.player = [](int32_t) {
+    TAvatarPlayer p;
+    p.name = GetProfileName();
+    if (ProfileKey) {
+      p.sex = uint8_t(ProfileKey->ReadInt("AVSex", 0) == 1 ? 1 : 0);
+      p.parts = AvatarStringParts(ProfileKey->ReadString("AVSettings", ""));
+    }
+    return p;
+  };
+}
+
+}  // namespace zk

@@ -1,0 +1,121 @@
+// The smaller screens played through zktool play: the credits from the main menu, the demo menu
+// with its credits and its way out through the outro, the help with a link followed, the message
+// log and the avatar editor, each opened and closed again. The shots stay in the build folder to
+// be looked at (screens_*.png).
+#include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace zk {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string ReadText(const sfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ScreensPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+    dir_ = sfs::path(testing::TempDir()) /
+           ("zk_screens_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            std::to_string(getpid()));
+    sfs::remove_all(dir_);
+    game_ = dir_ / "game";
+    sfs::create_directories(game_);
+    for (const auto& e : sfs::directory_iterator(test::kSampleGamePath))
+      if (e.is_regular_file() && e.path().filename() != "data4.zkp")
+        sfs::create_symlink(sfs::absolute(e.path()), game_ / e.path().filename());
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) sfs::remove_all(dir_);
+  }
+  std::string Play(const std::string& lines, int& code) {
+    std::ofstream(dir_ / "run.play") << "open MainMenu\nwait 100\n" << lines;
+    return test::RunZkTool("play " + (dir_ / "run.play").string() + " --game " + game_.string() + " --size 800x600", code);
+  }
+  std::string Tree(const std::string& name) const { return ReadText(dir_ / name); }
+  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/screens_" + name + ".png"; }
+
+  sfs::path dir_, game_;
+};
+
+bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
+
+TEST_F(ScreensPlay, CreditsFromTheMainMenuAndBack) {
+  std::ostringstream s;
+  // The credits button of the menu (232, 42 + its place); 9 s of scrolling.
+  s << "click 388 303\nwait 9000\nshot " << Shot("credits") << "\ntree " << Out("credits.txt")
+    << "\nkey esc\nwait 100\ntree " << Out("menu.txt") << "\n";
+  int code = 0;
+  const std::string out = Play(s.str(), code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_TRUE(Has(Tree("credits.txt"), "TitleForm [TTitleForm] (0,0,800,600) visible")) << Tree("credits.txt");
+  EXPECT_TRUE(Has(Tree("credits.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"));
+  EXPECT_TRUE(Has(Tree("menu.txt"), "TitleForm [TTitleForm] (0,0,800,600) hidden"));
+  EXPECT_TRUE(Has(Tree("menu.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
+}
+
+// The demo menu's credits close to the main menu; its quit shows the outro, whose click ends the
+// program.
+TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
+  std::ostringstream s;
+  s << "open DemoMenu\nwait 100\nshot " << Shot("demo_menu") << "\ntree " << Out("demo.txt")
+    << "\nclick 100 100\nwait 2000\ntree " << Out("credits.txt") << "\nkey esc\nwait 100\ntree " << Out("back.txt")
+    << "\nopen DemoMenu\nwait 100\nclick 100 572\nwait 200\nshot " << Shot("outro") << "\ntree " << Out("outro.txt")
+    << "\nclick 400 300\n";
+  int code = 0;
+  const std::string out = Play(s.str(), code);
+  EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
+  EXPECT_TRUE(Has(Tree("demo.txt"), "MainMenuQuitBtn [TDXGenericButton] (0,560,200,25) visible enabled \"Quit\""));
+  EXPECT_TRUE(Has(Tree("credits.txt"), "TitleForm [TTitleForm] (0,0,800,600) visible"));
+  EXPECT_TRUE(Has(Tree("credits.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) hidden"));
+  EXPECT_TRUE(Has(Tree("back.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
+  EXPECT_TRUE(Has(Tree("outro.txt"), "OutroForm [TOutroForm] (0,0,800,600) visible")) << Tree("outro.txt");
+  EXPECT_TRUE(Has(Tree("outro.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) hidden"));
+  // The click on the outro ended the game after the script's last line.
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
+}
+
+TEST_F(ScreensPlay, HelpLogAndAvatarEditorOpenAndClose) {
+  std::ostringstream s;
+  // The help: the link to topic 1.2. on the first page, then Esc.
+  s << "open HelpForm\nwait 100\nclick 370 193\nwait 100\nshot " << Shot("help") << "\ntree " << Out("help.txt")
+    << "\nkey esc\nwait 100\n"
+    // The log and its OK button.
+    << "open LogFrom\nwait 100\nshot " << Shot("log") << "\ntree " << Out("log.txt") << "\nkey esc\nwait 100\n"
+    // The avatar editor: Random, then Cancel.
+    << "open Multi_Avatar\nwait 200\nclick 400 456\nwait 100\nshot " << Shot("avatar") << "\ntree " << Out("avatar.txt")
+    << "\nclick 552 456\nwait 100\ntree " << Out("end.txt") << "\n";
+  int code = 0;
+  const std::string out = Play(s.str(), code);
+  EXPECT_EQ(code, 0) << out;
+  const std::string help = Tree("help.txt");
+  EXPECT_TRUE(Has(help, "HelpForm [THelpForm] (88,60,624,480) visible")) << help;
+  EXPECT_TRUE(Has(help, "\"{1.2.} #20 Giving orders\"")) << "the link opened its topic's row";
+  EXPECT_TRUE(Has(Tree("log.txt"), "LogFrom [TLogForm] (80,40,552,384) visible")) << Tree("log.txt");
+  const std::string avatar = Tree("avatar.txt");
+  EXPECT_TRUE(Has(avatar, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) visible")) << avatar;
+  EXPECT_TRUE(Has(avatar, "face combobox:combobox|face [TDXImageComboBox]"));
+  const std::string end = Tree("end.txt");
+  EXPECT_TRUE(Has(end, "HelpForm [THelpForm] (88,60,624,480) hidden"));
+  EXPECT_TRUE(Has(end, "LogFrom [TLogForm] (80,40,552,384) hidden"));
+  EXPECT_TRUE(Has(end, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) hidden")) << end;
+}
+
+}  // namespace
+}  // namespace zk
