@@ -69,6 +69,8 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UCampForm.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
@@ -124,6 +126,7 @@ void InstallRunProgramJoins() {
     CreateDesktop();
     InstallWorldWindowJoins();
     CreateMainMenu();
+    CreateEndScreenForms();
   };
   hooks.loadGameData = [] {
     try {
@@ -507,6 +510,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRenderJoins();
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
+  InstallEndScreenJoins();
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -560,7 +564,6 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
-             {gameui, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
@@ -577,7 +580,7 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
+              {"selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
@@ -594,7 +597,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
-                       "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
+                       "addHint", "showTextToSide", "movePortrait"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
@@ -604,12 +607,12 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
-             {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
+             {gameui, {"updateMouseInput"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
-                       "takeFirstStatSnapshot", "showCommonHint"}},
+                       "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
@@ -623,7 +626,7 @@ std::vector<THookTableListing> GameHookTables() {
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
+            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "viewJumped"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
@@ -632,9 +635,15 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots(),
-            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
-                       "callReturnProcedure"}},
-             {desktop, {"setCampaignRejected", "setDemoWon"}}}),
+            {{gameui, {"showQueryDialog", "hideGameScreen", "gameScreenCommand"}}, {desktop, {"setDemoWon"}}}),
+      Table("TCampaignScreenHooks", CampaignScreenHookSlots(),
+            {{"sound, music and video: the films", {"playAvi", "playSequence"}},
+             {desktop, {"showDesktopPicture", "leaveMenuMusic"}},
+             {gameui, {"askYesNo"}},
+             {"none: the screen waits for nothing while no film plays", {"wait"}}}),
+      Table("TMultiDebriefHooks", MultiDebriefHookSlots(),
+            {{multi, {"score", "withScore", "syncCheckPending", "isLadderGame", "reportLadderGameEnd",
+                      "clearDiplomacySelection", "sideColour"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},

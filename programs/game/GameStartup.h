@@ -38,6 +38,10 @@ void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
+// The end screens, the campaign screen and the side statistics (GameEndScreens.cpp): their joins,
+// and their forms on the desktop.
+void InstallEndScreenJoins();
+void CreateEndScreenForms();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 // True for a subsystem that is built whole (a slot may not wait for it).

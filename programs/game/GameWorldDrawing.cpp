@@ -2,6 +2,7 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -22,6 +23,7 @@
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -82,7 +84,15 @@ void RunFrameTicks() {
     return h;
   }();
   mp::TMultiSession* multi = IsMultiplayer ? mp::ActiveGameSession() : nullptr;
-  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused, TimeDemo, multi != nullptr,
+  // A screen shown inside a tick (the victory form, the debriefing) runs its own frames: the game
+  // waits for it rather than tick again inside the tick.
+  static bool inTicks = false;
+  if (inTicks || EndScreenShown()) return;
+  struct TInTicks {
+    TInTicks() { inTicks = true; }
+    ~TInTicks() { inTicks = false; }
+  } guard;
+  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused || GamePaused, TimeDemo, multi != nullptr,
                  multi ? multi->GameTickInterval() : 0);
 }
 
@@ -110,6 +120,8 @@ void DrawRunningWorld() {
   const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
   PasteLayerRect(whole, world, whole, &back->layerView);
   back->Unlock();
+  // The whole window shows the world: what a form that was closed over it left is repainted.
+  if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
   // The change list is handed out: the whole picture was copied.
   BuildRedrawRectList();
   TRect r;

@@ -8,9 +8,15 @@
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+//   order TEXT               the order text sent as the player's (side 1), as the game screen sends it
+//   answer N                 the script's open question answered with its N-th option
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
+#include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/session/UGameTick.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UControlDump.h"
@@ -74,6 +80,9 @@ struct TPlay {
   std::filesystem::path here;
   std::string Path(const std::string& name) const { return (here / name).lexically_normal().string(); }
   std::unique_ptr<std::ofstream> orders;
+  // The script's question waiting for an answer: its number and its options (none: 0).
+  int32_t question = 0;
+  std::vector<int32_t> options;
   std::string ordersPath;
   zk::TTestClock clock{1000};
   TPlayDevice* device = nullptr;
@@ -113,7 +122,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"order", 0}, {"answer", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -144,7 +153,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     }
     for (const auto& w : line.words)
       if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
-           line.verb == "wait") &&
+           line.verb == "wait" || line.verb == "answer") &&
           w.find_first_not_of("-0123456789") != std::string::npos) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
@@ -295,6 +304,18 @@ bool TPlay::Run(const TLine& line) {
     }
     return false;
   }
+  if (line.verb == "order") {
+    zk::SendCommandString(line.rest, 1);
+    return true;
+  }
+  if (line.verb == "answer") {
+    if (!coords(c) || !question || c[0] < 1 || c[0] > int(options.size()))
+      return Fail(line, "no open question has an option " + w[0]), true;
+    zk::TCommandString text;
+    if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, options[size_t(c[0] - 1)], text)) zk::SendCommandString(text, 1);
+    question = 0;
+    return true;
+  }
   if (line.verb == "open") {
     const std::u16string name = zk::Utf8ToWide(line.rest);
     for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
@@ -383,6 +404,14 @@ int Run(const zktool::Args& args) {
     if (beforeTurn) beforeTurn();
     g_play->Turn();
   };
+  // Without the interface's query dialog the script's questions wait for the "answer" lines.
+  if (!zk::ScriptInterfaceHooks().showQuery)
+    zk::ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string&,
+                                              const std::vector<std::pair<int32_t, std::u16string>>& options) {
+      g_play->question = question;
+      g_play->options.clear();
+      for (const auto& o : options) g_play->options.push_back(o.first);
+    };
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
