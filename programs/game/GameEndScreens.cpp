@@ -8,10 +8,12 @@
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/USideStats.h"
+#include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/session/UMissionEnd.h"
+#include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 #include "programs/game/GameStartup.h"
 
@@ -21,12 +23,19 @@ namespace {
 // The procedure the running game returns through when it ends without an end screen.
 std::function<void()> g_returnTo;
 
-// The view starts on the middle of the map.
+// The view starts on the player's first unit on the map, else on the middle of the map.
 void CentreViewOnMap() {
   if (!CurrentMap || !BackSurf) return;
   const TMapRect& b = CurrentMap->pixelBounds;
   ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
-  ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
+  int32_t x = (b.Left + b.Right) / 2, y = (b.Top + b.Bottom) / 2;
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (!u || !u->placed || u->side != LocalPlayerSide) continue;
+    HexToScreen(u->x, u->y, x, y);
+    break;
+  }
+  ViewOrigin = {x - ViewSize.width / 2, y - ViewSize.height / 2};
   ClampViewport();
 }
 

@@ -68,7 +68,8 @@ void RunFrameTicks() {
   static const TTickPacerHooks hooks = [] {
     TTickPacerHooks h;
     h.now = TickCountMs;
-    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    // Waiting for the display's next message, at most 1 ms: a scripted run's clock moves meanwhile.
+    h.sleep1ms = [] { DisplayDevice()->WaitMessage(1); };
     h.gameTick = [] {
       GameTick();
       IncSimStepCount();
@@ -180,8 +181,9 @@ void InstallWorldWindowJoins() {
         ClampViewport();
       }
     }
-    if (desktop) desktop();
+    // The world first: the forms over it (the end screens of a mission among them) stay on top.
     DrawRunningWorld();
+    if (desktop) desktop();
   };
 }
 

@@ -9,7 +9,8 @@
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
 //   order TEXT               the order text sent as the player's (side 1), as the game screen sends it
-//   answer N                 the script's open question answered with its N-th option
+//   answer N                 the script's question answered with its N-th option (the line waits up
+//                            to two minutes of the clock for the question to be asked)
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
@@ -83,6 +84,7 @@ struct TPlay {
   // The script's question waiting for an answer: its number and its options (none: 0).
   int32_t question = 0;
   std::vector<int32_t> options;
+  uint64_t answerDeadline = 0;
   std::string ordersPath;
   zk::TTestClock clock{1000};
   TPlayDevice* device = nullptr;
@@ -305,10 +307,26 @@ bool TPlay::Run(const TLine& line) {
     return false;
   }
   if (line.verb == "order") {
-    zk::SendCommandString(line.rest, 1);
+    // The tick field names the tick the order is for: the coming one.
+    std::string text = line.rest;
+    if (text.size() > 6 && text[6] == '>' && text.find_first_not_of("0123456789") == 6) {
+      char tick[16];
+      std::snprintf(tick, sizeof tick, "%06d", zk::GameTickCounter() % 1000000);
+      text.replace(0, 6, tick);
+    }
+    zk::SendCommandString(text, 1);
     return true;
   }
   if (line.verb == "answer") {
+    if (!question && coords(c)) {
+      if (!answerDeadline) answerDeadline = clock.NowMs() + 120000;
+      if (clock.NowMs() < answerDeadline) {
+        waitUntil = clock.NowMs() + 50;
+        --next;
+        return false;
+      }
+    }
+    answerDeadline = 0;
     if (!coords(c) || !question || c[0] < 1 || c[0] > int(options.size()))
       return Fail(line, "no open question has an option " + w[0]), true;
     zk::TCommandString text;
