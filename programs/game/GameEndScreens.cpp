@@ -24,7 +24,7 @@ namespace {
 std::function<void()> g_returnTo;
 
 // The view starts on the player's first unit on the map, else on the middle of the map.
-void CentreViewOnMap() {
+void CentreViewOnPlayer() {
   if (!CurrentMap || !BackSurf) return;
   const TMapRect& b = CurrentMap->pixelBounds;
   ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
@@ -59,7 +59,7 @@ void InstallEndScreenJoins() {
   CampaignScreenHooks.startCampaignSave = [](const std::string& file, std::function<void()> returnTo) {
     g_returnTo = std::move(returnTo);
     GameScreenStartGame(kStartCampaign, file, 1);
-    CentreViewOnMap();
+    CentreViewOnPlayer();
   };
   CampaignScreenHooks.findVideoFile = [](const std::string& name) {
     const std::string local = "Videos" + LanguageFolderSuffix + name;
