@@ -7,11 +7,13 @@
 #include "engine/gameui/UCampForm.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/USideStats.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/ui/UFrontEndDialogs.h"
 #include "engine/session/UMissionEnd.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
@@ -50,6 +52,11 @@ void InstallEndScreenJoins() {
     if (TCampForm* f = CampaignForm()) f->OpenNode(node);
   };
   end.setCampaignRejected = [] { CampaignScreen().rejected = true; };
+  // The defeat's question, without cancelling.
+  end.showQueryDialog = [](const std::u16string& text, const std::vector<std::u16string>& choices) {
+    return ShowQueryDialog(text, choices, false);
+  };
+  CampaignScreenHooks.askYesNo = [](const std::u16string& text) { return ShowQueryDialog(text, ChoicesConfirm(), false) == 0; };
   if (!end.callReturnProcedure)
     end.callReturnProcedure = [] {
       auto back = std::move(g_returnTo);
