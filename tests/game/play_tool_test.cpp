@@ -125,8 +125,10 @@ uint64_t Fnv1a(const std::string& bytes) {
 TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignScreen) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string d = FreshDir("zk_play_campaign_");
-  const std::string saves = std::string(test::kSampleGamePath) + "/UserProfiles/normal/Player/CampaignSaves";
-  std::filesystem::remove_all(saves);
+  // The campaign saves go into the profile of a game folder of the test's own.
+  const std::string game = d + "game";
+  test::CopyGameFolder(test::kSampleGamePath, game);
+  const std::string saves = game + "/UserProfiles/normal/Player/CampaignSaves";
   // The shots stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_campaign_";
   const char* const kShots[] = {"start", "victory", "debriefing", "won"};
@@ -142,7 +144,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   }
   int code = 0;
   const std::string out =
-      test::RunZkTool("play " + d + "campaign.play --game " + test::kSampleGamePath + " --size 800x600", code);
+      test::RunZkTool("play " + d + "campaign.play --game " + game + " --size 800x600", code);
   ASSERT_EQ(code, 0) << out;
   const std::string victory = ReadAll(d + "victory.txt");
   EXPECT_NE(victory.find("Victory [TVictoryForm] (148,19,504,432) visible"), std::string::npos) << victory;
@@ -174,7 +176,6 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   }
   EXPECT_EQ(hashes, ReadAll(std::string(ZK_SOURCE_DIR) + "/tests/game/golden/play_campaign_shots.txt"))
       << "the shots are " << shots << "*.png";
-  std::filesystem::remove_all(saves);
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
