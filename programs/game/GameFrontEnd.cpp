@@ -7,6 +7,8 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UCampForm.h"
+#include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/graphics/MainWindow.h"
@@ -99,9 +101,17 @@ void InstallFrontEndJoins() {
   TFrontEndHooks& h = FrontEndHooks;
   h.showQuery = ShowQueryDialog;
   h.startGame = StartGameAsked;
-  // The campaign map is still to come: a campaign starts at its first mission.
+  // The campaign screen of the chosen campaign; cancelling it comes back to the main menu.
   h.showCampaignMap = [](const std::string& prefix) {
-    if (!StartGameAsked(kStartCampaign, prefix)) ReturnToMainMenu();
+    TCampForm* form = CampaignForm();
+    if (!form) {
+      if (!StartGameAsked(kStartCampaign, prefix)) ReturnToMainMenu();
+      return;
+    }
+    if (TMainMenu_ver2* menu = MainMenu()) menu->Hide();
+    form->PendingCampaign = prefix;
+    form->ReturnForm = MainMenu();
+    form->Show();
   };
   h.volume = [](int which) { return VolumeOf(which); };
   h.setVolume = [](int which, int32_t value) { VolumeOf(which) = value; };

@@ -78,6 +78,8 @@
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UCampForm.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
@@ -136,6 +138,7 @@ void InstallRunProgramJoins() {
     // The forms and the command buttons of the game screen.
     CreateLoadingForms();
     LoadButtonsTxt();
+    CreateEndScreenForms();
   };
   hooks.loadGameData = [] {
     try {
@@ -534,6 +537,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRenderJoins();
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
+  InstallEndScreenJoins();
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -587,7 +591,6 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
              {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
-             {gameui, {"addSideStatEvent"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
@@ -603,7 +606,7 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
+              {"selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
@@ -620,7 +623,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
-                       "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
+                       "addHint", "showTextToSide", "movePortrait"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
@@ -630,12 +633,12 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
-             {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
+             {gameui, {"updateMouseInput"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
-                       "takeFirstStatSnapshot", "showCommonHint"}},
+                       "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
@@ -649,7 +652,7 @@ std::vector<THookTableListing> GameHookTables() {
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
+            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "viewJumped"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
@@ -657,9 +660,14 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"updateMessages"}}}),
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
       Table("TMissionResultHooks", MissionResultHookSlots()),
-      Table("TMissionEndHooks", MissionEndHookSlots(),
-            {{gameui, {"showQueryDialog", "showDebrief", "openCampaignNode"}},
-             {desktop, {"setCampaignRejected"}}}),
+      Table("TMissionEndHooks", MissionEndHookSlots()),
+      Table("TCampaignScreenHooks", CampaignScreenHookSlots(),
+            {{"sound, music and video: the films", {"playAvi", "playSequence"}},
+             {desktop, {"showDesktopPicture", "leaveMenuMusic"}},
+             {"none: the screen waits for nothing while no film plays", {"wait"}}}),
+      Table("TMultiDebriefHooks", MultiDebriefHookSlots(),
+            {{multi, {"score", "withScore", "syncCheckPending", "isLadderGame", "reportLadderGameEnd",
+                      "clearDiplomacySelection", "sideColour"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},

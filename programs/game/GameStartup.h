@@ -39,6 +39,10 @@ void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
+// The end screens, the campaign screen and the side statistics (GameEndScreens.cpp): their joins,
+// and their forms on the desktop.
+void InstallEndScreenJoins();
+void CreateEndScreenForms();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();
 // The credits, the demo menu and outro, the help, the message log and the avatar editor

@@ -3,6 +3,8 @@
 // animated ground settings.
 #include "engine/foundation/Global.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -25,6 +27,7 @@
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"

@@ -282,3 +282,76 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// The first mission of the sample campaign won from the campaign screen: the party walks to the
+// ford, the scout's question is answered, the victory form plays its medals, the debriefing shows
+// the mission's graphs, "leave" goes back to the campaign screen, which now holds the won node and
+// starts the second mission from it.
+TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignScreen) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_campaign_");
+  // The campaign saves go into the profile of a game folder of the test's own.
+  const std::string game = d + "game";
+  test::CopyGameFolder(test::kSampleGamePath, game);
+  const std::string saves = game + "/UserProfiles/normal/Player/CampaignSaves";
+  // The shots stay in the build folder to be looked at.
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_campaign_";
+  const char* const kShots[] = {"start", "victory", "debriefing", "won"};
+  {
+    std::ofstream script(d + "campaign.play");
+    script << "open CampForm\nwait 100\nshot " << shots << "start.png\n"
+           << "click 650 512\nwait 500\n"
+           << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \n"
+           << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
+           << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
+           << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
+           << "click 650 512\nwait 2000\ntree " << d << "second.txt\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "campaign.play --game " + game + " --size 800x600", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string victory = ReadAll(d + "victory.txt");
+  EXPECT_NE(victory.find("Victory [TVictoryForm] (148,19,504,432) visible"), std::string::npos) << victory;
+  // The crossing took more than a minute and not all of the party made it: only the medal of the
+  // mission played through is earned, at the pad (40, 84) + (110, 170).
+  EXPECT_NE(victory.find("Med1 [TDXAnimPanel] (40,84,64,80) hidden"), std::string::npos) << victory;
+  EXPECT_NE(victory.find("Med2 [TDXAnimPanel] (155,84,64,80) hidden"), std::string::npos) << victory;
+  EXPECT_NE(victory.find("Med4 [TDXAnimPanel] (150,254,64,80) visible"), std::string::npos) << victory;
+  EXPECT_NE(victory.find("Mission acomp:|OK$1 [TDXImageButton] (180,360,120,26) visible"), std::string::npos);
+  const std::string debriefing = ReadAll(d + "debriefing.txt");
+  EXPECT_NE(debriefing.find("Debriefing [TDebrief] (0,0,800,600) visible"), std::string::npos) << debriefing;
+  EXPECT_NE(debriefing.find("\"Mission time: 0:01\""), std::string::npos) << debriefing;
+  EXPECT_NE(debriefing.find("Debriefing:|Continue$1 [TDXImageButton] (640,552,120,26) visible"), std::string::npos);
+  // Back on the campaign screen, the won node of mission 1 is selected with the placeholder of 2.
+  const std::string won = ReadAll(d + "won.txt");
+  EXPECT_NE(won.find("CampForm [TCampForm] (10,12,780,576) visible"), std::string::npos) << won;
+  EXPECT_NE(won.find("Campaign:|Play$1 [TDXImageButton] (590,500,120,26) visible enabled \"Play\""), std::string::npos);
+  bool node = false;
+  for (const auto& e : std::filesystem::directory_iterator(saves)) node |= e.path().filename().string().rfind("Am01-", 0) == 0;
+  EXPECT_TRUE(node) << "the won mission's campaign save";
+  EXPECT_NE(ReadAll(d + "second.txt").find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  // The golden shots.
+  std::string hashes;
+  for (const char* s : kShots) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %016llx\n", s,
+                  static_cast<unsigned long long>(Fnv1a(ReadAll(shots + s + ".png"))));
+    hashes += line;
+  }
+  EXPECT_EQ(hashes, ReadAll(std::string(ZK_SOURCE_DIR) + "/tests/game/golden/play_campaign_shots.txt"))
+      << "the shots are " << shots << "*.png";
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+}  // namespace
+}  // namespace zk

@@ -67,6 +67,14 @@ STYLES = [
     ("Loading Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_12"),
     ("Loading Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_12"),
     ("Minimap Frame", (0xF0F0F0, 0xFFE080, 0xF0F0F0, 0xA0FFA0), "tahoma_bold_10"),
+    # The end screens and the campaign screen.
+    ("Campaign Map List Text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
+    ("Debriefing SilaLidi", (0xE0C040, 0xE0C040, 0xE0C040, 0xE0C040), "tahoma_bold_10"),
+    ("Debriefing SilaAut", (0x40A0E0, 0x40A0E0, 0x40A0E0, 0x40A0E0), "tahoma_bold_10"),
+    ("Debriefing SilaBudov", (0xC06040, 0xC06040, 0xC06040, 0xC06040), "tahoma_bold_10"),
+    ("Debriefing Hlavni minuty", (0xB0B8C0, 0xC0B0A0, 0xB0B8C0, 0xB0C0B0), "tahoma_bold_10"),
+    ("Debriefing Minuty", (0x708090, 0x907060, 0x708090, 0x709070), "tahoma_bold_10"),
+    ("Debriefing Pozadi", (0x101820, 0x201008, 0x101820, 0x102010), "tahoma_bold_10"),
 ]
 
 # The picture sets. A set is a list of (picture, x, y, part); the nation's pictures of these names
@@ -175,6 +183,40 @@ def loading_section(width):
             text("coordinate", 24, 52, column, 20, "novej font %d text" % width) +
             text("briefing", 24, 84, column, width // 3, "novej font %d text" % width))
 
+
+def end_screen_sections():
+    # The victory form, the debriefings and the campaign screen: their windows, buttons, labels and
+    # the areas their pictures and graphs take.
+    victory = (frame("window", 0, 0, 40, 34) + area("pad", 40, 84, 400, 240) +
+               button("ok", 180, 360) + text("label", 20, 16, 440, 24, "Title text") +
+               text("hint", 20, 330, 440, 24, "Label text") + text("victory", 20, 52, 440, 20, "Caption text"))
+    debrief = (frame("window", 0, 0, 66, 50) + button("cont", 640, 552) + button("leave", 40, 552) +
+               text("campaign", 330, 20, 440, 20, "Caption text") + text("subcampaign", 330, 44, 440, 20, "Label text") +
+               text("total time", 330, 68, 440, 20, "Label text") + area("img", 20, 20, 300, 200) +
+               area("graf1", 20, 230, 760, 300) + area("lide", 20, 246, 720, 18) + area("auta", 20, 266, 720, 18) +
+               area("budovy", 20, 286, 720, 18) + area("technologie", 20, 306, 720, 18) +
+               area("graf2", 330, 96, 450, 124) + text("text", 0, 0, 200, 16, "Label text") +
+               text("cas", 0, 0, 40, 12, "Label text") + text("text2", 0, 0, 200, 14, "Label text"))
+    multi = (frame("window", 0, 0, 66, 50) + frame("window1", 10, 60, 64, 40) + frame("window2", 10, 60, 64, 40) +
+             frame("window3", 10, 60, 64, 40) + button("ok", 640, 552) + text("map", 20, 16, 360, 20, "Caption text") +
+             text("total time", 420, 16, 360, 20, "Label text") + text("game", 20, 36, 360, 20, "Label text") +
+             area("graf1", 60, 70, 700, 230) + area("graf2", 60, 310, 700, 230) + area("graf3", 20, 70, 760, 470) +
+             area("lide", 60, 86, 640, 18) + area("auta", 60, 106, 640, 18) + area("budovy", 60, 126, 640, 18) +
+             area("technologie", 60, 146, 640, 18) + text("text", 0, 0, 200, 16, "Label text") +
+             text("cas", 0, 0, 40, 12, "Label text") + text("text2", 0, 0, 200, 14, "Label text") +
+             text("poradi", 60, 90, 80, 18, "Label text") + text("jmeno", 150, 90, 400, 18, "Label text") +
+             text("score", 560, 90, 100, 18, "Label text"))
+    for i in range(1, 5):
+        multi += check("zalozka%d" % i, 440 + 80 * (i - 1), 40)
+    for i in range(1, 9):
+        multi += check("s%d" % i, 24, 80 + 24 * (i - 1))
+    campaign = (frame("window", 0, 0, 63, 46) + button("open", 590, 500) + button("delete", 320, 500) +
+                button("cancel", 40, 500) + area("radio", 590, 300, 140, 80) + text("kecy", 580, 30, 160, 200, "Label text") +
+                area("texttree", 20, 20, 200, 460) + area("tree", 230, 20, 340, 460))
+    radio = check("check", 0, 0, "CheckBox text", "radio") + area("podklad", 0, 0, 140, 24)
+    return [("Mission acomp", victory), ("Debriefing", debrief), ("MultiDebriefing", multi), ("Campaign", campaign),
+            ("CampaignRadio", radio)]
+
 # The front end's dialogs: each element where its screen takes it from. The window frames are
 # 12-pixel tiles ((repeat + 2) x 12 pixels), the buttons 120 x 26, the check boxes 16 x 16; the
 # file menu's frame has 32-pixel tiles, one a button.
@@ -263,6 +305,7 @@ def templates():
     ]
     sections += front_end_sections()
     sections += screen_sections()
+    sections += end_screen_sections()
     out = []
     for name, lines in sections:
         out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]

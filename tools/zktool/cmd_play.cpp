@@ -15,10 +15,17 @@
 //                            the loading form over the start)
 //   phases PREFIX            from then on, every loading phase the loading form shows is written
 //                            as PREFIX-<seq>-<text number>.png
+//   order TEXT               the order text sent as the player's (side 1), as the game screen sends it
+//   answer N                 the script's question answered with its N-th option (the line waits up
+//                            to two minutes of the clock for the question to be asked)
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
+#include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/session/UGameTick.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/gameui/UGameScreen.h"
@@ -92,6 +99,10 @@ struct TPlay {
   void ShotPhase(int32_t textNumber);
   // The presented frame as PNG into a file the script names; false when it could not be written.
   bool WriteShot(const std::string& out);
+  // The script's question waiting for an answer: its number and its options (none: 0).
+  int32_t question = 0;
+  std::vector<int32_t> options;
+  uint64_t answerDeadline = 0;
   std::string ordersPath;
   zk::TTestClock clock{1000};
   TPlayDevice* device = nullptr;
@@ -132,7 +143,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}};
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -163,7 +174,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     }
     for (const auto& w : line.words)
       if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
-           line.verb == "wait") &&
+           line.verb == "wait" || line.verb == "answer") &&
           w.find_first_not_of("-0123456789") != std::string::npos) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
@@ -338,6 +349,34 @@ bool TPlay::Run(const TLine& line) {
     zk::StartGameFromMenu(zk::kStartMission, w[0]);
     return true;
   }
+  if (line.verb == "order") {
+    // The tick field names the tick the order is for: the coming one.
+    std::string text = line.rest;
+    if (text.size() > 6 && text[6] == '>' && text.find_first_not_of("0123456789") == 6) {
+      char tick[16];
+      std::snprintf(tick, sizeof tick, "%06d", zk::GameTickCounter() % 1000000);
+      text.replace(0, 6, tick);
+    }
+    zk::SendCommandString(text, 1);
+    return true;
+  }
+  if (line.verb == "answer") {
+    if (!question && coords(c)) {
+      if (!answerDeadline) answerDeadline = clock.NowMs() + 120000;
+      if (clock.NowMs() < answerDeadline) {
+        waitUntil = clock.NowMs() + 50;
+        --next;
+        return false;
+      }
+    }
+    answerDeadline = 0;
+    if (!coords(c) || !question || c[0] < 1 || c[0] > int(options.size()))
+      return Fail(line, "no open question has an option " + w[0]), true;
+    zk::TCommandString text;
+    if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, options[size_t(c[0] - 1)], text)) zk::SendCommandString(text, 1);
+    question = 0;
+    return true;
+  }
   if (line.verb == "open") {
     const std::u16string name = zk::Utf8ToWide(line.rest);
     for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
@@ -454,6 +493,14 @@ int Run(const zktool::Args& args) {
   };
   // The game screen's wait for the next tick moves the virtual clock.
   zk::GameScreenHooks.sleep1ms = [] { g_play->clock.Advance(1); };
+  // Without the interface's query dialog the script's questions wait for the "answer" lines.
+  if (!zk::ScriptInterfaceHooks().showQuery)
+    zk::ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string&,
+                                              const std::vector<std::pair<int32_t, std::u16string>>& options) {
+      g_play->question = question;
+      g_play->options.clear();
+      for (const auto& o : options) g_play->options.push_back(o.first);
+    };
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
