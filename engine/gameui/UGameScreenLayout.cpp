@@ -3,6 +3,7 @@
 // pictures serve and what belongs to the bottom of the screen moves down.
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Tga.h"
