@@ -1,5 +1,7 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/gameui/UGameInputJoins.h"
+#include "engine/gameui/USelection.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -507,6 +509,9 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRenderJoins();
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
+  InstallGameInputJoins();
+  // The sole selected unit's sounds and the music's mood follow the selection.
+  SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -541,7 +546,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{"none: no file of the game carries the campaigns' skill limits", {"campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
+             {gameui, {"deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
              {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
@@ -577,9 +582,8 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
-               "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
-               "commandPanelChanged"}},
+              {"takeStatSnapshot", "leaderCandidate", "selectionInfoChanged", "addHint", "addDialogLogEntry",
+               "showFactoryChoices", "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
@@ -593,8 +597,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
-             {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
-                       "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
+             {gameui, {"panelRefresh", "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
@@ -604,12 +607,11 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
             {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
-             {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
+             {gameui, {"addObjectStatEvent"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
-                       "addTitleDialogEntries", "resetMouseState", "resetOrderState",
-                       "takeFirstStatSnapshot", "showCommonHint"}},
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters", "clearSideStats",
+                       "addTitleDialogEntries", "takeFirstStatSnapshot", "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
@@ -617,8 +619,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
             {{gameui, {"addDialogLogEntry", "dialogLogSeparated"}}}),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
-            {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
-                       "markInterfaceRefresh", "deselectAllUnits"}},
+            {{gameui, {"showTeamSelection", "showSkillsUp", "markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
@@ -640,17 +641,16 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff", "showTestDialog", "showColorDialog"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
-      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"addLogLine"}}}),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
-              {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
-               "handleGameKeyDown", "handleGameKeyUp"}}}),
+              {"updateSpeakerCaption", "pointer"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TWorldLayerHooks", WorldLayerHookSlots(),
             {{"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
              {"map and world rendering: minimap", {"updateMiniMap"}},
-             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
+             {gameui, {"paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),

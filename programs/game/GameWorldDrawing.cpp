@@ -2,6 +2,7 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
+#include "engine/gameui/UGameInputJoins.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -31,6 +32,7 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
 #include "platform/clock/Clock.h"
+#include "platform/input/KeyCodes.h"
 #include "programs/game/GameStartup.h"
 
 #include <chrono>
@@ -119,10 +121,18 @@ void DrawRunningWorld() {
 
 // A key on the running mission's window: the pause, the game speed and the keys that go on to the
 // game's own key handling.
+// The shift byte of a key from the keyboard state: 1 Shift, 2 Alt, 4 Ctrl.
+uint8_t KeyShiftState() {
+  const auto* d = DisplayDevice();
+  if (!d) return 0;
+  return uint8_t((d->IsKeyDown(VK_SHIFT) ? 1 : 0) | (d->IsKeyDown(VK_MENU) ? 2 : 0) | (d->IsKeyDown(VK_CONTROL) ? 4 : 0));
+}
+
 void RunningWorldKey(uint32_t key) {
   auto& session = GameSession();
   const int32_t speed = CurrentGameSpeed();
-  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), 0, IsMultiplayer, speed);
+  const uint8_t shift = KeyShiftState();
+  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), shift, IsMultiplayer, speed);
   if (a.pause && !IsMultiplayer) {
     session.gamePaused = !session.gamePaused;
     if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
@@ -131,7 +141,7 @@ void RunningWorldKey(uint32_t key) {
     ExplosionHooks.setGameSpeed(a.speed);
   if (a.passOn) {
     int32_t k = int32_t(key);
-    GameScreenKeyPress(k, 0);
+    GameScreenKeyPress(k, shift);
   }
 }
 
@@ -140,7 +150,19 @@ void RunningWorldKey(uint32_t key) {
 void InstallWorldWindowJoins() {
   auto dispatch = DisplayHooks.dispatchMessage;
   DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
-    if (m.msg == display::WM_KEYDOWN && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
+    using namespace display;
+    const bool running = GameSession().ready && CurrentMap && GameSession().missionEndCode == 0;
+    if (running && (m.msg == WM_KEYDOWN || m.msg == WM_SYSKEYDOWN)) RunningWorldKey(uint32_t(m.wParam));
+    if (running && (m.msg == WM_KEYUP || m.msg == WM_SYSKEYUP)) {
+      int32_t k = int32_t(m.wParam);
+      ConsumeGameKey(k, KeyShiftState());
+    }
+    // The world fills the window: its mouse is the game view's (the desktop still follows the
+    // pointer).
+    if (running &&
+        GameViewMouseMessage(m.msg, m.wParam, int16_t(m.lParam & 0xFFFF), int16_t((m.lParam >> 16) & 0xFFFF)) &&
+        m.msg != WM_MOUSEMOVE)
+      return;
     if (dispatch) dispatch(m);
   };
   // The mouse at a screen edge scrolls the view.

@@ -8,9 +8,13 @@
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+//   mission NAME             starts the mission of that name; the window shows its world
+//   view X Y                 the view's origin moves to map pixel X, Y (clamped to the map)
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UControlDump.h"
@@ -113,7 +117,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"mission", 1}, {"view", 2}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -144,7 +148,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     }
     for (const auto& w : line.words)
       if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
-           line.verb == "wait") &&
+           line.verb == "wait" || line.verb == "view") &&
           w.find_first_not_of("-0123456789") != std::string::npos) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
@@ -294,6 +298,16 @@ bool TPlay::Run(const TLine& line) {
       Fail(line, "cannot write " + w[0]);
     }
     return false;
+  }
+  if (line.verb == "mission") {
+    if (!zk::GameScreenStartGame(zk::kStartMission, w[0])) Fail(line, "the mission " + w[0] + " did not start");
+    return true;
+  }
+  if (line.verb == "view") {
+    if (!coords(c)) return Fail(line, "the coordinates are whole numbers"), true;
+    zk::ViewOrigin = {c[0], c[1]};
+    zk::ClampViewport();
+    return true;
   }
   if (line.verb == "open") {
     const std::u16string name = zk::Utf8ToWide(line.rest);
