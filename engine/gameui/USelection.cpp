@@ -412,10 +412,10 @@ void RestoreSelectionSnapshot(int32_t n) {
   DeselectAllUnits();
   for (const auto& [id, record] : snap.units) {
     const pjednotka u = UnitById(id);
-    if (u && u == record && u->placed) SetUnitSelected(u, true);
+    if (u && record && u == record && u->placed) SetUnitSelected(u, true);
   }
   const pjednotka leader = UnitById(snap.leader);
-  if (leader && leader == snap.leaderRecord) {
+  if (leader && snap.leaderRecord && leader == snap.leaderRecord) {
     if (IsUnitCommandableLocally(leader) && leader->side == LocalSide()) SetSelectionLeader(leader);
     else PickSelectionLeader();
   }
@@ -553,6 +553,13 @@ void OnUnitDestroyedSelection(pjednotka u) {
   SetUnitSelected(u, false);
   if (s.sole == u) s.sole = nullptr;
   if (wasLeader) PickSelectionLeader();
+  // A record made later in the same slot, even at the same address, is not the one the
+  // snapshots named.
+  for (TSelectionSnapshot& snap : s.history) {
+    for (auto& entry : snap.units)
+      if (entry.second == u) entry.second = nullptr;
+    if (snap.leaderRecord == u) snap.leaderRecord = nullptr;
+  }
 }
 
 // ---- formation ----

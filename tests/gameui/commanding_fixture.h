@@ -7,7 +7,11 @@
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/USelection.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/render/UScreenSectors.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UMapBuilder.h"
+#include "engine/world/USight.h"
 #include "engine/world/U_Map.h"
 #include "tests/behaviour/world_fixture.h"
 
@@ -31,6 +35,9 @@ class CommandTest : public testworld::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     BuildFlatMap(40, 40);
+    RebuildScreenSectors();
+    fogOff = 1;
+    ViewOrigin = {0, 0};
     ClearCommandQueue();
     Sent().clear();
     Drawn().clear();
@@ -55,7 +62,10 @@ class CommandTest : public testworld::WorldTest {
     CommandQueueHooks.orderSent = nullptr;
     SelectionHooks = TSelectionHooks{};
     ClearCommandQueue();
+    FreeScreenSectors();
     ResetHexMap();
+    ResetBases();
+    fogOff = 0;
     WorldTest::TearDown();
   }
   // A person of the local side drawn at (x, y).
