@@ -9,12 +9,18 @@
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
 //   mission NAME             starts the mission of that name; the window shows its world
+//   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
+//                            pixel where it is drawn and whether the local side sees it, after
+//                            a first line with the view's origin
 //   view X Y                 the view's origin moves to map pixel X, Y (clamped to the map)
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/behaviour/UUnitPredicates.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UControlDump.h"
@@ -117,7 +123,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"mission", 1}, {"view", 2}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"mission", 1}, {"view", 2}, {"units", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -171,7 +177,7 @@ bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
                 {"tab", VK_TAB, 9},         {"space", VK_SPACE, 32},   {"backspace", VK_BACK, 8}, {"delete", VK_DELETE, 0},
                 {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
                 {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
-                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0}};
+                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0},    {"add", 107, 0},          {"subtract", 109, 0}};
   std::string n;
   for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& k : kNamed)
@@ -287,6 +293,19 @@ bool TPlay::Run(const TLine& line) {
   if (line.verb == "tree") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
     const std::string dump = zk::DumpControlTree(zk::Desktop);
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "units") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::string dump = "view " + std::to_string(zk::ViewOrigin.x) + " " + std::to_string(zk::ViewOrigin.y) + "\n";
+    for (int32_t id = 1; id <= std::min(zk::UnitCount, zk::kMaxUnits); ++id)
+      if (const zk::tclovek* u = zk::UnitTable[id]; u && u->placed)
+        dump += std::to_string(id) + " " + std::to_string(u->kind) + " " + std::to_string(u->side) + " " +
+                std::to_string(u->x) + " " + std::to_string(u->y) + " " + std::to_string(u->lives) + " " +
+                std::to_string(u->action) + " " + std::to_string(zk::UnitDraw(u).drawX) + " " +
+                std::to_string(zk::UnitDraw(u).drawY) + " " + (zk::IsUnitShownToLocalSide(u) ? "seen" : "hidden") +
+                "\n";
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
   }
