@@ -16,9 +16,7 @@
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
-#include "engine/ui/UDXControls.h"
 #include "engine/world/UWorldHooks.h"
-#include "platform/display/Display.h"
 
 namespace zk {
 
@@ -56,30 +54,6 @@ void ResetGameInput(uint32_t seed) {
   ResetMouseState();
   GameKeys() = TGameKeyState{};
   SeedInterfaceRandom(seed);
-}
-
-bool GameViewMouseMessage(uint32_t message, uintptr_t wParam, int32_t x, int32_t y) {
-  using namespace display;
-  uint8_t shift = MouseShiftState(wParam);
-  int32_t delta = 0;
-  switch (message) {
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: shift |= kDoubleClickBit; break;
-    case WM_MOUSEWHEEL: delta = int16_t((uint32_t(wParam) >> 16) & 0xFFFF); break;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: break;
-    default: return false;
-  }
-  // The button of a press is down in its own event, and up in a release's.
-  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) shift |= kLeftButtonBit;
-  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) shift |= kRightButtonBit;
-  if (message == WM_LBUTTONUP) shift &= uint8_t(~kLeftButtonBit);
-  if (message == WM_RBUTTONUP) shift &= uint8_t(~kRightButtonBit);
-  HandleViewWheel(shift, x, y, delta);
-  return true;
 }
 
 void InstallGameInputJoins() {

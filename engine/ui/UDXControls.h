@@ -56,10 +56,6 @@ enum TDXShiftBits : uint8_t {
   ssDouble = 64,
 };
 
-// The shift byte of a mouse message's key flags (Alt from the keyboard state); the double-click
-// bit is the caller's.
-uint8_t MouseShiftState(uintptr_t wParam);
-
 struct TDXEvent {
   uint8_t Kind = 0;
   uint8_t IsMouse = 0;

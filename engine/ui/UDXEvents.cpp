@@ -21,12 +21,6 @@ bool KeyState(uint32_t vk) { return DisplayDevice()->IsKeyDown(vk); }
 
 }  // namespace
 
-uint8_t MouseShiftState(uintptr_t wParam) {
-  return uint8_t(((wParam & MK_SHIFT) ? ssShift : 0) | ((wParam & MK_CONTROL) ? ssCtrl : 0) |
-                 ((wParam & MK_LBUTTON) ? ssLeft : 0) | ((wParam & MK_RBUTTON) ? ssRight : 0) |
-                 ((wParam & MK_MBUTTON) ? ssMiddle : 0) | (KeyState(VK_MENU) ? ssAlt : 0));
-}
-
 bool TDXControl::DispatchMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case WM_KEYDOWN:
@@ -93,7 +87,9 @@ bool TDXControl::DispatchMouse(uint32_t message, uintptr_t wParam, intptr_t lPar
       break;
     default: return false;  // middle button
   }
-  e.Shift = uint8_t(dbl | MouseShiftState(wParam));
+  e.Shift = uint8_t(dbl | ((wParam & MK_SHIFT) ? ssShift : 0) | ((wParam & MK_CONTROL) ? ssCtrl : 0) |
+                    ((wParam & MK_LBUTTON) ? ssLeft : 0) | ((wParam & MK_RBUTTON) ? ssRight : 0) |
+                    ((wParam & MK_MBUTTON) ? ssMiddle : 0) | (KeyState(VK_MENU) ? ssAlt : 0));
 
   if (HoverControl && HoverControl->Visible && HoverControl->Enabled) {
     if (this != Desktop) return false;

@@ -71,6 +71,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
@@ -655,6 +656,12 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+      Table("TGameScreenHooks", GameScreenHookSlots(),
+            {{multi, {"multiplayerFrame", "multiplayerStarting", "multiplayerPaused", "sendPause"}},
+             {desktop, {"runFileMenu", "runSaveLoadForm", "openScreen"}},
+             {gameui, {"askQuery", "selectNextByTab"}},
+             {"none: the thread sleeps while it is empty", {"sleep1ms"}},
+             {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
   };
 }
 

@@ -2,9 +2,9 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
-#include "engine/gameui/UGameInputJoins.h"
-#include "engine/gameui/UGameScreenCore.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
@@ -26,13 +26,13 @@
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
 #include "platform/clock/Clock.h"
-#include "platform/input/KeyCodes.h"
 #include "programs/game/GameStartup.h"
 
 #include <chrono>
@@ -58,113 +58,55 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
 }
 
-// The game's speed index (0..7), kept by the mission script's game variable.
-int32_t CurrentGameSpeed() { return ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; }
-
-// The game ticks of this frame at the game's speed (the timed demonstration: one a frame); in a
-// multiplayer game at the host's pace, as the tick packets come.
-void RunFrameTicks() {
-  static TTickPacer pacer;
-  static const TTickPacerHooks hooks = [] {
-    TTickPacerHooks h;
-    h.now = TickCountMs;
-    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-    h.gameTick = [] {
-      GameTick();
-      IncSimStepCount();
-    };
-    h.tickCounter = GameTickCounter;
-    h.missionOver = [] { return !GameSession().ready || !CurrentMap || GameSession().missionEndCode != 0; };
-    h.waitForTick = [] { return mp::MultiWaitForTick(); };
-    h.queuedTicks = [] {
-      mp::TMultiSession* m = mp::ActiveGameSession();
-      return m ? m->QueueLength() : 0;
-    };
-    h.scrollStep = UpdateCameraFollow;
-    return h;
-  }();
-  mp::TMultiSession* multi = IsMultiplayer ? mp::ActiveGameSession() : nullptr;
-  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused, TimeDemo, multi != nullptr,
-                 multi ? multi->GameTickInterval() : 0);
-}
-
-// The running mission's world in the window: the ticks of the frame, the frame work, and the world
-// layer on the back surface.
-void DrawRunningWorld() {
-  auto& session = GameSession();
-  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
-  TSurf* back = BackSurf;
-  if (!back) return;
-  ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
-  RunFrameTicks();
-  if (!session.ready || !CurrentMap) return;
-  // A map smaller than the window cannot hold the view: the window then shows what it has.
-  try {
-    GameFrameUpdate();
-  } catch (const EWorldViewException& e) {
-    static bool logged = false;
-    if (!logged) GraphicsLog(16, e.what());
-    logged = true;
-    return;
-  }
-  TLayer* world = GetWorldLayer();
-  if (!world || !back->LockAsLayer()) return;
-  const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
-  PasteLayerRect(whole, world, whole, &back->layerView);
-  back->Unlock();
-  // The change list is handed out: the whole picture was copied.
-  BuildRedrawRectList();
-  TRect r;
-  while (GetNextRedrawRect(r)) {
-  }
-}
-
-// A key on the running mission's window: the pause, the game speed and the keys that go on to the
-// game's own key handling.
-// The shift byte of a key from the keyboard state: 1 Shift, 2 Alt, 4 Ctrl.
-uint8_t KeyShiftState() {
-  const auto* d = DisplayDevice();
-  if (!d) return 0;
-  return uint8_t((d->IsKeyDown(VK_SHIFT) ? 1 : 0) | (d->IsKeyDown(VK_MENU) ? 2 : 0) | (d->IsKeyDown(VK_CONTROL) ? 4 : 0));
-}
-
-void RunningWorldKey(uint32_t key) {
-  auto& session = GameSession();
-  const int32_t speed = CurrentGameSpeed();
-  const uint8_t shift = KeyShiftState();
-  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), shift, IsMultiplayer, speed);
-  if (a.pause && !IsMultiplayer) {
-    session.gamePaused = !session.gamePaused;
-    if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
-  }
-  if (a.speed >= 0 && ExplosionHooks.setGameSpeed && AcceptGameSpeed(a.speed, speed, IsMultiplayer, GameTickCounter()))
-    ExplosionHooks.setGameSpeed(a.speed);
-  if (a.passOn) {
-    int32_t k = int32_t(key);
-    GameScreenKeyPress(k, shift);
-  }
-}
-
 }  // namespace
 
 void InstallWorldWindowJoins() {
-  auto dispatch = DisplayHooks.dispatchMessage;
-  DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
-    using namespace display;
-    const bool running = GameSession().ready && CurrentMap && GameSession().missionEndCode == 0;
-    if (running && (m.msg == WM_KEYDOWN || m.msg == WM_SYSKEYDOWN)) RunningWorldKey(uint32_t(m.wParam));
-    if (running && (m.msg == WM_KEYUP || m.msg == WM_SYSKEYUP)) {
-      int32_t k = int32_t(m.wParam);
-      ConsumeGameKey(k, KeyShiftState());
-    }
-    // The world fills the window: its mouse is the game view's (the desktop still follows the
-    // pointer).
-    if (running &&
-        GameViewMouseMessage(m.msg, m.wParam, int16_t(m.lParam & 0xFFFF), int16_t((m.lParam >> 16) & 0xFFFF)) &&
-        m.msg != WM_MOUSEMOVE)
-      return;
-    if (dispatch) dispatch(m);
+  TGameScreen* screen = CreateGameScreen();
+  // The minimap's film: while it plays without the minimap under it, the film stands in its place.
+  GameScreenHooks.miniMapVideoShown = [] { return MiniMapAvi().IsOpen() && !MiniMapVideoFlag; };
+  GameScreenHooks.miniMapVideoFrame = [] { return MiniMapAvi().IsOpen() ? MiniMapAvi().FrameLayer : nullptr; };
+  // The status hint line takes the side messages and the controls' status texts.
+  MessageHandler = [screen](const std::u16string& text, int durationMs, int) { screen->ShowStatusHint(text, durationMs); };
+  ToolkitHooks.statusMessage = [screen](const std::u16string& text) { screen->ShowStatusHint(text, 0); };
+  // The mission's end: a won single mission leaves the game; the other ends close it themselves.
+  auto& end = MissionEndHooks();
+  end.hideGameScreen = [screen] {
+    screen->ResetOnClose();
+    if (GameSession().missionEndCode == 1)
+      screen->LeaveGame();
+    else
+      screen->Hide();
   };
+  end.gameScreenCommand = [screen](int32_t command) { screen->Command(command); };
+  end.callReturnProcedure = [screen] {
+    if (screen->ReturnProc) screen->ReturnProc();
+  };
+  // The multiplayer game's pace and pause come from the lobby's session.
+  GameScreenHooks.waitForTick = [] { return mp::MultiWaitForTick(); };
+  GameScreenHooks.queuedTicks = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m ? m->QueueLength() : 0;
+  };
+  GameScreenHooks.hostInterval = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m ? m->GameTickInterval() : 0;
+  };
+  // The arrow keys scroll the view (Ctrl: twice as fast) until the game keys of the in-game
+  // interface take them over.
+  if (!GameFrameHooks.handleGameKeyDown)
+    GameFrameHooks.handleGameKeyDown = [](int32_t key, int32_t shift) {
+      const int32_t step = (shift & 4) ? 2 : 1;
+      TViewScrollState& v = ViewScroll();
+      if (key == 37 || key == 39) v.keyX = key == 37 ? -step : step;
+      if (key == 38 || key == 40) v.keyY = key == 38 ? -step : step;
+      return key >= 37 && key <= 40;
+    };
+  if (!GameFrameHooks.handleGameKeyUp)
+    GameFrameHooks.handleGameKeyUp = [](int32_t key, int32_t) {
+      if (key == 37 || key == 39) ViewScroll().keyX = 0;
+      if (key == 38 || key == 40) ViewScroll().keyY = 0;
+      return false;
+    };
   // The mouse at a screen edge scrolls the view.
   if (!GameFrameHooks.pointer)
     GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
@@ -181,17 +123,17 @@ void InstallWorldWindowJoins() {
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      GameScreenStartGame(kStartMission, TimeDemoName);
+      StartGameFromMenu(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
-      if (CurrentMap && BackSurf) {
+      if (CurrentMap && GameScreen()) {
         const TMapRect& b = CurrentMap->pixelBounds;
-        ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
+        const TGameWindow* view = GameScreen()->View;
+        ViewSize = {uint16_t(view->Width & ~1), uint16_t(view->Height & ~1)};
         ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
         ClampViewport();
       }
     }
     if (desktop) desktop();
-    DrawRunningWorld();
   };
 }
 

@@ -1,6 +1,7 @@
-// Commanding a running mission with the mouse: zktool play starts the sample world, drags a
-// rectangle round three soldiers, right-clicks a hex across the river and then an enemy building;
-// the player's order texts are exactly the expected ones, and the soldiers walk there and fire.
+// Commanding a running mission with the mouse: zktool play starts the sample world from the main
+// menu on the game screen, drags a rectangle round three soldiers, right-clicks a hex across the
+// river and then an enemy building; the player's order texts are exactly the expected ones, and
+// the soldiers walk there and fire.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -46,25 +47,27 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
   const std::string shot = std::string(ZK_BINARY_DIR) + "/play_commanding.png";
   {
     std::ofstream script(d + "command.play");
-    script << "mission SampleWorld\nwait 200\n"
+    // The game screen's map view lies at (0, 32): a map pixel is shown at itself minus the view's
+    // origin plus (0, 32).
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n"
            << "# the fastest game speed\nkey add\nkey add\nkey add\n"
            << "view 200 450\nwait 100\norders " << d << "orders.txt\nunits " << d << "start.txt\n"
-           << "# soldiers 14, 16 and 17 stand at (336, 676), (364, 676) and (392, 676)\n"
-           << "drag 100 180 240 280\nwait 100\n"
-           << "# a hex beyond the ford\nview 800 450\nrclick 700 250\nwait 9000\n"
-           << "# the enemy's building 27 on hex (77, 39), seen by now\nview 1300 450\nwait 50\nrclick 310 200\n"
+           << "# soldiers 14, 16 and 17 are drawn at (336, 676), (364, 676) and (392, 676)\n"
+           << "drag 100 212 240 312\nwait 100\n"
+           << "# a hex beyond the ford\nview 800 450\nrclick 700 282\nwait 9000\n"
+           << "# hex (77, 39) of the enemy's building 27, seen by now\nview 1202 450\nwait 50\nrclick 408 232\n"
            << "wait 4000\nunits " << d << "end.txt\nview 1100 450\nwait 50\nshot " << shot << "\n";
   }
   int code = 0;
   const std::string out =
-      test::RunZkTool("play " + d + "command.play --game " + test::kSampleGamePath + " --size 800x600", code);
+      test::RunZkTool("play " + d + "command.play --game " + test::kSampleGamePath, code);
   ASSERT_EQ(code, 0) << out;
   // The mission's own orders go to the file too; the player's are those of the three soldiers.
   std::vector<std::string> player;
   for (const std::string& line : Lines(d + "orders.txt"))
     if (line.find("0003:0014,0016,0017") != std::string::npos) player.push_back(line);
-  EXPECT_EQ(player, (std::vector<std::string>{"000034>M0003:0014,0016,0017 to:0074,0041 ",
-                                              "000923>A0003:0014,0016,0017 unit:0027 "}));
+  EXPECT_EQ(player, (std::vector<std::string>{"000033>M0003:0014,0016,0017 to:0074,0041 ",
+                                              "000937>A0003:0014,0016,0017 unit:0027 "}));
   const auto start = Units(d + "start.txt"), end = Units(d + "end.txt");
   // Soldiers may fall in the fight; those left walked east across the ford.
   int walked = 0;
