@@ -9,6 +9,8 @@
 
 namespace zk {
 
+class TRegBack;
+
 constexpr int32_t kClickMarkerSlots = 100;
 
 struct TClickMarker {
@@ -39,5 +41,8 @@ void AnimateClickMarkers();
 void ClearClickMarkers();
 // Where a marker is drawn at its frame (map pixels, rounded half to even).
 void ClickMarkerPoint(const TClickMarker& m, int32_t& x, int32_t& y);
+// The frame's overlay: every running marker past its first frame with its kind's picture, and the
+// drag rectangle while a selection is dragged.
+void AddCommandOverlayItems(TRegBack& overlay);
 
 }  // namespace zk

@@ -73,6 +73,12 @@ void InstallGameInputJoins() {
   GameFrameHooks.viewMoved = GameMouseViewMoved;
   GameTickHooks.updateMouseInput = UpdateMouseInput;
   WorldLayerHooks.advanceClickMarkers = AnimateClickMarkers;
+  // The effects' items, when their owner fills the slot before, are kept beside the markers.
+  auto effects = WorldLayerHooks.addOverlayItems;
+  WorldLayerHooks.addOverlayItems = [effects](TRegBack& overlay) {
+    if (effects) effects(overlay);
+    AddCommandOverlayItems(overlay);
+  };
 
   GameMouseHooks.interfaceHidden = [] { return GameFrameHooks.interfaceHidden && GameFrameHooks.interfaceHidden(); };
   GameMouseHooks.inGameVideo = [] { return GameTickHooks.inGameVideo && GameTickHooks.inGameVideo(); };
