@@ -172,6 +172,25 @@ int32_t CursorAnimationFrame(bool animate, uint32_t nowMs) {
   return t != 0 ? static_cast<int32_t>(t) + 1 : 2;
 }
 
+void UpdateFormationPreview() {
+  TGameMouseState& m = GameMouse();
+  if (m.mode != kMouseFormation) return;
+  if (m.formation.empty()) {
+    m.mode = kMouseNormal;
+    return;
+  }
+  int32_t col = 0, row = 0;
+  HexUnderMouse(m.x, m.y, col, row);
+  const auto height = [](int32_t x, int32_t y) { return IsHexOnMap(x, y) ? 3 * HexAt(x, y).height : 0; };
+  const int32_t h0 = height(col, row);
+  for (size_t i = 0; i < m.formation.size() && i < m.previewPoints.size(); ++i) {
+    const TFormationMember& f = m.formation[i];
+    m.previewPoints[i] = i == 0 ? std::pair<int32_t, int32_t>{m.x, m.y}
+                                : std::pair<int32_t, int32_t>{m.x + 28 * f.dx - 14 * f.dy,
+                                                              m.y + 18 * f.dy + h0 - height(col + f.dx, row + f.dy)};
+  }
+}
+
 void UpdateMouseInput() {
   if (InterfaceHiddenNow()) return;
   TGameMouseState& m = GameMouse();
@@ -220,6 +239,9 @@ void UpdateMouseInput() {
     } else {
       m.cursor = type == 2 || type == 34 ? 2 : type == 3 ? 4 : type == 4 ? 5 : type == 6 ? 9 : 26;
     }
+  } else if (m.mode == kMouseFormation) {
+    m.cursor = 3;
+    UpdateFormationPreview();
   }
   m.animateCursor = m.cursorColour != 1 || ok;
 }

@@ -33,6 +33,11 @@ int32_t DefaultActionCursor(int32_t action);
 // The cursor frame: 1 still; animated frames 2..6, a new one every 160 ms.
 int32_t CursorAnimationFrame(bool animate, uint32_t nowMs);
 
+// The formation preview's points: the leader at the mouse, every other member at the mouse plus
+// (28 dx - 14 dy, 18 dy + h0 - h), h0 and h three times the height byte of the leader's hex and of
+// the member's target hex (0 off the map); an empty formation ends the formation mode.
+void UpdateFormationPreview();
+
 // The per-tick and 50 ms work: the target under the cursor, the remembered order type, the cursor
 // and the placement state.
 void UpdateMouseInput();

@@ -3,6 +3,7 @@
 #include "engine/gameui/UPlacement.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UUnitRegions.h"
+#include "engine/world/U_Map.h"
 #include "tests/gameui/commanding_fixture.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,27 @@ TEST_F(Selecting, AltBuildsAFormationAndALeftPressSendsIt) {
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], "000120>f0002:" + ZeroPad4(a->id) + "(0020,0020)," + ZeroPad4(b->id) + "(0021,0020)");
   EXPECT_TRUE(HandleGameKeyUp(18, 0));
+  EXPECT_EQ(GameMouse().mode, kMouseNormal);
+}
+
+TEST_F(Selecting, TheFormationPreviewPlacesTheMembersAndStartsTheirMarkers) {
+  pjednotka a = Soldier(10, 10), b = Soldier(12, 11);
+  SelectLeaderFirst({a, b});
+  HexAt(22, 21).height = 5;
+  ASSERT_TRUE(HandleGameKeyDown(18, kAltBit));
+  int hx = 0, hy = 0;
+  HexToScreen(20, 20, hx, hy);
+  HandleGameMouse(hx, hy, 0);
+  UpdateMouseInput();
+  const auto& p = GameMouse().previewPoints;
+  EXPECT_EQ(p[0], (std::pair<int32_t, int32_t>{hx, hy}));
+  EXPECT_EQ(p[1], (std::pair<int32_t, int32_t>{hx + 28 * 2 - 14, hy + 18 - 15}));
+  HandleGameMouse(hx, hy, kLeftButtonBit);
+  EXPECT_EQ(ClickMarkers().slots[2].startX, p[1].first);
+  EXPECT_EQ(ClickMarkers().slots[2].kind, 1);
+  // A formation that lost every member ends the mode.
+  GameMouse().formation.clear();
+  UpdateMouseInput();
   EXPECT_EQ(GameMouse().mode, kMouseNormal);
 }
 
