@@ -11,6 +11,8 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SScriptValue.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
@@ -21,6 +23,8 @@
 namespace zk {
 
 namespace inputjoins {
+
+constexpr int32_t kVarMpSelectMsg = 13;
 
 // The arrow keys' scroll requests reach the view's scrolling.
 void TakeKeyScroll() {
@@ -88,6 +92,7 @@ void InstallGameInputJoins() {
     if (UnitLoopHooks.playExclamation) UnitLoopHooks.playExclamation(u, situation, 0, false);
   };
   SelectionHooks.selectionCleared = [] { GameMouse().mode = kMouseNormal; };
+  SelectionHooks.sendSelectionOrders = [] { return ValueAsInteger(ReadGameVariable(kVarMpSelectMsg)) != 0; };
   GameKeyHooks.centreOnHex = CentreOnHex;
 
   TSessionHooks& session = SessionHooks();

@@ -135,7 +135,8 @@ void SetUnitSelected(pjednotka u, bool selected) {
     --s.count;
     if (IsBuildingUnit(u) && SelectionHooks.stopUnitSounds) SelectionHooks.stopUnitSounds(u);
   }
-  if (s.sendSelectionOrders) selection::SendSelectionOrder(u, selected);
+  if (SelectionHooks.sendSelectionOrders && SelectionHooks.sendSelectionOrders())
+    selection::SendSelectionOrder(u, selected);
 }
 
 void SetSelectionLeader(pjednotka u) {

@@ -55,8 +55,6 @@ struct TSelectionState {
   std::array<TSelectionGroup, 10> groups{};
   std::array<TSelectionSnapshot, 11> history{};  // positions 1..10
   int32_t historyPosition = 0, historyTop = 0;
-  // The game variable mp_selectmsg: every change of a unit's selection is also sent as an order.
-  bool sendSelectionOrders = false;
 };
 TSelectionState& Selection();
 // A clean selection state (tests, session start).
@@ -80,6 +78,8 @@ struct TSelectionHooks {
   void (*viewRect)(int32_t& l, int32_t& t, int32_t& r, int32_t& b) = nullptr;
   // The mouse mode goes back to normal when the selection is cleared.
   void (*selectionCleared)() = nullptr;
+  // The game variable mp_selectmsg: every change of a unit's selection is also sent as an order.
+  bool (*sendSelectionOrders)() = nullptr;
 };
 extern TSelectionHooks SelectionHooks;
 

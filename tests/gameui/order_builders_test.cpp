@@ -242,6 +242,15 @@ TEST_F(OrderBuilders, BuryingIsAnOrderThatRemovesTheRecordInTheTick) {
   EXPECT_EQ(UnitById(id), nullptr);
 }
 
+TEST_F(OrderBuilders, WithSelectionMessagesEveryChangeIsAnOrder) {
+  auto u = Units(3);
+  SelectionHooks.sendSelectionOrders = [] { return true; };
+  SetUnitSelected(u[2], true);
+  SetUnitSelected(u[2], true);  // no change, no order
+  SetUnitSelected(u[2], false);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"000120>10001:0002 par:0001 ", "000120>00001:0002 par:0001 "}));
+}
+
 TEST_F(OrderBuilders, ABuryOrderForAnotherSidesBodyIsRefused) {
   pjednotka body = Person(2, 1, 12, 12);
   body->deadUnit = true;
