@@ -313,6 +313,10 @@ bool TDXSplitter::HandleEvent(const TDXEvent& e) {
 
 TGameScreen* GameScreen() { return g_gameScreen; }
 
+void TickGameScreen() {
+  if (g_gameScreen) g_gameScreen->Tick();
+}
+
 TGameScreen* CreateGameScreen() {
   g_gameScreen = TDXControl::Create<TGameScreen>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"GameScreen");
   g_gameScreen->Hide();
@@ -402,6 +406,11 @@ void TGameScreen::FormInit() {
   ReturnProc = nullptr;
 }
 
+void TGameScreen::Done() {
+  if (g_gameScreen == this) g_gameScreen = nullptr;
+  TDXForm::Done();
+}
+
 void TGameScreen::CreateSpeedBar(TDXControl* parent, const std::u16string& name) {
   if (SpeedBar) SpeedBar->Free();
   SpeedBar = Create<TDXImageScrollBar>(parent, 0, 0, 0, 0, name);
@@ -443,9 +452,16 @@ void TGameScreen::Tick() {
   }
   View->FullPaste = 2;
   FrameTimer.CountFrame(false);
-  // Mission over: the game closes once the screen is not covered by a modal form.
+  RefreshOverlayControls();
+  // Mission over: the game closes once the screen is not covered by a modal form; in a
+  // multiplayer game a modal form over it is closed first.
   if (session.missionEndCode != 0) {
-    if (Enabled) LeaveGame();
+    if (Enabled) {
+      LeaveGame();
+    } else if (IsMultiplayer && ActiveForm && ActiveForm->Visible && ActiveForm->IsForm() &&
+               static_cast<TDXForm*>(ActiveForm)->Modal) {
+      static_cast<TDXForm*>(ActiveForm)->ModalResult = 486;
+    }
     return;
   }
   if (session.mapChangePending) {
@@ -516,6 +532,19 @@ void TGameScreen::Tick() {
   if (!IsMultiplayer && SpeedBar->Position != CurrentSpeed() && CurrentSpeed() >= 1) SpeedBar->Position = CurrentSpeed();
   // Every panel lies over or beside the view, which repaints every frame.
   Invalidate();
+}
+
+void TGameScreen::RefreshOverlayControls() {
+  // The stand-ins that hidden overlays leave go once they have hidden themselves.
+  for (TDXControl* parent : {static_cast<TDXControl*>(this), static_cast<TDXControl*>(View)}) {
+    for (size_t i = parent->Children.size(); i-- > 0;) {
+      TDXControl* c = parent->Children[i];
+      if (!c->Visible && dynamic_cast<TFakeControl*>(c))
+        c->Free();
+      else if (c->Overlay)
+        c->Invalidate();
+    }
+  }
 }
 
 void TGameScreen::LayoutChatLines() {

@@ -130,6 +130,7 @@ class TGameScreen : public TDXForm {
  public:
   const char* ClassName() const override { return "TGameScreen"; }
   void FormInit() override;
+  void Done() override;
   void OnShow() override;
   void OnHide() override;
   void Tick() override;
@@ -199,6 +200,7 @@ class TGameScreen : public TDXForm {
   std::function<void()> ReturnProc;
 
  private:
+  void RefreshOverlayControls();
   void CreateSpeedBar(TDXControl* parent, const std::u16string& name);
   void LayoutChatLines();
   void OnSpeedChange();
@@ -207,6 +209,8 @@ class TGameScreen : public TDXForm {
 // The one mission screen (made by CreateGameScreen with the other screens, hidden).
 TGameScreen* GameScreen();
 TGameScreen* CreateGameScreen();
+// The screen's frame for the forms that keep the game running while they are shown.
+void TickGameScreen();
 // The main menu's way into a game: the game screen returns to the menu when the game ends.
 void StartGameFromMenu(int32_t kind, const std::string& name);
 void ReturnToMainMenu();

@@ -4,7 +4,9 @@
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UUIDefinitions.h"
 
@@ -23,8 +25,26 @@ TParam LookParam(const char* name) {
   return {g[0], g[1], g[2], g[3]};
 }
 
-int32_t SurfWidth(TSurf* s) { return s && s->Activate() ? s->width : 0; }
-int32_t SurfHeight(TSurf* s) { return s && s->Activate() ? s->height : 0; }
+// A picture that is missing or cannot be read leaves its control empty.
+bool PictureThere(const std::string& file) { return GrLoadFile(ImagePath(file)).has_value(); }
+bool SurfReady(TSurf* s) {
+  try {
+    return s && !s->imageFile.empty() && s->Activate();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+int32_t SurfWidth(TSurf* s) { return SurfReady(s) ? s->width : 0; }
+int32_t SurfHeight(TSurf* s) { return SurfReady(s) ? s->height : 0; }
+template <class T>
+void TakePicture(T* control, const std::string& file, int32_t key) {
+  if (PictureThere(file)) control->SetImage(file, key);
+}
+void TakePicture(TSurf* surface, const std::string& file, int32_t key) {
+  if (!PictureThere(file)) return;
+  surface->SetImage(file);
+  surface->colorKey = key;
+}
 
 // The Russian and Arabian looks (their command-panel picture holds three backgrounds).
 bool ThreeBackgrounds(int32_t look) { return look % 3 == 2 || look % 3 == 0; }
@@ -41,45 +61,43 @@ void TGameScreen::LoadInterface(int32_t look) {
   if (folder.empty()) return;
   auto picture = [&](const char* name) { return folder + name + ".tga"; };
 
-  TopBar->SetImage(picture("toolbar"), 255);
-  TopBar->SetBounds(0, 0, TopBar->PictureWidth(), TopBar->PictureHeight());
-  PauseButton->SetImage(picture("ToolBar_button_pause"), 255);
+  TakePicture(TopBar, picture("toolbar"), 255);
+  TopBar->SetBounds(0, 0, SurfWidth(TopBar->Picture), SurfHeight(TopBar->Picture));
+  TakePicture(PauseButton, picture("ToolBar_button_pause"), 255);
   PauseButton->Width = SurfWidth(PauseButton->Picture.get()) / 4;
   PauseButton->Height = SurfHeight(PauseButton->Picture.get()) / 3;
   for (int i = 0; i < 5; ++i) {
     TDXGenericButton* b = ToolButtons[i];
-    b->SetImage(folder + "ToolBtn" + std::to_string(i + 1) + ".tga", 255);
+    TakePicture(b, folder + "ToolBtn" + std::to_string(i + 1) + ".tga", 255);
     b->Width = SurfWidth(b->Picture.get());
     b->Height = SurfHeight(b->Picture.get()) / 3;
   }
   LayoutToolButtons();
-  ResourcePanel->SetImage(picture("ResourceBar"), -1);
-  ResourcePanel->SetBounds(sw - ResourcePanel->PictureWidth(), 0, ResourcePanel->PictureWidth(),
-                           ResourcePanel->PictureHeight() / 3);
+  TakePicture(ResourcePanel, picture("ResourceBar"), -1);
+  ResourcePanel->SetBounds(sw - SurfWidth(ResourcePanel->Picture), 0, SurfWidth(ResourcePanel->Picture),
+                           SurfHeight(ResourcePanel->Picture) / 3);
   const TParam view = LookParam("gamescreen");
   View->SetBounds(0, view.y, sw, sh - view.y - view.h);
 
-  InfoPanel->SetImage(picture("InfoPanel"), -1);
-  const int32_t iw = InfoPanel->PictureWidth(), ih = InfoPanel->PictureHeight();
+  TakePicture(InfoPanel, picture("InfoPanel"), -1);
+  const int32_t iw = SurfWidth(InfoPanel->Picture), ih = SurfHeight(InfoPanel->Picture);
   InfoPanel->SetBounds(0, sh - ih, iw, ih);
   SubInfoPanel[0]->SetBounds(0, 0, iw, std::min(80, ih));
   SubInfoPanel[1]->SetBounds(0, 80, iw, std::max(0, ih - 80));
 
-  CommPanel->SetImage(picture("CommPanel"), 255);
-  const int32_t ch = CommPanel->PictureHeight();
-  CommPanel->SetBounds(iw, sh - ch, CommPanel->PictureWidth() / (ThreeBackgrounds(look) ? 3 : 2), ch);
+  TakePicture(CommPanel, picture("CommPanel"), 255);
+  const int32_t ch = SurfHeight(CommPanel->Picture);
+  CommPanel->SetBounds(iw, sh - ch, SurfWidth(CommPanel->Picture) / (ThreeBackgrounds(look) ? 3 : 2), ch);
 
-  MiniMap->Background->SetImage(picture("MiniMap"));
-  MiniMap->Background->colorKey = 255;
+  TakePicture(MiniMap->Background, picture("MiniMap"), 255);
   const int32_t mw = SurfWidth(MiniMap->Background), mh = SurfHeight(MiniMap->Background);
   MiniMap->SetBounds(sw - mw, sh - mh, mw, mh);
   SubMiniMap[0]->SetBounds(0, 0, mw, std::min(80, mh));
   SubMiniMap[1]->SetBounds(0, 80, mw, std::max(0, mh - 80));
 
-  SplitterSurf->SetImage(picture("sliders"));
-  SplitterSurf->colorKey = 255;
-  FacePanel->SetImage(picture("FacePanel"), -1);
-  const int32_t fw = FacePanel->PictureWidth(), fh = FacePanel->PictureHeight();
+  TakePicture(SplitterSurf.get(), picture("sliders"), 255);
+  TakePicture(FacePanel, picture("FacePanel"), -1);
+  const int32_t fw = SurfWidth(FacePanel->Picture), fh = SurfHeight(FacePanel->Picture);
   FacePanel->SetBounds(CommPanel->Right(), sh - fh, fw, fh);
   const int32_t sliderW = SurfWidth(SplitterSurf.get()) / 4, sliderH = SurfHeight(SplitterSurf.get());
   Splitters[0]->SetBounds(fw / 2, 8, sliderW, sliderH);
@@ -87,21 +105,21 @@ void TGameScreen::LoadInterface(int32_t look) {
   LayoutFacePanels();
   LayoutHintPanel();
 
-  UndoButton->SetImage(picture("SelectionUndo"), 255);
-  RedoButton->SetImage(picture("SelectionRedo"), 255);
+  TakePicture(UndoButton, picture("SelectionUndo"), 255);
+  TakePicture(RedoButton, picture("SelectionRedo"), 255);
   for (TDXGenericButton* b : {UndoButton, RedoButton}) {
     b->Width = SurfWidth(b->Picture.get()) / 3;
     b->Height = SurfHeight(b->Picture.get());
   }
-  LogButton->SetImage(picture("LogButton"), 255);
+  TakePicture(LogButton, picture("LogButton"), 255);
   LogButton->Width = SurfWidth(LogButton->Picture.get());
   LogButton->Height = SurfHeight(LogButton->Picture.get()) / 3;
 
   // The first nation panel of the look stands on the info panel's right, above the face panel.
   TDXImage* nationPanel = NationPanels[(look - 1) % 3 == 0 ? 0 : (look - 1) % 3 == 1 ? 1 : 4];
-  nationPanel->SetImage(picture("Panel1"), 255);
-  nationPanel->SetBounds(InfoPanel->Right(), FacePanel->Top - nationPanel->PictureHeight(),
-                         nationPanel->PictureWidth(), nationPanel->PictureHeight());
+  TakePicture(nationPanel, picture("Panel1"), 255);
+  nationPanel->SetBounds(InfoPanel->Right(), FacePanel->Top - SurfHeight(nationPanel->Picture),
+                         SurfWidth(nationPanel->Picture), SurfHeight(nationPanel->Picture));
   LayoutSpeedButtons();
 
   CreateSpeedBar(CommPanel, u"Speed:scroll|1");

@@ -13,6 +13,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
@@ -61,25 +62,39 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
 }  // namespace
 
 void InstallWorldWindowJoins() {
-  TGameScreen* screen = CreateGameScreen();
+  CreateGameScreen();
   // The minimap's film: while it plays without the minimap under it, the film stands in its place.
   GameScreenHooks.miniMapVideoShown = [] { return MiniMapAvi().IsOpen() && !MiniMapVideoFlag; };
   GameScreenHooks.miniMapVideoFrame = [] { return MiniMapAvi().IsOpen() ? MiniMapAvi().FrameLayer : nullptr; };
   // The status hint line takes the side messages and the controls' status texts.
-  MessageHandler = [screen](const std::u16string& text, int durationMs, int) { screen->ShowStatusHint(text, durationMs); };
-  ToolkitHooks.statusMessage = [screen](const std::u16string& text) { screen->ShowStatusHint(text, 0); };
+  MessageHandler = [](const std::u16string& text, int durationMs, int) {
+    if (GameScreen()) GameScreen()->ShowStatusHint(text, durationMs);
+  };
+  ToolkitHooks.statusMessage = [](const std::u16string& text) {
+    if (GameScreen()) GameScreen()->ShowStatusHint(text, 0);
+  };
   // The mission's end: a won single mission leaves the game; the other ends close it themselves.
   auto& end = MissionEndHooks();
-  end.hideGameScreen = [screen] {
+  end.hideGameScreen = [] {
+    TGameScreen* screen = GameScreen();
+    if (!screen) return;
     screen->ResetOnClose();
     if (GameSession().missionEndCode == 1)
       screen->LeaveGame();
     else
       screen->Hide();
   };
-  end.gameScreenCommand = [screen](int32_t command) { screen->Command(command); };
-  end.callReturnProcedure = [screen] {
-    if (screen->ReturnProc) screen->ReturnProc();
+  end.gameScreenCommand = [](int32_t command) {
+    if (GameScreen()) GameScreen()->Command(command);
+  };
+  end.callReturnProcedure = [] {
+    if (GameScreen() && GameScreen()->ReturnProc) GameScreen()->ReturnProc();
+  };
+  // A modal form lets go of the held arrow keys; the alien look's definitions make the screen
+  // load its look again at the next start.
+  ToolkitHooks.clearKeyScroll = [] { ViewScroll().keyX = ViewScroll().keyY = 0; };
+  UIDefinitionHooks.forgetGameScreenLook = [] {
+    if (GameScreen()) GameScreen()->LoadedLook = -1;
   };
   // The multiplayer game's pace and pause come from the lobby's session.
   GameScreenHooks.waitForTick = [] { return mp::MultiWaitForTick(); };
@@ -107,6 +122,13 @@ void InstallWorldWindowJoins() {
       if (key == 38 || key == 40) ViewScroll().keyY = 0;
       return false;
     };
+  GameScreenHooks.multiplayerPaused = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m && m->PausedByHost();
+  };
+  GameScreenHooks.sendPause = [](bool pause) {
+    if (mp::TMultiSession* m = mp::ActiveGameSession()) pause ? m->SendPause() : m->SendUnpause();
+  };
   // The mouse at a screen edge scrolls the view.
   if (!GameFrameHooks.pointer)
     GameFrameHooks.pointer = [](int32_t& x, int32_t& y, int32_t& width, int32_t& height) {

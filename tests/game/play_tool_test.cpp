@@ -124,8 +124,10 @@ std::string ShotHash(const std::string& out, const std::string& file) {
 TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string d = FreshDir("zk_play_game_");
-  const std::string save = std::string(test::kSampleGamePath) + "/UserProfiles/normal/Player/GameSaves/Quick save.zkp";
-  std::filesystem::remove(save);
+  // The game saves: it plays on a copy of the sample folder.
+  const std::string game = d + "game";
+  test::CopyGameFolder(test::kSampleGamePath, game);
+  const std::string save = game + "/UserProfiles/normal/Player/GameSaves/Quick save.zkp";
   // The shots of the paused screen stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/game_screen_";
   {
@@ -160,7 +162,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "command GameScreen 593\n";
   }
   int code = 0;
-  const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + test::kSampleGamePath, code);
+  const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + game, code);
   ASSERT_EQ(code, 0) << out;
   auto hash = [&](const std::string& name) { return ShotHash(out, d + name); };
   // The mouse at the right edge, the arrow key and the minimap each moved the view.
@@ -173,7 +175,6 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "67c2c86f625b2618");
   // F2 saved the game; the quit command ended the program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
-  std::filesystem::remove(save);
 
   // A screen wider than 1024: the 1024 pictures, and what belongs to the bottom 256 pixels lower.
   {
@@ -183,7 +184,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "tree " << d << "wide.txt\n";
   }
   const std::string wide =
-      test::RunZkTool("play " + d + "wide.play --game " + test::kSampleGamePath + " --game-size 1280x1024", code);
+      test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
   EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "6b63bab9a6051a3f");
   const std::string tree = ReadAll(d + "wide.txt");
