@@ -1,5 +1,6 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameInputJoins.h"
 #include "engine/gameui/USelection.h"
 
@@ -511,6 +512,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
   InstallGameInputJoins();
+  InstallGameHintJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   InstallGraphicsCoreJoins();
@@ -550,7 +552,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
+             {gameui, {"unitDataChanged", "unitWentDown", "wallClockMs"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {gameui, {"unitDestroyedStat"}},
@@ -561,7 +563,7 @@ std::vector<THookTableListing> GameHookTables() {
               {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
-             {gameui, {"addHint", "addDialogLogEntry"}},
+             {gameui, {"addDialogLogEntry"}},
              {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
@@ -583,14 +585,14 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"takeStatSnapshot", "leaderCandidate", "selectionInfoChanged", "addHint", "addDialogLogEntry",
+              {"takeStatSnapshot", "leaderCandidate", "selectionInfoChanged", "addDialogLogEntry",
                "showFactoryChoices", "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "nowMs"}},
+             {gameui, {"personClassChanged", "nowMs"}},
              {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
@@ -598,7 +600,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
-             {gameui, {"panelRefresh", "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
+             {gameui, {"panelRefresh", "showTextToSide", "movePortrait", "sideStatEvent"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
@@ -625,7 +627,7 @@ std::vector<THookTableListing> GameHookTables() {
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
 
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "showVictory", "viewJumped"}},
+            {{gameui, {"showQuery", "showMissionObjectives", "showVictory", "viewJumped"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
