@@ -60,7 +60,3 @@ int32_t HintIconFrame(const THintIcon& icon, uint32_t elapsedMs);
 
 }  // namespace zk
 
-namespace zk {
-// The world's, the behaviour's and the scripts' hint slots add to the hint list (start-up).
-void InstallGameHintJoins();
-}  // namespace zk

@@ -1,7 +1,7 @@
 #include "programs/game/GameStartup.h"
 #include "engine/ui/UMainMenu.h"
-#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameInputJoins.h"
+#include "engine/gameui/UGamePanelJoins.h"
 #include "engine/gameui/USelection.h"
 
 #include "engine/behaviour/TTaskNode.h"
@@ -512,7 +512,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
   InstallGameInputJoins();
-  InstallGameHintJoins();
+  InstallGamePanelJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   InstallGraphicsCoreJoins();
@@ -586,7 +586,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
               {"takeStatSnapshot", "leaderCandidate", "selectionInfoChanged", "addDialogLogEntry",
-               "showFactoryChoices", "commandPanelChanged"}},
+               "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),

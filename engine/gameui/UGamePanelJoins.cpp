@@ -1,9 +1,15 @@
-// The world's, the behaviour's and the scripts' hints reach the hint list.
+// The world's, the behaviour's and the scripts' hints reach the hint list; the selection and the
+// finished productions show the factory choices, which the keys read.
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UFactoryChoices.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UGameKeys.h"
+#include "engine/gameui/UGamePanelJoins.h"
+#include "engine/gameui/USelection.h"
+#include "engine/world/UWorldHooks.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/world/UDamage.h"
 #include "engine/world/UHints.h"
@@ -35,7 +41,7 @@ std::u16string NumberedText(int32_t text, int32_t number) {
 
 }  // namespace
 
-void InstallGameHintJoins() {
+void InstallGamePanelJoins() {
   HintHooks.showHint = [](const std::u16string& text, int32_t life, int32_t kind, int32_t x, int32_t y) {
     AddHint(text, LifeOf(life), kind, x, y);
   };
@@ -55,6 +61,19 @@ void InstallGameHintJoins() {
     AddHint(NumberedText(text, number), LifeOf(ms), kUnitHintKind, -1, UnitNumber(u));
   };
   ScriptInterfaceHooks().addHint = [](const std::u16string& text, int32_t kind) { AddHint(text, 0, kind, -1, -1); };
+
+  SelectionHooks.showFactoryChoices = ShowFactoryChoices;
+  UnitLoopHooks.showFactoryChoices = [](pjednotka b) {
+    ForgetFactoryChoicesOf(b);  // a finished production or research may offer other parts
+    ShowFactoryChoices(b);
+  };
+  GameKeyHooks.factoryChoice = ShownFactoryChoice;
+  static void (*unitGone)(pjednotka) = nullptr;
+  unitGone = WorldRuleHooks.unitGone;
+  WorldRuleHooks.unitGone = [](pjednotka u) {
+    ForgetFactoryChoicesOf(u);
+    if (unitGone) unitGone(u);
+  };
 }
 
 }  // namespace zk
