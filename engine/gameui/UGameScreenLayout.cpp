@@ -181,6 +181,7 @@ void TGameScreen::LayoutHintPanel() {
   HintPanel->SetBounds(p.x, BottomParamY("HintPanel"), p.w, p.h);
   HintIcons->SetBounds(0, 0, p.w, p.h);
   GameHints().PanelWidth = p.w;
+  HintPanel->SetVisible(p.w > 0 && p.h > 0);
 }
 
 void TGameScreen::LayoutFacePanels() {

@@ -25,7 +25,7 @@ THint* THintIcons::HintAt(int32_t x) {
 }
 
 void THintIcons::Paint() {
-  const int32_t top = (Height - kHintIconSize) / 2;
+  const int32_t top = 2;
   for (const THint& h : GameHints().Hints) {
     if (h.Position >= Width) continue;
     Canvas->FillRect(h.Position, top, kHintIconSize, kHintIconSize, h.Opened ? kOpenedColour : HintColour(h.Kind));

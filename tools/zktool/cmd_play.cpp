@@ -13,6 +13,8 @@
 //   command FORM N           the form of that name receives command N, as from one of its buttons
 //   start MISSION            the main menu starts the single mission (as its skirmish set-up does)
 //   view X Y                 the game view's origin moves to map pixel X, Y (clamped to the map)
+//   button ACTION            the game screen takes the pseudo key that a command button of that
+//                            action number sends (the keys' and orders' path behind the panel)
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -26,7 +28,9 @@
 #include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/session/UGameFrame.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -131,7 +135,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"view", 2}, {"units", 1}};
+                {"start", 1}, {"view", 2}, {"units", 1}, {"button", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -162,7 +166,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     }
     for (const auto& w : line.words)
       if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
-           line.verb == "wait" || line.verb == "view") &&
+           line.verb == "wait" || line.verb == "view" || line.verb == "button") &&
           w.find_first_not_of("-0123456789") != std::string::npos) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
@@ -344,6 +348,11 @@ bool TPlay::Run(const TLine& line) {
   if (line.verb == "start") {
     if (!zk::MainMenu() || !zk::MainMenu()->Visible) return Fail(line, "the main menu is not shown"), false;
     zk::StartGameFromMenu(zk::kStartMission, w[0]);
+    return true;
+  }
+  if (line.verb == "button") {
+    int32_t key = zk::CommandButtonKeyCode(std::stoi(w[0]));
+    if (!zk::GameScreenKeyPress(key, 0)) return Fail(line, "the game screen took no button " + w[0]), false;
     return true;
   }
   if (line.verb == "view") {
