@@ -54,6 +54,8 @@ THookSlots GameScreenHookSlots() {
           {"runSaveLoadForm", HookSet(h.runSaveLoadForm)},
           {"askQuery", HookSet(h.askQuery)},
           {"openScreen", HookSet(h.openScreen)},
+          {"startFailed", HookSet(h.startFailed)},
+          {"saveFailed", HookSet(h.saveFailed)},
           {"selectNextByTab", HookSet(h.selectNextByTab)},
           {"miniMapPicture", HookSet(h.miniMapPicture)},
           {"initMiniMap", HookSet(h.initMiniMap)},
@@ -641,7 +643,14 @@ bool TGameScreen::StartGame(int32_t kind, const std::string& name) {
   SetBounds(0, 0, ScreenWidth(), ScreenHeight());
   BlackViewOnce = true;
   Pacer = TTickPacer{};
-  GameScreenStartGame(kind, name);
+  try {
+    GameScreenStartGame(kind, name);
+  } catch (const std::exception& e) {
+    if (GameSession().ready) CloseGameSession();
+    if (GameScreenHooks.startFailed) GameScreenHooks.startFailed(e.what());
+    return false;
+  }
+  if (!GameSession().ready) return false;
   const int32_t look = GameScreenCurrentLook;
   if (look != LoadedLook || Width != TopBar->Width) LoadInterface(look);
   if (GameScreenHooks.initMiniMap) GameScreenHooks.initMiniMap();
@@ -651,7 +660,10 @@ bool TGameScreen::StartGame(int32_t kind, const std::string& name) {
 bool TGameScreen::RestartGame(int32_t kind, const std::string& name) {
   ResetOnClose();
   CloseGameSession();
-  return StartGame(kind, name);
+  if (StartGame(kind, name)) return true;
+  Hide();
+  if (ReturnProc) ReturnProc();
+  return false;
 }
 
 void TGameScreen::DeletePendingScreenshot() {
@@ -694,9 +706,7 @@ void TGameScreen::Command(int32_t id) {
     if (SaveScreenshotTga(true, file)) ScreenshotFile = file, ScreenshotPending = true;
   };
   auto saveLoadForm = [](bool saving, std::string& name) {
-    if (GameScreenHooks.runSaveLoadForm) return GameScreenHooks.runSaveLoadForm(saving, name);
-    name = "Quick save";
-    return 485;
+    return GameScreenHooks.runSaveLoadForm ? GameScreenHooks.runSaveLoadForm(saving, name) : 0;
   };
   switch (id) {
     case kCmdSelectionUndo:
@@ -715,8 +725,12 @@ void TGameScreen::Command(int32_t id) {
       takePreview();
       std::string name;
       if (saveLoadForm(true, name) == 485) {
-        const bool saved = SaveGame(name, ScreenshotPending ? ScreenshotFile : std::string());
+        std::string error;
+        const bool saved = SaveGame(name, ScreenshotPending ? ScreenshotFile : std::string(), error);
+        // The preview now belongs to the save; a save that failed leaves none behind.
+        if (!saved) DeletePendingScreenshot();
         ScreenshotPending = false;
+        if (!saved && GameScreenHooks.saveFailed) GameScreenHooks.saveFailed(error);
         Tell(saved ? 607 : 623);
       } else {
         DeletePendingScreenshot();
@@ -733,9 +747,15 @@ void TGameScreen::Command(int32_t id) {
       break;
     case kCmdQuitInterruptSave:
       if (AskYes(604)) {
-        SaveGame("___interrupt");
+        // The game is kept for later, or the player stays in it and is told that it was not.
+        std::string error;
         ScreenshotPending = false;
-        QuitGame();
+        if (SaveGame(kInterruptSave, "", error)) {
+          QuitGame();
+        } else {
+          if (GameScreenHooks.saveFailed) GameScreenHooks.saveFailed(error);
+          Tell(623);
+        }
       } else {
         DeletePendingScreenshot();
       }
@@ -775,17 +795,19 @@ void TGameScreen::Command(int32_t id) {
 // ---- the way in from the main menu -------------------------------------------------------
 
 void ReturnToMainMenu() {
-  if (CurrentScreenMode != 1) SetScreenMode(1);
+  if (GameSession().ready) CloseGameSession();
+  if (GameScreen() && GameScreen()->Visible) GameScreen()->Hide();
   if (MainMenu()) MainMenu()->Show();
 }
 
-void StartGameFromMenu(int32_t kind, const std::string& name) {
+bool StartGameFromMenu(int32_t kind, const std::string& name) {
   TGameScreen* screen = GameScreen();
-  if (!screen) return;
+  if (!screen) return false;
   screen->ReturnProc = ReturnToMainMenu;
-  if (MainMenu()) MainMenu()->Hide();
-  screen->StartGame(kind, name);
+  if (MainMenu() && MainMenu()->Visible) MainMenu()->Hide();
+  if (!screen->StartGame(kind, name)) return false;
   screen->Show();
+  return true;
 }
 
 }  // namespace zk

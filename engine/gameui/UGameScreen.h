@@ -37,7 +37,7 @@ struct TGameScreenHooks {
   // The file menu over the screen, run modally: its modal result (empty: 0, nothing chosen).
   std::function<int32_t()> runFileMenu;
   // The saved-game browser for saving (true) or loading, run modally: its modal result and the
-  // name chosen. Empty: the browser is still to come, and the name "Quick save" is taken (485).
+  // name chosen (empty: 0, nothing chosen).
   std::function<int32_t(bool saving, std::string& name)> runSaveLoadForm;
   // The query dialog with a language text: the answer, 0 for the first choice (yes, or OK when
   // `yesNo` is false). Empty: 0.
@@ -45,6 +45,9 @@ struct TGameScreenHooks {
   // The tool buttons' other screens (forces review 792, objectives 793, diplomacy 794, options
   // 795, help 796) and the log form (712): each opens its form. Empty: nothing opens.
   std::function<void(int32_t command)> openScreen;
+  // A game that did not start (the reason), a save that failed (the reason); empty: nothing told.
+  std::function<void(const std::string& why)> startFailed;
+  std::function<void(const std::string& why)> saveFailed;
   // Tab and Ctrl+Tab: the next own person or selected unit (the selection's).
   std::function<void(uint8_t shift)> selectNextByTab;
   // The minimap: the map picture drawn by the map drawing (a layer whose top-left `width` x
@@ -139,7 +142,9 @@ class TGameScreen : public TDXForm {
   void Command(int32_t id) override;
 
   // Starting a game of a kind (mission, multiplayer, campaign, saved game, restart, temporary
-  // save) with the steps around the session's start; closing the running game and starting again.
+  // save) with the steps around the session's start; false when it did not start (the reason
+  // goes to GameScreenHooks.startFailed, and nothing of it stays open). Closing the running game
+  // and starting again; when that start fails the screen hides and returns.
   bool StartGame(int32_t kind, const std::string& name);
   bool RestartGame(int32_t kind, const std::string& name);
   // Closes the running game, hides the screen and calls the return procedure.
@@ -212,8 +217,9 @@ TGameScreen* GameScreen();
 TGameScreen* CreateGameScreen();
 // The screen's frame for the forms that keep the game running while they are shown.
 void TickGameScreen();
-// The main menu's way into a game: the game screen returns to the menu when the game ends.
-void StartGameFromMenu(int32_t kind, const std::string& name);
+// The main menu's way into a game: the game screen returns to the menu when the game ends; false
+// when the game did not start.
+bool StartGameFromMenu(int32_t kind, const std::string& name);
 void ReturnToMainMenu();
 
 }  // namespace zk

@@ -1,4 +1,5 @@
 #include "programs/game/GameStartup.h"
+#include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/gameui/UGameInputJoins.h"
 #include "engine/gameui/UGamePanelJoins.h"
@@ -481,6 +482,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
+  InstallFrontEndJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallOnlineServiceJoins();
@@ -657,10 +659,10 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
+      Table("TFrontEndHooks", FrontEndHookSlots()),
       Table("TGameScreenHooks", GameScreenHookSlots(),
             {{multi, {"multiplayerFrame", "multiplayerStarting"}},
-             {desktop, {"runFileMenu", "runSaveLoadForm", "openScreen"}},
-             {gameui, {"askQuery", "selectNextByTab"}},
+             {gameui, {"selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}},
              {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
   };

@@ -6,6 +6,7 @@
 #include "engine/media/MMediaJoins.h"
 #include "platform/display/Display.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
+// The front end's dialogs joined to the game (GameFrontEnd.cpp).
+void InstallFrontEndJoins();
+// The view on the middle of the running mission's map.
+void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 // True for a subsystem that is built whole (a slot may not wait for it).

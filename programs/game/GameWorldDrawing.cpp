@@ -6,6 +6,7 @@
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/PZerkInit.h"
@@ -145,15 +146,8 @@ void InstallWorldWindowJoins() {
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      StartGameFromMenu(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
-      if (CurrentMap && GameScreen()) {
-        const TMapRect& b = CurrentMap->pixelBounds;
-        const TGameWindow* view = GameScreen()->View;
-        ViewSize = {uint16_t(view->Width & ~1), uint16_t(view->Height & ~1)};
-        ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
-        ClampViewport();
-      }
+      if (StartGameFromMenu(kStartMission, TimeDemoName)) CenterViewOnMap();
     }
     if (desktop) desktop();
   };

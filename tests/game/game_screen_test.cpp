@@ -96,6 +96,17 @@ void CheckTheScreen() {
   EXPECT_FALSE(s->ScreenshotPending);
   const std::string saved = fs::NativePath(SavedGameArchiveName("Base")) + ".zkp";
   EXPECT_TRUE(fs::FileExists(saved)) << saved;
+  // A save that fails (a name that would leave the saves' folder) says so and leaves no preview.
+  GameScreenHooks.runSaveLoadForm = [&](bool, std::string& name) {
+    previews.push_back(s->ScreenshotFile);
+    name = "..\\Base";
+    return 485;
+  };
+  told.clear();
+  s->Command(kCmdSaveGame);
+  EXPECT_EQ(told, std::vector<int32_t>{623});
+  EXPECT_FALSE(s->ScreenshotPending);
+  EXPECT_FALSE(fs::FileExists(previews.back()));
   // F2 does nothing in a multiplayer game.
   int forms = 0;
   GameScreenHooks.runSaveLoadForm = [&](bool, std::string&) { return ++forms, 0; };

@@ -102,7 +102,7 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
                              std::to_string(8 + 40 * i) + ",120,26) visible enabled";
     EXPECT_NE(tree.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(tree.find("\"" + std::string(": Player") + "\""), std::string::npos) << "the profile's name";
+  EXPECT_NE(tree.find("\"Profile: Player\""), std::string::npos) << "the profile's name";
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -127,7 +127,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // The game saves: it plays on a copy of the sample folder.
   const std::string game = d + "game";
   test::CopyGameFolder(test::kSampleGamePath, game);
-  const std::string save = game + "/UserProfiles/normal/Player/GameSaves/Quick save.zkp";
+  const std::string save = game + "/UserProfiles/normal/Player/GameSaves/Base.zkp";
   // The shots of the paused screen stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/game_screen_";
   {
@@ -135,7 +135,10 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
     script << "# from the main menu into the skirmish: scroll, minimap, pause, speed, save, quit\n"
            << "open MainMenu\n"
            << "wait 100\n"
-           << "start Skirmish\n"
+           // The menu's skirmish button, the sample skirmish's row of the list.
+           << "click 388 383\n"
+           << "wait 100\n"
+           << "click 316 329\n"
            << "wait 1500\n"
            << "shot " << d << "start.png\n"
            << "move 1023 300\n"
@@ -158,8 +161,15 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "wait 500\n"
            << "shot " << d << "faster.png\n"
            << "key f2\n"
+           << "wait 200\n"
+           << "text Base\n"
+           << "key enter\n"
+           << "wait 300\n"
+           << "key enter\n"
            << "wait 100\n"
-           << "command GameScreen 593\n";
+           << "command GameScreen 593\n"
+           << "wait 100\n"
+           << "key enter\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + game, code);
@@ -173,20 +183,21 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "67c2c86f625b2618");
-  // F2 saved the game; the quit command ended the program after the script's last line.
+  // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
+  // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
 
   // A screen wider than 1024: the 1024 pictures, and what belongs to the bottom 256 pixels lower.
   {
     std::ofstream script(d + "wide.play");
-    script << "open MainMenu\nwait 100\nstart Skirmish\nwait 1500\nkey space\nwait 100\n"
+    script << "open MainMenu\nwait 100\nclick 388 383\nwait 100\nclick 316 329\nwait 1500\nkey space\nwait 100\n"
            << "shot " << shots << "1280x1024.png\n"
            << "tree " << d << "wide.txt\n";
   }
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "6b63bab9a6051a3f");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "2d0ef071eb3c2707");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",
