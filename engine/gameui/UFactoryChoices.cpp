@@ -82,6 +82,14 @@ void BuildTurretList(pjednotka b, TFactoryChoiceList& list) {
   }
 }
 
+// The shown unit while it is still the one in its slot of the unit table (a new world frees
+// units without telling the panels).
+pjednotka ShownUnit() {
+  TFactoryChoices& c = FactoryChoices();
+  if (c.shown && UnitById(c.shownId) != c.shown) c = TFactoryChoices{};
+  return c.shown;
+}
+
 int32_t ChosenRow(const TFactoryChoiceList& list) {
   const int32_t i = list.chosen - 1;
   return i >= 0 && i < int32_t(list.entries.size()) ? list.entries[i].row : 0;
@@ -91,7 +99,7 @@ int32_t ChosenRow(const TFactoryChoiceList& list) {
 
 void ShowFactoryChoices(pjednotka unit) {
   TFactoryChoices& c = FactoryChoices();
-  if (unit && unit == c.shown) return;
+  if (unit && unit == ShownUnit()) return;
   c = TFactoryChoices{};
   if (!IsBuildingUnit(unit)) return;
   const int32_t kind = BuildingKindOf(unit);
@@ -106,12 +114,13 @@ void ShowFactoryChoices(pjednotka unit) {
     return;
   }
   c.shown = unit;
+  c.shownId = unit->id;
   ApplyFactoryChoices();
 }
 
 void ApplyFactoryChoices() {
   TFactoryChoices& c = FactoryChoices();
-  if (!IsBuildingUnit(c.shown)) return;
+  if (!IsBuildingUnit(ShownUnit())) return;
   const int32_t kind = BuildingKindOf(c.shown);
   const bool factory = kind == kWorkshopKind || kind == kFactoryKind;
   for (int part = 0; part < 4; ++part) {
@@ -122,8 +131,8 @@ void ApplyFactoryChoices() {
 }
 
 bool ShownFactoryChoice(pjednotka& unit, int32_t parts[4]) {
+  if (!ShownUnit()) return false;
   const TFactoryChoices& c = FactoryChoices();
-  if (!c.shown) return false;
   unit = c.shown;
   for (int part = 0; part < 4; ++part) parts[part] = c.shown->building.ui[part];
   return true;

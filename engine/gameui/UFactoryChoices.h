@@ -26,6 +26,7 @@ struct TFactoryChoiceList {
 
 struct TFactoryChoices {
   pjednotka shown = nullptr;
+  int32_t shownId = 0;  // a shown unit no longer in the unit table is forgotten
   std::array<TFactoryChoiceList, 4> lists;  // chassis, engines, controls, weapons
 };
 TFactoryChoices& FactoryChoices();

@@ -68,12 +68,14 @@ void InstallGamePanelJoins() {
     ShowFactoryChoices(b);
   };
   GameKeyHooks.factoryChoice = ShownFactoryChoice;
+  // A second install (tests, a new start-up) keeps the chain one link long.
   static void (*unitGone)(pjednotka) = nullptr;
-  unitGone = WorldRuleHooks.unitGone;
-  WorldRuleHooks.unitGone = [](pjednotka u) {
+  static void (*const forget)(pjednotka) = [](pjednotka u) {
     ForgetFactoryChoicesOf(u);
     if (unitGone) unitGone(u);
   };
+  if (WorldRuleHooks.unitGone != forget) unitGone = WorldRuleHooks.unitGone;
+  WorldRuleHooks.unitGone = forget;
 }
 
 }  // namespace zk

@@ -87,6 +87,11 @@ TEST_F(FactoryChoiceTest, NoEngineGivesTheNoneEntryAndOtherUnitsClearTheChoices)
   ShowFactoryChoices(f);
   ForgetFactoryChoicesOf(f);
   EXPECT_FALSE(ShownFactoryChoice(shown, parts));
+  // A unit that left the table without a word is not read any more.
+  ShowFactoryChoices(f);
+  UnitTable[f->id] = nullptr;
+  EXPECT_FALSE(ShownFactoryChoice(shown, parts));
+  UnitTable[f->id] = f;
 }
 
 TEST_F(FactoryChoiceTest, TurretOffersOnlyCombatWeaponsItsSideCanMake) {
