@@ -38,7 +38,7 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::UnitTo;
     case '7': case 'V': case 'X': case 'e': case 'q': case 140:
       return L::ToPar;
-    case '0': case '1': case '8': case '9':
+    case '0': case '1': case '8': case '9': case kCodeBury:
       return L::Par;
     case 'B':
       return L::Build;

@@ -48,6 +48,8 @@ constexpr uint8_t kCodeQueryAnswer = 147;
 // The people a player chose on a script's selection screen, under the question's number.
 constexpr uint8_t kCodeSelectionAnswer = 146;
 constexpr uint8_t kCodeFormation = 'f';
+// A player buries a dead person's record (one unit, the player's side as parameter).
+constexpr uint8_t kCodeBury = 145;
 // Option bytes of the side-option text.
 constexpr uint8_t kOptionStandGround = 150;
 constexpr uint8_t kOptionRunAwayWounded = 152;

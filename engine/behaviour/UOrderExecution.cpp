@@ -13,6 +13,7 @@
 #include "engine/foundation/URandom.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UBases.h"
+#include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UUnitRegions.h"
@@ -600,7 +601,13 @@ void Refuse(std::string_view text, int32_t sender, const std::string& why) {
   LogWrite(LogMulti, line);
 }
 
-bool IsSideCode(uint8_t code) { return code == '0' || code == '1' || code == '8' || code == '9'; }
+bool IsSideCode(uint8_t code) { return code == '0' || code == '1' || code == '8' || code == '9' || code == kCodeBury; }
+
+// The dead person's record named by a bury order goes, when it is one of the side's dead.
+void BuryDeadBody(const TCommandRecord& r) {
+  const pjednotka u = r.count == 1 ? UnitById(r.units[0]) : nullptr;
+  if (u && u->deadUnit && u->side == r.par) destroy_unit(u);
+}
 
 // Empty when the sender may send the order, else why not.
 std::string SenderMayOrder(const TCommandRecord& r, int32_t sender) {
@@ -697,6 +704,7 @@ void ExecuteCommandString(std::string_view text, int32_t sender) {
     case kCodeSelectionAnswer:
       if (OrderHooks.selectionAnswered) OrderHooks.selectionAnswered(record.par, record.units.data(), record.count);
       return;
+    case kCodeBury: BuryDeadBody(record); return;
     default: ApplyUnitOrder(record); return;
   }
 }

@@ -7,7 +7,9 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
@@ -361,6 +363,7 @@ void TGameScreen::FormInit() {
   HintPanel = Create<TDXImage>(this, 0, 0, 0, 0, u"HintPanel");
   HintPanel->Overlay = true;
   HintPanel->Hide();
+  HintIcons = Create<THintIcons>(HintPanel, 0, 0, 0, 0, u"HintIcons");
   ResourcePanel = Create<TDXImage>(this, 0, 0, 0, 0, u"ResourcePanel");
   PausedLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"GamePausedLabel");
   PausedLabel->UseStyle = false;
@@ -521,6 +524,7 @@ void TGameScreen::Tick() {
       logged = true;
     }
   }
+  ExpireHints();
   // Chat lines and the status hint line.
   if (Chat.Expire(TickCountMs())) ChatChanged = true;
   LayoutChatLines();
@@ -616,6 +620,7 @@ void TGameScreen::ResetOnClose() {
   GameSession().gamePaused = false;
   Chat = TChatLines{};
   ChatChanged = true;
+  ClearHints();
   if (HoverControl) {
     TDXControl* h = HoverControl;
     HoverControl = nullptr;

@@ -179,6 +179,7 @@ class TGameScreen : public TDXForm {
   TDXSplitter* Splitters[2] = {};
   TDXImage* NationPanels[6] = {};  // USPanel1, RusPanel1..3, ArabPanel1..2
   TDXImage* HintPanel = nullptr;
+  class THintIcons* HintIcons = nullptr;
   TDXImage* ResourcePanel = nullptr;
   TDXGenericButton* ToolButtons[5] = {};
   TDXGenericButton* PauseButton = nullptr;

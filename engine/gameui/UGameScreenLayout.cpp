@@ -2,7 +2,9 @@
 // pictures, the places from the look's layout parameters; on screens wider than 1024 the 1024
 // pictures serve and what belongs to the bottom of the screen moves down.
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/UUIDefinitions.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace zk {
 
@@ -57,6 +60,11 @@ void TGameScreen::LoadInterface(int32_t look) {
   InterfaceLook = look;
   LoadedLook = look;
   LoadLookDefinitions();
+  try {
+    LoadHintDefinitions(look);
+  } catch (const std::exception& e) {
+    GraphicsLog(16, e.what());  // the hints keep their default icons
+  }
   const std::string folder = GameScreenLookFolder(look);
   if (folder.empty()) return;
   auto picture = [&](const char* name) { return folder + name + ".tga"; };
@@ -171,6 +179,9 @@ void TGameScreen::LayoutSpeedButtons() {
 void TGameScreen::LayoutHintPanel() {
   const TParam p = LookParam("HintPanel");
   HintPanel->SetBounds(p.x, BottomParamY("HintPanel"), p.w, p.h);
+  HintIcons->SetBounds(0, 0, p.w, p.h);
+  GameHints().PanelWidth = p.w;
+  HintPanel->SetVisible(p.w > 0 && p.h > 0);
 }
 
 void TGameScreen::LayoutFacePanels() {

@@ -273,6 +273,8 @@ namespace {
 void DestroyUnitCore(pjednotka obj, bool createDead) {
   if (!obj) return;
   if (obj->deadUnit) {
+    // The interface may hold a dead person's record in its selection.
+    if (WorldRuleHooks.unitGone) WorldRuleHooks.unitGone(obj);
     ClearSlot(obj);
     FreeUnitRecord(obj);
     return;

@@ -8,6 +8,9 @@
 #include "engine/media/MMusic.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UGameInputJoins.h"
+#include "engine/gameui/UGamePanelJoins.h"
+#include "engine/gameui/USelection.h"
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UBoarding.h"
@@ -538,6 +541,10 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallMediaHooks(std::move(makeAudio), manualSoundPasses);
   InstallFaceJoins();
   InstallEndScreenJoins();
+  InstallGameInputJoins();
+  InstallGamePanelJoins();
+  // The sole selected unit's sounds and the music's mood follow the selection.
+  SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -572,10 +579,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{"none: no file of the game carries the campaigns' skill limits", {"campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"unitGone", "deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
+             {gameui, {"deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
-             {gameui, {"unitDataChanged", "unitWentDown", "addHint", "wallClockMs"}}}),
+             {gameui, {"unitDataChanged", "unitWentDown", "wallClockMs"}}}),
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {gameui, {"unitDestroyedStat"}},
@@ -586,7 +593,7 @@ std::vector<THookTableListing> GameHookTables() {
               {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
-             {gameui, {"addHint", "addDialogLogEntry"}},
+             {gameui, {"addDialogLogEntry"}},
              {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
@@ -606,15 +613,13 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
-               "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
-               "commandPanelChanged"}},
+              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
              {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
-             {gameui, {"hint", "personClassChanged", "nowMs"}},
+             {gameui, {"personClassChanged", "nowMs"}},
              {commanders, {"vehicleConstructed"}},
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
@@ -622,8 +627,8 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
-             {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
-                       "addHint", "showTextToSide", "movePortrait"}},
+             {gameui, {"panelRefresh",
+                       "showTextToSide", "movePortrait"}},
              {render, {"replacePictures", "warpFlash"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
@@ -632,13 +637,11 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
-             {gameui, {"updateMouseInput"}}}),
+            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters",
-                       "addTitleDialogEntries", "resetMouseState", "resetOrderState",
-                       "showCommonHint"}},
+             {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
+                       "addTitleDialogEntries", "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
@@ -646,13 +649,11 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
             {{gameui, {"addDialogLogEntry", "dialogLogSeparated"}}}),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
-            {{gameui, {"showTeamSelection", "showSkillsUp", "setUnitSelected", "pickSelectionLeader",
-                       "markInterfaceRefresh", "deselectAllUnits"}},
+            {{gameui, {"showTeamSelection", "showSkillsUp", "markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
-
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "addHint", "showMissionObjectives", "viewJumped"}},
+            {{gameui, {"showQuery", "showMissionObjectives", "viewJumped"}},
              {desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
@@ -673,17 +674,16 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
-      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"selectedUnit", "addLogLine"}}}),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"addLogLine"}}}),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
-              {"updateMouseInput", "updateSpeakerCaption", "pointer", "viewMoved", "handleGameMouse",
-               "handleGameKeyDown", "handleGameKeyUp"}}}),
+              {"updateSpeakerCaption", "pointer"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TWorldLayerHooks", WorldLayerHookSlots(),
             {{"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
              {"map and world rendering: minimap", {"updateMiniMap"}},
-             {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
+             {gameui, {"paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),

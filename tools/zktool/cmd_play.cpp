@@ -18,6 +18,12 @@
 //   order TEXT               the order text sent as the player's (side 1), as the game screen sends it
 //   answer N                 the script's question answered with its N-th option (the line waits up
 //                            to two minutes of the clock for the question to be asked)
+//   view X Y                 the game view's origin moves to map pixel X, Y (clamped to the map)
+//   button ACTION            the game screen takes the pseudo key that a command button of that
+//                            action number sends (the keys' and orders' path behind the panel)
+//   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
+//                            pixel where it is drawn and whether the local side sees it, after
+//                            a first line with the view's origin
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 #include "engine/behaviour/TCommandString.h"
@@ -26,9 +32,14 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/session/UGameTick.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/behaviour/UUnitPredicates.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/session/UGameFrame.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -143,7 +154,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}};
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -174,7 +185,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     }
     for (const auto& w : line.words)
       if ((line.verb == "move" || line.verb == "click" || line.verb == "rclick" || line.verb == "drag" ||
-           line.verb == "wait" || line.verb == "answer") &&
+           line.verb == "wait" || line.verb == "answer" || line.verb == "view" || line.verb == "button") &&
           w.find_first_not_of("-0123456789") != std::string::npos) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
@@ -324,6 +335,19 @@ bool TPlay::Run(const TLine& line) {
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
   }
+  if (line.verb == "units") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::string dump = "view " + std::to_string(zk::ViewOrigin.x) + " " + std::to_string(zk::ViewOrigin.y) + "\n";
+    for (int32_t id = 1; id <= std::min(zk::UnitCount, zk::kMaxUnits); ++id)
+      if (const zk::tclovek* u = zk::UnitTable[id]; u && u->placed)
+        dump += std::to_string(id) + " " + std::to_string(u->kind) + " " + std::to_string(u->side) + " " +
+                std::to_string(u->x) + " " + std::to_string(u->y) + " " + std::to_string(u->lives) + " " +
+                std::to_string(u->action) + " " + std::to_string(zk::UnitDraw(u).drawX) + " " +
+                std::to_string(zk::UnitDraw(u).drawY) + " " + (zk::IsUnitShownToLocalSide(u) ? "seen" : "hidden") +
+                "\n";
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
   if (line.verb == "orders") {
     if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
     orders = std::make_unique<std::ofstream>(out, std::ios::binary | std::ios::trunc);
@@ -375,6 +399,17 @@ bool TPlay::Run(const TLine& line) {
     zk::TCommandString text;
     if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, options[size_t(c[0] - 1)], text)) zk::SendCommandString(text, 1);
     question = 0;
+    return true;
+  }
+  if (line.verb == "button") {
+    int32_t key = zk::CommandButtonKeyCode(std::stoi(w[0]));
+    if (!zk::GameScreenKeyPress(key, 0)) return Fail(line, "the game screen took no button " + w[0]), false;
+    return true;
+  }
+  if (line.verb == "view") {
+    if (!coords(c)) return Fail(line, "the coordinates are whole numbers"), true;
+    zk::ViewOrigin = {c[0], c[1]};
+    zk::ClampViewport();
     return true;
   }
   if (line.verb == "open") {

@@ -1,0 +1,45 @@
+// The cursor that shows what a click would do, and the placement of a new building: its
+// direction, its site check with the base-distance rules, and the extra slots of laboratories and
+// workshops.
+#pragma once
+#include "engine/world/UUnitTable.h"
+
+#include <cstdint>
+
+namespace zk {
+
+// Language texts of the base-distance rules.
+constexpr int32_t kTextDepotTooClose = 458;
+constexpr int32_t kTextNoBase = 459;
+// A depot (kinds 0, 1 and 35) must stand at least this many hexes from the nearest depot.
+constexpr int32_t kDepotSpacing = 26;
+
+// Starts placing a building of a kind for the acting unit (mouse mode 2, pending type 5). The first
+// direction is 2, or random (the interface's own generator) for a type whose row asks for it.
+void BeginBuildingPlacement(int32_t kind);
+// The placement record checked at its hex and direction: placement state 1 fits, 2 does not.
+void CheckPlacementSite();
+// The two extra slots of a laboratory follow the direction.
+void UpdatePlacementCursor();
+// The base-distance rules for a site that fits otherwise; shows their text and gives false when
+// the building may not stand there.
+bool PlacementBaseRulesAllow(int32_t kind, int32_t side, int32_t col, int32_t row, int32_t type, int32_t dir);
+
+// The colour of the cursor over a target: 1 none, 4 a crate or a unit of no side, else the
+// attitude of the acting unit's side (friend 2, enemy 3, neutral 4).
+int32_t TargetCursorColour(const tclovek* actor, const tclovek* target);
+// The cursor picture of a default action on a visible hex (mode 1).
+int32_t DefaultActionCursor(int32_t action);
+// The cursor frame: 1 still; animated frames 2..6, a new one every 160 ms.
+int32_t CursorAnimationFrame(bool animate, uint32_t nowMs);
+
+// The formation preview's points: the leader at the mouse, every other member at the mouse plus
+// (28 dx - 14 dy, 18 dy + h0 - h), h0 and h three times the height byte of the leader's hex and of
+// the member's target hex (0 off the map); an empty formation ends the formation mode.
+void UpdateFormationPreview();
+
+// The per-tick and 50 ms work: the target under the cursor, the remembered order type, the cursor
+// and the placement state.
+void UpdateMouseInput();
+
+}  // namespace zk

@@ -1,0 +1,87 @@
+// Commanding a running mission with the mouse: zktool play starts the sample world from the main
+// menu on the game screen, drags a rectangle round three soldiers, right-clicks a hex across the
+// river and then an enemy building; the player's order texts are exactly the expected ones, and
+// the soldiers walk there and fire.
+#include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zk {
+namespace {
+
+std::vector<std::string> Lines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Unit number -> its dump line's words (kind side x y lives action drawX drawY seen).
+std::map<int, std::vector<std::string>> Units(const std::filesystem::path& path) {
+  std::map<int, std::vector<std::string>> units;
+  for (const std::string& line : Lines(path)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.size() == 10 && w[0] != "view") units[std::stoi(w[0])] = {w.begin() + 1, w.end()};
+  }
+  return units;
+}
+
+TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("zk_play_command_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  const std::string shot = std::string(ZK_BINARY_DIR) + "/play_commanding.png";
+  {
+    std::ofstream script(d + "command.play");
+    // The game screen's map view lies at (0, 32): a map pixel is shown at itself minus the view's
+    // origin plus (0, 32).
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n"
+           << "# the fastest game speed\nkey add\nkey add\nkey add\n"
+           << "view 200 450\nwait 100\norders " << d << "orders.txt\nunits " << d << "start.txt\n"
+           << "# soldiers 14, 16 and 17 are drawn at (336, 676), (364, 676) and (392, 676)\n"
+           << "drag 100 212 240 312\nwait 100\n"
+           << "# a hex beyond the ford\nview 800 450\nrclick 700 282\nwait 9000\n"
+           << "# hex (77, 39) of the enemy's building 27, seen by now\nview 1202 450\nwait 50\nrclick 408 232\n"
+           << "wait 4000\nunits " << d << "end.txt\nview 1100 450\nwait 50\nshot " << shot << "\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "command.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  // The mission's own orders go to the file too; the player's are those of the three soldiers.
+  std::vector<std::string> player;
+  for (const std::string& line : Lines(d + "orders.txt"))
+    if (line.find("0003:0014,0016,0017") != std::string::npos) player.push_back(line);
+  EXPECT_EQ(player, (std::vector<std::string>{"000033>M0003:0014,0016,0017 to:0074,0041 ",
+                                              "000937>A0003:0014,0016,0017 unit:0027 "}));
+  const auto start = Units(d + "start.txt"), end = Units(d + "end.txt");
+  // Soldiers may fall in the fight; those left walked east across the ford.
+  int walked = 0;
+  for (int id : {14, 16, 17}) {
+    ASSERT_TRUE(start.count(id)) << id;
+    EXPECT_LE(std::stoi(start.at(id)[2]), 33) << id;
+    if (end.count(id) && std::stoi(end.at(id)[2]) >= 66) ++walked;
+  }
+  EXPECT_GE(walked, 2);
+  ASSERT_TRUE(end.count(27));
+  EXPECT_LT(std::stoi(end.at(27)[4]), 1000) << "the building was fired at";
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zk
