@@ -137,23 +137,82 @@ std::map<std::string, std::string> SaveEntries(const std::string& archive) {
   return entries;
 }
 
+// A mission of this test's own in a folder standing for SampleWorld: soldiers come and go all
+// the time, so that units are made after any save. The newest soldier goes every 20 ticks (the
+// highest identifier handed out then belongs to no unit of the map state), and every 30 ticks
+// two new ones come and walk to the ford.
+std::string ComingAndGoingMission() {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("coming_" + std::to_string(getpid())) / "SampleWorld";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld/description.txt",
+                             folder / "description.txt", std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(folder / "sources.txt") << "SOURCE_CODES\nENABLED main\nEND_OF_SOURCE_CODES\n";
+  std::ofstream(folder / "main.src") << R"(var made;
+
+function Soldier(side, area);
+var un;
+begin
+  result := 0;
+  InitUc;
+  uc_side := side;
+  uc_nation := side;
+  InitHc;
+  PrepareSoldier(0, 3);
+  un := CreateHuman;
+  if un > 0 then
+    if PlaceUnitArea(un, area, false) then
+      result := un;
+end;
+
+starting
+begin
+  made := [Soldier(1, WestBase), Soldier(2, EastBase), Soldier(1, WestBase)];
+end;
+
+every 20 do
+var last, un;
+begin
+  last := made[1];
+  for un in made do
+    if un > last then
+      last := un;
+  DestroyUnit(last);
+  enable;
+end;
+
+every 30 do
+var fresh;
+begin
+  fresh := [Soldier(1, WestBase), Soldier(2, EastBase)];
+  made := made ^ fresh;
+  ComMoveToArea(fresh, Ford);
+  enable;
+end;
+)";
+  return folder.string();
+}
+
 // A game saved at any tick and loaded goes on exactly as the game that was never saved: the run
 // loaded from the save taken at T prints after T the lines of the uninterrupted run (to its end
 // for some), and a game loaded and saved again at once writes the same entries. The saves are
 // taken at every one of the first twenty ticks of the sample mission (its script, commanders
-// and people start their work then) and spread over a long skirmish, whose commanders build,
-// fight and gather crates until its end (scripts/save-sweep takes many more).
+// and people start their work then) and later, when its people ask each other to step aside;
+// in a mission of the test's own that makes units all the time; and spread over a long
+// skirmish, whose commanders build, fight and gather crates until its end (scripts/save-sweep
+// takes many more).
 TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_sweep_game");
   const std::string game = " --game " + folder;
+  const std::string coming = ComingAndGoingMission();
   struct TSave {
     int64_t tick;
     int64_t run;  // ticks the loaded game runs, -1 to the end
     bool saveAgain;
   };
   struct TSweep {
-    std::string mission;
+    std::string label;
+    std::string mission;  // of the run; the loaded runs name it too when it is a folder
     int64_t ticks;
     std::vector<TSave> saves;
     std::string extra;
@@ -161,41 +220,44 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   };
   std::vector<TSave> first;
   for (int64_t t = 0; t < 20; ++t) first.push_back({t, 300, t == 0 || t == 1 || t == 7 || t == 19});
-  first.insert(first.end(), {{137, -1, true}, {700, -1, false}});
+  first.insert(first.end(), {{137, -1, true}, {700, -1, false}, {1000, -1, true}});
   const TSweep sweeps[] = {
-      {"SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
-      {"Skirmish", 20000, {{2000, 1000, false}, {9999, 1000, false}, {14250, 2000, false}, {15000, 2000, false}, {19000, -1, false}}, "",
-       false},
+      {"SampleWorld", "SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
+      {"Coming", coming, 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
+      {"Skirmish", "Skirmish", 20000,
+       {{2000, 1000, false}, {9999, 1000, false}, {14250, -1, false}, {15000, -1, false}, {19000, -1, false}}, "", false},
   };
   for (const TSweep& sweep : sweeps) {
     std::string whole, saving;
     std::string saveArgs;
-    auto saveFile = [&](int64_t t) { return testing::TempDir() + "sweep_" + sweep.mission + "_" + std::to_string(t) + ".zkp"; };
+    auto saveFile = [&](int64_t t) { return testing::TempDir() + "sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
     for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
     const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
+    const std::string loadMission = std::filesystem::is_directory(sweep.mission) ? sweep.mission + " " : "";
     ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
     if (sweep.runUnsaved) {
       ASSERT_EQ(RunSim(run, whole), 0) << whole;
-      EXPECT_EQ(saving, whole) << sweep.mission;
+      EXPECT_EQ(saving, whole) << sweep.label;
     }
     whole = saving;
     for (const TSave& save : sweep.saves) {
       const int64_t t = save.tick;
       const int64_t ticks = save.run < 0 ? sweep.ticks - t : save.run;
+      // Saved again at once, as the run starts.
+      const std::string again = saveFile(t) + ".again.zkp";
+      const std::string saveAgain = save.saveAgain ? " --save-at " + std::to_string(t) + " " + again : "";
       std::string loaded;
-      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + sweep.extra, loaded), 0) << loaded;
+      ASSERT_EQ(RunSim(loadMission + "--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + saveAgain + sweep.extra, loaded), 0)
+          << loaded;
       EXPECT_EQ(LinesBetween(loaded, t, save.run < 0 ? -1 : t + ticks),
                 LinesBetween(whole, t, save.run < 0 ? -1 : t + ticks))
-          << sweep.mission << " saved at " << t;
+          << sweep.label << " saved at " << t;
       if (!save.saveAgain) continue;
-      const std::string again = saveFile(t) + ".again.zkp";
-      std::string out;
-      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks 0 --save-at " + std::to_string(t) + " " + again, out), 0) << out;
       const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
       EXPECT_GE(before.size(), 6u);
       for (const auto& [name, bytes] : before) {
         ASSERT_TRUE(after.count(name)) << name;
-        EXPECT_TRUE(after.at(name) == bytes) << sweep.mission << " saved at " << t << ": " << name << " differs";
+        EXPECT_TRUE(after.at(name) == bytes) << sweep.label << " saved at " << t << ": " << name << " differs";
       }
       EXPECT_EQ(after.size(), before.size());
       std::remove(again.c_str());
@@ -203,6 +265,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
     for (const TSave& save : sweep.saves) std::remove(saveFile(save.tick).c_str());
   }
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(std::filesystem::path(coming).parent_path());
 }
 
 // A save of an older version, without the run state, loads and plays: a person saved in the
