@@ -13,6 +13,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/USearchContext.h"
@@ -400,6 +401,9 @@ constexpr int32_t kSideSwitchCount = static_cast<int32_t>(sizeof(SideBehaviourSw
 
 // A crate's number in the run state: its place in the crate list (the list holds far fewer).
 constexpr int32_t kMaxCrates = 1 << 20;
+// An order text's longest length and the highest sender (the game 0, players by number).
+constexpr int32_t kMaxOrderLength = 255;
+constexpr int32_t kMaxOrderSender = 255;
 // The hexes a request asks to clear after its entry 0.
 constexpr int32_t kMaxLinkHexCount = static_cast<int32_t>(std::size(TUnitLink{}.hexes)) - 1;
 
@@ -542,6 +546,7 @@ TRunState CurrentRunState() {
   r.unitCount = UnitCount;
   r.returnedUnitIds = ReturnedUnitIdList();
   CollectRunLinks(r);
+  for (const TWaitingOrder& o : QueuedCommands()) r.orders.push_back({o.tick, o.sender, o.text});
   if (const auto& done = SavedGameHooks().scriptFirstTickDone) r.scriptFirstTickDone = done() ? 1 : 0;
   for (int32_t id = 1; id <= kMaxUnits; ++id)
     if (const tclovek* u = UnitTable[id]) {
@@ -613,6 +618,12 @@ std::string RunStateText(const TRunState& r) {
     for (const TRunState::THolder& h : r.holders) line("LINK_HOLDER", {h.unit, h.link});
   }
   for (const TRunState::TCrateTarget& t : r.crateTargets) line("CRATE_TARGET", {t.unit, t.slot, t.crate});
+  for (const TRunState::TOrder& o : r.orders) {
+    WriteDataWord(f, "ORDER");
+    for (const int32_t v : {o.tick, o.sender, static_cast<int32_t>(o.text.size())}) WriteDataInt(f, v);
+    for (const char c : o.text) WriteDataInt(f, static_cast<uint8_t>(c));
+    WriteDataLn(f);
+  }
   if (r.hasSight) {
     WriteDataWord(f, "SIGHT_COUNTS");
     WriteDataLn(f);
@@ -685,6 +696,16 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       if (r.crateTargets.size() >= static_cast<size_t>(kMaxUnits) * 64)
         RaiseDataError(f, name + ": more CRATE_TARGET lines than units is out of range");
       r.crateTargets.push_back(t);
+    } else if (word == "ORDER") {
+      TRunState::TOrder o{number(), number(), {}};
+      if (o.tick < 0 || o.sender < 0 || o.sender > kMaxOrderSender)
+        RaiseDataError(f, name + ": the order's tick or sender is out of range");
+      for (const int32_t b : valueList(kMaxOrderLength, "an order")) {
+        if (b < 0 || b > 255) RaiseDataError(f, name + ": " + std::to_string(b) + " is no byte of an order");
+        o.text += static_cast<char>(b);
+      }
+      if (r.orders.size() >= static_cast<size_t>(kMaxUnits)) RaiseDataError(f, name + ": more ORDER lines than units is out of range");
+      r.orders.push_back(std::move(o));
     } else if (word == "UNIT_COUNT") {
       r.unitCount = number();
       if (r.unitCount < 0 || r.unitCount > kMaxUnits)
@@ -1024,6 +1045,8 @@ void FinishSavedGameLoad() {
         if (!IsHexOutsideMap(s.x, s.y)) std::copy(std::begin(s.counts), std::end(s.counts), HexAt(s.x, s.y).sightCount);
     }
     RunRefVersion = kRunStateVersion;
+    // The session's preparation emptied the queue.
+    for (const TRunState::TOrder& o : g_pendingRunState->orders) RequeueCommand(o.text, o.tick, o.sender);
     g_pendingRunState.reset();
   }
 }

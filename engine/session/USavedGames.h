@@ -150,6 +150,12 @@ struct TRunState {
     int32_t unit, slot, crate;
   };
   std::vector<TCrateTarget> crateTargets;
+  // The orders waiting in the local queue ("ORDER tick sender n b1 .. bn", the text's bytes).
+  struct TOrder {
+    int32_t tick, sender;
+    std::string text;
+  };
+  std::vector<TOrder> orders;
 };
 // The names of the values of a "UNIT" line, in their order.
 std::vector<std::string> RunUnitValueNames();

@@ -13,6 +13,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
@@ -390,8 +391,8 @@ TEST_F(SavedGamesTest, TheUnitLoopAndActionsInProgressGoOnAfterLoading) {
 
 // What the map state cannot say comes back from the run state: the numbering of the units (a
 // unit gone above the others, an identifier given back), a builder's reserved identifier, every
-// request record of a requester with its holders, and the actions, tasks and attacks aimed at
-// crates, which all share one identifier.
+// request record of a requester with its holders, the actions, tasks and attacks aimed at
+// crates, which all share one identifier, and the orders still waiting in the queue.
 TEST_F(SavedGamesTest, NumberingRequestsAndCrateTargetsComeBack) {
   const std::string sample = std::string(ZK_BINARY_DIR) + "/generated/Data1/Missions/SampleWorld/";
   ReadMapImage({SaveTestBytes(sample + "map.bin"), SaveTestBytes(sample + "nodes.bin")}, true);
@@ -426,13 +427,23 @@ TEST_F(SavedGamesTest, NumberingRequestsAndCrateTargetsComeBack) {
   AppendTask(hunter, 0)->target = crates[2];
   task->code = 'A';
 
+  // An order made after the tick's orders were carried out waits for the next tick.
+  ClearCommandQueue();
+  RequeueCommand("000000>M0001:0019 to:0040,0040 ", 1234, 2);
   const int32_t ids[] = {requester->id, people[1]->id, people[2]->id, hunter->id, people[4]->id};
   Save("Numbering");
   ClearMapState();
   ResetUnitLoopState();
   LoadSave("Numbering");
   ResetUnitLoopState();
+  ClearCommandQueue();  // as the session's preparation does
   FinishSavedGameLoad();
+  const std::vector<TWaitingOrder> orders = QueuedCommands();
+  ClearCommandQueue();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].text, "000000>M0001:0019 to:0040,0040 ");
+  EXPECT_EQ(orders[0].tick, 1234);
+  EXPECT_EQ(orders[0].sender, 2);
 
   std::vector<pjednotka> after;
   for (TCrateNode* c = CrateList; c; c = c->next) after.push_back(c->unit);
@@ -488,6 +499,7 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.links = {{3, 2, {1, 2, 3, 4}}, {0, 1, {5, 6}}};
   r.holders = {{7, 0}, {-2, 1}};
   r.crateTargets = {{3, 0, -1}, {3, 2, -4}};
+  r.orders = {{7, 0, "000007>x0001:0003 "}, {8, 3, std::string("\0\xff ", 3)}};
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
   std::string tooMany = "RUN_STATE";
@@ -525,6 +537,10 @@ TEST(RunStateFile, RoundTripAndDamage) {
       {"RUN_STATE LINKS LINK 0 3 1 0 0 0 LINK_HOLDER 0 0 END_OF_RUN_STATE", "no unit 0"},
       {"RUN_STATE CRATE_TARGET 3 1 2 END_OF_RUN_STATE", "the crate target of unit 3 is out of range"},
       {"RUN_STATE CRATE_TARGET 3 -1 -1 END_OF_RUN_STATE", "the crate target of unit 3 is out of range"},
+      {"RUN_STATE ORDER -1 0 0 END_OF_RUN_STATE", "the order's tick or sender is out of range"},
+      {"RUN_STATE ORDER 5 256 0 END_OF_RUN_STATE", "the order's tick or sender is out of range"},
+      {"RUN_STATE ORDER 5 0 256 END_OF_RUN_STATE", "256 values of an order is out of range"},
+      {"RUN_STATE ORDER 5 0 1 300 END_OF_RUN_STATE", "300 is no byte of an order"},
       },
       "run_state.txt", [](const std::string& t, const std::string& f) { ParseRunState(t, f); });
 }
