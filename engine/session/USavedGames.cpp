@@ -468,16 +468,7 @@ void CollectRunLinks(TRunState& r) {
 // The request records as the saved game had them, in place of those the map state made.
 void RestoreRunLinks(const TRunState& r) {
   if (!r.hasLinks) return;
-  std::vector<TUnitLink*> old;
-  ForEachRunUnit([&](tclovek& u, int32_t) {
-    for (auto* l = static_cast<TUnitLink*>(u.request); l; l = l->next) old.push_back(l);
-    u.request = nullptr;
-    if (u.serveFor) old.push_back(static_cast<TUnitLink*>(u.serveFor));
-    u.serveFor = nullptr;
-  });
-  std::sort(old.begin(), old.end());
-  old.erase(std::unique(old.begin(), old.end()), old.end());
-  for (TUnitLink* l : old) delete l;
+  FreeAllUnitLinks();
 
   std::vector<TUnitLink*> records;
   std::vector<int32_t> held(r.links.size(), 0);
@@ -1051,6 +1042,25 @@ void FinishSavedGameLoad() {
   }
 }
 
+void ApplyRunStateAfterMap(const TRunState& run, const std::string& name) {
+  // The numbering goes on where the saved game's was: never below a unit the map state holds.
+  if (run.unitCount > UnitCount) UnitCount = run.unitCount;
+  for (const int32_t id : run.returnedUnitIds) ReturnUnitId(id);
+  RunRefVersion = run.version;
+  RestoreRunLinks(run);
+  RunRefVersion = kRunStateVersion;
+  for (const TRunState::TCommanderValues& c : run.commanders)
+    if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
+      throw EReadException(name + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
+  for (const TRunState::TAction& a : run.actions)
+    if (tclovek* u = UnitTable[a.id]) {
+      u->actionTotal = a.total;
+      u->actionDone = a.done;
+    }
+}
+
+void KeepRunStateForFinish(TRunState run) { g_pendingRunState = std::move(run); }
+
 void ReadSavedGame(const std::string& name, bool exists) {
   if (!IsPlainSaveName(name))
     throw EInOutError("Cannot load the game: \"" + name + "\" is not a save name (a save name holds no folder).");
@@ -1094,22 +1104,7 @@ void ReadSavedGame(const std::string& name, bool exists) {
         u->actionDone = 0;
       }
   }
-  if (run) {
-    // The numbering goes on where the saved game's was: never below a unit the map state holds.
-    if (run->unitCount > UnitCount) UnitCount = run->unitCount;
-    for (const int32_t id : run->returnedUnitIds) ReturnUnitId(id);
-    RunRefVersion = run->version;
-    RestoreRunLinks(*run);
-    RunRefVersion = kRunStateVersion;
-    for (const TRunState::TCommanderValues& c : run->commanders)
-      if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
-        throw EReadException(base + d.runState + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
-    for (const TRunState::TAction& a : run->actions)
-      if (tclovek* u = UnitTable[a.id]) {
-        u->actionTotal = a.total;
-        u->actionDone = a.done;
-      }
-  }
+  if (run) ApplyRunStateAfterMap(*run, base + d.runState);
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
     if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);

@@ -165,6 +165,12 @@ std::string RunStateText(const TRunState& r);
 // A unit number outside the unit table, a value that is no number and a file that ends before
 // "END_OF_RUN_STATE" raise EReadException.
 TRunState ParseRunState(const std::string& text, const std::string& name);
+// The steps of loading a run state: what goes with the world just read from the map state (the
+// numbering of the units, the request records, the commanders' values, the actions; a
+// commander's values that do not fit raise EReadException naming the file), and the rest kept
+// for FinishSavedGameLoad.
+void ApplyRunStateAfterMap(const TRunState& run, const std::string& name);
+void KeepRunStateForFinish(TRunState run);
 // The last step of loading a save, once the session is prepared (which starts the unit loop
 // afresh): the unit loop goes on where the save left it, and the player's game options apply, as
 // a loaded game does not pass tick 1 again.
