@@ -264,6 +264,16 @@ int32_t RunUnitRef(const tclovek* u) {
     if (c->unit == u) return -(place + 1);
   return 0;
 }
+// The unit or crate when it is still in the table or the crate list, else nullptr (a pointer
+// that may be stale is compared, never followed).
+const tclovek* LiveUnitOrNull(const tclovek* u) {
+  if (!u) return nullptr;
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (UnitTable[id] == u) return u;
+  for (const TCrateNode* c = CrateList; c; c = c->next)
+    if (c->unit == u) return u;
+  return nullptr;
+}
 pjednotka RunUnitOfRef(int32_t ref) {
   if (ref > 0) return UnitById(ref);
   int32_t place = 0;
@@ -389,7 +399,10 @@ const TRunSearchField kRunSearchFields[] = {
     {"recordLimit", [] { return TheSearchContext.recordLimit; }, [](int32_t v) { TheSearchContext.recordLimit = v; }},
     {"jobCode", [] { return static_cast<int32_t>(static_cast<uint8_t>(JobChoice.code)); },
      [](int32_t v) { JobChoice.code = static_cast<TTaskCode>(v); }},
-    {"jobTarget", [] { return RunUnitRef(JobChoice.target); }, [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
+    // The job's target may have gone since the search (no destruction clears it): only a unit
+    // or crate still there is named.
+    {"jobTarget", [] { return RunUnitRef(LiveUnitOrNull(JobChoice.target)); },
+     [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
     {"jobMark", [] { return JobChoice.mark; }, [](int32_t v) { JobChoice.mark = v; }},
     {"jobDistance", [] { return JobDistance; }, [](int32_t v) { JobDistance = v; }},
     {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
@@ -497,8 +510,15 @@ void RestoreRunLinks(const TRunState& r) {
     }
     records.push_back(l);
   }
+  std::vector<int32_t> holding(records.size(), 0);
   for (const TRunState::THolder& h : r.holders)
-    if (pjednotka u = RunUnitOfRef(h.unit); u && !u->serveFor) u->serveFor = records[static_cast<size_t>(h.link)];
+    if (pjednotka u = RunUnitOfRef(h.unit); u && !u->serveFor && records[static_cast<size_t>(h.link)]) {
+      u->serveFor = records[static_cast<size_t>(h.link)];
+      ++holding[static_cast<size_t>(h.link)];
+    }
+  // A record whose requester and holders are all missing would be reached by none.
+  for (size_t k = 0; k < records.size(); ++k)
+    if (records[k] && !records[k]->requester && holding[k] == 0) delete records[k];
   for (const TRunState::TCrateTarget& t : r.crateTargets) {
     pjednotka u = UnitById(t.unit);
     pjednotka crate = RunUnitOfRef(t.crate);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/session/USavedGames.h"
@@ -81,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zk::FreeAllUnitLinks();
   zk::ClearWorldObjects();
   zk::ResetWorldModel();
+  zk::ResetUnitLoopState();  // as the next session starts
   return 0;
 }
