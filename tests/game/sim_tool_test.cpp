@@ -18,6 +18,10 @@
 namespace zk {
 namespace {
 
+// A file or folder in the temporary folder of this process's own: the test programs of several
+// builds may run at once.
+std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
+
 int RunSim(const std::string& arguments, std::string& output) {
   int code = 0;
   output = test::RunZkTool("sim " + arguments, code);
@@ -25,7 +29,7 @@ int RunSim(const std::string& arguments, std::string& output) {
 }
 
 std::string SimOrdersFile() {
-  const std::string path = testing::TempDir() + "sim_orders.txt";
+  const std::string path = TempPath("sim_orders.txt");
   std::ofstream out(path);
   out << "# the people of side 1 go for a person of side 2\n"
       << "0 0 000000>A0005:0014,0015,0016,0017,0018 unit:0035 \n"
@@ -92,7 +96,7 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   const std::string folder = PrivateGame("sim_save_game");
   const std::string game = " --game " + folder;
   const std::string orders = " --orders " + SimOrdersFile() + " --answers 1,0";
-  const std::string save = testing::TempDir() + "sim_save_500.zkp";
+  const std::string save = TempPath("sim_save_500.zkp");
   std::remove(save.c_str());
   std::string whole, saving, loaded;
   ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders, whole), 0) << whole;
@@ -230,7 +234,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   for (const TSweep& sweep : sweeps) {
     std::string whole, saving;
     std::string saveArgs;
-    auto saveFile = [&](int64_t t) { return testing::TempDir() + "sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
+    auto saveFile = [&](int64_t t) { return TempPath("sweep_") + sweep.label + "_" + std::to_string(t) + ".zkp"; };
     for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
     const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
     const std::string loadMission = std::filesystem::is_directory(sweep.mission) ? sweep.mission + " " : "";
@@ -274,10 +278,10 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
 TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_old_save_game");
-  const std::string save = testing::TempDir() + "sim_old_save.zkp";
+  const std::string save = TempPath("sim_old_save.zkp");
   std::string out;
   ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 1000 --save-at 1000 " + save, out), 0) << out;
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_old_save";
+  const std::filesystem::path dir = std::filesystem::path(TempPath("sim_old_save"));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   for (auto [name, bytes] : SaveEntries(save)) {
@@ -286,7 +290,7 @@ TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
   }
   std::ofstream(dir / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
                                          << "  VESK vesk.txt\n  DIALOGS dialogs.bin\nEND_OF_SAVE\n";
-  const std::string old = testing::TempDir() + "sim_old_save_packed.zkp";
+  const std::string old = TempPath("sim_old_save_packed.zkp");
   std::remove(old.c_str());
   int code = 0;
   out = test::RunZkTool("pak build " + dir.string() + " " + old + " --label savepak", code);
@@ -304,10 +308,10 @@ TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
 TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_map_tool_game");
-  const std::string save = testing::TempDir() + "sim_map_tool.zkp";
+  const std::string save = TempPath("sim_map_tool.zkp");
   std::string out;
   ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 100 --save-at 100 " + save, out), 0) << out;
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_map_tool";
+  const std::filesystem::path dir = std::filesystem::path(TempPath("sim_map_tool"));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "text");
   for (const char* name : {"map.bin", "nodes.bin"}) {
@@ -349,7 +353,7 @@ TEST(ZkToolSim, TheDeadCountAsLostNotAsUnits) {
 // player for a unit of the other side (the game itself, player 0, may order any side).
 TEST(ZkToolSim, TheRefusedOrdersAreCounted) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string orders = testing::TempDir() + "sim_refused_orders.txt";
+  const std::string orders = TempPath("sim_refused_orders.txt");
   std::ofstream(orders) << "10 1 000010>M0001:0035 to:0040,0040 \n"
                         << "12 1 garbage\n"
                         << "14 0 000014>M0001:0035 to:0040,0040 \n";
@@ -363,7 +367,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_refusal_game");
   const std::string game = " --game " + folder;
-  const std::string bad = testing::TempDir() + "sim_bad_orders.txt";
+  const std::string bad = TempPath("sim_bad_orders.txt");
   std::ofstream(bad) << "ten 0 000000>M0001:0014 to:0040,0040 \n";
   // A mission folder on disk named as a mission of the archives: its own map.txt is read, not the
   // archives' map.bin.
@@ -401,7 +405,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --ticks 10 --sounds " + folder + "/Data1.zkp",
        "cannot write the sounds into " + folder + "/Data1.zkp: it lies among the game's own files"},
       // A save that never comes: past the run, or after the mission ended.
-      {"SampleWorld" + game + " --ticks 10 --save-at 11 " + testing::TempDir() + "never.zkp",
+      {"SampleWorld" + game + " --ticks 10 --save-at 11 " + TempPath("never.zkp"),
        "the run ended at tick 10 before tick 11 came: nothing saved"},
       {"--load /nonexistent/x.zkp" + game, "Cannot open file /nonexistent/x.zkp"},
       {"--load " + bad + game, "is not a saved game (its name does not end in \".zkp\")"},
@@ -421,7 +425,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   }
   EXPECT_EQ(ReadWhole(folder + "/Data1.zkp"), archive);
   EXPECT_FALSE(std::filesystem::exists(folder + "/new.zkp"));
-  EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "never.zkp"));
+  EXPECT_FALSE(std::filesystem::exists(TempPath("never.zkp")));
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(folder + "_own");
   std::filesystem::remove_all(folder + "_nomap");
