@@ -502,6 +502,12 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.orders = {{7, 0, "000007>x0001:0003 "}, {8, 3, std::string("\0\xff ", 3)}};
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
+  // A file of an older version: crates named by their identifier, no numbering, no request records.
+  const TRunState old = ParseRunState("RUN_STATE PATH_SEARCH_BUDGET 1 UNIT 3 1 0 END_OF_RUN_STATE", "run_state.txt");
+  EXPECT_EQ(old.version, 1);
+  EXPECT_EQ(old.unitCount, -1);
+  EXPECT_FALSE(old.hasLinks);
+  EXPECT_EQ(RunStateText(old).find("VERSION"), std::string::npos);
   std::string tooMany = "RUN_STATE";
   for (int i = 0; i <= kMaxUnits; ++i) tooMany += " ACTION 1 1 1";
   tooMany += " END_OF_RUN_STATE";
