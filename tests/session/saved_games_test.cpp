@@ -432,6 +432,7 @@ TEST_F(SavedGamesTest, NumberingRequestsAndCrateTargetsComeBack) {
   RequeueCommand("000000>M0001:0019 to:0040,0040 ", 1234, 2);
   const int32_t ids[] = {requester->id, people[1]->id, people[2]->id, hunter->id, people[4]->id};
   Save("Numbering");
+  FreeAllUnitLinks();  // the fixture's world frees no link records with its units
   ClearMapState();
   ResetUnitLoopState();
   LoadSave("Numbering");
@@ -476,6 +477,7 @@ TEST_F(SavedGamesTest, NumberingRequestsAndCrateTargetsComeBack) {
   EXPECT_EQ(UnitCount, highest + 3);
   EXPECT_EQ(ReserveUnitId(), highest + 1);
   EXPECT_EQ(ReserveUnitId(), highest + 4);
+  FreeAllUnitLinks();
 }
 
 TEST(RunStateFile, RoundTripAndDamage) {
