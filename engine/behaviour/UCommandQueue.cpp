@@ -28,6 +28,21 @@ bool SessionExchangesOrders() { return IsMultiplayerGame() && CommandQueueHooks.
 
 }  // namespace
 
+void RequeueCommand(std::string_view text, int32_t tick, int32_t sender) {
+  const size_t length = std::min(text.size(), kOrderBufferLength);
+  auto* order = new TQueuedOrder{};
+  order->text[0] = static_cast<uint8_t>(length);
+  std::memcpy(order->text + 1, text.data(), length);
+  order->tick = tick;
+  order->sender = sender;
+  order->next = nullptr;
+  if (QueueTail)
+    QueueTail->next = order;
+  else
+    QueueHead = order;
+  QueueTail = order;
+}
+
 void SendCommandString(std::string_view text, int32_t sender) {
   const size_t length = std::min(text.size(), kOrderBufferLength);
   if (CommandQueueHooks.orderSent) CommandQueueHooks.orderSent(text.substr(0, length), sender);
@@ -37,17 +52,7 @@ void SendCommandString(std::string_view text, int32_t sender) {
     CommandQueueHooks.sendOrder(text.substr(0, length), sender);
     return;
   }
-  auto* order = new TQueuedOrder{};
-  order->text[0] = static_cast<uint8_t>(length);
-  std::memcpy(order->text + 1, text.data(), length);
-  order->tick = CurrentGameTick();
-  order->sender = sender;
-  order->next = nullptr;
-  if (QueueTail)
-    QueueTail->next = order;
-  else
-    QueueHead = order;
-  QueueTail = order;
+  RequeueCommand(text, CurrentGameTick(), sender);
 }
 
 void SendCommandString(const TCommandString& text, int32_t sender) { SendCommandString(text.View(), sender); }
@@ -90,6 +95,13 @@ int32_t QueuedCommandCount() {
   int32_t n = 0;
   for (const TQueuedOrder* o = QueueHead; o; o = o->next) ++n;
   return n;
+}
+
+std::vector<TWaitingOrder> QueuedCommands() {
+  std::vector<TWaitingOrder> orders;
+  for (const TQueuedOrder* o = QueueHead; o; o = o->next)
+    orders.push_back({std::string(reinterpret_cast<const char*>(o->text + 1), o->text[0]), o->tick, o->sender});
+  return orders;
 }
 
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk {
 
@@ -51,5 +52,14 @@ void ClearCommandQueue();
 void ExecuteQueuedCommands();
 // Orders waiting in the local queue.
 int32_t QueuedCommandCount();
+// The orders of the local queue, first first, and an order put back at its end with the stamp
+// and sender it had: what a saved game keeps of the queue.
+struct TWaitingOrder {
+  std::string text;
+  int32_t tick = 0;
+  int32_t sender = kOrderFromGame;
+};
+std::vector<TWaitingOrder> QueuedCommands();
+void RequeueCommand(std::string_view text, int32_t tick, int32_t sender);
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -53,6 +54,22 @@ void AskAll(pjednotka r, const int32_t (*hexes)[2], int32_t n) {
 }  // namespace unitlink
 
 TUnitLink* HeldLink(const tclovek* u) { return u ? static_cast<TUnitLink*>(u->serveFor) : nullptr; }
+
+void FreeAllUnitLinks() {
+  std::vector<TUnitLink*> records;
+  auto take = [&records](pjednotka u) {
+    for (TUnitLink* l = unitlink::ListOf(u); l; l = l->next) records.push_back(l);
+    unitlink::ListOf(u) = nullptr;
+    if (TUnitLink* held = HeldLink(u)) records.push_back(held);
+    u->serveFor = nullptr;
+  };
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (UnitTable[id]) take(UnitTable[id]);
+  for (TCrateNode* c = CrateList; c; c = c->next) take(c->unit);
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  for (TUnitLink* l : records) delete l;
+}
 
 TUnitLink* AddUnitLinkRecord(pjednotka requester) {
   auto* link = new TUnitLink{};

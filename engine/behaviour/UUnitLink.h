@@ -22,6 +22,9 @@ void UnlinkLinkRecord(TUnitLink* record, bool free);
 void ReleaseLink(pjednotka u);
 void DetachUnitLinks(pjednotka u);
 TUnitLink* HeldLink(const tclovek* u);
+// Takes every link record off the units and crates that made or hold it and frees each once,
+// whatever its count says (a loaded game's records are made again).
+void FreeAllUnitLinks();
 // Asks the occupant of one hex (and for large requesters the units beside it) to step aside;
 // hexes holds up to 31 entries (column, row), n the number of hexes to clear after entry 0.
 void AskToClear(pjednotka requester, int32_t column, int32_t row, TUnitLink*& link, const int32_t (*hexes)[2],

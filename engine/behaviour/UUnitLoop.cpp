@@ -263,6 +263,7 @@ std::u16string LoopText(int32_t number) { return GetText(number); }
 void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args) { OrderScriptEvent(event, args); }
 
 void ResetUnitLoopState() {
+  ResetPathSearchState();  // what the last search left belongs to the world it ran in
   PathSearchBudget = 0;
   RoundRobinStart = 1;
   ResumeUnitId = 0;

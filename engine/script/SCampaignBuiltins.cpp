@@ -147,12 +147,9 @@ void SaveVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, StoreCampaignVari
 void DeleteCharactersBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignCharacter(call.S(1), 0)); }
 void DeleteVariableBuiltin(TBuiltinCall& call) { kit::Bool(call, DeleteCampaignVariable(call.S(1), 0)); }
 
-// What a thread's open people-selection or skills question keeps until its answer order comes.
-struct TPendingChoice {
-  std::vector<int32_t> fixedOut;  // CharacterSelection: the people of group 5, never taken
-  std::vector<int32_t> people;    // RewardPeople: the people rewarded, in order
-  int32_t points = 0;
-};
+// What a thread's open people-selection or skills question keeps until its answer order comes
+// (the question number is filled in when a saved game asks for it).
+using TPendingChoice = TOpenPeopleChoice;
 std::map<const TScriptThread*, TPendingChoice>& PendingChoices() {
   static std::map<const TScriptThread*, TPendingChoice> pending;
   return pending;
@@ -167,6 +164,14 @@ TPendingChoice TakePendingChoice(const TScriptThread& thread) {
   return p;
 }
 
+// The people of a selection that can move between taken and not taken (groups 3 and 4).
+std::vector<int32_t> OfferedPeople(const TPendingChoice& c) {
+  std::vector<int32_t> offered;
+  for (const auto& e : c.entries)
+    if (e.group == 3 || e.group == 4) offered.push_back(e.id);
+  return offered;
+}
+
 // The game's own answer where no screen asks the player: the same order on every machine.
 void SendGameAnswer(int32_t question, std::vector<int32_t> numbers) {
   if (numbers.size() > static_cast<size_t>(kCommandUnitCapacity)) numbers.resize(static_cast<size_t>(kCommandUnitCapacity));
@@ -177,12 +182,42 @@ void SendGameAnswer(int32_t question, std::vector<int32_t> numbers) {
 // The people that groups 4 and 5 hold when the screen closes (those not taken) have their last
 // mission lowered by one; the result is the people taken.
 void TeamChosen(TScriptThread& thread, const std::vector<int32_t>& offered, const std::vector<int32_t>& chosen) {
-  std::vector<int32_t> notTaken = TakePendingChoice(thread).fixedOut;
+  // The people of group 5 are never taken.
+  std::vector<int32_t> notTaken;
+  for (const auto& e : TakePendingChoice(thread).entries)
+    if (e.group == 5) notTaken.push_back(e.id);
   for (int32_t id : offered)
     if (std::find(chosen.begin(), chosen.end(), id) == chosen.end()) notTaken.push_back(id);
   for (int32_t id : notTaken)
     if (pjednotka p = kit::ArgUnit(id); IsPersonUnit(p)) --p->person.lastMission;
   thread.accumulator = kit::IntList(chosen);
+}
+
+std::string SkillsText(int32_t points) {
+  return "You gained " + std::to_string(points / 30) +
+         " experience points for each of your characters. \n\n"
+         "Select a character and then select skill you want to add experience to. "
+         "Even if the skill does not increase (no yellow bar appears), experience isn't lost; "
+         "it makes next level-up closer. \n"
+         "When you go through all your characters, click OK.";
+}
+
+// The screen of an open choice. Without screens the game answers, with the people as given
+// (group 3) or skill 1 for everyone: by its order, or at once for a choice a saved game brings
+// back (the loading drops the orders made before the game goes on).
+void ShowPeopleChoice(const TPendingChoice& c, bool restored) {
+  const TWorldBuiltinHooks& h = WorldBuiltinHooks();
+  std::vector<int32_t> answer;
+  if (c.kind == kPeopleSelection) {
+    if (h.showTeamSelection) return h.showTeamSelection(c.question, c.title, c.least, c.most, c.entries, c.classes);
+    for (const auto& e : c.entries)
+      if (e.group == 3) answer.push_back(e.id);
+  } else {
+    if (h.showSkillsUp) return h.showSkillsUp(c.question, SkillsText(c.points), c.people, c.points);
+    answer.assign(c.people.size(), 1);
+  }
+  if (!restored) return SendGameAnswer(c.question, std::move(answer));
+  AnswerScriptSelection(c.question, answer.data(), static_cast<int32_t>(answer.size()));
 }
 
 void CharacterSelectionBuiltin(TBuiltinCall& call) {
@@ -203,7 +238,9 @@ void CharacterSelectionBuiltin(TBuiltinCall& call) {
     const int32_t group = hired ? (changeable ? 3 : 2) : (changeable ? 4 : 5);
     entries.push_back(TEntry{v, group, changeable, changeClass});
   }
-  TWorldBuiltinHooks::TClassLimit classes[22];
+  TPendingChoice pending;
+  pending.kind = kPeopleSelection;
+  TWorldBuiltinHooks::TClassLimit (&classes)[22] = pending.classes;
   const TScriptValue& list = call.L(5);
   for (int32_t i = 0; i < list.ListCount(); ++i) {
     const TScriptValue& e = list.ListElement(i);
@@ -218,19 +255,14 @@ void CharacterSelectionBuiltin(TBuiltinCall& call) {
   }
   // Only the changeable people can move between taken (3) and not taken (4); group 5 stays out
   // and group 2 is not read.
-  std::vector<int32_t> offered, asGiven;
-  TPendingChoice pending;
-  for (const TEntry& e : entries) {
-    if (e.group == 3 || e.group == 4) offered.push_back(e.id);
-    if (e.group == 3) asGiven.push_back(e.id);
-    if (e.group == 5) pending.fixedOut.push_back(e.id);
-  }
-  PendingChoices()[&call.thread] = std::move(pending);
-  const int32_t question = AskScriptSelection(call.thread, offered, TeamChosen);
-  if (auto show = WorldBuiltinHooks().showTeamSelection)
-    show(question, call.S(1), call.I(2), call.I(3), entries, classes);
-  else
-    SendGameAnswer(question, asGiven);
+  pending.title = call.S(1);
+  pending.least = call.I(2);
+  pending.most = call.I(3);
+  pending.entries = std::move(entries);
+  const std::vector<int32_t> offered = OfferedPeople(pending);
+  TPendingChoice& kept = PendingChoices()[&call.thread] = std::move(pending);
+  kept.question = AskScriptSelection(call.thread, offered, TeamChosen);
+  ShowPeopleChoice(kept, false);
 }
 
 int32_t CampaignMission() {
@@ -255,22 +287,14 @@ void RewardPeopleBuiltin(TBuiltinCall& call) {
   SessionRecords.exclamationsOff = true;
   const TScriptValue medalsValue = ReadGameVariable(61);
   const int32_t medals = medalsValue.Kind() == TValueKind::List ? medalsValue.ListCount() : ValueAsInteger(medalsValue);
-  const int32_t points = RewardPoints(mission, medals);
-  const std::string text = "You gained " + std::to_string(points / 30) +
-                           " experience points for each of your characters. \n\n"
-                           "Select a character and then select skill you want to add experience to. "
-                           "Even if the skill does not increase (no yellow bar appears), experience isn't lost; "
-                           "it makes next level-up closer. \n"
-                           "When you go through all your characters, click OK.";
   TPendingChoice pending;
+  pending.kind = kSkillsChoice;
   for (int32_t id : ListIntegers(call.L(1)))
     if (IsPersonUnit(kit::ArgUnit(id))) pending.people.push_back(id);
-  pending.points = points;
-  const std::vector<int32_t> people = pending.people;
-  PendingChoices()[&call.thread] = std::move(pending);
-  const int32_t question = AskScriptNumbers(call.thread, SkillsChosen);
-  if (auto show = WorldBuiltinHooks().showSkillsUp) show(question, text, people, points);
-  else SendGameAnswer(question, std::vector<int32_t>(people.size(), 1));
+  pending.points = RewardPoints(mission, medals);
+  TPendingChoice& kept = PendingChoices()[&call.thread] = std::move(pending);
+  kept.question = AskScriptNumbers(call.thread, SkillsChosen);
+  ShowPeopleChoice(kept, false);
 }
 
 void LoadCharacterBuiltin(TBuiltinCall& call) {
@@ -294,6 +318,35 @@ int32_t RewardPoints(int32_t mission, int32_t medals) {
   medals = std::clamp(medals, 0, 3);
   const int32_t least = campaignbuiltins::kRewardLeast[mission], most = campaignbuiltins::kRewardMost[mission];
   return (medals * (most - least) / 3 + least) * 30;
+}
+
+std::vector<TOpenPeopleChoice> OpenPeopleChoices() {
+  std::vector<TOpenPeopleChoice> open;
+  // In the order of the threads; a choice whose thread no longer waits for it is gone.
+  for (const auto& t : ScriptScheduler().threads) {
+    const auto it = campaignbuiltins::PendingChoices().find(t.get());
+    if (it == campaignbuiltins::PendingChoices().end() || !t->alive || t->waitKind != kWaitForAnswer ||
+        t->waitHandle != static_cast<uint32_t>(it->second.question) || !ScriptQuestionOpen(t->waitHandle))
+      continue;
+    open.push_back(it->second);
+  }
+  return open;
+}
+
+bool RestorePeopleChoice(const TOpenPeopleChoice& choice) {
+  using namespace campaignbuiltins;
+  if (choice.kind != kPeopleSelection && choice.kind != kSkillsChoice) return false;
+  for (const auto& t : ScriptScheduler().threads)
+    if (t->alive && t->waitKind == kWaitForAnswer && t->waitHandle == static_cast<uint32_t>(choice.question)) {
+      TPendingChoice& kept = PendingChoices()[t.get()] = choice;
+      if (kept.kind == kPeopleSelection)
+        RestoreScriptSelection(kept.question, OfferedPeople(kept), TeamChosen);
+      else
+        RestoreScriptNumbers(kept.question, SkillsChosen);
+      ShowPeopleChoice(kept, true);
+      return true;
+    }
+  return false;
 }
 
 void RegisterCampaignBuiltins() {

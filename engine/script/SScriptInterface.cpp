@@ -196,7 +196,7 @@ void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count) 
 std::vector<std::pair<int32_t, TScriptQuestion>> OpenScriptQuestions() {
   std::vector<std::pair<int32_t, TScriptQuestion>> list;
   for (const auto& [number, open] : scriptui::Questions().open)
-    if (!open.selection) list.emplace_back(number, open.question);
+    if (!open.selection && !open.numbers) list.emplace_back(number, open.question);
   return list;
 }
 
@@ -211,6 +211,19 @@ void RestoreScriptQuestion(int32_t number, TScriptQuestion question, TQuestionAn
   open.question = std::move(question);
   open.answered = answered;
   if (const auto& show = ScriptInterfaceHooks().showQuery) show(number, open.question.text, open.question.options);
+}
+
+void RestoreScriptSelection(int32_t number, std::vector<int32_t> offered, TSelectionAnswered answered) {
+  scriptui::TOpenQuestion& open = scriptui::Questions().open[number];
+  open = scriptui::TOpenQuestion{};
+  open.offered = std::move(offered);
+  open.selection = answered;
+}
+
+void RestoreScriptNumbers(int32_t number, TNumbersAnswered answered) {
+  scriptui::TOpenQuestion& open = scriptui::Questions().open[number];
+  open = scriptui::TOpenQuestion{};
+  open.numbers = answered;
 }
 
 bool ScriptQuestionOpen(uint32_t question) {

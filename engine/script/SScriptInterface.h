@@ -91,13 +91,16 @@ using TNumbersAnswered = void (*)(TScriptThread& thread, const std::vector<int32
 int32_t AskScriptNumbers(TScriptThread& thread, TNumbersAnswered answered);
 void AnswerScriptSelection(int32_t question, const int32_t* ids, int32_t count);
 
-// The open questions (not the people selections) by number, and the number the next one takes:
+// The open questions (not the people selections nor the choices answered with numbers) by number, and the number the next one takes:
 // what a saved game keeps of them.
 std::vector<std::pair<int32_t, TScriptQuestion>> OpenScriptQuestions();
 int32_t NextScriptQuestionNumber();
 void SetNextScriptQuestionNumber(int32_t number);
 // Opens the question under its number again (the thread waiting for it was restored) and shows it.
 void RestoreScriptQuestion(int32_t number, TScriptQuestion question, TQuestionAnswered answered);
+// The same for a choice of people and a choice answered with numbers (their callers show the screen).
+void RestoreScriptSelection(int32_t number, std::vector<int32_t> offered, TSelectionAnswered answered);
+void RestoreScriptNumbers(int32_t number, TNumbersAnswered answered);
 
 // Whether the question is still waiting for its answer.
 bool ScriptQuestionOpen(uint32_t question);

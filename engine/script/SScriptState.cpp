@@ -5,6 +5,7 @@
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SSpeechBuiltins.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ const char* const ScriptStateMismatchText =
     "mission script, incompatible with your saved game.";
 
 namespace {
+
+// The most people a saved people choice lists (a script's list holds no more units than the map).
+constexpr int32_t kMaxChoicePeople = 2000;
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -407,6 +411,28 @@ std::string WriteScriptStateText(TScriptScheduler& s) {
     }
   }
   out += "0\n";
+  // The people selections and skills screens that wait for their answers: number, kind, then
+  // the title, least, most, the people (identifier, group, two flags) and the class limits (class,
+  // least, most) of a selection, or the points and the people of a skills screen.
+  out += "PEOPLE_CHOICES\n";
+  for (const TOpenPeopleChoice& c : OpenPeopleChoices()) {
+    auto line = [&out](std::initializer_list<int32_t> values) {
+      for (const int32_t v : values) out += std::to_string(v) + "\n";
+    };
+    line({c.question, c.kind});
+    if (c.kind == kPeopleSelection) {
+      WriteValue(out, TScriptValue::String(c.title));
+      line({c.least, c.most, static_cast<int32_t>(c.entries.size())});
+      for (const auto& e : c.entries) line({e.id, e.group, e.changeable, e.changeClass});
+      for (int32_t k = 1; k < 22; ++k)
+        if (c.classes[k].marked) line({k, c.classes[k].least, c.classes[k].most});
+      line({0});
+    } else {
+      line({c.points, static_cast<int32_t>(c.people.size())});
+      for (const int32_t id : c.people) line({id});
+    }
+  }
+  out += "0\n";
   return out;
 }
 
@@ -420,6 +446,7 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
   bool restored = true;
   bool tagsRead = false;
   std::vector<std::pair<int32_t, TScriptQuestion>> questions;
+  std::vector<TOpenPeopleChoice> choices;
   while (!in.AtEnd()) {
     const std::string key = in.Next();
     if (key == "NOT_COMPILED") {
@@ -462,6 +489,39 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
         SetTagValue(ReadInt(in), value);
       }
       tagsRead = true;
+    } else if (key == "PEOPLE_CHOICES") {
+      for (;;) {
+        TOpenPeopleChoice c;
+        c.question = ReadInt(in);
+        if (c.question == 0) break;
+        Bounded(in, c.question, 1, 9999, "question number");
+        c.kind = Bounded(in, ReadInt(in), kPeopleSelection, kSkillsChoice, "people choice kind");
+        if (c.kind == kPeopleSelection) {
+          c.title = std::string(ReadValue(in).StringView());
+          c.least = ReadInt(in);
+          c.most = ReadInt(in);
+          const int32_t n = Bounded(in, ReadInt(in), 0, kMaxChoicePeople, "people count");
+          for (int32_t i = 0; i < n; ++i) {
+            TWorldBuiltinHooks::TTeamEntry e;
+            e.id = ReadInt(in);
+            e.group = Bounded(in, ReadInt(in), 2, 5, "people group");
+            e.changeable = Bounded(in, ReadInt(in), 0, 1, "flag") != 0;
+            e.changeClass = Bounded(in, ReadInt(in), 0, 1, "flag") != 0;
+            c.entries.push_back(e);
+          }
+          for (int32_t k; (k = Bounded(in, ReadInt(in), 0, 21, "class")) != 0;) {
+            c.classes[k].marked = true;
+            c.classes[k].least = ReadInt(in);
+            c.classes[k].most = ReadInt(in);
+          }
+        } else {
+          c.points = ReadInt(in);
+          const int32_t n = Bounded(in, ReadInt(in), 0, kMaxChoicePeople, "people count");
+          for (int32_t i = 0; i < n; ++i) c.people.push_back(ReadInt(in));
+        }
+        if (choices.size() >= 9999) in.Fail("more people choices than questions");
+        choices.push_back(std::move(c));
+      }
     } else if (key == "QUESTIONS") {
       SetNextScriptQuestionNumber(ReadInt(in));
       for (;;) {
@@ -491,6 +551,7 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
         RestoreQueryQuestion(number, std::move(q));
         break;
       }
+  for (const TOpenPeopleChoice& c : choices) RestorePeopleChoice(c);
   return restored;
 }
 

@@ -79,6 +79,27 @@ int32_t BlastBandOf(int32_t dx, int32_t dy);
 // The experience points of RewardPeople for a campaign mission 1..20 and a count of medals.
 int32_t RewardPoints(int32_t mission, int32_t medals);
 
+// A people selection (CharacterSelection) or skills screen (RewardPeople) that waits for its
+// answer, as a saved game keeps it: the thread waiting under the question number gets it back
+// and its screen is shown again.
+struct TOpenPeopleChoice {
+  int32_t question = 0;
+  int32_t kind = 0;  // kPeopleSelection or kSkillsChoice
+  // The people selection: the screen's title, its least and most, the people with their groups
+  // and the class limits.
+  std::string title;
+  int32_t least = 0, most = 0;
+  std::vector<TWorldBuiltinHooks::TTeamEntry> entries;
+  TWorldBuiltinHooks::TClassLimit classes[22];
+  // The skills screen: the people rewarded and the points each gets.
+  std::vector<int32_t> people;
+  int32_t points = 0;
+};
+inline constexpr int32_t kPeopleSelection = 1, kSkillsChoice = 2;
+std::vector<TOpenPeopleChoice> OpenPeopleChoices();
+// False when no living thread waits for that question.
+bool RestorePeopleChoice(const TOpenPeopleChoice& choice);
+
 // The people killed per side 0..8 (GetHumansKilled); the world's death of a person counts here.
 extern int32_t HumansKilled[9];
 void CountHumanKilled(int32_t side);

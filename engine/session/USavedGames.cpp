@@ -12,6 +12,8 @@
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/USearchContext.h"
@@ -247,12 +249,36 @@ TSaveDescription CurrentSaveDescription() {
 
 namespace {
 
-// A reference to a unit or a crate by its identifier (crates have negative ones), 0 for none.
-int32_t RunUnitRef(const tclovek* u) { return u ? u->id : 0; }
-pjednotka RunUnitOfRef(int32_t id) {
-  if (id > 0) return UnitById(id);
-  for (TCrateNode* c = CrateList; id < 0 && c; c = c->next)
-    if (c->unit->id == id) return c->unit;
+// The run state's form: 1 (no "VERSION" line) names a crate by its identifier, which crates share
+// (-1); from 2 on a crate is named by its place in the crate list.
+constexpr int32_t kRunStateVersion = 2;
+int32_t RunRefVersion = kRunStateVersion;  // the form of the run state being read
+
+// A reference to a unit by its identifier, to a crate by -(1 + its place in the crate list, the
+// head 0), 0 for none (and for a crate that is not listed).
+int32_t RunUnitRef(const tclovek* u) {
+  if (!u) return 0;
+  if (u->kind != kKindCrate) return u->id;
+  int32_t place = 0;
+  for (const TCrateNode* c = CrateList; c; c = c->next, ++place)
+    if (c->unit == u) return -(place + 1);
+  return 0;
+}
+// The unit or crate when it is still in the table or the crate list, else nullptr (a pointer
+// that may be stale is compared, never followed).
+const tclovek* LiveUnitOrNull(const tclovek* u) {
+  if (!u) return nullptr;
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (UnitTable[id] == u) return u;
+  for (const TCrateNode* c = CrateList; c; c = c->next)
+    if (c->unit == u) return u;
+  return nullptr;
+}
+pjednotka RunUnitOfRef(int32_t ref) {
+  if (ref > 0) return UnitById(ref);
+  int32_t place = 0;
+  for (TCrateNode* c = CrateList; ref < 0 && c; c = c->next, ++place)
+    if (RunRefVersion >= 2 ? -(place + 1) == ref : c->unit->id == ref) return c->unit;
   return nullptr;
 }
 
@@ -339,6 +365,11 @@ const TRunUnitField kRunUnitFields[] = {
     // The map state gives a crate that has come down no tick of its coming.
     {"crateArrival", [](const tclovek& u) { return u.kind == kKindCrate ? u.animState3 : 0; },
      [](tclovek& u, int32_t v) { if (u.kind == kKindCrate) u.animState3 = v; }},
+    // The identifier a builder holds for the building it is to erect.
+    {"reservedBuildingId", [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) ? u.person.reservedBuildingId : 0; },
+     [](tclovek& u, int32_t v) {
+       if (IsPersonUnit(&u)) u.person.reservedBuildingId = static_cast<int16_t>(v >= 0 && v <= kMaxUnits ? v : 0);
+     }},
 };
 constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).
@@ -368,7 +399,10 @@ const TRunSearchField kRunSearchFields[] = {
     {"recordLimit", [] { return TheSearchContext.recordLimit; }, [](int32_t v) { TheSearchContext.recordLimit = v; }},
     {"jobCode", [] { return static_cast<int32_t>(static_cast<uint8_t>(JobChoice.code)); },
      [](int32_t v) { JobChoice.code = static_cast<TTaskCode>(v); }},
-    {"jobTarget", [] { return RunUnitRef(JobChoice.target); }, [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
+    // The job's target may have gone since the search (no destruction clears it): only a unit
+    // or crate still there is named.
+    {"jobTarget", [] { return RunUnitRef(LiveUnitOrNull(JobChoice.target)); },
+     [](int32_t v) { JobChoice.target = RunUnitOfRef(v); }},
     {"jobMark", [] { return JobChoice.mark; }, [](int32_t v) { JobChoice.mark = v; }},
     {"jobDistance", [] { return JobDistance; }, [](int32_t v) { JobDistance = v; }},
     {"attackDistance", [] { return AttackDistance; }, [](int32_t v) { AttackDistance = v; }},
@@ -380,6 +414,11 @@ constexpr int32_t kSideSwitchCount = static_cast<int32_t>(sizeof(SideBehaviourSw
 
 // A crate's number in the run state: its place in the crate list (the list holds far fewer).
 constexpr int32_t kMaxCrates = 1 << 20;
+// An order text's longest length and the highest sender (the game 0, players by number).
+constexpr int32_t kMaxOrderLength = 255;
+constexpr int32_t kMaxOrderSender = 255;
+// The hexes a request asks to clear after its entry 0.
+constexpr int32_t kMaxLinkHexCount = static_cast<int32_t>(std::size(TUnitLink{}.hexes)) - 1;
 
 void SetRunUnitValues(tclovek& u, const std::vector<int32_t>& values) {
   const size_t n = std::min(values.size(), std::size(kRunUnitFields));
@@ -395,6 +434,103 @@ void ApplyRunUnitValues(const TRunState& r) {
   for (TCrateNode* c = CrateList; c; c = c->next) crates.push_back(c->unit);
   for (const TRunState::TUnitValues& line : r.crates)
     if (line.id < static_cast<int32_t>(crates.size())) SetRunUnitValues(*crates[static_cast<size_t>(line.id)], line.values);
+}
+
+// The units and then the crates, each with its run-state reference.
+template <typename F>
+void ForEachRunUnit(F&& f) {
+  for (int32_t id = 1; id <= kMaxUnits; ++id)
+    if (tclovek* u = UnitTable[id]) f(*u, id);
+  int32_t place = 0;
+  for (TCrateNode* c = CrateList; c; c = c->next, ++place) f(*c->unit, -(place + 1));
+}
+
+// The request records of the world, their holders, and the actions and tasks aimed at crates.
+void CollectRunLinks(TRunState& r) {
+  r.hasLinks = true;
+  std::vector<const TUnitLink*> records;
+  auto add = [&](const TUnitLink* l) {
+    TRunState::TLink& line = r.links.emplace_back();
+    line.requester = l->requester && l->requester->kind != kKindCrate ? l->requester->id : 0;
+    line.references = l->references;
+    for (int i = 0; i <= l->count; ++i) line.hexes.insert(line.hexes.end(), {l->hexes[i][0], l->hexes[i][1]});
+    records.push_back(l);
+  };
+  ForEachRunUnit([&](const tclovek& u, int32_t) {
+    for (const auto* l = static_cast<const TUnitLink*>(u.request); l; l = l->next) add(l);
+  });
+  ForEachRunUnit([&](const tclovek& u, int32_t ref) {
+    const TUnitLink* held = HeldLink(&u);
+    if (!held) return;
+    auto at = std::find(records.begin(), records.end(), held);
+    if (at == records.end()) {
+      add(held);  // a record whose requester is gone, held by others too
+      at = records.end() - 1;
+    }
+    r.holders.push_back({ref, static_cast<int32_t>(at - records.begin())});
+  });
+  ForEachRunUnit([&](const tclovek& u, int32_t ref) {
+    if (ref < 0) return;
+    if (u.actionTarget && u.actionTarget->kind == kKindCrate) r.crateTargets.push_back({ref, 0, RunUnitRef(u.actionTarget)});
+    int32_t slot = 1;
+    for (const TTaskNode* t = u.tasks; t; t = t->next, ++slot)
+      if (t->target && t->target->kind == kKindCrate) r.crateTargets.push_back({ref, slot, RunUnitRef(t->target)});
+  });
+}
+
+// The request records as the saved game had them, in place of those the map state made.
+void RestoreRunLinks(const TRunState& r) {
+  if (!r.hasLinks) return;
+  FreeAllUnitLinks();
+
+  std::vector<TUnitLink*> records;
+  std::vector<int32_t> held(r.links.size(), 0);
+  for (const TRunState::THolder& h : r.holders) ++held[static_cast<size_t>(h.link)];
+  for (size_t k = 0; k < r.links.size(); ++k) {
+    const TRunState::TLink& line = r.links[k];
+    pjednotka requester = line.requester > 0 ? UnitById(line.requester) : nullptr;
+    // A record nobody can reach any more, or none would free, is left out.
+    if ((!requester && held[k] == 0) || line.references <= 0) {
+      records.push_back(nullptr);
+      continue;
+    }
+    auto* l = new TUnitLink{};
+    // Each holder gives one back: never fewer than it has holders.
+    l->references = std::max(line.references, held[k]);
+    l->count = static_cast<uint8_t>(line.hexes.size() / 2 - 1);
+    for (size_t i = 0; i + 1 < line.hexes.size(); i += 2) {
+      l->hexes[i / 2][0] = line.hexes[i];
+      l->hexes[i / 2][1] = line.hexes[i + 1];
+    }
+    if (requester) {
+      l->requester = requester;
+      TUnitLink** tail = reinterpret_cast<TUnitLink**>(&requester->request);
+      while (*tail) tail = &(*tail)->next;
+      *tail = l;
+    }
+    records.push_back(l);
+  }
+  std::vector<int32_t> holding(records.size(), 0);
+  for (const TRunState::THolder& h : r.holders)
+    if (pjednotka u = RunUnitOfRef(h.unit); u && !u->serveFor && records[static_cast<size_t>(h.link)]) {
+      u->serveFor = records[static_cast<size_t>(h.link)];
+      ++holding[static_cast<size_t>(h.link)];
+    }
+  // A record whose requester and holders are all missing would be reached by none.
+  for (size_t k = 0; k < records.size(); ++k)
+    if (records[k] && !records[k]->requester && holding[k] == 0) delete records[k];
+  for (const TRunState::TCrateTarget& t : r.crateTargets) {
+    pjednotka u = UnitById(t.unit);
+    pjednotka crate = RunUnitOfRef(t.crate);
+    if (!u || !crate || crate->kind != kKindCrate) continue;
+    if (t.slot == 0) {
+      u->actionTarget = crate;
+      continue;
+    }
+    TTaskNode* task = u->tasks;
+    for (int32_t k = 1; task && k < t.slot; ++k) task = task->next;
+    if (task) task->target = crate;
+  }
 }
 
 }  // namespace
@@ -416,6 +552,12 @@ TRunState CurrentRunState() {
   r.pathSearchBudget = PathSearchBudget;
   r.roundRobinStart = RoundRobinStart;
   r.resumeUnitId = ResumeUnitId;
+  r.version = kRunStateVersion;
+  RunRefVersion = kRunStateVersion;
+  r.unitCount = UnitCount;
+  r.returnedUnitIds = ReturnedUnitIdList();
+  CollectRunLinks(r);
+  for (const TWaitingOrder& o : QueuedCommands()) r.orders.push_back({o.tick, o.sender, o.text});
   if (const auto& done = SavedGameHooks().scriptFirstTickDone) r.scriptFirstTickDone = done() ? 1 : 0;
   for (int32_t id = 1; id <= kMaxUnits; ++id)
     if (const tclovek* u = UnitTable[id]) {
@@ -453,10 +595,12 @@ std::string RunStateText(const TRunState& r) {
     for (const int32_t v : values) WriteDataInt(f, v);
     WriteDataLn(f);
   };
+  if (r.version >= 2) line("VERSION", {r.version});
   line("PATH_SEARCH_BUDGET", {r.pathSearchBudget});
   line("ROUND_ROBIN_START", {r.roundRobinStart});
   line("RESUME_UNIT", {r.resumeUnitId});
   if (r.scriptFirstTickDone >= 0) line("SCRIPT_FIRST_TICK_DONE", {r.scriptFirstTickDone});
+  if (r.unitCount >= 0) line("UNIT_COUNT", {r.unitCount});
   for (const TRunState::TAction& a : r.actions) line("ACTION", {a.id, a.total, a.done});
   auto values = [&f](const char* keyword, int32_t number, const std::vector<int32_t>& list) {
     WriteDataWord(f, keyword);
@@ -467,9 +611,30 @@ std::string RunStateText(const TRunState& r) {
   };
   if (!r.search.empty()) values("SEARCH", 1, r.search);
   if (!r.sideSwitches.empty()) values("SIDE_SWITCHES", 1, r.sideSwitches);
+  if (!r.returnedUnitIds.empty()) values("RETURNED_UNIT_IDS", 1, r.returnedUnitIds);
   for (const TRunState::TUnitValues& u : r.units) values("UNIT", u.id, u.values);
   for (const TRunState::TUnitValues& c : r.crates) values("CRATE", c.id, c.values);
   for (const TRunState::TCommanderValues& c : r.commanders) values("MC", c.slot, c.values);
+  if (r.hasLinks) {
+    WriteDataWord(f, "LINKS");
+    WriteDataLn(f);
+    for (size_t k = 0; k < r.links.size(); ++k) {
+      const TRunState::TLink& l = r.links[k];
+      WriteDataWord(f, "LINK");
+      for (const int32_t v : {static_cast<int32_t>(k), l.requester, l.references, static_cast<int32_t>(l.hexes.size() / 2) - 1})
+        WriteDataInt(f, v);
+      for (const int32_t v : l.hexes) WriteDataInt(f, v);
+      WriteDataLn(f);
+    }
+    for (const TRunState::THolder& h : r.holders) line("LINK_HOLDER", {h.unit, h.link});
+  }
+  for (const TRunState::TCrateTarget& t : r.crateTargets) line("CRATE_TARGET", {t.unit, t.slot, t.crate});
+  for (const TRunState::TOrder& o : r.orders) {
+    WriteDataWord(f, "ORDER");
+    for (const int32_t v : {o.tick, o.sender, static_cast<int32_t>(o.text.size())}) WriteDataInt(f, v);
+    for (const char c : o.text) WriteDataInt(f, static_cast<uint8_t>(c));
+    WriteDataLn(f);
+  }
   if (r.hasSight) {
     WriteDataWord(f, "SIGHT_COUNTS");
     WriteDataLn(f);
@@ -509,6 +674,58 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       r.scriptFirstTickDone = number();
       if (r.scriptFirstTickDone != 0 && r.scriptFirstTickDone != 1)
         RaiseDataError(f, name + ": SCRIPT_FIRST_TICK_DONE is 0 or 1, not " + std::to_string(r.scriptFirstTickDone));
+    } else if (word == "VERSION") {
+      r.version = number();
+      if (r.version < 1 || r.version > kRunStateVersion)
+        RaiseDataError(f, name + ": VERSION " + std::to_string(r.version) + " is not known");
+    } else if (word == "LINKS") {
+      r.hasLinks = true;
+    } else if (word == "LINK") {
+      const int32_t k = number();
+      if (k != static_cast<int32_t>(r.links.size())) RaiseDataError(f, name + ": LINK " + std::to_string(r.links.size()) + " expected");
+      if (r.links.size() >= static_cast<size_t>(2 * kMaxUnits)) RaiseDataError(f, name + ": more LINK lines than units hold is out of range");
+      TRunState::TLink l{number(), number(), {}};
+      if (l.requester < 0 || l.requester > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(l.requester));
+      if (l.references < 0 || l.references > 2 * kMaxUnits)
+        RaiseDataError(f, name + ": " + std::to_string(l.references) + " holders of link " + std::to_string(k) + " is out of range");
+      const int32_t count = number();
+      if (count < 0 || count > kMaxLinkHexCount)
+        RaiseDataError(f, name + ": " + std::to_string(count) + " hexes of link " + std::to_string(k) + " is out of range");
+      for (int32_t i = 0; i < 2 * (count + 1); ++i) l.hexes.push_back(number());
+      r.links.push_back(std::move(l));
+    } else if (word == "LINK_HOLDER") {
+      TRunState::THolder h{number(), number()};
+      if (h.unit == 0 || h.unit > kMaxUnits || h.unit < -kMaxCrates) RaiseDataError(f, name + ": no unit " + std::to_string(h.unit));
+      if (h.link < 0 || h.link >= static_cast<int32_t>(r.links.size())) RaiseDataError(f, name + ": no link " + std::to_string(h.link));
+      if (r.holders.size() >= static_cast<size_t>(kMaxUnits + kMaxCrates)) RaiseDataError(f, name + ": more LINK_HOLDER lines than units is out of range");
+      r.holders.push_back(h);
+    } else if (word == "CRATE_TARGET") {
+      TRunState::TCrateTarget t{number(), number(), number()};
+      if (t.unit < 1 || t.unit > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(t.unit));
+      if (t.slot < 0 || t.crate >= 0 || t.crate < -kMaxCrates)
+        RaiseDataError(f, name + ": the crate target of unit " + std::to_string(t.unit) + " is out of range");
+      if (r.crateTargets.size() >= static_cast<size_t>(kMaxUnits) * 64)
+        RaiseDataError(f, name + ": more CRATE_TARGET lines than units is out of range");
+      r.crateTargets.push_back(t);
+    } else if (word == "ORDER") {
+      TRunState::TOrder o{number(), number(), {}};
+      if (o.tick < 0 || o.sender < 0 || o.sender > kMaxOrderSender)
+        RaiseDataError(f, name + ": the order's tick or sender is out of range");
+      for (const int32_t b : valueList(kMaxOrderLength, "an order")) {
+        if (b < 0 || b > 255) RaiseDataError(f, name + ": " + std::to_string(b) + " is no byte of an order");
+        o.text += static_cast<char>(b);
+      }
+      if (r.orders.size() >= static_cast<size_t>(kMaxUnits)) RaiseDataError(f, name + ": more ORDER lines than units is out of range");
+      r.orders.push_back(std::move(o));
+    } else if (word == "UNIT_COUNT") {
+      r.unitCount = number();
+      if (r.unitCount < 0 || r.unitCount > kMaxUnits)
+        RaiseDataError(f, name + ": UNIT_COUNT " + std::to_string(r.unitCount) + " is out of range");
+    } else if (word == "RETURNED_UNIT_IDS") {
+      if (number() != 1) RaiseDataError(f, name + ": RETURNED_UNIT_IDS 1 expected");
+      r.returnedUnitIds = valueList(kMaxUnits, "the returned unit identifiers");
+      for (const int32_t id : r.returnedUnitIds)
+        if (id < 1 || id > kMaxUnits) RaiseDataError(f, name + ": no unit " + std::to_string(id));
     } else if (word == "ACTION") {
       TRunState::TAction a{number(), 0, 0};
       a.total = number();
@@ -827,6 +1044,7 @@ void FinishSavedGameLoad() {
     RoundRobinStart = g_pendingRunState->roundRobinStart;
     ResumeUnitId = g_pendingRunState->resumeUnitId;
     // After the session's preparation, which starts the turret sweeps afresh.
+    RunRefVersion = g_pendingRunState->version;
     ApplyRunUnitValues(*g_pendingRunState);
     if (const std::vector<int32_t>& sw = g_pendingRunState->sideSwitches; sw.size() == kSideSwitchCount)
       for (size_t i = 0; i < sw.size(); ++i) SideBehaviourSwitches[i / 14][i % 14] = static_cast<uint8_t>(sw[i]);
@@ -837,9 +1055,31 @@ void FinishSavedGameLoad() {
       for (const TRunState::THexSight& s : g_pendingRunState->sight)
         if (!IsHexOutsideMap(s.x, s.y)) std::copy(std::begin(s.counts), std::end(s.counts), HexAt(s.x, s.y).sightCount);
     }
+    RunRefVersion = kRunStateVersion;
+    // The session's preparation emptied the queue.
+    for (const TRunState::TOrder& o : g_pendingRunState->orders) RequeueCommand(o.text, o.tick, o.sender);
     g_pendingRunState.reset();
   }
 }
+
+void ApplyRunStateAfterMap(const TRunState& run, const std::string& name) {
+  // The numbering goes on where the saved game's was: never below a unit the map state holds.
+  if (run.unitCount > UnitCount) UnitCount = run.unitCount;
+  for (const int32_t id : run.returnedUnitIds) ReturnUnitId(id);
+  RunRefVersion = run.version;
+  RestoreRunLinks(run);
+  RunRefVersion = kRunStateVersion;
+  for (const TRunState::TCommanderValues& c : run.commanders)
+    if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
+      throw EReadException(name + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
+  for (const TRunState::TAction& a : run.actions)
+    if (tclovek* u = UnitTable[a.id]) {
+      u->actionTotal = a.total;
+      u->actionDone = a.done;
+    }
+}
+
+void KeepRunStateForFinish(TRunState run) { g_pendingRunState = std::move(run); }
 
 void ReadSavedGame(const std::string& name, bool exists) {
   if (!IsPlainSaveName(name))
@@ -884,16 +1124,7 @@ void ReadSavedGame(const std::string& name, bool exists) {
         u->actionDone = 0;
       }
   }
-  if (run) {
-    for (const TRunState::TCommanderValues& c : run->commanders)
-      if (!CommanderSaveHooks.setRunValues || !CommanderSaveHooks.setRunValues(c.slot, c.values))
-        throw EReadException(base + d.runState + ": the values of commander slot " + std::to_string(c.slot) + " do not fit it");
-    for (const TRunState::TAction& a : run->actions)
-      if (tclovek* u = UnitTable[a.id]) {
-        u->actionTotal = a.total;
-        u->actionDone = a.done;
-      }
-  }
+  if (run) ApplyRunStateAfterMap(*run, base + d.runState);
   if (SavedGameHooks().readScriptState) {
     std::vector<uint8_t> vesk;
     if (!ReadSaveFileBytes(base + d.vesk, vesk)) throw EReadException("The saved game " + name + " has no " + d.vesk);

@@ -118,6 +118,44 @@ struct TRunState {
   std::vector<int32_t> sideSwitches;
   // Whether the script had its first tick; a file of an older version says nothing (-1).
   int32_t scriptFirstTickDone = -1;
+  // The highest unit identifier handed out ("UNIT_COUNT"; -1 in a file of an older version), which
+  // a unit gone since left above the units of the map state, and the identifiers given back for
+  // the next new units ("RETURNED_UNIT_IDS 1 n id1 .. idn"): the units created after loading get
+  // the identifiers they would have got.
+  int32_t unitCount = -1;
+  std::vector<int32_t> returnedUnitIds;
+  // The form of the file ("VERSION"; 1 in a file without it, which names a crate in a unit's
+  // values by the identifier all crates share; later forms by the crate's place in the crate
+  // list, -1 the head, -2 the next ...).
+  int32_t version = 1;
+  // Every record of the units' requests to step aside and who holds which ("LINKS", then "LINK k
+  // requester references count x0 y0 .. xc yc" for the records in the order of the requesters'
+  // lists, followed by those whose requester is gone, and "LINK_HOLDER unit k"): the map state
+  // keeps only a requester's first record. An older file has none (hasLinks false).
+  bool hasLinks = false;
+  struct TLink {
+    int32_t requester;   // 0: gone
+    int32_t references;
+    std::vector<int32_t> hexes;  // entry 0 and the hexes to clear, column and row each
+  };
+  std::vector<TLink> links;
+  struct THolder {
+    int32_t unit;  // a unit's identifier or a crate's place as above
+    int32_t link;
+  };
+  std::vector<THolder> holders;
+  // A unit's action or task aimed at a crate, which the map state cannot name ("CRATE_TARGET unit
+  // slot crate": slot 0 the action, k the k-th task of its list).
+  struct TCrateTarget {
+    int32_t unit, slot, crate;
+  };
+  std::vector<TCrateTarget> crateTargets;
+  // The orders waiting in the local queue ("ORDER tick sender n b1 .. bn", the text's bytes).
+  struct TOrder {
+    int32_t tick, sender;
+    std::string text;
+  };
+  std::vector<TOrder> orders;
 };
 // The names of the values of a "UNIT" line, in their order.
 std::vector<std::string> RunUnitValueNames();
@@ -127,6 +165,12 @@ std::string RunStateText(const TRunState& r);
 // A unit number outside the unit table, a value that is no number and a file that ends before
 // "END_OF_RUN_STATE" raise EReadException.
 TRunState ParseRunState(const std::string& text, const std::string& name);
+// The steps of loading a run state: what goes with the world just read from the map state (the
+// numbering of the units, the request records, the commanders' values, the actions; a
+// commander's values that do not fit raise EReadException naming the file), and the rest kept
+// for FinishSavedGameLoad.
+void ApplyRunStateAfterMap(const TRunState& run, const std::string& name);
+void KeepRunStateForFinish(TRunState run);
 // The last step of loading a save, once the session is prepared (which starts the unit loop
 // afresh): the unit loop goes on where the save left it, and the player's game options apply, as
 // a loaded game does not pass tick 1 again.

@@ -129,6 +129,8 @@ void ReturnUnitId(int32_t id) {
 
 void ClearReturnedUnitIds() { ReturnedUnitIds().clear(); }
 
+std::vector<int32_t> ReturnedUnitIdList() { return ReturnedUnitIds(); }
+
 pjednotka NewUnitRecord(const TCreationBlock& block, uint8_t kind, int32_t id) {
   UnitsChanged = true;
   if (id == 0) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -334,6 +335,8 @@ int32_t ReserveUnitId();
 void ReturnUnitId(int32_t id);
 // Forgets the identifiers given back (the world is cleared: they belong to its numbering).
 void ClearReturnedUnitIds();
+// The identifiers given back and not yet handed out again, lowest first (a saved game keeps them).
+std::vector<int32_t> ReturnedUnitIdList();
 // A building record with id 0 that is not entered in `UnitTable` (remembered fog images).
 pjednotka NewDetachedBuildingRecord(const TCreationBlock& block);
 

@@ -18,6 +18,10 @@
 namespace zk {
 namespace {
 
+// A file or folder in the temporary folder of this process's own: the test programs of several
+// builds may run at once.
+std::string TempPath(const std::string& name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
+
 int RunSim(const std::string& arguments, std::string& output) {
   int code = 0;
   output = test::RunZkTool("sim " + arguments, code);
@@ -25,7 +29,7 @@ int RunSim(const std::string& arguments, std::string& output) {
 }
 
 std::string SimOrdersFile() {
-  const std::string path = testing::TempDir() + "sim_orders.txt";
+  const std::string path = TempPath("sim_orders.txt");
   std::ofstream out(path);
   out << "# the people of side 1 go for a person of side 2\n"
       << "0 0 000000>A0005:0014,0015,0016,0017,0018 unit:0035 \n"
@@ -92,7 +96,7 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   const std::string folder = PrivateGame("sim_save_game");
   const std::string game = " --game " + folder;
   const std::string orders = " --orders " + SimOrdersFile() + " --answers 1,0";
-  const std::string save = testing::TempDir() + "sim_save_500.zkp";
+  const std::string save = TempPath("sim_save_500.zkp");
   std::remove(save.c_str());
   std::string whole, saving, loaded;
   ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders, whole), 0) << whole;
@@ -137,16 +141,74 @@ std::map<std::string, std::string> SaveEntries(const std::string& archive) {
   return entries;
 }
 
+// A mission of this test's own in a folder standing for SampleWorld: soldiers come and go all
+// the time, so that units are made after any save. The newest soldier goes every 20 ticks (the
+// highest identifier handed out then belongs to no unit of the map state), and every 30 ticks
+// two new ones come and walk to the ford.
+std::string ComingAndGoingMission() {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("coming_" + std::to_string(getpid())) / "SampleWorld";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld/description.txt",
+                             folder / "description.txt", std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(folder / "sources.txt") << "SOURCE_CODES\nENABLED main\nEND_OF_SOURCE_CODES\n";
+  std::ofstream(folder / "main.src") << R"(var made;
+
+function Soldier(side, area);
+var un;
+begin
+  result := 0;
+  InitUc;
+  uc_side := side;
+  uc_nation := side;
+  InitHc;
+  PrepareSoldier(0, 3);
+  un := CreateHuman;
+  if un > 0 then
+    if PlaceUnitArea(un, area, false) then
+      result := un;
+end;
+
+starting
+begin
+  made := [Soldier(1, WestBase), Soldier(2, EastBase), Soldier(1, WestBase)];
+end;
+
+every 20 do
+var last, un;
+begin
+  last := made[1];
+  for un in made do
+    if un > last then
+      last := un;
+  DestroyUnit(last);
+  enable;
+end;
+
+every 30 do
+var fresh;
+begin
+  fresh := [Soldier(1, WestBase), Soldier(2, EastBase)];
+  made := made ^ fresh;
+  ComMoveToArea(fresh, Ford);
+  enable;
+end;
+)";
+  return folder.string();
+}
+
 // A game saved at any tick and loaded goes on exactly as the game that was never saved: the run
 // loaded from the save taken at T prints after T the lines of the uninterrupted run (to its end
 // for some), and a game loaded and saved again at once writes the same entries. The saves are
 // taken at every one of the first twenty ticks of the sample mission (its script, commanders
-// and people start their work then) and spread over a long skirmish, whose commanders build,
-// fight and gather crates until its end (scripts/save-sweep takes many more).
+// and people start their work then) and later, when its people ask each other to step aside;
+// in a mission of the test's own that makes units all the time; and spread over a long
+// skirmish, whose commanders build, fight and gather crates until its end (scripts/save-sweep
+// takes many more).
 TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_sweep_game");
   const std::string game = " --game " + folder;
+  const std::string coming = ComingAndGoingMission();
   // The saves lie beside the game folder (never among its files), one folder a test process.
   const std::string saves = folder + "_saves";
   std::filesystem::create_directories(saves);
@@ -156,7 +218,8 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
     bool saveAgain;
   };
   struct TSweep {
-    std::string mission;
+    std::string label;
+    std::string mission;  // of the run; the loaded runs name it too when it is a folder
     int64_t ticks;
     std::vector<TSave> saves;
     std::string extra;
@@ -164,41 +227,44 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   };
   std::vector<TSave> first;
   for (int64_t t = 0; t < 20; ++t) first.push_back({t, 300, t == 0 || t == 1 || t == 7 || t == 19});
-  first.insert(first.end(), {{137, -1, true}, {700, -1, false}});
+  first.insert(first.end(), {{137, -1, true}, {700, -1, false}, {1000, -1, true}});
   const TSweep sweeps[] = {
-      {"SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
-      {"Skirmish", 20000, {{2000, 1000, false}, {9999, 1000, false}, {14250, 2000, false}, {15000, 2000, false}, {19000, -1, false}}, "",
-       false},
+      {"SampleWorld", "SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
+      {"Coming", coming, 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
+      {"Skirmish", "Skirmish", 20000,
+       {{2000, 1000, false}, {9999, 1000, false}, {14250, -1, false}, {15000, -1, false}, {19000, -1, false}}, "", false},
   };
   for (const TSweep& sweep : sweeps) {
     std::string whole, saving;
     std::string saveArgs;
-    auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.mission + "_" + std::to_string(t) + ".zkp"; };
+    auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
     for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
     const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
+    const std::string loadMission = std::filesystem::is_directory(sweep.mission) ? sweep.mission + " " : "";
     ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
     if (sweep.runUnsaved) {
       ASSERT_EQ(RunSim(run, whole), 0) << whole;
-      EXPECT_EQ(saving, whole) << sweep.mission;
+      EXPECT_EQ(saving, whole) << sweep.label;
     }
     whole = saving;
     for (const TSave& save : sweep.saves) {
       const int64_t t = save.tick;
       const int64_t ticks = save.run < 0 ? sweep.ticks - t : save.run;
+      // Saved again at once, as the run starts.
+      const std::string again = saveFile(t) + ".again.zkp";
+      const std::string saveAgain = save.saveAgain ? " --save-at " + std::to_string(t) + " " + again : "";
       std::string loaded;
-      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + sweep.extra, loaded), 0) << loaded;
+      ASSERT_EQ(RunSim(loadMission + "--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + saveAgain + sweep.extra, loaded), 0)
+          << loaded;
       EXPECT_EQ(LinesBetween(loaded, t, save.run < 0 ? -1 : t + ticks),
                 LinesBetween(whole, t, save.run < 0 ? -1 : t + ticks))
-          << sweep.mission << " saved at " << t;
+          << sweep.label << " saved at " << t;
       if (!save.saveAgain) continue;
-      const std::string again = saveFile(t) + ".again.zkp";
-      std::string out;
-      ASSERT_EQ(RunSim("--load " + saveFile(t) + game + " --ticks 0 --save-at " + std::to_string(t) + " " + again, out), 0) << out;
       const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
       EXPECT_GE(before.size(), 6u);
       for (const auto& [name, bytes] : before) {
         ASSERT_TRUE(after.count(name)) << name;
-        EXPECT_TRUE(after.at(name) == bytes) << sweep.mission << " saved at " << t << ": " << name << " differs";
+        EXPECT_TRUE(after.at(name) == bytes) << sweep.label << " saved at " << t << ": " << name << " differs";
       }
       EXPECT_EQ(after.size(), before.size());
       std::remove(again.c_str());
@@ -207,6 +273,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   }
   std::filesystem::remove_all(saves);
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(std::filesystem::path(coming).parent_path());
 }
 
 // A save of an older version, without the run state, loads and plays: a person saved in the
@@ -215,10 +282,10 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
 TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_old_save_game");
-  const std::string save = testing::TempDir() + "sim_old_save.zkp";
+  const std::string save = TempPath("sim_old_save.zkp");
   std::string out;
   ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 1000 --save-at 1000 " + save, out), 0) << out;
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_old_save";
+  const std::filesystem::path dir = std::filesystem::path(TempPath("sim_old_save"));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   for (auto [name, bytes] : SaveEntries(save)) {
@@ -227,7 +294,7 @@ TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
   }
   std::ofstream(dir / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
                                          << "  VESK vesk.txt\n  DIALOGS dialogs.bin\nEND_OF_SAVE\n";
-  const std::string old = testing::TempDir() + "sim_old_save_packed.zkp";
+  const std::string old = TempPath("sim_old_save_packed.zkp");
   std::remove(old.c_str());
   int code = 0;
   out = test::RunZkTool("pak build " + dir.string() + " " + old + " --label savepak", code);
@@ -245,10 +312,10 @@ TEST(ZkToolSim, ASaveWithoutRunStateLoadsPlaysAndCloses) {
 TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_map_tool_game");
-  const std::string save = testing::TempDir() + "sim_map_tool.zkp";
+  const std::string save = TempPath("sim_map_tool.zkp");
   std::string out;
   ASSERT_EQ(RunSim("SampleWorld --game " + folder + " --ticks 100 --save-at 100 " + save, out), 0) << out;
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "sim_map_tool";
+  const std::filesystem::path dir = std::filesystem::path(TempPath("sim_map_tool"));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "text");
   for (const char* name : {"map.bin", "nodes.bin"}) {
@@ -290,7 +357,7 @@ TEST(ZkToolSim, TheDeadCountAsLostNotAsUnits) {
 // player for a unit of the other side (the game itself, player 0, may order any side).
 TEST(ZkToolSim, TheRefusedOrdersAreCounted) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string orders = testing::TempDir() + "sim_refused_orders.txt";
+  const std::string orders = TempPath("sim_refused_orders.txt");
   std::ofstream(orders) << "10 1 000010>M0001:0035 to:0040,0040 \n"
                         << "12 1 garbage\n"
                         << "14 0 000014>M0001:0035 to:0040,0040 \n";
@@ -304,7 +371,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_refusal_game");
   const std::string game = " --game " + folder;
-  const std::string bad = testing::TempDir() + "sim_bad_orders.txt";
+  const std::string bad = TempPath("sim_bad_orders.txt");
   std::ofstream(bad) << "ten 0 000000>M0001:0014 to:0040,0040 \n";
   // A mission folder on disk named as a mission of the archives: its own map.txt is read, not the
   // archives' map.bin.
@@ -342,7 +409,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --ticks 10 --sounds " + folder + "/Data1.zkp",
        "cannot write the sounds into " + folder + "/Data1.zkp: it lies among the game's own files"},
       // A save that never comes: past the run, or after the mission ended.
-      {"SampleWorld" + game + " --ticks 10 --save-at 11 " + testing::TempDir() + "never.zkp",
+      {"SampleWorld" + game + " --ticks 10 --save-at 11 " + TempPath("never.zkp"),
        "the run ended at tick 10 before tick 11 came: nothing saved"},
       {"--load /nonexistent/x.zkp" + game, "Cannot open file /nonexistent/x.zkp"},
       {"--load " + bad + game, "is not a saved game (its name does not end in \".zkp\")"},
@@ -362,7 +429,7 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   }
   EXPECT_EQ(ReadWhole(folder + "/Data1.zkp"), archive);
   EXPECT_FALSE(std::filesystem::exists(folder + "/new.zkp"));
-  EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "never.zkp"));
+  EXPECT_FALSE(std::filesystem::exists(TempPath("never.zkp")));
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(folder + "_own");
   std::filesystem::remove_all(folder + "_nomap");

@@ -317,6 +317,14 @@ TEST_F(Builtins2Test, ASelectionOfPeopleIsAnsweredByAnOrderOfTheChosen) {
 // and the answer reaches every machine and every replay in the same tick.
 std::vector<TWorldBuiltinHooks::TTeamEntry> g_teamEntries;
 int32_t g_screenQuestion = 0;
+
+// The answer order of a screen, sent and carried out.
+void AnswerByOrder(int32_t question, const std::vector<int32_t>& numbers) {
+  TCommandString text;
+  ASSERT_TRUE(WriteSelectionAnswer(100, question, numbers, text));
+  SendCommandString(text, kOrderFromGame);
+  ExecuteQueuedCommands();
+}
 std::string g_skillsText;
 int32_t g_skillsPoints = 0;
 
@@ -339,10 +347,7 @@ TEST_F(Builtins2Test, CharacterSelectionGroupsByItsSwitchesAndTakesTheAnsweredPe
   EXPECT_EQ(g_teamEntries[2].group, 3);
   EXPECT_EQ(thread_->waitKind, kWaitForAnswer);
   // The player takes 4 and leaves 1; 3 and 2 cannot be chosen.
-  TCommandString text;
-  ASSERT_TRUE(WriteSelectionAnswer(100, g_screenQuestion, {4, 3, 2}, text));
-  SendCommandString(text, kOrderFromGame);
-  ExecuteQueuedCommands();
+  AnswerByOrder(g_screenQuestion, {4, 3, 2});
   EXPECT_EQ(thread_->waitKind, 0);
   EXPECT_EQ(ValueToText(thread_->accumulator), "[4]");
   EXPECT_EQ(UnitById(1)->person.lastMission, static_cast<uint8_t>(before[1] - 1));
@@ -382,10 +387,7 @@ TEST_F(Builtins2Test, RewardPeopleGivesTheMissionsPointsToTheAnsweredSkill) {
   EXPECT_EQ(g_skillsText.rfind("You gained 933 experience points for each of your characters. \n\n", 0), 0u) << g_skillsText;
   EXPECT_TRUE(SessionRecords.exclamationsOff);
   EXPECT_EQ(a->person.experience[3], before[0]);  // nothing before the answer
-  TCommandString text;
-  ASSERT_TRUE(WriteSelectionAnswer(100, g_screenQuestion, {3, 2}, text));
-  SendCommandString(text, kOrderFromGame);
-  ExecuteQueuedCommands();
+  AnswerByOrder(g_screenQuestion, {3, 2});
   EXPECT_EQ(thread_->waitKind, 0);
   EXPECT_EQ(a->person.experience[3] - before[0], 27990);
   EXPECT_EQ(a->person.experience[1] - before[1], 27990 / 4);
@@ -400,6 +402,78 @@ TEST_F(Builtins2Test, RewardPeopleGivesTheMissionsPointsToTheAnsweredSkill) {
   EXPECT_EQ(thread_->waitKind, 0);
   OrderHooks.selectionAnswered = nullptr;
   WorldBuiltinHooks() = TWorldBuiltinHooks{};
+}
+
+// An open people selection or skills screen is what a saved game keeps of it: brought back for
+// the thread that waits under its number, its screen is shown again and its answer does what
+// the first would have done; without the screen the game answers at once.
+TEST_F(Builtins2Test, AnOpenPeopleChoiceComesBackForItsThread) {
+  for (int i = 0; i < 3; ++i) Person(5 + i, 5);
+  static int32_t shown;
+  shown = 0;
+  g_teamEntries.clear();
+  WorldBuiltinHooks().showTeamSelection = [](int32_t question, const std::string& title, int32_t least, int32_t most,
+                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>& entries,
+                                             const TWorldBuiltinHooks::TClassLimit (&classes)[22]) {
+    ++shown;
+    g_screenQuestion = question;
+    g_teamEntries = entries;
+    EXPECT_EQ(title, "Team");
+    EXPECT_EQ(least, 1);
+    EXPECT_EQ(most, 2);
+    EXPECT_TRUE(classes[1].marked);
+    EXPECT_EQ(classes[1].most, 3);
+  };
+  OrderHooks.selectionAnswered = AnswerScriptSelection;
+  const uint8_t before[4] = {0, UnitById(1)->person.lastMission, UnitById(2)->person.lastMission,
+                             UnitById(3)->person.lastMission};
+  // 1 never hired (group 5), 2 and 3 changeable (group 3).
+  Call("CharacterSelection", {S2("Team"), I2(1), I2(2), L2({-2, 1, -1, -3, 2, 3}), TScriptValue::List({L2({1, 0, 3})})});
+  const int32_t question = g_screenQuestion;
+  std::vector<TOpenPeopleChoice> open = OpenPeopleChoices();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].question, question);
+  EXPECT_EQ(open[0].kind, kPeopleSelection);
+  ASSERT_EQ(open[0].entries.size(), 3u);
+
+  // The loaded game: the questions and choices are gone until the saved ones come back.
+  RegisterCampaignBuiltins();
+  ResetScriptQuestions();
+  EXPECT_TRUE(OpenPeopleChoices().empty());
+  open[0].question = question + 1;
+  EXPECT_FALSE(RestorePeopleChoice(open[0])) << "no thread waits for that question";
+  open[0].question = question;
+  ASSERT_TRUE(RestorePeopleChoice(open[0]));
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(g_teamEntries.size(), 3u);
+  EXPECT_EQ(OpenPeopleChoices().size(), 1u);
+  AnswerByOrder(question, {3, 1});
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(ValueToText(thread_->accumulator), "[3]");
+  EXPECT_EQ(UnitById(1)->person.lastMission, static_cast<uint8_t>(before[1] - 1));
+  EXPECT_EQ(UnitById(2)->person.lastMission, static_cast<uint8_t>(before[2] - 1));
+  EXPECT_EQ(UnitById(3)->person.lastMission, before[3]);
+  EXPECT_TRUE(OpenPeopleChoices().empty());
+
+  // A skills screen brought back where no screen is: answered at once with skill 1.
+  GameSession().nonCampaign = false;
+  GameSession().missionNumber = 3;
+  WorldBuiltinHooks().showSkillsUp = [](int32_t question, const std::string&, const std::vector<int32_t>&, int32_t) {
+    g_screenQuestion = question;
+  };
+  Call("RewardPeople", {L2({2})});
+  open = OpenPeopleChoices();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].kind, kSkillsChoice);
+  EXPECT_EQ(open[0].people, (std::vector<int32_t>{2}));
+  RegisterCampaignBuiltins();
+  ResetScriptQuestions();
+  WorldBuiltinHooks() = TWorldBuiltinHooks{};
+  const int32_t experience = UnitById(2)->person.experience[1];
+  ASSERT_TRUE(RestorePeopleChoice(open[0]));
+  EXPECT_EQ(thread_->waitKind, 0);
+  EXPECT_EQ(UnitById(2)->person.experience[1] - experience, open[0].points);
+  OrderHooks.selectionAnswered = nullptr;
 }
 
 TEST_F(Builtins2Test, SpeechNeedsAPersonAndItsLineAndLastsAsItsSoundFile) {

@@ -10,6 +10,7 @@
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptState.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/session/USessionState.h"
 #include "tests/script/compiler_fixture.h"
 
@@ -241,6 +242,86 @@ TEST_F(StateTest, WaitsForACommanderADialogueAndAnAnswerSurvive) {
   ScriptInterfaceHooks().showQuery = nullptr;
   GameSession().missionTexts.Clear();
   FreeAllThreads(s_);
+}
+
+// A thread waiting for a people selection or a skills screen waits on after loading, its screen
+// shown again with what it showed; a damaged choice is refused.
+TEST_F(StateTest, AnOpenPeopleChoiceSurvives) {
+  static int32_t shownTeam, shownSkills;
+  shownTeam = shownSkills = 0;
+  WorldBuiltinHooks().showTeamSelection = [](int32_t question, const std::string& title, int32_t, int32_t most,
+                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>& entries,
+                                             const TWorldBuiltinHooks::TClassLimit (&classes)[22]) {
+    shownTeam = question;
+    EXPECT_EQ(title, "Pick\nthem");
+    EXPECT_EQ(most, 4);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].group, 5);
+    EXPECT_TRUE(entries[0].changeClass);
+    EXPECT_TRUE(classes[21].marked);
+    EXPECT_EQ(classes[21].least, 2);
+  };
+  WorldBuiltinHooks().showSkillsUp = [](int32_t question, const std::string&, const std::vector<int32_t>& people,
+                                        int32_t points) {
+    shownSkills = question;
+    EXPECT_EQ(people, (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(points, 90);
+  };
+  constexpr const char* kTwo = "var r, s; starting begin r := Query('Q'); end; on Contact(s1, s2) do s := Query('Q');";
+  GameSession().missionTexts.Clear();
+  for (const char16_t* line : {u"? Q", u"Which way?", u"1 north"}) GameSession().missionTexts.Add(line);
+  Load(kTwo);
+  Tick(0);
+  RaiseScriptEvent2(30, 1, 2);
+  ASSERT_EQ(s_.threads.size(), 2u);
+  // The two threads wait for choices of people in place of their questions.
+  ResetScriptQuestions();
+  TOpenPeopleChoice team;
+  team.question = static_cast<int32_t>(s_.threads[0]->waitHandle);
+  team.kind = kPeopleSelection;
+  team.title = "Pick\nthem";
+  team.most = 4;
+  team.entries = {{7, 3, true, true}, {8, 5, false, false}};
+  team.classes[21] = {true, 2, 9};
+  TOpenPeopleChoice skills;
+  skills.question = static_cast<int32_t>(s_.threads[1]->waitHandle);
+  skills.kind = kSkillsChoice;
+  skills.people = {7, 8};
+  skills.points = 90;
+  ASSERT_TRUE(RestorePeopleChoice(team));
+  ASSERT_TRUE(RestorePeopleChoice(skills));
+  const std::string saved = WriteScriptStateText(s_);
+  EXPECT_NE(saved.find("PEOPLE_CHOICES\n"), std::string::npos);
+
+  FreeAllThreads(s_);
+  ResetScriptQuestions();
+  shownTeam = shownSkills = 0;
+  TCompileFixture other;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kTwo));
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  EXPECT_EQ(shownTeam, team.question);
+  EXPECT_EQ(shownSkills, skills.question);
+  EXPECT_EQ(WriteScriptStateText(s_), saved);
+
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = saved;
+    const auto at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return t.replace(at, from.size(), to);
+  };
+  const std::string choices = "PEOPLE_CHOICES\n" + std::to_string(team.question) + "\n1\n";
+  for (const std::string& text : {replaced(choices, "PEOPLE_CHOICES\n10000\n1\n"), replaced(choices, choices.substr(0, choices.size() - 2) + "3\n"),
+                                  replaced("\n7\n3\n1\n1\n", "\n7\n6\n1\n1\n"), replaced("\n7\n3\n1\n1\n", "\n7\n3\n2\n1\n"),
+                                  replaced("\n21\n2\n9\n", "\n22\n2\n9\n"), replaced("\n90\n2\n", "\n90\n2001\n"),
+                                  saved.substr(0, saved.find("PEOPLE_CHOICES") + 20)}) {
+    FreeAllThreads(s_);
+    ASSERT_NO_FATAL_FAILURE(Reload(other, kTwo));
+    EXPECT_THROW(ReadScriptStateText(text, s_), EReadException) << text.substr(text.find("PEOPLE_CHOICES"));
+  }
+  WorldBuiltinHooks() = TWorldBuiltinHooks{};
+  GameSession().missionTexts.Clear();
+  FreeAllThreads(s_);
+  ResetScriptQuestions();
 }
 
 // The depth of list nesting of a value, walked without recursion.

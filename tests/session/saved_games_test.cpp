@@ -12,7 +12,10 @@
 #include "engine/foundation/PPakLink.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/SMapValues.h"
@@ -386,6 +389,97 @@ TEST_F(SavedGamesTest, TheUnitLoopAndActionsInProgressGoOnAfterLoading) {
   EXPECT_EQ(RoundRobinStart, 1) << "the values are taken once";
 }
 
+// What the map state cannot say comes back from the run state: the numbering of the units (a
+// unit gone above the others, an identifier given back), a builder's reserved identifier, every
+// request record of a requester with its holders, the actions, tasks and attacks aimed at
+// crates, which all share one identifier, and the orders still waiting in the queue.
+TEST_F(SavedGamesTest, NumberingRequestsAndCrateTargetsComeBack) {
+  const std::string sample = std::string(ZK_BINARY_DIR) + "/generated/Data1/Missions/SampleWorld/";
+  ReadMapImage({SaveTestBytes(sample + "map.bin"), SaveTestBytes(sample + "nodes.bin")}, true);
+  std::vector<pjednotka> people, crates;
+  for (int32_t id = 1; id <= UnitCount; ++id)
+    if (UnitTable[id] && UnitTable[id]->kind == kKindPerson) people.push_back(UnitTable[id]);
+  for (TCrateNode* c = CrateList; c; c = c->next) crates.push_back(c->unit);
+  ASSERT_GE(people.size(), 5u);
+  ASSERT_GE(crates.size(), 3u);
+  const int32_t highest = UnitCount;
+  UnitCount = highest + 3;  // the three newest units are gone
+  ReturnUnitId(highest + 1);
+  people[4]->person.reservedBuildingId = static_cast<int16_t>(highest + 2);
+
+  // The requester's list holds its newest record first.
+  pjednotka requester = people[0];
+  TUnitLink* older = AddUnitLinkRecord(requester);
+  older->count = 1;
+  older->hexes[1][0] = 11;
+  TUnitLink* newer = AddUnitLinkRecord(requester);
+  newer->count = 2;
+  newer->hexes[2][1] = 22;
+  older->references = 1;
+  newer->references = 2;  // one holder gone
+  people[1]->serveFor = older;
+  people[2]->serveFor = newer;
+
+  pjednotka hunter = people[3];
+  hunter->actionTarget = crates[1];
+  hunter->attackTarget = crates[2];
+  TTaskNode* task = AppendTask(hunter, 0);
+  AppendTask(hunter, 0)->target = crates[2];
+  task->code = 'A';
+
+  // An order made after the tick's orders were carried out waits for the next tick.
+  ClearCommandQueue();
+  RequeueCommand("000000>M0001:0019 to:0040,0040 ", 1234, 2);
+  const int32_t ids[] = {requester->id, people[1]->id, people[2]->id, hunter->id, people[4]->id};
+  Save("Numbering");
+  FreeAllUnitLinks();  // the fixture's world frees no link records with its units
+  ClearMapState();
+  ResetUnitLoopState();
+  LoadSave("Numbering");
+  ResetUnitLoopState();
+  ClearCommandQueue();  // as the session's preparation does
+  FinishSavedGameLoad();
+  const std::vector<TWaitingOrder> orders = QueuedCommands();
+  ClearCommandQueue();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].text, "000000>M0001:0019 to:0040,0040 ");
+  EXPECT_EQ(orders[0].tick, 1234);
+  EXPECT_EQ(orders[0].sender, 2);
+
+  std::vector<pjednotka> after;
+  for (TCrateNode* c = CrateList; c; c = c->next) after.push_back(c->unit);
+  ASSERT_EQ(after.size(), crates.size());
+  requester = UnitById(ids[0]);
+  hunter = UnitById(ids[3]);
+  ASSERT_TRUE(requester && hunter && UnitById(ids[1]) && UnitById(ids[2]) && UnitById(ids[4]));
+  auto* first = static_cast<TUnitLink*>(requester->request);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->next, nullptr);
+  EXPECT_EQ(first->count, 2);
+  EXPECT_EQ(first->hexes[2][1], 22);
+  EXPECT_EQ(first->references, 2);
+  EXPECT_EQ(first->next->count, 1);
+  EXPECT_EQ(first->next->hexes[1][0], 11);
+  EXPECT_EQ(first->next->references, 1);
+  EXPECT_EQ(UnitById(ids[1])->serveFor, first->next);
+  EXPECT_EQ(UnitById(ids[2])->serveFor, first);
+  EXPECT_EQ(first->requester, requester);
+
+  EXPECT_EQ(hunter->actionTarget, after[1]);
+  EXPECT_EQ(hunter->attackTarget, after[2]);
+  ASSERT_TRUE(hunter->tasks && hunter->tasks->next);
+  EXPECT_EQ(hunter->tasks->target, nullptr);
+  EXPECT_EQ(hunter->tasks->next->target, after[2]);
+  EXPECT_EQ(UnitById(ids[4])->person.reservedBuildingId, highest + 2);
+
+  // New units get the identifiers they would have got: the one given back, then the next new one.
+  EXPECT_EQ(UnitCount, highest + 3);
+  EXPECT_EQ(ReserveUnitId(), highest + 1);
+  EXPECT_EQ(ReserveUnitId(), highest + 4);
+  FreeAllUnitLinks();
+}
+
 TEST(RunStateFile, RoundTripAndDamage) {
   TRunState r;
   r.pathSearchBudget = -12;
@@ -400,8 +494,22 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.hasSight = true;
   r.sight = {{3, 4, {0, 1, 2, 3, 4, 5, 6, 7, -16384}}};
   r.scriptFirstTickDone = 0;
+  r.version = 2;
+  r.unitCount = 2000;
+  r.returnedUnitIds = {4, 1999};
+  r.hasLinks = true;
+  r.links = {{3, 2, {1, 2, 3, 4}}, {0, 1, {5, 6}}};
+  r.holders = {{7, 0}, {-2, 1}};
+  r.crateTargets = {{3, 0, -1}, {3, 2, -4}};
+  r.orders = {{7, 0, "000007>x0001:0003 "}, {8, 3, std::string("\0\xff ", 3)}};
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
+  // A file of an older version: crates named by their identifier, no numbering, no request records.
+  const TRunState old = ParseRunState("RUN_STATE PATH_SEARCH_BUDGET 1 UNIT 3 1 0 END_OF_RUN_STATE", "run_state.txt");
+  EXPECT_EQ(old.version, 1);
+  EXPECT_EQ(old.unitCount, -1);
+  EXPECT_FALSE(old.hasLinks);
+  EXPECT_EQ(RunStateText(old).find("VERSION"), std::string::npos);
   std::string tooMany = "RUN_STATE";
   for (int i = 0; i <= kMaxUnits; ++i) tooMany += " ACTION 1 1 1";
   tooMany += " END_OF_RUN_STATE";
@@ -425,6 +533,22 @@ TEST(RunStateFile, RoundTripAndDamage) {
       {"RUN_STATE RESUME_UNIT -1 END_OF_RUN_STATE", "outside the unit table"},
       {"RUN_STATE PATH_SEARCH_BUDGET 1", "END_OF_RUN_STATE expected"},
       {"RUN_STATE OTHER 1 END_OF_RUN_STATE", "END_OF_RUN_STATE expected but 'OTHER' found"},
+      {"RUN_STATE VERSION 3 END_OF_RUN_STATE", "VERSION 3 is not known"},
+      {"RUN_STATE UNIT_COUNT 2001 END_OF_RUN_STATE", "UNIT_COUNT 2001 is out of range"},
+      {"RUN_STATE RETURNED_UNIT_IDS 1 2 5 0 END_OF_RUN_STATE", "no unit 0"},
+      {"RUN_STATE LINKS LINK 1 3 1 0 0 0 END_OF_RUN_STATE", "LINK 0 expected"},
+      {"RUN_STATE LINKS LINK 0 2001 1 0 0 0 END_OF_RUN_STATE", "no unit 2001"},
+      {"RUN_STATE LINKS LINK 0 3 -1 0 0 0 END_OF_RUN_STATE", "-1 holders of link 0 is out of range"},
+      {"RUN_STATE LINKS LINK 0 3 1 31 END_OF_RUN_STATE", "31 hexes of link 0 is out of range"},
+      {"RUN_STATE LINKS LINK 0 3 1 1 0 0 END_OF_RUN_STATE", "'END_OF_RUN_STATE' is not a valid integer"},
+      {"RUN_STATE LINKS LINK_HOLDER 5 0 END_OF_RUN_STATE", "no link 0"},
+      {"RUN_STATE LINKS LINK 0 3 1 0 0 0 LINK_HOLDER 0 0 END_OF_RUN_STATE", "no unit 0"},
+      {"RUN_STATE CRATE_TARGET 3 1 2 END_OF_RUN_STATE", "the crate target of unit 3 is out of range"},
+      {"RUN_STATE CRATE_TARGET 3 -1 -1 END_OF_RUN_STATE", "the crate target of unit 3 is out of range"},
+      {"RUN_STATE ORDER -1 0 0 END_OF_RUN_STATE", "the order's tick or sender is out of range"},
+      {"RUN_STATE ORDER 5 256 0 END_OF_RUN_STATE", "the order's tick or sender is out of range"},
+      {"RUN_STATE ORDER 5 0 256 END_OF_RUN_STATE", "256 values of an order is out of range"},
+      {"RUN_STATE ORDER 5 0 1 300 END_OF_RUN_STATE", "300 is no byte of an order"},
       },
       "run_state.txt", [](const std::string& t, const std::string& f) { ParseRunState(t, f); });
 }

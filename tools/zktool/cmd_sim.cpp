@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
-//            [--tally] [--save-at T FILE] [--load FILE] [--no-unit-index]:
+//            [--tally] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
@@ -23,6 +23,9 @@
 // run and are gone or dead at its end), and after the units "crates 1:3 2:0" (the crates lying on
 // the map at the end within 25 hexes of a depot or warehouse, counted for the side whose store is
 // nearest).
+// --state-lines T: after every tick from tick T on, the lines of the state the multiplayer sync
+// log keeps (every random stream, the unit loop's values, every placed unit with its action and
+// tasks), each after "state ": where two runs part, these show which unit differs first.
 // --no-unit-index: every search of the units near a hex scans the whole unit table instead of the
 // units' region index (the check lines must not change).
 // --save-at T FILE: when the tick counter is T (at the start or after a tick), the game is saved
@@ -101,6 +104,7 @@ struct TSimOptions {
   std::multimap<int64_t, std::string> saves;  // tick -> archive
   std::string loadFile;
   std::string soundsFile;
+  int64_t stateLinesFrom = -1;  // -1: none
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -163,6 +167,12 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       o.loadFile = v;
     } else if (a == "--sounds") {
       o.soundsFile = v;
+    } else if (a == "--state-lines") {
+      if (!ParseNumber(v, o.stateLinesFrom)) {
+        std::fprintf(stderr, "--state-lines needs a tick, not \"%s\"\n", v.c_str());
+        return false;
+      }
+      if (!InCounterRange("--state-lines", v, o.stateLinesFrom)) return false;
     } else if (a == "--answers") {
       std::stringstream list(v);
       std::string item;
@@ -458,6 +468,8 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     if (o.frame) zk::GameFrameUpdate();
     if (SimSounds) SimSounds->Tick(o.frame);
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
+    if (o.stateLinesFrom >= 0 && zk::GameTickCounter() >= o.stateLinesFrom)
+      for (const std::string& line : zk::SyncStateLines()) std::printf("state %s\n", line.c_str());
     if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
   }
@@ -487,7 +499,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
-                 " [--save-at T FILE] [--load FILE] [--sounds FILE] [--no-unit-index]\n");
+                 " [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
   // Relative files are taken from the current folder.
@@ -535,7 +547,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("sim",
                           "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
-                          "[--save-at T FILE] [--load FILE] [--sounds FILE] [--no-unit-index]",
+                          "[--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]",
                           Run);
 
 }  // namespace zktool_sim
