@@ -57,6 +57,7 @@
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/script/SSavedGameJoins.h"
+#include "engine/session/SMapEffectSections.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
@@ -390,6 +391,7 @@ void InstallRenderJoins() {
     FreeUnitPortrait(u);
   };
   InstallWorldDrawingJoins();
+  InstallEffectJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -548,11 +550,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {gameui, {"unitDestroyedStat"}},
-             {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
-                       "hexUnderScreenPoint"}}}),
+             {render, {"setReactionFlag", "reloadEnvironmentPictures", "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
             {{render,
-              {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
+              {"setHexVisibility", "refreshHexFog", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
              {gameui, {"addHint", "addDialogLogEntry"}},
@@ -580,9 +581,9 @@ std::vector<THookTableListing> GameHookTables() {
               {"takeStatSnapshot", "selectionLeader", "leaderCandidate", "setSelectionLeader", "pickSelectionLeader",
                "setUnitSelected", "selectionInfoChanged", "addHint", "addDialogLogEntry", "showFactoryChoices",
                "commandPanelChanged"}},
-             {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
+             {render, {"fogCrateHex"}},
              {script, {"holdFreeMode"}}}),
-      Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
+      Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"hint", "personClassChanged", "nowMs"}},
@@ -595,7 +596,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"selectionLeader", "setSelectionLeader", "setUnitSelected", "selectionChanged", "panelRefresh",
                        "addHint", "showTextToSide", "movePortrait", "sideStatEvent"}},
-             {render, {"replacePictures", "warpFlash"}},
+             {render, {"replacePictures"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
@@ -603,10 +604,10 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
+            {{render, {"tickUnitDrawAnimations"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
+            {{render, {"createMinimapSurface", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
                        "takeFirstStatSnapshot", "showCommonHint"}},
@@ -648,9 +649,10 @@ std::vector<THookTableListing> GameHookTables() {
                "handleGameKeyDown", "handleGameKeyUp"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TWorldLayerHooks", WorldLayerHookSlots(),
-            {{"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
-             {"map and world rendering: minimap", {"updateMiniMap"}},
+            {{"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
+      Table("TEffectHooks", EffectHookSlots()),
+      Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),

@@ -38,6 +38,9 @@ void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
+// The battle's effects (GameEffects.cpp), after the world drawing's joins, and their hook table.
+void InstallEffectJoins();
+THookSlots EffectHookSlots();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 // True for a subsystem that is built whole (a slot may not wait for it).
