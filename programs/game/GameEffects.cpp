@@ -42,6 +42,8 @@ void ListWaves(const std::string& folder, int depth, const std::string& prefix, 
   }
 }
 
+}  // namespace
+
 // The display takes what the map state read: the effects in flight, the wind and the birds.
 void TakeSavedEffects() {
   ClearAllEffects();
@@ -100,8 +102,6 @@ void CollectEffects() {
   MapValues.windScatter = w.gust;
   GetBirdSettings(MapValues.birds[0], MapValues.birds[1]);
 }
-
-}  // namespace
 
 void InstallEffectJoins() {
   EffectHooks.gameTick = [] { return GameTickCounter(); };

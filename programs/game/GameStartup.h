@@ -41,6 +41,10 @@ THookSlots WorldLayerHookSlots();
 // The battle's effects (GameEffects.cpp), after the world drawing's joins, and their hook table.
 void InstallEffectJoins();
 THookSlots EffectHookSlots();
+// The display takes the effects the map state read (when the world drawing starts), and gives
+// them back before the map state is written.
+void TakeSavedEffects();
+void CollectEffects();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 // True for a subsystem that is built whole (a slot may not wait for it).
