@@ -216,9 +216,11 @@ void AddParticle(std::vector<TParticle>& list, int32_t x, int32_t y, int32_t set
 }
 
 void DrawParticles(TRegBack& back, const std::vector<TParticle>& list, const char* prefix, int32_t perPicture) {
+  if (list.empty()) return;
+  TPicSet* sets[8];
+  for (int32_t n = 0; n < 8; ++n) sets[n] = SeriesSet(prefix, n);
   for (const TParticle& p : list)
-    AddAnimBackItem(back, p.sx - ViewOrigin.x, p.sy - ViewOrigin.y, SeriesSet(prefix, p.set), p.countdown / perPicture + 1,
-                    nullptr);
+    AddAnimBackItem(back, p.sx - ViewOrigin.x, p.sy - ViewOrigin.y, sets[p.set & 7], p.countdown / perPicture + 1, nullptr);
 }
 
 constexpr const char* kSparkleSets = "efects\\sibcont\\sibcont_";
@@ -569,6 +571,7 @@ void DriftSmokePuffs(tclovek* v) {
 }
 
 void DrawVehicleSmoke(TRegBack& back) {
+  TPicSet* const sets[3] = {EffectSet("efects\\ohen\\obl0"), EffectSet("efects\\ohen\\obl1"), EffectSet("efects\\ohen\\obl2")};
   for (int32_t id = 1; id <= kMaxUnits; ++id) {
     const tclovek* v = UnitTable[id];
     if (!IsVehicleUnit(v) || !v->placed || !CurrentMap || !IsHexOnMap(v->x, v->y)) continue;
@@ -578,8 +581,7 @@ void DrawVehicleSmoke(TRegBack& back) {
     for (int32_t i = (r.tail + 14) % 15;; i = (i + 14) % 15) {
       const TSmokePuff& p = r.puffs[i];
       if (p.age > 0 && p.size >= 1 && p.size <= 3)
-        AddAnimBackItem(back, p.x / 100 - ViewOrigin.x, p.y / 100 - 23 - ViewOrigin.y,
-                        EffectSet("efects\\ohen\\obl" + std::to_string(p.size - 1)), p.age, nullptr);
+        AddAnimBackItem(back, p.x / 100 - ViewOrigin.x, p.y / 100 - 23 - ViewOrigin.y, sets[p.size - 1], p.age, nullptr);
       if (i == r.head) break;
     }
   }

@@ -256,10 +256,14 @@ void DrawProjectiles(TRegBack& back) {
   using namespace shots;
   const int32_t now = EffectTick();
   TPicSet* smoke = EffectSet("efects\\missiles\\oblacky.gma");
+  TPicSet* const exhaust = EffectSet("efects\\missiles\\projektil_end.gma");
+  TPicSet* const flame = EffectSet("efects\\missiles\\projektil_srock_end");
+  TPicSet* sets[10] = {};
+  for (int32_t k = 1; k <= 9; ++k) sets[k] = EffectSet(kArt[k].set);
   for (const TStrela& p : Slots) {
     if (!p.active || !p.seen || p.kind < 1 || p.kind > 9) continue;
     const TKindArt& art = kArt[p.kind];
-    TPicSet* set = EffectSet(art.set);
+    TPicSet* set = sets[p.kind];
     const int32_t x = p.x - ViewOrigin.x, y = p.y - ViewOrigin.y, depth = -p.z;
     const int32_t f = ProjectileFrame(p.heading, art.offset);
     const uint16_t* palette = KindPalette(p);
@@ -267,8 +271,7 @@ void DrawProjectiles(TRegBack& back) {
     switch (p.kind) {
       case 1:
         AddAnimFrameItem(back, x, y, depth, set, f, palette);
-        AddAnimFrameItem(back, x, y, depth, EffectSet("efects\\missiles\\projektil_end.gma"), now % 2 ? f + 72 : f,
-                         nullptr);
+        AddAnimFrameItem(back, x, y, depth, exhaust, now % 2 ? f + 72 : f, nullptr);
         trail = true;
         break;
       case 2: case 3: AddAnimFrameItem(back, x, y, depth, set, f, palette); break;
@@ -281,7 +284,7 @@ void DrawProjectiles(TRegBack& back) {
         int16_t a = 0, b = 0, d = 0;
         ReadExtraTriple(c, a, b, d);
         ReadExtraTriple(c, a, b, d);
-        AddAnimFrameItem(back, x + a, y + b, depth - d, EffectSet("efects\\missiles\\projektil_srock_end"), f, nullptr);
+        AddAnimFrameItem(back, x + a, y + b, depth - d, flame, f, nullptr);
         break;
       }
       case 5: {
