@@ -45,10 +45,14 @@ TEST(BattleEffects, TheEffectsOfABattleFollowTheirTraceAndLeaveTheCheckValuesAlo
   ASSERT_EQ(code, 0) << traced;
   const std::string plain = RunTool("sim SkirmishBattle --ticks 600", code);
   ASSERT_EQ(code, 0) << plain;
-  const std::string drawn = RunTool("shot SkirmishBattle --ticks 600 --size 640x480 --view 640,380 --out " +
-                                    std::string(ZK_BINARY_DIR) + "/skirmish_battle.png",
-                                code);
+  const std::string drawn =
+      RunTool("shot SkirmishBattle --ticks 600 --size 640x480 --out " + testing::TempDir() + "battle.png", code);
   ASSERT_EQ(code, 0) << drawn;
+  // The battle at its height, kept in the build folder to be looked at.
+  const std::string shot = RunTool("shot SkirmishBattle --ticks 250 --view 640,380 --out " + std::string(ZK_BINARY_DIR) +
+                                       "/skirmish_battle.png",
+                                   code);
+  ASSERT_EQ(code, 0) << shot;
   EXPECT_NE(LinesOf(plain, "tick 600 check"), "");
   EXPECT_EQ(LinesOf(traced, "tick "), LinesOf(plain, "tick "));
   EXPECT_EQ(LinesOf(drawn, "tick "), LinesOf(plain, "tick "));
