@@ -311,6 +311,7 @@ std::vector<std::array<int32_t, 6>> SavedExplosions() {
 }
 
 bool RestoreExplosion(const std::array<int32_t, 6>& r) {
+  if (!CurrentMap || !IsHexOnMap(r[0], r[1])) return false;
   for (TExplosionSlot& s : blasts::Slots) {
     if (s.active) continue;
     s.active = true;

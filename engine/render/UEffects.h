@@ -40,6 +40,11 @@ int32_t VisualRandom(int stream, int32_t n);
 // Seeds every visual stream from one value (a mission's start).
 void SeedVisualStreams(uint32_t seed);
 
+// What a saved record may hold: positions within this many pixels of the map's origin, flights and
+// beams of at most this many ticks.
+constexpr int32_t kEffectCoordinateLimit = 100000;
+constexpr int32_t kEffectTickLimit = 100000;
+
 // ---- what the effects need of the game ----
 
 struct TEffectHooks {

@@ -334,6 +334,11 @@ std::vector<TProjectileRecord> SavedProjectiles() {
 }
 
 bool LoadProjectile(const TProjectileRecord& r) {
+  // A record from a file: positions beyond any map, or a flight that is not one, are refused.
+  auto far = [](int32_t v) { return v < -kEffectCoordinateLimit || v > kEffectCoordinateLimit; };
+  for (int i : {4, 5, 6}) if (far(r.values[size_t(i)])) return false;
+  for (int i : {0, 1, 2, 3, 4}) if (far(r.draw[size_t(i)])) return false;
+  if (r.values[2] - int64_t(r.values[1]) < 0 || r.values[2] - int64_t(r.values[1]) > kEffectTickLimit) return false;
   for (TStrela& p : shots::Slots) {
     if (p.active) continue;
     p = TStrela{};
@@ -353,9 +358,11 @@ bool LoadProjectile(const TProjectileRecord& r) {
     p.targetX = r.draw[3], p.targetY = r.draw[4], p.targetZ = p.startZ;
     p.heading = r.draw[5];
     p.shooter = r.draw[6];
-    p.spreadX = r.draw[7], p.spreadY = r.draw[8];
+    p.spreadX = std::clamp(r.draw[7], -99, 99), p.spreadY = std::clamp(r.draw[8], -99, 99);
+    p.arc = std::clamp(p.arc, -1000, 1000);
     for (auto& t : p.trail) t = {kEmptyTrail, 0, 0};
-    for (size_t i = 0; i < r.trail.size() && i < p.trail.size(); ++i) p.trail[i] = r.trail[i];
+    for (size_t i = 0; i < r.trail.size() && i < p.trail.size(); ++i)
+      if (r.trail[i][0] == kEmptyTrail || !(far(r.trail[i][0]) || far(r.trail[i][1]) || far(r.trail[i][2]))) p.trail[i] = r.trail[i];
     p.active = true;
     return true;
   }
@@ -386,6 +393,9 @@ void AddLaser(const tclovek* shooter, int32_t endX, int32_t endY, int32_t type, 
 
 bool LoadLaser(const TLaserBeam& beam) {
   if (shots::Beams.size() >= size_t(kLaserBeams)) return false;
+  for (int i : {0, 1, 2, 3, 4})
+    if (beam[size_t(i)] < -kEffectCoordinateLimit || beam[size_t(i)] > kEffectCoordinateLimit) return false;
+  if (beam[6] < 0 || beam[6] > kEffectTickLimit || beam[8] < 0 || beam[8] > beam[6]) return false;
   shots::Beams.push_back(beam);
   return true;
 }

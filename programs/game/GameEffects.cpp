@@ -3,6 +3,7 @@
 // drawn in the overlay pass; a save carries them through the map state's effect sections.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTimeLapser.h"
@@ -68,6 +69,11 @@ void TakeSavedEffects() {
   w.wind = MapValues.windCurrent;
   w.end = MapValues.windTarget;
   w.gust = MapValues.windScatter;
+  // A wind out of its bounds (a damaged file) starts afresh.
+  const bool sound = std::isfinite(w.start) && std::isfinite(w.end) && std::isfinite(w.wind) && std::isfinite(w.gust) &&
+                     w.start >= 0 && w.start <= 100 && w.end >= 0 && w.end <= 100 && w.wind >= 0 && w.wind <= 100 &&
+                     std::fabs(w.gust) <= 1000 && w.t0 < w.t1 && w.t >= w.t0 && w.t1 - w.t0 <= kEffectTickLimit;
+  if (!sound) ResetWind();
   w.whole = int32_t(RoundHalfEven(w.wind));
   SetBirdSettings(MapValues.birds[0], MapValues.birds[1]);
   EffectRecords.heldByDisplay = true;

@@ -3,6 +3,7 @@
 // and every effect record through both forms of the map state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UMapBuilder.h"
+#include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 #include "programs/game/GameStartup.h"
 #include "tests/common/ProgramPaths.h"
@@ -154,6 +156,71 @@ TEST_F(EffectRecordsFixture, EveryEffectRecordComesBackFromBothForms) {
     ClearMapState();
     BuildFlatMap(20, 16);
   }
+}
+
+TEST_F(EffectRecordsFixture, AVehiclesSmokeComesBackFromBothForms) {
+  const int32_t y = 8, x = CurrentMap->firstCol[y] + 6;
+  for (bool binary : {false, true}) {
+    TCreationBlock b;
+    b.x = x, b.y = y, b.side = 1, b.nation = 1, b.lives = 400;
+    pjednotka v = NewUnitRecord(b, kKindVehicle, 0);
+    ASSERT_NE(v, nullptr);
+    v->vehicle.chassis = 1, v->vehicle.engine = 1, v->vehicle.control = 3, v->vehicle.weapon = 3;
+    v->placed = true;
+    HexAt(x, y).unit = v;
+    TSmokeRing& r = v->vehicle.smoke;
+    r = TSmokeRing{};
+    r.shortestGap = 3, r.longestGap = 9, r.greatestAge = 8;
+    r.head = 13, r.tail = 2;  // the ring wraps: puffs 13, 14, 0 and 1
+    r.puffs[13] = {12345, -6789, 7, -3, 2, 5};
+    r.puffs[14] = {100, 200, -1, 1, 3, 1};
+    r.puffs[0] = {300, 400, 2, 2, 2, 0};
+    r.puffs[1] = {0, 0, 0, 0, 0, -6};
+    const int32_t id = v->id;
+    const TSmokeRing kept = r;  // the record goes with the world that is read anew
+    const TMapImage image = WriteMapImage(binary);
+    ReadMapImage(image, binary);
+    ASSERT_NE(UnitTable[id], nullptr) << binary;
+    const TSmokeRing& back = UnitTable[id]->vehicle.smoke;
+    EXPECT_EQ(back.shortestGap, 3);
+    EXPECT_EQ(back.longestGap, 9);
+    EXPECT_EQ(back.greatestAge, 8);
+    ASSERT_EQ(back.head, 0);
+    ASSERT_EQ(back.tail, 4);
+    const TSmokePuff* want[4] = {&kept.puffs[13], &kept.puffs[14], &kept.puffs[0], &kept.puffs[1]};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(back.puffs[i].age, want[i]->age) << i;
+      if (want[i]->age <= 0) continue;
+      EXPECT_EQ(back.puffs[i].x, want[i]->x) << i;
+      EXPECT_EQ(back.puffs[i].y, want[i]->y) << i;
+      EXPECT_EQ(back.puffs[i].stepX, want[i]->stepX) << i;
+      EXPECT_EQ(back.puffs[i].stepY, want[i]->stepY) << i;
+      EXPECT_EQ(back.puffs[i].size, want[i]->size) << i;
+    }
+    ClearMapState();
+    BuildFlatMap(20, 16);
+  }
+}
+
+TEST_F(EffectRecordsFixture, DamagedRecordsAreRefusedAndADamagedWindStartsAfresh) {
+  const int32_t y = 8, x = CurrentMap->firstCol[y] + 6;
+  EXPECT_FALSE(RestoreExplosion({-400, 9000, 6, 1, 1, 1}));
+  TProjectileRecord p;
+  p.values = {1, 0, 2000000000, 0, 5, 5, 5, 10, 0, 1, x, y};
+  EXPECT_FALSE(LoadProjectile(p));
+  p.values = {1, 0, 20, 0, 5, 2000000000, 5, 10, 0, 1, x, y};
+  EXPECT_FALSE(LoadProjectile(p));
+  p.values = {1, 0, 20, 0, 5, 5, 5, 10, 0, 1, x, y};
+  EXPECT_TRUE(LoadProjectile(p));
+  EXPECT_FALSE(LoadLaser({0, 0, 0, 2000000000, 0, 77, 20, -1, 0, 1}));
+  EXPECT_FALSE(LoadLaser({0, 0, 0, 10, 10, 77, 20, -1, 30, 1}));
+  EXPECT_TRUE(LoadLaser({0, 0, 0, 10, 10, 77, 20, -1, 3, 1}));
+  MapValues.windStartTick = 50, MapValues.windTick = 60, MapValues.windEndTick = 50;
+  MapValues.windCurrent = std::nan("");
+  TakeSavedEffects();
+  EXPECT_EQ(Wind().t1, 0);
+  for (int i = 0; i < 100; ++i) UpdateWind();
+  EXPECT_TRUE(std::isfinite(Wind().wind));
 }
 
 TEST_F(EffectRecordsFixture, AFileReadAndWrittenWithoutAWorldDrawnKeepsItsEffects) {
