@@ -3,7 +3,9 @@
 // 8 pixels, and a frame in which about 20 units move (each moving unit's old and new area is
 // restored from the ground with its fog and handed to the window), each presented through the
 // change list; and a frame of the object layer with 300 units in view (people, vehicles and
-// buildings of the sample art, a third of them walking), composed, listed and drawn; beside memcpy
+// buildings of the sample art, a third of them walking), composed, listed and drawn; a frame of the
+// battle's effects with 300 projectiles in flight (shells, bazooka bolts and rockets with their
+// smoke trails) and 300 time-lapser particles, advanced a tick and drawn; beside memcpy
 // of the frame buffer in the same run. Aim: a full redraw within 10
 // times the memcpy, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UEffects.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/world/RuleTables.h"
@@ -158,6 +161,60 @@ void BM_ThreeHundredUnits(benchmark::State& state) {
   zk::WorldLayerHooks.prepareUnitDrawMoves = nullptr;
 }
 
+// 300 projectiles crossing the view and 300 particles, each frame one tick of the effects.
+void BM_ThreeHundredProjectiles(benchmark::State& state) {
+  zk::TLayer* screen = Screen();
+  static bool loaded = false;
+  if (!loaded) {
+    zk::GraphicsHooks.loadFile = [](const std::string& name) {
+      return zk::ReadDiskFile(std::string(ZK_BINARY_DIR) + "/generated/Data1/" + zk::DiskPath(name));
+    };
+    zk::InstallSpritePaletteHooks();
+    zk::LoadGameSpriteSets();
+    loaded = true;
+  }
+  static int32_t tick = 0;
+  zk::EffectHooks.gameTick = [] { return tick; };
+  zk::SeedVisualStreams(5);
+  zk::ClearAllEffects();
+  static constexpr int32_t kinds[3] = {2, 1, 7};
+  auto launch = [](zk::TStrela& p, int k) {
+    p = zk::TStrela{};
+    p.active = true;
+    p.seen = true;
+    p.kind = kinds[k % 3];
+    p.arc = p.kind == 2 ? 85 : 10;
+    p.paletteSide = 1;
+    p.startTick = tick;
+    p.endTick = tick + 40 + k % 60;
+    p.startX = zk::ViewOrigin.x + 20 + (k * 37) % 900, p.startY = zk::ViewOrigin.y + 60 + (k * 53) % 600;
+    p.targetX = p.startX + 200 - (k * 7) % 400, p.targetY = p.startY + 100 - (k * 11) % 200;
+    p.startZ = p.targetZ = 20;
+    for (auto& t : p.trail) t = {zk::kEmptyTrail, 0, 0};
+  };
+  int k = 0;
+  for (zk::TStrela& p : zk::Projectiles()) launch(p, k++);
+  zk::WorldLayerHooks.addOverlayItems = zk::DrawAnimEffects;
+  zk::WorldLayerHooks.tickEffects = zk::TickAnimEffects;
+  for (auto _ : state) {
+    ++tick;
+    // the shells that landed are fired again and the particles that faded come back
+    for (zk::TStrela& p : zk::Projectiles())
+      if (!p.active) launch(p, k++);
+    while (zk::LapserParticles().size() < 300) {
+      const int n = int(zk::LapserParticles().size());
+      zk::AddLapserParticle(zk::ViewOrigin.x + (n * 29) % 1000, zk::ViewOrigin.y + (n * 41) % 740, n % 4, 40);
+    }
+    zk::ResetObjectDrawing();
+    zk::DrawWorldFrame();
+    zk::PresentWorldLayer(screen);
+    benchmark::DoNotOptimize(screen->pixels);
+  }
+  zk::WorldLayerHooks.addOverlayItems = nullptr;
+  zk::WorldLayerHooks.tickEffects = nullptr;
+  zk::ClearAllEffects();
+}
+
 void BM_MemcpyReference(benchmark::State& state) {
   std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
   for (auto _ : state) {
@@ -172,6 +229,7 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyUnitsMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreeHundredProjectiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMicrosecond);
 
 // Prints each frame's time over the memcpy's after the runs.
@@ -185,7 +243,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const double copy = times_["BM_MemcpyReference"];
     if (copy <= 0) return;
-    for (const char* name : {"BM_FullRedraw", "BM_Scroll8", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits"})
+    for (const char* name :
+         {"BM_FullRedraw", "BM_Scroll8", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits", "BM_ThreeHundredProjectiles"})
       if (times_[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times_[name] / copy);
   }
 

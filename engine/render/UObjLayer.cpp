@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UEffects.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/world/USight.h"
@@ -51,6 +52,8 @@ uint8_t UnitPaletteMode(const tclovek* u) {
 void ComposeObjectLayer(int32_t tick) {
   DrawList.entries.clear();
   ReleaseGoneUnitPictures();
+  // The ground spots lie flat under everything: they are listed first, in slot order.
+  UpdateSpotPictures();
   DrawList.sorting = true;
   for (int32_t i = 1; i <= kMaxUnits; ++i) {
     const tclovek* u = UnitTable[i];

@@ -8,7 +8,9 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/SpriteFolders.h"
+#include "engine/graphics/UGr.h"
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UEffects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
 #include "engine/render/URegPic.h"
@@ -130,7 +132,10 @@ void SetViewLimitsFromMap() {
 TLayer* GetObjectLayer() { return ObjectLayer; }
 TLayer* GetWorldLayer() { return ObjectLayer; }
 
-void InitObjectLayer() { ResetObjectLayer(); }
+void InitObjectLayer() {
+  ResetObjectLayer();
+  InitGroundSpots();
+}
 
 void ResetObjectLayer() {
   FreeLayer(ObjectLayer);
@@ -171,6 +176,13 @@ TRegBack& AnimOverlay() {
 void InitAnimLayer() {
   AnimOverlay().Reset();
   DrawBackWavelet = DrawWavelet;
+  InitBirds();
+  ClearWarpFlashes();
+  InitLaserSets();
+  ClearLasers();
+  ClearSiberiteSparkles();
+  ClearLapserParticles();
+  ClearLaserBeams();
 }
 
 void FlushAnimBackItems() { AnimOverlay().Reset(); }
@@ -314,6 +326,7 @@ void StartWorldDrawing() {
   RebuildScreenSectors();
   RebuildGround();
   ResetWaterWavelets();
+  SetEffectArea();
   TWorldFrameState& f = WorldFrame();
   f.redrawRequested = true;
   f.lastStep = -1;
@@ -322,6 +335,7 @@ void StartWorldDrawing() {
 
 void ClearWorldAnimations() {
   FreeAnimGroundAndReset();
+  ClearAllEffects();
   AnimOverlay().Reset();
 }
 

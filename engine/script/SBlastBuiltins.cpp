@@ -261,7 +261,7 @@ void SiberiteRocketBuiltin(TBuiltinCall& call) {
 void PrepareSiberiteRocketBuiltin(TBuiltinCall&) { MarkUnitsForBlast(); }
 
 void SiberiteExplosionBuiltin(TBuiltinCall& call) {
-  if (ExplosionHooks.startExplosion) ExplosionHooks.startExplosion(call.I(1), call.I(2), 7, false, false, true, 6);
+  if (ExplosionHooks.startExplosion) ExplosionHooks.startExplosion(call.I(1), call.I(2), 6, false, false, true, 7);
 }
 
 void CopyTriple(const TDamageTriple& t, int32_t out[3]) {
@@ -280,7 +280,7 @@ void SendSiberiteRocketBuiltin(TBuiltinCall& call) {
 void MineExplosionBuiltin(TBuiltinCall& call) {
   const int32_t x = call.I(1), y = call.I(2);
   if (!HexOnMap(x, y)) return kit::Bool(call, false);
-  if (ExplosionHooks.startExplosion) ExplosionHooks.startExplosion(x, y, 5, true, false, false, 6);
+  if (ExplosionHooks.startExplosion) ExplosionHooks.startExplosion(x, y, 6, true, false, false, 5);
   ApplyImpactAt(nullptr, x, y);
   if (call.I(3) != 0) ScheduleHitAt(RuleTick(), kExplCharge, nullptr, x, y, 6);
   kit::Bool(call, true);

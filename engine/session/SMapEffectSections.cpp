@@ -15,6 +15,9 @@ TEffectRecords EffectRecords;
 
 void ResetEffectRecords() { EffectRecords = TEffectRecords{}; }
 
+TMapEffectHooks MapEffectHooks;
+THookSlots MapEffectHookSlots() { return {{"collect", HookSet(MapEffectHooks.collect)}}; }
+
 namespace map_effect_sections {
 
 void Values(int keyword, std::initializer_list<int32_t> values) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/UHookSlots.h"
+
 namespace zk {
 
 constexpr std::size_t kMaxProjectiles = 300;
@@ -57,9 +59,20 @@ struct TEffectRecords {
   std::vector<std::array<int32_t, 7>> groundSpots;
   std::vector<std::array<int32_t, 4>> lapserParticles;
   std::vector<std::array<int32_t, 10>> laserBeams;
+  // Set when the display took the records; from then on it gives them back before a write.
+  bool heldByDisplay = false;
 };
 extern TEffectRecords EffectRecords;
 void ResetEffectRecords();
+
+// The display keeps the effects: before the map state is written it puts them into
+// EffectRecords (and the wind and the birds into the map values); the records read from a file
+// stay here until the display takes them when the world drawing starts.
+struct TMapEffectHooks {
+  void (*collect)() = nullptr;
+};
+extern TMapEffectHooks MapEffectHooks;
+THookSlots MapEffectHookSlots();
 
 void WriteDeadBodiesSection();
 void ReadDeadBodiesSection();

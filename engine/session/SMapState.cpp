@@ -309,6 +309,7 @@ TMapImage WriteMapImage(bool binary) {
   const bool oldMode = GetSaveStream().BinaryMode;
   SetSaveBinaryMode(binary);
   TMapImage image;
+  if (MapEffectHooks.collect) MapEffectHooks.collect();
   SaveStreamCreateInMemory();
   try {
     for (TSectionWriter w : kMapSectionWriters) {

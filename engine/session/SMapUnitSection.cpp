@@ -182,7 +182,19 @@ void WriteVehiclePart(const tclovek& u) {
   }
   if (v.remoteDriver) Line(kw::IS_REMOTE_DRIVER, {v.remoteDriver->id});
   Line(kw::WEAPON_DEST_DIR, {v.weaponDestDir});
-  if (v.smoke.intensity[1] != 0) Line(kw::SMOKE_INTENSITY, {v.smoke.intensity[0], v.smoke.intensity[1], 0});
+  const TSmokeRing& smoke = v.smoke;
+  if (smoke.longestGap != 0) Line(kw::SMOKE_INTENSITY, {smoke.shortestGap, smoke.longestGap, smoke.greatestAge});
+  if (smoke.head != smoke.tail && smoke.head < 15 && smoke.tail < 15) {
+    SaveWriteKeyword(kw::SMOKE_ELEMENTS);
+    SaveWriteInt((smoke.tail - smoke.head + 15) % 15);
+    for (int i = smoke.head; i != smoke.tail; i = (i + 1) % 15) {
+      const TSmokePuff& p = smoke.puffs[i];
+      SaveWriteInt(p.age);
+      if (p.age <= 0) continue;
+      for (int32_t x : {int32_t(p.size), p.x, p.y, int32_t(p.stepX), int32_t(p.stepY)}) SaveWriteInt(x);
+    }
+    SaveNewLine();
+  }
   SaveWriteKeyword(kw::ANIM);
   SaveWriteInt(v.animFrame);
   SaveWriteBool(v.animOn);
@@ -851,15 +863,31 @@ void ReadUnitGameState(pjednotka u) {
       case kw::SMOKE_INTENSITY:
         ints(3);
         if (vehicle) {
-          u->vehicle.smoke.intensity[0] = static_cast<uint8_t>(v[0]);
-          u->vehicle.smoke.intensity[1] = static_cast<uint8_t>(v[1]);
+          TSmokeRing& smoke = u->vehicle.smoke;
+          smoke.shortestGap = static_cast<uint8_t>(v[0]);
+          smoke.longestGap = static_cast<uint8_t>(v[1]);
+          smoke.greatestAge = static_cast<uint8_t>(v[2]);
         }
         break;
-      // The puffs are drawing state; the emission makes new ones.
+      // The puffs, oldest first, come back from the ring's first slot.
       case kw::SMOKE_ELEMENTS: {
         const int32_t n = ReadBoundedInt(1, 14);
-        for (int32_t i = 0; i < n; ++i)
-          if (LoadReadInt() > 0) ints(5);
+        TSmokeRing scratch{};
+        TSmokeRing& smoke = vehicle ? u->vehicle.smoke : scratch;
+        for (int32_t i = 0; i < n; ++i) {
+          TSmokePuff& p = smoke.puffs[i];
+          p = TSmokePuff{};
+          p.age = static_cast<int8_t>(std::clamp(LoadReadInt(), -127, 127));
+          if (p.age <= 0) continue;
+          ints(5);
+          p.size = static_cast<uint8_t>(std::clamp(v[0], 1, 3));
+          p.x = v[1];
+          p.y = v[2];
+          p.stepX = static_cast<int16_t>(v[3]);
+          p.stepY = static_cast<int16_t>(v[4]);
+        }
+        smoke.head = 0;
+        smoke.tail = static_cast<uint8_t>(n);
         break;
       }
       case kw::ANIM:

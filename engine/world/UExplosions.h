@@ -60,9 +60,12 @@ struct TExplosionHooks {
   // The statistics event of a unit destroyed outright by the siberite explosion.
   void (*unitDestroyedStat)(pjednotka u) = nullptr;
   // Drawing: a visible explosion, a projectile or laser shot, new pictures of a burnt element.
-  void (*startExplosion)(int32_t x, int32_t y, int32_t type, bool flag1, bool flag2, bool flag3,
-                         int32_t cls) = nullptr;
-  void (*launchShot)(pjednotka attacker, int32_t flightTicks, int32_t x, int32_t y, int32_t dir,
+  // An explosion at a hex corner (6 the middle) of a kind 1..13: forced (shown even where the
+  // viewer sees nothing), starting at its second frame, drawn with depth. A shot's flight to a
+  // hex corner: the attacker's own weapon, or with `laser` the double laser's beam.
+  void (*startExplosion)(int32_t x, int32_t y, int32_t corner, bool forced, bool secondFrame, bool depth,
+                         int32_t kind) = nullptr;
+  void (*launchShot)(pjednotka attacker, int32_t flightTicks, int32_t x, int32_t y, int32_t corner,
                      bool laser) = nullptr;
   void (*reloadEnvironmentPictures)(ObstacleRecord* o) = nullptr;
   // The hex under a screen point of the map (false outside); default: the flat hex layout.

@@ -194,15 +194,19 @@ struct TPersonTail {
   int32_t otherC;
 };
 
+// The smoke a damaged vehicle gives off: drawing state that the drawing keeps in the record so
+// that a save carries it; nothing of the simulation reads it.
 struct TSmokePuff {
-  int32_t x, y;   // hundredths of a pixel
-  uint8_t kind, life;
+  int32_t x, y;           // hundredths of a map pixel
+  int16_t stepX, stepY;
+  uint8_t size;           // 2 or 3
+  int8_t age;             // negative while waiting to be born
 };
 
 struct TSmokeRing {
-  uint8_t intensity[2];
   TSmokePuff puffs[15];
-  uint8_t newest, oldest;
+  uint8_t head, tail;     // the oldest live puff, the next slot
+  uint8_t shortestGap, longestGap, greatestAge;
 };
 
 // Vehicle tail (kind 2).

@@ -68,6 +68,7 @@
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/script/SSavedGameJoins.h"
+#include "engine/session/SMapEffectSections.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/UMessageLines.h"
@@ -420,6 +421,7 @@ void InstallRenderJoins() {
     FreeUnitPortrait(u);
   };
   InstallWorldDrawingJoins();
+  InstallEffectJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -586,11 +588,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TExplosionHooks", ExplosionHookSlots(),
             {{script, {"raiseScriptEvent"}},
              {gameui, {"unitDestroyedStat"}},
-             {render, {"setReactionFlag", "startExplosion", "launchShot", "reloadEnvironmentPictures",
-                       "hexUnderScreenPoint"}}}),
+             {render, {"setReactionFlag", "reloadEnvironmentPictures", "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
             {{render,
-              {"setHexVisibility", "refreshHexFog", "refreshGroundSpots", "markHexDirty", "touchShapeHexes",
+              {"setHexVisibility", "refreshHexFog", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
              {gameui, {"addDialogLogEntry"}},
@@ -614,9 +615,9 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
               {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
-             {render, {"startMaterializationEffect", "fogCrateHex", "updateSmokeEmission", "driftSmokePuffs"}},
+             {render, {"fogCrateHex"}},
              {script, {"holdFreeMode"}}}),
-      Table("TDoubleLaserHooks", DoubleLaserHookSlots(), {{render, {"setLaserBeam", "stopLaserBeam"}}}),
+      Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
             {{script, {"scriptEvent"}},
              {gameui, {"personClassChanged", "nowMs"}},
@@ -629,7 +630,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"panelRefresh",
                        "showTextToSide", "movePortrait"}},
-             {render, {"replacePictures", "warpFlash"}},
+             {render, {"replacePictures"}},
              {multi, {"setAlliedVictory", "playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
@@ -637,9 +638,9 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"localSideChanged", "holdFreeMode"}}}),
       Table("TSavedGameHooks", SavedGameHookSlots()),
       Table("TGameTickHooks", GameTickHookSlots(),
-            {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}}}),
+            {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
+            {{render, {"createMinimapSurface", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
                        "addTitleDialogEntries", "showCommonHint"}},
              {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
@@ -681,9 +682,10 @@ std::vector<THookTableListing> GameHookTables() {
               {"updateSpeakerCaption", "pointer"}}}),
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TWorldLayerHooks", WorldLayerHookSlots(),
-            {{"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
-             {"map and world rendering: minimap", {"updateMiniMap"}},
+            {{"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"paused", "meterNextSample", "meterSet"}}}),
+      Table("TEffectHooks", EffectHookSlots()),
+      Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),

@@ -43,6 +43,13 @@ THookSlots WorldLayerHookSlots();
 // and their forms on the desktop.
 void InstallEndScreenJoins();
 void CreateEndScreenForms();
+// The battle's effects (GameEffects.cpp), after the world drawing's joins, and their hook table.
+void InstallEffectJoins();
+THookSlots EffectHookSlots();
+// The display takes the effects the map state read (when the world drawing starts), and gives
+// them back before the map state is written.
+void TakeSavedEffects();
+void CollectEffects();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();
 // The credits, the demo menu and outro, the help, the message log and the avatar editor

@@ -1,4 +1,4 @@
-// zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame]
+// zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects]
 //            [--tally] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
@@ -18,6 +18,7 @@
 // the player's answer order); when they are used up, a mission end's question takes its last
 // button, the debriefing leaves (700) and a script's question takes its first button.
 // --frame: the per-frame work of the game screen after every tick.
+// --effects: after every check line, the state of the display's effects ("effects T ...").
 // --tally: before the units, "built 1:2 2:3" (the vehicles of every side that came into being
 // during the run) and "lost 1:4 2:1" (the units of every side that were in the world during the
 // run and are gone or dead at its end), and after the units "crates 1:3 2:0" (the crates lying on
@@ -38,6 +39,7 @@
 // a mission folder on disk still stands for the mission's files); N counts the ticks run after
 // loading, and the check lines keep the numbering of the saved run.
 
+#include "engine/render/UEffects.h"
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UOrderExecution.h"
@@ -101,6 +103,7 @@ struct TSimOptions {
   std::deque<int32_t> answers;
   bool frame = false;
   bool tally = false;
+  bool effects = false;
   std::multimap<int64_t, std::string> saves;  // tick -> archive
   std::string loadFile;
   std::string soundsFile;
@@ -130,6 +133,10 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
     const std::string& a = args[i];
     if (a == "--frame") {
       o.frame = true;
+      continue;
+    }
+    if (a == "--effects") {
+      o.effects = true;
       continue;
     }
     if (a == "--tally") {
@@ -470,6 +477,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     if ((start + n) % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
     if (o.stateLinesFrom >= 0 && zk::GameTickCounter() >= o.stateLinesFrom)
       for (const std::string& line : zk::SyncStateLines()) std::printf("state %s\n", line.c_str());
+    if (o.effects && (start + n) % 20 == 0) std::printf("%s\n", zk::EffectTraceLine().c_str());
     if (o.tally && zk::CurrentMap) tally.Look();
     saveWhenDue();
   }
@@ -498,7 +506,7 @@ int Run(const zktool::Args& args) {
   TSimOptions o;
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
-                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally]"
+                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally]"
                  " [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
@@ -546,7 +554,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("sim",
-                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--tally] "
+                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] "
                           "[--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]",
                           Run);
 

@@ -317,6 +317,7 @@ TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int 
         int r = 255, g = int(220 - 180 * d), bl = int(80 * (1 - d));  // fire
         if (style == 1) r = g = bl = int(200 - 80 * d);                 // smoke
         if (style == 2) r = int(120 - 60 * d), g = int(255 - 60 * d), bl = 255;  // siberite
+        if (style == 3) r = int(40 + 40 * d), g = int(30 + 30 * d), bl = int(20 + 20 * d);  // scorched ground
         const int alpha = std::clamp(int(std::lround(8 * (1 - d * d) * (style == 1 ? 0.7 : 1.0) * (1.1 - 0.4 * t))), 1, 8);
         px.present[i] = 1;
         px.aux[i] = uint8_t(alpha);
@@ -413,6 +414,101 @@ TSpriteSetBundle Warp(const std::string& name) {
     b.set.pictures.push_back(Record('T', px, -s / 2, -s / 2));
   }
   return b;
+}
+
+// ---- the battle's effects: projectiles by heading, laser segments, birds ----
+
+void Write(const std::string& archivePath, const TSpriteSetBundle& b);
+
+// A projectile's heading frames: frame k (1..72) flies at the heading (k - 1 - shift) x 5 degrees
+// (0 up, 90 to the right), drawn as a shell, a rocket with fins or a bolt.
+DepthSet ProjectileSet(const std::string& name, int shift, int shape) {
+  return MakeDepthSet(name, 72, 24, 24, 12, 14, [&](Canvas& c, int k) {
+    const double heading = ((k + shift) % 72) * 5.0;
+    const double a = heading * M_PI / 180 - M_PI / 2;
+    if (shape == 0) {
+      c.Ellipsoid(0, 0, 3, 2.5, 2.5, 2.5, kMetal, a);
+    } else if (shape == 1) {
+      c.Ellipsoid(0, 0, 3, 6, 1.6, 1.6, kBlock(1), a);
+      c.Box(-6, -3, 2, -4, 3, 4, kMetal, a);
+    } else {
+      c.Ellipsoid(0, 0, 3, 5, 1.2, 1.2, kMetal, a);
+    }
+  }, {0, 0, 0, 0, 0, 0, -6, 0, 0});
+}
+
+// The segment set of a laser type: picture P = 9 + s + 17 (major step positive) + 34 (major axis
+// y) + 68 (first segment) + 136 (level - 1), an 8-pixel stroke with the minor step s (-8..8).
+TSpriteSetBundle LaserSegmentSet(const std::string& name, int type) {
+  TSpriteSetBundle b;
+  b.set.type = 'A';
+  b.set.name = name;
+  for (int p = 1; p <= 408; ++p) {
+    const int level = (p - 1) / 136 + 1, r = (p - 1) % 136;
+    const bool first = r / 68 == 1, alongY = r % 68 / 34 == 1, positive = r % 34 / 17 == 1;
+    const int step = r % 17 - 8;
+    const int major = positive ? 8 : -8;
+    const double dx = alongY ? step : major, dy = alongY ? major : step;
+    TSpritePixels px;
+    px.Resize(24, 24);
+    const double bright = 0.45 + 0.25 * level;
+    for (int k = 0; k <= 16; ++k) {
+      const double t = k / 16.0;
+      for (int w = -1; w <= 1; ++w) {
+        const int x = int(std::lround(12 + dx * t + (alongY ? w : 0))), y = int(std::lround(12 + dy * t + (alongY ? 0 : w)));
+        if (x < 0 || y < 0 || x >= 24 || y >= 24) continue;
+        const size_t i = size_t(y * 24 + x);
+        const int alpha = w == 0 ? 8 : 4;
+        const int hot = w == 0 ? 255 : 160;
+        const int cr = type == 1 ? hot : type == 3 ? 90 : 120, cg = type == 2 ? hot : 120, cb = type == 3 ? hot : 90;
+        px.present[i] = 1;
+        px.aux[i] = uint8_t(std::max<int>(px.aux[i], alpha));
+        px.value[i] = Rgb(int(cr * bright * (first ? 1.0 : 0.9)), int(cg * bright), int(cb * bright));
+      }
+    }
+    b.set.pictures.push_back(Record('A', px, -12, -12));
+  }
+  return b;
+}
+
+// A bird seen from above: frames 1..36 turning (heading 10 x (n - 1)), then six headings of six
+// wing beats (37 + 6 x sector + beat); the shadow set has the same outlines.
+void BirdSets(const std::string& base, int kind) {
+  TSpriteSetBundle bird, shadow;
+  bird.set.type = 'X';
+  bird.set.name = base;
+  shadow.set.type = 'S';
+  shadow.set.name = base;
+  bird.palette.assign(512, 0);
+  for (int i = 1; i < 256; ++i)
+    bird.palette[size_t(i)] = kind == 1 ? Rgb(60 + i / 3, 45 + i / 4, 30 + i / 6) : Rgb(90 + i / 2, 90 + i / 2, 100 + i / 2);
+  for (int n = 1; n <= 72; ++n) {
+    double heading = 0, spread = 1;
+    if (n <= 36) {
+      heading = (n - 1) * 10.0;
+    } else {
+      heading = (n - 37) / 6 * 60.0;
+      spread = 0.4 + 0.6 * std::fabs(std::cos((n - 37) % 6 * M_PI / 6));
+    }
+    const double hx = std::sin(heading * M_PI / 180), hy = -std::cos(heading * M_PI / 180) * 0.75;
+    TSpritePixels px, sh;
+    px.Resize(24, 24);
+    sh.Resize(24, 24);
+    auto dot = [&](double x, double y, int shade) {
+      const int ix = int(std::lround(12 + x)), iy = int(std::lround(12 + y));
+      if (ix < 0 || iy < 0 || ix >= 24 || iy >= 24) return;
+      const size_t i = size_t(iy * 24 + ix);
+      px.present[i] = sh.present[i] = 1;
+      px.value[i] = uint16_t(shade);
+    };
+    for (double t = -4; t <= 4; t += 0.5) dot(hx * t, hy * t, 200);
+    for (double t = 0; t <= 9 * spread; t += 0.5)
+      for (int side : {-1, 1}) dot(-hy / 0.75 * t * side - hx * t * 0.3, hx * 0.75 * t * side - hy * t * 0.3, 120);
+    bird.set.pictures.push_back(Record('X', px, -12, -12));
+    shadow.set.pictures.push_back(Record('S', sh, -12, -12));
+  }
+  Write(base + ".gmx", bird);
+  Write(base + ".gms", shadow);
 }
 
 // The number n of a series name prefix + n + ".gma", or -1.
@@ -599,6 +695,28 @@ int main(int argc, char** argv) {
     // the series of time-lapser and sparkle sets stop early, as a series may
     if (SeriesNumber(r.base, "efects\\lapser\\time_lapser_") >= 4 || SeriesNumber(r.base, "efects\\sibcont\\sibcont_") >= 6)
       continue;
+    if (r.base.rfind("efects\\missiles\\projektil_", 0) == 0 && type == 'Z') {
+      const bool rocket = r.base.find("srock") != std::string::npos || r.base.find("rocket") != std::string::npos;
+      const int shift = rocket ? 6 : 0;
+      const int shape = r.base.find("mortar") != std::string::npos || r.base.find("balista") != std::string::npos ? 0
+                        : rocket                                                                                 ? 1
+                                                                                                                 : 2;
+      WriteDepthSet(base, ProjectileSet(base, shift, shape), false);
+      continue;
+    }
+    if (type == 'A' && (r.base.find("projektil_end") != std::string::npos || r.base.find("srock_end") != std::string::npos ||
+                        r.base.find("srock_start") != std::string::npos)) {
+      Write(file, AlphaEffect(base, r.base.find("projektil_end") != std::string::npos ? 144 : 72, 10, 0));
+      continue;
+    }
+    if (type == 'A' && r.base.find("craters") != std::string::npos) {
+      Write(file, AlphaEffect(base, 4, r.base.find("big") != std::string::npos ? 48 : 28, 3));
+      continue;
+    }
+    if (type == 'A' && r.base.find("plamenomet") != std::string::npos) {
+      Write(file, AlphaEffect(base, 16, 20, 0));
+      continue;
+    }
     switch (type) {
       case 'Z': {
         const bool crate = r.base.find("box") != std::string::npos;
@@ -640,6 +758,13 @@ int main(int argc, char** argv) {
       default: break;
     }
   }
+  // the laser beams' segments and end flashes, and the birds (loaded when the world drawing starts)
+  for (int type = 1; type <= 3; ++type) {
+    const std::string n = std::to_string(type);
+    Write("efects\\lasers\\lasseg_" + n + ".gma", LaserSegmentSet("efects\\lasers\\lasseg_" + n, type));
+    Write("efects\\lasers\\lasseg_end_" + n + ".gma", AlphaEffect("efects\\lasers\\lasseg_end_" + n, 4, 16, 2));
+  }
+  for (int kind = 1; kind <= 2; ++kind) BirdSets("enviroment\\ptak" + std::to_string(kind), kind);
   std::printf("zk_sprite_art: %d sprite-set files written to %s\n", WrittenSets, OutputRoot.c_str());
   return 0;
 }
