@@ -405,6 +405,26 @@ TMultiGameInfo TMultiSession::GameInfo() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return info_;
 }
+TLobbySessionState TMultiSession::LobbyState() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLobbySessionState s;
+  s.connected = connected_;
+  s.isHost = connected_ && hosting_;
+  s.noResponseWarning = noResponseWarning_;
+  s.leaveDone = leaveDone_;
+  s.startRequested = startRequested_;
+  s.hostState = hostState_;
+  s.gameClosed = gameClosed_;
+  s.appliedPlayers = appliedPlayers_;
+  s.appliedSettings = appliedSettings_;
+  return s;
+}
+bool TMultiSession::TakeConnectionLost() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const bool lost = connectionLost_;
+  connectionLost_ = false;
+  return lost;
+}
 std::vector<TServerMessage> TMultiSession::ServerMessages() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return serverMessages_;

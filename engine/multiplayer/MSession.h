@@ -100,6 +100,13 @@ int32_t JoinResultTextNumber(uint8_t code);
 
 enum class TTickWait { Ready, NotYet, Error };
 
+// What the lobby screen reads of the session at each tick, taken together under the lock.
+struct TLobbySessionState {
+  bool connected = false, isHost = false, noResponseWarning = false, leaveDone = false, startRequested = false;
+  uint8_t hostState = 5, gameClosed = 0;
+  int32_t appliedPlayers = 0, appliedSettings = 0;
+};
+
 class TMultiSession {
  public:
   explicit TMultiSession(TSessionConfig config);
@@ -139,6 +146,9 @@ class TMultiSession {
   void SendUnpause();
   void SendGameLeave(uint8_t state);
   TMultiGameInfo GameInfo();
+  TLobbySessionState LobbyState();
+  // Whether the connection was lost in the lobby since the last call (the flag is taken).
+  bool TakeConnectionLost();
   std::vector<TServerMessage> ServerMessages();
   std::vector<TGameServerInfo> LanGames();
   std::string Names();
