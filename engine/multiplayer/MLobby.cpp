@@ -106,6 +106,15 @@ std::vector<std::string> MultiDefLogLines(const TMultiDef& def) {
   return lines;
 }
 
+void InstallLobbySessionHooks() {
+  SessionHooks().dumpMultiDef = [] {
+    for (const std::string& line : MultiDefLogLines(LobbyMultiDef)) LogWrite(LogMulti, line);
+  };
+  SessionHooks().takeLobbySide = [] {
+    if (LobbyMultiDef.mySide >= 1) LocalPlayerSide = LobbyMultiDef.mySide;
+  };
+}
+
 // ---- mods and the game list --------------------------------------------------------------------
 
 std::vector<TModEntry> LoadModList(const std::string& modsFolder) {

@@ -41,6 +41,9 @@ extern TMultiDef LobbyMultiDef;
 void ApplyMultiDefToGame(const TMultiGameInfo& info, const TMultiDef& def);
 // The lines of the definition for the multiplayer log ("MultiDef.Colors[" ...).
 std::vector<std::string> MultiDefLogLines(const TMultiDef& def);
+// The session's start of a multiplayer mission: the definition written to the multiplayer log,
+// the local player's side from the lobby.
+void InstallLobbySessionHooks();
 
 // An installed mod as the game list shows it.
 struct TModEntry {

@@ -70,6 +70,7 @@
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/multiplayer/MLobby.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -480,6 +481,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallOnlineServiceJoins();
+  mp::InstallLobbySessionHooks();
   InstallGraphicsFileJoins();
   InstallGlobalInitJoins();
   InstallErrorLogJoins();
@@ -610,7 +612,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
                        "takeFirstStatSnapshot", "showCommonHint"}},
-             {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
+             {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
