@@ -233,6 +233,20 @@ std::string CleanPlayerName(const std::string& name, const std::string& profileN
   return r.empty() ? profileName : r;
 }
 
+TWaitRows WaitFormRows(const TMultiGameInfo& info, int32_t mode, int32_t hostIndex) {
+  TWaitRows r;
+  static const int32_t reasons[] = {0, 874, 876, 877, 875};
+  r.reasonText = mode >= 1 && mode <= 4 ? reasons[mode] : 0;
+  r.leftEnabled = mode >= 2 && mode <= 4;
+  if (mode < 2 || mode > 4) return r;
+  for (int32_t i = 0; i < std::clamp(info.playerCount, 0, kMaxPlayers); ++i) {
+    const TMultiPlayerInfo& p = info.players[static_cast<size_t>(i)];
+    const bool waiting = mode == 2 ? !p.teamChoiceFlag : mode == 3 ? !p.loadedFlag : p.noResponse != 0;
+    if (waiting) r.names.push_back(p.name + (i == hostIndex ? " (server)" : ""));
+  }
+  return r;
+}
+
 // ---- files -------------------------------------------------------------------------------------
 
 TLobbyFiles GameLobbyFiles() {

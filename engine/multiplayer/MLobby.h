@@ -74,6 +74,17 @@ std::vector<std::string> WrapChatLine(const std::string& line, int32_t width,
 // name becomes the profile name.
 std::string CleanPlayerName(const std::string& name, const std::string& profileName);
 
+// What the waiting form shows in a mode (1 the lobby waits for the host, 2 the players choose
+// their team members, 3 the game loads, 4 players of the running game are not heard): its reason
+// text, the players it waits for (the host's with " (server)") and whether its left button (drop
+// them) is enabled. It reads a copy of the game record, taken under the session's lock.
+struct TWaitRows {
+  int32_t reasonText = 0;
+  std::vector<std::string> names;
+  bool leftEnabled = false;
+};
+TWaitRows WaitFormRows(const TMultiGameInfo& info, int32_t mode, int32_t hostIndex);
+
 // The game's files as the lobby reads them (the archives in the game; anything in tests).
 struct TLobbyFiles {
   // The map folders of "missions\_multiplayer" (a name beginning with "^" is left out by the lobby).

@@ -71,6 +71,7 @@
 #include "engine/script/SWorldVariables.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/MLobby.h"
+#include "engine/multiplayer/MLobbyScreens.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -98,6 +99,10 @@
 #include <stdexcept>
 
 namespace zk {
+
+void InstallMultiplayerScreenJoins();
+void StartCommandLineMultiplayer();
+
 namespace {
 
 TDisplayDeviceFactory g_makeDevice;
@@ -125,6 +130,7 @@ void InstallRunProgramJoins() {
     CreateDesktop();
     InstallWorldWindowJoins();
     CreateMainMenu();
+    InstallMultiplayerScreenJoins();
   };
   hooks.loadGameData = [] {
     try {
@@ -138,6 +144,7 @@ void InstallRunProgramJoins() {
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] {
+    StartCommandLineMultiplayer();
     ShowIntroFilms();
     RunMessageLoop(nullptr);
   };
@@ -446,6 +453,34 @@ void InstallGraphicsCoreJoins() {
   };
   script.storedGamma = [] { return ProfileKey ? ProfileKey->ReadInt("Gamma", 0) : 0; };
   script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
+}
+
+// The multiplayer screens: the main menu's multiplayer command shows the entry screen; the other
+// commands go on to the menu's other screens.
+void InstallMultiplayerScreenJoins() {
+  mp::CreateMultiplayerScreens();
+  auto previous = MainMenuHooks.command;
+  MainMenuHooks.command = [previous](int32_t id) {
+    if (id == 582) mp::ShowMultiplayerEntry(MainMenu());
+    else if (previous) previous(id);
+  };
+}
+
+// A game hosted ("/H") or joined ("/J" with its address) from the command line: the entry
+// screen's Create or Join at once; a joined game's end ends the program.
+void StartCommandLineMultiplayer() {
+  mp::TCreateJoinRetunForm* entry = mp::MultiplayerEntryScreen();
+  if (!entry || !(HostGame || JoinGame)) return;
+  mp::ShowMultiplayerEntry(MainMenu());
+  if (JoinGame) {
+    mp::JoinAddressGiven = true;
+    mp::JoinAddressValue = mp::TSockAddr::Ipv4(JoinAddress.bytes[0], JoinAddress.bytes[1], JoinAddress.bytes[2],
+                                               JoinAddress.bytes[3], JoinAddress.port);
+    mp::QuitWhenSessionEnds = true;
+    entry->Command(802);
+  } else {
+    entry->Command(801);
+  }
 }
 
 // The main window's threads: the cursor's watchdog (installed with the toolkit) and the

@@ -65,6 +65,33 @@ TEST(LobbyGames, TheOwnGameIsNotListedAndOtherModsAreRed) {
   EXPECT_EQ(ModColour(mods, "DESERT", "1.0"), 0);
 }
 
+TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
+  TMultiGameInfo info;
+  info.playerCount = 3;
+  const char* names[] = {"Host", "Ann", "Bob"};
+  for (int i = 0; i < 3; ++i) info.players[static_cast<size_t>(i)].name = names[i];
+  info.players[0].teamChoiceFlag = 0, info.players[1].teamChoiceFlag = 1, info.players[2].teamChoiceFlag = 0;
+  info.players[1].loadedFlag = 1;
+  info.players[0].noResponse = 1;
+  const struct {
+    int32_t mode, reason;
+    bool left;
+    std::vector<std::string> names;
+  } cases[] = {
+      {1, 874, false, {}},
+      {2, 876, true, {"Host (server)", "Bob"}},
+      {3, 877, true, {"Host (server)", "Bob"}},
+      {4, 875, true, {"Host (server)"}},
+      {5, 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    const TWaitRows r = WaitFormRows(info, c.mode, 0);
+    EXPECT_EQ(r.reasonText, c.reason) << c.mode;
+    EXPECT_EQ(r.leftEnabled, c.left) << c.mode;
+    EXPECT_EQ(r.names, c.names) << c.mode;
+  }
+}
+
 // ---- two lobbies on 127.0.0.1 ----
 
 uint16_t TestPort(int run) { return static_cast<uint16_t>(31000 + (getpid() * 13 + run * 17) % 20000); }
