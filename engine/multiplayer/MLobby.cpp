@@ -135,6 +135,12 @@ std::vector<TModEntry> LoadModList(const std::string& modsFolder) {
   return mods;
 }
 
+std::string HostModIni(const std::string& modsFolder, const std::string& hostMod) {
+  if (!IsPlainName(hostMod)) return {};
+  const std::string path = fs::AddBackslash(modsFolder) + hostMod + ".ini";
+  return fs::FileExists(path) ? path : std::string();
+}
+
 namespace {
 const TModEntry* FindMod(const std::vector<TModEntry>& mods, const std::string& name) {
   const std::string key = LowerAscii(name);
@@ -371,6 +377,11 @@ bool TLobby::JoinServer(const TSockAddr& address) {
   JoinAddressGiven = false;
   session_.SetPassword(GamePassword);
   const bool ok = session_.Join(target, 150);
+  if (!ok && session_.JoinResult() == jrModName && hooks_.switchMod) {
+    // The host's mod name comes from the network: it names a mod here only as a plain name.
+    const std::string ini = HostModIni(hooks_.modsFolder, session_.HostModName());
+    if (!ini.empty() && hooks_.switchMod(ini)) return true;
+  }
   if (!ok) {
     const int32_t n = JoinResultTextNumber(session_.JoinResult());
     const std::u16string text = n < 0 ? u"Error: zerk dll different" : n > 0 ? GetText(n) : u"";

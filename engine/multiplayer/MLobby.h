@@ -52,6 +52,9 @@ struct TModEntry {
 // The mods of the program folder's "mods" folder ("<key>.ini", section "Main": "Mod_Ver",
 // "Mod", "Multi_Name").
 std::vector<TModEntry> LoadModList(const std::string& modsFolder);
+// The ini file of the mod a host runs ("<modsFolder>\<name>.ini"); empty when the name the host
+// gave is not a plain name or no such mod is installed.
+std::string HostModIni(const std::string& modsFolder, const std::string& hostMod);
 std::string ModLabel(const std::vector<TModEntry>& mods, const std::string& name, const std::string& version);
 int32_t ModColour(const std::vector<TModEntry>& mods, const std::string& name, const std::string& version);
 
@@ -105,6 +108,10 @@ struct TLobbyHooks {
   std::function<void(bool remove, const std::string& launched)> announce;
   std::function<std::vector<TGameServerInfo>()> internetGames;
   std::function<void()> refreshInternetGames;
+  // A join refused for the host's mod, which is installed here: the program switches to it and
+  // joins anew (true when it did).
+  std::function<bool(const std::string& modIni)> switchMod;
+  std::string modsFolder;
 };
 
 constexpr int32_t kMaxChatLines = 3000;

@@ -405,6 +405,11 @@ TMultiGameInfo TMultiSession::GameInfo() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return info_;
 }
+std::string TMultiSession::HostModName() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return hostModName_;
+}
+
 TLobbySessionState TMultiSession::LobbyState() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   TLobbySessionState s;

@@ -133,6 +133,8 @@ class TMultiSession {
   bool Connected();
   uint8_t HostState();
   std::string ErrorText();
+  // The mod the host runs, as its answer to a refused join named it.
+  std::string HostModName();
   TSockAddr ServerAddress();
   TSockAddr ClientAddress();
 

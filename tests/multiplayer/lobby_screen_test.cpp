@@ -2,6 +2,7 @@
 // and change handlers as lobby commands to the host, a map this machine lacks as an error of the
 // lobby, a typed join address used once, and a game announced only once it is hosted.
 #include "engine/multiplayer/MLobby.h"
+#include "platform/fs/FileSystem.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,17 @@ TEST(LobbyGames, TheOwnGameIsNotListedAndOtherModsAreRed) {
   EXPECT_EQ(rows[2].text, "Internet      Unknown v1.0 -  A very long h`s Game  2/12");
   EXPECT_EQ(rows[2].colour, 0xFF0000);
   EXPECT_EQ(ModColour(mods, "DESERT", "1.0"), 0);
+}
+
+TEST(LobbyGames, TheHostsModNamesAModHereOnlyAsAPlainName) {
+  const std::string mods = testing::TempDir() + "lobby_mods_" + std::to_string(getpid());
+  ASSERT_TRUE(zk::fs::ForceDirs(mods));
+  const std::string ini = zk::fs::AddBackslash(mods) + "Desert.ini";
+  ASSERT_TRUE(zk::fs::WriteWholeFile(ini, "[Main]\n", 7));
+  EXPECT_EQ(HostModIni(mods, "Desert"), ini);
+  for (const char* bad : {"", "..", "../Desert", "..\\Desert", "x/../Desert", "Missing"})
+    EXPECT_EQ(HostModIni(mods, bad), "") << bad;
+  zk::fs::RemoveFile(ini);
 }
 
 TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
