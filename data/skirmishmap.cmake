@@ -15,3 +15,27 @@ add_custom_command(
 zk_generated_file(Data1 Missions/Skirmish/map.bin)
 zk_generated_file(Data1 Missions/Skirmish/nodes.bin)
 zk_generated_file(Data1 groundbi/skirmish)
+
+# The skirmish dialog lists the folders of "missions\_skirmish": the sample skirmish stands there
+# too, as "_skirmish\Skirmish", made of the same map and the same mission files.
+set(_zk_skirmish_list_dir ${ZK_GENERATED_ROOT}/Data1/Missions/_skirmish/Skirmish)
+set(_zk_skirmish_source_dir ${ZK_SAMPLE_SOURCE}/Data1/Missions/Skirmish)
+set(_zk_skirmish_list_files map.bin nodes.bin description.txt sources.txt libarysources.txt main.src)
+set(_zk_skirmish_list_outputs)
+foreach(_f ${_zk_skirmish_list_files})
+  list(APPEND _zk_skirmish_list_outputs ${_zk_skirmish_list_dir}/${_f})
+endforeach()
+add_custom_command(
+  OUTPUT ${_zk_skirmish_list_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_skirmish_list_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
+          ${_zk_skirmish_source_dir}/description.txt ${_zk_skirmish_source_dir}/sources.txt
+          ${_zk_skirmish_source_dir}/libarysources.txt ${_zk_skirmish_source_dir}/main.src ${_zk_skirmish_list_dir}
+  DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_skirmish_source_dir}/description.txt
+          ${_zk_skirmish_source_dir}/sources.txt ${_zk_skirmish_source_dir}/libarysources.txt
+          ${_zk_skirmish_source_dir}/main.src
+  COMMENT "Listing the sample skirmish among the skirmish maps"
+  VERBATIM)
+foreach(_f ${_zk_skirmish_list_files})
+  zk_generated_file(Data1 Missions/_skirmish/Skirmish/${_f})
+endforeach()

@@ -333,6 +333,28 @@ void CloseGameArchives() {
   ResetDataFileHooks();
 }
 
+void OpenModData() {
+  ModArchive.reset();
+  ModArchiveCrc = 0;
+  OfficialMod = false;
+  AllowList.reset();
+  DisallowList.reset();
+  if (ModActive) {
+    const std::string archive = ModFolder() + "mod.zkp";
+    if (fs::FileExists(archive)) {
+      FileCrc32(fs::NativePath(archive), ModArchiveCrc);
+      ModArchive = std::make_unique<TPak>("GamePak", "", "|" + fs::NativePath(ModFolder() + "mod"));
+    } else {
+      ModArchive = std::make_unique<TPak>("GamePak", fs::NativePath(ModFolder()), "");
+    }
+    LoadModList("allowlist.txt", AllowList);
+    LoadModList("disallowlist.txt", DisallowList);
+    OfficialMod = ModArchive->OfficialMod() != 0;
+  }
+  LoadModList("allowlist_CB.txt", LadderAllowList);
+  LoadModList("disallowlist_CB.txt", LadderDisallowList);
+}
+
 void GlobalInit(const std::vector<std::string>& params) {
   if (g_initCount++ > 0) return;
   ReadSettingsIni();
@@ -363,21 +385,7 @@ void GlobalInit(const std::vector<std::string>& params) {
     StartupFatal("Error", e.what(), FatalExitCode);
   }
   SelectModFromCommandLine(params);
-  ModArchiveCrc = 0;
-  if (ModActive) {
-    const std::string archive = ModFolder() + "mod.zkp";
-    if (fs::FileExists(archive)) {
-      FileCrc32(fs::NativePath(archive), ModArchiveCrc);
-      ModArchive = std::make_unique<TPak>("GamePak", "", "|" + fs::NativePath(ModFolder() + "mod"));
-    } else {
-      ModArchive = std::make_unique<TPak>("GamePak", fs::NativePath(ModFolder()), "");
-    }
-    LoadModList("allowlist.txt", AllowList);
-    LoadModList("disallowlist.txt", DisallowList);
-    OfficialMod = ModArchive->OfficialMod() != 0;
-  }
-  LoadModList("allowlist_CB.txt", LadderAllowList);
-  LoadModList("disallowlist_CB.txt", LadderDisallowList);
+  OpenModData();
 
   SelectTextsLanguage(GameFileExists);
   ApplyLanguageSwitches(params);

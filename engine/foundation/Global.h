@@ -79,6 +79,9 @@ void ReadModIni(const std::string& path);
 // "." or "..") selects no mod.
 void SelectModFromCommandLine(const std::vector<std::string>& params);
 bool IsPlainFolderName(const std::string& name);
+// The active mod's data, as the mod values name it: its archive (or folder) with its checksum and
+// official mark, and the map lists; without a mod only the ladder's lists.
+void OpenModData();
 void LoadModList(const std::string& fileName, TModList& list);
 
 bool GameFileExists(const std::string& name);

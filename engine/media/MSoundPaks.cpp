@@ -4,6 +4,7 @@
 #include "engine/foundation/PPakLink.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/SoundDatabase.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/foundation/ULog.h"
 #include "engine/media/MSoundSystem.h"
 
@@ -36,18 +37,29 @@ void NoteMissing(const std::string& name) {
 
 void MakeExtraPaks(TSoundArchives& a) {
   if (ModActive) {
-    if (fs::FileExists(fs::NativePath(fs::GameFolder() + "mods\\" + ModName + "\\mod.zkp"))) {
-      a.extra = std::make_unique<TPak>("SoundPak", "", "|" + fs::NativePath(fs::GameFolder() + "mods\\" + ModName + "\\mod"));
-      a.extraT = std::make_unique<TPak>("SoundPak", "", "|" + fs::NativePath(fs::GameFolder() + "mods\\" + ModName + "\\mod"));
+    if (fs::FileExists(fs::NativePath(fs::GameFolder() + "mods\\" + ModDir + "\\mod.zkp"))) {
+      a.extra = std::make_unique<TPak>("SoundPak", "", "|" + fs::NativePath(fs::GameFolder() + "mods\\" + ModDir + "\\mod"));
+      a.extraT = std::make_unique<TPak>("SoundPak", "", "|" + fs::NativePath(fs::GameFolder() + "mods\\" + ModDir + "\\mod"));
       return;
     }
-    a.extra = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "mods\\" + ModName + "\\sound\\"), "");
-    a.extraT = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "mods\\" + ModName + "\\sound\\"), "");
+    a.extra = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "mods\\" + ModDir + "\\sound\\"), "");
+    a.extraT = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "mods\\" + ModDir + "\\sound\\"), "");
     return;
   }
   a.extra = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "sound\\"), "");
   a.extraT = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "sound\\"), "");
 }
+
+}  // namespace
+
+void ReopenExtraSoundPaks() {
+  TSoundArchives& a = SoundArchives();
+  a.extra.reset();
+  a.extraT.reset();
+  MakeExtraPaks(a);
+}
+
+namespace {
 
 // The pass may run on a thread of its own: the thread-side archives follow it.
 TPak* ForThisThread(const std::unique_ptr<TPak>& pak) {

@@ -22,6 +22,8 @@ TSoundSystem& SoundSystem();
 
 // Opens the archives, loads the sound database, makes the sound object and links "data5".
 void InitSoundPaks();
+// The mod's sound archives in place of the open ones (the channels are purged first).
+void ReopenExtraSoundPaks();
 // Frees the sound object and the archives.
 void FinishSoundPaks();
 // Reads "database.bin" of the main sound archive into the sound database (empty when missing).

@@ -217,14 +217,18 @@ std::vector<std::string> ListModTitles(int& selected) {
   return titles;
 }
 
+void ClearModValues() {
+  ModActive = false;
+  ModDir.clear();
+  ModName.clear();
+  ModMusic.clear();
+  ModVer.clear();
+  ModVerNumber = 0;
+}
+
 bool SelectModByTitle(const std::string& title, std::string& folder) {
   if (title == "Default") {
-    ModActive = false;
-    ModDir.clear();
-    ModName.clear();
-    ModMusic.clear();
-    ModVer.clear();
-    ModVerNumber = 0;
+    ClearModValues();
     folder.clear();
     return true;
   }

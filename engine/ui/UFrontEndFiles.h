@@ -61,6 +61,8 @@ void DeleteInterruptSave();
 // The installed mods: "Default" first, then the title of every "mods\*.ini". selected is the row of
 // the active mod's title (0 without a mod). Listing leaves the mod values as they were.
 std::vector<std::string> ListModTitles(int& selected);
+// No mod: the folder, title, music and version are cleared.
+void ClearModValues();
 // Makes the mod with this title current in the mod values ("Default": no mod). An unknown title
 // changes nothing and gives false. folder receives the mod's folder name (empty for "Default").
 bool SelectModByTitle(const std::string& title, std::string& folder);

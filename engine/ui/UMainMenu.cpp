@@ -3,6 +3,10 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/graphics/FontList.h"
+#include "engine/ui/UFrontEndDialogs.h"
+#include "engine/ui/UFrontEndFiles.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UPlainControls.h"
 #include "platform/text/CodePage.h"
@@ -14,6 +18,10 @@ TMainMenuHooks MainMenuHooks;
 namespace {
 
 TMainMenu_ver2* g_mainMenu = nullptr;
+TFrontEndForms g_forms;
+
+// The look the menu is drawn in: the first nation look (the alien look has no data of its own).
+constexpr int32_t kMenuLook = 1;
 
 // The buttons 1 to 7: the element that lays each out, and the caption text that is its command.
 struct TMenuButton {
@@ -42,7 +50,39 @@ std::u16string ReplaceAllNoCase(std::u16string text, const std::u16string& word,
 
 TMainMenu_ver2* MainMenu() { return g_mainMenu; }
 
+TFrontEndForms& FrontEndForms() { return g_forms; }
+
+namespace {
+
+template <class T>
+T* CreateDialog(const std::u16string& name) {
+  T* form = TDXControl::Create<T>(Desktop, 0, 0, 0, 0, name);
+  form->Hide();
+  return form;
+}
+
+}  // namespace
+
+void CreateFrontEndDialogs() {
+  TFrontEndForms& f = g_forms;
+  if (!f.profile) f.profile = CreateDialog<TProfile>(u"Profile");
+  if (!f.side) f.side = CreateDialog<TChoiceSide>(u"Choose side");
+  if (!f.skirmish) f.skirmish = CreateDialog<TSkirmish>(u"Skirmish");
+  if (!f.mods) f.mods = CreateDialog<TMods>(u"Mods");
+  if (!f.options) f.options = CreateDialog<TOptiony>(u"Options");
+  if (!f.fileMenu) f.fileMenu = CreateDialog<TMenuFile>(u"MenuFileForm");
+  if (!f.loadForm) f.loadForm = CreateDialog<TLoadForm>(u"LoadForm");
+}
+
+void RecreateSideChoice() {
+  if (!g_forms.side) return;
+  g_forms.side->Free();
+  g_forms.side = CreateDialog<TChoiceSide>(u"Choose side");
+}
+
 TMainMenu_ver2* CreateMainMenu() {
+  // The forms of an earlier desktop went with it.
+  g_forms = {};
   g_mainMenu = TDXControl::Create<TMainMenu_ver2>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"MainMenu");
   g_mainMenu->Hide();
   return g_mainMenu;
@@ -56,10 +96,17 @@ void TMainMenu_ver2::FormInit() {
   LayoutLook = -1;
   VersionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
   VersionLabel->UseStyle = false;
+  SkirmishButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt8");
+  CreateFrontEndDialogs();
 }
 
 void TMainMenu_ver2::OnShow() {
-  const int32_t look = 0;  // the menu always takes the first look
+  // A campaign's side chose another look: the menu reads its own again.
+  if (InterfaceLook != kMenuLook) {
+    InterfaceLook = kMenuLook;
+    LoadLookDefinitions();
+  }
+  const int32_t look = kMenuLook;
   if (look != LayoutLook) {
     OElement w;
     FindUIElement("MainMenu", "window", w);
@@ -81,6 +128,19 @@ void TMainMenu_ver2::OnShow() {
       button->SetElement(e, true);
       button->SetCommand(b.text);
       if (b.mayBeDisabled) button->Enabled = !e.NotEnabled;
+    }
+    // The skirmish maps, where the menu's layout offers a button for them.
+    OElement sk;
+    FindUIElement("MainMenu", "skirmish", sk);
+    if (sk.ElementName.empty()) {
+      SkirmishButton->Hide();
+    } else {
+      sk.Caption = GetText(539);
+      SkirmishButton->Section = "MainMenu";
+      SkirmishButton->Text = sk.Caption;
+      SkirmishButton->SetElement(sk, true);
+      SkirmishButton->SetCommand(539);
+      SkirmishButton->Show();
     }
     // A mod made for the older version cannot play with others.
     if (ModActive && ReqVer == "1.09") Frames[3]->Enabled = false;
@@ -114,15 +174,93 @@ void TMainMenu_ver2::UpdateUserCaption() {
   button->SetCommand(494);
 }
 
+void TMainMenu_ver2::StartGameFromMenu(int32_t kind, const std::string& name) {
+  Hide();
+  // A game that does not start leaves the player at the menu.
+  if (!FrontEndHooks.startGame || !FrontEndHooks.startGame(kind, name)) Show();
+}
+
+void TMainMenu_ver2::CampaignFlow() {
+  TFrontEndForms& f = FrontEndForms();
+  if (fs::FileExists(GameSavesFolder() + "___interrupt.zkp")) {
+    const int32_t answer = AskQuery(GetText(603), {GetText(609), GetText(616), GetText(486)}, true);
+    if (answer == -2 || answer == 2) return;
+    if (answer == 0) {
+      Hide();
+      const bool started = FrontEndHooks.startGame && FrontEndHooks.startGame(3, "___interrupt");
+      DeleteInterruptSave();
+      if (!started) Show();
+      return;
+    }
+    if (answer == 1) DeleteInterruptSave();
+  }
+  Hide();
+  const int32_t side = f.side->ShowModal();
+  static constexpr struct {
+    int32_t result;
+    const char* prefix;
+    int32_t look;
+  } kCampaigns[] = {{2, "Am", 1}, {3, "Ru", 2}, {5, "Ar", 3}};
+  for (const auto& c : kCampaigns) {
+    if (side != c.result) continue;
+    InterfaceLook = c.look;
+    LoadLookDefinitions();
+    if (FrontEndHooks.showCampaignMap) FrontEndHooks.showCampaignMap(c.prefix);
+    else Show();
+    return;
+  }
+  if (side == 1) {
+    Show();
+  } else if (side == 4) {
+    f.loadForm->SetSaveMode(false);
+    f.loadForm->MapListMode = false;
+    const int32_t result = f.loadForm->ShowModal();
+    const std::string name = f.loadForm->ChosenName();
+    if (result == 485 && !name.empty()) StartGameFromMenu(3, name);
+    else Show();
+  }
+}
+
 void TMainMenu_ver2::Command(int32_t id) {
-  if (id == 485) {
-    ModalResult = 485;
-  } else if (id == 589) {
-    QuitGame();
-    ModalResult = 589;
-  } else if (MainMenuHooks.command) {
-    MainMenuHooks.command(id);
-    if (id == 494) UpdateUserCaption();
+  TFrontEndForms& f = FrontEndForms();
+  switch (id) {
+    case 485: ModalResult = 485; break;
+    case 494:
+      Hide();
+      f.profile->ShowModal();
+      UpdateUserCaption();
+      Show();
+      break;
+    case 502: CampaignFlow(); break;
+    case 539: {
+      Hide();
+      const int32_t result = f.skirmish->ShowModal();
+      if (result == 1 && !f.skirmish->ChosenMap().empty()) StartGameFromMenu(0, "_skirmish\\" + f.skirmish->ChosenMap());
+      else Show();
+      break;
+    }
+    case 545:
+      Hide();
+      f.options->ShowModal();
+      Show();
+      break;
+    case 589:
+      QuitGame();
+      ModalResult = 589;
+      break;
+    case 1018:
+      Hide();
+      if (f.mods->ShowModal() == 1) {
+        SwitchModByTitle(f.mods->ChosenTitle());
+        LoadLookDefinitions();
+        LayoutLook = -1;
+      }
+      Show();
+      break;
+    default:
+      // The multiplayer entry and the credits are opened by their own screens.
+      if (MainMenuHooks.command) MainMenuHooks.command(id);
+      break;
   }
 }
 

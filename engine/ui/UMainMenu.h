@@ -2,6 +2,7 @@
 // current profile, campaign, multiplayer, mods, options, credits, quit) and the version line.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/ui/USkinControls.h"
 #include "engine/ui/UUIDefinitions.h"
@@ -10,8 +11,8 @@ namespace zk {
 
 class TDXLabel;
 
-// What the menu's commands open; a command whose slot is empty does nothing (the screen it opens
-// is still to come). The profile command refreshes the button's caption afterwards.
+// The commands of screens the menu does not own (the multiplayer entry, the credits); a command
+// whose slot is empty does nothing.
 struct TMainMenuHooks {
   std::function<void(int32_t command)> command;
 };
@@ -25,11 +26,19 @@ class TMainMenu_ver2 : public TDXForm {
   void OnShow() override;
   void Command(int32_t id) override;
   void UpdateUserCaption();
+  // Hides the menu and starts a game (0 a single mission, 3 a saved game); the menu comes back
+  // when the game does not start.
+  void StartGameFromMenu(int32_t kind, const std::string& name);
 
   TDXControl* Frames[8] = {};
   OElement UserElement;
   int32_t LayoutLook = -1;
   TDXLabel* VersionLabel = nullptr;
+  // The skirmish maps (command 539), shown only where the layout has an element "skirmish".
+  TDXImageButton* SkirmishButton = nullptr;
+
+ private:
+  void CampaignFlow();
 };
 
 // Creates the menu on the desktop, hidden ("MainMenu").

@@ -719,6 +719,17 @@ void InitUIDefinitions() {
   };
 }
 
+void ReloadUIDefinitions() {
+  auto& d = Defs();
+  // Every composed element picture goes; the forms compose theirs again when laid out anew.
+  while (!d.compositions.empty()) ReleaseElementSurfaces(d.compositions.begin()->first);
+  d.sizes.clear();
+  d.params.Clear();
+  LoadUIParameters();
+  LoadUIColors();
+  LoadLookDefinitions();
+}
+
 void DoneUIDefinitions() {
   auto& d = Defs();
   // The composed parts went with their controls (every owner releases its keys when it goes).

@@ -71,6 +71,9 @@ void GetNationFolder(std::string& folder);
 
 // The whole start-up of the definitions (look 1, every file, the layout hook of the toolkit).
 void InitUIDefinitions();
+// After a change of the data (a mod switch): the composed element pictures are released and the
+// layouts, colours, sizes, templates and picture sets of the current look are read again.
+void ReloadUIDefinitions();
 // Everything read is forgotten and the composed parts and frame surfaces are released.
 void DoneUIDefinitions();
 

@@ -1,4 +1,5 @@
 #include "programs/game/GameStartup.h"
+#include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
 
 #include "engine/behaviour/TTaskNode.h"
@@ -513,6 +514,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();
   InstallRunProgramJoins();
+  InstallFrontEndJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallOnlineServiceJoins();
@@ -692,6 +694,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
              {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+      Table("TFrontEndHooks", FrontEndHookSlots()),
   };
 }
 

@@ -6,6 +6,7 @@
 #include "engine/media/MMediaJoins.h"
 #include "platform/display/Display.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,15 @@ void InstallWorldDrawingJoins();
 // Shows a running mission's world in the main window (made after the desktop).
 void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
+// The front end's dialogs joined to the game (GameFrontEnd.cpp).
+void InstallFrontEndJoins();
+// A file command of a running mission (the file menu 791, save 591, load 590, quit with an
+// interrupt save 594, leave 592, quit 593, restart 596, back to the restart point 595).
+void RunGameFileCommand(int32_t command);
+// A mission that has ended goes back to the main menu.
+void ReturnToMenuAfterMission();
+// The view on the middle of the running mission's map.
+void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").
 std::vector<std::string> UnexpectedEmptySlots(const std::vector<THookTableListing>& tables);
 // True for a subsystem that is built whole (a slot may not wait for it).

@@ -5,6 +5,7 @@
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/PZerkInit.h"
@@ -88,14 +89,14 @@ void RunFrameTicks() {
 
 // The running mission's world in the window: the ticks of the frame, the frame work, and the world
 // layer on the back surface.
-void DrawRunningWorld() {
+bool DrawRunningWorld() {
   auto& session = GameSession();
-  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return;
+  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return false;
   TSurf* back = BackSurf;
-  if (!back) return;
+  if (!back) return false;
   ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
   RunFrameTicks();
-  if (!session.ready || !CurrentMap) return;
+  if (!session.ready || !CurrentMap) return false;
   // A map smaller than the window cannot hold the view: the window then shows what it has.
   try {
     GameFrameUpdate();
@@ -103,10 +104,10 @@ void DrawRunningWorld() {
     static bool logged = false;
     if (!logged) GraphicsLog(16, e.what());
     logged = true;
-    return;
+    return false;
   }
   TLayer* world = GetWorldLayer();
-  if (!world || !back->LockAsLayer()) return;
+  if (!world || !back->LockAsLayer()) return false;
   const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
   PasteLayerRect(whole, world, whole, &back->layerView);
   back->Unlock();
@@ -115,6 +116,7 @@ void DrawRunningWorld() {
   TRect r;
   while (GetNextRedrawRect(r)) {
   }
+  return true;
 }
 
 // A key on the running mission's window: the pause, the game speed and the keys that go on to the
@@ -129,6 +131,7 @@ void RunningWorldKey(uint32_t key) {
   }
   if (a.speed >= 0 && ExplosionHooks.setGameSpeed && AcceptGameSpeed(a.speed, speed, IsMultiplayer, GameTickCounter()))
     ExplosionHooks.setGameSpeed(a.speed);
+  if (a.command) RunGameFileCommand(a.command);
   if (a.passOn) {
     int32_t k = int32_t(key);
     GameScreenKeyPress(k, 0);
@@ -140,7 +143,9 @@ void RunningWorldKey(uint32_t key) {
 void InstallWorldWindowJoins() {
   auto dispatch = DisplayHooks.dispatchMessage;
   DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
-    if (m.msg == display::WM_KEYDOWN && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
+    // A dialog over the mission takes its keys itself.
+    const bool modal = DisplayHooks.modalFormActive && DisplayHooks.modalFormActive();
+    if (m.msg == display::WM_KEYDOWN && !modal && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
     if (dispatch) dispatch(m);
   };
   // The mouse at a screen edge scrolls the view.
@@ -161,15 +166,14 @@ void InstallWorldWindowJoins() {
       started = true;
       GameScreenStartGame(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
-      if (CurrentMap && BackSurf) {
-        const TMapRect& b = CurrentMap->pixelBounds;
-        ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
-        ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
-        ClampViewport();
-      }
+      CenterViewOnMap();
     }
+    ReturnToMenuAfterMission();
+    // The world first, then the forms over it.
+    if (DrawRunningWorld() && Desktop)
+      for (TDXControl* c : Desktop->Children)
+        if (c->Visible) c->Invalidate();
     if (desktop) desktop();
-    DrawRunningWorld();
   };
 }
 

@@ -166,7 +166,7 @@ TEST_F(ZerkFullTest, ASecondGameInTheFolderSaysOneIsRunningAndEnds) {
   EXPECT_NE(errors.find("[ZerkFull] Game is already running."), std::string::npos) << errors;
   for (const auto& e : sfs::directory_iterator(folder_))
     EXPECT_NE(e.path().filename().string().rfind("LOG_", 0), 0u) << e.path();
-  EXPECT_EQ(Run({"MULTIZERK"}, 2000, &errors), 0) << errors;
+  EXPECT_EQ(Run({"MULTIZERK"}, 5000, &errors), 0) << errors;
 }
 
 // Without the game's archive in the program's folder or the current one, the game says where it

@@ -102,7 +102,7 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
                              std::to_string(8 + 40 * i) + ",120,26) visible enabled";
     EXPECT_NE(tree.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(tree.find("\"" + std::string(": Player") + "\""), std::string::npos) << "the profile's name";
+  EXPECT_NE(tree.find("\"Profile: Player\""), std::string::npos) << "the profile's name";
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -74,7 +74,7 @@ def nine(prefix, tile):
             (prefix + "_lb", 0, 2 * t, "Left bottom"), (prefix + "_b", t, 2 * t, "Middle bottom"),
             (prefix + "_rb", 2 * t, 2 * t, "Right bottom")]
 
-SETS = {"window": nine("win", 12), "panel": nine("pan", 8), "list": nine("lst", 6)}
+SETS = {"window": nine("win", 12), "panel": nine("pan", 8), "list": nine("lst", 6), "menu": nine("mnu", 32)}
 for state, suffix in (("", ""), (" click", "_click"), (" over", "_over"), (" disable", "_disable")):
     SETS["button" + state] = [("btn" + suffix, 0, 0, "")]
     SETS["small button" + state] = [("sbtn" + suffix, 0, 0, "")]
@@ -164,16 +164,53 @@ def dialog_section(section, rx=20, ry=14, extra=(), buttons=()):
         lines += e
     return (section, lines)
 
+# The front end's dialogs: each element where its screen takes it from. The window frames are
+# 12-pixel tiles ((repeat + 2) x 12 pixels), the buttons 120 x 26, the check boxes 16 x 16; the
+# file menu's frame has 32-pixel tiles, one a button.
+def slider(name, x, y):
+    return scrollbar(name, x, y, 40, "hscroll")
+
+def front_end_sections():
+    win = lambda rx, ry, x=0, y=0: frame("window", x, y, rx, ry)
+    label = lambda name, x, y, w=200: text(name, x, y, w, 18, "Label text")
+    profile = win(26, 18) + area("listbox", 16, 40, 172, 174) + button("new", 200, 40) + button("rename", 200, 76)
+    profile += button("erase", 200, 112) + button("ok", 200, 188)
+    editor = win(18, 6) + area("edit", 30, 20, 180, 24) + button("ok", 60, 58)
+    side = win(30, 28, 208, 120) + button("amer", 340, 170) + button("rus", 340, 210) + button("arab", 340, 250)
+    side += button("load", 340, 290) + button("cancel", 340, 420) + text("why", 232, 330, 336, 80, "Label text")
+    skirmish = win(26, 20) + area("listbox", 16, 40, 172, 144) + button("load", 24, 214) + button("cancel", 184, 214)
+    mods = win(26, 22) + area("listbox", 16, 40, 172, 174) + button("load", 24, 238) + button("cancel", 184, 238)
+    options = win(40, 32) + label("scrolltext", 0, 0) + label("Soundopts", 16, 16) + label("Graficopts", 16, 208)
+    options += label("Gameopts", 268, 16) + label("Unitopts", 268, 124)
+    options += slider("music", 16, 60) + slider("effects", 16, 100) + slider("speech", 16, 140)
+    options += check("subtitles", 16, 170) + slider("gamma", 16, 252) + slider("bri", 16, 292)
+    options += check("ground", 16, 320) + check("shadows", 16, 342) + check("water", 16, 364)
+    options += slider("speed", 268, 60) + check("automission objectives", 268, 92)
+    options += check("permanent sg", 268, 148) + check("runawaywounded", 268, 170)
+    options += check("runawaynoncombat", 268, 192) + check("runawayvehicles", 268, 214)
+    options += text("unitlabel", 268, 240, 220, 60, "Label text")
+    options += button("ok", 236, 360) + button("cancel", 364, 360)
+    load = win(44, 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 172, 174)
+    load += area("picture", 300, 44, 200, 150) + area("edit", 16, 232, 180, 24)
+    load += check("sort by description", 300, 206) + check("sort by campaign&mission", 300, 228)
+    load += check("sort by date", 300, 250)
+    load += button("load", 40, 330) + button("delete", 216, 330) + button("back", 392, 330)
+    query = win(24, 6) + text("textbox", 16, 16, 280, 36, "Label text") + button("button", 96, 60)
+    file_menu = ["[FrameFlow window]", "0 0", "4 0", '"menu"', ""] + button("button", 36, 35)
+    return [("Profile", profile), ("Add_or_Rename", editor), ("Choose side", side), ("Skirmish", skirmish),
+            ("Mods", mods), ("Options", options), ("Load", load), ("FileMenu", file_menu),
+            ("Query", query)]
+
+
 def templates():
     sections = [
         dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
-            "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit")), dialog_section("Profile"),
-        dialog_section("Options", 28, 24), dialog_section("Mods"), dialog_section("Log"), dialog_section("LoadForm"),
-        dialog_section("Skirmish", 30, 24), dialog_section("Query"), dialog_section("Mission objectives"),
+            "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
+        dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
-        dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("FileMenu"), dialog_section("Speed"),
-        dialog_section("Add_or_Rename"), dialog_section("Choose side", 30, 24), dialog_section("Help", 40, 30),
-        dialog_section("Load"), dialog_section("Main", 26, 30), dialog_section("P"),
+        dialog_section("Multi"), dialog_section("MultiAvatar"), dialog_section("Speed"),
+        dialog_section("Help", 40, 30),
+        dialog_section("Main", 26, 30), dialog_section("P"),
         listbox_section("Help listbox", 14),
         combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
         combo_section("Toolkit combobox"),
@@ -185,6 +222,7 @@ def templates():
         edit_section("Profile edit"), edit_section("Load edit"), edit_section("Toolkit edit"), edit_section("Dialog edit"),
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
     ]
+    sections += front_end_sections()
     out = []
     for name, lines in sections:
         out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]

@@ -123,7 +123,8 @@ std::vector<Named> SkinPictures(const Palette& p) {
     const char* prefix;
     int tile;
     uint32_t face;
-  } frames[] = {{"win", 12, p.face}, {"pan", 8, Shade(p.face, -12)}, {"lst", 6, Shade(p.face, -30)}};
+  } frames[] = {{"win", 12, p.face}, {"pan", 8, Shade(p.face, -12)}, {"lst", 6, Shade(p.face, -30)},
+                  {"mnu", 32, p.face}};
   for (const auto& f : frames)
     for (int i = 0; i < 9; ++i) {
       Picture q = Blank(f.tile, f.tile, f.face);
