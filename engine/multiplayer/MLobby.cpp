@@ -232,6 +232,73 @@ std::vector<std::string> WrapChatLine(const std::string& line, int32_t width,
   return out;
 }
 
+namespace {
+std::string TrimRight(std::string s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
+  return s;
+}
+std::string TrimLeft(std::string s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  return s.substr(i);
+}
+}  // namespace
+
+std::vector<std::string> TeamChatPieces(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::string rest = text;
+  while (rest.size() > 90) {
+    std::string piece = rest.substr(0, 90);
+    const size_t blank = piece.rfind(' ');
+    if (blank != std::string::npos) {
+      rest = rest.substr(blank + 1);
+      piece = piece.substr(0, blank);
+    } else {
+      rest = rest.substr(90);
+    }
+    piece = TrimRight(piece);
+    rest = TrimLeft(rest);
+    if (pieces.empty()) piece += "...";
+    pieces.push_back(piece);
+  }
+  rest = TrimRight(rest);
+  if (!rest.empty()) pieces.push_back(rest);
+  return pieces;
+}
+
+std::vector<int32_t> TeamChatRecipients(const TMultiGameInfo& info, const TMultiDef& def) {
+  std::vector<int32_t> r;
+  const int32_t count = std::clamp(info.playerCount, 0, kMaxPlayers);
+  const int32_t me = info.myIndex;
+  if (me < 0 || me >= count) return r;
+  const TMultiPlayerInfo& self = info.players[static_cast<size_t>(me)];
+  if (self.spectator) {
+    for (int32_t i = 0; i < count; ++i) r.push_back(i);
+    return r;
+  }
+  if (!self.present) return r;
+  for (int32_t s = 1; s <= 8; ++s) {
+    const TMultiSideInfo& side = def.sides[static_cast<size_t>(s)];
+    if (side.playerCount == 0 || !(side.messageTo || s == def.mySide)) continue;
+    for (int32_t k : side.playerIndex)
+      if (k >= 0 && k < count && !info.players[static_cast<size_t>(k)].spectator) r.push_back(k);
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (info.players[static_cast<size_t>(i)].spectator) r.push_back(i);
+  return r;
+}
+
+void SendTeamChatWrapped(TMultiSession& session, const TMultiDef& def, const std::string& text) {
+  const TMultiGameInfo info = session.GameInfo();
+  std::string name;
+  if (info.myIndex >= 0 && info.myIndex < kMaxPlayers)
+    for (char c : info.players[static_cast<size_t>(info.myIndex)].name)
+      if (c != '\r') name += c;
+  const std::vector<int32_t> to = TeamChatRecipients(info, def);
+  for (const std::string& piece : TeamChatPieces(TrimLeft(TrimRight(text))))
+    session.SendMessageTo(to, ("[" + name + "]  " + piece).substr(0, 255));
+}
+
 std::string CleanPlayerName(const std::string& name, const std::string& profileName) {
   std::string r;
   for (char c : name)

@@ -73,6 +73,17 @@ std::vector<TGameRow> BuildGameRows(const std::vector<TGameServerInfo>& lan, con
 std::vector<std::string> WrapChatLine(const std::string& line, int32_t width,
                                       const std::function<int32_t(const std::string&)>& measure);
 
+// The in-game chat: a text longer than 90 characters is cut at its last blank within 90 characters
+// into pieces, the first with "..." appended; the rest goes last.
+std::vector<std::string> TeamChatPieces(const std::string& text);
+// The players an in-game chat line reaches: a spectator's reaches every player; a playing
+// player's the players of its own side and of the sides it sends to (their "message to" flag),
+// and every spectator; a player who is neither present nor a spectator reaches nobody.
+std::vector<int32_t> TeamChatRecipients(const TMultiGameInfo& info, const TMultiDef& def);
+// Sends the text (trimmed; nothing when empty) as "[" + name + "]  " + text to the recipients,
+// in pieces when it is long.
+void SendTeamChatWrapped(TMultiSession& session, const TMultiDef& def, const std::string& text);
+
 // The name field's text as a player name: ";", carriage returns and line feeds taken out; an empty
 // name becomes the profile name.
 std::string CleanPlayerName(const std::string& name, const std::string& profileName);

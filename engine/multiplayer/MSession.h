@@ -144,6 +144,8 @@ class TMultiSession {
   void ConfirmPlayers();
   void RequestStart(uint8_t value);
   void SendChatMessage(const std::string& text);
+  // A game message for the players of the list (by index; an empty list reaches nobody).
+  void SendMessageTo(const std::vector<int32_t>& players, const std::string& text);
   void SendPause();
   void SendUnpause();
   void SendGameLeave(uint8_t state);

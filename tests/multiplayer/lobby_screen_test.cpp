@@ -43,6 +43,36 @@ TEST(LobbyChat, LinesWrapAfterBlanksAndContinueUnderTheName) {
   EXPECT_TRUE(WrapChatLine("", 100, SixPixels).empty());
 }
 
+TEST(LobbyChat, InGameChatIsCutIntoPiecesOfNinetyAndReachesTheChosenSides) {
+  const std::string word = "abcdefghi ";  // ten characters
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += word;
+  const auto pieces = TeamChatPieces(text);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0], text.substr(0, 89) + "...");
+  EXPECT_EQ(pieces[1], text.substr(90, 89));
+  EXPECT_EQ(pieces[2], text.substr(180, 19));
+  EXPECT_EQ(TeamChatPieces(std::string(95, 'x')), (std::vector<std::string>{std::string(90, 'x') + "...", "xxxxx"}));
+  EXPECT_TRUE(TeamChatPieces("   ").empty());
+
+  TMultiGameInfo info;
+  info.playerCount = 4;
+  for (auto& p : info.players) p.present = 1;
+  info.players[3].spectator = 1;
+  TMultiDef def;
+  def.sides[1].playerCount = 1, def.sides[1].playerIndex[0] = 0, def.sides[1].messageTo = 0;
+  def.sides[2].playerCount = 1, def.sides[2].playerIndex[0] = 1, def.sides[2].messageTo = 1;
+  def.sides[3].playerCount = 1, def.sides[3].playerIndex[0] = 2, def.sides[3].messageTo = 0;
+  def.mySide = 1;
+  info.myIndex = 0;
+  EXPECT_EQ(TeamChatRecipients(info, def), (std::vector<int32_t>{0, 1, 3}));
+  info.myIndex = 3;  // a spectator talks to everybody
+  EXPECT_EQ(TeamChatRecipients(info, def), (std::vector<int32_t>{0, 1, 2, 3}));
+  info.myIndex = 0;
+  info.players[0].present = 0;
+  EXPECT_TRUE(TeamChatRecipients(info, def).empty());
+}
+
 TEST(LobbyChat, TheNameFieldLosesSemicolonsAndAnEmptyNameIsTheProfiles) {
   EXPECT_EQ(CleanPlayerName("Bo;b\r\n", "Prof"), "Bob");
   EXPECT_EQ(CleanPlayerName(";;", "Prof"), "Prof");
