@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/PLang.h"
+#include "engine/foundation/PPakLink.h"
+#include "engine/foundation/tsoubor.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/USkinControls.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 
 namespace zk {
@@ -707,7 +711,16 @@ TSurf* DialogFrameSurface(int index) {
 
 // ---- start-up -----------------------------------------------------------------------------
 
+void ConfirmLongOperation(const std::string&) {
+  if (ShowMessageBox("Information", UniToSingleByte(GetText(492)), DialogButtons::OkCancel, DialogIcon::Information) ==
+      DialogAnswer::Cancel) {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+}
+
 void InitUIDefinitions() {
+  SetMissingArchiveHandler(ConfirmLongOperation);
   InterfaceLook = 1;
   Defs().params.Clear();
   LoadUIParameters();
@@ -731,6 +744,7 @@ void ReloadUIDefinitions() {
 }
 
 void DoneUIDefinitions() {
+  SetMissingArchiveHandler(nullptr);
   auto& d = Defs();
   // The composed parts went with their controls (every owner releases its keys when it goes).
   d.compositions.clear();

@@ -69,8 +69,12 @@ TSurfCache* UIPictureCache();
 // "Alien", "Amer", "Rus", "Arab"; unchanged for a look above 9.
 void GetNationFolder(std::string& folder);
 
-// The whole start-up of the definitions (look 1, every file, the layout hook of the toolkit).
+// The whole start-up of the definitions (look 1, every file, the layout hook of the toolkit, the
+// missing-archive question).
 void InitUIDefinitions();
+// The question asked when an archive is missing and has to be fetched (text 492, "Information",
+// OK and Cancel): OK looks for it again, Cancel ends the program at once with exit code 1.
+void ConfirmLongOperation(const std::string& archiveName);
 // After a change of the data (a mod switch): the composed element pictures are released and the
 // layouts, colours, sizes, templates and picture sets of the current look are read again.
 void ReloadUIDefinitions();

@@ -147,6 +147,9 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_sweep_game");
   const std::string game = " --game " + folder;
+  // The saves lie beside the game folder (never among its files), one folder a test process.
+  const std::string saves = folder + "_saves";
+  std::filesystem::create_directories(saves);
   struct TSave {
     int64_t tick;
     int64_t run;  // ticks the loaded game runs, -1 to the end
@@ -170,7 +173,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   for (const TSweep& sweep : sweeps) {
     std::string whole, saving;
     std::string saveArgs;
-    auto saveFile = [&](int64_t t) { return testing::TempDir() + "sweep_" + sweep.mission + "_" + std::to_string(t) + ".zkp"; };
+    auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.mission + "_" + std::to_string(t) + ".zkp"; };
     for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
     const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
     ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
@@ -202,6 +205,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
     }
     for (const TSave& save : sweep.saves) std::remove(saveFile(save.tick).c_str());
   }
+  std::filesystem::remove_all(saves);
   std::filesystem::remove_all(folder);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ui/UUIDefinitions.h"
 #include "platform/clipboard/Clipboard.h"
 #include "platform/clock/Clock.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/display/Display.h"
 #include "platform/input/ScriptedEvents.h"
 #include "tests/graphics/GfxTestUtil.h"
@@ -953,6 +954,20 @@ TEST(SampleInterfaceData, EveryTemplateFindsItsPicturesAndStyles) {
     EXPECT_GT(elements, 300);
   }
   DoneUIDefinitions();
+}
+
+// A missing archive asks before it is fetched: OK goes on looking, Cancel ends the program with
+// code 1 at once.
+TEST(LongOperationTest, OkGoesOnAndCancelEndsTheProgramWithCodeOne) {
+  SetHeadlessAnswer(DialogAnswer::Ok);
+  ConfirmLongOperation("voices");
+  ClearHeadlessAnswer();
+  EXPECT_EXIT(
+      {
+        SetHeadlessAnswer(DialogAnswer::Cancel);
+        ConfirmLongOperation("voices");
+      },
+      testing::ExitedWithCode(1), "Information");
 }
 
 }  // namespace
