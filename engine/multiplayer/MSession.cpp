@@ -375,8 +375,16 @@ void TMultiSession::RequestStart(uint8_t value) {
 
 void TMultiSession::SendChatMessage(const std::string& text) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::vector<int32_t> all;
+  for (int32_t i = 0; i < info_.playerCount; ++i) all.push_back(i);
+  SendMessageTo(all, text);
+}
+
+void TMultiSession::SendMessageTo(const std::vector<int32_t>& players, const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   std::string prefix;
-  for (int32_t i = 0; i < info_.playerCount; ++i) prefix += static_cast<char>('0' + i);
+  for (int32_t i : players)
+    if (i >= 0 && i < kMaxPlayers) prefix += static_cast<char>('0' + i);
   gameMessages_.push_back((prefix + '\x01' + text).substr(0, 127));
   TGameMessage m{static_cast<int32_t>(gameMessages_.size()) - 1, gameMessages_.back()};
   PacketRecord r;
@@ -404,6 +412,31 @@ void TMultiSession::SendGameLeave(uint8_t state) {
 TMultiGameInfo TMultiSession::GameInfo() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return info_;
+}
+std::string TMultiSession::HostModName() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return hostModName_;
+}
+
+TLobbySessionState TMultiSession::LobbyState() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLobbySessionState s;
+  s.connected = connected_;
+  s.isHost = connected_ && hosting_;
+  s.noResponseWarning = noResponseWarning_;
+  s.leaveDone = leaveDone_;
+  s.startRequested = startRequested_;
+  s.hostState = hostState_;
+  s.gameClosed = gameClosed_;
+  s.appliedPlayers = appliedPlayers_;
+  s.appliedSettings = appliedSettings_;
+  return s;
+}
+bool TMultiSession::TakeConnectionLost() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const bool lost = connectionLost_;
+  connectionLost_ = false;
+  return lost;
 }
 std::vector<TServerMessage> TMultiSession::ServerMessages() {
   std::lock_guard<std::recursive_mutex> guard(lock_);

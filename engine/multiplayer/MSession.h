@@ -100,6 +100,13 @@ int32_t JoinResultTextNumber(uint8_t code);
 
 enum class TTickWait { Ready, NotYet, Error };
 
+// What the lobby screen reads of the session at each tick, taken together under the lock.
+struct TLobbySessionState {
+  bool connected = false, isHost = false, noResponseWarning = false, leaveDone = false, startRequested = false;
+  uint8_t hostState = 5, gameClosed = 0;
+  int32_t appliedPlayers = 0, appliedSettings = 0;
+};
+
 class TMultiSession {
  public:
   explicit TMultiSession(TSessionConfig config);
@@ -126,6 +133,8 @@ class TMultiSession {
   bool Connected();
   uint8_t HostState();
   std::string ErrorText();
+  // The mod the host runs, as its answer to a refused join named it.
+  std::string HostModName();
   TSockAddr ServerAddress();
   TSockAddr ClientAddress();
 
@@ -135,10 +144,15 @@ class TMultiSession {
   void ConfirmPlayers();
   void RequestStart(uint8_t value);
   void SendChatMessage(const std::string& text);
+  // A game message for the players of the list (by index; an empty list reaches nobody).
+  void SendMessageTo(const std::vector<int32_t>& players, const std::string& text);
   void SendPause();
   void SendUnpause();
   void SendGameLeave(uint8_t state);
   TMultiGameInfo GameInfo();
+  TLobbySessionState LobbyState();
+  // Whether the connection was lost in the lobby since the last call (the flag is taken).
+  bool TakeConnectionLost();
   std::vector<TServerMessage> ServerMessages();
   std::vector<TGameServerInfo> LanGames();
   std::string Names();

@@ -85,6 +85,8 @@
 #include "engine/gameui/UCampForm.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/multiplayer/MLobby.h"
+#include "engine/multiplayer/MLobbyScreens.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -112,6 +114,10 @@
 #include <stdexcept>
 
 namespace zk {
+
+void InstallMultiplayerScreenJoins();
+void StartCommandLineMultiplayer();
+
 namespace {
 
 TDisplayDeviceFactory g_makeDevice;
@@ -143,6 +149,7 @@ void InstallRunProgramJoins() {
     CreateLoadingForms();
     LoadButtonsTxt();
     CreateEndScreenForms();
+    InstallMultiplayerScreenJoins();
   };
   hooks.loadGameData = [] {
     try {
@@ -156,6 +163,7 @@ void InstallRunProgramJoins() {
     LoadGameSpriteSets();
   };
   hooks.runMainLoop = [] {
+    StartCommandLineMultiplayer();
     ShowIntroFilms();
     RunMessageLoop(nullptr);
   };
@@ -479,6 +487,34 @@ void InstallGraphicsCoreJoins() {
   script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
 }
 
+// The multiplayer screens: the main menu's multiplayer command shows the entry screen; the other
+// commands go on to the menu's other screens.
+void InstallMultiplayerScreenJoins() {
+  mp::CreateMultiplayerScreens();
+  auto previous = MainMenuHooks.command;
+  MainMenuHooks.command = [previous](int32_t id) {
+    if (id == 582) mp::ShowMultiplayerEntry(MainMenu());
+    else if (previous) previous(id);
+  };
+}
+
+// A game hosted ("/H") or joined ("/J" with its address) from the command line: the entry
+// screen's Create or Join at once; a joined game's end ends the program.
+void StartCommandLineMultiplayer() {
+  mp::TCreateJoinRetunForm* entry = mp::MultiplayerEntryScreen();
+  if (!entry || !(HostGame || JoinGame)) return;
+  mp::ShowMultiplayerEntry(MainMenu());
+  if (JoinGame) {
+    mp::JoinAddressGiven = true;
+    mp::JoinAddressValue = mp::TSockAddr::Ipv4(JoinAddress.bytes[0], JoinAddress.bytes[1], JoinAddress.bytes[2],
+                                               JoinAddress.bytes[3], JoinAddress.port);
+    mp::QuitWhenSessionEnds = true;
+    entry->Command(802);
+  } else {
+    entry->Command(801);
+  }
+}
+
 // The main window's threads: the cursor's watchdog (installed with the toolkit) and the
 // master-server client.
 void InstallOnlineServiceJoins() {
@@ -515,6 +551,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallToolkitJoins();
   InstallLoadingFormJoins();
   InstallOnlineServiceJoins();
+  mp::InstallLobbySessionHooks();
   InstallGraphicsFileJoins();
   InstallGlobalInitJoins();
   InstallErrorLogJoins();
@@ -643,7 +680,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"createMinimapSurface", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
                        "addTitleDialogEntries", "showCommonHint"}},
-             {multi, {"forgetSyncCheck", "dumpMultiDef", "takeLobbySide"}}}),
+             {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),

@@ -74,5 +74,26 @@ TEST(ZkToolNet, AnOrderForAnotherPlayersUnitsChangesNothing) {
   EXPECT_NE(LinesOf(given, 1), LinesOf(none, 1)) << "the player's own order does change the world";
 }
 
+// The lobby: three programs meet on the map of two teams, the host with a password that refuses a
+// wrong one, each takes a side; every peer draws the same sides from the start check and plays
+// the same checks.
+TEST(ZkToolNet, PeersMeetInTheLobbyAndStartWithTheSameSides) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  int code = 0;
+  const std::string out = test::RunZkTool("net lobby TwoRivers\\\\Teams --game " + std::string(test::kSampleGamePath) +
+                                              " --password secret --peers 3 --ticks 300 --host-tick 15 --client-tick 10"
+                                              " --timeout 60 --port " + Port(5),
+                                          code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("peer 1 wrong password refused (10)"), std::string::npos) << out;
+  EXPECT_NE(out.find("sides equal on 3 peers"), std::string::npos) << out;
+  EXPECT_NE(out.find("equal through tick 300 on 3 peers"), std::string::npos) << out;
+  // Peers 0 and 2 share team 1 as two sides; peer 1 is team 2.
+  EXPECT_NE(out.find("peer 2 side 1 team 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("peer 2 side 2 team 2 "), std::string::npos) << out;
+  EXPECT_NE(out.find("peer 2 side 3 team 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("peer 2 plays side 3"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace zk

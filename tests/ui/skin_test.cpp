@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/graphics/Colors.h"
+#include "engine/multiplayer/MColourListBox.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -542,6 +543,60 @@ TEST_F(SkinTest, ListsPageByOneRowLessThanTheyShow) {
   list->HandleEvent(Ev(evKeyDown, VK_HOME));
   list->HandleEvent(Ev(evKeyDown, VK_NEXT));
   EXPECT_EQ(list->Selection, 3);
+}
+
+// The coloured list boxes of the multiplayer screens: the row data, the ping colours and the
+// server markers.
+TEST_F(SkinTest, ColouredRowsKeepTheirKeysAndTheServerRowsTheirMarkers) {
+  auto* form = Form();
+  auto* list = TDXControl::Create<mp::TDXImageColourListBox>(form, 0, 0, 0, 0, u"ircchat listbox:window|1");
+  list->Strings.Height = 4 * list->RowHeight;
+  list->ApplyLook();
+  list->ClampSelection();
+  EXPECT_EQ(list->Selection, -1);
+  EXPECT_EQ(list->TopRow, 0);
+  EXPECT_EQ(list->ScrollBar->Max, 0);
+  EXPECT_EQ(list->AddRow(u"Lobby Channel", 0, 0), 0);
+  EXPECT_EQ(list->AddRow(u"Bob", 0x555555, -1, u"_ZKP_Bob"), 1);
+  list->AddItem(u"plain");  // a row without data
+  EXPECT_EQ(list->GetKey(0), u"Lobby Channel");
+  EXPECT_EQ(list->GetKey(1), u"_ZKP_Bob");
+  EXPECT_EQ(list->GetKey(2), u"plain");
+  EXPECT_EQ(list->GetState(1), -1);
+  list->SetState(2, 5);
+  EXPECT_EQ(list->GetState(2), 0);
+  list->SetColour(1, 0xFF0000);
+  list->Paint();
+  EXPECT_EQ(list->RowTexts[1]->TextColour, 0xFF0000u);
+  list->ClearRows();
+  EXPECT_EQ(list->Items.size(), 0u);
+  EXPECT_EQ(list->GetState(1), 0);
+
+  for (const auto& [ping, colour] : std::vector<std::pair<int, uint32_t>>{
+           {0, 0x66A314}, {200, 0x66A314}, {201, 0xF5AB12}, {400, 0xF5AB12}, {401, 0xCC0000}})
+    EXPECT_EQ(mp::PingColour(ping), colour) << ping;
+
+  auto* servers = TDXControl::Create<mp::TDXImageColourServerListBox>(form, 0, 0, 0, 0, u"MSServers listbox:window|1");
+  servers->Strings.Height = 3 * servers->RowHeight;
+  servers->ApplyLook();
+  ASSERT_EQ(servers->Markers.size(), 3u);
+  mp::TGameServerInfo locked, open;
+  locked.hasPassword = true;
+  open.dedicated = true;
+  servers->AddServerRow(u"TCP/IP   Locked  1/12", 0, &locked, 300);
+  servers->AddServerRow(u"TCP/IP   Open  1/12", 0, &open, 50);
+  servers->Paint();
+  for (const auto& m : servers->Markers) EXPECT_FALSE(m.lock->Visible || m.dedicated->Visible || m.ping->Visible);
+  servers->ShowServerIcons = true;
+  servers->Paint();
+  EXPECT_TRUE(servers->Markers[0].lock->Visible);
+  EXPECT_FALSE(servers->Markers[0].dedicated->Visible);
+  EXPECT_EQ(servers->Markers[0].ping->Colour, 0xF5AB12u);
+  EXPECT_FALSE(servers->Markers[1].lock->Visible);
+  EXPECT_TRUE(servers->Markers[1].dedicated->Visible);
+  EXPECT_FALSE(servers->Markers[2].ping->Visible);
+  servers->ClearRows();
+  EXPECT_FALSE(servers->Markers[0].lock->Visible);
 }
 
 // ---- edits --------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// zktool net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P]
+// zktool net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P]
 //            [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS]
 //            [--port P] [--seed S] [--timeout S]:
 // plays a multiplayer game of N peers (2 by default), each a process of its own on 127.0.0.1
@@ -14,6 +14,13 @@
 // --client-tick shorten the host's 150 ms and the client's 100 ms tick. --seed S: the game's seed
 // (else the host draws one), so that runs can be compared.
 //
+// lobby MAP (a map of "missions\_multiplayer" and its game type, "TwoRivers\Teams"): the peers
+// meet in the lobby instead: peer 0 hosts the map (with the game password PW when given), the
+// others join (first with a wrong password, which the host refuses), each takes a side of its own
+// and says it is ready, the host starts when the lobby's start check passes, and every peer starts
+// the map's mission with the sides the check drew; each prints its sides ("peer I side S team T
+// nation N position P players ...") and the run fails when the peers' sides differ.
+//
 // Every peer prints "peer I tick T check V" every 20 ticks; at the end "equal through tick T on
 // N peers" or "peers differ at tick T" (exit code 1), and "peer I failed: TEXT" for a peer that
 // did not finish.
@@ -24,12 +31,14 @@
 #include "engine/foundation/URandom.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "engine/multiplayer/MLobby.h"
 #include "engine/multiplayer/MSession.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "platform/net/Net.h"
+#include "platform/text/CodePage.h"
 #include "tools/zktool/zktool.h"
 
 #include <signal.h>
@@ -67,6 +76,9 @@ struct TNetOptions {
   std::optional<int32_t> seed;
   int32_t peer = -1;  // set in a peer's own process
   std::string outFile;
+  // "lobby MAP": the peers meet in the lobby on the map (folder, a backslash, game type).
+  std::string lobbyMap;
+  std::string password;
 };
 
 bool Number(const std::string& text, double& v) {
@@ -77,7 +89,13 @@ bool Number(const std::string& text, double& v) {
 bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string>& passOn) {
   if (args.empty() || args[0].rfind("--", 0) == 0) return false;
   o.mission = args[0];
-  for (size_t i = 1; i < args.size(); ++i) {
+  size_t first = 1;
+  if (o.mission == "lobby") {
+    if (args.size() < 2) return false;
+    o.lobbyMap = args[1];
+    first = 2;
+  }
+  for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) return false;
     const std::string& v = args[++i];
@@ -88,6 +106,7 @@ bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string
       passOn.push_back(v);
     }
     if (a == "--game") o.game = v;
+    else if (a == "--password") o.password = v;
     else if (a == "--orders") o.orders = v;
     else if (a == "--out") o.outFile = v;
     else if (a == "--delay") {
@@ -154,6 +173,86 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+// The session of a peer: UDP with the faults of the options.
+zk::mp::TSessionConfig PeerConfig(const TNetOptions& o, int32_t me, int32_t* transports) {
+  zk::mp::TSessionConfig c;
+  c.playerName = "Peer" + std::to_string(me);
+  c.hostTickMs = o.hostTickMs;
+  c.clientTickMs = o.clientTickMs;
+  c.hostPort = o.port;
+  c.seed = o.seed;
+  c.password = o.password;
+  zk::net::TNetFaults faults = o.faults;
+  c.makeTransport = [faults, me, transports]() mutable {
+    zk::net::TNetFaults f = faults;
+    f.seed = static_cast<uint32_t>(1000 * (me + 1) + (*transports)++);
+    return std::make_unique<zk::net::TFaultyTransport>(std::make_unique<zk::net::TUdpTransport>(), f, nullptr);
+  };
+  return c;
+}
+
+// The lobby of a peer, until its host starts the game: peer 0 hosts the map with the password,
+// the others join with it (a first join with a wrong password is refused); every peer takes a
+// side of its own (a team by turns on a map of teams, its own colour, a nation) and a client says
+// it is ready; the host starts once the start check passes. The sides come from the check.
+std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me) {
+  zk::mp::TLobby lobby(session, zk::mp::GameLobbyFiles());
+  const std::string name = "Peer" + std::to_string(me);
+  const zk::net::TSockAddr host = zk::net::TSockAddr::Ipv4(127, 0, 0, 1, o.port);
+  zk::mp::GamePassword = o.password;
+  if (me == 0) {
+    lobby.LoadMapList();
+    if (!lobby.CreateGame(name)) return "cannot host: " + session.ErrorText();
+    std::string folder, type;
+    zk::mp::SplitMapName(o.lobbyMap, folder, type);
+    lobby.GameTypeChanged(folder, type);
+  } else {
+    SleepMs(300);
+    if (!o.password.empty()) {
+      zk::mp::GamePassword = o.password + "x";
+      if (lobby.JoinServer(host)) return "joined with a wrong password";
+      std::printf("peer %d wrong password refused (%d)\n", me, session.JoinResult());
+      zk::mp::GamePassword = o.password;
+    }
+    if (!lobby.JoinServer(host)) return "cannot join (" + std::to_string(session.JoinResult()) + ")";
+  }
+  lobby.Show(name);
+  bool chosen = false, asked = false;
+  const auto began = std::chrono::steady_clock::now();
+  while (!lobby.Started()) {
+    if (std::chrono::steady_clock::now() - began > std::chrono::seconds(60))
+      return "the lobby did not start: " + zk::WideToUtf8(lobby.StartBlockReason());
+    lobby.Tick(zk::MonotonicMs());
+    const zk::mp::TMultiGameInfo& info = lobby.Info();
+    if (!chosen && lobby.Desc().loaded && info.playerCount == o.peers && lobby.LoadedMap() == o.lobbyMap) {
+      chosen = true;
+      if (lobby.Desc().HasTeamDefs()) lobby.Command(100000 + me % 2 + 1);
+      lobby.ColourChanged(me + 1);
+      lobby.NationChanged(1 + me % 3);
+      if (me != 0) lobby.ReadyChanged(true);
+    }
+    if (me == 0 && chosen && !asked && lobby.Check().canStart) {
+      asked = true;
+      lobby.Command(804);
+    }
+    SleepMs(10);
+  }
+  const zk::mp::TMultiGameInfo info = session.GameInfo();
+  for (int32_t s = 1; s <= 8; ++s) {
+    const zk::mp::TMultiSideInfo& side = zk::mp::LobbyMultiDef.sides[static_cast<size_t>(s)];
+    if (side.playerCount > 0)
+      std::printf("peer %d side %d team %d nation %d position %d players %s\n", me, s, side.team, side.nation,
+                  side.position, side.names.c_str());
+  }
+  std::printf("peer %d plays side %d\n", me, zk::mp::LobbyMultiDef.mySide);
+  // The game start as the lobby makes it: the sides, the map and the seed into the game.
+  zk::InitGameSessionData();
+  zk::mp::ApplyMultiDefToGame(info, zk::mp::LobbyMultiDef);
+  zk::IsMultiplayer = true;
+  zk::StartMultiplayerMission();
+  return {};
+}
+
 // One peer: joins, loads, plays. Its lines go to stdout.
 int RunPeer(const TNetOptions& o) {
   const int32_t me = o.peer;
@@ -163,20 +262,8 @@ int RunPeer(const TNetOptions& o) {
     return 1;
   }
   if (!zktool::StartHeadlessGame(o.game.empty() ? DefaultGameFolder() : o.game)) return 1;
-  zk::mp::TSessionConfig c;
-  c.playerName = "Peer" + std::to_string(me);
-  c.hostTickMs = o.hostTickMs;
-  c.clientTickMs = o.clientTickMs;
-  c.hostPort = o.port;
-  c.seed = o.seed;
-  zk::net::TNetFaults faults = o.faults;
   int32_t transports = 0;
-  c.makeTransport = [faults, me, &transports]() mutable {
-    zk::net::TNetFaults f = faults;
-    f.seed = static_cast<uint32_t>(1000 * (me + 1) + transports++);
-    return std::make_unique<zk::net::TFaultyTransport>(std::make_unique<zk::net::TUdpTransport>(), f, nullptr);
-  };
-  TMultiSession session(c);
+  TMultiSession session(PeerConfig(o, me, &transports));
   session.StartClient();
   const zk::net::TSockAddr host = zk::net::TSockAddr::Ipv4(127, 0, 0, 1, o.port);
   auto fail = [&](const std::string& why) {
@@ -186,31 +273,36 @@ int RunPeer(const TNetOptions& o) {
     zk::FinishGameModules();
     return 1;
   };
-  if (me == 0) {
-    if (!session.Host()) return fail("cannot host: " + session.ErrorText());
+  if (!o.lobbyMap.empty()) {
+    const std::string error = MeetInLobby(o, session, me);
+    if (!error.empty()) return fail(error);
   } else {
-    SleepMs(200);
-    if (!session.Join(host, 150)) return fail("cannot join (" + std::to_string(session.JoinResult()) + ")");
-  }
-  if (!WaitFor([&] { return session.GameInfo().playerCount == o.peers; }, 30000)) return fail("the lobby did not fill");
-  // The lobby screen's start check passes for the full list; the host asks to start until every
-  // player has confirmed it.
-  session.ConfirmPlayers();
-  if (me == 0) session.RequestStart(0);
-  if (!WaitFor([&] { return session.HostState() == zk::mp::hsLoading; }, 30000)) return fail("the game did not start");
+    if (me == 0) {
+      if (!session.Host()) return fail("cannot host: " + session.ErrorText());
+    } else {
+      SleepMs(200);
+      if (!session.Join(host, 150)) return fail("cannot join (" + std::to_string(session.JoinResult()) + ")");
+    }
+    if (!WaitFor([&] { return session.GameInfo().playerCount == o.peers; }, 30000)) return fail("the lobby did not fill");
+    // The lobby screen's start check passes for the full list; the host asks to start until every
+    // player has confirmed it.
+    session.ConfirmPlayers();
+    if (me == 0) session.RequestStart(0);
+    if (!WaitFor([&] { return session.HostState() == zk::mp::hsLoading; }, 30000)) return fail("the game did not start");
 
-  // The game start: the mission, the game's seed for the random streams, the player list.
-  zk::InitGameSessionData();
-  zk::StartMission(o.mission);
-  const zk::mp::TMultiGameInfo info = session.GameInfo();
-  zk::SeedRandomStreams(static_cast<uint32_t>(info.gameId));
-  zk::IsMultiplayer = true;
-  zk::MultiPlayers.clear();
-  for (int32_t i = 0; i < info.playerCount; ++i) {
-    zk::TMultiPlayerInfo p;
-    p.side = i < 2 ? i + 1 : 0;
-    p.name = info.players[static_cast<size_t>(i)].name;
-    zk::MultiPlayers.push_back(p);
+    // The game start: the mission, the game's seed for the random streams, the player list.
+    zk::InitGameSessionData();
+    zk::StartMission(o.mission);
+    const zk::mp::TMultiGameInfo info = session.GameInfo();
+    zk::SeedRandomStreams(static_cast<uint32_t>(info.gameId));
+    zk::IsMultiplayer = true;
+    zk::MultiPlayers.clear();
+    for (int32_t i = 0; i < info.playerCount; ++i) {
+      zk::TMultiPlayerInfo p;
+      p.side = i < 2 ? i + 1 : 0;
+      p.name = info.players[static_cast<size_t>(i)].name;
+      zk::MultiPlayers.push_back(p);
+    }
   }
   zk::mp::InstallMultiplayerGameHooks(&session);
   zk::mp::MultiLoadingStep();
@@ -280,6 +372,7 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       std::vector<std::string> words = {exe.string(), "net", o.mission};
+      if (!o.lobbyMap.empty()) words.push_back(o.lobbyMap);
       words.insert(words.end(), passOn.begin(), passOn.end());
       for (const std::string& w : {std::string("--peer"), std::to_string(i), std::string("--out"), out}) words.push_back(w);
       std::vector<char*> argv;
@@ -297,6 +390,7 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
   }
   // Every peer's lines, and the values by tick.
   std::map<int32_t, std::map<int32_t, uint32_t>> checks;
+  std::map<int32_t, std::string> sides;  // the lobby's sides as each peer drew them
   int rc = 0;
   for (int32_t i = 0; i < o.peers; ++i) {
     std::ifstream in(folder / ("peer" + std::to_string(i) + ".txt"));
@@ -306,10 +400,19 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
       int32_t peer = 0, tick = 0;
       uint32_t value = 0;
       if (std::sscanf(line.c_str(), "peer %d tick %d check %u", &peer, &tick, &value) == 3) checks[tick][peer] = value;
+      const size_t side = line.find(" side ");
+      if (line.rfind("peer ", 0) == 0 && side != std::string::npos && line.find(" plays ") == std::string::npos)
+        sides[i] += line.substr(side) + "\n";
       if (line.find(" failed: ") != std::string::npos) rc = 1;
     }
   }
   stdfs::remove_all(folder, ec);
+  for (const auto& [peer, text] : sides)
+    if (text != sides.begin()->second) {
+      std::printf("peers differ in their sides\n");
+      return 1;
+    }
+  if (!sides.empty()) std::printf("sides equal on %zu peers\n", sides.size());
   int32_t through = 0;
   for (const auto& [tick, values] : checks) {
     for (const auto& [peer, value] : values)
@@ -329,7 +432,7 @@ int Run(const zktool::Args& args) {
   std::vector<std::string> passOn;
   if (!ParseArgs(args, o, passOn)) {
     std::fprintf(stderr,
-                 "usage: zktool net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P]"
+                 "usage: zktool net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P]"
                  " [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] [--port P]"
                  " [--seed S] [--timeout S]\n");
     return 1;
@@ -339,7 +442,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("net",
-                          "net MISSION [--game GAMEFOLDER] [--peers N] [--ticks T] [--orders FILE] [--loss P] "
+                          "net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P] "
                           "[--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] "
                           "[--port P] [--seed S] [--timeout S]",
                           Run);

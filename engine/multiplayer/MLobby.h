@@ -1,0 +1,219 @@
+// The multiplayer lobby without its drawing: what the lobby screen does at each tick with the
+// session (server messages into the chat, the game list, the map description when the game's
+// map changes, the player panel's start check, the start), its commands and the change handlers
+// of its boxes, each of which becomes a lobby command to the host, hosting and joining, and the
+// wrapping of chat lines. The lobby form binds it to its controls; the network harness and the
+// tests drive it alone.
+#pragma once
+#include "engine/multiplayer/MMultiDesc.h"
+#include "engine/multiplayer/MSession.h"
+#include "engine/multiplayer/MStartCheck.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zk::mp {
+
+// A typed address (Enter IP) or a command-line join address to join instead of a listed game.
+// A join that used it clears it again.
+extern bool JoinAddressGiven;
+extern TSockAddr JoinAddressValue;
+// The program was started to join a game: it ends when that game's session ends.
+extern bool QuitWhenSessionEnds;
+// The password of the game to host or join (at most 20 characters; empty: none).
+extern std::string GamePassword;
+
+// The sides and teams the game starts with: the last successful start check of the lobby.
+struct TMultiDef {
+  std::array<TMultiSideInfo, 9> sides;
+  std::array<TMultiTeamInfo, 9> teams;
+  int32_t mySide = -1;
+  std::string mapName;
+  int32_t gameType = 0;
+  std::array<int32_t, 30> options{};
+};
+extern TMultiDef LobbyMultiDef;
+// The players of the game record with the side of their side's colour, and the multiplayer tables
+// (sides' teams, nations, positions, the local player) the mission's script reads; the session's
+// map name and seed for the start of the mission.
+void ApplyMultiDefToGame(const TMultiGameInfo& info, const TMultiDef& def);
+// The lines of the definition for the multiplayer log ("MultiDef.Colors[" ...).
+std::vector<std::string> MultiDefLogLines(const TMultiDef& def);
+// The session's start of a multiplayer mission: the definition written to the multiplayer log,
+// the local player's side from the lobby.
+void InstallLobbySessionHooks();
+
+// An installed mod as the game list shows it.
+struct TModEntry {
+  std::string key, version, displayName;
+};
+// The mods of the program folder's "mods" folder ("<key>.ini", section "Main": "Mod_Ver",
+// "Mod", "Multi_Name").
+std::vector<TModEntry> LoadModList(const std::string& modsFolder);
+// The ini file of the mod a host runs ("<modsFolder>\<name>.ini"); empty when the name the host
+// gave is not a plain name or no such mod is installed.
+std::string HostModIni(const std::string& modsFolder, const std::string& hostMod);
+std::string ModLabel(const std::vector<TModEntry>& mods, const std::string& name, const std::string& version);
+int32_t ModColour(const std::vector<TModEntry>& mods, const std::string& name, const std::string& version);
+
+// One row of the game list.
+struct TGameRow {
+  std::string text;
+  int32_t colour = 0;
+  TGameServerInfo server;
+};
+// The rows of the local games and then the internet games; the own game is left out.
+std::vector<TGameRow> BuildGameRows(const std::vector<TGameServerInfo>& lan, const std::vector<TGameServerInfo>& internet,
+                                    int64_t ownGameId, const std::vector<TModEntry>& mods);
+
+// A chat line split into messages that fit `width` pixels: breaks after blanks, continuation
+// lines start with "#", the width of the name prefix ("[name] ") in pixels and a blank.
+std::vector<std::string> WrapChatLine(const std::string& line, int32_t width,
+                                      const std::function<int32_t(const std::string&)>& measure);
+
+// The in-game chat: a text longer than 90 characters is cut at its last blank within 90 characters
+// into pieces, the first with "..." appended; the rest goes last.
+std::vector<std::string> TeamChatPieces(const std::string& text);
+// The players an in-game chat line reaches: a spectator's reaches every player; a playing
+// player's the players of its own side and of the sides it sends to (their "message to" flag),
+// and every spectator; a player who is neither present nor a spectator reaches nobody.
+std::vector<int32_t> TeamChatRecipients(const TMultiGameInfo& info, const TMultiDef& def);
+// Sends the text (trimmed; nothing when empty) as "[" + name + "]  " + text to the recipients,
+// in pieces when it is long.
+void SendTeamChatWrapped(TMultiSession& session, const TMultiDef& def, const std::string& text);
+
+// The name field's text as a player name: ";", carriage returns and line feeds taken out; an empty
+// name becomes the profile name.
+std::string CleanPlayerName(const std::string& name, const std::string& profileName);
+
+// What the waiting form shows in a mode (1 the lobby waits for the host, 2 the players choose
+// their team members, 3 the game loads, 4 players of the running game are not heard): its reason
+// text, the players it waits for (the host's with " (server)") and whether its left button (drop
+// them) is enabled. It reads a copy of the game record, taken under the session's lock.
+struct TWaitRows {
+  int32_t reasonText = 0;
+  std::vector<std::string> names;
+  bool leftEnabled = false;
+};
+TWaitRows WaitFormRows(const TMultiGameInfo& info, int32_t mode, int32_t hostIndex);
+
+// The game's files as the lobby reads them (the archives in the game; anything in tests).
+struct TLobbyFiles {
+  // The map folders of "missions\_multiplayer" (a name beginning with "^" is left out by the lobby).
+  std::function<std::vector<std::string>(bool ladder)> mapFolders;
+  // The files of a folder matching a mask, in listing order.
+  std::function<std::vector<std::string>(const std::string& folder, const std::string& mask)> listFiles;
+  std::function<bool(const std::string& name, std::string& bytes)> readFile;
+};
+TLobbyFiles GameLobbyFiles();
+
+// What the lobby asks of the screens and services around it; an empty slot does nothing.
+struct TLobbyHooks {
+  std::function<void(const std::u16string&)> showDialog;
+  std::function<void()> startGame;    // the host entered the loading phase
+  std::function<void()> closed;       // the session ended: back to the entry screen
+  std::function<void()> quitProgram;
+  // The master server's list: add (remove false) or remove the own game, with "launched".
+  std::function<void(bool remove, const std::string& launched)> announce;
+  std::function<std::vector<TGameServerInfo>()> internetGames;
+  std::function<void()> refreshInternetGames;
+  // A join refused for the host's mod, which is installed here: the program switches to it and
+  // joins anew (true when it did).
+  std::function<bool(const std::string& modIni)> switchMod;
+  std::string modsFolder;
+};
+
+constexpr int32_t kMaxChatLines = 3000;
+
+class TLobby {
+ public:
+  TLobby(TMultiSession& session, TLobbyFiles files, TLobbyHooks hooks = {});
+
+  // ---- hosting and joining ----
+  // Starts the host and joins it; then the map (the first map and its first game type when the
+  // record names none) and several players per side. False with the session's error when it fails.
+  bool HostGame();
+  // Joins the typed address when one is given (and clears it), else the game's address.
+  bool JoinServer(const TSockAddr& address);
+  // The Create command of the entry screen: hosting first, the game announced only once it runs.
+  bool CreateGame(const std::string& playerName);
+
+  // ---- the screen's life ----
+  void Show(const std::string& playerName);
+  void Tick(uint64_t nowMs);
+  void Command(int32_t command);
+  void ResetChat();
+
+  // ---- the boxes' change handlers ----
+  void SendTeamSlot(int32_t team, int32_t slot, bool join);
+  void ColourChanged(int32_t row);      // 0 random, 1..8
+  void NationChanged(int32_t object);   // 1..3, 4 the spectator entry
+  void PositionChanged(int32_t object); // 0 random, 1..8
+  void LockChanged(bool checked);       // host
+  void ReadyChanged(bool checked);      // client
+  void SideClosedChanged(bool checked);
+  void TeamLocationChanged(int32_t team, int32_t row);
+  void OptionChanged(int32_t index, int32_t row);  // an option box of the options tab
+  void SettingChanged(int32_t index, bool checked);  // options 27, 28, 29
+  void MapChanged(const std::string& folder);
+  void GameTypeChanged(const std::string& folder, const std::string& gameType);
+  void NameEntered(const std::string& name);
+  // "[" + name + "] " + text, wrapped to the chat's width.
+  void ChatEntered(const std::string& name, const std::string& text, int32_t width,
+                   const std::function<int32_t(const std::string&)>& measure);
+  int32_t kickSelection = -1;    // the PlayerId of the kick list's selected row, -1 none
+  int32_t gameSelection = -1;    // the selected row of the servers tab
+
+  // ---- what the screen shows ----
+  const TMultiMapDesc& Desc() const { return desc_; }
+  const TStartCheck& Check() const { return check_; }
+  bool StartBlocked() const { return startBlocked_; }
+  const std::u16string& StartBlockReason() const { return startBlockReason_; }
+  const std::vector<std::u16string>& ChatLines() const { return chat_; }
+  const std::vector<std::string>& MapFolders() const { return mapFolders_; }
+  const std::vector<std::string>& GameTypes() const { return gameTypes_; }
+  const std::vector<TGameRow>& GameRows() const { return gameRows_; }
+  const std::string& LoadedMap() const { return loadedMap_; }
+  const TMultiGameInfo& Info() const { return info_; }
+  bool WaitingForHost() const { return waitingForHost_; }
+  bool Started() const { return started_; }
+  std::vector<TModEntry> mods;
+
+  // The game types of a map folder (an empty list is the lobby error "Multiplayer: Missing map WRI !").
+  std::vector<std::string> ListGameTypes(const std::string& folder) const;
+  void LoadMapList();
+
+ private:
+  bool Ladder() const { return info_.ladderGame != 0; }
+  void AddChat(const std::u16string& line);
+  void LobbyError(const std::u16string& text);
+  void LoadMapDescription();
+  void ApplySettings();
+  bool RebuildPlayers();
+  void SetStartBlock(const std::u16string& reason);
+  void PollMessages();
+  void RebuildGameList();
+  void Refresh();
+  void StartGame();
+
+  TMultiSession& session_;
+  TLobbyFiles files_;
+  TLobbyHooks hooks_;
+  TMultiMapDesc desc_;
+  std::u16string descError_;
+  TStartCheck check_;
+  TMultiGameInfo info_;
+  std::vector<std::u16string> chat_;
+  std::vector<std::string> mapFolders_, gameTypes_;
+  std::vector<TGameRow> gameRows_;
+  std::string loadedMap_;
+  bool shown_ = false, started_ = false, waitingForHost_ = false, startBlocked_ = false;
+  std::u16string startBlockReason_;
+  int32_t seenPlayers_ = 0, seenSettings_ = 0;
+  size_t seenMessages_ = 0;
+  uint64_t lastDiscovery_ = 0, lastListRebuild_ = 0, lastMasterPoll_ = 0, lastChatPoll_ = 0;
+};
+
+}  // namespace zk::mp

@@ -1,0 +1,113 @@
+// The multiplayer screens on the toolkit: the entry screen ("OPSerMulti": the games found, Create,
+// Join, Enter IP, Return), the lobby ("OPMulti": the players and their sides, the map and game type,
+// the colour and nation boxes, the team buttons, ready or lock, the chat, Start and Leave), the
+// address form ("EnterIPForm") and the password form ("Multi_Password"). The lobby's work is
+// TLobby's; these forms show it and hand it the player's choices. The lobby's start hides the
+// screens and starts the game with the sides of the start check.
+#pragma once
+#include "engine/multiplayer/MLobby.h"
+#include "engine/ui/UPlainControls.h"
+
+#include <memory>
+
+namespace zk::mp {
+
+class TOPMultiForm;
+
+// The waiting form ("Multiplayer wait for someone"): the players the game waits for, its reason
+// and two ways out; its users set the mode before they show it.
+class TWaitFor : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TWaitFor"; }
+  void FormInit() override;
+  void OnHide() override { ShownMode = 0; }
+  void Tick() override;
+  void Command(int32_t id) override;
+  TMultiSession* Session = nullptr;
+  uint8_t Mode = 1, ShownMode = 0;
+  TDXListBox* List = nullptr;
+  TDXLabel* Reason = nullptr;
+  TDXGenericButton* Left = nullptr;
+  uint64_t LastRefresh = 0;
+  std::function<void()> quitGame;  // modes 2 to 4: the game screen asks whether to quit
+};
+
+class TEnterIPForm : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TEnterIPForm"; }
+  void FormInit() override;
+  void Command(int32_t id) override;
+  TDXEdit* Edit = nullptr;
+};
+
+class TMulti_Password : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TMulti_Password"; }
+  void FormInit() override;
+  void OnShow() override;
+  void Command(int32_t id) override;
+  TDXEdit* Edit = nullptr;
+  TDXLabel* Prompt = nullptr;
+  uint8_t HostMode = 1;
+};
+
+class TCreateJoinRetunForm : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TCreateJoinRetunForm"; }
+  void FormInit() override;
+  void OnShow() override;
+  void Tick() override;
+  void Command(int32_t id) override;
+  TMultiSession* Session() { return session_.get(); }
+
+  TDXForm* Opener = nullptr;
+  TDXListBox* Servers = nullptr;
+  TDXLabel* Caption = nullptr;
+  TOPMultiForm* Lobby = nullptr;
+  TEnterIPForm* Address = nullptr;
+  TMulti_Password* Password = nullptr;
+
+ private:
+  void ShowLobby();
+  std::unique_ptr<TMultiSession> session_;
+  std::vector<TGameRow> rows_;
+  uint64_t lastDiscovery_ = 0, lastRebuild_ = 0;
+};
+
+class TOPMultiForm : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TOPMultiForm"; }
+  void FormInit() override;
+  void OnShow() override;
+  void Tick() override;
+  void Command(int32_t id) override;
+  // A new lobby on the session (after hosting or joining).
+  void Open(TMultiSession& session);
+  TLobby* Logic() { return lobby_.get(); }
+
+  TCreateJoinRetunForm* ReturnForm = nullptr;
+  TDXLabel *Caption = nullptr, *Status = nullptr;
+  TDXListBox *Players = nullptr, *Chat = nullptr;
+  TDXComboBox *Colour = nullptr, *Nation = nullptr, *Map = nullptr, *GameType = nullptr;
+  TDXCheckBox* Ready = nullptr;
+  TDXEdit* ChatEdit = nullptr;
+  TDXGenericButton *Start = nullptr, *Leave = nullptr;
+  std::array<TDXGenericButton*, 8> TeamButtons{};
+  TWaitFor* Wait = nullptr;
+
+ private:
+  void Refresh();
+  void GameStarts();
+  std::unique_ptr<TLobby> lobby_;
+  TMultiSession* session_ = nullptr;
+  std::string shownPlayers_, shownMap_;
+  size_t shownChat_ = 0;
+};
+
+// Creates the screens on the desktop, hidden; the main menu's multiplayer command shows the
+// entry screen.
+TCreateJoinRetunForm* CreateMultiplayerScreens();
+TCreateJoinRetunForm* MultiplayerEntryScreen();
+void ShowMultiplayerEntry(TDXForm* opener);
+
+}  // namespace zk::mp

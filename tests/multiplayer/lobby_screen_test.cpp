@@ -1,0 +1,309 @@
+// The lobby screen's logic: chat lines wrapped to the chat's width, the game list, the commands
+// and change handlers as lobby commands to the host, a map this machine lacks as an error of the
+// lobby, a typed join address used once, and a game announced only once it is hosted.
+#include "engine/multiplayer/MLobby.h"
+#include "platform/fs/FileSystem.h"
+#include "tests/multiplayer/LobbyTestData.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace zk::mp {
+namespace {
+
+int32_t SixPixels(const std::string& text) { return 6 * static_cast<int32_t>(text.size()); }
+
+TEST(LobbyChat, LinesWrapAfterBlanksAndContinueUnderTheName) {
+  EXPECT_EQ(WrapChatLine("[Bob] hello world", 600, SixPixels), (std::vector<std::string>{"[Bob] hello world"}));
+  // 20 characters a line; the prefix "[Bob] " is 36 pixels wide.
+  const auto lines = WrapChatLine("[Bob] one two three four five six", 120, SixPixels);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "[Bob] one two three ");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("#36 ", 0), 0u) << lines[i];
+    EXPECT_LT(SixPixels(lines[i].substr(3)) + 36, 120 + 6) << lines[i];
+  }
+  std::string joined = lines[0];
+  for (size_t i = 1; i < lines.size(); ++i) joined += lines[i].substr(4);
+  EXPECT_EQ(joined, "[Bob] one two three four five six");
+  // A word longer than a line breaks where it is; nothing is lost.
+  const auto longWord = WrapChatLine("[B] " + std::string(50, 'x'), 120, SixPixels);
+  ASSERT_GE(longWord.size(), 3u);
+  std::string all = longWord[0];
+  for (size_t i = 1; i < longWord.size(); ++i) all += longWord[i].substr(longWord[i].find(' ') + 1);
+  EXPECT_EQ(all, "[B] " + std::string(50, 'x'));
+  // A "]" past the 39th character is no name prefix: continuation lines carry no marker.
+  const auto late = WrapChatLine(std::string(45, 'a') + "] b c d e f g h", 200, SixPixels);
+  ASSERT_GE(late.size(), 2u);
+  EXPECT_NE(late[1][0], '#');
+  EXPECT_TRUE(WrapChatLine("", 100, SixPixels).empty());
+}
+
+TEST(LobbyChat, InGameChatIsCutIntoPiecesOfNinetyAndReachesTheChosenSides) {
+  const std::string word = "abcdefghi ";  // ten characters
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += word;
+  const auto pieces = TeamChatPieces(text);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0], text.substr(0, 89) + "...");
+  EXPECT_EQ(pieces[1], text.substr(90, 89));
+  EXPECT_EQ(pieces[2], text.substr(180, 19));
+  EXPECT_EQ(TeamChatPieces(std::string(95, 'x')), (std::vector<std::string>{std::string(90, 'x') + "...", "xxxxx"}));
+  EXPECT_TRUE(TeamChatPieces("   ").empty());
+
+  TMultiGameInfo info;
+  info.playerCount = 4;
+  for (auto& p : info.players) p.present = 1;
+  info.players[3].spectator = 1;
+  TMultiDef def;
+  def.sides[1].playerCount = 1, def.sides[1].playerIndex[0] = 0, def.sides[1].messageTo = 0;
+  def.sides[2].playerCount = 1, def.sides[2].playerIndex[0] = 1, def.sides[2].messageTo = 1;
+  def.sides[3].playerCount = 1, def.sides[3].playerIndex[0] = 2, def.sides[3].messageTo = 0;
+  def.mySide = 1;
+  info.myIndex = 0;
+  EXPECT_EQ(TeamChatRecipients(info, def), (std::vector<int32_t>{0, 1, 3}));
+  info.myIndex = 3;  // a spectator talks to everybody
+  EXPECT_EQ(TeamChatRecipients(info, def), (std::vector<int32_t>{0, 1, 2, 3}));
+  info.myIndex = 0;
+  info.players[0].present = 0;
+  EXPECT_TRUE(TeamChatRecipients(info, def).empty());
+}
+
+TEST(LobbyChat, TheNameFieldLosesSemicolonsAndAnEmptyNameIsTheProfiles) {
+  EXPECT_EQ(CleanPlayerName("Bo;b\r\n", "Prof"), "Bob");
+  EXPECT_EQ(CleanPlayerName(";;", "Prof"), "Prof");
+}
+
+TEST(LobbyGames, TheOwnGameIsNotListedAndOtherModsAreRed) {
+  TGameServerInfo own, other, modded, stranger;
+  own.gameValue = 7;
+  other.gameValue = 8, other.hostName = "A very long host name", other.players = 2, other.maxPlayers = 12;
+  modded = other, modded.modName = "Desert", modded.modVersion = "2.0";
+  stranger = other, stranger.modName = "Unknown", stranger.modVersion = "1.0";
+  const std::vector<TModEntry> mods = {{"desert", "1.0", "Desert War"}};
+  const auto rows = BuildGameRows({own, other, modded}, {stranger}, 7, mods);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].text, "TCP/IP    A very long host  2/12");
+  EXPECT_EQ(rows[0].colour, 0);
+  EXPECT_EQ(rows[1].text, "TCP/IP   Desert War v2.0 -  A very long host  2/12");
+  EXPECT_EQ(rows[1].colour, 0xFF0000);
+  EXPECT_EQ(rows[2].text, "Internet      Unknown v1.0 -  A very long h`s Game  2/12");
+  EXPECT_EQ(rows[2].colour, 0xFF0000);
+  EXPECT_EQ(ModColour(mods, "DESERT", "1.0"), 0);
+}
+
+TEST(LobbyGames, TheHostsModNamesAModHereOnlyAsAPlainName) {
+  const std::string mods = testing::TempDir() + "lobby_mods_" + std::to_string(getpid());
+  ASSERT_TRUE(zk::fs::ForceDirs(mods));
+  const std::string ini = zk::fs::AddBackslash(mods) + "Desert.ini";
+  ASSERT_TRUE(zk::fs::WriteWholeFile(ini, "[Main]\n", 7));
+  EXPECT_EQ(HostModIni(mods, "Desert"), ini);
+  for (const char* bad : {"", "..", "../Desert", "..\\Desert", "x/../Desert", "Missing"})
+    EXPECT_EQ(HostModIni(mods, bad), "") << bad;
+  zk::fs::RemoveFile(ini);
+}
+
+TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
+  TMultiGameInfo info;
+  info.playerCount = 3;
+  const char* names[] = {"Host", "Ann", "Bob"};
+  for (int i = 0; i < 3; ++i) info.players[static_cast<size_t>(i)].name = names[i];
+  info.players[0].teamChoiceFlag = 0, info.players[1].teamChoiceFlag = 1, info.players[2].teamChoiceFlag = 0;
+  info.players[1].loadedFlag = 1;
+  info.players[0].noResponse = 1;
+  const struct {
+    int32_t mode, reason;
+    bool left;
+    std::vector<std::string> names;
+  } cases[] = {
+      {1, 874, false, {}},
+      {2, 876, true, {"Host (server)", "Bob"}},
+      {3, 877, true, {"Host (server)", "Bob"}},
+      {4, 875, true, {"Host (server)"}},
+      {5, 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    const TWaitRows r = WaitFormRows(info, c.mode, 0);
+    EXPECT_EQ(r.reasonText, c.reason) << c.mode;
+    EXPECT_EQ(r.leftEnabled, c.left) << c.mode;
+    EXPECT_EQ(r.names, c.names) << c.mode;
+  }
+}
+
+// ---- two lobbies on 127.0.0.1 ----
+
+uint16_t TestPort(int run) { return static_cast<uint16_t>(31000 + (getpid() * 13 + run * 17) % 20000); }
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The files of a machine: map folders and their descriptions.
+struct TFiles {
+  std::map<std::string, std::string> descs;  // file name -> text
+  TLobbyFiles Get() const {
+    TLobbyFiles f;
+    f.mapFolders = [this](bool) {
+      std::vector<std::string> folders;
+      for (const auto& [name, text] : descs) folders.push_back(name.substr(22, name.find('\\', 22) - 22));
+      return folders;
+    };
+    f.listFiles = [this](const std::string& folder, const std::string&) {
+      std::vector<std::string> files;
+      for (const auto& [name, text] : descs)
+        if (name.rfind("Missions\\_multiplayer\\" + folder.substr(22) + "\\", 0) == 0)
+          files.push_back(name.substr(name.rfind('\\') + 1));
+      return files;
+    };
+    f.readFile = [this](const std::string& name, std::string& bytes) {
+      const auto it = descs.find(name);
+      if (it == descs.end()) return false;
+      bytes = test::Wri(it->second);
+      return true;
+    };
+    return f;
+  }
+};
+
+const char* const kDuel = "TEAMS_DEFINITION TEAMS 2 2 POSITION 1 West UAR POSITION 2 East UAR END_TEAMS_DEFINITION";
+
+class LobbyPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::LoadSampleTexts();
+    hostFiles.descs["Missions\\_multiplayer\\Ford\\MultiDescDuel.wri"] = kDuel;
+  }
+  void TearDown() override {
+    for (auto* s : {client.get(), host.get()})
+      if (s) s->Disconnect();
+  }
+  std::unique_ptr<TMultiSession> Session(const std::string& name, uint16_t port) {
+    TSessionConfig c;
+    c.playerName = name;
+    c.hostPort = port;
+    c.hostTickMs = 15;
+    c.clientTickMs = 10;
+    auto s = std::make_unique<TMultiSession>(c);
+    s->StartClient();
+    return s;
+  }
+  void Tick() {
+    for (auto* l : {hostLobby.get(), clientLobby.get()})
+      if (l) l->Tick(MonotonicMs());
+  }
+  bool TickUntil(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      Tick();
+      return done();
+    });
+  }
+  // Host and client meet; the host sends the map.
+  void Meet(int run) {
+    const uint16_t port = TestPort(run);
+    host = Session("Hoster", port);
+    client = Session("Joiner", port);
+    TLobbyHooks hooks;
+    hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
+    hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
+    hostLobby->LoadMapList();
+    ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
+    hostLobby->Show("Hoster");
+    clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
+    ASSERT_TRUE(clientLobby->JoinServer(TSockAddr::Ipv4(127, 0, 0, 1, port)));
+    clientLobby->Show("Joiner");
+    ASSERT_TRUE(TickUntil([&] {
+      return clientLobby->Info().playerCount == 2 && clientLobby->LoadedMap() == "Ford\\Duel" &&
+             hostLobby->Info().playerCount == 2;
+    }));
+  }
+  const TMultiPlayerInfo& OnHost(int32_t i) { return hostLobby->Info().players[static_cast<size_t>(i)]; }
+
+  TFiles hostFiles, clientFiles;
+  std::unique_ptr<TMultiSession> host, client;
+  std::unique_ptr<TLobby> hostLobby, clientLobby;
+  std::vector<std::pair<bool, std::string>> announced;
+};
+
+TEST_F(LobbyPair, AMapTheClientLacksIsAnErrorOfTheLobbyAndTheGameCannotStart) {
+  Meet(1);
+  // The host hosted the first map with its first game type and announced it once it ran.
+  EXPECT_EQ(announced, (std::vector<std::pair<bool, std::string>>{{false, "0"}}));
+  EXPECT_FALSE(clientLobby->Desc().loaded);
+  EXPECT_TRUE(clientLobby->StartBlocked());
+  EXPECT_EQ(clientLobby->StartBlockReason(), u"Multiplayer: Missing map WRI !");
+  const auto& chat = clientLobby->ChatLines();
+  EXPECT_NE(std::find(chat.begin(), chat.end(), u"Multiplayer: Missing map WRI !"), chat.end());
+  // The host's side is fine, but it waits for the client's ready box.
+  EXPECT_TRUE(hostLobby->Desc().loaded);
+  EXPECT_EQ(hostLobby->StartBlockReason(), u"Not every player is ready.");
+}
+
+TEST_F(LobbyPair, CommandsAndBoxesBecomeLobbyCommandsTheHostApplies) {
+  clientFiles = hostFiles;
+  Meet(2);
+  clientLobby->ColourChanged(4);
+  clientLobby->PositionChanged(2);
+  clientLobby->ReadyChanged(true);
+  ASSERT_TRUE(TickUntil([&] { return OnHost(1).colour == 4 && OnHost(1).position == 2 && OnHost(1).ready; }));
+  ASSERT_TRUE(TickUntil([&] { return clientLobby->Check().canStart && hostLobby->Check().canStart; }))
+      << WideToUtf8(clientLobby->StartBlockReason());
+  EXPECT_EQ(clientLobby->Check().mySide, 4);
+  EXPECT_EQ(hostLobby->Check().sides[4].names, "Joiner ");
+  // A team row's join button resets the position and the nation before the move.
+  clientLobby->NationChanged(2);
+  ASSERT_TRUE(TickUntil([&] { return OnHost(1).nation == 2; }));
+  clientLobby->Command(100000 + 3);
+  ASSERT_TRUE(TickUntil([&] { return OnHost(1).team == 3; }));
+  EXPECT_EQ(OnHost(1).position, 0);
+  EXPECT_EQ(OnHost(1).nation, 1);
+  // The spectator entry in team 3: team 0 with side number 3, nation 1, random colour.
+  ASSERT_TRUE(TickUntil([&] { return clientLobby->Info().players[1].team == 3; }));
+  clientLobby->NationChanged(4);
+  ASSERT_TRUE(TickUntil([&] { return OnHost(1).team == 0 && OnHost(1).spectator; }));
+  EXPECT_EQ(OnHost(1).sideSlot, 3);
+  EXPECT_EQ(OnHost(1).colour, 0);
+  EXPECT_EQ(OnHost(1).nation, 1);
+  // Kick with no selection does nothing; the host's Leave takes the game off the list.
+  hostLobby->Command(840);
+  hostLobby->Command(803);
+  EXPECT_EQ(announced.back(), (std::pair<bool, std::string>{true, "0"}));
+  EXPECT_FALSE(host->Connected());
+}
+
+TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
+  const uint16_t port = TestPort(3);
+  host = Session("Hoster", port);
+  TLobbyHooks hooks;
+  hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
+  hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
+  ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
+  client = Session("Joiner", port);
+  clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
+  JoinAddressGiven = true;
+  JoinAddressValue = TSockAddr::Ipv4(127, 0, 0, 1, port);
+  EXPECT_TRUE(clientLobby->JoinServer(TSockAddr::Ipv4(127, 0, 0, 1, 1)));
+  EXPECT_FALSE(JoinAddressGiven);
+  // A second host on the same port cannot start: nothing is announced for it.
+  auto second = Session("Second", port);
+  std::vector<std::pair<bool, std::string>> secondAnnounced;
+  TLobbyHooks secondHooks;
+  secondHooks.announce = [&](bool remove, const std::string& l) { secondAnnounced.push_back({remove, l}); };
+  std::u16string dialog;
+  secondHooks.showDialog = [&](const std::u16string& t) { dialog = t; };
+  TLobby failed(*second, hostFiles.Get(), secondHooks);
+  EXPECT_FALSE(failed.CreateGame("Second"));
+  EXPECT_TRUE(secondAnnounced.empty());
+  EXPECT_EQ(dialog, u"Unable to create server");
+  second->Disconnect();
+}
+
+}  // namespace
+}  // namespace zk::mp
