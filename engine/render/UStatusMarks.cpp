@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/graphics/UGr.h"
+#include "engine/render/URegPic.h"
+#include "engine/world/USight.h"
+#include "engine/world/USpecialHexes.h"
+
 namespace zk {
 
 namespace {
@@ -245,6 +250,72 @@ void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32
   int32_t x = 0, y = 0;
   if (firstCount > 0 && units.drawPoint && units.drawPoint(entries[0].second, x, y))
     walk(1, firstCount, x, y, 0xFFFFFF, false);
+}
+
+void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
+  for (int32_t i = 1; i <= std::min(SpecialHexCount, kMaxSpecialHexes); ++i) {
+    const SpecialHexEntry& e = SpecialHexes[i];
+    if (FogIsOn() && !e.known[viewGroup % 9]) continue;
+    int sx = 0, sy = 0;
+    HexToScreen(e.x, e.y, sx, sy);
+    AddSpecialHexMark(e.kind, sx - viewX, sy - viewY, c, out);
+  }
+}
+
+namespace {
+TSpriteSlot* LoadedMarkSlot(std::string_view set) {
+  TSpriteSlot* slot = FindSpriteSlot(std::string(set));
+  return slot && slot->Loaded() ? slot : nullptr;
+}
+uint16_t MarkColour565(uint32_t rgb) {
+  return uint16_t(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+}
+}  // namespace
+
+TMarkContext LoadedSpriteMarkContext(int32_t tick, int32_t step) {
+  TMarkContext c;
+  c.pictureCount = [](std::string_view set) {
+    TSpriteSlot* slot = LoadedMarkSlot(set);
+    return slot ? slot->set->Count() : 0;
+  };
+  c.pictureWidth = [](std::string_view set, int32_t picture) {
+    TSpriteSlot* slot = LoadedMarkSlot(set);
+    const TPic* pic = slot && picture >= 1 ? slot->set->GetPic(uint32_t(picture)) : nullptr;
+    if (!pic || !pic->IsLoaded()) return 0;
+    const TRect r = pic->GetRect(0, 0);
+    return r.Right - r.Left;
+  };
+  c.tick = tick;
+  c.step = step;
+  return c;
+}
+
+void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks) {
+  for (const TMarkItem& m : marks) {
+    if (m.kind == TMarkItem::Line) {
+      if (m.x == m.x2 && m.y == m.y2) continue;
+      TRegBackItem* item = back.TakeItem();
+      item->kind = kBackLine;
+      item->x = m.x, item->y = m.y, item->x2 = m.x2, item->y2 = m.y2;
+      item->colour = MarkColour565(m.colour);
+      item->bounds = {std::min(m.x, m.x2), std::min(m.y, m.y2), std::max(m.x, m.x2) + 1, std::max(m.y, m.y2) + 1};
+      back.AddItem(item);
+      continue;
+    }
+    if (m.kind != TMarkItem::Picture) continue;
+    TSpriteSlot* slot = LoadedMarkSlot(m.set);
+    if (!slot || m.picture < 1) continue;
+    const TPic* pic = slot->set->GetPic(uint32_t(m.picture));
+    if (!pic || !pic->IsLoaded()) continue;
+    TRegBackItem* item = back.TakeItem();
+    item->kind = m.depth != 0 ? kBackDepth : kBackPicture;
+    item->x = m.x, item->y = m.y, item->depth = m.depth;
+    item->set = slot->set.get();
+    item->picture = uint16_t(m.picture);
+    item->palette = m.paletteCopy == 1 && m.set == "people\\sada" ? SadaPalettes[1].data() : slot->palette.data();
+    item->bounds = pic->GetRect(m.x, m.y);
+    back.AddItem(item);
+  }
 }
 
 }  // namespace zk

@@ -112,4 +112,15 @@ struct TPathUnits {
 void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t firstCount,
                   int32_t secondCount, const TPathUnits& units, const TMarkContext& c, TMarkList& out);
 
+// The special-hex logos of every entry the viewing side knows (every entry with fog off), at view
+// pixels of the view whose world origin is (viewX, viewY).
+void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
+
+// Hands the picture and line items to the overlay; pictures of sets that are not loaded and
+// texts (measured by the interface's font) are left out.
+class TRegBack;
+void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks);
+// A context reading the loaded sprite sets.
+TMarkContext LoadedSpriteMarkContext(int32_t tick, int32_t step);
+
 }  // namespace zk
