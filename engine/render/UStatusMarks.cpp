@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/graphics/UGr.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/render/URegPic.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
@@ -259,6 +260,40 @@ void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
     int sx = 0, sy = 0;
     HexToScreen(e.x, e.y, sx, sy);
     AddSpecialHexMark(e.kind, sx - viewX, sy - viewY, c, out);
+  }
+}
+
+void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
+  for (int32_t i = 1; i <= std::min(UnitCount, kMaxUnits); ++i) {
+    const tclovek* u = UnitTable[i];
+    if (!u || !u->placed || !u->selected) continue;
+    int32_t x = 0, y = 0;
+    const TUnitDraw& d = UnitDraw(u);
+    if (d.prepared) {
+      x = d.drawX, y = d.drawY;
+    } else {
+      int hx = 0, hy = 0;
+      HexToScreen(u->x, u->y, hx, hy);
+      x = hx, y = hy;
+    }
+    x -= viewX, y -= viewY;
+    if (IsPersonUnit(u)) {
+      AddPersonMarks({u->lives, u->maxLives}, x, y, c, out);
+    } else if (IsVehicleUnit(u)) {
+      TVehicleMarks v;
+      v.hp = u->lives, v.maxHp = u->maxLives;
+      v.weaponKind = u->weaponKind;
+      AddVehicleMarks(v, x, y, c, out);
+    } else if (IsBuildingUnit(u)) {
+      TBuildingMarks b;
+      b.hp = u->lives, b.maxHp = u->maxLives;
+      b.action = u->action;
+      b.work = u->actionDone, b.workTotal = u->actionTotal;
+      AddBuildingMarks(b, x, y, c, out);
+    } else {
+      continue;
+    }
+    AddPartnerMark(u->selected ? 1 : 0, uint8_t(std::clamp(u->selGroup, 0, 255)), x, y, out);
   }
 }
 

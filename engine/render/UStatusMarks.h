@@ -116,6 +116,10 @@ void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32
 // pixels of the view whose world origin is (viewX, viewY).
 void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
 
+// The marks of the selected units on the map (people, vehicles, buildings) at their draw points,
+// at view pixels, and their partner marks.
+void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
+
 // Hands the picture and line items to the overlay; pictures of sets that are not loaded and
 // texts (measured by the interface's font) are left out.
 class TRegBack;

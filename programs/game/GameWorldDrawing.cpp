@@ -208,6 +208,7 @@ void InstallWorldDrawingJoins() {
     const TMarkContext c = LoadedSpriteMarkContext(GameTickCounter(), int32_t(TickCountMs() / 30));
     TMarkList marks;
     AddSpecialHexMarks(view.Left, view.Top, c, marks);
+    AddUnitStatusMarks(view.Left, view.Top, c, marks);
     AddMarkItemsToOverlay(overlay, marks);
   };
   ObjDrawHooks.gameTick = [] { return GameTickCounter(); };

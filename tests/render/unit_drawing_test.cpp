@@ -398,5 +398,35 @@ TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   ResetSpecialHexes();
 }
 
+TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
+  pjednotka person = Person(10, 10);
+  person->maxLives = 1000;
+  person->lives = 1;
+  pjednotka vehicle = Vehicle(14, 12);
+  vehicle->maxLives = 1000;
+  vehicle->lives = 5000;  // above the maximum: a full bar, no fault
+  vehicle->selGroup = 3;
+  pjednotka other = Person(5, 5);
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  TMarkList marks;
+  AddUnitStatusMarks(0, 0, c, marks);
+  EXPECT_TRUE(marks.empty());
+  person->selected = vehicle->selected = true;
+  PrepareUnitDrawMoves();
+  AddUnitStatusMarks(20, 10, c, marks);
+  const TUnitDraw& d = UnitDraw(person);
+  ASSERT_GE(marks.size(), 4u);
+  EXPECT_EQ(marks[0].set, "misc\\selekce\\hp_lidi");
+  EXPECT_EQ(marks[0].picture, 2);
+  EXPECT_EQ(marks[0].x, d.drawX - 20 - 1);
+  EXPECT_EQ(marks[0].y, d.drawY - 10 - 5);
+  std::string sets;
+  for (const auto& m : marks) sets += m.set + ":" + std::to_string(m.picture) + " ";
+  EXPECT_EQ(sets,
+            "misc\\selekce\\hp_lidi:2 misc\\selekce\\ramecky:2 misc\\selekce\\ramecky:4 "
+            "misc\\selekce\\hp_auta:41 misc\\selekce\\partner:1 ");
+  (void)other;
+}
+
 }  // namespace
 }  // namespace zk
