@@ -207,6 +207,7 @@ void DrawAnimLayer() {
       back.AddItem(item);
     }
   if (WorldLayerHooks.addOverlayItems) WorldLayerHooks.addOverlayItems(back);
+  if (WorldLayerHooks.addStatusMarks) WorldLayerHooks.addStatusMarks(back);
   back.BackupAndMark();
   back.DrawItems();
 }

@@ -47,6 +47,8 @@ struct TWorldLayerHooks {
   std::function<void(const TRect& worldRect, TLayer* layer)> drawObjects;
   // The overlay pass: the effects' items for this frame (TRegBack.AddItem).
   std::function<void(TRegBack& overlay)> addOverlayItems;
+  // The overlay pass, after the effects: the status marks and map markers.
+  std::function<void(TRegBack& overlay)> addStatusMarks;
   // Per tick, after the water: the effects' animation step and the drawing moves of units.
   std::function<void()> tickEffects;
   std::function<void()> prepareUnitDrawMoves;

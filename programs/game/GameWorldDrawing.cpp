@@ -24,6 +24,7 @@
 #include "engine/render/UObjLayer.h"
 #include "engine/render/URegPic.h"
 #include "engine/render/UScreenSectors.h"
+#include "engine/render/UStatusMarks.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
@@ -183,6 +184,14 @@ void InstallWorldDrawingJoins() {
   WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(GameTickCounter()); };
   WorldLayerHooks.drawObjects = DrawObjectsInRect;
   WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
+  WorldLayerHooks.addStatusMarks = [](TRegBack& overlay) {
+    const TRect view = ViewRectInWorld();
+    const TMarkContext c = LoadedSpriteMarkContext(GameTickCounter(), int32_t(TickCountMs() / 30));
+    TMarkList marks;
+    AddSpecialHexMarks(view.Left, view.Top, c, marks);
+    AddUnitStatusMarks(view.Left, view.Top, c, marks);
+    AddMarkItemsToOverlay(overlay, marks);
+  };
   ObjDrawHooks.gameTick = [] { return GameTickCounter(); };
   ObjDrawHooks.frameCounter = [] { return WorldFrame().frameCounter; };
   ObjDrawHooks.viewerSees = [](const tclovek* u) { return u->seenBy[viewGroup % 9] > 0; };
@@ -201,6 +210,7 @@ THookSlots WorldLayerHookSlots() {
   return {{"collectObjectChanges", HookSet(h.collectObjectChanges)},
           {"drawObjects", HookSet(h.drawObjects)},
           {"addOverlayItems", HookSet(h.addOverlayItems)},
+          {"addStatusMarks", HookSet(h.addStatusMarks)},
           {"tickEffects", HookSet(h.tickEffects)},
           {"prepareUnitDrawMoves", HookSet(h.prepareUnitDrawMoves)},
           {"updateMiniMap", HookSet(h.updateMiniMap)},

@@ -54,12 +54,12 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* hash;
   } cases[] = {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
-      {"shot Skirmish --view 600,500", "eff6d37e43dcbdef"},
+      {"shot Skirmish --view 600,500", "7489e9a6db5f32eb"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "731ff22d68f4cdcf"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "731ff22d68f4cdcf"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f664f084eebae86f"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f664f084eebae86f"},
       // The sample mission has no sections: its ground image, with its people and a building.
-      {"shot SampleWorld --size 640x480 --view 300,200", "b7e202826f4fa607"},
+      {"shot SampleWorld --size 640x480 --view 300,200", "adeda387e7e45867"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -26,6 +26,8 @@
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
+#include "engine/render/UStatusMarks.h"
+#include "engine/world/USpecialHexes.h"
 
 namespace zk {
 namespace {
@@ -351,6 +353,79 @@ TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithUnitsMoving) {
   FreeLayer(full);
   EndWorldDrawing();
   fogOff = savedFog;
+}
+
+TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
+  ResetSpecialHexes();
+  const uint8_t savedFog = fogOff, savedGroup = viewGroup;
+  viewGroup = 1;
+  fogOff = 0;
+  SpecialHexCount = 3;
+  SpecialHexes[1] = {5, 5, kSpecialOil, {}, 0};
+  SpecialHexes[2] = {8, 6, kSpecialSiberite, {}, 0};
+  SpecialHexes[3] = {9, 9, 40, {}, 0};  // a kind without a logo
+  SpecialHexes[1].known[1] = 1;
+  SpecialHexes[3].known[1] = 1;
+  const TMarkContext c = LoadedSpriteMarkContext(100, 0);
+  ASSERT_GT(c.pictureCount("misc\\loga\\logo_ropa"), 0);
+  TMarkList marks;
+  AddSpecialHexMarks(0, 0, c, marks);
+  ASSERT_EQ(marks.size(), 1u);
+  int sx = 0, sy = 0;
+  HexToScreen(5, 5, sx, sy);
+  EXPECT_EQ(marks[0].x, sx);
+  EXPECT_EQ(marks[0].y, sy);
+  fogOff = 1;
+  marks.clear();
+  AddSpecialHexMarks(10, 20, c, marks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].x, sx - 10);
+
+  // Items of sets that are not loaded, pictures out of range and empty lines are left out.
+  marks.push_back({TMarkItem::Picture, "misc\\no_such_set", 1});
+  marks.push_back({TMarkItem::Picture, "misc\\loga\\logo_ropa", 9999});
+  marks.push_back({TMarkItem::Line, "", 0, 3, 3, 3, 3});
+  marks.push_back({TMarkItem::Line, "", 0, 3, 3, 40, 9});
+  TLayer* layer = NewLayer(800, 600);
+  TRegBack back;
+  back.SetLayer(layer);
+  AddMarkItemsToOverlay(back, marks);
+  EXPECT_EQ(back.ItemCount(), 3);
+  back.Reset();
+  FreeLayer(layer);
+  fogOff = savedFog;
+  viewGroup = savedGroup;
+  ResetSpecialHexes();
+}
+
+TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
+  pjednotka person = Person(10, 10);
+  person->maxLives = 1000;
+  person->lives = 1;
+  pjednotka vehicle = Vehicle(14, 12);
+  vehicle->maxLives = 1000;
+  vehicle->lives = 5000;  // above the maximum: a full bar, no fault
+  vehicle->selGroup = 3;
+  pjednotka other = Person(5, 5);
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  TMarkList marks;
+  AddUnitStatusMarks(0, 0, c, marks);
+  EXPECT_TRUE(marks.empty());
+  person->selected = vehicle->selected = true;
+  PrepareUnitDrawMoves();
+  AddUnitStatusMarks(20, 10, c, marks);
+  const TUnitDraw& d = UnitDraw(person);
+  ASSERT_GE(marks.size(), 4u);
+  EXPECT_EQ(marks[0].set, "misc\\selekce\\hp_lidi");
+  EXPECT_EQ(marks[0].picture, 2);
+  EXPECT_EQ(marks[0].x, d.drawX - 20 - 1);
+  EXPECT_EQ(marks[0].y, d.drawY - 10 - 5);
+  std::string sets;
+  for (const auto& m : marks) sets += m.set + ":" + std::to_string(m.picture) + " ";
+  EXPECT_EQ(sets,
+            "misc\\selekce\\hp_lidi:2 misc\\selekce\\ramecky:2 misc\\selekce\\ramecky:4 "
+            "misc\\selekce\\hp_auta:41 misc\\selekce\\partner:1 ");
+  (void)other;
 }
 
 }  // namespace

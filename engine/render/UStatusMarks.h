@@ -1,0 +1,130 @@
+// The marks the player reads on the map: health bars, selection frames, crew and cargo marks,
+// vehicle numbers, map logos and the order path. Each mark is worked out as a one-frame item
+// (a picture of a named set, a line or a text at view pixels); the overlay pass hands the items
+// to its adders, which skip sets that are not loaded.
+//
+// Everything here reads plain values and never throws: a value above its maximum, a maximum of
+// 0 or a negative amount is clamped.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+struct TMarkItem {
+  enum Kind : uint8_t { Picture, Line, Text };
+  Kind kind = Picture;
+  std::string set;     // the picture set ("misc\selekce\hp_lidi"); empty for lines and texts
+  int32_t picture = 0; // 1-based
+  int32_t x = 0, y = 0, x2 = 0, y2 = 0;
+  int32_t depth = 0;
+  uint8_t paletteCopy = 0;  // 1: the set's second palette copy
+  uint32_t colour = 0;      // lines and texts: 0xRRGGBB
+  std::u16string text;
+  bool operator==(const TMarkItem&) const = default;
+};
+using TMarkList = std::vector<TMarkItem>;
+
+// What the marks need of the frame: the picture count of a set (0 when it is not loaded: no item
+// of that set is made), the game tick and the 30-ms step.
+struct TMarkContext {
+  std::function<int32_t(std::string_view set)> pictureCount;
+  std::function<int32_t(std::string_view set, int32_t picture)> pictureWidth;  // 0 when unknown
+  int32_t tick = 0;
+  int32_t step = 0;
+};
+
+// The picture of a bar of `steps` steps for `value` of `maximum`: the value rounded up to whole
+// steps, plus 1 (picture 1 is the empty bar).
+int32_t BarPicture(int32_t value, int32_t maximum, int32_t steps);
+// The same for a work bar that starts at picture `base` + 1 and rounds down.
+int32_t WorkBarPicture(int32_t value, int32_t maximum, int32_t steps, int32_t base);
+
+// Person marks at its mark point (draw point plus its class's offset).
+struct TPersonMarks {
+  int32_t hp = 0, maxHp = 0;
+  bool special = false;  // the special-state counter is above 0
+  bool hostile = false;  // the player's side is hostile to the person's side
+  bool leader = false;   // the selection leader
+  bool talking = false;
+};
+void AddPersonMarks(const TPersonMarks& p, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
+
+// Vehicle marks at its mark point (chassis and weapon offsets, 15 higher for a driven vehicle in
+// control mode 3, already applied).
+struct TVehicleMarks {
+  int32_t hp = 0, maxHp = 0;
+  bool hostile = false, leader = false;
+  bool hasDriver = false;
+  int32_t driverHp = 0, driverMaxHp = 0;
+  int32_t second = 0, secondMax = 0;  // the second bar (fuel or power); none when its maximum is 0
+  int32_t engineKind = 0;
+  int32_t weaponKind = 0;
+  int32_t cargo[4] = {0, 0, 0, 0};
+  int32_t number = 0;
+};
+bool IsCargoWeapon(int32_t weaponKind);
+void AddVehicleMarks(const TVehicleMarks& v, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
+// The vehicle number: its digits of "people\sada" 10 pixels above the point.
+void AddVehicleNumber(int32_t number, int32_t x, int32_t y, TMarkList& out);
+// Up to 10 cargo pips from the four cargo amounts, in a row from (x, y).
+void AddCargoPips(const int32_t cargo[4], int32_t x, int32_t y, TMarkList& out);
+
+// Building marks at its mark point.
+struct TBuildingMarks {
+  bool large = false;  // the type's frame size value is 1
+  int32_t action = 0;
+  bool workFlag = false;
+  int32_t work = 0, workTotal = 0;
+  int32_t hp = 0, maxHp = 0;
+  bool hostile = false, leader = false;
+  // The selected units inside, sorted by identifier by the caller: their hit points.
+  std::vector<std::pair<int32_t, int32_t>> inside;
+  bool leaderInside = false;  // the first of them is the selection leader
+  std::u16string name;        // translated; empty when none or not seen
+  uint32_t nameColour = 0xFFFFFF;
+};
+bool BuildingShowsWork(bool large, int32_t action, bool workFlag);
+void AddBuildingMarks(const TBuildingMarks& b, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
+// The points of n crew marks inside a building: up to three in a row 9 pixels above the point,
+// the rest in a second row 17 above, `spacing` apart, each row centred on x.
+std::vector<std::pair<int32_t, int32_t>> InsideMarkPoints(int32_t n, int32_t x, int32_t y, int32_t spacing);
+
+// The partner mark of a unit in a group.
+void AddPartnerMark(uint8_t selection, uint8_t group, int32_t x, int32_t y, TMarkList& out);
+
+// Special hexes: the logo of a kind (and state, for mines), or nothing.
+int32_t MineCountdownPicture(int32_t state);
+// Adds the logo of a special hex of `kind` drawn at the hex's screen point (x, y).
+void AddSpecialHexMark(int32_t kind, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
+
+// The order path: entries of (a, b); a hex, (-1, unit) that unit's hex, (-2 | -3, unit) a marker
+// that moves the pen to the unit's draw point and sets its colour. Entry 0 holds the path's
+// unit in its second value.
+struct TPathUnits {
+  std::function<bool(int32_t id, int32_t& x, int32_t& y)> drawPoint;  // false: the unit is gone
+  std::function<bool(int32_t id, int32_t& hx, int32_t& hy)> hex;
+  std::function<void(int32_t hx, int32_t hy, int32_t& x, int32_t& y)> hexToScreen;
+};
+void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t firstCount,
+                  int32_t secondCount, const TPathUnits& units, const TMarkContext& c, TMarkList& out);
+
+// The special-hex logos of every entry the viewing side knows (every entry with fog off), at view
+// pixels of the view whose world origin is (viewX, viewY).
+void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
+
+// The marks of the selected units on the map (people, vehicles, buildings) at their draw points,
+// at view pixels, and their partner marks.
+void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
+
+// Hands the picture and line items to the overlay; pictures of sets that are not loaded and
+// texts (measured by the interface's font) are left out.
+class TRegBack;
+void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks);
+// A context reading the loaded sprite sets.
+TMarkContext LoadedSpriteMarkContext(int32_t tick, int32_t step);
+
+}  // namespace zk
