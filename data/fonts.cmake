@@ -44,6 +44,19 @@ foreach(_nation Amer Rus)
   list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_nation}/edit/sizes.txt")
 endforeach()
 list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/LoadingProgress.tga")
+# The game screen's pictures of each nation and size; each folder's "toolbar.tga" stands for them.
+set(_zk_game_screen_pictures "")
+foreach(_nation Amer Rus)
+  foreach(_size 1024 800 640)
+    foreach(_name toolbar ToolBar_button_pause ToolBtn1 ToolBtn2 ToolBtn3 ToolBtn4 ToolBtn5 ResourceBar InfoPanel
+            CommPanel MiniMap sliders FacePanel SelectionUndo SelectionRedo LogButton Panel1 Buttons)
+      list(APPEND _zk_game_screen_pictures "${_nation}/${_size}/GameScreen/${_name}.tga")
+    endforeach()
+  endforeach()
+endforeach()
+foreach(_picture ${_zk_game_screen_pictures})
+  list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_picture}")
+endforeach()
 add_custom_command(
   OUTPUT ${_zk_picture_outputs}
   COMMAND zktool pictures "${ZK_PICTURE_DIR}"
@@ -51,7 +64,7 @@ add_custom_command(
   COMMENT "Generating interface pictures"
   VERBATIM)
 
-foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt LoadingProgress.tga)
+foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt LoadingProgress.tga ${_zk_game_screen_pictures})
   zk_generated_file(Data1 "Interface/${_picture}")
 endforeach()
 

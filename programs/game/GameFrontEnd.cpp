@@ -1,12 +1,12 @@
-// The front end joined to the game: the menus' dialogs reach the query dialog, the game's start,
-// the sound volumes, the drawing and game options and the mod's sounds; and the file commands of
-// a running mission (save, load, quit with an interrupt save, leave) on the main window's path.
+// The front end joined to the game: the menus' dialogs reach the query dialog, the game's start
+// on the game screen, the sound volumes, the drawing and game options and the mod's sounds; the
+// game screen reaches the file menu, the saved-game browser, the query dialog and the options.
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
-#include "engine/gameui/UGameScreenCore.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/graphics/MainWindow.h"
@@ -39,26 +39,6 @@ int32_t& VolumeOf(int which) {
   return which == 0 ? v.music : which == 1 ? v.effects : v.speech;
 }
 
-// A game the player asked for: started, or the reason it did not start shown and nothing else.
-bool StartGameAsked(int32_t kind, const std::string& name) {
-  try {
-    GameScreenStartGame(kind, name);
-  } catch (const std::exception& e) {
-    LogWrite(LogEngine, std::string("Game start failed: ") + e.what());
-    if (GameSession().ready) CloseGameSession();
-    ShowQueryDialog(AnsiToWide(e.what()), ChoicesAcknowledge(), true);
-    return false;
-  }
-  if (!GameSession().ready) return false;
-  CenterViewOnMap();
-  return true;
-}
-
-void ReturnToMainMenu() {
-  if (GameSession().ready) CloseGameSession();
-  if (TMainMenu_ver2* menu = MainMenu()) menu->Show();
-}
-
 // Shows the browser; the chosen name, or empty when the player cancelled.
 std::string AskSaveName(bool save) {
   TLoadForm* form = FrontEndForms().loadForm;
@@ -69,72 +49,53 @@ std::string AskSaveName(bool save) {
   return form->ChosenName();
 }
 
-void SaveFailed(const std::string& error) {
-  LogWrite(LogEngine, "Save failed: " + error);
-  ShowQueryDialog(AnsiToWide(error), ChoicesAcknowledge(), true);
+// A game the player asked for: started on the game screen (the view on the middle of the map).
+bool StartGameAsked(int32_t kind, const std::string& name) {
+  if (!StartGameFromMenu(kind, name)) return false;
+  CenterViewOnMap();
+  return true;
+}
+
+// The game screen's in-game forms: the file menu, the saved-game browser, the query dialog and
+// the options; a game that does not start is logged and its reason shown.
+void InstallGameScreenForms() {
+  TGameScreenHooks& g = GameScreenHooks;
+  g.runFileMenu = [] {
+    TMenuFile* menu = FrontEndForms().fileMenu;
+    if (!menu) return 0;
+    menu->RestartPointSaved = GameSession().quickRestartSave;
+    return menu->ShowModal();
+  };
+  g.runSaveLoadForm = [](bool saving, std::string& name) {
+    name = AskSaveName(saving);
+    return name.empty() ? 486 : 485;
+  };
+  g.askQuery = [](int32_t text, bool yesNo) {
+    return ShowQueryDialog(GetText(text), yesNo ? ChoicesConfirm() : ChoicesAcknowledge(), true);
+  };
+  g.openScreen = [](int32_t command) {
+    if (command == kCmdOptions && FrontEndForms().options) FrontEndForms().options->ShowModal();
+  };
+  g.startFailed = [](const std::string& why) {
+    LogWrite(LogEngine, "Game start failed: " + why);
+    ShowQueryDialog(AnsiToWide(why), ChoicesAcknowledge(), true);
+  };
+  g.saveFailed = [](const std::string& why) { LogWrite(LogEngine, "Save failed: " + why); };
 }
 
 }  // namespace
 
 void CenterViewOnMap() {
-  if (!CurrentMap || !BackSurf) return;
+  const TGameScreen* screen = GameScreen();
+  if (!CurrentMap || !screen) return;
   const TMapRect& b = CurrentMap->pixelBounds;
-  ViewSize = {uint16_t(BackSurf->width & ~1), uint16_t(BackSurf->height & ~1)};
+  ViewSize = {uint16_t(screen->View->Width & ~1), uint16_t(screen->View->Height & ~1)};
   ViewOrigin = {(b.Left + b.Right - ViewSize.width) / 2, (b.Top + b.Bottom - ViewSize.height) / 2};
   ClampViewport();
 }
 
-void RunGameFileCommand(int32_t command) {
-  static bool running = false;
-  if (running || !GameSession().ready) return;
-  running = true;
-  try {
-    if (command == kCmdGameMenu && FrontEndForms().fileMenu) {
-      FrontEndForms().fileMenu->RestartPointSaved = GameSession().quickRestartSave;
-      command = FrontEndForms().fileMenu->ShowModal();
-    }
-    switch (command) {
-      case kCmdSaveGame: {
-        const std::string name = AskSaveName(true);
-        std::string error;
-        // The old save of that name stays until the new one is written whole.
-        if (!name.empty() && !SaveGame(name, "", error)) SaveFailed(error);
-        break;
-      }
-      case kCmdLoadGame: {
-        const std::string name = AskSaveName(false);
-        if (!name.empty()) {
-          GameStartRoutines().closeGame();
-          if (!StartGameAsked(kStartSavedGame, name)) ReturnToMainMenu();
-        }
-        break;
-      }
-      case kCmdQuitInterruptSave:
-        if (ShowQueryDialog(GetText(604), ChoicesConfirm(), true) == 0) {
-          std::string error;
-          // The game is kept for later, or the player stays in it and is told why it was not.
-          if (SaveGame(kInterruptSave, "", error)) QuitGame();
-          else SaveFailed(error);
-        }
-        break;
-      case kCmdLeaveGame: ReturnToMainMenu(); break;
-      case kCmdQuitGame: QuitGame(); break;
-      case kCmdRestartMission: GameScreenRestartGame(kStartRestart, ""); break;
-      case kCmdBackToTempSave: GameScreenRestartGame(kStartTempSave, ""); break;
-      default: break;
-    }
-  } catch (...) {
-    running = false;
-    throw;
-  }
-  running = false;
-}
-
-void ReturnToMenuAfterMission() {
-  if (GameSession().ready && GameSession().missionEndCode != 0) ReturnToMainMenu();
-}
-
 void InstallFrontEndJoins() {
+  InstallGameScreenForms();
   TFrontEndHooks& h = FrontEndHooks;
   h.showQuery = ShowQueryDialog;
   h.startGame = StartGameAsked;

@@ -70,6 +70,7 @@
 #include "engine/script/SScriptVM.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDXControls.h"
@@ -634,8 +635,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots(),
-            {{gameui, {"showQueryDialog", "showDebrief", "hideGameScreen", "gameScreenCommand", "openCampaignNode",
-                       "callReturnProcedure"}},
+            {{gameui, {"showQueryDialog", "showDebrief", "openCampaignNode"}},
              {desktop, {"setCampaignRejected", "setDemoWon"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
@@ -655,9 +655,14 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
-             {gameui, {"clearKeyScroll", "gameScreenVisible", "statusMessage"}}}),
-      Table("TUIDefinitionHooks", UIDefinitionHookSlots(), {{gameui, {"forgetGameScreenLook"}}}),
+             {gameui, {"gameScreenVisible", "statusMessage"}}}),
+      Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TFrontEndHooks", FrontEndHookSlots()),
+      Table("TGameScreenHooks", GameScreenHookSlots(),
+            {{multi, {"multiplayerFrame", "multiplayerStarting"}},
+             {gameui, {"selectNextByTab"}},
+             {"none: the thread sleeps while it is empty", {"sleep1ms"}},
+             {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
   };
 }
 

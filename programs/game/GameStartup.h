@@ -41,11 +41,6 @@ void InstallWorldWindowJoins();
 THookSlots WorldLayerHookSlots();
 // The front end's dialogs joined to the game (GameFrontEnd.cpp).
 void InstallFrontEndJoins();
-// A file command of a running mission (the file menu 791, save 591, load 590, quit with an
-// interrupt save 594, leave 592, quit 593, restart 596, back to the restart point 595).
-void RunGameFileCommand(int32_t command);
-// A mission that has ended goes back to the main menu.
-void ReturnToMenuAfterMission();
 // The view on the middle of the running mission's map.
 void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").

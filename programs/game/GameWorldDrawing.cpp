@@ -2,8 +2,9 @@
 // the per-tick animation step, the fog notices of the world and the map's ground, water and
 // animated ground settings.
 #include "engine/foundation/Global.h"
-#include "engine/gameui/UGameScreenCore.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/world/UExplosions.h"
@@ -13,6 +14,7 @@
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
@@ -26,6 +28,7 @@
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionState.h"
@@ -57,96 +60,75 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
 }
 
-// The game's speed index (0..7), kept by the mission script's game variable.
-int32_t CurrentGameSpeed() { return ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; }
-
-// The game ticks of this frame at the game's speed (the timed demonstration: one a frame); in a
-// multiplayer game at the host's pace, as the tick packets come.
-void RunFrameTicks() {
-  static TTickPacer pacer;
-  static const TTickPacerHooks hooks = [] {
-    TTickPacerHooks h;
-    h.now = TickCountMs;
-    h.sleep1ms = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-    h.gameTick = [] {
-      GameTick();
-      IncSimStepCount();
-    };
-    h.tickCounter = GameTickCounter;
-    h.missionOver = [] { return !GameSession().ready || !CurrentMap || GameSession().missionEndCode != 0; };
-    h.waitForTick = [] { return mp::MultiWaitForTick(); };
-    h.queuedTicks = [] {
-      mp::TMultiSession* m = mp::ActiveGameSession();
-      return m ? m->QueueLength() : 0;
-    };
-    h.scrollStep = UpdateCameraFollow;
-    return h;
-  }();
-  mp::TMultiSession* multi = IsMultiplayer ? mp::ActiveGameSession() : nullptr;
-  pacer.RunFrame(hooks, CurrentGameSpeed(), GameSession().gamePaused, TimeDemo, multi != nullptr,
-                 multi ? multi->GameTickInterval() : 0);
-}
-
-// The running mission's world in the window: the ticks of the frame, the frame work, and the world
-// layer on the back surface.
-bool DrawRunningWorld() {
-  auto& session = GameSession();
-  if (!session.ready || !CurrentMap || session.missionEndCode != 0) return false;
-  TSurf* back = BackSurf;
-  if (!back) return false;
-  ViewSize = {uint16_t(back->width & ~1), uint16_t(back->height & ~1)};
-  RunFrameTicks();
-  if (!session.ready || !CurrentMap) return false;
-  // A map smaller than the window cannot hold the view: the window then shows what it has.
-  try {
-    GameFrameUpdate();
-  } catch (const EWorldViewException& e) {
-    static bool logged = false;
-    if (!logged) GraphicsLog(16, e.what());
-    logged = true;
-    return false;
-  }
-  TLayer* world = GetWorldLayer();
-  if (!world || !back->LockAsLayer()) return false;
-  const TRect whole{0, 0, std::min(world->width, back->width), std::min(world->height, back->height)};
-  PasteLayerRect(whole, world, whole, &back->layerView);
-  back->Unlock();
-  // The change list is handed out: the whole picture was copied.
-  BuildRedrawRectList();
-  TRect r;
-  while (GetNextRedrawRect(r)) {
-  }
-  return true;
-}
-
-// A key on the running mission's window: the pause, the game speed and the keys that go on to the
-// game's own key handling.
-void RunningWorldKey(uint32_t key) {
-  auto& session = GameSession();
-  const int32_t speed = CurrentGameSpeed();
-  const TGameScreenKeyAction a = GameScreenKeyDown(int32_t(key), 0, IsMultiplayer, speed);
-  if (a.pause && !IsMultiplayer) {
-    session.gamePaused = !session.gamePaused;
-    if (DisplayHooks.invalidateDesktop) DisplayHooks.invalidateDesktop();
-  }
-  if (a.speed >= 0 && ExplosionHooks.setGameSpeed && AcceptGameSpeed(a.speed, speed, IsMultiplayer, GameTickCounter()))
-    ExplosionHooks.setGameSpeed(a.speed);
-  if (a.command) RunGameFileCommand(a.command);
-  if (a.passOn) {
-    int32_t k = int32_t(key);
-    GameScreenKeyPress(k, 0);
-  }
-}
-
 }  // namespace
 
 void InstallWorldWindowJoins() {
-  auto dispatch = DisplayHooks.dispatchMessage;
-  DisplayHooks.dispatchMessage = [dispatch](const display::Message& m) {
-    // A dialog over the mission takes its keys itself.
-    const bool modal = DisplayHooks.modalFormActive && DisplayHooks.modalFormActive();
-    if (m.msg == display::WM_KEYDOWN && !modal && GameSession().ready && CurrentMap) RunningWorldKey(uint32_t(m.wParam));
-    if (dispatch) dispatch(m);
+  CreateGameScreen();
+  // The minimap's film: while it plays without the minimap under it, the film stands in its place.
+  GameScreenHooks.miniMapVideoShown = [] { return MiniMapAvi().IsOpen() && !MiniMapVideoFlag; };
+  GameScreenHooks.miniMapVideoFrame = [] { return MiniMapAvi().IsOpen() ? MiniMapAvi().FrameLayer : nullptr; };
+  // The status hint line takes the side messages and the controls' status texts.
+  MessageHandler = [](const std::u16string& text, int durationMs, int) {
+    if (GameScreen()) GameScreen()->ShowStatusHint(text, durationMs);
+  };
+  ToolkitHooks.statusMessage = [](const std::u16string& text) {
+    if (GameScreen()) GameScreen()->ShowStatusHint(text, 0);
+  };
+  // The mission's end: a won single mission leaves the game; the other ends close it themselves.
+  auto& end = MissionEndHooks();
+  end.hideGameScreen = [] {
+    TGameScreen* screen = GameScreen();
+    if (!screen) return;
+    screen->ResetOnClose();
+    if (GameSession().missionEndCode == 1)
+      screen->LeaveGame();
+    else
+      screen->Hide();
+  };
+  end.gameScreenCommand = [](int32_t command) {
+    if (GameScreen()) GameScreen()->Command(command);
+  };
+  end.callReturnProcedure = [] {
+    if (GameScreen() && GameScreen()->ReturnProc) GameScreen()->ReturnProc();
+  };
+  // A modal form lets go of the held arrow keys; the alien look's definitions make the screen
+  // load its look again at the next start.
+  ToolkitHooks.clearKeyScroll = [] { ViewScroll().keyX = ViewScroll().keyY = 0; };
+  UIDefinitionHooks.forgetGameScreenLook = [] {
+    if (GameScreen()) GameScreen()->LoadedLook = -1;
+  };
+  // The multiplayer game's pace and pause come from the lobby's session.
+  GameScreenHooks.waitForTick = [] { return mp::MultiWaitForTick(); };
+  GameScreenHooks.queuedTicks = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m ? m->QueueLength() : 0;
+  };
+  GameScreenHooks.hostInterval = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m ? m->GameTickInterval() : 0;
+  };
+  // The arrow keys scroll the view (Ctrl: twice as fast) until the game keys of the in-game
+  // interface take them over.
+  if (!GameFrameHooks.handleGameKeyDown)
+    GameFrameHooks.handleGameKeyDown = [](int32_t key, int32_t shift) {
+      const int32_t step = (shift & 4) ? 2 : 1;
+      TViewScrollState& v = ViewScroll();
+      if (key == 37 || key == 39) v.keyX = key == 37 ? -step : step;
+      if (key == 38 || key == 40) v.keyY = key == 38 ? -step : step;
+      return key >= 37 && key <= 40;
+    };
+  if (!GameFrameHooks.handleGameKeyUp)
+    GameFrameHooks.handleGameKeyUp = [](int32_t key, int32_t) {
+      if (key == 37 || key == 39) ViewScroll().keyX = 0;
+      if (key == 38 || key == 40) ViewScroll().keyY = 0;
+      return false;
+    };
+  GameScreenHooks.multiplayerPaused = [] {
+    mp::TMultiSession* m = mp::ActiveGameSession();
+    return m && m->PausedByHost();
+  };
+  GameScreenHooks.sendPause = [](bool pause) {
+    if (mp::TMultiSession* m = mp::ActiveGameSession()) pause ? m->SendPause() : m->SendUnpause();
   };
   // The mouse at a screen edge scrolls the view.
   if (!GameFrameHooks.pointer)
@@ -164,15 +146,9 @@ void InstallWorldWindowJoins() {
     static bool started = false;
     if (!started && DemoMenuRequested && TimeDemo && !TimeDemoName.empty()) {
       started = true;
-      GameScreenStartGame(kStartMission, TimeDemoName);
       // The view starts on the middle of the map.
-      CenterViewOnMap();
+      if (StartGameFromMenu(kStartMission, TimeDemoName)) CenterViewOnMap();
     }
-    ReturnToMenuAfterMission();
-    // The world first, then the forms over it.
-    if (DrawRunningWorld() && Desktop)
-      for (TDXControl* c : Desktop->Children)
-        if (c->Visible) c->Invalidate();
     if (desktop) desktop();
   };
 }

@@ -43,7 +43,8 @@ class FrontDoorPlay : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure() && !dir_.empty()) sfs::remove_all(dir_);
   }
-  // Runs the script's lines (after the menu is shown) at 800 x 600; the output of the tool.
+  // Runs the script's lines (after the menu is shown) at 800 x 600, the game screen too; the output
+  // of the tool.
   std::string Play(const std::string& lines, int expectedCode = 0) {
     {
       std::ofstream script(dir_ / "run.play");
@@ -51,7 +52,9 @@ class FrontDoorPlay : public ::testing::Test {
     }
     int code = 0;
     const std::string out =
-        test::RunZkTool("play " + (dir_ / "run.play").string() + " --game " + game_.string() + " --size 800x600", code);
+        test::RunZkTool("play " + (dir_ / "run.play").string() + " --game " + game_.string() +
+                            " --size 800x600 --game-size 800x600",
+                        code);
     EXPECT_EQ(code, expectedCode) << out;
     return out;
   }
@@ -114,6 +117,8 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
     << "tree " << Out("side.txt") << "\nclick 400 183\nwait 2000\n"
     // F2: the browser in save mode; a period cannot be typed, so ".." never reaches the name.
     << "key f2\nwait 200\ntext ..Base\nwait 50\nshot " << Shot("save") << "\nkey enter\nwait 300\n"
+    // The game was saved: the notice is confirmed.
+    << "key enter\nwait 100\n"
     << "key f3\nwait 300\ntree " << Out("load.txt") << "\nshot " << Shot("load") << "\nkey enter\nwait 1000\n"
     << "tree " << Out("loaded.txt") << "\nshot " << Shot("loaded") << "\n";
   Play(s.str());

@@ -108,3 +108,103 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The hash that "shot FILE" printed, empty when there is none.
+std::string ShotHash(const std::string& out, const std::string& file) {
+  const std::string key = "shot " + file + " ";
+  const size_t at = out.find(key);
+  if (at == std::string::npos) return {};
+  const size_t h = out.find(" hash ", at);
+  return h == std::string::npos ? std::string() : out.substr(h + 6, 16);
+}
+
+TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_game_");
+  // The game saves: it plays on a copy of the sample folder.
+  const std::string game = d + "game";
+  test::CopyGameFolder(test::kSampleGamePath, game);
+  const std::string save = game + "/UserProfiles/normal/Player/GameSaves/Base.zkp";
+  // The shots of the paused screen stay in the build folder to be looked at.
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/game_screen_";
+  {
+    std::ofstream script(d + "skirmish.play");
+    script << "# from the main menu into the skirmish: scroll, minimap, pause, speed, save, quit\n"
+           << "open MainMenu\n"
+           << "wait 100\n"
+           // The menu's skirmish button, the sample skirmish's row of the list.
+           << "click 388 383\n"
+           << "wait 100\n"
+           << "click 316 329\n"
+           << "wait 1500\n"
+           << "shot " << d << "start.png\n"
+           << "move 1023 300\n"
+           << "wait 600\n"
+           << "move 600 300\n"
+           << "shot " << d << "edge.png\n"
+           << "key right\n"
+           << "wait 300\n"
+           << "shot " << d << "keys.png\n"
+           << "click 950 700\n"
+           << "wait 100\n"
+           << "key space\n"
+           << "wait 100\n"
+           << "shot " << shots << "1024x768.png\n"
+           << "wait 700\n"
+           << "shot " << d << "still.png\n"
+           << "command GameScreen 927\n"
+           << "key add\n"
+           << "key add\n"
+           << "wait 500\n"
+           << "shot " << d << "faster.png\n"
+           << "key f2\n"
+           << "wait 200\n"
+           << "text Base\n"
+           << "key enter\n"
+           << "wait 300\n"
+           << "key enter\n"
+           << "wait 100\n"
+           << "command GameScreen 593\n"
+           << "wait 100\n"
+           << "key enter\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + game, code);
+  ASSERT_EQ(code, 0) << out;
+  auto hash = [&](const std::string& name) { return ShotHash(out, d + name); };
+  // The mouse at the right edge, the arrow key and the minimap each moved the view.
+  EXPECT_NE(hash("start.png"), hash("edge.png"));
+  EXPECT_NE(hash("edge.png"), hash("keys.png"));
+  EXPECT_NE(hash("keys.png"), ShotHash(out, shots + "1024x768.png"));
+  // Paused, nothing moves; the pause button went on with the game.
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
+  EXPECT_NE(hash("still.png"), hash("faster.png"));
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "67c2c86f625b2618");
+  // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
+  // program after the script's last line.
+  EXPECT_TRUE(std::filesystem::exists(save));
+
+  // A screen wider than 1024: the 1024 pictures, and what belongs to the bottom 256 pixels lower.
+  {
+    std::ofstream script(d + "wide.play");
+    script << "open MainMenu\nwait 100\nclick 388 383\nwait 100\nclick 316 329\nwait 1500\nkey space\nwait 100\n"
+           << "shot " << shots << "1280x1024.png\n"
+           << "tree " << d << "wide.txt\n";
+  }
+  const std::string wide =
+      test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
+  ASSERT_EQ(code, 0) << wide;
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "2d0ef071eb3c2707");
+  const std::string tree = ReadAll(d + "wide.txt");
+  for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
+                           "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",
+                           "HintPanel [TDXImage] (780,656,244,180)"})
+    EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+}  // namespace
+}  // namespace zk

@@ -63,6 +63,7 @@ STYLES = [
     ("novej font 640 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
     ("novej font 800 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_11"),
     ("novej font 1024 text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_12"),
+    ("Minimap Frame", (0xF0F0F0, 0xFFE080, 0xF0F0F0, 0xA0FFA0), "tahoma_bold_10"),
 ]
 
 # The picture sets. A set is a list of (picture, x, y, part); the nation's pictures of these names
@@ -243,6 +244,35 @@ def layouts():
         ("Toolkit gallery", [(1, 148, 108, 504, 384)]),
         ("Toolkit gallery label", [(1, 24, 280, 220, 20), (2, 24, 284, 220, 20)]),
     ]
+    # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
+    # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
+    # the speed bar and the selection buttons on the command panel, the log button, the hint panel,
+    # the face boxes inside the face panel, the chat and status line above the command panel, and
+    # the map picture inside the minimap.
+    sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo y, log x, log y, hint, face h, line, map)
+        1: (32, 150, 84, 470, 176, 140, 752, 622, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
+        4: (28, 118, 70, 390, 138, 108, 584, 486, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
+        7: (24, 96, 56, 310, 110, 82, 466, 388, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
+    }
+    game = {}
+    def put(name, look, values):
+        game.setdefault(name, []).append((look,) + tuple(values))
+    for look in (1, 4, 7, 8, 9):
+        t, bottom, bw, pause, speed, undo, logx, logy, hint, faceh, line, mapr = sizes[7 if look >= 7 else look]
+        width = {1: 1024, 4: 800}.get(look, 640)
+        put("gamescreen", look, (0, t, width, bottom))
+        for i in range(5):
+            put("ToolBarButton%d" % (i + 1), look, (6 + i * (bw + 6), 4, bw, t - 8))
+        put("PauseBtn", look, (pause, 4, t - 8, t - 8))
+        put("Speed", look, (speed, 8, 16, 100))
+        put("SelectionUndo", look, (6, undo, 22, 22))
+        put("SelectionRedo", look, (32, undo, 22, 22))
+        put("LogButton", look, (logx, logy, 22, 22))
+        put("HintPanel", look, hint)
+        put("FacePanel", look, (8, 8, 8, faceh))
+        put("CommPanelHint", look, line + (40,))
+        put("Minimap", look, mapr)
+    entries += sorted(game.items())
     out = []
     for name, groups in entries:
         out += [name, str(len(groups))]

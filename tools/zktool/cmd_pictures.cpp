@@ -1,9 +1,11 @@
 // zktool pictures FOLDER: writes the interface pictures the graphics core loads at start
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
-// nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\) and the loading progress.
+// nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
+// the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -213,6 +215,125 @@ bool WriteNation(const std::string& dir, const std::string& nation, const Palett
                            sizes.size());
 }
 
+// The game screen's pictures of a nation for one screen size ("1024", "800", "640"), drawn to
+// the sizes its panels take (SIZE\GameScreen\ under the nation). Blue 255 is the colour key.
+struct GameScreenSizes {
+  const char* folder;
+  int width, toolBar, infoW, infoH, commW, commH, faceW, faceH, mapW, mapH;
+};
+constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 200, 168, 340, 150, 244, 180},
+                                                 {"800", 800, 28, 190, 132, 160, 132, 260, 118, 190, 140},
+                                                 {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112}};
+
+// A picture of `frames` button states one under the other or side by side.
+Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide, uint32_t mark) {
+  Picture out = Blank(sideBySide ? w * frames : w, sideBySide ? h : h * frames, 0x0000FF);
+  for (int f = 0; f < frames; ++f) {
+    // Normal, highlighted, pressed (a fourth frame is highlighted again).
+    const bool pressed = f == 2;
+    const Palette q = StatePalette(p, kStates[f == 0 ? 0 : pressed ? 1 : 2]);
+    const Picture b = Box(w, h, q.face, q.light, q.dark, pressed);
+    const int ox = sideBySide ? f * w : 0, oy = sideBySide ? 0 : f * h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* c = &b.bgr[(size_t(y) * w + x) * 3];
+        uint32_t rgb = uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+        // A small mark in the middle tells the buttons apart.
+        if (mark && std::abs(x - w / 2) < 3 + int(mark % 5) && std::abs(y - h / 2) < 3) rgb = q.accent;
+        out.Set(ox + x, oy + y, rgb);
+      }
+  }
+  return out;
+}
+
+// The pause button: four columns (the last three for the paused look) of the three states.
+Picture PauseStates(const Palette& p, int size) {
+  const Picture column = ButtonStates(p, size, size, 3, false, 7);
+  Picture out = Blank(size * 4, size * 3, 0x0000FF);
+  for (int c = 0; c < 4; ++c)
+    for (int y = 0; y < size * 3; ++y)
+      for (int x = 0; x < size; ++x) {
+        const uint8_t* v = &column.bgr[(size_t(y) * size + x) * 3];
+        const uint32_t rgb = uint32_t(v[2]) << 16 | uint32_t(v[1]) << 8 | v[0];
+        out.Set(c * size + x, y, c == 0 ? rgb : Shade(rgb, 24));
+      }
+  return out;
+}
+
+// A panel: a bevelled box with a darker inset well (inset 0: none).
+Picture PanelPicture(const Palette& p, int w, int h, int inset, uint32_t well) {
+  Picture b = Box(w, h, p.face, p.light, p.dark);
+  for (int y = 2; y < h - 2; y += 6)
+    for (int x = 2; x < w - 2; ++x) b.Set(x, y, Shade(p.face, -8));
+  if (inset > 0)
+    for (int y = inset; y < h - inset; ++y)
+      for (int x = inset; x < w - inset; ++x) b.Set(x, y, well);
+  return b;
+}
+
+bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
+  for (const GameScreenSizes& z : kGameScreenSizes) {
+    const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const int buttonW = z.width >= 1024 ? 84 : z.width >= 800 ? 70 : 56, buttonH = z.toolBar - 8;
+    Picture toolBar = PanelPicture(p, z.width, z.toolBar, 0, 0);
+    Picture minimap = PanelPicture(p, z.mapW, z.mapH, 12, 0x0C140C);
+    // The minimap's top corners are cut away: the view shows through them.
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10 - y; ++x) minimap.Set(x, y, 0x0000FF), minimap.Set(z.mapW - 1 - x, y, 0x0000FF);
+    Picture comm = Blank(z.commW * backgrounds, z.commH, 0);
+    for (int i = 0; i < backgrounds; ++i) {
+      const Picture one = PanelPicture({Shade(p.face, -10 * i), p.light, p.dark, p.accent}, z.commW, z.commH, 6,
+                                       Shade(p.face, -40));
+      for (int y = 0; y < z.commH; ++y)
+        for (int x = 0; x < z.commW; ++x) {
+          const uint8_t* c = &one.bgr[(size_t(y) * z.commW + x) * 3];
+          comm.Set(i * z.commW + x, y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+        }
+    }
+    Picture sliders = Blank(32, z.faceH - 16, 0x0000FF);
+    for (int q = 0; q < 4; ++q)
+      for (int y = 0; y < z.faceH - 16; ++y)
+        for (int x = q * 8 + 2; x < q * 8 + 6; ++x) sliders.Set(x, y, q == 1 ? p.accent : Shade(p.light, -20 * q));
+    Picture resource = Blank(z.infoW + 20, z.toolBar * 3, 0);
+    for (int f = 0; f < 3; ++f) {
+      const Picture one = PanelPicture(p, z.infoW + 20, z.toolBar, 4, Shade(p.face, -45));
+      for (int y = 0; y < z.toolBar; ++y)
+        for (int x = 0; x < z.infoW + 20; ++x) {
+          const uint8_t* c = &one.bgr[(size_t(y) * (z.infoW + 20) + x) * 3];
+          resource.Set(x, f * z.toolBar + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+        }
+    }
+    Picture panel1 = Blank(z.commW, 12, 0x0000FF);
+    for (int y = 2; y < 12; ++y)
+      for (int x = y; x < z.commW - y; ++x) panel1.Set(x, y, y == 2 ? p.light : Shade(p.face, 10));
+    const std::vector<Named> pictures = {
+        {"toolbar", toolBar},
+        {"ToolBar_button_pause", PauseStates(p, buttonH)},
+        {"ToolBtn1", ButtonStates(p, buttonW, buttonH, 3, false, 1)},
+        {"ToolBtn2", ButtonStates(p, buttonW, buttonH, 3, false, 2)},
+        {"ToolBtn3", ButtonStates(p, buttonW, buttonH, 3, false, 3)},
+        {"ToolBtn4", ButtonStates(p, buttonW, buttonH, 3, false, 4)},
+        {"ToolBtn5", ButtonStates(p, buttonW, buttonH, 3, false, 5)},
+        {"ResourceBar", resource},
+        {"InfoPanel", PanelPicture(p, z.infoW, z.infoH, 8, Shade(p.face, -45))},
+        {"CommPanel", comm},
+        {"MiniMap", minimap},
+        {"sliders", sliders},
+        {"FacePanel", PanelPicture(p, z.faceW, z.faceH, 6, Shade(p.face, -35))},
+        {"SelectionUndo", ButtonStates(p, 22, 22, 3, true, 1)},
+        {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
+        {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
+        {"Panel1", panel1},
+        {"Buttons", Blank(40 * 8, 40 * 4, 0x0000FF)},
+    };
+    for (const auto& n : pictures)
+      if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
+  }
+  return true;
+}
+
 int Run(const zktool::Args& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: zktool pictures FOLDER  (writes the pictures into FOLDER)\n");
@@ -253,7 +374,8 @@ int Run(const zktool::Args& args) {
   const Palette rus{0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080};
   Picture progress = Box(240, 12, 0x40A040, 0x80E080, 0x104010);
   if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) ||
-      !WriteTga(dir + "LoadingProgress.tga", progress, 24)) {
+      !WriteTga(dir + "LoadingProgress.tga", progress, 24) || !WriteGameScreen(dir, "Amer", amer, 2) ||
+      !WriteGameScreen(dir, "Rus", rus, 3)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
   }

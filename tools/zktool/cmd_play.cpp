@@ -1,19 +1,28 @@
-// zktool play SCRIPT [--game G] [--size WxH]: runs the game program headless (the real start-up,
+// zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH]: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
-//   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+
+//   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
+//                            keypad's add, subtract and divide among the names)
 //   text STRING              the characters of STRING typed
 //   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
-//   shot FILE.png            the frame on the screen (with the cursor) as PNG
+//   shot FILE.png            the frame on the screen (with the cursor) as PNG; prints "shot FILE
+//                            WxH hash H" with the frame's hash
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
 //   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
-// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed.
+//   command FORM N           the form of that name receives command N, as from one of its buttons
+//   start MISSION            the main menu starts the single mission (as its skirmish set-up does)
+// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
+// the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UGameScreenStart.h"
 #include "engine/ui/UControlDump.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMainMenu.h"
 #include "engine/ui/UDXControls.h"
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
@@ -113,7 +122,8 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     const char* verb;
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
-                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}};
+                {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
+                {"start", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -167,7 +177,8 @@ bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
                 {"tab", VK_TAB, 9},         {"space", VK_SPACE, 32},   {"backspace", VK_BACK, 8}, {"delete", VK_DELETE, 0},
                 {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
                 {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
-                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0}};
+                {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0},    {"add", 107, 0},           {"subtract", 109, 0},
+                {"divide", 111, 0}};
   std::string n;
   for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& k : kNamed)
@@ -278,6 +289,9 @@ bool TPlay::Run(const TLine& line) {
     if (!device->ReadPresentedFrame(pixels, width, height)) return Fail(line, "no frame has been shown yet"), false;
     const auto png = EncodePng(pixels.data(), width, height, zk::IsDisplay565);
     if (png.empty() || !zktool::WriteOutputFile(out, png.data(), png.size())) ++failures;
+    std::printf("shot %s %dx%d hash %016llx\n", w[0].c_str(), width, height,
+                static_cast<unsigned long long>(FrameHash(pixels.data(), pixels.size())));
+    std::fflush(stdout);
     return false;
   }
   if (line.verb == "tree") {
@@ -294,6 +308,22 @@ bool TPlay::Run(const TLine& line) {
       Fail(line, "cannot write " + w[0]);
     }
     return false;
+  }
+  if (line.verb == "command") {
+    int number = 0;
+    if (!Number(w[1], number)) return Fail(line, "the command is a whole number"), false;
+    for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
+      if (child->Name == zk::Utf8ToWide(w[0]) && child->IsForm()) {
+        static_cast<zk::TDXForm*>(child)->Command(number);
+        return true;
+      }
+    Fail(line, "no form \"" + w[0] + "\"");
+    return false;
+  }
+  if (line.verb == "start") {
+    if (!zk::MainMenu() || !zk::MainMenu()->Visible) return Fail(line, "the main menu is not shown"), false;
+    zk::StartGameFromMenu(zk::kStartMission, w[0]);
+    return true;
   }
   if (line.verb == "open") {
     const std::u16string name = zk::Utf8ToWide(line.rest);
@@ -330,17 +360,20 @@ void TPlay::Turn() {
 }
 
 int Run(const zktool::Args& args) {
-  std::string script, game = ".", size = "800x600";
+  std::string script, game = ".", size = "800x600", gameSize;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
+    else if (args[i] == "--game-size" && i + 1 < args.size()) gameSize = args[++i];
     else if (script.empty() && args[i].rfind("--", 0) != 0) script = args[i];
     else script.clear(), i = args.size();
   }
-  int width = 0, height = 0;
-  if (script.empty() || std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 200 ||
-      width > 4096 || height > 4096) {
-    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH]\n");
+  int width = 0, height = 0, gameWidth = 0, gameHeight = 0;
+  auto badSize = [](const std::string& text, int& w, int& h) {
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 4096 || h > 4096;
+  };
+  if (script.empty() || badSize(size, width, height) || (!gameSize.empty() && badSize(gameSize, gameWidth, gameHeight))) {
+    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH]\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
@@ -374,7 +407,8 @@ int Run(const zktool::Args& args) {
     createDisplay();
   };
   auto createScreens = run.createScreens;
-  run.createScreens = [createScreens] {
+  run.createScreens = [createScreens, gameWidth, gameHeight] {
+    if (gameWidth) zk::ScreenModes[3] = {gameWidth, gameHeight};
     createScreens();
     zktool::CreateToolkitGallery();
   };
@@ -383,6 +417,8 @@ int Run(const zktool::Args& args) {
     if (beforeTurn) beforeTurn();
     g_play->Turn();
   };
+  // The game screen's wait for the next tick moves the virtual clock.
+  zk::GameScreenHooks.sleep1ms = [] { g_play->clock.Advance(1); };
   zk::CommandQueueHooks.orderSent = [](std::string_view text, int32_t) {
     if (g_play && g_play->orders) *g_play->orders << text << "\n" << std::flush;
   };
@@ -392,10 +428,12 @@ int Run(const zktool::Args& args) {
   zk::RunProgram({"SKIP"});
   zk::FinishGameModules();
   zk::CommandQueueHooks.orderSent = nullptr;
+  zk::GameScreenHooks.sleep1ms = nullptr;
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
-  if (!play.done) {
+  // A script may end the game with its last line (the quit command).
+  if (!play.done && play.next < play.lines.size()) {
     std::fprintf(stderr, "%s: the game ended before the script did (line %zu of %zu)\n", script.c_str(), play.next,
                  play.lines.size());
     return 1;
@@ -403,6 +441,6 @@ int Run(const zktool::Args& args) {
   return play.failures ? 1 : 0;
 }
 
-zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH]", Run);
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--game-size WxH]", Run);
 
 }  // namespace
