@@ -609,7 +609,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"updateWind", "tickUnitDrawAnimations", "startExplosion"}},
              {gameui, {"updateMouseInput", "addObjectStatEvent"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"createMinimapSurface", "clearWorldEffects", "refreshFogObjects", "initMinimap", "resetPictureBuckets"}},
+            {{render, {"clearWorldEffects", "refreshFogObjects", "resetPictureBuckets"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "resetSelectionGroups", "clearSelectionCounters", "clearSideStats",
                        "addTitleDialogEntries", "resetMouseState", "resetOrderState",
                        "takeFirstStatSnapshot", "showCommonHint"}},
@@ -651,7 +651,6 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSyncLogHooks", SyncLogHookSlots()),
       Table("TWorldLayerHooks", WorldLayerHookSlots(),
             {{"map and world rendering: effects", {"addOverlayItems", "tickEffects"}},
-             {"map and world rendering: minimap", {"updateMiniMap"}},
              {gameui, {"advanceClickMarkers", "paused", "meterNextSample", "meterSet"}}}),
       Table("TToolkitHooks", ToolkitHookSlots(),
             {{desktop, {"creditsRunning", "drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
@@ -661,8 +660,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TGameScreenHooks", GameScreenHookSlots(),
             {{multi, {"multiplayerFrame", "multiplayerStarting"}},
              {gameui, {"selectNextByTab"}},
-             {"none: the thread sleeps while it is empty", {"sleep1ms"}},
-             {"map and world rendering: minimap", {"miniMapPicture", "initMiniMap"}}}),
+             {"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
   };
 }
 
