@@ -106,6 +106,7 @@ int32_t MiniMapZoomFor(int32_t w, int32_t h, int32_t columns, int32_t rows) {
 void InitMiniMap(int32_t w, int32_t h) {
   if (!gMiniLayer) InitMiniMapSurface();
   gMiniBounds = {};
+  gMiniTerrainDone = false;
   if (CurrentMap) {
     const int32_t r0 = CurrentMap->firstRow;
     gMiniZoom = MiniMapZoomFor(w, h, CurrentMap->lastCol[r0] - CurrentMap->firstCol[r0] + 1,
