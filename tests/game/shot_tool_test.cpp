@@ -73,6 +73,16 @@ TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
   ASSERT_EQ(code, 0) << plain;
   EXPECT_NE(Lines(drawn, "tick 400 check"), "");
   EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick "));
+  // South of the west base the unexplored ground is black: the same view without fog differs.
+  const std::string fogged = RunShotTool("shot " + folder.string() + " --ticks 100 --view 200,600 --size 640x480 --out " +
+                                             testing::TempDir() + "fog.png",
+                                         code);
+  ASSERT_EQ(code, 0) << fogged;
+  const std::string clear = RunShotTool("shot SampleWorld --ticks 100 --view 200,600 --size 640x480 --out " +
+                                            testing::TempDir() + "clear.png",
+                                        code);
+  ASSERT_EQ(code, 0) << clear;
+  EXPECT_NE(Hash(Lines(fogged, "shot ")), Hash(Lines(clear, "shot ")));
 }
 
 TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
