@@ -12,6 +12,7 @@
 #include "engine/world/UExplosions.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
@@ -20,6 +21,7 @@
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
+#include "engine/render/UMiniMap.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/URegPic.h"
@@ -181,6 +183,24 @@ void InstallWorldDrawingJoins() {
   RegPicTick = [] { return GameTickCounter(); };
   WorldLayerHooks.gameTick = [] { return GameTickCounter(); };
   WorldLayerHooks.nowMs = TickCountMs;
+  WorldLayerHooks.updateMiniMap = [](bool forced) {
+    if (UpdateMiniMapTick(forced, TickCountMs()))
+      if (TGameScreen* g = GameScreen(); g && g->MiniMap) g->MiniMap->Invalidate();
+  };
+  s.createMinimapSurface = InitMiniMapSurface;
+  s.initMinimap = [] { InitMiniMap(kMiniMapWidth, kMiniMapHeight); };
+  GameScreenHooks.initMiniMap = [] {
+    if (const TUIParamSet* p = FindUIParameter("Minimap")) {
+      const auto& g = p->Groups[size_t(std::clamp(int(InterfaceLook), 0, 9))];
+      InitMiniMap(g[2], g[3]);
+    }
+  };
+  GameScreenHooks.miniMapPicture = [](int32_t& width, int32_t& height) -> const TLayer* {
+    const TMiniMapBounds& b = MiniMapBounds();
+    if (!MiniMapLayer() || b.maxX < 0 || b.maxY < 0) return nullptr;
+    width = b.maxX + 1, height = b.maxY + 1;
+    return MiniMapLayer();
+  };
   WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(GameTickCounter()); };
   WorldLayerHooks.drawObjects = DrawObjectsInRect;
   WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;

@@ -225,7 +225,8 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "click 950 700\n"
            << "wait 100\n"
            << "key space\n"
-           << "wait 100\n"
+           // The minimap repaints its units every 500 ms: it catches up before the shot.
+           << "wait 600\n"
            << "shot " << shots << "1024x768.png\n"
            << "wait 700\n"
            << "shot " << d << "still.png\n"
@@ -256,7 +257,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "67c2c86f625b2618");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "2f19429d773ddf3c");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -271,7 +272,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "2d0ef071eb3c2707");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "f91077d897b4bc28");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -44,6 +47,42 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
     EXPECT_NE(Lines(drawn, "tick 600 check"), "") << mission;
     EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick ")) << mission;
   }
+}
+
+TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  // The sample battle with the fog of war turned on by its script, drawn every tick (the
+  // minimap's fog and units among it), against the run that draws nothing.
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "SampleWorld";
+  std::filesystem::remove_all(folder);
+  std::filesystem::copy(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld", folder);
+  {
+    std::ifstream in(folder / "main.src");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("starting\nbegin\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 15, "  FogOff(0);\n");
+    std::ofstream(folder / "main.src") << text;
+  }
+  int code = 0;
+  const std::string drawn = RunShotTool("shot " + folder.string() + " --ticks 400 --size 640x480 --out " +
+                                            testing::TempDir() + "fog.png",
+                                        code);
+  ASSERT_EQ(code, 0) << drawn;
+  const std::string plain = RunShotTool("sim " + folder.string() + " --ticks 400", code);
+  ASSERT_EQ(code, 0) << plain;
+  EXPECT_NE(Lines(drawn, "tick 400 check"), "");
+  EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick "));
+  // South of the west base the unexplored ground is black: the same view without fog differs.
+  const std::string fogged = RunShotTool("shot " + folder.string() + " --ticks 100 --view 200,600 --size 640x480 --out " +
+                                             testing::TempDir() + "fog.png",
+                                         code);
+  ASSERT_EQ(code, 0) << fogged;
+  const std::string clear = RunShotTool("shot SampleWorld --ticks 100 --view 200,600 --size 640x480 --out " +
+                                            testing::TempDir() + "clear.png",
+                                        code);
+  ASSERT_EQ(code, 0) << clear;
+  EXPECT_NE(Hash(Lines(fogged, "shot ")), Hash(Lines(clear, "shot ")));
 }
 
 TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {

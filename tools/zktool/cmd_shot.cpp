@@ -1,6 +1,6 @@
 // zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw]
 //            [--scroll DX,DY,K] [--out FILE.png]:
-// runs the mission headless for N ticks (0 by default) with the frame work of every tick (as
+// runs the mission (a folder on disk stands for the mission of its name, as with sim) headless for N ticks (0 by default) with the frame work of every tick (as
 // `sim --frame`) on a view of W x H pixels (1024 x 768 by default), printing "tick T check V"
 // every 20 ticks as `sim` does; then puts the view's origin at X,Y (the map's top left when not
 // given), scrolls K frames by DX,DY pixels, draws the frame with the world frame driver and
@@ -107,7 +107,9 @@ int Shoot(const TShotOptions& o) {
   zk::InitGameSessionData();
   zk::LoadGameSpriteSets();
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
-  zk::StartMission(o.mission);
+  // A mission folder on disk stands for the mission of its name, as with sim.
+  std::filesystem::path onDisk;
+  zk::StartMission(zktool::OverlayMissionFolder(o.mission, onDisk));
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
   zk::WorldFrame().alwaysFullRedraw = o.fullRedraw;
   zk::TLayer* screen = zk::NewLayer(o.width, o.height);
