@@ -1,0 +1,70 @@
+// ZerkDedicated: the dedicated server, headless. Reads console commands from standard input and
+// stops cleanly on SIGTERM or SIGINT. Between events it sleeps in poll(): no game, no processor.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "server/DedicatedCore.h"
+
+namespace {
+
+std::string ProgramFolder(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) return std::filesystem::path(std::string(buf, n)).parent_path().string();
+  return std::filesystem::absolute(argv0).parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = ProgramFolder(argv[0]);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--folder") folder = argv[i + 1];
+
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  int sfd = signalfd(-1, &mask, SFD_CLOEXEC);
+
+  zk::TDedicatedCore core(folder, nullptr);
+  core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
+  core.Start();
+
+  bool stdinOpen = true;
+  std::string pending;
+  for (;;) {
+    pollfd fds[2] = {{sfd, POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[0].revents & POLLIN) break;
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char buf[512];
+      ssize_t n = ::read(0, buf, sizeof buf);
+      if (n <= 0) {
+        stdinOpen = false;
+        continue;
+      }
+      pending.append(buf, n);
+      size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "quit") goto done;
+        if (!line.empty() && !core.Command(line)) std::printf("Unknown command: %s\n", line.c_str());
+      }
+    }
+  }
+done:
+  core.Shutdown();
+  return 0;
+}

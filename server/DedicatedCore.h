@@ -1,0 +1,56 @@
+// The server without any window: its settings, log and game list, and the operator's commands.
+// The hosting itself is reached through IServerHost, so the core runs on a test host as well.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "server/DedicatedSettings.h"
+#include "server/GameList.h"
+#include "server/ServerLog.h"
+
+namespace zk {
+
+class IServerHost {
+ public:
+  virtual ~IServerHost() = default;
+  virtual void Run() = 0;
+  virtual void Stop() = 0;
+  virtual bool Kick(const std::string& player) = 0;
+  virtual void Talk(const std::string& text) = 0;
+};
+
+class TDedicatedCore {
+ public:
+  // `folder` is the program's folder: Dedicated.ini, the dedilog files and dedigames live there.
+  TDedicatedCore(std::string folder, IServerHost* host, std::function<std::string()> stamp = {});
+
+  // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
+  void Start();
+  // One console line: "run", "stop", "kick <name>", "talk <text>". A failure inside a command is
+  // logged and leaves the server running. False for an unknown command.
+  bool Command(const std::string& line);
+  // The clean stop (SIGTERM, "quit"): hosting ends without starting the next game.
+  void Shutdown();
+
+  // Load Games: a list that cannot be read is reported and never becomes the last loaded list.
+  bool LoadGames(const std::string& path);
+  bool SaveGames(const std::string& path);
+  void SaveSettings();
+
+  TDedicatedSettings& Settings() { return settings_; }
+  TServerLog& Log() { return *log_; }
+  TGames& Games() { return games_; }
+  bool Running() const { return running_; }
+  std::string IniPath() const { return folder_ + "/Dedicated.ini"; }
+
+ private:
+  bool Guarded(const char* what, const std::function<void()>& fn);
+  std::string folder_;
+  IServerHost* host_;
+  TDedicatedSettings settings_;
+  std::unique_ptr<TServerLog> log_;
+  TGames games_;
+  bool running_ = false;
+};
+
+}  // namespace zk
