@@ -75,11 +75,14 @@ bool TDedicatedCore::Command(const std::string& line) {
     if (Guarded("run", [&] { if (host_) host_->Run(); })) {
       running_ = true;
       log_->Add("Server running");
+      Announce(true);
+      nextAnnounce_ = Now() + kAnnounceEveryMs;
     }
   } else if (cmd == "stop") {
     if (!running_) return true;
     running_ = false;
     Guarded("stop", [&] { if (host_) host_->Stop(); });
+    Announce(false);
     log_->Add("Server stopped");
   } else if (cmd == "kick") {
     Guarded("kick", [&] {
@@ -93,6 +96,24 @@ bool TDedicatedCore::Command(const std::string& line) {
     return false;
   }
   return true;
+}
+
+void TDedicatedCore::Announce(bool add) {
+  if (!announcer_) return;
+  // The server does not depend on the master server: failures are not acted on.
+  if (add) announcer_->Add(settings_.ServerName, !settings_.ServerPassword.empty());
+  else announcer_->Remove(false);
+}
+
+int64_t TDedicatedCore::Tick() {
+  if (!running_ || !announcer_) return -1;
+  uint64_t now = Now();
+  if (now >= nextAnnounce_) {
+    Announce(false);
+    Announce(true);
+    nextAnnounce_ = now + kAnnounceEveryMs;
+  }
+  return int64_t(nextAnnounce_ - now);
 }
 
 void TDedicatedCore::Shutdown() {

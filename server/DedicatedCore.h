@@ -5,7 +5,9 @@
 #include <string>
 
 #include "server/DedicatedSettings.h"
+#include "platform/clock/Clock.h"
 #include "server/GameList.h"
+#include "server/ServerAnnounce.h"
 #include "server/ServerLog.h"
 
 namespace zk {
@@ -23,6 +25,16 @@ class TDedicatedCore {
  public:
   // `folder` is the program's folder: Dedicated.ini, the dedilog files and dedigames live there.
   TDedicatedCore(std::string folder, IServerHost* host, std::function<std::string()> stamp = {});
+
+  static constexpr uint64_t kAnnounceEveryMs = 1800000;
+
+  // The announces to the master server (none when not given) and the clock of the timers
+  // (null: the system's monotonic clock).
+  void SetAnnouncer(TServerAnnouncer* announcer) { announcer_ = announcer; }
+  void SetClock(IClock* clock) { clock_ = clock; }
+  // Runs the timers that are due; returns the milliseconds until the next one, or -1 for none,
+  // so the caller can sleep until then.
+  int64_t Tick();
 
   // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
   void Start();
@@ -51,6 +63,11 @@ class TDedicatedCore {
   std::unique_ptr<TServerLog> log_;
   TGames games_;
   bool running_ = false;
+  TServerAnnouncer* announcer_ = nullptr;
+  IClock* clock_ = nullptr;
+  uint64_t nextAnnounce_ = 0;
+  uint64_t Now() { return clock_ ? clock_->NowMs() : MonotonicMs(); }
+  void Announce(bool add);
 };
 
 }  // namespace zk

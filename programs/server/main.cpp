@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +27,14 @@ std::string ProgramFolder(const char* argv0) {
 
 int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argv[0]);
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--folder") folder = argv[i + 1];
+  zk::TServerAnnounceConfig announce;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--folder" && i + 1 < argc) folder = argv[++i];
+    else if (a == "--master" && i + 1 < argc) announce.address = argv[++i];
+    else if (a == "NOLISTING") announce.noListing = true;
+  }
+  zk::TServerAnnouncer announcer(announce);
 
   sigset_t mask;
   sigemptyset(&mask);
@@ -37,6 +44,7 @@ int main(int argc, char** argv) {
   int sfd = signalfd(-1, &mask, SFD_CLOEXEC);
 
   zk::TDedicatedCore core(folder, nullptr);
+  core.SetAnnouncer(&announcer);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
   core.Start();
 
@@ -44,7 +52,9 @@ int main(int argc, char** argv) {
   std::string pending;
   for (;;) {
     pollfd fds[2] = {{sfd, POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) continue;
+    int64_t wait = core.Tick();
+    int timeout = wait < 0 ? -1 : int(std::min<int64_t>(wait, INT32_MAX));
+    if (::poll(fds, 2, timeout) < 0) continue;
     if (fds[0].revents & POLLIN) break;
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       char buf[512];
