@@ -21,6 +21,10 @@ class IServerHost {
   virtual void Talk(const std::string& text) = 0;
 };
 
+// After a crash a new instance starts only when the settings ask for it and the crash came after
+// start-up had finished (a crash during start-up would only repeat).
+inline bool ShouldRelaunch(const TDedicatedSettings& s, bool startedUp) { return s.RelaunchOnError && startedUp; }
+
 class TDedicatedCore {
  public:
   // `folder` is the program's folder: Dedicated.ini, the dedilog files and dedigames live there.

@@ -280,3 +280,18 @@ TEST(DedicatedCore, UnreadableGameListIsNotRemembered) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(DedicatedCore, RelaunchOnlyWhenAskedAndAfterStartUp) {
+  struct Case { bool setting, startedUp, relaunch; };
+  for (const Case& c : {Case{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}}) {
+    TDedicatedSettings s;
+    s.RelaunchOnError = c.setting;
+    EXPECT_EQ(ShouldRelaunch(s, c.startedUp), c.relaunch) << c.setting << c.startedUp;
+  }
+}
+
+}  // namespace
+}  // namespace zk
