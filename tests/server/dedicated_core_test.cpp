@@ -295,3 +295,19 @@ TEST(DedicatedCore, RelaunchOnlyWhenAskedAndAfterStartUp) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(DedicatedCore, SampleFolderReads) {
+  const std::string dir = std::string(ZK_SOURCE_DIR) + "/data/dedicated";
+  TGames games;
+  ASSERT_EQ(games.LoadFromFile(dir + "/dedigames/default.game"), "");
+  ASSERT_EQ(games.Count(), 3);
+  EXPECT_EQ(games.Get(0)->MapFolder, "TwoRivers");
+  EXPECT_EQ(games.Get(0)->GameType, "Duel");
+  EXPECT_EQ(LoadDedicatedSettings(dir + "/Dedicated.ini").ServerName, "SAMPLE DEDICATED SERVER");
+}
+
+}  // namespace
+}  // namespace zk
