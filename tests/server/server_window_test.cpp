@@ -15,13 +15,15 @@
 namespace zk {
 namespace {
 
+// One application for the program's life, never destroyed: its end at exit would come after the
+// platform plug-in it holds has been unloaded.
 QApplication& App() {
   static int argc = 1;
   static char name[] = "zk_test_server";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // The window shows the core's log as it grows and writes each option at once.
