@@ -12,6 +12,9 @@
 #include "server/window/ServerWindow.h"
 #include "tests/common/TempGameFolder.h"
 
+// The font configuration library keeps a cache of its own to the end of the program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace zk {
 namespace {
 
