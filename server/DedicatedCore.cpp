@@ -1,0 +1,124 @@
+#include "server/DedicatedCore.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+namespace zk {
+
+TDedicatedCore::TDedicatedCore(std::string folder, IServerHost* host, std::function<std::string()> stamp)
+    : folder_(std::move(folder)), host_(host) {
+  log_ = std::make_unique<TServerLog>(folder_, settings_.LastLogID, [this](int32_t) { SaveSettings(); },
+                                      std::move(stamp));
+}
+
+void TDedicatedCore::SaveSettings() {
+  if (!SaveDedicatedSettings(IniPath(), settings_)) log_->Add("Could not write " + IniPath());
+}
+
+bool TDedicatedCore::Guarded(const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    log_->Add(std::string("Error in ") + what + ": " + e.what());
+  } catch (...) {
+    log_->Add(std::string("Error in ") + what);
+  }
+  return false;
+}
+
+void TDedicatedCore::Start() {
+  settings_ = LoadDedicatedSettings(IniPath());
+  log_->Load();
+  SaveSettings();
+  log_->Add("Server started: " + settings_.ServerName);
+  ::mkdir((folder_ + "/dedigames").c_str(), 0755);
+  std::string list = settings_.LastLoadedGames.empty() ? folder_ + "/dedigames/default.game"
+                                                       : settings_.LastLoadedGames;
+  std::string err = games_.LoadFromFile(list);
+  if (!err.empty()) log_->Add(err);
+  else log_->Add("Loaded " + std::to_string(games_.Count()) + " games from " + list);
+  if (settings_.StartOnLaunch) Command("run");
+}
+
+bool TDedicatedCore::LoadGames(const std::string& path) {
+  bool wasRunning = running_;
+  if (wasRunning) Command("stop");
+  std::string err = games_.LoadFromFile(path);
+  if (!err.empty()) {
+    log_->Add(err);
+    return false;
+  }
+  settings_.LastLoadedGames = path;
+  SaveSettings();
+  if (wasRunning) Command("run");
+  return true;
+}
+
+bool TDedicatedCore::SaveGames(const std::string& path) {
+  if (!games_.SaveToFile(path)) {
+    log_->Add("Could not write the game list " + path);
+    return false;
+  }
+  settings_.LastLoadedGames = path;
+  SaveSettings();
+  return true;
+}
+
+bool TDedicatedCore::Command(const std::string& line) {
+  size_t sp = line.find(' ');
+  std::string cmd = line.substr(0, sp);
+  std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
+  if (cmd == "run") {
+    if (running_) return true;
+    if (Guarded("run", [&] { if (host_) host_->Run(); })) {
+      running_ = true;
+      log_->Add("Server running");
+      Announce(true);
+      nextAnnounce_ = Now() + kAnnounceEveryMs;
+    }
+  } else if (cmd == "stop") {
+    if (!running_) return true;
+    running_ = false;
+    Guarded("stop", [&] { if (host_) host_->Stop(); });
+    Announce(false);
+    log_->Add("Server stopped");
+  } else if (cmd == "kick") {
+    Guarded("kick", [&] {
+      if (!host_ || !host_->Kick(arg)) log_->Add("No player named " + arg);
+      else log_->Add("Kicked " + arg);
+    });
+  } else if (cmd == "talk") {
+    Guarded("talk", [&] { if (host_) host_->Talk(arg); });
+    log_->Add("SERVER: " + arg);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TDedicatedCore::Announce(bool add) {
+  if (!announcer_) return;
+  // The server does not depend on the master server: failures are not acted on.
+  if (add) announcer_->Add(settings_.ServerName, !settings_.ServerPassword.empty());
+  else announcer_->Remove(false);
+}
+
+int64_t TDedicatedCore::Tick() {
+  if (!running_ || !announcer_) return -1;
+  uint64_t now = Now();
+  if (now >= nextAnnounce_) {
+    Announce(false);
+    Announce(true);
+    nextAnnounce_ = now + kAnnounceEveryMs;
+  }
+  return int64_t(nextAnnounce_ - now);
+}
+
+void TDedicatedCore::Shutdown() {
+  if (running_) Command("stop");
+  log_->Add("Server shut down");
+}
+
+}  // namespace zk

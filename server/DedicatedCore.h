@@ -1,0 +1,77 @@
+// The server without any window: its settings, log and game list, and the operator's commands.
+// The hosting itself is reached through IServerHost, so the core runs on a test host as well.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "server/DedicatedSettings.h"
+#include "platform/clock/Clock.h"
+#include "server/GameList.h"
+#include "server/ServerAnnounce.h"
+#include "server/ServerLog.h"
+
+namespace zk {
+
+class IServerHost {
+ public:
+  virtual ~IServerHost() = default;
+  virtual void Run() = 0;
+  virtual void Stop() = 0;
+  virtual bool Kick(const std::string& player) = 0;
+  virtual void Talk(const std::string& text) = 0;
+};
+
+// After a crash a new instance starts only when the settings ask for it and the crash came after
+// start-up had finished (a crash during start-up would only repeat).
+inline bool ShouldRelaunch(const TDedicatedSettings& s, bool startedUp) { return s.RelaunchOnError && startedUp; }
+
+class TDedicatedCore {
+ public:
+  // `folder` is the program's folder: Dedicated.ini, the dedilog files and dedigames live there.
+  TDedicatedCore(std::string folder, IServerHost* host, std::function<std::string()> stamp = {});
+
+  static constexpr uint64_t kAnnounceEveryMs = 1800000;
+
+  // The announces to the master server (none when not given) and the clock of the timers
+  // (null: the system's monotonic clock).
+  void SetAnnouncer(TServerAnnouncer* announcer) { announcer_ = announcer; }
+  void SetClock(IClock* clock) { clock_ = clock; }
+  // Runs the timers that are due; returns the milliseconds until the next one, or -1 for none,
+  // so the caller can sleep until then.
+  int64_t Tick();
+
+  // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
+  void Start();
+  // One console line: "run", "stop", "kick <name>", "talk <text>". A failure inside a command is
+  // logged and leaves the server running. False for an unknown command.
+  bool Command(const std::string& line);
+  // The clean stop (SIGTERM, "quit"): hosting ends without starting the next game.
+  void Shutdown();
+
+  // Load Games: a list that cannot be read is reported and never becomes the last loaded list.
+  bool LoadGames(const std::string& path);
+  bool SaveGames(const std::string& path);
+  void SaveSettings();
+
+  TDedicatedSettings& Settings() { return settings_; }
+  TServerLog& Log() { return *log_; }
+  TGames& Games() { return games_; }
+  bool Running() const { return running_; }
+  std::string IniPath() const { return folder_ + "/Dedicated.ini"; }
+
+ private:
+  bool Guarded(const char* what, const std::function<void()>& fn);
+  std::string folder_;
+  IServerHost* host_;
+  TDedicatedSettings settings_;
+  std::unique_ptr<TServerLog> log_;
+  TGames games_;
+  bool running_ = false;
+  TServerAnnouncer* announcer_ = nullptr;
+  IClock* clock_ = nullptr;
+  uint64_t nextAnnounce_ = 0;
+  uint64_t Now() { return clock_ ? clock_->NowMs() : MonotonicMs(); }
+  void Announce(bool add);
+};
+
+}  // namespace zk
