@@ -31,7 +31,8 @@ inline bool ProgramsBuilt() { return *kZkToolPath && *kZerkFullPath && *kSampleG
 inline void CopyGameFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::create_directories(to);
   for (const auto& entry : std::filesystem::directory_iterator(from)) {
-    if (entry.path().extension() == ".lock") continue;
+    // Locks and the logs of earlier runs in the shared folder are no part of the game.
+    if (entry.path().extension() == ".lock" || entry.path().filename().string().rfind("LOG_", 0) == 0) continue;
     std::error_code ignored;
     if (entry.is_directory(ignored))
       std::filesystem::copy(entry.path(), to / entry.path().filename(), std::filesystem::copy_options::recursive,
