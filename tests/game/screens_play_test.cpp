@@ -76,7 +76,7 @@ TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
   s << "open DemoMenu\nwait 100\nshot " << Shot("demo_menu") << "\ntree " << Out("demo.txt")
     << "\nclick 100 100\nwait 2000\ntree " << Out("credits.txt") << "\nkey esc\nwait 100\ntree " << Out("back.txt")
     << "\nopen DemoMenu\nwait 100\nclick 100 572\nwait 200\nshot " << Shot("outro") << "\ntree " << Out("outro.txt")
-    << "\nclick 400 300\n";
+    << "\nclick 400 300\nwait 1000\n";
   int code = 0;
   const std::string out = Play(s.str(), code);
   EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
@@ -86,7 +86,8 @@ TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
   EXPECT_TRUE(Has(Tree("back.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
   EXPECT_TRUE(Has(Tree("outro.txt"), "OutroForm [TOutroForm] (0,0,800,600) visible")) << Tree("outro.txt");
   EXPECT_TRUE(Has(Tree("outro.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) hidden"));
-  // The click on the outro ended the game after the script's last line.
+  // The click on the outro ended the game: the wait after it never ran (a game ending with a
+  // script's last line would count as the script done).
   EXPECT_EQ(code, 1) << out;
   EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
 }
