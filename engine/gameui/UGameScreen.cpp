@@ -7,6 +7,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -502,6 +503,14 @@ void TGameScreen::Tick() {
     h.scrollStep = UpdateCameraFollow;
     return h;
   }();
+  // A screen shown inside a tick (the victory form, the debriefing) runs its own frames: the game
+  // waits for it rather than tick again inside the tick.
+  static bool inTicks = false;
+  if (inTicks || EndScreenShown()) return;
+  struct TInTicks {
+    TInTicks() { inTicks = true; }
+    ~TInTicks() { inTicks = false; }
+  } guard;
   const int32_t host = GameScreenHooks.hostInterval ? GameScreenHooks.hostInterval() : 0;
   Pacer.RunFrame(pacing, CurrentSpeed(), halted, TimeDemo, IsMultiplayer && GameScreenHooks.waitForTick != nullptr,
                  host);

@@ -6,6 +6,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCampForm.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/USideStats.h"
@@ -63,9 +64,22 @@ void InstallEndScreenJoins() {
       g_returnTo = nullptr;
       if (back) back();
     };
+  // The campaign's mission plays on the game screen, which returns to the campaign screen when
+  // it is left; a mission that does not start goes back there at once.
   CampaignScreenHooks.startCampaignSave = [](const std::string& file, std::function<void()> returnTo) {
-    g_returnTo = std::move(returnTo);
-    GameScreenStartGame(kStartCampaign, file, 1);
+    TGameScreen* screen = GameScreen();
+    if (!screen) {
+      g_returnTo = std::move(returnTo);
+      GameScreenStartGame(kStartCampaign, file, 1);
+      CentreViewOnPlayer();
+      return;
+    }
+    screen->ReturnProc = returnTo;
+    if (!screen->StartGame(kStartCampaign, file)) {
+      if (returnTo) returnTo();
+      return;
+    }
+    screen->Show();
     CentreViewOnPlayer();
   };
   CampaignScreenHooks.findVideoFile = [](const std::string& name) {

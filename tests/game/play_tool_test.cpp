@@ -319,7 +319,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   }
   int code = 0;
   const std::string out =
-      test::RunZkTool("play " + d + "campaign.play --game " + game + " --size 800x600", code);
+      test::RunZkTool("play " + d + "campaign.play --game " + game + " --size 800x600 --game-size 800x600", code);
   ASSERT_EQ(code, 0) << out;
   const std::string victory = ReadAll(d + "victory.txt");
   EXPECT_NE(victory.find("Victory [TVictoryForm] (148,19,504,432) visible"), std::string::npos) << victory;
