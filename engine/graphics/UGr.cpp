@@ -130,6 +130,10 @@ TSpriteSlot* FindSpriteSlot(const std::string& base) {
 }
 
 void ClearSpriteSlots() {
+  // The registrations hold the palettes by address: they go with the slots.
+  if (SpritePaletteHooks.forgetPalette)
+    for (const auto& [base, slot] : SpriteSlots)
+      if (!slot.palette.empty()) SpritePaletteHooks.forgetPalette(slot.palette.data());
   SpriteSlots.clear();
   MissingSpriteFiles.clear();
   DamagedSpriteSets.clear();

@@ -66,6 +66,8 @@ struct TSpritePaletteHooks {
   void (*sideRamp)(uint16_t* palette, int first, int count, double factor, uint32_t colour) = nullptr;
   void (*registerPalette)(uint16_t* palette, int32_t kind, int32_t subKind, const std::string& label,
                           int32_t index) = nullptr;
+  // Drops what was registered for a palette about to be freed.
+  void (*forgetPalette)(const uint16_t* palette) = nullptr;
   void (*prepareProjectiles)() = nullptr;
   void (*prepareCursor)(int32_t slot) = nullptr;
 };

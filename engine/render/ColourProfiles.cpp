@@ -185,6 +185,10 @@ void FreeRegisteredPalette(TPalette16& palette) {
   palette.shrink_to_fit();
 }
 
+void ForgetProfilePalette(const uint16_t* palette) {
+  std::erase_if(ProfilePaletteList, [palette](const std::unique_ptr<TProfilePalette>& r) { return r->palette == palette; });
+}
+
 void RestoreProfilePalette(uint16_t* palette) {
   for (auto& r : ProfilePaletteList)
     if (r->palette == palette) {

@@ -60,6 +60,8 @@ void MakePlacementPalette(uint16_t* palette);
 void RegisterProfilePalette(uint16_t* palette, int32_t kind, int32_t subKind, const std::string& label, int32_t index);
 // Drops every registration of the palette and empties it.
 void FreeRegisteredPalette(TPalette16& palette);
+// Drops the registration of a palette about to be freed (none: nothing happens).
+void ForgetProfilePalette(const uint16_t* palette);
 void RestoreProfilePalette(uint16_t* palette);
 void ReapplyProfilePalette(size_t registration);
 

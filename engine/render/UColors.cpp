@@ -262,6 +262,7 @@ void InstallSpritePaletteHooks() {
   SpritePaletteHooks.makePlacement = MakePlacementPalette;
   SpritePaletteHooks.sideRamp = BuildSideColourRamp;
   SpritePaletteHooks.registerPalette = RegisterProfilePalette;
+  SpritePaletteHooks.forgetPalette = ForgetProfilePalette;
   SpritePaletteHooks.prepareProjectiles = PrepareProjectilePalettes;
   SpritePaletteHooks.prepareCursor = PrepareCursorSlotPalettes;
 }

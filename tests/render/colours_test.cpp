@@ -5,6 +5,7 @@
 
 #include "engine/foundation/EReadException.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/world/RuleTables.h"
@@ -122,6 +123,22 @@ TEST_F(ProfileFixture, WorkingValuesAreNotClamped) {
   EXPECT_EQ(Red(b), 200);
   FreeRegisteredPalette(b);
   EXPECT_TRUE(b.empty());
+  EXPECT_EQ(ProfilePaletteList.size(), 1u);
+}
+
+TEST_F(ProfileFixture, ClearedSpriteSlotsTakeTheirRegistrationsAlong) {
+  InstallSpritePaletteHooks();
+  ClearSpriteSlots();
+  TPalette16 kept = Grey(100);
+  RegisterProfilePalette(kept.data(), 0, 0, "kept", 0);
+  SpriteSlots["grass\\a"].palette = Grey(200);
+  SpriteSlots["grass\\b"];
+  RegisterProfilePalette(SpriteSlots["grass\\a"].palette.data(), 2, 4, "a", 0);
+  ASSERT_EQ(ProfilePaletteList.size(), 2u);
+  ClearSpriteSlots();
+  ASSERT_EQ(ProfilePaletteList.size(), 1u);
+  EXPECT_EQ(ProfilePaletteList[0]->palette, kept.data());
+  ForgetProfilePalette(nullptr);
   EXPECT_EQ(ProfilePaletteList.size(), 1u);
 }
 
