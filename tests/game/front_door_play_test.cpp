@@ -2,67 +2,30 @@
 // campaign mission saved and loaded again, the options and the mods. Each run gets a game folder
 // of its own (the sample archives linked into it), so its profiles, saves and mods stay there.
 // The shots stay in the build folder to be looked at (front_door_*.png).
-#include "tests/common/ProgramPaths.h"
-#include "tests/common/ToolRunner.h"
-
-#include <gtest/gtest.h>
+#include "tests/common/PlayFolderTest.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace zk {
 namespace {
 
 namespace sfs = std::filesystem;
+using test::ReadText;
 
-std::string ReadFileText(const sfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class FrontDoorPlay : public ::testing::Test {
+class FrontDoorPlay : public test::TPlayFolderTest {
  protected:
-  void SetUp() override {
-    if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-    dir_ = sfs::path(testing::TempDir()) /
-           ("zk_front_door_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            std::to_string(getpid()));
-    sfs::remove_all(dir_);
-    game_ = dir_ / "game";
-    sfs::create_directories(game_);
-    // The archives and the settings file; the intro films stay out, the menu comes first.
-    for (const auto& e : sfs::directory_iterator(test::kSampleGamePath))
-      if (e.is_regular_file() && e.path().filename() != "data4.zkp")
-        sfs::create_symlink(sfs::absolute(e.path()), game_ / e.path().filename());
-  }
-  void TearDown() override {
-    if (!HasFailure() && !dir_.empty()) sfs::remove_all(dir_);
-  }
+  FrontDoorPlay() : TPlayFolderTest("zk_front_door_") {}
   // Runs the script's lines (after the menu is shown) at 800 x 600, the game screen too; the output
   // of the tool.
   std::string Play(const std::string& lines, int expectedCode = 0) {
-    {
-      std::ofstream script(dir_ / "run.play");
-      script << "open MainMenu\nwait 100\n" << lines;
-    }
     int code = 0;
-    const std::string out =
-        test::RunZkTool("play " + (dir_ / "run.play").string() + " --game " + game_.string() +
-                            " --size 800x600 --game-size 800x600",
-                        code);
+    const std::string out = RunScript(lines, "--size 800x600 --game-size 800x600", code);
     EXPECT_EQ(code, expectedCode) << out;
     return out;
   }
-  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
   static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/front_door_" + name + ".png"; }
   sfs::path Profiles() const { return game_ / "UserProfiles" / "normal"; }
-
-  sfs::path dir_, game_;
 };
 
 // Menu positions at 800 x 600: the menu stands at (232, 42), its buttons 40 pixels apart.
@@ -80,12 +43,12 @@ TEST_F(FrontDoorPlay, ANewProfileGetsItsFolderAndTheMenuItsName) {
     << "click 492 233\nwait 100\ntext ..\\/x:\ntext Anna\nwait 50\nshot " << Shot("new_profile") << "\n"
     << "key enter\nwait 200\ntree " << Out("menu.txt") << "\n";
   Play(s.str());
-  EXPECT_NE(ReadFileText(Out("profiles.txt")).find("Profile [TProfile] (232,180,336,240) visible"), std::string::npos);
+  EXPECT_NE(ReadText(Out("profiles.txt")).find("Profile [TProfile] (232,180,336,240) visible"), std::string::npos);
   EXPECT_TRUE(sfs::is_directory(Profiles() / "xAnna"));
   // Nothing else was made, inside the profiles folder or beside it.
   EXPECT_EQ(std::distance(sfs::directory_iterator(Profiles()), sfs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(sfs::directory_iterator(game_ / "UserProfiles"), sfs::directory_iterator()), 1);
-  const std::string menu = ReadFileText(Out("menu.txt"));
+  const std::string menu = ReadText(Out("menu.txt"));
   EXPECT_NE(menu.find("\"Profile: xAnna\""), std::string::npos) << menu;
   EXPECT_NE(menu.find("Profile [TProfile] (232,180,336,240) hidden"), std::string::npos) << "the dialog closed";
 }
@@ -98,15 +61,15 @@ TEST_F(FrontDoorPlay, TheSkirmishListStartsTheSampleSkirmish) {
     << "key f10\nwait 100\ntree " << Out("file_menu.txt") << "\nshot " << Shot("file_menu") << "\nkey esc\nwait 100\n"
     << "tree " << Out("game.txt") << "\n";
   Play(s.str());
-  const std::string list = ReadFileText(Out("list.txt"));
+  const std::string list = ReadText(Out("list.txt"));
   EXPECT_NE(list.find("Skirmish [TSkirmish] (232,102,336,264) visible"), std::string::npos) << list;
   EXPECT_NE(list.find("TDXImageTEXT [TDXImageText] (6,6,144,15) visible enabled \"Skirmish\""), std::string::npos);
-  const std::string menu = ReadFileText(Out("file_menu.txt"));
+  const std::string menu = ReadText(Out("file_menu.txt"));
   for (const char* button : {"Load game$1", "Save game$2", "Quit and save for later$3", "Restart mission$4",
                              "Leave mission$6", "Quit game$7", "Back to the game$8"})
     EXPECT_NE(menu.find("FileMenu:|" + std::string(button) + " [TDXImageButton]"), std::string::npos) << button;
   EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (304,90,192,288) visible"), std::string::npos) << menu;
-  const std::string game = ReadFileText(Out("game.txt"));
+  const std::string game = ReadText(Out("game.txt"));
   EXPECT_NE(game.find("MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"), std::string::npos);
   EXPECT_NE(game.find("MenuFileForm [TMenuFile] (304,90,192,288) hidden"), std::string::npos);
 }
@@ -124,18 +87,18 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
     << "key f3\nwait 300\ntree " << Out("load.txt") << "\nshot " << Shot("load") << "\nkey enter\nwait 1000\n"
     << "tree " << Out("loaded.txt") << "\nshot " << Shot("loaded") << "\n";
   Play(s.str());
-  const std::string side = ReadFileText(Out("side.txt"));
+  const std::string side = ReadText(Out("side.txt"));
   EXPECT_NE(side.find("Choose side [TChoiceSide] (0,0,800,600) visible"), std::string::npos) << side;
   EXPECT_NE(side.find("\"Lead the American expedition"), std::string::npos) << "the explanation follows the pointer";
   // Mission 1 of the American campaign: the name carries the campaign's mark.
   EXPECT_TRUE(sfs::exists(Profiles() / "Player" / "GameSaves" / "Am01 Base.zkp"));
-  const std::string load = ReadFileText(Out("load.txt"));
+  const std::string load = ReadText(Out("load.txt"));
   EXPECT_NE(load.find("\"Am 01 #60 {Am01 }Base\""), std::string::npos) << load;
   // The preselected row puts its description into the edit.
   const size_t edit = load.find("Load edit:|Edit [TDXImageEdit]");
   ASSERT_NE(edit, std::string::npos);
   EXPECT_NE(load.substr(edit, load.find('\n', edit) - edit).find("\"Base\""), std::string::npos) << load;
-  const std::string loaded = ReadFileText(Out("loaded.txt"));
+  const std::string loaded = ReadText(Out("loaded.txt"));
   EXPECT_NE(loaded.find("LoadForm [TLoadForm] (124,42,552,384) hidden"), std::string::npos) << loaded;
 }
 
@@ -151,10 +114,10 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
     << "wait 200\ntree " << Out("with_mod.txt") << "\nclick " << kModsButton << "\nwait 100\nclick 300 143\n"
     << "wait 50\nclick 316 341\nwait 200\ntree " << Out("without_mod.txt") << "\n";
   Play(s.str());
-  const std::string options = ReadFileText(Out("options.txt"));
+  const std::string options = ReadText(Out("options.txt"));
   EXPECT_NE(options.find("Options [TOptiony] (148,30,504,408) visible"), std::string::npos) << options;
-  EXPECT_NE(ReadFileText(Out("with_mod.txt")).find("\"Version 2\""), std::string::npos) << ReadFileText(Out("with_mod.txt"));
-  const std::string back = ReadFileText(Out("without_mod.txt"));
+  EXPECT_NE(ReadText(Out("with_mod.txt")).find("\"Version 2\""), std::string::npos) << ReadText(Out("with_mod.txt"));
+  const std::string back = ReadText(Out("without_mod.txt"));
   EXPECT_NE(back.find("\"Version 1.10\""), std::string::npos) << back;
   EXPECT_NE(back.find("Mods [TMods] (232,90,336,288) hidden"), std::string::npos);
 }

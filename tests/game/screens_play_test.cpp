@@ -2,55 +2,21 @@
 // with its credits and its way out through the outro, the help with a link followed, the message
 // log and the avatar editor, each opened and closed again. The shots stay in the build folder to
 // be looked at (screens_*.png).
-#include "tests/common/ProgramPaths.h"
-#include "tests/common/ToolRunner.h"
+#include "tests/common/PlayFolderTest.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace zk {
 namespace {
 
-namespace sfs = std::filesystem;
+using test::ReadText;
 
-std::string ReadText(const sfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ScreensPlay : public ::testing::Test {
+class ScreensPlay : public test::TPlayFolderTest {
  protected:
-  void SetUp() override {
-    if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-    dir_ = sfs::path(testing::TempDir()) /
-           ("zk_screens_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            std::to_string(getpid()));
-    sfs::remove_all(dir_);
-    game_ = dir_ / "game";
-    sfs::create_directories(game_);
-    for (const auto& e : sfs::directory_iterator(test::kSampleGamePath))
-      if (e.is_regular_file() && e.path().filename() != "data4.zkp")
-        sfs::create_symlink(sfs::absolute(e.path()), game_ / e.path().filename());
-  }
-  void TearDown() override {
-    if (!HasFailure() && !dir_.empty()) sfs::remove_all(dir_);
-  }
-  std::string Play(const std::string& lines, int& code) {
-    std::ofstream(dir_ / "run.play") << "open MainMenu\nwait 100\n" << lines;
-    return test::RunZkTool("play " + (dir_ / "run.play").string() + " --game " + game_.string() + " --size 800x600", code);
-  }
+  ScreensPlay() : TPlayFolderTest("zk_screens_") {}
+  std::string Play(const std::string& lines, int& code) { return RunScript(lines, "--size 800x600", code); }
   std::string Tree(const std::string& name) const { return ReadText(dir_ / name); }
-  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
   static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/screens_" + name + ".png"; }
-
-  sfs::path dir_, game_;
 };
 
 bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
