@@ -8,10 +8,12 @@
 #include "engine/media/MMusic.h"
 #include "engine/session/UMissionEnd.h"
 #include "engine/ui/UCredits.h"
+#include "engine/ui/UDevDialogs.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/text/CodePage.h"
 #include "programs/game/GameStartup.h"
 
@@ -44,6 +46,12 @@ void InstallExtraScreenJoins() {
   };
   DemoMenuHooks.command = [](int32_t id) {
     if (id == 950) PlayMusicTrack("zvuk.wav");
+    // The element sizes file made anew from the look's pictures; a failure leaves the old file.
+    if (id == 970) try {
+        RebuildSizesTxt();
+      } catch (const std::exception& e) {
+        ShowMessageBox("Information", e.what());
+      }
   };
   DemoMenuHooks.stopAllSounds = StopAllSounds;
   // Until the lobby gives its player table: the local player in slot 0 with the profile's avatar.

@@ -58,6 +58,16 @@ TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
   EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
 }
 
+// The demo menu's "Rebuild img sizes" reads the look's picture folder on disk; without one the
+// old sizes file stays and the menu says why, shown again afterwards.
+TEST_F(ScreensPlay, TheDemoMenuRebuildsTheSizesFileOrSaysWhyNot) {
+  int code = 0;
+  const std::string out = Play("open DemoMenu\nwait 100\ncommand DemoMenu 970\nwait 100\ntree " + Out("demo.txt") + "\n", code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Cannot read the folder Interface\\Amer\\edit\\"), std::string::npos) << out;
+  EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
+}
+
 TEST_F(ScreensPlay, HelpLogAndAvatarEditorOpenAndClose) {
   std::ostringstream s;
   // The help: the link to topic 1.2. on the first page, then Esc.
