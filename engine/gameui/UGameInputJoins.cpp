@@ -13,6 +13,7 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/foundation/PLang.h"
+#include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
@@ -81,7 +82,15 @@ void InstallGameInputJoins() {
     TakeKeyScroll();
     return used;
   };
-  GameFrameHooks.updateMouseInput = UpdateMouseInput;
+  GameFrameHooks.updateMouseInput = [] {
+    UpdateMouseInput();
+    // A right click on the leader's face: the frame scrolls the view to it.
+    TGameMouseState& m = GameMouse();
+    if (m.centreOnUnit != 0) {
+      GameSession().cameraTargetUnit = m.centreOnUnit;
+      m.centreOnUnit = 0;
+    }
+  };
   GameFrameHooks.viewMoved = GameMouseViewMoved;
   GameTickHooks.updateMouseInput = UpdateMouseInput;
   WorldLayerHooks.advanceClickMarkers = AnimateClickMarkers;
@@ -112,6 +121,7 @@ void InstallGameInputJoins() {
   SelectionHooks.selectionCleared = [] { GameMouse().mode = kMouseNormal; };
   SelectionHooks.sendSelectionOrders = [] { return ValueAsInteger(ReadGameVariable(kVarMpSelectMsg)) != 0; };
   GameKeyHooks.centreOnHex = CentreOnHex;
+  GameKeyHooks.buttonTechnology = ButtonTechnology;
 
   session.resetSelectionGroups = [] { ResetGameInput(uint32_t(GameTickCounter()) * 2654435761u + 1); };
   session.resetMouseState = ResetMouseState;
