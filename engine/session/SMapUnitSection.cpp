@@ -152,7 +152,9 @@ void WritePersonPart(const tclovek& u) {
   if (GetHumanClassType(&u) == 6)
     Line(kw::APEMAN_PARAMS, {h.comfortLevel, h.fearLevel, h.tameMeter, h.wildState});
   if (h.charge != 0) Line(kw::CHARGE, {h.charge});
-  if (h.cargoKind > 0) Line(kw::CARGO, {h.cargoKind, h.cargoAmount});
+  // An amount is kept even without its kind: a change of profession clears only the kind, and
+  // what reads the amount (the skirmish commander's choice of workers) must see it after a load.
+  if (h.cargoKind > 0 || h.cargoAmount != 0) Line(kw::CARGO, {h.cargoKind, h.cargoAmount});
   const int32_t other[4] = {h.otherA, h.otherFlag, h.otherC, h.otherD};
   int n = 0;
   for (int i = 0; i < 4; ++i)

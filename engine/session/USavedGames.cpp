@@ -32,6 +32,7 @@
 #include "engine/world/GameInit.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitStats.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -294,6 +295,18 @@ constexpr TRunUnitField SeenByField(const char* name) {
   return {name, [](const tclovek& u) -> int32_t { return u.seenBy[S]; },
           [](tclovek& u, int32_t v) { u.seenBy[S] = static_cast<uint8_t>(v); }};
 }
+// A person's level in skill S as the game had it: the map state keeps the experience, from which
+// the level made again may be one higher (experience that equals a threshold has not levelled up
+// in the game). The derived values follow a level put back.
+template <int S>
+constexpr TRunUnitField SkillField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) ? u.person.skill[S] : 0; },
+          [](tclovek& u, int32_t v) {
+            if (!IsPersonUnit(&u) || v < 0 || v > 255 || u.person.skill[S] == v) return;
+            u.person.skill[S] = static_cast<uint8_t>(v);
+            RecomputeUnitAndHostStats(&u);
+          }};
+}
 template <int S>
 constexpr TRunUnitField SwitchField(const char* name) {
   return {name, [](const tclovek& u) -> int32_t { return u.switches[S]; },
@@ -370,6 +383,7 @@ const TRunUnitField kRunUnitFields[] = {
      [](tclovek& u, int32_t v) {
        if (IsPersonUnit(&u)) u.person.reservedBuildingId = static_cast<int16_t>(v >= 0 && v <= kMaxUnits ? v : 0);
      }},
+    SkillField<1>("skill1"), SkillField<2>("skill2"), SkillField<3>("skill3"), SkillField<4>("skill4"),
 };
 constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace zk {
@@ -33,14 +34,25 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
   ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.find("script "), std::string::npos) << first;
-  // The sides start with 21 and 22 units; the buildings they put up count among their units, and
-  // the scouts' fight may already have cost some.
+  // The sides start alike with 22 units each; the buildings they put up count among their units,
+  // and the scouts' fight may already have cost some.
   int side1 = 0, side2 = 0, lost1 = 0, lost2 = 0;
   ASSERT_TRUE(SkirmishSideCounts(first, "units", side1, side2)) << first;
   SkirmishSideCounts(first, "lost", lost1, lost2);
-  EXPECT_GT(side1 + lost1, 21) << first;
+  EXPECT_GT(side1 + lost1, 22) << first;
   EXPECT_GT(side2 + lost2, 22) << first;
   EXPECT_NE(first.find("\nresult 0 tick 3000\n"), std::string::npos) << first;
+
+  // The commanders' jobs, shown every 1500 ticks, only add their lines to the run.
+  std::string shown;
+  ASSERT_EQ(RunSkirmishSim(args + " --jobs 1500", shown), 0) << shown;
+  std::istringstream lines(shown);
+  std::string rest, jobs;
+  for (std::string line; std::getline(lines, line);) (line.rfind("jobs ", 0) == 0 ? jobs : rest) += line + "\n";
+  EXPECT_EQ(rest, first);
+  for (const char* part : {"jobs 1500 mc ", "jobs 3000 mc ", " side 1: store ", " side 2: store ", ": build place ",
+                           ": factory place "})
+    EXPECT_NE(jobs.find(part), std::string::npos) << part << "\n" << jobs;
 }
 
 // Over 20,000 ticks both sides get their oil going, turn out vehicles that go against the other

@@ -56,7 +56,7 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
            << "drag 100 212 240 312\nwait 100\n"
            << "# a hex beyond the ford\nview 800 450\nrclick 700 282\nwait 9000\n"
            << "# hex (77, 39) of the enemy's building 27, seen by now\nview 1202 450\nwait 50\nrclick 408 232\n"
-           << "wait 4000\nunits " << d << "end.txt\nview 1100 450\nwait 50\nshot " << shot << "\n";
+           << "wait 6000\nunits " << d << "end.txt\nview 1100 450\nwait 50\nshot " << shot << "\n";
   }
   int code = 0;
   const std::string out =

@@ -350,7 +350,7 @@ TEST(ZkToolSim, TheDeadCountAsLostNotAsUnits) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   std::string output;
   ASSERT_EQ(RunSim("Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 1000 --tally", output), 0) << output;
-  EXPECT_NE(output.find("\nlost 1:1 2:1\nunits 1:21 2:22\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("\nlost 1:1 2:1\nunits 1:22 2:22\n"), std::string::npos) << output;
 }
 
 // Orders the game refuses leave a count at the end: a text that is no order, and an order of the
@@ -499,6 +499,28 @@ TEST(ZkToolSim, TheLanguageSamplePlaysOnItsOwnMap) {
   std::string output;
   ASSERT_EQ(RunSim("VeskSample --game " + std::string(test::kSampleGamePath) + " --ticks 40", output), 0) << output;
   EXPECT_NE(output.find("\nunits 1:20 2:20\nresult 0 tick 40\n"), std::string::npos) << output;
+}
+
+// The sample mission is decided by what the player does: the west squad storming the east base
+// together with the soldiers and workers before the west base takes it (the sergeant speaks, the
+// debriefing of a won mission follows); the squad walking in alone falls, and when the east base
+// still stands after three minutes the mission is lost (the defeat's question).
+TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string game = " --game " + std::string(test::kSampleGamePath) + " --ticks 8000 --orders " +
+                           std::string(ZK_SOURCE_DIR) + "/tests/game/orders/sampleworld_";
+  std::string won, lost;
+  ASSERT_EQ(RunSim("SampleWorld" + game + "storm.txt", won), 0) << won;
+  EXPECT_NE(won.find("_Sergeant4\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("debrief answer 700\n"), std::string::npos) << won;
+  EXPECT_EQ(won.find("query answer"), std::string::npos) << won;
+  EXPECT_NE(won.find("\nresult -4 tick 4434\n"), std::string::npos) << won;
+
+  ASSERT_EQ(RunSim("SampleWorld" + game + "squad_alone.txt", lost), 0) << lost;
+  EXPECT_EQ(lost.find("_Sergeant4\n"), std::string::npos) << lost;
+  EXPECT_EQ(lost.find("debrief answer"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("query answer"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("\nresult -4 tick 6300\n"), std::string::npos) << lost;
 }
 
 }  // namespace

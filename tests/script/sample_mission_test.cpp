@@ -1,5 +1,6 @@
 // The sample mission's script on a small world with its three areas: it compiles, creates and
-// places both squads, orders them about, and ends the mission once a side has no fighters left.
+// places both squads, sends reinforcements, and loses the mission when the west soldiers fall or
+// the time runs out.
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptNames.h"
@@ -90,7 +91,7 @@ class SampleMissionScript : public unitstest::UnitsWorld {
   TCompileFixture fx_;
 };
 
-TEST_F(SampleMissionScript, CreatesTheSquadsOrdersThemAndEndsWhenASideIsBeaten) {
+TEST_F(SampleMissionScript, CreatesTheSquadsAndIsLostWhenTheWestSoldiersFall) {
   ASSERT_EQ(fx_.Compile({{"main", SampleSource("main.src")}, {"squads", SampleSource("squads.src")}}), "");
   RunTicks(0, 800);
   EXPECT_TRUE(SampleMissionErrors().empty()) << SampleMissionErrors().front();
@@ -99,30 +100,27 @@ TEST_F(SampleMissionScript, CreatesTheSquadsOrdersThemAndEndsWhenASideIsBeaten) 
   ASSERT_EQ(east.size(), 4u);
   for (pjednotka p : west) EXPECT_TRUE(Areas[1]->cells->Contains(p->x, p->y));
   for (pjednotka p : east) EXPECT_TRUE(Areas[2]->cells->Contains(p->x, p->y));
-  // The move to the ford, the hold, and the storm with its attack.
-  const auto orders = Orders();
+  // The east holds; the west squad waits for the player's orders.
   std::string codes;
-  for (const std::string& o : orders) codes += o.substr(6, 2);
-  EXPECT_NE(codes.find(">k"), std::string::npos) << codes;
-  EXPECT_NE(codes.find(">H"), std::string::npos) << codes;
-  EXPECT_NE(codes.find(">a"), std::string::npos) << codes;
-  EXPECT_NE(codes.find("+A"), std::string::npos) << codes;
+  for (const std::string& o : Orders()) codes += o.substr(6, 2);
+  EXPECT_EQ(codes, ">H");
   EXPECT_EQ(MissionResult(), "");
-  // The east loses its fighters: the west has won.
-  for (pjednotka p : east) destroy_unit(p, false, false);
+  // Every west soldier falls: the mission is lost.
+  for (pjednotka p : west) destroy_unit(p, false, false);
   RunTicks(800, 880);
-  EXPECT_EQ(MissionResult(), ValueToText(TScriptValue::List({TScriptValue::Integer(1), TScriptValue::String("")})));
+  EXPECT_EQ(MissionResult(), ValueToText(TScriptValue::List({TScriptValue::Integer(-1), TScriptValue::String("Beaten")})));
   EXPECT_TRUE(SampleMissionErrors().empty());
 }
 
-TEST_F(SampleMissionScript, AfterFiftySecondsTheStrongerSideWins) {
+TEST_F(SampleMissionScript, ReinforcementsComeAndAfterThreeMinutesTheMissionIsLost) {
   ASSERT_EQ(fx_.Compile({{"main", SampleSource("main.src")}, {"squads", SampleSource("squads.src")}}), "");
-  RunTicks(0, 1700);
+  RunTicks(0, 1500);
+  EXPECT_EQ(PeopleOf(1).size(), 6u);  // two reinforcements at forty seconds, the base not built up
+  RunTicks(1500, 6250);
   EXPECT_EQ(MissionResult(), "");
-  // One east fighter down: the west has more when the time is up.
-  destroy_unit(PeopleOf(2).front(), false, false);
-  RunTicks(1700, 1830);
-  EXPECT_EQ(MissionResult(), ValueToText(TScriptValue::List({TScriptValue::Integer(1), TScriptValue::String("")})));
+  RunTicks(6250, 6400);
+  EXPECT_EQ(MissionResult(), ValueToText(TScriptValue::List({TScriptValue::Integer(-1), TScriptValue::String("Late")})));
+  EXPECT_TRUE(SampleMissionErrors().empty()) << SampleMissionErrors().front();
 }
 
 TEST_F(SampleMissionScript, TheSameStartGivesTheSameSquads) {
@@ -186,14 +184,15 @@ TEST(SampleMissionSim, TheScriptAddsItsSquadsAndTheRunRepeats) {
   ASSERT_FALSE(last.empty()) << run;
   EXPECT_NE(last, LineStartingWith("\n" + aloneLong, "tick 400 check"));
   EXPECT_EQ(RunSampleSim("SampleWorld --ticks 400"), run);
-  // Left alone, the battle is decided after fifty seconds and the mission ends.
-  const std::string whole = RunSampleSim("SampleWorld");
+  // Left alone, the west never storms: after three minutes the mission is lost.
+  const std::string whole = RunSampleSim("SampleWorld --ticks 7000");
   ASSERT_EQ(sampleSimExitCode, 0) << whole;
   int result = 0, tick = 0;
   std::sscanf(LineStartingWith("\n" + whole, "result").c_str(), "result %d tick %d", &result, &tick);
   EXPECT_NE(result, 0) << whole;
-  EXPECT_GE(tick, 1750);
-  EXPECT_LT(tick, 2000);
+  EXPECT_NE(whole.find("query answer"), std::string::npos) << whole;  // the defeat's question
+  EXPECT_GE(tick, 6300);
+  EXPECT_LT(tick, 6400);
 }
 
 }  // namespace

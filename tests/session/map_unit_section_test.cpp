@@ -96,6 +96,11 @@ void BuildUnitWorld() {
   worker->person.container = depot;
   depot->building.inside[0] = worker;
   depot->building.insideCount = 1;
+  // A change of profession clears the kind of what a person carries, not its amount.
+  worker->person.cargoKind = 0;
+  worker->person.cargoAmount = 10;
+  walker->person.cargoKind = 2;
+  walker->person.cargoAmount = 3;
   TTaskNode* t = AppendTask(walker, 1);
   t->code = 'M';
   t->x = 8;
@@ -139,6 +144,10 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   EXPECT_EQ(worker->person.container, depot);
   EXPECT_EQ(depot->building.inside[0], worker);
   EXPECT_EQ(tank->vehicle.cargo[2], 40);
+  EXPECT_EQ(worker->person.cargoKind, 0);
+  EXPECT_EQ(worker->person.cargoAmount, 10);
+  EXPECT_EQ(walker->person.cargoKind, 2);
+  EXPECT_EQ(walker->person.cargoAmount, 3);
   EXPECT_EQ(std::string(walker->person.name), "Person 1");
   ASSERT_EQ(TaskCount(walker), 2);
   EXPECT_EQ(walker->tasks->code, 'M');

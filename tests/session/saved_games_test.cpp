@@ -24,6 +24,9 @@
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionLife.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UCreation.h"
+#include "engine/world/UExperience.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 #include "tests/session/map_state_fixture.h"
@@ -387,6 +390,35 @@ TEST_F(SavedGamesTest, TheUnitLoopAndActionsInProgressGoOnAfterLoading) {
   ResetUnitLoopState();
   FinishSavedGameLoad();
   EXPECT_EQ(RoundRobinStart, 1) << "the values are taken once";
+}
+
+// A person whose experience has just reached a threshold keeps the level the game gave it: the
+// map state holds the experience, from which the level made again at loading is one higher.
+TEST_F(SavedGamesTest, APersonKeepsItsSkillLevelsAfterLoading) {
+  const auto oldSkills = CreationHooks.skillsFromExperience;
+  CreationHooks.skillsFromExperience = RecomputeSkillLevels;  // as the game's start-up joins them
+  const std::string sample = std::string(ZK_BINARY_DIR) + "/generated/Data1/Missions/SampleWorld/";
+  ReadMapImage({SaveTestBytes(sample + "map.bin"), SaveTestBytes(sample + "nodes.bin")}, true);
+  tclovek* person = nullptr;
+  for (int32_t id = 1; id <= kMaxUnits && !person; ++id)
+    if (IsPersonUnit(UnitTable[id]) && UnitTable[id]->person.basicSkill[2] < 9) person = UnitTable[id];
+  ASSERT_NE(person, nullptr);
+  const int32_t id = person->id;
+  TPersonTail& h = person->person;
+  h.skill[2] = h.basicSkill[2];
+  h.experience[2] = CurrentExpThresholds()[1];  // reached, not passed: no level up in the game
+  RecomputeUnitAndHostStats(person);
+  const int32_t damage = person->damageVs[1];
+  Save("Threshold");
+  ClearMapState();
+  LoadSave("Threshold");
+  ResetUnitLoopState();
+  FinishSavedGameLoad();
+  ASSERT_TRUE(IsPersonUnit(UnitTable[id]));
+  EXPECT_EQ(UnitTable[id]->person.skill[2], UnitTable[id]->person.basicSkill[2]);
+  EXPECT_EQ(UnitTable[id]->person.experience[2], CurrentExpThresholds()[1]);
+  EXPECT_EQ(UnitTable[id]->damageVs[1], damage);
+  CreationHooks.skillsFromExperience = oldSkills;
 }
 
 // What the map state cannot say comes back from the run state: the numbering of the units (a

@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects]
-//            [--tally] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
+//            [--tally] [--jobs N] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
@@ -24,6 +24,8 @@
 // run and are gone or dead at its end), and after the units "crates 1:3 2:0" (the crates lying on
 // the map at the end within 25 hexes of a depot or warehouse, counted for the side whose store is
 // nearest).
+// --jobs N: every N ticks, the jobs of every skirmish commander's last planning pass, one line each
+// ("jobs T mc ID side S: LINE"), and its side's materials ("jobs T mc ID side S: store C O S").
 // --state-lines T: after every tick from tick T on, the lines of the state the multiplayer sync
 // log keeps (every random stream, the unit loop's values, every placed unit with its action and
 // tasks), each after "state ": where two runs part, these show which unit differs first.
@@ -44,6 +46,9 @@
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/commanders/UMcGyver.h"
+#include "engine/commanders/UMcSkirmish.h"
+#include "engine/world/UBases.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
@@ -108,6 +113,7 @@ struct TSimOptions {
   std::string loadFile;
   std::string soundsFile;
   int64_t stateLinesFrom = -1;  // -1: none
+  int64_t jobsEvery = 0;        // 0: none
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -174,6 +180,12 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       o.loadFile = v;
     } else if (a == "--sounds") {
       o.soundsFile = v;
+    } else if (a == "--jobs") {
+      if (!ParseNumber(v, o.jobsEvery) || o.jobsEvery < 1) {
+        std::fprintf(stderr, "--jobs needs a number of ticks, not \"%s\"\n", v.c_str());
+        return false;
+      }
+      if (!InCounterRange("--jobs", v, o.jobsEvery)) return false;
     } else if (a == "--state-lines") {
       if (!ParseNumber(v, o.stateLinesFrom)) {
         std::fprintf(stderr, "--state-lines needs a tick, not \"%s\"\n", v.c_str());
@@ -227,6 +239,20 @@ bool ReadOrders(const std::string& path, std::multimap<int32_t, TSimOrder>& orde
   return true;
 }
 
+
+// The jobs of every skirmish commander's last pass, and the materials of its depot's base.
+void PrintSkirmishJobs() {
+  for (int slot = 0; slot < zk::McHighestSlotCount(); ++slot) {
+    const zk::TMcSkirmishData* d = zk::McKind(slot) == zk::kMcSkirmish ? zk::McSkirmishData(slot) : nullptr;
+    if (!d) continue;
+    const std::string head = "jobs " + std::to_string(zk::GameTickCounter()) + " mc " + std::to_string(d->id) +
+                             " side " + std::to_string(d->side) + ": ";
+    const zk::pjednotka depot = d->depot ? zk::UnitById(d->depot) : nullptr;
+    if (const zk::MaterialPool* pool = depot && depot->building.base > 0 ? zk::BasePool(depot->building.base) : nullptr)
+      std::printf("%sstore %d %d %d\n", head.c_str(), pool->cans, pool->oil, pool->siberite);
+    for (const std::string& line : zk::McsDescribeLastJobs(slot)) std::printf("%s%s\n", head.c_str(), line.c_str());
+  }
+}
 
 // The mission folder on disk that stands for the mission's files, empty when there is none.
 stdfs::path SimOverlayFolder;
@@ -479,6 +505,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
       for (const std::string& line : zk::SyncStateLines()) std::printf("state %s\n", line.c_str());
     if (o.effects && (start + n) % 20 == 0) std::printf("%s\n", zk::EffectTraceLine().c_str());
     if (o.tally && zk::CurrentMap) tally.Look();
+    if (o.jobsEvery > 0 && (start + n) % o.jobsEvery == 0) PrintSkirmishJobs();
     saveWhenDue();
   }
   if (zk::CurrentMap) units = UnitsPerSide();
@@ -506,7 +533,7 @@ int Run(const zktool::Args& args) {
   TSimOptions o;
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
-                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally]"
+                 "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] [--jobs N]"
                  " [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
@@ -554,7 +581,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("sim",
-                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] "
+                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] [--jobs N] "
                           "[--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]",
                           Run);
 
