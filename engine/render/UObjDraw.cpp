@@ -13,6 +13,9 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UObjDrawWorld.h"
+#include "engine/render/UObjLayer.h"
+#include "engine/render/UTerrainSections.h"
 #include "engine/render/UnitPalettes.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
@@ -115,17 +118,12 @@ void ClearUnitDrawing() {
     if (r) FreePictures(*r), r.reset();
   for (auto& [unit, record] : DetachedDrawRecords) FreePictures(*record);
   DetachedDrawRecords.clear();
+  ClearWorldObjectPictures();
 }
 
 void SeedUnitDrawing(uint32_t seed) { DrawRandom.Seed = seed; }
 
-void ReleaseUnitDrawPictures(TUnitDraw& d) {
-  if (d.previous && d.current) {
-    const TRect area = UnionRect(d.previous->GetRect(), d.current->GetRect());
-    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
-  }
-  FreePictures(d);
-}
+void ReleaseUnitDrawPictures(TUnitDraw& d) { FreeObjectPicturePair(d.previous, d.current); }
 
 void ReleaseGoneUnitPictures() {
   for (int32_t i = 1; i <= kMaxUnits; ++i) {
@@ -345,7 +343,12 @@ void DrawPersonObject(const tclovek* u, uint8_t mode) {
     p->ghostLevel = kLevels[(t / 5) % 4];
   }
   p->seeThrough = true;
-  if (mode != 2) ComposePerson(u, d, *p, t);
+  if (mode != 2) {
+    const int32_t cls = u->person.class_;
+    if (PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), cls, u->person.sex).empty()) ComposePersonPlaceholder(u, d, *p);
+    else if (cls == 13 || cls == 14 || (cls >= 18 && cls <= 21)) ComposeAnimal(u, d, *p);
+    else ComposePerson(u, d, *p, t);
+  }
   MarkChange(d);
 }
 
@@ -469,6 +472,142 @@ TGroups PersonGroups(int32_t cls, int32_t nation, int32_t sex) {
 
 }  // namespace
 
+namespace {
+
+// The fall of a dying person or animal, at the hex behind it along its move.
+void ComposeFall(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  const std::string base = PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), u->person.class_, u->person.sex);
+  TSpriteSlot* fall = base.empty() ? nullptr : Slot("people\\" + base + "-fal");
+  const int k = Dir6(u->moveDir);
+  int bx = 0, by = 0;
+  HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
+  HexToScreen(u->x, u->y, d.drawX, d.drawY);
+  if (!fall) return;
+  const int32_t f = std::min((u->dying - 1) / 3 + 1, 12);
+  const int32_t pic = 12 * Dir6(u->dir) + f;
+  picture.AddPicture(bx, by, 32, Shadow(fall), uint16_t(pic), nullptr);
+  picture.AddPicture(bx, by, 32, fall->set.get(), uint16_t(pic), UnitPalette(u, kPersonFallPalette));
+}
+
+// A person standing in water gets the ripple set around its feet.
+void AddWaterRipple(TRegPic& picture, int32_t x, int32_t y, int32_t base, int32_t tick) {
+  const uint8_t water = GetGroundWaterByte(x, y);
+  if (!(water & 0x80)) return;
+  TSpriteSlot* ripple = Slot("misc\\vlnky_clovicka.gma");
+  if (!ripple) return;
+  const int32_t w = water & 0x7F;
+  const int32_t n = std::max(ripple->set->Count(), 1);
+  picture.AddPicture(x, y - w, -(w + base + 3), ripple->set.get(), uint16_t((std::max(tick, 0) / 5) % n + 1), nullptr);
+}
+
+}  // namespace
+
+std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind) {
+  if (kind < 1 || kind > 3) return {};
+  if (classType == 6 || nation < 1 || nation > 3) return "people\\opicak-box" + std::to_string(kind);
+  static constexpr char kNation[4] = {'u', 'u', 'a', 'r'};
+  return std::string("people\\") + kNation[nation] + (sex == 2 ? "-f" : "-m") + "-eng-box" + std::to_string(kind);
+}
+
+int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& D) {
+  const int32_t cls = u->person.class_, a = u->action, p = Phase(u), n = PhaseCount(u);
+  const int32_t gait = 0;  // the record keeps no faster gaits: animals walk
+  int32_t F = 1;
+  D = Dir6(u->dir);
+  auto entry = [&](int32_t e, int32_t dir) {
+    D = dir;
+    F = PersonAnimFrame(cls == 13 ? u->actionDone : p, n, e, D) + (cls == 13 ? 0 : 1);
+  };
+  const bool moving = a >= 1 && a <= 6;
+  const int32_t moveDir = Dir6(u->moveDir), state = u->animState1;
+  switch (cls) {
+    case 14:  // the tiger
+      if (a == 2) entry(gait == 0 ? 29 : gait == 1 ? 52 : 53, Dir6(u->dir));
+      else if (moving) entry(a == 1 ? 30 : a == 3 ? 31 : a == 4 ? 32 : a == 5 ? 27 : 28, d.fromDir);
+      else if (a == 11) {
+        static constexpr int32_t kByAim[4] = {54, 49, 48, 50};  // aim 254, 255, 0, 1
+        const int32_t aim = uint8_t(u->turretDir);
+        const int32_t k = aim >= 254 ? aim - 254 : aim <= 1 ? aim + 2 : -1;
+        if (state == 19 && k >= 0) entry(kByAim[k], D);
+        else F = 2;
+      }
+      break;
+    case 21:  // the primeval horse
+      if (a == 1) entry(75, d.fromDir);
+      else if (a == 2) entry(gait == 0 ? 74 : gait == 1 ? 77 : 78, Dir6(u->dir));
+      else if (a == 3) entry(76, d.fromDir);
+      else if (moving) D = d.toDir;
+      else if (a == 11) state == 26 ? entry(79, D) : state == 27 ? entry(80, D) : void(F = 2);
+      break;
+    case 18:  // the phororhacos
+      if (moving) entry(d.stepFoot ? 44 : 45, moveDir);
+      else if (a == 11) state == 17 ? entry(46, D) : state == 18 ? entry(47, D) : void(F = 2);
+      break;
+    case 19:  // the frog
+      if (moving) entry(61, moveDir);
+      else if (a == 11) state == 20 ? entry(62, D) : state == 21 ? entry(63, D) : void(F = 2);
+      break;
+    case 13:
+      if (moving) entry(55, moveDir);
+      break;
+    case 20:
+      if (moving) {
+        static constexpr int32_t kEntries[7] = {0, 66, 64, 65, 69, 67, 68};
+        entry(kEntries[a], moveDir);
+      }
+      break;
+    default: break;
+  }
+  return F;
+}
+
+void ComposeAnimal(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  if (u->dying > 0) return ComposeFall(u, d, picture);
+  const int32_t cls = std::clamp<int>(u->person.class_, 1, 21);
+  TSpriteSlot* body = Slot("people\\" + PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), cls, u->person.sex));
+  int32_t D = 0;
+  int32_t F = AnimalFrame(u, d, D);
+  const int32_t P = std::max(defhuman.classes[cls].animCount, 1);
+  if (F > P || F < 1) F = 1;
+  const int32_t p = cls == 13 ? u->actionDone : Phase(u);
+  d.drawX = Interpolate(d.fromSX, d.toSX, p, PhaseCount(u));
+  d.drawY = Interpolate(d.fromSY, d.toSY, p, PhaseCount(u));
+  if (!body) return;
+  const uint16_t index = uint16_t(F + P * Dir6(D));
+  picture.AddPicture(d.drawX, d.drawY, 32, Shadow(body), index, nullptr);
+  picture.AddPicture(d.drawX, d.drawY, 32, body->set.get(), index, UnitPalette(u, kPersonBodyPalette));
+}
+
+void ComposePersonPlaceholder(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  TSpriteSlot* figures = Slot("people\\figurky2");
+  const int32_t x = d.drawX, y = d.drawY;
+  const uint16_t* palette = UnitPalette(u, kPersonExtraPalette);
+  if (figures) {
+    if (u->attackFlag) picture.AddPicture(x, y, 32, figures->set.get(), 7, palette);
+    picture.AddPicture(x, y, 32, figures->set.get(), uint16_t(Dir6(u->dir) + 1), palette);
+    picture.AddPicture(x, y, 32, figures->set.get(), uint16_t(std::clamp<int>(u->person.sex, 1, 2) + 7), palette);
+  }
+  TSpriteSlot* digits = Slot("people\\sada");
+  if (!digits) return;
+  const uint16_t* digitPalette = SadaPalettes[size_t(std::clamp<int>(u->nation, 0, 3))].data();
+  // a line of characters (their pictures: "0".."9" 1..10, "/" 11, codes from 240 less 227)
+  auto line = [&](const std::vector<int32_t>& pictures, int32_t ly) {
+    int32_t cx = x - 4 * int32_t(pictures.size());
+    for (int32_t pic : pictures) {
+      if (pic >= 1 && pic <= 26) picture.AddPicture(cx, ly, 35 + (y - ly) / 2, digits->set.get(), uint16_t(pic), digitPalette);
+      cx += 8;
+    }
+  };
+  auto text = [](const std::string& t) {
+    std::vector<int32_t> pictures;
+    for (char ch : t) pictures.push_back(ch == '/' ? 11 : ch >= '0' && ch <= '9' ? ch - '0' + 1 : 0);
+    return pictures;
+  };
+  line({u->person.class_ + 240 - 227}, y - 20);
+  line(text(std::to_string(u->action)), y - 10);
+  line(text(std::to_string(u->actionDone) + "/" + std::to_string(u->actionTotal)), y);
+}
+
 void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   const int32_t a = u->action;
   if (a == 21) return;
@@ -479,22 +618,13 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   const int32_t p = Phase(u), n = PhaseCount(u);
   const TGroups g = PersonGroups(cls, nation, def.classType == 5 ? std::clamp(u->person.activeAttack, 1, 2) : sex);
   TSpriteSlot* body = Slot("people\\" + PersonSpriteBase(nation, cls, sex));
-  if (u->dying > 0) {
-    TSpriteSlot* fall = Slot("people\\" + PersonSpriteBase(nation, cls, sex) + "-fal");
-    const int k = Dir6(u->moveDir);
-    int bx = 0, by = 0;
-    HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
-    HexToScreen(u->x, u->y, d.drawX, d.drawY);
-    if (!fall) return;
-    const int32_t f = std::min((u->dying - 1) / 3 + 1, 12);
-    const int32_t pic = 12 * Dir6(u->dir) + f;
-    picture.AddPicture(bx, by, 32, Shadow(fall), uint16_t(pic), nullptr);
-    picture.AddPicture(bx, by, 32, fall->set.get(), uint16_t(pic), UnitPalette(u, kPersonFallPalette));
-    return;
-  }
+  if (u->dying > 0) return ComposeFall(u, d, picture);
   const bool lying = u->person.crawl && !u->person.container;
   const bool firing = u->attackFlag || u->firePhase >= 1;
-  const bool box = u->person.cargoKind >= 1 && u->person.cargoKind <= 3 && false;
+  // the carried material shows as a box of its kind
+  const int32_t boxKind = u->person.cargoAmount > 0 && u->person.cargoKind >= 1 && u->person.cargoKind <= 3 ? u->person.cargoKind : 0;
+  TSpriteSlot* boxSet = boxKind ? Slot(CarriedBoxBase(nation, sex, def.classType, boxKind)) : nullptr;
+  const bool box = boxSet != nullptr;
   int32_t F = 1, D = Dir6(u->dir), boxFrame = 2;
   bool quantised = false, secondHead = false, moving = false;
   int32_t entry = -1;
@@ -505,7 +635,8 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   switch (a) {
     case 0: case 7: case 8: case 9: case 32: case 33: case 34: case 42: case 43: case 45: case 46: case 54:
       if (lying) F = g[6].base + 1, secondHead = true;
-      else F = (box ? g[4].base : g[0].base) + 1;
+      else if (box) F = g[4].base + 1, boxFrame = F - g[4].base + 2;
+      else F = g[0].base + 1;
       break;
     case 1: case 2: case 3: case 4: case 5: case 6:
       D = d.toDir;
@@ -517,6 +648,7 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
         quantised = a >= 4;
       } else if ((firing && u->state == 1) || box) {
         F = WalkFrame(g[5].base, g[5].count, p, n, d.stepFoot);
+        if (box) boxFrame = F - g[5].base + 2;
       } else {
         F = WalkFrame(g[1].base, g[1].count, p, n, d.stepFoot);
       }
@@ -586,6 +718,11 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   if (!body) return;
   picture.AddPicture(x, y, base, Shadow(body), uint16_t(index), nullptr);
   picture.AddPicture(x, y, base, body->set.get(), uint16_t(index), UnitPalette(u, kPersonBodyPalette));
+  if (box) {
+    const uint16_t bp = uint16_t(18 * D + boxFrame);
+    picture.AddPicture(x, y, base, Shadow(boxSet), bp, nullptr);
+    picture.AddPicture(x, y, base, boxSet->set.get(), bp, OwnPalette(boxSet));
+  }
   std::array<std::array<int16_t, 3>, 9> anchors;
   if (!ReadAnchors(body->set.get(), index, anchors)) return;
   const std::string headBase = std::string("people\\") + (sex == 1 ? "m-" : "w-") + std::to_string(u->person.colorDigit) + "head";
@@ -594,8 +731,8 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
     picture.AddPicture(x + anchors[0][0], y + anchors[0][2], base + anchors[0][1], head->set.get(), uint16_t(hp),
                        UnitPalette(u, kPersonHeadPalette));
   }
+  AddWaterRipple(picture, x, y, base, tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
-  (void)tick;
 }
 
 // ---- vehicles ----

@@ -76,6 +76,14 @@ int32_t WalkFrame(int32_t base, int32_t count, int32_t phase, int32_t phaseCount
 
 // The composers; they add the pictures of the unit to `picture` (drawing record `d`).
 void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// The animals of classes 13, 14 and 18 to 21, and people whose class has no sprite set for their
+// nation and sex (a figure with their class, action and phase written beside it).
+void ComposeAnimal(const tclovek* u, TUnitDraw& d, TRegPic& picture);
+void ComposePersonPlaceholder(const tclovek* u, TUnitDraw& d, TRegPic& picture);
+// The frame an animal shows (before the limit of its pictures per direction) and its direction.
+int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
+// The set of the box a person carries (kind 1 to 3), by nation, sex and class type.
+std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind);
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 // The variant a building shows (0-based; the variant count when none matches).

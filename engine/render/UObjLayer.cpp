@@ -7,6 +7,7 @@
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UEffects.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/world/USight.h"
 
@@ -69,6 +70,7 @@ void ComposeObjectLayer(int32_t tick) {
     AddToDrawList(UnitDraw(u).current, kDrawKindUnit);
   }
   DrawList.sorting = false;
+  ListWorldObjects(tick);
   for (int32_t i = 1; i <= kMaxUnits; ++i)
     if (const tclovek* u = UnitTable[i]) UnitDraw(u).forceRedraw = false;
 }
@@ -85,6 +87,16 @@ void DrawObjectsInRect(const TRect& worldRect, TLayer* layer) {
     if (e.seeThrough && shown(e)) DrawObjectPicture(layer, e.picture);
   for (const TDrawListEntry& e : DrawList.entries)
     if (e.seeThrough && shown(e)) DrawObjectPictureTranslucent(layer, e.picture);
+}
+
+void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current) {
+  if (previous && current) {
+    const TRect area = UnionRect(previous->GetRect(), current->GetRect());
+    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
+  }
+  delete previous;
+  delete current;
+  previous = current = nullptr;
 }
 
 void obj_draw_jednotka_opustila_mapu(const tclovek* u) {

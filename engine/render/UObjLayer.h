@@ -35,6 +35,9 @@ void AddToDrawList(TRegPic* picture, int32_t kind);
 void ComposeObjectLayer(int32_t tick);
 // The listed pictures that touch a redrawn world rectangle, into the layer.
 void DrawObjectsInRect(const TRect& worldRect, TLayer* layer);
+// Marks the union of the two pictures' areas for redrawing (unless unset), frees both and sets
+// both references to nil.
+void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current);
 // A unit leaves the map: its last area is redrawn without it and its pictures are freed.
 void obj_draw_jednotka_opustila_mapu(const tclovek* u);
 // The palette mode the object layer draws a unit with (0 normal, 2 hidden).
