@@ -12,13 +12,16 @@
 #include "engine/foundation/URandom.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/graphics/BuildingAnims.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UnitPalettes.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
@@ -35,6 +38,7 @@ TRuntimeRandom DrawRandom;
 int32_t Tick() { return ObjDrawHooks.gameTick ? ObjDrawHooks.gameTick() : 0; }
 int32_t FrameCounter() { return ObjDrawHooks.frameCounter ? ObjDrawHooks.frameCounter() : 0; }
 int Dir6(int d) { return ((d % 6) + 6) % 6; }
+int32_t PositiveMod(int32_t v, int32_t m) { return ((v % m) + m) % m; }
 
 void FreePictures(TUnitDraw& d) {
   delete d.previous;
@@ -737,6 +741,60 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
 
 // ---- vehicles ----
 
+namespace {
+
+// A part's picture of an animation style: 1 still, 2 and 3 two or three blocks of 72 pictures in
+// turn; 0 for other styles.
+int32_t AnimatedPartPicture(int32_t style, int32_t F, int32_t k) {
+  switch (style) {
+    case 1: return F;
+    case 2: return F + 72 * (k % 2);
+    case 3: return F + 72 * (k % 3);
+    default: return 0;
+  }
+}
+
+// The engine and control parts over the chassis picture F, by their animation styles.
+void AddVehiclePartPictures(const tclovek* u, const TUnitDraw& d, TRegPic& picture, int32_t F, int32_t x, int32_t y,
+                            int32_t base, const std::array<int16_t, 3>& controlAnchor, int32_t tick) {
+  const int32_t chassisType = u->vehicle.chassis;
+  const tdefchassis& ch = defvehicles.chassis[std::clamp(chassisType, 1, 100)];
+  const int32_t engine = u->vehicle.engine, control = u->vehicle.control;
+  const int32_t t = std::max(tick, 0) + std::max<int32_t>(u->id, 0);
+  if (TSpriteSlot* set = Slot(VehicleEngineBase(chassisType, engine))) {
+    int32_t pic = 0;
+    if ((chassisType == 2 || chassisType == 3) && u->vehicle.weapon == 12 && engine == 2) {
+      pic = F + 72;
+    } else if (engine >= 1 && engine <= 3) {
+      const int32_t period = std::max(ch.anim[2].animEngine[engine], 1);
+      pic = AnimatedPartPicture(ch.anim[1].animEngine[engine], F, (t + engine) / period);
+    }
+    if (pic > 0) picture.AddPicture(x, y, base, set->set.get(), uint16_t(pic), UnitPalette(u, kVehicleEnginePalette));
+  }
+  if (control >= 1 && control <= 5) {
+    if (TSpriteSlot* set = Slot(VehicleControlBase(chassisType, control))) {
+      const int32_t style = ch.anim[1].animControl[control];
+      const int32_t k = (t + chassisType) / std::max(ch.anim[2].animControl[control], 1);
+      const uint16_t* palette = UnitPalette(u, kVehicleControlPalette);
+      if (style == 36) {
+        // a turning aerial; a remote vehicle nobody controls from a tower holds it still
+        const tclovek* remote = u->vehicle.remoteDriver;
+        const bool held = control == 2 && !(remote && ObjDrawHooks.controlsFromTower && ObjDrawHooks.controlsFromTower(remote));
+        const int32_t pic = held ? 1 : 36 - PositiveMod(k + d.heading, 36);
+        picture.AddPicture(x + controlAnchor[0], y + controlAnchor[2], base + controlAnchor[1], set->set.get(),
+                           uint16_t(pic), palette);
+      } else if (const int32_t pic = AnimatedPartPicture(style, F, k); pic > 0) {
+        picture.AddPicture(x, y, base, set->set.get(), uint16_t(pic), palette);
+      }
+    }
+    if (control == 2 && ch.vehicleType == 2)
+      if (TSpriteSlot* manual = Slot(VehicleControlBase(chassisType, 1)))
+        picture.AddPicture(x, y, base, manual->set.get(), uint16_t(F), OwnPalette(manual));
+  }
+}
+
+}  // namespace
+
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
   if (d.fromDir == 5 && d.toDir == 0) h1 += 36;
@@ -770,10 +828,17 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   int32_t x = d.drawX, y = d.drawY;
   picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
   picture.AddPicture(x, y, base, chassis->set.get(), uint16_t(shown), UnitPalette(u, kVehicleChassisPalette));
-  if (TSpriteSlot* engine = Slot(VehicleEngineBase(u->vehicle.chassis, u->vehicle.engine)))
-    picture.AddPicture(x, y, base, engine->set.get(), uint16_t(shown), UnitPalette(u, kVehicleEnginePalette));
-  if (TSpriteSlot* control = Slot(VehicleControlBase(u->vehicle.chassis, u->vehicle.control)))
-    picture.AddPicture(x, y, base, control->set.get(), uint16_t(shown), UnitPalette(u, kVehicleControlPalette));
+  const tclovek* driver = u->vehicle.driver;
+  if (u->vehicle.control == 1 && driver && driver->kind == kKindPerson) {
+    // the driver's head at the head anchor, turning a little ahead of the chassis
+    const int32_t headHeading = n < 2 * p ? h1 % 36 : (h0 + (h1 - h0) * 2 * p / n) % 36;
+    const std::string head = std::string("people\\") + (driver->person.sex == 2 ? "w-" : "m-") +
+                             std::to_string(driver->person.colorDigit) + "head";
+    if (TSpriteSlot* set = Slot(head))
+      picture.AddPicture(x + anchors[0][0], y + anchors[0][2], base + anchors[0][1], set->set.get(),
+                         uint16_t(headHeading + 1), UnitPalette(driver, kPersonHeadPalette));
+  }
+  AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
   const int32_t weapon = u->vehicle.weapon;
   if (weapon >= 1 && weapon <= 200) {
@@ -783,7 +848,6 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
                          UnitPalette(u, kVehicleWeaponPalette));
     }
   }
-  (void)tick;
 }
 
 // ---- buildings ----
@@ -798,6 +862,110 @@ int32_t BuildingStageVariant(const tclovek* u) {
   return lives > 500 ? 0 : lives > 250 ? 1 : 2;
 }
 
+TBuildingDrawState BuildingDrawState(const tclovek* u) {
+  TBuildingDrawState st;
+  const int32_t type = u->building.btype;
+  const int32_t stages = type >= 1 && type <= 100 ? defbuildings.buildings[type].bPhaseCount : 0;
+  // hit points above the maximum count as the maximum
+  const int32_t lives = std::min(u->lives, u->maxLives > 0 ? int32_t(u->maxLives) : u->lives);
+  st.group = lives > 500 ? 1 : lives > 250 ? 2 : 3;
+  const int32_t a = u->action;
+  if (a == 18) {
+    st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+  } else if (a == 23 || a == 26 || a == 27 || a == 28 || a == 48 || a == 56) {
+    st.working = BuildingIsOperational(const_cast<tclovek*>(u));
+    st.idle = !st.working;
+  } else {
+    st.idle = true;
+    const int32_t kind = BuildingKind(u);
+    if (lives <= 500 && u->building.livesAtStart > 500 && kind != 1 && kind != 5 && kind != 32 && kind != 33 &&
+        kind != 34 && stages > 0)
+      st.stage = st.group == 2 ? stages : stages >= 2 ? (stages - 2) * std::max(lives, 0) / 250 + 1 : 1;
+  }
+  if (u->building.insideCount > 0) st.manned = true, st.idle = false;
+  return st;
+}
+
+int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& st) {
+  if (type < 1 || type > 100) return 0;
+  const tdefbuilding& b = defbuildings.buildings[type];
+  const int32_t count = std::clamp(b.phaseCount, 0, 21);
+  // a mask allows a state that is off, or any state when it is set
+  auto allows = [](bool mask, bool state) { return !state || mask; };
+  for (int32_t v = 0; v < count; ++v) {
+    const tdefbuildingphase* ph = b.phases[v].get();
+    if (!ph) continue;
+    if (st.stage > 0) {
+      if (ph->isB && ph->value1 == st.stage) return v;
+    } else if (!ph->isB && ph->value1 == st.group && allows(ph->isM, st.idle) && allows(ph->isW, st.working) &&
+               allows(ph->isO, st.manned)) {
+      return v;
+    }
+  }
+  return count;
+}
+
+int32_t BuildingAnimFrame(const TBuildingAnimEntry& e, int32_t frames, int32_t tick) {
+  if (frames < 1 || e.speed <= 0) return 0;
+  const int32_t L = frames * 350 / e.speed;
+  if (e.style == 0) {
+    const int32_t u = PositiveMod(tick + e.phaseOffset, std::max(L + std::max<int32_t>(e.pause, 0), 1));
+    return u < L ? u * e.speed / 350 + 1 : 0;
+  }
+  if (e.style == 1) {
+    const int32_t pause = std::max<int32_t>(e.pause, 0), pause2 = std::max<int32_t>(e.pause2, 0);
+    const int32_t u = PositiveMod(tick + e.phaseOffset, std::max(2 * L + pause + pause2, 1));
+    if (u < L) return u * e.speed / 350 + 1;
+    if (u >= L + pause && u < 2 * L + pause) return frames - e.speed * (u - L - pause) / 350;
+  }
+  return 0;
+}
+
+namespace {
+
+// The animations of a building part's variant in a direction, at the part's screen point.
+void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t variant, bool working, int32_t x, int32_t y,
+                       TRegPic& picture, int32_t tick) {
+  const tdefbuilding& b = defbuildings.buildings[type];
+  if (variant >= std::clamp(b.phaseCount, 0, 21) || !b.phases[variant]) return;
+  for (const TBuildingAnimItem& item : b.phases[variant]->directions[Dir6(dir)].items) {
+    const TBuildingAnimEntry e = DecodeBuildingAnimItem(item);
+    TSpriteSlot* set = nullptr;
+    const uint16_t* palette = nullptr;
+    int32_t blend = 0;
+    const bool own = e.set < 0;
+    if (own) {
+      if (e.set < -3) break;
+      set = Slot(BuildingAnimSpriteBase(type, u->building.level, -e.set));
+      palette = UnitPalette(u, kBuildingAnimPalette1 - 1 - e.set);
+      if (!palette) break;
+    } else {
+      set = Slot(BuildingEffectFile(e.set));
+      blend = defbuildings.effects[e.set].kind;
+    }
+    if (!set) break;
+    int32_t depth = 32;
+    if (set->set->type != 'Z') {
+      if (blend == 1) depth = -e.depth - 32;
+      else if (blend == 2) depth = e.depth + 32;
+      else continue;
+    }
+    int32_t frame = 0;
+    if (e.needsWork && !working) {
+      if (!own) break;
+      frame = 1;
+    } else if (e.style == 2) {
+      frame = (own && !working ? 0 : std::clamp<int32_t>(u->turretDir, 0, 35)) + 1;
+      if (set->set->type != 'Z') depth = -1;
+    } else {
+      frame = BuildingAnimFrame(e, set->set->Count(), tick);
+    }
+    if (frame >= 1) picture.AddPicture(x + e.x, y + e.y, depth, set->set.get(), uint16_t(frame), palette);
+  }
+}
+
+}  // namespace
+
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t x = 28 * u->x - 14 * u->y;
   int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
@@ -808,7 +976,10 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
   const int32_t pic = Dir6(u->dir) + 1;
   picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
   picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), UnitPalette(u, kBuildingBasePalette));
-  (void)tick;
+  const TBuildingDrawState st = BuildingDrawState(u);
+  const int32_t type = u->building.btype;
+  if (type >= 1 && type <= 100)
+    DrawBuildingAnims(u, type, u->dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
 }
 
 }  // namespace zk

@@ -88,6 +88,19 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 // The variant a building shows (0-based; the variant count when none matches).
 int32_t BuildingStageVariant(const tclovek* u);
+// What chooses a building's animation variant: its damage group (1 above 500 hit points, 2 above
+// 250, else 3), an explicit stage (0 none), and whether it works, idles or is manned.
+struct TBuildingDrawState {
+  int32_t group = 1, stage = 0;
+  bool working = false, idle = false, manned = false;
+};
+TBuildingDrawState BuildingDrawState(const tclovek* u);
+// The first of the type's animation variants that matches the state (its phase number); the
+// variant count when none does.
+int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& state);
+// The frame (1-based; 0 none) an animation entry shows at a tick, for a set of `frames` frames.
+struct TBuildingAnimEntry;
+int32_t BuildingAnimFrame(const TBuildingAnimEntry& entry, int32_t frames, int32_t tick);
 
 // What drawing needs of the rules (filled by the game's start-up; empty answers by default).
 struct TObjDrawHooks {
@@ -96,6 +109,10 @@ struct TObjDrawHooks {
   // The side of the player whose view is drawn, and whether that side sees the unit.
   bool (*viewerSees)(const tclovek* u) = nullptr;
   bool (*sharesPlayerTeam)(int32_t side) = nullptr;
+  // Whether a mechanic controls remote vehicles from a control tower.
+  bool (*controlsFromTower)(const tclovek* mechanic) = nullptr;
+  // The interface's selection leader (nil when none).
+  const tclovek* (*selectionLeader)() = nullptr;
 };
 extern TObjDrawHooks ObjDrawHooks;
 

@@ -95,8 +95,8 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
       {"shot Skirmish --view 600,500", "ca5287007a1ef027"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "20e708d27375231b"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "20e708d27375231b"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "5d9890aa47af565f"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "5d9890aa47af565f"},
       // The sample mission has no sections: its ground image, with its people and a building.
       {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
   };

@@ -15,7 +15,9 @@
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/graphics/BuildingAnims.h"
 #include "engine/render/UObjDrawWorld.h"
+#include "engine/render/URegPic.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWorldFrame.h"
@@ -31,6 +33,7 @@
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/UUnitStats.h"
 
 namespace zk {
 namespace {
@@ -445,6 +448,116 @@ TEST_F(UnitDrawing, CarriedBoxesAndPlaceholderFigures) {
   EXPECT_EQ(items, "5 8 " + classPicture + "2 2 4 11 9 ");
 }
 
+TEST(BuildingAnimations, LoopsAndBackAndForthFollowTheTick) {
+  TBuildingAnimEntry loop;
+  loop.speed = 35, loop.pause = 100;  // ten frames over 100 ticks, then 100 ticks of nothing
+  TBuildingAnimEntry swing = loop;
+  swing.style = 1, swing.pause = 20, swing.pause2 = 30;
+  TBuildingAnimEntry still = loop;
+  still.speed = 0;
+  struct Case {
+    const TBuildingAnimEntry* e;
+    int32_t tick, frame;
+  } cases[] = {{&loop, 0, 1},     {&loop, 99, 10},   {&loop, 100, 0},   {&loop, 199, 0},   {&loop, 200, 1},
+               {&loop, -1, 0},    {&swing, 0, 1},    {&swing, 100, 0},  {&swing, 120, 10}, {&swing, 219, 1},
+               {&swing, 220, 0},  {&swing, 250, 1},  {&still, 5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(BuildingAnimFrame(*c.e, 10, c.tick), c.frame) << c.e->style << " at " << c.tick;
+}
+
+TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  int t = 1;
+  while (t <= 100 && BuildingSpriteBase(t, 0).empty()) ++t;
+  b->building.btype = uint8_t(t);
+  b->maxLives = 1000, b->lives = 1000, b->building.livesAtStart = 1000;
+  // the sample types: phase 0 the construction stage 1, phase 1 the healthy variant
+  EXPECT_EQ(BuildingAnimVariant(t, BuildingDrawState(b)), 1);
+  Act(b, 18, 1, 30);
+  EXPECT_EQ(BuildingDrawState(b).stage, 1);
+  EXPECT_EQ(BuildingAnimVariant(t, BuildingDrawState(b)), 0);
+  Act(b, 0, 0, 1);
+  b->lives = 400;  // damaged: no variant of group 2
+  EXPECT_EQ(BuildingDrawState(b).group, 2);
+  // with three damage stages: stage 3 at 400 hit points, (3 - 2) x 100 / 250 + 1 = 1 at 100
+  const int32_t stages = defbuildings.buildings[t].bPhaseCount;
+  defbuildings.buildings[t].bPhaseCount = 3;
+  EXPECT_EQ(BuildingDrawState(b).stage, 3);
+  b->lives = 100;
+  EXPECT_EQ(BuildingDrawState(b).stage, 1);
+  b->building.livesAtStart = 300;  // never healthy: no stage
+  EXPECT_EQ(BuildingDrawState(b).stage, 0);
+  defbuildings.buildings[t].bPhaseCount = stages;
+  b->lives = 5000;  // above the maximum: healthy, no fault
+  EXPECT_EQ(BuildingDrawState(b).group, 1);
+  b->building.insideCount = 1;
+  EXPECT_TRUE(BuildingDrawState(b).manned);
+  EXPECT_FALSE(BuildingDrawState(b).idle);
+  b->building.insideCount = 0;
+}
+
+TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
+  pjednotka b = Make(kKindBuilding, 8, 8, 0);
+  HexAt(8, 8).unit = b;
+  HexAt(8, 8).occupancy |= 2;
+  HexAt(9, 8).unit = b;  // a footprint hex: not visited again
+  TSpriteSlot* flame = FindSpriteSlot("efects\\ohen\\plamen");
+  ASSERT_TRUE(flame && flame->Loaded());
+  TRegPic* p = new TRegPic("budova ");
+  p->reduced = true;
+  p->AddPicture(200, 140, -40, flame->set.get(), 1, nullptr);
+  p->AddPicture(210, 130, 44, flame->set.get(), 2, nullptr);
+  UnitDraw(b).current = p;
+  UnitDraw(b).previous = new TRegPic("budova ");
+  TLayer* layer = NewLayer(800, 600);
+  TRegBack back;
+  back.SetLayer(layer);
+  ViewOrigin = {20, 10};
+  AddUnitEffectItems(back);
+  EXPECT_EQ(back.ItemCount(), 2);
+  p->reduced = false;  // not a building's reduced picture: nothing
+  back.Reset();
+  AddUnitEffectItems(back);
+  EXPECT_EQ(back.ItemCount(), 0);
+  HexAt(8, 8).unit = HexAt(9, 8).unit = nullptr;
+  FreeLayer(layer);
+}
+
+TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHead) {
+  pjednotka v = Vehicle(12, 12, 1);
+  tdefchassis& ch = defvehicles.chassis[v->vehicle.chassis];
+  const tdefchassis saved = ch;
+  static int32_t now;
+  ObjDrawHooks.gameTick = [] { return now; };
+  auto pictures = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<int32_t> p;
+    for (const TRegPicItem* i : UnitDraw(v).current->items) p.push_back(i->picture);
+    return p;
+  };
+  const int32_t F = 6 + 1;  // heading 6 of direction 1
+  // two frames, five ticks each: the engine's block alternates with k = (tick + number + engine) / 5
+  ch.anim[1].animEngine[1] = 2, ch.anim[2].animEngine[1] = 5;
+  for (now = 0; now < 20; now += 3) {
+    const int32_t k = (now + v->id + 1) / 5;
+    const auto p = pictures();
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[2], F + 72 * (k % 2)) << now;
+  }
+  ch.anim[1].animEngine[1] = 0;  // no style: no engine picture
+  const size_t without = pictures().size();
+  ch.anim[1].animEngine[1] = 1;
+  EXPECT_EQ(pictures().size(), without + 1);
+  // a driver: his head at the chassis' head anchor, heading + 1
+  pjednotka driver = Person(12, 12, 1);
+  v->vehicle.driver = driver;
+  const auto p = pictures();
+  EXPECT_EQ(p.size(), without + 2);
+  EXPECT_EQ(p[2], F);
+  v->vehicle.driver = nullptr;
+  ch = saved;
+  ObjDrawHooks = {};
+}
+
 TEST(DeadBodyPools, PoolFramesGrowThenShrinkWhileTheBodySinks) {
   struct Case {
     int32_t age, count, frame, sink;
@@ -586,11 +699,17 @@ TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   marks.push_back({TMarkItem::Picture, "misc\\loga\\logo_ropa", 9999});
   marks.push_back({TMarkItem::Line, "", 0, 3, 3, 3, 3});
   marks.push_back({TMarkItem::Line, "", 0, 3, 3, 40, 9});
+  TMarkItem name;
+  name.kind = TMarkItem::Text;
+  name.x = 300, name.y = 200;
+  marks.push_back(name);  // an empty text: nothing
+  name.text = u"Depot";
+  marks.push_back(name);
   TLayer* layer = NewLayer(800, 600);
   TRegBack back;
   back.SetLayer(layer);
   AddMarkItemsToOverlay(back, marks);
-  EXPECT_EQ(back.ItemCount(), 3);
+  EXPECT_EQ(back.ItemCount(), 4);
   back.Reset();
   FreeLayer(layer);
   fogOff = savedFog;
@@ -607,6 +726,8 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   vehicle->lives = 5000;  // above the maximum: a full bar, no fault
   vehicle->selGroup = 3;
   pjednotka other = Person(5, 5);
+  // the marks pass visits the units whose anchor hex lies in the window over the view
+  for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = u, HexAt(u->x, u->y).occupancy |= 2;
   const TMarkContext c = LoadedSpriteMarkContext(0, 0);
   TMarkList marks;
   AddUnitStatusMarks(0, 0, c, marks);
@@ -618,14 +739,29 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   ASSERT_GE(marks.size(), 4u);
   EXPECT_EQ(marks[0].set, "misc\\selekce\\hp_lidi");
   EXPECT_EQ(marks[0].picture, 2);
-  EXPECT_EQ(marks[0].x, d.drawX - 20 - 1);
-  EXPECT_EQ(marks[0].y, d.drawY - 10 - 5);
+  // at the draw point moved by the class's mark offset
+  EXPECT_EQ(marks[0].x, d.drawX + defhuman.classes[1].selX - 20 - 1);
+  EXPECT_EQ(marks[0].y, d.drawY + defhuman.classes[1].selY - 10 - 5);
   std::string sets;
   for (const auto& m : marks) sets += m.set + ":" + std::to_string(m.picture) + " ";
   EXPECT_EQ(sets,
             "misc\\selekce\\hp_lidi:2 misc\\selekce\\ramecky:2 misc\\selekce\\ramecky:4 "
             "misc\\selekce\\hp_auta:41 misc\\selekce\\partner:1 ");
-  (void)other;
+  // the leader takes the first frame of the pair; a hostile side's units the frames 22 further
+  static const tclovek* leader;
+  leader = person;
+  ObjDrawHooks.selectionLeader = [] { return leader; };
+  SideAttitudes[LocalPlayerSide][person->side] = 2;
+  marks.clear();
+  AddUnitStatusMarks(20, 10, c, marks);
+  EXPECT_EQ(marks[1].picture, 22 + 1);
+  SideAttitudes[LocalPlayerSide][person->side] = 0;
+  ObjDrawHooks = {};
+  // a unit whose hex lies outside the window gets no marks
+  marks.clear();
+  AddUnitStatusMarks(2000, 2000, c, marks);
+  EXPECT_TRUE(marks.empty());
+  for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = nullptr;
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ void DrawEngine(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo
   }
 }
 
-// The control's part over the chassis: a driver's head, an aerial, a sensor dome, a rider or an
+// The control's part over the chassis: a driver's seat, an aerial, a sensor dome, a rider or an
 // apeman on the seat.
 void DrawControl(Canvas& c, int heading, const std::string& symbol) {
   const double a = heading * M_PI / 18.0;
@@ -201,7 +201,8 @@ void DrawControl(Canvas& c, int heading, const std::string& symbol) {
   } else if (symbol.find("apeman") != std::string::npos) {
     c.Ellipsoid(1, 0, 15, 2.2, 2.2, 2.4, kHairRamp, a);
   } else {
-    c.Ellipsoid(1, 0, 15, 1.8, 1.8, 2.0, kSkinRamp, a);
+    // the driver's seat: the driver's own head is drawn at the chassis' head anchor
+    c.Box(-1.5, -2, 11, 1.5, 2, 14, kMetal, a);
   }
 }
 
