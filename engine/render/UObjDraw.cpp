@@ -841,13 +841,107 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
   const int32_t weapon = u->vehicle.weapon;
-  if (weapon >= 1 && weapon <= 200) {
-    if (TSpriteSlot* w = Slot(VehicleWeaponBase(u->vehicle.chassis, weapon))) {
-      const int32_t turret = defvehicles.weapons[weapon].modifyChassis ? shown : (d.heading + u->turretDir + 72) % 36 + 1;
-      picture.AddPicture(x + anchors[1][0], y + anchors[1][2], base + anchors[1][1], w->set.get(), uint16_t(turret),
-                         UnitPalette(u, kVehicleWeaponPalette));
-    }
+  if (weapon < 1 || weapon > 200) return;
+  if (defvehicles.weapons[weapon].modifyChassis) {
+    if (TSpriteSlot* w = Slot(VehicleWeaponBase(u->vehicle.chassis, weapon)))
+      picture.AddPicture(x, y, base, w->set.get(), uint16_t(shown), UnitPalette(u, kVehicleWeaponPalette));
+    return;
   }
+  // the turret sways while the vehicle works in place
+  int32_t sway = 0;
+  if (a == 19 || a == 20) {
+    int32_t w = (std::max(tick, 0) / 8) % 8;
+    if (w > 3) w = 8 - w;
+    sway = w - 2;
+  }
+  ComposeTurret(picture, x + anchors[1][0], y + anchors[1][2], sway, UnitPalette(u, kVehicleWeaponPalette), shown,
+                u->vehicle.chassis, weapon, u, d, base + anchors[1][1], tick);
+}
+
+bool IsTurretManned(const tclovek* u) {
+  if (u->kind == kKindBuilding)
+    return !(BuildingKind(u) == 32 && u->building.insideCount == 0);
+  if (u->kind == kKindVehicle) {
+    if (u->vehicle.control == 1 && !u->vehicle.driver) return false;
+    if (u->vehicle.control == 2 && !u->vehicle.remoteDriver) return false;
+  }
+  return true;
+}
+
+void TurretRecoil(int32_t direction, int32_t magnitude, int32_t& dx, int32_t& dy) {
+  const double angle = (2 * PositiveMod(direction, 36) + 6) * M_PI / 36;
+  dx = -int32_t(std::lround(magnitude * std::sin(angle)));
+  dy = int32_t(std::lround(magnitude * std::cos(angle)));
+}
+
+bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t aim, int32_t heading, int32_t sway,
+                   int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D) {
+  const int32_t a = PositiveMod(aim, 36), h = PositiveMod(heading, 36);
+  switch (rotateType) {
+    case 1: I = base, D = h; break;
+    case 2:
+      if (building) {
+        I = a + 1, D = a;
+      } else {
+        D = (h + a + 36) % 36, I = D + 1;
+        if (base > 36) I = 5 * base + a - 146;
+      }
+      if (discharge == 1 && firing && frameCounter % 2 != 0) I += 216;
+      if (discharge == 2 && firing) I += frameCounter % 3 == 0 ? 216 : frameCounter % 3 == 1 ? 432 : 0;
+      break;
+    case 3:
+      D = (sway + a + 36) % 36, I = D + 1;
+      if (base >= 37) {
+        int32_t e = (base - 37) % 6;
+        if (base > 54) e = (e + 3) % 6;
+        const int32_t stage = ((base - 37) % 18) / 6 + 1;
+        if (stage >= 2) I = D + 36 * e + 73;
+      }
+      break;
+    case 4:
+      if (sway != 0) D = (sway + a + 36) % 36, I = D + 1;
+      else D = a, I = a + 1;
+      break;
+    case 7: I = manned ? (std::max(tick, 0) / 2) % 36 + 1 : 1, D = a; break;
+    default: I = D = -1; return false;
+  }
+  return I >= 1;
+}
+
+void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
+                   int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick) {
+  d.shotTick = tick;
+  if (weaponKind <= 1 || weaponKind > 200) return;
+  const tdefweapon& w = defvehicles.weapons[weaponKind];
+  TSpriteSlot* set = Slot(WeaponSpriteBase(weaponKind));
+  if (!set) return;
+  int32_t I = 0, D = 0;
+  if (!TurretPicture(w.rotateType, w.dischargeType, u->kind == kKindBuilding, u->turretDir, d.heading, sway, base,
+                     u->firePhase != 0, IsTurretManned(u), FrameCounter(), tick, I, D))
+    return;
+  if (w.modifyChassis) {
+    if (TSpriteSlot* own = Slot(VehicleWeaponBase(chassisType, weaponKind)))
+      picture.AddPicture(x, y, depth, own->set.get(), uint16_t(I), palette);
+    return;
+  }
+  if (weaponKind == 13) y += 40, depth -= 40;
+  if (weaponKind == 49) I += 72 * ((std::max(tick, 0) / 8) % 3);
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  const bool hasAnchors = ReadAnchors(set->set.get(), I, anchors);
+  if (weaponKind == 8 || weaponKind == 48) {
+    if (hasAnchors) d.shotX += anchors[0][0], d.shotY += anchors[0][2], d.shotZ += anchors[0][1];
+    picture.AddPicture(x, y, depth, set->set.get(), uint16_t(I), palette);
+    return;
+  }
+  int32_t px = x, py = y;
+  // a recoiling barrel is drawn a pixel back at the shot
+  if (w.hasAttack && w.attack.anim[1] != 0 && u->firePhase == 1 && w.attack.anim[2] == 2) {
+    int32_t dx = 0, dy = 0;
+    TurretRecoil(D, 1, dx, dy);
+    px += dx, py += dy;
+  }
+  picture.AddPicture(px, py, depth, set->set.get(), uint16_t(I), palette);
+  if (hasAnchors) d.shotX = x + anchors[0][0], d.shotY = y + anchors[0][2], d.shotZ = depth + anchors[0][1];
 }
 
 // ---- buildings ----

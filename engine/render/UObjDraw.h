@@ -86,6 +86,15 @@ int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
 std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind);
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// Turrets: whether somebody mans the unit's weapon, the recoil offset of a direction (36ths) and
+// magnitude, the turret picture I and direction D (36ths) a rotate type shows (false: none), and
+// the turret itself composed at (x, y) with depth `depth`.
+bool IsTurretManned(const tclovek* u);
+void TurretRecoil(int32_t direction, int32_t magnitude, int32_t& dx, int32_t& dy);
+bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t aim, int32_t heading, int32_t sway,
+                   int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D);
+void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
+                   int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick);
 // The variant a building shows (0-based; the variant count when none matches).
 int32_t BuildingStageVariant(const tclovek* u);
 // What chooses a building's animation variant: its damage group (1 above 500 hit points, 2 above

@@ -36,7 +36,7 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // Every sample mission, its units drawn every tick (moving, entering buildings, dying), against
   // the run that draws nothing.
-  for (const char* mission : {"Skirmish", "SampleWorld"}) {
+  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample"}) {
     int code = 0;
     const std::string drawn = RunShotTool(std::string("shot ") + mission + " --ticks 600 --size 640x480 --out " +
                                               testing::TempDir() + "checks.png",

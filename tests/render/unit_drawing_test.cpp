@@ -558,6 +558,67 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
   ObjDrawHooks = {};
 }
 
+TEST(Turrets, RotateTypesChooseThePictureAndDirection) {
+  struct Case {
+    int rotate, discharge;
+    bool building;
+    int aim, heading, sway, base;
+    bool firing, manned;
+    int frame, tick, I, D;
+  } cases[] = {
+      {1, 0, false, 10, 12, 0, 13, false, true, 0, 0, 13, 12},      // fixed: the chassis picture
+      {2, 1, false, 4, 12, 0, 13, true, true, 2, 0, 17, 16},        // even frame while firing
+      {2, 1, false, 4, 12, 0, 13, true, true, 3, 0, 17 + 216, 16},  // odd frame: the second block
+      {2, 1, false, 4, 12, 0, 13, false, true, 3, 0, 17, 16},       // not firing
+      {2, 2, false, 4, 12, 0, 13, true, true, 4, 0, 17 + 432, 16},
+      {2, 0, false, 4, 30, 0, 13, false, true, 0, 0, 35, 34},       // (30 + 4) of 36
+      {2, 0, false, 4, 0, 0, 40, false, true, 0, 0, 5 * 40 + 4 - 146, 4},  // a tilted chassis
+      {2, 0, true, 7, 0, 0, 1, false, true, 0, 0, 8, 7},            // a building aims itself
+      {3, 0, false, 35, 12, 2, 13, false, true, 0, 0, 2, 1},        // free: aim and sway
+      {3, 0, false, 5, 12, 0, 44, false, true, 0, 0, 5 + 36 * 1 + 73, 5},  // tilt stage 2
+      {3, 0, false, 5, 12, 0, 38, false, true, 0, 0, 6, 5},         // tilt stage 1: plain
+      {4, 0, false, 5, 12, 0, 13, false, true, 0, 0, 6, 5},
+      {4, 0, false, 5, 12, -1, 13, false, true, 0, 0, 5, 4},
+      {7, 0, false, 5, 12, 0, 13, false, true, 0, 75, 37 % 36 + 1, 5},  // spinning while manned
+      {7, 0, false, 5, 12, 0, 13, false, false, 0, 75, 1, 5},
+  };
+  for (const Case& c : cases) {
+    int32_t I = 0, D = 0;
+    EXPECT_TRUE(TurretPicture(c.rotate, c.discharge, c.building, c.aim, c.heading, c.sway, c.base, c.firing, c.manned,
+                              c.frame, c.tick, I, D));
+    EXPECT_EQ(I, c.I) << "rotate " << c.rotate << " base " << c.base << " frame " << c.frame;
+    EXPECT_EQ(D, c.D) << "rotate " << c.rotate << " base " << c.base;
+  }
+  int32_t I = 0, D = 0;
+  EXPECT_FALSE(TurretPicture(5, 0, false, 0, 0, 0, 1, false, true, 0, 0, I, D));
+  // the recoil: one or two pixels back from the direction the barrel points
+  struct Recoil {
+    int direction, magnitude, dx, dy;
+  } recoils[] = {{6, 1, -1, 0}, {6, 2, -2, 0}, {24, 1, 1, 0}, {15, 1, 0, -1}, {15 + 36, 1, 0, -1}};
+  for (const Recoil& r : recoils) {
+    int32_t dx = 9, dy = 9;
+    TurretRecoil(r.direction, r.magnitude, dx, dy);
+    EXPECT_EQ(dx, r.dx) << r.direction;
+    EXPECT_EQ(dy, r.dy) << r.direction;
+  }
+}
+
+TEST_F(UnitDrawing, ATurretIsMannedByItsDriverOrController) {
+  pjednotka v = Vehicle();
+  pjednotka p = Person();
+  v->vehicle.control = 1;
+  EXPECT_FALSE(IsTurretManned(v));
+  v->vehicle.driver = p;
+  EXPECT_TRUE(IsTurretManned(v));
+  v->vehicle.control = 2;
+  EXPECT_FALSE(IsTurretManned(v));
+  v->vehicle.remoteDriver = p;
+  EXPECT_TRUE(IsTurretManned(v));
+  v->vehicle.control = 3;  // a computer
+  v->vehicle.driver = v->vehicle.remoteDriver = nullptr;
+  EXPECT_TRUE(IsTurretManned(v));
+}
+
 TEST(DeadBodyPools, PoolFramesGrowThenShrinkWhileTheBodySinks) {
   struct Case {
     int32_t age, count, frame, sink;
