@@ -98,15 +98,7 @@ bool Covers(const TGroundSpot& s, int32_t x, int32_t y) {
   return false;
 }
 
-void FreeSpotPictures(TGroundSpot& s) {
-  if (s.current && s.previous) {
-    const TRect area = UnionRect(s.current->GetRect(), s.previous->GetRect());
-    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
-  }
-  delete s.current;
-  delete s.previous;
-  s.current = s.previous = nullptr;
-}
+void FreeSpotPictures(TGroundSpot& s) { FreeObjectPicturePair(s.previous, s.current); }
 
 void RemoveSpot(TGroundSpot& s) {
   for (const auto& h : s.footprint) {

@@ -1,6 +1,7 @@
 // The effects' shared pieces: the visual streams, the hooks, the overlay's item adders and the
 // per-tick and per-frame order of the effects (see UEffects.h).
 #include "engine/render/UEffects.h"
+#include "engine/render/UObjLayer.h"
 
 #include <cstdio>
 
@@ -113,6 +114,7 @@ void TickAnimEffects() {
 }
 
 void DrawAnimEffects(TRegBack& back) {
+  AddUnitEffectItems(back);
   DrawVehicleSmoke(back);
   DrawLasers(back);
   DrawLaserBeams(back);

@@ -12,10 +12,16 @@
 #include "engine/foundation/URandom.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
+#include "engine/graphics/BuildingAnims.h"
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UObjDrawWorld.h"
+#include "engine/render/UObjLayer.h"
+#include "engine/render/UTerrainSections.h"
 #include "engine/render/UnitPalettes.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
@@ -32,6 +38,7 @@ TRuntimeRandom DrawRandom;
 int32_t Tick() { return ObjDrawHooks.gameTick ? ObjDrawHooks.gameTick() : 0; }
 int32_t FrameCounter() { return ObjDrawHooks.frameCounter ? ObjDrawHooks.frameCounter() : 0; }
 int Dir6(int d) { return ((d % 6) + 6) % 6; }
+int32_t PositiveMod(int32_t v, int32_t m) { return ((v % m) + m) % m; }
 
 void FreePictures(TUnitDraw& d) {
   delete d.previous;
@@ -115,17 +122,12 @@ void ClearUnitDrawing() {
     if (r) FreePictures(*r), r.reset();
   for (auto& [unit, record] : DetachedDrawRecords) FreePictures(*record);
   DetachedDrawRecords.clear();
+  ClearWorldObjectPictures();
 }
 
 void SeedUnitDrawing(uint32_t seed) { DrawRandom.Seed = seed; }
 
-void ReleaseUnitDrawPictures(TUnitDraw& d) {
-  if (d.previous && d.current) {
-    const TRect area = UnionRect(d.previous->GetRect(), d.current->GetRect());
-    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
-  }
-  FreePictures(d);
-}
+void ReleaseUnitDrawPictures(TUnitDraw& d) { FreeObjectPicturePair(d.previous, d.current); }
 
 void ReleaseGoneUnitPictures() {
   for (int32_t i = 1; i <= kMaxUnits; ++i) {
@@ -345,7 +347,12 @@ void DrawPersonObject(const tclovek* u, uint8_t mode) {
     p->ghostLevel = kLevels[(t / 5) % 4];
   }
   p->seeThrough = true;
-  if (mode != 2) ComposePerson(u, d, *p, t);
+  if (mode != 2) {
+    const int32_t cls = u->person.class_;
+    if (PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), cls, u->person.sex).empty()) ComposePersonPlaceholder(u, d, *p);
+    else if (cls == 13 || cls == 14 || (cls >= 18 && cls <= 21)) ComposeAnimal(u, d, *p);
+    else ComposePerson(u, d, *p, t);
+  }
   MarkChange(d);
 }
 
@@ -469,6 +476,142 @@ TGroups PersonGroups(int32_t cls, int32_t nation, int32_t sex) {
 
 }  // namespace
 
+namespace {
+
+// The fall of a dying person or animal, at the hex behind it along its move.
+void ComposeFall(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  const std::string base = PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), u->person.class_, u->person.sex);
+  TSpriteSlot* fall = base.empty() ? nullptr : Slot("people\\" + base + "-fal");
+  const int k = Dir6(u->moveDir);
+  int bx = 0, by = 0;
+  HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
+  HexToScreen(u->x, u->y, d.drawX, d.drawY);
+  if (!fall) return;
+  const int32_t f = std::min((u->dying - 1) / 3 + 1, 12);
+  const int32_t pic = 12 * Dir6(u->dir) + f;
+  picture.AddPicture(bx, by, 32, Shadow(fall), uint16_t(pic), nullptr);
+  picture.AddPicture(bx, by, 32, fall->set.get(), uint16_t(pic), UnitPalette(u, kPersonFallPalette));
+}
+
+// A person standing in water gets the ripple set around its feet.
+void AddWaterRipple(TRegPic& picture, int32_t x, int32_t y, int32_t base, int32_t tick) {
+  const uint8_t water = GetGroundWaterByte(x, y);
+  if (!(water & 0x80)) return;
+  TSpriteSlot* ripple = Slot("misc\\vlnky_clovicka.gma");
+  if (!ripple) return;
+  const int32_t w = water & 0x7F;
+  const int32_t n = std::max(ripple->set->Count(), 1);
+  picture.AddPicture(x, y - w, -(w + base + 3), ripple->set.get(), uint16_t((std::max(tick, 0) / 5) % n + 1), nullptr);
+}
+
+}  // namespace
+
+std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind) {
+  if (kind < 1 || kind > 3) return {};
+  if (classType == 6 || nation < 1 || nation > 3) return "people\\opicak-box" + std::to_string(kind);
+  static constexpr char kNation[4] = {'u', 'u', 'a', 'r'};
+  return std::string("people\\") + kNation[nation] + (sex == 2 ? "-f" : "-m") + "-eng-box" + std::to_string(kind);
+}
+
+int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& D) {
+  const int32_t cls = u->person.class_, a = u->action, p = Phase(u), n = PhaseCount(u);
+  const int32_t gait = 0;  // the record keeps no faster gaits: animals walk
+  int32_t F = 1;
+  D = Dir6(u->dir);
+  auto entry = [&](int32_t e, int32_t dir) {
+    D = dir;
+    F = PersonAnimFrame(cls == 13 ? u->actionDone : p, n, e, D) + (cls == 13 ? 0 : 1);
+  };
+  const bool moving = a >= 1 && a <= 6;
+  const int32_t moveDir = Dir6(u->moveDir), state = u->animState1;
+  switch (cls) {
+    case 14:  // the tiger
+      if (a == 2) entry(gait == 0 ? 29 : gait == 1 ? 52 : 53, Dir6(u->dir));
+      else if (moving) entry(a == 1 ? 30 : a == 3 ? 31 : a == 4 ? 32 : a == 5 ? 27 : 28, d.fromDir);
+      else if (a == 11) {
+        static constexpr int32_t kByAim[4] = {54, 49, 48, 50};  // aim 254, 255, 0, 1
+        const int32_t aim = uint8_t(u->turretDir);
+        const int32_t k = aim >= 254 ? aim - 254 : aim <= 1 ? aim + 2 : -1;
+        if (state == 19 && k >= 0) entry(kByAim[k], D);
+        else F = 2;
+      }
+      break;
+    case 21:  // the primeval horse
+      if (a == 1) entry(75, d.fromDir);
+      else if (a == 2) entry(gait == 0 ? 74 : gait == 1 ? 77 : 78, Dir6(u->dir));
+      else if (a == 3) entry(76, d.fromDir);
+      else if (moving) D = d.toDir;
+      else if (a == 11) state == 26 ? entry(79, D) : state == 27 ? entry(80, D) : void(F = 2);
+      break;
+    case 18:  // the phororhacos
+      if (moving) entry(d.stepFoot ? 44 : 45, moveDir);
+      else if (a == 11) state == 17 ? entry(46, D) : state == 18 ? entry(47, D) : void(F = 2);
+      break;
+    case 19:  // the frog
+      if (moving) entry(61, moveDir);
+      else if (a == 11) state == 20 ? entry(62, D) : state == 21 ? entry(63, D) : void(F = 2);
+      break;
+    case 13:
+      if (moving) entry(55, moveDir);
+      break;
+    case 20:
+      if (moving) {
+        static constexpr int32_t kEntries[7] = {0, 66, 64, 65, 69, 67, 68};
+        entry(kEntries[a], moveDir);
+      }
+      break;
+    default: break;
+  }
+  return F;
+}
+
+void ComposeAnimal(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  if (u->dying > 0) return ComposeFall(u, d, picture);
+  const int32_t cls = std::clamp<int>(u->person.class_, 1, 21);
+  TSpriteSlot* body = Slot("people\\" + PersonSpriteBase(std::clamp<int>(u->nation, 0, 3), cls, u->person.sex));
+  int32_t D = 0;
+  int32_t F = AnimalFrame(u, d, D);
+  const int32_t P = std::max(defhuman.classes[cls].animCount, 1);
+  if (F > P || F < 1) F = 1;
+  const int32_t p = cls == 13 ? u->actionDone : Phase(u);
+  d.drawX = Interpolate(d.fromSX, d.toSX, p, PhaseCount(u));
+  d.drawY = Interpolate(d.fromSY, d.toSY, p, PhaseCount(u));
+  if (!body) return;
+  const uint16_t index = uint16_t(F + P * Dir6(D));
+  picture.AddPicture(d.drawX, d.drawY, 32, Shadow(body), index, nullptr);
+  picture.AddPicture(d.drawX, d.drawY, 32, body->set.get(), index, UnitPalette(u, kPersonBodyPalette));
+}
+
+void ComposePersonPlaceholder(const tclovek* u, TUnitDraw& d, TRegPic& picture) {
+  TSpriteSlot* figures = Slot("people\\figurky2");
+  const int32_t x = d.drawX, y = d.drawY;
+  const uint16_t* palette = UnitPalette(u, kPersonExtraPalette);
+  if (figures) {
+    if (u->attackFlag) picture.AddPicture(x, y, 32, figures->set.get(), 7, palette);
+    picture.AddPicture(x, y, 32, figures->set.get(), uint16_t(Dir6(u->dir) + 1), palette);
+    picture.AddPicture(x, y, 32, figures->set.get(), uint16_t(std::clamp<int>(u->person.sex, 1, 2) + 7), palette);
+  }
+  TSpriteSlot* digits = Slot("people\\sada");
+  if (!digits) return;
+  const uint16_t* digitPalette = SadaPalettes[size_t(std::clamp<int>(u->nation, 0, 3))].data();
+  // a line of characters (their pictures: "0".."9" 1..10, "/" 11, codes from 240 less 227)
+  auto line = [&](const std::vector<int32_t>& pictures, int32_t ly) {
+    int32_t cx = x - 4 * int32_t(pictures.size());
+    for (int32_t pic : pictures) {
+      if (pic >= 1 && pic <= 26) picture.AddPicture(cx, ly, 35 + (y - ly) / 2, digits->set.get(), uint16_t(pic), digitPalette);
+      cx += 8;
+    }
+  };
+  auto text = [](const std::string& t) {
+    std::vector<int32_t> pictures;
+    for (char ch : t) pictures.push_back(ch == '/' ? 11 : ch >= '0' && ch <= '9' ? ch - '0' + 1 : 0);
+    return pictures;
+  };
+  line({u->person.class_ + 240 - 227}, y - 20);
+  line(text(std::to_string(u->action)), y - 10);
+  line(text(std::to_string(u->actionDone) + "/" + std::to_string(u->actionTotal)), y);
+}
+
 void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   const int32_t a = u->action;
   if (a == 21) return;
@@ -479,22 +622,13 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   const int32_t p = Phase(u), n = PhaseCount(u);
   const TGroups g = PersonGroups(cls, nation, def.classType == 5 ? std::clamp(u->person.activeAttack, 1, 2) : sex);
   TSpriteSlot* body = Slot("people\\" + PersonSpriteBase(nation, cls, sex));
-  if (u->dying > 0) {
-    TSpriteSlot* fall = Slot("people\\" + PersonSpriteBase(nation, cls, sex) + "-fal");
-    const int k = Dir6(u->moveDir);
-    int bx = 0, by = 0;
-    HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
-    HexToScreen(u->x, u->y, d.drawX, d.drawY);
-    if (!fall) return;
-    const int32_t f = std::min((u->dying - 1) / 3 + 1, 12);
-    const int32_t pic = 12 * Dir6(u->dir) + f;
-    picture.AddPicture(bx, by, 32, Shadow(fall), uint16_t(pic), nullptr);
-    picture.AddPicture(bx, by, 32, fall->set.get(), uint16_t(pic), UnitPalette(u, kPersonFallPalette));
-    return;
-  }
+  if (u->dying > 0) return ComposeFall(u, d, picture);
   const bool lying = u->person.crawl && !u->person.container;
   const bool firing = u->attackFlag || u->firePhase >= 1;
-  const bool box = u->person.cargoKind >= 1 && u->person.cargoKind <= 3 && false;
+  // the carried material shows as a box of its kind
+  const int32_t boxKind = u->person.cargoAmount > 0 && u->person.cargoKind >= 1 && u->person.cargoKind <= 3 ? u->person.cargoKind : 0;
+  TSpriteSlot* boxSet = boxKind ? Slot(CarriedBoxBase(nation, sex, def.classType, boxKind)) : nullptr;
+  const bool box = boxSet != nullptr;
   int32_t F = 1, D = Dir6(u->dir), boxFrame = 2;
   bool quantised = false, secondHead = false, moving = false;
   int32_t entry = -1;
@@ -505,7 +639,8 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   switch (a) {
     case 0: case 7: case 8: case 9: case 32: case 33: case 34: case 42: case 43: case 45: case 46: case 54:
       if (lying) F = g[6].base + 1, secondHead = true;
-      else F = (box ? g[4].base : g[0].base) + 1;
+      else if (box) F = g[4].base + 1, boxFrame = F - g[4].base + 2;
+      else F = g[0].base + 1;
       break;
     case 1: case 2: case 3: case 4: case 5: case 6:
       D = d.toDir;
@@ -517,6 +652,7 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
         quantised = a >= 4;
       } else if ((firing && u->state == 1) || box) {
         F = WalkFrame(g[5].base, g[5].count, p, n, d.stepFoot);
+        if (box) boxFrame = F - g[5].base + 2;
       } else {
         F = WalkFrame(g[1].base, g[1].count, p, n, d.stepFoot);
       }
@@ -586,6 +722,11 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   if (!body) return;
   picture.AddPicture(x, y, base, Shadow(body), uint16_t(index), nullptr);
   picture.AddPicture(x, y, base, body->set.get(), uint16_t(index), UnitPalette(u, kPersonBodyPalette));
+  if (box) {
+    const uint16_t bp = uint16_t(18 * D + boxFrame);
+    picture.AddPicture(x, y, base, Shadow(boxSet), bp, nullptr);
+    picture.AddPicture(x, y, base, boxSet->set.get(), bp, OwnPalette(boxSet));
+  }
   std::array<std::array<int16_t, 3>, 9> anchors;
   if (!ReadAnchors(body->set.get(), index, anchors)) return;
   const std::string headBase = std::string("people\\") + (sex == 1 ? "m-" : "w-") + std::to_string(u->person.colorDigit) + "head";
@@ -594,11 +735,65 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
     picture.AddPicture(x + anchors[0][0], y + anchors[0][2], base + anchors[0][1], head->set.get(), uint16_t(hp),
                        UnitPalette(u, kPersonHeadPalette));
   }
+  AddWaterRipple(picture, x, y, base, tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
-  (void)tick;
 }
 
 // ---- vehicles ----
+
+namespace {
+
+// A part's picture of an animation style: 1 still, 2 and 3 two or three blocks of 72 pictures in
+// turn; 0 for other styles.
+int32_t AnimatedPartPicture(int32_t style, int32_t F, int32_t k) {
+  switch (style) {
+    case 1: return F;
+    case 2: return F + 72 * (k % 2);
+    case 3: return F + 72 * (k % 3);
+    default: return 0;
+  }
+}
+
+// The engine and control parts over the chassis picture F, by their animation styles.
+void AddVehiclePartPictures(const tclovek* u, const TUnitDraw& d, TRegPic& picture, int32_t F, int32_t x, int32_t y,
+                            int32_t base, const std::array<int16_t, 3>& controlAnchor, int32_t tick) {
+  const int32_t chassisType = u->vehicle.chassis;
+  const tdefchassis& ch = defvehicles.chassis[std::clamp(chassisType, 1, 100)];
+  const int32_t engine = u->vehicle.engine, control = u->vehicle.control;
+  const int32_t t = std::max(tick, 0) + std::max<int32_t>(u->id, 0);
+  if (TSpriteSlot* set = Slot(VehicleEngineBase(chassisType, engine))) {
+    int32_t pic = 0;
+    if ((chassisType == 2 || chassisType == 3) && u->vehicle.weapon == 12 && engine == 2) {
+      pic = F + 72;
+    } else if (engine >= 1 && engine <= 3) {
+      const int32_t period = std::max(ch.anim[2].animEngine[engine], 1);
+      pic = AnimatedPartPicture(ch.anim[1].animEngine[engine], F, (t + engine) / period);
+    }
+    if (pic > 0) picture.AddPicture(x, y, base, set->set.get(), uint16_t(pic), UnitPalette(u, kVehicleEnginePalette));
+  }
+  if (control >= 1 && control <= 5) {
+    if (TSpriteSlot* set = Slot(VehicleControlBase(chassisType, control))) {
+      const int32_t style = ch.anim[1].animControl[control];
+      const int32_t k = (t + chassisType) / std::max(ch.anim[2].animControl[control], 1);
+      const uint16_t* palette = UnitPalette(u, kVehicleControlPalette);
+      if (style == 36) {
+        // a turning aerial; a remote vehicle nobody controls from a tower holds it still
+        const tclovek* remote = u->vehicle.remoteDriver;
+        const bool held = control == 2 && !(remote && ObjDrawHooks.controlsFromTower && ObjDrawHooks.controlsFromTower(remote));
+        const int32_t pic = held ? 1 : 36 - PositiveMod(k + d.heading, 36);
+        picture.AddPicture(x + controlAnchor[0], y + controlAnchor[2], base + controlAnchor[1], set->set.get(),
+                           uint16_t(pic), palette);
+      } else if (const int32_t pic = AnimatedPartPicture(style, F, k); pic > 0) {
+        picture.AddPicture(x, y, base, set->set.get(), uint16_t(pic), palette);
+      }
+    }
+    if (control == 2 && ch.vehicleType == 2)
+      if (TSpriteSlot* manual = Slot(VehicleControlBase(chassisType, 1)))
+        picture.AddPicture(x, y, base, manual->set.get(), uint16_t(F), OwnPalette(manual));
+  }
+}
+
+}  // namespace
 
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
@@ -633,20 +828,120 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   int32_t x = d.drawX, y = d.drawY;
   picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
   picture.AddPicture(x, y, base, chassis->set.get(), uint16_t(shown), UnitPalette(u, kVehicleChassisPalette));
-  if (TSpriteSlot* engine = Slot(VehicleEngineBase(u->vehicle.chassis, u->vehicle.engine)))
-    picture.AddPicture(x, y, base, engine->set.get(), uint16_t(shown), UnitPalette(u, kVehicleEnginePalette));
-  if (TSpriteSlot* control = Slot(VehicleControlBase(u->vehicle.chassis, u->vehicle.control)))
-    picture.AddPicture(x, y, base, control->set.get(), uint16_t(shown), UnitPalette(u, kVehicleControlPalette));
+  const tclovek* driver = u->vehicle.driver;
+  if (u->vehicle.control == 1 && driver && driver->kind == kKindPerson) {
+    // the driver's head at the head anchor, turning a little ahead of the chassis
+    const int32_t headHeading = n < 2 * p ? h1 % 36 : (h0 + (h1 - h0) * 2 * p / n) % 36;
+    const std::string head = std::string("people\\") + (driver->person.sex == 2 ? "w-" : "m-") +
+                             std::to_string(driver->person.colorDigit) + "head";
+    if (TSpriteSlot* set = Slot(head))
+      picture.AddPicture(x + anchors[0][0], y + anchors[0][2], base + anchors[0][1], set->set.get(),
+                         uint16_t(headHeading + 1), UnitPalette(driver, kPersonHeadPalette));
+  }
+  AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
   const int32_t weapon = u->vehicle.weapon;
-  if (weapon >= 1 && weapon <= 200) {
-    if (TSpriteSlot* w = Slot(VehicleWeaponBase(u->vehicle.chassis, weapon))) {
-      const int32_t turret = defvehicles.weapons[weapon].modifyChassis ? shown : (d.heading + u->turretDir + 72) % 36 + 1;
-      picture.AddPicture(x + anchors[1][0], y + anchors[1][2], base + anchors[1][1], w->set.get(), uint16_t(turret),
-                         UnitPalette(u, kVehicleWeaponPalette));
-    }
+  if (weapon < 1 || weapon > 200) return;
+  if (defvehicles.weapons[weapon].modifyChassis) {
+    if (TSpriteSlot* w = Slot(VehicleWeaponBase(u->vehicle.chassis, weapon)))
+      picture.AddPicture(x, y, base, w->set.get(), uint16_t(shown), UnitPalette(u, kVehicleWeaponPalette));
+    return;
   }
-  (void)tick;
+  // the turret sways while the vehicle works in place
+  int32_t sway = 0;
+  if (a == 19 || a == 20) {
+    int32_t w = (std::max(tick, 0) / 8) % 8;
+    if (w > 3) w = 8 - w;
+    sway = w - 2;
+  }
+  ComposeTurret(picture, x + anchors[1][0], y + anchors[1][2], sway, UnitPalette(u, kVehicleWeaponPalette), shown,
+                u->vehicle.chassis, weapon, u, d, base + anchors[1][1], tick);
+}
+
+bool IsTurretManned(const tclovek* u) {
+  if (u->kind == kKindBuilding)
+    return !(BuildingKind(u) == 32 && u->building.insideCount == 0);
+  if (u->kind == kKindVehicle) {
+    if (u->vehicle.control == 1 && !u->vehicle.driver) return false;
+    if (u->vehicle.control == 2 && !u->vehicle.remoteDriver) return false;
+  }
+  return true;
+}
+
+void TurretRecoil(int32_t direction, int32_t magnitude, int32_t& dx, int32_t& dy) {
+  const double angle = (2 * PositiveMod(direction, 36) + 6) * M_PI / 36;
+  dx = -int32_t(std::lround(magnitude * std::sin(angle)));
+  dy = int32_t(std::lround(magnitude * std::cos(angle)));
+}
+
+bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t aim, int32_t heading, int32_t sway,
+                   int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D) {
+  const int32_t a = PositiveMod(aim, 36), h = PositiveMod(heading, 36);
+  switch (rotateType) {
+    case 1: I = base, D = h; break;
+    case 2:
+      if (building) {
+        I = a + 1, D = a;
+      } else {
+        D = (h + a + 36) % 36, I = D + 1;
+        if (base > 36) I = 5 * base + a - 146;
+      }
+      if (discharge == 1 && firing && frameCounter % 2 != 0) I += 216;
+      if (discharge == 2 && firing) I += frameCounter % 3 == 0 ? 216 : frameCounter % 3 == 1 ? 432 : 0;
+      break;
+    case 3:
+      D = (sway + a + 36) % 36, I = D + 1;
+      if (base >= 37) {
+        int32_t e = (base - 37) % 6;
+        if (base > 54) e = (e + 3) % 6;
+        const int32_t stage = ((base - 37) % 18) / 6 + 1;
+        if (stage >= 2) I = D + 36 * e + 73;
+      }
+      break;
+    case 4:
+      if (sway != 0) D = (sway + a + 36) % 36, I = D + 1;
+      else D = a, I = a + 1;
+      break;
+    case 7: I = manned ? (std::max(tick, 0) / 2) % 36 + 1 : 1, D = a; break;
+    default: I = D = -1; return false;
+  }
+  return I >= 1;
+}
+
+void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
+                   int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick) {
+  d.shotTick = tick;
+  if (weaponKind <= 1 || weaponKind > 200) return;
+  const tdefweapon& w = defvehicles.weapons[weaponKind];
+  TSpriteSlot* set = Slot(WeaponSpriteBase(weaponKind));
+  if (!set) return;
+  int32_t I = 0, D = 0;
+  if (!TurretPicture(w.rotateType, w.dischargeType, u->kind == kKindBuilding, u->turretDir, d.heading, sway, base,
+                     u->firePhase != 0, IsTurretManned(u), FrameCounter(), tick, I, D))
+    return;
+  if (w.modifyChassis) {
+    if (TSpriteSlot* own = Slot(VehicleWeaponBase(chassisType, weaponKind)))
+      picture.AddPicture(x, y, depth, own->set.get(), uint16_t(I), palette);
+    return;
+  }
+  if (weaponKind == 13) y += 40, depth -= 40;
+  if (weaponKind == 49) I += 72 * ((std::max(tick, 0) / 8) % 3);
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  const bool hasAnchors = ReadAnchors(set->set.get(), I, anchors);
+  if (weaponKind == 8 || weaponKind == 48) {
+    if (hasAnchors) d.shotX += anchors[0][0], d.shotY += anchors[0][2], d.shotZ += anchors[0][1];
+    picture.AddPicture(x, y, depth, set->set.get(), uint16_t(I), palette);
+    return;
+  }
+  int32_t px = x, py = y;
+  // a recoiling barrel is drawn a pixel back at the shot
+  if (w.hasAttack && w.attack.anim[1] != 0 && u->firePhase == 1 && w.attack.anim[2] == 2) {
+    int32_t dx = 0, dy = 0;
+    TurretRecoil(D, 1, dx, dy);
+    px += dx, py += dy;
+  }
+  picture.AddPicture(px, py, depth, set->set.get(), uint16_t(I), palette);
+  if (hasAnchors) d.shotX = x + anchors[0][0], d.shotY = y + anchors[0][2], d.shotZ = depth + anchors[0][1];
 }
 
 // ---- buildings ----
@@ -661,6 +956,110 @@ int32_t BuildingStageVariant(const tclovek* u) {
   return lives > 500 ? 0 : lives > 250 ? 1 : 2;
 }
 
+TBuildingDrawState BuildingDrawState(const tclovek* u) {
+  TBuildingDrawState st;
+  const int32_t type = u->building.btype;
+  const int32_t stages = type >= 1 && type <= 100 ? defbuildings.buildings[type].bPhaseCount : 0;
+  // hit points above the maximum count as the maximum
+  const int32_t lives = std::min(u->lives, u->maxLives > 0 ? int32_t(u->maxLives) : u->lives);
+  st.group = lives > 500 ? 1 : lives > 250 ? 2 : 3;
+  const int32_t a = u->action;
+  if (a == 18) {
+    st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+  } else if (a == 23 || a == 26 || a == 27 || a == 28 || a == 48 || a == 56) {
+    st.working = BuildingIsOperational(const_cast<tclovek*>(u));
+    st.idle = !st.working;
+  } else {
+    st.idle = true;
+    const int32_t kind = BuildingKind(u);
+    if (lives <= 500 && u->building.livesAtStart > 500 && kind != 1 && kind != 5 && kind != 32 && kind != 33 &&
+        kind != 34 && stages > 0)
+      st.stage = st.group == 2 ? stages : stages >= 2 ? (stages - 2) * std::max(lives, 0) / 250 + 1 : 1;
+  }
+  if (u->building.insideCount > 0) st.manned = true, st.idle = false;
+  return st;
+}
+
+int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& st) {
+  if (type < 1 || type > 100) return 0;
+  const tdefbuilding& b = defbuildings.buildings[type];
+  const int32_t count = std::clamp(b.phaseCount, 0, 21);
+  // a mask allows a state that is off, or any state when it is set
+  auto allows = [](bool mask, bool state) { return !state || mask; };
+  for (int32_t v = 0; v < count; ++v) {
+    const tdefbuildingphase* ph = b.phases[v].get();
+    if (!ph) continue;
+    if (st.stage > 0) {
+      if (ph->isB && ph->value1 == st.stage) return v;
+    } else if (!ph->isB && ph->value1 == st.group && allows(ph->isM, st.idle) && allows(ph->isW, st.working) &&
+               allows(ph->isO, st.manned)) {
+      return v;
+    }
+  }
+  return count;
+}
+
+int32_t BuildingAnimFrame(const TBuildingAnimEntry& e, int32_t frames, int32_t tick) {
+  if (frames < 1 || e.speed <= 0) return 0;
+  const int32_t L = frames * 350 / e.speed;
+  if (e.style == 0) {
+    const int32_t u = PositiveMod(tick + e.phaseOffset, std::max(L + std::max<int32_t>(e.pause, 0), 1));
+    return u < L ? u * e.speed / 350 + 1 : 0;
+  }
+  if (e.style == 1) {
+    const int32_t pause = std::max<int32_t>(e.pause, 0), pause2 = std::max<int32_t>(e.pause2, 0);
+    const int32_t u = PositiveMod(tick + e.phaseOffset, std::max(2 * L + pause + pause2, 1));
+    if (u < L) return u * e.speed / 350 + 1;
+    if (u >= L + pause && u < 2 * L + pause) return frames - e.speed * (u - L - pause) / 350;
+  }
+  return 0;
+}
+
+namespace {
+
+// The animations of a building part's variant in a direction, at the part's screen point.
+void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t variant, bool working, int32_t x, int32_t y,
+                       TRegPic& picture, int32_t tick) {
+  const tdefbuilding& b = defbuildings.buildings[type];
+  if (variant >= std::clamp(b.phaseCount, 0, 21) || !b.phases[variant]) return;
+  for (const TBuildingAnimItem& item : b.phases[variant]->directions[Dir6(dir)].items) {
+    const TBuildingAnimEntry e = DecodeBuildingAnimItem(item);
+    TSpriteSlot* set = nullptr;
+    const uint16_t* palette = nullptr;
+    int32_t blend = 0;
+    const bool own = e.set < 0;
+    if (own) {
+      if (e.set < -3) break;
+      set = Slot(BuildingAnimSpriteBase(type, u->building.level, -e.set));
+      palette = UnitPalette(u, kBuildingAnimPalette1 - 1 - e.set);
+      if (!palette) break;
+    } else {
+      set = Slot(BuildingEffectFile(e.set));
+      blend = defbuildings.effects[e.set].kind;
+    }
+    if (!set) break;
+    int32_t depth = 32;
+    if (set->set->type != 'Z') {
+      if (blend == 1) depth = -e.depth - 32;
+      else if (blend == 2) depth = e.depth + 32;
+      else continue;
+    }
+    int32_t frame = 0;
+    if (e.needsWork && !working) {
+      if (!own) break;
+      frame = 1;
+    } else if (e.style == 2) {
+      frame = (own && !working ? 0 : std::clamp<int32_t>(u->turretDir, 0, 35)) + 1;
+      if (set->set->type != 'Z') depth = -1;
+    } else {
+      frame = BuildingAnimFrame(e, set->set->Count(), tick);
+    }
+    if (frame >= 1) picture.AddPicture(x + e.x, y + e.y, depth, set->set.get(), uint16_t(frame), palette);
+  }
+}
+
+}  // namespace
+
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t x = 28 * u->x - 14 * u->y;
   int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
@@ -671,7 +1070,10 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
   const int32_t pic = Dir6(u->dir) + 1;
   picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
   picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), UnitPalette(u, kBuildingBasePalette));
-  (void)tick;
+  const TBuildingDrawState st = BuildingDrawState(u);
+  const int32_t type = u->building.btype;
+  if (type >= 1 && type <= 100)
+    DrawBuildingAnims(u, type, u->dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
 }
 
 }  // namespace zk

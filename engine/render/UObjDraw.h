@@ -76,10 +76,40 @@ int32_t WalkFrame(int32_t base, int32_t count, int32_t phase, int32_t phaseCount
 
 // The composers; they add the pictures of the unit to `picture` (drawing record `d`).
 void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// The animals of classes 13, 14 and 18 to 21, and people whose class has no sprite set for their
+// nation and sex (a figure with their class, action and phase written beside it).
+void ComposeAnimal(const tclovek* u, TUnitDraw& d, TRegPic& picture);
+void ComposePersonPlaceholder(const tclovek* u, TUnitDraw& d, TRegPic& picture);
+// The frame an animal shows (before the limit of its pictures per direction) and its direction.
+int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
+// The set of the box a person carries (kind 1 to 3), by nation, sex and class type.
+std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind);
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// Turrets: whether somebody mans the unit's weapon, the recoil offset of a direction (36ths) and
+// magnitude, the turret picture I and direction D (36ths) a rotate type shows (false: none), and
+// the turret itself composed at (x, y) with depth `depth`.
+bool IsTurretManned(const tclovek* u);
+void TurretRecoil(int32_t direction, int32_t magnitude, int32_t& dx, int32_t& dy);
+bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t aim, int32_t heading, int32_t sway,
+                   int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D);
+void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
+                   int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick);
 // The variant a building shows (0-based; the variant count when none matches).
 int32_t BuildingStageVariant(const tclovek* u);
+// What chooses a building's animation variant: its damage group (1 above 500 hit points, 2 above
+// 250, else 3), an explicit stage (0 none), and whether it works, idles or is manned.
+struct TBuildingDrawState {
+  int32_t group = 1, stage = 0;
+  bool working = false, idle = false, manned = false;
+};
+TBuildingDrawState BuildingDrawState(const tclovek* u);
+// The first of the type's animation variants that matches the state (its phase number); the
+// variant count when none does.
+int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& state);
+// The frame (1-based; 0 none) an animation entry shows at a tick, for a set of `frames` frames.
+struct TBuildingAnimEntry;
+int32_t BuildingAnimFrame(const TBuildingAnimEntry& entry, int32_t frames, int32_t tick);
 
 // What drawing needs of the rules (filled by the game's start-up; empty answers by default).
 struct TObjDrawHooks {
@@ -88,6 +118,10 @@ struct TObjDrawHooks {
   // The side of the player whose view is drawn, and whether that side sees the unit.
   bool (*viewerSees)(const tclovek* u) = nullptr;
   bool (*sharesPlayerTeam)(int32_t side) = nullptr;
+  // Whether a mechanic controls remote vehicles from a control tower.
+  bool (*controlsFromTower)(const tclovek* mechanic) = nullptr;
+  // The interface's selection leader (nil when none).
+  const tclovek* (*selectionLeader)() = nullptr;
 };
 extern TObjDrawHooks ObjDrawHooks;
 

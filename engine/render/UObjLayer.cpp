@@ -7,8 +7,11 @@
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UEffects.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UWorldFrame.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
+#include "engine/world/U_Map.h"
 
 namespace zk {
 
@@ -69,6 +72,7 @@ void ComposeObjectLayer(int32_t tick) {
     AddToDrawList(UnitDraw(u).current, kDrawKindUnit);
   }
   DrawList.sorting = false;
+  ListWorldObjects(tick);
   for (int32_t i = 1; i <= kMaxUnits; ++i)
     if (const tclovek* u = UnitTable[i]) UnitDraw(u).forceRedraw = false;
 }
@@ -85,6 +89,42 @@ void DrawObjectsInRect(const TRect& worldRect, TLayer* layer) {
     if (e.seeThrough && shown(e)) DrawObjectPicture(layer, e.picture);
   for (const TDrawListEntry& e : DrawList.entries)
     if (e.seeThrough && shown(e)) DrawObjectPictureTranslucent(layer, e.picture);
+}
+
+void ForEachUnitInHexWindow(const TRect& view, int32_t rowsBefore, int32_t colsBefore, int32_t extraCols,
+                            int32_t extraRows, const std::function<void(const tclovek*)>& visit) {
+  if (!CurrentMap) return;
+  const int32_t width = view.Right - view.Left, height = view.Bottom - view.Top;
+  const int32_t firstRow = view.Top / 18 - rowsBefore, rows = height / 18 + extraRows;
+  const int32_t firstCol = view.Left / 28 - colsBefore, cols = width / 28 + extraCols;
+  for (int32_t y = firstRow; y < firstRow + rows; ++y)
+    for (int32_t x = firstCol + y / 2; x < firstCol + y / 2 + cols; ++x) {
+      if (IsHexOutsideMap(x, y)) continue;
+      const HexRecord& h = HexAt(x, y);
+      if (h.unit && (h.occupancy & 2)) visit(h.unit);
+    }
+}
+
+void AddUnitEffectItems(TRegBack& back) {
+  const TRect view = ViewRectInWorld();
+  ForEachUnitInHexWindow(view, 10, 10, 15, 15, [&](const tclovek* u) {
+    if (u->kind != kKindBuilding) return;
+    TRegPic* p = UnitDraw(u).current;
+    if (!p || !p->reduced) return;
+    for (const TRegPicItem* i : p->items)
+      if (i->setType == 'A')
+        AddAnimFrameItem(back, i->x - view.Left, i->y - view.Top, i->depth, i->set, i->picture, i->palette);
+  });
+}
+
+void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current) {
+  if (previous && current) {
+    const TRect area = UnionRect(previous->GetRect(), current->GetRect());
+    if (!IsRectUnset(area)) MarkObjectRectDirty(area);
+  }
+  delete previous;
+  delete current;
+  previous = current = nullptr;
 }
 
 void obj_draw_jednotka_opustila_mapu(const tclovek* u) {

@@ -4,6 +4,7 @@
 // translucently where mostly hidden).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/graphics/Geometry.h"
@@ -35,6 +36,19 @@ void AddToDrawList(TRegPic* picture, int32_t kind);
 void ComposeObjectLayer(int32_t tick);
 // The listed pictures that touch a redrawn world rectangle, into the layer.
 void DrawObjectsInRect(const TRect& worldRect, TLayer* layer);
+// The units of a window of hexes over the view, each visited once (from the hex that holds its
+// anchor): rows from view y div 18 - rowsBefore, columns from view x div 28 - colsBefore (shifted
+// by half the row, as the hexes are sheared), over width div 28 + extraCols columns and height
+// div 18 + extraRows rows.
+void ForEachUnitInHexWindow(const TRect& view, int32_t rowsBefore, int32_t colsBefore, int32_t extraCols,
+                            int32_t extraRows, const std::function<void(const tclovek*)>& visit);
+// The overlay's effects pass: the animated parts that buildings' registered pictures skip, as
+// depth items at view pixels.
+class TRegBack;
+void AddUnitEffectItems(TRegBack& back);
+// Marks the union of the two pictures' areas for redrawing (unless unset), frees both and sets
+// both references to nil.
+void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current);
 // A unit leaves the map: its last area is redrawn without it and its pictures are freed.
 void obj_draw_jednotka_opustila_mapu(const tclovek* u);
 // The palette mode the object layer draws a unit with (0 normal, 2 hidden).

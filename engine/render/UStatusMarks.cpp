@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/graphics/UGr.h"
+#include "engine/graphics/U_textout.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/render/UObjLayer.h"
+#include "engine/world/RuleTables.h"
 #include "engine/render/URegPic.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
@@ -64,7 +68,7 @@ void AddPersonMarks(const TPersonMarks& p, int32_t x, int32_t y, const TMarkCont
 
 bool IsCargoWeapon(int32_t weaponKind) { return weaponKind == 12 || weaponKind == 32 || weaponKind == 51; }
 
-void AddVehicleMarks(const TVehicleMarks& v, int32_t x, int32_t y, const TMarkContext&, TMarkList& out) {
+void AddVehicleMarks(const TVehicleMarks& v, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out) {
   const bool secondBar = v.secondMax > 0;
   const bool cargo = IsCargoWeapon(v.weaponKind);
   const int32_t frame = (secondBar ? 7 : 3) + (cargo ? 2 : 0) + (v.hasDriver ? 8 : 0) +
@@ -76,6 +80,13 @@ void AddVehicleMarks(const TVehicleMarks& v, int32_t x, int32_t y, const TMarkCo
     AddMarkPicture(out, kBarVehicles, WorkBarPicture(v.second, v.secondMax, 40, v.engineKind == 1 ? 42 : 83), x,
                    y + 3);
   if (cargo) AddCargoPips(v.cargo, x - 14, y - 15 - (secondBar ? 0 : 3), out);
+  int32_t picture = 0;
+  if (v.outOfPower && v.engineKind == 2 && LoopPicture(c, "misc\\loga\\logo_power_3", c.tick / 8, picture))
+    AddMarkPicture(out, "misc\\loga\\logo_power_3", picture, x, y);
+  if (v.outOfPower && v.engineKind == 1 && LoopPicture(c, "misc\\loga\\logo_benzin", (c.tick + 20) / 4, picture))
+    AddMarkPicture(out, "misc\\loga\\logo_benzin", picture, x, y);
+  if (v.remoteUncontrolled && LoopPicture(c, "misc\\loga\\logo_remote", (c.tick + 20) / 4, picture))
+    AddMarkPicture(out, "misc\\loga\\logo_remote", picture, x, y);
   AddVehicleNumber(v.number, x, y, out);
 }
 
@@ -158,6 +169,9 @@ void AddBuildingMarks(const TBuildingMarks& b, int32_t x, int32_t y, const TMark
       AddMarkPicture(out, kFrames, e + (b.leaderInside && i == 0 ? 1 : 2), px, py);
     }
   }
+  int32_t picture = 0;
+  if (b.weaponLogo && LoopPicture(c, "misc\\loga\\logo_weapon", (c.tick + 20) / 4, picture))
+    AddMarkPicture(out, "misc\\loga\\logo_weapon", picture, x, y);
   if (!b.name.empty()) {
     TMarkItem text;
     text.kind = TMarkItem::Text;
@@ -264,12 +278,16 @@ void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
 }
 
 void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
-  for (int32_t i = 1; i <= std::min(UnitCount, kMaxUnits); ++i) {
-    const tclovek* u = UnitTable[i];
-    if (!u || !u->placed || !u->selected) continue;
+  const TRect view{viewX, viewY, viewX + ViewSize.width, viewY + ViewSize.height};
+  const tclovek* leader = ObjDrawHooks.selectionLeader ? ObjDrawHooks.selectionLeader() : nullptr;
+  const int32_t player = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
+  auto hostile = [&](const tclovek* u) { return SideAttitudes[player][std::min<int>(u->side, MaxSides - 1)] == 2; };
+  auto sees = [](const tclovek* u) { return !FogIsOn() || (ObjDrawHooks.viewerSees && ObjDrawHooks.viewerSees(u)); };
+  ForEachUnitInHexWindow(view, 2, 5, 9, 13, [&](const tclovek* u) {
+    if (!u->placed || !u->selected) return;
     int32_t x = 0, y = 0;
     const TUnitDraw& d = UnitDraw(u);
-    if (d.prepared) {
+    if (d.prepared || u->kind == kKindBuilding) {
       x = d.drawX, y = d.drawY;
     } else {
       int hx = 0, hy = 0;
@@ -278,23 +296,57 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
     }
     x -= viewX, y -= viewY;
     if (IsPersonUnit(u)) {
-      AddPersonMarks({u->lives, u->maxLives}, x, y, c, out);
+      const tdefclass& cls = defhuman.classes[std::clamp<int>(u->person.class_, 1, 21)];
+      TPersonMarks p{u->lives, u->maxLives};
+      p.hostile = hostile(u);
+      p.leader = u == leader;
+      AddPersonMarks(p, x + cls.selX, y + cls.selY, c, out);
     } else if (IsVehicleUnit(u)) {
+      const tdefchassis& chassis = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
+      const int32_t weapon = u->vehicle.weapon;
+      x += chassis.selX, y += chassis.selY;
+      if (weapon >= 1 && weapon <= 200) x += defvehicles.weapons[weapon].selX, y += defvehicles.weapons[weapon].selY;
+      const tclovek* driver = u->vehicle.driver;
+      if (u->vehicle.chassisClass == 3 && driver) y -= 15;
       TVehicleMarks v;
       v.hp = u->lives, v.maxHp = u->maxLives;
-      v.weaponKind = u->weaponKind;
+      v.hostile = hostile(u);
+      v.leader = u == leader;
+      v.hasDriver = driver != nullptr;
+      if (driver) v.driverHp = driver->lives, v.driverMaxHp = driver->maxLives;
+      v.engineKind = u->vehicle.engine;
+      v.weaponKind = weapon;
+      if (u->vehicle.engine == 1) v.second = u->vehicle.fuel, v.secondMax = u->vehicle.fuelMax;
+      for (int k = 0; k < 4; ++k) v.cargo[k] = u->vehicle.cargo[k + 1];
+      const bool ownOrAll = player == 0 || player == u->side;
+      v.outOfPower = u->vehicle.outOfFuel && sees(u) && ownOrAll;
+      v.remoteUncontrolled = u->vehicle.control == 2 && u->side == player && !u->vehicle.remoteDriver && u->action != 25;
       AddVehicleMarks(v, x, y, c, out);
     } else if (IsBuildingUnit(u)) {
+      const int32_t type = std::clamp<int>(u->building.btype, 1, 100);
+      x += defbuildings.buildings[type].selX, y += defbuildings.buildings[type].selY;
       TBuildingMarks b;
       b.hp = u->lives, b.maxHp = u->maxLives;
+      b.hostile = hostile(u);
+      b.leader = u == leader;
       b.action = u->action;
       b.work = u->actionDone, b.workTotal = u->actionTotal;
+      const int32_t kind = defbuildings.buildings[type].kind;
+      b.weaponLogo = (kind == 32 || kind == 33) && u->side == player && u->building.turretActive != 0 &&
+                     u->action != 18 && u->action != 37;
+      // the selected people inside, by identifier
+      std::vector<const tclovek*> inside;
+      for (int k = 0; k < std::min<int>(u->building.insideCount, 16); ++k)
+        if (const tclovek* m = u->building.inside[k]; m && m->selected) inside.push_back(m);
+      std::sort(inside.begin(), inside.end(), [](const tclovek* a, const tclovek* b) { return a->id < b->id; });
+      for (const tclovek* m : inside) b.inside.emplace_back(m->lives, m->maxLives);
+      b.leaderInside = !inside.empty() && inside.front() == leader;
       AddBuildingMarks(b, x, y, c, out);
     } else {
-      continue;
+      return;
     }
     AddPartnerMark(u->selected ? 1 : 0, uint8_t(std::clamp(u->selGroup, 0, 255)), x, y, out);
-  }
+  });
 }
 
 namespace {
@@ -334,6 +386,20 @@ void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks) {
       item->x = m.x, item->y = m.y, item->x2 = m.x2, item->y2 = m.y2;
       item->colour = MarkColour565(m.colour);
       item->bounds = {std::min(m.x, m.x2), std::min(m.y, m.y2), std::max(m.x, m.x2) + 1, std::max(m.y, m.y2) + 1};
+      back.AddItem(item);
+      continue;
+    }
+    if (m.kind == TMarkItem::Text) {
+      // centred on its point, over a darkened background
+      if (m.text.empty()) continue;
+      const TRect size = MeasureScreenText(0, 0, m.text);
+      const int32_t x = m.x - (size.Right - size.Left) / 2, y = m.y - (size.Bottom - size.Top) / 2;
+      TRegBackItem* item = back.TakeItem();
+      item->kind = kBackText;
+      item->x = x, item->y = y;
+      item->text = m.text;
+      item->colour = MarkColour565(m.colour);
+      item->bounds = {x, y, x + size.Right - size.Left, y + size.Bottom - size.Top};
       back.AddItem(item);
       continue;
     }

@@ -65,6 +65,10 @@ struct TVehicleMarks {
   int32_t weaponKind = 0;
   int32_t cargo[4] = {0, 0, 0, 0};
   int32_t number = 0;
+  // The logos: out of fuel (engine kind 1) or power (engine kind 2), shown to whom may see it;
+  // an own remote-controlled vehicle nobody controls.
+  bool outOfPower = false;
+  bool remoteUncontrolled = false;
 };
 bool IsCargoWeapon(int32_t weaponKind);
 void AddVehicleMarks(const TVehicleMarks& v, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
@@ -86,6 +90,7 @@ struct TBuildingMarks {
   bool leaderInside = false;  // the first of them is the selection leader
   std::u16string name;        // translated; empty when none or not seen
   uint32_t nameColour = 0xFFFFFF;
+  bool weaponLogo = false;    // an own bunker or turret whose weapon is on
 };
 bool BuildingShowsWork(bool large, int32_t action, bool workFlag);
 void AddBuildingMarks(const TBuildingMarks& b, int32_t x, int32_t y, const TMarkContext& c, TMarkList& out);
@@ -116,12 +121,14 @@ void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32
 // pixels of the view whose world origin is (viewX, viewY).
 void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
 
-// The marks of the selected units on the map (people, vehicles, buildings) at their draw points,
-// at view pixels, and their partner marks.
+// The marks of the selected units in the window of hexes over the view (people, vehicles,
+// buildings) at their mark points (draw point plus the offsets of their class, chassis and weapon,
+// or building type), at view pixels, and their partner marks. The selection leader comes from the
+// drawing hooks; hostility from the player's side's attitudes.
 void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
 
-// Hands the picture and line items to the overlay; pictures of sets that are not loaded and
-// texts (measured by the interface's font) are left out.
+// Hands the items to the overlay: pictures (those of sets that are not loaded left out), lines
+// and texts (centred on their point in the screen-text font; empty ones left out).
 class TRegBack;
 void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks);
 // A context reading the loaded sprite sets.

@@ -6,6 +6,7 @@
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/USelection.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDXControls.h"
@@ -31,6 +32,7 @@
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -215,6 +217,9 @@ void InstallWorldDrawingJoins() {
   ObjDrawHooks.gameTick = [] { return GameTickCounter(); };
   ObjDrawHooks.frameCounter = [] { return WorldFrame().frameCounter; };
   ObjDrawHooks.viewerSees = [](const tclovek* u) { return u->seenBy[viewGroup % 9] > 0; };
+  ObjDrawHooks.sharesPlayerTeam = [](int32_t side) { return SideSharesPlayerTeam(side); };
+  ObjDrawHooks.selectionLeader = []() -> const tclovek* { return Selection().leader; };
+  ObjDrawHooks.controlsFromTower = IsMechanicInControlTower;
   LoadAnimGroundBitmap = [](const std::string& name, TLayer256*& frame) {
     if (!GameFileExists(name)) return false;
     std::vector<uint8_t> bytes;

@@ -36,7 +36,7 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // Every sample mission, its units drawn every tick (moving, entering buildings, dying), against
   // the run that draws nothing.
-  for (const char* mission : {"Skirmish", "SampleWorld"}) {
+  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample"}) {
     int code = 0;
     const std::string drawn = RunShotTool(std::string("shot ") + mission + " --ticks 600 --size 640x480 --out " +
                                               testing::TempDir() + "checks.png",
@@ -93,12 +93,12 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* hash;
   } cases[] = {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
-      {"shot Skirmish --view 600,500", "7489e9a6db5f32eb"},
+      {"shot Skirmish --view 600,500", "ca5287007a1ef027"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f664f084eebae86f"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f664f084eebae86f"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "5d9890aa47af565f"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "5d9890aa47af565f"},
       // The sample mission has no sections: its ground image, with its people and a building.
-      {"shot SampleWorld --size 640x480 --view 300,200", "adeda387e7e45867"},
+      {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -15,6 +15,9 @@
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/graphics/BuildingAnims.h"
+#include "engine/render/UObjDrawWorld.h"
+#include "engine/render/URegPic.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWorldFrame.h"
@@ -28,6 +31,9 @@
 #include "engine/world/U_Map.h"
 #include "engine/render/UStatusMarks.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UDestroy.h"
+#include "engine/world/UPlacement.h"
+#include "engine/world/UUnitStats.h"
 
 namespace zk {
 namespace {
@@ -102,6 +108,54 @@ struct UnitDrawing : ::testing::Test {
   static uint64_t Fnv(const std::string& s, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
     return h;
+  }
+  // World frames on the painted sample ground, fog off, every option on; `Now` is the game tick.
+  static inline int32_t Now = 0;
+  TLayer* Screen = nullptr;
+  TLayer* Full = nullptr;
+  uint8_t SavedFog = 0;
+  void StartFrames() {
+    SavedFog = fogOff;
+    fogOff = 2;
+    std::string error;
+    ASSERT_TRUE(ParseTerrainSections("groundbi\\painted", terrain_art::TerrainSectionFile(), error)) << error;
+    ViewSize = {240, 180};
+    ViewOrigin = {60, 60};
+    EOptions.fill(1);
+    PrepareWorldDrawing();
+    TerrainSectionsChosen = true;
+    StartWorldDrawing();
+    Now = 0;
+    ObjDrawHooks.gameTick = [] { return Now; };
+    WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(Now); };
+    WorldLayerHooks.drawObjects = DrawObjectsInRect;
+    WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
+    Screen = NewLayer(240, 180);
+    Full = NewLayer(240, 180);
+  }
+  // One tick and frame drawn from what changed, then the same frame redrawn from nothing.
+  void ExpectIncrementalFrameEqualsFull(const std::string& what) {
+    ResetObjectDrawing();
+    DrawWorldFrame();
+    PresentWorldLayer(Screen);
+    InvalidateWorldView();
+    DrawWorldFrame();
+    PasteLayerToLayer(GetWorldLayer(), Full);
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 240; ++x)
+        ASSERT_EQ(LayerRow(Screen, y)[x], LayerRow(Full, y)[x]) << what << " pixel " << x << "," << y;
+    PresentWorldLayer(Screen);
+  }
+  void EndFrames() {
+    WorldLayerHooks.collectObjectChanges = nullptr;
+    WorldLayerHooks.drawObjects = nullptr;
+    WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+    ObjDrawHooks = {};
+    FreeLayer(Screen);
+    FreeLayer(Full);
+    Screen = Full = nullptr;
+    EndWorldDrawing();
+    fogOff = SavedFog;
   }
 };
 
@@ -284,34 +338,18 @@ TEST_F(UnitDrawing, DrawingWritesNothingOfTheUnitRecord) {
 // A frame drawn from what changed shows what a frame redrawn from nothing shows, while units walk,
 // turn, enter a building, die and leave the table, and the view scrolls.
 TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithUnitsMoving) {
-  const uint8_t savedFog = fogOff;
-  fogOff = 2;
-  std::string error;
-  ASSERT_TRUE(ParseTerrainSections("groundbi\\painted", terrain_art::TerrainSectionFile(), error)) << error;
-  ViewSize = {240, 180};
-  ViewOrigin = {60, 60};
-  EOptions.fill(1);
-  PrepareWorldDrawing();
-  TerrainSectionsChosen = true;
-  StartWorldDrawing();
-  static int32_t now = 0;
-  ObjDrawHooks.gameTick = [] { return now; };
-  WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(now); };
-  WorldLayerHooks.drawObjects = DrawObjectsInRect;
-  WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
+  StartFrames();
   std::vector<pjednotka> people;
   for (int k = 0; k < 8; ++k) people.push_back(Person(6 + k % 4, 6 + k / 4 * 2, uint8_t(k % 6)));
   pjednotka v = Vehicle(9, 10, 1);
   pjednotka b = Make(kKindBuilding, 12, 8, 0);
   for (int t = 1; t <= 100 && BuildingSpriteBase(t, 0).empty(); ++t) b->building.btype = uint8_t(t + 1);
   LoadBuildingPicSets(b->building.btype, 0, 0);
-  TLayer* screen = NewLayer(240, 180);
-  TLayer* full = NewLayer(240, 180);
   DrawWorldFrame();
-  PresentWorldLayer(screen);
+  PresentWorldLayer(Screen);
   std::mt19937 random(53);
   for (int step = 0; step < 120; ++step) {
-    ++now;
+    ++Now;
     const int what = int(random() % 8);
     pjednotka u = people[random() % people.size()];
     if (what < 3 && UnitTable[u->id] == u) {  // a step or a turn
@@ -333,26 +371,362 @@ TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithUnitsMoving) {
     } else {
       b->lives = b->lives > 300 ? 200 : 900;  // damage shows another variant
     }
-    ResetObjectDrawing();
-    DrawWorldFrame();
-    PresentWorldLayer(screen);
-    InvalidateWorldView();
-    DrawWorldFrame();
-    PasteLayerToLayer(GetWorldLayer(), full);
-    for (int y = 0; y < 180; ++y)
-      for (int x = 0; x < 240; ++x)
-        ASSERT_EQ(LayerRow(screen, y)[x], LayerRow(full, y)[x]) << "step " << step << " (" << what << ") pixel " << x << "," << y;
-    PresentWorldLayer(screen);
+    ExpectIncrementalFrameEqualsFull("step " + std::to_string(step) + " (" + std::to_string(what) + ")");
+    if (HasFatalFailure()) break;
   }
   for (pjednotka p : people) UnitTable[p->id] = p;
-  WorldLayerHooks.collectObjectChanges = nullptr;
-  WorldLayerHooks.drawObjects = nullptr;
-  WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+  EndFrames();
+}
+
+TEST_F(UnitDrawing, AnimalsChooseTheirFramesByClassActionAndState) {
+  struct Case {
+    int cls, action, phase, count, state, aim;
+    bool foot;
+    int frame, dir;  // the animal faces direction 1, came from 2, goes to 3, moves along 4
+  } cases[] = {
+      {14, 1, 1, 10, 0, 0, false, 20, 2},   // the tiger: entry 30 facing where it came from
+      {14, 2, 6, 10, 0, 0, false, 12, 1},   // entry 29 facing its direction
+      {14, 11, 1, 4, 19, -1, false, 70, 1}, // state 19 by aim 255: entry 49
+      {14, 11, 1, 4, 19, 7, false, 2, 1},   // an aim not listed
+      {14, 11, 1, 4, 5, 0, false, 2, 1},
+      {21, 4, 3, 6, 0, 0, false, 1, 3},     // the horse: frame 1 facing where it goes
+      {21, 11, 1, 10, 27, 0, false, 8, 1},  // entry 80
+      {18, 2, 1, 6, 0, 0, true, 10, 4},     // the phororhacos: entry 44 with the step foot
+      {18, 2, 1, 6, 0, 0, false, 16, 4},    // else 45
+      {19, 11, 1, 5, 21, 0, false, 22, 1},  // the frog: entry 63
+      {13, 3, 0, 5, 0, 0, false, 13, 4},    // class 13: the entry's picture itself, phase 0 kept
+      {20, 4, 1, 6, 0, 0, false, 20, 2},    // class 20: entry 69 turned four directions on
+      {20, 7, 1, 6, 0, 0, false, 1, 1},     // an action no animal lists
+  };
+  for (const Case& c : cases) {
+    pjednotka u = Make(kKindPerson, 10, 10, 1);
+    u->person.class_ = uint8_t(c.cls);
+    Act(u, c.action, c.phase, c.count);
+    u->animState1 = c.state;
+    u->turretDir = int8_t(c.aim);
+    u->moveDir = 4;
+    TUnitDraw d;
+    d.fromDir = 2, d.toDir = 3, d.stepFoot = c.foot;
+    int32_t dir = -1;
+    EXPECT_EQ(AnimalFrame(u, d, dir), c.frame) << "class " << c.cls << " action " << c.action;
+    EXPECT_EQ(dir, c.dir) << "class " << c.cls << " action " << c.action;
+  }
+}
+
+TEST_F(UnitDrawing, CarriedBoxesAndPlaceholderFigures) {
+  EXPECT_EQ(CarriedBoxBase(1, 1, 2, 1), "people\\u-m-eng-box1");
+  EXPECT_EQ(CarriedBoxBase(3, 2, 2, 3), "people\\r-f-eng-box3");
+  EXPECT_EQ(CarriedBoxBase(2, 1, 6, 2), "people\\opicak-box2");
+  EXPECT_EQ(CarriedBoxBase(1, 1, 2, 0), "");
+  // an engineer standing with a box of cans: box frame 45 - 44 + 2 = 3 of its direction
+  pjednotka u = Make(kKindPerson, 10, 10, 2);
+  u->person.sex = 1, u->person.class_ = 2;
+  LoadPersonPicSets(u->id, 1, 2, 1, 0);
+  u->person.cargoKind = 1, u->person.cargoAmount = 10;
+  DrawPersonObject(u, 0);
+  const TRegPic* p = UnitDraw(u).current;
+  std::string sets;
+  for (const TRegPicItem* i : p->items) sets += (i->setType == 'S' ? "S" : "") + std::to_string(i->picture) + " ";
+  EXPECT_EQ(sets.substr(sets.find("S39")), "S39 39 13 ") << sets;  // after the body, before the head
+  u->person.cargoAmount = 0;
+  DrawPersonObject(u, 0);
+  EXPECT_EQ(UnitDraw(u).current->Count(), p->Count() - 2);
+
+  // a class without a sprite set for the nation and sex: the figure and its three lines
+  int cls = 1, nation = 1;
+  while (cls <= 21 && !PersonSpriteBase(nation, cls, 1).empty())
+    if (++nation > 3) nation = 1, ++cls;
+  ASSERT_LE(cls, 21);
+  pjednotka w = Make(kKindPerson, 12, 12, 4);
+  w->nation = uint8_t(nation), w->person.sex = 1, w->person.class_ = uint8_t(cls);
+  Act(w, 11, 3, 8);
+  DrawPersonObject(w, 0);
+  std::string items;
+  for (const TRegPicItem* i : UnitDraw(w).current->items) items += std::to_string(i->picture) + " ";
+  // figure 5 (direction 4) and 8 (sex 1); the class's character; "11"; "3/8"
+  const std::string classPicture = cls + 13 <= 26 ? std::to_string(cls + 13) + " " : "";
+  EXPECT_EQ(items, "5 8 " + classPicture + "2 2 4 11 9 ");
+}
+
+TEST(BuildingAnimations, LoopsAndBackAndForthFollowTheTick) {
+  TBuildingAnimEntry loop;
+  loop.speed = 35, loop.pause = 100;  // ten frames over 100 ticks, then 100 ticks of nothing
+  TBuildingAnimEntry swing = loop;
+  swing.style = 1, swing.pause = 20, swing.pause2 = 30;
+  TBuildingAnimEntry still = loop;
+  still.speed = 0;
+  struct Case {
+    const TBuildingAnimEntry* e;
+    int32_t tick, frame;
+  } cases[] = {{&loop, 0, 1},     {&loop, 99, 10},   {&loop, 100, 0},   {&loop, 199, 0},   {&loop, 200, 1},
+               {&loop, -1, 0},    {&swing, 0, 1},    {&swing, 100, 0},  {&swing, 120, 10}, {&swing, 219, 1},
+               {&swing, 220, 0},  {&swing, 250, 1},  {&still, 5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(BuildingAnimFrame(*c.e, 10, c.tick), c.frame) << c.e->style << " at " << c.tick;
+}
+
+TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  int t = 1;
+  while (t <= 100 && BuildingSpriteBase(t, 0).empty()) ++t;
+  b->building.btype = uint8_t(t);
+  b->maxLives = 1000, b->lives = 1000, b->building.livesAtStart = 1000;
+  // the sample types: phase 0 the construction stage 1, phase 1 the healthy variant
+  EXPECT_EQ(BuildingAnimVariant(t, BuildingDrawState(b)), 1);
+  Act(b, 18, 1, 30);
+  EXPECT_EQ(BuildingDrawState(b).stage, 1);
+  EXPECT_EQ(BuildingAnimVariant(t, BuildingDrawState(b)), 0);
+  Act(b, 0, 0, 1);
+  b->lives = 400;  // damaged: no variant of group 2
+  EXPECT_EQ(BuildingDrawState(b).group, 2);
+  // with three damage stages: stage 3 at 400 hit points, (3 - 2) x 100 / 250 + 1 = 1 at 100
+  const int32_t stages = defbuildings.buildings[t].bPhaseCount;
+  defbuildings.buildings[t].bPhaseCount = 3;
+  EXPECT_EQ(BuildingDrawState(b).stage, 3);
+  b->lives = 100;
+  EXPECT_EQ(BuildingDrawState(b).stage, 1);
+  b->building.livesAtStart = 300;  // never healthy: no stage
+  EXPECT_EQ(BuildingDrawState(b).stage, 0);
+  defbuildings.buildings[t].bPhaseCount = stages;
+  b->lives = 5000;  // above the maximum: healthy, no fault
+  EXPECT_EQ(BuildingDrawState(b).group, 1);
+  b->building.insideCount = 1;
+  EXPECT_TRUE(BuildingDrawState(b).manned);
+  EXPECT_FALSE(BuildingDrawState(b).idle);
+  b->building.insideCount = 0;
+}
+
+TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
+  pjednotka b = Make(kKindBuilding, 8, 8, 0);
+  HexAt(8, 8).unit = b;
+  HexAt(8, 8).occupancy |= 2;
+  HexAt(9, 8).unit = b;  // a footprint hex: not visited again
+  TSpriteSlot* flame = FindSpriteSlot("efects\\ohen\\plamen");
+  ASSERT_TRUE(flame && flame->Loaded());
+  TRegPic* p = new TRegPic("budova ");
+  p->reduced = true;
+  p->AddPicture(200, 140, -40, flame->set.get(), 1, nullptr);
+  p->AddPicture(210, 130, 44, flame->set.get(), 2, nullptr);
+  UnitDraw(b).current = p;
+  UnitDraw(b).previous = new TRegPic("budova ");
+  TLayer* layer = NewLayer(800, 600);
+  TRegBack back;
+  back.SetLayer(layer);
+  ViewOrigin = {20, 10};
+  AddUnitEffectItems(back);
+  EXPECT_EQ(back.ItemCount(), 2);
+  p->reduced = false;  // not a building's reduced picture: nothing
+  back.Reset();
+  AddUnitEffectItems(back);
+  EXPECT_EQ(back.ItemCount(), 0);
+  HexAt(8, 8).unit = HexAt(9, 8).unit = nullptr;
+  FreeLayer(layer);
+}
+
+TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHead) {
+  pjednotka v = Vehicle(12, 12, 1);
+  tdefchassis& ch = defvehicles.chassis[v->vehicle.chassis];
+  const tdefchassis saved = ch;
+  static int32_t now;
+  ObjDrawHooks.gameTick = [] { return now; };
+  auto pictures = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<int32_t> p;
+    for (const TRegPicItem* i : UnitDraw(v).current->items) p.push_back(i->picture);
+    return p;
+  };
+  const int32_t F = 6 + 1;  // heading 6 of direction 1
+  // two frames, five ticks each: the engine's block alternates with k = (tick + number + engine) / 5
+  ch.anim[1].animEngine[1] = 2, ch.anim[2].animEngine[1] = 5;
+  for (now = 0; now < 20; now += 3) {
+    const int32_t k = (now + v->id + 1) / 5;
+    const auto p = pictures();
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[2], F + 72 * (k % 2)) << now;
+  }
+  ch.anim[1].animEngine[1] = 0;  // no style: no engine picture
+  const size_t without = pictures().size();
+  ch.anim[1].animEngine[1] = 1;
+  EXPECT_EQ(pictures().size(), without + 1);
+  // a driver: his head at the chassis' head anchor, heading + 1
+  pjednotka driver = Person(12, 12, 1);
+  v->vehicle.driver = driver;
+  const auto p = pictures();
+  EXPECT_EQ(p.size(), without + 2);
+  EXPECT_EQ(p[2], F);
+  v->vehicle.driver = nullptr;
+  ch = saved;
   ObjDrawHooks = {};
-  FreeLayer(screen);
-  FreeLayer(full);
-  EndWorldDrawing();
-  fogOff = savedFog;
+}
+
+TEST(Turrets, RotateTypesChooseThePictureAndDirection) {
+  struct Case {
+    int rotate, discharge;
+    bool building;
+    int aim, heading, sway, base;
+    bool firing, manned;
+    int frame, tick, I, D;
+  } cases[] = {
+      {1, 0, false, 10, 12, 0, 13, false, true, 0, 0, 13, 12},      // fixed: the chassis picture
+      {2, 1, false, 4, 12, 0, 13, true, true, 2, 0, 17, 16},        // even frame while firing
+      {2, 1, false, 4, 12, 0, 13, true, true, 3, 0, 17 + 216, 16},  // odd frame: the second block
+      {2, 1, false, 4, 12, 0, 13, false, true, 3, 0, 17, 16},       // not firing
+      {2, 2, false, 4, 12, 0, 13, true, true, 4, 0, 17 + 432, 16},
+      {2, 0, false, 4, 30, 0, 13, false, true, 0, 0, 35, 34},       // (30 + 4) of 36
+      {2, 0, false, 4, 0, 0, 40, false, true, 0, 0, 5 * 40 + 4 - 146, 4},  // a tilted chassis
+      {2, 0, true, 7, 0, 0, 1, false, true, 0, 0, 8, 7},            // a building aims itself
+      {3, 0, false, 35, 12, 2, 13, false, true, 0, 0, 2, 1},        // free: aim and sway
+      {3, 0, false, 5, 12, 0, 44, false, true, 0, 0, 5 + 36 * 1 + 73, 5},  // tilt stage 2
+      {3, 0, false, 5, 12, 0, 38, false, true, 0, 0, 6, 5},         // tilt stage 1: plain
+      {4, 0, false, 5, 12, 0, 13, false, true, 0, 0, 6, 5},
+      {4, 0, false, 5, 12, -1, 13, false, true, 0, 0, 5, 4},
+      {7, 0, false, 5, 12, 0, 13, false, true, 0, 75, 37 % 36 + 1, 5},  // spinning while manned
+      {7, 0, false, 5, 12, 0, 13, false, false, 0, 75, 1, 5},
+  };
+  for (const Case& c : cases) {
+    int32_t I = 0, D = 0;
+    EXPECT_TRUE(TurretPicture(c.rotate, c.discharge, c.building, c.aim, c.heading, c.sway, c.base, c.firing, c.manned,
+                              c.frame, c.tick, I, D));
+    EXPECT_EQ(I, c.I) << "rotate " << c.rotate << " base " << c.base << " frame " << c.frame;
+    EXPECT_EQ(D, c.D) << "rotate " << c.rotate << " base " << c.base;
+  }
+  int32_t I = 0, D = 0;
+  EXPECT_FALSE(TurretPicture(5, 0, false, 0, 0, 0, 1, false, true, 0, 0, I, D));
+  // the recoil: one or two pixels back from the direction the barrel points
+  struct Recoil {
+    int direction, magnitude, dx, dy;
+  } recoils[] = {{6, 1, -1, 0}, {6, 2, -2, 0}, {24, 1, 1, 0}, {15, 1, 0, -1}, {15 + 36, 1, 0, -1}};
+  for (const Recoil& r : recoils) {
+    int32_t dx = 9, dy = 9;
+    TurretRecoil(r.direction, r.magnitude, dx, dy);
+    EXPECT_EQ(dx, r.dx) << r.direction;
+    EXPECT_EQ(dy, r.dy) << r.direction;
+  }
+}
+
+TEST_F(UnitDrawing, ATurretIsMannedByItsDriverOrController) {
+  pjednotka v = Vehicle();
+  pjednotka p = Person();
+  v->vehicle.control = 1;
+  EXPECT_FALSE(IsTurretManned(v));
+  v->vehicle.driver = p;
+  EXPECT_TRUE(IsTurretManned(v));
+  v->vehicle.control = 2;
+  EXPECT_FALSE(IsTurretManned(v));
+  v->vehicle.remoteDriver = p;
+  EXPECT_TRUE(IsTurretManned(v));
+  v->vehicle.control = 3;  // a computer
+  v->vehicle.driver = v->vehicle.remoteDriver = nullptr;
+  EXPECT_TRUE(IsTurretManned(v));
+}
+
+TEST(DeadBodyPools, PoolFramesGrowThenShrinkWhileTheBodySinks) {
+  struct Case {
+    int32_t age, count, frame, sink;
+  } cases[] = {
+      {0, 9, 1, 0},      {49, 9, 10, 0},     {50, 9, 10, 0},    {999, 9, 10, 0}, {1000, 9, 10, 0},
+      {6000, 9, 5, 8},   {11000, 9, 0, 16}, {11000, 8, 1, 16}, {0, 0, 1, 0},    {11000, 0, 1, 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeadBodyPoolFrame(c.age, c.count), c.frame) << c.age << "/" << c.count;
+    EXPECT_EQ(DeadBodySink(c.age), c.sink) << c.age;
+  }
+}
+
+TEST_F(UnitDrawing, TreesBouldersCratesAndBodiesComposeTheirPictures) {
+  auto element = [](int x, int y, uint8_t set, uint8_t variant) {
+    TEnvironmentCreate rec;
+    rec.x = x, rec.y = y, rec.set = set, rec.element = variant;
+    return CreateObstacle(rec);
+  };
+  auto items = [](const TRegPic* p) {
+    std::string s;
+    for (const TRegPicItem* i : p->items) s += std::to_string(i->picture) + "z" + std::to_string(i->depth) + " ";
+    return s;
+  };
+  int sx = 0, sy = 0;
+  // a tree: its shadow (depth 82) and itself, the first picture of its variant
+  ObstacleRecord* tree = element(5, 5, 1, 2);
+  ASSERT_NE(tree, nullptr);
+  const int32_t perVariant = std::max(defenviroments.sets[1].animCount, 1);
+  const TRegPic* p = DrawObstacleObject(*tree, 0);
+  EXPECT_EQ(items(p), std::to_string(perVariant + 1) + "z82 " + std::to_string(perVariant + 1) + "z32 ");
+  HexToScreen(5, 5, sx, sy);
+  EXPECT_EQ(p->items[1]->x, sx + defenviroments.sets[1].pictureOffsets[2].x);
+  // a boulder: itself only
+  ObstacleRecord* boulder = element(7, 5, 4, 1);
+  ASSERT_NE(boulder, nullptr);
+  EXPECT_EQ(items(DrawObstacleObject(*boulder, 2)), "1z32 ");
+
+  // a crate shows from its appear tick on: picture 5 x direction + 6 - size
+  TCreationBlock block;
+  block.x = 9, block.y = 9, block.dir = 2;
+  pjednotka crate = NewUnitRecord(block, kKindCrate, -1);
+  crate->crateType = 1, crate->animState2 = 4, crate->animState3 = 100, crate->placed = true;
+  static int32_t now;
+  ObjDrawHooks.gameTick = [] { return now; };
+  now = 99;
+  EXPECT_EQ(DrawCrateObject(crate, 0)->Count(), 0);
+  now = 100;
+  EXPECT_EQ(items(DrawCrateObject(crate, 0)), "12z32 ");
+  EXPECT_TRUE(ObjectPicture(crate)->seeThrough);
+  crate->crateType = 4;  // an artefact: the set of its number
+  EXPECT_EQ(items(DrawCrateObject(crate, 0)), "1z32 ");
+  crate->crateType = 9;  // no such kind
+  EXPECT_EQ(DrawCrateObject(crate, 0)->Count(), 0);
+  ObjDrawHooks = {};
+
+  // a body lies on its fall picture and sinks with its age; hidden bodies are not composed
+  pjednotka person = Person(11, 11, 3);
+  TDeadBody* body = AddHumanCorpse(person);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "48z32 ");
+  body->age = 6000;
+  p = DrawDeadBodyObject(*body, 0);
+  EXPECT_EQ(items(p), "48z24 ");
+  EXPECT_EQ(p->items[0]->y, body->screenY + 8);
+  EXPECT_EQ(DrawDeadBodyObject(*body, 2)->Count(), 0);
+  RemoveDeadBody(body);
+  DestroyObstacle(tree);
+  DestroyObstacle(boulder);
+}
+
+// Objects that leave the world, or the sight, leave no picture behind; bodies are composed with
+// the corpses option off but not drawn.
+TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithObjectsComingAndGoing) {
+  StartFrames();
+  auto element = [](int x, int y, uint8_t set) {
+    TEnvironmentCreate rec;
+    rec.x = x, rec.y = y, rec.set = set, rec.element = 1;
+    return CreateObstacle(rec);
+  };
+  ObstacleRecord* tree = element(8, 7, 1);
+  ObstacleRecord* boulder = element(10, 9, 4);
+  TCreationBlock block;
+  block.x = 9, block.y = 8;
+  pjednotka crate = NewUnitRecord(block, kKindCrate, -1);
+  crate->crateType = 2, crate->animState2 = 3, crate->animState3 = -1, crate->placed = true;
+  pjednotka person = Person(11, 8, 1);
+  TDeadBody* body = AddHumanCorpse(person);
+  UnitTable[person->id] = nullptr;
+  ExpectIncrementalFrameEqualsFull("all in view");
+  ASSERT_NE(ObjectPicture(tree), nullptr);
+  ASSERT_GT(ObjectPicture(tree)->Count(), 0);
+  DestroyObstacle(tree);
+  ExpectIncrementalFrameEqualsFull("the tree felled");
+  EXPECT_EQ(ObjectPicture(tree), nullptr);
+  crate->placed = false;
+  ExpectIncrementalFrameEqualsFull("the crate picked up");
+  EOptions[kOptionColdMeats] = 0;
+  body->age = 5000;
+  ExpectIncrementalFrameEqualsFull("bodies hidden");
+  EXPECT_GT(ObjectPicture(body)->Count(), 0);
+  EOptions[kOptionColdMeats] = 1;
+  ExpectIncrementalFrameEqualsFull("bodies shown");
+  RemoveDeadBody(body);
+  ExpectIncrementalFrameEqualsFull("the body gone");
+  DestroyObstacle(boulder);
+  UnitTable[person->id] = person;
+  EndFrames();
 }
 
 TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
@@ -386,11 +760,17 @@ TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   marks.push_back({TMarkItem::Picture, "misc\\loga\\logo_ropa", 9999});
   marks.push_back({TMarkItem::Line, "", 0, 3, 3, 3, 3});
   marks.push_back({TMarkItem::Line, "", 0, 3, 3, 40, 9});
+  TMarkItem name;
+  name.kind = TMarkItem::Text;
+  name.x = 300, name.y = 200;
+  marks.push_back(name);  // an empty text: nothing
+  name.text = u"Depot";
+  marks.push_back(name);
   TLayer* layer = NewLayer(800, 600);
   TRegBack back;
   back.SetLayer(layer);
   AddMarkItemsToOverlay(back, marks);
-  EXPECT_EQ(back.ItemCount(), 3);
+  EXPECT_EQ(back.ItemCount(), 4);
   back.Reset();
   FreeLayer(layer);
   fogOff = savedFog;
@@ -407,6 +787,8 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   vehicle->lives = 5000;  // above the maximum: a full bar, no fault
   vehicle->selGroup = 3;
   pjednotka other = Person(5, 5);
+  // the marks pass visits the units whose anchor hex lies in the window over the view
+  for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = u, HexAt(u->x, u->y).occupancy |= 2;
   const TMarkContext c = LoadedSpriteMarkContext(0, 0);
   TMarkList marks;
   AddUnitStatusMarks(0, 0, c, marks);
@@ -418,14 +800,29 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   ASSERT_GE(marks.size(), 4u);
   EXPECT_EQ(marks[0].set, "misc\\selekce\\hp_lidi");
   EXPECT_EQ(marks[0].picture, 2);
-  EXPECT_EQ(marks[0].x, d.drawX - 20 - 1);
-  EXPECT_EQ(marks[0].y, d.drawY - 10 - 5);
+  // at the draw point moved by the class's mark offset
+  EXPECT_EQ(marks[0].x, d.drawX + defhuman.classes[1].selX - 20 - 1);
+  EXPECT_EQ(marks[0].y, d.drawY + defhuman.classes[1].selY - 10 - 5);
   std::string sets;
   for (const auto& m : marks) sets += m.set + ":" + std::to_string(m.picture) + " ";
   EXPECT_EQ(sets,
             "misc\\selekce\\hp_lidi:2 misc\\selekce\\ramecky:2 misc\\selekce\\ramecky:4 "
             "misc\\selekce\\hp_auta:41 misc\\selekce\\partner:1 ");
-  (void)other;
+  // the leader takes the first frame of the pair; a hostile side's units the frames 22 further
+  static const tclovek* leader;
+  leader = person;
+  ObjDrawHooks.selectionLeader = [] { return leader; };
+  SideAttitudes[LocalPlayerSide][person->side] = 2;
+  marks.clear();
+  AddUnitStatusMarks(20, 10, c, marks);
+  EXPECT_EQ(marks[1].picture, 22 + 1);
+  SideAttitudes[LocalPlayerSide][person->side] = 0;
+  ObjDrawHooks = {};
+  // a unit whose hex lies outside the window gets no marks
+  marks.clear();
+  AddUnitStatusMarks(2000, 2000, c, marks);
+  EXPECT_TRUE(marks.empty());
+  for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = nullptr;
 }
 
 }  // namespace

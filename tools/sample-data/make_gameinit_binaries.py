@@ -54,9 +54,11 @@ def healthy_anims(kind, direction):
     return items
 
 
-def phase(number, mark_b, value1, value2, items):
+def phase(number, mark_b, value1, value2, items, masks=b"M  "):
+    """A phase: with the B mark a construction stage (value1 its number), else a variant of the
+    damage group value1 whose three mask bytes allow idling, working and being manned."""
     out = struct.pack("<h", number) + (b"B" if mark_b else b" ")
-    out += struct.pack("<hh", value1, value2) + b"M" + b" " + b" " + struct.pack("<h", 1234)
+    out += struct.pack("<hh", value1, value2) + masks + struct.pack("<h", 1234)
     if not any(items):
         out += b"\x00"
     else:
@@ -75,8 +77,8 @@ def buildings_anim():
     out = struct.pack("<ih", 4, count)
     for n in range(1, count + 1):
         out += struct.pack("<hhh", n, 0, 1)
-        out += phase(0, True, 0, 0, [[] for _ in range(6)])
-        out += phase(1, False, 1, 0, [healthy_anims(kinds.get(n, 0), d) for d in range(6)])
+        out += phase(0, True, 1, 0, [[] for _ in range(6)])
+        out += phase(1, False, 1, 0, [healthy_anims(kinds.get(n, 0), d) for d in range(6)], b"MWO")
         out += struct.pack("<h", 7777)
     with open(os.path.join(GAMEINIT, "buildings_anim.bin"), "wb") as f:
         f.write(out)

@@ -190,7 +190,7 @@ void DrawEngine(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo
   }
 }
 
-// The control's part over the chassis: a driver's head, an aerial, a sensor dome, a rider or an
+// The control's part over the chassis: a driver's seat, an aerial, a sensor dome, a rider or an
 // apeman on the seat.
 void DrawControl(Canvas& c, int heading, const std::string& symbol) {
   const double a = heading * M_PI / 18.0;
@@ -201,7 +201,8 @@ void DrawControl(Canvas& c, int heading, const std::string& symbol) {
   } else if (symbol.find("apeman") != std::string::npos) {
     c.Ellipsoid(1, 0, 15, 2.2, 2.2, 2.4, kHairRamp, a);
   } else {
-    c.Ellipsoid(1, 0, 15, 1.8, 1.8, 2.0, kSkinRamp, a);
+    // the driver's seat: the driver's own head is drawn at the chassis' head anchor
+    c.Box(-1.5, -2, 11, 1.5, 2, 14, kMetal, a);
   }
 }
 
@@ -291,9 +292,10 @@ void DrawBoulder(Canvas& c, int variant) {
   }
 }
 
-void DrawCrate(Canvas& c, int kind, int dir) {
-  const double a = dir * M_PI / 6.0;
-  const double s = 4 + kind;
+// A box crate of a size 1 to 5 facing one of the six directions.
+void DrawCrate(Canvas& c, int kind, int dir, int size) {
+  const double a = dir * M_PI / 3.0;
+  const double s = 2.5 + kind * 0.5 + size;
   c.Box(-s, -s, 0, s, s, s * 1.4, kWood, a);
   c.Box(-s - 0.3, -1, 0, s + 0.3, 1, s * 1.4 + 0.3, kBlock(1), a);
 }
@@ -701,20 +703,20 @@ int main(int argc, char** argv) {
                     MakeDepthSet(base, 72, 12, 14, 6, 12, [&](Canvas& c, int n) { DrawHead(c, (n % 36) / 6, sex == 2); }),
                     false);
     }
-  // people carrying crates
+  // the boxes people carry, drawn over their bodies: 18 pictures a direction, picture 1 held
+  // still, 2 and 3 standing, 4 to 18 swaying with the walk
   for (const char* b : {"opicak-box", "u-m-eng-box", "u-f-eng-box", "a-m-eng-box", "a-f-eng-box", "r-m-eng-box",
                         "r-f-eng-box"})
     for (int n = 1; n <= 4; ++n) {
       const std::string base = std::string(b) + std::to_string(n);
-      const bool ape = std::string(b) == "opicak-box";
-      WriteDepthSet("people\\" + base, MakeDepthSet(base, 6 * 12, 32, 44, 16, 38, [&](Canvas& c, int k) {
-                      if (ape) {
-                        DrawAnimal(c, k / 12, (k % 12) / 12.0, 6, 0);
-                        c.Box(2, -4, 14, 8, 4, 20, kWood, DirectionAngle(k / 12));
-                      } else {
-                        DrawPerson(c, k / 12, (k % 12) / 12.0, false, 0, true);
-                      }
-                    }, {0, 4, -23}));
+      if (!once("people\\" + base)) continue;
+      const double lift = std::string(b) == "opicak-box" ? -2 : 0;
+      WriteDepthSet("people\\" + base, MakeDepthSet(base, 6 * 18, 32, 44, 16, 38, [&](Canvas& c, int k) {
+                      const int dir = k / 18, f = k % 18;
+                      const double bob = f < 3 ? 0.0 : std::sin((f - 3) / 15.0 * 2 * M_PI) * 0.8;
+                      const double s = 2.5 + n * 0.4;
+                      c.Box(3, -s, 12 + lift + bob, 3 + 2 * s, s, 12 + lift + bob + 2 * s, kWood, DirectionAngle(dir));
+                    }));
     }
   // vehicles: every chassis in every heading, every weapon
   for (int ch = 1; ch <= 100; ++ch) {
@@ -830,7 +832,9 @@ int main(int argc, char** argv) {
         const bool crate = r.base.find("box") != std::string::npos;
         const bool flag = r.base.find("vlajka") != std::string::npos;
         const bool grass = r.base.rfind("grass\\", 0) == 0;
-        auto set = MakeDepthSet(base, crate ? 1 : 4, 32, 40, 16, 32, [&](Canvas& c, int n) {
+        // box sets: picture 5 x direction + 6 - size; the artefacts one picture
+        const bool box = crate && r.base.find("misc\\box") == 0;
+        auto set = MakeDepthSet(base, box ? 30 : crate ? 1 : 4, 32, 40, 16, 32, [&](Canvas& c, int n) {
           if (grass) {
             std::mt19937 tufts(uint32_t(r.base.size() * 31 + n));
             for (int k = 0; k < 7; ++k) {
@@ -839,7 +843,8 @@ int main(int argc, char** argv) {
               c.Ellipsoid(tx, ty, 1.5 + n * 0.5, 0.8, 0.8, 2 + n, kLeaf);
             }
           } else if (crate) {
-            DrawCrate(c, int(r.base.back() - '0'), n);
+            if (box) DrawCrate(c, int(r.base.back() - '0'), n / 5, 5 - n % 5);
+            else DrawCrate(c, int(r.base.back() - '0'), 0, 3);
           } else if (flag) {
             c.Cylinder(0, 0, 12, 24, 0.7, 2, kWood);
             c.Box(1, -0.5, 16 + n % 2, 11, 0.5, 24, kBlock(1));
