@@ -83,6 +83,19 @@ TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
                                         code);
   ASSERT_EQ(code, 0) << clear;
   EXPECT_NE(Hash(Lines(fogged, "shot ")), Hash(Lines(clear, "shot ")));
+  // Every tick draws a frame while the units walk and the fog follows them (the remembered
+  // buildings among it), then the view scrolls: what changed, drawn frame by frame, is the frame
+  // redrawn from nothing every time.
+  std::string hashes[2];
+  for (int full = 0; full < 2; ++full) {
+    const std::string out = RunShotTool("shot " + folder.string() + " --ticks 300 --size 640x480 --scroll 8,-6,12" +
+                                            (full ? " --full-redraw" : "") + " --out " + testing::TempDir() + "fog.png",
+                                        code);
+    ASSERT_EQ(code, 0) << out;
+    hashes[full] = Hash(Lines(out, "shot "));
+  }
+  EXPECT_NE(hashes[0], "");
+  EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
