@@ -1,6 +1,7 @@
 #include "engine/render/UTerrainSections.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/foundation/UGameState.h"
@@ -84,6 +85,14 @@ struct TDecodedBlocks {
   }
 };
 TDecodedBlocks Decoded;
+
+// The depth of a row of ground without a water plane.
+constexpr std::array<uint16_t, kSectionW> kFlatDepth = [] {
+  std::array<uint16_t, kSectionW> row{};
+  for (uint16_t& z : row) z = 32;
+  return row;
+}();
+const uint16_t* const kFlatDepthRow = kFlatDepth.data();
 
 // A layer pixel of a floating layer at view position (x, y).
 inline size_t Wrap(int64_t v, int32_t n) {
@@ -257,8 +266,7 @@ void DrawSections(TLayer* layer, const TRect& rect) {
           const int at = run == 0 ? startCol : 0;
           std::memcpy(dp + at, colours + from + x0, size_t(x1 - x0) * 2);
           if (!dz) continue;
-          if (depths) std::memcpy(dz + at, depths + from + x0, size_t(x1 - x0) * 2);
-          else std::fill(dz + at, dz + at + (x1 - x0), uint16_t(32));
+          std::memcpy(dz + at, depths ? depths + from + x0 : kFlatDepthRow, size_t(x1 - x0) * 2);
         }
       }
     }
