@@ -1,6 +1,6 @@
 // The world frame of the sample skirmish at 1024 x 768 (its map built from the sample rules and
 // seed, its ground the painted terrain sections): a frame redrawn from nothing, a frame scrolled by
-// 8 pixels, and a frame in which about 20 units move (each moving unit's old and new area is
+// 8 pixels, both again under the fog of war of three camps, and a frame in which about 20 units move (each moving unit's old and new area is
 // restored from the ground with its fog and handed to the window), each presented through the
 // change list; and a frame of the object layer with 300 units in view (people, vehicles and
 // buildings of the sample art, a third of them walking), composed, listed and drawn; a frame of the
@@ -10,6 +10,7 @@
 // times the memcpy, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -32,6 +33,9 @@
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/USight.h"
+#include "engine/world/U_Map.h"
 #include "tools/sample-data/SampleMapBuilder.h"
 #include "tools/sample-data/TerrainArt.h"
 
@@ -61,18 +65,38 @@ zk::TLayer* Screen() {
   return screen;
 }
 
-void BM_FullRedraw(benchmark::State& state) {
+// The fog of war as a side sees it early in a game: three camps in sight, a ring of explored
+// ground around each and the rest unexplored, so that many rectangles mix the fog levels.
+void SetCampFog(bool on) {
+  zk::fogOff = on ? 0 : 1;
+  zk::ForEachMapHex([on](int x, int y) {
+    uint8_t state = 129;
+    if (on) {
+      const int d = std::min({zk::HexDistance(x, y, 45, 30), zk::HexDistance(x, y, 62, 46), zk::HexDistance(x, y, 40, 52)});
+      state = d <= 7 ? 129 : d <= 13 ? 130 : 132;
+    }
+    zk::HexAt(x, y).drawnFog = state;
+  });
+  zk::RebuildScreenSectors();
+  zk::InvalidateWorldView();
+}
+
+void FullRedraws(benchmark::State& state, bool fog) {
   zk::TLayer* screen = Screen();
+  if (fog) SetCampFog(true);
   for (auto _ : state) {
     zk::InvalidateWorldView();
     zk::DrawWorldFrame();
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
+  if (fog) SetCampFog(false);
 }
 
-void BM_Scroll8(benchmark::State& state) {
+void Scrolls(benchmark::State& state, bool fog) {
   zk::TLayer* screen = Screen();
+  if (fog) SetCampFog(true);
+  zk::DrawWorldFrame();
   int frame = 0;
   for (auto _ : state) {
     // Back and forth along the map, 8 pixels a frame.
@@ -82,7 +106,13 @@ void BM_Scroll8(benchmark::State& state) {
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
+  if (fog) SetCampFog(false);
 }
+
+void BM_FullRedraw(benchmark::State& state) { FullRedraws(state, false); }
+void BM_Scroll8(benchmark::State& state) { Scrolls(state, false); }
+void BM_FullRedrawFog(benchmark::State& state) { FullRedraws(state, true); }
+void BM_Scroll8Fog(benchmark::State& state) { Scrolls(state, true); }
 
 void BM_TwentyUnitsMoving(benchmark::State& state) {
   zk::TLayer* screen = Screen();
@@ -227,6 +257,8 @@ void BM_MemcpyReference(benchmark::State& state) {
 
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedrawFog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll8Fog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyUnitsMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredProjectiles)->Unit(benchmark::kMicrosecond);
@@ -244,7 +276,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double copy = times_["BM_MemcpyReference"];
     if (copy <= 0) return;
     for (const char* name :
-         {"BM_FullRedraw", "BM_Scroll8", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits", "BM_ThreeHundredProjectiles"})
+         {"BM_FullRedraw", "BM_Scroll8", "BM_FullRedrawFog", "BM_Scroll8Fog", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits", "BM_ThreeHundredProjectiles"})
       if (times_[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times_[name] / copy);
   }
 

@@ -11,13 +11,21 @@ add_custom_command(
 zk_generated_file(Data1 Missions/SampleWorld/map.bin)
 zk_generated_file(Data1 Missions/SampleWorld/nodes.bin)
 
+# A mission's own world: make_sample_map WIDTH HEIGHT SEED [VARIANT] into its mission folder.
+function(zk_mission_world mission comment)
+  set(dir ${ZK_GENERATED_ROOT}/Data1/Missions/${mission})
+  add_custom_command(
+    OUTPUT ${dir}/map.bin ${dir}/nodes.bin
+    COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${dir} ${ARGN}
+    DEPENDS make_sample_map ${_zk_gameinit_files}
+    COMMENT "${comment}"
+    VERBATIM)
+  zk_generated_file(Data1 Missions/${mission}/map.bin)
+  zk_generated_file(Data1 Missions/${mission}/nodes.bin)
+endfunction()
+
 # The language sample "VeskSample" plays on a small world of its own (40 x 40 hexes, another seed).
-set(_zk_vesk_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/VeskSample)
-add_custom_command(
-  OUTPUT ${_zk_vesk_map_dir}/map.bin ${_zk_vesk_map_dir}/nodes.bin
-  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_vesk_map_dir} 40 40 20261217
-  DEPENDS make_sample_map ${_zk_gameinit_files}
-  COMMENT "Building the map of VeskSample"
-  VERBATIM)
-zk_generated_file(Data1 Missions/VeskSample/map.bin)
-zk_generated_file(Data1 Missions/VeskSample/nodes.bin)
+zk_mission_world(VeskSample "Building the map of VeskSample" 40 40 20261217)
+# "Meadow" shows the ground cover: a world of its own (40 x 40 hexes) grown with patches of the
+# three grass kinds of the sample rules.
+zk_mission_world(Meadow "Building the map of Meadow" 40 40 20261218 meadow)

@@ -164,9 +164,13 @@ void MarkHexDirty(int column, int row) {
   if (RectIntersectsView(r)) MarkRectDirty(r);
 }
 
+// The fog levels that reach into a rectangle: the fog tile of a corner node reaches 7 pixels
+// beside and 20 above and below the node's point, into the sectors next to the node's hexes, so
+// the sectors around the rectangle count too (else a rectangle inside a sector of one level
+// would lose the curved edge that a neighbouring sector's hex draws into it).
 uint8_t GroundFogState(const TRect& rect) {
   if (!FogIsOn()) return 1;
-  return SectorFogOfRect(rect);
+  return SectorFogOfRect({rect.Left - 8, rect.Top - 21, rect.Right + 8, rect.Bottom + 21});
 }
 
 void RestoreGroundWithFog(const TRect& rect, TLayer* layer) {

@@ -2,12 +2,18 @@
 #include "engine/render/UMiniMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Layers.h"
+#include "engine/foundation/SRound.h"
+#include "engine/render/UFogObjects.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
+#include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
@@ -23,6 +29,8 @@ bool gMiniCircleMode = false;
 bool gMiniBlink = false;
 uint32_t gMiniTerrainMs = 0, gMiniRefreshMs = 0;
 bool gMiniTerrainDone = false;
+TMiniMapOptions gMiniOptions;
+int32_t gMiniTick = 0, gMiniMarkerTick = 0;
 
 uint16_t MiniRgb(uint8_t r, uint8_t g, uint8_t b) { return RGBToColor16(r, g, b); }
 
@@ -48,25 +56,66 @@ void MiniPlot(int32_t px, int32_t py, uint16_t c) {
   gMiniLayer->Row(py)[px] = c;
 }
 
-// A unit that the minimap shows on this hex: its own hex only.
+// A unit that the minimap shows on this hex: one of one or two hexes on its own hex, a larger
+// vehicle on the hexes near it (below 2 or 3 hexes by its length), a building with a shape on
+// every hex of its shape.
 const tclovek* CountedUnit(int32_t x, int32_t y) {
   const tclovek* u = HexAt(x, y).unit;
-  if (!u || !u->placed || u->x != x || u->y != y) return nullptr;
+  if (!u || !u->placed) return nullptr;
+  switch (u->footprintKind) {
+    case 0:
+      if (u->kind != kKindBuilding && (u->x != x || u->y != y)) return nullptr;
+      break;
+    case 1:
+    case 2:
+      if (u->x != x || u->y != y) return nullptr;
+      break;
+    case 3:
+    case 4:
+      if (HexDistance(u->x, u->y, x, y) >= 2) return nullptr;
+      break;
+    case 5:
+      if (HexDistance(u->x, u->y, x, y) >= 3) return nullptr;
+      break;
+    default: return nullptr;
+  }
   if (!FogIsOn()) return u;
-  if (u->side == RuleLocalSide()) return u;
-  return u->seenBy[viewGroup % 9] > 0 ? u : nullptr;
+  if (u->seenBy[viewGroup % 9] == 0) return nullptr;
+  return u->action != 43 || u->side == RuleLocalSide() ? u : nullptr;
+}
+
+uint16_t SideColour(int32_t side) {
+  const int32_t ref = side >= 0 && side <= 8 ? defsides.sides[side].color : 0;
+  return MiniRgb(uint8_t(ref & 0xFF), uint8_t((ref >> 8) & 0xFF), uint8_t((ref >> 16) & 0xFF));
+}
+
+uint16_t CrateColour(int32_t kind) {
+  switch (kind) {
+    case 1: return MiniRgb(184, 224, 232);
+    case 2: return MiniRgb(232, 224, 176);
+    case 3: return MiniRgb(184, 232, 184);
+    case 4: return MiniRgb(255, 255, 255);
+    default: return 0;
+  }
+}
+
+// Two colours averaged component by component (rounding down).
+uint16_t AveragePixels(uint16_t a, uint16_t b) {
+  const uint16_t low = IsDisplay565 ? 0x0821 : 0x0421;
+  return uint16_t(HalfPixel(a) + HalfPixel(b) + (a & b & low));
+}
+
+// The tint of an area's colour index: the minimap colour of the side of that number (the
+// indices above the sides tint nothing).
+bool AreaTint(uint8_t index, uint16_t& tint) {
+  if (index < 1 || index > 8) return false;
+  const int32_t ref = defsides.sides[index].minimapColor;
+  tint = MiniRgb(uint8_t(ref & 0xFF), uint8_t((ref >> 8) & 0xFF), uint8_t((ref >> 16) & 0xFF));
+  return true;
 }
 
 uint16_t UnitColour(const tclovek* u) {
-  if (u->kind == kKindCrate) {
-    switch (u->crateType) {
-      case 1: return MiniRgb(184, 224, 232);
-      case 2: return MiniRgb(232, 224, 176);
-      case 3: return MiniRgb(184, 232, 184);
-      case 4: return MiniRgb(255, 255, 255);
-      default: return 0;
-    }
-  }
+  if (u->kind == kKindCrate) return CrateColour(u->crateType);
   if (u->side == RuleLocalSide() && u->hitTime > 0 && gMiniBlink) return MiniRgb(255, 0, 0);
   const int32_t ref = u->side <= 8 ? defsides.sides[u->side].color : 0;
   uint8_t r = uint8_t(ref & 0xFF), g = uint8_t((ref >> 8) & 0xFF), b = uint8_t((ref >> 16) & 0xFF);
@@ -92,6 +141,7 @@ const TLayer* MiniMapLayer() { return gMiniLayer; }
 int32_t MiniMapZoom() { return gMiniZoom; }
 void SetMiniMapZoom(int32_t zoom) { gMiniZoom = std::clamp(zoom, 1, 8); }
 const TMiniMapBounds& MiniMapBounds() { return gMiniBounds; }
+TMiniMapOptions& MiniMapOptions() { return gMiniOptions; }
 void SetMiniMapTimes(uint32_t terrainMs, uint32_t refreshMs) {
   gMiniTerrainMs = terrainMs, gMiniRefreshMs = refreshMs, gMiniTerrainDone = true;
 }
@@ -130,26 +180,68 @@ void HexToMiniMap(int32_t x, int32_t y, int32_t& px, int32_t& py) {
   }
 }
 
+namespace {
+
+bool HoldsTree(int x, int y) {
+  if (!HexOnMap(x, y)) return false;
+  const ObstacleRecord* o = HexAt(x, y).environment;
+  return o && o->cls == 2 && o->x == x && o->y == y;
+}
+
+void SplitRef(int32_t ref, int& r, int& g, int& b) { r = ref & 0xFF, g = (ref >> 8) & 0xFF, b = (ref >> 16) & 0xFF; }
+
+// The grass of a hex's node: the low four bits of its cover byte, or bits 1..3 when its second
+// cover byte is 0.
+int NodeGrass(int x, int y) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(x, y, nx, ny);
+  const FogNodeRecord* n = NodeAt(nx, ny);
+  if (!n) return 0;
+  return n->cover2 == 0 ? (n->cover >> 1) & 7 : n->cover & 15;
+}
+
+}  // namespace
+
 void ComputeTerrainColours() {
   static const int kSlopeLight[6] = {160, 130, 80, 60, 80, 130};
   ForEachMapHex([](int x, int y) {
     HexRecord& h = HexAt(x, y);
-    uint8_t r, g, b;
-    if (h.environment) {
-      if (h.environment->cls == 2) r = 0, g = 56, b = 16;
-      else r = g = b = 128;
-    } else {
-      const int32_t ref = h.ground >= 1 && h.ground <= 20 ? defgrounds.grounds[h.ground].dummyColor : 0;
-      r = uint8_t(ref & 0xFF), g = uint8_t((ref >> 8) & 0xFF), b = uint8_t((ref >> 16) & 0xFF);
-      const int steep = SlopeSteepness(h.slope), dir = SlopeDirection(h.slope);
-      // Directions 6 and 7 (not determined) have no light: such slopes stay unshaded.
-      if (steep > 0 && dir < 6) {
-        const int f = 100 + (kSlopeLight[dir] - 100) * steep / 6;
-        auto shade = [f](uint8_t c) { return uint8_t(std::clamp(c * f / 100, 0, 255)); };
-        r = shade(r), g = shade(g), b = shade(b);
+    int r = 0, g = 0, b = 0;
+    bool chosen = false;
+    // An environment element on a usable hex: trees dark green, the rest grey. A hex of an
+    // element's body away from its own hex is green beside a tree and shows its ground else.
+    if (h.environment && h.zone >= 1 && h.zone <= 3) {
+      const ObstacleRecord* o = h.environment;
+      if (o->x == x && o->y == y) {
+        chosen = true;
+        if (o->cls == 2) r = 0, g = 56, b = 16;
+        else r = g = b = 128;
+      } else {
+        for (int d = 0; d < 6 && !chosen; ++d)
+          if (HoldsTree(x + HexDX[d], y + HexDY[d])) chosen = true, r = 0, g = 56, b = 16;
       }
     }
-    uint16_t c = MiniRgb(r, g, b);
+    if (!chosen) {
+      SplitRef(h.ground >= 1 && h.ground <= 20 ? defgrounds.grounds[h.ground].dummyColor : 0, r, g, b);
+      const int grass = NodeGrass(x, y);
+      constexpr int kGrassR = 80, kGrassG = 112, kGrassB = 8;
+      if (grass >= 8) {
+        r = kGrassR, g = kGrassG, b = kGrassB;
+      } else if (grass > 0) {
+        r = ((8 - grass) * r + grass * kGrassR) / 8;
+        g = ((8 - grass) * g + grass * kGrassG) / 8;
+        b = ((8 - grass) * b + grass * kGrassB) / 8;
+      }
+    }
+    const int steep = SlopeSteepness(h.slope), dir = SlopeDirection(h.slope);
+    // Directions 6 and 7 (not determined) have no light: such slopes stay unshaded. A component
+    // shaded past 255 stays 255.
+    if (steep > 0 && dir < 6) {
+      const int f = 100 + (kSlopeLight[dir] - 100) * steep / 6;
+      auto shade = [f](int c) { return std::clamp(c * f / 100, 0, 255); };
+      r = shade(r), g = shade(g), b = shade(b);
+    }
+    uint16_t c = MiniRgb(uint8_t(r), uint8_t(g), uint8_t(b));
     h.miniMapColour = int16_t(c ? c : 1);  // 0 stays "not computed"; 1 is as black as 0 on the screen
   });
   gMiniTerrainDone = true;
@@ -165,6 +257,7 @@ uint16_t HexMiniMapColour(int32_t x, int32_t y) {
     if (c == 1) c = 0;
     if (FogIsOn() && state == 2) c = HalfPixel(c);
   }
+  if (uint16_t tint = 0; AreaTint(h.areaColour, tint)) c = AveragePixels(c, tint);
   return c;
 }
 
@@ -233,6 +326,49 @@ void PlotMiniMapHex(int32_t x, int32_t y, uint16_t colour) {
   }
 }
 
+namespace {
+
+uint16_t OilColour() { return MiniRgb(232, 224, 176); }
+uint16_t SiberiteColour() { return MiniRgb(184, 232, 184); }
+
+// The remembered buildings in their side's colour on every hex, the remembered crates by kind.
+void DrawMiniMapFogImages() {
+  for (const TFogImage& image : FogObjectImages()) {
+    if (image.kind == 1) {
+      const uint16_t c = SideColour(image.copy ? image.copy->side : 0);
+      for (const HexOffset& h : image.hexes.pairs)
+        if (HexOnMap(h.x, h.y)) PlotMiniMapHex(h.x, h.y, c ? c : 1);
+    } else if (HexOnMap(image.x, image.y)) {
+      const uint16_t c = CrateColour(image.crateKind);
+      PlotMiniMapHex(image.x, image.y, c ? c : 1);
+    }
+  }
+}
+
+// The oil and siberite deposits the viewing side knows (all of them with the fog off, the
+// siberite ones too with siberite detection) on hexes without a unit; the table holds them first.
+void DrawMiniMapDeposits() {
+  const int32_t count = std::min(SpecialHexCount, kMaxSpecialHexes);
+  for (int32_t i = 1; i <= count; ++i) {
+    const SpecialHexEntry& e = SpecialHexes[i];
+    if (e.kind >= 3 && e.kind <= 9) break;
+    if (e.kind != kSpecialOil && e.kind != kSpecialSiberite) continue;
+    if (!HexOnMap(e.x, e.y) || HexAt(e.x, e.y).unit) continue;
+    const bool known = !FogIsOn() || e.known[viewGroup % 9] != 0 ||
+                       (e.kind == kSpecialSiberite && gMiniOptions.siberiteDetection);
+    if (known) PlotMiniMapHex(e.x, e.y, e.kind == kSpecialOil ? OilColour() : SiberiteColour());
+  }
+}
+
+int32_t MiniRowsPerTenHexes() {
+  int32_t px = 0, y0 = 0, y10 = 0;
+  HexToMiniMap(0, 0, px, y0);
+  HexToMiniMap(10, 10, px, y10);
+  return std::abs(y10 - y0);
+}
+
+}  // namespace
+
 void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs) {
   if (!CurrentMap || !gMiniLayer) return;
   if (!gMiniTerrainDone || nowMs - gMiniTerrainMs > 5000) {
@@ -244,30 +380,100 @@ void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs) {
     gMiniRefreshMs = nowMs;
     gMiniBlink = !gMiniBlink;
     ForEachMapHex([](int hx, int hy) { PlotMiniMapHex(hx, hy, 0); });
-    return;
+  } else {
+    int32_t px = 0, py = 0, cy = 0;
+    const int32_t pixels = radius * MiniRowsPerTenHexes() / 10 + 1;
+    HexToMiniMap(x, y, px, cy);
+    int32_t k = 1;
+    for (; k < 200; ++k) {
+      HexToMiniMap(x + k, y + k, px, py);
+      if (std::abs(py - cy) >= pixels) break;
+    }
+    const HexGrid* m = CurrentMap;
+    for (int32_t hy = std::max<int32_t>(y - k - 1, m->firstRow); hy <= std::min<int32_t>(y + k + 1, m->lastRow); ++hy)
+      for (int32_t hx = std::max<int32_t>(x - k - 3, m->firstCol[hy]);
+           hx <= std::min<int32_t>(x + k + 3, m->lastCol[hy]); ++hx)
+        PlotMiniMapHex(hx, hy, 0);
   }
-  int32_t y0 = 0, y10 = 0, px = 0, py = 0, cy = 0;
-  HexToMiniMap(0, 0, px, y0);
-  HexToMiniMap(10, 10, px, y10);
-  const int32_t pixels = radius * std::abs(y10 - y0) / 10 + 1;
-  HexToMiniMap(x, y, px, cy);
-  int32_t k = 1;
-  for (; k < 200; ++k) {
-    HexToMiniMap(x + k, y + k, px, py);
-    if (std::abs(py - cy) >= pixels) break;
-  }
-  const HexGrid* m = CurrentMap;
-  for (int32_t hy = std::max<int32_t>(y - k - 1, m->firstRow); hy <= std::min<int32_t>(y + k + 1, m->lastRow); ++hy)
-    for (int32_t hx = std::max<int32_t>(x - k - 3, m->firstCol[hy]); hx <= std::min<int32_t>(x + k + 3, m->lastCol[hy]);
-         ++hx)
-      PlotMiniMapHex(hx, hy, 0);
+  DrawMiniMapFogImages();
+  DrawMiniMapDeposits();
+  gMiniMarkerTick = gMiniTick;
 }
 
-bool UpdateMiniMapTick(bool forced, uint32_t nowMs) {
+void DrawMiniMapCircle(int32_t x, int32_t y, uint16_t colour, double radius) {
+  int32_t cx = 0, cy = 0;
+  HexToMiniMap(x, y, cx, cy);
+  const int32_t d = std::max<int32_t>(1, int32_t(RoundHalfEven(radius * MiniRowsPerTenHexes() / 10.0)));
+  gMiniCircleMode = true;
+  // e runs from -d to 0 in tenths, counted in whole steps so that no rounding error adds or
+  // loses a step.
+  for (int32_t step = -10 * d; step <= 0; ++step) {
+    const double e = step / 10.0;
+    const double g = std::sqrt(double(d) * d - e * e);
+    const int32_t re = int32_t(RoundHalfEven(e)), rg = int32_t(RoundHalfEven(g));
+    MiniPlot(cx + re, cy - rg, colour);
+    MiniPlot(cx - re, cy - rg, colour);
+    MiniPlot(cx + re, cy + rg, colour);
+    MiniPlot(cx - re, cy + rg, colour);
+  }
+  gMiniCircleMode = false;
+}
+
+bool CrateArrivalMarker(int32_t appear, int32_t tick, TMiniMapMarker& marker) {
+  if (appear < tick) return false;
+  if (tick + 60 >= appear) {
+    const double r = (300.0 - 10.0 * (appear - tick)) / 60.0;
+    marker.colour = r < 0 ? MiniRgb(128, 128, 0) : MiniRgb(255, 255, 0);
+    marker.radius = std::fabs(r);
+    marker.replot = 5;
+    // a circle of no size or of 10 and more is not drawn
+    return marker.radius > 0 && marker.radius < 10;
+  }
+  if (tick + 65 < appear && appear <= tick + 525) {
+    marker.colour = MiniRgb(255, 0, 255);
+    marker.radius = std::sin(2 * 3.14159265358979323846 * (appear - tick) / 60.0) * 4 + 8;
+    marker.replot = 12;
+    marker.early = true;
+    return true;
+  }
+  return false;
+}
+
+bool DrawMiniMapAlerts(bool repaint, int32_t tick, uint32_t nowMs) {
+  if (!CurrentMap || !gMiniLayer || !gMiniOptions.arrivals) return false;
+  if (tick - gMiniMarkerTick > 2 || tick < gMiniMarkerTick) gMiniMarkerTick = tick;
+  if ((tick - gMiniMarkerTick) % 3 != 0 && !repaint) return false;
+  std::vector<TMiniMapMarker> markers;
+  for (const TCrateNode* n = CrateList; n && markers.size() < 30; n = n->next) {
+    const tclovek* c = n->unit;
+    TMiniMapMarker m;
+    if (!c || !CrateArrivalMarker(c->animState3, tick, m)) continue;
+    if (m.early && !gMiniOptions.earlyArrivals) continue;
+    m.x = c->x, m.y = c->y;
+    if (m.early) {
+      m.x += c->dropDX, m.y += c->dropDY;
+    } else if (FogIsOn() && !(HexOnMap(c->x, c->y) && (HexAt(c->x, c->y).drawnFog & 0x7F) == 1)) {
+      continue;  // the side sees no arrival on a hex out of its sight
+    }
+    markers.push_back(m);
+  }
+  for (const TMiniMapMarker& m : markers) {
+    if (!repaint) RefreshMiniMap(m.x, m.y, m.replot, nowMs);
+    DrawMiniMapCircle(m.x, m.y, m.colour, m.radius);
+  }
+  return !markers.empty();
+}
+
+bool UpdateMiniMapTick(bool forced, uint32_t nowMs, int32_t tick) {
   if (!CurrentMap || !gMiniLayer) return false;
-  if (!forced && gMiniTerrainDone && nowMs - gMiniRefreshMs <= 500) return false;
-  RefreshMiniMap(0, 0, 0, nowMs);
-  return true;
+  gMiniTick = tick;
+  bool drawn = false;
+  if (forced || !gMiniTerrainDone || nowMs - gMiniRefreshMs > 500) {
+    RefreshMiniMap(0, 0, 0, nowMs);
+    drawn = true;
+  }
+  if (tick >= 0 && DrawMiniMapAlerts(drawn, tick, nowMs)) drawn = true;
+  return drawn;
 }
 
 }  // namespace zk

@@ -37,8 +37,35 @@ uint16_t HexMiniMapColour(int32_t x, int32_t y);
 void PlotMiniMapHex(int32_t x, int32_t y, uint16_t colour);
 // Radius 0 replots the whole map, otherwise the area around the hex. nowMs is the system tick.
 void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs);
-// Once per world frame: a whole refresh when forced or 500 ms after the last; true when drawn.
-bool UpdateMiniMapTick(bool forced, uint32_t nowMs);
+// Once per world frame: a whole refresh when forced or 500 ms after the last, then the marker
+// pass of the game tick (none for a tick below 0); true when anything was drawn.
+bool UpdateMiniMapTick(bool forced, uint32_t nowMs, int32_t tick = -1);
+
+// The local side's switches of the minimap: the arrival markers and their early pulses, and the
+// siberite detection that shows the deposits the side does not know.
+struct TMiniMapOptions {
+  bool arrivals = false, earlyArrivals = false;
+  bool siberiteDetection = false;
+};
+TMiniMapOptions& MiniMapOptions();
+
+// A marker of the marker pass: its hex, colour, radius in tenths of the minimap's ten-hex
+// height, and the radius of the area replotted under it.
+struct TMiniMapMarker {
+  int32_t x = 0, y = 0;
+  uint16_t colour = 0;
+  double radius = 0;
+  int32_t replot = 0;
+  bool early = false;
+};
+// The marker of a crate appearing at tick `appear`, seen at `tick`: the shrinking circle of the
+// last 60 ticks (none at radius 0 or from 10 on) or the pulse before (65 to 525 ticks ahead).
+bool CrateArrivalMarker(int32_t appear, int32_t tick, TMiniMapMarker& marker);
+// A circle around the hex (radius r of the ten-hex height, at least one pixel), plotted only
+// inside the picture drawn so far.
+void DrawMiniMapCircle(int32_t x, int32_t y, uint16_t colour, double radius);
+// The marker pass (every third tick, or when a repaint is already due); true when it drew.
+bool DrawMiniMapAlerts(bool repaint, int32_t tick, uint32_t nowMs);
 // The time base of the cadence (tests): the last terrain computation and the last full refresh.
 void SetMiniMapTimes(uint32_t terrainMs, uint32_t refreshMs);
 

@@ -129,6 +129,20 @@ void SeedUnitDrawing(uint32_t seed) { DrawRandom.Seed = seed; }
 
 void ReleaseUnitDrawPictures(TUnitDraw& d) { FreeObjectPicturePair(d.previous, d.current); }
 
+void ForgetUnitDraw(const tclovek* u) {
+  if (u->id >= 1 && u->id <= kMaxUnits) {
+    auto& slot = DrawRecords[size_t(u->id)];
+    if (slot && slot->unit == u) ReleaseUnitDrawPictures(*slot), slot.reset();
+    return;
+  }
+  for (auto it = DetachedDrawRecords.begin(); it != DetachedDrawRecords.end(); ++it)
+    if (it->first == u) {
+      ReleaseUnitDrawPictures(*it->second);
+      DetachedDrawRecords.erase(it);
+      return;
+    }
+}
+
 void ReleaseGoneUnitPictures() {
   for (int32_t i = 1; i <= kMaxUnits; ++i) {
     auto& r = DrawRecords[size_t(i)];

@@ -47,6 +47,9 @@ void ClearUnitDrawing();
 void SeedUnitDrawing(uint32_t seed);
 // Marks the last area of a unit's pictures for redrawing and frees them.
 void ReleaseUnitDrawPictures(TUnitDraw& d);
+// The same, and the drawing record of a record outside the unit table is forgotten (a
+// remembered image under fog that goes).
+void ForgetUnitDraw(const tclovek* u);
 // The same for every unit that left the unit table or the map since the last frame.
 void ReleaseGoneUnitPictures();
 

@@ -6,6 +6,7 @@
 
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UEffects.h"
+#include "engine/render/UFogObjects.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UWorldFrame.h"
@@ -71,6 +72,8 @@ void ComposeObjectLayer(int32_t tick) {
     }
     AddToDrawList(UnitDraw(u).current, kDrawKindUnit);
   }
+  // The remembered buildings under fog, shaded, among the units.
+  ComposeFogImages();
   DrawList.sorting = false;
   ListWorldObjects(tick);
   for (int32_t i = 1; i <= kMaxUnits; ++i)

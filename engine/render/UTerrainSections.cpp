@@ -1,6 +1,7 @@
 #include "engine/render/UTerrainSections.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/foundation/UGameState.h"
@@ -21,6 +22,9 @@ TSectionStore Store;
 std::string CurrentSectionsFile;
 std::string LastSectionsError;
 TPalette16 StorePalette;
+// Counts the stores read or freed, so that what was made of an earlier store is not taken for
+// this one's.
+int64_t StoreGeneration = 0;
 
 struct TSectionReader {
   const std::vector<uint8_t>& bytes;
@@ -40,22 +44,55 @@ struct TSectionReader {
   }
 };
 
-// Two pixels at a time: every pair of colour indices to its two display colours, rebuilt when the
-// palette's colours change (colour profiles change them in place).
-struct TPairTable {
-  std::vector<uint32_t> pairs;
+
+// Every block the view needs, as display colours (56 x 48, whatever its encoding) and, for the
+// blocks with a water plane, as depth words: made on first use and kept while the palette's colours
+// stay as they were, so that drawing a section is copying rows.
+struct TDecodedBlocks {
+  std::vector<std::vector<uint16_t>> colours, depths;
   std::vector<uint16_t> seen;
-  const uint32_t* Get(const uint16_t* pal) {
-    if (pairs.empty() || !std::equal(seen.begin(), seen.end(), pal)) {
+  int64_t generation = -1;
+  void Check(const uint16_t* pal) {
+    if (generation != StoreGeneration || colours.size() != Store.blocks.size() || seen.size() != 256 ||
+        !std::equal(seen.begin(), seen.end(), pal)) {
       seen.assign(pal, pal + 256);
-      pairs.resize(65536);
-      for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t b = 0; b < 256; ++b) pairs[a | b << 8] = uint32_t(pal[a]) | uint32_t(pal[b]) << 16;
+      generation = StoreGeneration;
+      colours.assign(Store.blocks.size(), {});
+      depths.assign(Store.blocks.size(), {});
     }
-    return pairs.data();
+  }
+  const uint16_t* Colours(int32_t block, int kind, const uint16_t* pal) {
+    std::vector<uint16_t>& out = colours[size_t(block)];
+    if (out.empty()) {
+      const uint8_t* src = Store.blocks[size_t(block)].data();
+      const int enc = kind & 0x7F;
+      out.resize(size_t(kSectionW) * kSectionH);
+      for (int y = 0; y < kSectionH; ++y) {
+        const uint8_t* row = enc == 1 ? src + y * 56 : enc == 2 ? src + y * 28 : src + (y / 2) * 28;
+        for (int x = 0; x < kSectionW; ++x) out[size_t(y * kSectionW + x)] = pal[enc == 1 ? row[x] : row[x / 2]];
+      }
+    }
+    return out.data();
+  }
+  const uint16_t* Depths(int32_t block) {
+    std::vector<uint16_t>& out = depths[size_t(block)];
+    if (out.empty()) {
+      const uint8_t* plane = Store.blocks[size_t(block)].data() + 2688;
+      out.resize(size_t(kSectionW) * kSectionH);
+      for (int i = 0; i < kSectionW * kSectionH; ++i) out[size_t(i)] = WaterPlaneDepth(plane[i]);
+    }
+    return out.data();
   }
 };
-TPairTable PairTable;
+TDecodedBlocks Decoded;
+
+// The depth of a row of ground without a water plane.
+constexpr std::array<uint16_t, kSectionW> kFlatDepth = [] {
+  std::array<uint16_t, kSectionW> row{};
+  for (uint16_t& z : row) z = 32;
+  return row;
+}();
+const uint16_t* const kFlatDepthRow = kFlatDepth.data();
 
 // A layer pixel of a floating layer at view position (x, y).
 inline size_t Wrap(int64_t v, int32_t n) {
@@ -82,6 +119,7 @@ int SectionBlockSize(uint8_t kind) {
 void FreeTerrainSections() {
   Store.table.clear();
   Store.blocks.clear();
+  ++StoreGeneration;
   Store.columns = Store.rows = 0;
   Store.bytes = 0;
   FreeRegisteredPalette(StorePalette);
@@ -151,6 +189,7 @@ bool ParseTerrainSections(const std::string& name, const std::vector<uint8_t>& b
   r.I32();
   if (!IsDisplay565) Pixels565To555(palette.data(), 256);
   Store = std::move(s);
+  ++StoreGeneration;
   StorePalette = std::move(palette);
   Store.palette = StorePalette;
   RegisterProfilePalette(StorePalette.data(), 1, 0, "Terrain", 0);
@@ -197,7 +236,7 @@ void DrawSections(TLayer* layer, const TRect& rect) {
   const int64_t c0 = floorDiv(moved.Left, kSectionW), r0 = floorDiv(moved.Top, kSectionH);
   const int64_t c1 = floorDiv(moved.Right + kSectionW - 1, kSectionW), r1 = floorDiv(moved.Bottom + kSectionH - 1, kSectionH);
   const uint16_t* pal = StorePalette.data();
-  const uint32_t* pairs = PairTable.Get(pal);
+  Decoded.Check(pal);
   const bool depth = layer->HasDepth();
   for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r)
     for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(c1, Store.columns); ++c) {
@@ -210,45 +249,24 @@ void DrawSections(TLayer* layer, const TRect& rect) {
       const TSectionEntry* e = &Store.table[size_t(r * Store.columns + c)];
       if (e->kind == 4) e = &Store.table[e->reference];
       if (e->block < 0) continue;
-      const uint8_t* block = Store.blocks[size_t(e->block)].data();
-      const int enc = e->kind & 0x7F;
-      const bool plane = e->kind == 0x81;
+      const uint16_t* colours = Decoded.Colours(e->block, e->kind, pal);
+      const uint16_t* depths = depth && e->kind == 0x81 ? Decoded.Depths(e->block) : nullptr;
       const int w = target.Right - target.Left;
       const int startCol = int(Wrap(int64_t(target.Left) + layer->originX, layer->width));
       // A row crossing the layer's right edge is drawn as two runs.
       const int firstRun = std::min(w, layer->width - startCol);
       for (int y = 0; y < target.Bottom - target.Top; ++y) {
-        const int sy = ly + y;
-        const uint8_t* src = enc == 1 ? block + sy * 56 : enc == 2 ? block + sy * 28 : block + (sy / 2) * 28;
-        const uint8_t* planeRow = plane ? block + 2688 + sy * 56 : nullptr;
+        const size_t from = size_t((ly + y) * kSectionW + lx);
         const int row = int(Wrap(int64_t(target.Top) + y + layer->originY, layer->height));
         uint16_t* dp = layer->Row(row);
         uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
         for (int run = 0; run < 2; ++run) {
           const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
           if (x1 <= x0) continue;
-          uint16_t* d = dp + (run == 0 ? startCol : 0) - x0;
-          if (enc == 1) {
-            const uint8_t* s1 = src + lx;
-            int x = x0;
-            for (; x + 1 < x1; x += 2) {
-              uint16_t two;
-              std::memcpy(&two, s1 + x, 2);
-              const uint32_t px = pairs[two];
-              std::memcpy(d + x, &px, 4);
-            }
-            if (x < x1) d[x] = pal[s1[x]];
-          } else {
-            for (int x = x0; x < x1; ++x) d[x] = pal[src[(lx + x) / 2]];
-          }
+          const int at = run == 0 ? startCol : 0;
+          std::memcpy(dp + at, colours + from + x0, size_t(x1 - x0) * 2);
           if (!dz) continue;
-          uint16_t* z = dz + (run == 0 ? startCol : 0) - x0;
-          if (plane) {
-            const uint8_t* p1 = planeRow + lx;
-            for (int x = x0; x < x1; ++x) z[x] = WaterPlaneDepth(p1[x]);
-          } else {
-            std::fill(z + x0, z + x1, uint16_t(32));
-          }
+          std::memcpy(dz + at, depths ? depths + from + x0 : kFlatDepthRow, size_t(x1 - x0) * 2);
         }
       }
     }

@@ -46,12 +46,15 @@ void Meter(int32_t series, uint32_t& since) {
 
 TRect ViewPixelRect() { return {ViewOrigin.x, ViewOrigin.y, ViewOrigin.x + ViewSize.width, ViewOrigin.y + ViewSize.height}; }
 
-// Objects a sector's fog change touches are redrawn with it.
+// Objects a sector's fog change touches are redrawn with it, and so is the ground as far as the
+// fog tiles of its hexes' corner nodes reach beyond it (7 pixels beside, 20 above and below).
 void RedrawQueuedSectors() {
   TSectorPop pop;
   const TRect view = ViewPixelRect();
-  while (PopSectorRedraw(pop))
-    if (RectsIntersect(pop.rect, view)) MarkRectDirty(pop.rect);
+  while (PopSectorRedraw(pop)) {
+    const TRect reach{pop.rect.Left - 8, pop.rect.Top - 21, pop.rect.Right + 8, pop.rect.Bottom + 21};
+    if (RectsIntersect(reach, view)) MarkRectDirty(reach);
+  }
 }
 
 }  // namespace

@@ -345,6 +345,25 @@ void FreeUnitPalettes(pjednotka u) {
   unitpalettes::ExtrasOfUnits.erase(u);
 }
 
+void CopyUnitPalettes(const tclovek* from, pjednotka to) {
+  using namespace unitpalettes;
+  if (!from || !to || from->kind != to->kind) return;
+  int count = 0;
+  void** source = SlotsOf(const_cast<tclovek*>(from), count);
+  void** target = SlotsOf(to, count);
+  for (int i = 0; i < count; ++i) {
+    target[i] = nullptr;
+    if (!source[i]) continue;
+    auto* a = new uint16_t[kPaletteEntries];
+    std::copy_n(static_cast<const uint16_t*>(source[i]), kPaletteEntries, a);
+    target[i] = a;
+    ++HeldSlots;
+  }
+  auto it = ExtrasOfUnits.find(from);
+  if (it != ExtrasOfUnits.end()) ExtrasOfUnits[to].labParts = it->second.labParts;
+  MarkChanged(to);
+}
+
 namespace unitpalettes {
 
 void PrepareByKind(pjednotka u) {

@@ -66,6 +66,9 @@ void FreeBuildingPalettes(pjednotka building);
 void FreeBuildingWeaponPalette(pjednotka building);
 // Every palette of the record, whatever its kind (the record's owned extras).
 void FreeUnitPalettes(pjednotka u);
+// Own copies of every palette of `from` (its slots and a laboratory's parts) for the record `to`
+// of the same kind, which holds none yet (the remembered images under fog).
+void CopyUnitPalettes(const tclovek* from, pjednotka to);
 
 // Loads the sprite sets of a unit (by kind; a laboratory also those of its two parts) and builds
 // its palettes: the creation's and the type changes' picture step.

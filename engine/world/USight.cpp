@@ -166,7 +166,7 @@ void ResetSight() {
     delete SightSources;
     SightSources = n;
   }
-  SightHooks = TSightHooks{};
+  // The hooks stay: they are filled once at start-up, and every map read resets the world.
 }
 
 void ApplyUnitSight(pjednotka u, bool add) {

@@ -62,8 +62,8 @@ extern TSightHooks SightHooks;
 
 // Fills the sight hooks of the world rules (apply, groups, fog, repaint, source removal).
 void InstallSightRuleHooks();
-// Clears the groups to identity, the view group to 1, fog off, the source list (freeing it)
-// and the hooks.
+// Clears the groups to identity, the view group to 1, fog off and the source list (freeing it);
+// the hooks stay as the start-up filled them.
 void ResetSight();
 
 void ApplyUnitSight(pjednotka u, bool add);

@@ -430,6 +430,7 @@ void InstallRenderJoins() {
   };
   InstallWorldDrawingJoins();
   InstallEffectJoins();
+  InstallFogImageJoins();
 }
 
 // A slot that stays empty until the subsystem named fills it.
@@ -637,9 +638,7 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"setReactionFlag", "reloadEnvironmentPictures", "hexUnderScreenPoint"}}}),
       Table("TSightHooks", SightHookSlots(),
             {{render,
-              {"setHexVisibility", "refreshHexFog", "markHexDirty", "touchShapeHexes",
-               "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
-               "clearTemporarySeenBy"}},
+              {"setHexVisibility", "markHexDirty"}},
              {gameui, {"addDialogLogEntry"}},
              {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
@@ -656,12 +655,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
             {{"none: no rule sets the side records' invisibility byte", {"sideRecordByte"}},
-             {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}},
-             {render, {"fogImageCount", "fogImageAt"}}}),
+             {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
               {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
-             {render, {"fogCrateHex"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
@@ -686,7 +683,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TGameTickHooks", GameTickHookSlots(),
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
-            {{render, {"refreshFogObjects", "resetPictureBuckets"}},
+            {{render, {"resetPictureBuckets"}},
              {gameui, {"clearMarkedPlaces", "clearSelectionCounters",
                        "addTitleDialogEntries", "showCommonHint"}},
              {multi, {"forgetSyncCheck"}}}),

@@ -46,6 +46,15 @@ void CreateEndScreenForms();
 // The battle's effects (GameEffects.cpp), after the world drawing's joins, and their hook table.
 void InstallEffectJoins();
 THookSlots EffectHookSlots();
+// The remembered images under fog (GameFogImages.cpp), after the effects' joins: the images made
+// from the records the map state read when world drawing starts, and put back into them before
+// the map state is written (only once they were made: a file read and written again without a
+// world drawn keeps its records).
+void InstallFogImageJoins();
+void TakeSavedFogImages();
+void CollectFogImages();
+// World drawing ended: the images go and the records are kept as they are from now on.
+void ReleaseFogImages();
 // The display takes the effects the map state read (when the world drawing starts), and gives
 // them back before the map state is written.
 void TakeSavedEffects();

@@ -186,7 +186,7 @@ void InstallWorldDrawingJoins() {
   WorldLayerHooks.gameTick = [] { return GameTickCounter(); };
   WorldLayerHooks.nowMs = TickCountMs;
   WorldLayerHooks.updateMiniMap = [](bool forced) {
-    if (UpdateMiniMapTick(forced, TickCountMs()))
+    if (UpdateMiniMapTick(forced, TickCountMs(), GameTickCounter()))
       if (TGameScreen* g = GameScreen(); g && g->MiniMap) g->MiniMap->Invalidate();
   };
   s.createMinimapSurface = InitMiniMapSurface;

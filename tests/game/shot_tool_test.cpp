@@ -36,7 +36,7 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // Every sample mission, its units drawn every tick (moving, entering buildings, dying), against
   // the run that draws nothing.
-  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample"}) {
+  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample", "Meadow"}) {
     int code = 0;
     const std::string drawn = RunShotTool(std::string("shot ") + mission + " --ticks 600 --size 640x480 --out " +
                                               testing::TempDir() + "checks.png",
@@ -83,6 +83,19 @@ TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
                                         code);
   ASSERT_EQ(code, 0) << clear;
   EXPECT_NE(Hash(Lines(fogged, "shot ")), Hash(Lines(clear, "shot ")));
+  // Every tick draws a frame while the units walk and the fog follows them (the remembered
+  // buildings among it), then the view scrolls: what changed, drawn frame by frame, is the frame
+  // redrawn from nothing every time.
+  std::string hashes[2];
+  for (int full = 0; full < 2; ++full) {
+    const std::string out = RunShotTool("shot " + folder.string() + " --ticks 300 --size 640x480 --scroll 8,-6,12" +
+                                            (full ? " --full-redraw" : "") + " --out " + testing::TempDir() + "fog.png",
+                                        code);
+    ASSERT_EQ(code, 0) << out;
+    hashes[full] = Hash(Lines(out, "shot "));
+  }
+  EXPECT_NE(hashes[0], "");
+  EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
@@ -99,13 +112,18 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "5d9890aa47af565f"},
       // The sample mission has no sections: its ground image, with its people and a building.
       {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
+      // The grass tufts of Meadow's ground cover, still and scrolled.
+      {"shot Meadow --size 640x480", "bf4a0d10d3bd821b"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "6ee2fd02212268bf"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "6ee2fd02212268bf"},
   };
   int n = 0;
   for (const Case& c : cases) {
     int code = 0;
-    // The first, the skirmish's ground, is kept in the build folder to be looked at.
-    const std::string file =
-        n == 0 ? std::string(ZK_BINARY_DIR) + "/skirmish_ground.png" : dir + "golden" + std::to_string(n) + ".png";
+    // The skirmish's ground and Meadow's tufts are kept in the build folder to be looked at.
+    const std::string file = n == 0   ? std::string(ZK_BINARY_DIR) + "/skirmish_ground.png"
+                             : n == 4 ? std::string(ZK_BINARY_DIR) + "/meadow_tufts.png"
+                                      : dir + "golden" + std::to_string(n) + ".png";
     ++n;
     const std::string out = RunShotTool(std::string(c.args) + " --out " + file, code);
     ASSERT_EQ(code, 0) << out;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Layers.h"
+#include "engine/render/UFogObjects.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/USight.h"
+#include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/UWorldState.h"
 #include "engine/world/U_Map.h"
@@ -32,6 +36,8 @@ class MiniMap : public ::testing::Test {
   }
   void TearDown() override {
     fogOff = 1;
+    RefreshFogObjects();
+    MiniMapOptions() = {};
     ResetWorldModel();
     FreeMiniMapSurface();
   }
@@ -148,6 +154,173 @@ TEST_F(MiniMap, RefreshesAtMostEvery500ms) {
   EXPECT_FALSE(UpdateMiniMapTick(false, 10400));
   EXPECT_TRUE(UpdateMiniMapTick(false, 10502));
   EXPECT_TRUE(UpdateMiniMapTick(true, 10503));
+}
+
+TEST_F(MiniMap, TerrainColoursFollowTreesGrassAndSlope) {
+  MakeMap(20, 20);
+  auto plain = [](int x, int y) {
+    HexRecord& h = HexAt(x, y);
+    h.zone = 1, h.slope = 0, h.ground = 1;
+  };
+  ForEachMapHex(plain);
+  defgrounds.grounds[1].dummyColor = 0x204080;  // red 0x80, green 0x40, blue 0x20
+  ObstacleRecord tree{}, rock{};
+  tree.x = 10, tree.y = 10, tree.cls = 2;
+  rock.x = 4, rock.y = 4, rock.cls = 3;
+  HexAt(10, 10).environment = &tree;
+  HexAt(11, 10).environment = &tree;  // the tree's body beside it
+  HexAt(4, 4).environment = &rock;
+  HexAt(5, 4).environment = &rock;   // a boulder's body away from any tree
+  auto node = [](int x, int y) -> FogNodeRecord& {
+    int nx = 0, ny = 0;
+    HexToNodeXY(x, y, nx, ny);
+    return *NodeAt(nx, ny);
+  };
+  struct Grass {
+    int x, y;
+    uint8_t cover, cover2;
+    uint8_t r, g, b;
+  } grass[] = {
+      {14, 14, 0, 0, 0x80, 0x40, 0x20},                                            // none
+      {15, 14, 3, 8, (5 * 0x80 + 3 * 80) / 8, (5 * 0x40 + 3 * 112) / 8, (5 * 0x20 + 3 * 8) / 8},  // 3 of 8
+      {16, 14, 9, 8, 80, 112, 8},                                                  // 8 and more
+      {17, 14, 0x0C, 0, (2 * 0x80 + 6 * 80) / 8, (2 * 0x40 + 6 * 112) / 8, (2 * 0x20 + 6 * 8) / 8},  // bits 1..3
+  };
+  for (const Grass& c : grass) node(c.x, c.y).cover = c.cover, node(c.x, c.y).cover2 = c.cover2;
+  HexAt(10, 14).slope = uint8_t(3 | (6 << 3));  // steepest, facing direction 3: 60 %
+  ComputeTerrainColours();
+  auto colour = [](int x, int y) { return uint16_t(HexAt(x, y).miniMapColour); };
+  EXPECT_EQ(colour(10, 10), RGBToColor16(0, 56, 16));
+  EXPECT_EQ(colour(11, 10), RGBToColor16(0, 56, 16));
+  EXPECT_EQ(colour(4, 4), RGBToColor16(128, 128, 128));
+  EXPECT_EQ(colour(5, 4), RGBToColor16(0x80, 0x40, 0x20));
+  for (const Grass& c : grass) EXPECT_EQ(colour(c.x, c.y), RGBToColor16(c.r, c.g, c.b)) << c.x;
+  EXPECT_EQ(colour(10, 14), RGBToColor16(0x80 * 60 / 100, 0x40 * 60 / 100, 0x20 * 60 / 100));
+  for (int d = 0; d < 6; ++d) HexAt(10 + HexDX[d], 10 + HexDY[d]).environment = nullptr;
+  HexAt(10, 10).environment = nullptr;
+  HexAt(4, 4).environment = HexAt(5, 4).environment = nullptr;
+}
+
+TEST_F(MiniMap, LargeUnitsCountNearTheirHexAndAreasTintTheGround) {
+  MakeMap(30, 30);
+  defsides.sides[2].color = 0x00FF00;
+  tclovek u{};
+  u.side = 2, u.placed = true, u.kind = kKindVehicle, u.x = 15, u.y = 15;
+  const uint16_t side = RGBToColor16(0, 255, 0);
+  struct Case {
+    uint8_t length;
+    int dx, dy;
+    bool counted;
+  } cases[] = {{1, 0, 0, true}, {1, 1, 0, false}, {3, 1, 0, true}, {4, 1, 1, true}, {3, 2, 0, false},
+               {5, 2, 0, true}, {5, 3, 0, false}, {7, 0, 0, false}};
+  for (const Case& c : cases) {
+    u.footprintKind = c.length;
+    HexAt(15 + c.dx, 15 + c.dy).unit = &u;
+    EXPECT_EQ(HexMiniMapColour(15 + c.dx, 15 + c.dy) == side, c.counted) << int(c.length) << " " << c.dx;
+    HexAt(15 + c.dx, 15 + c.dy).unit = nullptr;
+  }
+  // A building with a shape shows on every hex of it.
+  u.kind = kKindBuilding, u.footprintKind = 0;
+  HexAt(17, 16).unit = &u;
+  EXPECT_EQ(HexMiniMapColour(17, 16), side);
+  HexAt(17, 16).unit = nullptr;
+  // An area's colour index tints its hexes halfway.
+  ComputeTerrainColours();
+  defsides.sides[4].minimapColor = 0xF80000;  // blue
+  HexAt(3, 3).areaColour = 4;
+  const uint16_t ground = uint16_t(HexAt(3, 3).miniMapColour), tint = RGBToColor16(0, 0, 0xF8);
+  const uint16_t expected = uint16_t((((ground >> 11) + (tint >> 11)) / 2) << 11 |
+                                     ((((ground >> 5) & 63) + ((tint >> 5) & 63)) / 2) << 5 |
+                                     ((ground & 31) + (tint & 31)) / 2);
+  EXPECT_EQ(HexMiniMapColour(3, 3), expected);
+  HexAt(3, 3).areaColour = 9;  // beyond the sides: no tint
+  EXPECT_EQ(HexMiniMapColour(3, 3), ground);
+}
+
+TEST_F(MiniMap, RemembersImagesAndShowsKnownDeposits) {
+  MakeMap(30, 30);
+  fogOff = 0;
+  viewGroup = 1;
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 130; });
+  defsides.sides[5].color = 0xFF0000;
+  pjednotka copy = NewDetachedBuildingRecord({});
+  copy->side = 5;
+  ASSERT_TRUE(AddSavedBuildingImage(copy, {{10, 10}, {11, 10}}));
+  ASSERT_TRUE(AddSavedCrateImage(20, 20, 0, 10, 2));
+  ResetSpecialHexes();
+  ASSERT_TRUE(AddSpecialHex(5, 5, kSpecialOil, 0));
+  ASSERT_TRUE(AddSpecialHex(6, 5, kSpecialSiberite, 0));
+  ASSERT_TRUE(AddSpecialHex(7, 5, kSpecialOil, 0));
+  SpecialHexes[1].known[1] = 1;
+  Paint(4);
+  auto at = [](int x, int y) {
+    int32_t px = 0, py = 0;
+    HexToMiniMap(x, y, px, py);
+    return MiniMapLayer()->Row(py)[px];
+  };
+  EXPECT_EQ(at(10, 10), RGBToColor16(0, 0, 255));
+  EXPECT_EQ(at(11, 10), RGBToColor16(0, 0, 255));
+  EXPECT_EQ(at(20, 20), RGBToColor16(232, 224, 176));
+  EXPECT_EQ(at(5, 5), RGBToColor16(232, 224, 176));  // known oil
+  EXPECT_EQ(at(6, 5), HexMiniMapColour(6, 5));       // siberite not known
+  EXPECT_EQ(at(7, 5), HexMiniMapColour(7, 5));
+  MiniMapOptions().siberiteDetection = true;
+  RefreshMiniMap(0, 0, 0, 1100);
+  EXPECT_EQ(at(6, 5), RGBToColor16(184, 232, 184));
+  ResetSpecialHexes();
+}
+
+TEST(MiniMapMarkers, CratesAnnounceTheirArrival) {
+  struct Case {
+    int ahead;
+    bool shown;
+    double radius;
+    bool firstHalf, early;
+  } cases[] = {
+      {-1, false, 0, false, false},  {30, false, 0, false, false}, {45, true, 2.5, true, false},
+      {20, true, 100.0 / 60, false, false}, {0, true, 5, false, false},  {61, false, 0, false, false},
+      {70, true, 4 * std::sin(2 * 3.14159265358979323846 * 70 / 60) + 8, false, true},
+      {525, true, 4 * std::sin(2 * 3.14159265358979323846 * 525 / 60) + 8, false, true}, {526, false, 0, false, false},
+  };
+  IsDisplay565 = true;
+  for (const Case& c : cases) {
+    TMiniMapMarker m;
+    ASSERT_EQ(CrateArrivalMarker(1000 + c.ahead, 1000, m), c.shown) << c.ahead;
+    if (!c.shown) continue;
+    EXPECT_NEAR(m.radius, c.radius, 1e-9) << c.ahead;
+    EXPECT_EQ(m.early, c.early) << c.ahead;
+    if (!c.early) EXPECT_EQ(m.colour, c.firstHalf ? RGBToColor16(128, 128, 0) : RGBToColor16(255, 255, 0)) << c.ahead;
+    EXPECT_EQ(m.replot, c.early ? 12 : 5);
+  }
+}
+
+TEST_F(MiniMap, CirclesKeepTheirRadiusInsideThePicture) {
+  MakeMap(40, 40);
+  Paint(4);  // ten hexes are ten rows: radius r is r pixels
+  const uint16_t c = 0xFFFF;
+  struct Case {
+    double radius;
+    int pixels;
+  } cases[] = {{0.2, 1}, {2.5, 2}, {3.5, 4}, {6, 6}};
+  for (const Case& k : cases) {
+    Paint(4);
+    DrawMiniMapCircle(20, 20, c, k.radius);
+    int32_t cx = 0, cy = 0;
+    HexToMiniMap(20, 20, cx, cy);
+    const TLayer* l = MiniMapLayer();
+    EXPECT_EQ(l->Row(cy - k.pixels)[cx], c) << k.radius;
+    EXPECT_EQ(l->Row(cy + k.pixels)[cx], c) << k.radius;
+    EXPECT_EQ(l->Row(cy)[cx - k.pixels], c) << k.radius;
+    EXPECT_EQ(l->Row(cy)[cx + k.pixels], c) << k.radius;
+    EXPECT_NE(l->Row(cy)[cx], c) << k.radius;
+    EXPECT_NE(l->Row(cy - k.pixels - 1)[cx], c) << k.radius;
+  }
+  // Near the corner the circle stops at the picture's edge: nothing outside the drawn bounds.
+  Paint(4);
+  const TMiniMapBounds before = MiniMapBounds();
+  DrawMiniMapCircle(CurrentMap->firstCol[0], 0, c, 5);
+  EXPECT_EQ(MiniMapBounds().minX, before.minX);
+  EXPECT_EQ(MiniMapBounds().minY, before.minY);
 }
 
 }  // namespace

@@ -136,6 +136,25 @@ TEST_F(SectionFixture, TheGridStartsAtTheMapsTopLeftAndAReferenceDrawsAsItsSecti
   FreeLayer(layer);
 }
 
+TEST_F(SectionFixture, ColoursChangedInPlaceOrANewFileAreDrawnAtOnce) {
+  std::string error;
+  ASSERT_TRUE(Parse(SectionFile(2, 2, {1, 1, 1, 4}, {0, 0, 0, 0}), error)) << error;
+  TLayer* layer = NewFloatLayerZ(112, 96);
+  DrawSections(layer, {0, 0, 112, 96});
+  EXPECT_EQ(Shown(layer, 10, 10), 1);
+  // Another file of as many blocks and the same colours, its blocks in other places.
+  ASSERT_TRUE(Parse(SectionFile(2, 2, {4, 1, 1, 1}, {1, 0, 0, 0}), error)) << error;
+  DrawSections(layer, {0, 0, 112, 96});
+  EXPECT_EQ(Shown(layer, 10, 10), 2);
+  EXPECT_EQ(Shown(layer, 60, 10), 2);
+  EXPECT_EQ(Shown(layer, 60, 60), 4);
+  // The colour profiles repaint the palette where it lies.
+  const_cast<uint16_t*>(GetTerrainPalette())[2] = 0x1234;
+  DrawSections(layer, {0, 0, 112, 96});
+  EXPECT_EQ(Shown(layer, 60, 10), 0x1234);
+  FreeLayer(layer);
+}
+
 TEST_F(SectionFixture, DirtyRectanglesGrowToEvenEdges) {
   struct Case {
     TRect in, out;

@@ -168,6 +168,44 @@ TEST_F(WorldFrameFixture, AnIncrementalFrameEqualsAFullRedrawAfterAnySequence) {
   FreeLayer(full);
 }
 
+// A hex just outside the view changes its fog: the curved edge its corner nodes draw reaches
+// into the view, and the frame drawn from what changed shows it as the frame redrawn from nothing.
+TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
+  ViewOrigin = {112, 96};
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 132; });
+  RebuildScreenSectors();
+  TLayer* screen = NewLayer(200, 150);
+  TLayer* full = NewLayer(200, 150);
+  DrawWorldFrame();
+  PresentWorldLayer(screen);
+  int changed = 0, compared = 0;
+  ForEachMapHex([&](int x, int y) {
+    int sx = 0, sy = 0;
+    HexToScreen(x, y, sx, sy);
+    // the hexes whose centre lies within 30 pixels outside the view's edges
+    const bool beside = sx > ViewOrigin.x - 30 && sx < ViewOrigin.x + 230 && sy > ViewOrigin.y - 30 &&
+                        sy < ViewOrigin.y + 180 &&
+                        (sx < ViewOrigin.x || sx >= ViewOrigin.x + 200 || sy < ViewOrigin.y || sy >= ViewOrigin.y + 150);
+    if (!beside || changed >= 40) return;
+    ++changed;
+    HexAt(x, y).drawnFog = 129;
+    MarkHexSectorsDirty(x, y);
+    DrawWorldFrame();
+    PresentWorldLayer(screen);
+    InvalidateWorldView();
+    DrawWorldFrame();
+    PasteLayerToLayer(GetWorldLayer(), full);
+    ++compared;
+    for (int py = 0; py < 150; ++py)
+      for (int px = 0; px < 200; ++px)
+        ASSERT_EQ(LayerRow(screen, py)[px], LayerRow(full, py)[px]) << "hex " << x << "," << y << " pixel " << px << "," << py;
+    PresentWorldLayer(screen);
+  });
+  EXPECT_GT(compared, 10);
+  FreeLayer(screen);
+  FreeLayer(full);
+}
+
 TEST_F(WorldFrameFixture, ADirtyRectangleWithOddEdgesIsRedrawnToTheLastPixel) {
   DrawWorldFrame();
   TLayer* ground = GroundLayer();

@@ -1,5 +1,6 @@
 // Writes the map of the sample mission: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED
-// [skirmish]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant of the world.
+// [skirmish|meadow]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant of the
+// world, "meadow" the world with patches of the three grass kinds growing on its corner nodes.
 // GAMEINITFOLDER holds "data/gameinit" (the sample archive's source folder); the map goes to
 // OUTFOLDER/map.bin with its OUTFOLDER/nodes.bin. With --ground the map names the terrain-section
 // file NAME, which is painted from the map into GROUNDFOLDER/NAME together with the frames of an
@@ -14,6 +15,7 @@
 #include "engine/foundation/SaveStream.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/UHexGeometry.h"
 #include "tools/sample-data/SampleMapBuilder.h"
 #include "tools/sample-data/TerrainArt.h"
 
@@ -52,6 +54,40 @@ void WriteGround(const std::string& name, const std::filesystem::path& folder) {
   WriteBytes(folder / name, terrain_art::TerrainSectionFile());
 }
 
+// Three patches of grass, tallest in their middles: meadow grass, reeds and heather, each tuft
+// standing untrampled, its picture chosen by the node's place.
+void PlantMeadows() {
+  using namespace zk;
+  const int rows = CurrentMap->lastNodeRow - CurrentMap->firstNodeRow + 1;
+  const int cols = CurrentMap->lastNodeCol - CurrentMap->firstNodeCol + 1;
+  struct Patch {
+    int col, row, radius, kind;
+  } patches[] = {{cols / 3, rows / 3, 9, 1}, {2 * cols / 3, rows / 2, 6, 2}, {cols / 2, 3 * rows / 4, 7, 3}};
+  for (int row = CurrentMap->firstNodeRow; row <= CurrentMap->lastNodeRow; ++row)
+    for (int col = CurrentMap->firstNodeCol; col <= CurrentMap->lastNodeCol; ++col) {
+      FogNodeRecord* n = IsNodeOnMap(col, row) ? NodeAt(col, row) : nullptr;
+      if (!n) continue;
+      // Grass grows on dry ground away from buildings and trees.
+      int hx = 0, hy = 0;
+      NodeToHexXY(col, row, hx, hy);
+      if (!HexOnMap(hx, hy)) continue;
+      const HexRecord& h = HexAt(hx, hy);
+      if (h.ground >= 5 || h.unit || h.environment) continue;
+      for (const Patch& p : patches) {
+        const int dc = col - CurrentMap->firstNodeCol - p.col, dr = row - CurrentMap->firstNodeRow - p.row;
+        const int d2 = dc * dc + dr * dr;
+        if (d2 > p.radius * p.radius) continue;
+        const int height = 127 - 100 * d2 / (p.radius * p.radius);
+        n->cover = uint8_t(p.kind << 4);
+        SetNodeCoverHeight(*n, height);
+        SetNodeStiffness(*n, 31);
+        n->grassColour = uint8_t((col * 7 + row * 3) & 3);
+        n->drawnCover = n->cover, n->drawnCover2 = n->cover2;
+        break;
+      }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +101,9 @@ int main(int argc, char** argv) {
       break;
     }
   const size_t n = args.size();
-  if ((n != 2 && n != 5 && n != 6) || (n == 6 && args[5] != "skirmish")) {
+  if ((n != 2 && n != 5 && n != 6) || (n == 6 && args[5] != "skirmish" && args[5] != "meadow")) {
     std::fprintf(stderr,
-                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish]] [--ground NAME "
+                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish|meadow]] [--ground NAME "
                  "GROUNDFOLDER]\n");
     return 1;
   }
@@ -77,7 +113,8 @@ int main(int argc, char** argv) {
     const int width = n >= 5 ? std::stoi(args[2]) : 80;
     const int height = n >= 5 ? std::stoi(args[3]) : 80;
     const uint32_t seed = n >= 5 ? static_cast<uint32_t>(std::stoul(args[4])) : 20261215u;
-    zk::sample_map::BuildSampleWorld(width, height, seed, n == 6);
+    zk::sample_map::BuildSampleWorld(width, height, seed, n == 6 && args[5] == "skirmish");
+    if (n == 6 && args[5] == "meadow") PlantMeadows();
     if (!groundName.empty()) WriteGround(groundName, groundFolder);
     std::filesystem::create_directories(args[1]);
     zk::SetSaveBinaryMode(true);

@@ -1,0 +1,163 @@
+// The remembered images under fog: a building's image outlives the building until one of its
+// hexes is seen, a crate's image goes with its hex, overlapping images keep their own marks, the
+// table's limit, the copy's own palettes and its shaded drawing.
+#include "engine/render/UFogObjects.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/UObjDraw.h"
+#include "engine/render/UObjLayer.h"
+#include "engine/render/UnitPalettes.h"
+#include "engine/world/UUnitTable.h"
+#include "engine/world/UWorldState.h"
+#include "engine/world/U_Map.h"
+
+namespace zk {
+namespace {
+
+class FogImages : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateHexMap(30, 20); }
+  void TearDown() override {
+    RefreshFogObjects();
+    ClearUnitDrawing();
+    ResetWorldModel();
+  }
+  // A building at (x, y) covering its hex and the given offsets.
+  pjednotka Building(int32_t x, int32_t y, std::vector<HexOffset> offsets) {
+    TCreationBlock b;
+    b.x = x, b.y = y, b.side = 2, b.nation = 1, b.lives = 800;
+    pjednotka u = NewUnitRecord(b, kKindBuilding, 0);
+    u->placed = true;
+    u->footprintKind = 0;
+    u->footprint = new HexList;
+    u->footprint->pairs = std::move(offsets);
+    u->footprint->count = int32_t(u->footprint->pairs.size());
+    return u;
+  }
+  pjednotka Crate(int32_t x, int32_t y, uint8_t kind) {
+    TCreationBlock b;
+    b.x = x, b.y = y;
+    pjednotka c = NewUnitRecord(b, kKindCrate, -1);
+    c->crateType = kind;
+    c->animState2 = 30;
+    return c;
+  }
+  static uint8_t Mark(int32_t x, int32_t y) { return HexAt(x, y).fogObjectMark; }
+  void Destroy(pjednotka u) {
+    UnitTable[u->id] = nullptr;
+    FreeUnitRecord(u);
+  }
+};
+
+TEST_F(FogImages, ABuildingsImageOutlivesItUntilOneOfItsHexesIsSeen) {
+  pjednotka b = Building(10, 8, {{1, 0}, {0, 1}});
+  b->building.btype = 7;
+  AddBuildingFogObject(b);
+  Destroy(b);
+  ASSERT_EQ(FogObjectCount(), 1);
+  const TFogImage& image = FogObjectImages()[0];
+  EXPECT_EQ(image.copy->building.btype, 7);
+  EXPECT_EQ(image.copy->lives, 800);
+  EXPECT_EQ(image.hexes.pairs, (std::vector<HexOffset>{{10, 8}, {11, 8}, {10, 9}}));
+  EXPECT_EQ(Mark(11, 8), 1);
+  // a hex beside it comes into view: nothing changes; one of its own: the image goes
+  RefreshHexFog(12, 8);
+  EXPECT_EQ(FogObjectCount(), 1);
+  RefreshHexFog(10, 9);
+  EXPECT_EQ(FogObjectCount(), 0);
+  for (const auto& [x, y] : {std::pair{10, 8}, {11, 8}, {10, 9}}) EXPECT_EQ(Mark(x, y), 0);
+}
+
+TEST_F(FogImages, ACratesImageGoesWithItsHexEvenWhenTheCrateIsGone) {
+  pjednotka c = Crate(5, 5, 3);
+  AddCrateFogObject(c);
+  UnlinkCrate(c);
+  FreeUnitRecord(c);
+  EXPECT_TRUE(FogObjectAtHex(5, 5));
+  EXPECT_FALSE(FogObjectAtHex(6, 5));
+  EXPECT_EQ(FogObjectImages()[0].crateKind, 3);
+  EXPECT_EQ(FogObjectImages()[0].crateAmount, 30);
+  RefreshHexFog(5, 5);
+  EXPECT_FALSE(FogObjectAtHex(5, 5));
+  EXPECT_EQ(FogObjectCount(), 0);
+}
+
+TEST_F(FogImages, OverlappingImagesKeepTheirOwnMarks) {
+  // Two saved images share the hex (11, 8): the second's other hex going leaves the first's mark.
+  pjednotka first = NewDetachedBuildingRecord({});
+  first->x = 10, first->y = 8;
+  pjednotka second = NewDetachedBuildingRecord({});
+  second->x = 12, second->y = 8;
+  ASSERT_TRUE(AddSavedBuildingImage(first, {{10, 8}, {11, 8}}));
+  ASSERT_TRUE(AddSavedBuildingImage(second, {{11, 8}, {12, 8}}));
+  EXPECT_EQ(Mark(11, 8), 2);
+  RefreshHexFog(12, 8);
+  ASSERT_EQ(FogObjectCount(), 1);
+  EXPECT_EQ(Mark(11, 8), 1);
+  EXPECT_EQ(Mark(10, 8), 1);
+  // A new image over the same hexes replaces both older ones there.
+  pjednotka b = Building(11, 8, {{-1, 0}});
+  AddBuildingFogObject(b);
+  EXPECT_EQ(FogObjectCount(), 1);
+  EXPECT_EQ(FogObjectImages()[0].x, 11);
+  EXPECT_EQ(Mark(11, 8), 1);
+  EXPECT_EQ(Mark(10, 8), 1);
+  // Two images on one hex both go when it is seen.
+  AddSavedCrateImage(20, 10, 1, 5, 2);
+  AddSavedCrateImage(20, 10, 2, 5, 1);
+  EXPECT_EQ(Mark(20, 10), 2);
+  RefreshHexFog(20, 10);
+  EXPECT_EQ(FogObjectCount(), 1);
+  EXPECT_EQ(Mark(20, 10), 0);
+}
+
+TEST_F(FogImages, AFullTableAddsNothingAndAHexOfManyImagesIsRecounted) {
+  for (int i = 0; i < kMaxFogImages; ++i) ASSERT_TRUE(AddSavedCrateImage(3 + i % 2, 4, 0, 1, 1));
+  EXPECT_EQ(Mark(3, 4), 255);
+  EXPECT_EQ(Mark(4, 4), 255);
+  pjednotka b = Building(15, 10, {});
+  AddBuildingFogObject(b);
+  EXPECT_EQ(FogObjectCount(), kMaxFogImages);
+  EXPECT_EQ(Mark(15, 10), 0);
+  EXPECT_FALSE(AddSavedCrateImage(15, 10, 0, 1, 1));
+  pjednotka copy = NewDetachedBuildingRecord({});
+  EXPECT_FALSE(AddSavedBuildingImage(copy, {{15, 10}}));  // and the copy is freed
+  // The 500 images of one hex go: the hex beside it, counted past 255, still holds its 500.
+  RefreshHexFog(3, 4);
+  EXPECT_EQ(FogObjectCount(), kMaxFogImages / 2);
+  EXPECT_EQ(Mark(3, 4), 0);
+  EXPECT_EQ(Mark(4, 4), 255);
+  RefreshFogObjects();
+  EXPECT_EQ(Mark(4, 4), 0);
+  EXPECT_EQ(FogObjectCount(), 0);
+}
+
+TEST_F(FogImages, TheCopyKeepsItsOwnPalettesAndIsDrawnShaded) {
+  pjednotka b = Building(10, 8, {});
+  auto* palette = new uint16_t[512]();
+  palette[5] = 0x1234;
+  b->building.palettes[0] = palette;
+  const size_t held = HeldUnitPaletteCount();
+  AddBuildingFogObject(b);
+  const tclovek* copy = FogObjectImages()[0].copy;
+  ASSERT_NE(UnitPalette(copy, kBuildingBasePalette), nullptr);
+  EXPECT_NE(UnitPalette(copy, kBuildingBasePalette), palette);
+  EXPECT_EQ(UnitPalette(copy, kBuildingBasePalette)[5], 0x1234);
+  EXPECT_EQ(HeldUnitPaletteCount(), held + 1);
+  EXPECT_EQ(copy->id, 0);
+  EXPECT_EQ(copy->tasks, nullptr);
+  EXPECT_EQ(copy->building.insideCount, 0);
+  ComposeFogImages();
+  ASSERT_NE(UnitDraw(copy).current, nullptr);
+  EXPECT_EQ(UnitDraw(copy).current->paletteMode, 1);
+  // The building seen again: its image, copy and palettes go.
+  TouchShapeHexes(b);
+  EXPECT_EQ(FogObjectCount(), 0);
+  EXPECT_EQ(HeldUnitPaletteCount(), held);
+  delete[] palette;
+  b->building.palettes[0] = nullptr;
+}
+
+}  // namespace
+}  // namespace zk
