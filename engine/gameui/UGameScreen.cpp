@@ -7,6 +7,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
@@ -15,6 +16,7 @@
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Screenshots.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UWorldFrame.h"
@@ -346,7 +348,7 @@ void TGameScreen::FormInit() {
   static const char16_t* const kNationPanels[6] = {u"USPanel1", u"RusPanel1", u"RusPanel2",
                                                    u"RusPanel3", u"ArabPanel1", u"ArabPanel2"};
   for (int i = 0; i < 6; ++i) NationPanels[i] = Create<TDXImage>(this, 0, 0, 0, 0, kNationPanels[i]);
-  CommPanel = Create<TDXImage>(this, 0, 0, 0, 0, u"CommPanel");
+  CommPanel = Create<TCommPanel>(this, 0, 0, 0, 0, u"CommPanel");
   FacePanel = Create<TDXImage>(this, 378, 600, 364, 165, u"FacePanel");
   for (int i = 0; i < 3; ++i)
     FaceBoxes[i] = Create<TDXControl>(FacePanel, 0, 0, 0, 0, u"FaceBox" + AnsiToWide(std::to_string(i + 1)));
@@ -533,6 +535,7 @@ void TGameScreen::Tick() {
       logged = true;
     }
   }
+  UpdatePanels();
   ExpireHints();
   // Chat lines and the status hint line.
   if (Chat.Expire(TickCountMs())) ChatChanged = true;
@@ -547,6 +550,15 @@ void TGameScreen::Tick() {
   if (!IsMultiplayer && SpeedBar->Position != CurrentSpeed() && CurrentSpeed() >= 1) SpeedBar->Position = CurrentSpeed();
   // Every panel lies over or beside the view, which repaints every frame.
   Invalidate();
+}
+
+void TGameScreen::UpdatePanels() {
+  if (PanelRefresh || PanelTick != GameTickCounter()) {
+    PanelRefresh = false;
+    PanelTick = GameTickCounter();
+    UpdateCommandIconStates();
+  }
+  CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
 }
 
 void TGameScreen::RefreshOverlayControls() {
@@ -630,6 +642,8 @@ void TGameScreen::ResetOnClose() {
   Chat = TChatLines{};
   ChatChanged = true;
   ClearHints();
+  PanelTick = -1;
+  PanelRefresh = true;
   if (HoverControl) {
     TDXControl* h = HoverControl;
     HoverControl = nullptr;

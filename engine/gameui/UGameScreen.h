@@ -171,7 +171,7 @@ class TGameScreen : public TDXForm {
   TGameWindow* View = nullptr;
   TMiniMap* MiniMap = nullptr;
   TSubMiniMap* SubMiniMap[2] = {};
-  TDXImage* CommPanel = nullptr;
+  class TCommPanel* CommPanel = nullptr;
   TDXImage* FacePanel = nullptr;
   TDXControl* FaceBoxes[3] = {};
   TDXImage* InfoPanel = nullptr;
@@ -202,6 +202,9 @@ class TGameScreen : public TDXForm {
   bool ChatChanged = false;
   TTickPacer Pacer;
   uint32_t LastSoundJob = 0;
+  // The panels' data follow the world once a tick, and again when the selection changed.
+  int32_t PanelTick = -1;
+  bool PanelRefresh = true;
   // The procedure called once a game has ended and the screen hid itself.
   std::function<void()> ReturnProc;
 
@@ -210,6 +213,7 @@ class TGameScreen : public TDXForm {
   void CreateSpeedBar(TDXControl* parent, const std::u16string& name);
   void LayoutChatLines();
   void OnSpeedChange();
+  void UpdatePanels();
 };
 
 // The one mission screen (made by CreateGameScreen with the other screens, hidden).

@@ -2,6 +2,7 @@
 // pictures, the places from the look's layout parameters; on screens wider than 1024 the 1024
 // pictures serve and what belongs to the bottom of the screen moves down.
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UHintPanel.h"
@@ -95,7 +96,10 @@ void TGameScreen::LoadInterface(int32_t look) {
 
   TakePicture(CommPanel, picture("CommPanel"), 255);
   const int32_t ch = SurfHeight(CommPanel->Picture);
-  CommPanel->SetBounds(iw, sh - ch, SurfWidth(CommPanel->Picture) / (ThreeBackgrounds(look) ? 3 : 2), ch);
+  CommPanel->Backgrounds = ThreeBackgrounds(look) ? 3 : 2;
+  CommPanel->SetBounds(iw, sh - ch, SurfWidth(CommPanel->Picture) / CommPanel->Backgrounds, ch);
+  TakePicture(CommPanel->IconSurface.get(), picture("Buttons"), 255);
+  CommPanel->Build();
 
   TakePicture(MiniMap->Background, picture("MiniMap"), 255);
   const int32_t mw = SurfWidth(MiniMap->Background), mh = SurfHeight(MiniMap->Background);

@@ -651,7 +651,7 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
+              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry"}},
              {render, {"fogCrateHex"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),

@@ -337,8 +337,8 @@ def layouts():
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
     # the speed bar and the selection buttons on the command panel, the log button, the hint panel,
-    # the face boxes inside the face panel, the chat and status line above the command panel, and
-    # the map picture inside the minimap.
+    # the face boxes inside the face panel, the chat and status line above the command panel, the
+    # map picture inside the minimap and the command buttons' grid.
     sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo y, log x, log y, hint, face h, line, map)
         1: (32, 150, 84, 470, 176, 140, 752, 622, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
         4: (28, 118, 70, 390, 138, 108, 584, 486, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
@@ -362,6 +362,10 @@ def layouts():
         put("FacePanel", look, (8, 8, 8, faceh))
         put("CommPanelHint", look, line + (40,))
         put("Minimap", look, mapr)
+        # The command buttons' grid in the command panel and the icons' size in Buttons.tga.
+        grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
+        put("CommButtons", look, grid)
+        put("CommButtonsSize", look, (grid[2], grid[3], 0, 0))
     entries += sorted(game.items())
     out = []
     for name, groups in entries:

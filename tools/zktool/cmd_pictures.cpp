@@ -251,11 +251,12 @@ bool WriteNation(const std::string& dir, const std::string& nation, const Palett
 // the sizes its panels take (SIZE\GameScreen\ under the nation). Blue 255 is the colour key.
 struct GameScreenSizes {
   const char* folder;
-  int width, toolBar, infoW, infoH, commW, commH, faceW, faceH, mapW, mapH;
+  int width, toolBar, infoW, infoH, commW, commH, faceW, faceH, mapW, mapH, buttonSize;
 };
-constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 200, 168, 340, 150, 244, 180},
-                                                 {"800", 800, 28, 190, 132, 160, 132, 260, 118, 190, 140},
-                                                 {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112}};
+constexpr int kCommandIcons = 237;  // the icon numbers Buttons.txt gives
+constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 200, 168, 340, 150, 244, 180, 30},
+                                                 {"800", 800, 28, 190, 132, 160, 132, 260, 118, 190, 140, 24},
+                                                 {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112, 18}};
 
 // A picture of `frames` button states one under the other or side by side.
 Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide, uint32_t mark) {
@@ -301,6 +302,44 @@ Picture PanelPicture(const Palette& p, int w, int h, int inset, uint32_t well) {
     for (int y = inset; y < h - inset; ++y)
       for (int x = inset; x < w - inset; ++x) b.Set(x, y, well);
   return b;
+}
+
+// Digits of three by five pixels, a row of three bits each from the top.
+constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+
+void DrawNumber(Picture& out, int x, int y, int scale, int number, uint32_t rgb) {
+  const std::string text = std::to_string(number);
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (kDigits[text[i] - '0'] >> (14 - row * 3 - col) & 1)
+          for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx) out.Set(x + (int(i) * 4 + col) * scale + dx, y + row * scale + dy, rgb);
+}
+
+// The command buttons' icons: icon n in row n, five columns of its states (disabled, normal,
+// hovered, done, pressed); the icons past the picture's height go on in its right half.
+Picture CommandIcons(const Palette& p, int size, int icons) {
+  const int rows = (icons + 1) / 2;
+  Picture out = Blank(size * 10, size * rows, 0x0000FF);
+  const int scale = size >= 24 ? 2 : 1;
+  for (int n = 0; n < icons; ++n) {
+    const int ox = n < rows ? 0 : size * 5, oy = (n % rows) * size;
+    for (int column = 0; column < 5; ++column) {
+      const uint32_t face = column == 0 ? Grey(p.face) : column == 2 ? Shade(p.face, 30) : column == 3 ? 0x2E6A2E
+                            : column == 4 ? Shade(p.face, -28) : p.face;
+      const Picture b = Box(size - 2, size - 2, face, column == 4 ? p.dark : p.light, column == 4 ? p.light : p.dark);
+      for (int y = 0; y < size - 2; ++y)
+        for (int x = 0; x < size - 2; ++x) {
+          const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
+          out.Set(ox + column * size + 1 + x, oy + 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+        }
+      const int digits = int(std::to_string(n).size()), w = (digits * 4 - 1) * scale;
+      DrawNumber(out, ox + column * size + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n,
+                 column == 0 ? 0x707070 : p.accent);
+    }
+  }
+  return out;
 }
 
 bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
@@ -358,7 +397,7 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
         {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
         {"Panel1", panel1},
-        {"Buttons", Blank(40 * 8, 40 * 4, 0x0000FF)},
+        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons)},
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
