@@ -365,7 +365,7 @@ def layouts():
         # The command buttons' grid in the command panel and the icons' size in Buttons.tga.
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
-        put("CommButtonsSize", look, (grid[2], grid[3], 0, 0))
+        put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
     entries += sorted(game.items())
     out = []
     for name, groups in entries:
