@@ -7,6 +7,7 @@
 #include "engine/gameui/UCommandIcons.h"
 #include "engine/gameui/UFactoryChoices.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGamePanelJoins.h"
@@ -77,6 +78,11 @@ void InstallGamePanelJoins() {
   CommandIconHooks.researchHint = [](int32_t tech) {
     const int row = FindButtonDef(ButtonCodeAt(tech));
     return row < 0 || ButtonDefs[size_t(row)].hintText == 0 ? std::u16string() : GetText(ButtonDefs[size_t(row)].hintText);
+  };
+
+  CommandIconHooks.infoVehicle = [] {
+    const TInfoPanelData& d = InfoPanelData();
+    return d.kind == kKindVehicle ? UnitById(d.unitNumber) : pjednotka(nullptr);
   };
 
   SelectionHooks.showFactoryChoices = ShowFactoryChoices;

@@ -9,6 +9,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -356,7 +357,7 @@ void TGameScreen::FormInit() {
   MiniMap->Screen = this;
   for (int i = 0; i < 2; ++i)
     SubMiniMap[i] = Create<TSubMiniMap>(MiniMap, 0, 0, 0, 0, u"SubMiniMap" + AnsiToWide(std::to_string(i + 1)));
-  InfoPanel = Create<TDXImage>(this, 0, 0, 0, 0, u"InfoPanel");
+  InfoPanel = Create<TInfoPanel>(this, 0, 0, 0, 0, u"InfoPanel");
   for (int i = 0; i < 2; ++i)
     SubInfoPanel[i] = Create<TSubMiniMap>(InfoPanel, 0, 0, 0, 0, u"SubInfoPanel" + AnsiToWide(std::to_string(i + 1)));
   for (int i = 0; i < 2; ++i) {
@@ -556,6 +557,7 @@ void TGameScreen::UpdatePanels() {
   if (PanelRefresh || PanelTick != GameTickCounter()) {
     PanelRefresh = false;
     PanelTick = GameTickCounter();
+    UpdateInfoPanelData();
     UpdateCommandIconStates();
   }
   CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
@@ -644,6 +646,7 @@ void TGameScreen::ResetOnClose() {
   ClearHints();
   PanelTick = -1;
   PanelRefresh = true;
+  ResetInfoPanelData();
   if (HoverControl) {
     TDXControl* h = HoverControl;
     HoverControl = nullptr;

@@ -174,7 +174,7 @@ class TGameScreen : public TDXForm {
   class TCommPanel* CommPanel = nullptr;
   TDXImage* FacePanel = nullptr;
   TDXControl* FaceBoxes[3] = {};
-  TDXImage* InfoPanel = nullptr;
+  class TInfoPanel* InfoPanel = nullptr;
   TDXControl* SubInfoPanel[2] = {};
   TDXSplitter* Splitters[2] = {};
   TDXImage* NationPanels[6] = {};  // USPanel1, RusPanel1..3, ArabPanel1..2

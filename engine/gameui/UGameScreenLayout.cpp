@@ -4,6 +4,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/FontList.h"
@@ -88,6 +89,7 @@ void TGameScreen::LoadInterface(int32_t look) {
   const TParam view = LookParam("gamescreen");
   View->SetBounds(0, view.y, sw, sh - view.y - view.h);
 
+  InfoPanel->FreePictures();
   TakePicture(InfoPanel, picture("InfoPanel"), -1);
   const int32_t iw = SurfWidth(InfoPanel->Picture), ih = SurfHeight(InfoPanel->Picture);
   InfoPanel->SetBounds(0, sh - ih, iw, ih);

@@ -366,6 +366,37 @@ def layouts():
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
+    # The info panel's fields at 1024 (240 x 168), scaled down for the smaller panels.
+    info = {
+        "IP Human Face": (14, 16, 56, 70), "IP Human SkillsIcons": (14, 96, 12, 56),
+        "IP Human SkillBars": (30, 96, 44, 56), "IP Human ParamsIcons": (80, 96, 150, 18),
+        "IP Human ParamsValues": (80, 116, 150, 14),
+        "IP Vehicle Face": (14, 16, 64, 51), "IP VehicleDriver Face": (14, 96, 40, 50),
+        "IP Vehicle ParamsIcons": (80, 100, 150, 18), "IP Vehicle ParamsValues": (80, 120, 150, 14),
+        "IP Building Face": (14, 16, 56, 56), "IP Building Name": (80, 14, 150, 14),
+        "IP Icon Building Level": (80, 32, 16, 16), "IP Building LevelValue": (100, 34, 36, 14),
+        "IP Icon Building Defend": (140, 32, 16, 16), "IP Building DefendValue": (160, 34, 60, 14),
+        "IP Icon Building Power": (80, 52, 16, 16), "IP Building PowerValue": (100, 54, 56, 14),
+        "IP Icon Building Occupation": (160, 52, 16, 16), "IP Building OccupationValue": (180, 54, 50, 14),
+        "IP Building ParamsIcons": (80, 128, 90, 18), "IP Building ParamsValues": (80, 148, 90, 14),
+        "IP Building LabResText1": (80, 80, 150, 14), "IP Building CommButtonsSize": (0, 0, 18, 18),
+    }
+    for i in range(4):
+        for prefix in ("Human", "Vehicle", "Building"):
+            info["IP %s Line%d" % (prefix, i + 1)] = (80, 14 + 16 * i, 150, 14)
+    for i in range(2):
+        info["IP Human Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
+    for i in range(5):
+        info["IP Vehicle Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
+        info["IP Building FactoryQueue%d" % (i + 1)] = (14, 80 + 16 * i, 60, 14)
+    for i in range(3):
+        info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
+    for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
+        info["IP ProgressBar " + bar] = (80, 100, 140, 10)
+    for name, r in info.items():
+        for look in (1, 4, 7, 8, 9):
+            f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
+            put(name, look, tuple(int(round(v * f)) for v in r))
     entries += sorted(game.items())
     out = []
     for name, groups in entries:

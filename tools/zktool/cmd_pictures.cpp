@@ -5,6 +5,7 @@
 // the loading screens' pictures (LoadImgs\WIDTH\Am01.tga and Am01_cont.tga, Loading.tga), and
 // the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -342,6 +343,50 @@ Picture CommandIcons(const Palette& p, int size, int icons) {
   return out;
 }
 
+// A row of `count` framed cells, each with a mark of its own (the info panel's parameter icons).
+Picture IconRow(const Palette& p, int w, int h, int count) {
+  Picture out = Blank(w, h, 0x0000FF);
+  const int cell = w / count;
+  for (int i = 0; i < count; ++i) {
+    const Picture b = Box(cell - 2, h, Shade(p.face, -20), p.light, p.dark);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < cell - 2; ++x) {
+        const uint8_t* c = &b.bgr[(size_t(y) * (cell - 2) + x) * 3];
+        const bool mark = std::abs(x - (cell - 2) / 2) <= 1 + i && std::abs(y - h / 2) <= 2;
+        out.Set(i * cell + 1 + x, y, mark ? p.accent : uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+      }
+  }
+  return out;
+}
+
+// The info panel's pictures for a panel of `width` (240 at 1024), below GameScreen\InfoPanel\.
+std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
+  auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
+  std::vector<Named> out = {
+      {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
+      {"Building ParamsIcons", IconRow(p, s(90), s(18), 3)},
+      {"Human SkillBar", Box(s(44), s(10), 0x60A0E0, 0xA0D0FF, 0x203050)},
+      {"Human SkillBarDouble", Box(s(44), s(10), 0xE0C040, 0xFFE890, 0x504010)},
+  };
+  Picture skills = Blank(s(12) * 3, s(14) * 4, 0x0000FF);
+  for (int third = 0; third < 3; ++third)
+    for (int i = 0; i < 4; ++i)
+      for (int y = 1; y < s(14) - 1; ++y)
+        for (int x = 1; x < s(12) - 1; ++x)
+          skills.Set(third * s(12) + x, i * s(14) + y, third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+  out.push_back({"Human SkillsIcons", skills});
+  for (const char* bar : {"Build", "Upgrade", "Construct", "Research", "PlaceWeapon"}) {
+    Picture b = Blank(s(140), s(10) * 2, 0x202020);
+    for (int y = 1; y < s(10) - 1; ++y)
+      for (int x = 1; x < s(140) - 1; ++x) b.Set(x, s(10) + y, 0xFAAA32);
+    out.push_back({std::string("ProgressBar ") + bar, b});
+  }
+  int mark = 1;
+  for (const char* icon : {"Building Level", "Building Defend", "Building Power", "Building Occupation"})
+    out.push_back({icon, ButtonStates(p, s(16), s(16), 1, false, uint32_t(mark++))});
+  return out;
+}
+
 bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
   for (const GameScreenSizes& z : kGameScreenSizes) {
     const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
@@ -401,6 +446,9 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
+    std::filesystem::create_directories(folder + "InfoPanel", ec);
+    for (const auto& n : InfoPanelPictures(p, z.infoW))
+      if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
   }
   return true;
 }
