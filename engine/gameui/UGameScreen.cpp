@@ -10,6 +10,7 @@
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -368,7 +369,7 @@ void TGameScreen::FormInit() {
   HintPanel->Overlay = true;
   HintPanel->Hide();
   HintIcons = Create<THintIcons>(HintPanel, 0, 0, 0, 0, u"HintIcons");
-  ResourcePanel = Create<TDXImage>(this, 0, 0, 0, 0, u"ResourcePanel");
+  ResourcePanel = Create<TResourcePanel>(this, 0, 0, 0, 0, u"ResourcePanel");
   PausedLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"GamePausedLabel");
   PausedLabel->UseStyle = false;
   PausedLabel->AutoSize = true;
@@ -560,6 +561,7 @@ void TGameScreen::UpdatePanels() {
     UpdateInfoPanelData();
     UpdateCommandIconStates();
   }
+  ResourcePanel->Update(ScreenWidth(), View->Top);
   CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
 }
 

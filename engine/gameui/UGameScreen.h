@@ -180,7 +180,7 @@ class TGameScreen : public TDXForm {
   TDXImage* NationPanels[6] = {};  // USPanel1, RusPanel1..3, ArabPanel1..2
   TDXImage* HintPanel = nullptr;
   class THintIcons* HintIcons = nullptr;
-  TDXImage* ResourcePanel = nullptr;
+  class TResourcePanel* ResourcePanel = nullptr;
   TDXGenericButton* ToolButtons[5] = {};
   TDXGenericButton* PauseButton = nullptr;
   TDXGenericButton* UndoButton = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/FontList.h"
@@ -85,7 +86,7 @@ void TGameScreen::LoadInterface(int32_t look) {
   LayoutToolButtons();
   TakePicture(ResourcePanel, picture("ResourceBar"), -1);
   ResourcePanel->SetBounds(sw - SurfWidth(ResourcePanel->Picture), 0, SurfWidth(ResourcePanel->Picture),
-                           SurfHeight(ResourcePanel->Picture) / 3);
+                           SurfHeight(ResourcePanel->Picture) / 5);
   const TParam view = LookParam("gamescreen");
   View->SetBounds(0, view.y, sw, sh - view.y - view.h);
 

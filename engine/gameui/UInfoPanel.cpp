@@ -198,7 +198,7 @@ TField InfoField(const std::string& name) {
   return {g[0], g[1], g[2], g[3], true};
 }
 
-std::u16string Number(int32_t n) { return AnsiToWide(std::to_string(n)); }
+std::u16string InfoNumber(int32_t n) { return AnsiToWide(std::to_string(n)); }
 
 }  // namespace
 
@@ -369,21 +369,21 @@ void TInfoPanel::DrawBuilding(const tclovek* unit) {
   DrawTextField("Building Name", d.buildingKind, {});
   const auto& type = defbuildings.buildings[unit->building.btype];
   DrawIcon("Building Level", kHotPicture, 0, GetText(367));
-  DrawTextField("Building LevelValue", Number(unit->building.level), {});
+  DrawTextField("Building LevelValue", InfoNumber(unit->building.level), {});
   DrawIcon("Building Defend", kHotPicture, 0, GetText(366));
-  DrawTextField("Building DefendValue", Number(type.defense), {});
+  DrawTextField("Building DefendValue", InfoNumber(type.defense), {});
   if (type.power < 0) {
     DrawIcon("Building Power", kHotPicture, 0, GetText(368));
     DrawTextField("Building PowerValue",
-                  Number(BuildingPowerSupplyNow(unit)) + u"/" + Number(BuildingPowerSupply(unit)), {});
+                  InfoNumber(BuildingPowerSupplyNow(unit)) + u"/" + InfoNumber(BuildingPowerSupply(unit)), {});
   } else if (type.power > 0) {
     DrawIcon("Building Power", kHotPicture, 0, GetText(368));
     DrawTextField("Building PowerValue",
-                  Number(BuildingPowerDemand(const_cast<pjednotka>(unit))) + u"/" + Number(BuildingPowerNeed(unit)), {});
+                  InfoNumber(BuildingPowerDemand(const_cast<pjednotka>(unit))) + u"/" + InfoNumber(BuildingPowerNeed(unit)), {});
   }
   if (type.humans > 0) {
     DrawIcon("Building Occupation", kHotPicture, 0, GetText(369));
-    DrawTextField("Building OccupationValue", Number(unit->building.insideCount) + u"/" + Number(type.humans), {});
+    DrawTextField("Building OccupationValue", InfoNumber(unit->building.insideCount) + u"/" + InfoNumber(type.humans), {});
   }
   const double fraction = unit->actionTotal > 0 ? double(unit->actionDone) / unit->actionTotal : 0;
   const int32_t menu = CommandIconResult().acting == unit ? CommandIconResult().menu : d.menu;
@@ -397,7 +397,7 @@ void TInfoPanel::DrawBuilding(const tclovek* unit) {
     for (int32_t i = 0; i < entries; ++i) {
       const TQueueEntry& e = d.productionQueue[size_t(i)];
       std::u16string parts;
-      for (int32_t v : e.values) parts += (parts.empty() ? u"" : u"-") + Number(v);
+      for (int32_t v : e.values) parts += (parts.empty() ? u"" : u"-") + InfoNumber(v);
       DrawTextField(("Building FactoryQueue" + std::to_string(i + 1)).c_str(), parts, {});
     }
   } else if (menu >= 18 && menu <= 20) {

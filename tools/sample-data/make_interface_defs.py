@@ -366,6 +366,11 @@ def layouts():
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
+        # The resource panel's columns in each row (the panel is the info panel's width + 20).
+        f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
+        for name, r in (("ResourcePanelMaterial1", (12, 8, 50, 14)), ("ResourcePanelMaterial2", (66, 8, 50, 14)),
+                        ("ResourcePanelMaterial3", (120, 8, 50, 14)), ("ResourcePanelEnergy", (176, 8, 80, 14))):
+            put(name, look, tuple(int(round(v * f)) for v in r))
     # The info panel's fields at 1024 (240 x 168), scaled down for the smaller panels.
     info = {
         "IP Human Face": (14, 16, 56, 70), "IP Human SkillsIcons": (14, 96, 12, 56),

@@ -412,9 +412,11 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     for (int q = 0; q < 4; ++q)
       for (int y = 0; y < z.faceH - 16; ++y)
         for (int x = q * 8 + 2; x < q * 8 + 6; ++x) sliders.Set(x, y, q == 1 ? p.accent : Shade(p.light, -20 * q));
-    Picture resource = Blank(z.infoW + 20, z.toolBar * 3, 0);
-    for (int f = 0; f < 3; ++f) {
-      const Picture one = PanelPicture(p, z.infoW + 20, z.toolBar, 4, Shade(p.face, -45));
+    // Five rows: the first row marked and not, the panel without rows, further rows marked and not.
+    Picture resource = Blank(z.infoW + 20, z.toolBar * 5, 0);
+    for (int f = 0; f < 5; ++f) {
+      const bool marked = f == 0 || f == 3;
+      const Picture one = PanelPicture(p, z.infoW + 20, z.toolBar, 4, marked ? Shade(p.accent, -40) : Shade(p.face, f == 2 ? -25 : -45));
       for (int y = 0; y < z.toolBar; ++y)
         for (int x = 0; x < z.infoW + 20; ++x) {
           const uint8_t* c = &one.bgr[(size_t(y) * (z.infoW + 20) + x) * 3];
