@@ -9,6 +9,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameHints.h"
@@ -352,8 +353,10 @@ void TGameScreen::FormInit() {
   for (int i = 0; i < 6; ++i) NationPanels[i] = Create<TDXImage>(this, 0, 0, 0, 0, kNationPanels[i]);
   CommPanel = Create<TCommPanel>(this, 0, 0, 0, 0, u"CommPanel");
   FacePanel = Create<TDXImage>(this, 378, 600, 364, 165, u"FacePanel");
-  for (int i = 0; i < 3; ++i)
-    FaceBoxes[i] = Create<TDXControl>(FacePanel, 0, 0, 0, 0, u"FaceBox" + AnsiToWide(std::to_string(i + 1)));
+  for (int i = 0; i < 3; ++i) {
+    FaceBoxes[size_t(i)] = Create<TFaceBox>(FacePanel, 0, 0, 0, 0, u"FaceBox" + AnsiToWide(std::to_string(i + 1)));
+    FaceBoxes[size_t(i)]->Number = i;
+  }
   MiniMap = Create<TMiniMap>(this, 0, 0, 0, 0, u"MiniMap");
   MiniMap->Screen = this;
   for (int i = 0; i < 2; ++i)
@@ -562,6 +565,7 @@ void TGameScreen::UpdatePanels() {
     UpdateCommandIconStates();
   }
   ResourcePanel->Update(ScreenWidth(), View->Top);
+  UpdateFaces(FaceBoxes, FacePanel, false);
   CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
 }
 
@@ -649,6 +653,8 @@ void TGameScreen::ResetOnClose() {
   PanelTick = -1;
   PanelRefresh = true;
   ResetInfoPanelData();
+  ClearFaces(FaceBoxes);
+  FaceTable().signature.clear();
   if (HoverControl) {
     TDXControl* h = HoverControl;
     HoverControl = nullptr;

@@ -4,6 +4,7 @@
 // commands and keys. The panels that other screens fill (the command, info, face, hint and
 // resource panels) are placed here as pictures; their contents come with their own controls.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -173,7 +174,7 @@ class TGameScreen : public TDXForm {
   TSubMiniMap* SubMiniMap[2] = {};
   class TCommPanel* CommPanel = nullptr;
   TDXImage* FacePanel = nullptr;
-  TDXControl* FaceBoxes[3] = {};
+  std::array<class TFaceBox*, 3> FaceBoxes{};
   class TInfoPanel* InfoPanel = nullptr;
   TDXControl* SubInfoPanel[2] = {};
   TDXSplitter* Splitters[2] = {};

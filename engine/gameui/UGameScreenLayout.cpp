@@ -4,6 +4,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
@@ -199,6 +200,7 @@ void TGameScreen::LayoutFacePanels() {
   for (TDXSplitter* s : {a, b}) s->Top = FaceBoxes[0]->Top, s->Height = FaceBoxes[0]->Height;
   FaceBoxes[1]->SetBounds(a->Right(), p.y, b->Left - a->Right(), p.h);
   FaceBoxes[2]->SetBounds(b->Right(), p.y, FacePanel->Width - p.w - b->Right(), p.h);
+  for (TFaceBox* box : FaceBoxes) box->ApplyLook();
 }
 
 }  // namespace zk

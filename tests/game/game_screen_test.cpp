@@ -6,6 +6,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
+#include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/session/USavedGames.h"

@@ -67,6 +67,11 @@ STYLES = [
     ("Loading Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_12"),
     ("Loading Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_12"),
     ("Minimap Frame", (0xF0F0F0, 0xFFE080, 0xF0F0F0, 0xA0FFA0), "tahoma_bold_10"),
+    ("FacePanel Selection Frame1", (0x60C060, 0x60C060, 0x60C060, 0x60C060), "tahoma_bold_10"),
+    ("FacePanel Selection Frame2", (0xFFFFFF, 0xFFE080, 0xFFFFFF, 0xA0FFA0), "tahoma_bold_10"),
+    ("FacePanel Flash1", (0xFF4040, 0xFF4040, 0xFF4040, 0xFF4040), "tahoma_bold_10"),
+    ("FacePanel Flash2", (0xFF9030, 0xFF9030, 0xFF9030, 0xFF9030), "tahoma_bold_10"),
+    ("FacePanel Flash3", (0x40A0FF, 0x40A0FF, 0x40A0FF, 0x40A0FF), "tahoma_bold_10"),
     # The end screens and the campaign screen.
     ("Campaign Map List Text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
     ("Debriefing SilaLidi", (0xE0C040, 0xE0C040, 0xE0C040, 0xE0C040), "tahoma_bold_10"),
