@@ -4,7 +4,10 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UCommandIcons.h"
 #include "engine/gameui/UFactoryChoices.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGamePanelJoins.h"
@@ -14,6 +17,9 @@
 #include "engine/world/UDamage.h"
 #include "engine/world/UHints.h"
 #include "engine/world/USight.h"
+#include "engine/graphics/Surfaces.h"
+#include "platform/display/Display.h"
+#include "platform/input/KeyCodes.h"
 
 #include <string>
 
@@ -61,6 +67,23 @@ void InstallGamePanelJoins() {
     AddHint(NumberedText(text, number), LifeOf(ms), kUnitHintKind, -1, UnitNumber(u));
   };
   ScriptInterfaceHooks().addHint = [](const std::u16string& text, int32_t kind) { AddHint(text, 0, kind, -1, -1); };
+
+  // The command buttons follow the selection at once, the world once a tick.
+  static void (*const refresh)() = [] {
+    if (TGameScreen* screen = GameScreen()) screen->PanelRefresh = true;
+  };
+  SelectionHooks.commandPanelChanged = refresh;
+  UnitLoopHooks.commandPanelChanged = refresh;
+  CommandIconHooks.shiftHeld = [] { return DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT); };
+  CommandIconHooks.researchHint = [](int32_t tech) {
+    const int row = FindButtonDef(ButtonCodeAt(tech));
+    return row < 0 || ButtonDefs[size_t(row)].hintText == 0 ? std::u16string() : GetText(ButtonDefs[size_t(row)].hintText);
+  };
+
+  CommandIconHooks.infoVehicle = [] {
+    const TInfoPanelData& d = InfoPanelData();
+    return d.kind == kKindVehicle ? UnitById(d.unitNumber) : pjednotka(nullptr);
+  };
 
   SelectionHooks.showFactoryChoices = ShowFactoryChoices;
   UnitLoopHooks.showFactoryChoices = [](pjednotka b) {

@@ -7,8 +7,12 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameCursor.h"
+#include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -16,6 +20,7 @@
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Screenshots.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UWorldFrame.h"
@@ -348,15 +353,17 @@ void TGameScreen::FormInit() {
   static const char16_t* const kNationPanels[6] = {u"USPanel1", u"RusPanel1", u"RusPanel2",
                                                    u"RusPanel3", u"ArabPanel1", u"ArabPanel2"};
   for (int i = 0; i < 6; ++i) NationPanels[i] = Create<TDXImage>(this, 0, 0, 0, 0, kNationPanels[i]);
-  CommPanel = Create<TDXImage>(this, 0, 0, 0, 0, u"CommPanel");
+  CommPanel = Create<TCommPanel>(this, 0, 0, 0, 0, u"CommPanel");
   FacePanel = Create<TDXImage>(this, 378, 600, 364, 165, u"FacePanel");
-  for (int i = 0; i < 3; ++i)
-    FaceBoxes[i] = Create<TDXControl>(FacePanel, 0, 0, 0, 0, u"FaceBox" + AnsiToWide(std::to_string(i + 1)));
+  for (int i = 0; i < 3; ++i) {
+    FaceBoxes[size_t(i)] = Create<TFaceBox>(FacePanel, 0, 0, 0, 0, u"FaceBox" + AnsiToWide(std::to_string(i + 1)));
+    FaceBoxes[size_t(i)]->Number = i;
+  }
   MiniMap = Create<TMiniMap>(this, 0, 0, 0, 0, u"MiniMap");
   MiniMap->Screen = this;
   for (int i = 0; i < 2; ++i)
     SubMiniMap[i] = Create<TSubMiniMap>(MiniMap, 0, 0, 0, 0, u"SubMiniMap" + AnsiToWide(std::to_string(i + 1)));
-  InfoPanel = Create<TDXImage>(this, 0, 0, 0, 0, u"InfoPanel");
+  InfoPanel = Create<TInfoPanel>(this, 0, 0, 0, 0, u"InfoPanel");
   for (int i = 0; i < 2; ++i)
     SubInfoPanel[i] = Create<TSubMiniMap>(InfoPanel, 0, 0, 0, 0, u"SubInfoPanel" + AnsiToWide(std::to_string(i + 1)));
   for (int i = 0; i < 2; ++i) {
@@ -367,7 +374,7 @@ void TGameScreen::FormInit() {
   HintPanel->Overlay = true;
   HintPanel->Hide();
   HintIcons = Create<THintIcons>(HintPanel, 0, 0, 0, 0, u"HintIcons");
-  ResourcePanel = Create<TDXImage>(this, 0, 0, 0, 0, u"ResourcePanel");
+  ResourcePanel = Create<TResourcePanel>(this, 0, 0, 0, 0, u"ResourcePanel");
   PausedLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"GamePausedLabel");
   PausedLabel->UseStyle = false;
   PausedLabel->AutoSize = true;
@@ -541,6 +548,7 @@ void TGameScreen::Tick() {
       logged = true;
     }
   }
+  UpdatePanels();
   ExpireHints();
   // Chat lines and the status hint line.
   if (Chat.Expire(TickCountMs())) ChatChanged = true;
@@ -555,6 +563,18 @@ void TGameScreen::Tick() {
   if (!IsMultiplayer && SpeedBar->Position != CurrentSpeed() && CurrentSpeed() >= 1) SpeedBar->Position = CurrentSpeed();
   // Every panel lies over or beside the view, which repaints every frame.
   Invalidate();
+}
+
+void TGameScreen::UpdatePanels() {
+  if (PanelRefresh || PanelTick != GameTickCounter()) {
+    PanelRefresh = false;
+    PanelTick = GameTickCounter();
+    UpdateInfoPanelData();
+    UpdateCommandIconStates();
+  }
+  ResourcePanel->Update(ScreenWidth(), View->Top);
+  UpdateFaces(FaceBoxes, FacePanel, false);
+  CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
 }
 
 void TGameScreen::RefreshOverlayControls() {
@@ -639,6 +659,11 @@ void TGameScreen::ResetOnClose() {
   Chat = TChatLines{};
   ChatChanged = true;
   ClearHints();
+  PanelTick = -1;
+  PanelRefresh = true;
+  ResetInfoPanelData();
+  ClearFaces(FaceBoxes);
+  FaceTable().signature.clear();
   if (HoverControl) {
     TDXControl* h = HoverControl;
     HoverControl = nullptr;

@@ -4,6 +4,7 @@
 // commands and keys. The panels that other screens fill (the command, info, face, hint and
 // resource panels) are placed here as pictures; their contents come with their own controls.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -171,16 +172,16 @@ class TGameScreen : public TDXForm {
   TGameWindow* View = nullptr;
   TMiniMap* MiniMap = nullptr;
   TSubMiniMap* SubMiniMap[2] = {};
-  TDXImage* CommPanel = nullptr;
+  class TCommPanel* CommPanel = nullptr;
   TDXImage* FacePanel = nullptr;
-  TDXControl* FaceBoxes[3] = {};
-  TDXImage* InfoPanel = nullptr;
+  std::array<class TFaceBox*, 3> FaceBoxes{};
+  class TInfoPanel* InfoPanel = nullptr;
   TDXControl* SubInfoPanel[2] = {};
   TDXSplitter* Splitters[2] = {};
   TDXImage* NationPanels[6] = {};  // USPanel1, RusPanel1..3, ArabPanel1..2
   TDXImage* HintPanel = nullptr;
   class THintIcons* HintIcons = nullptr;
-  TDXImage* ResourcePanel = nullptr;
+  class TResourcePanel* ResourcePanel = nullptr;
   TDXGenericButton* ToolButtons[5] = {};
   TDXGenericButton* PauseButton = nullptr;
   TDXGenericButton* UndoButton = nullptr;
@@ -202,6 +203,9 @@ class TGameScreen : public TDXForm {
   bool ChatChanged = false;
   TTickPacer Pacer;
   uint32_t LastSoundJob = 0;
+  // The panels' data follow the world once a tick, and again when the selection changed.
+  int32_t PanelTick = -1;
+  bool PanelRefresh = true;
   // The procedure called once a game has ended and the screen hid itself.
   std::function<void()> ReturnProc;
 
@@ -210,6 +214,7 @@ class TGameScreen : public TDXForm {
   void CreateSpeedBar(TDXControl* parent, const std::u16string& name);
   void LayoutChatLines();
   void OnSpeedChange();
+  void UpdatePanels();
 };
 
 // The one mission screen (made by CreateGameScreen with the other screens, hidden).

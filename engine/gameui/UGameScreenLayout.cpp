@@ -2,7 +2,11 @@
 // pictures, the places from the look's layout parameters; on screens wider than 1024 the 1024
 // pictures serve and what belongs to the bottom of the screen moves down.
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/FontList.h"
@@ -83,10 +87,11 @@ void TGameScreen::LoadInterface(int32_t look) {
   LayoutToolButtons();
   TakePicture(ResourcePanel, picture("ResourceBar"), -1);
   ResourcePanel->SetBounds(sw - SurfWidth(ResourcePanel->Picture), 0, SurfWidth(ResourcePanel->Picture),
-                           SurfHeight(ResourcePanel->Picture) / 3);
+                           SurfHeight(ResourcePanel->Picture) / 5);
   const TParam view = LookParam("gamescreen");
   View->SetBounds(0, view.y, sw, sh - view.y - view.h);
 
+  InfoPanel->FreePictures();
   TakePicture(InfoPanel, picture("InfoPanel"), -1);
   const int32_t iw = SurfWidth(InfoPanel->Picture), ih = SurfHeight(InfoPanel->Picture);
   InfoPanel->SetBounds(0, sh - ih, iw, ih);
@@ -95,7 +100,10 @@ void TGameScreen::LoadInterface(int32_t look) {
 
   TakePicture(CommPanel, picture("CommPanel"), 255);
   const int32_t ch = SurfHeight(CommPanel->Picture);
-  CommPanel->SetBounds(iw, sh - ch, SurfWidth(CommPanel->Picture) / (ThreeBackgrounds(look) ? 3 : 2), ch);
+  CommPanel->Backgrounds = ThreeBackgrounds(look) ? 3 : 2;
+  CommPanel->SetBounds(iw, sh - ch, SurfWidth(CommPanel->Picture) / CommPanel->Backgrounds, ch);
+  TakePicture(CommPanel->IconSurface.get(), picture("Buttons"), 255);
+  CommPanel->Build();
 
   TakePicture(MiniMap->Background, picture("MiniMap"), 255);
   const int32_t mw = SurfWidth(MiniMap->Background), mh = SurfHeight(MiniMap->Background);
@@ -192,6 +200,7 @@ void TGameScreen::LayoutFacePanels() {
   for (TDXSplitter* s : {a, b}) s->Top = FaceBoxes[0]->Top, s->Height = FaceBoxes[0]->Height;
   FaceBoxes[1]->SetBounds(a->Right(), p.y, b->Left - a->Right(), p.h);
   FaceBoxes[2]->SetBounds(b->Right(), p.y, FacePanel->Width - p.w - b->Right(), p.h);
+  for (TFaceBox* box : FaceBoxes) box->ApplyLook();
 }
 
 }  // namespace zk

@@ -658,7 +658,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
+              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),

@@ -5,6 +5,8 @@
 // game and returns.
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UCommPanel.h"
+#include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/session/USavedGames.h"

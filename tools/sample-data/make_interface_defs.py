@@ -67,6 +67,11 @@ STYLES = [
     ("Loading Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_12"),
     ("Loading Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_12"),
     ("Minimap Frame", (0xF0F0F0, 0xFFE080, 0xF0F0F0, 0xA0FFA0), "tahoma_bold_10"),
+    ("FacePanel Selection Frame1", (0x60C060, 0x60C060, 0x60C060, 0x60C060), "tahoma_bold_10"),
+    ("FacePanel Selection Frame2", (0xFFFFFF, 0xFFE080, 0xFFFFFF, 0xA0FFA0), "tahoma_bold_10"),
+    ("FacePanel Flash1", (0xFF4040, 0xFF4040, 0xFF4040, 0xFF4040), "tahoma_bold_10"),
+    ("FacePanel Flash2", (0xFF9030, 0xFF9030, 0xFF9030, 0xFF9030), "tahoma_bold_10"),
+    ("FacePanel Flash3", (0x40A0FF, 0x40A0FF, 0x40A0FF, 0x40A0FF), "tahoma_bold_10"),
     # The end screens and the campaign screen.
     ("Campaign Map List Text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
     ("Debriefing SilaLidi", (0xE0C040, 0xE0C040, 0xE0C040, 0xE0C040), "tahoma_bold_10"),
@@ -337,8 +342,8 @@ def layouts():
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
     # the speed bar and the selection buttons on the command panel, the log button, the hint panel,
-    # the face boxes inside the face panel, the chat and status line above the command panel, and
-    # the map picture inside the minimap.
+    # the face boxes inside the face panel, the chat and status line above the command panel, the
+    # map picture inside the minimap and the command buttons' grid.
     sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo y, log x, log y, hint, face h, line, map)
         1: (32, 150, 84, 470, 176, 140, 752, 622, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
         4: (28, 118, 70, 390, 138, 108, 584, 486, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
@@ -362,6 +367,46 @@ def layouts():
         put("FacePanel", look, (8, 8, 8, faceh))
         put("CommPanelHint", look, line + (40,))
         put("Minimap", look, mapr)
+        # The command buttons' grid in the command panel and the icons' size in Buttons.tga.
+        grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
+        put("CommButtons", look, grid)
+        put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
+        # The resource panel's columns in each row (the panel is the info panel's width + 20).
+        f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
+        for name, r in (("ResourcePanelMaterial1", (12, 8, 50, 14)), ("ResourcePanelMaterial2", (66, 8, 50, 14)),
+                        ("ResourcePanelMaterial3", (120, 8, 50, 14)), ("ResourcePanelEnergy", (176, 8, 80, 14))):
+            put(name, look, tuple(int(round(v * f)) for v in r))
+    # The info panel's fields at 1024 (240 x 168), scaled down for the smaller panels.
+    info = {
+        "IP Human Face": (14, 16, 56, 70), "IP Human SkillsIcons": (14, 96, 12, 56),
+        "IP Human SkillBars": (30, 96, 44, 56), "IP Human ParamsIcons": (80, 96, 150, 18),
+        "IP Human ParamsValues": (80, 116, 150, 14),
+        "IP Vehicle Face": (14, 16, 64, 51), "IP VehicleDriver Face": (14, 96, 40, 50),
+        "IP Vehicle ParamsIcons": (80, 100, 150, 18), "IP Vehicle ParamsValues": (80, 120, 150, 14),
+        "IP Building Face": (14, 16, 56, 56), "IP Building Name": (80, 14, 150, 14),
+        "IP Icon Building Level": (80, 32, 16, 16), "IP Building LevelValue": (100, 34, 36, 14),
+        "IP Icon Building Defend": (140, 32, 16, 16), "IP Building DefendValue": (160, 34, 60, 14),
+        "IP Icon Building Power": (80, 52, 16, 16), "IP Building PowerValue": (100, 54, 56, 14),
+        "IP Icon Building Occupation": (160, 52, 16, 16), "IP Building OccupationValue": (180, 54, 50, 14),
+        "IP Building ParamsIcons": (80, 128, 90, 18), "IP Building ParamsValues": (80, 148, 90, 14),
+        "IP Building LabResText1": (80, 80, 150, 14), "IP Building CommButtonsSize": (0, 0, 18, 18),
+    }
+    for i in range(4):
+        for prefix in ("Human", "Vehicle", "Building"):
+            info["IP %s Line%d" % (prefix, i + 1)] = (80, 14 + 16 * i, 150, 14)
+    for i in range(2):
+        info["IP Human Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
+    for i in range(5):
+        info["IP Vehicle Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
+        info["IP Building FactoryQueue%d" % (i + 1)] = (14, 80 + 16 * i, 60, 14)
+    for i in range(3):
+        info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
+    for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
+        info["IP ProgressBar " + bar] = (80, 100, 140, 10)
+    for name, r in info.items():
+        for look in (1, 4, 7, 8, 9):
+            f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
+            put(name, look, tuple(int(round(v * f)) for v in r))
     entries += sorted(game.items())
     out = []
     for name, groups in entries:

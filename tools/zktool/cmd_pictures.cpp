@@ -5,6 +5,7 @@
 // the loading screens' pictures (LoadImgs\WIDTH\Am01.tga, Am02.tga and their "_cont" pictures, Loading.tga), and
 // the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -253,11 +254,12 @@ bool WriteNation(const std::string& dir, const std::string& nation, const Palett
 // the sizes its panels take (SIZE\GameScreen\ under the nation). Blue 255 is the colour key.
 struct GameScreenSizes {
   const char* folder;
-  int width, toolBar, infoW, infoH, commW, commH, faceW, faceH, mapW, mapH;
+  int width, toolBar, infoW, infoH, commW, commH, faceW, faceH, mapW, mapH, buttonSize;
 };
-constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 200, 168, 340, 150, 244, 180},
-                                                 {"800", 800, 28, 190, 132, 160, 132, 260, 118, 190, 140},
-                                                 {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112}};
+constexpr int kCommandIcons = 237;  // the icon numbers Buttons.txt gives
+constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 200, 168, 340, 150, 244, 180, 30},
+                                                 {"800", 800, 28, 190, 132, 160, 132, 260, 118, 190, 140, 24},
+                                                 {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112, 18}};
 
 // A picture of `frames` button states one under the other or side by side.
 Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide, uint32_t mark) {
@@ -305,6 +307,88 @@ Picture PanelPicture(const Palette& p, int w, int h, int inset, uint32_t well) {
   return b;
 }
 
+// Digits of three by five pixels, a row of three bits each from the top.
+constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+
+void DrawNumber(Picture& out, int x, int y, int scale, int number, uint32_t rgb) {
+  const std::string text = std::to_string(number);
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (kDigits[text[i] - '0'] >> (14 - row * 3 - col) & 1)
+          for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx) out.Set(x + (int(i) * 4 + col) * scale + dx, y + row * scale + dy, rgb);
+}
+
+// The command buttons' icons: icon n in row n, five columns of its states (disabled, normal,
+// hovered, done, pressed); the icons past the picture's height go on in its right half.
+Picture CommandIcons(const Palette& p, int size, int icons) {
+  const int rows = (icons + 1) / 2;
+  Picture out = Blank(size * 10, size * rows, 0x0000FF);
+  const int scale = size >= 24 ? 2 : 1;
+  for (int n = 0; n < icons; ++n) {
+    const int ox = n < rows ? 0 : size * 5, oy = (n % rows) * size;
+    for (int column = 0; column < 5; ++column) {
+      const uint32_t face = column == 0 ? Grey(p.face) : column == 2 ? Shade(p.face, 30) : column == 3 ? 0x2E6A2E
+                            : column == 4 ? Shade(p.face, -28) : p.face;
+      const Picture b = Box(size - 2, size - 2, face, column == 4 ? p.dark : p.light, column == 4 ? p.light : p.dark);
+      for (int y = 0; y < size - 2; ++y)
+        for (int x = 0; x < size - 2; ++x) {
+          const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
+          out.Set(ox + column * size + 1 + x, oy + 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+        }
+      const int digits = int(std::to_string(n).size()), w = (digits * 4 - 1) * scale;
+      DrawNumber(out, ox + column * size + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n,
+                 column == 0 ? 0x707070 : p.accent);
+    }
+  }
+  return out;
+}
+
+// A row of `count` framed cells, each with a mark of its own (the info panel's parameter icons).
+Picture IconRow(const Palette& p, int w, int h, int count) {
+  Picture out = Blank(w, h, 0x0000FF);
+  const int cell = w / count;
+  for (int i = 0; i < count; ++i) {
+    const Picture b = Box(cell - 2, h, Shade(p.face, -20), p.light, p.dark);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < cell - 2; ++x) {
+        const uint8_t* c = &b.bgr[(size_t(y) * (cell - 2) + x) * 3];
+        const bool mark = std::abs(x - (cell - 2) / 2) <= 1 + i && std::abs(y - h / 2) <= 2;
+        out.Set(i * cell + 1 + x, y, mark ? p.accent : uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+      }
+  }
+  return out;
+}
+
+// The info panel's pictures for a panel of `width` (240 at 1024), below GameScreen\InfoPanel\.
+std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
+  auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
+  std::vector<Named> out = {
+      {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
+      {"Building ParamsIcons", IconRow(p, s(90), s(18), 3)},
+      {"Human SkillBar", Box(s(44), s(10), 0x60A0E0, 0xA0D0FF, 0x203050)},
+      {"Human SkillBarDouble", Box(s(44), s(10), 0xE0C040, 0xFFE890, 0x504010)},
+  };
+  Picture skills = Blank(s(12) * 3, s(14) * 4, 0x0000FF);
+  for (int third = 0; third < 3; ++third)
+    for (int i = 0; i < 4; ++i)
+      for (int y = 1; y < s(14) - 1; ++y)
+        for (int x = 1; x < s(12) - 1; ++x)
+          skills.Set(third * s(12) + x, i * s(14) + y, third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+  out.push_back({"Human SkillsIcons", skills});
+  for (const char* bar : {"Build", "Upgrade", "Construct", "Research", "PlaceWeapon"}) {
+    Picture b = Blank(s(140), s(10) * 2, 0x202020);
+    for (int y = 1; y < s(10) - 1; ++y)
+      for (int x = 1; x < s(140) - 1; ++x) b.Set(x, s(10) + y, 0xFAAA32);
+    out.push_back({std::string("ProgressBar ") + bar, b});
+  }
+  int mark = 1;
+  for (const char* icon : {"Building Level", "Building Defend", "Building Power", "Building Occupation"})
+    out.push_back({icon, ButtonStates(p, s(16), s(16), 1, false, uint32_t(mark++))});
+  return out;
+}
+
 bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
   for (const GameScreenSizes& z : kGameScreenSizes) {
     const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
@@ -330,9 +414,11 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     for (int q = 0; q < 4; ++q)
       for (int y = 0; y < z.faceH - 16; ++y)
         for (int x = q * 8 + 2; x < q * 8 + 6; ++x) sliders.Set(x, y, q == 1 ? p.accent : Shade(p.light, -20 * q));
-    Picture resource = Blank(z.infoW + 20, z.toolBar * 3, 0);
-    for (int f = 0; f < 3; ++f) {
-      const Picture one = PanelPicture(p, z.infoW + 20, z.toolBar, 4, Shade(p.face, -45));
+    // Five rows: the first row marked and not, the panel without rows, further rows marked and not.
+    Picture resource = Blank(z.infoW + 20, z.toolBar * 5, 0);
+    for (int f = 0; f < 5; ++f) {
+      const bool marked = f == 0 || f == 3;
+      const Picture one = PanelPicture(p, z.infoW + 20, z.toolBar, 4, marked ? Shade(p.accent, -40) : Shade(p.face, f == 2 ? -25 : -45));
       for (int y = 0; y < z.toolBar; ++y)
         for (int x = 0; x < z.infoW + 20; ++x) {
           const uint8_t* c = &one.bgr[(size_t(y) * (z.infoW + 20) + x) * 3];
@@ -360,10 +446,13 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
         {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
         {"Panel1", panel1},
-        {"Buttons", Blank(40 * 8, 40 * 4, 0x0000FF)},
+        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons)},
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
+    std::filesystem::create_directories(folder + "InfoPanel", ec);
+    for (const auto& n : InfoPanelPictures(p, z.infoW))
+      if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
   }
   return true;
 }

@@ -1,0 +1,332 @@
+// The command panel: its buttons laid out on the icon grid, the menu shown, the back step and
+// the buttons' drawing, hover hints and presses.
+#include "engine/gameui/UCommPanel.h"
+
+#include <algorithm>
+
+#include "engine/foundation/PLang.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/gameui/USelection.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/PFonts.h"
+#include "engine/graphics/Tga.h"
+#include "engine/session/UGameFrame.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UHint.h"
+#include "engine/ui/UPlainControls.h"
+#include "engine/ui/UUIDefinitions.h"
+#include "platform/clock/Clock.h"
+#include "platform/text/CodePage.h"
+
+namespace zk {
+
+TCommPanelHooks CommPanelHooks;
+
+namespace {
+
+constexpr int32_t kCommandKeyBase = 0xBB00;
+constexpr int32_t kCancelCode = 0, kCancelCode2 = 1, kStopCode = 3;
+constexpr int32_t kVehBuildCode = 201, kVehicleMenu = 9, kBuildMenu = 51;
+constexpr int32_t kReplaceWeaponMenu = 66;
+constexpr uint32_t kHintDelayMs = 500;
+
+struct TCommParam {
+  int32_t x, y, w, h;
+};
+TCommParam CommLookParam(const char* name) {
+  const TUIParamSet* p = FindUIParameter(name);
+  if (!p) return {0, 0, 0, 0};
+  const auto& g = p->Groups[size_t(std::clamp(int(InterfaceLook), 0, 9))];
+  return {g[0], g[1], g[2], g[3]};
+}
+
+uint32_t CommNow() { return CommPanelHooks.nowMs ? CommPanelHooks.nowMs() : TickCountMs(); }
+
+void CommStatusHint(const std::u16string& text) {
+  if (CommPanelHooks.statusHint) CommPanelHooks.statusHint(text);
+}
+
+void CommSound(const char* file) {
+  if (ToolkitHooks.playInterfaceSound) ToolkitHooks.playInterfaceSound(std::string("Effects\\Interface\\") + file);
+}
+
+bool RussianLook() { return InterfaceLook == 2 || InterfaceLook == 5 || InterfaceLook == 8; }
+
+// The first menu whose own or base buttons hold `code`; -1 for none.
+int32_t MenuHoldingButton(int32_t code) {
+  for (const TButtonMenu& m : ButtonMenus)
+    if (code >= 0 && code < 240 && (m.ownButtons.test(size_t(code)) || m.baseButtons.test(size_t(code))))
+      return m.code;
+  return -1;
+}
+
+}  // namespace
+
+TCommButtonPlace CommButtonPlace(int32_t cellX, int32_t cellY, bool halfWidth, int32_t x, int32_t y, int32_t w,
+                                 int32_t h) {
+  return {x + w * (cellX / 36) + cellX % 36, y + h * (cellY / 36) + cellY % 36, halfWidth ? w / 2 : w, h};
+}
+
+int32_t CommIconColumn(uint8_t state, bool pressed, bool checked, bool hovered) {
+  switch (state) {
+    case kIconAvailable: return pressed || checked ? 4 : hovered ? 2 : 1;
+    case kIconDone: return 3;
+    default: return 0;
+  }
+}
+
+bool IsResearchLevelButton(int32_t code) {
+  switch (code) {
+    case 127: case 128: case 130: case 131: case 133: case 134: case 136: case 137: case 139: case 140:
+    case 142: case 143: case 145: case 146: return true;
+    default: return false;
+  }
+}
+
+// ---- buttons -----------------------------------------------------------------------------
+
+void TCommButton::Paint() {
+  if (!Panel) return;
+  const bool disabled = Icon.state == kIconDisabled;
+  TSurf* icons = Panel->IconSurface.get();
+  const bool picture = IconNumber >= 0 && icons && !icons->imageFile.empty() && icons->Activate();
+  if (!picture) {
+    Canvas->FrameRect(5, 5, Width - 10, Height - 10, 2, disabled ? 0x404040 : 0x008000);
+    if (Accelerator && Canvas->Lock()) {
+      Canvas->TextOut(0, (Height - FontHeight(Canvas->Font)) / 2, Width, 0, 0x10, std::u16string(1, Accelerator),
+                      disabled ? 0x606060 : 0x00CF00);
+      Canvas->Unlock();
+    }
+    return;
+  }
+  const int32_t a = Panel->IconWidth, b = Panel->IconHeight;
+  int32_t sx = a * CommIconColumn(Icon.state, PressedLook, Icon.value != 0, Hovered);
+  int32_t sy = IconNumber * b;
+  // The icons that do not fit below each other go on in the picture's right half.
+  if (sy + b > icons->height) sx += icons->width / 2, sy -= icons->height;
+  Canvas->BltSurface(icons, 0, 0, sx, sy, HalfWidth ? a / 2 : a, b, 0);
+}
+
+std::u16string TCommButton::BuildHint() const {
+  std::u16string hint = HintText;
+  if (Icon.state == kIconDisabled && !Icon.reason.empty()) hint += u"\n(" + Icon.reason + u")";
+  return hint;
+}
+
+bool TCommButton::HandleEvent(const TDXEvent& e) {
+  if (e.IsMouse) {
+    const bool inside = PointInBounds(e.X, e.Y, 0, 0, Width, Height);
+    if (inside != Hovered) {
+      Hovered = inside;
+      Invalidate();
+    }
+  }
+  switch (e.Kind) {
+    case evLeftUp:
+      if (HoverControl != this) return false;
+      CommStatusHint({});
+      HoverControl = nullptr;
+      PressedLook = MousePressed = false;
+      Invalidate();
+      if (Hovered) Press(e.Shift);
+      return true;
+    case evMouseMove:
+      if (MousePressed) {
+        SetPressed(Hovered);
+        return true;
+      }
+      if (HoverControl && HoverControl != this) return false;
+      if (Hovered) {
+        HoverControl = this;
+        if (Row >= 0 && ButtonDefs[size_t(Row)].hintText != 0) HintToShow = BuildHint();
+        if (HoverStart == 0) HoverStart = CommNow() | 1;
+      } else {
+        HoverControl = nullptr;
+        HoverStart = 0;
+        CommStatusHint({});
+      }
+      return true;
+    case evLeftDown:
+      MousePressed = PressedLook = true;
+      HoverControl = this;
+      Invalidate();
+      return true;
+    case evRightDown: Invalidate(); return false;
+    case evKeyDown:
+      if ((e.Shift & ssCtrl) && (e.Key == 'E' || e.Key == 'e')) return false;
+      if (Accelerator && e.Key == Accelerator) {
+        Press(e.Shift);
+        return true;
+      }
+      if (e.Key == 27 && (Code == kCancelCode || Code == kCancelCode2) && Visible) Press(e.Shift);
+      return false;
+    default: return false;
+  }
+}
+
+void TCommButton::Tick() {
+  if (HoverStart == 0) return;
+  if (HoverControl != this) {
+    HoverStart = 0;
+    return;
+  }
+  if (CommNow() - HoverStart < kHintDelayMs) return;
+  HoverStart = 0;
+  if (HintToShow.empty()) return;
+  if (CommPanelHooks.showToolTip)
+    CommPanelHooks.showToolTip(this, HintToShow);
+  else
+    ShowHintAt(this, HintToShow);
+}
+
+void TCommButton::CaptureLost() {
+  CommStatusHint({});
+  PressedLook = MousePressed = Hovered = false;
+  HoverStart = 0;
+}
+
+void TCommButton::SetPressed(bool pressed) {
+  if (PressedLook == pressed) return;
+  PressedLook = pressed;
+  if (Panel) Panel->Invalidate();
+}
+
+void TCommButton::Press(uint8_t shift) {
+  Hovered = false;
+  CommSound(Code == kCancelCode || Code == kCancelCode2 || Code == kStopCode ? "cancel.wav" : "funkce.wav");
+  if (!Panel || Icon.state != kIconAvailable) return;
+  CommStatusHint({});
+  const int32_t opens = Row >= 0 ? ButtonDefs[size_t(Row)].opensMenu : 0;
+  if (opens != 0) {
+    Panel->ShowMenu(opens);
+    if (shift & ssShift) Panel->ReturnAfterCommand = true;
+    return;
+  }
+  if (Code == kCancelCode || Code == kCancelCode2) {
+    Panel->ShowParentMenu();
+    return;
+  }
+  if (Panel->ReturnAfterCommand && !(shift & ssShift)) return;
+  if (CommPanelHooks.keyPress) {
+    CommPanelHooks.keyPress(PseudoKey, shift);
+  } else {
+    int32_t key = PseudoKey;
+    GameScreenKeyPress(key, shift);
+  }
+  Panel->ShowMenu(Panel->RequestedMenu);
+}
+
+// ---- the panel ---------------------------------------------------------------------------
+
+void TCommPanel::Init() {
+  TDXImage::Init();
+  IconSurface = std::make_unique<TSurf>("CommPanelBtnIm", this);
+}
+
+void TCommPanel::Done() {
+  Buttons.fill(nullptr);
+  IconSurface.reset();
+  TDXImage::Done();
+}
+
+TCommButton* TCommPanel::ButtonOfCode(int32_t code) const {
+  const int row = FindButtonDef(code);
+  return row >= 0 ? Buttons[size_t(row)] : nullptr;
+}
+
+void TCommPanel::Build() {
+  for (TCommButton*& b : Buttons)
+    if (b) b->Free(), b = nullptr;
+  const TCommParam grid = CommLookParam("CommButtons");
+  const TCommParam size = CommLookParam("CommButtonsSize");
+  if (size.w > 0 && size.h > 0) IconWidth = size.w, IconHeight = size.h;
+  for (int j = 0; j < kButtonDefCount; ++j) {
+    const TButtonDef& d = ButtonDefs[size_t(j)];
+    if (d.width == 0) continue;
+    const bool half = d.width == 18;
+    const TCommButtonPlace p = CommButtonPlace(d.x, d.y, half, grid.x, grid.y, grid.w, grid.h);
+    auto* b = Create<TCommButton>(this, p.left, p.top, p.width, p.height, u"CommBtn_" + AnsiToWide(d.name));
+    b->HalfWidth = half;
+    b->Code = d.code;
+    b->Row = j;
+    b->HintText = d.hintText != 0 ? GetText(d.hintText) : std::u16string();
+    b->Accelerator = b->HintText.empty() ? 0 : HotkeyChar(b->HintText);
+    if (b->Accelerator >= u'a' && b->Accelerator <= u'z') b->Accelerator = char16_t(b->Accelerator - 32);
+    b->PseudoKey = kCommandKeyBase + d.code;
+    b->Panel = this;
+    b->IconNumber = d.iconNumber;
+    b->Hide();
+    Buttons[size_t(j)] = b;
+  }
+  ShownMenu = -1;
+}
+
+void TCommPanel::ShowMenu(int32_t menu) {
+  ShownMenu = menu;
+  const TButtonSet chain = CollectMenuChain(menu);
+  const auto& states = IconStates();
+  bool changed = false;
+  for (int j = 0; j < kButtonDefCount; ++j) {
+    TCommButton* b = Buttons[size_t(j)];
+    if (!b) continue;
+    TIconState s = states[b->Code];
+    if (s.state == kIconDisabled && IsResearchLevelButton(b->Code)) s.state = kIconHidden;
+    const bool visible = chain.test(b->Code) && s.state >= kIconAvailable && s.state <= kIconDone;
+    if (s.state != b->Icon.state || s.value != b->Icon.value || visible != b->Visible) changed = true;
+    b->Icon = s;
+    b->SetVisible(visible);
+  }
+  // In the laboratories the basic research stands where Stop or Attack stands by nation.
+  if (menu >= 18 && menu <= 20)
+    if (TCommButton* research = ButtonOfCode(81)) {
+      const pjednotka unit = Selection().leader;
+      if (TCommButton* at = ButtonOfCode(unit && unit->nation == 3 ? 5 : 3)) research->Left = at->Left;
+    }
+  if (changed) Invalidate();
+}
+
+void TCommPanel::ShowParentMenu() {
+  int32_t button = -1;
+  if (ShownMenu == kBuildMenu && RequestedMenu == kVehicleMenu) {
+    button = kVehBuildCode;
+  } else {
+    for (const TButtonDef& d : ButtonDefs)
+      if (d.opensMenu == ShownMenu && d.opensMenu != 0) {
+        button = d.code;
+        break;
+      }
+  }
+  if (button < 0) return;
+  int32_t target = -1;
+  if (ShownMenu == kReplaceWeaponMenu && (RequestedMenu == 30 || RequestedMenu == 31))
+    target = RequestedMenu;
+  else
+    target = MenuHoldingButton(button);
+  if (target < 0) return;
+  ReturnAfterCommand = false;
+  ShowMenu(target);
+}
+
+void TCommPanel::Frame(int32_t wantedMenu, bool shiftHeld) {
+  if (ReturnAfterCommand && !shiftHeld) {
+    ReturnAfterCommand = false;
+    ShowMenu(wantedMenu);
+  } else if (wantedMenu != RequestedMenu) {
+    ReturnAfterCommand = false;
+    ShowMenu(wantedMenu);
+  } else {
+    ShowMenu(ShownMenu < 0 ? wantedMenu : ShownMenu);  // the states of the buttons shown
+  }
+  RequestedMenu = wantedMenu;
+}
+
+void TCommPanel::Paint() {
+  FrameIndex = 0;
+  if (RussianLook() && Backgrounds >= 3) {
+    if (ShownMenu == 14 || ShownMenu == 15) FrameIndex = 1;
+    if (ShownMenu >= 29 && ShownMenu <= 31) FrameIndex = 2;
+  }
+  TDXImage::Paint();
+}
+
+}  // namespace zk

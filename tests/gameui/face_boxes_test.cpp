@@ -1,0 +1,63 @@
+// The face boxes: the people's order, the faces' grid with the spare width between the columns,
+// and the gauges each kind of unit shows.
+#include <gtest/gtest.h>
+
+#include "engine/gameui/UFaceBoxes.h"
+#include "tests/gameui/commanding_fixture.h"
+
+namespace zk {
+namespace {
+
+class FaceBoxTest : public testcommand::CommandTest {};
+
+TEST_F(FaceBoxTest, ImportantPeopleFirstThenSortStampsThenContainersDescending) {
+  pjednotka a = Soldier(5, 5), b = Soldier(6, 6), c = Soldier(7, 7), hero = Soldier(8, 8);
+  pjednotka low = Building(1, 2, 20, 20), high = Building(1, 4, 24, 24);
+  a->sortNum = 5, b->sortNum = 3, c->sortNum = 3, hero->sortNum = 9;
+  hero->person.importance = 100;
+  PutInside(b, low);
+  PutInside(c, high);
+  std::vector<pjednotka> people = {a, b, c, hero};
+  std::sort(people.begin(), people.end(), CompareFaces);
+  EXPECT_EQ(people, (std::vector<pjednotka>{hero, c, b, a}));
+}
+
+TEST(FacePlaceInBox, TwelvePeopleInFourColumnsSpreadTheSpareWidthButNotTheRows) {
+  std::vector<int32_t> lefts, tops;
+  for (int32_t k = 0; k < 12; ++k) {
+    const TFacePlace p = FacePlaceInBox(k, 12, 0, 194, 186);
+    EXPECT_EQ(p.width, 46) << k;
+    EXPECT_EQ(p.height, 62) << k;
+    if (k < 4) lefts.push_back(p.left);
+    if (k % 4 == 0) tops.push_back(p.top);
+  }
+  EXPECT_EQ(lefts, (std::vector<int32_t>{2, 50, 98, 146}));
+  EXPECT_EQ(tops, (std::vector<int32_t>{0, 62, 124}));
+  EXPECT_EQ(FacePlaceInBox(0, 0, 0, 194, 186).width, 0);
+}
+
+TEST_F(FaceBoxTest, ABuildingAtWorkAndAFuelledVehicleShowTwoBarsAPersonOne) {
+  struct Case {
+    const char* what;
+    pjednotka unit;
+    bool single;
+    double gauge;
+  };
+  pjednotka person = Soldier(5, 5), site = Building(1, 2, 20, 20), idle = Building(1, 4, 24, 24);
+  pjednotka fuel = Vehicle(1, 3, 2, 7, 7), solar = Vehicle(1, 3, 2, 8, 8), siberite = Vehicle(1, 3, 2, 9, 9);
+  SetUnitAction(site, 18, 25, 100);
+  fuel->vehicle.fuel = 25000;
+  solar->vehicle.engine = 2;
+  solar->vehicle.fuel = 50000;
+  siberite->vehicle.engine = 3;
+  for (const Case& c : {Case{"person", person, true, 0}, Case{"site", site, false, 0.25}, Case{"idle", idle, true, 0},
+                        Case{"fuel", fuel, false, 0.25}, Case{"solar", solar, false, 10.5},
+                        Case{"siberite", siberite, true, 0}}) {
+    bool single = false;
+    EXPECT_DOUBLE_EQ(FaceSecondGauge(c.unit, single), c.gauge) << c.what;
+    EXPECT_EQ(single, c.single) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zk
