@@ -561,7 +561,6 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallSessionJoins();
   InstallUnitInfoHooks();
   InstallSavedGameScriptHooks();
-  SessionHooks().clearDialogLog = ClearDialogLog;
   InstallSessionFrameJoins();
   InstallWeaponHooks();
   InstallWildAnimalHooks();
@@ -582,6 +581,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallEndScreenJoins();
   InstallGameInputJoins();
   InstallGamePanelJoins();
+  InstallTeamScreenJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   InstallGraphicsCoreJoins();
@@ -610,7 +610,7 @@ std::vector<THookTableListing> GameHookTables() {
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
       Table("TGlobalInitHooks", GlobalInitHookSlots(),
-            {{gameui, {"loadQuestionChoices"}}}),
+            {{"none: the query's choice lists read the language texts at each use", {"loadQuestionChoices"}}}),
       Table("DataFileHooks", DataFileHookSlots()),
       Table("PakWaveHooks", PakWaveHookSlots()),
       Table("PakBuildDefaults", PakBuildDefaultSlots()),
@@ -618,7 +618,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{"none: no file of the game carries the campaigns' skill limits", {"campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
+             {gameui, {"showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
              {gameui, {"unitDataChanged", "unitWentDown", "wallClockMs"}}}),
@@ -631,11 +631,10 @@ std::vector<THookTableListing> GameHookTables() {
               {"setHexVisibility", "refreshHexFog", "markHexDirty", "touchShapeHexes",
                "addBuildingFogObject", "addCrateFogObject", "fogBuildingHexes", "refreshFogObjects",
                "clearTemporarySeenBy"}},
-             {gameui, {"addDialogLogEntry"}},
              {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
-             {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
+             {gameui, {"markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
@@ -651,7 +650,7 @@ std::vector<THookTableListing> GameHookTables() {
              {render, {"fogImageCount", "fogImageAt"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry", "commandPanelChanged"}},
+              {"leaderCandidate", "selectionInfoChanged", "commandPanelChanged"}},
              {render, {"fogCrateHex"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
@@ -679,20 +678,18 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"refreshFogObjects", "resetPictureBuckets"}},
              {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
-                       "addTitleDialogEntries", "showCommonHint"}},
+                       "showCommonHint"}},
              {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
-      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
-            {{gameui, {"addDialogLogEntry", "dialogLogSeparated"}}}),
+      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots()),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
-            {{gameui, {"showTeamSelection", "showSkillsUp", "markInterfaceRefresh"}},
+            {{gameui, {"markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "showMissionObjectives", "viewJumped"}},
-             {desktop, {"quitGame"}},
+            {{desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
@@ -712,7 +709,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
-      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"addLogLine"}}}),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots()),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,
