@@ -731,12 +731,14 @@ void TSkillsUp::AddPerson(int32_t unit, int32_t amount) {
   Panel->Entries.push_back(e);
 }
 
-int32_t TSkillsUp::ResultFor(int32_t unit) const {
+int32_t SkillChoiceFor(const std::vector<TFaceEntry>& entries, int32_t unit) {
   if (unit < 0) return 0;
-  for (const TFaceEntry& e : Panel->Entries)
+  for (const TFaceEntry& e : entries)
     if (e.UnitNumber == unit) return e.Skill;
   return 0;
 }
+
+int32_t TSkillsUp::ResultFor(int32_t unit) const { return SkillChoiceFor(Panel->Entries, unit); }
 
 void TSkillsUp::SelectEntry(int32_t index) {
   Selected = index >= 0 && size_t(index) < Panel->Entries.size() ? index : -1;

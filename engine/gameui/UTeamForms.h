@@ -155,6 +155,9 @@ class TTeamForm : public TDXForm {
 
 // ---- the experience distribution ----------------------------------------------------------
 
+// The chosen skill of the first entry of that person; 0 when the number is negative or not listed.
+int32_t SkillChoiceFor(const std::vector<TFaceEntry>& entries, int32_t unit);
+
 // The explanation: language text 741 with the points a person gains over the four skills,
 // round(amount x 1.75) / 30.
 std::u16string RewardExplanation(const std::u16string& text, int32_t amount);
