@@ -10,6 +10,7 @@
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/USessionState.h"
 #include "engine/gameui/UQueryDialog.h"
+#include "engine/gameui/USelection.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
@@ -128,7 +129,7 @@ void TFacePanel::Rebuild() {
   FaceWidth = g.width;
   FaceHeight = g.height;
   Current = Entries.empty() ? -1 : std::clamp(Current, 0, int32_t(Entries.size()) - 1);
-  SelectIndex(Current);
+  if (!Review) SelectIndex(Current);
   Invalidate();
 }
 
@@ -155,7 +156,10 @@ void TFacePanel::PaintCell(TFaceEntry& e, int32_t index, int32_t column, int32_t
   }
   Canvas->FrameRect(left + 1, top + 1, FaceWidth + 2, FaceHeight + 2, 1, frame);
   tclovek* u = UnitAt(e.UnitNumber);
-  if (!u) return;
+  if (!u || (Review && !u->placed)) {
+    if (OnUnitGone) OnUnitGone();
+    return;
+  }
   if (Mode == 1 && IsPersonUnit(u)) {
     if (!Preview) e.Skill = GetHumanClassType(u);
     int32_t withChoice[4] = {}, ifChosen[4][4] = {};
@@ -259,13 +263,16 @@ bool TFacePanel::HandleEvent(const TDXEvent& e) {
       hit = true;
       if (int32_t(i) == Current && hadFocus) continue;
       Current = int32_t(i);
-      if (e.Shift & ssShift) {
+      const bool shift = (e.Shift & ssShift) != 0;
+      if (shift) {
         const auto at = std::find(Marks.begin(), Marks.end(), Current);
         if (at == Marks.end()) Marks.push_back(Current);
         else Marks.erase(at);
       } else {
         Marks = {Current};
       }
+      if (Review)
+        if (tclovek* u = UnitAt(Entries[i].UnitNumber); u && u->placed) ClickSelectUnit(u, shift ? ssShift : 0, false);
       SelectIndex(Current);
     }
     if (!hit && press) {

@@ -54,6 +54,10 @@ class TFacePanel : public TDXControl {
   TFacePanel* DragPartner = nullptr;
   // The experience distribution is shown: the bars preview the entries' choices.
   bool Preview = false;
+  // A panel of the forces review: clicked faces become the game's selection, and a listed unit
+  // that went asks the review to build its lists again.
+  bool Review = false;
+  std::function<void()> OnUnitGone;
   uint32_t Colours[8] = {0x806020, 0xFFD060, 0x606060, 0x40A040, 0x305030, 0xFFFFFF, 0x808080, 0x404040};
 
  private:

@@ -334,6 +334,23 @@ def team_sections():
         skills += text("hint", 2 * m + (sw - 3 * m) // 2, 92 + (sh - 92) // 2, (sw - 3 * m) // 2, 60, "Label text")
         skills += button("ok", sw - 120 - m, sh - 40)
         out.append((prefix + "TeamSkillsUp", skills))
+    # The forces review: tabs and filters along the top, the faces, the info sheet below.
+    for prefix, rx, ry in (("640", 50, 36), ("800", 62, 46), ("1024", 80, 58)):
+        w, h = 12 * rx + 24, 12 * ry + 24
+        review = frame("window", 0, 0, rx, ry) + text("caption", 16, 10, w - 32, 24, "Caption text")
+        for i, name in enumerate(("zalozka lidi", "zalozka auta", "zalozka budovy")):
+            review += check(name, 16 + 24 * i, 40, "CheckBox text", "radio")
+        filters = [("show ape", "show eng", "show mech", "show sci", "show sold", "show snip", "show mort", "show baz"),
+                   ("show people", "show remote", "show computer", "show apecar"),
+                   ("show mainbldg", "show defence", "show resources", "show special")]
+        for row in filters:
+            for i, name in enumerate(row):
+                review += check(name, 120 + 24 * i, 40)
+        review += area("review", 16, 64, w - 32, h - 64 - 170)
+        review += area("current", 16, h - 160, (w - 48) // 2, 110)
+        review += text("hint", 16, h - 40, w - 180, 18, "Label text")
+        review += button("ok", w - 136, h - 40)
+        out.append((prefix + "_Reviewteam", review))
     objectives = frame("window", 0, 0, 30, 10) + text("textbox", 16, 16, 336, 40, "Label text")
     objectives += button("continue", 40, 80) + button("endmission", 224, 80)
     out.append(("Mission objectives", objectives))
