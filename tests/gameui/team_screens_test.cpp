@@ -6,6 +6,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UDialogLog.h"
+#include "engine/gameui/UForcesReview.h"
 #include "engine/gameui/USideStats.h"
 #include "engine/gameui/UTeamForms.h"
 #include "engine/gameui/UUnitFaces.h"
@@ -213,6 +214,20 @@ TEST_F(TeamScreens, SnapshotsCountTheShownSidesUnitsAndDestructionsGoToBothSides
   const size_t events = stats[0].back().events.size();
   AddObjectStatEvent(wild, -1);
   EXPECT_EQ(stats[0].back().events.size(), events);
+}
+
+TEST_F(TeamScreens, TheReviewListsEachUnitUnderItsCategoryAndDropsTheRest) {
+  struct Case {
+    int kind, value;  // class, control kind or building kind
+    int32_t box;
+  } cases[] = {{1, 1, 4},   {1, 2, 1},   {1, 5, 5},  {1, 9, 7},   {1, 16, 0},  {1, 11, -1},
+               {2, 1, 12},  {2, 3, 14},  {2, 4, -1}, {2, 5, 15},
+               {3, 0, 8},   {3, 8, 8},   {3, 32, 9}, {3, 28, 10}, {3, 36, 11}, {3, 35, -1}};
+  for (const Case& c : cases) {
+    pjednotka u = c.kind == 1 ? Person(1, c.value) : c.kind == 2 ? Vehicle(1, c.value) : Building(1, c.value);
+    EXPECT_EQ(ReviewCategory(u), c.box) << c.kind << " " << c.value;
+  }
+  EXPECT_EQ(ReviewCategory(nullptr), -1);
 }
 
 }  // namespace
