@@ -584,6 +584,15 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallTeamScreenJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
+  // A new leader announces itself; a leader given up falls silent.
+  SelectionHooks.leaderSound = [](pjednotka u) {
+    if (IsVehicleUnit(u)) PlayVehicleSelectSound(u);
+    else if (IsBuildingUnit(u)) PlayBuildingSound(u);
+  };
+  SelectionHooks.stopUnitSounds = [](pjednotka u) {
+    if (IsBuildingUnit(u)) StopUnitLoopSounds(u);
+    else if (IsVehicleUnit(u)) StopUnitEngineSound(u);
+  };
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -677,8 +686,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"refreshFogObjects", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
-                       "showCommonHint"}},
+             {gameui, {"clearMarkedPlaces", "clearSelectionCounters", "showCommonHint"}},
              {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
@@ -720,7 +728,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TEffectHooks", EffectHookSlots()),
       Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+            {{desktop, {"writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
