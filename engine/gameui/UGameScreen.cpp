@@ -1,6 +1,7 @@
 // The mission screen: its controls, the frame's work, the commands and keys, the map view, the
 // minimap and the splitters.
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UScriptDialogs.h"
 
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
@@ -522,6 +523,8 @@ void TGameScreen::Tick() {
   // waits for it rather than tick again inside the tick.
   static bool inTicks = false;
   if (inTicks || EndScreenShown()) return;
+  // The script's questions of the last ticks, outside any tick.
+  ShowPendingScriptDialogs();
   struct TInTicks {
     TInTicks() { inTicks = true; }
     ~TInTicks() { inTicks = false; }

@@ -62,8 +62,9 @@ int32_t ShowQueryDialog(const std::u16string& text, const std::vector<std::u16st
     ComputeElementSize(w, true);
     label->Width = w.Width - margin;
   }
+  // A word-wrapped label keeps its width and takes the height of its lines (a self-sizing one
+  // would first shrink to the width of its old, empty text).
   label->Alignment = 4;
-  label->AutoSize = true;
   label->SetCaption(text);
   if (label->Height > t.Height) label->Left = std::abs(w.Width / 2 - label->Width / 2);
   const int32_t needHeight = count * b.Height + label->Bottom() + gap + bottom;

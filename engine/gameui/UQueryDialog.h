@@ -21,6 +21,7 @@ class TDialogForm : public TDXForm {
   bool CancelAllowed = false;
   int32_t ChoiceCount = 0;
   TDXImageButton* Buttons[kMaxChoices] = {};
+  TDXLabel* Lines[kMaxChoices] = {};  // the objectives window's
   TDXLabel* QuestionLabel = nullptr;
   TDXImageFrame* Frame = nullptr;
 };

@@ -562,7 +562,6 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallSessionJoins();
   InstallUnitInfoHooks();
   InstallSavedGameScriptHooks();
-  SessionHooks().clearDialogLog = ClearDialogLog;
   InstallSessionFrameJoins();
   InstallWeaponHooks();
   InstallWildAnimalHooks();
@@ -583,6 +582,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallEndScreenJoins();
   InstallGameInputJoins();
   InstallGamePanelJoins();
+  InstallTeamScreenJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
   // A new leader announces itself; a leader given up falls silent.
@@ -620,7 +620,7 @@ std::vector<THookTableListing> GameHookTables() {
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
       Table("TGlobalInitHooks", GlobalInitHookSlots(),
-            {{gameui, {"loadQuestionChoices"}}}),
+            {{"none: the query's choice lists read the language texts at each use", {"loadQuestionChoices"}}}),
       Table("DataFileHooks", DataFileHookSlots()),
       Table("PakWaveHooks", PakWaveHookSlots()),
       Table("PakBuildDefaults", PakBuildDefaultSlots()),
@@ -628,7 +628,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldRuleHooks", WorldRuleHookSlots(),
             {{"none: no file of the game carries the campaigns' skill limits", {"campaignLimit"}},
              {render, {"applyUnitSight", "repaintFog", "removeSightSourcesAt", "unitPlaced", "freeUnitPictures"}},
-             {gameui, {"deadUnitLogEntry", "showCommonHint", "activeUnit"}}}),
+             {gameui, {"showCommonHint", "activeUnit"}}}),
       Table("TDamageHooks", DamageHookSlots(),
             {{script, {"godMode", "autoEnemy", "raiseScriptEvent"}},
              {gameui, {"unitDataChanged", "unitWentDown", "wallClockMs"}}}),
@@ -639,11 +639,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TSightHooks", SightHookSlots(),
             {{render,
               {"setHexVisibility", "markHexDirty"}},
-             {gameui, {"addDialogLogEntry"}},
              {"none: the building rows carry no sight flag", {"buildingBlocksSight"}}}),
       Table("TWorkEventHooks", WorkEventHookSlots(),
             {{script, {"raiseScriptEvent1"}},
-             {gameui, {"addDialogLogEntry", "markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
+             {gameui, {"markUnitDataChanged", "markBuildingRefresh", "translateObjectName"}},
              {"unit behaviour: unit step", {"transferUnitToSide", "notifyMcRepairSavedVehicle"}}}),
       Table("TCreationHooks", CreationHookSlots()),
       Table("TUnitFaceHooks", UnitFaceHookSlots(),
@@ -658,7 +657,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"viewSide", "seeEverything", "chosenArtifactSlot"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{gameui,
-              {"leaderCandidate", "selectionInfoChanged", "addDialogLogEntry"}},
+              {"leaderCandidate", "selectionInfoChanged"}},
              {script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),
       Table("TTaskInterpreterHooks", TaskInterpreterHookSlots(),
@@ -684,21 +683,18 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"resetPictureBuckets"}},
-             {gameui, {"clearMarkedPlaces", "clearSelectionCounters",
-                       "addTitleDialogEntries", "showCommonHint"}},
+             {gameui, {"clearMarkedPlaces", "clearSelectionCounters", "showCommonHint"}},
              {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
-      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots(),
-            {{gameui, {"addDialogLogEntry", "dialogLogSeparated"}}}),
+      Table("TMissionBuiltinHooks", MissionBuiltinHookSlots()),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
-            {{gameui, {"showTeamSelection", "showSkillsUp", "markInterfaceRefresh"}},
+            {{gameui, {"markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
              {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{gameui, {"showQuery", "showMissionObjectives", "viewJumped"}},
-             {desktop, {"quitGame"}},
+            {{desktop, {"quitGame"}},
              {multi, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
@@ -718,7 +714,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
              {multi, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
-      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots(), {{gameui, {"addLogLine"}}}),
+      Table("TSoundInterfaceHooks", SoundInterfaceHookSlots()),
       Table("TMessageLineHooks", MessageLineHookSlots()),
       Table("TGameFrameHooks", GameFrameHookSlots(),
             {{gameui,

@@ -64,6 +64,9 @@ void InstallFrontEndJoins();
 // The credits, the demo menu and outro, the help, the message log and the avatar editor
 // (GameExtraScreens.cpp).
 void InstallExtraScreenJoins();
+// The script's dialogs, the team screens, the dialogue log and the missing-archive prompt
+// (GameTeamScreens.cpp).
+void InstallTeamScreenJoins();
 // The view on the middle of the running mission's map.
 void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").

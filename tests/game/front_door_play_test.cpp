@@ -80,6 +80,8 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
     << "tree " << Out("side.txt") << "\nclick 400 183\nwait 500\n"
     // The campaign screen: its Play button starts the first mission.
     << "click 650 512\nwait 2000\n"
+    // The mission's objectives window opens with it: Esc closes it.
+    << "key escape\nwait 100\n"
     // F2: the browser in save mode; a period cannot be typed, so ".." never reaches the name.
     << "key f2\nwait 200\ntext ..Base\nwait 50\nshot " << Shot("save") << "\nkey enter\nwait 300\n"
     // The game was saved: the notice is confirmed.

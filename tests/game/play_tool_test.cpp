@@ -310,12 +310,23 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   {
     std::ofstream script(d + "campaign.play");
     script << "open CampForm\nwait 100\nshot " << shots << "start.png\n"
-           << "click 650 512\nwait 500\n"
+           << "click 650 512\nwait 500\nkey escape\nwait 100\n"
            << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \n"
+           // The scout's question stands in its dialog (the game waits); its second button answers.
+           << "wait 25000\nshot " << shots << "query.png\ntree " << d << "query.txt\n"
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
            << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
-           << "phases " << shots << "second\nclick 650 512\nwait 2000\ntree " << d << "second.txt\n";
+           << "phases " << shots << "second\nclick 650 512\nwait 2000\ntree " << d << "second.txt\n"
+           // The second mission's objectives, then its team selection: the one of the party who
+           // came is taken out of the team, OK refuses the empty team, he is taken again and OK
+           // sends the team.
+           << "key escape\nwait 10000\norders " << d << "team_orders.txt\n"
+           << "shot " << shots << "team.png\ntree " << d << "team.txt\n"
+           << "click 60 215\nwait 200\nclick 92 410\nwait 200\nclick 571 561\nwait 200\n"
+           << "shot " << shots << "refused.png\ntree " << d << "refused.txt\nkey enter\nwait 200\n"
+           << "click 436 105\nwait 200\nclick 468 410\nwait 200\nclick 571 561\nwait 500\n"
+           << "tree " << d << "chosen.txt\n";
   }
   int code = 0;
   const std::string out =
@@ -323,15 +334,21 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   ASSERT_EQ(code, 0) << out;
   const std::string victory = ReadAll(d + "victory.txt");
   EXPECT_NE(victory.find("Victory [TVictoryForm] (148,19,504,432) visible"), std::string::npos) << victory;
-  // The crossing took more than a minute and not all of the party made it: only the medal of the
-  // mission played through is earned, at the pad (40, 84) + (110, 170).
-  EXPECT_NE(victory.find("Med1 [TDXAnimPanel] (40,84,64,80) hidden"), std::string::npos) << victory;
+  const std::string query = ReadAll(d + "query.txt");
+  EXPECT_NE(query.find("DialogLabelQ [TDXLabel] (16,16,280,13) visible enabled \"Which way does the party go on?\""),
+            std::string::npos)
+      << query;
+  EXPECT_NE(query.find("Query:|Round by the north, out of their sight$1 [TDXImageButton]"), std::string::npos) << query;
+  // The objectives window halted the game at the start, so the ford was reached within the first
+  // minute; not all of the party made it: the medals of speed and of the mission played through
+  // are earned, at the pad (40, 84) + (110, 170).
+  EXPECT_NE(victory.find("Med1 [TDXAnimPanel] (40,84,64,80) visible"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Med2 [TDXAnimPanel] (155,84,64,80) hidden"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Med4 [TDXAnimPanel] (150,254,64,80) visible"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Mission acomp:|OK$1 [TDXImageButton] (180,360,120,26) visible"), std::string::npos);
   const std::string debriefing = ReadAll(d + "debriefing.txt");
   EXPECT_NE(debriefing.find("Debriefing [TDebrief] (0,0,800,600) visible"), std::string::npos) << debriefing;
-  EXPECT_NE(debriefing.find("\"Mission time: 0:01\""), std::string::npos) << debriefing;
+  EXPECT_NE(debriefing.find("\"Mission time: 0:00\""), std::string::npos) << debriefing;
   EXPECT_NE(debriefing.find("Debriefing:|Continue$1 [TDXImageButton] (640,552,120,26) visible"), std::string::npos);
   // Back on the campaign screen, the won node of mission 1 is selected with the placeholder of 2.
   const std::string won = ReadAll(d + "won.txt");
@@ -341,6 +358,18 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   for (const auto& e : std::filesystem::directory_iterator(saves)) node |= e.path().filename().string().rfind("Am01-", 0) == 0;
   EXPECT_TRUE(node) << "the won mission's campaign save";
   EXPECT_NE(ReadAll(d + "second.txt").find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  // The team selection: the scout fixed in the team, the one of the party who came chosen.
+  const std::string team = ReadAll(d + "team.txt");
+  EXPECT_NE(team.find("TeamForm [TTeamForm] (16,12,768,576) visible"), std::string::npos) << team;
+  EXPECT_NE(team.find("\"The far shore\""), std::string::npos) << team;
+  const std::string refused = ReadAll(d + "refused.txt");
+  EXPECT_NE(refused.find("\"Take from 1 to 3 people.\""), std::string::npos) << refused;
+  EXPECT_NE(ReadAll(d + "chosen.txt").find("TeamForm [TTeamForm] (16,12,768,576) hidden"), std::string::npos);
+  // Its answer is the selection order of one person.
+  const std::string orders = ReadAll(d + "team_orders.txt");
+  ASSERT_GE(orders.size(), 8u) << orders;
+  EXPECT_EQ(orders.substr(6, 2), std::string(">\x92")) << orders;
+  EXPECT_NE(orders.find(" par:"), std::string::npos) << orders;
   // The golden shots.
   std::string hashes;
   for (const char* s : kShots) {

@@ -80,6 +80,18 @@ STYLES = [
     ("Debriefing Hlavni minuty", (0xB0B8C0, 0xC0B0A0, 0xB0B8C0, 0xB0C0B0), "tahoma_bold_10"),
     ("Debriefing Minuty", (0x708090, 0x907060, 0x708090, 0x709070), "tahoma_bold_10"),
     ("Debriefing Pozadi", (0x101820, 0x201008, 0x101820, 0x102010), "tahoma_bold_10"),
+    ("SkillsUp aktold", (0xC08020, 0xC07018, 0xC08020, 0x80C040), "tahoma_bold_10"),
+    ("SkillsUp aktnew", (0xFFD060, 0xFFC040, 0xFFD060, 0xC0FF80), "tahoma_bold_10"),
+    ("SkillsUp old", (0x808890, 0x908070, 0x808890, 0x809080), "tahoma_bold_10"),
+    ("SkillsUp oldnew", (0x40B040, 0x40B040, 0x40B040, 0x40B040), "tahoma_bold_10"),
+    ("SkillsUp oldrel", (0x305830, 0x305830, 0x305830, 0x305830), "tahoma_bold_10"),
+    ("Teamform select face", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
+    ("Teamform inactive select face", (0x9090A0, 0xA09080, 0x9090A0, 0x80A080), "tahoma_bold_10"),
+    ("Teamform unselected face", (0x384858, 0x583828, 0x384858, 0x305030), "tahoma_bold_10"),
+    ("Mis. obj. new text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_11"),
+    ("Mis. obj. old text", (0xC0C8D0, 0xD0C0B0, 0xC0C8D0, 0xB0D0B0), "tahoma_bold_10"),
+    ("Mis. obj. caption text", (0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF), "tahoma_bold_13"),
+    ("Mis. obj. outstriked text", (0x808080, 0x807870, 0x808080, 0x708070), "tahoma_bold_10"),
 ]
 
 # The picture sets. A set is a list of (picture, x, y, part); the nation's pictures of these names
@@ -288,12 +300,73 @@ def screen_sections():
     return out
 
 
+# The team screens for each screen width: the team selection's four face panels (fixed members
+# and the team on the left, the candidates and those who stay on the right), its buttons, sort
+# boxes, class buttons and limit lines; the experience distribution's faces and info sheet.
+def team_sections():
+    out = []
+    for prefix, rx, ry in (("640_", 50, 36), ("800_", 62, 46), ("1024_", 80, 58)):
+        w, h = 12 * rx + 24, 12 * ry + 24
+        m = 16
+        col = (w - 3 * m) // 2
+        right = 2 * m + col
+        ph2 = (h - 260) // 3
+        ph3 = 2 * ph2
+        bottom = 60 + ph2 + 4 + ph3
+        by = bottom + 6
+        iy = by + 30
+        ih = h - iy - 70
+        team = frame("window", 0, 0, rx, ry) + text("caption", m, 10, w - 2 * m, 24, "Caption text")
+        team += text("selected_people", m, 40, col, 18, "Label text") + text("to_select", right, 40, col, 18, "Label text")
+        team += area("non-unselectable", m, 60, col, ph2) + area("selected", m, 64 + ph2, col, ph3)
+        team += area("selectable", right, 60, col, ph3) + area("unselectable", right, 64 + ph3, col, ph2)
+        team += button("unselect", m, by) + button("select", right, by)
+        for i, key in enumerate(("sold", "eng", "mech", "sci", "prof")):
+            team += check("sortmyteam " + key, m + 136 + 22 * i, by + 5) + check("sortapeople " + key, right + 136 + 22 * i, by + 5)
+        team += area("info", m, iy, col, ih)
+        for i, name in enumerate(("vojak", "inzenyr", "mechanik", "vedec", "sniper", "mortarer", "bazuker")):
+            team += button(name, right + 68 * (i % 4), iy + 24 * (i // 4), "Button text", "small button")
+        team += text("why", right, iy + 52, col, 16, "Label text")
+        team += text("hint", m, h - 62, w - 2 * m, 18, "Label text")
+        team += button("ok", w - 2 * 120 - 2 * m, h - 40) + button("cancel", w - 120 - m, h - 40)
+        out.append((prefix + "Teamform", team))
+        srx, sry = rx - 10, ry - 8
+        sw, sh = 12 * srx + 24, 12 * sry + 24
+        skills = frame("window", 0, 0, srx, sry) + text("caption", m, 10, sw - 2 * m, 24, "Caption text")
+        skills += text("explanation", m, 40, sw - 2 * m, 48, "Label text")
+        skills += area("people", m, 92, sw - 2 * m, (sh - 92) // 2 - 10)
+        skills += area("current", m, 92 + (sh - 92) // 2, (sw - 3 * m) // 2, sh - 92 - (sh - 92) // 2 - 50)
+        skills += text("hint", 2 * m + (sw - 3 * m) // 2, 92 + (sh - 92) // 2, (sw - 3 * m) // 2, 60, "Label text")
+        skills += button("ok", sw - 120 - m, sh - 40)
+        out.append((prefix + "TeamSkillsUp", skills))
+    # The forces review: tabs and filters along the top, the faces, the info sheet below.
+    for prefix, rx, ry in (("640", 50, 36), ("800", 62, 46), ("1024", 80, 58)):
+        w, h = 12 * rx + 24, 12 * ry + 24
+        review = frame("window", 0, 0, rx, ry) + text("caption", 16, 10, w - 32, 24, "Caption text")
+        for i, name in enumerate(("zalozka lidi", "zalozka auta", "zalozka budovy")):
+            review += check(name, 16 + 24 * i, 40, "CheckBox text", "radio")
+        filters = [("show ape", "show eng", "show mech", "show sci", "show sold", "show snip", "show mort", "show baz"),
+                   ("show people", "show remote", "show computer", "show apecar"),
+                   ("show mainbldg", "show defence", "show resources", "show special")]
+        for row in filters:
+            for i, name in enumerate(row):
+                review += check(name, 120 + 24 * i, 40)
+        review += area("review", 16, 64, w - 32, h - 64 - 170)
+        review += area("current", 16, h - 160, (w - 48) // 2, 110)
+        review += text("hint", 16, h - 40, w - 180, 18, "Label text")
+        review += button("ok", w - 136, h - 40)
+        out.append((prefix + "_Reviewteam", review))
+    objectives = frame("window", 0, 0, 30, 10) + text("textbox", 16, 16, 336, 40, "Label text")
+    objectives += button("continue", 40, 80) + button("endmission", 224, 80)
+    out.append(("Mission objectives", objectives))
+    return out
+
+
 def templates():
     sections = [
         loading_section(640), loading_section(800), loading_section(1024),
         dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
             "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
-        dialog_section("Mission objectives"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
         dialog_section("Multi"), dialog_section("Speed"),
         dialog_section("Main", 26, 30), dialog_section("P"),
@@ -311,6 +384,7 @@ def templates():
     sections += front_end_sections()
     sections += screen_sections()
     sections += end_screen_sections()
+    sections += team_sections()
     out = []
     for name, lines in sections:
         out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]

@@ -16,8 +16,9 @@
 //   phases PREFIX            from then on, every loading phase the loading form shows is written
 //                            as PREFIX-<seq>-<text number>.png
 //   order TEXT               the order text sent as the player's (side 1), as the game screen sends it
-//   answer N                 the script's question answered with its N-th option (the line waits up
-//                            to two minutes of the clock for the question to be asked)
+//   answer N                 the script's question answered with its N-th option, as from the N-th
+//                            button of its query dialog (the line waits up to two minutes of the
+//                            clock for the question to be asked)
 //   view X Y                 the game view's origin moves to map pixel X, Y (clamped to the map)
 //   button ACTION            the game screen takes the pseudo key that a command button of that
 //                            action number sends (the keys' and orders' path behind the panel)
@@ -41,6 +42,7 @@
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UQueryDialog.h"
 #include "engine/ui/UControlDump.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UMainMenu.h"
@@ -385,7 +387,11 @@ bool TPlay::Run(const TLine& line) {
     return true;
   }
   if (line.verb == "answer") {
-    if (!question && coords(c)) {
+    // The query dialog shown for the script's question takes the choice as from its button.
+    zk::TDialogForm* dialog = nullptr;
+    for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
+      if (auto* d = dynamic_cast<zk::TDialogForm*>(child); d && d->Visible && d->Modal && d->ChoiceCount > 0) dialog = d;
+    if (!dialog && !question && coords(c)) {
       if (!answerDeadline) answerDeadline = clock.NowMs() + 120000;
       if (clock.NowMs() < answerDeadline) {
         waitUntil = clock.NowMs() + 50;
@@ -394,6 +400,10 @@ bool TPlay::Run(const TLine& line) {
       }
     }
     answerDeadline = 0;
+    if (dialog && coords(c) && c[0] >= 1 && c[0] <= dialog->ChoiceCount) {
+      dialog->ModalResult = c[0];
+      return true;
+    }
     if (!coords(c) || !question || c[0] < 1 || c[0] > int(options.size()))
       return Fail(line, "no open question has an option " + w[0]), true;
     zk::TCommandString text;
