@@ -109,6 +109,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
+#include "programs/game/GameFilmForms.h"
 #include "programs/game/GameWorldTables.h"
 
 #include <stdexcept>
@@ -547,6 +548,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRunProgramJoins();
   InstallFrontEndJoins();
   InstallExtraScreenJoins();
+  InstallFilmFormJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallLoadingFormJoins();
@@ -701,8 +703,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots()),
       Table("TCampaignScreenHooks", CampaignScreenHookSlots(),
-            {{"sound, music and video: the films", {"playAvi", "playSequence"}},
-             {desktop, {"showDesktopPicture", "leaveMenuMusic"}},
+            {{desktop, {"leaveMenuMusic"}},
              {"none: the screen waits for nothing while no film plays", {"wait"}}}),
       Table("TMultiDebriefHooks", MultiDebriefHookSlots(),
             {{multi, {"score", "withScore", "syncCheckPending", "isLadderGame", "reportLadderGameEnd",

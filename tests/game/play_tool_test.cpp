@@ -306,16 +306,20 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   const std::string saves = game + "/UserProfiles/normal/Player/CampaignSaves";
   // The shots stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_campaign_";
-  const char* const kShots[] = {"start", "victory", "debriefing", "won"};
+  const char* const kShots[] = {"start", "sequence", "victory", "debriefing", "won", "film"};
   {
     std::ofstream script(d + "campaign.play");
     script << "open CampForm\nwait 100\nshot " << shots << "start.png\n"
-           << "click 650 512\nwait 500\n"
+           // The sequence before the first mission plays on the plain form; End cuts it short.
+           << "click 650 512\nwait 300\nshot " << shots << "sequence.png\ntree " << d << "sequence.txt\n"
+           << "key end\nwait 500\n"
            << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \n"
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
            << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
-           << "click 650 512\nwait 2000\ntree " << d << "second.txt\n";
+           // The second mission's film plays on the AVI form; Escape ends it and the mission starts.
+           << "click 650 512\nwait 500\nshot " << shots << "film.png\ntree " << d << "film.txt\n"
+           << "key esc\nwait 2000\ntree " << d << "second.txt\n";
   }
   int code = 0;
   const std::string out =
@@ -340,7 +344,15 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   bool node = false;
   for (const auto& e : std::filesystem::directory_iterator(saves)) node |= e.path().filename().string().rfind("Am01-", 0) == 0;
   EXPECT_TRUE(node) << "the won mission's campaign save";
-  EXPECT_NE(ReadAll(d + "second.txt").find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  const std::string sequence = ReadAll(d + "sequence.txt");
+  EXPECT_NE(sequence.find("KelSeqForm [TKelSeqForm] (0,0,800,600) visible"), std::string::npos) << sequence;
+  EXPECT_NE(sequence.find("KelSeqArea [TKelSeqArea] (0,0,640,480) visible"), std::string::npos) << sequence;
+  const std::string film = ReadAll(d + "film.txt");
+  EXPECT_NE(film.find("KelSeqForm [TAVI_ALL] (0,0,800,600) visible"), std::string::npos) << film;
+  const std::string second = ReadAll(d + "second.txt");
+  EXPECT_NE(second.find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  EXPECT_NE(second.find("KelSeqForm [TAVI_ALL] (0,0,800,600) hidden"), std::string::npos);
+  EXPECT_NE(second.find("GameScreen [TGameScreen] (0,0,800,600) visible"), std::string::npos) << second;
   // The golden shots.
   std::string hashes;
   for (const char* s : kShots) {

@@ -333,6 +333,8 @@ def layouts():
         ("MainMenuLoadSavedGame", [(1, 0, 180, 200, 20)]), ("MainMenuLoadGame", [(1, 250, 290, 200, 20)]),
         ("MainMenuCampaign", [(1, 0, 210, 200, 20)]), ("MainMenuMPLayerBtn", [(1, 0, 240, 200, 20)]),
         ("LogForm", [(1, 80, 40, 0, 0)]),
+        # The picture area of the receiver's and the e-mail's sequence forms.
+        ("AsciiArea", [(1, 80, 60, 640, 480)]),
     ]
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
