@@ -3,11 +3,13 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
+#include "engine/foundation/UMultiplayerTables.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/session/USessionLife.h"
 #include "engine/ui/ULoadingForm.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/UUnitTable.h"
 
 namespace zk {
 
@@ -47,6 +49,17 @@ bool g_firstStartDone = false;
 
 }  // namespace
 
+int32_t LocalPlayerNation() {
+  auto known = [](int32_t n) { return n >= 1 && n <= 3; };
+  if (IsMultiplayer && LocalPlayerSide >= 0 && LocalPlayerSide <= 8 && known(MultiplayerTables.sideNation[LocalPlayerSide]))
+    return MultiplayerTables.sideNation[LocalPlayerSide];
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (u && u->placed && u->side == LocalPlayerSide && known(u->nation)) return u->nation;
+  }
+  return 1;
+}
+
 TGameStartRoutines& GameStartRoutines() {
   static TGameStartRoutines r = [] {
     TGameStartRoutines d;
@@ -57,6 +70,7 @@ TGameStartRoutines& GameStartRoutines() {
     d.resumeTempSave = ResumeTempSave;
     d.closeGame = CloseGameSession;
     d.startCampaign = [](const std::string& save, int32_t answer) { StartCampaignMission(save, answer, false); };
+    d.playerNation = LocalPlayerNation;
     return d;
   }();
   return r;

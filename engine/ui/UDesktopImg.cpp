@@ -1,5 +1,7 @@
 #include "engine/ui/UDesktopImg.h"
 
+#include <vector>
+
 namespace zk {
 
 namespace {
@@ -11,6 +13,10 @@ void TDesktopImg::FormInit() {
   ScreenMode = 0;
   Picture = Create<TDXImage2>(this, 0, 0, 800, 600, u"Pozadi");
   Picture->Hide();
+}
+
+void TDesktopImg::Tick() {
+  if (ToolkitHooks.gameScreenVisible && ToolkitHooks.gameScreenVisible()) Hide();
 }
 
 void TDesktopImg::ShowPicture(const std::string& file) {
@@ -39,9 +45,18 @@ void ShowDesktopImg(bool shown) {
     form->Hide();
     return;
   }
+  if (form->Visible) return;
+  TDXControl* before = ActiveForm;
   form->Show();
-  // Behind the forms that are up, not over them.
+  // Behind the forms that are up, not over them: the form that was active keeps the input, and the
+  // picture becomes active only when every other form is gone.
   form->SendToBack();
+  if (!before || before == form) return;
+  std::erase(ActiveFormStack, before);
+  ActiveFormStack.insert(ActiveFormStack.begin(), form);
+  form->Enabled = false;
+  before->Enabled = true;
+  ActiveForm = before;
 }
 
 }  // namespace zk

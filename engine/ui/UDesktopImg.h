@@ -12,6 +12,8 @@ class TDesktopImg : public TDXForm {
   const char* ClassName() const override { return "TDesktopImg"; }
   void FormInit() override;
   void Paint() override { Canvas->FillRect(0, 0, Width, Height, 0); }
+  // A game on the screen has no background: the form goes.
+  void Tick() override;
   // The picture (without colour key) over 800 x 600 at the form's corner, shown.
   void ShowPicture(const std::string& file);
   void HidePicture();

@@ -4,6 +4,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UDialogLogJump.h"
 #include "engine/gameui/ULogForm.h"
 #include "engine/media/MMusic.h"
 #include "engine/session/UMissionEnd.h"
@@ -54,6 +55,8 @@ void InstallExtraScreenJoins() {
       }
   };
   DemoMenuHooks.stopAllSounds = StopAllSounds;
+  // A double click on a row of the message log.
+  LogFormJumpHook = JumpToDialogLogEntry;
   // Until the lobby gives its player table: the local player in slot 0 with the profile's avatar.
   AvatarEditorHooks.localSlot = [] { return 0; };
   AvatarEditorHooks.player = [](int32_t) {
