@@ -735,7 +735,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"multiplayerFrame", "multiplayerStarting"}},
              {gameui, {"selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
-      Table("TDemoMenuHooks", DemoMenuHookSlots(), {{gameui, {"key"}}}),
+      Table("TDemoMenuHooks", DemoMenuHookSlots()),
       Table("TAvatarEditorHooks", AvatarEditorHookSlots(), {{multi, {"sendAvatar", "lobbyTick", "lobbyTicksItself"}}}),
   };
 }
