@@ -1,7 +1,7 @@
 # The pictures of the end screens and the campaign screen, written by "zktool endpictures" into the
 # folder "Interface" of the game archive: each nation's Victory\, debriefing\ and Tree\ pictures.
 # The victory pad of each nation stands for the set in the build's dependencies.
-set(_zk_end_pictures Amer/Victory/pad.tga Rus/Victory/pad.tga)
+set(_zk_end_pictures Amer/Victory/pad.tga Rus/Victory/pad.tga Arab/Victory/pad.tga Alien/Victory/pad.tga)
 list(TRANSFORM _zk_end_pictures PREPEND "${ZK_GENERATED_ROOT}/Data1/Interface/" OUTPUT_VARIABLE _zk_end_outputs)
 add_custom_command(
   OUTPUT ${_zk_end_outputs}

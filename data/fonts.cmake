@@ -40,7 +40,7 @@ set(_zk_pictures sipka2.tga sipka_hodiny.tga sipka_dead.tga ScrollbarImage.tga F
   SaveTemplate.tga SaveTemplate640.tga SaveTemplate800.tga SaveTemplate1024.tga)
 list(TRANSFORM _zk_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_picture_outputs)
 # The skin pictures of each nation come with its sizes.txt, which stands for them.
-foreach(_nation Amer Rus)
+foreach(_nation Amer Rus Arab Alien)
   list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_nation}/edit/sizes.txt")
 endforeach()
 set(_zk_loading_pictures LoadingProgress.tga Loading.tga)
@@ -51,7 +51,7 @@ list(TRANSFORM _zk_loading_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE
 list(APPEND _zk_picture_outputs ${_zk_loading_outputs})
 # The game screen's pictures of each nation and size; each folder's "toolbar.tga" stands for them.
 set(_zk_game_screen_pictures "")
-foreach(_nation Amer Rus)
+foreach(_nation Amer Rus Arab)
   foreach(_size 1024 800 640)
     foreach(_name toolbar ToolBar_button_pause ToolBtn1 ToolBtn2 ToolBtn3 ToolBtn4 ToolBtn5 ResourceBar InfoPanel
             CommPanel MiniMap sliders FacePanel SelectionUndo SelectionRedo LogButton Panel1 Buttons)
@@ -69,7 +69,8 @@ add_custom_command(
   COMMENT "Generating interface pictures"
   VERBATIM)
 
-foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt ${_zk_loading_pictures} ${_zk_game_screen_pictures})
+foreach(_picture ${_zk_pictures} Amer/edit/sizes.txt Rus/edit/sizes.txt Arab/edit/sizes.txt Alien/edit/sizes.txt
+        ${_zk_loading_pictures} ${_zk_game_screen_pictures})
   zk_generated_file(Data1 "Interface/${_picture}")
 endforeach()
 

@@ -40,14 +40,16 @@ foreach(_f ${_zk_skirmish_list_files})
   zk_generated_file(Data1 Missions/_skirmish/Skirmish/${_f})
 endforeach()
 
-# "SkirmishBattle" plays on the same map: its mission folder gets a copy.
-set(_zk_battle_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/SkirmishBattle)
-add_custom_command(
-  OUTPUT ${_zk_battle_map_dir}/map.bin ${_zk_battle_map_dir}/nodes.bin
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_battle_map_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_battle_map_dir}
-  DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
-  COMMENT "Copying the sample skirmish map for SkirmishBattle"
-  VERBATIM)
-zk_generated_file(Data1 Missions/SkirmishBattle/map.bin)
-zk_generated_file(Data1 Missions/SkirmishBattle/nodes.bin)
+# "SkirmishBattle" and "ArabOutpost" play on the same map: each mission folder gets a copy.
+foreach(_mission SkirmishBattle ArabOutpost)
+  set(_zk_copy_dir ${ZK_GENERATED_ROOT}/Data1/Missions/${_mission})
+  add_custom_command(
+    OUTPUT ${_zk_copy_dir}/map.bin ${_zk_copy_dir}/nodes.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_copy_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_copy_dir}
+    DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
+    COMMENT "Copying the sample skirmish map for ${_mission}"
+    VERBATIM)
+  zk_generated_file(Data1 Missions/${_mission}/map.bin)
+  zk_generated_file(Data1 Missions/${_mission}/nodes.bin)
+endforeach()

@@ -347,6 +347,11 @@ void TCampForm::FormInit() {
   DiffPanel->Form = this;
   Tree = Create<TCampTree>(this, 0, 0, 0, 0, u"Campaign Box  Control");
   Tree->Form = this;
+  // The tree's two scroll bars set its scroll origin; the list follows the tree's rows.
+  Tree->EnableScrollBars(true, true);
+  auto scrolled = [this](TDXControl*) { ScrollTree(Tree->HBar->Position, Tree->VBar->Position); };
+  Tree->HBar->OnChange = scrolled;
+  Tree->VBar->OnChange = scrolled;
   ListImage = Create<TCampTree>(this, 0, 0, 0, 0, u"Campaign Text Control");
   ListImage->Form = this;
   ListImage->ListOnly = true;
@@ -441,6 +446,9 @@ void TCampForm::DrawTree() {
   };
   blit(Tree->Picture, LastDrawing.shadow);
   blit(Tree->Picture, LastDrawing.normal);
+  // The bars show where the picture is larger than its place.
+  Tree->ApplyLook();
+  ScrollTree(ScrollX, ScrollY);
   // The mission list: a camera or a question mark and the mission's name on every used row.
   const tcampaign& c = CampaignRecord();
   TSurf* camera = CachedInterfacePicture(folder + "camera.tga");
@@ -471,6 +479,8 @@ void TCampForm::DrawTree() {
 void TCampForm::ScrollTree(int32_t x, int32_t y) {
   ScrollX = std::clamp(x, 0, std::max(0, LastDrawing.width - Tree->Width));
   ScrollY = std::clamp(y, 0, std::max(0, LastDrawing.height - Tree->Height));
+  Tree->HBar->SetPosition(ScrollX);
+  Tree->VBar->SetPosition(ScrollY);
   Tree->Invalidate();
   ListImage->Invalidate();
   Invalidate();
@@ -548,7 +558,7 @@ bool PlayCampaignRejectVideo(TDXControl* form) {
     if (form) form->Show();
   };
   if (CampaignScreenHooks.playSequence)
-    CampaignScreenHooks.playSequence(1, VideoFile("AM\\reject.seq"), back);
+    CampaignScreenHooks.playSequence(1, VideoFile("AM\\reject.seq"), false, back);
   else
     back();
   if (CampaignScreenHooks.wait) CampaignScreenHooks.wait(2000);
@@ -594,7 +604,7 @@ void TCampForm::OpenNode(tcampsave* node) {
       LoadCampaignCharacterFlags(node);
       Hide();
       if (CampaignScreenHooks.playSequence)
-        CampaignScreenHooks.playSequence(plan.screen, VideoFile(plan.file), after);
+        CampaignScreenHooks.playSequence(plan.screen, VideoFile(plan.file), startAfter, after);
       else
         after();
       if (plan.screen == 1 && CampaignScreenHooks.wait) CampaignScreenHooks.wait(2000);

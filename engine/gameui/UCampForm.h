@@ -22,9 +22,10 @@ struct TCampaignScreenHooks {
   // procedure it calls when the game ends without an end screen.
   std::function<void(const std::string& saveFile, std::function<void()> returnTo)> startCampaignSave;
   // The AVI screen plays a film; the sequence screen 1 to 3 plays a sequence script. Each calls
-  // `after` when it ends.
+  // `after` when it ends; `startsMission` tells the sequence that `after` starts the next mission.
   std::function<void(const std::string& file, std::function<void()> after)> playAvi;
-  std::function<void(int32_t screen, const std::string& file, std::function<void()> after)> playSequence;
+  std::function<void(int32_t screen, const std::string& file, bool startsMission, std::function<void()> after)>
+      playSequence;
   std::function<void(bool shown)> showDesktopPicture;
   std::function<void(int32_t ms)> wait;
   // The menu music goes over to the automatic choice when the music countdown runs in menu mode.

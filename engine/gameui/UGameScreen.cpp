@@ -533,6 +533,7 @@ void TGameScreen::Tick() {
   Pacer.RunFrame(pacing, CurrentSpeed(), halted, TimeDemo, IsMultiplayer && GameScreenHooks.waitForTick != nullptr,
                  host);
   if (!Running()) return;
+  FollowPlayerNation();
 
   if (Visible) {
     if (MultiplayerPaused()) UpdateCameraFollow(50);
@@ -688,6 +689,7 @@ bool TGameScreen::StartGame(int32_t kind, const std::string& name) {
   if (CurrentScreenMode != 3) SetScreenMode(3);
   SetBounds(0, 0, ScreenWidth(), ScreenHeight());
   BlackViewOnce = true;
+  LookFollowed = false;
   Pacer = TTickPacer{};
   try {
     GameScreenStartGame(kind, name);
@@ -701,6 +703,17 @@ bool TGameScreen::StartGame(int32_t kind, const std::string& name) {
   if (look != LoadedLook || Width != TopBar->Width) LoadInterface(look);
   if (GameScreenHooks.initMiniMap) GameScreenHooks.initMiniMap();
   return true;
+}
+
+// A mission's script makes the player's units in its first tick: once it has run, the look
+// follows their nation.
+void TGameScreen::FollowPlayerNation() {
+  if (LookFollowed || GameTickCounter() == 0) return;
+  LookFollowed = true;
+  const int32_t look = GameScreenLook(DisplaySettings.screenWidth, LocalPlayerNation());
+  if (look == LoadedLook) return;
+  GameScreenCurrentLook = look;
+  LoadInterface(look);
 }
 
 bool TGameScreen::RestartGame(int32_t kind, const std::string& name) {

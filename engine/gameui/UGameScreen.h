@@ -152,6 +152,7 @@ class TGameScreen : public TDXForm {
   void LeaveGame();
   // The look's pictures into the panels, then every panel placed (UGameScreenLayout.cpp).
   void LoadInterface(int32_t look);
+  void FollowPlayerNation();
   void LayoutToolButtons();
   void LayoutSpeedButtons();
   void LayoutHintPanel();
@@ -198,6 +199,7 @@ class TGameScreen : public TDXForm {
   bool ScreenshotPending = false;
   std::string ScreenshotFile;
   bool BlackViewOnce = false;
+  bool LookFollowed = false;  // the look was checked against the player's nation after the first tick
   int32_t LoadedLook = -1;
   TChatLines Chat;
   bool ChatChanged = false;

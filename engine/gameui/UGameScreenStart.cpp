@@ -3,6 +3,7 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
+#include "engine/foundation/UMultiplayerTables.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/foundation/PLang.h"
@@ -21,6 +22,7 @@
 #include "engine/world/GameInit.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
+#include "engine/world/UUnitTable.h"
 
 namespace zk {
 
@@ -146,6 +148,15 @@ TLoadingChoice LoadingChoiceFor(int32_t kind, const std::string& name, int32_t a
       return {};
     default: return SavedGameLoading("___tmp");
   }
+int32_t LocalPlayerNation() {
+  auto known = [](int32_t n) { return n >= 1 && n <= 3; };
+  if (IsMultiplayer && LocalPlayerSide >= 0 && LocalPlayerSide <= 8 && known(MultiplayerTables.sideNation[LocalPlayerSide]))
+    return MultiplayerTables.sideNation[LocalPlayerSide];
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (u && u->placed && u->side == LocalPlayerSide && known(u->nation)) return u->nation;
+  }
+  return 1;
 }
 
 TGameStartRoutines& GameStartRoutines() {
@@ -158,6 +169,7 @@ TGameStartRoutines& GameStartRoutines() {
     d.resumeTempSave = ResumeTempSave;
     d.closeGame = CloseGameSession;
     d.startCampaign = [](const std::string& save, int32_t answer) { StartCampaignMission(save, answer, false); };
+    d.playerNation = LocalPlayerNation;
     return d;
   }();
   return r;

@@ -25,6 +25,9 @@ struct TGameStartRoutines {
   std::function<int32_t()> playerNation;
 };
 TGameStartRoutines& GameStartRoutines();
+// The nation of the local player (1 American, 2 Arabian, 3 Russian): in a multiplayer game its
+// side's nation from the lobby, else the nation of the side's first unit on the map; 1 without one.
+int32_t LocalPlayerNation();
 
 // The look the last start chose (0 before the first start).
 extern int32_t GameScreenCurrentLook;

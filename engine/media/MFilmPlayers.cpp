@@ -25,6 +25,10 @@ std::vector<TAVIControl*>& AVIControls() {
   return controls;
 }
 
+int32_t DisplayPixelFormat() { return IsDisplay565 ? kFilmPixels565 : kFilmPixels555; }
+
+}  // namespace
+
 // Nearest-pixel stretch of the whole source into a rectangle of the target, clipped to it.
 void StretchLayerInto(const TLayer* source, TLayer* target, int x0, int y0, int w, int h) {
   if (!source || !target || w <= 0 || h <= 0) return;
@@ -35,10 +39,6 @@ void StretchLayerInto(const TLayer* source, TLayer* target, int x0, int y0, int 
       d[x] = s[int64_t(x - x0) * source->width / w];
   }
 }
-
-int32_t DisplayPixelFormat() { return IsDisplay565 ? kFilmPixels565 : kFilmPixels555; }
-
-}  // namespace
 
 bool MiniMapVideoFlag = false;
 

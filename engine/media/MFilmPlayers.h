@@ -25,6 +25,9 @@ struct TFilmSound {
 };
 TFilmSound GameFilmSound();
 
+// Nearest-pixel stretch of the whole source into a rectangle of the target, clipped to it.
+void StretchLayerInto(const TLayer* source, TLayer* target, int x0, int y0, int w, int h);
+
 class TAVIControl {
  public:
   explicit TAVIControl(TFilmSound sound = GameFilmSound());

@@ -11,8 +11,9 @@
 
 namespace zk {
 
-// One line of the dialogue log: the text, its kind and style, and the unit it came from (its
-// identifier in unitOrX) or the position x, y it points at.
+// One line of the dialogue log: the text, its kind, its jump kind (flag: 1 or 3 a unit, 2 a hex),
+// and the place it points at: the hex (unitOrX, y), or for a unit unitOrX = -1 and y its
+// identifier.
 struct TDialogLog {
   std::u16string text;
   uint8_t kind = 0;

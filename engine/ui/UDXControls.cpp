@@ -103,12 +103,19 @@ bool TDXCanvas::LockLayer() {
   TSurf* s = Surface();
   if (!s || !s->LockAsLayer()) return false;
   const int ax = Owner->AbsLeft(), ay = Owner->AbsTop();
-  Layer.width = Owner->Width;
-  Layer.height = Owner->Height;
+  // The layer ends where the surface ends: a control reaching past it (a form larger than the
+  // screen mode in force) is cut, never written beyond the surface.
+  const int w = std::min(Owner->Width, s->layerView.width - ax), h = std::min(Owner->Height, s->layerView.height - ay);
+  if (ax < 0 || ay < 0 || w <= 0 || h <= 0) {
+    s->Unlock();
+    return false;
+  }
+  Layer.width = w;
+  Layer.height = h;
   Layer.pitch = s->layerView.pitch;
   Layer.pixels = s->layerView.pixels + ptrdiff_t(ay) * s->layerView.pitch + ptrdiff_t(ax) * 2;
   Layer.is565 = IsDisplay565;
-  Layer.clip = {0, 0, Owner->Width, Owner->Height};
+  Layer.clip = {0, 0, w, h};
   return true;
 }
 

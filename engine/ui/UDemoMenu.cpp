@@ -79,7 +79,7 @@ void ClampListSelection(TDXListBox* list) {
 THookSlots DemoMenuHookSlots() {
   const TDemoMenuHooks& h = DemoMenuHooks;
   return {{"startGame", HookSet(h.startGame)}, {"command", HookSet(h.command)}, {"key", HookSet(h.key)},
-          {"stopAllSounds", HookSet(h.stopAllSounds)}};
+          {"stopAllSounds", HookSet(h.stopAllSounds)}, {"tick", HookSet(h.tick)}};
 }
 
 TDemoMenu* DemoMenu() { return g_demoMenu; }
@@ -134,6 +134,7 @@ void TDemoMenu::ProfileListChanged() {
 }
 
 void TDemoMenu::Tick() {
+  if (DemoMenuHooks.tick) DemoMenuHooks.tick();
   if (g_timedDemoStarted || !TimeDemo || TimeDemoName.empty()) return;
   g_timedDemoStarted = true;
   StartGame(0, TimeDemoName);

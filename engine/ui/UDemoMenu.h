@@ -26,6 +26,8 @@ struct TDemoMenuHooks {
   std::function<void(uint16_t key)> key;
   // The outro silences the game.
   std::function<void()> stopAllSounds;
+  // Every frame while the menu is up (the sound test's end).
+  std::function<void()> tick;
 };
 extern TDemoMenuHooks DemoMenuHooks;
 THookSlots DemoMenuHookSlots();

@@ -5,6 +5,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/PFonts.h"
+#include "engine/ui/UDesktopImg.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
 #include "platform/fs/FileSystem.h"
@@ -21,7 +22,8 @@ namespace {
 TMainMenu_ver2* g_mainMenu = nullptr;
 TFrontEndForms g_forms;
 
-// The look the menu is drawn in: the first nation look (the alien look has no data of its own).
+// The look the menu is drawn in: the first nation look. (The alien look, whose band would move
+// every front-door form, is reached through the developers' look switch.)
 constexpr int32_t kMenuLook = 1;
 
 // The buttons 1 to 7: the element that lays each out, and the caption text that is its command.
@@ -162,6 +164,12 @@ void TMainMenu_ver2::OnShow() {
     VersionLabel->Height = 18;
     VersionLabel->Left = ModActive && ModVerAlign == 1 ? 10 - Left : ScreenWidth() - Left - VersionLabel->Width - 10;
     LayoutLook = look;
+  }
+  // The desktop picture behind the menu.
+  if (TDesktopImg* desk = DesktopImg()) {
+    desk->HidePicture();
+    desk->ShowPicture("Menu\\Pelt\\menu-main.tga");
+    ShowDesktopImg(true);
   }
   UpdateUserCaption();
 }

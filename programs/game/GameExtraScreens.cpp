@@ -4,8 +4,12 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UDialogLogJump.h"
 #include "engine/gameui/ULogForm.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
+#include "engine/media/MSoundPaks.h"
+#include "engine/media/MSoundSystem.h"
 #include "engine/session/UMissionEnd.h"
 #include "engine/ui/UCredits.h"
 #include "engine/ui/UDevDialogs.h"
@@ -13,7 +17,9 @@
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
+#include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/text/CodePage.h"
 #include "programs/game/GameStartup.h"
 
@@ -54,6 +60,23 @@ void InstallExtraScreenJoins() {
       }
   };
   DemoMenuHooks.stopAllSounds = StopAllSounds;
+  // F5: the sound test plays "1.wav" and fades it out three seconds later, the menu's frames going
+  // on meanwhile. F1's diplomacy form comes with the multiplayer screens.
+  static int32_t testSound = 0;
+  static uint64_t testSoundEnd = 0;
+  DemoMenuHooks.key = [](uint16_t key) {
+    if (key != display::VK_F5) return;
+    if (testSound > 0) SoundSystem().StopFaded(testSound);
+    testSound = SoundSystem().PlaySound("1.wav", false, 0, false);
+    testSoundEnd = MonotonicMs() + 3000;
+  };
+  DemoMenuHooks.tick = [] {
+    if (testSound <= 0 || MonotonicMs() < testSoundEnd) return;
+    SoundSystem().StopFaded(testSound);
+    testSound = 0;
+  };
+  // A double click on a row of the message log.
+  LogFormJumpHook = JumpToDialogLogEntry;
   // Until the lobby gives its player table: the local player in slot 0 with the profile's avatar.
   AvatarEditorHooks.localSlot = [] { return 0; };
   AvatarEditorHooks.player = [](int32_t) {

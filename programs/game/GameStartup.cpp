@@ -109,6 +109,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
+#include "programs/game/GameFilmForms.h"
 #include "programs/game/GameWorldTables.h"
 
 #include <stdexcept>
@@ -548,6 +549,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallRunProgramJoins();
   InstallFrontEndJoins();
   InstallExtraScreenJoins();
+  InstallFilmFormJoins();
   InstallDisplayJoins();
   InstallToolkitJoins();
   InstallLoadingFormJoins();
@@ -703,8 +705,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMissionResultHooks", MissionResultHookSlots()),
       Table("TMissionEndHooks", MissionEndHookSlots()),
       Table("TCampaignScreenHooks", CampaignScreenHookSlots(),
-            {{"sound, music and video: the films", {"playAvi", "playSequence"}},
-             {desktop, {"showDesktopPicture", "leaveMenuMusic"}},
+            {{desktop, {"leaveMenuMusic"}},
              {"none: the screen waits for nothing while no film plays", {"wait"}}}),
       Table("TMultiDebriefHooks", MultiDebriefHookSlots(),
             {{multi, {"score", "withScore", "syncCheckPending", "isLadderGame", "reportLadderGameEnd",
@@ -736,7 +737,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{multi, {"multiplayerFrame", "multiplayerStarting"}},
              {gameui, {"selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
-      Table("TDemoMenuHooks", DemoMenuHookSlots(), {{gameui, {"key"}}}),
+      Table("TDemoMenuHooks", DemoMenuHookSlots()),
       Table("TAvatarEditorHooks", AvatarEditorHookSlots(), {{multi, {"sendAvatar", "lobbyTick", "lobbyTicksItself"}}}),
   };
 }

@@ -78,8 +78,9 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
   std::ostringstream s;
   s << "click " << kCampaignButton << "\nwait 100\nmove 400 183\nwait 50\nshot " << Shot("side_choice") << "\n"
     << "tree " << Out("side.txt") << "\nclick 400 183\nwait 500\n"
-    // The campaign screen: its Play button starts the first mission.
-    << "click 650 512\nwait 2000\n"
+    // The campaign screen: its Play button plays the sequence before the first mission, which End
+    // cuts short.
+    << "click 650 512\nwait 200\nkey end\nwait 2000\n"
     // The mission's objectives window opens with it: Esc closes it.
     << "key escape\nwait 100\n"
     // F2: the browser in save mode; a period cannot be typed, so ".." never reaches the name.

@@ -19,7 +19,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/settings/settings.h"
 #include "programs/game/GameStartup.h"
-#include "tests/common/ProgramPaths.h"
+#include "tests/common/InProcessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -209,23 +209,8 @@ void CheckTheScreen() {
 
 TEST(GameScreen, TheSkirmishIsStartedFromTheMenuAndPlayedOnTheScreen) {
   if (!*test::kSampleGamePath) GTEST_SKIP() << "the sample game is not built";
-  const std::string folder = fs::MakeTempFolder("game_screen") + "/";
-  test::CopyGameFolder(test::kSampleGamePath, folder);
-  settings::SetStore(std::make_unique<settings::MemoryStore>());
-  fs::SetGameFolder(folder);
-  InstallGameHooks([] { return std::make_unique<display::HeadlessDevice>(); });
-  bool ran = false;
-  RunProgramHooks().runMainLoop = [&ran] {
-    ran = true;
-    CheckTheScreen();
-  };
-  StartGameModules({"SKIP"});
-  RunProgram({"SKIP"});
-  FinishGameModules();
-  ResetStartupFlags();
+  EXPECT_TRUE(test::RunInProcessGame("game_screen", CheckTheScreen));
   GameScreenHooks = TGameScreenHooks{};
-  EXPECT_TRUE(ran);
-  fs::RemoveTree(folder);
 }
 
 }  // namespace

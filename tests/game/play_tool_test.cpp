@@ -306,7 +306,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   const std::string saves = game + "/UserProfiles/normal/Player/CampaignSaves";
   // The shots stay in the build folder to be looked at.
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_campaign_";
-  const char* const kShots[] = {"start", "victory", "debriefing", "won"};
+  const char* const kShots[] = {"start", "sequence", "victory", "debriefing", "won", "film"};
   {
     std::ofstream script(d + "campaign.play");
     script << "open CampForm\nwait 100\nshot " << shots << "start.png\n"

@@ -1,6 +1,7 @@
 // The sample films made by the sample-data tools, through the game archives and FFmpeg: the .klx
 // film with its captions, the ASCII film with its font, the sequence script, and the intro chain
-// on the sample folder (the first film decoded by FFmpeg, the two the sample lacks skipped).
+// on the sample folder (the first film decoded by FFmpeg, the one the sample lacks skipped), with
+// the intro's sounds in the sound archive.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,8 +86,12 @@ TEST_F(SampleFilmsTest, FFmpegDecodesTheIntroFilmAndTheChainSkipsTheMissingOnes)
   d->Init(fs::NativePath("zerk.ini"), w, h);
   EXPECT_EQ(w, 0);
 
-  TFilmSound quiet{[](const std::string&, bool) { return 0; }, [](int32_t) { return false; }, [](int32_t) {},
-                   [](int32_t) {}};
+  std::vector<std::string> sounds;
+  TFilmSound quiet{[&sounds](const std::string& name, bool) {
+                     sounds.push_back(name);
+                     return 0;
+                   },
+                   [](int32_t) { return false; }, [](int32_t) {}, [](int32_t) {}};
   TAviPlayer player(quiet);
   TIntroChain chain(player);
   chain.Start("data4.zkp", false);
@@ -100,8 +105,13 @@ TEST_F(SampleFilmsTest, FFmpegDecodesTheIntroFilmAndTheChainSkipsTheMissingOnes)
   FreeLayer(screen);
   SetClock(nullptr);
   EXPECT_TRUE(chain.Ended);
-  EXPECT_EQ(chain.Played, (std::vector<std::string>{"data4.zkp"}));
-  EXPECT_EQ(chain.Log.size(), 2u);
+  EXPECT_EQ(chain.Played, (std::vector<std::string>{"data4.zkp", "Data4c.zkp"}));
+  ASSERT_EQ(chain.Log.size(), 1u);
+  EXPECT_NE(chain.Log[0].find("Data4b.zkp"), std::string::npos) << chain.Log[0];
+  // Each film's sound is in the sound archive.
+  ASSERT_EQ(sounds, (std::vector<std::string>{"data4.WAV", "hudba\\ArPruD.wav"}));
+  TPak soundArchive("SoundPak", "", "Data2");
+  for (const std::string& name : sounds) EXPECT_TRUE(soundArchive.Vfs().FileExists(name)) << name;
 }
 
 }  // namespace

@@ -84,6 +84,26 @@ class ToolkitTest : public GfxFolderTest {
   void Send(uint32_t msg, uintptr_t w = 0, intptr_t l = 0) { Desktop->DispatchMessage(msg, w, l); }
 };
 
+// A control reaching past the screen gets a layer cut at the screen's edge (the screen is
+// 160 x 120), and none when it lies wholly outside.
+TEST_F(ToolkitTest, ACanvasLayerEndsAtTheScreensEdge) {
+  auto* f = Form(u"Wide", 0, 0, 800, 600);
+  struct TCase {
+    int x, y, w, h;
+    bool locks;
+    int width, height;
+  } cases[] = {{10, 20, 40, 30, true, 40, 30}, {100, 90, 200, 200, true, 60, 30}, {170, 0, 20, 20, false, 0, 0}};
+  for (const TCase& c : cases) {
+    auto* ctl = Ctl(f, u"Part", c.x, c.y, c.w, c.h);
+    ASSERT_EQ(ctl->Canvas->LockLayer(), c.locks) << c.x;
+    if (!c.locks) continue;
+    EXPECT_EQ(ctl->Canvas->Layer.width, c.width);
+    EXPECT_EQ(ctl->Canvas->Layer.height, c.height);
+    ClearLayer(&ctl->Canvas->Layer, 0x1234);
+    ctl->Canvas->Unlock();
+  }
+}
+
 TEST_F(ToolkitTest, ActiveFormStack) {
   auto* a = Form(u"A");
   auto* b = Form(u"B");

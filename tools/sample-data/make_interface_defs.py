@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes the sample interface definitions into data/sample/Data1/Interface: the named colours and
-text styles (UIColors.txt), the per-look layouts (ui.txt), and for the nations Amer and Rus the
+text styles (UIColors.txt), the per-look layouts (ui.txt), and for the nations Amer, Rus, Arab and Alien the
 dialog templates (UIDlg<nation>.txt) and the picture sets (UIComp<nation>.txt). The pictures the
 sets name are drawn by "zktool pictures", which also writes each nation's edit\\sizes.txt."""
 import os
 import sys
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../data/sample/Data1/Interface")
-NATIONS = ["Amer", "Rus"]
+NATIONS = ["Amer", "Rus", "Arab", "Alien"]
 
 # name: (Amer, Rus, Arab, Alien colour), font
 STYLES = [
@@ -15,28 +15,28 @@ STYLES = [
     ("Button text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_11"),
     ("Button text hi-light disable", (0x707070, 0x706860, 0x707070, 0x607060), "tahoma_bold_11"),
     ("Button text disable", (0x808080, 0x807870, 0x808080, 0x708070), "tahoma_bold_11"),
-    ("CheckBox border", (0xC0C8D0, 0xD0C0B0, 0xC0C8D0, 0xB0D0B0), "tahoma_bold_10"),
+    ("CheckBox border", (0xC0C8D0, 0xD0C0B0, 0xD8C8A8, 0xB0D0B0), "tahoma_bold_10"),
     ("CheckBox checked", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
     ("CheckBox text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
     ("Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
     ("Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
     ("Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
     ("Listbox text", (0xE0E8F0, 0xF0E0D0, 0xE0E8F0, 0xE0FFE0), "tahoma_bold_10"),
-    ("Listbox back", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
-    ("Listbox lista active", (0x4878A8, 0xA05038, 0x4878A8, 0x408040), "tahoma_bold_10"),
-    ("Listbox lista inactive", (0x385878, 0x804030, 0x385878, 0x306030), "tahoma_bold_10"),
+    ("Listbox back", (0x2C4A68, 0x6A2A1A, 0x5A4020, 0x204020), "tahoma_bold_10"),
+    ("Listbox lista active", (0x4878A8, 0xA05038, 0xA08040, 0x408040), "tahoma_bold_10"),
+    ("Listbox lista inactive", (0x385878, 0x804030, 0x806030, 0x306030), "tahoma_bold_10"),
     ("Edit text", (0xFFFFFF, 0xFFF8F0, 0xFFFFFF, 0xF0FFF0), "tahoma_bold_11"),
     ("Edit border active", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_11"),
-    ("Edit border inactive", (0x8090A0, 0xA08070, 0x8090A0, 0x70A070), "tahoma_bold_11"),
+    ("Edit border inactive", (0x8090A0, 0xA08070, 0xB09870, 0x70A070), "tahoma_bold_11"),
     ("Combobox text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_10"),
-    ("Combobox pozadi active", (0x385878, 0x804030, 0x385878, 0x306030), "tahoma_bold_10"),
-    ("Combobox pozadi inactive", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
-    ("Scrollbar pozadi", (0x203448, 0x4A2014, 0x203448, 0x183018), "tahoma_bold_10"),
-    ("Scrollbar ramecek", (0x8090A0, 0xA08070, 0x8090A0, 0x70A070), "tahoma_bold_10"),
+    ("Combobox pozadi active", (0x385878, 0x804030, 0x806030, 0x306030), "tahoma_bold_10"),
+    ("Combobox pozadi inactive", (0x2C4A68, 0x6A2A1A, 0x5A4020, 0x204020), "tahoma_bold_10"),
+    ("Scrollbar pozadi", (0x203448, 0x4A2014, 0x3A2A14, 0x183018), "tahoma_bold_10"),
+    ("Scrollbar ramecek", (0x8090A0, 0xA08070, 0xB09870, 0x70A070), "tahoma_bold_10"),
     ("ToolTip text", (0x000000, 0x000000, 0x000000, 0x000000), "tahoma_bold_10"),
     ("Caption text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_13"),
     ("Title text", (0xFFE8A0, 0xFFD890, 0xFFE8A0, 0xC0FFC0), "tahoma_bold_20"),
-    ("Deska pro background", (0x18283A, 0x3A1810, 0x18283A, 0x102010), "tahoma_bold_10"),
+    ("Deska pro background", (0x18283A, 0x3A1810, 0x3A2810, 0x102010), "tahoma_bold_10"),
     ("GameScreen Label text", (0xE8E8E8, 0xF0E0D0, 0xE8E8E8, 0xE0FFE0), "tahoma_bold_10"),
     ("GameScreen Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_10"),
     ("GameScreen Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
@@ -45,7 +45,7 @@ STYLES = [
     ("GameScreen Hint Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_10"),
     ("GameScreen Vypisy text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("GameScreen Listbox text", (0xE0E8F0, 0xF0E0D0, 0xE0E8F0, 0xE0FFE0), "tahoma_bold_10"),
-    ("GameScreen Listbox back", (0x2C4A68, 0x6A2A1A, 0x2C4A68, 0x204020), "tahoma_bold_10"),
+    ("GameScreen Listbox back", (0x2C4A68, 0x6A2A1A, 0x5A4020, 0x204020), "tahoma_bold_10"),
     ("Help normal text", (0xE0E0E0, 0xF0E0D0, 0xE0E0E0, 0xE0FFE0), "tahoma_bold_10"),
     ("Help bold text", (0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF), "tahoma_bold_11"),
     ("Help italic text", (0xC0D0E0, 0xE0C8B0, 0xC0D0E0, 0xC0E0C0), "tahoma_bold_10"),
@@ -79,7 +79,7 @@ STYLES = [
     ("Debriefing SilaBudov", (0xC06040, 0xC06040, 0xC06040, 0xC06040), "tahoma_bold_10"),
     ("Debriefing Hlavni minuty", (0xB0B8C0, 0xC0B0A0, 0xB0B8C0, 0xB0C0B0), "tahoma_bold_10"),
     ("Debriefing Minuty", (0x708090, 0x907060, 0x708090, 0x709070), "tahoma_bold_10"),
-    ("Debriefing Pozadi", (0x101820, 0x201008, 0x101820, 0x102010), "tahoma_bold_10"),
+    ("Debriefing Pozadi", (0x101820, 0x201008, 0x201808, 0x102010), "tahoma_bold_10"),
     ("SkillsUp aktold", (0xC08020, 0xC07018, 0xC08020, 0x80C040), "tahoma_bold_10"),
     ("SkillsUp aktnew", (0xFFD060, 0xFFC040, 0xFFD060, 0xC0FF80), "tahoma_bold_10"),
     ("SkillsUp old", (0x808890, 0x908070, 0x808890, 0x809080), "tahoma_bold_10"),
@@ -412,6 +412,8 @@ def layouts():
         ("MainMenuLoadSavedGame", [(1, 0, 180, 200, 20)]), ("MainMenuLoadGame", [(1, 250, 290, 200, 20)]),
         ("MainMenuCampaign", [(1, 0, 210, 200, 20)]), ("MainMenuMPLayerBtn", [(1, 0, 240, 200, 20)]),
         ("LogForm", [(1, 80, 40, 0, 0)]),
+        # The picture area of the receiver's and the e-mail's sequence forms.
+        ("AsciiArea", [(1, 80, 60, 640, 480)]),
     ]
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,

@@ -1,5 +1,5 @@
 // zktool endpictures FOLDER: writes the pictures of the end screens and the campaign screen for
-// the nations Amer and Rus: the victory pad and the frames of its four medals (NATION\Victory\),
+// the nations Amer, Rus, Arab and Alien: the victory pad and the frames of its four medals (NATION\Victory\),
 // the debriefing's chapter pictures and icon sheet (NATION\debriefing\), and the campaign tree's
 // node, medal, connector and difficulty pictures (NATION\Tree\). Blue 255 is the colour key.
 #include <algorithm>
@@ -201,7 +201,9 @@ int Run(const zktool::Args& args) {
     return 1;
   }
   const TNation nations[] = {{"Amer", 9, 0x3C5A78, 0x8CA8C8, 0x1A2838, 0xE8C060},
-                             {"Rus", 12, 0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080}};
+                             {"Rus", 12, 0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080},
+                             {"Arab", 10, 0x8A6A3A, 0xD8C08C, 0x3A2A14, 0x60C0A0},
+                             {"Alien", 8, 0x2E5A3A, 0x90D0A0, 0x0E2014, 0xC0FF60}};
   for (const auto& n : nations) {
     const std::string dir = args[0] + "/" + n.folder + "/";
     if (!WriteVictory(dir, n) || !WriteDebriefing(dir, n) || !WriteTree(dir, n)) {

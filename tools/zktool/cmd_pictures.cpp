@@ -1,9 +1,9 @@
 // zktool pictures FOLDER: writes the interface pictures the graphics core loads at start
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
-// nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
+// nations Amer, Rus, Arab and Alien the skin pictures the sample picture sets name (NATION\edit\*.tga with the
 // nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
 // the loading screens' pictures (LoadImgs\WIDTH\Am01.tga, Am02.tga and their "_cont" pictures, Loading.tga), and
-// the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
+// the game screen's panels of Amer, Rus and Arab for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -495,10 +495,14 @@ int Run(const zktool::Args& args) {
     }
   const Palette amer{0x3C5A78, 0x8CA8C8, 0x1A2838, 0xE8C060};
   const Palette rus{0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080};
+  const Palette arab{0x8A6A3A, 0xD8C08C, 0x3A2A14, 0x60C0A0};
+  const Palette alien{0x2E5A3A, 0x90D0A0, 0x0E2014, 0xC0FF60};
   Picture progress = Box(240, 12, 0x40A040, 0x80E080, 0x104010);
-  if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) ||
-      !WriteTga(dir + "LoadingProgress.tga", progress, 24) || !WriteLoadingPictures(dir) ||
-      !WriteGameScreen(dir, "Amer", amer, 2) || !WriteGameScreen(dir, "Rus", rus, 3)) {
+  // The Alien look has no game screen: no player plays that nation.
+  if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) || !WriteNation(dir, "Arab", arab) ||
+      !WriteNation(dir, "Alien", alien) || !WriteTga(dir + "LoadingProgress.tga", progress, 24) ||
+      !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2) || !WriteGameScreen(dir, "Rus", rus, 3) ||
+      !WriteGameScreen(dir, "Arab", arab, 3)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
   }

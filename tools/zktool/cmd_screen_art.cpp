@@ -170,6 +170,20 @@ int Run(const zktool::Args& args) {
   TPicture won = Gradient(800, 600, 0x101800, 0x405010);
   Stamp(won, RenderText(face, 48, "You won!"), 300, 250, 0xFFE080);
   ok = ok && WriteTga(ui + "demo-outro.tga", outro) && WriteTga(ui + "demo-outro-youwon.tga", won);
+  // The backgrounds of the sequence forms (a receiver's panel, an e-mail window) and the desktop
+  // picture behind the menus.
+  TPicture receiver = Gradient(800, 600, 0x202818, 0x101408);
+  for (int y = 50; y < 550; ++y)
+    for (int x = 70; x < 730; ++x)
+      if (y < 56 || y >= 544 || x < 76 || x >= 724) receiver.Set(x, y, 0x607048);
+  Stamp(receiver, RenderText(face, 16, "RECEIVER"), 90, 20, 0x90A070);
+  TPicture email = Gradient(800, 600, 0xC8CCD4, 0x9098A8);
+  for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 40; ++y) email.Set(x, y, 0x20406A);
+  Stamp(email, RenderText(face, 18, "Mail"), 20, 10, 0xFFFFFF);
+  TPicture desk = Gradient(800, 600, 0x181C24, 0x303848);
+  ok = ok && WriteTga(ui + "receiver.tga", receiver) && WriteTga(ui + "emailback.tga", email) &&
+       WriteTga(ui + "Menu/Pelt/menu-main.tga", desk);
   TPicture noImg = Labelled(face, 64, 48, 0x404040, 0xFF4040, "?", 30);
   TPicture picture = Gradient(160, 72, 0x305070, 0x6A6A6A);
   Stamp(picture, RenderText(face, 18, "Picture"), 40, 24, 0xFFFFFF);

@@ -182,6 +182,19 @@ int main(int argc, char** argv) {
   WriteText(archive / "videos" / "sample.seq",
             "load \"videos\\sample.klx\"\r\nplay \"videos\\sample.klx\"\r\nfree \"videos\\sample.klx\"\r\n"
             "load \"videos\\rusintro.frm\"\r\nplay \"videos\\rusintro.frm\"\r\nesc_entry\r\nfreeall\r\nresult 1\r\n");
-  stdfs::create_directories(game);
-  return WriteIntroFilm((game / "data4.zkp").string()) ? 0 : 1;
+  // The campaign's and the demo menu's sequences: each plays the frame film; Escape leads to the
+  // end (the line before the escape entry runs first, so it is a "nop").
+  const std::string hmv =
+      "load \"videos\\sample.klx\"\r\nplay \"videos\\sample.klx\"\r\nnop\r\nesc_entry\r\nfreeall\r\n";
+  for (const char* nation : {"am", "ru"}) {
+    for (int i = 1; i <= 6; ++i) WriteText(archive / "videos" / nation / ("hmv" + std::to_string(i) + ".seq"), hmv);
+    WriteText(archive / "videos" / (std::string(nation) + ".seq"), hmv);
+  }
+  WriteText(archive / "videos" / "am" / "reject.seq", hmv);
+  stdfs::create_directories(game / "Videos");
+  // The first two intro films, and the campaign's film before its second mission.
+  return WriteIntroFilm((game / "data4.zkp").string()) && WriteIntroFilm((game / "Data4c.zkp").string()) &&
+                 WriteIntroFilm((game / "Videos" / "Am02.avi").string())
+             ? 0
+             : 1;
 }

@@ -1,0 +1,69 @@
+// The nations' looks played through zktool play: a mission whose player is Arabian starts its game
+// screen in the Arabian look; the main menu stands over the desktop picture, and the developers'
+// look switch takes the alien and the Arabian looks, in which the skirmish list opens. The shots stay in
+// the build folder to be looked at (looks_*.png).
+#include "tests/common/PlayFolderTest.h"
+
+#include <string>
+
+namespace zk {
+namespace {
+
+using test::ReadText;
+
+class LooksPlay : public test::TPlayFolderTest {
+ protected:
+  LooksPlay() : TPlayFolderTest("zk_looks_") {}
+  std::string Tree(const std::string& name) const { return ReadText(dir_ / name); }
+  static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/looks_" + name + ".png"; }
+};
+
+bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
+
+TEST_F(LooksPlay, AnArabianPlayersMissionStartsItsScreenInTheArabianLook) {
+  std::ostringstream s;
+  // The party stands at the ford: the view goes there.
+  s << "start ArabOutpost\nwait 1500\nview 524 430\nwait 200\nshot " << Shot("arab_game") << "\ntree "
+    << Out("game.txt") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 1024x768", code);
+  EXPECT_EQ(code, 0) << out;
+  const std::string game = Tree("game.txt");
+  EXPECT_TRUE(Has(game, "GameScreen [TGameScreen] (0,0,1024,768) visible")) << game;
+  // The Arabian panel in place of the American one, and the Arabian command panel of three
+  // backgrounds (one third of its picture).
+  EXPECT_TRUE(Has(game, "ArabPanel1 [TDXImage] (240,606,200,12) visible")) << game;
+  EXPECT_TRUE(Has(game, "USPanel1 [TDXImage] (240,606,200,12) hidden"));
+  EXPECT_TRUE(Has(game, "CommPanel [TDXImage] (240,600,200,168) visible"));
+}
+
+TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
+  // The look switch comes with the alien box checked; the Arabian box is the fourth. Escape applies
+  // the choice; the skirmish list then opens in that look.
+  struct TCase {
+    const char* look;
+    const char* clicks;
+    const char* dialog;  // the alien look's band puts the dialog lower than the nations' looks do
+  } cases[] = {{"alien", "", "Skirmish [TSkirmish] (232,218,336,264) visible"},
+               {"arab", "click 320 362\nwait 50\n", "Skirmish [TSkirmish] (232,168,336,264) visible"}};
+  for (const TCase& c : cases) {
+    std::ostringstream s;
+    s << "shot " << Shot("menu") << "\ntree " << Out("menu.txt") << "\nkey ctrl+f5\nwait 50\n" << c.clicks
+      << "key escape\nwait 100\nopen Skirmish\nwait 100\nshot " << Shot(std::string(c.look) + "_skirmish")
+      << "\ntree " << Out("look.txt") << "\n";
+    int code = 0;
+    const std::string out = RunScript(s.str(), "--size 800x600 --switch DEVMODE", code);
+    EXPECT_EQ(code, 0) << out;
+    // No look is missing: nothing was refused.
+    EXPECT_EQ(out.find("Look"), std::string::npos) << out;
+    const std::string menu = Tree("menu.txt");
+    EXPECT_TRUE(Has(menu, "MainMenu [TMainMenu_ver2] (232,42,336,384) visible")) << menu;
+    EXPECT_TRUE(Has(menu, "Deska pro background [TDesktopImg] (0,0,800,600) visible"));
+    EXPECT_TRUE(Has(menu, "Pozadi [TDXImage2] (0,0,800,600) visible"));
+    const std::string tree = Tree("look.txt");
+    EXPECT_TRUE(Has(tree, c.dialog)) << c.look << "\n" << tree;
+  }
+}
+
+}  // namespace
+}  // namespace zk
