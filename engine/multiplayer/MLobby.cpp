@@ -659,6 +659,7 @@ void TLobby::Refresh() {
   if (!session_.IsHost()) ApplySettings();
   if (RebuildPlayers()) session_.ConfirmPlayers();
   PlayerLogNumber = info_.myIndex;
+  ++refreshCount_;
 }
 
 void TLobby::StartGame() {
