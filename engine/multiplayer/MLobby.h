@@ -33,6 +33,7 @@ struct TMultiDef {
   std::string mapName;
   int32_t gameType = 0;
   std::array<int32_t, 30> options{};
+  std::array<std::u16string, 9> teamNames;  // of the map's team definitions, by lobby team
 };
 extern TMultiDef LobbyMultiDef;
 // The players of the game record with the side of their side's colour, and the multiplayer tables

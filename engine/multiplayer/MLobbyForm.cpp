@@ -4,8 +4,10 @@
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/FontList.h"
+#include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/multiplayer/MLobbyScreens.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -22,26 +24,6 @@
 namespace zk::mp {
 
 namespace {
-
-OElement LobbyElement(const std::string& section, const std::string& name) {
-  OElement e;
-  FindUIElement(section, name, e);
-  return e;
-}
-
-// A label at an element's rectangle in the element's text style.
-TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
-                      const std::u16string& name, uint16_t flags, const std::u16string& caption) {
-  const OElement e = LobbyElement(section, element);
-  auto* label = TDXControl::Create<TDXLabel>(parent, e.X, e.Y, e.Width, e.Height, name);
-  label->UseStyle = false;
-  label->Alignment = flags;
-  uint32_t colour = 0xFFFFFF;
-  label->Canvas->Font = StyleFont(e.FontStyle.empty() ? "Label text" : e.FontStyle, colour);
-  label->TextColour = colour;
-  label->SetCaption(caption);
-  return label;
-}
 
 void LayCheck(TDXImageCheckbox* box, const std::string& section, const std::string& element) {
   box->Section = section;
@@ -100,6 +82,25 @@ int32_t TeamDefOf(const TMultiGameInfo& info, int32_t team) {
 constexpr uint32_t kLobbyColours[9] = {0, 0x4080FF, 0xFFFF80, 0xE04040, 0x80FFFF, 0xFFC040, 0xFF80FF, 0x40FF40, 0xEFEFEF};
 
 }  // namespace
+
+OElement LobbyElement(const std::string& section, const std::string& name) {
+  OElement e;
+  FindUIElement(section, name, e);
+  return e;
+}
+
+TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
+                      const std::u16string& name, uint16_t flags, const std::u16string& caption) {
+  const OElement e = LobbyElement(section, element);
+  auto* label = TDXControl::Create<TDXLabel>(parent, e.X, e.Y, e.Width, e.Height, name);
+  label->UseStyle = false;
+  label->Alignment = flags;
+  uint32_t colour = 0xFFFFFF;
+  label->Canvas->Font = StyleFont(e.FontStyle.empty() ? "Label text" : e.FontStyle, colour);
+  label->TextColour = colour;
+  label->SetCaption(caption);
+  return label;
+}
 
 uint32_t LobbyColourRgb(int32_t colour) { return colour >= 1 && colour <= 8 ? kLobbyColours[colour] : 0; }
 
@@ -415,6 +416,9 @@ void TOPMultiForm::Layout() {
       if (!filling_ && lobby_ && box->ItemIndex >= 0 && box->ItemIndex < static_cast<int32_t>(box->List->Objects.size()))
         lobby_->PositionChanged(static_cast<int32_t>(box->List->Objects[static_cast<size_t>(box->ItemIndex)]));
     };
+    row->Avatar->OnMouse = [this, row](TDXControl*, TDXEvent& e) {
+      if (e.Kind == evLeftUp && row->Leader >= 0) AvatarClicked(row->Leader);
+    };
     row->Lock->OnChange = [this](TDXControl* c) {
       if (!filling_ && lobby_) lobby_->SideClosedChanged(static_cast<TDXImageCheckbox*>(c)->Checked);
     };
@@ -512,6 +516,7 @@ void TOPMultiForm::OnShow() {
   NameEdit->SetText(AnsiToWide(name));
   if (ProductKey) ProductKey->WriteString("MultiPlayerName", name);
   FocusControl = nullptr;
+  WaitFormAllowed = true;
   ChatEdit->MaxLines = 2;
   ChatEdit->MaxLength = 375;
   ChatEdit->SetCaptionStyle(true);
@@ -525,6 +530,7 @@ void TOPMultiForm::OnShow() {
   SetControlVisible(KickFrame, !host);
   if (!lobby_) return;
   lobby_->Show(name);
+  SendOwnAvatar();
   MapPanel->MapBox->List->Clear();
   for (const std::string& f : lobby_->MapFolders()) MapPanel->MapBox->List->AddItem(Translated(f));
   MapPanel->MapBox->List->ClampSelection();
@@ -532,6 +538,32 @@ void TOPMultiForm::OnShow() {
   shownChat_ = 0;
   ChatList->Clear();
   Tick();
+}
+
+void TOPMultiForm::SendOwnAvatar() {
+  int32_t sex = ProfileKey ? ProfileKey->ReadInt("AVSex", 0) : 0;
+  std::string parts = ProfileKey ? ProfileKey->ReadString("AVSettings", "") : std::string();
+  if (parts.empty()) {
+    // No avatar yet: a fresh one of a random sex.
+    sex = static_cast<int32_t>(MonotonicMs() & 1);
+    try {
+      TAvatarType avatar;
+      avatar.SetSex(sex);
+      if (avatar.portrait) parts = AvatarToString(*avatar.portrait);
+    } catch (const std::exception&) {
+      parts.clear();  // a game without faces sends the sex alone
+    }
+  }
+  session_->SendLobbyCommand(17, sex, 0, 0, parts.substr(0, 255));
+}
+
+void TOPMultiForm::AvatarClicked(int32_t player) {
+  TMulti_Avatar* editor = AvatarEditor();
+  if (!editor || !lobby_ || player < 0 || player >= kMaxPlayers) return;
+  editor->Slot = player;
+  editor->Sex = lobby_->Info().players[static_cast<size_t>(player)].avatarSex == 1 ? 1 : 0;
+  if (!session_->IsHost() && LockBox->Checked) LockBox->SetChecked(false);
+  editor->Show();
 }
 
 void TOPMultiForm::SelectTab(int32_t tab) {
@@ -905,6 +937,7 @@ void TOPMultiForm::GameStarts() {
   const TMultiGameInfo info = session_->GameInfo();
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);
+  MultiGameBegins(*session_);
   GameScreenStartGame(kStartMultiplayer, "");
   MultiLoadingStep();
 }

@@ -18,6 +18,12 @@ class TOPMultiForm;
 class TCreateJoinRetunForm;
 class TWaitFor;
 
+// An element of the interface definitions (empty when the templates lack it), and a label at an
+// element's rectangle in the element's text style.
+OElement LobbyElement(const std::string& section, const std::string& name);
+TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
+                      const std::u16string& name, uint16_t flags, const std::u16string& caption);
+
 // The colours of the colour box's background, by colour number 1..8 (0x00RRGGBB).
 uint32_t LobbyColourRgb(int32_t colour);
 
@@ -144,6 +150,8 @@ class TOPMultiForm : public TDXForm {
   TMultiSession* Session() { return session_; }
 
   void SelectTab(int32_t tab);
+  // The avatar editor for a player's avatar (a client's ready box is unticked first).
+  void AvatarClicked(int32_t player);
   void TabClicked(int32_t tab);
   // The ladder tab exists only when the ladder is available (not here yet: tab 6 stays away).
   bool LadderAvailable() const { return false; }
@@ -176,6 +184,7 @@ class TOPMultiForm : public TDXForm {
   void ShowSettings();
   void FillGameList();
   void KeepFocus();
+  void SendOwnAvatar();
   void GameStarts();
   std::u16string PlayerName() const;
   std::unique_ptr<TLobby> lobby_;

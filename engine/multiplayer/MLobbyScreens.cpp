@@ -4,7 +4,11 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "platform/clock/Clock.h"
@@ -106,8 +110,16 @@ void TWaitFor::Command(int32_t id) {
   if (!Session) return;
   if (id == 803) {
     Hide();
-    if (Mode == 1) Session->SendLeave();
-    else if (quitGame) quitGame();
+    if (Mode == 1) {
+      Session->SendLeave();
+    } else if (quitGame) {
+      quitGame();
+    } else if (TGameScreen* screen = GameScreen()) {
+      // The game screen asks whether to leave; the form may show again when the player stays.
+      WaitFormAllowed = false;
+      screen->Command(592);
+      WaitFormAllowed = true;
+    }
   } else if (id == 823 && Mode >= 2) {
     const TMultiGameInfo info = Session->GameInfo();
     const int32_t host = Session->ServerIndex();
@@ -124,6 +136,47 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
   if (g_entry) return g_entry;
   g_entry = TDXControl::Create<TCreateJoinRetunForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"OPSerMulti");
   g_entry->Hide();
+  CreateMultiplayerGameForms();
+  // The running game: its loading phase, waiting form and server messages each frame; Enter opens
+  // the chat, the diplomacy button the diplomacy form; a side's flag for the scripts.
+  GameScreenHooks.multiplayerFrame = [] { MultiFrameHook(g_entry && g_entry->Lobby ? g_entry->Lobby->Wait : nullptr); };
+  GameScreenHooks.multiplayerStarting = MultiGameStarting;
+  GameScreenHooks.openChat = [] {
+    if (IsMultiplayer && InGameChatForm() && ActiveGameSession()) InGameChatForm()->Show();
+  };
+  auto previous = GameScreenHooks.openScreen;
+  GameScreenHooks.openScreen = [previous](int32_t command) {
+    if (command == 794 && IsMultiplayer) return ShowDiplomacy();
+    if (previous) previous(command);
+  };
+  // The avatar editor works on the lobby's player table; what it applies goes to the host.
+  AvatarEditorHooks.localSlot = [] {
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    return lobby && lobby->Logic() ? lobby->Logic()->Info().myIndex : 0;
+  };
+  AvatarEditorHooks.player = [](int32_t slot) {
+    TAvatarPlayer p;
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    if (!lobby || !lobby->Logic() || slot < 0 || slot >= kMaxPlayers) return p;
+    const TMultiPlayerInfo& x = lobby->Logic()->Info().players[static_cast<size_t>(slot)];
+    p.name = AnsiToWide(x.name);
+    p.nation = x.nation;
+    p.sex = x.avatarSex == 1 ? 1 : 0;
+    for (size_t k = 1; k < p.parts.size() && k - 1 < x.avatarValues.size(); ++k)
+      p.parts[k] = x.avatarValues[k - 1] == 255 ? 0 : x.avatarValues[k - 1];
+    return p;
+  };
+  AvatarEditorHooks.sendAvatar = [](int32_t sex, const std::string& avatar) {
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    if (lobby && lobby->Session()) lobby->Session()->SendLobbyCommand(17, sex, 0, 0, avatar.substr(0, 255));
+  };
+  AvatarEditorHooks.lobbyTick = [] {
+    if (g_entry && g_entry->Lobby) g_entry->Lobby->Tick();
+  };
+  AvatarEditorHooks.lobbyTicksItself = [] { return g_entry && g_entry->Lobby && g_entry->Lobby->Visible; };
+  OrderHooks.setAlliedVictory = [](int32_t side, bool on) {
+    if (side >= 0 && side <= 8) SideScriptFlags[static_cast<size_t>(side)] = on ? 1 : 0;
+  };
   return g_entry;
 }
 

@@ -330,15 +330,17 @@ def multiplayer_sections():
     enterip = frame("window", 0, 0, 20, 6) + area("edit", 30, 16, 180, 24) + button("ok", 8, 58) + button("cancel", 136, 58)
     password = frame("window", 0, 0, 20, 7) + label("password", 16, 10, 208, 18) + area("edit", 30, 34, 180, 24)
     password += button("ok", 60, 70)
-    chat = frame("window", 0, 0, 34, 10) + label("caption", 16, 10, 200, 20, "Caption text") + area("edit", 20, 36, 384, 64)
-    chat += button("send", 16, 108) + button("change", 148, 108) + button("cancel", 280, 108)
-    dip = frame("window", 0, 0, 44, 8) + label("caption", 16, 10, 200, 20, "Caption text")
-    dip += text("send", 440, 36, 60, 18, "Label text") + text("your attitude", 220, 36, 100, 18, "Label text")
-    dip += text("their attitude", 330, 36, 100, 18, "Label text") + area("player", 0, 58, 10, 10)
-    dip += label("team", 24, 58, 200, 18) + label("hint", 16, 66, 500, 18)
+    chat = frame("window", 0, 0, 34, 13) + label("caption", 16, 10, 200, 20, "Caption text") + area("edit", 20, 36, 384, 90)
+    chat += button("send", 16, 140) + button("change", 148, 140) + button("cancel", 280, 140)
+    # The rows start at "player"; the hint, the group buttons, the flag box and OK keep their
+    # distance from the window's bottom, which grows with the rows.
+    dip = frame("window", 0, 0, 44, 11) + label("caption", 16, 10, 200, 20, "Caption text")
+    dip += text("send", 470, 36, 70, 18, "Label text") + text("your attitude", 220, 36, 120, 18, "Label text")
+    dip += text("their attitude", 372, 36, 100, 18, "Label text") + area("player", 0, 58, 10, 10)
+    dip += label("team", 24, 58, 200, 18) + label("hint", 16, 70, 500, 18)
     for i in range(1, 6):
-        dip += button("b%d" % i, 16 + 88 * (i - 1), 24, "Button text", "small button")
-    dip += button("ok", 400, 56) + check("check", 16, 60)
+        dip += button("b%d" % i, 16 + 72 * (i - 1), 96, "Button text", "small button")
+    dip += button("ok", 416, 122) + check("check", 16, 126)
     dip_player = frame("window", 0, 0, 64, 1, "panel") + combo("dip1", 200, 1) + label("name", 60, 5, 136, 16)
     dip_player += area("color", 8, 4, 48, 16) + combo("dip2", 352, 1) + check("msgto", 506, 4)
     out = [("Start MultiServer", entry), ("Multi", lobby), ("MultiTeam", team), ("Player", player),
@@ -355,9 +357,12 @@ def multiplayer_sections():
     for section in ("Location combobox", "Color combobox", "Nation combobox", "Position combobox", "MapName combobox",
                     "GameTyp combobox", "GameType combobox", "Options combobox"):
         out.append(combo_section(section))
-    for section in ("Chat edit", "Name edit", "ircchat edit", "enterip edit", "pass edit", "MultiChat edit",
+    for section in ("Chat edit", "Name edit", "ircchat edit", "enterip edit", "pass edit",
                     "clanbase username", "clanbase password"):
         out.append(edit_section(section))
+    # The in-game chat's edit holds five wrapped lines: a frame of list pieces, 384 x 90.
+    chat_edit = frame("edit", 0, 0, 62, 13, "list") + text("caption", 6, 4, 372, 82, "Edit text")
+    out.append(("MultiChat edit", chat_edit + frame("window", 0, 0, 62, 13, "list")))
     return out
 
 
