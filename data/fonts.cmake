@@ -37,6 +37,7 @@ foreach(_entry ${_zk_fonts})
 endforeach()
 
 set(_zk_pictures sipka2.tga sipka_hodiny.tga sipka_dead.tga ScrollbarImage.tga FaceIcons.tga
+    Alien/edit/special/server.tga Alien/edit/special/ready.tga Alien/edit/special/notready.tga
   SaveTemplate.tga SaveTemplate640.tga SaveTemplate800.tga SaveTemplate1024.tga)
 list(TRANSFORM _zk_pictures PREPEND "${ZK_PICTURE_DIR}/" OUTPUT_VARIABLE _zk_picture_outputs)
 # The skin pictures of each nation come with its sizes.txt, which stands for them.

@@ -63,6 +63,7 @@ THookSlots GameScreenHookSlots() {
           {"runSaveLoadForm", HookSet(h.runSaveLoadForm)},
           {"askQuery", HookSet(h.askQuery)},
           {"openScreen", HookSet(h.openScreen)},
+          {"openChat", HookSet(h.openChat)},
           {"startFailed", HookSet(h.startFailed)},
           {"saveFailed", HookSet(h.saveFailed)},
           {"selectNextByTab", HookSet(h.selectNextByTab)},
@@ -735,7 +736,10 @@ void TGameScreen::KeyDown(uint16_t key, uint8_t shift) {
   if (!Running()) return;
   const TGameScreenKeyAction a = GameScreenKeyDown(key, shift, IsMultiplayer, SpeedBar->Position);
   if (a.showLog && GameScreenHooks.openScreen) GameScreenHooks.openScreen(kCmdLogButton);
-  if (a.chat) KeyHandled = true;
+  if (a.chat) {
+    KeyHandled = true;
+    if (GameScreenHooks.openChat) GameScreenHooks.openChat();
+  }
   if (a.speed >= 0) SpeedBar->SetPosition(a.speed);
   if (a.tab && GameScreenHooks.selectNextByTab) GameScreenHooks.selectNextByTab(shift);
   if (a.pause) {

@@ -46,6 +46,8 @@ struct TGameScreenHooks {
   // The tool buttons' other screens (forces review 792, objectives 793, diplomacy 794, options
   // 795, help 796) and the log form (712): each opens its form. Empty: nothing opens.
   std::function<void(int32_t command)> openScreen;
+  // Enter in a multiplayer game: the chat form. Empty: nothing opens.
+  std::function<void()> openChat;
   // A game that did not start (the reason), a save that failed (the reason); empty: nothing told.
   std::function<void(const std::string& why)> startFailed;
   std::function<void(const std::string& why)> saveFailed;

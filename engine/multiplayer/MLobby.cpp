@@ -621,6 +621,13 @@ bool TLobby::RebuildPlayers() {
   LobbyMultiDef.mapName = info_.mapName;
   LobbyMultiDef.gameType = desc_.gameType;
   LobbyMultiDef.options = info_.gameOptions;
+  for (int32_t t = 1; t <= 8; ++t) {
+    const int32_t def = info_.teamDefs[static_cast<size_t>(t - 1)];
+    // A team whose map team is drawn at the start is named by its number.
+    LobbyMultiDef.teamNames[static_cast<size_t>(t)] =
+        def > 0 && def < kTeamDefCount ? desc_.teamDefs[static_cast<size_t>(def)].name
+                                       : GetText(830) + u" " + AnsiToWide(std::to_string(t));
+  }
   return check_.canStart;
 }
 
@@ -659,6 +666,7 @@ void TLobby::Refresh() {
   if (!session_.IsHost()) ApplySettings();
   if (RebuildPlayers()) session_.ConfirmPlayers();
   PlayerLogNumber = info_.myIndex;
+  ++refreshCount_;
 }
 
 void TLobby::StartGame() {

@@ -33,6 +33,7 @@ struct TMultiDef {
   std::string mapName;
   int32_t gameType = 0;
   std::array<int32_t, 30> options{};
+  std::array<std::u16string, 9> teamNames;  // of the map's team definitions, by lobby team
 };
 extern TMultiDef LobbyMultiDef;
 // The players of the game record with the side of their side's colour, and the multiplayer tables
@@ -179,6 +180,8 @@ class TLobby {
   const TMultiGameInfo& Info() const { return info_; }
   bool WaitingForHost() const { return waitingForHost_; }
   bool Started() const { return started_; }
+  // Raised each time the lobby read the session's players and settings anew.
+  int32_t RefreshCount() const { return refreshCount_; }
   std::vector<TModEntry> mods;
 
   // The game types of a map folder (an empty list is the lobby error "Multiplayer: Missing map WRI !").
@@ -211,7 +214,7 @@ class TLobby {
   std::string loadedMap_;
   bool shown_ = false, started_ = false, waitingForHost_ = false, startBlocked_ = false;
   std::u16string startBlockReason_;
-  int32_t seenPlayers_ = 0, seenSettings_ = 0;
+  int32_t seenPlayers_ = 0, seenSettings_ = 0, refreshCount_ = 0;
   size_t seenMessages_ = 0;
   uint64_t lastDiscovery_ = 0, lastListRebuild_ = 0, lastMasterPoll_ = 0, lastChatPoll_ = 0;
 };

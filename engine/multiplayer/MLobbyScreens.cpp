@@ -4,7 +4,11 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "platform/clock/Clock.h"
@@ -106,8 +110,16 @@ void TWaitFor::Command(int32_t id) {
   if (!Session) return;
   if (id == 803) {
     Hide();
-    if (Mode == 1) Session->SendLeave();
-    else if (quitGame) quitGame();
+    if (Mode == 1) {
+      Session->SendLeave();
+    } else if (quitGame) {
+      quitGame();
+    } else if (TGameScreen* screen = GameScreen()) {
+      // The game screen asks whether to leave; the form may show again when the player stays.
+      WaitFormAllowed = false;
+      screen->Command(592);
+      WaitFormAllowed = true;
+    }
   } else if (id == 823 && Mode >= 2) {
     const TMultiGameInfo info = Session->GameInfo();
     const int32_t host = Session->ServerIndex();
@@ -124,6 +136,47 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
   if (g_entry) return g_entry;
   g_entry = TDXControl::Create<TCreateJoinRetunForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"OPSerMulti");
   g_entry->Hide();
+  CreateMultiplayerGameForms();
+  // The running game: its loading phase, waiting form and server messages each frame; Enter opens
+  // the chat, the diplomacy button the diplomacy form; a side's flag for the scripts.
+  GameScreenHooks.multiplayerFrame = [] { MultiFrameHook(g_entry && g_entry->Lobby ? g_entry->Lobby->Wait : nullptr); };
+  GameScreenHooks.multiplayerStarting = MultiGameStarting;
+  GameScreenHooks.openChat = [] {
+    if (IsMultiplayer && InGameChatForm() && ActiveGameSession()) InGameChatForm()->Show();
+  };
+  auto previous = GameScreenHooks.openScreen;
+  GameScreenHooks.openScreen = [previous](int32_t command) {
+    if (command == 794 && IsMultiplayer) return ShowDiplomacy();
+    if (previous) previous(command);
+  };
+  // The avatar editor works on the lobby's player table; what it applies goes to the host.
+  AvatarEditorHooks.localSlot = [] {
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    return lobby && lobby->Logic() ? lobby->Logic()->Info().myIndex : 0;
+  };
+  AvatarEditorHooks.player = [](int32_t slot) {
+    TAvatarPlayer p;
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    if (!lobby || !lobby->Logic() || slot < 0 || slot >= kMaxPlayers) return p;
+    const TMultiPlayerInfo& x = lobby->Logic()->Info().players[static_cast<size_t>(slot)];
+    p.name = AnsiToWide(x.name);
+    p.nation = x.nation;
+    p.sex = x.avatarSex == 1 ? 1 : 0;
+    for (size_t k = 1; k < p.parts.size() && k - 1 < x.avatarValues.size(); ++k)
+      p.parts[k] = x.avatarValues[k - 1] == 255 ? 0 : x.avatarValues[k - 1];
+    return p;
+  };
+  AvatarEditorHooks.sendAvatar = [](int32_t sex, const std::string& avatar) {
+    TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
+    if (lobby && lobby->Session()) lobby->Session()->SendLobbyCommand(17, sex, 0, 0, avatar.substr(0, 255));
+  };
+  AvatarEditorHooks.lobbyTick = [] {
+    if (g_entry && g_entry->Lobby) g_entry->Lobby->Tick();
+  };
+  AvatarEditorHooks.lobbyTicksItself = [] { return g_entry && g_entry->Lobby && g_entry->Lobby->Visible; };
+  OrderHooks.setAlliedVictory = [](int32_t side, bool on) {
+    if (side >= 0 && side <= 8) SideScriptFlags[static_cast<size_t>(side)] = on ? 1 : 0;
+  };
   return g_entry;
 }
 
@@ -244,159 +297,6 @@ void TCreateJoinRetunForm::Command(int32_t id) {
     default:
       break;
   }
-}
-
-// ---- the lobby ---------------------------------------------------------------------------------
-
-void TOPMultiForm::FormInit() {
-  BackColor = 0x101820;
-  ScreenMode = 1;
-  Caption = Create<TDXLabel>(this, 20, 8, Width - 40, 20, u"Caption");
-  Players = Create<TDXListBox>(this, 20, 34, Width / 2, 200, u"Panel Players");
-  Map = Create<TDXComboBox>(this, Width / 2 + 40, 34, 200, 22, u"MapName combobox:combobox|MP");
-  Map->OnChange = [this](TDXControl*) {
-    const auto& folders = lobby_->MapFolders();
-    if (Map->ItemIndex >= 0 && Map->ItemIndex < static_cast<int32_t>(folders.size()))
-      lobby_->MapChanged(folders[static_cast<size_t>(Map->ItemIndex)]);
-  };
-  GameType = Create<TDXComboBox>(this, Width / 2 + 40, 64, 200, 22, u"GameTyp combobox:combobox|GP");
-  GameType->OnChange = [this](TDXControl*) {
-    std::string folder, type;
-    SplitMapName(lobby_->LoadedMap(), folder, type);
-    const auto& types = lobby_->GameTypes();
-    if (GameType->ItemIndex >= 0 && GameType->ItemIndex < static_cast<int32_t>(types.size()))
-      lobby_->GameTypeChanged(folder, types[static_cast<size_t>(GameType->ItemIndex)]);
-  };
-  Colour = Create<TDXComboBox>(this, 20, 244, 80, 22, u"Color combobox:combobox|CC");
-  Colour->List->Items.push_back(u"?");
-  for (int c = 1; c <= 8; ++c) Colour->List->Items.push_back(Num(c));
-  Colour->OnChange = [this](TDXControl*) { lobby_->ColourChanged(Colour->ItemIndex); };
-  Nation = Create<TDXComboBox>(this, 110, 244, 120, 22, u"Nation combobox:combobox|NC");
-  for (int n = 810; n <= 812; ++n) Nation->List->Items.push_back(GetText(n));
-  Nation->List->Items.push_back(GetText(1113));
-  Nation->OnChange = [this](TDXControl*) { lobby_->NationChanged(Nation->ItemIndex + 1); };
-  Ready = Create<TDXCheckBox>(this, 240, 244, 160, 22, u"Multi:|$MCh1");
-  Ready->OnChange = [this](TDXControl*) {
-    if (session_->IsHost()) lobby_->LockChanged(Ready->Checked);
-    else lobby_->ReadyChanged(Ready->Checked);
-  };
-  for (int t = 1; t <= 8; ++t) {
-    TeamButtons[static_cast<size_t>(t - 1)] =
-        Button<TDXGenericButton>(this, 20 + (t - 1) * 70, 274, 64, 100000 + t, u"MultiTeam:J/L| $MultiTeamJ/L" + Num(t));
-    TeamButtons[static_cast<size_t>(t - 1)]->SetCaption(GetText(830) + u" " + Num(t));
-  }
-  Status = Create<TDXLabel>(this, 20, 306, Width - 40, 20, u"Status");
-  Chat = Create<TDXListBox>(this, 20, 332, Width - 40, Height - 420, u"Chat listbox:|$L1");
-  ChatEdit = Create<TDXEdit>(this, 20, Height - 80, Width - 40, 22, u"Chat edit:|$E2");
-  ChatEdit->OnEnter = [this](TDXControl*) {
-    if (ChatEdit->Text.empty()) return;
-    lobby_->ChatEntered(WideToAnsi(GetProfileName()), WideToAnsi(ChatEdit->Text), Chat->Width - 10,
-                        [](const std::string& s) { return 7 * static_cast<int32_t>(s.size()); });
-    ChatEdit->SetText(u"");
-  };
-  Wait = Create<TWaitFor>(Desktop, (ScreenWidth() - 320) / 2, (ScreenHeight() - 200) / 2, 320, 200,
-                          u"Multiplayer wait for someone");
-  Wait->Hide();
-  Start = Button<TDXGenericButton>(this, Width - 300, Height - 46, 130, 804, u"Multi:|$Start");
-  Leave = Button<TDXGenericButton>(this, Width - 160, Height - 46, 130, 803, u"Multi:|$Leave");
-}
-
-void TOPMultiForm::Open(TMultiSession& session) {
-  session_ = &session;
-  TLobbyHooks h;
-  h.showDialog = [this](const std::u16string& text) { Status->SetCaption(text); };
-  h.closed = [this] {
-    Hide();
-    if (ReturnForm) ReturnForm->Show();
-  };
-  h.quitProgram = QuitGame;
-  h.startGame = [this] { GameStarts(); };
-  lobby_ = std::make_unique<TLobby>(session, GameLobbyFiles(), h);
-  lobby_->mods = LoadModList(fs::GameFolder() + "mods");
-  lobby_->LoadMapList();
-  shownPlayers_.clear();
-  shownMap_.clear();
-  shownChat_ = 0;
-  Chat->Clear();
-  Map->List->Items.clear();
-  for (const std::string& f : lobby_->MapFolders()) Map->List->Items.push_back(AnsiToWide(f));
-}
-
-void TOPMultiForm::OnShow() {
-  if (lobby_) lobby_->Show(WideToAnsi(GetProfileName()));
-}
-
-void TOPMultiForm::Tick() {
-  if (!lobby_ || !Visible) return;
-  lobby_->Tick(MonotonicMs());
-  // The lobby waits for a host that has not been heard for a while.
-  if (lobby_->WaitingForHost() != Wait->Visible) {
-    Wait->Session = session_;
-    Wait->Mode = 1;
-    Wait->SetVisible(lobby_->WaitingForHost());
-  }
-  if (lobby_ && Visible) Refresh();
-}
-
-void TOPMultiForm::Refresh() {
-  const TMultiGameInfo& info = lobby_->Info();
-  std::string players;
-  for (int32_t i = 0; i < info.playerCount && i < kMaxPlayers; ++i) {
-    const TMultiPlayerInfo& p = info.players[static_cast<size_t>(i)];
-    players += p.name + "  " + WideToAnsi(GetText(830)) + " " + std::to_string(p.team) + "/" +
-               std::to_string(p.sideSlot) + "  " + (p.colour ? std::to_string(p.colour) : "?") + "  " +
-               (p.spectator ? WideToAnsi(GetText(1113)) : WideToAnsi(NationName(p.nation))) + "  " +
-               (i == 0 ? "(server)" : p.ready ? WideToAnsi(GetText(818)) : "") + "\n";
-  }
-  if (players != shownPlayers_) {
-    shownPlayers_ = players;
-    Players->Clear();
-    size_t at = 0;
-    for (size_t end; (end = players.find('\n', at)) != std::string::npos; at = end + 1)
-      Players->Items.push_back(AnsiToWide(players.substr(at, end - at)));
-    Players->Invalidate();
-  }
-  if (lobby_->LoadedMap() != shownMap_) {
-    shownMap_ = lobby_->LoadedMap();
-    Caption->SetCaption(AnsiToWide(shownMap_) + u" - " + lobby_->Desc().name);
-    GameType->List->Items.clear();
-    for (const std::string& t : lobby_->GameTypes()) GameType->List->Items.push_back(AnsiToWide(t));
-    std::string folder, type;
-    SplitMapName(shownMap_, folder, type);
-    Map->SetText(AnsiToWide(folder));
-    GameType->SetText(AnsiToWide(type));
-  }
-  if (info.myIndex >= 0 && info.myIndex < info.playerCount) {
-    const TMultiPlayerInfo& me = info.players[static_cast<size_t>(info.myIndex)];
-    Colour->SetText(me.colour ? Num(me.colour) : u"?");
-    Nation->SetText(me.spectator ? GetText(1113) : NationName(me.nation));
-  }
-  const auto& chat = lobby_->ChatLines();
-  if (chat.size() < shownChat_) {
-    Chat->Clear();
-    shownChat_ = 0;
-  }
-  for (; shownChat_ < chat.size(); ++shownChat_) Chat->Items.push_back(chat[shownChat_]);
-  if (Chat->Items.size() > static_cast<size_t>(kMaxChatLines))
-    Chat->Items.erase(Chat->Items.begin(), Chat->Items.end() - kMaxChatLines);
-  const TLobbySessionState s = session_->LobbyState();
-  Status->SetCaption(lobby_->StartBlocked() ? lobby_->StartBlockReason() : lobby_->Check().StatusText());
-  Start->Visible = s.isHost && !s.startRequested;
-  Map->Enabled = GameType->Enabled = s.isHost;
-  Ready->Text = GetText(s.isHost ? 817 : 818);
-}
-
-void TOPMultiForm::Command(int32_t id) {
-  if (lobby_) lobby_->Command(id);
-}
-
-void TOPMultiForm::GameStarts() {
-  Hide();
-  const TMultiGameInfo info = session_->GameInfo();
-  ApplyMultiDefToGame(info, LobbyMultiDef);
-  InstallMultiplayerGameHooks(session_);
-  GameScreenStartGame(kStartMultiplayer, "");
-  MultiLoadingStep();
 }
 
 }  // namespace zk::mp

@@ -6,6 +6,7 @@
 // screens and starts the game with the sides of the start check.
 #pragma once
 #include "engine/multiplayer/MLobby.h"
+#include "engine/multiplayer/MLobbyForm.h"
 #include "engine/ui/UPlainControls.h"
 
 #include <memory>
@@ -72,36 +73,6 @@ class TCreateJoinRetunForm : public TDXForm {
   std::unique_ptr<TMultiSession> session_;
   std::vector<TGameRow> rows_;
   uint64_t lastDiscovery_ = 0, lastRebuild_ = 0;
-};
-
-class TOPMultiForm : public TDXForm {
- public:
-  const char* ClassName() const override { return "TOPMultiForm"; }
-  void FormInit() override;
-  void OnShow() override;
-  void Tick() override;
-  void Command(int32_t id) override;
-  // A new lobby on the session (after hosting or joining).
-  void Open(TMultiSession& session);
-  TLobby* Logic() { return lobby_.get(); }
-
-  TCreateJoinRetunForm* ReturnForm = nullptr;
-  TDXLabel *Caption = nullptr, *Status = nullptr;
-  TDXListBox *Players = nullptr, *Chat = nullptr;
-  TDXComboBox *Colour = nullptr, *Nation = nullptr, *Map = nullptr, *GameType = nullptr;
-  TDXCheckBox* Ready = nullptr;
-  TDXEdit* ChatEdit = nullptr;
-  TDXGenericButton *Start = nullptr, *Leave = nullptr;
-  std::array<TDXGenericButton*, 8> TeamButtons{};
-  TWaitFor* Wait = nullptr;
-
- private:
-  void Refresh();
-  void GameStarts();
-  std::unique_ptr<TLobby> lobby_;
-  TMultiSession* session_ = nullptr;
-  std::string shownPlayers_, shownMap_;
-  size_t shownChat_ = 0;
 };
 
 // Creates the screens on the desktop, hidden; the main menu's multiplayer command shows the

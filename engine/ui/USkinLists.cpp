@@ -781,6 +781,8 @@ void TDXImageEdit::Tick() {
           }
         }
       }
+      // The wrap skips leading blanks: a line may start past the end of a short text.
+      lineStart = std::clamp(lineStart, 0, int(Text.size()));
       const std::u16string before = Text.substr(size_t(lineStart), size_t(std::max(CaretPos - lineStart, 0)));
       Caret->Left = CaptionText->Left + FontTextWidth(font, before);
       Caret->Top = CaptionText->Top + (line - 1) * (FontHeight(font) + 1);

@@ -675,7 +675,7 @@ std::vector<THookTableListing> GameHookTables() {
              {gameui, {"panelRefresh",
                        "showTextToSide", "movePortrait"}},
              {render, {"replacePictures"}},
-             {multi, {"setAlliedVictory", "playerSlotActive"}}}),
+             {multi, {"playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
@@ -734,11 +734,10 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
       Table("TGameScreenHooks", GameScreenHookSlots(),
-            {{multi, {"multiplayerFrame", "multiplayerStarting"}},
-             {gameui, {"selectNextByTab"}},
+            {{gameui, {"selectNextByTab"}},
              {"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
       Table("TDemoMenuHooks", DemoMenuHookSlots()),
-      Table("TAvatarEditorHooks", AvatarEditorHookSlots(), {{multi, {"sendAvatar", "lobbyTick", "lobbyTicksItself"}}}),
+      Table("TAvatarEditorHooks", AvatarEditorHookSlots()),
   };
 }
 

@@ -362,13 +362,96 @@ def team_sections():
     return out
 
 
+# The multiplayer screens: the entry screen, the lobby with its tabs, panels and rows, the address,
+# password and waiting forms, the in-game chat and the diplomacy form. A list box of W pixels is a
+# frame of 6-pixel pieces ((repeat + 2) x 6) around rows of 16 pixels with its scroll bar.
+def sized_listbox(section, width, rows):
+    inner = rows * 16
+    return (section, frame("window", 0, 0, width // 6 - 2, (inner + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
+            text("strings", 6, 6, width - 28, inner, "Listbox text"))
+
+def multiplayer_sections():
+    label = lambda name, x, y, w=200, h=18, style="Label text": text(name, x, y, w, h, style)
+    entry = frame("window", 0, 0, 64, 48) + label("caption", 16, 12, 500, 24, "Caption text")
+    entry += area("servers", 16, 44, 500, 226) + area("players", 532, 44, 244, 226)
+    entry += area("ircchat", 16, 300, 500, 210) + area("ircplayers", 532, 300, 244, 210)
+    entry += area("ircchatedit", 16, 524, 180, 24)
+    entry += button("ircsend", 204, 523) + button("create", 532, 524) + button("join", 656, 524)
+    entry += button("enterip", 532, 560) + button("return", 656, 560)
+    lobby = frame("window", 0, 0, 64, 48) + frame("kick-listicka", 412, 36, 8, 0)
+    lobby += label("caption", 16, 10, 500, 22, "Caption text") + label("playernum", 600, 12, 180)
+    lobby += area("panel", 16, 64, 520, 330)
+    for i in range(1, 7):
+        lobby += check("zal%d" % i, 16 + 132 * (i - 1), 40)
+    lobby += check("lock", 552, 70) + check("rndpositions", 552, 96) + check("rndsidecol", 552, 122)
+    lobby += check("multiside", 552, 148)
+    lobby += label("status", 552, 180, 232, 120) + label("joinresult", 552, 306, 232, 36)
+    lobby += area("nameedit", 552, 350, 180, 24) + area("chat", 16, 404, 520, 140) + area("chatedit", 16, 556, 180, 24)
+    lobby += button("start", 664, 556) + button("leave", 536, 556)
+    team = frame("window", 0, 0, 58, 1, "panel") + area("TeamName", 8, 4, 100, 16)
+    team += combo("Position", 110, 1) + button("AddComputer", 248, 2, "Button text", "small button")
+    team += button("J/L", 318, 2, "Button text", "small button") + label("TeamNum", 392, 4, 40, 16)
+    # A side row: the leader's avatar, the status picture, the names, the join button and the closed
+    # box on its first line, the colour, nation and position boxes on its second.
+    player = frame("window", 0, 0, 58, 4, "panel") + area("avatar", 4, 2, 18, 20) + area("status", 26, 4, 16, 16)
+    player += label("Nameteam", 48, 5, 240, 16) + button("Join/Leave", 300, 2, "Button text", "small button")
+    player += check("Lock", 376, 4) + combo("Color combo", 22, 24) + combo("Nation combo", 172, 24)
+    player += combo("Position combo", 322, 24)
+    mapgame = label("hint1", 12, 8, 240) + label("hint2", 12, 62, 240) + area("map", 268, 8, 240, 180)
+    mapgame += combo("mapname", 12, 30) + combo("gametyp", 12, 84) + area("content", 12, 196, 496, 124)
+    servers = label("hint1", 12, 8, 300) + label("hint2", 348, 8, 160) + area("serverslst", 12, 30, 320, 240)
+    servers += area("playerslst", 348, 30, 160, 240) + button("join", 12, 290)
+    kick = label("hint1", 12, 8, 300) + area("playerslst", 12, 30, 240, 240) + button("kick", 270, 30)
+    clanbase = combo("gametype", 12, 32) + label("hint1", 12, 8, 480) + label("hint2", 12, 120, 480, 36)
+    clanbase += area("username", 12, 70, 180, 24) + area("password", 200, 70, 180, 24) + button("login", 390, 69)
+    wait = frame("window", 0, 0, 24, 16) + label("caption", 16, 12, 264, 20) + area("listbox", 16, 40, 264, 112)
+    wait += button("left", 16, 164) + button("right", 160, 164)
+    enterip = frame("window", 0, 0, 20, 6) + area("edit", 30, 16, 180, 24) + button("ok", 8, 58) + button("cancel", 136, 58)
+    password = frame("window", 0, 0, 20, 7) + label("password", 16, 10, 208, 18) + area("edit", 30, 34, 180, 24)
+    password += button("ok", 60, 70)
+    chat = frame("window", 0, 0, 34, 13) + label("caption", 16, 10, 200, 20, "Caption text") + area("edit", 20, 36, 384, 90)
+    chat += button("send", 16, 140) + button("change", 148, 140) + button("cancel", 280, 140)
+    # The rows start at "player"; the hint, the group buttons, the flag box and OK keep their
+    # distance from the window's bottom, which grows with the rows.
+    dip = frame("window", 0, 0, 44, 11) + label("caption", 16, 10, 200, 20, "Caption text")
+    dip += text("send", 470, 36, 70, 18, "Label text") + text("your attitude", 220, 36, 120, 18, "Label text")
+    dip += text("their attitude", 372, 36, 100, 18, "Label text") + area("player", 0, 58, 10, 10)
+    dip += label("team", 24, 58, 200, 18) + label("hint", 16, 70, 500, 18)
+    for i in range(1, 6):
+        dip += button("b%d" % i, 16 + 72 * (i - 1), 96, "Button text", "small button")
+    dip += button("ok", 416, 122) + check("check", 16, 126)
+    dip_player = frame("window", 0, 0, 64, 1, "panel") + combo("dip1", 200, 1) + label("name", 60, 5, 136, 16)
+    dip_player += area("color", 8, 4, 48, 16) + combo("dip2", 352, 1) + check("msgto", 506, 4)
+    out = [("Start MultiServer", entry), ("Multi", lobby), ("MultiTeam", team), ("Player", player),
+           ("MapGame", mapgame), ("Servers", servers), ("Kick", kick), ("Clanbase", clanbase),
+           ("Waitfor", wait), ("enterip", enterip), ("MultiPassword", password), ("MultiChat", chat),
+           ("Diplomacie", dip), ("Diplomacie player", dip_player)]
+    for section, width, rows in (("MSServers listbox", 320, 14), ("msplayers listbox", 160, 14),
+                                 ("irclobbychat listbox", 500, 12), ("irclobbyplayers listbox", 244, 12),
+                                 ("Chat listbox", 520, 8), ("Players listbox", 240, 14), ("Waitfor listbox", 264, 6),
+                                 ("Servers listbox", 160, 14), ("Location listbox", 130, 6), ("Color listbox", 64, 9),
+                                 ("Nation listbox", 88, 4), ("Position listbox", 130, 9), ("MapName listbox", 130, 8),
+                                 ("GameTyp listbox", 130, 6), ("GameType listbox", 130, 2)):
+        out.append(sized_listbox(section, width, rows))
+    for section in ("Location combobox", "Color combobox", "Nation combobox", "Position combobox", "MapName combobox",
+                    "GameTyp combobox", "GameType combobox", "Options combobox"):
+        out.append(combo_section(section))
+    for section in ("Chat edit", "Name edit", "ircchat edit", "enterip edit", "pass edit",
+                    "clanbase username", "clanbase password"):
+        out.append(edit_section(section))
+    # The in-game chat's edit holds five wrapped lines: a frame of list pieces, 384 x 90.
+    chat_edit = frame("edit", 0, 0, 62, 13, "list") + text("caption", 6, 4, 372, 82, "Edit text")
+    out.append(("MultiChat edit", chat_edit + frame("window", 0, 0, 62, 13, "list")))
+    return out
+
+
 def templates():
     sections = [
         loading_section(640), loading_section(800), loading_section(1024),
         dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
             "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
-        dialog_section("Multi"), dialog_section("Speed"),
+        dialog_section("Speed"),
         dialog_section("Main", 26, 30), dialog_section("P"),
         listbox_section("Help listbox", 14),
         combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
@@ -385,6 +468,7 @@ def templates():
     sections += screen_sections()
     sections += end_screen_sections()
     sections += team_sections()
+    sections += multiplayer_sections()
     out = []
     for name, lines in sections:
         out += ["[TEMPLATE %s]" % name] + lines + ["[end TEMPLATE]", ""]

@@ -473,11 +473,23 @@ int Run(const zktool::Args& args) {
   for (int i = 0; i < 4; ++i)
     for (int y = 3; y < 21; ++y)
       for (int x = i * 24 + 3; x < i * 24 + 21; ++x) faces.Set(x, y, 0xC08060 + 0x081020 * i);
+  // The lobby's side status: the host's side, a ready side, a side not yet ready.
+  auto mark = [](uint32_t rgb) {
+    Picture p = Blank(16, 16, 0x202020);
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) p.Set(x, y, (x - 8) * (x - 8) + (y - 8) * (y - 8) <= 30 ? rgb : 0x202020);
+    return p;
+  };
+  std::error_code made;
+  std::filesystem::create_directories(dir + "Alien/edit/special", made);
   struct Item {
     const char* name;
     Picture picture;
     int bits;
   } items[] = {
+      {"Alien/edit/special/server.tga", mark(0x4080FF), 24},
+      {"Alien/edit/special/ready.tga", mark(0x40D040), 24},
+      {"Alien/edit/special/notready.tga", mark(0xD04040), 24},
       {"sipka2.tga", Arrow(0), 24},
       {"sipka_hodiny.tga", Arrow(0xE0C020), 24},
       {"sipka_dead.tga", Arrow(0xD02020), 24},

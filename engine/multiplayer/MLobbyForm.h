@@ -1,0 +1,199 @@
+// The lobby screen ("OPMulti") laid out from the interface definitions: the tabs (players and
+// teams, game options, map, kick, other games), the chat, the name field, the status lines and
+// the lock, random and several-players boxes, Start and Leave. The players tab holds a row per
+// team and a row per side with the side's colour, nation and position boxes, its join button,
+// its closed box, its status picture and the leader's avatar. Everything the player changes goes
+// to TLobby, which sends it to the host; the screen redraws from what the host sends back.
+#pragma once
+#include "engine/multiplayer/MColourListBox.h"
+#include "engine/multiplayer/MLobby.h"
+#include "engine/ui/USkinControls.h"
+
+#include <array>
+#include <memory>
+
+namespace zk::mp {
+
+class TOPMultiForm;
+class TCreateJoinRetunForm;
+class TWaitFor;
+
+// An element of the interface definitions (empty when the templates lack it), and a label at an
+// element's rectangle in the element's text style.
+OElement LobbyElement(const std::string& section, const std::string& name);
+TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
+                      const std::u16string& name, uint16_t flags, const std::u16string& caption);
+
+// The colours of the colour box's background, by colour number 1..8 (0x00RRGGBB).
+uint32_t LobbyColourRgb(int32_t colour);
+
+// The status picture of a side row: 1 the host's side, 2 ready, 3 not ready; another kind hides it.
+class TStatus : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TStatus"; }
+  void SetStatus(int32_t kind);
+  TDXImage* Image = nullptr;
+  int32_t Kind = 0;
+};
+
+// A team row of the players tab.
+class TMTeam : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  bool HandleEvent(const TDXEvent& event) override;
+  const char* ClassName() const override { return "TMTeam"; }
+  // Tall enough for that many side rows (grows by one repeat step at least).
+  void FitFrame(int32_t rows);
+  void SetButtonCaption(const std::u16string& text);
+
+  TDXImageFrame* Frame = nullptr;
+  TDXImageButton *JoinButton = nullptr, *AddComputer = nullptr;
+  OElement JoinElement;
+  TDXImageEdit* NameEdit = nullptr;
+  TDXImageComboBox* Location = nullptr;
+  TDXLabel* Count = nullptr;
+  int32_t FrameHeight = 0;
+};
+
+// A side row of the players tab: a form of its own, so its join button's command reaches it.
+class TStrana : public TDXForm {
+ public:
+  void FormInit() override;
+  void Paint() override {}
+  bool HandleEvent(const TDXEvent& event) override;
+  void Command(int32_t id) override;
+  const char* ClassName() const override { return "TStrana"; }
+  void SetButtonCaption(const std::u16string& text);
+
+  TOPMultiForm* Lobby = nullptr;
+  TDXImageFrame* Frame = nullptr;
+  TDXLabel* Names = nullptr;
+  TDXImageComboBox *Colour = nullptr, *Nation = nullptr, *Position = nullptr;
+  OElement JoinElement;
+  TDXImageButton* JoinButton = nullptr;
+  TDXImageCheckbox* Lock = nullptr;
+  TStatus* Status = nullptr;
+  TDXLayerImage* Avatar = nullptr;
+  int32_t Leader = -1;  // the player index whose avatar the row shows
+  int32_t FrameHeight = 0;
+};
+
+class TMPlayers : public TDXControl {
+ public:
+  void Paint() override {}
+  const char* ClassName() const override { return "TMPlayers"; }
+  std::array<TMTeam*, 9> Teams{};
+  std::array<TStrana*, 12> Rows{};
+};
+
+class TMOptions : public TDXControl {
+ public:
+  void Paint() override {}
+  bool HandleEvent(const TDXEvent& event) override;
+  const char* ClassName() const override { return "TMOptions"; }
+  std::array<TDXLabel*, 30> Labels{};
+  std::array<TDXImageComboBox*, 30> Boxes{};
+  std::array<std::vector<std::u16string>, 31> Hints;
+};
+
+class TMMapGame : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TMMapGame"; }
+  // The map picture ("missions\_multiplayer\<folder>\mappic.tga"), hidden when the map has none.
+  void ShowMapPicture(const std::string& folder);
+
+  TDXImage* Picture = nullptr;
+  TDXImageComboBox *MapBox = nullptr, *GameTypeBox = nullptr;
+  TDXImageText* Description = nullptr;
+  TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
+  std::string Folder, GameType;
+};
+
+class TMServers : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TMServers"; }
+  TDXImageListBox* Names = nullptr;
+  TDXImageColourServerListBox* Games = nullptr;
+  TDXImageButton* JoinButton = nullptr;
+  TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
+};
+
+class TMKick : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TMKick"; }
+  TDXImageListBox* List = nullptr;
+  TDXImageButton* KickButton = nullptr;
+  TDXLabel* Hint = nullptr;
+};
+
+class TOPMultiForm : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TOPMultiForm"; }
+  void Paint() override {}
+  void FormInit() override;
+  void OnShow() override;
+  void Tick() override;
+  void Command(int32_t id) override;
+  bool HandleEvent(const TDXEvent& event) override;
+  // A new lobby on the session (after hosting or joining).
+  void Open(TMultiSession& session);
+  TLobby* Logic() { return lobby_.get(); }
+  TMultiSession* Session() { return session_; }
+
+  void SelectTab(int32_t tab);
+  // The avatar editor for a player's avatar (a client's ready box is unticked first).
+  void AvatarClicked(int32_t player);
+  void TabClicked(int32_t tab);
+  // The ladder tab exists only when the ladder is available (not here yet: tab 6 stays away).
+  bool LadderAvailable() const { return false; }
+
+  TCreateJoinRetunForm* ReturnForm = nullptr;
+  TDXImageFrame *Window = nullptr, *KickFrame = nullptr;
+  std::array<TDXImageCheckbox*, 6> Tabs{};
+  TDXImageButton *StartButton = nullptr, *LeaveButton = nullptr;
+  TDXImageCheckbox *LockBox = nullptr, *RandomPositionsBox = nullptr, *RandomColoursBox = nullptr,
+                   *MultiSideBox = nullptr;
+  TDXImageListBox* ChatList = nullptr;
+  TDXImageEdit *NameEdit = nullptr, *ChatEdit = nullptr;
+  TDXLabel *CaptionLabel = nullptr, *JoinResultLabel = nullptr, *CounterLabel = nullptr, *StatusLabel = nullptr;
+  TMPlayers* PlayersPanel = nullptr;
+  TMOptions* OptionsPanel = nullptr;
+  TMMapGame* MapPanel = nullptr;
+  TMKick* KickPanel = nullptr;
+  TMServers* ServersPanel = nullptr;
+  TWaitFor* Wait = nullptr;
+  int32_t LayoutLook = -1;
+  int32_t CurrentTab = 1;
+  TDXControl* FocusControl = nullptr;
+
+ private:
+  void Layout();
+  void Refresh();
+  void FillPlayers();
+  void FillSideRow(TStrana* row, int32_t team, const std::vector<int32_t>& members, bool own);
+  void LayOptions();
+  void ShowSettings();
+  void FillGameList();
+  void KeepFocus();
+  void SendOwnAvatar();
+  void GameStarts();
+  std::u16string PlayerName() const;
+  std::unique_ptr<TLobby> lobby_;
+  TMultiSession* session_ = nullptr;
+  int32_t shownRefresh_ = -1;
+  std::string shownMap_;
+  std::vector<TGameServerInfo> shownGames_;  // the games the list's rows point at
+  size_t shownChat_ = 0;
+  bool filling_ = false;
+};
+
+}  // namespace zk::mp
