@@ -126,6 +126,7 @@ void TServerHosting::EndSession() {
   mapParamsOn_ = welcomeOn_ = countdownOn_ = false;
   starting_ = inGame_ = false;
   pauseRefused_ = false;
+  gameOverAt_ = 0;
 }
 
 void TServerHosting::GameEnded(bool hostNext) {
@@ -183,14 +184,21 @@ int64_t TServerHosting::Update() {
   if (!session_) return -1;
   const uint64_t now = Now();
   if (inGame_) {
-    std::string error;
-    const bool goesOn = game_ && game_->Update(now, error);
-    if (!error.empty()) core_.Log().Add("Game error: " + error);
-    if (!goesOn) {
+    if (gameOverAt_ == 0) {
+      std::string error;
+      const bool goesOn = game_ && game_->Update(now, error);
+      if (!error.empty()) core_.Log().Add("Game error: " + error);
+      if (!goesOn) {
+        // The players may still run their last ticks: the hosted session stays a moment.
+        if (game_) game_->Close();
+        gameOverAt_ = now;
+      }
+    }
+    if (gameOverAt_ != 0 && now >= gameOverAt_ + kGameOverLingerMs) {
       GameEnded(true);
       return session_ ? int64_t(kUpdateMs) : -1;
     }
-    RefusePause(now);
+    if (gameOverAt_ == 0) RefusePause(now);
     PumpMessages();
   } else {
     lobby_->Tick(now);

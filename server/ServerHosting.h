@@ -52,6 +52,7 @@ class TServerHosting : public IServerHost {
   static constexpr uint64_t kDropAfterMs = 30000;
   static constexpr uint64_t kUpdateMs = 30;
   static constexpr uint64_t kPauseRefusalEveryMs = 1000;
+  static constexpr uint64_t kGameOverLingerMs = 3000;
 
   // `makeSession` gives the session of each hosted game (its player name is "SERVER"); `files`
   // are the map descriptions the lobby reads.
@@ -128,6 +129,7 @@ class TServerHosting : public IServerHost {
   uint64_t mapParamsAt_ = 0;
   uint64_t lastPauseRefusal_ = 0;
   bool pauseRefused_ = false;
+  uint64_t gameOverAt_ = 0;  // when the mission was over (0: it goes on)
 };
 
 }  // namespace zk

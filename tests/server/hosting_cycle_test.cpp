@@ -205,6 +205,13 @@ class HostingCycle : public ::testing::Test {
       if (c.kind == kind) r.push_back(c);
     return r;
   }
+  // Whether the server's copy of the lobby has the player, ready or not as asked.
+  bool ServerSees(const std::string& name, bool ready) {
+    const mp::TMultiGameInfo info = hosting->Session()->GameInfo();
+    for (int32_t i = 0; i < info.playerCount; ++i)
+      if (info.players[static_cast<size_t>(i)].name == name) return info.players[static_cast<size_t>(i)].ready == ready;
+    return false;
+  }
   int32_t ServerPlayers() { return hosting->Session() ? hosting->Session()->GameInfo().playerCount : 0; }
 
   test::TempGameFolder dir{"dedi_hosting"};
@@ -301,7 +308,7 @@ TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
   ann.lobby->ColourChanged(1);
   bob.lobby->ColourChanged(2);
   ann.lobby->ReadyChanged(true);
-  ASSERT_TRUE(RunUntil([&] { return ServerPlayers() == 3; }));
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3 && ServerSees("Ann", true) && ServerSees("Bob", false); }));
   // Bob is not ready: warned once, a minute before the kick, and only he hears it.
   const std::string warning = "Warning: You will be kicked in 1 minute if you do not Ready Up";
   Run(55000, 500);
