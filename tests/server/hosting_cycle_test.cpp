@@ -344,3 +344,39 @@ TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
+  game.lastTick = 1 << 30;
+  StartServer(3);
+  std::vector<int32_t> reported;
+  hosting->reportLadderDrop = [&](int32_t slot) { reported.push_back(slot); };
+  TPlayer& ann = Join("Ann");
+  TPlayer& bob = Join("Bob");
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  bob.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->InGame() && ann.session->HostState() == mp::hsGame; }, 30000));
+  // Bob's machine vanishes; the server hears of it, and drops him 30 s later, once.
+  bob.session->Crash();
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[2].noResponse != 0; }));
+  const std::string dropped = WideToUtf8(FormatText(889, {std::u16string(u"Bob")}));
+  Run(28000, 500);
+  EXPECT_FALSE(Logged(dropped));
+  Run(3000, 500);
+  ASSERT_TRUE(RunUntil([&] { return Logged(dropped); }, 3000));
+  const int32_t annTick = ann.tick;
+  ASSERT_TRUE(Settle([&] { return ann.tick > annTick + 20; })) << "the game goes on without him";
+  Run(40000, 500);
+  size_t lines = 0;
+  for (const std::string& l : core->Log().Lines()) lines += l.find(dropped) != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  EXPECT_TRUE(reported.empty()) << "not a ladder game";
+  EXPECT_TRUE(hosting->InGame());
+}
+
+}  // namespace
+}  // namespace zk
