@@ -52,6 +52,7 @@ bool TDedicatedCore::LoadGames(const std::string& path) {
     log_->Add(err);
     return false;
   }
+  if (host_) host_->GamesLoaded();
   settings_.LastLoadedGames = path;
   SaveSettings();
   if (wasRunning) Command("run");
@@ -92,6 +93,8 @@ bool TDedicatedCore::Command(const std::string& line) {
       SetMasterTimer(false);
     }
     log_->Add("Server stopped");
+  } else if (cmd == "reset") {
+    if (Guarded("reset", [&] { if (host_) host_->ResetCurrentGame(); })) running_ = true;
   } else if (cmd == "kick") {
     Guarded("kick", [&] {
       if (!host_ || !host_->Kick(arg)) log_->Add("No player named " + arg);

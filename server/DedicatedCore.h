@@ -22,6 +22,10 @@ class IServerHost {
   virtual void Talk(const std::string& text) = 0;
   // Runs what is due; returns the milliseconds until it wants to run again, or -1 for never.
   virtual int64_t Update() { return -1; }
+  // Reset Current Game: hosting starts again from the first game of the list.
+  virtual void ResetCurrentGame() {}
+  // A new game list was loaded: the next game hosted is its first.
+  virtual void GamesLoaded() {}
 };
 
 // After a crash a new instance starts only when the settings ask for it and the crash came after
@@ -56,7 +60,7 @@ class TDedicatedCore {
 
   // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
   void Start();
-  // One console line: "run", "stop", "kick <name>", "talk <text>". A failure inside a command is
+  // One console line: "run", "stop", "reset", "kick <name>", "talk <text>". A failure inside a command is
   // logged and leaves the server running. False for an unknown command.
   bool Command(const std::string& line);
   // The clean stop (SIGTERM, "quit"): hosting ends without starting the next game.

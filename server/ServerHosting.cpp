@@ -153,15 +153,11 @@ void TServerHosting::StartGame() {
 // ---- the operator ------------------------------------------------------------------------------
 
 bool TServerHosting::Kick(const std::string& player) {
-  if (!session_) return false;
-  const mp::TMultiGameInfo info = session_->GameInfo();
-  for (int32_t i = 0; i < std::min(info.playerCount, mp::kMaxPlayers); ++i) {
-    const mp::TMultiPlayerInfo& p = info.players[static_cast<size_t>(i)];
-    if (i != info.myIndex && p.name == player) {
+  for (const auto& [slot, p] : PlayerRows())
+    if (p.name == player) {
       Send(13, p.playerId, 0, "");
       return true;
     }
-  }
   return false;
 }
 
@@ -169,12 +165,42 @@ void TServerHosting::Talk(const std::string& text) {
   if (!text.empty()) Chat("[SERVER] " + text);
 }
 
-std::vector<std::string> TServerHosting::PlayerNames() {
-  std::vector<std::string> names;
-  if (!session_) return names;
+void TServerHosting::OptionsChanged() {
+  if (!session_ || starting_ || session_->HostState() != mp::hsLobby) return;
+  mapParamsOn_ = true;
+  mapParamsAt_ = Now() + kMapParamsAfterMs;
+}
+
+bool TServerHosting::KickRow(int32_t row) {
+  const auto rows = PlayerRows();
+  if (row < 0 || row >= int32_t(rows.size()) || session_->HostState() != mp::hsLobby) return false;
+  Send(13, rows[size_t(row)].second.playerId, 0, "");
+  return true;
+}
+
+uint8_t TServerHosting::SessionState() {
+  if (!session_) return 5;
+  if (!session_->Connected()) return 5;
+  return session_->HostState();
+}
+
+std::vector<std::pair<int32_t, mp::TMultiPlayerInfo>> TServerHosting::PlayerRows() {
+  std::vector<std::pair<int32_t, mp::TMultiPlayerInfo>> rows;
+  if (!session_) return rows;
   const mp::TMultiGameInfo info = session_->GameInfo();
   for (int32_t i = 0; i < std::min(info.playerCount, mp::kMaxPlayers); ++i)
-    if (i != info.myIndex) names.push_back(info.players[static_cast<size_t>(i)].name);
+    if (i != info.myIndex) rows.emplace_back(i, info.players[static_cast<size_t>(i)]);
+  return rows;
+}
+
+std::string TServerHosting::SetupError() {
+  if (!lobby_ || !lobby_->StartBlocked()) return {};
+  return WideToUtf8(lobby_->StartBlockReason());
+}
+
+std::vector<std::string> TServerHosting::PlayerNames() {
+  std::vector<std::string> names;
+  for (const auto& [slot, p] : PlayerRows()) names.push_back(p.name);
   return names;
 }
 

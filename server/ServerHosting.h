@@ -66,8 +66,13 @@ class TServerHosting : public IServerHost {
   bool Kick(const std::string& player) override;
   void Talk(const std::string& text) override;
   int64_t Update() override;
-  // Reset Current Game: hosting starts again from the first game of the list.
-  void ResetCurrentGame();
+  void ResetCurrentGame() override;
+  void GamesLoaded() override { currentGame_ = 0; }
+  // An option of the current game changed: its options reach the lobby 500 ms later (only while
+  // the lobby is open and the start is not requested).
+  void OptionsChanged();
+  // Kicks the player of the players list's row (the slots but the server's own, in order).
+  bool KickRow(int32_t row);
 
   // A player dropped while not heard in a ladder game (the ladder service's report; empty: none).
   std::function<void(int32_t slot)> reportLadderDrop;
@@ -81,6 +86,15 @@ class TServerHosting : public IServerHost {
   mp::TLobby* Lobby() { return lobby_.get(); }
   // The players of the current session (without the server), for the control window.
   std::vector<std::string> PlayerNames();
+  // The control window's view: the session's state (5 without a session), its players but the
+  // server's own slot with their slots, and the milliseconds a slot has not been heard.
+  uint8_t SessionState();
+  std::vector<std::pair<int32_t, mp::TMultiPlayerInfo>> PlayerRows();
+  uint64_t NotHeardMs(int32_t slot) const {
+    return slot >= 0 && slot < int32_t(watch_.size()) ? watch_[size_t(slot)].elapsedMs : 0;
+  }
+  // The lobby's set-up error (empty when there is none or no lobby is open).
+  std::string SetupError();
   // Every lobby command the server sent since it was made.
   const std::vector<THostedCommand>& Trace() const { return trace_; }
 

@@ -81,9 +81,9 @@ void Serve(zk::TDedicatedCore& core, int sfd) {
 
 #ifdef ZK_SERVER_WINDOW
 // The same events through Qt's loop, with the control window open; closing it stops the server.
-void ServeWindow(zk::TDedicatedCore& core, int sfd, int& argc, char** argv) {
+void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd, int& argc, char** argv) {
   QApplication app(argc, argv);
-  zk::TServerWindow window(core);
+  zk::TServerWindow window(core, hosting, hosting ? zk::mp::GameLobbyFiles() : zk::mp::TLobbyFiles{});
   bool stdinOpen = true;
   std::string pending;
   QSocketNotifier stopSignal(sfd, QSocketNotifier::Read);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     core.Start();
     startedUp = true;
 #ifdef ZK_SERVER_WINDOW
-    if (withWindow) ServeWindow(core, sfd, argc, argv);
+    if (withWindow) ServeWindow(core, hosting.get(), sfd, argc, argv);
     else Serve(core, sfd);
 #else
     if (withWindow) core.Log().Add("This build has no control window");
