@@ -12,6 +12,7 @@
 #include "server/DedicatedCore.h"
 #include "server/ServerHosting.h"
 #include "tests/common/TempGameFolder.h"
+#include "tests/common/TestHttpServer.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
 namespace zk {
@@ -152,6 +153,7 @@ class HostingCycle : public ::testing::Test {
         },
         Files(&descs), &game);
     core->SetHost(hosting.get());
+    core->SetAnnouncer(&announcer);
     ASSERT_TRUE(core->Command("run"));
     ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
   }
@@ -215,6 +217,8 @@ class HostingCycle : public ::testing::Test {
   int32_t ServerPlayers() { return hosting->Session() ? hosting->Session()->GameInfo().playerCount : 0; }
 
   test::TempGameFolder dir{"dedi_hosting"};
+  test::TTestHttpServer http{[](const test::TFormFields&) { return std::string("OK"); }};
+  TServerAnnouncer announcer{{http.Url(), false, "#eng", "", ""}};
   TTestClock clock{1000};
   std::map<std::string, std::string> descs;
   uint16_t port = 0;
@@ -296,6 +300,11 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   ASSERT_TRUE(core->Command("stop"));
   EXPECT_FALSE(hosting->Hosting());
   EXPECT_TRUE(Logged("Stoped Server"));
+  // The master server heard of each lobby when it opened, of the start and of the stop.
+  std::vector<std::string> announces;
+  for (const test::TFormFields& f : http.Requests())
+    announces.push_back(f[0].second + (f[0].second == "DELETEGAME" ? " " + f[1].second : ""));
+  EXPECT_EQ(announces, (std::vector<std::string>{"ADDGAME", "DELETEGAME 1", "ADDGAME", "DELETEGAME 0"}));
   hosting->ResetCurrentGame();
   EXPECT_EQ(hosting->CurrentGame(), 0);
   EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
