@@ -323,9 +323,10 @@ TEST(DedicatedCore, SampleFolderReads) {
   const std::string dir = std::string(ZK_SOURCE_DIR) + "/data/dedicated";
   TGames games;
   ASSERT_EQ(games.LoadFromFile(dir + "/dedigames/default.game"), "");
-  ASSERT_EQ(games.Count(), 3);
-  EXPECT_EQ(games.Get(0)->MapFolder, "TwoRivers");
-  EXPECT_EQ(games.Get(0)->GameType, "Duel");
+  ASSERT_EQ(games.Count(), 4);
+  EXPECT_EQ(games.Get(0)->MapFolder, "Sprint");
+  EXPECT_EQ(games.Get(1)->MapFolder, "TwoRivers");
+  EXPECT_EQ(games.Get(1)->GameType, "Duel");
   EXPECT_EQ(LoadDedicatedSettings(dir + "/Dedicated.ini").ServerName, "SAMPLE DEDICATED SERVER");
 }
 
