@@ -8,6 +8,7 @@
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -625,6 +626,7 @@ void TGameScreen::ShowStatusHint(const std::u16string& text, int32_t durationMs)
 
 void TGameScreen::ResetOnClose() {
   if (TLayer* world = GetWorldLayer()) ClearLayer(world, 0);
+  DrawMouseCursor();
   GamePaused = false;
   GameSession().gamePaused = false;
   Chat = TChatLines{};
