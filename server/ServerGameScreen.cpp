@@ -3,18 +3,34 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/foundation/Global.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/multiplayer/MLobby.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
+#include "platform/text/CodePage.h"
 
 namespace zk {
 
+namespace {
+// The screen whose game runs: the hint routine's chat lines go to its log.
+TServerGameScreen* RunningScreen = nullptr;
+}  // namespace
+
+void TServerGameScreen::ChatLine(const std::u16string& text, int32_t) {
+  const std::string line = WideToUtf8(text);
+  ShowStatusMessage(line);
+  if (RunningScreen && RunningScreen->logLine_) RunningScreen->logLine_(line);
+}
+
 std::string TServerGameScreen::Start(mp::TMultiSession& session) {
   session_ = &session;
+  RunningScreen = this;
+  GameHintHooks.chatLine = ChatLine;
   ticksRun_ = 0;
   nextTickAt_ = 0;
   try {
@@ -64,6 +80,8 @@ bool TServerGameScreen::Update(uint64_t nowMs, std::string& error) {
 void TServerGameScreen::Close() {
   if (!session_) return;
   mp::InstallMultiplayerGameHooks(nullptr);
+  GameHintHooks.chatLine = nullptr;
+  RunningScreen = nullptr;
   CloseGameSession();
   IsMultiplayer = false;
   session_ = nullptr;

@@ -4,6 +4,7 @@
 // drawn; the messages a player would see go to the server's log through the hosting cycle.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "server/ServerHosting.h"
@@ -12,6 +13,9 @@ namespace zk {
 
 class TServerGameScreen : public IServerGame {
  public:
+  // `logLine` takes the message lines a running game would show (the server's log).
+  explicit TServerGameScreen(std::function<void(const std::string&)> logLine = {}) : logLine_(std::move(logLine)) {}
+
   // The most ticks one update runs to catch up.
   static constexpr int32_t kMaxTicksPerUpdate = 10;
 
@@ -23,6 +27,8 @@ class TServerGameScreen : public IServerGame {
   int32_t TicksRun() const { return ticksRun_; }
 
  private:
+  static void ChatLine(const std::u16string& text, int32_t colour);
+  std::function<void(const std::string&)> logLine_;
   mp::TMultiSession* session_ = nullptr;
   uint64_t nextTickAt_ = 0;
   int32_t ticksRun_ = 0;

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   core.SetAnnouncer(&announcer);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
   const bool gameStarted = StartGame(gameFolder, core.Log());
-  zk::TServerGameScreen screen;
+  zk::TServerGameScreen screen([&core](const std::string& line) { core.Log().Add(line); });
   std::unique_ptr<zk::TServerHosting> hosting;
   if (gameStarted) {
     hosting = std::make_unique<zk::TServerHosting>(
