@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
   try {
     core.Start();
     startedUp = true;
+    // The setting is read and kept; the game's window for watching matches is not part of this
+    // server, which never opens a display.
+    if (core.Settings().HasWindow) core.Log().Add("HasWindow is set, but this server has no debug window: it runs headless");
 #ifdef ZK_SERVER_WINDOW
     if (withWindow) ServeWindow(core, hosting.get(), sfd, argc, argv);
     else Serve(core, sfd);

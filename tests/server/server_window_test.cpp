@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "server/DedicatedCore.h"
+#include "server/ServerHosting.h"
 #include "server/ServerStatus.h"
 #include "server/window/ServerWindow.h"
 #include "tests/common/TempGameFolder.h"
@@ -181,6 +184,57 @@ TEST(ServerWindow, StatusOfAStoppedServer) {
   EXPECT_EQ(w.PlayerList()->count(), 0);
   EXPECT_FALSE(w.KickButton()->isEnabled());
   EXPECT_FALSE(w.TeamErrorLabel()->isVisible());
+  core.Log().OnLine = nullptr;
+}
+
+// A hosted lobby with one player: the status page lists him as not ready, and Kick sends the
+// kick of his identifier.
+TEST(ServerWindow, StatusOfAHostedLobbyAndKick) {
+  App();
+  mp::test::LoadSampleTexts();
+  test::TempGameFolder dir("dedi_window_hosted");
+  TDedicatedCore core(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+  const uint16_t port = static_cast<uint16_t>(35000 + (getpid() * 5) % 20000);
+  TDescFiles files;
+  TServerHosting hosting(
+      core,
+      [port] {
+        mp::TSessionConfig c;
+        c.playerName = "SERVER";
+        c.hostPort = port;
+        c.hostTickMs = 15;
+        c.clientTickMs = 10;
+        return std::make_unique<mp::TMultiSession>(c);
+      },
+      files.Get(), nullptr);
+  core.SetHost(&hosting);
+  StartStopped(core);
+  ASSERT_TRUE(core.Command("run"));
+  ASSERT_TRUE(hosting.Hosting());
+  mp::TSessionConfig c;
+  c.playerName = "Ann";
+  c.hostPort = port;
+  c.clientTickMs = 10;
+  mp::TMultiSession ann(c);
+  ann.StartClient();
+  ASSERT_TRUE(ann.Join(mp::TSockAddr::Ipv4(127, 0, 0, 1, port), 150));
+  TServerWindow w(core, &hosting, files.Get());
+  for (int i = 0; i < 300 && hosting.PlayerRows().size() != 1; ++i) {
+    core.Tick();
+    QTest::qWait(10);
+  }
+  w.RefreshStatus();
+  EXPECT_EQ(w.GameStateLabel()->text(), "Game State: Server Running - ChatRoom");
+  EXPECT_EQ(w.PlayersLabel()->text(), "Players (1)");
+  ASSERT_EQ(w.PlayerList()->count(), 1);
+  EXPECT_EQ(w.PlayerList()->item(0)->text(), "Ann [Not Ready]");
+  ASSERT_TRUE(w.KickButton()->isEnabled());
+  w.PlayerList()->setCurrentRow(0);
+  QTest::mouseClick(w.KickButton(), Qt::LeftButton);
+  ASSERT_FALSE(hosting.Trace().empty());
+  EXPECT_EQ(hosting.Trace().back(), (THostedCommand{13, hosting.PlayerRows()[0].second.playerId, 0, ""}));
+  ann.Disconnect();
+  core.Shutdown();
   core.Log().OnLine = nullptr;
 }
 
