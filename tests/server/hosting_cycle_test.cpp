@@ -13,6 +13,7 @@
 #include "server/ServerHosting.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/common/TestHttpServer.h"
+#include "tests/server/LoopbackSession.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
 namespace zk {
@@ -142,15 +143,7 @@ class HostingCycle : public ::testing::Test {
     core->Games() = games;
     hosting = std::make_unique<TServerHosting>(
         *core,
-        [this] {
-          mp::TSessionConfig c;
-          c.playerName = "SERVER";
-          c.hostPort = port;
-          c.hostTickMs = 15;
-          c.clientTickMs = 10;
-          c.identity.hostName = "Test Server";
-          return std::make_unique<TMultiSession>(c);
-        },
+        [this] { return test::LoopbackSession("SERVER", port); },
         Files(&descs), &game);
     core->SetHost(hosting.get());
     core->SetAnnouncer(&announcer);
@@ -159,11 +152,7 @@ class HostingCycle : public ::testing::Test {
   }
   TPlayer& Join(const std::string& name) {
     TPlayer& p = players.emplace_back();
-    mp::TSessionConfig c;
-    c.playerName = name;
-    c.hostPort = port;
-    c.clientTickMs = 10;
-    p.session = std::make_unique<TMultiSession>(c);
+    p.session = test::LoopbackSession(name, port);
     p.session->StartClient();
     p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
     EXPECT_TRUE(p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port)));

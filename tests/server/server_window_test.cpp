@@ -21,6 +21,7 @@
 #include "server/window/ServerWindow.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/multiplayer/LobbyTestData.h"
+#include "tests/server/LoopbackSession.h"
 
 // The font configuration library keeps a cache of its own to the end of the program.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -198,24 +199,14 @@ TEST(ServerWindow, StatusOfAHostedLobbyAndKick) {
   TDescFiles files;
   TServerHosting hosting(
       core,
-      [port] {
-        mp::TSessionConfig c;
-        c.playerName = "SERVER";
-        c.hostPort = port;
-        c.hostTickMs = 15;
-        c.clientTickMs = 10;
-        return std::make_unique<mp::TMultiSession>(c);
-      },
+      [port] { return test::LoopbackSession("SERVER", port); },
       files.Get(), nullptr);
   core.SetHost(&hosting);
   StartStopped(core);
   ASSERT_TRUE(core.Command("run"));
   ASSERT_TRUE(hosting.Hosting());
-  mp::TSessionConfig c;
-  c.playerName = "Ann";
-  c.hostPort = port;
-  c.clientTickMs = 10;
-  mp::TMultiSession ann(c);
+  std::unique_ptr<mp::TMultiSession> annSession = test::LoopbackSession("Ann", port);
+  mp::TMultiSession& ann = *annSession;
   ann.StartClient();
   ASSERT_TRUE(ann.Join(mp::TSockAddr::Ipv4(127, 0, 0, 1, port), 150));
   TServerWindow w(core, &hosting, files.Get());
