@@ -253,7 +253,8 @@ int64_t TServerHosting::Update() {
     nextWelcome_ = now + kWelcomeEveryMs;
     WelcomeStep();
   }
-  return session_ ? int64_t(kUpdateMs) : -1;
+  if (!session_) return -1;
+  return int64_t(inGame_ ? kUpdateMs : kLobbyUpdateMs);
 }
 
 void TServerHosting::SendMapParams() {

@@ -50,7 +50,8 @@ class TServerHosting : public IServerHost {
   static constexpr uint64_t kWelcomeEveryMs = 1000;
   static constexpr uint64_t kMapParamsAfterMs = 500;
   static constexpr uint64_t kDropAfterMs = 30000;
-  static constexpr uint64_t kUpdateMs = 30;
+  static constexpr uint64_t kUpdateMs = 30;       // in a game
+  static constexpr uint64_t kLobbyUpdateMs = 100;  // in the lobby, whose messages are read every 100 ms
   static constexpr uint64_t kPauseRefusalEveryMs = 1000;
   static constexpr uint64_t kGameOverLingerMs = 3000;
 
