@@ -127,6 +127,7 @@ void TServerHosting::EndSession() {
   starting_ = inGame_ = false;
   pauseRefused_ = false;
   gameOverAt_ = 0;
+  seenPlayers_ = seenSettings_ = -1;
 }
 
 void TServerHosting::GameEnded(bool hostNext) {
@@ -238,6 +239,12 @@ int64_t TServerHosting::Update() {
     if (lobby_->Started()) {
       StartGame();
       return session_ ? int64_t(kUpdateMs) : -1;
+    }
+    const mp::TLobbySessionState ls = session_->LobbyState();
+    if (ls.appliedPlayers != seenPlayers_ || ls.appliedSettings != seenSettings_) {
+      seenPlayers_ = ls.appliedPlayers;
+      seenSettings_ = ls.appliedSettings;
+      CheckLadderLogins();
     }
   }
   if (mapParamsOn_ && now >= mapParamsAt_) SendMapParams();
@@ -409,6 +416,14 @@ void TServerHosting::LogGameMessage(const mp::TServerMessage& m) {
     case 6: core_.Log().Add(EventText(891, m.text)); break;
     default: break;
   }
+}
+
+void TServerHosting::CheckLadderLogins() {
+  const mp::TMultiGameInfo info = session_->GameInfo();
+  if (!info.ladderGame) return;
+  for (const auto& [slot, p] : PlayerRows())
+    if (p.ladderId.empty() || p.ladderId == "NOID")
+      core_.Log().Add("Player \"" + LogText(p.name.substr(0, 28)) + "\" Needs to login");
 }
 
 void TServerHosting::RefusePause(uint64_t now) {

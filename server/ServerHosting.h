@@ -119,6 +119,7 @@ class TServerHosting : public IServerHost {
   void GameEnded(bool hostNext);
   void EndSession();
   void RefusePause(uint64_t now);
+  void CheckLadderLogins();
 
   TDedicatedCore& core_;
   std::function<std::unique_ptr<mp::TMultiSession>()> makeSession_;
@@ -145,6 +146,7 @@ class TServerHosting : public IServerHost {
   uint64_t lastPauseRefusal_ = 0;
   bool pauseRefused_ = false;
   uint64_t gameOverAt_ = 0;  // when the mission was over (0: it goes on)
+  int32_t seenPlayers_ = -1, seenSettings_ = -1;  // the lobby versions last checked
 };
 
 }  // namespace zk

@@ -188,8 +188,8 @@ TEST(ServerWindow, StatusOfAStoppedServer) {
   core.Log().OnLine = nullptr;
 }
 
-// A hosted lobby with one player: the status page lists him as not ready, and Kick sends the
-// kick of his identifier.
+// A hosted lobby with one player: the status page lists him as not ready, Kick sends the kick of
+// his identifier, and in ladder mode the log says he needs to log in.
 TEST(ServerWindow, StatusOfAHostedLobbyAndKick) {
   App();
   mp::test::LoadSampleTexts();
@@ -219,6 +219,18 @@ TEST(ServerWindow, StatusOfAHostedLobbyAndKick) {
   EXPECT_EQ(w.PlayersLabel()->text(), "Players (1)");
   ASSERT_EQ(w.PlayerList()->count(), 1);
   EXPECT_EQ(w.PlayerList()->item(0)->text(), "Ann [Not Ready]");
+  // In ladder mode a player without a ladder login is named in the log.
+  hosting.Session()->SendLobbyCommand(16, 1, 0, 0, "");
+  auto logged = [&] {
+    for (const std::string& l : core.Log().Lines())
+      if (l.find("Player \"Ann\" Needs to login") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 300 && !logged(); ++i) {
+    core.Tick();
+    QTest::qWait(10);
+  }
+  EXPECT_TRUE(logged());
   ASSERT_TRUE(w.KickButton()->isEnabled());
   w.PlayerList()->setCurrentRow(0);
   QTest::mouseClick(w.KickButton(), Qt::LeftButton);
