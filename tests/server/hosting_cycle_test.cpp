@@ -233,6 +233,7 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   EXPECT_EQ(options[3], (THostedCommand{11, 3, 0, ""}));
   ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
   EXPECT_TRUE(hosting->Session()->GameInfo().players[0].spectator);
+  EXPECT_FALSE(hosting->SetupError().empty()) << "the server alone cannot start the map";
 
   // One player: welcomed, answered, never counted down or warned.
   TPlayer& ann = Join("Ann");
@@ -285,6 +286,21 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   EXPECT_EQ(Sent(11)[30 + 3], (THostedCommand{11, 3, 1, ""})) << "item 0 of a check box is TRUE";
   EXPECT_EQ(game.started, 1);
 
+  // The players come back for the second game; after the last game of the list the first is
+  // hosted again.
+  for (TPlayer& p : players) p.session->Disconnect();
+  players.clear();
+  TPlayer& cat = Join("Cat");
+  TPlayer& dan = Join("Dan");
+  cat.lobby->ColourChanged(1);
+  dan.lobby->ColourChanged(2);
+  cat.lobby->ReadyChanged(true);
+  dan.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 2"); }, 120000));
+  EXPECT_EQ(game.started, 2);
+  EXPECT_EQ(hosting->CurrentGame(), 0);
+  EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
+
   // Stop leaves the server stopped; Reset Current Game hosts the first game again.
   ASSERT_TRUE(core->Command("stop"));
   EXPECT_FALSE(hosting->Hosting());
@@ -293,7 +309,8 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   std::vector<std::string> announces;
   for (const test::TFormFields& f : http.Requests())
     announces.push_back(f[0].second + (f[0].second == "DELETEGAME" ? " " + f[1].second : ""));
-  EXPECT_EQ(announces, (std::vector<std::string>{"ADDGAME", "DELETEGAME 1", "ADDGAME", "DELETEGAME 0"}));
+  EXPECT_EQ(announces, (std::vector<std::string>{"ADDGAME", "DELETEGAME 1", "ADDGAME", "DELETEGAME 1", "ADDGAME",
+                                                  "DELETEGAME 0"}));
   hosting->ResetCurrentGame();
   EXPECT_EQ(hosting->CurrentGame(), 0);
   EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
