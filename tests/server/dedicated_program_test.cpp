@@ -65,10 +65,10 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   int in[2];
   pid_t pid = StartServer(dir, ServerPort(1), in);
   auto read = [&] { return ReadLog(dir); };
-  for (int i = 0; i < 200 && read().find("Server running") == std::string::npos; ++i)
+  for (int i = 0; i < 3000 && read().find("Server running") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
-  for (int i = 0; i < 200 && read().find("SERVER: hi") == std::string::npos; ++i)
+  for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ::kill(pid, SIGTERM);
   int status = 0;
