@@ -1,7 +1,8 @@
-# The sample multiplayer maps "Ford" (two sides) and "TwoRivers" (two teams or two sides): the
+# The sample multiplayer maps "Ford" (two sides), "TwoRivers" (two teams or two sides) and
+# "Sprint" (two sides, over after three seconds of play): the
 # skirmish's world, built at build time by make_sample_map into each map's mission folder.
 file(GLOB _zk_mp_gameinit CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
-foreach(_zk_mp_map Ford TwoRivers)
+foreach(_zk_mp_map Ford TwoRivers Sprint)
   set(_zk_mp_dir ${ZK_GENERATED_ROOT}/Data1/Missions/_Multiplayer/${_zk_mp_map})
   add_custom_command(
     OUTPUT ${_zk_mp_dir}/map.bin ${_zk_mp_dir}/nodes.bin

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace zk {
 
@@ -50,6 +52,7 @@ bool TDedicatedCore::LoadGames(const std::string& path) {
     log_->Add(err);
     return false;
   }
+  if (host_) host_->GamesLoaded();
   settings_.LastLoadedGames = path;
   SaveSettings();
   if (wasRunning) Command("run");
@@ -75,15 +78,23 @@ bool TDedicatedCore::Command(const std::string& line) {
     if (Guarded("run", [&] { if (host_) host_->Run(); })) {
       running_ = true;
       log_->Add("Server running");
-      Announce(true);
-      nextAnnounce_ = Now() + kAnnounceEveryMs;
+      // A host announces its games itself, as its cycle goes.
+      if (!host_) {
+        Announce(true);
+        SetMasterTimer(true);
+      }
     }
   } else if (cmd == "stop") {
     if (!running_) return true;
     running_ = false;
     Guarded("stop", [&] { if (host_) host_->Stop(); });
-    Announce(false);
+    if (!host_) {
+      Announce(false);
+      SetMasterTimer(false);
+    }
     log_->Add("Server stopped");
+  } else if (cmd == "reset") {
+    if (Guarded("reset", [&] { if (host_) host_->ResetCurrentGame(); })) running_ = true;
   } else if (cmd == "kick") {
     Guarded("kick", [&] {
       if (!host_ || !host_->Kick(arg)) log_->Add("No player named " + arg);
@@ -98,22 +109,39 @@ bool TDedicatedCore::Command(const std::string& line) {
   return true;
 }
 
-void TDedicatedCore::Announce(bool add) {
+void TDedicatedCore::Announce(bool add, bool launching) {
   if (!announcer_) return;
   // The server does not depend on the master server: failures are not acted on.
   if (add) announcer_->Add(settings_.ServerName, !settings_.ServerPassword.empty());
-  else announcer_->Remove(false);
+  else announcer_->Remove(launching);
+}
+
+void TDedicatedCore::SetMasterTimer(bool on) {
+  masterTimer_ = on;
+  if (on) nextAnnounce_ = Now() + kAnnounceEveryMs;
 }
 
 int64_t TDedicatedCore::Tick() {
-  if (!running_ || !announcer_) return -1;
+  if (!running_) return -1;
+  int64_t wait = -1;
+  if (host_) {
+    try {
+      wait = host_->Update();
+    } catch (const std::exception& e) {
+      const std::string text = std::string(kUpdateErrorPrefix) + e.what();
+      log_->Add(text);
+      throw std::runtime_error(text);
+    }
+  }
+  if (!running_ || !announcer_ || !masterTimer_) return wait;
   uint64_t now = Now();
   if (now >= nextAnnounce_) {
     Announce(false);
     Announce(true);
     nextAnnounce_ = now + kAnnounceEveryMs;
   }
-  return int64_t(nextAnnounce_ - now);
+  const int64_t announceWait = int64_t(nextAnnounce_ - now);
+  return wait < 0 ? announceWait : std::min(wait, announceWait);
 }
 
 void TDedicatedCore::Shutdown() {

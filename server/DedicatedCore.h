@@ -1,6 +1,7 @@
 // The server without any window: its settings, log and game list, and the operator's commands.
 // The hosting itself is reached through IServerHost, so the core runs on a test host as well.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,12 @@ class IServerHost {
   virtual void Stop() = 0;
   virtual bool Kick(const std::string& player) = 0;
   virtual void Talk(const std::string& text) = 0;
+  // Runs what is due; returns the milliseconds until it wants to run again, or -1 for never.
+  virtual int64_t Update() { return -1; }
+  // Reset Current Game: hosting starts again from the first game of the list.
+  virtual void ResetCurrentGame() {}
+  // A new game list was loaded: the next game hosted is its first.
+  virtual void GamesLoaded() {}
 };
 
 // After a crash a new instance starts only when the settings ask for it and the crash came after
@@ -36,13 +43,24 @@ class TDedicatedCore {
   // (null: the system's monotonic clock).
   void SetAnnouncer(TServerAnnouncer* announcer) { announcer_ = announcer; }
   void SetClock(IClock* clock) { clock_ = clock; }
+  // The host that hosts the games (set once, before Start).
+  void SetHost(IServerHost* host) { host_ = host; }
   // Runs the timers that are due; returns the milliseconds until the next one, or -1 for none,
-  // so the caller can sleep until then.
+  // so the caller can sleep until then. An error inside the host's update is logged with the
+  // handler's prefix and thrown on as one std::runtime_error, which ends the run.
   int64_t Tick();
+  static constexpr const char* kUpdateErrorPrefix = "procedure TFrmDedicated.UpdateTimerTimer(Sender: TObject); ";
+
+  // The master-server announces of the hosting cycle: the add, or the delete with whether the
+  // game is starting; and the 30-minute renewal switched on or off.
+  void Announce(bool add, bool launching = false);
+  void SetMasterTimer(bool on);
+  // The time of the timers.
+  uint64_t Now() { return clock_ ? clock_->NowMs() : MonotonicMs(); }
 
   // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
   void Start();
-  // One console line: "run", "stop", "kick <name>", "talk <text>". A failure inside a command is
+  // One console line: "run", "stop", "reset", "kick <name>", "talk <text>". A failure inside a command is
   // logged and leaves the server running. False for an unknown command.
   bool Command(const std::string& line);
   // The clean stop (SIGTERM, "quit"): hosting ends without starting the next game.
@@ -70,8 +88,7 @@ class TDedicatedCore {
   TServerAnnouncer* announcer_ = nullptr;
   IClock* clock_ = nullptr;
   uint64_t nextAnnounce_ = 0;
-  uint64_t Now() { return clock_ ? clock_->NowMs() : MonotonicMs(); }
-  void Announce(bool add);
+  bool masterTimer_ = false;
 };
 
 }  // namespace zk

@@ -586,6 +586,14 @@ void TGameHost::DropClient(int32_t index, uint8_t kind) {
   c.address = TSockAddr();
 }
 
+bool TGameHost::DropPlayer(int32_t index, uint8_t kind) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (index < 0 || index >= static_cast<int32_t>(clients_.size()) || clients_[static_cast<size_t>(index)].left)
+    return false;
+  DropClient(index, kind);
+  return true;
+}
+
 void TGameHost::HandleLeave(int32_t index) {
   const TSockAddr from = clients_[static_cast<size_t>(index)].address;
   if (state_ == hsLobby) {

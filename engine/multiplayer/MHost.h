@@ -78,6 +78,9 @@ class TGameHost : public net::TSockThread {
   TTickEntry HistoryTick(int32_t tick);
   // Sends the leaving notice to every client not yet in lost mode (one round).
   void SendLeavingRound();
+  // Drops the player at `index` with the event `kind` told to everyone (a dedicated server's
+  // drop of a player who is not heard); false when no such player is still there.
+  bool DropPlayer(int32_t index, uint8_t kind);
 
   // Migration: fills this (passive) host from a client's copy of the game; ticks holds every
   // received tick from the oldest kept on.

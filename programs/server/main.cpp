@@ -1,5 +1,11 @@
 // ZerkDedicated: the dedicated server, headless. Reads console commands from standard input and
-// stops cleanly on SIGTERM or SIGINT. Between events it sleeps in poll(): no game, no processor.
+// stops cleanly on SIGTERM or SIGINT. Between events it sleeps in poll(): no game, no processor;
+// while it hosts, the lobby and the game screen are updated every 30 ms.
+//
+//   ZerkDedicated [--folder DIR] [--game GAMEFOLDER] [--port P] [--master URL] [NOLISTING] [--window]
+//
+// DIR holds Dedicated.ini, the logs and dedigames (default: the program's folder); GAMEFOLDER the
+// game's archives (default: "game" beside the program's folder); P the port games are hosted on.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -7,12 +13,21 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "engine/foundation/PZerkInit.h"
+#include "engine/multiplayer/MLobby.h"
+#include "platform/display/Display.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
+#include "programs/game/GameStartup.h"
 #include "server/DedicatedCore.h"
+#include "server/ServerGameScreen.h"
+#include "server/ServerHosting.h"
 #ifdef ZK_SERVER_WINDOW
 #include <QApplication>
 #include <QSocketNotifier>
@@ -66,9 +81,9 @@ void Serve(zk::TDedicatedCore& core, int sfd) {
 
 #ifdef ZK_SERVER_WINDOW
 // The same events through Qt's loop, with the control window open; closing it stops the server.
-void ServeWindow(zk::TDedicatedCore& core, int sfd, int& argc, char** argv) {
+void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd, int& argc, char** argv) {
   QApplication app(argc, argv);
-  zk::TServerWindow window(core);
+  zk::TServerWindow window(core, hosting, hosting ? zk::mp::GameLobbyFiles() : zk::mp::TLobbyFiles{});
   bool stdinOpen = true;
   std::string pending;
   QSocketNotifier stopSignal(sfd, QSocketNotifier::Read);
@@ -96,15 +111,38 @@ void ServeWindow(zk::TDedicatedCore& core, int sfd, int& argc, char** argv) {
 }
 #endif
 
+// The game's modules started without a window on the game folder; false (and why, in the log)
+// when the folder holds no game.
+bool StartGame(const std::string& gameFolder, zk::TServerLog& log) {
+  std::string folder = std::filesystem::absolute(gameFolder).string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (!zk::fs::FileExists(folder + "Data1.zkp")) {
+    log.Add("No game in " + folder + ": no games are hosted");
+    return false;
+  }
+  zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
+  zk::fs::SetGameFolder(folder);
+  zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, {}, false);
+  if (!zk::StartGameModules({})) {
+    log.Add("The game in " + folder + " did not start: no games are hosted");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argv[0]);
+  std::string gameFolder = (std::filesystem::path(folder).parent_path() / "game").string();
   zk::TServerAnnounceConfig announce;
   bool withWindow = false;
+  int port = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--folder" && i + 1 < argc) folder = argv[++i];
+    else if (a == "--game" && i + 1 < argc) gameFolder = argv[++i];
+    else if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
     else if (a == "--master" && i + 1 < argc) announce.address = argv[++i];
     else if (a == "NOLISTING") announce.noListing = true;
     else if (a == "--window") withWindow = true;
@@ -121,12 +159,31 @@ int main(int argc, char** argv) {
   zk::TDedicatedCore core(folder, nullptr);
   core.SetAnnouncer(&announcer);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
+  const bool gameStarted = StartGame(gameFolder, core.Log());
+  zk::TServerGameScreen screen([&core](const std::string& line) { core.Log().Add(line); });
+  std::unique_ptr<zk::TServerHosting> hosting;
+  if (gameStarted) {
+    hosting = std::make_unique<zk::TServerHosting>(
+        core,
+        [&core, port] {
+          zk::mp::TSessionConfig c = zk::mp::GameSessionConfig();
+          c.playerName = "SERVER";
+          c.identity.hostName = core.Settings().ServerName.substr(0, 20);
+          if (port > 0 && port < 65536) c.hostPort = static_cast<uint16_t>(port);
+          return std::make_unique<zk::mp::TMultiSession>(c);
+        },
+        zk::mp::GameLobbyFiles(), &screen);
+    core.SetHost(hosting.get());
+  }
   bool startedUp = false;
   try {
     core.Start();
     startedUp = true;
+    // The setting is read and kept; the game's window for watching matches is not part of this
+    // server, which never opens a display.
+    if (core.Settings().HasWindow) core.Log().Add("HasWindow is set, but this server has no debug window: it runs headless");
 #ifdef ZK_SERVER_WINDOW
-    if (withWindow) ServeWindow(core, sfd, argc, argv);
+    if (withWindow) ServeWindow(core, hosting.get(), sfd, argc, argv);
     else Serve(core, sfd);
 #else
     if (withWindow) core.Log().Add("This build has no control window");
@@ -142,5 +199,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   core.Shutdown();
+  hosting.reset();
+  if (gameStarted) zk::FinishGameModules();
   return 0;
 }

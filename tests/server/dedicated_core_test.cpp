@@ -261,6 +261,26 @@ TEST(DedicatedCore, CommandsAndAFailingHandler) {
   EXPECT_EQ(host.trace, (std::vector<std::string>{"run", "run", "kick ann", "kick zed", "talk hello all", "stop"}));
 }
 
+// An error inside the host's update ends the run: it is logged with the handler's prefix and
+// thrown on for the program's crash path.
+TEST(DedicatedCore, AnUpdateErrorEndsTheRunWithTheHandlersPrefix) {
+  struct TFailingHost : TScriptedHost {
+    int64_t Update() override { throw std::runtime_error("lost map"); }
+  } host;
+  test::TempGameFolder dir("dedi_crash");
+  TDedicatedCore core(dir.Path().string(), &host, FixedStamp);
+  core.Start();
+  ASSERT_TRUE(core.Running());
+  const std::string expected = "procedure TFrmDedicated.UpdateTimerTimer(Sender: TObject); lost map";
+  try {
+    core.Tick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+  EXPECT_EQ(core.Log().Lines().back(), "[D T] " + expected);
+}
+
 TEST(DedicatedCore, UnreadableGameListIsNotRemembered) {
   test::TempGameFolder dir("dedi_lists");
   TDedicatedCore core(dir.Path().string(), nullptr, FixedStamp);
@@ -303,9 +323,10 @@ TEST(DedicatedCore, SampleFolderReads) {
   const std::string dir = std::string(ZK_SOURCE_DIR) + "/data/dedicated";
   TGames games;
   ASSERT_EQ(games.LoadFromFile(dir + "/dedigames/default.game"), "");
-  ASSERT_EQ(games.Count(), 3);
-  EXPECT_EQ(games.Get(0)->MapFolder, "TwoRivers");
-  EXPECT_EQ(games.Get(0)->GameType, "Duel");
+  ASSERT_EQ(games.Count(), 4);
+  EXPECT_EQ(games.Get(0)->MapFolder, "Sprint");
+  EXPECT_EQ(games.Get(1)->MapFolder, "TwoRivers");
+  EXPECT_EQ(games.Get(1)->GameType, "Duel");
   EXPECT_EQ(LoadDedicatedSettings(dir + "/Dedicated.ini").ServerName, "SAMPLE DEDICATED SERVER");
 }
 

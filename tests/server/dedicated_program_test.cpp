@@ -3,44 +3,72 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "server/DedicatedSettings.h"
+#include "server/GameList.h"
+#include "tests/common/ProgramPaths.h"
 #include "tests/common/TempGameFolder.h"
+#include "tests/common/ToolRunner.h"
 
 namespace zk {
 namespace {
 
 #ifdef ZK_SERVER_PATH
-// The program started headless stops cleanly on SIGTERM: the log's last line says so.
-TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
-  test::TempGameFolder dir("dedi_prog");
-  int in[2];
-  ASSERT_EQ(::pipe(in), 0);
+// The port of a run: its own, so that runs of several test programs do not meet.
+std::string ServerPort(int run) { return std::to_string(30000 + (getpid() * 7 + run * 211) % 30000); }
+
+// The server's first log file as narrow text.
+std::string ReadLog(const test::TempGameFolder& dir) {
+  std::ifstream f(dir.Dir() + "dedilog0.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string b = ss.str(), narrow;
+  for (size_t i = 2; i + 1 < b.size(); i += 2) narrow.push_back(b[i]);
+  return narrow;
+}
+
+// Starts the server on the folder; its standard input is the pipe's reading end.
+pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int in[2]) {
+  EXPECT_EQ(::pipe(in), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::close(in[1]);
     std::freopen("/dev/null", "w", stdout);
-    ::execl(ZK_SERVER_PATH, ZK_SERVER_PATH, "--folder", dir.Path().c_str(), nullptr);
+    ::execl(ZK_SERVER_PATH, ZK_SERVER_PATH, "--folder", dir.Path().c_str(), "--game", test::kSampleGamePath, "--port",
+            port.c_str(), "NOLISTING", nullptr);
     ::_exit(127);
   }
   ::close(in[0]);
-  std::string log = dir.Dir() + "dedilog0.txt";
-  auto read = [&] {
-    std::ifstream f(log, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string b = ss.str(), narrow;
-    for (size_t i = 2; i + 1 < b.size(); i += 2) narrow.push_back(b[i]);
-    return narrow;
-  };
-  for (int i = 0; i < 200 && read().find("Server running") == std::string::npos; ++i)
+  return pid;
+}
+
+bool WaitForLog(const test::TempGameFolder& dir, const std::function<bool(const std::string&)>& done, int ms) {
+  for (int i = 0; i < ms / 10 && !done(ReadLog(dir)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done(ReadLog(dir));
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The program started headless stops cleanly on SIGTERM: the log's last line says so.
+TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
+  test::TempGameFolder dir("dedi_prog");
+  int in[2];
+  pid_t pid = StartServer(dir, ServerPort(1), in);
+  auto read = [&] { return ReadLog(dir); };
+  for (int i = 0; i < 3000 && read().find("Server running") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
-  for (int i = 0; i < 200 && read().find("SERVER: hi") == std::string::npos; ++i)
+  for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -52,6 +80,50 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   EXPECT_NE(text.find("Server stopped"), std::string::npos);
   EXPECT_EQ(text.rfind("Server shut down\r\n"), text.size() - 18);
   EXPECT_TRUE(LoadDedicatedSettings(dir.Dir() + "Dedicated.ini").StartOnLaunch);
+}
+
+// The server hosts the short sample game; two game clients in processes of their own join it,
+// get ready and play it to its end on the same checks; the server then hosts the next game.
+TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "the programs are not built";
+  test::TempGameFolder dir("dedi_full");
+  TDedicatedSettings settings;
+  settings.ServerName = "FULL RUN";
+  ASSERT_TRUE(SaveDedicatedSettings(dir.Dir() + "Dedicated.ini", settings));
+  std::filesystem::create_directories(dir.Dir() + "dedigames");
+  TGames games;
+  for (int i = 0; i < 2; ++i) {
+    TGame& g = games.Add();
+    g.MapFolder = "Sprint";
+    g.GameType = "Duel";
+  }
+  ASSERT_TRUE(games.SaveToFile(dir.Dir() + "dedigames/default.game"));
+  const std::string port = ServerPort(2);
+  int in[2];
+  pid_t pid = StartServer(dir, port, in);
+  ASSERT_TRUE(WaitForLog(dir, [](const std::string& l) { return l.find("Running Server") != std::string::npos; }, 20000))
+      << ReadLog(dir);
+  int code = 0;
+  const std::string out = test::RunZkTool("net lobby Sprint\\\\Duel --server 1 --peers 2 --ticks 5000 --timeout 120 --port " +
+                                              port + " --game " + test::kSampleGamePath,
+                                          code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("sides equal on 2 peers"), std::string::npos) << out;
+  EXPECT_NE(out.find("equal through tick "), std::string::npos) << out;
+  EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return Occurrences(l, "Running Server") == 2; }, 20000));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(in[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string log = ReadLog(dir);
+  EXPECT_NE(log.find("Peer0 joined the game."), std::string::npos) << log;
+  EXPECT_NE(log.find("Welcome to FULL RUN Peer1"), std::string::npos) << log;
+  const size_t started = log.find("Starting Game - Game 1"), ended = log.find("Game Ended - Game 1");
+  ASSERT_NE(started, std::string::npos) << log;
+  ASSERT_NE(ended, std::string::npos) << log;
+  EXPECT_LT(started, ended);
+  EXPECT_NE(log.find("Running Server", ended), std::string::npos) << "the next game is hosted";
 }
 #endif
 

@@ -1,6 +1,6 @@
 // zktool net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P]
 //            [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS]
-//            [--port P] [--seed S] [--timeout S]:
+//            [--port P] [--seed S] [--timeout S] [--server 1]:
 // plays a multiplayer game of N peers (2 by default), each a process of its own on 127.0.0.1
 // with the world of its own, through the real session: peer 0 hosts on port P (27963 by default),
 // the others join, every peer runs the mission headless and its order queue goes through the
@@ -20,6 +20,10 @@
 // and says it is ready, the host starts when the lobby's start check passes, and every peer starts
 // the map's mission with the sides the check drew; each prints its sides ("peer I side S team T
 // nation N position P players ...") and the run fails when the peers' sides differ.
+//
+// --server 1 (with lobby MAP): a dedicated server hosts the game on port P instead of peer 0; every
+// peer joins it, says it is ready and waits for the server to start the game (it counts down
+// once enough players are ready); the peers play until the mission is over.
 //
 // Every peer prints "peer I tick T check V" every 20 ticks; at the end "equal through tick T on
 // N peers" or "peers differ at tick T" (exit code 1), and "peer I failed: TEXT" for a peer that
@@ -79,6 +83,8 @@ struct TNetOptions {
   // "lobby MAP": the peers meet in the lobby on the map (folder, a backslash, game type).
   std::string lobbyMap;
   std::string password;
+  // A dedicated server hosts: nobody of the peers does.
+  bool server = false;
 };
 
 bool Number(const std::string& text, double& v) {
@@ -131,10 +137,11 @@ bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string
     else if (a == "--port") o.port = static_cast<uint16_t>(n);
     else if (a == "--timeout") o.timeoutS = static_cast<int32_t>(n);
     else if (a == "--seed") o.seed = static_cast<int32_t>(n);
+    else if (a == "--server") o.server = n != 0;
     else if (a == "--peer") o.peer = static_cast<int32_t>(n);
     else return false;
   }
-  return o.ticks > 0;
+  return o.ticks > 0 && (!o.server || !o.lobbyMap.empty());
 }
 
 std::string DefaultGameFolder() {
@@ -200,14 +207,17 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
   const std::string name = "Peer" + std::to_string(me);
   const zk::net::TSockAddr host = zk::net::TSockAddr::Ipv4(127, 0, 0, 1, o.port);
   zk::mp::GamePassword = o.password;
-  if (me == 0) {
+  const bool hosts = me == 0 && !o.server;
+  // With a dedicated server the lobby holds the server as well.
+  const int32_t expected = o.peers + (o.server ? 1 : 0);
+  if (hosts) {
     lobby.LoadMapList();
     if (!lobby.CreateGame(name)) return "cannot host: " + session.ErrorText();
     std::string folder, type;
     zk::mp::SplitMapName(o.lobbyMap, folder, type);
     lobby.GameTypeChanged(folder, type);
   } else {
-    SleepMs(300);
+    SleepMs(300 + (o.server ? 200 * me : 0));
     if (!o.password.empty()) {
       zk::mp::GamePassword = o.password + "x";
       if (lobby.JoinServer(host)) return "joined with a wrong password";
@@ -224,14 +234,14 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
       return "the lobby did not start: " + zk::WideToUtf8(lobby.StartBlockReason());
     lobby.Tick(zk::MonotonicMs());
     const zk::mp::TMultiGameInfo& info = lobby.Info();
-    if (!chosen && lobby.Desc().loaded && info.playerCount == o.peers && lobby.LoadedMap() == o.lobbyMap) {
+    if (!chosen && lobby.Desc().loaded && info.playerCount == expected && lobby.LoadedMap() == o.lobbyMap) {
       chosen = true;
       if (lobby.Desc().HasTeamDefs()) lobby.Command(100000 + me % 2 + 1);
       lobby.ColourChanged(me + 1);
       lobby.NationChanged(1 + me % 3);
-      if (me != 0) lobby.ReadyChanged(true);
+      if (!hosts) lobby.ReadyChanged(true);
     }
-    if (me == 0 && chosen && !asked && lobby.Check().canStart) {
+    if (hosts && chosen && !asked && lobby.Check().canStart) {
       asked = true;
       lobby.Command(804);
     }
@@ -444,7 +454,7 @@ int Run(const zktool::Args& args) {
 zktool::ZkToolCommand reg("net",
                           "net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P] "
                           "[--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] "
-                          "[--port P] [--seed S] [--timeout S]",
+                          "[--port P] [--seed S] [--timeout S] [--server 1]",
                           Run);
 
 }  // namespace zktool_net

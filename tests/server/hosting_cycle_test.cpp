@@ -1,0 +1,397 @@
+// The hosting cycle with scripted players on loopback: the server hosts its list's games one
+// after another through its own lobby, as the spectator "SERVER". The server's timers run on a
+// virtual clock; the sessions' sockets and threads are real.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "engine/multiplayer/MLobby.h"
+#include "server/DedicatedCore.h"
+#include "server/ServerHosting.h"
+#include "tests/common/TempGameFolder.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/server/LoopbackSession.h"
+#include "tests/multiplayer/LobbyTestData.h"
+
+namespace zk {
+namespace {
+
+using mp::TLobby;
+using mp::TMultiSession;
+
+uint16_t HostingPort(int run) { return static_cast<uint16_t>(33000 + (getpid() * 11 + run * 23) % 20000); }
+
+// The map descriptions of the lobby, by file name.
+mp::TLobbyFiles Files(const std::map<std::string, std::string>* descs) {
+  mp::TLobbyFiles f;
+  f.mapFolders = [descs](bool) {
+    std::vector<std::string> folders;
+    for (const auto& [name, text] : *descs) {
+      const std::string folder = name.substr(22, name.find('\\', 22) - 22);
+      if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+    }
+    return folders;
+  };
+  f.listFiles = [descs](const std::string& folder, const std::string&) {
+    std::vector<std::string> files;
+    for (const auto& [name, text] : *descs)
+      if (name.rfind(folder + "\\", 0) == 0) files.push_back(name.substr(name.rfind('\\') + 1));
+    return files;
+  };
+  f.readFile = [descs](const std::string& name, std::string& bytes) {
+    const auto it = descs->find(name);
+    if (it == descs->end()) return false;
+    bytes = mp::test::Wri(it->second);
+    return true;
+  };
+  return f;
+}
+
+// A stand-in for the server's world: it reports loaded and takes the ticks until its last one.
+struct TStandInGame : IServerGame {
+  mp::TMultiSession* session = nullptr;
+  int32_t tick = 1, lastTick = 40, started = 0;
+  std::string Start(mp::TMultiSession& s) override {
+    session = &s;
+    tick = 1;
+    started += 1;
+    s.SetLoaded();
+    return {};
+  }
+  bool Update(uint64_t, std::string& error) override {
+    if (session->HostState() != mp::hsGame) return true;
+    while (session->TakeTick(tick, &error) == mp::TTickWait::Ready) {
+      mp::TGameOrder o;
+      while (session->TakeCommand(o)) {
+      }
+      if (++tick > lastTick) return false;
+    }
+    return error.empty();
+  }
+  void Close() override { session = nullptr; }
+};
+
+// A scripted player: its session, its lobby, and its stand-in game.
+struct TPlayer {
+  std::unique_ptr<TMultiSession> session;
+  std::unique_ptr<TLobby> lobby;
+  int32_t tick = 1;
+  void Step(uint64_t now) {
+    if (!session) return;
+    const uint8_t state = session->HostState();
+    if (lobby && state != mp::hsLoading && state != mp::hsGame) lobby->Tick(now);
+    if (state == mp::hsLoading) session->SetLoaded();
+    if (state != mp::hsGame) return;
+    std::string error;
+    while (session->TakeTick(tick, &error) == mp::TTickWait::Ready) {
+      mp::TGameOrder o;
+      while (session->TakeCommand(o)) {
+      }
+      tick += 1;
+    }
+  }
+  bool Heard(const std::string& text) {
+    for (const mp::TServerMessage& m : session->ServerMessages())
+      if (m.text == text) return true;
+    return false;
+  }
+  int32_t Count(const std::string& text) {
+    int32_t n = 0;
+    for (const mp::TServerMessage& m : session->ServerMessages()) n += m.text == text;
+    return n;
+  }
+};
+
+const char* const kDuel =
+    "NAME Duel CHECKBOX 3 Crates default TRUE \"No crates\" \"Crates\" "
+    "TEAMS_DEFINITION TEAMS 2 2 POSITION 1 West UAR POSITION 2 East UAR END_TEAMS_DEFINITION";
+
+class HostingCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mp::test::LoadSampleTexts();
+    descs["Missions\\_multiplayer\\Ford\\MultiDescDuel.wri"] = kDuel;
+    descs["Missions\\_multiplayer\\Ford\\MultiDescQuick.wri"] = kDuel;
+  }
+  void TearDown() override {
+    for (TPlayer& p : players)
+      if (p.session) p.session->Disconnect();
+    hosting.reset();
+  }
+  void StartServer(int run, uint32_t autoKick = 5, bool pauseAllowed = true) {
+    port = HostingPort(run);
+    core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+    core->SetClock(&clock);
+    TDedicatedSettings settings;
+    settings.StartOnLaunch = false;
+    settings.ServerName = "Test Server";
+    settings.AutoKickTime = autoKick;
+    settings.PauseAllowed = pauseAllowed;
+    ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
+    core->Start();
+    TGames games;
+    for (const char* type : {"Duel", "Quick"}) {
+      TGame& g = games.Add();
+      g.MapFolder = "Ford";
+      g.GameType = type;
+      g.Settings[3] = 1;  // the check box's item 1: FALSE
+    }
+    games.Items[1].Settings[3] = 0;  // item 0: TRUE
+    core->Games() = games;
+    hosting = std::make_unique<TServerHosting>(
+        *core,
+        [this] { return test::LoopbackSession("SERVER", port); },
+        Files(&descs), &game);
+    core->SetHost(hosting.get());
+    core->SetAnnouncer(&announcer);
+    ASSERT_TRUE(core->Command("run"));
+    ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+  }
+  TPlayer& Join(const std::string& name) {
+    TPlayer& p = players.emplace_back();
+    p.session = test::LoopbackSession(name, port);
+    p.session->StartClient();
+    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
+    EXPECT_TRUE(p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port)));
+    p.lobby->Show(name);
+    return p;
+  }
+  // The virtual clock moves on by `ms` in steps of `step`, a little real time for each.
+  void Run(uint64_t ms, uint64_t step = 30) {
+    for (uint64_t t = 0; t < ms; t += step) {
+      clock.Advance(step);
+      core->Tick();
+      for (TPlayer& p : players) p.Step(clock.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  bool RunUntil(const std::function<bool()>& done, uint64_t limitMs = 60000, uint64_t step = 30) {
+    for (uint64_t t = 0; t < limitMs; t += step) {
+      if (done()) return true;
+      Run(step, step);
+    }
+    return done();
+  }
+  // Real time passes while the virtual clock stands still (the sessions tell each other of
+  // their players once a second of real time).
+  bool Settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      core->Tick();
+      for (TPlayer& p : players) p.Step(clock.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  bool Logged(const std::string& text) {
+    for (const std::string& l : core->Log().Lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<THostedCommand> Sent(uint8_t kind) {
+    std::vector<THostedCommand> r;
+    for (const THostedCommand& c : hosting->Trace())
+      if (c.kind == kind) r.push_back(c);
+    return r;
+  }
+  // Whether the server's copy of the lobby has the player, ready or not as asked.
+  bool ServerSees(const std::string& name, bool ready) {
+    const mp::TMultiGameInfo info = hosting->Session()->GameInfo();
+    for (int32_t i = 0; i < info.playerCount; ++i)
+      if (info.players[static_cast<size_t>(i)].name == name) return info.players[static_cast<size_t>(i)].ready == ready;
+    return false;
+  }
+  int32_t ServerPlayers() { return hosting->Session() ? hosting->Session()->GameInfo().playerCount : 0; }
+
+  test::TempGameFolder dir{"dedi_hosting"};
+  test::TTestHttpServer http{[](const test::TFormFields&) { return std::string("OK"); }};
+  TServerAnnouncer announcer{{http.Url(), false, "#eng", "", ""}};
+  TTestClock clock{1000};
+  std::map<std::string, std::string> descs;
+  uint16_t port = 0;
+  std::unique_ptr<TDedicatedCore> core;
+  TStandInGame game;
+  std::unique_ptr<TServerHosting> hosting;
+  std::deque<TPlayer> players;
+};
+
+TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
+  StartServer(1, 5, false);
+  // The server in its own lobby: its name, the game's map and type, a spectator's side.
+  const std::vector<THostedCommand> opening = {
+      {0, 0, 0, "SERVER"}, {10, 0, 0, "Ford\\Duel"}, {1, 1, 0, ""}, {18, 1, 0, ""}, {2, 0, 0, ""}, {5, 0, 0, ""}};
+  ASSERT_GE(hosting->Trace().size(), opening.size());
+  EXPECT_EQ(std::vector<THostedCommand>(hosting->Trace().begin(), hosting->Trace().begin() + 6), opening);
+  EXPECT_TRUE(Logged("Running Server"));
+  // The game's options follow 500 ms later: the settings 0 to 29, the check box as the lobby
+  // takes it (the stored item 1 is FALSE: 0).
+  Run(600);
+  const std::vector<THostedCommand> options = Sent(11);
+  ASSERT_EQ(options.size(), 30u);
+  EXPECT_EQ(options[3], (THostedCommand{11, 3, 0, ""}));
+  ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+  EXPECT_TRUE(hosting->Session()->GameInfo().players[0].spectator);
+  EXPECT_FALSE(hosting->SetupError().empty()) << "the server alone cannot start the map";
+
+  // One player: welcomed, answered, never counted down or warned.
+  TPlayer& ann = Join("Ann");
+  ASSERT_TRUE(RunUntil([&] { return ann.Heard("Welcome to Test Server Ann"); })) << [&] {
+    std::string all;
+    for (const auto& l : core->Log().Lines()) all += l + "\n";
+    for (const auto& m : ann.session->ServerMessages()) all += "ann: " + std::to_string(m.kind) + " " + m.text + "\n";
+    for (const auto& m : hosting->Session()->ServerMessages()) all += "srv: " + std::to_string(m.kind) + " " + m.text + "\n";
+    return all;
+  }();
+  EXPECT_TRUE(RunUntil([&] { return ann.Heard("Waiting for more players."); }));
+  ann.lobby->ChatEntered("Ann", "hello", 10000, [](const std::string& s) { return int32_t(s.size()); });
+  ASSERT_TRUE(RunUntil([&] { return ann.Heard("This is an automated Server. Waiting for more players."); }));
+  EXPECT_TRUE(Logged(" [Ann] hello"));
+  // The server's own talk is never answered, whatever it says.
+  ASSERT_TRUE(core->Command("talk [x] hi"));
+  Run(2000);
+  EXPECT_EQ(ann.Count("This is an automated Server. Waiting for more players."), 1);
+  EXPECT_EQ(hosting->Countdown(), -1);
+
+  // A second player: both ready, the countdown runs 5 to 1 and the game starts.
+  TPlayer& bob = Join("Bob");
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  bob.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->Countdown() >= 0; })) << WideToUtf8(hosting->Lobby()->StartBlockReason());
+  ASSERT_TRUE(RunUntil([&] { return hosting->InGame(); }, 10000));
+  for (const char* n : {"5", "4", "3", "2", "1"}) EXPECT_TRUE(bob.Heard(n)) << n;
+  EXPECT_TRUE(Logged("Starting Game - Game 1"));
+
+  // In the game a pause is refused (the server does not allow it), and asked off again only
+  // once a second.
+  ASSERT_TRUE(RunUntil([&] { return ann.session->HostState() == mp::hsGame; }));
+  ann.session->SendPause();
+  ASSERT_TRUE(RunUntil([&] { return bob.Heard("Server Does Not Allow Pausing"); }, 5000, 10));
+  EXPECT_TRUE(RunUntil([&] { return !bob.session->PausedByHost() && !hosting->Session()->PausedByHost(); }, 5000, 10));
+  EXPECT_LE(bob.Count("Server Does Not Allow Pausing"), 3);
+  ann.lobby->ChatEntered("Ann", "gg", 10000, [](const std::string& s) { return int32_t(s.size()); });
+
+  // The game ends: the next game of the list is hosted.
+  ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 1"); }));
+  EXPECT_TRUE(Logged("[Ann] gg"));
+  EXPECT_EQ(hosting->CurrentGame(), 1);
+  ASSERT_TRUE(hosting->Hosting());
+  EXPECT_FALSE(hosting->InGame());
+  EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Quick"}));
+  Run(600);
+  EXPECT_EQ(Sent(11).back().p1, 29);
+  EXPECT_EQ(Sent(11)[30 + 3], (THostedCommand{11, 3, 1, ""})) << "item 0 of a check box is TRUE";
+  EXPECT_EQ(game.started, 1);
+
+  // The players come back for the second game; after the last game of the list the first is
+  // hosted again.
+  for (TPlayer& p : players) p.session->Disconnect();
+  players.clear();
+  TPlayer& cat = Join("Cat");
+  TPlayer& dan = Join("Dan");
+  cat.lobby->ColourChanged(1);
+  dan.lobby->ColourChanged(2);
+  cat.lobby->ReadyChanged(true);
+  dan.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 2"); }, 120000));
+  EXPECT_EQ(game.started, 2);
+  EXPECT_EQ(hosting->CurrentGame(), 0);
+  EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
+
+  // Stop leaves the server stopped; Reset Current Game hosts the first game again.
+  ASSERT_TRUE(core->Command("stop"));
+  EXPECT_FALSE(hosting->Hosting());
+  EXPECT_TRUE(Logged("Stoped Server"));
+  // The master server heard of each lobby when it opened, of the start and of the stop.
+  std::vector<std::string> announces;
+  for (const test::TFormFields& f : http.Requests())
+    announces.push_back(f[0].second + (f[0].second == "DELETEGAME" ? " " + f[1].second : ""));
+  EXPECT_EQ(announces, (std::vector<std::string>{"ADDGAME", "DELETEGAME 1", "ADDGAME", "DELETEGAME 1", "ADDGAME",
+                                                  "DELETEGAME 0"}));
+  hosting->ResetCurrentGame();
+  EXPECT_EQ(hosting->CurrentGame(), 0);
+  EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
+}
+
+TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
+  StartServer(2, 2);
+  TPlayer& ann = Join("Ann");
+  TPlayer& bob = Join("Bob");
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3 && ServerSees("Ann", true) && ServerSees("Bob", false); }));
+  // Bob is not ready: warned once, a minute before the kick, and only he hears it.
+  const std::string warning = "Warning: You will be kicked in 1 minute if you do not Ready Up";
+  Run(55000, 500);
+  EXPECT_FALSE(bob.Heard(warning));
+  Run(10000, 500);
+  ASSERT_TRUE(RunUntil([&] { return bob.Heard(warning); }, 2000));
+  EXPECT_FALSE(ann.Heard(warning));
+  EXPECT_EQ(hosting->Countdown(), -1) << "no countdown while a player is not ready";
+  Run(50000, 500);
+  EXPECT_TRUE(Sent(13).empty());
+  Run(10000, 500);
+  ASSERT_EQ(Sent(13).size(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return ServerPlayers() == 2; }));
+  EXPECT_EQ(bob.Count(warning), 1);
+
+  // Carl joins ready; when he leaves during the countdown it is aborted.
+  TPlayer& carl = Join("Carl");
+  carl.lobby->ColourChanged(3);
+  carl.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->Countdown() == 4; }));
+  carl.session->Disconnect();
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 2; }));
+  ASSERT_TRUE(RunUntil([&] { return ann.Heard("Countdown Aborted"); }, 5000)) << [&] {
+    std::string all;
+    for (const auto& l : core->Log().Lines()) all += l + "\n";
+    for (const auto& m : ann.session->ServerMessages()) all += "ann: " + std::to_string(m.kind) + " " + m.text + "\n";
+    return all + std::to_string(ServerPlayers()) + " " + std::to_string(hosting->Countdown());
+  }();
+  EXPECT_EQ(hosting->Countdown(), -1);
+  EXPECT_FALSE(hosting->InGame());
+  EXPECT_TRUE(Logged(WideToUtf8(FormatText(886, {std::u16string(u"Carl")}))));
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
+  game.lastTick = 1 << 30;
+  StartServer(3);
+  std::vector<int32_t> reported;
+  hosting->reportLadderDrop = [&](int32_t slot) { reported.push_back(slot); };
+  TPlayer& ann = Join("Ann");
+  TPlayer& bob = Join("Bob");
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  bob.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->InGame() && ann.session->HostState() == mp::hsGame; }, 30000));
+  // Bob's machine vanishes; the server hears of it, and drops him 30 s later, once.
+  bob.session->Crash();
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[2].noResponse != 0; }));
+  const std::string dropped = WideToUtf8(FormatText(889, {std::u16string(u"Bob")}));
+  Run(28000, 500);
+  EXPECT_FALSE(Logged(dropped));
+  Run(3000, 500);
+  ASSERT_TRUE(RunUntil([&] { return Logged(dropped); }, 3000));
+  const int32_t annTick = ann.tick;
+  ASSERT_TRUE(Settle([&] { return ann.tick > annTick + 20; })) << "the game goes on without him";
+  Run(40000, 500);
+  size_t lines = 0;
+  for (const std::string& l : core->Log().Lines()) lines += l.find(dropped) != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  EXPECT_TRUE(reported.empty()) << "not a ladder game";
+  EXPECT_TRUE(hosting->InGame());
+}
+
+}  // namespace
+}  // namespace zk
