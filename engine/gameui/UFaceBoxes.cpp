@@ -158,7 +158,7 @@ void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {
   TFaceTable& t = FaceTable();
-  for (TFaceEntry& e : t.entries)
+  for (TFaceBoxEntry& e : t.entries)
     if (e.face) e.face->Free();
   t.entries.clear();
   for (TFaceBox* b : boxes)
@@ -204,7 +204,7 @@ void UpdateFaces(std::array<TFaceBox*, 3>& boxes, TDXControl* facePanel, bool lo
   }
   const uint32_t now = TickCountMs();
   const pjednotka current = Selection().leader;
-  for (TFaceEntry& e : t.entries) {
+  for (TFaceBoxEntry& e : t.entries) {
     TDXFace* f = e.face;
     pjednotka u = UnitById(e.unit);
     if (!f || !u) continue;

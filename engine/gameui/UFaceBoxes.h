@@ -14,7 +14,7 @@ namespace zk {
 
 class TDXFace;
 
-struct TFaceEntry {
+struct TFaceBoxEntry {
   int32_t unit = 0;
   int32_t box = 0;  // 1 person, 2 vehicle, 3 building
   TDXFace* face = nullptr;
@@ -67,7 +67,7 @@ double FaceSecondGauge(const tclovek* u, bool& single);
 
 // The face table and its upkeep, every frame from the game screen.
 struct TFaceTable {
-  std::vector<TFaceEntry> entries;
+  std::vector<TFaceBoxEntry> entries;
   bool rebuild = true;
   std::vector<int32_t> signature;  // the units with faces at the last rebuild
 };

@@ -148,6 +148,8 @@ TLoadingChoice LoadingChoiceFor(int32_t kind, const std::string& name, int32_t a
       return {};
     default: return SavedGameLoading("___tmp");
   }
+}
+
 int32_t LocalPlayerNation() {
   auto known = [](int32_t n) { return n >= 1 && n <= 3; };
   if (IsMultiplayer && LocalPlayerSide >= 0 && LocalPlayerSide <= 8 && known(MultiplayerTables.sideNation[LocalPlayerSide]))

@@ -13,6 +13,7 @@
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/USelection.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/Tga.h"

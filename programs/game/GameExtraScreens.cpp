@@ -4,7 +4,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
-#include "engine/gameui/UDialogLogJump.h"
+#include "engine/gameui/UDialogLog.h"
 #include "engine/gameui/ULogForm.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
@@ -75,8 +75,6 @@ void InstallExtraScreenJoins() {
     SoundSystem().StopFaded(testSound);
     testSound = 0;
   };
-  // A double click on a row of the message log.
-  LogFormJumpHook = JumpToDialogLogEntry;
   // Until the lobby gives its player table: the local player in slot 0 with the profile's avatar.
   AvatarEditorHooks.localSlot = [] { return 0; };
   AvatarEditorHooks.player = [](int32_t) {

@@ -49,7 +49,7 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
     std::ofstream script(d + "command.play");
     // The game screen's map view lies at (0, 32): a map pixel is shown at itself minus the view's
     // origin plus (0, 32).
-    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n"
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n# the objectives window\nkey escape\nwait 50\n"
            << "# the fastest game speed\nkey add\nkey add\nkey add\n"
            << "view 200 450\nwait 100\norders " << d << "orders.txt\nunits " << d << "start.txt\n"
            << "# soldiers 14, 16 and 17 are drawn at (336, 676), (364, 676) and (392, 676)\n"
@@ -66,8 +66,8 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
   std::vector<std::string> player;
   for (const std::string& line : Lines(d + "orders.txt"))
     if (line.find("0003:0014,0016,0017") != std::string::npos) player.push_back(line);
-  EXPECT_EQ(player, (std::vector<std::string>{"000033>M0003:0014,0016,0017 to:0074,0041 ",
-                                              "000937>A0003:0014,0016,0017 unit:0027 "}));
+  EXPECT_EQ(player, (std::vector<std::string>{"000029>M0003:0014,0016,0017 to:0074,0041 ",
+                                              "000933>A0003:0014,0016,0017 unit:0027 "}));
   const auto start = Units(d + "start.txt"), end = Units(d + "end.txt");
   // Soldiers may fall in the fight; those left walked east across the ford.
   int walked = 0;

@@ -26,7 +26,7 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
     // The players tab of the first map: one side, no team rows.
     << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\n"
     // Back on the map tab: TwoRivers from the map box, then its game type Teams.
-    << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 146\nwait 500\n"
+    << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
     << "click 165 159\nwait 200\nclick 80 200\nwait 800\nshot " << Shot("two_rivers") << "\n"
     << "click 24 48\nwait 300\ntree " << Out("teams.txt") << "\nshot " << Shot("teams") << "\n";
   int code = 0;

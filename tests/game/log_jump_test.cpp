@@ -3,7 +3,7 @@
 // alone, a hint shows its text again first, and a unit that is gone, a hex off the map, another
 // jump kind or an index outside the log move nothing.
 #include "engine/foundation/UGameState.h"
-#include "engine/gameui/UDialogLogJump.h"
+#include "engine/gameui/UDialogLog.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"

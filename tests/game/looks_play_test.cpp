@@ -18,7 +18,7 @@ class LooksPlay : public test::TPlayFolderTest {
   static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/looks_" + name + ".png"; }
 };
 
-bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
+bool TreeHas(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
 
 TEST_F(LooksPlay, AnArabianPlayersMissionStartsItsScreenInTheArabianLook) {
   std::ostringstream s;
@@ -29,12 +29,12 @@ TEST_F(LooksPlay, AnArabianPlayersMissionStartsItsScreenInTheArabianLook) {
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 1024x768", code);
   EXPECT_EQ(code, 0) << out;
   const std::string game = Tree("game.txt");
-  EXPECT_TRUE(Has(game, "GameScreen [TGameScreen] (0,0,1024,768) visible")) << game;
+  EXPECT_TRUE(TreeHas(game, "GameScreen [TGameScreen] (0,0,1024,768) visible")) << game;
   // The Arabian panel in place of the American one, and the Arabian command panel of three
   // backgrounds (one third of its picture).
-  EXPECT_TRUE(Has(game, "ArabPanel1 [TDXImage] (240,606,200,12) visible")) << game;
-  EXPECT_TRUE(Has(game, "USPanel1 [TDXImage] (240,606,200,12) hidden"));
-  EXPECT_TRUE(Has(game, "CommPanel [TDXImage] (240,600,200,168) visible"));
+  EXPECT_TRUE(TreeHas(game, "ArabPanel1 [TDXImage] (240,606,200,12) visible")) << game;
+  EXPECT_TRUE(TreeHas(game, "USPanel1 [TDXImage] (240,606,200,12) hidden"));
+  EXPECT_TRUE(TreeHas(game, "CommPanel [TCommPanel] (240,600,200,168) visible"));
 }
 
 TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
@@ -57,11 +57,11 @@ TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
     // No look is missing: nothing was refused.
     EXPECT_EQ(out.find("Look"), std::string::npos) << out;
     const std::string menu = Tree("menu.txt");
-    EXPECT_TRUE(Has(menu, "MainMenu [TMainMenu_ver2] (232,42,336,384) visible")) << menu;
-    EXPECT_TRUE(Has(menu, "Deska pro background [TDesktopImg] (0,0,800,600) visible"));
-    EXPECT_TRUE(Has(menu, "Pozadi [TDXImage2] (0,0,800,600) visible"));
+    EXPECT_TRUE(TreeHas(menu, "MainMenu [TMainMenu_ver2] (232,42,336,384) visible")) << menu;
+    EXPECT_TRUE(TreeHas(menu, "Deska pro background [TDesktopImg] (0,0,800,600) visible"));
+    EXPECT_TRUE(TreeHas(menu, "Pozadi [TDXImage2] (0,0,800,600) visible"));
     const std::string tree = Tree("look.txt");
-    EXPECT_TRUE(Has(tree, c.dialog)) << c.look << "\n" << tree;
+    EXPECT_TRUE(TreeHas(tree, c.dialog)) << c.look << "\n" << tree;
   }
 }
 

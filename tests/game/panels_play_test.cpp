@@ -45,7 +45,7 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   {
     std::ofstream script(d + "panels.play");
     // The factory, unit 2, is drawn at map pixel (518, 662): on the screen at (318, 244).
-    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nview 200 450\nwait 100\n"
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n# the objectives window\nkey escape\nwait 50\nview 200 450\nwait 100\n"
            << "orders " << d << "orders.txt\nclick 318 244\nwait 200\n"
            << "# ConstructVehicle\nbutton 47\nwait 3000\nunits " << d << "units.txt\nshot " << shot << "\n";
   }
