@@ -310,14 +310,23 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   {
     std::ofstream script(d + "campaign.play");
     script << "open CampForm\nwait 100\nshot " << shots << "start.png\n"
-           << "click 650 512\nwait 500\nkey escape\nwait 100\n"
+           // The sequence before the first mission plays on the plain form; End cuts it short; the
+           // mission's objectives window opens with it: Esc closes it.
+           << "click 650 512\nwait 300\nshot " << shots << "sequence.png\ntree " << d << "sequence.txt\n"
+           << "key end\nwait 500\nkey escape\nwait 100\n"
            << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \n"
            // The scout's question stands in its dialog (the game waits); its second button answers.
            << "wait 25000\nshot " << shots << "query.png\ntree " << d << "query.txt\n"
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
-           << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
+           // The reward: the last face is selected; its experience goes to mechanics, then OK.
+           << "click 388 391\nwait 500\nshot " << shots << "skills.png\ntree " << d << "skills.txt\n"
+           << "orders " << d << "skill_orders.txt\nclick 264 476\nwait 200\nclick 648 513\nwait 500\n"
+           << "shot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
-           << "phases " << shots << "second\nclick 650 512\nwait 2000\ntree " << d << "second.txt\n"
+           // The second mission's film plays on the AVI form; Escape ends it and the mission starts.
+           << "phases " << shots << "second\nclick 650 512\nwait 500\nshot " << shots << "film.png\ntree " << d
+           << "film.txt\n"
+           << "key esc\nwait 2000\ntree " << d << "second.txt\n"
            // The second mission's objectives, then its team selection: the one of the party who
            // came is taken out of the team, OK refuses the empty team, he is taken again and OK
            // sends the team.
@@ -346,6 +355,14 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   EXPECT_NE(victory.find("Med2 [TDXAnimPanel] (155,84,64,80) hidden"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Med4 [TDXAnimPanel] (150,254,64,80) visible"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Mission acomp:|OK$1 [TDXImageButton] (180,360,120,26) visible"), std::string::npos);
+  const std::string skills = ReadAll(d + "skills.txt");
+  EXPECT_NE(skills.find("SkillsUpForm [TSkillsUp] (76,60,648,480) visible"), std::string::npos) << skills;
+  EXPECT_NE(skills.find("\"Every one of your people gains 875 points of experience.\""), std::string::npos) << skills;
+  // The answer names a skill for each of the two rewarded, mechanics for the last one.
+  const std::string skillOrders = ReadAll(d + "skill_orders.txt");
+  ASSERT_GE(skillOrders.size(), 8u) << skillOrders;
+  EXPECT_EQ(skillOrders.substr(6, 2), std::string(">\x92")) << skillOrders;
+  EXPECT_NE(skillOrders.find(",0003 par:"), std::string::npos) << skillOrders;
   const std::string debriefing = ReadAll(d + "debriefing.txt");
   EXPECT_NE(debriefing.find("Debriefing [TDebrief] (0,0,800,600) visible"), std::string::npos) << debriefing;
   EXPECT_NE(debriefing.find("\"Mission time: 0:00\""), std::string::npos) << debriefing;
@@ -357,7 +374,15 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   bool node = false;
   for (const auto& e : std::filesystem::directory_iterator(saves)) node |= e.path().filename().string().rfind("Am01-", 0) == 0;
   EXPECT_TRUE(node) << "the won mission's campaign save";
-  EXPECT_NE(ReadAll(d + "second.txt").find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  const std::string sequence = ReadAll(d + "sequence.txt");
+  EXPECT_NE(sequence.find("KelSeqForm [TKelSeqForm] (0,0,800,600) visible"), std::string::npos) << sequence;
+  EXPECT_NE(sequence.find("KelSeqArea [TKelSeqArea] (0,0,640,480) visible"), std::string::npos) << sequence;
+  const std::string film = ReadAll(d + "film.txt");
+  EXPECT_NE(film.find("KelSeqForm [TAVI_ALL] (0,0,800,600) visible"), std::string::npos) << film;
+  const std::string second = ReadAll(d + "second.txt");
+  EXPECT_NE(second.find("CampForm [TCampForm] (10,12,780,576) hidden"), std::string::npos);
+  EXPECT_NE(second.find("KelSeqForm [TAVI_ALL] (0,0,800,600) hidden"), std::string::npos);
+  EXPECT_NE(second.find("GameScreen [TGameScreen] (0,0,800,600) visible"), std::string::npos) << second;
   // The team selection: the scout fixed in the team, the one of the party who came chosen.
   const std::string team = ReadAll(d + "team.txt");
   EXPECT_NE(team.find("TeamForm [TTeamForm] (16,12,768,576) visible"), std::string::npos) << team;
