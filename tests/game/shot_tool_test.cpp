@@ -95,8 +95,8 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
       {"shot Skirmish --view 600,500", "7489e9a6db5f32eb"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f664f084eebae86f"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f664f084eebae86f"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "f58589b6fc8aeaef"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "f58589b6fc8aeaef"},
       // The sample mission has no sections: its ground image, with its people and a building.
       {"shot SampleWorld --size 640x480 --view 300,200", "adeda387e7e45867"},
   };

@@ -1,5 +1,6 @@
 // Writes the map of the sample mission: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED
-// [skirmish]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant of the world.
+// [skirmish|skirmish-game]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant
+// of the world, "skirmish-game" that of the sample skirmish game (level ground before its factories).
 // GAMEINITFOLDER holds "data/gameinit" (the sample archive's source folder); the map goes to
 // OUTFOLDER/map.bin with its OUTFOLDER/nodes.bin. With --ground the map names the terrain-section
 // file NAME, which is painted from the map into GROUNDFOLDER/NAME together with the frames of an
@@ -65,10 +66,10 @@ int main(int argc, char** argv) {
       break;
     }
   const size_t n = args.size();
-  if ((n != 2 && n != 5 && n != 6) || (n == 6 && args[5] != "skirmish")) {
+  if ((n != 2 && n != 5 && n != 6) || (n == 6 && args[5] != "skirmish" && args[5] != "skirmish-game")) {
     std::fprintf(stderr,
-                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish]] [--ground NAME "
-                 "GROUNDFOLDER]\n");
+                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish|skirmish-game]] "
+                 "[--ground NAME GROUNDFOLDER]\n");
     return 1;
   }
   try {
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     const int width = n >= 5 ? std::stoi(args[2]) : 80;
     const int height = n >= 5 ? std::stoi(args[3]) : 80;
     const uint32_t seed = n >= 5 ? static_cast<uint32_t>(std::stoul(args[4])) : 20261215u;
-    zk::sample_map::BuildSampleWorld(width, height, seed, n == 6);
+    zk::sample_map::BuildSampleWorld(width, height, seed, n == 6, n == 6 && args[5] == "skirmish-game");
     if (!groundName.empty()) WriteGround(groundName, groundFolder);
     std::filesystem::create_directories(args[1]);
     zk::SetSaveBinaryMode(true);
