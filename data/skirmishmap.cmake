@@ -1,5 +1,6 @@
-# The map of the sample skirmish "Skirmish": the sample world with its two bases and a level way
-# between them, built at build time by make_sample_map like the sample mission's map.
+# The map of the sample skirmish "Skirmish": the sample world with its two bases, a level way
+# between them and level ground before their factories, built at build time by make_sample_map
+# like the sample mission's map.
 set(_zk_skirmish_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/Skirmish)
 # Its ground: the terrain sections "groundbi\skirmish" with water paths, and the frames of the
 # animated ripple at the ford, painted from the map (tools/sample-data/TerrainArt.h).
@@ -7,7 +8,7 @@ set(_zk_skirmish_ground ${ZK_GENERATED_ROOT}/Data1/groundbi/skirmish)
 file(GLOB _zk_skirmish_gameinit CONFIGURE_DEPENDS ${ZK_SAMPLE_SOURCE}/Data1/data/gameinit/*)
 add_custom_command(
   OUTPUT ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_skirmish_ground}
-  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir} 80 80 20261215 skirmish
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_skirmish_map_dir} 80 80 20261215 skirmish-game
           --ground skirmish ${ZK_GENERATED_ROOT}/Data1/groundbi
   DEPENDS make_sample_map ${_zk_skirmish_gameinit}
   COMMENT "Building the sample skirmish map"
@@ -40,16 +41,28 @@ foreach(_f ${_zk_skirmish_list_files})
   zk_generated_file(Data1 Missions/_skirmish/Skirmish/${_f})
 endforeach()
 
-# "SkirmishBattle" and "ArabOutpost" play on the same map: each mission folder gets a copy.
-foreach(_mission SkirmishBattle ArabOutpost)
-  set(_zk_copy_dir ${ZK_GENERATED_ROOT}/Data1/Missions/${_mission})
-  add_custom_command(
-    OUTPUT ${_zk_copy_dir}/map.bin ${_zk_copy_dir}/nodes.bin
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_copy_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_copy_dir}
-    DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
-    COMMENT "Copying the sample skirmish map for ${_mission}"
-    VERBATIM)
-  zk_generated_file(Data1 Missions/${_mission}/map.bin)
-  zk_generated_file(Data1 Missions/${_mission}/nodes.bin)
-endforeach()
+# "SkirmishBattle" plays on the skirmish's world as the multiplayer maps have it (the way between
+# the bases levelled, not the ground before the factories); it names the skirmish's ground (what
+# it paints of its own is left aside in the build folder).
+set(_zk_battle_map_dir ${ZK_GENERATED_ROOT}/Data1/Missions/SkirmishBattle)
+add_custom_command(
+  OUTPUT ${_zk_battle_map_dir}/map.bin ${_zk_battle_map_dir}/nodes.bin
+  COMMAND $<TARGET_FILE:make_sample_map> ${ZK_SAMPLE_SOURCE}/Data1 ${_zk_battle_map_dir} 80 80 20261215 skirmish
+          --ground skirmish ${CMAKE_BINARY_DIR}/battle_ground
+  DEPENDS make_sample_map ${_zk_skirmish_gameinit}
+  COMMENT "Building the SkirmishBattle map"
+  VERBATIM)
+zk_generated_file(Data1 Missions/SkirmishBattle/map.bin)
+zk_generated_file(Data1 Missions/SkirmishBattle/nodes.bin)
+
+# "ArabOutpost" plays on the skirmish's map: its mission folder gets a copy.
+set(_zk_copy_dir ${ZK_GENERATED_ROOT}/Data1/Missions/ArabOutpost)
+add_custom_command(
+  OUTPUT ${_zk_copy_dir}/map.bin ${_zk_copy_dir}/nodes.bin
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_copy_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_copy_dir}
+  DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
+  COMMENT "Copying the sample skirmish map for ArabOutpost"
+  VERBATIM)
+zk_generated_file(Data1 Missions/ArabOutpost/map.bin)
+zk_generated_file(Data1 Missions/ArabOutpost/nodes.bin)

@@ -1,10 +1,12 @@
 // The jobs of the skirmish commander's passes: crate claims that last only while a worker goes for
 // the crate, the build jobs of a base without depot, the parking area of a vehicle, the laboratory
-// job and the deliveries of cargo vehicles.
+// job, the deliveries of cargo vehicles, the factory's vehicles and the fortifications with their
+// weapons.
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/commanders/UMcSkirmish.h"
 #include "engine/world/UAreas.h"
 #include "engine/world/UCreation.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/U_Map.h"
 #include "tests/commanders/commander_fixture.h"
 
@@ -223,6 +225,128 @@ TEST_F(McSkirmishJobs, AFullCargoVehicleGetsOneDeliveryBehindItsTasks) {
   Pass(slot);
   Pass(slot);
   EXPECT_EQ(Codes(cargo), "Mv");
+}
+
+// A base with a depot, a factory with a mechanic inside, a store that lacks nothing, and one
+// vehicle part of every kind (chassis 1, engine 1, computer control 3, weapon 2) that the
+// factory makes; the rule rows are put back afterwards.
+class McSkirmishFactory : public McSkirmishJobs {
+ protected:
+  void SetUp() override {
+    McSkirmishJobs::SetUp();
+    savedVehicles_ = defvehicles;
+    tdefchassis& c = defvehicles.chassis[1];
+    c.nation = 1;
+    c.weight = 1;
+    c.cans = 10;
+    c.producedIn = 2;
+    tdefengine& e = defvehicles.engines[1];
+    e.weightMin = 1, e.weightMax = 3, e.cans = 5, e.producedIn = 2;
+    tdefcontrol& k = defvehicles.controls[3];
+    k.weightMin = 1, k.weightMax = 3, k.cans = 5, k.producedIn = 2;
+    tdefweapon& w = defvehicles.weapons[2];
+    w.nation = 1, w.weightMin = 1, w.weightMax = 3, w.cans = 8, w.producedIn = 2;
+    WorldQueryHooks.baseStore = [](int32_t, int32_t) { return 500; };
+    depot = PlacedBuilding(0, 10, 10);
+    factory = PlacedBuilding(3, 20, 10);
+    depot->building.base = factory->building.base = 1;
+    mechanic = Person(20, 10, 3);
+    mechanic->placed = false;
+    mechanic->person.container = factory;
+    factory->building.inside[factory->building.insideCount++] = mechanic;
+  }
+  void TearDown() override {
+    WorldQueryHooks.baseStore = nullptr;
+    defvehicles = savedVehicles_;
+    McSkirmishJobs::TearDown();
+  }
+  // The factory's 'j' task: chassis + 256 engine, control + 256 weapon; 0 0 when it has none.
+  std::pair<int32_t, int32_t> Construction() const {
+    for (const TTaskNode* t = factory->tasks; t; t = t->next)
+      if (t->code == 'j') return {t->param1, t->param2};
+    return {0, 0};
+  }
+  pjednotka depot = nullptr, factory = nullptr, mechanic = nullptr;
+
+ private:
+  decltype(defvehicles) savedVehicles_;
+};
+
+// A vehicle step takes the factory job with the entry's first combination the factory can make:
+// the manned factory is told to construct it (after finishing what it had done), and a worker
+// outside is sent in; an entry that has its count gives the factory nothing to do.
+TEST_F(McSkirmishFactory, AVehicleStepHasTheFactoryConstructTheEntrysCombination) {
+  pjednotka walker = Walker(14, 12, 3);
+  const int slot = NewSkirmish({mechanic->id, walker->id}, depot);
+  // Weapon 7 and chassis 9 have no rows: the factory can make neither.
+  ASSERT_EQ(McSSetVehicleEntry(slot, 0, {9, 1}, {1}, {3}, {7, 2}, -1), 1);
+  McSSetStrategy(slot, L({L({I(mcs_Veh), I(1), I(2)})}));
+  struct TCase {
+    int32_t action;
+    std::string codes;
+  } cases[] = {{0, "j"}, {30, "xj"}};
+  for (const TCase& c : cases) {
+    factory->action = static_cast<uint8_t>(c.action);
+    Pass(slot);
+    const std::vector<std::string> lines = McsDescribeLastJobs(slot);
+    const std::string job = "factory place " + std::to_string(factory->id) + " target 0 step 1 ";
+    const auto line = std::find_if(lines.begin(), lines.end(), [&job](const std::string& l) { return l.rfind(job, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << c.action;
+    EXPECT_NE(line->find(" par 1 1 3 2 units "), std::string::npos) << *line;
+    EXPECT_EQ(Codes(factory), c.codes) << c.action;
+    EXPECT_EQ(Construction(), (std::pair<int32_t, int32_t>{1 + 256 * 1, 3 + 256 * 2}));
+    EXPECT_NE(walker->tasks, nullptr) << "the worker outside goes into the factory";
+  }
+  // Two vehicles of the entry stand: the step is done and the factory gets no construction.
+  factory->action = 0;
+  ClearTaskQueue(factory);
+  TMcSkirmishData& d = *McSkirmishData(slot);
+  IntArrayAdd(d.vehicles[1].built, Vehicle(30, 20)->id);
+  IntArrayAdd(d.vehicles[1].built, Vehicle(32, 20)->id);
+  Pass(slot);
+  EXPECT_EQ(Construction(), (std::pair<int32_t, int32_t>{0, 0}));
+}
+
+// A fortification step: on an empty defend position a build job for the first kind of the entry
+// (a breastwork, at the position's place and direction); a finished bunker of the entry without
+// the entry's weapon has the factory make it and fetches it from there.
+TEST_F(McSkirmishFactory, AFortificationStepBuildsAndArmsTheFortification) {
+  pjednotka builder = Walker(14, 12, 2);
+  const int slot = NewSkirmish({mechanic->id, builder->id}, depot);
+  McSSetPosList(slot, L({L({I(6), L({I(30), I(14), I(2)})})}));
+  ASSERT_EQ(McSSetFortificationEntry(slot, 0, {31}, {}), 1);
+  ASSERT_EQ(McSSetFortificationEntry(slot, 0, {32}, {2}), 2);
+  McSSetStrategy(slot, L({L({I(mcs_Fort), I(1), I(1)})}));
+  Pass(slot);
+  const std::string build = "build place " + std::to_string(depot->id) + " target 0 step 1 ";
+  const std::vector<std::string> lines = McsDescribeLastJobs(slot);
+  const auto line = std::find_if(lines.begin(), lines.end(), [&build](const std::string& l) { return l.rfind(build, 0) == 0; });
+  ASSERT_NE(line, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_NE(line->find(" par 30 14 2 " + std::to_string(TypeOfKind(31)) + " units " + std::to_string(builder->id)),
+            std::string::npos)
+      << *line;
+
+  pjednotka bunker = PlacedBuilding(32, 26, 18);
+  bunker->building.base = 1;
+  McSSetPosList(slot, L({L({I(6), L({I(26), I(18), I(0)})})}));
+  McSSetStrategy(slot, L({L({I(mcs_Fort), I(2), I(1)})}));
+  Pass(slot);
+  const std::string arm = "factory place " + std::to_string(factory->id) + " target " + std::to_string(bunker->id) + " step 1 ";
+  const std::vector<std::string> armed = McsDescribeLastJobs(slot);
+  const auto job = std::find_if(armed.begin(), armed.end(), [&arm](const std::string& l) { return l.rfind(arm, 0) == 0; });
+  ASSERT_NE(job, armed.end()) << ::testing::PrintToString(armed);
+  EXPECT_NE(job->find(" par 0 0 0 2 units "), std::string::npos) << *job;
+  ASSERT_NE(bunker->tasks, nullptr);
+  EXPECT_EQ(bunker->tasks->code, 'W');
+  EXPECT_EQ(bunker->tasks->target, factory);
+  EXPECT_EQ(bunker->tasks->param2, 256 * 2);
+  // Armed with the entry's weapon, the bunker needs nothing more.
+  bunker->building.turretWeapon = 2;
+  ClearTaskQueue(bunker);
+  Pass(slot);
+  const std::vector<std::string> done = McsDescribeLastJobs(slot);
+  EXPECT_TRUE(std::none_of(done.begin(), done.end(), [&arm](const std::string& l) { return l.rfind(arm, 0) == 0; }));
+  EXPECT_EQ(bunker->tasks, nullptr);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
 }
 
 // Over 20,000 ticks both sides get their oil going, turn out vehicles that go against the other
-// base, and lose units in the war.
+// base, lose units in the war and collect the crates that fall into their bases.
 TEST(SkirmishSim, BothSidesBuildVehiclesAndLoseUnits) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   std::string output;
@@ -70,6 +70,11 @@ TEST(SkirmishSim, BothSidesBuildVehiclesAndLoseUnits) {
   EXPECT_GE(built2, 1) << output;
   EXPECT_GE(lost1, 1) << output;
   EXPECT_GE(lost2, 1) << output;
+  // The workers bring the crates home: few are left lying in either base.
+  int crates1 = 0, crates2 = 0;
+  ASSERT_TRUE(SkirmishSideCounts(output, "crates", crates1, crates2)) << output;
+  EXPECT_LT(crates1, 10) << output;
+  EXPECT_LT(crates2, 10) << output;
   EXPECT_NE(output.find("\nresult 0 tick 20000\n"), std::string::npos) << output;
 }
 

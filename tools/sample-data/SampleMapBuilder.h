@@ -115,6 +115,20 @@ inline void LevelSkirmishCorridor(TSampleLayout& L) {
       if (i < L.riverCol[y] - 3 || i > L.riverCol[y] + 5) L.H(i, y) = 4;
 }
 
+// The ground before each base's factory, whose exit faces north, down to the level way: a
+// vehicle leaving it must find level ground around it and a way on. Only the heights change (the
+// grounds decide where the woods draw). Hex columns shift by half a hex per row (the map's first
+// column of row y is (y + 1) / 2), so the strip keeps the factory's hex column from row to row.
+inline void LevelFactoryFronts(TSampleLayout& L) {
+  const int mid = L.height / 2;
+  for (const auto& [base, facing] : {std::pair{L.westBase, 1}, std::pair{L.eastBase, -1}}) {
+    const int factoryX = (mid + 1) / 2 + base + 4 * facing;
+    for (int y = std::max(0, mid - 11); y < mid; ++y)
+      for (int i = factoryX - (y + 1) / 2 - 4; i <= factoryX - (y + 1) / 2 + 4; ++i)
+        if (i >= 0 && i < L.width) L.H(i, y) = 4;
+  }
+}
+
 inline int Col(int i, int y) { return CurrentMap->firstCol[y] + i; }
 
 inline void PlaceElement(int i, int y, uint8_t type, uint8_t variant) {
@@ -289,8 +303,9 @@ inline void PopulateSampleWorld(const TSampleLayout& L) {
 }
 
 // Builds the sample world of width x height hexes from the seed as the current world; the
-// skirmish's variant has a level way between the bases (everything else is the same world).
-inline void BuildSampleWorld(int width, int height, uint32_t seed, bool skirmish = false) {
+// skirmish's variant has a level way between the bases, the skirmish game's also level ground
+// before the factories (everything else is the same world).
+inline void BuildSampleWorld(int width, int height, uint32_t seed, bool skirmish = false, bool factoryFronts = false) {
   ClearMapState();
   SeedRandomStreams(seed);
   TSampleLayout L;
@@ -298,6 +313,7 @@ inline void BuildSampleWorld(int width, int height, uint32_t seed, bool skirmish
   L.height = height;
   LayOutSampleTerrain(L);
   if (skirmish) LevelSkirmishCorridor(L);
+  if (factoryFronts) LevelFactoryFronts(L);
   BuildTestMap(width, height, L.heights, L.grounds);
   LocalPlayerSide = 1;
   MapValues.waves = 12;

@@ -1,6 +1,7 @@
 // Writes the map of the sample mission: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED
-// [skirmish|meadow]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant of the
-// world, "meadow" the world with patches of the three grass kinds growing on its corner nodes.
+// [skirmish|skirmish-game|meadow]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant
+// of the world, "skirmish-game" that of the sample skirmish game (level ground before its factories),
+// "meadow" the world with patches of the three grass kinds growing on its corner nodes.
 // GAMEINITFOLDER holds "data/gameinit" (the sample archive's source folder); the map goes to
 // OUTFOLDER/map.bin with its OUTFOLDER/nodes.bin. With --ground the map names the terrain-section
 // file NAME, which is painted from the map into GROUNDFOLDER/NAME together with the frames of an
@@ -101,10 +102,11 @@ int main(int argc, char** argv) {
       break;
     }
   const size_t n = args.size();
-  if ((n != 2 && n != 5 && n != 6) || (n == 6 && args[5] != "skirmish" && args[5] != "meadow")) {
+  if ((n != 2 && n != 5 && n != 6) ||
+      (n == 6 && args[5] != "skirmish" && args[5] != "skirmish-game" && args[5] != "meadow")) {
     std::fprintf(stderr,
-                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish|meadow]] [--ground NAME "
-                 "GROUNDFOLDER]\n");
+                 "usage: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED [skirmish|skirmish-game|meadow]] "
+                 "[--ground NAME GROUNDFOLDER]\n");
     return 1;
   }
   try {
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
     const int width = n >= 5 ? std::stoi(args[2]) : 80;
     const int height = n >= 5 ? std::stoi(args[3]) : 80;
     const uint32_t seed = n >= 5 ? static_cast<uint32_t>(std::stoul(args[4])) : 20261215u;
-    zk::sample_map::BuildSampleWorld(width, height, seed, n == 6 && args[5] == "skirmish");
+    const bool skirmish = n == 6 && (args[5] == "skirmish" || args[5] == "skirmish-game");
+    zk::sample_map::BuildSampleWorld(width, height, seed, skirmish, n == 6 && args[5] == "skirmish-game");
     if (n == 6 && args[5] == "meadow") PlantMeadows();
     if (!groundName.empty()) WriteGround(groundName, groundFolder);
     std::filesystem::create_directories(args[1]);
