@@ -212,6 +212,27 @@ TEST_F(UnitDrawing, AVehicleTiltsInThirdsOfItsMove) {
   }
 }
 
+TEST_F(UnitDrawing, TiltedPicturesShowOnlyAtTheMainHeadings) {
+  pjednotka v = Vehicle(12, 12, 1);
+  v->vehicle.movementType = 2;  // no jolt lifts the nose
+  const std::string base = VehicleChassisBase(v->vehicle.chassis);
+  auto chassisPicture = [&](int8_t tilt) {
+    PrepareUnitDrawMoves();
+    UnitDraw(v).tiltStart = UnitDraw(v).tiltEnd = tilt;
+    DrawVehicleObject(v, 0);
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == FindSpriteSlot(base)->set.get()) return int32_t(i->picture);
+    return int32_t(0);
+  };
+  Act(v, 0, 0, 1);
+  EXPECT_EQ(chassisPicture(2), 31 + 1 + 6 * 2);   // heading 6, tilt 2
+  EXPECT_EQ(chassisPicture(-1), 49 + 1 + 6 * 1);  // tilt -1
+  EXPECT_EQ(chassisPicture(0), 7);
+  Act(v, 8, 1, 6);  // turning: heading 7, the plain picture whatever the tilt
+  v->x = 13;        // a new move
+  EXPECT_EQ(chassisPicture(2), 8);
+}
+
 TEST_F(UnitDrawing, AVehicleTurningFromFiveToZeroPassesThirtyToThirtySix) {
   pjednotka v = Vehicle(12, 12, 5);
   Act(v, 8, 1, 6);
@@ -242,7 +263,7 @@ TEST_F(UnitDrawing, EveryActionCodeOfAPersonAndAVehicleComposesAsBefore) {
   // The composed items of every action code at three phases, as they were when the composers were
   // written: a change of any frame choice, place or depth shows here.
   EXPECT_EQ(Fnv(person), 0x552a3cfa5574f014ull) << person;
-  EXPECT_EQ(Fnv(vehicle), 0x4fe142023a1b37b1ull) << vehicle;
+  EXPECT_EQ(Fnv(vehicle), 0x3aa22fc118dbf439ull) << vehicle;
 }
 
 TEST_F(UnitDrawing, GhostLevelsOfActions42And43) {
@@ -538,7 +559,12 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
     return p;
   };
   const std::string engine = VehicleEngineBase(v->vehicle.chassis, 1);
-  const int32_t F = 6 + 1;  // heading 6 of direction 1
+  const int32_t heading = 6 + 1;  // heading 6 of direction 1
+  // the chassis picture: the heading's, or a tilted one when the wheels' jolt lifts the nose
+  const std::vector<int32_t> chassis = pictures(VehicleChassisBase(v->vehicle.chassis));
+  ASSERT_EQ(chassis.size(), 1u);
+  const int32_t F = chassis[0];
+  EXPECT_TRUE(F == heading || F == 31 + 1 + 6) << F;
   // two frames, five ticks each: the engine's block alternates with k = (tick + number + engine) / 5
   ch.anim[1].animEngine[1] = 2, ch.anim[2].animEngine[1] = 5;
   for (now = 0; now < 20; now += 3) {
@@ -550,11 +576,11 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
   ch.anim[1].animEngine[1] = 1;
   EXPECT_EQ(pictures(engine), std::vector<int32_t>{F});
   // four wheels of style 1 at their anchors: heading + 1 standing still
-  EXPECT_EQ(pictures(VehicleWheelBase(ch.wheelNumbers[1])), std::vector<int32_t>(size_t(ch.wheelCount), F));
+  EXPECT_EQ(pictures(VehicleWheelBase(ch.wheelNumbers[1])), std::vector<int32_t>(size_t(ch.wheelCount), heading));
   // a driver: his head at the chassis' head anchor, heading + 1
   pjednotka driver = Person(12, 12, 1);
   v->vehicle.driver = driver;
-  EXPECT_EQ(pictures("people\\m-0head"), std::vector<int32_t>{F});
+  EXPECT_EQ(pictures("people\\m-0head"), std::vector<int32_t>{heading});
   v->vehicle.driver = nullptr;
   ch = saved;
   ObjDrawHooks = {};

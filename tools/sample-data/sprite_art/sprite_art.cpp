@@ -200,6 +200,30 @@ std::vector<int16_t> ChassisAnchors(const zk::tdefchassis& ch, int chassisNo, in
   return a;
 }
 
+// The heading and tilt of chassis picture n + 1: pictures 1 to 36 the headings, 37 to 54 tilts 1
+// to 3 (nose down) and 55 to 72 tilts -1 to -3 at the six main headings.
+void ChassisPose(int n, int& heading, int& tilt) {
+  if (n < 36) {
+    heading = n, tilt = 0;
+  } else if (n < 54) {
+    heading = 6 * ((n - 36) % 6), tilt = (n - 36) / 6 + 1;
+  } else {
+    heading = 6 * ((n - 54) % 6), tilt = -((n - 54) / 6 + 1);
+  }
+}
+
+// Draws picture n of a chassis-numbered set, tipped by its tilt.
+template <class Draw>
+auto Posed(Draw&& draw) {
+  return [draw](Canvas& c, int n) {
+    int heading = 0, tilt = 0;
+    ChassisPose(n, heading, tilt);
+    c.tilt = tilt * 0.1;
+    draw(c, heading);
+    c.tilt = 0;
+  };
+}
+
 // The body of a chassis; its wheels and tracks are sets of their own, drawn at its anchors.
 void DrawChassis(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo) {
   const double a = heading * M_PI / 18.0;
@@ -663,13 +687,17 @@ int main(int argc, char** argv) {
                       c.Box(3, -s, 12 + lift + bob, 3 + 2 * s, s, 12 + lift + bob + 2 * s, kWood, DirectionAngle(dir));
                     }));
     }
-  // vehicles: every chassis in every heading, every weapon
+  // vehicles: every chassis in every heading and its tilts, every weapon
   for (int ch = 1; ch <= 100; ++ch) {
     const std::string base = zk::VehicleChassisBase(ch);
     if (base.empty() || !once(base)) continue;
     const auto& def = zk::defvehicles.chassis[ch];
-    WriteDepthSet(base, MakeAnchoredDepthSet(base, 36, 48, 40, 24, 26, [&](Canvas& c, int h) { DrawChassis(c, h, def, ch); },
-                                             [&](int h) { return ChassisAnchors(def, ch, h); }));
+    WriteDepthSet(base, MakeAnchoredDepthSet(base, 72, 48, 40, 24, 26, Posed([&](Canvas& c, int h) { DrawChassis(c, h, def, ch); }),
+                                             [&](int n) {
+                                               int heading = 0, tilt = 0;
+                                               ChassisPose(n, heading, tilt);
+                                               return ChassisAnchors(def, ch, heading);
+                                             }));
   }
   // the wheels, tracks, skids and air cushions the chassis name as their parts, by their styles:
   // 1 three turns of 36 headings, 2 and 4 three blocks of 72 chassis pictures (the tilted ones at
@@ -688,7 +716,7 @@ int main(int argc, char** argv) {
                       DrawWheelPart(c, style, heading, n / block);
                     }, {0, 1, 0}));
     }
-  // engines and controls over every chassis that takes them, in the chassis' headings
+  // engines and controls over every chassis that takes them, in the chassis' headings and tilts
   for (int ch = 1; ch <= 100; ++ch) {
     if (zk::VehicleChassisBase(ch).empty()) continue;
     const auto& def = zk::defvehicles.chassis[ch];
@@ -697,8 +725,8 @@ int main(int argc, char** argv) {
       if (engine.symbol.empty() || !engine.chassisAllowed[ch]) continue;
       const std::string base = "vehicles\\e-" + def.symbol + "-" + engine.symbol;
       if (!once(base)) continue;
-      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
-                                       [&](Canvas& c, int h) { DrawEngine(c, h, def, ch, engine.symbol); }),
+      WriteDepthSet(base, MakeDepthSet(base, 72, 48, 40, 24, 26,
+                                       Posed([&](Canvas& c, int h) { DrawEngine(c, h, def, ch, engine.symbol); })),
                     false);
     }
     for (int k = 1; k <= 5; ++k) {
@@ -706,8 +734,8 @@ int main(int argc, char** argv) {
       if (control.symbol.empty() || !control.chassisAllowed[ch]) continue;
       const std::string base = "vehicles\\c-" + def.symbol + "-" + control.symbol;
       if (!once(base)) continue;
-      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
-                                       [&](Canvas& c, int h) { DrawControl(c, h, control.symbol); }),
+      WriteDepthSet(base, MakeDepthSet(base, 72, 48, 40, 24, 26,
+                                       Posed([&](Canvas& c, int h) { DrawControl(c, h, control.symbol); })),
                     false);
     }
   }
