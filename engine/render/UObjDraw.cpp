@@ -1097,6 +1097,7 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
       if (!palette) break;
     } else {
       set = Slot(BuildingEffectFile(e.set));
+      if (!set) break;
       blend = defbuildings.effects[e.set].kind;
     }
     if (!set) break;

@@ -514,6 +514,24 @@ TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
   EXPECT_TRUE(BuildingDrawState(b).manned);
   EXPECT_FALSE(BuildingDrawState(b).idle);
   b->building.insideCount = 0;
+
+  // damaged animation entries of the rules draw nothing and raise nothing: an effect number
+  // beyond the table, a part number beyond 3, a speed of 0
+  b->lives = 1000;
+  const auto saved = defbuildings.buildings[t].phases[1];
+  auto phase = std::make_shared<tdefbuildingphase>(*saved);
+  for (auto& dir : phase->directions) dir.items.clear();
+  for (int16_t set : {int16_t(-1), int16_t(5000), int16_t(-7)}) {
+    TBuildingAnimEntry e;
+    e.set = set;
+    e.speed = 0;
+    phase->directions[1].items.push_back(EncodeBuildingAnimItem(e));
+  }
+  defbuildings.buildings[t].phases[1] = phase;
+  LoadBuildingPicSets(t, 0, 0);
+  EXPECT_NO_THROW(DrawBuildingObject(b, 0));
+  EXPECT_EQ(UnitDraw(b).current->Count(), 2);  // the building and its shadow
+  defbuildings.buildings[t].phases[1] = saved;
 }
 
 TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
