@@ -1,5 +1,6 @@
 #include "engine/graphics/UGr.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/graphics/BuildingAnims.h"
@@ -283,6 +284,7 @@ std::vector<TSpriteRequest> VehicleSpriteRequests(int32_t chassis, int32_t engin
   const std::string base = VehicleChassisBase(chassis);
   if (base.empty()) return r;
   r.push_back(ugr::Req(base, ESpriteLoad::Gmz, true, true));
+  for (const std::string& part : VehiclePartBases(chassis)) r.push_back(ugr::Req(part, ESpriteLoad::Gmz, true));
   if (const std::string e = VehicleEngineBase(chassis, engine); !e.empty()) r.push_back(ugr::Req(e, ESpriteLoad::Gmz, true));
   if (const std::string c = VehicleControlBase(chassis, control); !c.empty()) r.push_back(ugr::Req(c, ESpriteLoad::Gmz, true));
   // A remote-controlled vehicle on a chassis of kind 2 shows the manual control's set as well.
@@ -295,6 +297,22 @@ std::vector<TSpriteRequest> VehicleSpriteRequests(int32_t chassis, int32_t engin
       for (auto& w : WeaponSpriteRequests(weapon)) r.push_back(w);
   }
   return r;
+}
+
+std::string VehicleWheelBase(int32_t wheel) {
+  if (wheel < 1 || wheel > 50 || defvehicles.wheels[wheel].name.empty()) return {};
+  return "vehicles\\" + defvehicles.wheels[wheel].name;
+}
+
+std::vector<std::string> VehiclePartBases(int32_t chassis) {
+  std::vector<std::string> parts;
+  if (VehicleChassisBase(chassis).empty()) return parts;
+  const tdefchassis& c = defvehicles.chassis[chassis];
+  for (int32_t k = 1; k <= std::min(c.wheelCount, 8); ++k) {
+    const std::string part = VehicleWheelBase(c.wheelNumbers[k]);
+    if (!part.empty() && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+  }
+  return parts;
 }
 
 std::string VehicleEngineBase(int32_t chassis, int32_t engine) {
@@ -450,8 +468,11 @@ void LoadVehiclePicSets(int32_t chassis, int32_t engine, int32_t control, int32_
   for (size_t i = 0; i < requests.size(); ++i) {
     const auto& r = requests[i];
     if (!ugr::Load(r)) continue;
+    const auto parts = VehiclePartBases(chassis);
     if (i == 0)
       ugr::Register(r.base, 7, chassis, 1, r.base);
+    else if (std::find(parts.begin(), parts.end(), r.base) != parts.end())
+      ugr::Register(r.base, 7, chassis, 3, r.base);
     else if (r.base.rfind("vehicles\\e-", 0) == 0)
       ugr::Register(r.base, 7, engine, 2, r.base);
     else if (r.base.rfind("vehicles\\c-", 0) == 0)

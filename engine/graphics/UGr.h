@@ -86,6 +86,10 @@ std::vector<std::string> SpriteRequestFiles(const TSpriteRequest& request);
 // and sex).
 std::string PersonSpriteBase(int32_t nation, int32_t humanClass, int32_t sex);
 std::string VehicleChassisBase(int32_t chassis);
+// The set of a wheel kind ("vehicles\" + its name), and the sets of a chassis's parts (its wheel
+// kinds, each once).
+std::string VehicleWheelBase(int32_t wheel);
+std::vector<std::string> VehiclePartBases(int32_t chassis);
 std::string VehicleEngineBase(int32_t chassis, int32_t engine);
 std::string VehicleControlBase(int32_t chassis, int32_t control);
 // The weapon's set on a chassis: its own, or the chassis' version for a weapon that modifies it.

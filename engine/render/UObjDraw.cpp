@@ -809,6 +809,43 @@ void AddVehiclePartPictures(const tclovek* u, const TUnitDraw& d, TRegPic& pictu
 
 }  // namespace
 
+uint8_t VehicleBounce(int32_t seed) {
+  // 256 bytes of the wheels' jolts, made once from a generator of drawing's own
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    TRuntimeRandom random;
+    random.Seed = 0x6b6f6c61u;
+    uint8_t v = uint8_t(random.Random(256));
+    for (uint8_t& e : t) {
+      for (int bit = 0; bit < 8; ++bit)
+        if (random.Random(100) < (bit < 6 ? 15 : 10)) v ^= uint8_t(1 << bit);
+      e = v;
+    }
+    return t;
+  }();
+  return table[size_t(PositiveMod(seed, 256))];
+}
+
+int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode) {
+  n = std::max(n, 1);
+  auto round3 = [&](int32_t k) { return int32_t(std::nearbyint(double(k) * p / n)) % 3; };
+  switch (action) {
+    case 1: case 2: case 3: case 11: case 39: return round3(9);
+    case 4: case 5: case 6: case 40: return 2 - round3(9);
+    case 25: case 51: return round3(lengthCode == 3 ? 27 : 36);
+    default: return 0;
+  }
+}
+
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter) {
+  switch (style) {
+    case 1: return heading + 1 + 36 * L;
+    case 2: return G + 72 * L;
+    case 4: return moving ? G + 72 * PositiveMod(frameCounter, 3) : G;
+    default: return 0;  // the state pictures of walking chassis; nothing on wheels
+  }
+}
+
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
   if (d.fromDir == 5 && d.toDir == 0) h1 += 36;
@@ -831,16 +868,41 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
     if (tilt > 0) return 31 + d.heading / 6 + 6 * tilt;
     return 49 + d.heading / 6 + 6 * -tilt;
   };
-  const int32_t F = tiltedPicture(std::clamp<int32_t>(d.tilt, -3, 3));
-  (void)smooth;
+  // the wheels bounce over the ground: a byte of the bounce table for the step
+  const uint8_t kind = u->vehicle.movementType;
+  uint8_t bounce = 0;
+  int32_t tilt = d.tilt;
+  if (kind >= 1 && kind <= 3) {
+    bounce = VehicleBounce(d.stepSeed + (a >= 1 && a <= 6 ? 10 * p / n : 0));
+    if (kind == 1 && (bounce & 0x40) && tilt < 3) ++tilt;
+  }
+  const int32_t F = tiltedPicture(std::clamp<int32_t>(tilt, -3, 3));
   TSpriteSlot* chassis = Slot(VehicleChassisBase(u->vehicle.chassis));
   if (!chassis) return;
   // A chassis set without tilted pictures shows the plain heading.
-  const int32_t shown = chassis->set->GetPic(uint32_t(F)) ? F : d.heading + 1;
+  const int32_t shown = F <= chassis->set->Count() ? F : d.heading + 1;
+  const int32_t smoothF = tiltedPicture(std::clamp<int32_t>(smooth, -3, 3));
+  const int32_t G = smoothF <= chassis->set->Count() ? smoothF : d.heading + 1;
   std::array<std::array<int16_t, 3>, 9> anchors;
   if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
   int32_t x = d.drawX, y = d.drawY;
   picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+  // the wheels at their anchors, each a pixel lower when its bounce bit is set
+  const tdefchassis& row = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
+  const bool moving = a != 0;
+  const int32_t L = WheelPhase(a, p, n, u->footprintKind);
+  for (int32_t k = 1; k <= std::min(row.wheelCount, 6); ++k) {
+    const auto& w = anchors[size_t(1 + k)];
+    const int32_t drop = kind >= 1 && kind <= 3 && (bounce >> (k - 1)) & 1 ? 1 : 0;
+    const int32_t wheel = row.wheelNumbers[k];
+    TSpriteSlot* set = Slot(VehicleWheelBase(wheel));
+    if (!set) continue;
+    const int32_t pic = WheelPicture(defvehicles.wheels[std::clamp(wheel, 1, 50)].kind, d.heading, G, L, moving, FrameCounter());
+    std::array<std::array<int16_t, 3>, 9> hub;
+    if (pic < 1 || !ReadAnchors(set->set.get(), pic, hub)) continue;
+    picture.AddPicture(x + w[0] - hub[0][0], y + w[2] + drop - hub[0][2], base + w[1] - hub[0][1], set->set.get(),
+                       uint16_t(pic), OwnPalette(set));
+  }
   picture.AddPicture(x, y, base, chassis->set.get(), uint16_t(shown), UnitPalette(u, kVehicleChassisPalette));
   const tclovek* driver = u->vehicle.driver;
   if (u->vehicle.control == 1 && driver && driver->kind == kKindPerson) {
@@ -1049,6 +1111,7 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
       if (!palette) break;
     } else {
       set = Slot(BuildingEffectFile(e.set));
+      if (!set) break;
       blend = defbuildings.effects[e.set].kind;
     }
     if (!set) break;

@@ -89,6 +89,12 @@ int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
 std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind);
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// Wheels: the bounce byte of a step seed (bit k - 1 drops wheel k a pixel, bit 6 lifts the nose),
+// the wheel phase 0 to 2 of an action at phase p of n, and a wheel's picture by its style (the
+// heading, the smoothed chassis picture G, the phase L); 0 for none.
+uint8_t VehicleBounce(int32_t seed);
+int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode);
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter);
 // Turrets: whether somebody mans the unit's weapon, the recoil offset of a direction (36ths) and
 // magnitude, the turret picture I and direction D (36ths) a rotate type shows (false: none), and
 // the turret itself composed at (x, y) with depth `depth`.

@@ -212,6 +212,27 @@ TEST_F(UnitDrawing, AVehicleTiltsInThirdsOfItsMove) {
   }
 }
 
+TEST_F(UnitDrawing, TiltedPicturesShowOnlyAtTheMainHeadings) {
+  pjednotka v = Vehicle(12, 12, 1);
+  v->vehicle.movementType = 2;  // no jolt lifts the nose
+  const std::string base = VehicleChassisBase(v->vehicle.chassis);
+  auto chassisPicture = [&](int8_t tilt) {
+    PrepareUnitDrawMoves();
+    UnitDraw(v).tiltStart = UnitDraw(v).tiltEnd = tilt;
+    DrawVehicleObject(v, 0);
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == FindSpriteSlot(base)->set.get()) return int32_t(i->picture);
+    return int32_t(0);
+  };
+  Act(v, 0, 0, 1);
+  EXPECT_EQ(chassisPicture(2), 31 + 1 + 6 * 2);   // heading 6, tilt 2
+  EXPECT_EQ(chassisPicture(-1), 49 + 1 + 6 * 1);  // tilt -1
+  EXPECT_EQ(chassisPicture(0), 7);
+  Act(v, 8, 1, 6);  // turning: heading 7, the plain picture whatever the tilt
+  v->x = 13;        // a new move
+  EXPECT_EQ(chassisPicture(2), 8);
+}
+
 TEST_F(UnitDrawing, AVehicleTurningFromFiveToZeroPassesThirtyToThirtySix) {
   pjednotka v = Vehicle(12, 12, 5);
   Act(v, 8, 1, 6);
@@ -242,7 +263,7 @@ TEST_F(UnitDrawing, EveryActionCodeOfAPersonAndAVehicleComposesAsBefore) {
   // The composed items of every action code at three phases, as they were when the composers were
   // written: a change of any frame choice, place or depth shows here.
   EXPECT_EQ(Fnv(person), 0x552a3cfa5574f014ull) << person;
-  EXPECT_EQ(Fnv(vehicle), 0x2cacb110604595f9ull) << vehicle;
+  EXPECT_EQ(Fnv(vehicle), 0x3aa22fc118dbf439ull) << vehicle;
 }
 
 TEST_F(UnitDrawing, GhostLevelsOfActions42And43) {
@@ -493,6 +514,24 @@ TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
   EXPECT_TRUE(BuildingDrawState(b).manned);
   EXPECT_FALSE(BuildingDrawState(b).idle);
   b->building.insideCount = 0;
+
+  // damaged animation entries of the rules draw nothing and raise nothing: an effect number
+  // beyond the table, a part number beyond 3, a speed of 0
+  b->lives = 1000;
+  const auto saved = defbuildings.buildings[t].phases[1];
+  auto phase = std::make_shared<tdefbuildingphase>(*saved);
+  for (auto& dir : phase->directions) dir.items.clear();
+  for (int16_t set : {int16_t(-1), int16_t(5000), int16_t(-7)}) {
+    TBuildingAnimEntry e;
+    e.set = set;
+    e.speed = 0;
+    phase->directions[1].items.push_back(EncodeBuildingAnimItem(e));
+  }
+  defbuildings.buildings[t].phases[1] = phase;
+  LoadBuildingPicSets(t, 0, 0);
+  EXPECT_NO_THROW(DrawBuildingObject(b, 0));
+  EXPECT_EQ(UnitDraw(b).current->Count(), 2);  // the building and its shadow
+  defbuildings.buildings[t].phases[1] = saved;
 }
 
 TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
@@ -528,34 +567,57 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
   const tdefchassis saved = ch;
   static int32_t now;
   ObjDrawHooks.gameTick = [] { return now; };
-  auto pictures = [&] {
+  // the pictures the vehicle shows of one set
+  auto pictures = [&](const std::string& base) {
     DrawVehicleObject(v, 0);
+    const TSpriteSlot* slot = FindSpriteSlot(base);
     std::vector<int32_t> p;
-    for (const TRegPicItem* i : UnitDraw(v).current->items) p.push_back(i->picture);
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (slot && i->set == slot->set.get()) p.push_back(i->picture);
     return p;
   };
-  const int32_t F = 6 + 1;  // heading 6 of direction 1
+  const std::string engine = VehicleEngineBase(v->vehicle.chassis, 1);
+  const int32_t heading = 6 + 1;  // heading 6 of direction 1
+  // the chassis picture: the heading's, or a tilted one when the wheels' jolt lifts the nose
+  const std::vector<int32_t> chassis = pictures(VehicleChassisBase(v->vehicle.chassis));
+  ASSERT_EQ(chassis.size(), 1u);
+  const int32_t F = chassis[0];
+  EXPECT_TRUE(F == heading || F == 31 + 1 + 6) << F;
   // two frames, five ticks each: the engine's block alternates with k = (tick + number + engine) / 5
   ch.anim[1].animEngine[1] = 2, ch.anim[2].animEngine[1] = 5;
   for (now = 0; now < 20; now += 3) {
     const int32_t k = (now + v->id + 1) / 5;
-    const auto p = pictures();
-    ASSERT_GE(p.size(), 3u);
-    EXPECT_EQ(p[2], F + 72 * (k % 2)) << now;
+    EXPECT_EQ(pictures(engine), std::vector<int32_t>{F + 72 * (k % 2)}) << now;
   }
   ch.anim[1].animEngine[1] = 0;  // no style: no engine picture
-  const size_t without = pictures().size();
+  EXPECT_TRUE(pictures(engine).empty());
   ch.anim[1].animEngine[1] = 1;
-  EXPECT_EQ(pictures().size(), without + 1);
+  EXPECT_EQ(pictures(engine), std::vector<int32_t>{F});
+  // four wheels of style 1 at their anchors: heading + 1 standing still
+  EXPECT_EQ(pictures(VehicleWheelBase(ch.wheelNumbers[1])), std::vector<int32_t>(size_t(ch.wheelCount), heading));
   // a driver: his head at the chassis' head anchor, heading + 1
   pjednotka driver = Person(12, 12, 1);
   v->vehicle.driver = driver;
-  const auto p = pictures();
-  EXPECT_EQ(p.size(), without + 2);
-  EXPECT_EQ(p[2], F);
+  EXPECT_EQ(pictures("people\\m-0head"), std::vector<int32_t>{heading});
   v->vehicle.driver = nullptr;
   ch = saved;
   ObjDrawHooks = {};
+}
+
+TEST(VehicleWheels, PhasesAndPicturesByStyle) {
+  struct Phase {
+    int action, p, n, length, L;
+  } phases[] = {{2, 1, 9, 3, 1}, {2, 2, 9, 3, 2}, {2, 3, 9, 3, 0}, {4, 1, 9, 3, 1}, {4, 2, 9, 3, 0},
+                {4, 3, 9, 3, 2}, {25, 1, 27, 3, 1}, {25, 1, 36, 4, 1}, {19, 5, 9, 3, 0}, {0, 0, 1, 3, 0}};
+  for (const Phase& c : phases) EXPECT_EQ(WheelPhase(c.action, c.p, c.n, c.length), c.L) << c.action << " " << c.p;
+  EXPECT_EQ(WheelPicture(1, 10, 40, 2, true, 0), 11 + 72);
+  EXPECT_EQ(WheelPicture(2, 10, 40, 1, true, 0), 40 + 72);
+  EXPECT_EQ(WheelPicture(4, 10, 40, 0, true, 5), 40 + 144);
+  EXPECT_EQ(WheelPicture(4, 10, 40, 0, false, 5), 40);
+  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5), 0);
+  // the bounce table: the same byte for the same seed, any seed taken round 256
+  EXPECT_EQ(VehicleBounce(3), VehicleBounce(3 + 256));
+  EXPECT_EQ(VehicleBounce(-1), VehicleBounce(255));
 }
 
 TEST(Turrets, RotateTypesChooseThePictureAndDirection) {

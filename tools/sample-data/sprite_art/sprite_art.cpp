@@ -66,9 +66,20 @@ struct DepthSet {
   TSpriteSetBundle z, s;
 };
 
+template <class Draw, class Anchors>
+DepthSet MakeAnchoredDepthSet(const std::string& name, int count, int w, int h, int ox, int oy, Draw&& draw,
+                              Anchors&& anchorsOf, uint32_t block1 = 0x806040);
+
 template <class Draw>
 DepthSet MakeDepthSet(const std::string& name, int count, int w, int h, int ox, int oy, Draw&& draw,
                       std::vector<int16_t> anchors = {}, uint32_t block1 = 0x806040) {
+  return MakeAnchoredDepthSet(name, count, w, h, ox, oy, draw, [&](int) { return anchors; }, block1);
+}
+
+// The same with the anchors of each picture.
+template <class Draw, class Anchors>
+DepthSet MakeAnchoredDepthSet(const std::string& name, int count, int w, int h, int ox, int oy, Draw&& draw,
+                              Anchors&& anchorsOf, uint32_t block1) {
   DepthSet d;
   d.z.set.type = 'Z';
   d.z.set.name = name;
@@ -78,7 +89,7 @@ DepthSet MakeDepthSet(const std::string& name, int count, int w, int h, int ox, 
   for (int n = 0; n < count; ++n) {
     Canvas c(w, h, ox, oy);
     draw(c, n);
-    d.z.set.pictures.push_back(Record('Z', c.DepthPicture(), -ox, -oy, anchors));
+    d.z.set.pictures.push_back(Record('Z', c.DepthPicture(), -ox, -oy, anchorsOf(n)));
     d.s.set.pictures.push_back(Record('S', c.ShadowPicture(), -ox, -oy));
   }
   return d;
@@ -156,24 +167,90 @@ void DrawAnimal(Canvas& c, int dir, double phase, int classType, double lie) {
 
 // ---- vehicles ----
 
-void DrawChassis(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo) {
-  const double a = heading * M_PI / 18.0;
-  const bool tracked = ch.name.find("tracked") != std::string::npos;
+// Where a chassis's wheels (or tracks) sit in its own frame: wheel k of the chassis's wheel list.
+struct WheelSpot {
+  double x, y;
+};
+std::vector<WheelSpot> WheelSpots(const zk::tdefchassis& ch, int chassisNo) {
   const bool trike = ch.name.find("trike") != std::string::npos;
   const double L = 12 + (chassisNo % 3) * 2, W = trike ? 5 : 7;
-  if (tracked) {
-    c.Box(-L, -W - 3, 1, L, -W, 6, kRubber, a);
-    c.Box(-L, W, 1, L, W + 3, 6, kRubber, a);
-  } else {
-    for (double wx : {-L * 0.65, L * 0.65})
-      for (double wy : {-W - 1.0, W + 1.0}) {
-        if (trike && wx > 0 && wy > 0) continue;
-        c.Cylinder(wx, trike && wx > 0 ? 0 : wy, 3.5, 2, 3.2, 1, kRubber, a);
-      }
+  std::vector<WheelSpot> spots;
+  const int n = std::clamp(ch.wheelCount, 0, 6);
+  if (n == 2) return {{0, -W - 1.5}, {0, W + 1.5}};  // two tracks
+  if (n == 3) return {{L * 0.65, 0}, {-L * 0.65, -W - 1.0}, {-L * 0.65, W + 1.0}};
+  for (int k = 0; k < n; ++k) spots.push_back({k < 2 ? L * 0.65 : -L * 0.65, k % 2 == 0 ? -W - 1.0 : W + 1.0});
+  return spots;
+}
+
+// The anchors of a chassis picture at a heading: the driver's head, the weapon, wheels 1 to 6 and
+// the control part (x, depth, y from the drawing position); a wheel's centre is 3.5 pixels up.
+std::vector<int16_t> ChassisAnchors(const zk::tdefchassis& ch, int chassisNo, int heading) {
+  std::vector<int16_t> a = {0, 6, -12, 0, 0, 0};
+  const double angle = heading * M_PI / 18.0, c = std::cos(angle), s = std::sin(angle);
+  const auto spots = WheelSpots(ch, chassisNo);
+  for (size_t k = 0; k < 6; ++k) {
+    if (k >= spots.size()) {
+      a.insert(a.end(), {0, 0, 0});
+      continue;
+    }
+    const double rx = spots[k].x * c - spots[k].y * s, ry = spots[k].x * s + spots[k].y * c;
+    a.insert(a.end(), {int16_t(std::lround(rx)), int16_t(std::lround(ry * 0.5 + 2)), int16_t(std::lround(ry * 0.5 - 3.5))});
   }
+  a.insert(a.end(), {0, 8, -14});
+  return a;
+}
+
+// The heading and tilt of chassis picture n + 1: pictures 1 to 36 the headings, 37 to 54 tilts 1
+// to 3 (nose down) and 55 to 72 tilts -1 to -3 at the six main headings.
+void ChassisPose(int n, int& heading, int& tilt) {
+  if (n < 36) {
+    heading = n, tilt = 0;
+  } else if (n < 54) {
+    heading = 6 * ((n - 36) % 6), tilt = (n - 36) / 6 + 1;
+  } else {
+    heading = 6 * ((n - 54) % 6), tilt = -((n - 54) / 6 + 1);
+  }
+}
+
+// Draws picture n of a chassis-numbered set, tipped by its tilt.
+template <class Draw>
+auto Posed(Draw&& draw) {
+  return [draw](Canvas& c, int n) {
+    int heading = 0, tilt = 0;
+    ChassisPose(n, heading, tilt);
+    c.tilt = tilt * 0.1;
+    draw(c, heading);
+    c.tilt = 0;
+  };
+}
+
+// The body of a chassis; its wheels and tracks are sets of their own, drawn at its anchors.
+void DrawChassis(Canvas& c, int heading, const zk::tdefchassis& ch, int chassisNo) {
+  const double a = heading * M_PI / 18.0;
+  const bool trike = ch.name.find("trike") != std::string::npos;
+  const double L = 12 + (chassisNo % 3) * 2, W = trike ? 5 : 7;
   c.Box(-L, -W, 4, L, W, 10, kBlock(1), a);
   c.Box(-L * 0.2, -W + 1, 10, L * 0.6, W - 1, 13, kGlass, a);
   c.Box(L - 1, -W + 1.5, 5, L + 0.5, W - 1.5, 8, kMetal, a);
+}
+
+// A wheel, track, skid or air cushion centred on its hub at a heading; `phase` 0 to 2 turns the
+// wheel's spokes or moves the track's links.
+void DrawWheelPart(Canvas& c, int style, int heading, int phase) {
+  const double a = heading * M_PI / 18.0;
+  if (style == 2) {
+    c.Box(-13, -1.5, -3.5, 13, 1.5, 2, kRubber, a);
+    for (int k = -4; k <= 4; ++k) c.Box(k * 3 + phase - 0.4, -1.7, 1.8, k * 3 + phase + 0.4, 1.7, 2.2, kMetal, a);
+  } else if (style == 4) {
+    c.Ellipsoid(0, 0, -2, 6 + phase * 0.5, 4 + phase * 0.5, 1.5, kRubber, a);
+  } else if (style == 3) {
+    c.Box(-6, -0.8, -3.5, 6, 0.8, -2, kMetal, a);
+  } else {
+    c.Cylinder(0, 0, 0, 2, 3.2, 1, kRubber, a);
+    const double spoke = phase * M_PI / 3;
+    c.Box(-0.4 + 2 * std::cos(spoke), -1.2, 2 * std::sin(spoke) - 0.4, 0.4 + 2 * std::cos(spoke), 1.2,
+          2 * std::sin(spoke) + 0.4, kMetal, a);
+  }
 }
 
 // The engine's part drawn over the chassis: an exhaust stack at the back for fuel, a panel for
@@ -718,15 +795,36 @@ int main(int argc, char** argv) {
                       c.Box(3, -s, 12 + lift + bob, 3 + 2 * s, s, 12 + lift + bob + 2 * s, kWood, DirectionAngle(dir));
                     }));
     }
-  // vehicles: every chassis in every heading, every weapon
+  // vehicles: every chassis in every heading and its tilts, every weapon
   for (int ch = 1; ch <= 100; ++ch) {
     const std::string base = zk::VehicleChassisBase(ch);
     if (base.empty() || !once(base)) continue;
     const auto& def = zk::defvehicles.chassis[ch];
-    WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26, [&](Canvas& c, int h) { DrawChassis(c, h, def, ch); },
-                                     {0, 6, -12}));
+    WriteDepthSet(base, MakeAnchoredDepthSet(base, 72, 48, 40, 24, 26, Posed([&](Canvas& c, int h) { DrawChassis(c, h, def, ch); }),
+                                             [&](int n) {
+                                               int heading = 0, tilt = 0;
+                                               ChassisPose(n, heading, tilt);
+                                               return ChassisAnchors(def, ch, heading);
+                                             }));
   }
-  // engines and controls over every chassis that takes them, in the chassis' headings
+  // the wheels, tracks, skids and air cushions the chassis name as their parts, by their styles:
+  // 1 three turns of 36 headings, 2 and 4 three blocks of 72 chassis pictures (the tilted ones at
+  // the six main headings), 3 the 36 headings; one anchor each, at the hub
+  for (int ch = 1; ch <= 100; ++ch)
+    for (const std::string& base : zk::VehiclePartBases(ch)) {
+      if (!once(base)) continue;
+      int style = 1;
+      for (int w = 1; w <= 50; ++w)
+        if (zk::VehicleWheelBase(w) == base) style = zk::defvehicles.wheels[w].kind;
+      const int count = style == 1 ? 108 : style == 3 ? 36 : 216;
+      WriteDepthSet(base, MakeDepthSet(base, count, 32, 20, 16, 10, [&](Canvas& c, int n) {
+                      const int block = style == 1 || style == 3 ? 36 : 72;
+                      const int g = n % block;
+                      const int heading = g < 36 ? g : 6 * ((g - 36) % 6);
+                      DrawWheelPart(c, style, heading, n / block);
+                    }, {0, 1, 0}));
+    }
+  // engines and controls over every chassis that takes them, in the chassis' headings and tilts
   for (int ch = 1; ch <= 100; ++ch) {
     if (zk::VehicleChassisBase(ch).empty()) continue;
     const auto& def = zk::defvehicles.chassis[ch];
@@ -735,8 +833,8 @@ int main(int argc, char** argv) {
       if (engine.symbol.empty() || !engine.chassisAllowed[ch]) continue;
       const std::string base = "vehicles\\e-" + def.symbol + "-" + engine.symbol;
       if (!once(base)) continue;
-      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
-                                       [&](Canvas& c, int h) { DrawEngine(c, h, def, ch, engine.symbol); }),
+      WriteDepthSet(base, MakeDepthSet(base, 72, 48, 40, 24, 26,
+                                       Posed([&](Canvas& c, int h) { DrawEngine(c, h, def, ch, engine.symbol); })),
                     false);
     }
     for (int k = 1; k <= 5; ++k) {
@@ -744,8 +842,8 @@ int main(int argc, char** argv) {
       if (control.symbol.empty() || !control.chassisAllowed[ch]) continue;
       const std::string base = "vehicles\\c-" + def.symbol + "-" + control.symbol;
       if (!once(base)) continue;
-      WriteDepthSet(base, MakeDepthSet(base, 36, 48, 40, 24, 26,
-                                       [&](Canvas& c, int h) { DrawControl(c, h, control.symbol); }),
+      WriteDepthSet(base, MakeDepthSet(base, 72, 48, 40, 24, 26,
+                                       Posed([&](Canvas& c, int h) { DrawControl(c, h, control.symbol); })),
                     false);
     }
   }
