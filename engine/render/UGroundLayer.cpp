@@ -36,9 +36,14 @@ void FillGroundDepth(const TRect& v) {
   }
 }
 
-// The ground of a view rectangle copied plainly (or through the shading table) with its depth
-// into a plain layer of the view's size: row by row in at most two runs of the floating ground.
-void CopyGround(const TRect& v, TLayer* layer, const uint16_t* shade) {
+// How the ground's colours go into the layer: as they are, shaded, black, or by a fog mask of
+// the rectangle (one byte a pixel: bit 1 black, bit 0 shaded).
+enum class EGroundCopy { kPlain, kShaded, kBlack, kMasked };
+
+// The ground of a view rectangle copied with its depth into a plain layer of the view's size:
+// row by row in at most two runs of the floating ground.
+void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr) {
+  const uint16_t* shade = ShadeColorTable;
   const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
                 std::min(v.Bottom, std::min(layer->height, Ground->height))};
   const int w = c.Right - c.Left;
@@ -53,12 +58,23 @@ void CopyGround(const TRect& v, TLayer* layer, const uint16_t* shade) {
     uint16_t* dp = layer->Row(y) + c.Left;
     uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
     const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
+    const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(v.Right - v.Left) + size_t(c.Left - v.Left) : nullptr;
     for (const auto& [from, to, n] : runs) {
       if (n <= 0) continue;
-      if (shade)
-        for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
-      else
-        std::memcpy(dp + to, sp + from, size_t(n) * 2);
+      switch (how) {
+        case EGroundCopy::kPlain: std::memcpy(dp + to, sp + from, size_t(n) * 2); break;
+        case EGroundCopy::kShaded:
+          for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
+          break;
+        case EGroundCopy::kBlack: std::memset(dp + to, 0, size_t(n) * 2); break;
+        case EGroundCopy::kMasked:
+          for (int x = 0; x < n; ++x) {
+            const uint8_t level = m[to + x];
+            const uint16_t p = sp[from + x];
+            dp[to + x] = (level & 2) ? 0 : (level & 1) ? (shade ? shade[p] : p) : p;
+          }
+          break;
+      }
       if (dz) std::memcpy(dz + to, sz + from, size_t(n) * 2);
     }
   }
@@ -68,20 +84,12 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
   const TRect v = WorldRectToView(world);
   if (v.Right <= v.Left || v.Bottom <= v.Top) return;
   switch (state) {
-    case 1: CopyGround(v, layer, nullptr); break;
-    case 2:
-      if (ShadeColorTable)
-        CopyGround(v, layer, ShadeColorTable);
-      else
-        PasteLayerRectEx(v, Ground, v, nullptr, 0, 10, layer);
-      break;
-    case 4:
-      ClearLayerRect(v, layer, 0);
-      PasteLayerRectEx(v, Ground, v, nullptr, 0, 8, layer);
-      break;
+    case 1: CopyGround(v, layer, EGroundCopy::kPlain); break;
+    case 2: CopyGround(v, layer, ShadeColorTable ? EGroundCopy::kShaded : EGroundCopy::kPlain); break;
+    case 4: CopyGround(v, layer, EGroundCopy::kBlack); break;
     default:
       BuildFogMask(world, FogMask);
-      PasteLayerRectEx(v, Ground, v, FogMask.data(), 0, 12, layer);
+      CopyGround(v, layer, EGroundCopy::kMasked, FogMask.data());
       break;
   }
 }
