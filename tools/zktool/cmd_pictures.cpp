@@ -2,7 +2,7 @@
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
 // nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
-// the loading screens' pictures (LoadImgs\WIDTH\Am01.tga and Am01_cont.tga, Loading.tga), and
+// the loading screens' pictures (LoadImgs\WIDTH\Am01.tga, Am02.tga and their "_cont" pictures, Loading.tga), and
 // the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
 #include <cmath>
@@ -226,7 +226,9 @@ bool WriteLoadingPictures(const std::string& dir) {
     const std::string folder = dir + "LoadImgs/" + std::to_string(s.w) + "/";
     std::filesystem::create_directories(folder, ec);
     if (!WriteTga(folder + "Am01.tga", LoadingPicture(s.w, s.h, 0x3868A0, false), 16) ||
-        !WriteTga(folder + "Am01_cont.tga", LoadingPicture(s.w, s.h, 0x704890, true), 16))
+        !WriteTga(folder + "Am01_cont.tga", LoadingPicture(s.w, s.h, 0x704890, true), 16) ||
+        !WriteTga(folder + "Am02.tga", LoadingPicture(s.w, s.h, 0xA06838, false), 16) ||
+        !WriteTga(folder + "Am02_cont.tga", LoadingPicture(s.w, s.h, 0x906020, true), 16))
       return false;
   }
   return WriteTga(dir + "Loading.tga", LoadingPicture(1024, 768, 0x305070, false), 16);
@@ -492,10 +494,11 @@ int Run(const zktool::Args& args) {
   for (int i = 0; i < 4; ++i)
     for (int y = 2; y < 14; ++y)
       for (int x = i * 16 + 2; x < i * 16 + 14; ++x) scroll.Set(x, y, 0x707888 + 0x101010 * i);
-  Picture faces = Blank(96, 24, 0x0000FF);
-  for (int i = 0; i < 4; ++i)
-    for (int y = 3; y < 21; ++y)
-      for (int x = i * 24 + 3; x < i * 24 + 21; ++x) faces.Set(x, y, 0xC08060 + 0x081020 * i);
+  // The faces' state icons: cells of 8 x 20, a bar of its own colour and height in each.
+  Picture faces = Blank(8 * 32, 20, 0x0000FF);
+  for (int i = 0; i < 32; ++i)
+    for (int y = 18 - (4 + i % 14); y < 18; ++y)
+      for (int x = i * 8 + 2; x < i * 8 + 6; ++x) faces.Set(x, y, 0xC08060 + 0x081020 * (i % 8));
   struct Item {
     const char* name;
     Picture picture;
