@@ -6,6 +6,7 @@
 
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UFactoryChoices.h"
 #include "engine/gameui/USelection.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/PFonts.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/UHint.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/UUIDefinitions.h"
+#include "engine/world/UBases.h"
 #include "platform/clock/Clock.h"
 #include "platform/text/CodePage.h"
 
@@ -28,6 +30,7 @@ constexpr int32_t kCommandKeyBase = 0xBB00;
 constexpr int32_t kCancelCode = 0, kCancelCode2 = 1, kStopCode = 3;
 constexpr int32_t kVehBuildCode = 201, kVehicleMenu = 9, kBuildMenu = 51;
 constexpr int32_t kReplaceWeaponMenu = 66;
+constexpr int32_t kConstructVehicleCode = 47;
 constexpr uint32_t kHintDelayMs = 500;
 
 struct TCommParam {
@@ -107,9 +110,33 @@ void TCommButton::Paint() {
   Canvas->BltSurface(icons, 0, 0, sx, sy, HalfWidth ? a / 2 : a, b, 0);
 }
 
+namespace {
+
+// The cost line of text 370 from its third character on; empty when the text is not there.
+std::u16string CostLine(const TMaterialAmounts& cost) {
+  try {
+    const std::u16string line = FormatText(370, {int64_t(cost.cans), int64_t(cost.oil), int64_t(cost.siberite)});
+    return line.size() > 2 ? u"\n" + line.substr(2) : std::u16string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 std::u16string TCommButton::BuildHint() const {
   std::u16string hint = HintText;
-  if (Icon.state == kIconDisabled && !Icon.reason.empty()) hint += u"\n(" + Icon.reason + u")";
+  pjednotka factory = nullptr;
+  int32_t parts[4] = {};
+  pjednotka unit = Selection().leader;
+  if (IsPersonUnit(unit) && IsBuildingUnit(unit->person.container)) unit = unit->person.container;
+  if (Code == kConstructVehicleCode && ShownFactoryChoice(factory, parts))
+    return hint + CostLine(VehicleCombinationCost(parts[0], parts[1], parts[2], parts[3]));
+  if (Icon.state == kIconDisabled) return Icon.reason.empty() ? hint : hint + u"\n(" + Icon.reason + u")";
+  if (unit)
+    if (const int32_t kind = BuildingTypeOfButton(Code, false); kind >= 0)
+      if (const int32_t type = FindNationBuildingType(kind, unit->nation); type > 0)
+        return hint + CostLine(BuildingTypeCost(type));
   return hint;
 }
 

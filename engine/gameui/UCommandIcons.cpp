@@ -409,6 +409,27 @@ void PersonRules(TRules& r) {
   r.Offer(49, cls == 11 && h->person.otherA != 2);
 }
 
+// While Shift is held: the unit that acts once the leader's queued tasks are done. A person's
+// entering of a vehicle ("E") or building ("e") makes that unit act, leaving it ("U", "M", "u",
+// code 131) the person again.
+pjednotka PredictActingUnit(pjednotka leader, pjednotka acting) {
+  if (!IsPersonUnit(leader) || leader->side != LocalSide()) return acting;
+  int32_t steps = 0;
+  for (const TTaskNode* t = leader->tasks; t && steps < 1000; t = t->next, ++steps) {
+    switch (t->code) {
+      case 'E':
+        if (IsVehicleUnit(t->target)) acting = t->target;
+        break;
+      case 'e':
+        if (IsBuildingUnit(t->target)) acting = t->target;
+        break;
+      case 'U': case 'M': case 'u': case 131: acting = leader; break;
+      default: break;
+    }
+  }
+  return acting;
+}
+
 }  // namespace
 
 void TechIconState(int32_t tech, int32_t side, bool offered, TIconState& s) {
@@ -475,9 +496,13 @@ void UpdateCommandIconStates() {
     personInside = acting;
     acting = acting->person.container;
   }
+  if (result.shiftHeld) acting = PredictActingUnit(sel.leader, acting);
   bool usable = acting && IsUnitUsable(acting);
   if (IsBuildingUnit(acting)) usable = acting->action != 18 && (acting->placed || personInside);
   if (IsVehicleUnit(acting) && personInside) usable = usable || acting->vehicle.driver == personInside;
+  // A vehicle or building the person is yet to enter acts as it will with the person in it.
+  if (acting && sel.leader && acting != sel.leader && acting != personInside && !personInside && IsPersonUnit(sel.leader))
+    usable = acting->side == local;
   result.acting = acting;
   result.iconUnit = acting;
   const int32_t kind = IsBuildingUnit(acting) ? BuildingKind(acting) : 0;

@@ -8,6 +8,8 @@
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/USelection.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/USkinControls.h"
 #include "engine/ui/UUIDefinitions.h"
@@ -143,6 +145,10 @@ void TDXFace::Paint() {
     Canvas->TextOut(3, 3, W - 3, 0, 0, AnsiToWide(CountText), 0xFFFFFF);
     Canvas->Unlock();
   }
+  // The two state icons, cells of 8 x 20 of the shared face icons.
+  if (TSurf* icons = FindDisplaySurface("FaceIconsSurf"); icons && !icons->imageFile.empty() && icons->Activate())
+    for (int32_t i = 0; i < 2; ++i)
+      if (Icons[size_t(i)] >= 0) Canvas->BltSurface(icons, W - 16 + 8 * i, 0, Icons[size_t(i)] * 8, 0, 8, 20, 0);
 }
 
 bool TDXFace::HandleEvent(const TDXEvent& e) {

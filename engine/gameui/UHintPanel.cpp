@@ -1,14 +1,20 @@
 #include "engine/gameui/UHintPanel.h"
 
-#include "engine/gameui/UGameHints.h"
+#include <algorithm>
+
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/graphics/GrFiles.h"
+#include "engine/graphics/Tga.h"
+#include "engine/world/U_Map.h"
+#include "platform/clock/Clock.h"
 
 namespace zk {
 
 namespace {
 
-constexpr int32_t kHintIconSize = 18;
-constexpr uint32_t kOpenedColour = 0x404040;
+constexpr int32_t kHintIconSize = 20;
 
 // The default icon's colour of a kind: general, sighting, unit and script hints apart.
 uint32_t HintColour(int32_t kind) {
@@ -16,7 +22,11 @@ uint32_t HintColour(int32_t kind) {
   return colours[kind >= 0 && kind < 4 ? kind : 3];
 }
 
+int32_t HintSlot(int32_t kind) { return kind >= 0 && kind < kHintIconSlots ? kind : 0; }
+
 }  // namespace
+
+int32_t HintFrameHeight(int32_t pictureHeight, int32_t animCount) { return pictureHeight / std::max(1, animCount); }
 
 THint* THintIcons::HintAt(int32_t x) {
   for (THint& h : GameHints().Hints)
@@ -24,23 +34,67 @@ THint* THintIcons::HintAt(int32_t x) {
   return nullptr;
 }
 
+void THintIcons::FreeIconPictures() {
+  for (auto& p : pictures_) p.reset();
+}
+
 void THintIcons::Paint() {
-  const int32_t top = 2;
-  for (const THint& h : GameHints().Hints) {
+  const int32_t top = 0;
+  TGameHintState& state = GameHints();
+  const uint32_t now = TickCountMs();
+  for (auto it = state.Hints.rbegin(); it != state.Hints.rend(); ++it) {
+    const THint& h = *it;
     if (h.Position >= Width) continue;
-    Canvas->FillRect(h.Position, top, kHintIconSize, kHintIconSize, h.Opened ? kOpenedColour : HintColour(h.Kind));
-    Canvas->FrameRect(h.Position, top, kHintIconSize, kHintIconSize, 1, 0x101010);
+    THintIcon& icon = state.Icons[size_t(HintSlot(h.Kind))];
+    std::unique_ptr<TSurf>& picture = pictures_[size_t(HintSlot(h.Kind))];
+    if (!icon.FileName.empty() && !icon.SurfaceLoaded) {
+      icon.SurfaceLoaded = true;
+      if (GrLoadFile(ImagePath(icon.FileName))) {
+        picture = std::make_unique<TSurf>("HintPanel/HintIcon", this);
+        picture->SetImage(icon.FileName);
+        picture->colorKey = 255;
+      } else {
+        icon.FileName.clear();  // tried once; the default icon from now on
+      }
+    }
+    if (!icon.FileName.empty() && picture && picture->Activate()) {
+      const int32_t frameHeight = HintFrameHeight(picture->height, icon.AnimCount);
+      const int32_t frame = HintIconFrame(icon, now - h.Created);
+      Canvas->BltSurface(picture.get(), h.Position, top, 0, frame * frameHeight, kHintIconSize,
+                         std::min(kHintIconSize, frameHeight), 0);
+    } else {
+      Canvas->FillRect(h.Position + 1, top + 1, kHintIconSize - 2, kHintIconSize - 2, HintColour(h.Kind));
+      Canvas->FrameRect(h.Position + 1, top + 1, kHintIconSize - 2, kHintIconSize - 2, 1, 0x101010);
+    }
   }
-  GameHints().Changed = false;
+  state.Changed = false;
 }
 
 bool THintIcons::HandleEvent(const TDXEvent& e) {
-  if (e.Kind != evLeftDown) return false;
+  if (e.Kind != evLeftDown && e.Kind != evRightDown) return false;
   THint* h = HintAt(e.X);
   if (!h) return false;
-  h->Opened = true;
+  if (e.Kind == evLeftDown) {
+    h->Opened = true;
+    int32_t x = h->PlaceX, y = h->PlaceY;
+    if (x < 0 && y >= 0) {
+      // A hint about a unit: the unit's place, or its container's.
+      const tclovek* u = UnitById(y);
+      if (u && IsPersonUnit(u) && u->person.container) u = u->person.container;
+      x = u ? u->x : -1;
+      y = u ? u->y : -1;
+    }
+    TGameScreen* screen = GameScreen();
+    if (screen) screen->ShowStatusHint(h->Text, 8000);
+    if (x >= 0 && y >= 0 && CurrentMap) {
+      int32_t sx = 0, sy = 0;
+      HexToScreen(x, y, sx, sy);
+      ViewOrigin = {sx - ViewSize.width / 2, sy - ViewSize.height / 2};
+      ClampViewport();
+    }
+    GameHints().Hints.remove_if([h](const THint& other) { return &other == h; });
+  }
   GameHints().Changed = true;
-  if (TGameScreen* screen = GameScreen()) screen->ShowStatusHint(h->Text, 8000);
   return true;
 }
 

@@ -1,6 +1,8 @@
 // The panels on a running mission: zktool play starts the sample world, clicks the player's
-// factory and presses ConstructVehicle; the order carries the factory's chosen parts and the
-// factory starts building.
+// factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
+// parts, the factory starts building and its info page shows the queue; a person clicked then gets
+// the person's buttons and page. In the first campaign mission the script's hint comes into the
+// hint panel, stays there, and a click opens it onto the status line and takes it away.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -8,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -23,6 +26,11 @@ std::vector<std::string> FileLines(const std::filesystem::path& path) {
   return lines;
 }
 
+std::string PanelsReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The dump line's words of one unit (kind side x y lives action drawX drawY seen); empty if none.
 std::vector<std::string> UnitLine(const std::filesystem::path& path, const std::string& id) {
   for (const std::string& line : FileLines(path)) {
@@ -34,20 +42,29 @@ std::vector<std::string> UnitLine(const std::filesystem::path& path, const std::
   return {};
 }
 
-TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
-  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("zk_play_panels_" + std::to_string(getpid()));
+// An empty folder of the test's own.
+std::filesystem::path FreshPanelsDir(const std::string& prefix) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / (prefix + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_panels_");
   const std::string d = dir.string() + "/";
   const std::string shot = std::string(ZK_BINARY_DIR) + "/play_factory.png";
   {
     std::ofstream script(d + "panels.play");
     // The factory, unit 2, is drawn at map pixel (518, 662): on the screen at (318, 244).
     script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n# the objectives window\nkey escape\nwait 50\nview 200 450\nwait 100\n"
-           << "orders " << d << "orders.txt\nclick 318 244\nwait 200\n"
-           << "# ConstructVehicle\nbutton 47\nwait 3000\nunits " << d << "units.txt\nshot " << shot << "\n";
+           << "orders " << d << "orders.txt\nclick 318 244\nwait 200\ntree " << d << "factory.txt\n"
+           << "# ConstructVehicle on the command panel (240, 600) at (90, 6)\nclick 345 621\nwait 3000\n"
+           << "units " << d << "units.txt\nshot " << shot << "\n"
+           << "# The first face of the people's box (the face panel at (440, 618))\nclick 468 651\nwait 300\n"
+           << "tree " << d << "person.txt\n"
+           << "shot " << ZK_BINARY_DIR << "/play_person.png\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "panels.play --game " + test::kSampleGamePath, code);
@@ -60,6 +77,40 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   const std::vector<std::string> factory = UnitLine(d + "units.txt", "2");
   ASSERT_EQ(factory.size(), 9u);
   EXPECT_EQ(factory[5], "23") << "the factory builds";
+  const std::string panel = PanelsReadAll(d + "factory.txt");
+  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("CommBtn_Walk [TCommButton] (60,96,30,30) hidden"), std::string::npos) << panel;
+  const std::string person = PanelsReadAll(d + "person.txt");
+  EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
+  EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) hidden"), std::string::npos);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_hint_");
+  const std::string d = dir.string() + "/";
+  test::CopyGameFolder(test::kSampleGamePath, d + "game");
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_hint_";
+  {
+    std::ofstream script(d + "hint.play");
+    // The first mission's script says its hint once the scout has spoken; the hint panel stands at
+    // (610, 300) on the 800 x 600 screen.
+    script << "open CampForm\nwait 100\nclick 650 512\nwait 8000\nhints " << d << "shown.txt\n"
+           << "wait 20000\nhints " << d << "later.txt\nshot " << shots << "shown.png\n"
+           << "click 620 310\nwait 300\nhints " << d << "opened.txt\ntree " << d << "opened_tree.txt\n"
+           << "shot " << shots << "opened.png\n";
+  }
+  int code = 0;
+  const std::string out =
+      test::RunZkTool("play " + d + "hint.play --game " + d + "game --size 800x600 --game-size 800x600", code);
+  ASSERT_EQ(code, 0) << out;
+  // Kind 0, life 0 (it never expires), at the panel's left, about no place.
+  EXPECT_EQ(FileLines(d + "shown.txt"), (std::vector<std::string>{"0 0 0 -1 -1 new The ford"}));
+  EXPECT_EQ(FileLines(d + "later.txt"), FileLines(d + "shown.txt"));
+  EXPECT_TRUE(FileLines(d + "opened.txt").empty());
+  EXPECT_NE(PanelsReadAll(d + "opened_tree.txt").find("HintLabel [TDXLabel] (196,428,400,41) visible enabled \"\rThe ford\r\rSelect Mara Venn"),
+            std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

@@ -105,6 +105,18 @@ TEST_F(CommPanelTest, APressSendsThePseudoKeyAndADisabledOrDoneButtonDoesNothing
   EXPECT_EQ(Sent, (std::vector<int32_t>{0xBB00 + 47}));
 }
 
+TEST_F(CommPanelTest, ADisabledButtonShowsItsReasonInBracketsUnderItsHint) {
+  IconStates()[45].state = kIconDisabled;
+  IconStates()[45].reason = u"nobody inside";
+  panel->Frame(14, false);
+  TCommButton* exit = panel->ButtonOfCode(45);
+  exit->HintText = u"Everybody out";
+  EXPECT_EQ(exit->BuildHint(), u"Everybody out\n(nobody inside)");
+  IconStates()[45] = TIconState{kIconAvailable, {}, 0};
+  panel->Frame(14, false);
+  EXPECT_EQ(exit->BuildHint(), u"Everybody out");
+}
+
 TEST_F(CommPanelTest, ASubMenuOpenedWithShiftClosesOnRelease) {
   // The engineer's build button opens the building menu 51.
   const int32_t build = 200;

@@ -3,6 +3,7 @@
 // finish or wait for their prerequisites.
 #include <gtest/gtest.h>
 
+#include "engine/behaviour/TTaskNode.h"
 #include "engine/gameui/UCommandIcons.h"
 #include "engine/world/RuleTables.h"
 #include "tests/gameui/commanding_fixture.h"
@@ -58,6 +59,23 @@ TEST_F(CommandIconTest, EachUnitKindActsThroughItsMenu) {
     EXPECT_EQ(CommandIconResult().acting, c.acting) << c.what;
     EXPECT_EQ(IconStates()[46].state, c.leader == mechanic ? kIconAvailable : kIconHidden) << c.what;
   }
+}
+
+TEST_F(CommandIconTest, HoldingShiftOnAPersonAboutToEnterAVehicleShowsTheVehiclesButtons) {
+  pjednotka driver = Person(1, 3, 5, 5), vehicle = Vehicle(1, 1, 2, 8, 8);
+  SelectLeaderFirst({driver});
+  TTaskNode* enter = AppendTask(driver, 1);
+  enter->code = 'E';
+  enter->target = vehicle;
+  static bool shift = false;
+  CommandIconHooks.shiftHeld = [] { return shift; };
+  for (const bool held : {false, true}) {
+    shift = held;
+    UpdateCommandIconStates();
+    EXPECT_EQ(CommandIconResult().menu, held ? 9 : 5) << held;
+    EXPECT_EQ(CommandIconResult().acting, held ? vehicle : driver) << held;
+  }
+  ClearTaskQueue(driver);
 }
 
 TEST_F(CommandIconTest, PersonsVehiclesAndBuildingsGetTheirRules) {

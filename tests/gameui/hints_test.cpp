@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UDXControls.h"
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace zk {
@@ -129,6 +132,30 @@ TEST_F(HintFixture, DefinitionFileFillsTheNamedSlots) {
   for (uint32_t ms = 0; ms < 1000; ms += 125) frames.push_back(HintIconFrame(s.Icons[2], ms));
   EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2, 3, 3, 2, 1, 0}));
   EXPECT_EQ(HintIconFrame(s.Icons[0], 5000), 0);
+}
+
+TEST_F(HintFixture, AMissingIconPictureIsTriedOnceAndNoFramesCountAsOne) {
+  LoadHintDefinitionsFrom("fileformat 1\nid 5 filename Hints\\none.tga animcount 0 speed 3 loop 1\n",
+                          "Amer\\1024\\GameScreen\\");
+  AddHint(u"k", 0, 5, -1, -1);
+  THintIcons* icons = TDXControl::Create<THintIcons>(nullptr, 0, 0, 300, 20, u"HintIcons");
+  FakeNow += 400;  // slid in to the panel's left
+  ExpireHints();
+  icons->Paint();
+  EXPECT_TRUE(GameHints().Icons[5].FileName.empty()) << "the default icon from now on";
+  EXPECT_TRUE(GameHints().Icons[5].SurfaceLoaded);
+  icons->Free();
+  EXPECT_EQ(HintFrameHeight(80, 4), 20);
+  EXPECT_EQ(HintFrameHeight(80, 0), 80);
+}
+
+TEST_F(HintFixture, TheSampleDefinitionsNameAnAnimatedIconForEachKind) {
+  std::ifstream in(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/HintDefAmer.txt", std::ios::binary);
+  LoadHintDefinitionsFrom(std::string(std::istreambuf_iterator<char>(in), {}), "Amer\\1024\\GameScreen\\");
+  for (int32_t slot = 0; slot <= 3; ++slot) {
+    EXPECT_EQ(GameHints().Icons[slot].FileName.rfind("Amer\\1024\\GameScreen\\Hints\\", 0), 0u) << slot;
+    EXPECT_EQ(GameHints().Icons[slot].AnimCount, 4) << slot;
+  }
 }
 
 TEST_F(HintFixture, DefinitionFileErrorsNameTheExpectedWord) {

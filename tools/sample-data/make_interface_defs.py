@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample interface definitions into data/sample/Data1/Interface: the named colours and
 text styles (UIColors.txt), the per-look layouts (ui.txt), and for the nations Amer, Rus, Arab and Alien the
-dialog templates (UIDlg<nation>.txt) and the picture sets (UIComp<nation>.txt). The pictures the
-sets name are drawn by "zktool pictures", which also writes each nation's edit\\sizes.txt."""
+dialog templates (UIDlg<nation>.txt), the hint icons (HintDef<nation>.txt) and the picture sets
+(UIComp<nation>.txt). The pictures the sets name are drawn by "zktool pictures", which also writes
+each nation's edit\\sizes.txt."""
 import os
 import sys
 
@@ -576,9 +577,20 @@ def layouts():
         out.append("")
     return out
 
+def hint_definitions():
+    # Slots: 0 general and weapon hints, 1 sightings, 2 unit events, 3 the scripts' hints. The
+    # pictures, drawn by "zktool pictures", hold their frames one below the other.
+    out = ["fileformat 1", ""]
+    for slot, name, frames, speed, loop in ((0, "general", 4, 4, 1), (1, "sighting", 4, 6, 0), (2, "unit", 4, 5, 1),
+                                            (3, "script", 4, 3, 0)):
+        out += ["id %d" % slot, "filename Hints\\%s.tga" % name, "animcount %d" % frames, "speed %d" % speed,
+                "loop %d" % loop, ""]
+    return out
+
 os.makedirs(OUT, exist_ok=True)
 write("UIColors.txt", colours())
 write("ui.txt", layouts())
 for n in NATIONS:
+    write("HintDef%s.txt" % n, hint_definitions())
     write("UIDlg%s.txt" % n, templates())
     write("UIComp%s.txt" % n, components())

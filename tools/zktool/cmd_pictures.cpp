@@ -389,6 +389,24 @@ std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
   return out;
 }
 
+// A hint icon of 20 x 20 in four frames one below the other: a framed badge whose mark grows and
+// shrinks (blue 255 around it is the colour key).
+Picture HintIcon(uint32_t colour, int shape) {
+  Picture out = Blank(20, 80, 0x0000FF);
+  for (int f = 0; f < 4; ++f)
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const int dx = x * 2 - 19, dy = y * 2 - 19;
+        const bool inside = shape == 0 ? dx * dx + dy * dy <= 19 * 19 : std::abs(dx) + std::abs(dy) <= 20;
+        if (!inside) continue;
+        const bool edge = shape == 0 ? dx * dx + dy * dy > 15 * 15 : std::abs(dx) + std::abs(dy) > 16;
+        const int r = 2 + f * 2;
+        const bool mark = std::abs(dx) <= r && std::abs(dy) <= r;
+        out.Set(x, f * 20 + y, edge ? 0x101010 : mark ? 0xFFFFFF : Shade(colour, -10 * f));
+      }
+  return out;
+}
+
 bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
   for (const GameScreenSizes& z : kGameScreenSizes) {
     const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
@@ -450,6 +468,13 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
+    std::filesystem::create_directories(folder + "Hints", ec);
+    const std::pair<const char*, Picture> hints[] = {{"general", HintIcon(0xE0C040, 0)},
+                                                     {"sighting", HintIcon(0x40A0E0, 1)},
+                                                     {"unit", HintIcon(0xE06040, 0)},
+                                                     {"script", HintIcon(0x60C060, 1)}};
+    for (const auto& h : hints)
+      if (!WriteTga(folder + "Hints/" + h.first + ".tga", h.second, 24)) return false;
     std::filesystem::create_directories(folder + "InfoPanel", ec);
     for (const auto& n : InfoPanelPictures(p, z.infoW))
       if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
@@ -469,10 +494,11 @@ int Run(const zktool::Args& args) {
   for (int i = 0; i < 4; ++i)
     for (int y = 2; y < 14; ++y)
       for (int x = i * 16 + 2; x < i * 16 + 14; ++x) scroll.Set(x, y, 0x707888 + 0x101010 * i);
-  Picture faces = Blank(96, 24, 0x0000FF);
-  for (int i = 0; i < 4; ++i)
-    for (int y = 3; y < 21; ++y)
-      for (int x = i * 24 + 3; x < i * 24 + 21; ++x) faces.Set(x, y, 0xC08060 + 0x081020 * i);
+  // The faces' state icons: cells of 8 x 20, a bar of its own colour and height in each.
+  Picture faces = Blank(8 * 32, 20, 0x0000FF);
+  for (int i = 0; i < 32; ++i)
+    for (int y = 18 - (4 + i % 14); y < 18; ++y)
+      for (int x = i * 8 + 2; x < i * 8 + 6; ++x) faces.Set(x, y, 0xC08060 + 0x081020 * (i % 8));
   // The lobby's side status: the host's side, a ready side, a side not yet ready.
   auto mark = [](uint32_t rgb) {
     Picture p = Blank(16, 16, 0x202020);

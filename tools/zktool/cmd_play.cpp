@@ -22,6 +22,8 @@
 //   view X Y                 the game view's origin moves to map pixel X, Y (clamped to the map)
 //   button ACTION            the game screen takes the pseudo key that a command button of that
 //                            action number sends (the keys' and orders' path behind the panel)
+//   hints FILE               every live hint: kind, life (ms), place in the hint panel, the place it
+//                            is about (x y, or -1 and a unit number), opened or new, its first line
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -38,6 +40,7 @@
 #include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/UGameFrame.h"
@@ -156,7 +159,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}};
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -347,6 +350,19 @@ bool TPlay::Run(const TLine& line) {
                 std::to_string(u->action) + " " + std::to_string(zk::UnitDraw(u).drawX) + " " +
                 std::to_string(zk::UnitDraw(u).drawY) + " " + (zk::IsUnitShownToLocalSide(u) ? "seen" : "hidden") +
                 "\n";
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "hints") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::string dump;
+    for (const zk::THint& h : zk::GameHints().Hints) {
+      const size_t start = std::min(h.Text.size(), h.Text.find_first_not_of(u"\r\n"));
+      const std::u16string first = h.Text.substr(start, h.Text.find_first_of(u"\r\n", start) - start);
+      dump += std::to_string(h.Kind) + " " + std::to_string(h.Life) + " " + std::to_string(h.Position) + " " +
+              std::to_string(h.PlaceX) + " " + std::to_string(h.PlaceY) + " " + (h.Opened ? "opened" : "new") + " " +
+              zk::WideToUtf8(first) + "\n";
+    }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
   }
