@@ -315,7 +315,10 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
            // The scout's question stands in its dialog (the game waits); its second button answers.
            << "wait 25000\nshot " << shots << "query.png\ntree " << d << "query.txt\n"
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
-           << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
+           // The reward: the last face is selected; its experience goes to mechanics, then OK.
+           << "click 388 391\nwait 500\nshot " << shots << "skills.png\ntree " << d << "skills.txt\n"
+           << "orders " << d << "skill_orders.txt\nclick 264 476\nwait 200\nclick 648 513\nwait 500\n"
+           << "shot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
            << "click 650 512\nwait 2000\ntree " << d << "second.txt\n"
            // The second mission's objectives, then its team selection: the one of the party who
@@ -346,6 +349,14 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
   EXPECT_NE(victory.find("Med2 [TDXAnimPanel] (155,84,64,80) hidden"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Med4 [TDXAnimPanel] (150,254,64,80) visible"), std::string::npos) << victory;
   EXPECT_NE(victory.find("Mission acomp:|OK$1 [TDXImageButton] (180,360,120,26) visible"), std::string::npos);
+  const std::string skills = ReadAll(d + "skills.txt");
+  EXPECT_NE(skills.find("SkillsUpForm [TSkillsUp] (76,60,648,480) visible"), std::string::npos) << skills;
+  EXPECT_NE(skills.find("\"Every one of your people gains 875 points of experience.\""), std::string::npos) << skills;
+  // The answer names a skill for each of the two rewarded, mechanics for the last one.
+  const std::string skillOrders = ReadAll(d + "skill_orders.txt");
+  ASSERT_GE(skillOrders.size(), 8u) << skillOrders;
+  EXPECT_EQ(skillOrders.substr(6, 2), std::string(">\x92")) << skillOrders;
+  EXPECT_NE(skillOrders.find(",0003 par:"), std::string::npos) << skillOrders;
   const std::string debriefing = ReadAll(d + "debriefing.txt");
   EXPECT_NE(debriefing.find("Debriefing [TDebrief] (0,0,800,600) visible"), std::string::npos) << debriefing;
   EXPECT_NE(debriefing.find("\"Mission time: 0:00\""), std::string::npos) << debriefing;
