@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/gameui/UQueryDialog.h"
+#include "engine/gameui/UScriptDialogs.h"
 #include "engine/gameui/UTeamForms.h"
 #include "engine/session/USessionState.h"
 #include "platform/display/Display.h"
@@ -79,6 +80,17 @@ TEST_F(QueryDialog, TheTeamSelectionsCancelEndsTheMissionOnlyWhenConfirmed) {
     EXPECT_EQ(form->ModalResult, result) << answer;
   }
   GameSession().missionEndCode = 0;
+}
+
+// The missing-archive prompt's second choice quits with an error code (never a new program).
+TEST_F(QueryDialog, TheMissingArchivePromptsSecondChoiceQuitsWithCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PendingModalIdleHook = [](TDXForm* f) { f->ModalResult = 2; };
+        RestartGamePrompt("Data9");
+      },
+      testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

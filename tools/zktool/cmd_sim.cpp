@@ -58,6 +58,7 @@
 #include "engine/media/MSoundSystem.h"
 #include "engine/media/MUnitSounds.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -338,6 +339,11 @@ void InstallAnswers(std::deque<int32_t>& answers) {
     zk::TCommandString text;
     if (zk::WriteQueryAnswer(zk::GameTickCounter(), question, option, text)) zk::SendCommandString(text, 1);
   };
+  // Without the screens the game answers the team selection and the experience distribution
+  // itself, and the objectives window is only printed.
+  zk::WorldBuiltinHooks().showTeamSelection = nullptr;
+  zk::WorldBuiltinHooks().showSkillsUp = nullptr;
+  zk::ScriptInterfaceHooks().showMissionObjectives = [] { std::printf("mission objectives\n"); };
   // What the script shows and plays is printed; the sound plays it only when it is recorded.
   static auto playLine = zk::ScriptInterfaceHooks().playDialogLine;
   zk::ScriptInterfaceHooks().playDialogLine = [](int32_t unit, const std::string& file, const std::u16string& text,
