@@ -4,6 +4,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -395,6 +396,8 @@ void TOPMultiForm::GameStarts() {
   const TMultiGameInfo info = session_->GameInfo();
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);
+  // The game's end comes back through the debriefing to the menu.
+  if (TGameScreen* screen = GameScreen()) screen->ReturnProc = [] { MultiGameExit(); };
   GameScreenStartGame(kStartMultiplayer, "");
   MultiLoadingStep();
 }
