@@ -20,9 +20,9 @@
 #include "engine/ui/ULoadingForm.h"
 #include "engine/ui/UUIDefinitions.h"
 #include "engine/world/GameInit.h"
+#include "engine/world/UUnitTable.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
-#include "engine/world/UUnitTable.h"
 
 namespace zk {
 

@@ -1,6 +1,10 @@
 #include "engine/multiplayer/MGameHooks.h"
 
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/gameui/UEndScreens.h"
+#include "engine/session/USessionState.h"
+#include "engine/ui/UDesktopImg.h"
+#include "engine/ui/UMainMenu.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 
@@ -79,6 +83,10 @@ void MultiGameExit() {
   TMultiSession* session = GameSessionInUse;
   InstallMultiplayerGameHooks(nullptr);
   if (session) session->SendLeave();
+  // The debriefing of the game (won with the end code 11), then the menu over its picture.
+  ShowMultiDebrief(GameSession().missionEndCode == 11);
+  ShowDesktopImg(true);
+  if (MainMenu()) MainMenu()->Show();
 }
 
 }  // namespace zk::mp

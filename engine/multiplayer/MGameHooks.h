@@ -35,7 +35,8 @@ struct TServerMessageLine {
 // the number of messages.
 std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, int32_t& shown);
 
-// The game's end: the session leaves the game and the hooks are emptied.
+// The game's end (the game screen's return procedure in a multiplayer game): the session leaves
+// the game, the hooks are emptied, the multiplayer debriefing is shown, then the main menu.
 void MultiGameExit();
 
 }  // namespace zk::mp

@@ -5,6 +5,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
@@ -938,6 +939,8 @@ void TOPMultiForm::GameStarts() {
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);
   MultiGameBegins(*session_);
+  // The game's end comes back through the debriefing to the menu.
+  if (TGameScreen* screen = GameScreen()) screen->ReturnProc = [] { MultiGameExit(); };
   GameScreenStartGame(kStartMultiplayer, "");
   MultiLoadingStep();
 }

@@ -13,8 +13,13 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/render/UColors.h"
+#include "engine/script/SGameVariables.h"
+#include "engine/script/SObjectiveBuiltins.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/script/SScriptValue.h"
 #include "engine/ui/UFrontEndDialogs.h"
+#include "engine/session/UMessageLines.h"
 #include "engine/session/UMissionEnd.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
@@ -22,6 +27,9 @@
 
 namespace zk {
 namespace {
+
+// The game variable mp_with_score.
+constexpr int32_t kMpWithScoreVariable = 14;
 
 // The procedure the running game returns through when it ends without an end screen.
 std::function<void()> g_returnTo;
@@ -46,6 +54,12 @@ void CentreViewOnPlayer() {
 
 void InstallEndScreenJoins() {
   InstallSideStatsJoins();
+  // The multiplayer debriefing's scores (the script's), the score page (the game variable
+  // mp_with_score), a synchronisation check still open, and the sides' colours.
+  MultiDebriefHooks.score = MultiScore;
+  MultiDebriefHooks.withScore = [] { return ValueAsInteger(ReadGameVariable(kMpWithScoreVariable)) != 0; };
+  MultiDebriefHooks.syncCheckPending = [] { return SyncLogWritten(); };
+  MultiDebriefHooks.sideColour = [](int32_t side) { return UnitSideColour(side, true, false); };
   ScriptInterfaceHooks().showVictory = [](const TMissionResultRecord& record) { return ShowVictoryForm(record); };
   auto& end = MissionEndHooks();
   end.showDebrief = ShowDebrief;

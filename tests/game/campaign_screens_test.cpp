@@ -1,11 +1,13 @@
 // The campaign screen's films and tree on the game's own start-up (a copy of the sample game
 // folder, headless): the three sequence forms and their looks, End and Escape on a sequence, the
 // American campaign's question before mission 11, a sequence without a follow-up, the AVI form
-// with its film and without it, the demo menu's films and campaign map, and the tree's scroll bars.
+// with its film and without it, the demo menu's films, font list and campaign map, and the tree's
+// scroll bars.
 #include "engine/gameui/UCampForm.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UDesktopImg.h"
+#include "platform/fs/FileSystem.h"
 #include "programs/game/GameFilmForms.h"
 #include "tests/common/InProcessGame.h"
 
@@ -154,6 +156,9 @@ void CheckTheDemoMenuFilms() {
   DemoMenu()->Command(976);
   ASSERT_TRUE(SequenceForm(2)->Visible);
   SequenceForm(2)->Finish();
+  // The fonts the templates use, listed into the game folder.
+  DemoMenu()->Command(986);
+  EXPECT_TRUE(fs::FileExists(fs::GameFolder() + "Pouzite fonty.txt"));
   // The campaign map comes back to the demo menu.
   DemoMenu()->Show();
   DemoMenu()->Command(954);
