@@ -5,6 +5,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
@@ -938,7 +939,13 @@ void TOPMultiForm::GameStarts() {
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);
   MultiGameBegins(*session_);
-  GameScreenStartGame(kStartMultiplayer, "");
+  // The game screen starts the map's mission and shows; a start that fails returns to the menu.
+  if (!StartGameFromMenu(kStartMultiplayer, "")) {
+    InstallMultiplayerGameHooks(nullptr);
+    session_->SendLeave();
+    if (ReturnForm) static_cast<TDXForm*>(ReturnForm)->Show();
+    return;
+  }
   MultiLoadingStep();
 }
 

@@ -67,6 +67,10 @@ STYLES = [
     ("Loading Label text hi-light", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_12"),
     ("Loading Label text outline", (0x101010, 0x100800, 0x101010, 0x001000), "tahoma_bold_12"),
     ("Minimap Frame", (0xF0F0F0, 0xFFE080, 0xF0F0F0, 0xA0FFA0), "tahoma_bold_10"),
+    # The diplomacy form's attitudes.
+    ("Neutral", (0x606060, 0x606060, 0x606060, 0x606060), "tahoma_bold_10"),
+    ("Friend", (0x2E7D32, 0x2E7D32, 0x2E7D32, 0x2E7D32), "tahoma_bold_10"),
+    ("Enemy", (0xA02020, 0xA02020, 0xA02020, 0xA02020), "tahoma_bold_10"),
     # The end screens and the campaign screen.
     ("Campaign Map List Text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
     ("Debriefing SilaLidi", (0xE0C040, 0xE0C040, 0xE0C040, 0xE0C040), "tahoma_bold_10"),
