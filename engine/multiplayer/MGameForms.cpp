@@ -139,7 +139,9 @@ void TDiplomacyPlayer::FormInit() {
 
 void TDiplomacyPlayer::Build(int32_t side) {
   Side = side;
-  AttitudeColours = {GetUIColor("Neutral"), GetUIColor("Friend"), GetUIColor("Enemy")};
+  // A look without the attitude colours shows the attitudes on grey, green and red.
+  auto colour = [](const char* name, int32_t fallback) { return FindUIColor(name) ? GetUIColor(name) : fallback; };
+  AttitudeColours = {colour("Neutral", 0x606060), colour("Friend", 0x2E7D32), colour("Enemy", 0xA02020)};
   for (TDXControl* old : std::initializer_list<TDXControl*>{Frame, Yours, Theirs, Icons, MessageBox, NameLabel})
     if (old) old->Free();
   const std::string s = "Diplomacie player";
@@ -281,15 +283,14 @@ void TDiplomacyForm::OnShow() {
     row->Show();
   }
   // The window grows by whole tiles below the rows, keeping the room of its hint and buttons.
+  ComputeElementSize(w, true);
   const OElement hint = LobbyElement(s, "hint");
   const int32_t gap = (w.Y + w.Height) - hint.Y;
-  const int32_t need = bottom + gap;
-  if (w.Height > 0 && w.RepeatY >= 0) {
-    const int32_t step = w.Height / std::max(1, w.RepeatY + 2);
-    while (w.Height < need && step > 0) {
-      ++w.RepeatY;
-      w.Height += step;
-    }
+  const TDiplomacyPlayer* first = Rows[1];
+  const int32_t need = bottom + (first && first->Visible ? first->Height : 0) + gap;
+  for (int32_t k = 0; w.Height <= need && k < 200; ++k) {
+    ++w.RepeatY;
+    ComputeElementSize(w, true);
   }
   w.X = w.Y = 0;
   Frame->SetElement(w, true);
@@ -297,7 +298,8 @@ void TDiplomacyForm::OnShow() {
   Height = Frame->Height;
   for (TDiplomacyPlayer* r : Rows)
     if (r && r->Visible) CentreHorizontally(r, Width);
-  const OElement base = LobbyElement(s, "window");
+  OElement base = LobbyElement(s, "window");
+  ComputeElementSize(base, true);
   auto fromBottom = [&](const OElement& e) { return Height - ((base.Y + base.Height) - e.Y); };
   for (int32_t i = 0; i < 5; ++i) {
     TDXImageButton* b = GroupButtons[static_cast<size_t>(i)];

@@ -447,7 +447,11 @@ bool TLobby::JoinServer(const TSockAddr& address) {
   if (!ok && session_.JoinResult() == jrModName && hooks_.switchMod) {
     // The host's mod name comes from the network: it names a mod here only as a plain name.
     const std::string ini = HostModIni(hooks_.modsFolder, session_.HostModName());
+    // The join after the switch goes to the same address.
+    JoinAddressGiven = true;
+    JoinAddressValue = target;
     if (!ini.empty() && hooks_.switchMod(ini)) return true;
+    JoinAddressGiven = false;
   }
   if (!ok) {
     const int32_t n = JoinResultTextNumber(session_.JoinResult());

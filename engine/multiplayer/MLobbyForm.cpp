@@ -11,6 +11,7 @@
 #include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/multiplayer/MLobbyScreens.h"
+#include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UHint.h"
@@ -498,6 +499,29 @@ void TOPMultiForm::Open(TMultiSession& session) {
   };
   h.quitProgram = QuitGame;
   h.startGame = [this] { GameStarts(); };
+  // The master server hears of the hosted game and lists the others.
+  h.announce = [](bool remove, const std::string& launched) {
+    if (OnlineServices().master) OnlineServices().master->AnnounceGame(remove, launched);
+  };
+  h.internetGames = [] {
+    std::vector<TGameServerInfo> games;
+    if (OnlineServices().master)
+      for (const TMSServerInfo& g : OnlineServices().master->Servers().Snapshot()) games.push_back(g);
+    return games;
+  };
+  h.refreshInternetGames = [] {
+    if (OnlineServices().master) OnlineServices().master->StartRefresh();
+  };
+  // A host that runs a mod installed here: the program switches to it and the entry screen joins
+  // the same address again.
+  h.modsFolder = fs::GameFolder() + "mods";
+  h.switchMod = [this](const std::string& ini) {
+    std::string folder = ini.substr(ini.find_last_of("\\/") + 1);
+    folder = folder.substr(0, folder.size() - 4);
+    if (!SwitchModByFolder(folder)) return false;
+    if (ReturnForm) ReturnForm->RejoinPending = true;
+    return true;
+  };
   lobby_ = std::make_unique<TLobby>(session, GameLobbyFiles(), h);
   lobby_->mods = LoadModList(fs::GameFolder() + "mods");
   lobby_->LoadMapList();
@@ -941,7 +965,13 @@ void TOPMultiForm::GameStarts() {
   MultiGameBegins(*session_);
   // The game's end comes back through the debriefing to the menu.
   if (TGameScreen* screen = GameScreen()) screen->ReturnProc = [] { MultiGameExit(); };
-  GameScreenStartGame(kStartMultiplayer, "");
+  // The game screen starts the map's mission and shows; a start that fails returns to the menu.
+  if (!StartGameFromMenu(kStartMultiplayer, "")) {
+    InstallMultiplayerGameHooks(nullptr);
+    session_->SendLeave();
+    if (ReturnForm) static_cast<TDXForm*>(ReturnForm)->Show();
+    return;
+  }
   MultiLoadingStep();
 }
 

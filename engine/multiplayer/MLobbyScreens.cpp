@@ -9,6 +9,8 @@
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/multiplayer/MGameForms.h"
+#include "engine/multiplayer/SOnline.h"
+#include "engine/ui/UFrontEndDialogs.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "platform/clock/Clock.h"
@@ -193,7 +195,30 @@ void TCreateJoinRetunForm::FormInit() {
   BackColor = 0x101820;
   Caption = Create<TDXLabel>(this, 20, 10, 400, 20, u"Caption");
   Caption->SetCaption(GetText(847));
-  Servers = Create<TDXListBox>(this, 20, 40, Width - 200, Height - 100, u"MSServers listbox:|Start MultiServer_Servery");
+  Servers = Create<TDXListBox>(this, 20, 40, Width - 300, 226, u"MSServers listbox:|Start MultiServer_Servery");
+  // The IRC lobby below the games: its chat, its users and the line to send.
+  IrcChat = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbychat listbox:|Start MultiServer_ircchat");
+  PlaceListBox(IrcChat, "Start MultiServer", "irclobbychat listbox", "ircchat");
+  IrcPlayers = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbyplayers listbox:|Start MultiServer_ircplayers");
+  PlaceListBox(IrcPlayers, "Start MultiServer", "irclobbyplayers listbox", "ircplayers");
+  IrcPlayers->OnChange = [this](TDXControl*) {
+    if (irc_) irc_->Lists().selectedUser = IrcPlayers->Selection;
+  };
+  IrcEdit = Create<TDXEdit>(this, 16, Height - 76, 180, 22, u"ircchat edit:|Start MultiServer_ircchatedit");
+  IrcEdit->OnEnter = [this](TDXControl*) { SendIrcLine(); };
+  IrcEdit->Enabled = false;
+  Button<TDXGenericButton>(this, 204, Height - 76, 100, 1115, u"Start MultiServer:|$ircsend");
+  TIrcLobbyHooks h;
+  h.screenExists = [] { return true; };
+  h.playerName = [] {
+    return CleanPlayerName(ProductKey ? ProductKey->ReadString("MultiPlayerName", "") : "", ProfileName());
+  };
+  h.setPlayerName = [](const std::string& name) {
+    if (ProductKey) ProductKey->WriteString("MultiPlayerName", name);
+  };
+  h.myIP = [] { return std::string("ERROR"); };
+  h.logFolder = fs::GameFolder();
+  irc_ = std::make_unique<TIRCThread>(h);
   Servers->OnDblClick = [this](TDXControl*) { Command(802); };
   const int x = Width - 160;
   Button<TDXGenericButton>(this, x, 40, 140, 801, u"Start MultiServer:|$Create");
@@ -217,14 +242,80 @@ void TCreateJoinRetunForm::OnShow() {
     session_ = std::make_unique<TMultiSession>(c);
     session_->StartClient();
   }
-  lastDiscovery_ = lastRebuild_ = 0;
+  lastDiscovery_ = lastRebuild_ = lastMasterPoll_ = 0;
   Servers->Clear();
   rows_.clear();
+  WaitFormAllowed = true;
+  if (OnlineServices().master) OnlineServices().master->StartRefresh();
+  // The IRC identity from the player's name, and the lobby's server (a setting; none: no IRC).
+  const std::string ircServer = ProductKey ? ProductKey->ReadString("IrcServerAddress", "") : std::string();
+  if ((FirstShowing || !irc_->IsConnected()) && !ircServer.empty()) {
+    FirstShowing = false;
+    const std::string name =
+        CleanPlayerName(ProductKey ? ProductKey->ReadString("MultiPlayerName", "") : "", ProfileName());
+    const std::string user = NickFilter(name, true), real = NickFilter("R" + name + "N", true);
+    irc_->SetNames(&user, NickFilter(kGamePrefix + name, false), nullptr, &real);
+    irc_->RequestConnect(ircServer);
+  }
+}
+
+void TCreateJoinRetunForm::SendIrcLine() {
+  const std::string text = WideToAnsi(IrcEdit->Text);
+  if (text.empty() || !irc_) return;
+  const int32_t row = IrcPlayers->Selection;
+  if (row > 0 && row < static_cast<int32_t>(IrcPlayers->Items.size())) {
+    const std::string target = WideToAnsi(IrcPlayers->GetKey(row));
+    irc_->SendText(text, &target);
+  } else {
+    irc_->SendText(text, nullptr);
+  }
+  IrcEdit->SetText(u"");
+}
+
+void TCreateJoinRetunForm::ShowIrcLists() {
+  irc_->Pump();
+  const TLobbyLists& l = irc_->Lists();
+  if (IrcEdit->Enabled != l.editEnabled) {
+    IrcEdit->Enabled = l.editEnabled;
+    IrcEdit->Invalidate();
+  }
+  // The chat rows (the thread keeps at most its limit; a shorter list starts again).
+  if (l.chat.size() < shownChatRows_) {
+    IrcChat->ClearRows();
+    shownChatRows_ = 0;
+  }
+  if (l.chat.size() != shownChatRows_) {
+    for (; shownChatRows_ < l.chat.size(); ++shownChatRows_) {
+      const TLobbyRow& r = l.chat[shownChatRows_];
+      IrcChat->AddRow(AnsiToWide(r.text), r.colour, r.state, AnsiToWide(r.key));
+    }
+    IrcChat->TopRow = std::max(0, static_cast<int32_t>(IrcChat->Items.size()) - std::max(1, IrcChat->VisibleRows));
+    IrcChat->Invalidate();
+  }
+  std::vector<std::string> users;
+  for (const TLobbyRow& r : l.users) users.push_back(r.text + "\x01" + r.key);
+  if (users != shownUsers_) {
+    shownUsers_ = users;
+    IrcPlayers->ClearRows();
+    for (const TLobbyRow& r : l.users) IrcPlayers->AddRow(AnsiToWide(r.text), r.colour, r.state, AnsiToWide(r.key));
+    IrcPlayers->Selection = l.selectedUser;
+    IrcPlayers->ClampSelection();
+    IrcPlayers->Invalidate();
+  }
 }
 
 void TCreateJoinRetunForm::Tick() {
   if (!session_) return;
+  if (RejoinPending) {
+    RejoinPending = false;
+    Command(802);
+  }
+  ShowIrcLists();
   const uint64_t now = MonotonicMs();
+  if (lastMasterPoll_ == 0 || now > lastMasterPoll_ + 3000) {
+    if (OnlineServices().master) OnlineServices().master->StartRefresh();
+    lastMasterPoll_ = now;
+  }
   if (lastDiscovery_ == 0 || now > lastDiscovery_ + 1000) {
     session_->Discover();
     lastDiscovery_ = now;
@@ -233,7 +324,10 @@ void TCreateJoinRetunForm::Tick() {
     const int32_t selected = Servers->ItemIndex;
     const bool had = selected >= 0 && selected < static_cast<int32_t>(rows_.size());
     const TSockAddr remembered = had ? rows_[static_cast<size_t>(selected)].server.address : TSockAddr();
-    rows_ = BuildGameRows(session_->LanGames(), {}, session_->GameInfo().gameId,
+    std::vector<TGameServerInfo> internet;
+    if (OnlineServices().master)
+      for (const TMSServerInfo& g : OnlineServices().master->Servers().Snapshot()) internet.push_back(g);
+    rows_ = BuildGameRows(session_->LanGames(), internet, session_->GameInfo().gameId,
                           LoadModList(fs::GameFolder() + "mods"));
     Servers->Clear();
     Servers->ItemIndex = -1;
@@ -279,7 +373,7 @@ void TCreateJoinRetunForm::Command(int32_t id) {
         }
       }
       Lobby->Open(*session_);
-      if (Lobby->Logic()->JoinServer(target)) ShowLobby();
+      if (Lobby->Logic()->JoinServer(target) && session_->Connected()) ShowLobby();
       break;
     }
     case 1019:
@@ -288,7 +382,12 @@ void TCreateJoinRetunForm::Command(int32_t id) {
         Command(802);
       }
       break;
+    case 1115:
+      SendIrcLine();
+      break;
     case 814:
+      if (irc_) irc_->Disconnect();
+      if (OnlineServices().master) OnlineServices().master->StopRefresh();
       Hide();
       if (session_) session_->Disconnect();
       session_.reset();

@@ -7,6 +7,7 @@
 #pragma once
 #include "engine/multiplayer/MLobby.h"
 #include "engine/multiplayer/MLobbyForm.h"
+#include "engine/multiplayer/SIRCThread.h"
 #include "engine/ui/UPlainControls.h"
 
 #include <memory>
@@ -61,8 +62,17 @@ class TCreateJoinRetunForm : public TDXForm {
   void Command(int32_t id) override;
   TMultiSession* Session() { return session_.get(); }
 
+  // The IRC edit's line to the channel, or privately to the selected user (not row 0).
+  void SendIrcLine();
+  TIRCThread* Irc() { return irc_.get(); }
+
   TDXForm* Opener = nullptr;
   TDXListBox* Servers = nullptr;
+  TDXImageColourListBox *IrcChat = nullptr, *IrcPlayers = nullptr;
+  TDXEdit* IrcEdit = nullptr;
+  bool FirstShowing = true;
+  // A join switched to the host's mod: the next tick joins the same address again.
+  bool RejoinPending = false;
   TDXLabel* Caption = nullptr;
   TOPMultiForm* Lobby = nullptr;
   TEnterIPForm* Address = nullptr;
@@ -70,9 +80,13 @@ class TCreateJoinRetunForm : public TDXForm {
 
  private:
   void ShowLobby();
+  void ShowIrcLists();
   std::unique_ptr<TMultiSession> session_;
+  std::unique_ptr<TIRCThread> irc_;
   std::vector<TGameRow> rows_;
-  uint64_t lastDiscovery_ = 0, lastRebuild_ = 0;
+  uint64_t lastDiscovery_ = 0, lastRebuild_ = 0, lastMasterPoll_ = 0;
+  size_t shownChatRows_ = 0;
+  std::vector<std::string> shownUsers_;
 };
 
 // Creates the screens on the desktop, hidden; the main menu's multiplayer command shows the

@@ -1,10 +1,19 @@
 // The lobby played through zktool play: the main menu's multiplayer command, Create with an open
 // game, the lobby laid out from the interface definitions with its tabs, the map and game type
 // chosen from their boxes, and the players tab with the host's side row and the map's team rows.
+// Two programs on 127.0.0.1 (each its own game folder, on the wall clock) meet in the lobby, the
+// second by a typed address; it ticks ready, the host starts, both play the map's mission with
+// equal check values, and a chat line typed in the game reaches the host's screen.
 // The shots stay in the build folder to be looked at (lobby_*.png).
 #include "tests/common/PlayFolderTest.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 
 namespace zk {
 namespace {
@@ -64,6 +73,90 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_FALSE(Has(teams, "Team4 [TMTeam] (0,117")) << "no third team";
   EXPECT_TRUE(Has(teams, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/4\""));
   EXPECT_TRUE(Has(teams, "Status [TDXLabel] (552,180,232,13) visible enabled \"At least 2 teams must play.\""));
+}
+
+// The check values each program sent ("TTTTTT>:TTTTTT,PPPP,VALUE"), by tick.
+std::map<int, std::string> CheckValues(const std::string& orders) {
+  std::map<int, std::string> values;
+  std::istringstream in(orders);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 8 && line.compare(6, 2, ">:") == 0) values[std::stoi(line.substr(0, 6))] = line.substr(20);
+  return values;
+}
+
+TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
+  namespace sfs = std::filesystem;
+  const sfs::path joinGame = dir_ / "join";
+  sfs::create_directories(joinGame);
+  for (const auto& e : sfs::directory_iterator(game_)) sfs::create_symlink(sfs::read_symlink(e.path()), joinGame / e.path().filename());
+  const int port = 30000 + (getpid() * 7) % 20000;
+  std::ostringstream host, join;
+  // The host: Create, an open game, the players tab once the other has joined, Start.
+  host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
+       << "click 388 183\nwait 300\nclick 710 52\nwait 300\nclick 400 328\nwait 4500\n"
+       << "click 24 48\nwait 500\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
+       << "click 720 569\nwait 9000\ntree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n";
+  // The other: Enter IP with the host's port, ready; in the game a chat line and the diplomacy form.
+  // It stays on after the host's end, which then ends its game.
+  join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nwait 1000\n"
+       << "click 388 183\nwait 300\nclick 710 120\nwait 300\nclick 400 276\nkey end\ntext :" << port << "\n"
+       << "wait 100\nclick 310 323\nwait 2000\nclick 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
+       << "wait 5000\nkey enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
+       << "key enter\nwait 300\nclick 392 363\nwait 500\ntree " << Out("diplomacy.txt") << "\nshot " << Shot("diplomacy")
+       << "\ncommand DiplomacyForm 678\nwait 300\ncommand ChatForm 695\nwait 9000\n";
+  std::ofstream(dir_ / "host.play") << host.str();
+  std::ofstream(dir_ / "join.play") << join.str();
+  const std::string args = " --size 800x600 --game-size 800x600 --real-time";
+  // A program left waiting for the other is stopped after two minutes.
+  auto run = [](const std::string& arguments, int& code) {
+    std::string out;
+    code = -1;
+    if (FILE* p = popen(("timeout 120 " + std::string(test::kZkToolPath) + " " + arguments + " 2>&1").c_str(), "r")) {
+      char buf[4096];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+      const int status = pclose(p);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+  };
+  int hostCode = 0, joinCode = 0;
+  std::string hostOut, joinOut;
+  std::thread other([&] {
+    joinOut = run("play " + Out("join.play") + " --game " + joinGame.string() + args +
+                                  " --setting MultiPlayerName=Joiner",
+                              joinCode);
+  });
+  hostOut = run("play " + Out("host.play") + " --game " + game_.string() + args +
+                                " --setting MultiPlayerPort=" + std::to_string(port),
+                            hostCode);
+  other.join();
+  ASSERT_EQ(hostCode, 0) << hostOut;
+  ASSERT_EQ(joinCode, 0) << joinOut;
+
+  const std::string lobby = ReadText(Out("host_lobby.txt"));
+  EXPECT_TRUE(Has(lobby, "Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"")) << lobby;
+  EXPECT_TRUE(Has(lobby, "\"The game can start.\"")) << lobby;
+  EXPECT_TRUE(Has(ReadText(Out("join_lobby.txt")), "Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled \"Ready\""))
+      << "a client's box is its ready box";
+  // Both reached the game screen and sent the same check values for the ticks both played.
+  EXPECT_TRUE(Has(ReadText(Out("host_game.txt")), "GameScreen [TGameScreen] (0,0,800,600) visible"));
+  const auto a = CheckValues(ReadText(Out("host_orders.txt"))), b = CheckValues(ReadText(Out("join_orders.txt")));
+  int common = 0;
+  for (const auto& [tick, value] : a)
+    if (b.count(tick)) {
+      ++common;
+      EXPECT_EQ(value, b.at(tick)) << "tick " << tick;
+    }
+  EXPECT_GE(common, 5) << "host " << a.size() << " checks, joiner " << b.size();
+  // The chat line reached the host; the diplomacy form listed both sides.
+  EXPECT_TRUE(Has(ReadText(Out("host_game.txt")), "[Joiner]  hello host")) << "no chat line on the host's screen";
+  const std::string diplomacy = ReadText(Out("diplomacy.txt"));
+  EXPECT_TRUE(Has(diplomacy, "DiplomacyForm [TDiplomacyForm]")) << diplomacy;
+  // A row for each side (the sides are the random colours); the local side's without attitudes.
+  int rows = 0;
+  for (size_t at = 0; (at = diplomacy.find("[TDiplomacyPlayer] (12,", at)) != std::string::npos; ++at) ++rows;
+  EXPECT_EQ(rows, 2) << diplomacy;
+  EXPECT_TRUE(Has(diplomacy, "visible enabled \"Joiner \"") && Has(diplomacy, "visible enabled \"Player \"")) << diplomacy;
 }
 
 }  // namespace

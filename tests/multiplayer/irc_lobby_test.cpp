@@ -18,6 +18,7 @@
 
 #include "engine/multiplayer/SIRCThread.h"
 #include "platform/irc/Irc.h"
+#include "tests/common/PlayFolderTest.h"
 #include "tests/common/TestHttpServer.h"
 
 namespace zk::mp {
@@ -225,6 +226,47 @@ TEST(IrcNames, DisplayAndFilters) {
   EXPECT_EQ(NickFilter("RBob SmithN", true), "Rbobsmithn");
   EXPECT_EQ(AltName("_ZKP_Bob", 123), "_ZKP_Bob_123_");
   EXPECT_EQ(AltName("_ZKP_Bob_123_", 456), "_ZKP_Bob_456_");
+}
+
+// The entry screen of the game joins the lobby channel with the server of its setting, lists
+// its users and chat, and sends the line typed into its edit; the players of the channel see it.
+class IrcEntryScreen : public zk::test::TPlayFolderTest {
+ protected:
+  IrcEntryScreen() : TPlayFolderTest("zk_irc_entry_") {}
+};
+
+TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
+  if (access(kNgircd, X_OK) != 0) GTEST_SKIP() << "ngircd is not installed (scripts/setup installs it)";
+  TIrcServer server;
+  ASSERT_TRUE(server.Ready());
+  TRawClient admin;
+  ASSERT_TRUE(admin.Register(server.Address(), "Admin"));
+  admin.c.SendLine("JOIN #brenmark");
+  ASSERT_TRUE(admin.WaitFor("366"));
+  std::string out;
+  int code = -1;
+  std::thread game([&] {
+    // Multiplayer; once in the channel, a line typed into the IRC edit and Enter.
+    out = RunScript("click 388 183\nwait 3000\ntree " + Out("entry.txt") +
+                        "\nclick 100 536\ntext hello from the screen\nkey enter\nwait 1500\ntree " +
+                        Out("sent.txt") + "\nclick 710 562\nwait 300\n",
+                    "--size 800x600 --real-time --setting IrcServerAddress=" + server.Address() +
+                        " --setting MultiPlayerName=Ann",
+                    code);
+  });
+  const bool seen = admin.WaitFor("PRIVMSG #brenmark :hello from the screen", 20000);
+  game.join();
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_TRUE(seen) << "the channel never saw the line";
+  EXPECT_TRUE(admin.WaitFor("_ZKP_Ann")) << "the screen's nickname";
+  const std::string entry = zk::test::ReadText(Out("entry.txt"));
+  // The users' list: the channel's row, then its users; the edit is enabled once connected.
+  EXPECT_NE(entry.find("\"Lobby Channel\""), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\" Admin\""), std::string::npos) << entry;
+  EXPECT_NE(entry.find("ircchat edit:|Start MultiServer_ircchatedit [TDXEdit] (16,524,180,22) visible enabled"),
+            std::string::npos)
+      << entry;
+  EXPECT_NE(zk::test::ReadText(Out("sent.txt")).find("Ann: hello from the screen"), std::string::npos);
 }
 
 }  // namespace

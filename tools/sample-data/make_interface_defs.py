@@ -73,6 +73,10 @@ STYLES = [
     ("FacePanel Flash1", (0xFF4040, 0xFF4040, 0xFF4040, 0xFF4040), "tahoma_bold_10"),
     ("FacePanel Flash2", (0xFF9030, 0xFF9030, 0xFF9030, 0xFF9030), "tahoma_bold_10"),
     ("FacePanel Flash3", (0x40A0FF, 0x40A0FF, 0x40A0FF, 0x40A0FF), "tahoma_bold_10"),
+    # The diplomacy form's attitudes.
+    ("Neutral", (0x606060, 0x606060, 0x606060, 0x606060), "tahoma_bold_10"),
+    ("Friend", (0x2E7D32, 0x2E7D32, 0x2E7D32, 0x2E7D32), "tahoma_bold_10"),
+    ("Enemy", (0xA02020, 0xA02020, 0xA02020, 0xA02020), "tahoma_bold_10"),
     # The end screens and the campaign screen.
     ("Campaign Map List Text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_11"),
     ("Debriefing SilaLidi", (0xE0C040, 0xE0C040, 0xE0C040, 0xE0C040), "tahoma_bold_10"),

@@ -29,7 +29,10 @@
 //                            a first line with the view's origin
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
+// --real-time lets the clock run no faster than the wall clock (for runs that meet other programs
+// on the network); --setting NAME=VALUE puts a value into the game's settings before its screens.
 #include "engine/behaviour/TCommandString.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
@@ -60,12 +63,15 @@
 #include "tools/zktool/zktool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zktool {
@@ -121,9 +127,41 @@ struct TPlay {
   uint64_t answerDeadline = 0;
   std::string ordersPath;
   zk::TTestClock clock{1000};
+  bool realTime = false;
   TPlayDevice* device = nullptr;
-
-  bool Ready() { return !done && clock.NowMs() >= waitUntil; }
+  // The clock runs on; in real time it follows the wall clock (also while the game itself waits).
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // A thread keeps it there, since the game's own waits (a multiplayer tick) read the clock too.
+  std::thread wallClock;
+  std::atomic<bool> stopWallClock{false};
+  void Advance(uint64_t ms) {
+    if (!realTime) return clock.Advance(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    FollowWallClock();
+  }
+  void FollowWallClock() {
+    if (!realTime) return;
+    const auto wall = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started).count()) + 1000;
+    if (wall > clock.NowMs()) clock.Set(wall);
+  }
+  void StartWallClock() {
+    if (!realTime) return;
+    wallClock = std::thread([this] {
+      while (!stopWallClock) {
+        FollowWallClock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  void StopWallClock() {
+    stopWallClock = true;
+    if (wallClock.joinable()) wallClock.join();
+  }
+  bool Ready() {
+    FollowWallClock();
+    return !done && clock.NowMs() >= waitUntil;
+  }
   void Turn();
   bool Run(const TLine& line);
   void Fail(const TLine& line, const std::string& what) {
@@ -138,7 +176,7 @@ void TPlayDevice::WaitMessage(uint32_t timeoutMs) {
   if (!posted_.empty() || (g_play && g_play->Ready())) return;
   uint64_t step = timeoutMs ? timeoutMs : 1;
   if (g_play && g_play->waitUntil > g_play->clock.NowMs()) step = std::min(step, g_play->waitUntil - g_play->clock.NowMs());
-  if (g_play) g_play->clock.Advance(step);
+  if (g_play) g_play->Advance(step);
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -471,6 +509,7 @@ void TPlay::ShotPhase(int32_t textNumber) {
 }
 
 void TPlay::Turn() {
+  FollowWallClock();
   if (done || clock.NowMs() < waitUntil) return;
   // What the last input did is drawn before anything looks at the screen.
   if (inputPending) {
@@ -495,7 +534,20 @@ int Run(const zktool::Args& args) {
   std::string script, game = ".", size = "800x600", gameSize;
   // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
   std::vector<std::string> switches = {"SKIP"};
+  std::vector<std::pair<std::string, std::string>> settings;
+  bool realTime = false;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--real-time") {
+      realTime = true;
+      continue;
+    }
+    if (args[i] == "--setting" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      const size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) script.clear(), i = args.size();
+      else settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+      continue;
+    }
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
     else if (args[i] == "--switch" && i + 1 < args.size()) switches.push_back(args[++i]);
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
@@ -508,12 +560,15 @@ int Run(const zktool::Args& args) {
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 200 || w > 4096 || h > 4096;
   };
   if (script.empty() || badSize(size, width, height) || (!gameSize.empty() && badSize(gameSize, gameWidth, gameHeight))) {
-    std::fprintf(stderr, "usage: zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]...\n");
+    std::fprintf(stderr,
+                 "usage: zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]... [--real-time]"
+                 " [--setting NAME=VALUE]...\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
   const std::filesystem::path here = std::filesystem::current_path();
   TPlay play;
+  play.realTime = realTime;
   play.script = script;
   play.here = here;
   if (!ParseScript(script, play.lines)) return 1;
@@ -542,8 +597,14 @@ int Run(const zktool::Args& args) {
     createDisplay();
   };
   auto createScreens = run.createScreens;
-  run.createScreens = [createScreens, gameWidth, gameHeight] {
+  run.createScreens = [createScreens, gameWidth, gameHeight, settings] {
     if (gameWidth) zk::ScreenModes[3] = {gameWidth, gameHeight};
+    for (const auto& [name, value] : settings)
+      if (zk::ProductKey) {
+        int number = 0;
+        if (Number(value, number)) zk::ProductKey->WriteInt(name, number);
+        else zk::ProductKey->WriteString(name, value);
+      }
     createScreens();
     zktool::CreateToolkitGallery();
   };
@@ -553,7 +614,7 @@ int Run(const zktool::Args& args) {
     g_play->Turn();
   };
   // The game screen's wait for the next tick moves the virtual clock.
-  zk::GameScreenHooks.sleep1ms = [] { g_play->clock.Advance(1); };
+  zk::GameScreenHooks.sleep1ms = [] { g_play->Advance(1); };
   // Without the interface's query dialog the script's questions wait for the "answer" lines.
   if (!zk::ScriptInterfaceHooks().showQuery)
     zk::ScriptInterfaceHooks().showQuery = [](int32_t question, const std::u16string&,
@@ -569,9 +630,11 @@ int Run(const zktool::Args& args) {
     if (g_play) g_play->ShotPhase(textNumber);
   };
 
+  play.StartWallClock();
   zk::StartGameModules(switches);
   zk::RunProgram(switches);
   zk::FinishGameModules();
+  play.StopWallClock();
   zk::CommandQueueHooks.orderSent = nullptr;
   zk::LoadingFormHooks.phaseShown = nullptr;
   zk::GameScreenHooks.sleep1ms = nullptr;
