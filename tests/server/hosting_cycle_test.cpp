@@ -363,7 +363,7 @@ TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
 namespace zk {
 namespace {
 
-TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
+TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySecondsAndAnEmptyGameEnds) {
   game.lastTick = 1 << 30;
   StartServer(3);
   std::vector<int32_t> reported;
@@ -391,6 +391,17 @@ TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
   EXPECT_EQ(lines, 1u);
   EXPECT_TRUE(reported.empty()) << "not a ladder game";
   EXPECT_TRUE(hosting->InGame());
+  // When the last player is gone too, the game nobody plays ends and the next is hosted.
+  ann.session->Crash();
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[1].noResponse != 0; }));
+  Run(32000, 500);
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[1].present == 0; }));
+  Run(4000, 500);
+  EXPECT_FALSE(Logged("Every player has left the game"));
+  ASSERT_TRUE(RunUntil([&] { return Logged("Every player has left the game"); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 1"); }, 10000));
+  EXPECT_FALSE(hosting->InGame());
+  EXPECT_EQ(hosting->CurrentGame(), 1);
 }
 
 }  // namespace
