@@ -315,7 +315,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
            << "click 388 391\nwait 500\nshot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
-           << "click 650 512\nwait 2000\ntree " << d << "second.txt\n";
+           << "phases " << shots << "second\nclick 650 512\nwait 2000\ntree " << d << "second.txt\n";
   }
   int code = 0;
   const std::string out =
