@@ -79,11 +79,12 @@ struct TPlayer {
   std::unique_ptr<TMultiSession> session;
   std::unique_ptr<TLobby> lobby;
   int32_t tick = 1;
+  bool loads = true;  // false: the player's loading never ends
   void Step(uint64_t now) {
     if (!session) return;
     const uint8_t state = session->HostState();
     if (lobby && state != mp::hsLoading && state != mp::hsGame) lobby->Tick(now);
-    if (state == mp::hsLoading) session->SetLoaded();
+    if (state == mp::hsLoading && loads) session->SetLoaded();
     if (state != mp::hsGame) return;
     std::string error;
     while (session->TakeTick(tick, &error) == mp::TTickWait::Ready) {
@@ -402,6 +403,37 @@ TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySecondsAndA
   ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 1"); }, 10000));
   EXPECT_FALSE(hosting->InGame());
   EXPECT_EQ(hosting->CurrentGame(), 1);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// Run Server while the game loads does nothing; Stop then ends the loading game and the server
+// stays stopped.
+TEST_F(HostingCycle, RunWhileTheGameLoadsDoesNothing) {
+  StartServer(4);
+  TPlayer& ann = Join("Ann");
+  TPlayer& bob = Join("Bob");
+  bob.loads = false;
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  bob.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->InGame() && hosting->Session()->HostState() == mp::hsLoading; }, 30000));
+  const size_t sent = hosting->Trace().size();
+  hosting->Run();
+  Run(3000);
+  EXPECT_TRUE(hosting->InGame());
+  EXPECT_EQ(hosting->Session()->HostState(), mp::hsLoading);
+  EXPECT_EQ(hosting->Trace().size(), sent);
+  ASSERT_TRUE(core->Command("stop"));
+  EXPECT_FALSE(hosting->Hosting());
+  EXPECT_TRUE(Logged("Game Ended - Game 1"));
+  Run(1000);
+  EXPECT_FALSE(hosting->Hosting()) << "no next game after a stop";
 }
 
 }  // namespace
