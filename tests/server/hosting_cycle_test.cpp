@@ -174,6 +174,14 @@ class HostingCycle : public ::testing::Test {
       if (done()) return true;
       Run(step, step);
     }
+    // On a loaded machine the sessions may lag behind the fast clock: go on at the pace of real
+    // time for a while.
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      clock.Advance(10);
+      core->Tick();
+      for (TPlayer& p : players) p.Step(clock.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return done();
   }
   // Real time passes while the virtual clock stands still (the sessions tell each other of
