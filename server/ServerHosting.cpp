@@ -128,6 +128,7 @@ void TServerHosting::EndSession() {
   pauseRefused_ = false;
   gameOverAt_ = 0;
   seenPlayers_ = seenSettings_ = -1;
+  aloneSince_ = 0;
 }
 
 void TServerHosting::GameEnded(bool hostNext) {
@@ -215,7 +216,7 @@ int64_t TServerHosting::Update() {
       std::string error;
       const bool goesOn = game_ && game_->Update(now, error);
       if (!error.empty()) core_.Log().Add("Game error: " + error);
-      if (!goesOn) {
+      if (!goesOn || Abandoned(now)) {
         // The players may still run their last ticks: the hosted session stays a moment.
         if (game_) game_->Close();
         gameOverAt_ = now;
@@ -262,6 +263,20 @@ int64_t TServerHosting::Update() {
   }
   if (!session_) return -1;
   return int64_t(inGame_ ? kUpdateMs : kLobbyUpdateMs);
+}
+
+bool TServerHosting::Abandoned(uint64_t now) {
+  if (session_->HostState() != mp::hsGame) return false;
+  for (const auto& [slot, p] : PlayerRows())
+    if (p.present) {
+      aloneSince_ = 0;
+      return false;
+    }
+  if (aloneSince_ == 0) aloneSince_ = now;
+  if (now < aloneSince_ + kAbandonedAfterMs) return false;
+  // Nobody would ever end a game that every player has left: the next game is hosted.
+  core_.Log().Add("Every player has left the game");
+  return true;
 }
 
 void TServerHosting::SendMapParams() {

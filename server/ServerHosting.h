@@ -54,6 +54,8 @@ class TServerHosting : public IServerHost {
   static constexpr uint64_t kLobbyUpdateMs = 100;  // in the lobby, whose messages are read every 100 ms
   static constexpr uint64_t kPauseRefusalEveryMs = 1000;
   static constexpr uint64_t kGameOverLingerMs = 3000;
+  // A game nobody but the server plays any more ends after this long.
+  static constexpr uint64_t kAbandonedAfterMs = 5000;
 
   // `makeSession` gives the session of each hosted game (its player name is "SERVER"); `files`
   // are the map descriptions the lobby reads.
@@ -147,6 +149,8 @@ class TServerHosting : public IServerHost {
   bool pauseRefused_ = false;
   uint64_t gameOverAt_ = 0;  // when the mission was over (0: it goes on)
   int32_t seenPlayers_ = -1, seenSettings_ = -1;  // the lobby versions last checked
+  uint64_t aloneSince_ = 0;  // since when no player but the server is in the game (0: some are)
+  bool Abandoned(uint64_t now);
 };
 
 }  // namespace zk

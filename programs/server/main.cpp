@@ -3,6 +3,7 @@
 // while it hosts, the lobby and the game screen are updated every 30 ms.
 //
 //   ZerkDedicated [--folder DIR] [--game GAMEFOLDER] [--port P] [--master URL] [NOLISTING] [--window]
+//                 [the game's switches: LOG, DEVMODE, CLANBASEURL URL, ...]
 //
 // DIR holds Dedicated.ini, the logs and dedigames (default: the program's folder); GAMEFOLDER the
 // game's archives (default: "game" beside the program's folder); P the port games are hosted on.
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/PZerkInit.h"
 #include "engine/multiplayer/MLobby.h"
@@ -113,7 +115,7 @@ void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd,
 
 // The game's modules started without a window on the game folder; false (and why, in the log)
 // when the folder holds no game.
-bool StartGame(const std::string& gameFolder, zk::TServerLog& log) {
+bool StartGame(const std::string& gameFolder, const std::vector<std::string>& params, zk::TServerLog& log) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   if (!zk::fs::FileExists(folder + "Data1.zkp")) {
@@ -123,7 +125,7 @@ bool StartGame(const std::string& gameFolder, zk::TServerLog& log) {
   zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, {}, false);
-  if (!zk::StartGameModules({})) {
+  if (!zk::StartGameModules(params)) {
     log.Add("The game in " + folder + " did not start: no games are hosted");
     return false;
   }
@@ -138,14 +140,23 @@ int main(int argc, char** argv) {
   zk::TServerAnnounceConfig announce;
   bool withWindow = false;
   int port = -1;
+  // The game's own switches (LOG, DEVMODE, CLANBASEURL ...) go to the game's start-up; those
+  // that would host or join a game from the command line have no use here and are left out.
+  std::vector<std::string> gameParams;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--folder" && i + 1 < argc) folder = argv[++i];
     else if (a == "--game" && i + 1 < argc) gameFolder = argv[++i];
     else if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
     else if (a == "--master" && i + 1 < argc) announce.address = argv[++i];
-    else if (a == "NOLISTING") announce.noListing = true;
     else if (a == "--window") withWindow = true;
+    else if (a == "/H" || a == "/h" || a == "DEMOMENU") continue;
+    else if (a == "/J" || a == "/j") i += 2;
+    else if (a == "ZKLINK") i += 1;
+    else {
+      if (a == "NOLISTING") announce.noListing = true;
+      gameParams.push_back(a);
+    }
   }
   zk::TServerAnnouncer announcer(announce);
 
@@ -159,7 +170,7 @@ int main(int argc, char** argv) {
   zk::TDedicatedCore core(folder, nullptr);
   core.SetAnnouncer(&announcer);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
-  const bool gameStarted = StartGame(gameFolder, core.Log());
+  const bool gameStarted = StartGame(gameFolder, gameParams, core.Log());
   zk::TServerGameScreen screen([&core](const std::string& line) { core.Log().Add(line); });
   std::unique_ptr<zk::TServerHosting> hosting;
   if (gameStarted) {

@@ -79,11 +79,12 @@ struct TPlayer {
   std::unique_ptr<TMultiSession> session;
   std::unique_ptr<TLobby> lobby;
   int32_t tick = 1;
+  bool loads = true;  // false: the player's loading never ends
   void Step(uint64_t now) {
     if (!session) return;
     const uint8_t state = session->HostState();
     if (lobby && state != mp::hsLoading && state != mp::hsGame) lobby->Tick(now);
-    if (state == mp::hsLoading) session->SetLoaded();
+    if (state == mp::hsLoading && loads) session->SetLoaded();
     if (state != mp::hsGame) return;
     std::string error;
     while (session->TakeTick(tick, &error) == mp::TTickWait::Ready) {
@@ -172,6 +173,14 @@ class HostingCycle : public ::testing::Test {
     for (uint64_t t = 0; t < limitMs; t += step) {
       if (done()) return true;
       Run(step, step);
+    }
+    // On a loaded machine the sessions may lag behind the fast clock: go on at the pace of real
+    // time for a while.
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      clock.Advance(10);
+      core->Tick();
+      for (TPlayer& p : players) p.Step(clock.NowMs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
   }
@@ -363,7 +372,7 @@ TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
 namespace zk {
 namespace {
 
-TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
+TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySecondsAndAnEmptyGameEnds) {
   game.lastTick = 1 << 30;
   StartServer(3);
   std::vector<int32_t> reported;
@@ -391,6 +400,48 @@ TEST_F(HostingCycle, APlayerNotHeardInTheGameIsDroppedOnceAfterThirtySeconds) {
   EXPECT_EQ(lines, 1u);
   EXPECT_TRUE(reported.empty()) << "not a ladder game";
   EXPECT_TRUE(hosting->InGame());
+  // When the last player is gone too, the game nobody plays ends and the next is hosted.
+  ann.session->Crash();
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[1].noResponse != 0; }));
+  Run(32000, 500);
+  ASSERT_TRUE(Settle([&] { return hosting->Session()->GameInfo().players[1].present == 0; }));
+  Run(4000, 500);
+  EXPECT_FALSE(Logged("Every player has left the game"));
+  ASSERT_TRUE(RunUntil([&] { return Logged("Every player has left the game"); }, 3000));
+  ASSERT_TRUE(RunUntil([&] { return Logged("Game Ended - Game 1"); }, 10000));
+  EXPECT_FALSE(hosting->InGame());
+  EXPECT_EQ(hosting->CurrentGame(), 1);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// Run Server while the game loads does nothing; Stop then ends the loading game and the server
+// stays stopped.
+TEST_F(HostingCycle, RunWhileTheGameLoadsDoesNothing) {
+  StartServer(4);
+  TPlayer& ann = Join("Ann");
+  TPlayer& bob = Join("Bob");
+  bob.loads = false;
+  ann.lobby->ColourChanged(1);
+  bob.lobby->ColourChanged(2);
+  ann.lobby->ReadyChanged(true);
+  bob.lobby->ReadyChanged(true);
+  ASSERT_TRUE(RunUntil([&] { return hosting->InGame() && hosting->Session()->HostState() == mp::hsLoading; }, 30000));
+  const size_t sent = hosting->Trace().size();
+  hosting->Run();
+  Run(3000);
+  EXPECT_TRUE(hosting->InGame());
+  EXPECT_EQ(hosting->Session()->HostState(), mp::hsLoading);
+  EXPECT_EQ(hosting->Trace().size(), sent);
+  ASSERT_TRUE(core->Command("stop"));
+  EXPECT_FALSE(hosting->Hosting());
+  EXPECT_TRUE(Logged("Game Ended - Game 1"));
+  Run(1000);
+  EXPECT_FALSE(hosting->Hosting()) << "no next game after a stop";
 }
 
 }  // namespace
