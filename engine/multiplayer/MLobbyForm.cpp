@@ -963,8 +963,6 @@ void TOPMultiForm::GameStarts() {
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);
   MultiGameBegins(*session_);
-  // The game's end comes back through the debriefing to the menu.
-  if (TGameScreen* screen = GameScreen()) screen->ReturnProc = [] { MultiGameExit(); };
   // The game screen starts the map's mission and shows; a start that fails returns to the menu.
   if (!StartGameFromMenu(kStartMultiplayer, "")) {
     InstallMultiplayerGameHooks(nullptr);
@@ -972,6 +970,8 @@ void TOPMultiForm::GameStarts() {
     if (ReturnForm) static_cast<TDXForm*>(ReturnForm)->Show();
     return;
   }
+  // The game's end comes back through the debriefing to the menu.
+  if (TGameScreen* screen = GameScreen()) screen->ReturnProc = [] { MultiGameExit(); };
   MultiLoadingStep();
 }
 
