@@ -181,21 +181,30 @@ uint8_t GroundFogState(const TRect& rect) {
   return SectorFogOfRect({rect.Left - 8, rect.Top - 21, rect.Right + 8, rect.Bottom + 21});
 }
 
+namespace {
+
+// A rectangle of mixed fog is restored by quarters, each again by quarters while it mixes levels
+// and is larger than a sector, so that only the parts along the fog's edges go through a mask.
+void RestoreFogQuarters(const TRect& r, uint8_t state, TLayer* layer) {
+  const bool uniform = state == 1 || state == 2 || state == 4;
+  if (uniform || r.Right - r.Left <= 56 || r.Bottom - r.Top <= 48) {
+    RestorePart(r, state, layer);
+    return;
+  }
+  for (int q = 0; q < 4; ++q) {
+    const TRect part = RectQuarter(r, q, r);
+    RestoreFogQuarters(part, GroundFogState(part), layer);
+  }
+}
+
+}  // namespace
+
 void RestoreGroundWithFog(const TRect& rect, TLayer* layer) {
   if (!Ground || !layer) return;
   TRect r = rect;
   ClipRectToView(r);
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-  const uint8_t state = GroundFogState(r);
-  const bool uniform = state == 1 || state == 2 || state == 4;
-  if (!uniform && r.Right - r.Left > 150 && r.Bottom - r.Top > 150) {
-    for (int q = 0; q < 4; ++q) {
-      const TRect part = RectQuarter(r, q, r);
-      RestorePart(part, GroundFogState(part), layer);
-    }
-    return;
-  }
-  RestorePart(r, state, layer);
+  RestoreFogQuarters(r, GroundFogState(r), layer);
 }
 
 }  // namespace zk

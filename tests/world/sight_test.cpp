@@ -290,5 +290,20 @@ TEST_F(SightWorld, ExploredMarksAndResetOfFog) {
   EXPECT_EQ(HexAt(25, 25).lastSeenKind[1], 255);
 }
 
+// The drawing's notices are filled once at start-up: a world emptied for the next map read keeps
+// them, so that the fog of a loaded map still reaches the screen.
+TEST(SightReset, TheWorldsResetKeepsTheDrawingsNotices) {
+  const TSightHooks saved = SightHooks;
+  static int notices = 0;
+  SightHooks.setHexVisibility = [](int32_t, int32_t, uint8_t) { ++notices; };
+  ResetSight();
+  ASSERT_NE(SightHooks.setHexVisibility, nullptr);
+  CreateHexMap(10, 10);
+  RepaintFogForView();
+  EXPECT_GT(notices, 0);
+  FreeHexMap(CurrentMap);
+  SightHooks = saved;
+}
+
 }  // namespace
 }  // namespace zk::unitstest
