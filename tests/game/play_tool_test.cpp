@@ -320,7 +320,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
            << "orders " << d << "skill_orders.txt\nclick 264 476\nwait 200\nclick 648 513\nwait 500\n"
            << "shot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
-           << "click 650 512\nwait 2000\ntree " << d << "second.txt\n"
+           << "phases " << shots << "second\nclick 650 512\nwait 2000\ntree " << d << "second.txt\n"
            // The second mission's objectives, then its team selection: the one of the party who
            // came is taken out of the team, OK refuses the empty team, he is taken again and OK
            // sends the team.
