@@ -95,8 +95,10 @@ TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
   {
     std::ofstream script(d + "hint.play");
     // The first mission's script says its hint once the scout has spoken; the hint panel stands at
-    // (610, 300) on the 800 x 600 screen.
-    script << "open CampForm\nwait 100\nclick 650 512\nwait 8000\nhints " << d << "shown.txt\n"
+    // (610, 300) on the 800 x 600 screen. End cuts the sequence before the mission short, Esc
+    // closes its objectives window.
+    script << "open CampForm\nwait 100\nclick 650 512\nwait 300\nkey end\nwait 500\nkey escape\nwait 100\n"
+           << "wait 8000\nhints " << d << "shown.txt\n"
            << "wait 20000\nhints " << d << "later.txt\nshot " << shots << "shown.png\n"
            << "click 620 310\nwait 300\nhints " << d << "opened.txt\ntree " << d << "opened_tree.txt\n"
            << "shot " << shots << "opened.png\n";
