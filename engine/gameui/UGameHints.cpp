@@ -97,6 +97,17 @@ void ExpireHints() {
   }
 }
 
+void FreezeHintTimers(bool frozen) {
+  static uint32_t last = 0;
+  const uint32_t now = HintNow();
+  const uint32_t elapsed = now - last;
+  if (last != 0 && elapsed < kHintFreezeStepMs) return;
+  if (frozen && last != 0)
+    for (THint& h : GameHints().Hints)
+      if (h.Life != 0) h.Life += elapsed;
+  last = now;
+}
+
 void ClearHints() {
   TGameHintState& s = GameHints();
   s.Hints.clear();

@@ -51,6 +51,10 @@ void AddHint(int32_t text, uint32_t lifeMs, int32_t kind, int32_t placeX, int32_
 // Once a frame: removes the expired hints (none while the layout is edited) and places the rest.
 void ExpireHints();
 void ClearHints();
+// At most every 101 ms: while the player cannot read the hints (a modal form over the screen, the
+// game halted) their life times move on by the time that passed, so none expires unseen.
+constexpr uint32_t kHintFreezeStepMs = 101;
+void FreezeHintTimers(bool frozen);
 // Reads "Interface\HintDef<nation>.txt" of a game screen look (1..9); throws on a bad file. The
 // pictures are named below the look's game screen folder.
 void LoadHintDefinitions(int32_t look);

@@ -2,13 +2,19 @@
 
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UClickMarkers.h"
+#include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/graphics/Geometry.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/foundation/PLang.h"
+#include "engine/ui/UButtonDefs.h"
+#include "engine/ui/UDXControls.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/script/SGameVariables.h"
@@ -25,6 +31,8 @@ namespace zk {
 namespace inputjoins {
 
 constexpr int32_t kVarMpSelectMsg = 13;
+// The cursor's texts count display frames; the message line counts milliseconds.
+constexpr int32_t kCursorTextFrameMs = 40;
 
 // The arrow keys' scroll requests reach the view's scrolling.
 void TakeKeyScroll() {
@@ -62,6 +70,7 @@ void ResetGameInput(uint32_t seed) {
 
 void InstallGameInputJoins() {
   using namespace inputjoins;
+  TSessionHooks& session = SessionHooks();
   GameFrameHooks.handleGameMouse = [](int32_t x, int32_t y, int32_t shift) { HandleGameMouse(x, y, uint8_t(shift)); };
   GameFrameHooks.handleGameKeyDown = [](int32_t key, int32_t shift) {
     const bool used = HandleGameKeyDown(key, uint8_t(shift));
@@ -73,7 +82,15 @@ void InstallGameInputJoins() {
     TakeKeyScroll();
     return used;
   };
-  GameFrameHooks.updateMouseInput = UpdateMouseInput;
+  GameFrameHooks.updateMouseInput = [] {
+    UpdateMouseInput();
+    // A right click on the leader's face: the frame scrolls the view to it.
+    TGameMouseState& m = GameMouse();
+    if (m.centreOnUnit != 0) {
+      GameSession().cameraTargetUnit = m.centreOnUnit;
+      m.centreOnUnit = 0;
+    }
+  };
   GameFrameHooks.viewMoved = GameMouseViewMoved;
   GameTickHooks.updateMouseInput = UpdateMouseInput;
   WorldLayerHooks.advanceClickMarkers = AnimateClickMarkers;
@@ -82,6 +99,16 @@ void InstallGameInputJoins() {
   WorldLayerHooks.addOverlayItems = [effects](TRegBack& overlay) {
     if (effects) effects(overlay);
     AddCommandOverlayItems(overlay);
+    // The frame puts the game's cursor into its picture while it draws the animation layer.
+    DrawGameCursor(DisplayTickMs());
+  };
+  session.createMouseSurface = CreateMouseSurface;
+  ToolkitHooks.drawMouseCursor = DrawMouseCursor;
+  GameMouseHooks.showText = [](int32_t text, int32_t frames) {
+    ShowTextToSide(LocalSide(), text, frames * kCursorTextFrameMs, 0);
+  };
+  GameMouseHooks.showFormattedText = [](const std::u16string& text, int32_t frames) {
+    ShowMessageToSide(LocalSide(), text, frames * kCursorTextFrameMs, 0);
   };
 
   GameMouseHooks.interfaceHidden = [] { return GameFrameHooks.interfaceHidden && GameFrameHooks.interfaceHidden(); };
@@ -94,8 +121,8 @@ void InstallGameInputJoins() {
   SelectionHooks.selectionCleared = [] { GameMouse().mode = kMouseNormal; };
   SelectionHooks.sendSelectionOrders = [] { return ValueAsInteger(ReadGameVariable(kVarMpSelectMsg)) != 0; };
   GameKeyHooks.centreOnHex = CentreOnHex;
+  GameKeyHooks.buttonTechnology = ButtonTechnology;
 
-  TSessionHooks& session = SessionHooks();
   session.resetSelectionGroups = [] { ResetGameInput(uint32_t(GameTickCounter()) * 2654435761u + 1); };
   session.resetMouseState = ResetMouseState;
   session.resetOrderState = ResetOrderState;

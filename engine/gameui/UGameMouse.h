@@ -62,6 +62,8 @@ struct TGameMouseState {
   // The mouse is over the game screen outside the map view, and the unit of the face under it.
   bool outsideView = false;
   pjednotka faceUnit = nullptr;
+  // The forces review prepares its screen: the cursor shows the clock (85) or the arrow.
+  bool reviewPreparing = false;
 };
 TGameMouseState& GameMouse();
 
@@ -74,6 +76,7 @@ struct TGameMouseHooks {
   void (*scrollOrigin)(int32_t& x, int32_t& y) = nullptr;
   // A text shown to the local side for a number of frames (the language text's number).
   void (*showText)(int32_t text, int32_t frames) = nullptr;
+  void (*showFormattedText)(const std::u16string& text, int32_t frames) = nullptr;
 };
 extern TGameMouseHooks GameMouseHooks;
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
@@ -24,6 +25,7 @@
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/ui/UUIDefinitions.h"
 #include "engine/world/UExplosions.h"
@@ -459,10 +461,13 @@ void TGameScreen::Tick() {
   View->FullPaste = 2;
   FrameTimer.CountFrame(false);
   RefreshOverlayControls();
-  // Mission over: the game closes once the screen is not covered by a modal form; in a
-  // multiplayer game a modal form over it is closed first.
+  FreezeHintTimers(!Enabled || GamePaused);
+  // Mission over: the game closes once the screen is not covered by a modal form (the help form
+  // is closed first); in a multiplayer game a modal form over it is closed first.
   if (session.missionEndCode != 0) {
-    if (Enabled) {
+    if (Enabled && HelpForm() && HelpForm()->Visible) {
+      HelpForm()->ModalResult = 1;
+    } else if (Enabled) {
       LeaveGame();
     } else if (IsMultiplayer && ActiveForm && ActiveForm->Visible && ActiveForm->IsForm() &&
                static_cast<TDXForm*>(ActiveForm)->Modal) {
@@ -478,7 +483,10 @@ void TGameScreen::Tick() {
     return;
   }
   if (GameScreenHooks.multiplayerFrame) GameScreenHooks.multiplayerFrame();
-  if (IsMultiplayer && GameScreenHooks.multiplayerStarting && GameScreenHooks.multiplayerStarting()) return;
+  if (IsMultiplayer && GameScreenHooks.multiplayerStarting && GameScreenHooks.multiplayerStarting()) {
+    DrawMouseCursor();
+    return;
+  }
   const bool halted = Paused();
   const bool filmBars = GameTickCounter() == 0 || (GameFrameHooks.interfaceHidden && GameFrameHooks.interfaceHidden());
   for (TDXColorPanel* bar : FilmBars) bar->SetVisible(filmBars);
@@ -625,6 +633,7 @@ void TGameScreen::ShowStatusHint(const std::u16string& text, int32_t durationMs)
 
 void TGameScreen::ResetOnClose() {
   if (TLayer* world = GetWorldLayer()) ClearLayer(world, 0);
+  DrawMouseCursor();
   GamePaused = false;
   GameSession().gamePaused = false;
   Chat = TChatLines{};

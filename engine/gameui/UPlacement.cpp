@@ -3,13 +3,17 @@
 #include "engine/behaviour/UOrderTypes.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/PLang.h"
 #include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/USelection.h"
+#include "engine/render/UFogNodes.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
 #include "engine/world/U_Map.h"
 
 namespace zk {
@@ -66,7 +70,28 @@ void ShowText(int32_t text, int32_t frames) {
   if (GameMouseHooks.showText) GameMouseHooks.showText(text, frames);
 }
 
+void ShowValueText(int32_t text, int32_t value, int32_t frames) {
+  if (GameMouseHooks.showFormattedText)
+    GameMouseHooks.showFormattedText(FormatText(text, {FormatArg(int64_t(value))}), frames);
+}
+
+// A hex or unit the acting unit's queued tasks already aim at (only with two marks or more).
+bool QueuedTarget(const tclovek* target, int32_t col, int32_t row) {
+  const TTaskTargetMarks& t = TaskTargetMarks();
+  if (t.count < 2) return false;
+  for (int32_t i = 0; i < t.count && i < int32_t(t.marks.size()); ++i) {
+    const auto& [x, y] = t.marks[size_t(i)];
+    if (x == -1 ? target && target->id == y : x == col && y == row && !target) return true;
+  }
+  return false;
+}
+
 }  // namespace placement
+
+TTaskTargetMarks& TaskTargetMarks() {
+  static TTaskTargetMarks marks;
+  return marks;
+}
 
 void BeginBuildingPlacement(int32_t kind) {
   TGameMouseState& m = GameMouse();
@@ -191,38 +216,131 @@ void UpdateFormationPreview() {
   }
 }
 
+namespace placement {
+
+// The cursor of a pending order (mode 2) before the placement and route rules.
+int32_t PendingCursor(TGameMouseState& m, const tclovek* actor, const tclovek* target, const ObstacleRecord* env,
+                      bool ok, bool hidden) {
+  const int32_t type = m.pendingType;
+  const auto usableOther = [&](const tclovek* t) {
+    return t && t != actor && IsUnitUsable(t) && (IsPersonUnit(t) || IsVehicleUnit(t));
+  };
+  switch (type) {
+    case 1: return usableOther(target) ? 23 : 3;
+    case 2:
+    case 34:
+      if (!target && env && env->type >= 1 && env->type <= 100 && defenviroments.sets[env->type].destroy &&
+          HasWeaponClass12(actor)) {
+        m.cursorColour = 4;
+      }
+      return 2;
+    case 3: return 4;
+    case 4: return 5;
+    case 6: return 9;
+    case 7:
+    case 8: return ok ? 8 : 19;
+    case 9: return ok ? 26 : 29;
+    case 11: return 10;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 49: return ok ? 26 : IsBuildingUnit(actor) ? 27 : 26;
+    case 16:
+    case 17: m.cursorColour = 4; return 2;
+    case 25: return 15;
+    case 26:
+    case 40: return target && target->state != 3 ? 19 : 21;
+    case 27:
+    case 38: return ok ? 26 : 27;
+    case 29: return 14;
+    case 32:
+      if (!ok || hidden) m.animateCursor = false;
+      if (ok) m.cursorColour = 4;
+      return 25;
+    case 33:
+      if (ok && !target) m.cursorColour = 4;
+      return 24;
+    case 37:
+      if (ok && target && IsBuildingUnit(target)) {
+        const int32_t value = static_cast<int32_t>(BuildingTotalCost(target, 1.0).total);
+        ShowValueText(kTextBuildingValue, (value + 5) / 10 * 10, 100);
+      }
+      return ok ? 26 : 27;
+    case 39: return ok ? 26 : 29;
+    case 43:
+    case 44: m.cursorColour = 3; return 2;
+    case 45: m.cursorColour = 1; return 2;
+    case 46:
+    case 47: return ok ? 26 : 28;
+    case 48: return 26;
+    case 51: m.cursorColour = 3; return 12;
+    default: return 26;
+  }
+}
+
+}  // namespace placement
+
 void UpdateMouseInput() {
   if (InterfaceHiddenNow()) return;
   TGameMouseState& m = GameMouse();
+  if (m.reviewPreparing) {
+    if (m.cursor != 85) m.cursor = 1;
+    return;
+  }
   m.animateCursor = true;
   m.cursorColour = 1;
   m.cursor = 1;
   m.rememberedType = m.pendingType;
   int32_t col = 0, row = 0;
-  const bool onMap = HexUnderMouse(m.x, m.y, col, row);
-  pjednotka target = onMap ? UnitUnderCursor(m.x, m.y, col, row) : nullptr;
-  if (target && !IsUnitShownToLocalSide(target)) target = nullptr;
+  const bool onMap = HexUnderMouse(m.x, m.y, col, row) && IsHexOnMap(col, row);
+  pjednotka target = nullptr;
+  if (m.outsideView) target = m.faceUnit;
+  else if (onMap) target = UnitUnderCursor(m.x, m.y, col, row);
+  const ObstacleRecord* env = !target && onMap && !m.outsideView ? HexAt(col, row).environment : nullptr;
+  bool hidden = false;
+  if (target && !IsUnitShownToLocalSide(target)) {
+    target = nullptr;
+    hidden = !m.outsideView && onMap && FogIsOn();
+  }
   const pjednotka actor = ActingUnit(m.mode == kMousePending);
+  if (!m.outsideView && onMap && FogIsOn() && !target && GetHexVisibility(col, row) != 0) hidden = true;
+  if (hidden) env = nullptr;
   m.cursorColour = TargetCursorColour(actor, target);
   bool ok = true;
   if (m.mode == kMouseNormal) {
     int32_t x = col, y = row;
     const int32_t d = onMap ? ChooseDefaultAction(actor, target, x, y, m.shiftHeld) : 0;
-    m.cursor = DefaultActionCursor(d);
-    if (m.cursor == 53 && d != 30 && actor && onMap && !IsBuildingUnit(actor) &&
-        UnitHexCost(actor, col, row, 6) < 1)
-      m.cursor = 84;
+    if (hidden) {
+      m.cursor = actor ? 53 : 1;
+      if (d == 0) m.cursor = 1;
+      else if (d == 22) m.cursor = 68;
+      else if (d == 43 || d == 44) {
+        m.cursor = 52;
+        m.cursorColour = 3;
+      } else if (d == 51) m.cursor = 62;
+    } else {
+      m.cursor = DefaultActionCursor(d);
+    }
+    if (m.cursor == 53 && d != 30 && actor && onMap) {
+      if (!IsBuildingUnit(actor)) {
+        if (UnitHexCost(actor, col, row, 6) < 1) m.cursor = 84;
+      } else {
+        const pjednotka first = actor->building.insideCount > 0 ? actor->building.inside[0] : nullptr;
+        if (!first || UnitHexCost(first, col, row, 6) < 1) m.cursor = 1;
+      }
+    }
+    if (m.cursor == 52 && env) m.cursorColour = 4;
+    if (m.cursor == 53 && placement::QueuedTarget(target, col, row)) m.cursor = 66;
+    if (m.cursor == 53 && target && target != actor && !hidden && IsUnitUsable(target) &&
+        (IsPersonUnit(target) || IsVehicleUnit(target)))
+      m.cursor = 73;
   } else if (m.mode == kMousePending) {
     const int32_t type = m.pendingType;
     int32_t x = col, y = row;
     ok = actor && CanDoAction(actor, target, x, y, type, false, m.shiftHeld);
     if (!ok) m.cursorColour = 1;
-    if (type == 1) {
-      m.cursor = 3;
-      int32_t dx = col, dy = row;
-      const int32_t d = onMap ? ChooseDefaultAction(actor, target, dx, dy, m.shiftHeld) : 0;
-      if (d != 0) m.rememberedType = d;
-    } else if (type == 5 || type == 41) {
+    if (type == 5 || type == 41) {
       m.cursor = 7;
       m.cursorColour = 0;
       TPlacement& p = m.placement;
@@ -237,13 +355,45 @@ void UpdateMouseInput() {
           m.placementState = 2;
       }
     } else {
-      m.cursor = type == 2 || type == 34 ? 2 : type == 3 ? 4 : type == 4 ? 5 : type == 6 ? 9 : 26;
+      if (type == 1) {
+        int32_t dx = col, dy = row;
+        const int32_t d = onMap ? ChooseDefaultAction(actor, target, dx, dy, m.shiftHeld) : 0;
+        if (d != 0) m.rememberedType = d;
+      }
+      m.cursor = placement::PendingCursor(m, actor, target, env, ok, hidden);
+      if (type == 2 || type == 34)
+        ok = ok || (m.cursorColour == 4 && !target && env);
+    }
+    if (type != 32 && m.cursor == 3) {
+      if (m.rememberedType != 30 && actor && !IsBuildingUnit(actor) && onMap && UnitHexCost(actor, col, row, 6) < 1 &&
+          (!target || target->state == 4))
+        m.cursor = 19;
+      else if (placement::QueuedTarget(target, col, row))
+        m.cursor = 16;
     }
   } else if (m.mode == kMouseFormation) {
     m.cursor = 3;
     UpdateFormationPreview();
   }
-  m.animateCursor = m.cursorColour != 1 || ok;
+  if (m.outsideView) {
+    if (m.cursor == 53) m.cursor = 1;
+    const TSelectionState& s = Selection();
+    const pjednotka face = m.faceUnit;
+    if (m.mode == kMouseNormal && face && actor &&
+        (face == actor || (IsPersonUnit(face) && face->person.container == actor) || face == s.sole))
+      m.cursor = 74;
+    else if (m.mode == kMouseNormal && face && !actor && face == s.sole)
+      m.cursor = 74;
+    if (m.mode == kMousePending) {
+      const int32_t c = m.cursor;
+      const bool keep = c == 20 || (c >= 26 && c <= 29) || c == 85;
+      if (!keep && (!face || !ok)) m.cursor = 1;
+    }
+  }
+  const bool stillKind = m.cursor == 3 || m.cursor == 8 || m.cursor == 20 || m.cursor == 21 || m.cursor == 27 ||
+                         m.cursor == 28 || m.cursor == 29;
+  m.animateCursor = m.animateCursor && (m.cursorColour != 1 || ok || stillKind);
+  if (m.cursor == 66 || m.cursor == 16) m.animateCursor = true;
 }
 
 }  // namespace zk

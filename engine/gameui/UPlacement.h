@@ -4,13 +4,25 @@
 #pragma once
 #include "engine/world/UUnitTable.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 namespace zk {
+
+// The hexes (x, y) and units (-1, unit number) the acting unit's queued tasks aim at, filled while
+// Shift is held by the command-icon update; the first entry is the acting unit itself.
+struct TTaskTargetMarks {
+  std::array<std::pair<int32_t, int32_t>, 100> marks{};
+  int32_t count = 0;
+};
+TTaskTargetMarks& TaskTargetMarks();
 
 // Language texts of the base-distance rules.
 constexpr int32_t kTextDepotTooClose = 458;
 constexpr int32_t kTextNoBase = 459;
+// The value of a building to be recycled, shown beside the cursor.
+constexpr int32_t kTextBuildingValue = 371;
 // A depot (kinds 0, 1 and 35) must stand at least this many hexes from the nearest depot.
 constexpr int32_t kDepotSpacing = 26;
 

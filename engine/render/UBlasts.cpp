@@ -181,6 +181,10 @@ std::vector<std::string>& ExplosionSounds(int32_t kind) {
   return kind >= 1 && kind <= kExplosionKinds ? blasts::Sounds[size_t(kind)] : none;
 }
 
+std::string ExplosionSoundGroup(int32_t kind) {
+  return kind >= 1 && kind <= kExplosionKinds ? blasts::kKinds[kind].group : "";
+}
+
 void LoadExplosionSounds() {
   for (int32_t k = 1; k <= kExplosionKinds; ++k) {
     auto& list = blasts::Sounds[size_t(k)];

@@ -99,6 +99,8 @@ void ClearExplosions();
 std::vector<std::array<int32_t, 6>> SavedExplosions();
 bool RestoreExplosion(const std::array<int32_t, 6>& record);
 void LoadExplosionSounds();
+// The sound folder of an explosion kind (1..13) under "Effects\Explosions\"; empty outside.
+std::string ExplosionSoundGroup(int32_t kind);
 // The sound files of each kind (1..13), as LoadExplosionSounds found them.
 std::vector<std::string>& ExplosionSounds(int32_t kind);
 

@@ -15,6 +15,8 @@ namespace zk {
 // What the dialogs need of the subsystems above the toolkit. Every slot may stay empty: the
 // dialog then does without (a query answers 0, a volume stays in memory, no sample plays).
 struct TFrontEndHooks {
+  // A person's name one part shorter (the first names become initials); the same when it cannot be.
+  std::function<std::u16string(const std::u16string&)> shortenName;
   // The query dialog: the chosen choice (0-based), -2 for Esc when cancelling is allowed.
   std::function<int32_t(const std::u16string& text, const std::vector<std::u16string>& choices, bool cancel)>
       showQuery;

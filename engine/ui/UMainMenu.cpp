@@ -4,6 +4,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/PFonts.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
 #include "platform/fs/FileSystem.h"
@@ -168,7 +169,17 @@ void TMainMenu_ver2::OnShow() {
 void TMainMenu_ver2::UpdateUserCaption() {
   auto* button = static_cast<TDXImageButton*>(Frames[1]);
   OElement e = UserElement;
-  e.Caption = GetText(494) + u": " + GetProfileName();
+  // A name too long for the button loses a name part at a time; the prefix stays whole.
+  const std::u16string prefix = GetText(494) + u": ";
+  std::u16string name = GetProfileName();
+  uint32_t colour = 0;
+  const TDXFont* font = e.FontStyle.empty() ? nullptr : GetStyleFont(e.FontStyle, colour);
+  while (font && FrontEndHooks.shortenName && FontTextWidth(font, prefix + name) > button->Width - 50) {
+    const std::u16string shorter = FrontEndHooks.shortenName(name);
+    if (shorter == name) break;
+    name = shorter;
+  }
+  e.Caption = prefix + name;
   button->Text = e.Caption;
   button->SetElement(e, true);
   button->SetCommand(494);

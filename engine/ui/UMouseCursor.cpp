@@ -16,7 +16,8 @@ std::atomic<bool> g_hidden{false};
 std::atomic<int> g_chosen{0};
 std::atomic<bool> g_stop{false};
 std::thread g_watchdog;
-int g_shown = -1;  // the picture in MouseSurf
+int g_shown = -1;  // the picture in MouseSurf; 3 the game's cursor picture
+const TLayer* g_game = nullptr;
 
 struct TSaved {
   bool valid = false;
@@ -53,6 +54,15 @@ void PrepareCursorSurface() {
     return;
   }
   const int want = g_chosen.load();
+  if (want == 0 && g_game) {
+    if (mouse->width != kSize || !mouse->imageFile.empty()) mouse->SetSize(kSize, kSize, true);
+    mouse->SetColorKey(0);
+    if (!mouse->Lock()) return;
+    mouse->PasteLayer(0, 0, g_game, 0, 0, kSize, kSize, 0, 0);
+    mouse->Unlock();
+    g_shown = 3;
+    return;
+  }
   if (want != g_shown) DrawCursorImage(want);
 }
 
@@ -73,6 +83,12 @@ void DrawCursorImage(int n) {
   mouse->FillRect(0, 0, kSize, kSize, 0);
   mouse->Draw(0, 0, picture, 0, 0, kSize, kSize, 0);
   g_shown = n;
+}
+
+void SetGameCursorPicture(const TLayer* picture) {
+  std::lock_guard<std::recursive_mutex> guard(DisplayMutex);
+  g_game = picture;
+  g_shown = -1;
 }
 
 void HideMouseCursor() { g_hidden = true; }

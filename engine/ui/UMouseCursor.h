@@ -20,6 +20,11 @@ bool MouseCursorHidden();
 // Copies cursor picture n (0..2) into the surface "MouseSurf".
 void DrawCursorImage(int n);
 
+// The game's cursor picture (64 x 64, colour 0 transparent) shown instead of the arrow while
+// frames are presented; none: the arrow picture.
+struct TLayer;
+void SetGameCursorPicture(const TLayer* picture);
+
 // Fills the display's cursor hooks and its thread start and stop.
 void InstallMouseCursor();
 

@@ -11,7 +11,8 @@ TFrontEndHooks FrontEndHooks;
 
 THookSlots FrontEndHookSlots() {
   const TFrontEndHooks& h = FrontEndHooks;
-  return {{"showQuery", HookSet(h.showQuery)},
+  return {{"shortenName", HookSet(h.shortenName)},
+          {"showQuery", HookSet(h.showQuery)},
           {"startGame", HookSet(h.startGame)},
           {"showCampaignMap", HookSet(h.showCampaignMap)},
           {"volume", HookSet(h.volume)},

@@ -8,9 +8,11 @@
 #include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UCampForm.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
+#include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
 #include "engine/media/MSoundPaks.h"
@@ -23,6 +25,7 @@
 #include "engine/session/USessionState.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
+#include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/U_Map.h"
@@ -141,9 +144,16 @@ void InstallFrontEndJoins() {
     return s.ready && !s.nonCampaign ? CampaignSavePrefix(s.campaignNumber, s.missionNumber) : std::string();
   };
   h.releaseSounds = [] { SoundSystem().Purge(); };
+  h.shortenName = [](const std::u16string& name) { return ShortPersonName(name); };
   h.modDataSwitched = [] {
     ReopenExtraSoundPaks();
     if (auto& choices = GlobalInitHooks().loadQuestionChoices) choices();
+    // The screens of the game lay themselves out again for the new mod's interface.
+    if (TVictoryForm* f = VictoryForm()) f->LayoutLook = -1;
+    if (TDebrief* f = DebriefForm()) f->LayoutLook = -1;
+    if (TMultiDebrief* f = MultiDebriefForm()) f->LayoutLook = -1;
+    if (TCampForm* f = CampaignForm()) f->LayoutLook = -1;
+    if (THelpForm* f = HelpForm()) f->LayoutMode = -1;
   };
 }
 

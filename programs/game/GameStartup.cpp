@@ -584,6 +584,15 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   InstallGamePanelJoins();
   // The sole selected unit's sounds and the music's mood follow the selection.
   SoundInterfaceHooks().selectedUnit = [] { return Selection().sole ? Selection().sole : Selection().leader; };
+  // A new leader announces itself; a leader given up falls silent.
+  SelectionHooks.leaderSound = [](pjednotka u) {
+    if (IsVehicleUnit(u)) PlayVehicleSelectSound(u);
+    else if (IsBuildingUnit(u)) PlayBuildingSound(u);
+  };
+  SelectionHooks.stopUnitSounds = [](pjednotka u) {
+    if (IsBuildingUnit(u)) StopUnitLoopSounds(u);
+    else if (IsVehicleUnit(u)) StopUnitEngineSound(u);
+  };
   InstallGraphicsCoreJoins();
   TaskInterpreterHooks.storedResearch = [](int32_t side, int32_t tech) -> int32_t* {
     if (side < 0 || side >= MaxSides || tech < 1 || tech > TechCount) return nullptr;
@@ -678,7 +687,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"refreshFogObjects", "resetPictureBuckets"}},
-             {gameui, {"createMouseSurface", "clearMarkedPlaces", "clearSelectionCounters",
+             {gameui, {"clearMarkedPlaces", "clearSelectionCounters",
                        "addTitleDialogEntries", "showCommonHint"}},
              {multi, {"forgetSyncCheck"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
@@ -723,7 +732,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TEffectHooks", EffectHookSlots()),
       Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"drawMouseCursor", "writeTimedemoStats", "waitMessage"}},
+            {{desktop, {"writeTimedemoStats", "waitMessage"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),

@@ -106,9 +106,11 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
   sfs::create_directories(game_ / "mods" / "Sample");
   std::ofstream(game_ / "mods" / "Sample.ini") << "[Main]\nMod=Sample mod\nMod_Ver=2\nReq_Ver=1.10\n";
   std::ostringstream s;
-  // The options: the gamma slider moved, then Cancel.
+  // The options: the music slider moved by two clicks on its track, then Cancel; shown again, the
+  // slider stands where it stood; then Esc.
   s << "click " << kOptionsButton << "\nwait 100\ntree " << Out("options.txt") << "\nshot " << Shot("options")
-    << "\nkey esc\nwait 100\n"
+    << "\nclick 190 98\nwait 50\nclick 190 98\nwait 50\ntree " << Out("moved.txt") << "\nclick 572 403\nwait 100\n"
+    << "click " << kOptionsButton << "\nwait 100\ntree " << Out("again.txt") << "\nkey esc\nwait 100\n"
     // The mods: the sample mod chosen, then "Default" again.
     << "click " << kModsButton << "\nwait 100\nclick 300 158\nwait 50\nshot " << Shot("mods") << "\nclick 316 341\n"
     << "wait 200\ntree " << Out("with_mod.txt") << "\nclick " << kModsButton << "\nwait 100\nclick 300 143\n"
@@ -116,6 +118,15 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
   Play(s.str());
   const std::string options = ReadText(Out("options.txt"));
   EXPECT_NE(options.find("Options [TOptiony] (148,30,504,408) visible"), std::string::npos) << options;
+  // The music slider's thumb in each tree.
+  const auto thumb = [](const std::string& tree) {
+    const size_t bar = tree.find("Options:|ScVolMusic ");
+    const size_t at = bar == std::string::npos ? bar : tree.find("Img(hsc_slider)", bar);
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find('\n', at) - at);
+  };
+  EXPECT_FALSE(thumb(options).empty()) << options;
+  EXPECT_NE(thumb(ReadText(Out("moved.txt"))), thumb(options));
+  EXPECT_EQ(thumb(ReadText(Out("again.txt"))), thumb(options)) << "Cancel keeps the stored volume";
   EXPECT_NE(ReadText(Out("with_mod.txt")).find("\"Version 2\""), std::string::npos) << ReadText(Out("with_mod.txt"));
   const std::string back = ReadText(Out("without_mod.txt"));
   EXPECT_NE(back.find("\"Version 1.10\""), std::string::npos) << back;

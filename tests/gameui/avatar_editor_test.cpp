@@ -12,7 +12,7 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
+namespace sfs = std::filesystem;
 
 class AvatarEditorTest : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class AvatarEditorTest : public ::testing::Test {
     IsDisplay565 = true;
     FreeFaceTypes();
     GetDataFileHooks().LoadFaceFile = [](const std::string& name, std::string& bytes) {
-      return LoadPlainFile((fs::path(test::kSampleGamePath).parent_path() / "generated" / "Data3" / PlainPath(name)).string(),
+      return LoadPlainFile((sfs::path(test::kSampleGamePath).parent_path() / "generated" / "Data3" / PlainPath(name)).string(),
                            bytes);
     };
   }

@@ -21,9 +21,9 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
+namespace sfs = std::filesystem;
 
-fs::path GeneratedRoot() { return fs::path(test::kSampleGamePath).parent_path() / "generated"; }
+sfs::path GeneratedRoot() { return sfs::path(test::kSampleGamePath).parent_path() / "generated"; }
 
 // Face files from an in-memory set (a fixture of its own) or from the sample face archive's folder.
 std::map<std::string, std::string>& Overrides() {
@@ -381,7 +381,7 @@ TEST_F(FacesTest, GoldenFaceAndSheet) {
     view.pixels = sheet.Row((i / 6) * 100) + (i % 6) * 80;
     f->DrawPortrait(view);
   }
-  const fs::path out = fs::path(test::kSampleGamePath).parent_path() / "faces_sheet.png";
+  const sfs::path out = sfs::path(test::kSampleGamePath).parent_path() / "faces_sheet.png";
   TRgbaImage png;
   png.width = sheet.width;
   png.height = sheet.height;

@@ -2,14 +2,20 @@
 // name, the multiplayer flag follows the kind, and the look follows the screen width and nation.
 #include <gtest/gtest.h>
 
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PPakLink.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/ULoadingForm.h"
+#include "engine/session/USavedGames.h"
+#include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
+#include "platform/fs/FileSystem.h"
 #include "tests/ui/ToolkitScreenTest.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +131,44 @@ TEST_F(LoadingStartFixture, TheLoadingFormCoversTheStart) {
   EXPECT_TRUE(GameScreenStartGame(kStartMission, "Sample"));
   EXPECT_TRUE(started);
   EXPECT_FALSE(LoadingForm()->Visible);
+}
+
+
+// A campaign mission's loading screen takes its picture from the campaign and the mission, and its
+// texts from the header file (the key found whatever its case); a save it cannot read gets the
+// plain screen and leaves the error to the load.
+TEST(LoadingChoice, CampaignPicturesAndHeaderTexts) {
+  const std::string dir = zk::fs::MakeTempFolder("loading_choice");
+  std::filesystem::create_directories(dir + "/Campaigns");
+  std::u16string text = u"__Am\\01_cont\r\nThe Ford, again\r\n\r\nCross it.\r\n\r\nWest bank\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) bytes += {char(c & 0xFF), char(c >> 8)};
+  ASSERT_TRUE(zk::fs::WriteWholeFile(dir + "/Campaigns/Headers.wri", bytes.data(), bytes.size()));
+  GameArchive = std::make_unique<TPak>("GamePak", dir + "/", "");
+  GameSession().campaignPrefix = "Am";
+
+  TLoadingChoice plain = CampaignLoading(nullptr, 0, false);
+  EXPECT_EQ(plain.picture, "Am01");
+  EXPECT_EQ(plain.name, u"");  // no key of its own
+  EXPECT_EQ(plain.look, 1);
+  TLoadingChoice continued = CampaignLoading(nullptr, 0, true);
+  EXPECT_EQ(continued.picture, "Am01_cont");
+  EXPECT_EQ(continued.name, u"The Ford, again");
+  EXPECT_EQ(continued.briefing, u"Cross it.");
+  EXPECT_EQ(continued.coordinates, u"West bank");
+  GameSession().campaignPrefix = "Ru";
+  EXPECT_EQ(CampaignLoading(nullptr, 1, false).look, 2);
+  GameSession().campaignPrefix = "Am";
+
+  for (const char* name : {"NoSuchSave", "../outside", ""}) EXPECT_EQ(SavedGameLoading(name).picture, "") << name;
+  const std::string damaged = zk::fs::NativePath(SavedGameFolderBase("Damaged"));
+  std::filesystem::create_directories(damaged);
+  const std::string half = "CAMPAIGN Am";
+  ASSERT_TRUE(zk::fs::WriteWholeFile(damaged + "description.txt", half.data(), half.size()));
+  EXPECT_EQ(SavedGameLoading("Damaged").picture, "");
+  std::filesystem::remove_all(damaged);
+  GameArchive.reset();
+  zk::fs::RemoveTree(dir);
 }
 
 }  // namespace

@@ -149,5 +149,26 @@ TEST_F(HintFixture, DefinitionFileErrorsNameTheExpectedWord) {
   }
 }
 
+// While the player cannot read the hints their time stands still: a halted stretch of 600 ms
+// lengthens a hint's life by 600 ms; steps closer than 101 ms apart count with the next step.
+TEST_F(HintFixture, HintsDoNotExpireWhileTheScreenIsCovered) {
+  FakeNow = 5000000;
+  FreezeHintTimers(false);  // the clock of the steps starts here
+  AddHint(u"read me", 1000, 0, -1, -1);
+  FakeNow += 50;
+  FreezeHintTimers(true);  // too soon: nothing moves yet
+  EXPECT_EQ(GameHints().Hints.front().Life, 1000u);
+  FakeNow += 550;
+  FreezeHintTimers(true);
+  EXPECT_EQ(GameHints().Hints.front().Life, 1600u);
+  FakeNow += 900;  // 1500 ms after the hint came, 900 of them readable
+  FreezeHintTimers(false);
+  ExpireHints();
+  EXPECT_EQ(GameHints().Hints.size(), 1u);
+  FakeNow += 101;
+  ExpireHints();
+  EXPECT_TRUE(GameHints().Hints.empty());
+}
+
 }  // namespace
 }  // namespace zk

@@ -1,4 +1,5 @@
 #include "engine/behaviour/TCommandString.h"
+#include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UOrderBuilders.h"
 #include "engine/gameui/UPlacement.h"
 #include "engine/world/UBases.h"
@@ -357,6 +358,76 @@ TEST_F(Selecting, TheFormationPreviewPlacesTheMembersAndStartsTheirMarkers) {
   GameMouse().formation.clear();
   UpdateMouseInput();
   EXPECT_EQ(GameMouse().mode, kMouseNormal);
+}
+
+
+// What the cursor shows over the map, for the normal mode and for pending orders.
+TEST_F(Selecting, TheCursorShowsWhatAClickWouldDo) {
+  pjednotka soldier = Soldier(10, 10);
+  pjednotka friendly = Soldier(14, 14);
+  pjednotka enemy = Person(2, 1, 18, 18);
+  enemy->footprintKind = 1;
+  for (auto& seen : enemy->seenBy) seen = 1;
+  for (pjednotka u : {soldier, friendly, enemy}) {
+    int x = 0, y = 0;
+    HexToScreen(u->x, u->y, x, y);
+    DrawAt(u, x, y);
+  }
+  SelectLeaderFirst({soldier});
+  const auto over = [](int32_t col, int32_t row) {
+    int x = 0, y = 0;
+    HexToScreen(col, row, x, y);
+    HandleGameMouse(x, y, 0);
+    UpdateMouseInput();
+    return std::pair<int32_t, int32_t>{GameMouse().cursor, GameMouse().cursorColour};
+  };
+  EXPECT_EQ(over(25, 25), (std::pair<int32_t, int32_t>{53, 1}));  // move
+  EXPECT_EQ(over(14, 14), (std::pair<int32_t, int32_t>{73, 2}));  // follow a friend
+  EXPECT_EQ(over(18, 18), (std::pair<int32_t, int32_t>{52, 3}));  // attack an enemy
+  // Pending orders whose cursor does not depend on the target's answer.
+  struct Case {
+    int32_t type, cursor, colour;
+  };
+  for (const Case& c : {Case{3, 4, 1}, Case{4, 5, 1}, Case{6, 9, 1}, Case{11, 10, 1}, Case{16, 2, 4},
+                        Case{25, 15, 1}, Case{29, 14, 1}, Case{43, 2, 3}, Case{45, 2, 1}, Case{51, 12, 3}}) {
+    GameMouse().mode = kMousePending;
+    GameMouse().pendingType = c.type;
+    EXPECT_EQ(over(25, 25), (std::pair<int32_t, int32_t>{c.cursor, c.colour})) << "type " << c.type;
+  }
+  // A move order over a person that could be followed.
+  GameMouse().pendingType = 1;
+  EXPECT_EQ(over(25, 25).first, 3);
+  EXPECT_EQ(over(14, 14).first, 23);
+  // Over the acting unit's own face outside the map view: centre on it.
+  GameMouse().mode = kMouseNormal;
+  GameMouse().outsideView = true;
+  GameMouse().faceUnit = soldier;
+  UpdateMouseInput();
+  EXPECT_EQ(GameMouse().cursor, 74);
+  GameMouse().outsideView = false;
+  GameMouse().faceUnit = nullptr;
+}
+
+TEST(GameCursor, FramesOfTheCursorSets) {
+  TGameMouseState m;
+  struct Case {
+    uint8_t mode, shift;
+    int32_t cursor;
+    bool animate;
+    uint32_t ms;
+    int32_t frame;
+  };
+  for (const Case& c : {Case{kMouseNormal, 0, 2, true, 320, 3}, Case{kMouseNormal, kLeftButtonBit, 2, true, 320, 1},
+                        Case{kMouseNormal, 0, 52, true, 320, 1},
+                        Case{kMouseNormal, 0, 53, true, 320, 1}, Case{kMousePending, 0, 13, true, 320, 1},
+                        Case{kMousePending, 0, 26, true, 960, 2}, Case{kMousePending, 0, 26, false, 320, 1},
+                        Case{kMouseFormation, kLeftButtonBit, 1, false, 800, 6}}) {
+    m.mode = c.mode;
+    m.shift = c.shift;
+    m.cursor = c.cursor;
+    m.animateCursor = c.animate;
+    EXPECT_EQ(CursorFrameToDraw(m, c.ms), c.frame) << int(c.mode) << " " << c.cursor << " " << c.ms;
+  }
 }
 
 }  // namespace

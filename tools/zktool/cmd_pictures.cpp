@@ -2,7 +2,7 @@
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer and Rus the skin pictures the sample picture sets name (NATION\edit\*.tga with the
 // nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
-// the loading screens' pictures (LoadImgs\WIDTH\Am01.tga and Am01_cont.tga, Loading.tga), and
+// the loading screens' pictures (LoadImgs\WIDTH\Am01.tga, Am02.tga and their "_cont" pictures, Loading.tga), and
 // the game screen's panels for the three screen sizes (NATION\SIZE\GameScreen\).
 #include <algorithm>
 #include <cstdio>
@@ -225,7 +225,9 @@ bool WriteLoadingPictures(const std::string& dir) {
     const std::string folder = dir + "LoadImgs/" + std::to_string(s.w) + "/";
     std::filesystem::create_directories(folder, ec);
     if (!WriteTga(folder + "Am01.tga", LoadingPicture(s.w, s.h, 0x3868A0, false), 16) ||
-        !WriteTga(folder + "Am01_cont.tga", LoadingPicture(s.w, s.h, 0x704890, true), 16))
+        !WriteTga(folder + "Am01_cont.tga", LoadingPicture(s.w, s.h, 0x704890, true), 16) ||
+        !WriteTga(folder + "Am02.tga", LoadingPicture(s.w, s.h, 0xA06838, false), 16) ||
+        !WriteTga(folder + "Am02_cont.tga", LoadingPicture(s.w, s.h, 0x906020, true), 16))
       return false;
   }
   return WriteTga(dir + "Loading.tga", LoadingPicture(1024, 768, 0x305070, false), 16);

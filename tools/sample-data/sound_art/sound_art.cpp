@@ -10,6 +10,7 @@
 #include "engine/media/MEnvSounds.h"
 #include "engine/media/MSpeech.h"
 #include "engine/media/MUnitSounds.h"
+#include "engine/render/UEffects.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "tools/sample-data/sound_art/WaveWriter.h"
@@ -142,6 +143,12 @@ void UnitSounds() {
     const std::string& sound = zk::defexplosions[e].sound;
     if (!sound.empty() && sound != "none") Effect("Explosions\\" + sound + ".wav", Kind::Burst, 0.9);
   }
+  // Every explosion kind picks one of the bursts of its folder.
+  std::set<std::string> groups;
+  for (int kind = 1; kind <= zk::kExplosionKinds; ++kind) groups.insert(zk::ExplosionSoundGroup(kind));
+  for (const std::string& group : groups)
+    for (int n = 1; n <= 2; ++n)
+      Effect("Explosions\\" + group + "\\" + group + std::to_string(n) + ".wav", Kind::Burst, 0.6 + 0.3 * n);
 }
 
 void Exclamations() {

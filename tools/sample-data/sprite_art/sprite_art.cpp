@@ -329,33 +329,141 @@ TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int 
 }
 
 // Icons of cursors, frames and markers: a ring or an arrow in a palette ramp.
-TSpriteSetBundle PaletteIcon(const std::string& name, int frames, bool arrow) {
+// A palette whose colours 1..24 are the side-colour ramp (recoloured per side or variant).
+std::vector<uint16_t> IconPalette() {
+  std::vector<uint16_t> p(512, 0);
+  zk::BuildSideColourRamp(p.data(), 1, 24, 1.0, 0xC0C0C0);
+  for (int i = 25; i < 256; ++i) p[size_t(i)] = Rgb(255 - (i - 25), 230 - (i - 25) / 2, 40 + (i - 25) / 3);
+  return p;
+}
+
+TSpriteSetBundle PaletteIcon(const std::string& name, int frames) {
   TSpriteSetBundle b;
   b.set.type = 'X';
   b.set.name = name;
-  b.palette.assign(512, 0);
-  zk::BuildSideColourRamp(b.palette.data(), 1, 24, 1.0, 0xC0C0C0);
-  for (int i = 25; i < 256; ++i) b.palette[size_t(i)] = Rgb(255 - (i - 25), 230 - (i - 25) / 2, 40 + (i - 25) / 3);
+  b.palette = IconPalette();
   for (int f = 0; f < frames; ++f) {
     TSpritePixels px;
     px.Resize(24, 24);
     for (int y = 0; y < 24; ++y)
       for (int x = 0; x < 24; ++x) {
-        bool on, edge;
-        if (arrow) {
-          on = x <= y && x + y / 2 < 18 && y < 20;
-          edge = on && (x == 0 || x == y || x + y / 2 == 17 || y == 19);
-        } else {
-          const double d = std::hypot(x - 11.5, y - 11.5);
-          on = d < 10 - f % 3 && d > 6 - f % 3;
-          edge = on && (d > 9 - f % 3 || d < 7 - f % 3);
-        }
+        const double d = std::hypot(x - 11.5, y - 11.5);
+        const bool on = d < 10 - f % 3 && d > 6 - f % 3;
+        const bool edge = on && (d > 9 - f % 3 || d < 7 - f % 3);
         if (!on) continue;
         const size_t i = size_t(y * 24 + x);
         px.present[i] = 1;
         px.value[i] = uint16_t(edge ? 2 : 24 - (x + y) / 4);
       }
-    b.set.pictures.push_back(Record('X', px, arrow ? 0 : -12, arrow ? 0 : -12));
+    b.set.pictures.push_back(Record('X', px, -12, -12));
+  }
+  return b;
+}
+
+// The game's cursors: a glyph for each order (the "-default" sets are the arrow with a small glyph
+// beside its tip), six pictures each: the still one and five animated frames. Colour ramp indices
+// 1..24 take the cursor's colour variant; index 2 outlines. The hot spot (the arrow's tip, the
+// centre of the other glyphs) lands at (17, 17) of the 64 x 64 cursor picture, which is drawn at
+// (31, 31).
+namespace cursorart {
+
+bool Arrow(int x, int y) { return x >= 0 && y >= 0 && x <= y && x + y / 2 < 18 && y < 20; }
+bool Ring(double d, double r, double w) { return d > r - w && d < r + w; }
+
+// Whether pixel (x, y) of a glyph centred at (0, 0) of radius about 10 is set, for frame f (0..5).
+bool Glyph(const std::string& g, int x, int y, int f) {
+  const double d = std::hypot(double(x), double(y));
+  const int ax = std::abs(x), ay = std::abs(y);
+  const double pulse = f == 0 ? 0.0 : std::sin(f * 1.2566) * 1.5;
+  if (g == "attack") return Ring(d, 8 + pulse, 1.2) || ((ax <= 1 || ay <= 1) && d < 12 && d > 3);
+  if (g == "move") {
+    const int s = f == 0 ? 0 : (f % 3);
+    return (ay <= 1 && ax <= 9) || (ax <= 1 && ay <= 9) || (ay <= 4 - (9 + s - ax) && ax > 5 + s && ax <= 9 + s) ||
+           (ax <= 4 - (9 + s - ay) && ay > 5 + s && ay <= 9 + s);
+  }
+  if (g == "heal") return (ax <= 2 && ay <= 8) || (ay <= 2 && ax <= 8);
+  if (g == "repair") return (ax <= 1 && y >= -2 && y <= 9) || (y >= -9 && y <= -3 && ax <= 5 && !(ax <= 1 && y < -5));
+  if (g == "build") return (y >= 0 && y <= 8 && (ax == 7 || y == 8)) || (y < 0 && y >= -8 && ax == 8 + y) || (y == 0 && ax <= 7);
+  if (g == "mine") return Ring(d, 7, 1.0) || d < 2.5 + (f % 2);
+  if (g == "tame") return Ring(std::hypot(x + 4.0, y + 3.0), 4, 1.1) || Ring(std::hypot(x - 4.0, y + 3.0), 4, 1.1) || (y >= 0 && ax + y <= 8 && ax + y >= 6);
+  if (g == "refuel") return (y >= -9 && y < 0 && ax * 9 <= (y + 9) * 4) || (y >= 0 && d < 5);
+  if (g == "enter") return (ax == 7 && ay <= 9) || (ay == 9 && ax <= 7) || (ay <= 1 && x >= -5 && x <= 3) || (x > 0 && x <= 3 && ay <= 3 - x);
+  if (g == "infect") return Ring(d, 7, 1.0) || (std::abs(ax - ay) <= 1 && ax <= 5);
+  if (g == "patrol") return (Ring(d, 7, 1.1) && !(x > 0 && ay <= 2)) || (x >= 5 && x <= 9 && y >= -1 && y <= 3 - (x - 5));
+  if (g == "push") return (ax <= 6 && std::abs(x - (ay + (f % 3) - 4)) <= 1) || (ax <= 6 && std::abs(x - (ay + (f % 3) + 2)) <= 1);
+  if (g == "collect") return (ax <= 6 && ay <= 5 && (ax == 6 || ay == 5 || ay == 0));
+  if (g == "no") return (std::abs(ax - ay) <= 1 && ax <= 7) || Ring(d, 9, 1.0);
+  if (g == "select") {
+    const int r = 8 + (f == 0 ? 0 : f % 2);
+    // Four corner brackets.
+    return ((ax == r && ay <= r) || (ay == r && ax <= r)) && ax >= r - 4 && ay >= r - 4;
+  }
+  if (g == "follow") return (ax <= 8 && std::abs(x - ay + 2) <= 1) || (ax <= 8 && std::abs(x - ay - 4) <= 1);
+  if (g == "clock") {
+    const double a = f * 1.0472;
+    const double hx = std::sin(a) * 6, hy = -std::cos(a) * 6;
+    const double t = (x * hx + y * hy) / 36.0;
+    return Ring(d, 8, 1.0) || (t >= 0 && t <= 1 && std::hypot(x - hx * t, y - hy * t) < 1.1);
+  }
+  if (g == "load" || g == "unload") {
+    const int dir = g == "load" ? 1 : -1;
+    return (ax <= 1 && ay <= 8) || (dir * y >= 2 && dir * y <= 8 && ax <= 8 - dir * y && ax >= 6 - dir * y);
+  }
+  if (g == "transport") return (ay <= 4 && ax <= 8 && (ay == 4 || ax == 8)) || (y == 6 && (std::abs(x + 4) <= 1 || std::abs(x - 4) <= 1));
+  if (g == "standby") return ay <= 7 && (std::abs(x + 3) <= 1 || std::abs(x - 3) <= 1);
+  if (g == "camera") return Ring(std::hypot(x * 0.6, double(y)), 4.5, 0.8) || d < 2;
+  if (g == "siberite") return ax + ay <= 8 && ax + ay >= 6;
+  if (g == "teleport") return Ring(d, 8, 0.8) || Ring(d, 4 + (f % 3), 0.8);
+  return false;
+}
+
+// The glyph of a cursor set and whether the set is a "-default" one (the arrow with the glyph).
+std::pair<std::string, bool> GlyphOf(std::string name) {
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const bool withArrow = name.size() > 8 && name.compare(name.size() - 8, 8, "-default") == 0;
+  if (withArrow) name.resize(name.size() - 8);
+  static const std::pair<const char*, const char*> kGlyphs[] = {
+      {"default-centeronunit", "select"}, {"move-unpassableterrain", "no"}, {"unpassableterrain", "no"},
+      {"attack", "attack"}, {"move", "move"}, {"heal", "heal"}, {"repair", "repair"}, {"build", "build"},
+      {"laymine", "mine"}, {"tameanimal", "tame"}, {"tame", "tame"}, {"refuel", "refuel"},
+      {"enterteleport", "teleport"}, {"placeteleportexit", "teleport"}, {"enter", "enter"}, {"infect", "infect"},
+      {"patrol", "patrol"}, {"pushvehicle", "push"}, {"collect", "collect"}, {"select", "select"},
+      {"followunit", "follow"}, {"clock", "clock"}, {"unload", "unload"}, {"load", "load"},
+      {"transport", "transport"}, {"standby", "standby"}, {"placehcamera", "camera"}, {"zkazsiberit", "siberite"}};
+  for (const auto& [prefix, glyph] : kGlyphs)
+    if (name.rfind(prefix, 0) == 0) return {glyph, withArrow};
+  return {std::string(), true};
+}
+
+}  // namespace cursorart
+
+TSpriteSetBundle CursorArt(const std::string& setName, const std::string& base) {
+  using namespace cursorart;
+  TSpriteSetBundle b;
+  b.set.type = 'X';
+  b.set.name = setName;
+  b.palette = IconPalette();
+  const auto [glyph, withArrow] = GlyphOf(base.substr(base.find('\\') + 1));
+  constexpr int kSize = 40;
+  // The hot spot within the picture: the arrow's tip, or the glyph's centre.
+  const int hx = withArrow ? 2 : kSize / 2, hy = withArrow ? 2 : kSize / 2;
+  // A glyph beside the arrow is drawn at three fifths of its size below and right of the tip.
+  const int gx = withArrow ? 19 : kSize / 2, gy = withArrow ? 23 : kSize / 2;
+  for (int f = 0; f < 6; ++f) {
+    TSpritePixels px;
+    px.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const bool arrow = withArrow && Arrow(x - hx, y - hy);
+        const int scale = withArrow ? 5 : 3;
+        const bool mark = !glyph.empty() && Glyph(glyph, ((x - gx) * scale) / 3, ((y - gy) * scale) / 3, f);
+        if (!arrow && !mark) continue;
+        const bool edge = arrow && (x - hx == 0 || x - hx == y - hy || (x - hx) + (y - hy) / 2 == 17 || y - hy == 19);
+        const size_t i = size_t(y * kSize + x);
+        px.present[i] = 1;
+        px.value[i] = uint16_t(edge ? 2 : arrow ? 22 - (x + y) / 6 : 18 + (f == 0 ? 0 : 3));
+      }
+    b.set.pictures.push_back(Record('X', px, -14 - hx, -14 - hy));
   }
   return b;
 }
@@ -752,7 +860,10 @@ int main(int argc, char** argv) {
         Write(file, AlphaEffect(base, small ? 2 : 8, small ? 16 : 32, smoke ? 1 : sib ? 2 : 0));
         break;
       }
-      case 'X': Write(file, PaletteIcon(base, r.base.find("cursors\\") == 0 ? 1 : 3, r.base.find("cursors\\") == 0)); break;
+      case 'X':
+        if (r.base.find("cursors\\") == 0) Write(file, CursorArt(base, r.base));
+        else Write(file, PaletteIcon(base, 3));
+        break;
       case 'E': Write(file, Wavelet(base, int(r.base[r.base.size() - 5] - '0'))); break;
       case 'T': Write(file, Warp(base)); break;
       default: break;
