@@ -184,6 +184,11 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
 
 TCreateJoinRetunForm* MultiplayerEntryScreen() { return g_entry; }
 
+// The desktop's end takes the screens along: the next start makes them anew.
+TCreateJoinRetunForm::~TCreateJoinRetunForm() {
+  if (g_entry == this) g_entry = nullptr;
+}
+
 void ShowMultiplayerEntry(TDXForm* opener) {
   TCreateJoinRetunForm* f = CreateMultiplayerScreens();
   f->Opener = opener;

@@ -55,6 +55,7 @@ class TMulti_Password : public TDXForm {
 
 class TCreateJoinRetunForm : public TDXForm {
  public:
+  ~TCreateJoinRetunForm() override;
   const char* ClassName() const override { return "TCreateJoinRetunForm"; }
   void FormInit() override;
   void OnShow() override;
