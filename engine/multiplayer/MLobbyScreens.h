@@ -21,16 +21,20 @@ class TOPMultiForm;
 class TWaitFor : public TDXForm {
  public:
   const char* ClassName() const override { return "TWaitFor"; }
+  void Paint() override {}
   void FormInit() override;
+  void OnShow() override;
   void OnHide() override { ShownMode = 0; }
   void Tick() override;
   void Command(int32_t id) override;
   TMultiSession* Session = nullptr;
   uint8_t Mode = 1, ShownMode = 0;
-  TDXListBox* List = nullptr;
+  TDXImageFrame* Frame = nullptr;
+  TDXImageListBox* List = nullptr;
   TDXLabel* Reason = nullptr;
-  TDXGenericButton* Left = nullptr;
+  TDXImageButton *Left = nullptr, *Right = nullptr;
   uint64_t LastRefresh = 0;
+  int32_t LayoutLook = -1;
   std::function<void()> quitGame;  // modes 2 to 4: the game screen asks whether to quit
 };
 
