@@ -256,6 +256,16 @@ void TCreateJoinRetunForm::FormInit() {
   h.logFolder = fs::GameFolder();
   irc_ = std::make_unique<TIRCThread>(h);
   Servers->OnDblClick = [this](TDXControl*) { Command(802); };
+  // The names of the players of the game under the selection, as that game answers.
+  PlayerNames = Create<TDXListBox>(this, 532, 150, 244, 130, u"msplayers listbox:|Start MultiServer_Hraci");
+  Servers->OnChange = [this](TDXControl*) {
+    const int32_t row = Servers->ItemIndex;
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size())) {
+      Servers->ItemIndex = -1;
+      return;
+    }
+    if (session_) session_->QueryNames(rows_[static_cast<size_t>(row)].server.address);
+  };
   const int x = Width - 160;
   Button<TDXGenericButton>(this, x, 40, 140, 801, u"Start MultiServer:|$Create");
   Button<TDXGenericButton>(this, x, 74, 140, 802, u"Start MultiServer:|$Join");
@@ -372,6 +382,14 @@ void TCreateJoinRetunForm::Tick() {
       if (had && rows_[i].server.address == remembered) Servers->ItemIndex = static_cast<int32_t>(i);
     }
     Servers->Invalidate();
+    // The names text: each name ends with a carriage return; an empty piece ends the list.
+    std::vector<std::u16string> names;
+    for (const std::string& n : SplitNamesText(session_->Names())) names.push_back(AnsiToWide(n));
+    if (names != PlayerNames->Items) {
+      PlayerNames->Clear();
+      PlayerNames->Items = names;
+      PlayerNames->Invalidate();
+    }
     lastRebuild_ = now;
   }
 }

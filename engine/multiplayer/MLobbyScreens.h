@@ -72,7 +72,7 @@ class TCreateJoinRetunForm : public TDXForm {
   TIRCThread* Irc() { return irc_.get(); }
 
   TDXForm* Opener = nullptr;
-  TDXListBox* Servers = nullptr;
+  TDXListBox *Servers = nullptr, *PlayerNames = nullptr;
   TDXImageColourListBox *IrcChat = nullptr, *IrcPlayers = nullptr;
   TDXEdit* IrcEdit = nullptr;
   bool FirstShowing = true;

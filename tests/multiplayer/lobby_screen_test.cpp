@@ -73,6 +73,14 @@ TEST(LobbyChat, InGameChatIsCutIntoPiecesOfNinetyAndReachesTheChosenSides) {
   EXPECT_TRUE(TeamChatRecipients(info, def).empty());
 }
 
+TEST(LobbyGames, TheNamesTextEndsAtAnEmptyNameOrAMissingReturn) {
+  const struct {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {{"Ann\rBob\r", {"Ann", "Bob"}}, {"Ann\r\rBob\r", {"Ann"}}, {"Ann\rBob", {"Ann"}}, {"", {}}, {"\r", {}}};
+  for (const auto& c : cases) EXPECT_EQ(SplitNamesText(c.text), c.names) << c.text;
+}
+
 TEST(LobbyChat, TheNameFieldLosesSemicolonsAndAnEmptyNameIsTheProfiles) {
   EXPECT_EQ(CleanPlayerName("Bo;b\r\n", "Prof"), "Bob");
   EXPECT_EQ(CleanPlayerName(";;", "Prof"), "Prof");
