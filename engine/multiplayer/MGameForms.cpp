@@ -432,6 +432,14 @@ void TChatForm::Command(int32_t id) {
 
 // ---- the forms and the running game ------------------------------------------------------------
 
+TChatForm::~TChatForm() {
+  if (g_chat == this) g_chat = nullptr;
+}
+
+TDiplomacyForm::~TDiplomacyForm() {
+  if (g_diplomacy == this) g_diplomacy = nullptr;
+}
+
 TChatForm* InGameChatForm() { return g_chat; }
 TDiplomacyForm* DiplomacyForm() { return g_diplomacy; }
 

@@ -73,6 +73,7 @@ class TDiplomacyPlayer : public TDXForm {
 
 class TDiplomacyForm : public TDXForm {
  public:
+  ~TDiplomacyForm() override;
   const char* ClassName() const override { return "TDiplomacyForm"; }
   void Paint() override {}
   void FormInit() override;
@@ -94,6 +95,7 @@ class TDiplomacyForm : public TDXForm {
 
 class TChatForm : public TDXForm {
  public:
+  ~TChatForm() override;
   const char* ClassName() const override { return "TChatForm"; }
   void Paint() override {}
   void FormInit() override;

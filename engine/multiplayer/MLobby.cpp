@@ -299,6 +299,13 @@ void SendTeamChatWrapped(TMultiSession& session, const TMultiDef& def, const std
     session.SendMessageTo(to, ("[" + name + "]  " + piece).substr(0, 255));
 }
 
+std::vector<std::string> SplitNamesText(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos && end > at; at = end + 1)
+    names.push_back(text.substr(at, end - at));
+  return names;
+}
+
 std::string CleanPlayerName(const std::string& name, const std::string& profileName) {
   std::string r;
   for (char c : name)

@@ -85,6 +85,10 @@ std::vector<int32_t> TeamChatRecipients(const TMultiGameInfo& info, const TMulti
 // in pieces when it is long.
 void SendTeamChatWrapped(TMultiSession& session, const TMultiDef& def, const std::string& text);
 
+// The player names of a game's names text: each name ends with a carriage return; an empty name
+// or a missing last carriage return ends the list.
+std::vector<std::string> SplitNamesText(const std::string& text);
+
 // The name field's text as a player name: ";", carriage returns and line feeds taken out; an empty
 // name becomes the profile name.
 std::string CleanPlayerName(const std::string& name, const std::string& profileName);

@@ -731,9 +731,7 @@ void TOPMultiForm::FillGameList() {
   list->ClampSelection();
   // The names of the selected game's players.
   std::vector<std::u16string> names;
-  const std::string text = session_->Names();
-  for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos && end > at; at = end + 1)
-    names.push_back(AnsiToWide(text.substr(at, end - at)));
+  for (const std::string& n : SplitNamesText(session_->Names())) names.push_back(AnsiToWide(n));
   if (names != ServersPanel->Names->Items) {
     ServersPanel->Names->Clear();
     for (const auto& n : names) ServersPanel->Names->AddItem(n);

@@ -8,6 +8,7 @@
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UFrontEndDialogs.h"
@@ -84,11 +85,37 @@ void TMulti_Password::Command(int32_t id) {
 // ---- the waiting form ----
 
 void TWaitFor::FormInit() {
-  BackColor = 0x202830;
-  Reason = Create<TDXLabel>(this, 10, 6, Width - 20, 20, u"Waitfor why");
-  List = Create<TDXListBox>(this, 10, 30, Width - 20, Height - 74, u"Waitfor listbox:|Waitfor listbox");
-  Left = Button<TDXGenericButton>(this, 10, Height - 34, 120, 823, u"Waitfor:|$BtLeft");
-  Button<TDXGenericButton>(this, Width - 130, Height - 34, 120, 803, u"Waitfor:|$BtRight");
+  Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Waitfor:|wind");
+  Left = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Waitfor:|" + GetText(823) + u"$BtLeft");
+  Left->SetCommand(823);
+  Right = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Waitfor:|" + GetText(803) + u"$BtRight");
+  Right->SetCommand(803);
+  Reason = Create<TDXLabel>(this, 0, 0, 0, 0, u"Waitfor why");
+  List = Create<TDXImageListBox>(this, 0, 0, 0, 0, u"Waitfor listbox:|Waitfor listbox");
+  LayoutLook = -1;
+  ShownMode = 0;
+}
+
+void TWaitFor::OnShow() {
+  if (InterfaceLook != LayoutLook) {
+    OElement w = LobbyElement("Waitfor", "window");
+    w.X = w.Y = 0;
+    Frame->SetElement(w, true);
+    LayButton(Left, "Waitfor", "left");
+    LayButton(Right, "Waitfor", "right");
+    List->Free();
+    List = Create<TDXImageListBox>(this, 0, 0, 0, 0, u"Waitfor listbox:|Waitfor listbox");
+    PlaceListBox(List, "Waitfor", "Waitfor listbox");
+    const OElement c = LobbyElement("Waitfor", "caption");
+    Reason->UseStyle = false;
+    Reason->Canvas->Font = StyleFont(c.FontStyle.empty() ? "Label text" : c.FontStyle, Reason->TextColour);
+    Reason->SetBounds(c.X, c.Y, c.Width, c.Height);
+    Reason->SetCaption(u"");
+    Width = Frame->Width;
+    Height = Frame->Height;
+    LayoutLook = InterfaceLook;
+  }
+  CenterOnScreen();
 }
 
 void TWaitFor::Tick() {
@@ -102,9 +129,13 @@ void TWaitFor::Tick() {
   LastRefresh = now;
   const TWaitRows rows = WaitFormRows(Session->GameInfo(), Mode, Session->ServerIndex());
   Reason->SetCaption(rows.reasonText ? GetText(rows.reasonText) : u"");
-  Left->Enabled = rows.leftEnabled;
+  if (Left->Enabled != rows.leftEnabled) {
+    Left->Enabled = rows.leftEnabled;
+    Left->Invalidate();
+  }
   List->Clear();
-  for (const std::string& n : rows.names) List->Items.push_back(AnsiToWide(n));
+  for (const std::string& n : rows.names) List->AddItem(AnsiToWide(n));
+  List->ClampSelection();
   List->Invalidate();
 }
 
@@ -184,6 +215,11 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
 
 TCreateJoinRetunForm* MultiplayerEntryScreen() { return g_entry; }
 
+// The desktop's end takes the screens along: the next start makes them anew.
+TCreateJoinRetunForm::~TCreateJoinRetunForm() {
+  if (g_entry == this) g_entry = nullptr;
+}
+
 void ShowMultiplayerEntry(TDXForm* opener) {
   TCreateJoinRetunForm* f = CreateMultiplayerScreens();
   f->Opener = opener;
@@ -220,6 +256,16 @@ void TCreateJoinRetunForm::FormInit() {
   h.logFolder = fs::GameFolder();
   irc_ = std::make_unique<TIRCThread>(h);
   Servers->OnDblClick = [this](TDXControl*) { Command(802); };
+  // The names of the players of the game under the selection, as that game answers.
+  PlayerNames = Create<TDXListBox>(this, 532, 150, 244, 130, u"msplayers listbox:|Start MultiServer_Hraci");
+  Servers->OnChange = [this](TDXControl*) {
+    const int32_t row = Servers->ItemIndex;
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size())) {
+      Servers->ItemIndex = -1;
+      return;
+    }
+    if (session_) session_->QueryNames(rows_[static_cast<size_t>(row)].server.address);
+  };
   const int x = Width - 160;
   Button<TDXGenericButton>(this, x, 40, 140, 801, u"Start MultiServer:|$Create");
   Button<TDXGenericButton>(this, x, 74, 140, 802, u"Start MultiServer:|$Join");
@@ -336,6 +382,14 @@ void TCreateJoinRetunForm::Tick() {
       if (had && rows_[i].server.address == remembered) Servers->ItemIndex = static_cast<int32_t>(i);
     }
     Servers->Invalidate();
+    // The names text: each name ends with a carriage return; an empty piece ends the list.
+    std::vector<std::u16string> names;
+    for (const std::string& n : SplitNamesText(session_->Names())) names.push_back(AnsiToWide(n));
+    if (names != PlayerNames->Items) {
+      PlayerNames->Clear();
+      PlayerNames->Items = names;
+      PlayerNames->Invalidate();
+    }
     lastRebuild_ = now;
   }
 }

@@ -21,16 +21,20 @@ class TOPMultiForm;
 class TWaitFor : public TDXForm {
  public:
   const char* ClassName() const override { return "TWaitFor"; }
+  void Paint() override {}
   void FormInit() override;
+  void OnShow() override;
   void OnHide() override { ShownMode = 0; }
   void Tick() override;
   void Command(int32_t id) override;
   TMultiSession* Session = nullptr;
   uint8_t Mode = 1, ShownMode = 0;
-  TDXListBox* List = nullptr;
+  TDXImageFrame* Frame = nullptr;
+  TDXImageListBox* List = nullptr;
   TDXLabel* Reason = nullptr;
-  TDXGenericButton* Left = nullptr;
+  TDXImageButton *Left = nullptr, *Right = nullptr;
   uint64_t LastRefresh = 0;
+  int32_t LayoutLook = -1;
   std::function<void()> quitGame;  // modes 2 to 4: the game screen asks whether to quit
 };
 
@@ -55,6 +59,7 @@ class TMulti_Password : public TDXForm {
 
 class TCreateJoinRetunForm : public TDXForm {
  public:
+  ~TCreateJoinRetunForm() override;
   const char* ClassName() const override { return "TCreateJoinRetunForm"; }
   void FormInit() override;
   void OnShow() override;
@@ -67,7 +72,7 @@ class TCreateJoinRetunForm : public TDXForm {
   TIRCThread* Irc() { return irc_.get(); }
 
   TDXForm* Opener = nullptr;
-  TDXListBox* Servers = nullptr;
+  TDXListBox *Servers = nullptr, *PlayerNames = nullptr;
   TDXImageColourListBox *IrcChat = nullptr, *IrcPlayers = nullptr;
   TDXEdit* IrcEdit = nullptr;
   bool FirstShowing = true;

@@ -73,6 +73,14 @@ TEST(LobbyChat, InGameChatIsCutIntoPiecesOfNinetyAndReachesTheChosenSides) {
   EXPECT_TRUE(TeamChatRecipients(info, def).empty());
 }
 
+TEST(LobbyGames, TheNamesTextEndsAtAnEmptyNameOrAMissingReturn) {
+  const struct {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {{"Ann\rBob\r", {"Ann", "Bob"}}, {"Ann\r\rBob\r", {"Ann"}}, {"Ann\rBob", {"Ann"}}, {"", {}}, {"\r", {}}};
+  for (const auto& c : cases) EXPECT_EQ(SplitNamesText(c.text), c.names) << c.text;
+}
+
 TEST(LobbyChat, TheNameFieldLosesSemicolonsAndAnEmptyNameIsTheProfiles) {
   EXPECT_EQ(CleanPlayerName("Bo;b\r\n", "Prof"), "Bob");
   EXPECT_EQ(CleanPlayerName(";;", "Prof"), "Prof");
@@ -303,6 +311,47 @@ TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
   EXPECT_TRUE(secondAnnounced.empty());
   EXPECT_EQ(dialog, u"Unable to create server");
   second->Disconnect();
+}
+
+TEST_F(LobbyPair, AJoinToAHostOfAModInstalledHereSwitchesToItAndJoinsTheSameAddressAgain) {
+  const uint16_t port = TestPort(7);
+  TSessionConfig hc;
+  hc.playerName = "Hoster";
+  hc.hostPort = port;
+  hc.identity.modName = "Desert";
+  hc.identity.modVersionText = "1.0";
+  host = std::make_unique<TMultiSession>(hc);
+  host->StartClient();
+  client = Session("Joiner", port);
+  hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get());
+  hostLobby->LoadMapList();
+  ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
+  const std::string mods = testing::TempDir() + "lobby_switch_" + std::to_string(getpid());
+  ASSERT_TRUE(zk::fs::ForceDirs(mods));
+  const std::string ini = zk::fs::AddBackslash(mods) + "Desert.ini";
+  ASSERT_TRUE(zk::fs::WriteWholeFile(ini, "[Main]\n", 7));
+  std::vector<std::string> switched;
+  TLobbyHooks hooks;
+  hooks.modsFolder = mods;
+  hooks.switchMod = [&](const std::string& path) {
+    switched.push_back(path);
+    return true;
+  };
+  clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get(), hooks);
+  const TSockAddr address = TSockAddr::Ipv4(127, 0, 0, 1, port);
+  JoinAddressGiven = false;
+  EXPECT_TRUE(clientLobby->JoinServer(address)) << "the switch counts as the join's answer";
+  EXPECT_EQ(switched, (std::vector<std::string>{ini}));
+  // The next join goes to the same host, whatever row it is given.
+  EXPECT_TRUE(JoinAddressGiven);
+  EXPECT_TRUE(JoinAddressValue == address);
+  // A mod that is not installed here is refused with the session's text, and nothing switches.
+  zk::fs::RemoveFile(ini);
+  JoinAddressGiven = false;
+  switched.clear();
+  EXPECT_FALSE(clientLobby->JoinServer(address));
+  EXPECT_TRUE(switched.empty());
+  EXPECT_FALSE(JoinAddressGiven);
 }
 
 }  // namespace
