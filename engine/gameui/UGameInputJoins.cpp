@@ -8,6 +8,7 @@
 #include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/graphics/Geometry.h"
@@ -121,6 +122,7 @@ void InstallGameInputJoins() {
   SelectionHooks.selectionCleared = [] { GameMouse().mode = kMouseNormal; };
   SelectionHooks.sendSelectionOrders = [] { return ValueAsInteger(ReadGameVariable(kVarMpSelectMsg)) != 0; };
   GameKeyHooks.centreOnHex = CentreOnHex;
+  GameScreenHooks.selectNextByTab = SelectNextByTab;
   GameKeyHooks.buttonTechnology = ButtonTechnology;
 
   session.resetSelectionGroups = [] { ResetGameInput(uint32_t(GameTickCounter()) * 2654435761u + 1); };

@@ -373,6 +373,29 @@ pjednotka UnitUnderCursor(int32_t mx, int32_t my, int32_t& col, int32_t& row) {
   return u;
 }
 
+void SelectNextByTab(uint8_t shift) {
+  const pjednotka current = Selection().leader;
+  const bool ctrl = shift & kCtrlBit;
+  if (ctrl && !current) return;
+  const int32_t last = std::min(UnitCount, kMaxUnits);
+  if (last < 1) return;
+  const int32_t start = current ? current->id : 0;
+  for (int32_t k = 1; k <= last; ++k) {
+    const int32_t id = (start + k - 1) % last + 1;
+    const pjednotka u = UnitTable[id];
+    if (!u || !IsOwnedByLocalSide(u) || !IsUnitUsable(u)) continue;
+    if (ctrl) {
+      if (!u->selected) continue;
+      SelectByInfoClick(u, uint8_t(kLeftButtonBit | kCtrlBit));
+      return;
+    }
+    if (!IsPersonUnit(u)) continue;
+    if ((shift & kShiftBit) && current && (!IsPersonUnit(current) || GetHumanClass(u) != GetHumanClass(current))) continue;
+    SelectByInfoClick(u, kLeftButtonBit);
+    return;
+  }
+}
+
 void SelectByInfoClick(pjednotka u, uint8_t shift) {
   using namespace gamemouse;
   TGameMouseState& m = GameMouse();

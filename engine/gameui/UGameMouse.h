@@ -111,6 +111,10 @@ bool ClickHitsClass(int32_t cls, int32_t mx, int32_t my, int32_t ux, int32_t uy)
 pjednotka UnitDrawnAtPoint(int32_t mx, int32_t my, bool useIndex = true);
 pjednotka UnitUnderCursor(int32_t mx, int32_t my, int32_t& col, int32_t& row);
 
+// The Tab key: the next own, usable person after the selection leader (with Shift one of the
+// leader's class) is selected as by a click on its face; with Ctrl the next selected own unit
+// becomes the leader.
+void SelectNextByTab(uint8_t shift);
 // A click on a unit shown in a panel.
 void SelectByInfoClick(pjednotka u, uint8_t shift);
 // 0, 1 or 2 for the face boxes: no pending order on units, not possible, possible.

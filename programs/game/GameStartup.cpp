@@ -733,8 +733,7 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
       Table("TGameScreenHooks", GameScreenHookSlots(),
-            {{gameui, {"selectNextByTab"}},
-             {"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
+            {{"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
       Table("TDemoMenuHooks", DemoMenuHookSlots()),
       Table("TAvatarEditorHooks", AvatarEditorHookSlots()),
   };

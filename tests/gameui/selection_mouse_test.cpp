@@ -430,5 +430,22 @@ TEST(GameCursor, FramesOfTheCursorSets) {
   }
 }
 
+
+// Tab walks the own people from the leader on, wrapping round; nobody of another side is taken.
+TEST_F(Selecting, TabSelectsTheNextOwnPerson) {
+  pjednotka a = Soldier(10, 10);
+  Person(2, 1, 12, 12);  // the enemy's
+  pjednotka b = Soldier(14, 14);
+  SelectNextByTab(0);
+  EXPECT_EQ(Selection().leader, a);
+  SelectNextByTab(0);
+  EXPECT_EQ(Selection().leader, b);
+  SelectNextByTab(0);
+  EXPECT_EQ(Selection().leader, a) << "the scan wraps round";
+  DeselectAllUnits();
+  SelectNextByTab(kCtrlBit);  // no current unit: nothing
+  EXPECT_EQ(Selection().leader, nullptr);
+}
+
 }  // namespace
 }  // namespace zk
