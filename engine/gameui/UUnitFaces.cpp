@@ -296,6 +296,8 @@ void InstallFaceJoins() {
   CampaignPortraitHooks().portraitFromWords = PortraitFromWords;
   // A building's picture is named after its button menu.
   UnitFaceHooks().buildingMenuName = [](pjednotka building) { return BuildingMenuName(building); };
+  // The pictures of vehicles and buildings come from the folder of the look the screen wears.
+  UnitFaceHooks().nationFolder = [] { return NationFolderOfLook(InterfaceLook) + "\\"; };
 }
 
 }  // namespace zk
