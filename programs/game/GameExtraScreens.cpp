@@ -8,6 +8,7 @@
 #include "engine/gameui/ULogForm.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
+#include "engine/multiplayer/MGameForms.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
 #include "engine/session/UMissionEnd.h"
@@ -60,11 +61,15 @@ void InstallExtraScreenJoins() {
       }
   };
   DemoMenuHooks.stopAllSounds = StopAllSounds;
-  // F5: the sound test plays "1.wav" and fades it out three seconds later, the menu's frames going
-  // on meanwhile. F1's diplomacy form comes with the multiplayer screens.
+  // F1 shows the diplomacy form; F5: the sound test plays "1.wav" and fades it out three seconds
+  // later, the menu's frames going on meanwhile.
   static int32_t testSound = 0;
   static uint64_t testSoundEnd = 0;
   DemoMenuHooks.key = [](uint16_t key) {
+    if (key == display::VK_F1) {
+      mp::ShowDiplomacy();
+      return;
+    }
     if (key != display::VK_F5) return;
     if (testSound > 0) SoundSystem().StopFaded(testSound);
     testSound = SoundSystem().PlaySound("1.wav", false, 0, false);

@@ -35,16 +35,20 @@ TEST_F(ScreensPlay, CreditsFromTheMainMenuAndBack) {
   EXPECT_TRUE(Has(Tree("menu.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
 }
 
-// The demo menu's credits close to the main menu; its quit shows the outro, whose click ends the
-// program.
+// The demo menu's F1 shows the diplomacy form, OK closes it; its credits close to the main menu;
+// its quit shows the outro, whose click ends the program.
 TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
   std::ostringstream s;
-  s << "open DemoMenu\nwait 100\nshot " << Shot("demo_menu") << "\ntree " << Out("demo.txt")
+  s << "open DemoMenu\nwait 100\nkey f1\nwait 100\ntree " << Out("diplomacy.txt") << "\nclick 600 357\nwait 100\n"
+    << "shot " << Shot("demo_menu") << "\ntree " << Out("demo.txt")
     << "\nclick 100 100\nwait 2000\ntree " << Out("credits.txt") << "\nkey esc\nwait 100\ntree " << Out("back.txt")
     << "\nopen DemoMenu\nwait 100\nclick 100 572\nwait 200\nshot " << Shot("outro") << "\ntree " << Out("outro.txt")
     << "\nclick 400 300\nwait 1000\n";
   int code = 0;
   const std::string out = Play(s.str(), code);
+  EXPECT_TRUE(Has(Tree("diplomacy.txt"), "DiplomacyForm [TDiplomacyForm] (124,222,552,156) visible"))
+      << Tree("diplomacy.txt");
+  EXPECT_TRUE(Has(Tree("demo.txt"), "DiplomacyForm [TDiplomacyForm] (124,222,552,156) hidden"));
   EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
   EXPECT_TRUE(Has(Tree("demo.txt"), "MainMenuQuitBtn [TDXGenericButton] (0,560,200,25) visible enabled \"Quit\""));
   EXPECT_TRUE(Has(Tree("credits.txt"), "TitleForm [TTitleForm] (0,0,800,600) visible"));
