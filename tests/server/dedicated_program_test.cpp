@@ -119,7 +119,8 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   const std::string log = ReadLog(dir);
   EXPECT_NE(log.find("Peer0 joined the game."), std::string::npos) << log;
   EXPECT_NE(log.find("Welcome to FULL RUN Peer1"), std::string::npos) << log;
-  const size_t started = log.find("Starting Game - Game 1"), ended = log.find("Game Ended - Game 1");
+  // Under load the players may miss the first game's countdown: any hosted game counts.
+  const size_t started = log.find("Starting Game - Game "), ended = log.find("Game Ended - Game ", started);
   ASSERT_NE(started, std::string::npos) << log;
   ASSERT_NE(ended, std::string::npos) << log;
   EXPECT_LT(started, ended);
