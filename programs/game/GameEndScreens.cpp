@@ -10,6 +10,7 @@
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/USideStats.h"
+#include "engine/multiplayer/MGameForms.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
@@ -60,6 +61,10 @@ void InstallEndScreenJoins() {
   MultiDebriefHooks.withScore = [] { return ValueAsInteger(ReadGameVariable(kMpWithScoreVariable)) != 0; };
   MultiDebriefHooks.syncCheckPending = [] { return SyncLogWritten(); };
   MultiDebriefHooks.sideColour = [](int32_t side) { return UnitSideColour(side, true, false); };
+  // The diplomacy form is laid out anew for the next game.
+  MultiDebriefHooks.clearDiplomacySelection = [] {
+    if (mp::TDiplomacyForm* f = mp::DiplomacyForm()) f->LayoutLook = -1;
+  };
   ScriptInterfaceHooks().showVictory = [](const TMissionResultRecord& record) { return ShowVictoryForm(record); };
   auto& end = MissionEndHooks();
   end.showDebrief = ShowDebrief;

@@ -707,7 +707,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{desktop, {"leaveMenuMusic"}},
              {"none: the screen waits for nothing while no film plays", {"wait"}}}),
       Table("TMultiDebriefHooks", MultiDebriefHookSlots(),
-            {{multi, {"isLadderGame", "reportLadderGameEnd", "clearDiplomacySelection"}}}),
+            {{multi, {"isLadderGame", "reportLadderGameEnd"}}}),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
