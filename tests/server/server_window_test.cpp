@@ -232,10 +232,13 @@ TEST(ServerWindow, StatusOfAHostedLobbyAndKick) {
   }
   EXPECT_TRUE(logged());
   ASSERT_TRUE(w.KickButton()->isEnabled());
+  ASSERT_EQ(hosting.PlayerRows().size(), 1u);
+  // The row may be gone as soon as the kick is handled: its player is taken before.
+  const auto annId = hosting.PlayerRows()[0].second.playerId;
   w.PlayerList()->setCurrentRow(0);
   QTest::mouseClick(w.KickButton(), Qt::LeftButton);
   ASSERT_FALSE(hosting.Trace().empty());
-  EXPECT_EQ(hosting.Trace().back(), (THostedCommand{13, hosting.PlayerRows()[0].second.playerId, 0, ""}));
+  EXPECT_EQ(hosting.Trace().back(), (THostedCommand{13, annId, 0, ""}));
   ann.Disconnect();
   core.Shutdown();
   core.Log().OnLine = nullptr;
