@@ -169,13 +169,10 @@ bool TMulti_Avatar::OwnAvatar() const {
 void TMulti_Avatar::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MultiAvatar:|Wind");
   LayoutLook = -1;
-  ApplyButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Multi:|" + GetText(485) + u"$Apply");
-  ApplyButton->SetCommand(485);
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Multi:|" + GetText(486) + u"$Cancel");
-  CancelButton->SetCommand(486);
+  ApplyButton = CreateCommandButton(this, u"Multi", 485, u"Apply");
+  CancelButton = CreateCommandButton(this, u"Multi", 486, u"Cancel");
   CancelButton->IsCancel = true;
-  RandomButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Multi:|" + GetText(1100) + u"$Random");
-  RandomButton->SetCommand(1100);
+  RandomButton = CreateCommandButton(this, u"Multi", 1100, u"Random");
   Avatar.SetSex(0);
 }
 

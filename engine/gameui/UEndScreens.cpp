@@ -339,8 +339,7 @@ void TDebrief::FormInit() {
   Camp = Create<TDXLabel>(this, 0, 0, 0, 0, u"Camp");
   SubCamp = Create<TDXLabel>(this, 0, 0, 0, 0, u"SubCamp");
   Time = Create<TDXLabel>(this, 0, 0, 0, 0, u"Time");
-  Leave = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Debriefing:|" + GetText(700) + u"$2");
-  Leave->SetCommand(700);
+  Leave = CreateCommandButton(this, u"Debriefing", 700, u"2");
 }
 
 void TDebrief::OnShow() {
@@ -449,8 +448,7 @@ void TMultiDebrief::FormInit() {
   Frames[0] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MultiDebriefing:|Wind");
   for (int i = 1; i <= 3; ++i)
     Frames[i] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MultiDebriefing:|Window" + Number(i));
-  Ok = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MultiDebriefing:|" + GetText(485) + u"$1");
-  Ok->SetCommand(485);
+  Ok = CreateCommandButton(this, u"MultiDebriefing", 485, u"1");
   GrafUp1 = Create<TGraf>(this, 0, 0, 0, 0, u"GrafUp1");
   GrafUp2 = Create<TGraf>(this, 0, 0, 0, 0, u"GrafUp2");
   GrafDown1 = Create<TGraf>(this, 0, 0, 0, 0, u"GrafDown1");

@@ -69,8 +69,7 @@ int32_t ReviewCategory(const tclovek* u) {
 
 void TReview::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"ReviewTeamForm");
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"ReviewTeamForm:|" + GetText(485) + u"$1");
-  OkButton->SetCommand(485);
+  OkButton = CreateCommandButton(this, u"ReviewTeamForm", 485, u"1");
   OkButton->IsCancel = true;
   CaptionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"ReviewTeamFormCaption");
   HintLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"ReviewTeamFormHint");

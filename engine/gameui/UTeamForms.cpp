@@ -465,14 +465,10 @@ const char* const kSortElements[5] = {"sold", "eng", "mech", "sci", "prof"};
 
 void TTeamForm::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"TeamForm");
-  HireButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamForm:|" + GetText(716) + u"$Hire");
-  HireButton->SetCommand(716);
-  RemoveButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamForm:|" + GetText(717) + u"$Remo");
-  RemoveButton->SetCommand(717);
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamForm:|" + GetText(485) + u"$2");
-  OkButton->SetCommand(485);
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamForm:|" + GetText(486) + u"$3");
-  CancelButton->SetCommand(486);
+  HireButton = CreateCommandButton(this, u"TeamForm", 716, u"Hire");
+  RemoveButton = CreateCommandButton(this, u"TeamForm", 717, u"Remo");
+  OkButton = CreateCommandButton(this, u"TeamForm", 485, u"2");
+  CancelButton = CreateCommandButton(this, u"TeamForm", 486, u"3");
   static constexpr int32_t kClassCommands[7] = {998, 999, 1000, 1001, 1002, 1005, 1006};
   for (int k = 0; k < 7; ++k) {
     ClassButtons[k] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamForm:|$S" + Decimal(k + 1));
@@ -710,8 +706,7 @@ std::u16string RewardExplanation(const std::u16string& text, int32_t amount) {
 
 void TSkillsUp::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"TeamSkillsUp");
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"TeamSkillsUp:|" + GetText(485) + u"$1");
-  OkButton->SetCommand(485);
+  OkButton = CreateCommandButton(this, u"TeamSkillsUp", 485, u"1");
   Info = Create<TUnitInfoSheet>(this, 0, 0, 0, 0, u"TeamSkillsUpInfoPanel");
   CaptionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"TeamSkillsUpCaption");
   ExplanationLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"TeamSkillsUpExp");

@@ -209,8 +209,7 @@ void TDiplomacyPlayer::YourAttitudeChanged() {
 
 void TDiplomacyForm::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Diplomacie:|Wind");
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Diplomacie:|" + GetText(678) + u"$Ok");
-  OkButton->SetCommand(678);
+  OkButton = CreateCommandButton(this, u"Diplomacie", 678, u"Ok");
   FlagBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Diplomacie:|" + GetText(680) + u"$Check");
   FlagBox->OnChange = [this](TDXControl*) {
     if (!Filling) QueueAttitudeCommand(LobbyMultiDef.mySide, LobbyMultiDef.mySide, FlagBox->Checked ? 1 : 0);
@@ -370,12 +369,9 @@ void TDiplomacyForm::Command(int32_t id) {
 
 void TChatForm::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MultiChat:|wind");
-  SendButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MultiChat:|" + GetText(693) + u"$1");
-  SendButton->SetCommand(693);
-  ChangeButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MultiChat:|" + GetText(694) + u"$2");
-  ChangeButton->SetCommand(694);
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MultiChat:|" + GetText(695) + u"$3");
-  CancelButton->SetCommand(695);
+  SendButton = CreateCommandButton(this, u"MultiChat", 693, u"1");
+  ChangeButton = CreateCommandButton(this, u"MultiChat", 694, u"2");
+  CancelButton = CreateCommandButton(this, u"MultiChat", 695, u"3");
   CancelButton->IsCancel = true;
   Edit = Create<TDXImageEdit>(this, 0, 0, 0, 0, u"MultiChat edit:|ed");
   Edit->Forbidden = u"\r";

@@ -310,10 +310,8 @@ void TOPMultiForm::FormInit() {
   Wait = Create<TWaitFor>(Desktop, (ScreenWidth() - 320) / 2, (ScreenHeight() - 200) / 2, 320, 200,
                           u"Multiplayer wait for someone");
   Wait->Hide();
-  StartButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Multi:|" + GetText(804) + u"$Start");
-  StartButton->SetCommand(804);
-  LeaveButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Multi:|" + GetText(803) + u"$Leave");
-  LeaveButton->SetCommand(803);
+  StartButton = CreateCommandButton(this, u"Multi", 804, u"Start");
+  LeaveButton = CreateCommandButton(this, u"Multi", 803, u"Leave");
   LockBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Multi:|$MCh1");
   RandomPositionsBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Multi:|" + GetText(831) + u"$MCh2");
   RandomColoursBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Multi:|" + GetText(835) + u"$MCh4");

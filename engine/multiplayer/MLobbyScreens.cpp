@@ -86,10 +86,8 @@ void TMulti_Password::Command(int32_t id) {
 
 void TWaitFor::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Waitfor:|wind");
-  Left = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Waitfor:|" + GetText(823) + u"$BtLeft");
-  Left->SetCommand(823);
-  Right = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Waitfor:|" + GetText(803) + u"$BtRight");
-  Right->SetCommand(803);
+  Left = CreateCommandButton(this, u"Waitfor", 823, u"BtLeft");
+  Right = CreateCommandButton(this, u"Waitfor", 803, u"BtRight");
   Reason = Create<TDXLabel>(this, 0, 0, 0, 0, u"Waitfor why");
   List = Create<TDXImageListBox>(this, 0, 0, 0, 0, u"Waitfor listbox:|Waitfor listbox");
   LayoutLook = -1;

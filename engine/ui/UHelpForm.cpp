@@ -390,12 +390,9 @@ void THelpForm::Tick() {
 
 void THelpForm::FormInit() {
   ScreenMode = 1;
-  BackButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Help:|" + GetText(704) + u"$Back");
-  BackButton->SetCommand(704);
-  ForwardButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Help:|" + GetText(705) + u"$Forward");
-  ForwardButton->SetCommand(705);
-  CloseButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Help:|" + GetText(706) + u"$Done");
-  CloseButton->SetCommand(706);
+  BackButton = CreateCommandButton(this, u"Help", 704, u"Back");
+  ForwardButton = CreateCommandButton(this, u"Help", 705, u"Forward");
+  CloseButton = CreateCommandButton(this, u"Help", 706, u"Done");
   CloseButton->IsCancel = true;
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Help:|wind");
   Frame->SendToBack();

@@ -84,12 +84,9 @@ void TLoadForm::FormInit() {
     if (OkButton->Visible) Command(485);
   };
   Edit->Forbidden = u".\\/:*?\"<>|";
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"LoadForm:|" + GetText(485) + u"$1");
-  OkButton->SetCommand(485);
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"LoadForm:|" + GetText(486) + u"$2");
-  CancelButton->SetCommand(486);
-  DeleteButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"LoadForm:|" + GetText(616) + u"$3");
-  DeleteButton->SetCommand(616);
+  OkButton = CreateCommandButton(this, u"LoadForm", 485, u"1");
+  CancelButton = CreateCommandButton(this, u"LoadForm", 486, u"2");
+  DeleteButton = CreateCommandButton(this, u"LoadForm", 616, u"3");
   Preview = Create<TDXImage>(this, 0, 0, 0, 0, u"Load Preview");
   static constexpr int32_t kSortTexts[3] = {611, 613, 612};
   for (int i = 0; i < 3; ++i) {

@@ -77,10 +77,8 @@ void LayLabel(TDXLabel* label, const OElement& e, const std::u16string& text) {
 
 void TOptiony::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Options:|wind");
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Options:|" + GetText(485) + u"$1");
-  OkButton->SetCommand(485);
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Options:|" + GetText(486) + u"$2");
-  CancelButton->SetCommand(486);
+  OkButton = CreateCommandButton(this, u"Options", 485, u"1");
+  CancelButton = CreateCommandButton(this, u"Options", 486, u"2");
   CancelButton->IsCancel = true;
   for (int i = 0; i < kChecks; ++i) {
     Checks[i] = TDXImageCheckbox::CreateWithCaption(this, u"Options:|", GetText(kCheckDefs[i].caption),

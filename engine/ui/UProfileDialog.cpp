@@ -67,14 +67,10 @@ void TProfile::FormInit() {
   List->FirstLetterSearch = true;
   List->OnChange = [this](TDXControl*) { ListChanged(); };
   List->OnDblClick = List->OnEscape = [this](TDXControl*) { Command(485); };
-  NewButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Profile:|" + GetText(496) + u"$1");
-  NewButton->SetCommand(496);
-  DeleteButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Profile:|" + GetText(498) + u"$2");
-  DeleteButton->SetCommand(498);
-  RenameButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Profile:|" + GetText(497) + u"$5");
-  RenameButton->SetCommand(497);
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Profile:|" + GetText(485) + u"$3");
-  OkButton->SetCommand(485);
+  NewButton = CreateCommandButton(this, u"Profile", 496, u"1");
+  DeleteButton = CreateCommandButton(this, u"Profile", 498, u"2");
+  RenameButton = CreateCommandButton(this, u"Profile", 497, u"5");
+  OkButton = CreateCommandButton(this, u"Profile", 485, u"3");
   OkButton->IsCancel = true;
   LayoutLook = -1;
 }
@@ -199,8 +195,7 @@ void TEditor::FormInit() {
   Edit = Create<TDXImageEdit>(this, 0, 0, 0, 0, u"Profile edit:|Ed");
   Edit->MaxLength = 10;
   Edit->OnEnter = [this](TDXControl*) { Command(485); };
-  OkButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Add_or_Rename:|" + GetText(485) + u"$1");
-  OkButton->SetCommand(485);
+  OkButton = CreateCommandButton(this, u"Add_or_Rename", 485, u"1");
   OkButton->IsDefault = true;
   LayoutLook = -1;
 }

@@ -34,16 +34,12 @@ std::string RussianQuestionValueName() { return "RussianQuestion" + WideToAnsi(G
 
 void TChoiceSide::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Choose side:|wind");
-  AmericanButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Choose side:|" + GetText(587) + u"$1");
-  AmericanButton->SetCommand(587);
-  RussianButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Choose side:|" + GetText(588) + u"$2");
-  RussianButton->SetCommand(588);
-  ArabianButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Choose side:|" + GetText(1025) + u"$3");
-  ArabianButton->SetCommand(1025);
+  AmericanButton = CreateCommandButton(this, u"Choose side", 587, u"1");
+  RussianButton = CreateCommandButton(this, u"Choose side", 588, u"2");
+  ArabianButton = CreateCommandButton(this, u"Choose side", 1025, u"3");
   WhyLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
   WhyLabel->UseStyle = false;
-  CancelButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Choose side:|" + GetText(486) + u"$Cancel");
-  CancelButton->SetCommand(486);
+  CancelButton = CreateCommandButton(this, u"Choose side", 486, u"Cancel");
   CancelButton->IsCancel = true;
   LoadButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Choose side:|" + GetText(614) + u"$Load");
   LoadButton->SetCommand(420);

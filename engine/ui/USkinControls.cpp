@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/PLang.h"
 #include "engine/foundation/SRound.h"
 #include "engine/graphics/FontList.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -268,6 +269,14 @@ void TDXImageButton::SetElementByName(const std::string& section, const std::str
   Section = section;
   Text = caption;
   SetElement(e, true);
+}
+
+TDXImageButton* CreateCommandButton(TDXControl* parent, const std::u16string& section, int32_t text,
+                                    const std::u16string& suffix) {
+  auto* button =
+      TDXControl::Create<TDXImageButton>(parent, 0, 0, 0, 0, section + u":|" + GetText(text) + u"$" + suffix);
+  button->SetCommand(text);
+  return button;
 }
 
 void TDXImageButton::SetCommand(int32_t command) {

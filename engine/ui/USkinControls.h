@@ -111,6 +111,11 @@ class TDXImageButton : public TDXControl {
   bool bound_ = false;
 };
 
+// A skinned button named section + ":|" + language text n + "$" + suffix (the name binds it to its
+// layout) that sends command n.
+TDXImageButton* CreateCommandButton(TDXControl* parent, const std::u16string& section, int32_t text,
+                                    const std::u16string& suffix);
+
 class TDXImageCheckbox : public TDXControl {
  public:
   // The name is prefix + caption + suffix ("CampaignRadio:|" + caption + "$1").
