@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/PZerkInit.h"
@@ -28,6 +32,7 @@
 #include "platform/settings/settings.h"
 #include "programs/game/GameStartup.h"
 #include "server/DedicatedCore.h"
+#include "server/ServerCrash.h"
 #include "server/ServerGameScreen.h"
 #include "server/ServerHosting.h"
 #ifdef ZK_SERVER_WINDOW
@@ -135,6 +140,9 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two seconds before anything else: a relaunched server finds the port and the files of the
+  // instance before it released.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   std::string folder = ProgramFolder(argv[0]);
   std::string gameFolder = (std::filesystem::path(folder).parent_path() / "game").string();
   zk::TServerAnnounceConfig announce;
@@ -201,11 +209,12 @@ int main(int argc, char** argv) {
     Serve(core, sfd);
 #endif
   } catch (const std::exception& e) {
-    core.Log().Add(std::string("Error: ") + e.what());
-    if (zk::ShouldRelaunch(core.Settings(), startedUp)) {
+    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp);
+    if (crash.relaunch) {
       core.Log().Add("Relaunching");
       sigprocmask(SIG_UNBLOCK, &mask, nullptr);
       ::execv("/proc/self/exe", argv);
+      core.Log().Add(std::string("The server could not be started again: ") + std::strerror(errno));
     }
     return 1;
   }
