@@ -123,6 +123,9 @@ for bar, pre in (("scroll", "vsc"), ("hscroll", "hsc")):
 SETS["combo"] = [("cmb", 0, 0, "")]
 SETS["combo db"] = [("cmb_db", 0, 0, "")]
 SETS["combo db click"] = [("cmb_db_click", 0, 0, "")]
+SETS["small combo"] = [("cmb_small", 0, 0, "")]
+SETS["small combo db"] = [("cmb_db", 0, 0, "")]
+SETS["small combo db click"] = [("cmb_db_click", 0, 0, "")]
 SETS["edit"] = [("edt", 0, 0, "")]
 SETS["progress"] = [("prg", 0, 0, "")]
 
@@ -173,6 +176,10 @@ def listbox_section(section, rows):
 def combo_section(section):
     # The box with its arrow and the caption inside it.
     return (section, combo("combobox", 0, 0) + text("caption", 4, 2, 120, 18, "Combobox text"))
+
+def small_combo_section(section):
+    # A low box for the command panel, whose four boxes stand below its buttons.
+    return (section, ["[Combobox combobox]", "0 0", '"small combo"', ""] + text("caption", 4, 1, 110, 15, "Combobox text"))
 
 def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
@@ -459,14 +466,18 @@ def templates():
         dialog_section("Speed"),
         dialog_section("Main", 26, 30), dialog_section("P"),
         listbox_section("Help listbox", 14),
-        combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
+        combo_section("Diplomacie combobox"), combo_section("face combobox"),
         combo_section("Toolkit combobox"),
         dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
         listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10),
         listbox_section("Skirmish listbox", 8), listbox_section("Loglistbox", 14), listbox_section("Toolkit listbox", 4),
-        listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6), listbox_section("_Factory listbox", 6),
+        listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6),
         listbox_section("face listbox", 6), listbox_section("Options listbox", 6),
         edit_section("Profile edit"), edit_section("Load edit"), edit_section("Toolkit edit"), edit_section("Dialog edit"),
+        # The command panel's factory combo boxes, one set for each screen width.
+        small_combo_section("640_Factory combobox"), small_combo_section("800_Factory combobox"),
+        small_combo_section("1024_Factory combobox"), listbox_section("640_Factory listbox", 6),
+        listbox_section("800_Factory listbox", 6), listbox_section("1024_Factory listbox", 6),
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
     ]
     sections += front_end_sections()
@@ -536,6 +547,11 @@ def layouts():
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
+        # The factory's four combo boxes below each other (rows 0..3 of 18 pixels) under the first
+        # three rows of buttons; the turret's weapon box in the lowest row.
+        combos = {1: (56, 96, 136, 18), 4: (4, 40, 136, 18)}.get(look, (2, 20, 136, 18))
+        put("CommPanelCombos", look, combos)
+        put("CommPanelTurretComboBox", look, (combos[0], combos[1] + 3 * combos[3], combos[2], combos[3]))
         # The resource panel's columns in each row (the panel is the info panel's width + 20).
         f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
         for name, r in (("ResourcePanelMaterial1", (12, 8, 50, 14)), ("ResourcePanelMaterial2", (66, 8, 50, 14)),

@@ -184,6 +184,7 @@ std::vector<Named> SkinPictures(const Palette& p) {
     out.push_back({b + "_sliderback", track});
   }
   out.push_back({"cmb", Box(130, 22, Shade(p.face, -30), p.dark, p.light)});
+  out.push_back({"cmb_small", Box(120, 17, Shade(p.face, -30), p.dark, p.light)});
   out.push_back({"cmb_db", ArrowButton(p, 'd', false)});
   out.push_back({"cmb_db_click", ArrowButton(p, 'd', true)});
   out.push_back({"edt", Box(180, 24, Shade(p.face, -45), p.dark, p.light)});
