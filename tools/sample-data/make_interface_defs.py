@@ -570,8 +570,19 @@ def layouts():
         "IP Icon Building Power": (80, 52, 16, 16), "IP Building PowerValue": (100, 54, 56, 14),
         "IP Icon Building Occupation": (160, 52, 16, 16), "IP Building OccupationValue": (180, 54, 50, 14),
         "IP Building ParamsIcons": (80, 128, 90, 18), "IP Building ParamsValues": (80, 148, 90, 14),
-        "IP Building LabResText1": (80, 80, 150, 14), "IP Building CommButtonsSize": (0, 0, 18, 18),
+        "IP Building CommButtonsSize": (0, 0, 18, 18),
+        # The factory page: the extensions under the face, the vehicle being built with its names,
+        # the queue in a row; the laboratory page: its modules, the research and its queue.
+        "IP Building FactoryVehicle": (80, 72, 28, 22),
+        "IP Building LabIcon1": (14, 76, 18, 18), "IP Building LabIcon2": (34, 76, 18, 18),
+        "IP Building LabResIcon": (80, 72, 18, 18), "IP Building LabResText1": (102, 72, 128, 14),
+        "IP Building LabResText2": (102, 86, 128, 14),
     }
+    for i in range(5):
+        info["IP Building FactoryExt%d" % (i + 1)] = (14 + 20 * (i % 3), 76 + 20 * (i // 3), 18, 18)
+        info["IP Building FactoryQueue%d" % (i + 1)] = (80 + 30 * i, 118, 28, 22)
+    for i in range(3):
+        info["IP Building FactoryVehicleText%d" % (i + 1)] = (112, 72 + 14 * i, 118, 14)
     for i in range(4):
         for prefix in ("Human", "Vehicle", "Building"):
             info["IP %s Line%d" % (prefix, i + 1)] = (80, 14 + 16 * i, 150, 14)
@@ -579,11 +590,10 @@ def layouts():
         info["IP Human Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
     for i in range(5):
         info["IP Vehicle Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
-        info["IP Building FactoryQueue%d" % (i + 1)] = (14, 80 + 16 * i, 60, 14)
     for i in range(3):
         info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
     for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
-        info["IP ProgressBar " + bar] = (80, 100, 140, 10)
+        info["IP ProgressBar " + bar] = (80, 150, 140, 10)
     for name, r in info.items():
         for look in (1, 4, 7, 8, 9):
             f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
