@@ -144,7 +144,9 @@ TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
 
 // ---- two lobbies on 127.0.0.1 ----
 
-uint16_t TestPort(int run) { return static_cast<uint16_t>(31000 + (getpid() * 13 + run * 17) % 20000); }
+// The hosts take a free port of the system's choosing: a fixed port may be held by any other
+// socket of a busy machine, and the host could not start.
+constexpr uint16_t kAnyPort = 0;
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 10) {
@@ -213,11 +215,14 @@ class LobbyPair : public ::testing::Test {
       return done();
     });
   }
+  // The port the host session's host listens on.
+  TSockAddr HostAddress() const {
+    return TSockAddr::Ipv4(127, 0, 0, 1, host->HostObject() ? host->HostObject()->LocalAddress().Port() : 0);
+  }
   // Host and client meet; the host sends the map.
-  void Meet(int run) {
-    const uint16_t port = TestPort(run);
-    host = Session("Hoster", port);
-    client = Session("Joiner", port);
+  void Meet() {
+    host = Session("Hoster", kAnyPort);
+    client = Session("Joiner", kAnyPort);
     TLobbyHooks hooks;
     hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
     hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
@@ -225,7 +230,7 @@ class LobbyPair : public ::testing::Test {
     ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
     hostLobby->Show("Hoster");
     clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
-    ASSERT_TRUE(clientLobby->JoinServer(TSockAddr::Ipv4(127, 0, 0, 1, port)));
+    ASSERT_TRUE(clientLobby->JoinServer(HostAddress()));
     clientLobby->Show("Joiner");
     ASSERT_TRUE(TickUntil([&] {
       return clientLobby->Info().playerCount == 2 && clientLobby->LoadedMap() == "Ford\\Duel" &&
@@ -241,7 +246,7 @@ class LobbyPair : public ::testing::Test {
 };
 
 TEST_F(LobbyPair, AMapTheClientLacksIsAnErrorOfTheLobbyAndTheGameCannotStart) {
-  Meet(1);
+  ASSERT_NO_FATAL_FAILURE(Meet());
   // The host hosted the first map with its first game type and announced it once it ran.
   EXPECT_EQ(announced, (std::vector<std::pair<bool, std::string>>{{false, "0"}}));
   EXPECT_FALSE(clientLobby->Desc().loaded);
@@ -256,7 +261,7 @@ TEST_F(LobbyPair, AMapTheClientLacksIsAnErrorOfTheLobbyAndTheGameCannotStart) {
 
 TEST_F(LobbyPair, CommandsAndBoxesBecomeLobbyCommandsTheHostApplies) {
   clientFiles = hostFiles;
-  Meet(2);
+  ASSERT_NO_FATAL_FAILURE(Meet());
   clientLobby->ColourChanged(4);
   clientLobby->PositionChanged(2);
   clientLobby->ReadyChanged(true);
@@ -287,13 +292,13 @@ TEST_F(LobbyPair, CommandsAndBoxesBecomeLobbyCommandsTheHostApplies) {
 }
 
 TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
-  const uint16_t port = TestPort(3);
-  host = Session("Hoster", port);
+  host = Session("Hoster", kAnyPort);
   TLobbyHooks hooks;
   hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
   hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
   ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
-  client = Session("Joiner", port);
+  const uint16_t port = HostAddress().Port();
+  client = Session("Joiner", kAnyPort);
   clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
   JoinAddressGiven = true;
   JoinAddressValue = TSockAddr::Ipv4(127, 0, 0, 1, port);
@@ -314,15 +319,14 @@ TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
 }
 
 TEST_F(LobbyPair, AJoinToAHostOfAModInstalledHereSwitchesToItAndJoinsTheSameAddressAgain) {
-  const uint16_t port = TestPort(7);
   TSessionConfig hc;
   hc.playerName = "Hoster";
-  hc.hostPort = port;
+  hc.hostPort = kAnyPort;
   hc.identity.modName = "Desert";
   hc.identity.modVersionText = "1.0";
   host = std::make_unique<TMultiSession>(hc);
   host->StartClient();
-  client = Session("Joiner", port);
+  client = Session("Joiner", kAnyPort);
   hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get());
   hostLobby->LoadMapList();
   ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
@@ -338,7 +342,7 @@ TEST_F(LobbyPair, AJoinToAHostOfAModInstalledHereSwitchesToItAndJoinsTheSameAddr
     return true;
   };
   clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get(), hooks);
-  const TSockAddr address = TSockAddr::Ipv4(127, 0, 0, 1, port);
+  const TSockAddr address = HostAddress();
   JoinAddressGiven = false;
   EXPECT_TRUE(clientLobby->JoinServer(address)) << "the switch counts as the join's answer";
   EXPECT_EQ(switched, (std::vector<std::string>{ini}));
