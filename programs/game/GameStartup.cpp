@@ -575,6 +575,11 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   GameTickHooks.runMcs = RunMcs;
   SessionHooks().clearMcTable = ClearMcTable;
   SessionHooks().killAllMcs = KillAllMcs;
+  // A multiplayer mission starts without the synchronization check of a game before it.
+  SessionHooks().forgetSyncCheck = [] {
+    ClearPendingCheck();
+    SyncLogWritten() = false;
+  };
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -615,7 +620,7 @@ std::vector<THookTableListing> GameHookTables() {
   const char* session = "game session";
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* multi = "multiplayer";
+  const char* multiGame = "multiplayer (while a multiplayer game runs)";
   const char* script = "mission script (while a script runs)";
   const char* desktop = "front-end screens";
   const char* commanders = "group AI commanders";
@@ -668,13 +673,13 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(),
-            {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
+            {{multiGame, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {gameui, {"panelRefresh",
                        "showTextToSide", "movePortrait"}},
              {render, {"replacePictures"}},
-             {multi, {"playerSlotActive"}}}),
+             {multiGame, {"playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots(),
@@ -684,8 +689,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"resetPictureBuckets"}},
-             {gameui, {"clearMarkedPlaces", "clearSelectionCounters", "showCommonHint"}},
-             {multi, {"forgetSyncCheck"}}}),
+             {gameui, {"clearMarkedPlaces", "clearSelectionCounters", "showCommonHint"}}}),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
@@ -693,10 +697,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
             {{gameui, {"markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
-             {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
+             {multiGame, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
       Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
             {{desktop, {"quitGame"}},
-             {multi, {"multiplayerSetting"}}}),
+             {multiGame, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
@@ -709,7 +713,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
             {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
-             {multi, {"multiplayerTick", "multiplayerStatus"}}}),
+             {multiGame, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots()),
       Table("TMessageLineHooks", MessageLineHookSlots()),
