@@ -122,6 +122,8 @@ void StartCommandLineMultiplayer();
 namespace {
 
 TDisplayDeviceFactory g_makeDevice;
+// How long the main loop sleeps at most when the window shows no frames.
+constexpr uint32_t kInactiveWaitMs = 100;
 
 // The main window on the display device, the desktop of the control library and its message
 // loop, and the shut-down of both.
@@ -208,6 +210,10 @@ void InstallToolkitJoins() {
     }
   };
   ToolkitHooks.isMultiplayer = [] { return IsMultiplayer; };
+  // No frame to draw (the window is minimised or inactive): sleep until the display has a message.
+  ToolkitHooks.waitMessage = [] {
+    if (display::Device* d = DisplayDevice()) d->WaitMessage(kInactiveWaitMs);
+  };
   ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
   ToolkitHooks.timedemo = [] { return TimeDemo; };
   InstallMouseCursor();
@@ -487,6 +493,8 @@ void InstallGraphicsCoreJoins() {
   };
   script.storedGamma = [] { return ProfileKey ? ProfileKey->ReadInt("Gamma", 0) : 0; };
   script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
+  // The script's ExitGame ends the program as the menu's quit does.
+  script.quitGame = QuitGame;
 }
 
 // The multiplayer screens: the main menu's multiplayer command shows the entry screen; the other
@@ -622,7 +630,6 @@ std::vector<THookTableListing> GameHookTables() {
   const char* render = "map and world rendering";
   const char* multiGame = "multiplayer (while a multiplayer game runs)";
   const char* script = "mission script (while a script runs)";
-  const char* desktop = "front-end screens";
   const char* commanders = "group AI commanders";
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
@@ -698,9 +705,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{gameui, {"markInterfaceRefresh"}},
              {render, {"turretWeaponChanged"}},
              {multiGame, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
-      Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{desktop, {"quitGame"}},
-             {multiGame, {"multiplayerSetting"}}}),
+      Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(), {{multiGame, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}},
              {gameui, {"updateMessages"}}}),
@@ -712,7 +717,9 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMultiDebriefHooks", MultiDebriefHookSlots()),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
-            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
+            {{"none: the game gives its window no key hooks", {"keyDown", "keyUp"}},
+             {"none: no screen of the game restricts the keys or switches the mouse input off",
+              {"restrictedKeys", "mouseInputOff"}},
              {multiGame, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots()),
@@ -726,7 +733,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TEffectHooks", EffectHookSlots()),
       Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"writeTimedemoStats", "waitMessage"}},
+            {{"map and world rendering: the timing statistics", {"writeTimedemoStats"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
