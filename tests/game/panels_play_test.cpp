@@ -2,7 +2,8 @@
 // factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
 // parts, the factory starts building and its info page shows the queue; a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
-// hint panel, stays there, and a click opens it onto the status line and takes it away.
+// hint panel, stays there with its first line as tool tip, and a click opens it in the query
+// dialog and takes it away.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -100,8 +101,10 @@ TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
     script << "open CampForm\nwait 100\nclick 650 512\nwait 300\nkey end\nwait 500\nkey escape\nwait 100\n"
            << "wait 8000\nhints " << d << "shown.txt\n"
            << "wait 20000\nhints " << d << "later.txt\nshot " << shots << "shown.png\n"
+           << "# Over the hint its first line is the tool tip; a click opens it in the query dialog.\n"
+           << "move 620 310\nwait 1000\nshot " << shots << "tip.png\n"
            << "click 620 310\nwait 300\nhints " << d << "opened.txt\ntree " << d << "opened_tree.txt\n"
-           << "shot " << shots << "opened.png\n";
+           << "shot " << shots << "opened.png\nkey escape\nwait 300\ntree " << d << "closed_tree.txt\n";
   }
   int code = 0;
   const std::string out =
@@ -111,8 +114,12 @@ TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
   EXPECT_EQ(FileLines(d + "shown.txt"), (std::vector<std::string>{"0 0 0 -1 -1 new The ford"}));
   EXPECT_EQ(FileLines(d + "later.txt"), FileLines(d + "shown.txt"));
   EXPECT_TRUE(FileLines(d + "opened.txt").empty());
-  EXPECT_NE(PanelsReadAll(d + "opened_tree.txt").find("HintLabel [TDXLabel] (196,428,400,41) visible enabled \"\rThe ford\r\rSelect Mara Venn"),
-            std::string::npos);
+  const std::string opened = PanelsReadAll(d + "opened_tree.txt");
+  EXPECT_NE(opened.find("DialogLabelQ [TDXLabel] (16,16,280,78) visible enabled \"\rThe ford\r\rSelect Mara Venn"),
+            std::string::npos)
+      << opened;
+  EXPECT_NE(opened.find("Query:|OK$0 [TDXImageButton]"), std::string::npos) << "a hint about no place: OK only";
+  EXPECT_EQ(PanelsReadAll(d + "closed_tree.txt").find("DialogLabelQ"), std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
