@@ -81,9 +81,16 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   const std::string panel = PanelsReadAll(d + "factory.txt");
   EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
   EXPECT_NE(panel.find("CommBtn_Walk [TCommButton] (60,96,30,30) hidden"), std::string::npos) << panel;
+  // The factory's parts in its combo boxes, the chosen ones shown.
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (56,150,136,17) hidden"), std::string::npos);
   const std::string person = PanelsReadAll(d + "person.txt");
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
   EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) hidden"), std::string::npos);
+  EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) hidden"), std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
