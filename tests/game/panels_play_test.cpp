@@ -1,6 +1,7 @@
 // The panels on a running mission: zktool play starts the sample world, clicks the player's
 // factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
-// parts, the factory starts building and its info page shows the queue; a person clicked then gets
+// parts, the factory starts building and its info page shows the queue (in "FactoryYard", whose base
+// has power, the vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
 // hint panel, stays there with its first line as tool tip, and a click opens it in the query
 // dialog and takes it away.
@@ -91,6 +92,41 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
   EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) hidden"), std::string::npos);
   EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) hidden"), std::string::npos);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// "FactoryYard" is the sample world with a powered west base: the vehicle ordered from the panel
+// is queued (its picture and names on the factory's page), built, and leaves the idle factory.
+TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
+  const std::string d = dir.string() + "/";
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
+  {
+    std::ofstream script(d + "yard.play");
+    script << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
+           << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
+           << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
+           << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "yard.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  const auto vehicles = [](const std::filesystem::path& file) {
+    std::vector<std::string> ids;
+    for (const std::string& line : FileLines(file)) {
+      std::istringstream words(line);
+      std::string id, kind, side;
+      if (words >> id >> kind >> side && kind == "2" && side == "1") ids.push_back(id);
+    }
+    return ids;
+  };
+  ASSERT_EQ(UnitLine(d + "queued.txt", "2").size(), 9u);
+  EXPECT_EQ(UnitLine(d + "queued.txt", "2")[5], "23") << "the factory builds";
+  EXPECT_EQ(vehicles(d + "queued.txt"), vehicles(d + "before.txt"));
+  const std::vector<std::string> built = vehicles(d + "built.txt");
+  EXPECT_EQ(built.size(), vehicles(d + "before.txt").size() + 1) << "one vehicle more";
+  EXPECT_EQ(UnitLine(d + "built.txt", "2")[5], "0") << "the factory is idle again";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
