@@ -100,15 +100,11 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
 TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
-  const std::string d = dir.string() + "/";
-  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
-  {
-    std::ofstream script(d + "yard.play");
-    script << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
-           << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
-           << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
-           << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
-  }
+  const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
+  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
+                                 << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
+                                 << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
+                                 << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "yard.play --game " + test::kSampleGamePath, code);
   ASSERT_EQ(code, 0) << out;
