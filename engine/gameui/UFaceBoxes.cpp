@@ -171,6 +171,13 @@ void ClearFaces(std::array<TFaceBox*, 3>& boxes) {
     if (b) b->Faces.clear();
 }
 
+bool FaceShowsCount(const tclovek* u) {
+  if (!IsPersonUnit(u)) return false;
+  const TGameMouseState& m = GameMouse();
+  const bool linking = m.mode == kMousePending && m.pendingType == 9;
+  return u->person.remoteCount > 0 || (linking && CanControlMoreVehicles(u));
+}
+
 void UpdateFaces(std::array<TFaceBox*, 3>& boxes, TDXControl* facePanel, bool logShown) {
   TFaceTable& t = FaceTable();
   std::vector<int32_t> signature;
@@ -220,7 +227,7 @@ void UpdateFaces(std::array<TFaceBox*, 3>& boxes, TDXControl* facePanel, bool lo
     f->SelectionState = u == current ? 2 : u->selected ? 1 : 0;
     f->SecondGauge = FaceSecondGauge(u, f->SingleGauge);
     GetUnitStatusIcons(u, f->Icons[0], f->Icons[1]);
-    f->ShowCount = IsPersonUnit(u) && u->person.remoteCount > 0;
+    f->ShowCount = FaceShowsCount(u);
     if (f->ShowCount) f->CountText = std::to_string(u->person.remoteCount) + "/" + std::to_string(u->person.skill[3]);
     f->Inside = IsPersonUnit(u) && u->person.container;
     for (size_t i = 0; i < 4; ++i) {

@@ -65,6 +65,10 @@ TFacePlace FacePlaceInBox(int32_t k, int32_t n, int32_t box, int32_t boxWidth, i
 // (raised by 10 for a solar engine); `single` when only the health bar is drawn.
 double FaceSecondGauge(const tclovek* u, bool& single);
 
+// A person's face shows how many vehicles it controls and its limit while it controls some, or while
+// an order linking a vehicle (pending order kind 9) waits and it could take one more.
+bool FaceShowsCount(const tclovek* u);
+
 // The face table and its upkeep, every frame from the game screen.
 struct TFaceTable {
   std::vector<TFaceBoxEntry> entries;
