@@ -577,6 +577,7 @@ void TGameScreen::UpdatePanels() {
   if (marks.now) PanelRefresh = true;
   if (marks.full) InfoPanelData().forceRefresh = true;
   if (marks.redraw) View->FullPaste = std::max(View->FullPaste, 2);
+  if (CommPanel->CombosChanged) PanelRefresh = true, CommPanel->CombosChanged = false;
   if (PanelRefresh || PanelTick != GameTickCounter()) {
     PanelRefresh = false;
     PanelTick = GameTickCounter();
