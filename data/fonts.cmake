@@ -65,8 +65,8 @@ foreach(_picture ${_zk_game_screen_pictures})
 endforeach()
 add_custom_command(
   OUTPUT ${_zk_picture_outputs}
-  COMMAND zktool pictures "${ZK_PICTURE_DIR}"
-  DEPENDS zktool
+  COMMAND zktool pictures "${ZK_PICTURE_DIR}" "${_zk_dejavu}/DejaVuSans-Bold.ttf" "${CMAKE_SOURCE_DIR}/data/texts/texts.txt"
+  DEPENDS zktool "${CMAKE_SOURCE_DIR}/data/texts/texts.txt"
   COMMENT "Generating interface pictures"
   VERBATIM)
 

@@ -8,8 +8,10 @@
 #include "engine/graphics/FontList.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UFrontEndDialogs.h"
+#include "engine/ui/UHint.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/UUIDefinitions.h"
+#include "engine/world/UUnitStats.h"
 #include "platform/text/CodePage.h"
 
 namespace zk {
@@ -23,6 +25,27 @@ const char* const kFilterElements[16] = {"show ape",      "show eng",     "show 
                                          "show mainbldg", "show defence", "show resources", "show special",
                                          "show people",   "show remote",  "show computer",  "show apecar"};
 const char* const kTabElements[3] = {"zalozka lidi", "zalozka auta", "zalozka budovy"};
+const char* const kPeopleSortElements[4] = {"sort sold", "sort eng", "sort mech", "sort sci"};
+const char* const kVehicleSortElements[5] = {"sort speed", "sort defence", "sort sort", "sort veh", "sort bldg"};
+const int32_t kFilterTips[16] = {642, 637, 636, 638, 635, 639, 641, 640, 660, 661, 662, 663, 651, 652, 653, 654};
+const int32_t kPeopleSortTips[4] = {647, 648, 650, 649};
+const int32_t kVehicleSortTips[5] = {655, 656, 657, 658, 659};
+const int32_t kTabTips[3] = {643, 644, 645};
+constexpr int32_t kGroupTip = 646;
+// The group buttons: recall, store over, store into empty; their names and picture sets.
+const char16_t* const kGroupNames[3] = {u"$GD", u"$GRD", u"$GNRD"};
+const char* const kGroupPictures[3] = {"def", "redef", "nredef"};
+
+bool Holds(const TDXControl* c, int32_t x, int32_t y) {
+  return c && c->Visible && x >= c->Left && y >= c->Top && x < c->Left + c->Width && y < c->Top + c->Height;
+}
+
+int32_t VehicleSortValue(const tclovek* v, int32_t key) {
+  if (!v) return 0;
+  if (key == 1) return v->speed;
+  if (key == 2) return v->armour;
+  return WeaponTableValue(v, std::clamp(key - 2, 1, 3));
+}
 
 // The tab (1..3) of a filter box.
 int32_t TabOfFilter(int32_t box) { return box < 8 ? 1 : box < 12 ? 3 : 2; }
@@ -67,6 +90,13 @@ int32_t ReviewCategory(const tclovek* u) {
   return -1;
 }
 
+void SortVehicleEntries(std::vector<TFaceEntry>& entries, int32_t key) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t j = 0; j < entries.size(); ++j)
+      if (VehicleSortValue(ReviewUnit(entries[i].UnitNumber), key) > VehicleSortValue(ReviewUnit(entries[j].UnitNumber), key))
+        std::swap(entries[i], entries[j]);
+}
+
 void TReview::FormInit() {
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"ReviewTeamForm");
   OkButton = CreateCommandButton(this, u"ReviewTeamForm", 485, u"1");
@@ -99,7 +129,80 @@ void TReview::FormInit() {
       }
     };
   }
+  for (int k = 0; k < 4; ++k) {
+    PeopleSortBoxes[k] = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"ReviewTeamForm:|$SortLide" + AnsiToWide(std::to_string(k + 1)));
+    PeopleSortBoxes[k]->OnChange = [this, k](TDXControl*) { SortChanged(true, k); };
+  }
+  for (int k = 0; k < 5; ++k) {
+    VehicleSortBoxes[k] = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"ReviewTeamForm:|$SortAuta" + AnsiToWide(std::to_string(k + 1)));
+    VehicleSortBoxes[k]->OnChange = [this, k](TDXControl*) { SortChanged(false, k); };
+  }
+  for (int n = 0; n < 10; ++n)
+    for (int b = 0; b < 3; ++b) {
+      TDXImageButton* button =
+          Create<TDXImageButton>(this, 0, 0, 0, 0, u"ReviewTeamForm:|" + std::u16string(kGroupNames[b]) + AnsiToWide(std::to_string(n)));
+      button->SetCommand((b == 0 ? 915 : 905) + n);
+      button->Hide();
+      GroupButtons[n][b] = button;
+    }
+  StoreMode = false;
+  UpdateGroupButtons();
   LayoutStamp = -1;
+}
+
+void TReview::UpdateGroupButtons() {
+  const bool facesTab = (Panels[0] && Panels[0]->Visible) || (Panels[1] && Panels[1]->Visible);
+  for (int n = 0; n < 10; ++n) {
+    const bool held = !GroupSlots[n].empty();
+    const bool shown[3] = {facesTab && held && !StoreMode, facesTab && held && StoreMode,
+                           facesTab && !held && StoreMode};
+    for (int b = 0; b < 3; ++b) {
+      TDXImageButton* button = GroupButtons[n][b];
+      if (!button) continue;
+      if (!shown[b] && HoverControl == button) HoverControl = nullptr;
+      button->SetVisible(shown[b]);
+    }
+  }
+  if (!facesTab) {
+    SetFocus();
+    PressedFacePanel = nullptr;
+  }
+}
+
+void TReview::ChooseSort(bool people, int32_t box) {
+  TDXImageCheckbox* const* boxes = people ? PeopleSortBoxes : VehicleSortBoxes;
+  const int32_t count = people ? 4 : 5;
+  if (box < 0 || box >= count || !boxes[box]) return;
+  boxes[box]->SetChecked(true);
+}
+
+void TReview::SortChanged(bool people, int32_t box) {
+  if (SortGuard) return;
+  TDXImageCheckbox* const* boxes = people ? PeopleSortBoxes : VehicleSortBoxes;
+  const int32_t count = people ? 4 : 5;
+  int32_t& key = people ? PeopleSortKey : VehicleSortKey;
+  // A row behaves like radio buttons: the current key's box stays checked.
+  if (!boxes[box]->Checked) {
+    if (key == box + 1) {
+      SortGuard = true;
+      boxes[box]->SetChecked(true);
+      SortGuard = false;
+    }
+    return;
+  }
+  key = box + 1;
+  SortGuard = true;
+  for (int32_t k = 0; k < count; ++k)
+    if (k != box) boxes[k]->SetChecked(false);
+  SortGuard = false;
+  TFacePanel* p = Panel(people ? 1 : 2);
+  StoreMarks(10);
+  p->Entries.clear();
+  BuildLists(people, !people, false);
+  MarksFromNumbers(p, SavedMarks);
+  p->Current = -1;
+  p->Rebuild();
+  Invalidate();
 }
 
 void TReview::ClearLists() {
@@ -130,11 +233,12 @@ void TReview::BuildLists(bool people, bool vehicles, bool buildings) {
       f->SetVisible(f->Checked);
       f->Enabled = f->Checked;
     }
-  // People by combat, the best first; the panel's current entry stays where it is.
+  // Sorted by the rows' keys, the best first; the panel's current entry stays where it is.
   if (people) {
     int32_t unused = -1;
-    SortTeamEntries(Panel(1)->Entries, 1, unused);
+    SortTeamEntries(Panel(1)->Entries, std::clamp(PeopleSortKey, 1, 4), unused);
   }
+  if (vehicles) SortVehicleEntries(Panel(2)->Entries, std::clamp(VehicleSortKey, 1, 5));
 }
 
 void TReview::MarksFromNumbers(TFacePanel* panel, const std::vector<int32_t>& numbers) {
@@ -222,6 +326,8 @@ void TReview::ShowTab(int32_t tab) {
   for (int t = 0; t < 3; ++t) Tabs[t]->SetChecked(t + 1 == CurrentTab);
   TabGuard = false;
   for (int i = 0; i < 16; ++i) Filters[i]->SetVisible(TabOfFilter(i) == CurrentTab && Filters[i]->Enabled);
+  for (TDXImageCheckbox* b : PeopleSortBoxes) b->SetVisible(CurrentTab == 1);
+  for (TDXImageCheckbox* b : VehicleSortBoxes) b->SetVisible(CurrentTab == 2);
   for (int t = 0; t < 3; ++t) Panels[t]->SetVisible(t + 1 == CurrentTab);
   Invalidate();
 }
@@ -238,16 +344,32 @@ void TReview::OnShow() {
     Width = Frame->Width;
     Height = Frame->Height;
     LayButton(OkButton, section, "ok");
-    for (int i = 0; i < 16; ++i) {
-      OElement e;
-      FindUIElement(section, kFilterElements[i], e);
-      Filters[i]->SetElement(e, true);
+    auto layBoxes = [&section](TDXImageCheckbox* const* boxes, const char* const* elements, int count) {
+      for (int i = 0; i < count; ++i) {
+        OElement e;
+        FindUIElement(section, elements[i], e);
+        boxes[i]->SetElement(e, true);
+      }
+    };
+    layBoxes(Filters, kFilterElements, 16);
+    layBoxes(Tabs, kTabElements, 3);
+    layBoxes(PeopleSortBoxes, kPeopleSortElements, 4);
+    layBoxes(VehicleSortBoxes, kVehicleSortElements, 5);
+    // A group's three buttons stand on its element, each with its own pictures ("3def").
+    for (int n = 0; n < 10; ++n) {
+      OElement g;
+      FindUIElement(section, "g" + std::to_string(n), g);
+      for (int b = 0; b < 3; ++b) {
+        OElement e = g;
+        e.PictureSet = std::to_string(n) + kGroupPictures[b];
+        // The sample's pictures are plain: the digit is the caption.
+        GroupButtons[n][b]->Text = AnsiToWide(std::to_string(n));
+        GroupButtons[n][b]->Section = "ReviewTeamForm";
+        GroupButtons[n][b]->SetElement(e, true);
+      }
     }
-    for (int t = 0; t < 3; ++t) {
-      OElement e;
-      FindUIElement(section, kTabElements[t], e);
-      Tabs[t]->SetElement(e, true);
-    }
+    ChooseSort(true, 0);
+    ChooseSort(false, 0);
     OElement r, c;
     FindUIElement(section, "review", r);
     for (TFacePanel* p : Panels) p->SetBounds(r.X, r.Y, r.Width, r.Height);
@@ -275,6 +397,7 @@ void TReview::OnShow() {
     Panels[t]->Rebuild();
   }
   ShowTab(1);
+  UpdateGroupButtons();
   SetFocus();
   MarkGameSelection();
 }
@@ -292,9 +415,43 @@ void TReview::Tick() {
   RebuildFlag = false;
 }
 
+void TReview::ShowToolTip(const TDXEvent& e) {
+  TDXImageButton* group = nullptr;
+  for (auto& buttons : GroupButtons)
+    for (TDXImageButton* b : buttons)
+      if (Holds(b, e.X, e.Y)) group = b;
+  if (group) {
+    if (!CurrentHint) ShowHint(group, GetText(kGroupTip));
+    if (CurrentHint) CurrentHint->AutoHide = false;
+    return;
+  }
+  if (CurrentHint) HideHint();
+  for (int t = 0; t < 3; ++t)
+    if (Holds(Tabs[t], e.X, e.Y)) {
+      ShowHint(Tabs[t], GetText(kTabTips[t]));
+      return;
+    }
+  for (int i = 0; i < 16; ++i)
+    if (TabOfFilter(i) == CurrentTab && Filters[i]->Enabled && Holds(Filters[i], e.X, e.Y)) {
+      ShowHint(Filters[i], GetText(kFilterTips[i]));
+      return;
+    }
+  for (int k = 0; k < 4; ++k)
+    if (CurrentTab == 1 && Holds(PeopleSortBoxes[k], e.X, e.Y)) {
+      ShowHint(PeopleSortBoxes[k], GetText(kPeopleSortTips[k]));
+      return;
+    }
+  for (int k = 0; k < 5; ++k)
+    if (CurrentTab == 2 && Holds(VehicleSortBoxes[k], e.X, e.Y)) {
+      ShowHint(VehicleSortBoxes[k], GetText(kVehicleSortTips[k]));
+      return;
+    }
+}
+
 bool TReview::HandleEvent(const TDXEvent& e) {
   if (e.Kind == evKeyDown || e.Kind == evKeyUp) {
     StoreMode = (e.Shift & ssCtrl) != 0;
+    UpdateGroupButtons();
     if (e.Kind == evKeyDown && StoreMode && e.Key == 'A') {
       for (TFacePanel* p : {Panels[0], Panels[1]}) {
         p->Marks.clear();
@@ -312,7 +469,11 @@ bool TReview::HandleEvent(const TDXEvent& e) {
       return true;
     }
   }
-  if (e.Kind == evMouseMove) HintLabel->SetCaption(u"");
+  if (e.Kind == evMouseMove) {
+    if (!Panels[2]->Visible && FocusControl != this) SetFocus();
+    HintLabel->SetCaption(u"");
+    ShowToolTip(e);
+  }
   return TDXForm::HandleEvent(e);
 }
 

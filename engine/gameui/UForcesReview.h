@@ -14,6 +14,9 @@ namespace zk {
 // The filter box (0..15: class filters 0..7, building filters 8..11, vehicle filters 12..15) a
 // unit of the side falls under; -1 for a unit the review never lists.
 int32_t ReviewCategory(const tclovek* u);
+// The vehicle entries by a key (1 speed, 2 defence, 3..5 the weapon's three table values), the
+// greatest first, by the same exchange sort as the people's; the current entry does not follow.
+void SortVehicleEntries(std::vector<TFaceEntry>& entries, int32_t key);
 
 class TReview : public TDXForm {
  public:
@@ -34,6 +37,13 @@ class TReview : public TDXForm {
   void MarkGameSelection();
   void ShowTab(int32_t tab);
   TFacePanel* Panel(int32_t tab) const { return tab >= 1 && tab <= 3 ? Panels[tab - 1] : nullptr; }
+  // Per group: the recall button on a slot with units (the store-over button while Ctrl is
+  // held), the store-into-empty button on an empty slot while Ctrl is held; none on the
+  // building tab.
+  void UpdateGroupButtons();
+  // Checks sort box `box` (0-based) of the people (true) or vehicle row: the row's key, the
+  // others unchecked, the row sorted again.
+  void ChooseSort(bool people, int32_t box);
 
   TDXImageFrame* Frame = nullptr;
   TDXImageButton* OkButton = nullptr;
@@ -43,6 +53,12 @@ class TReview : public TDXForm {
   TDXLabel *CaptionLabel = nullptr, *HintLabel = nullptr;
   TDXImageCheckbox* Filters[16] = {};
   TDXImageCheckbox* Tabs[3] = {};
+  TDXImageCheckbox* PeopleSortBoxes[4] = {};
+  TDXImageCheckbox* VehicleSortBoxes[5] = {};
+  int32_t PeopleSortKey = 1, VehicleSortKey = 1;
+  bool SortGuard = false;
+  // Per group n: recall (915 + n), store over and store into empty (905 + n).
+  TDXImageButton* GroupButtons[10][3] = {};
   TUnitInfoSheet* Info = nullptr;
   int32_t CurrentTab = 1;
   bool Filling = false, StoreMode = false, TabGuard = false;
@@ -52,6 +68,8 @@ class TReview : public TDXForm {
  private:
   void FilterChanged(int32_t box);
   void MarksFromNumbers(TFacePanel* panel, const std::vector<int32_t>& numbers);
+  void SortChanged(bool people, int32_t box);
+  void ShowToolTip(const TDXEvent& e);
 };
 
 TReview* ReviewForm();

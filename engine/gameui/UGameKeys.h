@@ -18,7 +18,7 @@ int32_t ActionFromButtonKey(int32_t key);
 int32_t BuildingKindOfAction(int32_t action);
 
 // State of the keys: the last group digit and its time, the last unit found by the next-idle-unit
-// key, and the scroll requests of the view (-2..2).
+// key and the scroll requests of the view (-2..2).
 struct TGameKeyState {
   int32_t lastGroupDigit = -1;
   uint32_t lastGroupTime = 0;

@@ -1,4 +1,5 @@
 #include "engine/gameui/UGameOverlays.h"
+#include "engine/gameui/UInterfaceJoins.h"
 
 #include "engine/graphics/U_textout.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -79,6 +80,8 @@ void CreateGameOverlayLayers(TDXControl* window) {
     o.meters[size_t(i)] = TDXControl::Create<TMeterLayer>(window, 10 + 155 * i, 30, 150, 50, std::u16string(name.begin(), name.end()));
     o.meters[size_t(i)]->Hide();
   }
+  o.meters[0]->meter = &GameTickMeter();
+  o.meters[1]->meter = &DrawingMeter();
   for (int n = 1; n <= 7; ++n) {
     const std::string name = "LTextLayer " + std::to_string(n);
     o.leftLines[size_t(n)] = TDXControl::Create<TTextLayer>(window, 10, 150 + 15 * n, 100, 15, std::u16string(name.begin(), name.end()));

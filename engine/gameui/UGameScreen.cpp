@@ -1,6 +1,7 @@
 // The mission screen: its controls, the frame's work, the commands and keys, the map view, the
 // minimap and the splitters.
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UInterfaceJoins.h"
 #include "engine/gameui/UScriptDialogs.h"
 
 #include "engine/foundation/Global.h"
@@ -571,6 +572,11 @@ void TGameScreen::Tick() {
 }
 
 void TGameScreen::UpdatePanels() {
+  // What the ticks marked is shown in this frame.
+  const TPanelRefresh marks = TakeInterfaceMarks();
+  if (marks.now) PanelRefresh = true;
+  if (marks.full) InfoPanelData().forceRefresh = true;
+  if (marks.redraw) View->FullPaste = std::max(View->FullPaste, 2);
   if (CommPanel->CombosChanged) PanelRefresh = true, CommPanel->CombosChanged = false;
   if (PanelRefresh || PanelTick != GameTickCounter()) {
     PanelRefresh = false;
@@ -668,6 +674,7 @@ void TGameScreen::ResetOnClose() {
   PanelTick = -1;
   PanelRefresh = true;
   ResetInfoPanelData();
+  ResetInterfaceJoins();
   ClearFaces(FaceBoxes);
   FaceTable().signature.clear();
   if (HoverControl) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/ui/UUIDefinitions.h"
 #include "platform/text/CodePage.h"
 
 namespace zk {
@@ -62,13 +63,21 @@ int32_t ShowQueryDialog(const std::u16string& text, const std::vector<std::u16st
     ComputeElementSize(w, true);
     label->Width = w.Width - margin;
   }
+  // The Alien look's window is built for its text box: the label keeps that width.
+  std::string nation;
+  GetNationFolder(nation);
+  const bool alien = nation == "Alien";
+  if (alien) label->Width = t.Width;
   // A word-wrapped label keeps its width and takes the height of its lines (a self-sizing one
   // would first shrink to the width of its old, empty text).
   label->Alignment = 4;
   label->SetCaption(text);
   if (label->Height > t.Height) label->Left = std::abs(w.Width / 2 - label->Width / 2);
   const int32_t needHeight = count * b.Height + label->Bottom() + gap + bottom;
-  if (w.TileHeight > 0) {
+  if (alien) {
+    w.RepeatY = count;
+    ComputeElementSize(w, true);
+  } else if (w.TileHeight > 0) {
     for (w.RepeatY = 1;; ++w.RepeatY) {
       ComputeElementSize(w, true);
       if (w.Height > needHeight || w.RepeatY > 200) break;

@@ -212,6 +212,25 @@ void TFacePanel::Paint() {
     }
 }
 
+void TDropFace::Paint() {
+  if (Unit <= 0) return;
+  if (Canvas->Lock()) {
+    PasteFace(this, Unit, 40, 50, 0, 0);
+    Canvas->Unlock();
+  }
+  Width = 40;
+  Height = 50;
+  // The picture moves: the desktop under it is drawn again, so that it leaves no trail.
+  if (Parent && Parent->Parent) Parent->Parent->Invalidate();
+}
+
+TDropFace* TFacePanel::DropFace() const {
+  if (!Parent) return nullptr;
+  for (TDXControl* c : Parent->Children)
+    if (auto* face = dynamic_cast<TDropFace*>(c); face && c->Name == u"DropFace") return face;
+  return nullptr;
+}
+
 bool TFacePanel::HandleDrag(const TDXEvent& e) {
   if (e.Kind == evLeftDown) {
     PressX = e.X, PressY = e.Y;
@@ -234,15 +253,32 @@ bool TFacePanel::HandleDrag(const TDXEvent& e) {
     if (Current >= 0) PressedFacePanel = this;
     Invalidate();
   } else if (e.Kind == evMouseMove && PressedFacePanel == this) {
-    if (!Dragging && (std::abs(e.X - PressX) > 25 || std::abs(e.Y - PressY) > 25)) Dragging = true;
+    TDropFace* face = DropFace();
+    if (!Dragging && (std::abs(e.X - PressX) > 25 || std::abs(e.Y - PressY) > 25)) {
+      Dragging = true;
+      if (face) {
+        face->Unit = Current >= 0 && size_t(Current) < Entries.size() ? Entries[size_t(Current)].UnitNumber : 0;
+        face->Show();
+      }
+    }
+    // The picture's top-left corner follows the mouse.
+    if (Dragging && face) {
+      face->Left = AbsLeft() + e.X - Parent->AbsLeft();
+      face->Top = AbsTop() + e.Y - Parent->AbsTop();
+      face->Invalidate();
+    }
   } else if (e.Kind == evLeftUp) {
-    // The face is dropped where the mouse lets go of it.
+    // The face is dropped where its picture's corner lies (where the mouse lets go of it).
+    TDropFace* face = DropFace();
+    const int32_t ax = face && Dragging ? face->AbsLeft() : AbsLeft() + e.X;
+    const int32_t ay = face && Dragging ? face->AbsTop() : AbsTop() + e.Y;
     bool inside = false;
     if (DragPartner) {
-      const int32_t ax = AbsLeft() + e.X, ay = AbsTop() + e.Y, px = DragPartner->AbsLeft(), py = DragPartner->AbsTop();
+      const int32_t px = DragPartner->AbsLeft(), py = DragPartner->AbsTop();
       inside = ax >= px && ax < px + DragPartner->Width && ay >= py && ay < py + DragPartner->Height;
     }
     if (Dragging && inside && OnAction) OnAction(this);
+    if (face) face->Hide();
     Dragging = false;
     PressedFacePanel = nullptr;
   }
@@ -296,6 +332,9 @@ void TUnitInfoSheet::Init() {
     Hints[i] = Create<TDXLabel>(this, 0, 0, 0, 0, u"Tev-InfoPanel Hint" + Decimal(i + 1));
     Hints[i]->UseStyle = false;
     Hints[i]->Canvas->Font = StyleFont("Label text", Hints[i]->TextColour);
+    HintNums[i] = Create<TDXLabel>(this, 0, 0, 0, 0, u"Tev-InfoPanel HintNum" + Decimal(i + 1));
+    HintNums[i]->UseStyle = false;
+    HintNums[i]->Canvas->Font = StyleFont("Label text", HintNums[i]->TextColour);
   }
   static const int32_t kSkillTexts[4] = {666, 668, 667, 669};
   for (int k = 0; k < 4; ++k) {
@@ -310,6 +349,7 @@ void TUnitInfoSheet::Clear() {
   Unit = LastUnit = 0;
   for (TDXImageButton* b : SkillButtons) b->Hide();
   for (TDXLabel* l : Hints) l->SetCaption(u"");
+  for (TDXLabel* l : HintNums) l->SetCaption(u"");
 }
 
 void TUnitInfoSheet::FillSummary() {
@@ -326,7 +366,54 @@ void TUnitInfoSheet::FillSummary() {
   } else if (u && u->kind == 3) {
     lines[0] = GetBuildingKindName(u);
   }
-  for (int i = 0; i < 5; ++i) Hints[i]->SetCaption(lines[i]);
+  for (int i = 0; i < 5; ++i) {
+    Hints[i]->SetCaption(lines[i]);
+    HintNums[i]->SetCaption(u"");
+  }
+}
+
+namespace {
+
+// The picture's size on the sheet for a unit, and where its skill rows stand.
+int32_t SheetPictureWidth(const tclovek* u) { return IsPersonUnit(u) ? 52 : u && u->kind == 2 ? 80 : 64; }
+constexpr int32_t kSkillRowTop = 8, kSkillRowHeight = 12, kSkillRowWidth = 40;
+
+}  // namespace
+
+int32_t TUnitInfoSheet::SkillRowAt(int32_t x, int32_t y) const {
+  const tclovek* u = UnitAt(Unit);
+  if (!IsPersonUnit(u)) return 0;
+  const int32_t left = SheetPictureWidth(u) + 10;
+  if (x < left || x >= left + kSkillRowWidth || y < kSkillRowTop) return 0;
+  const int32_t row = (y - kSkillRowTop) / kSkillRowHeight + 1;
+  return row <= 4 ? row : 0;
+}
+
+bool TUnitInfoSheet::HandleEvent(const TDXEvent& e) {
+  const tclovek* u = UnitAt(Unit);
+  if (!u) return false;
+  if (e.Kind == evLeftDown && SkillMode) {
+    const int32_t row = SkillRowAt(e.X, e.Y);
+    if (row > 0 && SkillButtons[row - 1]->Enabled) SkillButtons[row - 1]->Click();
+  } else if (e.Kind == evMouseMove) {
+    FillSummary();
+    if (const int32_t row = SkillRowAt(e.X, e.Y)) {
+      // The skill's three explanation lines below the name.
+      Hints[0]->SetCaption(u"");
+      for (int32_t line = 1; line <= 3; ++line) {
+        const TInfoPair p = BuildSkillInfoText(u, row, line);
+        Hints[line]->SetCaption(p.caption);
+        HintNums[line]->SetCaption(p.value);
+      }
+    }
+    static const int32_t kSkillTips[4] = {666, 668, 667, 669};
+    for (int k = 0; k < 4; ++k) {
+      const TDXImageButton* b = SkillButtons[k];
+      if (b->Visible && e.X >= b->Left && e.X < b->Right() && e.Y >= b->Top && e.Y < b->Bottom())
+        ShowHint(SkillButtons[k], GetText(kSkillTips[k]));
+    }
+  }
+  return false;
 }
 
 void TUnitInfoSheet::ShowChosenSkill(int32_t skill) {
@@ -343,11 +430,15 @@ void TUnitInfoSheet::Paint() {
   Canvas->FrameRect(0, 0, Width, Height, 1, 0x8090A0);
   if (!u) return;
   const bool person = IsPersonUnit(u);
-  const int32_t pw = person ? 52 : u->kind == 2 ? 80 : 64, ph = person ? 65 : 64;
+  const int32_t pw = SheetPictureWidth(u), ph = person ? 65 : 64;
   if (Unit != LastUnit) {
-    // The summary beside the picture, the skill buttons along the bottom in skill mode.
-    const int32_t x = pw + 60;
-    for (int i = 0; i < 5; ++i) Hints[i]->SetBounds(x, 6 + 16 * i, std::max(0, Width - x - 4), 16);
+    // The summary beside the picture with its values at the right, the skill buttons along the
+    // bottom in skill mode.
+    const int32_t x = pw + 60, w = std::max(0, Width - x - 4), valueWidth = w / 4;
+    for (int i = 0; i < 5; ++i) {
+      Hints[i]->SetBounds(x, 6 + 16 * i, w - valueWidth, 16);
+      HintNums[i]->SetBounds(x + w - valueWidth, 6 + 16 * i, valueWidth, 16);
+    }
     FillSummary();
     for (int k = 0; k < 4; ++k) {
       OElement e;
@@ -380,7 +471,7 @@ void TUnitInfoSheet::Paint() {
   const bool previewing = SkillMode && PendingRewardAmount >= 0 && PendingRewardSkill >= 1 && PendingRewardSkill <= 4;
   if (previewing) PreviewLevels(u, PendingRewardSkill, PendingRewardAmount, preview);
   for (int k = 1; k <= 4; ++k) {
-    const int32_t y = 8 + (k - 1) * 12, level = SkillOf(u, k);
+    const int32_t y = kSkillRowTop + (k - 1) * kSkillRowHeight, level = SkillOf(u, k);
     if (previewing && preview[k - 1] > level)
       Canvas->FillRect(pw + 10, y, preview[k - 1] * 4, 8, k == PendingRewardSkill ? 0xFFD060 : 0x40A040);
     if (level > 0) Canvas->FillRect(pw + 10, y, level * 4, 8, k == own ? 0xC08020 : 0x808080);
@@ -487,6 +578,9 @@ void TTeamForm::FormInit() {
     SortBoxes[5 + n] = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"TeamForm:|$A" + Decimal(n + 1));
   }
   for (int i = 0; i < 10; ++i) SortBoxes[i]->OnChange = [this, i](TDXControl*) { SortBoxChanged(i); };
+  // Over the panels it is dragged across.
+  DropFace = Create<TDropFace>(this, 0, 0, 40, 50, u"DropFace");
+  DropFace->Hide();
   for (int n = 0; n < 6; ++n) {
     CheckLabels[n] = Create<TDXLabel>(this, 0, 0, 0, 0, u"TeamForm Test" + Decimal(n + 1));
     CheckLabels[n]->UseStyle = false;

@@ -26,6 +26,15 @@ struct TFaceEntry {
 // The portrait cell's gaps beside (skill bars) and below (name) each face.
 constexpr int32_t kFaceGapX = 42, kFaceGapY = 22;
 
+// The drag picture of the team selection ("DropFace", hidden on its form): the dragged person's
+// face at 40 x 50 with its top-left corner under the mouse.
+class TDropFace : public TDXControl {
+ public:
+  const char* ClassName() const override { return "TFace"; }
+  void Paint() override;
+  int32_t Unit = 0;  // none: nothing is drawn
+};
+
 class TFacePanel : public TDXControl {
  public:
   const char* ClassName() const override { return "TFacePanel"; }
@@ -52,6 +61,8 @@ class TFacePanel : public TDXControl {
   int32_t PressX = 0, PressY = 0;
   bool Dragging = false, DragEnabled = false;
   TFacePanel* DragPartner = nullptr;
+  // The drop face of the parent form, nullptr when it has none.
+  TDropFace* DropFace() const;
   // The experience distribution is shown: the bars preview the entries' choices.
   bool Preview = false;
   // A panel of the forces review: clicked faces become the game's selection, and a listed unit
@@ -75,15 +86,21 @@ class TUnitInfoSheet : public TDXControl {
   const char* ClassName() const override { return "TInfo"; }
   void Init() override;
   void Paint() override;
+  // A press on a skill row clicks its skill button (skill mode); the mouse over a skill row or a
+  // skill button explains it in the summary lines or a tool tip.
+  bool HandleEvent(const TDXEvent& event) override;
   void Refresh() { LastUnit = 0; }
   void Clear();
   void FillSummary();
+  // The skill row (1..4) under a point of the sheet, 0 for none.
+  int32_t SkillRowAt(int32_t x, int32_t y) const;
   // Shows skill button k (1..4) chosen (pushed down and disabled), the others free.
   void ShowChosenSkill(int32_t skill);
 
   bool SkillMode = false;
   int32_t Unit = 0, LastUnit = 0;
   TDXLabel* Hints[5] = {};
+  TDXLabel* HintNums[5] = {};  // the values beside the summary lines
   TDXImageButton* SkillButtons[4] = {};
   std::string Prefix = "800";
 };
@@ -136,6 +153,7 @@ class TTeamForm : public TDXForm {
   std::vector<int32_t> Team() const;
 
   TDXImageFrame* Frame = nullptr;
+  TDropFace* DropFace = nullptr;
   TDXImageButton* ClassButtons[7] = {};
   TDXImageButton *OkButton = nullptr, *HireButton = nullptr, *RemoveButton = nullptr, *CancelButton = nullptr;
   std::vector<std::u16string> CheckTexts;

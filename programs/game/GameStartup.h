@@ -67,6 +67,9 @@ void InstallExtraScreenJoins();
 // The script's dialogs, the team screens, the dialogue log and the missing-archive prompt
 // (GameTeamScreens.cpp).
 void InstallTeamScreenJoins();
+// The interface's answers to the world, the session and the script, and the speaker caption
+// (GameInterfaceJoins.cpp).
+void InstallInterfaceStateJoins();
 // The view on the middle of the running mission's map.
 void CenterViewOnMap();
 // The slots that are empty although no unbuilt subsystem owns them ("table.slot").

@@ -216,6 +216,28 @@ TEST_F(TeamScreens, SnapshotsCountTheShownSidesUnitsAndDestructionsGoToBothSides
   EXPECT_EQ(stats[0].back().events.size(), events);
 }
 
+TEST_F(TeamScreens, TheReviewSortsVehiclesByTheChosenValueTheGreatestFirst) {
+  struct Row {
+    int32_t speed, armour;
+  } rows[] = {{30, 90}, {70, 10}, {50, 50}};
+  std::vector<TFaceEntry> entries;
+  for (const Row& row : rows) {
+    pjednotka v = Vehicle(1, 1);
+    v->speed = row.speed;
+    v->armour = row.armour;
+    entries.push_back(TFaceEntry{v->id});
+  }
+  auto speeds = [&entries] {
+    std::vector<int32_t> out;
+    for (const TFaceEntry& e : entries) out.push_back(UnitTable[e.UnitNumber]->speed);
+    return out;
+  };
+  SortVehicleEntries(entries, 1);
+  EXPECT_EQ(speeds(), (std::vector<int32_t>{70, 50, 30}));
+  SortVehicleEntries(entries, 2);  // by defence: 90, 50, 10
+  EXPECT_EQ(speeds(), (std::vector<int32_t>{30, 50, 70}));
+}
+
 TEST_F(TeamScreens, TheReviewListsEachUnitUnderItsCategoryAndDropsTheRest) {
   struct Case {
     int kind, value;  // class, control kind or building kind

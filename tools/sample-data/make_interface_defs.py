@@ -114,6 +114,10 @@ for state, suffix in (("", ""), (" click", "_click"), (" over", "_over"), (" dis
     SETS["small button" + state] = [("sbtn" + suffix, 0, 0, "")]
     SETS["flow button" + state] = [("fbtn_l" + suffix, 0, 0, "Left top"), ("fbtn_m" + suffix, 8, 0, "Middle top"),
                                    ("fbtn_r" + suffix, 16, 0, "Right top")]
+    # The forces review's group buttons: recall, store over and store into empty, for groups 0..9.
+    for n in range(10):
+        for kind in ("def", "redef", "nredef"):
+            SETS["%d%s%s" % (n, kind, state)] = [("sbtn" + suffix, 0, 0, "")]
 for state, suffix in (("", ""), (" on", "_on"), (" disable", "_disable"), (" disable on", "_disable_on")):
     SETS["check" + state] = [("chk" + suffix, 0, 0, "")]
     SETS["radio" + state] = [("rad" + suffix, 0, 0, "")]
@@ -277,7 +281,8 @@ def front_end_sections():
     load += check("sort by description", 300, 206) + check("sort by campaign&mission", 300, 228)
     load += check("sort by date", 300, 250)
     load += button("load", 40, 330) + button("delete", 216, 330) + button("back", 392, 330)
-    query = win(24, 6) + text("textbox", 16, 16, 280, 36, "Label text") + button("button", 96, 60)
+    # The choice buttons grow by whole tiles for a long choice (13 tiles: as wide as a plain button).
+    query = win(24, 6) + text("textbox", 16, 16, 280, 36, "Label text") + flow_button("button", 96, 60, 13)
     file_menu = ["[FrameFlow window]", "0 0", "4 0", '"menu"', ""] + button("button", 36, 35)
     return [("Profile", profile), ("Add_or_Rename", editor), ("Choose side", side), ("Skirmish", skirmish),
             ("Mods", mods), ("Options", options), ("Load", load), ("FileMenu", file_menu),
@@ -363,6 +368,16 @@ def team_sections():
         for row in filters:
             for i, name in enumerate(row):
                 review += check(name, 120 + 24 * i, 40)
+        sorts = ("sort sold", "sort eng", "sort mech", "sort sci", "sort speed", "sort defence", "sort sort", "sort veh",
+                 "sort bldg")
+        for i, name in enumerate(sorts[:4]):
+            review += check(name, 328 + 24 * i, 40, "CheckBox text", "radio")
+        for i, name in enumerate(sorts[4:]):
+            review += check(name, 328 + 24 * i, 40, "CheckBox text", "radio")
+        # The groups' buttons beside the info sheet, four to a row; each names its own pictures.
+        for n in range(10):
+            review += button("g%d" % n, 32 + (w - 48) // 2 + (n % 4) * 66, h - 150 + (n // 4) * 24, "Button text",
+                             "small button")
         review += area("review", 16, 64, w - 32, h - 64 - 170)
         review += area("current", 16, h - 160, (w - 48) // 2, 110)
         review += text("hint", 16, h - 40, w - 180, 18, "Label text")

@@ -1,9 +1,11 @@
-// zktool pictures FOLDER: writes the interface pictures the graphics core loads at start
+// zktool pictures FOLDER [TTF TEXTS]: writes the interface pictures the graphics core loads at start
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer, Rus, Arab and Alien the skin pictures the sample picture sets name (NATION\edit\*.tga with the
 // nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
 // the loading screens' pictures (LoadImgs\WIDTH\Am01.tga, Am02.tga and their "_cont" pictures, Loading.tga), and
 // the game screen's panels of Amer, Rus and Arab for the three screen sizes (NATION\SIZE\GameScreen\).
+// With a TrueType font and the language texts ("number=text" lines) the tool buttons carry their
+// captions (texts 791, 792, 793, 795 and 796); without them a mark in the middle tells them apart.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "engine/graphics/GrFiles.h"
+#include "tools/zktool/TextArt.h"
 #include "tools/zktool/zktool.h"
 
 namespace {
@@ -283,6 +288,43 @@ Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide
   return out;
 }
 
+// A tool button's three states with its caption in the middle (one pixel lower while pressed),
+// the font made smaller until the caption fits.
+Picture CaptionedButton(const Palette& p, int w, int h, FT_Face face, const std::string& caption) {
+  Picture out = ButtonStates(p, w, h, 3, false, 0);
+  zktool::TTextArt art;
+  for (int size = h * 3 / 5; size >= 6; --size) {
+    art = zktool::RenderText(face, size, caption);
+    if (art.width <= w - 6) break;
+  }
+  for (int f = 0; f < 3; ++f) {
+    const Palette q = StatePalette(p, kStates[f == 0 ? 0 : f == 2 ? 1 : 2]);
+    const int x0 = (w - art.width) / 2 + (f == 2), y0 = f * h + (h - art.height) / 2 + (f == 2);
+    for (int y = 0; y < art.height; ++y)
+      for (int x = 0; x < art.width; ++x) {
+        const int px = x0 + x, py = y0 + y;
+        if (art.cover[size_t(y) * art.width + x] > 110 && px >= 2 && px < w - 2 && py >= f * h + 2 && py < (f + 1) * h - 2)
+          out.Set(px, py, q.accent);
+      }
+  }
+  return out;
+}
+
+// The texts of the numbers asked for from a file of "number=text" lines; a number not there gets "".
+std::vector<std::string> ReadTexts(const std::string& path, const std::vector<int>& numbers) {
+  std::vector<std::string> out(numbers.size());
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (size_t i = 0; i < numbers.size(); ++i)
+      if (std::stoi(key) == numbers[i]) out[i] = line.substr(eq + 1);
+  }
+  return out;
+}
+
 // The pause button: four columns (the last three for the paused look) of the three states.
 Picture PauseStates(const Palette& p, int size) {
   const Picture column = ButtonStates(p, size, size, 3, false, 7);
@@ -442,7 +484,14 @@ Picture HintIcon(uint32_t colour, int shape) {
   return out;
 }
 
-bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds) {
+// The captions of the five tool buttons and the font they are drawn with (none: marks instead).
+struct ToolCaptions {
+  FT_Face face = nullptr;
+  std::vector<std::string> texts;
+};
+
+bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds,
+                     const ToolCaptions& captions) {
   for (const GameScreenSizes& z : kGameScreenSizes) {
     const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
     std::error_code ec;
@@ -481,14 +530,19 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     Picture panel1 = Blank(z.commW, 12, 0x0000FF);
     for (int y = 2; y < 12; ++y)
       for (int x = y; x < z.commW - y; ++x) panel1.Set(x, y, y == 2 ? p.light : Shade(p.face, 10));
+    auto toolButton = [&](int i) {
+      const std::string& caption = size_t(i) < captions.texts.size() ? captions.texts[size_t(i)] : std::string();
+      if (!captions.face || caption.empty()) return ButtonStates(p, buttonW, buttonH, 3, false, uint32_t(i + 1));
+      return CaptionedButton(p, buttonW, buttonH, captions.face, caption);
+    };
     const std::vector<Named> pictures = {
         {"toolbar", toolBar},
         {"ToolBar_button_pause", PauseStates(p, buttonH)},
-        {"ToolBtn1", ButtonStates(p, buttonW, buttonH, 3, false, 1)},
-        {"ToolBtn2", ButtonStates(p, buttonW, buttonH, 3, false, 2)},
-        {"ToolBtn3", ButtonStates(p, buttonW, buttonH, 3, false, 3)},
-        {"ToolBtn4", ButtonStates(p, buttonW, buttonH, 3, false, 4)},
-        {"ToolBtn5", ButtonStates(p, buttonW, buttonH, 3, false, 5)},
+        {"ToolBtn1", toolButton(0)},
+        {"ToolBtn2", toolButton(1)},
+        {"ToolBtn3", toolButton(2)},
+        {"ToolBtn4", toolButton(3)},
+        {"ToolBtn5", toolButton(4)},
         {"ResourceBar", resource},
         {"InfoPanel", PanelPicture(p, z.infoW, z.infoH, 8, Shade(p.face, -45))},
         {"CommPanel", comm},
@@ -528,9 +582,19 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
 }
 
 int Run(const zktool::Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: zktool pictures FOLDER  (writes the pictures into FOLDER)\n");
+  if (args.size() != 1 && args.size() != 3) {
+    std::fprintf(stderr, "usage: zktool pictures FOLDER [TTF TEXTS]  (writes the pictures into FOLDER)\n");
     return 1;
+  }
+  ToolCaptions captions;
+  FT_Library fonts = nullptr;
+  if (args.size() == 3) {
+    if (FT_Init_FreeType(&fonts) != 0 || FT_New_Face(fonts, args[1].c_str(), 0, &captions.face) != 0) {
+      std::fprintf(stderr, "Cannot read font %s\n", args[1].c_str());
+      return 1;
+    }
+    // The third button's caption is the single game's; a multiplayer game names it anew.
+    captions.texts = ReadTexts(args[2], {791, 792, 793, 795, 796});
   }
   const std::string dir = args[0] + "/";
   std::error_code ec;
@@ -584,14 +648,18 @@ int Run(const zktool::Args& args) {
   // The Alien look has no game screen: no player plays that nation.
   if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) || !WriteNation(dir, "Arab", arab) ||
       !WriteNation(dir, "Alien", alien) || !WriteTga(dir + "LoadingProgress.tga", progress, 24) ||
-      !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2) || !WriteGameScreen(dir, "Rus", rus, 3) ||
-      !WriteGameScreen(dir, "Arab", arab, 3)) {
+      !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2, captions) ||
+      !WriteGameScreen(dir, "Rus", rus, 3, captions) || !WriteGameScreen(dir, "Arab", arab, 3, captions)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
+  }
+  if (fonts) {
+    FT_Done_Face(captions.face);
+    FT_Done_FreeType(fonts);
   }
   return 0;
 }
 
-zktool::ZkToolCommand reg("pictures", "pictures FOLDER  (writes the pictures into FOLDER)", Run);
+zktool::ZkToolCommand reg("pictures", "pictures FOLDER [TTF TEXTS]  (writes the pictures into FOLDER)", Run);
 
 }  // namespace
