@@ -1088,16 +1088,16 @@ int32_t BuildingStageVariant(const tclovek* u) {
   return lives > 500 ? 0 : lives > 250 ? 1 : 2;
 }
 
-TBuildingDrawState BuildingDrawState(const tclovek* u) {
+TBuildingDrawState BuildingDrawState(const tclovek* u, int32_t type, bool stageInBuilding) {
   TBuildingDrawState st;
-  const int32_t type = u->building.btype;
   const int32_t stages = type >= 1 && type <= 100 ? defbuildings.buildings[type].bPhaseCount : 0;
   // hit points above the maximum count as the maximum
   const int32_t lives = std::min(u->lives, u->maxLives > 0 ? int32_t(u->maxLives) : u->lives);
   st.group = lives > 500 ? 1 : lives > 250 ? 2 : 3;
   const int32_t a = u->action;
   if (a == 18) {
-    st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+    if (stageInBuilding) st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+    else st.idle = true;
   } else if (a == 23 || a == 26 || a == 27 || a == 28 || a == 48 || a == 56) {
     st.working = BuildingIsOperational(const_cast<tclovek*>(u));
     st.idle = !st.working;
@@ -1111,6 +1111,8 @@ TBuildingDrawState BuildingDrawState(const tclovek* u) {
   if (u->building.insideCount > 0) st.manned = true, st.idle = false;
   return st;
 }
+
+TBuildingDrawState BuildingDrawState(const tclovek* u) { return BuildingDrawState(u, u->building.btype, true); }
 
 int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& st) {
   if (type < 1 || type > 100) return 0;
@@ -1193,20 +1195,133 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
 
 }  // namespace
 
+const std::vector<TCrewSlot>& CrewFiringSlots(int32_t kind, int32_t nation, int32_t dir) {
+  // The firing positions of the crews of armouries (kind 4) and barracks (kind 5) of the three
+  // nations: the building's centre first, then a ring of loopholes round its walls; the list of
+  // each direction is the ring turned with the building.
+  static const std::array<std::array<std::vector<TCrewSlot>, 6>, 6> tables = [] {
+    std::array<std::array<std::vector<TCrewSlot>, 6>, 6> t;
+    for (int32_t table = 0; table < 6; ++table)
+      for (int32_t d = 0; d < 6; ++d) {
+        std::vector<TCrewSlot>& list = t[size_t(table)][size_t(d)];
+        const int32_t cx = 0, cy = -14 - 2 * (table % 2);
+        list.push_back({cx, cy, 0});
+        const int32_t count = 12;
+        for (int32_t k = 0; k < count; ++k) {
+          const double angle = (k + 0.5 * (d % 2)) * 2 * M_PI / count + d * M_PI / 3;
+          list.push_back({int16_t(cx + std::lround(24 * std::cos(angle))), int16_t(cy + std::lround(12 * std::sin(angle))), 0});
+        }
+        for (TCrewSlot& slot : list) slot.aim = CrewSlotDirection(slot.x - list[0].x, slot.y - list[0].y);
+      }
+    return t;
+  }();
+  static const std::vector<TCrewSlot> none;
+  if ((kind != 4 && kind != 5) || nation < 1 || nation > 3) return none;
+  return tables[size_t((kind == 4 ? 0 : 1) + 2 * (nation - 1))][size_t(Dir6(dir))];
+}
+
+int32_t CrewSlotDirection(int32_t dx, int32_t dy) {
+  dy = -dy;  // measured upwards
+  if (dx == 0 && dy == 0) return -1;  // the centre itself faces nowhere
+  int32_t v = 0;
+  if (std::abs(dy) < std::abs(dx)) v = (dx < 1 ? 45 : 9) - 9 * dy / dx;
+  else v = 9 * dx / dy + (dy < 1 ? 27 : 63);
+  return PositiveMod(v / 2, 36);
+}
+
+std::vector<int32_t> AssignCrewSlots(const std::vector<TCrewSlot>& slots, const std::vector<int32_t>& aims) {
+  std::vector<bool> used(slots.size(), false);
+  std::vector<int32_t> chosen;
+  for (int32_t aim : aims) {
+    int32_t best = -1, bestDistance = 100;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      if (used[k] || slots[k].aim < 0) continue;
+      const int32_t distance = std::abs(slots[k].aim - aim);
+      if (distance < bestDistance) best = int32_t(k), bestDistance = distance;
+    }
+    if (best >= 0) used[size_t(best)] = true;
+    chosen.push_back(best);
+  }
+  return chosen;
+}
+
+namespace {
+
+// The muzzle flashes of the crew firing from the loopholes of an armoury or barracks.
+void ComposeCrewFlashes(const tclovek* u, int32_t x, int32_t y, TRegPic& picture) {
+  std::vector<const tclovek*> crew;
+  for (int32_t k = 0; k < std::min<int32_t>(u->building.insideCount, 16); ++k)
+    if (const tclovek* m = u->building.inside[k]; m && m->kind == kKindPerson) crew.push_back(m);
+  std::sort(crew.begin(), crew.end(), [](const tclovek* a, const tclovek* b) { return a->id < b->id; });
+  std::vector<const tclovek*> firing;
+  std::vector<int32_t> aims;
+  for (const tclovek* m : crew)
+    if (m->attackFlag || ((m->action == 0 || m->action == 9) && m->firePhase >= 1)) {
+      firing.push_back(m);
+      aims.push_back(PositiveMod(m->turretDir, 36));
+    }
+  if (firing.empty()) return;
+  const std::vector<TCrewSlot>& slots = CrewFiringSlots(BuildingKind(u), u->nation, u->dir);
+  const std::vector<int32_t> chosen = AssignCrewSlots(slots, aims);
+  for (size_t k = 0; k < firing.size(); ++k) {
+    if (chosen[k] < 0) continue;
+    const tclovek* m = firing[k];
+    const tdefclass& def = defhuman.classes[std::clamp<int>(m->person.class_, 1, 21)];
+    if (def.attackCount < 1) continue;
+    const tdefattack& attack = def.attacks[std::clamp(m->person.activeAttack, 1, 3)];
+    const TCrewSlot& slot = slots[size_t(chosen[k])];
+    ComposeMuzzleFlash(picture, x + slot.x, y + slot.y, attack.anim[3], m->firePhase, aims[k], attack.anim[1], 112);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One part of a building (the building itself or an extension part) at its hex: its pictures and
+// the animations of its variant. False when its set is missing.
+bool ComposeBuildingPart(const tclovek* u, int32_t type, int32_t dir, int32_t hx, int32_t hy, const uint16_t* palette,
+                         bool stageInPart, TRegPic& picture, int32_t tick) {
+  const std::string base = BuildingSpriteBase(type, u->building.level);
+  // an extension part's sets are loaded when it is first drawn
+  if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(type, u->building.level);
+  TSpriteSlot* set = Slot(base);
+  if (!set) return false;
+  const int32_t x = 28 * hx - 14 * hy, y = 18 * hy - (IsHexOnMap(hx, hy) ? HexAt(hx, hy).height : 0);
+  const int32_t pic = Dir6(dir) + 1;
+  picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
+  picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), palette);
+  const TBuildingDrawState st = BuildingDrawState(u, type, stageInPart);
+  if (type >= 1 && type <= 100)
+    DrawBuildingAnims(u, type, dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+  return true;
+}
+
+}  // namespace
+
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t x = 28 * u->x - 14 * u->y;
   int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
   d.drawX = x, d.drawY = y;
   d.shotX = x, d.shotY = y - 30, d.shotZ = 62;
-  TSpriteSlot* set = Slot(BuildingSpriteBase(u->building.btype, u->building.level));
-  if (!set) return;
-  const int32_t pic = Dir6(u->dir) + 1;
-  picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
-  picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), UnitPalette(u, kBuildingBasePalette));
-  const TBuildingDrawState st = BuildingDrawState(u);
-  const int32_t type = u->building.btype;
-  if (type >= 1 && type <= 100)
-    DrawBuildingAnims(u, type, u->dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+  if (!ComposeBuildingPart(u, u->building.btype, u->dir, u->x, u->y, UnitPalette(u, kBuildingBasePalette), true,
+                           picture, tick))
+    return;
+  const int32_t kind = BuildingKind(u);
+  if ((kind == 4 || kind == 5) && u->building.insideCount > 0) ComposeCrewFlashes(u, x, y, picture);
+  // a laboratory's extension parts, each of its own type, direction, hex and palette; their
+  // construction stages show only while the laboratory of their kind is built
+  if (!u->building.isLab) return;
+  const TBuildingTail& b = u->building;
+  const struct {
+    int32_t type, dir, x, y, part;
+    bool staged;
+  } parts[2] = {{b.labKind1, b.labDir1, b.labX1, b.labY1, 1, kind == 6 || kind == 7},
+                {b.labKind2, b.labDir2, b.labX2, b.labY2, 2, kind == 6 || kind == 8}};
+  for (const auto& part : parts)
+    if (part.type >= 1 && part.type <= 100 && IsHexOnMap(part.x, part.y))
+      ComposeBuildingPart(u, part.type, part.dir, part.x, part.y, BuildingExtraPalette(u, part.part), part.staged,
+                          picture, tick);
 }
 
 }  // namespace zk

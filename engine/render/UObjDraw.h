@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/URegPic.h"
 #include "engine/world/UUnitTable.h"
@@ -122,6 +123,22 @@ struct TBuildingDrawState {
   bool working = false, idle = false, manned = false;
 };
 TBuildingDrawState BuildingDrawState(const tclovek* u);
+// The same for a part of type `type` (the building's or an extension part's); without
+// `stageInBuilding` a building under construction counts as idle for it.
+TBuildingDrawState BuildingDrawState(const tclovek* u, int32_t type, bool stageInBuilding);
+// The crew's firing positions of an armoury (kind 4) or barracks (kind 5) of a nation in a
+// direction, relative to the building's screen point: the centre first, then the loopholes, each
+// with the direction (36ths) from the centre through it; empty for other buildings.
+struct TCrewSlot {
+  int16_t x, y;
+  int32_t aim;  // -1 for the centre
+};
+const std::vector<TCrewSlot>& CrewFiringSlots(int32_t kind, int32_t nation, int32_t dir);
+// The direction in 36ths of an offset (dx, dy) in screen pixels (y down); -1 for (0, 0).
+int32_t CrewSlotDirection(int32_t dx, int32_t dy);
+// For each aim in turn, the free position whose direction is nearest (plain difference below
+// 100, the first of equals), which becomes used; -1 when none is left.
+std::vector<int32_t> AssignCrewSlots(const std::vector<TCrewSlot>& slots, const std::vector<int32_t>& aims);
 // The first of the type's animation variants that matches the state (its phase number); the
 // variant count when none does.
 int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& state);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "engine/foundation/UGameState.h"
@@ -534,6 +535,94 @@ TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
   EXPECT_NO_THROW(DrawBuildingObject(b, 0));
   EXPECT_EQ(UnitDraw(b).current->Count(), 2);  // the building and its shadow
   defbuildings.buildings[t].phases[1] = saved;
+}
+
+TEST(CrewFlashes, PositionsFaceOutOfTheCentreAndEachIsTakenOnce) {
+  // the directions of offsets from the centre, y measured upwards
+  struct Case {
+    int32_t dx, dy, direction;
+  } const cases[] = {{10, 0, 4}, {-10, 0, 22}, {0, -10, 31}, {0, 10, 13}, {10, -10, 0}, {0, 0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(CrewSlotDirection(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
+  const std::vector<TCrewSlot> slots = {{0, 0, -1}, {5, 0, 10}, {6, 0, 12}, {7, 0, 8}, {8, 0, 30}};
+  // three members aiming the same way take three different positions, nearest first, the
+  // centre never; a fourth finds the last one, a fifth none
+  EXPECT_EQ(AssignCrewSlots(slots, {11, 11, 11, 11, 11}), (std::vector<int32_t>{1, 2, 3, 4, -1}));
+  EXPECT_EQ(AssignCrewSlots(slots, {9}), std::vector<int32_t>{1});  // ties: the first
+  // the tables of armouries and barracks of the three nations; none for other kinds
+  for (int kind : {4, 5})
+    for (int nation = 1; nation <= 3; ++nation) {
+      const auto& list = CrewFiringSlots(kind, nation, 2);
+      ASSERT_GT(list.size(), 3u);
+      EXPECT_EQ(list[0].aim, -1);
+    }
+  EXPECT_TRUE(CrewFiringSlots(6, 1, 0).empty());
+  EXPECT_TRUE(CrewFiringSlots(4, 0, 0).empty());
+}
+
+TEST_F(UnitDrawing, CrewsFireFromTheirBuildingAndLaboratoriesShowTheirExtensionParts) {
+  auto typeOfKind = [](int32_t kind) {
+    for (int t = 1; t <= 100; ++t)
+      if (defbuildings.buildings[t].kind == kind && !BuildingSpriteBase(t, 0).empty()) return t;
+    return 0;
+  };
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = uint8_t(typeOfKind(5));
+  ASSERT_NE(b->building.btype, 0);
+  b->maxLives = 1000;
+  LoadBuildingPicSets(b->building.btype, 0, 0);
+  static int32_t frame;
+  ObjDrawHooks.frameCounter = [] { return frame; };
+  frame = 2;
+  std::vector<pjednotka> crew;
+  for (int k = 0; k < 3; ++k) {
+    pjednotka m = Person(14, 14, 1);
+    m->placed = false;
+    m->turretDir = 20, m->firePhase = 2;
+    b->building.inside[k] = m;
+    crew.push_back(m);
+  }
+  b->building.insideCount = 3;
+  const TSpriteSlot* flash = FindSpriteSlot(FlashSpriteBase(1));
+  auto flashes = [&] {
+    DrawBuildingObject(b, 0);
+    std::set<std::pair<int32_t, int32_t>> at;
+    int32_t n = 0;
+    for (const TRegPicItem* i : UnitDraw(b).current->items)
+      if (i->set == flash->set.get()) {
+        at.insert({i->x, i->y}), ++n;
+        EXPECT_EQ(i->depth, -112);
+      }
+    return std::make_pair(n, int32_t(at.size()));
+  };
+  EXPECT_EQ(flashes(), std::make_pair(3, 3));  // three firing members, three places
+  crew[1]->firePhase = 0;
+  EXPECT_EQ(flashes(), std::make_pair(2, 2));
+  crew[1]->firePhase = 2;
+  crew[1]->action = 11;  // a member not standing fires only with its flag
+  EXPECT_EQ(flashes(), std::make_pair(2, 2));
+  crew[1]->attackFlag = true;
+  EXPECT_EQ(flashes(), std::make_pair(3, 3));
+  b->building.insideCount = 0;
+  for (auto& m : b->building.inside) m = nullptr;
+
+  // a laboratory with its two parts: each part's pictures at its own hex
+  b->building.btype = uint8_t(typeOfKind(6));
+  const int32_t part = typeOfKind(9);
+  ASSERT_NE(b->building.btype, 0);
+  ASSERT_NE(part, 0);
+  LoadBuildingPicSets(b->building.btype, 0, 0);
+  DrawBuildingObject(b, 0);
+  const int32_t alone = UnitDraw(b).current->Count();
+  b->building.isLab = true;
+  b->building.labKind1 = b->building.labKind2 = uint8_t(part);
+  b->building.labX1 = 16, b->building.labY1 = 15, b->building.labDir1 = 4;
+  b->building.labX2 = 0, b->building.labY2 = -3;  // off the map: not drawn
+  DrawBuildingObject(b, 0);
+  ASSERT_EQ(UnitDraw(b).current->Count(), alone + 2);
+  const TRegPicItem* shadow = UnitDraw(b).current->items[size_t(alone)];
+  EXPECT_EQ(shadow->x, 28 * 16 - 14 * 15);
+  EXPECT_EQ(shadow->picture, 4 + 1);
+  ObjDrawHooks = {};
 }
 
 TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
