@@ -1076,6 +1076,13 @@ void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const u
   if (points >= 2) flash(B[0], B[1], B[2]);
 }
 
+void ComposeBuildingCrewHead(TRegPic& picture, int32_t x, int32_t y, int32_t aim, const tclovek* person, int32_t depth) {
+  const std::string head = std::string("people\\") + (person->person.sex == 2 ? "w-" : "m-") +
+                           std::to_string(person->person.colorDigit) + "head";
+  if (TSpriteSlot* set = Slot(head))
+    picture.AddPicture(x, y, depth, set->set.get(), uint16_t(PositiveMod(aim, 36) + 1), UnitPalette(person, kPersonHeadPalette));
+}
+
 // ---- buildings ----
 
 int32_t BuildingStageVariant(const tclovek* u) {
@@ -1151,9 +1158,27 @@ int32_t BuildingAnimFrame(const TBuildingAnimEntry& e, int32_t frames, int32_t t
 
 namespace {
 
+// The turret that an aim-following animation frame carries at its first anchor, and the head of
+// the building's first crew member at the turret's point moved by the frame's second anchor.
+void ComposeBuildingTurret(const tclovek* u, TUnitDraw& d, TPicSet* set, int32_t frame, int32_t x, int32_t y,
+                           TRegPic& picture, int32_t tick) {
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  if (!ReadAnchors(set, frame, anchors)) return;
+  const auto& A = anchors[0];
+  const auto& B = anchors[1];
+  const int32_t aim = PositiveMod(u->turretDir, 36);
+  if (const int32_t weapon = u->building.turretWeapon; weapon != 0) {
+    d.shotX = x + A[0], d.shotY = y + A[2], d.shotZ = A[1] + 32;
+    ComposeTurret(picture, x + A[0], y + A[2], 0, UnitPalette(u, kBuildingWeaponPalette), aim + 1, 0, weapon, u, d,
+                  A[1] + 32, tick);
+  }
+  const tclovek* crew = u->building.insideCount > 0 ? u->building.inside[0] : nullptr;
+  if (crew && crew->kind == kKindPerson) ComposeBuildingCrewHead(picture, x + A[0] + B[0], y + A[2] + B[2], aim, crew, B[1] + 32);
+}
+
 // The animations of a building part's variant in a direction, at the part's screen point.
-void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t variant, bool working, int32_t x, int32_t y,
-                       TRegPic& picture, int32_t tick) {
+void DrawBuildingAnims(const tclovek* u, TUnitDraw& d, int32_t type, int32_t dir, int32_t variant, bool working,
+                       int32_t x, int32_t y, TRegPic& picture, int32_t tick) {
   const tdefbuilding& b = defbuildings.buildings[type];
   if (variant >= std::clamp(b.phaseCount, 0, 21) || !b.phases[variant]) return;
   for (const TBuildingAnimItem& item : b.phases[variant]->directions[Dir6(dir)].items) {
@@ -1186,6 +1211,9 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
     } else if (e.style == 2) {
       frame = (own && !working ? 0 : std::clamp<int32_t>(u->turretDir, 0, 35)) + 1;
       if (set->set->type != 'Z') depth = -1;
+      picture.AddPicture(x + e.x, y + e.y, depth, set->set.get(), uint16_t(frame), palette);
+      ComposeBuildingTurret(u, d, set->set.get(), frame, x + e.x, y + e.y, picture, tick);
+      continue;
     } else {
       frame = BuildingAnimFrame(e, set->set->Count(), tick);
     }
@@ -1280,8 +1308,8 @@ namespace {
 
 // One part of a building (the building itself or an extension part) at its hex: its pictures and
 // the animations of its variant. False when its set is missing.
-bool ComposeBuildingPart(const tclovek* u, int32_t type, int32_t dir, int32_t hx, int32_t hy, const uint16_t* palette,
-                         bool stageInPart, TRegPic& picture, int32_t tick) {
+bool ComposeBuildingPart(const tclovek* u, TUnitDraw& d, int32_t type, int32_t dir, int32_t hx, int32_t hy,
+                         const uint16_t* palette, bool stageInPart, TRegPic& picture, int32_t tick) {
   const std::string base = BuildingSpriteBase(type, u->building.level);
   // an extension part's sets are loaded when it is first drawn
   if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(type, u->building.level);
@@ -1293,7 +1321,7 @@ bool ComposeBuildingPart(const tclovek* u, int32_t type, int32_t dir, int32_t hx
   picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), palette);
   const TBuildingDrawState st = BuildingDrawState(u, type, stageInPart);
   if (type >= 1 && type <= 100)
-    DrawBuildingAnims(u, type, dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+    DrawBuildingAnims(u, d, type, dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
   return true;
 }
 
@@ -1304,13 +1332,14 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
   int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
   d.drawX = x, d.drawY = y;
   d.shotX = x, d.shotY = y - 30, d.shotZ = 62;
-  if (!ComposeBuildingPart(u, u->building.btype, u->dir, u->x, u->y, UnitPalette(u, kBuildingBasePalette), true,
+  if (!ComposeBuildingPart(u, d, u->building.btype, u->dir, u->x, u->y, UnitPalette(u, kBuildingBasePalette), true,
                            picture, tick))
     return;
   const int32_t kind = BuildingKind(u);
   if ((kind == 4 || kind == 5) && u->building.insideCount > 0) ComposeCrewFlashes(u, x, y, picture);
-  // a laboratory's extension parts, each of its own type, direction, hex and palette; their
-  // construction stages show only while the laboratory of their kind is built
+  // a laboratory's extension parts, each of its own type, direction, hex (none while it is
+  // unset, 0, 0) and palette; their construction stages show only while the laboratory of their
+  // kind is built
   if (!u->building.isLab) return;
   const TBuildingTail& b = u->building;
   const struct {
@@ -1319,8 +1348,8 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
   } parts[2] = {{b.labKind1, b.labDir1, b.labX1, b.labY1, 1, kind == 6 || kind == 7},
                 {b.labKind2, b.labDir2, b.labX2, b.labY2, 2, kind == 6 || kind == 8}};
   for (const auto& part : parts)
-    if (part.type >= 1 && part.type <= 100 && IsHexOnMap(part.x, part.y))
-      ComposeBuildingPart(u, part.type, part.dir, part.x, part.y, BuildingExtraPalette(u, part.part), part.staged,
+    if (part.type >= 1 && part.type <= 100 && (part.x != 0 || part.y != 0) && IsHexOnMap(part.x, part.y))
+      ComposeBuildingPart(u, d, part.type, part.dir, part.x, part.y, BuildingExtraPalette(u, part.part), part.staged,
                           picture, tick);
 }
 

@@ -114,6 +114,8 @@ bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t
                    int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D);
 void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
                    int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick);
+// The head of a building's crew member over its turret: picture aim + 1 of the person's head set.
+void ComposeBuildingCrewHead(TRegPic& picture, int32_t x, int32_t y, int32_t aim, const tclovek* person, int32_t depth);
 // The variant a building shows (0-based; the variant count when none matches).
 int32_t BuildingStageVariant(const tclovek* u);
 // What chooses a building's animation variant: its damage group (1 above 500 hit points, 2 above

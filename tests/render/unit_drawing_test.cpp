@@ -605,6 +605,49 @@ TEST_F(UnitDrawing, CrewsFireFromTheirBuildingAndLaboratoriesShowTheirExtensionP
   b->building.insideCount = 0;
   for (auto& m : b->building.inside) m = nullptr;
 
+  // a bunker: its weapon turns on the mount of its aim-following animation, the first crew
+  // member's head over it; the shot leaves the weapon's muzzle
+  b->building.btype = uint8_t(typeOfKind(32));
+  ASSERT_NE(b->building.btype, 0);
+  b->building.turretWeapon = 2;
+  LoadUnitPictures(b);
+  b->turretDir = 7;
+  pjednotka gunner = Person(14, 14, 1);
+  gunner->placed = false;
+  b->building.inside[0] = gunner;
+  b->building.insideCount = 1;
+  DrawBuildingObject(b, 0);
+  const TSpriteSlot* mount = FindSpriteSlot(BuildingAnimSpriteBase(b->building.btype, 0, 3));
+  const TSpriteSlot* gun = FindSpriteSlot(WeaponSpriteBase(2));
+  const TSpriteSlot* head = FindSpriteSlot("people\\m-0head");
+  ASSERT_TRUE(mount && mount->Loaded() && gun && gun->Loaded() && head && head->Loaded());
+  const TRegPicItem *mountItem = nullptr, *gunItem = nullptr, *headItem = nullptr;
+  for (const TRegPicItem* i : UnitDraw(b).current->items) {
+    if (i->set == mount->set.get()) mountItem = i;
+    if (i->set == gun->set.get()) gunItem = i;
+    if (i->set == head->set.get()) headItem = i;
+  }
+  ASSERT_TRUE(mountItem && gunItem && headItem) << Items(UnitDraw(b).current) << !!mountItem << !!gunItem << !!headItem;
+  EXPECT_EQ(mountItem->picture, 1);  // an own set while the building does not work: aim 0
+  EXPECT_EQ(gunItem->picture, 7 + 1);
+  EXPECT_EQ(headItem->picture, 7 + 1);
+  TExtraCursor mc = TExtraCursor::Of(mount->set->GetPic(1));
+  int16_t A[3], B[3];
+  SkipExtraPair(mc);
+  ReadExtraTriple(mc, A[0], A[1], A[2]);
+  ReadExtraTriple(mc, B[0], B[1], B[2]);
+  EXPECT_EQ(gunItem->x, mountItem->x + A[0]);
+  EXPECT_EQ(gunItem->y, mountItem->y + A[2]);
+  EXPECT_EQ(gunItem->depth, A[1] + 32);
+  EXPECT_EQ(headItem->x, gunItem->x + B[0]);
+  EXPECT_EQ(headItem->y, gunItem->y + B[2]);
+  EXPECT_EQ(headItem->depth, B[1] + 32);
+  b->building.insideCount = 0;  // no crew: no head
+  b->building.inside[0] = nullptr;
+  DrawBuildingObject(b, 0);
+  for (const TRegPicItem* i : UnitDraw(b).current->items) EXPECT_NE(i->set, head->set.get());
+  b->building.turretWeapon = 0;
+
   // a laboratory with its two parts: each part's pictures at its own hex
   b->building.btype = uint8_t(typeOfKind(6));
   const int32_t part = typeOfKind(9);
@@ -618,10 +661,11 @@ TEST_F(UnitDrawing, CrewsFireFromTheirBuildingAndLaboratoriesShowTheirExtensionP
   b->building.labX1 = 16, b->building.labY1 = 15, b->building.labDir1 = 4;
   b->building.labX2 = 0, b->building.labY2 = -3;  // off the map: not drawn
   DrawBuildingObject(b, 0);
-  ASSERT_EQ(UnitDraw(b).current->Count(), alone + 2);
+  ASSERT_GE(UnitDraw(b).current->Count(), alone + 2);  // its shadow, its picture and its animations
   const TRegPicItem* shadow = UnitDraw(b).current->items[size_t(alone)];
   EXPECT_EQ(shadow->x, 28 * 16 - 14 * 15);
   EXPECT_EQ(shadow->picture, 4 + 1);
+  FreeUnitPalettes(b);
   ObjDrawHooks = {};
 }
 
