@@ -873,12 +873,37 @@ int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode) {
   }
 }
 
-int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter) {
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter,
+                     int32_t statePicture) {
   switch (style) {
     case 1: return heading + 1 + 36 * L;
     case 2: return G + 72 * L;
+    case 3: return statePicture;  // a walking or landing chassis' state picture; none on others
     case 4: return moving ? G + 72 * PositiveMod(frameCounter, 3) : G;
-    default: return 0;  // the state pictures of walking chassis; nothing on wheels
+    default: return 0;
+  }
+}
+
+int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n) {
+  if (kind != 5 && kind != 6) return 0;
+  if (action != 10) return kind == 5 ? 6 : 1;
+  const double r = double(p) / std::max(n, 1);
+  return std::clamp(int32_t(std::nearbyint(7 * (kind == 5 ? r : 1 - r))), 2, 5);
+}
+
+int32_t WalkingChassisPicture(int32_t state, int32_t action, int32_t p, int32_t n, int32_t heading, int32_t G, int32_t L) {
+  const int32_t step = int32_t(std::nearbyint(6.0 * p / std::max(n, 1))) % 6;
+  switch (state) {
+    case 1: return 72 * L + G;
+    case 2: return G;
+    case 3: return G + 216;
+    case 4: return G + 288;
+    case 5: return heading + 361;
+    case 6:
+      if (action == 1 || action == 2 || action == 3 || action == 39) return 36 * step + heading + 361;
+      if (action == 4 || action == 5 || action == 6 || action == 40) return heading - 36 * step + 541;
+      return heading + 361;
+    default: return 0;
   }
 }
 
@@ -895,7 +920,7 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
     d.drawY = Interpolate(d.fromSY, d.toSY, p, n);
     d.heading = (h0 + (h1 - h0) * p / n) % 36;
   }
-  const int32_t base = 34;
+  int32_t base = 34;
   const int32_t T = a == 0 ? d.tiltStart : d.tiltStart + (d.tiltEnd - d.tiltStart + 1) * p / n;
   d.tilt = int8_t(T != d.tiltStart ? T - 1 : T);
   const int32_t smooth = T == d.tiltEnd + 1 ? T - 1 : T;
@@ -922,18 +947,30 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   std::array<std::array<int16_t, 3>, 9> anchors;
   if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
   int32_t x = d.drawX, y = d.drawY;
-  picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
-  // the wheels at their anchors, each a pixel lower when its bounce bit is set
   const tdefchassis& row = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
   const bool moving = a != 0;
   const int32_t L = WheelPhase(a, p, n, u->footprintKind);
+  // a walking or landing chassis stands on its legs' state picture: the body rises or sinks by
+  // the difference of that picture's anchor from the plain one's
+  int32_t U = 0;
+  if (kind == 5 || kind == 6) {
+    TSpriteSlot* legs = Slot(VehicleWheelBase(row.wheelNumbers[1]));
+    U = WalkingChassisPicture(WalkingChassisState(kind, a, p, n), a, p, n, d.heading, G, L);
+    std::array<std::array<int16_t, 3>, 9> ua, ga;
+    if (!legs || !ReadAnchors(legs->set.get(), U, ua) || !ReadAnchors(legs->set.get(), G, ga)) return;
+    x += ua[0][0] - ga[0][0], y += ua[0][2] - ga[0][2];
+    base += ua[0][1] - ga[0][1] + 1;
+  }
+  picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+  // the wheels at their anchors, each a pixel lower when its bounce bit is set
   for (int32_t k = 1; k <= std::min(row.wheelCount, 6); ++k) {
     const auto& w = anchors[size_t(1 + k)];
     const int32_t drop = kind >= 1 && kind <= 3 && (bounce >> (k - 1)) & 1 ? 1 : 0;
     const int32_t wheel = row.wheelNumbers[k];
     TSpriteSlot* set = Slot(VehicleWheelBase(wheel));
     if (!set) continue;
-    const int32_t pic = WheelPicture(defvehicles.wheels[std::clamp(wheel, 1, 50)].kind, d.heading, G, L, moving, FrameCounter());
+    const int32_t pic =
+        WheelPicture(defvehicles.wheels[std::clamp(wheel, 1, 50)].kind, d.heading, G, L, moving, FrameCounter(), U);
     std::array<std::array<int16_t, 3>, 9> hub;
     if (pic < 1 || !ReadAnchors(set->set.get(), pic, hub)) continue;
     picture.AddPicture(x + w[0] - hub[0][0], y + w[2] + drop - hub[0][2], base + w[1] - hub[0][1], set->set.get(),

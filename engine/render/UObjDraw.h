@@ -104,7 +104,12 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
 // heading, the smoothed chassis picture G, the phase L); 0 for none.
 uint8_t VehicleBounce(int32_t seed);
 int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode);
-int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter);
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter,
+                     int32_t statePicture = 0);
+// Walking (movement kind 5) and landing (6) chassis: their state 1 to 6 in an action at phase p
+// of n (0 for other kinds), and the state picture U of their first wheel kind's set.
+int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n);
+int32_t WalkingChassisPicture(int32_t state, int32_t action, int32_t p, int32_t n, int32_t heading, int32_t G, int32_t L);
 // Turrets: whether somebody mans the unit's weapon, the recoil offset of a direction (36ths) and
 // magnitude, the turret picture I and direction D (36ths) a rotate type shows (false: none), and
 // the turret itself composed at (x, y) with depth `depth`.

@@ -867,10 +867,49 @@ TEST_F(UnitDrawing, FiringPeopleAndTurretsFlashAtTheirMuzzles) {
   DrawVehicleObject(v, 0);
   EXPECT_EQ(flashes(v, 2), "");
   w.attack.anim[1] = 1;
+  // a turning barrel moves its flash through the picture's first six anchors, two ticks each
+  w.dischargeType = 3;
+  for (now = 0; now < 14; now += 2) {
+    TExtraCursor e = TExtraCursor::Of(turret->GetPic(uint32_t(D + 1)));
+    SkipExtraPair(e);
+    int16_t k[3] = {0, 0, 0};
+    for (int32_t n = 0; n <= (now / 2) % 6; ++n) ReadExtraTriple(e, k[0], k[1], k[2]);
+    DrawVehicleObject(v, 0);
+    EXPECT_EQ(flashes(v, 2), item(k[0], k[1], k[2])) << now;
+  }
+  w.dischargeType = saved.dischargeType;
   v->firePhase = 0;
   DrawVehicleObject(v, 0);
   EXPECT_EQ(flashes(v, 2), "");
   w = saved;
+
+  // weapon kind 8 works in action 55 with the blinking light of kind 15's set at its second
+  // anchor: still in the first fifth of the phases, then every four ticks
+  tdefweapon& w8 = defvehicles.weapons[8];
+  tdefweapon& w15 = defvehicles.weapons[15];
+  const tdefweapon saved8 = w8, saved15 = w15;
+  w8 = saved, w15 = defvehicles.weapons[2];
+  LoadWeaponPicSets(8);
+  v->vehicle.weapon = 8;
+  const TSpriteSlot* light = FindSpriteSlot(WeaponSpriteBase(15));
+  ASSERT_TRUE(light && light->Loaded());
+  auto lights = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<int32_t> p;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == light->set.get() && i->depth < 0) p.push_back(i->picture);
+    return p;
+  };
+  EXPECT_TRUE(lights().empty());  // not at work
+  const int32_t facing = vd.heading / 6;
+  Act(v, 55, 2, 10);
+  now = 4;
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 1});
+  Act(v, 55, 3, 10);
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 6 + 1});  // (4 div 4) mod 2 = 1
+  now = 8;
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 1});
+  w8 = saved8, w15 = saved15;
   ObjDrawHooks = {};
 }
 
@@ -927,7 +966,24 @@ TEST(VehicleWheels, PhasesAndPicturesByStyle) {
   EXPECT_EQ(WheelPicture(2, 10, 40, 1, true, 0), 40 + 72);
   EXPECT_EQ(WheelPicture(4, 10, 40, 0, true, 5), 40 + 144);
   EXPECT_EQ(WheelPicture(4, 10, 40, 0, false, 5), 40);
-  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5), 0);
+  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5), 0);  // style 3 off a walking chassis: none
+  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5, 371), 371);
+  // walking (5) and landing (6) chassis: standing states 6 and 1, the take-off in between
+  struct State {
+    int kind, action, p, n, state;
+  } const states[] = {{5, 0, 0, 1, 6}, {6, 0, 0, 1, 1}, {5, 10, 1, 10, 2}, {5, 10, 5, 10, 4},
+                      {5, 10, 10, 10, 5}, {6, 10, 1, 10, 5}, {6, 10, 10, 10, 2}, {1, 10, 5, 10, 0}};
+  for (const State& c : states)
+    EXPECT_EQ(WalkingChassisState(c.kind, c.action, c.p, c.n), c.state) << c.kind << " " << c.action << " " << c.p;
+  struct Picture {
+    int state, action, p, n, picture;
+  } const pictures[] = {{1, 0, 0, 1, 72 * 2 + 40}, {2, 10, 1, 10, 40}, {3, 10, 4, 10, 256}, {4, 10, 6, 10, 328},
+                        {5, 10, 9, 10, 10 + 361}, {6, 0, 0, 1, 371},
+                        {6, 2, 2, 6, 36 * 2 + 371},   // forward: the walk cycle counts up
+                        {6, 4, 2, 6, 10 - 72 + 541},  // backward: down from 541
+                        {6, 2, 6, 6, 371}};           // round(6 p / n) mod 6 wraps
+  for (const Picture& c : pictures)
+    EXPECT_EQ(WalkingChassisPicture(c.state, c.action, c.p, c.n, 10, 40, 2), c.picture) << c.state << " " << c.p;
   // the bounce table: the same byte for the same seed, any seed taken round 256
   EXPECT_EQ(VehicleBounce(3), VehicleBounce(3 + 256));
   EXPECT_EQ(VehicleBounce(-1), VehicleBounce(255));
