@@ -884,6 +884,15 @@ int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool 
   }
 }
 
+int32_t HoverLift(int32_t action, int32_t p, int32_t n, int32_t counter) {
+  n = std::max(n, 1);
+  if (counter >= 1 && (action == 0 || action == 9))
+    return int32_t(std::nearbyint(2 * std::sin(M_PI * counter / 40))) + 16;
+  if (action == 12) return int32_t(std::nearbyint(16.0 * p / n));
+  if (action == 13 && counter > 0) return int32_t(std::nearbyint(16 * (1 - double(p) / n)));
+  return counter < 1 ? 0 : 16;
+}
+
 int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n) {
   if (kind != 5 && kind != 6) return 0;
   if (action != 10) return kind == 5 ? 6 : 1;
@@ -961,6 +970,14 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
     x += ua[0][0] - ga[0][0], y += ua[0][2] - ga[0][2];
     base += ua[0][1] - ga[0][1] + 1;
   }
+  // a hovering chassis floats over its shadow, bobbing while it hovers in place
+  if (kind == 7) {
+    const int32_t V = HoverLift(a, p, n, u->vehicle.lift);
+    picture.AddPicture(x + int32_t(std::nearbyint(0.3 * V)), y + int32_t(std::nearbyint(-0.1 * V)),
+                       int32_t(std::nearbyint(1.5 * V)) + base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+    y -= V;
+    base += V / 2;
+  }
   picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
   // the wheels at their anchors, each a pixel lower when its bounce bit is set
   for (int32_t k = 1; k <= std::min(row.wheelCount, 6); ++k) {
@@ -989,6 +1006,9 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
+  if (u->vehicle.flag != 0)
+    if (TSpriteSlot* flag = Slot(kVehicleFlagSet))
+      picture.AddPicture(d.shotX, d.shotY, d.shotZ, flag->set.get(), uint16_t(d.heading + 1), OwnPalette(flag));
   const int32_t weapon = u->vehicle.weapon;
   if (weapon < 1 || weapon > 200) return;
   if (defvehicles.weapons[weapon].modifyChassis) {

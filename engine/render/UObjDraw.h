@@ -106,6 +106,11 @@ uint8_t VehicleBounce(int32_t seed);
 int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode);
 int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter,
                      int32_t statePicture = 0);
+// The lift in pixels of a hovering chassis (movement kind 7) by its action, phase p of n and lift
+// counter: rising in action 12, sinking in 13, bobbing round 16 while it hovers in place.
+int32_t HoverLift(int32_t action, int32_t p, int32_t n, int32_t counter);
+// The set of the flag a vehicle with its flag byte set shows at its weapon anchor, by heading.
+inline constexpr const char* kVehicleFlagSet = "misc\\vlajka-auto";
 // Walking (movement kind 5) and landing (6) chassis: their state 1 to 6 in an action at phase p
 // of n (0 for other kinds), and the state picture U of their first wheel kind's set.
 int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n);

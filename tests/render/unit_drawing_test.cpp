@@ -956,6 +956,61 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
   ObjDrawHooks = {};
 }
 
+TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow) {
+  struct Lift {
+    int action, p, n, counter, lift;
+  } const lifts[] = {{0, 0, 1, 20, 18},  // hovering in place: round(2 sin(pi / 2)) + 16
+                     {9, 0, 1, 40, 16},  {0, 0, 1, 0, 0},     {12, 5, 10, 0, 8}, {12, 10, 10, 0, 16},
+                     {13, 5, 20, 3, 12}, {13, 5, 20, 0, 0},   {1, 3, 10, 7, 16}, {1, 3, 10, 0, 0}};
+  for (const Lift& c : lifts) EXPECT_EQ(HoverLift(c.action, c.p, c.n, c.counter), c.lift) << c.action << " " << c.counter;
+  pjednotka v = Vehicle(12, 12, 2);
+  const TSpriteSlot* chassis = FindSpriteSlot(VehicleChassisBase(v->vehicle.chassis));
+  auto shadows = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<std::array<int32_t, 3>> at;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == chassis->companion.get()) at.push_back({i->x, i->y, i->depth});
+    return at;
+  };
+  const auto ground = shadows();
+  ASSERT_EQ(ground.size(), 1u);
+  v->vehicle.movementType = 7;
+  v->vehicle.lift = 20;
+  const auto hovering = shadows();
+  ASSERT_EQ(hovering.size(), 2u);
+  // the ground shadow moved by (5, -2), the body and its own shadow 18 pixels up
+  EXPECT_EQ(hovering[0], (std::array<int32_t, 3>{ground[0][0] + 5, ground[0][1] - 2, 27 + 34 + 2}));
+  EXPECT_EQ(hovering[1], (std::array<int32_t, 3>{ground[0][0], ground[0][1] - 18, 34 + 9 + 2}));
+  v->vehicle.movementType = 1;
+  v->vehicle.lift = 0;
+  // the flag at the weapon anchor, the picture of the heading
+  const TSpriteSlot* flag = FindSpriteSlot(kVehicleFlagSet);
+  ASSERT_TRUE(flag && flag->Loaded());
+  auto flags = [&] {
+    DrawVehicleObject(v, 0);
+    std::string s;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == flag->set.get())
+        s += std::to_string(i->picture) + "@" + std::to_string(i->x - UnitDraw(v).shotX) + "," +
+             std::to_string(i->y - UnitDraw(v).shotY);
+    return s;
+  };
+  EXPECT_EQ(flags(), "");
+  v->vehicle.flag = 1;
+  EXPECT_EQ(flags(), "13@0,0");  // heading 12 of direction 2
+  // the number in the vehicle's marks
+  v->vehicle.number = 105;
+  v->selected = true;
+  HexAt(12, 12).unit = v, HexAt(12, 12).occupancy |= 2;
+  TMarkList marks;
+  AddUnitStatusMarks(0, 0, LoadedSpriteMarkContext(0, 0), marks);
+  std::string digits;
+  for (const TMarkItem& m : marks)
+    if (m.set == "people\\sada") digits += std::to_string(m.picture - 1);
+  EXPECT_EQ(digits, "105");
+  HexAt(12, 12).unit = nullptr;
+}
+
 TEST(VehicleWheels, PhasesAndPicturesByStyle) {
   struct Phase {
     int action, p, n, length, L;

@@ -16,6 +16,7 @@
 #include "engine/graphics/SpriteFolders.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "tools/sample-data/sprite_art/SpritePainter.h"
@@ -1013,6 +1014,15 @@ int main(int argc, char** argv) {
     }
     if (type == 'A' && r.base.find("plamenomet") != std::string::npos) {
       Write(file, AlphaEffect(base, 16, 20, 0));
+      continue;
+    }
+    if (r.base == zk::kVehicleFlagSet) {
+      // a vehicle's pennant on a short pole at each of the 36 headings, blowing backwards
+      WriteDepthSet(base, MakeDepthSet(base, 36, 24, 32, 12, 26, [&](Canvas& c, int h) {
+                      const double a = h * M_PI / 18.0;
+                      c.Cylinder(0, 0, 7, 14, 0.5, 2, kMetal, a);
+                      c.Box(-7, -0.4, 10, -1, 0.4, 14, kBlock(1), a);
+                    }), false);
       continue;
     }
     switch (type) {
