@@ -207,5 +207,32 @@ TEST_F(FogImages, ACratesImageIsDrawnShadedFromItsOwnPictures) {
   ViewSize = {};
 }
 
+// New colours (the profiles applied again) reach a building's remembered copy as they reach the
+// building: both end with the same palette, in the new side colour.
+TEST_F(FogImages, ACopyTakesTheNewColoursWithTheBuildings) {
+  const test::TSampleArt art("buildings");
+  if (!art.loaded) GTEST_SKIP() << "the sample game's sprite sets are not built";
+  CreateHexMap(30, 20);
+  int32_t btype = 1;
+  while (btype < 100 && BuildingSpriteBase(btype, 0).empty()) ++btype;
+  ASSERT_LT(btype, 100);
+  pjednotka b = Building(10, 8, {});
+  b->building.btype = uint8_t(btype);
+  LoadUnitPictures(b);
+  AddBuildingFogObject(b);
+  const tclovek* copy = FogObjectImages()[0].copy;
+  auto palette = [](const tclovek* u) {
+    const uint16_t* p = UnitPalette(u, kBuildingBasePalette);
+    return p ? std::vector<uint16_t>(p, p + 512) : std::vector<uint16_t>{};
+  };
+  const std::vector<uint16_t> before = palette(b);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(palette(copy), before);
+  defsides.sides[2].color = defsides.sides[2].color ^ 0x00FFFF;
+  PrepareAllUnitPalettes();
+  EXPECT_NE(palette(b), before);
+  EXPECT_EQ(palette(copy), palette(b));
+}
+
 }  // namespace
 }  // namespace zk
