@@ -313,6 +313,8 @@ void CollectWorkers(TPass& p) {
     int c = 0;
     if (IsCraneUnit(u) && IsUnitUsable(u)) c = kCatCranes;
     else if (IsCargoUnit(u) && IsUnitUsable(u)) c = kCatCargo;
+    // A dying person is no worker: it would hold its job's place, the task it is given undone.
+    else if (IsPersonUnit(u) && !IsAble(u)) c = 0;
     else if (IsPersonUnit(u) && GetHumanClassType(u) == 6) c = kCatApemen;
     else if (IsPersonUnit(u) && GetHumanClassType(u) >= 1 && GetHumanClassType(u) <= 4) c = kCatPeople;
     if (c == 0) continue;
@@ -1208,7 +1210,10 @@ void McSkirmishTick(int slot) {
   p.slot = slot;
   p.d = d;
   CollectWorkers(p);
-  if (p.side == 0) return;
+  if (p.side == 0) {
+    LastPassLines.erase(d->id);  // no workers, no jobs: the last pass's lines would tell of a plan long gone
+    return;
+  }
   d->side = static_cast<int16_t>(p.side);
   const uint8_t before = d->needCrates;
   p.apemenAllowed = SideResearched(p.side, kTechApePsych);
