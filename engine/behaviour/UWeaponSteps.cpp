@@ -607,10 +607,11 @@ namespace weapon_steps {
 // inside a container, within the search distance, an enemy or scripted for the shooter's side,
 // not cloaked.
 bool PlainTargetCandidate(const tclovek* u, const tclovek* t, int32_t group, int32_t side) {
-  if (!t || t == u || !t->placed || t->x < 0 || t->seenBy[group] == 0) return false;
+  // The tests that turn most units away come first: the shooter's own see themselves.
+  if (!t || t->seenBy[group] == 0 || (t->unsuitable[side] < 0 && !IsHostileUnit(u, t))) return false;
+  if (t == u || !t->placed || t->x < 0) return false;
   if (IsPersonUnit(t) && t->person.container) return false;
   if (HexDistanceBetweenUnits(u, t) > kTargetSearchHexes) return false;
-  if (!IsHostileUnit(u, t) && t->unsuitable[side] < 0) return false;
   return !IsInvisibleNow(t);
 }
 
