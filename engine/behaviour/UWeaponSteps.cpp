@@ -650,6 +650,9 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
       [&](const int32_t* ids, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
+          // Records are far apart in memory: ask for the one a few places on while testing this one.
+          if (i + 6 < n)
+            if (const tclovek* ahead = UnitTable[ids[i + 6]]) __builtin_prefetch(&ahead->seenBy);
           const int32_t id = ids[i];
           pjednotka t = UnitTable[id];
           if (!PlainTargetCandidate(u, t, group, side)) continue;

@@ -166,7 +166,8 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
   if (UnitRegionsOn) {
     int32_t filed = 0;
     VisitUnitRegionRings(
-        x, y, radius, [](int32_t) { return true; }, [&filed](const int32_t*, int32_t n) { filed += n; });
+        x, y, radius, [&filed](int32_t) { return filed * 2 < UnitCount; },
+        [&filed](const int32_t*, int32_t n) { filed += n; });
     if (filed * 2 < UnitCount) return CollectUnitsNear(x, y, radius, ids);
   }
   ids.resize(static_cast<size_t>(UnitCount));
