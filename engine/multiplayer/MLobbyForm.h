@@ -135,6 +135,18 @@ class TMKick : public TDXControl {
   TDXLabel* Hint = nullptr;
 };
 
+// The ladder tab: a normal or a ladder game (the host chooses), the ladder login.
+class TMClanBase : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TMClanBase"; }
+  TDXImageComboBox* GameTypeBox = nullptr;
+  TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
+  TDXImageEdit *UserEdit = nullptr, *PasswordEdit = nullptr;
+  TDXImageButton* LoginButton = nullptr;
+};
+
 class TOPMultiForm : public TDXForm {
  public:
   const char* ClassName() const override { return "TOPMultiForm"; }
@@ -153,8 +165,8 @@ class TOPMultiForm : public TDXForm {
   // The avatar editor for a player's avatar (a client's ready box is unticked first).
   void AvatarClicked(int32_t player);
   void TabClicked(int32_t tab);
-  // The ladder tab exists only when the ladder is available (not here yet: tab 6 stays away).
-  bool LadderAvailable() const { return false; }
+  // The ladder tab, its panel and its checks exist only when the settings and the mod allow it.
+  static bool LadderAvailable();
 
   TCreateJoinRetunForm* ReturnForm = nullptr;
   TDXImageFrame *Window = nullptr, *KickFrame = nullptr;
@@ -170,6 +182,7 @@ class TOPMultiForm : public TDXForm {
   TMMapGame* MapPanel = nullptr;
   TMKick* KickPanel = nullptr;
   TMServers* ServersPanel = nullptr;
+  TMClanBase* LadderPanel = nullptr;
   TWaitFor* Wait = nullptr;
   int32_t LayoutLook = -1;
   int32_t CurrentTab = 1;
@@ -186,6 +199,12 @@ class TOPMultiForm : public TDXForm {
   void KeepFocus();
   void SendOwnAvatar();
   void GameStarts();
+  // The ladder tab made anew with the ladder service's state; its game-type box's handler; the
+  // login of command 1029.
+  void MakeLadderPanel();
+  void LadderTypeChanged(int32_t row);
+  void ShowLadderType(int32_t row);
+  void LadderLogin();
   std::u16string PlayerName() const;
   std::unique_ptr<TLobby> lobby_;
   TMultiSession* session_ = nullptr;

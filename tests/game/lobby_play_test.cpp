@@ -75,6 +75,28 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_TRUE(Has(teams, "Status [TDXLabel] (552,180,232,13) visible enabled \"At least 2 teams must play.\""));
 }
 
+TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {
+  namespace sfs = std::filesystem;
+  // The settings file of this folder lets the ladder in; no ladder service is set up.
+  std::string ini = ReadText(game_ / "zerk.ini");
+  ini.replace(ini.find("DisableClanbase=1"), 17, "DisableClanbase=0");
+  sfs::remove(game_ / "zerk.ini");
+  std::ofstream(game_ / "zerk.ini") << ini;
+  std::ostringstream s;
+  s << "click 388 183\nwait 200\nclick 700 52\nwait 200\nclick 400 328\nwait 1000\n"
+    << "click 680 48\nwait 300\ntree " << Out("ladder.txt") << "\nshot " << Shot("ladder_tab") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tree = ReadText(Out("ladder.txt"));
+  EXPECT_TRUE(Has(tree, "Panel ClanBase [TMClanBase] (16,64,520,330) visible")) << tree;
+  EXPECT_TRUE(Has(tree, "Panel Map [TMMapGame] (16,64,520,330) hidden"));
+  EXPECT_TRUE(Has(tree, "\"Ladder: The ladder service is currently down;")) << tree;
+  EXPECT_TRUE(Has(tree, "GameType combobox:combobox|MP [TDXImageComboBox] (12,32,")) << tree;
+  // A normal game: the login stays away.
+  EXPECT_TRUE(Has(tree, "clanbase:login|Log in$clanbase login button [TDXImageButton] (390,69,120,26) hidden")) << tree;
+}
+
 // The check values each program sent ("TTTTTT>:TTTTTT,PPPP,VALUE"), by tick.
 std::map<int, std::string> CheckValues(const std::string& orders) {
   std::map<int, std::string> values;
