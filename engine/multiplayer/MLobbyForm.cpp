@@ -39,17 +39,6 @@ void PlaceControl(TDXControl* c, const std::string& section, const std::string& 
   c->Top = e.Y;
 }
 
-// An edit placed at an element of a section and skinned by the "window" element of its own.
-void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin) {
-  OElement e = LobbyElement(skin, "window");
-  const OElement at = LobbyElement(section, place);
-  e.X = at.X;
-  e.Y = at.Y;
-  edit->SetElement(e);
-  edit->Left = at.X;
-  edit->Top = at.Y;
-}
-
 std::u16string LobbyNum(int64_t v) { return AnsiToWide(std::to_string(v)); }
 
 std::u16string Translated(const std::string& name) { return LookupTranslatedName(AnsiToWide(name)); }
@@ -103,6 +92,32 @@ TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std:
   label->TextColour = colour;
   label->SetCaption(caption);
   return label;
+}
+
+TAvatarPlayer LobbyAvatarPlayer(const TMultiPlayerInfo& x) {
+  TAvatarPlayer p;
+  p.name = AnsiToWide(x.name);
+  p.nation = x.nation;
+  p.sex = x.avatarSex == 1 ? 1 : 0;
+  for (size_t k = 1; k < p.parts.size() && k - 1 < x.avatarValues.size(); ++k)
+    p.parts[k] = x.avatarValues[k - 1] == 255 ? 0 : x.avatarValues[k - 1];
+  return p;
+}
+
+void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin) {
+  OElement e = LobbyElement(skin, "window");
+  const OElement at = LobbyElement(section, place);
+  e.X = at.X;
+  e.Y = at.Y;
+  edit->SetElement(e);
+  edit->Left = at.X;
+  edit->Top = at.Y;
+}
+
+void LayFrame(TDXImageFrame* frame, const std::string& section) {
+  OElement w = LobbyElement(section, "window");
+  w.X = w.Y = 0;
+  frame->SetElement(w, true);
 }
 
 uint32_t LobbyColourRgb(int32_t colour) { return colour >= 1 && colour <= 8 ? kLobbyColours[colour] : 0; }
@@ -972,7 +987,40 @@ void TOPMultiForm::FillSideRow(TStrana* row, int32_t team, const std::vector<int
   SetEnabled(row->Lock, own && members.front() == me);
   SetControlVisible(row->Lock, !spectator);
   row->Status->SetStatus(hasHost ? 1 : allReady ? 2 : 3);
+  ShowLeaderAvatar(row, members.front());
   row->Leader = members.front();
+}
+
+void TOPMultiForm::ShowLeaderAvatar(TStrana* row, int32_t leader) {
+  if (leader < 0 || leader >= kMaxPlayers) return;
+  const TAvatarPlayer player = LobbyAvatarPlayer(lobby_->Info().players[static_cast<size_t>(leader)]);
+  TLeaderAvatar& a = avatars_[static_cast<size_t>(leader)];
+  try {
+    bool changed = !row->Avatar->HasLayer || row->Leader != leader;
+    if (!a.avatar || a.sex != player.sex) {
+      a.avatar = std::make_unique<TAvatarType>();
+      a.avatar->SetSex(player.sex);
+      a.sex = player.sex;
+      changed = true;
+    }
+    if (!a.avatar->portrait) return;
+    TXichtPortret& p = *a.avatar->portrait;
+    changed = ApplyAvatarPreset(p, player) || changed;
+    if (!changed) return;
+    p.LoadAllComponents();
+    p.GenerujPortret();
+    if (!p.portrait) return;
+    TLayer* layer = NewLayer(p.portrait->width, p.portrait->height);
+    for (int y = 0; y < p.portrait->height; ++y) std::copy_n(p.portrait->Row(y), p.portrait->width, layer->Row(y));
+    // The portrait shrinks by whole steps to fit the row's picture.
+    const int32_t w = std::max(row->Avatar->Width, 1), h = std::max(row->Avatar->Height, 1);
+    row->Avatar->ScaleMode = std::max({1, (p.portrait->width + w - 1) / w, (p.portrait->height + h - 1) / h});
+    row->Avatar->SetLayer(layer);
+    FreeLayer(layer);
+    row->Avatar->Invalidate();
+  } catch (const std::exception&) {
+    // A game without the faces shows no portraits.
+  }
 }
 
 void TOPMultiForm::MakeLadderPanel() {

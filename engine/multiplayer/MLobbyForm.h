@@ -5,6 +5,7 @@
 // its closed box, its status picture and the leader's avatar. Everything the player changes goes
 // to TLobby, which sends it to the host; the screen redraws from what the host sends back.
 #pragma once
+#include "engine/gameui/UAvatarEditor.h"
 #include "engine/multiplayer/MColourListBox.h"
 #include "engine/multiplayer/MLobby.h"
 #include "engine/ui/USkinControls.h"
@@ -23,6 +24,14 @@ class TWaitFor;
 OElement LobbyElement(const std::string& section, const std::string& name);
 TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
                       const std::u16string& name, uint16_t flags, const std::u16string& caption);
+
+// An edit placed at an element of a section and skinned by the "window" element of its own.
+void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin);
+// A form's frame laid out from the "window" element of its section, at the form's corner.
+void LayFrame(TDXImageFrame* frame, const std::string& section);
+
+// A player of the lobby's record as the avatar editor and the side rows read it.
+TAvatarPlayer LobbyAvatarPlayer(const TMultiPlayerInfo& player);
 
 // The colours of the colour box's background, by colour number 1..8 (0x00RRGGBB).
 uint32_t LobbyColourRgb(int32_t colour);
@@ -193,6 +202,8 @@ class TOPMultiForm : public TDXForm {
   void Refresh();
   void FillPlayers();
   void FillSideRow(TStrana* row, int32_t team, const std::vector<int32_t>& members, bool own);
+  // The row shows the portrait of its side's leader, made anew when the leader's avatar changed.
+  void ShowLeaderAvatar(TStrana* row, int32_t leader);
   void LayOptions();
   void ShowSettings();
   void FillGameList();
@@ -213,6 +224,11 @@ class TOPMultiForm : public TDXForm {
   std::vector<TGameServerInfo> shownGames_;  // the games the list's rows point at
   size_t shownChat_ = 0;
   bool filling_ = false;
+  struct TLeaderAvatar {
+    std::unique_ptr<TAvatarType> avatar;
+    uint8_t sex = 255;
+  };
+  std::array<TLeaderAvatar, kMaxPlayers> avatars_;
 };
 
 }  // namespace zk::mp
