@@ -284,6 +284,35 @@ void TMMapGame::Init() {
   Description = Create<TDXImageText>(this, c.X, c.Y, c.Width - 20, c.Height, u"Obsah");
   Description->Font = StyleFont(c.FontStyle.empty() ? "Label text" : c.FontStyle, Description->TextColour);
   Description->WordWrap = true;
+  DescriptionRows = std::max(1, c.Height / std::max(1, FontHeight(Description->Font)));
+  OElement bar;
+  FindUIElement("Tree", "Vscroll", bar);
+  DescriptionBar = Create<TDXImageScrollBar>(this, 0, 0, 0, 0, u"Map Description Img tree:|ImageVsc");
+  DescriptionBar->SetElement(bar, c.Height);
+  DescriptionBar->Left = c.X + c.Width - DescriptionBar->Width;
+  DescriptionBar->Top = c.Y;
+  DescriptionBar->OnChange = [this](TDXControl*) { ScrollDescription(DescriptionBar->Position); };
+  DescriptionBar->Hide();
+}
+
+void TMMapGame::SetDescription(const std::u16string& text) {
+  Description->Canvas->Font = Description->Font;
+  DescriptionLines = WrapTextLines(text, Description->Width - 4,
+                                   [this](const std::u16string& s) { return Description->Canvas->TextWidth(s); });
+  DescriptionBar->Min = 0;
+  DescriptionBar->Max = std::max(0, static_cast<int32_t>(DescriptionLines.size()) - DescriptionRows);
+  DescriptionBar->SetPosition(0);
+  SetControlVisible(DescriptionBar, DescriptionBar->Max > 0);
+  ScrollDescription(0);
+}
+
+void TMMapGame::ScrollDescription(int32_t firstLine) {
+  std::u16string shown;
+  const int32_t count = static_cast<int32_t>(DescriptionLines.size());
+  for (int32_t i = std::max(0, firstLine); i < std::min(count, firstLine + DescriptionRows); ++i)
+    shown += (shown.empty() && i == std::max(0, firstLine) ? u"" : u"\r\n") + DescriptionLines[static_cast<size_t>(i)];
+  Description->SetText(shown);
+  if (Parent) Parent->Invalidate();
 }
 
 void TMMapGame::ShowMapPicture(const std::string& folder) {
@@ -716,7 +745,7 @@ void TOPMultiForm::Refresh() {
       MapPanel->ShowMapPicture(folder);
       CaptionLabel->SetCaption(Translated(folder) + u" - " + Translated(type));
       const TMultiMapDesc& d = lobby_->Desc();
-      MapPanel->Description->SetText(d.description + u"\r\n" + d.rules);
+      MapPanel->SetDescription(d.description + u"\n" + d.rules);
       LayOptions();
     }
     ShowSettings();

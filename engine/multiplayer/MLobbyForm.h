@@ -115,10 +115,17 @@ class TMMapGame : public TDXControl {
   const char* ClassName() const override { return "TMMapGame"; }
   // The map picture ("missions\_multiplayer\<folder>\mappic.tga"), hidden when the map has none.
   void ShowMapPicture(const std::string& folder);
+  // The map's description, wrapped to the content's width; a scroll bar beside it when it is
+  // longer than the content shows.
+  void SetDescription(const std::u16string& text);
+  void ScrollDescription(int32_t firstLine);
 
   TDXImage* Picture = nullptr;
   TDXImageComboBox *MapBox = nullptr, *GameTypeBox = nullptr;
   TDXImageText* Description = nullptr;
+  TDXImageScrollBar* DescriptionBar = nullptr;
+  std::vector<std::u16string> DescriptionLines;
+  int32_t DescriptionRows = 1;
   TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
   std::string Folder, GameType;
 };

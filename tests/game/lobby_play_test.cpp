@@ -37,6 +37,8 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
     // Back on the map tab: TwoRivers from the map box, then its game type Teams.
     << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
     << "click 165 159\nwait 200\nclick 80 200\nwait 800\nshot " << Shot("two_rivers") << "\n"
+    // Its long rules scroll: a step down the description's bar.
+    << "tree " << Out("rivers.txt") << "\nclick 516 376\nwait 200\ntree " << Out("scrolled.txt") << "\n"
     << "click 24 48\nwait 300\ntree " << Out("teams.txt") << "\nshot " << Shot("teams") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
@@ -63,6 +65,13 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_TRUE(Has(players, "Team-Player2 [TStrana] (3,5,480,48) hidden"));
   EXPECT_TRUE(Has(players, "Team2 [TMTeam] (0,5,480,24) hidden")) << "Ford has no teams";
   EXPECT_TRUE(Has(players, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/2\""));
+
+  const std::string rivers = ReadText(Out("rivers.txt")), scrolled = ReadText(Out("scrolled.txt"));
+  EXPECT_TRUE(Has(rivers, "Map Description Img tree:|ImageVsc [TDXImageScrollBar] (492,196,16,128) visible")) << rivers;
+  EXPECT_TRUE(Has(rivers, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"Two teams hold the banks")) << rivers;
+  EXPECT_FALSE(Has(scrolled, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"Two teams hold the banks"))
+      << scrolled;
+  EXPECT_TRUE(Has(scrolled, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"")) << scrolled;
 
   // TwoRivers' Teams: two team rows (West and East) below the host's side, each one side step tall.
   const std::string teams = ReadText(Out("teams.txt"));
