@@ -263,7 +263,7 @@ TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
   // The users' list: the channel's row, then its users; the edit is enabled once connected.
   EXPECT_NE(entry.find("\"Lobby Channel\""), std::string::npos) << entry;
   EXPECT_NE(entry.find("\" Admin\""), std::string::npos) << entry;
-  EXPECT_NE(entry.find("ircchat edit:|Start MultiServer_ircchatedit [TDXEdit] (16,524,180,22) visible enabled"),
+  EXPECT_NE(entry.find("ircchat edit:|Start MultiServer_ircchatedit [TDXImageEdit] (16,524,180,24) visible enabled"),
             std::string::npos)
       << entry;
   EXPECT_NE(zk::test::ReadText(Out("sent.txt")).find("Ann: hello from the screen"), std::string::npos);

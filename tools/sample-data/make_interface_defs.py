@@ -400,7 +400,8 @@ def sized_listbox(section, width, rows):
 def multiplayer_sections():
     label = lambda name, x, y, w=200, h=18, style="Label text": text(name, x, y, w, h, style)
     entry = frame("window", 0, 0, 64, 48) + label("caption", 16, 12, 500, 24, "Caption text")
-    entry += area("servers", 16, 44, 500, 226) + area("players", 532, 44, 244, 226)
+    # The game list and the names of its players take the sizes of their list sections.
+    entry += area("servers", 16, 44, 340, 240) + area("players", 372, 44, 180, 240)
     entry += area("ircchat", 16, 300, 500, 210) + area("ircplayers", 532, 300, 244, 210)
     entry += area("ircchatedit", 16, 524, 180, 24)
     entry += button("ircsend", 204, 523) + button("create", 532, 524) + button("join", 656, 524)
@@ -434,8 +435,8 @@ def multiplayer_sections():
     wait = frame("window", 0, 0, 24, 16) + label("caption", 16, 12, 264, 20) + area("listbox", 16, 40, 264, 112)
     wait += button("left", 16, 164) + button("right", 160, 164)
     enterip = frame("window", 0, 0, 20, 6) + area("edit", 30, 16, 180, 24) + button("ok", 8, 58) + button("cancel", 136, 58)
-    password = frame("window", 0, 0, 20, 7) + label("password", 16, 10, 208, 18) + area("edit", 30, 34, 180, 24)
-    password += button("ok", 60, 70)
+    password = frame("window", 0, 0, 28, 7) + label("password", 16, 10, 328, 18) + area("edit", 90, 34, 180, 24)
+    password += button("ok", 120, 70)
     chat = frame("window", 0, 0, 34, 13) + label("caption", 16, 10, 200, 20, "Caption text") + area("edit", 20, 36, 384, 90)
     chat += button("send", 16, 140) + button("change", 148, 140) + button("cancel", 280, 140)
     # The rows start at "player"; the hint, the group buttons, the flag box and OK keep their
