@@ -240,6 +240,22 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
 
 TCreateJoinRetunForm* MultiplayerEntryScreen() { return g_entry; }
 
+bool RecreateMultiplayerScreens() {
+  TCreateJoinRetunForm* old = g_entry;
+  // A join that switched to the host's mod is still inside these forms: they stay and join again.
+  if (!old || old->Visible || (old->Lobby && old->Lobby->Visible)) return false;
+  TDXForm* opener = old->Opener;
+  TDXControl* wait = old->Lobby ? old->Lobby->Wait : nullptr;
+  for (TDXControl* form : {wait, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
+                           static_cast<TDXControl*>(old->Password)})
+    if (form) form->Free();
+  old->Free();
+  g_entry = TDXControl::Create<TCreateJoinRetunForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"OPSerMulti");
+  g_entry->Hide();
+  g_entry->Opener = opener;
+  return true;
+}
+
 // The desktop's end takes the screens along: the next start makes them anew.
 TCreateJoinRetunForm::~TCreateJoinRetunForm() {
   if (g_entry == this) g_entry = nullptr;

@@ -120,6 +120,11 @@ class TCreateJoinRetunForm : public TDXForm {
 // entry screen.
 TCreateJoinRetunForm* CreateMultiplayerScreens();
 TCreateJoinRetunForm* MultiplayerEntryScreen();
+// A mod switch: the entry screen, the lobby and the address and password forms are made anew for
+// the new interface (the entry screen keeps the form it returns to). Not while they are shown (a
+// join that switched to the host's mod goes on in them and joins again): false then, or without
+// the screens.
+bool RecreateMultiplayerScreens();
 void ShowMultiplayerEntry(TDXForm* opener);
 
 }  // namespace zk::mp

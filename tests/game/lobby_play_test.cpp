@@ -30,7 +30,7 @@ class LobbyPlay : public test::TPlayFolderTest {
 TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   std::ostringstream s;
   // Multiplayer, Create, OK on the password form (an open game).
-  s << "click 388 183\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
+  s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
     << "tree " << Out("host.txt") << "\nshot " << Shot("map_tab") << "\n"
     // The players tab of the first map: one side, no team rows.
     << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\n"
@@ -124,13 +124,13 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   std::ostringstream host, join;
   // The host: Create, an open game, the players tab once the other has joined, Start.
   host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
-       << "click 388 183\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nwait 4500\n"
+       << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nwait 4500\n"
        << "click 24 48\nwait 500\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
        << "click 720 569\nwait 9000\ntree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n";
   // The other: Enter IP with the host's port, ready; in the game a chat line and the diplomacy form.
   // It stays on after the host's end, which then ends its game.
   join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nwait 1000\n"
-       << "click 388 183\nwait 300\nclick 596 573\nwait 300\nclick 388 280\nkey end\ntext :" << port << "\n"
+       << "click 388 305\nwait 300\nclick 596 573\nwait 300\nclick 388 280\nkey end\ntext :" << port << "\n"
        << "wait 100\nclick 336 323\nwait 2000\nclick 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
        << "wait 5000\nkey enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
        << "key enter\nwait 300\nclick 392 363\nwait 500\ntree " << Out("diplomacy.txt") << "\nshot " << Shot("diplomacy")
