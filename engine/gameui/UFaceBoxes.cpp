@@ -160,6 +160,12 @@ bool TDXFace::HandleEvent(const TDXEvent& e) {
 
 void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
+void TDXFace::Done() {
+  for (TFaceBoxEntry& e : FaceTable().entries)
+    if (e.face == this) e.face = nullptr;
+  TDXControl::Done();
+}
+
 // ---- upkeep ------------------------------------------------------------------------------
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {

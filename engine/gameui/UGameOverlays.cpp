@@ -12,6 +12,25 @@ TGameOverlays& GameOverlays() {
   return overlays;
 }
 
+namespace {
+
+// An overlay that goes leaves no pointer to it behind (the joins write the lines between games).
+void ForgetOverlay(const TDXControl* c) {
+  TGameOverlays& o = GameOverlays();
+  if (o.face == c) o.face = nullptr;
+  for (auto& m : o.meters)
+    if (m == c) m = nullptr;
+  for (auto& l : o.leftLines)
+    if (l == c) l = nullptr;
+  for (auto& l : o.rightLines)
+    if (l == c) l = nullptr;
+}
+
+}  // namespace
+
+void TMeterLayer::Done() { ForgetOverlay(this); }
+void TTextLayer::Done() { ForgetOverlay(this); }
+
 void TTopLayer::Init() {
   TDXControl::Init();
   Overlay = true;
@@ -65,7 +84,10 @@ void TXichtLayer::Init() {
   layer = NewLayer(80, 100);
 }
 
-void TXichtLayer::Done() { FreeLayer(layer); }
+void TXichtLayer::Done() {
+  ForgetOverlay(this);
+  FreeLayer(layer);
+}
 
 void TXichtLayer::PaintLayer(TLayer* target) {
   if (layer) PasteLayerToLayer(layer, target);

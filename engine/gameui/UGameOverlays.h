@@ -21,7 +21,7 @@ class TTopLayer : public TDXControl {
 class TMeterLayer : public TTopLayer {
  public:
   void Init() override;
-  void Done() override {}
+  void Done() override;
   void PaintLayer(TLayer* target) override;
   const char* ClassName() const override { return "TMeterLayer"; }
   TMeter* meter = nullptr;
@@ -30,7 +30,7 @@ class TMeterLayer : public TTopLayer {
 class TTextLayer : public TTopLayer {
  public:
   void Init() override;
-  void Done() override {}
+  void Done() override;
   void PaintLayer(TLayer* target) override;
   const char* ClassName() const override { return "TTextLayer"; }
   std::u16string Caption() const override { return text; }
