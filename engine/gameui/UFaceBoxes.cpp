@@ -160,13 +160,23 @@ bool TDXFace::HandleEvent(const TDXEvent& e) {
 
 void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
+void TDXFace::Done() {
+  TFaceTable& t = FaceTable();
+  for (TFaceBoxEntry& e : t.entries)
+    if (e.face == this) {
+      e.face = nullptr;
+      t.rebuild = true;
+    }
+}
+
 // ---- upkeep ------------------------------------------------------------------------------
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {
-  TFaceTable& t = FaceTable();
-  for (TFaceBoxEntry& e : t.entries)
+  // Out of the table first: a face freed from it is no face freed with its screen.
+  std::vector<TFaceBoxEntry> old;
+  old.swap(FaceTable().entries);
+  for (TFaceBoxEntry& e : old)
     if (e.face) e.face->Free();
-  t.entries.clear();
   for (TFaceBox* b : boxes)
     if (b) b->Faces.clear();
 }

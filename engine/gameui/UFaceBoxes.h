@@ -35,6 +35,9 @@ class TDXFace : public TDXControl {
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void CaptureLost() override;
+  // A face freed with its screen leaves the face table: the next screen's first update must not
+  // free it again.
+  void Done() override;
   const char* ClassName() const override { return "TDXFace"; }
 
   int32_t FaceIndex = -1;
