@@ -161,18 +161,23 @@ bool TDXFace::HandleEvent(const TDXEvent& e) {
 void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
 void TDXFace::Done() {
-  for (TFaceBoxEntry& e : FaceTable().entries)
-    if (e.face == this) e.face = nullptr;
+  TFaceTable& t = FaceTable();
+  for (TFaceBoxEntry& e : t.entries)
+    if (e.face == this) {
+      e.face = nullptr;
+      t.rebuild = true;
+    }
   TDXControl::Done();
 }
 
 // ---- upkeep ------------------------------------------------------------------------------
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {
-  TFaceTable& t = FaceTable();
-  for (TFaceBoxEntry& e : t.entries)
+  // Out of the table first: a face freed from it is no face freed with its screen.
+  std::vector<TFaceBoxEntry> old;
+  old.swap(FaceTable().entries);
+  for (TFaceBoxEntry& e : old)
     if (e.face) e.face->Free();
-  t.entries.clear();
   for (TFaceBox* b : boxes)
     if (b) b->Faces.clear();
 }

@@ -35,7 +35,8 @@ class TDXFace : public TDXControl {
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void CaptureLost() override;
-  // A face freed with its box (a desktop that goes) leaves no entry pointing at it.
+  // A face freed with its screen leaves the face table: the next screen's first update must not
+  // free it again.
   void Done() override;
   const char* ClassName() const override { return "TDXFace"; }
 

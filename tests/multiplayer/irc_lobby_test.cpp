@@ -247,7 +247,7 @@ TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
   int code = -1;
   std::thread game([&] {
     // Multiplayer; once in the channel, a line typed into the IRC edit and Enter.
-    out = RunScript("click 388 183\nwait 3000\ntree " + Out("entry.txt") +
+    out = RunScript("click 388 305\nwait 3000\ntree " + Out("entry.txt") +
                         "\nclick 100 536\ntext hello from the screen\nkey enter\nwait 1500\ntree " +
                         Out("sent.txt") + "\nclick 710 562\nwait 300\n",
                     "--size 800x600 --real-time --setting IrcServerAddress=" + server.Address() +
