@@ -160,6 +160,13 @@ bool TDXFace::HandleEvent(const TDXEvent& e) {
 
 void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
+void TDXFace::Done() {
+  TFaceTable& t = FaceTable();
+  if (FaceIndex >= 0 && size_t(FaceIndex) < t.entries.size() && t.entries[size_t(FaceIndex)].face == this)
+    t.entries[size_t(FaceIndex)].face = nullptr;
+  TDXControl::Done();
+}
+
 // ---- upkeep ------------------------------------------------------------------------------
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {

@@ -35,6 +35,8 @@ class TDXFace : public TDXControl {
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void CaptureLost() override;
+  // A face freed with its box (the game screen going without closing its mission) leaves the table.
+  void Done() override;
   const char* ClassName() const override { return "TDXFace"; }
 
   int32_t FaceIndex = -1;
