@@ -47,6 +47,21 @@ TEST_F(FaceBoxTest, TheCountShowsWhileControllingOrWhileALinkWaits) {
   GameMouse().mode = kMouseNormal;
 }
 
+// The faces are the face boxes' children: a box freed without the mission closing (a new game
+// screen) takes its faces out of the table, so that the next rebuild frees nothing twice.
+TEST(FaceTableEntries, AFreedFaceLeavesTheTable) {
+  TDXControl* box = TDXControl::Create<TFaceBox>(nullptr, 0, 0, 100, 100, u"FaceBox1");
+  TDXFace* face = TDXControl::Create<TDXFace>(box, 0, 0, 40, 50, u"Face 0, FaceType 1");
+  face->FaceIndex = 0;
+  FaceTable().entries = {{1, 1, face}};
+  box->Free();
+  ASSERT_EQ(FaceTable().entries.size(), 1u);
+  EXPECT_EQ(FaceTable().entries[0].face, nullptr);
+  std::array<TFaceBox*, 3> none{};
+  ClearFaces(none);
+  EXPECT_TRUE(FaceTable().entries.empty());
+}
+
 TEST(FacePlaceInBox, TwelvePeopleInFourColumnsSpreadTheSpareWidthButNotTheRows) {
   std::vector<int32_t> lefts, tops;
   for (int32_t k = 0; k < 12; ++k) {
