@@ -76,6 +76,7 @@ class TDedicatedCore {
   TGames& Games() { return games_; }
   bool Running() const { return running_; }
   std::string IniPath() const { return folder_ + "/Dedicated.ini"; }
+  const std::string& Folder() const { return folder_; }
 
  private:
   bool Guarded(const char* what, const std::function<void()>& fn);

@@ -29,6 +29,7 @@ void TServerGameScreen::ChatLine(const std::u16string& text, int32_t) {
 
 std::string TServerGameScreen::Start(mp::TMultiSession& session) {
   session_ = &session;
+  games_ += 1;
   RunningScreen = this;
   GameHintHooks.chatLine = ChatLine;
   ticksRun_ = 0;

@@ -25,6 +25,8 @@ class TServerGameScreen : public IServerGame {
 
   // The ticks this screen has run in the current game.
   int32_t TicksRun() const { return ticksRun_; }
+  // The number of the game that runs (counting from 1 since the program started), 0 for none.
+  int32_t RunningGame() const { return session_ ? games_ : 0; }
 
  private:
   static void ChatLine(const std::u16string& text, int32_t colour);
@@ -32,6 +34,7 @@ class TServerGameScreen : public IServerGame {
   mp::TMultiSession* session_ = nullptr;
   uint64_t nextTickAt_ = 0;
   int32_t ticksRun_ = 0;
+  int32_t games_ = 0;
 };
 
 }  // namespace zk

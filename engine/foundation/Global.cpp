@@ -366,6 +366,11 @@ void GlobalInit(const std::vector<std::string>& params) {
       BuildFacePak(ReadBuilderRoots());
       std::fputc('\a', stderr);
     }
+    if (!params.empty() && params[0] == "make_intros") {
+      BuildIntros();
+      std::fputc('\a', stderr);
+      std::exit(1);
+    }
     if (firstThree.find("make_missions") != std::string::npos) {
       BuildMapPaks(ReadBuilderRoots());
       std::fputc('\a', stderr);

@@ -139,6 +139,9 @@ void BuildFacePak(const TBuilderRoots& roots);
 void BuildMapPaks(const TBuilderRoots& roots);
 // "make_common": the game archive "Data1" from the data folders of the game folder.
 void BuildCommonPak();
+// "make_intros": the intro archive "Disk2\Data5" from the game folder's "videos" folder of the
+// build's language.
+void BuildIntros();
 // The ground image named on the first "MAP_GBI" line of a map state file, or empty.
 std::string MapGroundImageName(const std::vector<std::string>& mapLines);
 

@@ -142,4 +142,20 @@ void BuildCommonPak() {
   Build(fs::GameFolder() + "Data1", kPakListMarker, lists, "newpak in BuildCommonPak");
 }
 
+void BuildIntros() {
+  PakBuildLists lists;
+  const std::string game = Native(fs::GameFolder());
+  lists.Folders.push_back({Native(game + "videos" + PakLanguageValues().BuildLanguageSuffix), game});
+  fs::ForceDirs(fs::GameFolder() + "Disk2/");
+  // Files named PLOCHA_C.WAV stay out of this build only.
+  SkipPlochaSwitch = true;
+  try {
+    Build(fs::GameFolder() + "Disk2/Data5", kPakListMarker, lists, "newpak in BuildIntros");
+  } catch (...) {
+    SkipPlochaSwitch = false;
+    throw;
+  }
+  SkipPlochaSwitch = false;
+}
+
 }  // namespace zk

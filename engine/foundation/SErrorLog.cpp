@@ -166,19 +166,25 @@ TErrorLogSystemInfo ReadSystemInfo(bool measureCpu) {
   return s;
 }
 
+void ErrorLogTypeAndText(const std::string& message, std::string& type, std::string& text) {
+  type = "Unknown";
+  text = message;
+  for (int i = 5; i >= 0; --i) {
+    if (!ThreadErrorTexts[i].empty()) {
+      type = kThreadErrorTypes[i];
+      text = ThreadErrorTexts[i];
+      return;
+    }
+  }
+}
+
 std::string WriteErrorLog(const std::string& message, bool showBox, const TErrorLogSystemInfo* system) {
   const TErrorLogContext& c = ErrorLogContext;
   const std::string path = NextErrorLogName(c.programFolder);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
 
-  std::string type = "Unknown", text = message;
-  for (int i = 5; i >= 0; --i) {
-    if (!ThreadErrorTexts[i].empty()) {
-      type = kThreadErrorTypes[i];
-      text = ThreadErrorTexts[i];
-      break;
-    }
-  }
+  std::string type, text;
+  ErrorLogTypeAndText(message, type, text);
   const TErrorLogGameInfo g = ErrorLogGameInfoHook ? ErrorLogGameInfoHook() : TErrorLogGameInfo{};
   TErrorLogSystemInfo measured;
   if (!system) {

@@ -61,6 +61,9 @@ struct TErrorLogContext {
 };
 extern TErrorLogContext ErrorLogContext;
 
+// The error type and text a report names for `message`: a thread's stored error comes first.
+void ErrorLogTypeAndText(const std::string& message, std::string& type, std::string& text);
+
 // Writes the log and returns its path; shows the "Error Report" box when asked. I/O failures
 // raise std::runtime_error for the caller's clean-up group.
 std::string WriteErrorLog(const std::string& message, bool showBox,

@@ -3,6 +3,7 @@
 #include "engine/gameui/UCommPanel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/UHint.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/UUIDefinitions.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "platform/clock/Clock.h"
 #include "platform/text/CodePage.h"
@@ -31,6 +33,8 @@ constexpr int32_t kCancelCode = 0, kCancelCode2 = 1, kStopCode = 3;
 constexpr int32_t kVehBuildCode = 201, kVehicleMenu = 9, kBuildMenu = 51;
 constexpr int32_t kReplaceWeaponMenu = 66;
 constexpr int32_t kConstructVehicleCode = 47;
+constexpr int32_t kPlaceWeaponCode = 216, kPlaceWeapon2Code = 217;
+constexpr int32_t kCombos = 5, kTurretCombo = 4;
 constexpr uint32_t kHintDelayMs = 500;
 
 struct TCommParam {
@@ -132,11 +136,33 @@ std::u16string TCommButton::BuildHint() const {
   if (IsPersonUnit(unit) && IsBuildingUnit(unit->person.container)) unit = unit->person.container;
   if (Code == kConstructVehicleCode && ShownFactoryChoice(factory, parts))
     return hint + CostLine(VehicleCombinationCost(parts[0], parts[1], parts[2], parts[3]));
+  if ((Code == kPlaceWeaponCode || Code == kPlaceWeapon2Code) && ShownFactoryChoice(factory, parts))
+    return hint + CostLine(VehicleCombinationCost(0, 0, 0, parts[3]));
   if (Icon.state == kIconDisabled) return Icon.reason.empty() ? hint : hint + u"\n(" + Icon.reason + u")";
-  if (unit)
-    if (const int32_t kind = BuildingTypeOfButton(Code, false); kind >= 0)
-      if (const int32_t type = FindNationBuildingType(kind, unit->nation); type > 0)
-        return hint + CostLine(BuildingTypeCost(type));
+  if (!unit) return hint;
+  const auto typeCost = [&](int32_t kind) {
+    const int32_t type = FindNationBuildingType(kind, unit->nation);
+    return type > 0 ? std::optional<TMaterialAmounts>(BuildingTypeCost(type)) : std::nullopt;
+  };
+  const bool building = IsBuildingUnit(unit) && defbuildings.buildings.Contains(unit->building.btype);
+  // Rebuilding pays the new type less half of what the building cost.
+  if ((Code == 72 || Code == 73))
+    if (const auto cost = typeCost(Code == 72 ? 32 : 33)) {
+      TMaterialAmounts c = *cost;
+      if (building) {
+        const TMaterialAmounts old = BuildingTypeCost(unit->building.btype);
+        c.cans -= old.cans / 2, c.oil -= old.oil / 2, c.siberite -= old.siberite / 2;
+      }
+      return hint + CostLine(c);
+    }
+  if (const int32_t kind = BuildingTypeOfButton(Code, false); kind >= 0)
+    if (const auto cost = typeCost(kind)) return hint + CostLine(*cost);
+  if ((Code == 43 || Code == 44) && building)
+    if (const int32_t to = defbuildings.buildings[unit->building.btype].upgradedTo; to >= 0)
+      if (const auto cost = typeCost(to)) return hint + CostLine(*cost);
+  // The laboratory modules: the building type of the module's kind.
+  if (Code >= 160 && Code <= 165 && building)
+    if (const auto cost = typeCost(Code - 150)) return hint + CostLine(*cost);
   return hint;
 }
 
@@ -252,6 +278,7 @@ void TCommPanel::Init() {
 
 void TCommPanel::Done() {
   Buttons.fill(nullptr);
+  Combos.fill(nullptr);
   IconSurface.reset();
   TDXImage::Done();
 }
@@ -264,6 +291,13 @@ TCommButton* TCommPanel::ButtonOfCode(int32_t code) const {
 void TCommPanel::Build() {
   for (TCommButton*& b : Buttons)
     if (b) b->Free(), b = nullptr;
+  for (TDXImageComboBox*& c : Combos)
+    if (c) c->Free(), c = nullptr;
+  const std::string width = ScreenWidth() <= 1024 ? std::to_string(ScreenWidth()) : std::string("1024");
+  for (int i = 0; i < kCombos; ++i)
+    Combos[size_t(i)] =
+        Create<TDXImageComboBox>(this, 0, 0, 0, 0, AnsiToWide(width + "_Factory combobox:combobox|" + std::to_string(i)));
+  if (InterfaceLook >= 1 && InterfaceLook <= 9) LayoutCombos();
   const TCommParam grid = CommLookParam("CommButtons");
   const TCommParam size = CommLookParam("CommButtonsSize");
   if (size.w > 0 && size.h > 0) IconWidth = size.w, IconHeight = size.h;
@@ -288,7 +322,61 @@ void TCommPanel::Build() {
   ShownMenu = -1;
 }
 
+void TCommPanel::LayoutCombos() {
+  static constexpr int32_t kRows[kCombos] = {1, 3, 2, 0, 0};
+  static constexpr int32_t kCaptions[kCombos] = {372, 373, 377, 376, 376};
+  for (int i = 0; i < kCombos; ++i) {
+    TDXImageComboBox* c = Combos[size_t(i)];
+    if (!c) continue;
+    const TCommParam p = CommLookParam(i == kTurretCombo ? "CommPanelTurretComboBox" : "CommPanelCombos");
+    c->SetBounds(p.x, p.y + kRows[i] * p.h, p.w, std::max(0, p.h - 1));
+    c->ApplyLook();
+    c->Hide();
+    c->Tag = i + 1;
+    c->OnChange = [this, c](TDXControl*) { OnFactoryComboChange(c); };
+    c->HintText = GetText(kCaptions[i]);
+  }
+}
+
+void TCommPanel::UpdateCombos(int32_t menu) {
+  const auto offered = [](int32_t code) { return IconStates()[size_t(code)].state != kIconHidden; };
+  const bool factory = (menu == 14 || menu == 15) && offered(kConstructVehicleCode);
+  const bool turret = ((menu == 30 || menu == 31) && offered(kPlaceWeaponCode)) || (menu == 66 && offered(kPlaceWeapon2Code));
+  const TFactoryChoices& choices = FactoryChoices();
+  for (int i = 0; i < kCombos; ++i) {
+    TDXImageComboBox* c = Combos[size_t(i)];
+    if (!c) continue;
+    const bool visible = i == kTurretCombo ? turret : factory;
+    c->SetVisible(visible);
+    const bool dropped = c->DropForm && c->DropForm->Visible;
+    if (!visible || !c->List || dropped) continue;
+    const TFactoryChoiceList& list = choices.lists[size_t(i == kTurretCombo ? kChoiceWeapon : i)];
+    std::vector<std::u16string> names;
+    for (const TFactoryChoiceEntry& e : list.entries) names.push_back(ApplyRegionalWording(e.name));
+    if (names != c->List->Items) {
+      c->List->Clear();
+      for (const std::u16string& n : names) c->List->AddItem(n);
+    }
+    const int32_t at = list.chosen - 1;
+    const bool valid = at >= 0 && at < int32_t(names.size());
+    c->List->Selection = valid ? at : -1;
+    c->ItemIndex = c->List->Selection;
+    if (c->CaptionText) c->SetText(valid ? names[size_t(at)] : std::u16string());
+  }
+}
+
+void TCommPanel::OnFactoryComboChange(TDXImageComboBox* combo) {
+  if (!combo || combo->Tag < 1 || combo->Tag > kCombos || !combo->List) return;
+  TFactoryChoiceList& list = FactoryChoices().lists[size_t(combo->Tag == kTurretCombo + 1 ? kChoiceWeapon : combo->Tag - 1)];
+  const int32_t at = combo->List->Selection;
+  if (at < 0 || at >= int32_t(list.entries.size())) return;
+  list.chosen = at + 1;
+  ApplyFactoryChoices();
+  CombosChanged = true;
+}
+
 void TCommPanel::ShowMenu(int32_t menu) {
+  UpdateCombos(menu);
   ShownMenu = menu;
   const TButtonSet chain = CollectMenuChain(menu);
   const auto& states = IconStates();

@@ -82,12 +82,21 @@ class TCommPanel : public TDXImage {
   // Shift held closes when Shift is up.
   void Frame(int32_t wantedMenu, bool shiftHeld);
   TCommButton* ButtonOfCode(int32_t code) const;
+  // The five factory combo boxes (chassis, engine, control, weapon, the turret's weapon) on
+  // "CommPanelCombos" and "CommPanelTurretComboBox"; the shown ones are refilled from the
+  // factory choices.
+  void LayoutCombos();
+  void UpdateCombos(int32_t menu);
+  // A combo's choice goes into the factory choices and the building's chosen parts.
+  void OnFactoryComboChange(TDXImageComboBox* combo);
 
   std::array<TCommButton*, kButtonDefCount> Buttons{};
   int32_t RequestedMenu = -1;
   int32_t ShownMenu = -1;
   std::unique_ptr<TSurf> IconSurface;  // the look's "Buttons.tga", colour key 255
   bool ReturnAfterCommand = false;
+  std::array<TDXImageComboBox*, 5> Combos{};
+  bool CombosChanged = false;  // a combo changed the choices: the game screen updates the panel
   int32_t IconWidth = 36, IconHeight = 36;  // "CommButtonsSize"
   int32_t Backgrounds = 2;  // side by side in the look's "CommPanel.tga"
 };

@@ -6,6 +6,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
@@ -13,7 +14,10 @@
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/VehicleCombination.h"
 
+#include "engine/graphics/Geometry.h"
+
 #include <initializer_list>
+#include <new>
 #include <stdexcept>
 
 namespace zk {
@@ -31,6 +35,49 @@ TCommandIconResult& CommandIconResult() {
 }
 
 namespace {
+
+// The technologies the rules see as researched: the acting side's states, copied at the start of
+// every update so that the prediction can mark what the queued research will bring.
+struct TWorkingTechs {
+  int32_t side = -1;  // -1: no update running, the world's states count
+  std::array<bool, TechCount + 1> researched{};
+};
+TWorkingTechs& WorkingTechs() {
+  static TWorkingTechs w;
+  return w;
+}
+
+bool Known(int32_t side, int32_t tech) {
+  const TWorkingTechs& w = WorkingTechs();
+  if (side == w.side && tech >= 1 && tech <= TechCount) return w.researched[size_t(tech)];
+  return RuleResearched(side, tech);
+}
+
+void MarkResearched(int32_t tech) {
+  if (tech >= 1 && tech <= TechCount) WorkingTechs().researched[size_t(tech)] = true;
+}
+
+// The three scratch records (a person, a vehicle, a building) the prediction changes in place of
+// the world's units.
+struct TPreviewRecords {
+  tclovek person, vehicle, building;
+  TPreviewRecords() {
+    new (&person.person) TPersonTail{};
+    new (&vehicle.vehicle) TVehicleTail{};
+    new (&building.building) TBuildingTail{};
+  }
+  ~TPreviewRecords() { person.person.~TPersonTail(); }
+  bool Holds(const tclovek* u) const { return u == &person || u == &vehicle || u == &building; }
+  // The copies never own a task queue: theirs is the world unit's, cut off after every update.
+  void CutTaskQueues() { person.tasks = vehicle.tasks = building.tasks = nullptr; }
+};
+TPreviewRecords& PreviewRecords() {
+  static TPreviewRecords records;
+  return records;
+}
+
+// The world's unit behind a scratch copy (the unit itself for any other).
+pjednotka OriginalOf(pjednotka u) { return PreviewRecords().Holds(u) ? UnitById(u->id) : u; }
 
 constexpr int32_t kStop = 3, kFortStop = 4, kAttack = 5, kAttackGround = 6, kAttackPrior = 7, kAttackNo = 8;
 constexpr int32_t kArtefactTech = 24, kNoArtefactText = 464;
@@ -236,10 +283,10 @@ void BuildingRules(TRules& r) {
       const tclovek* h = b->building.inside[i];
       if (!IsPersonUnit(h)) continue;
       ground = ground || IsAttackGroundClass(h->weaponKind);
-      space = space || (ClassOf(h) == 9 && RuleResearched(r.side, 29));
-      time = time || (ClassOf(h) == 9 && RuleResearched(r.side, 28));
-      sleep = sleep || (ClassOf(h) == 5 && RuleResearched(r.side, 13));
-      fire = fire || (h->nation == 2 && RuleResearched(r.side, 18) && h->person.charge > 0);
+      space = space || (ClassOf(h) == 9 && Known(r.side, 29));
+      time = time || (ClassOf(h) == 9 && Known(r.side, 28));
+      sleep = sleep || (ClassOf(h) == 5 && Known(r.side, 13));
+      fire = fire || (h->nation == 2 && Known(r.side, 18) && h->person.charge > 0);
     }
     r.Offer(kAttackGround, ground);
     r.Offer(16, space);
@@ -283,7 +330,7 @@ void BuildingRules(TRules& r) {
   StateWithText(r.at(213), local, canControl, 469);
   r.Offer(214, local && ActiveRemoteController(b));
   r.Tech(37, 38, r.Nation({3}));
-  r.Offer(236, BuildingBaseChangeable(b));
+  r.Offer(236, BuildingBaseChangeable(OriginalOf(const_cast<pjednotka>(b))));
   for (int32_t n = 1; n <= 15; ++n) {
     int32_t bound = 0;
     const int32_t state = CommandIconHooks.artefact ? CommandIconHooks.artefact(r.side, n, bound) : 0;
@@ -340,7 +387,7 @@ void PlacementRules(TRules& r) {
   const bool radarKinds = (r.Nation({1, 2}) && KindAllowed(side, 20)) || (r.nation == 2 && KindAllowed(side, 22));
   if (!radarKinds)
     Set(r.at(170), kIconHidden);
-  else if (RuleResearched(side, 6) || RuleResearched(side, 15))
+  else if (Known(side, 6) || Known(side, 15))
     Set(r.at(170), kIconAvailable);
   else if (TechAllowed(side, 6) || TechAllowed(side, 15))
     Set(r.at(170), kIconDisabled, ResearchHint(6));
@@ -387,10 +434,10 @@ void PersonRules(TRules& r) {
   const bool pair = r.nation == 3;
   if (!pair) {
     Set(r.at(71), kIconHidden);
-  } else if (RuleResearched(r.side, 22) && RuleResearched(r.side, 23)) {
+  } else if (Known(r.side, 22) && Known(r.side, 23)) {
     Set(r.at(71), kIconAvailable);
   } else if (TechAllowed(r.side, 22) && TechAllowed(r.side, 23)) {
-    Set(r.at(71), kIconDisabled, ResearchHint(RuleResearched(r.side, 22) ? 23 : 22));
+    Set(r.at(71), kIconDisabled, ResearchHint(Known(r.side, 22) ? 23 : 22));
   } else {
     Set(r.at(71), kIconHidden);
   }
@@ -409,39 +456,226 @@ void PersonRules(TRules& r) {
   r.Offer(49, cls == 11 && h->person.otherA != 2);
 }
 
-// While Shift is held: the unit that acts once the leader's queued tasks are done. A person's
-// entering of a vehicle ("E") or building ("e") makes that unit act, leaving it ("U", "M", "u",
-// code 131) the person again.
-pjednotka PredictActingUnit(pjednotka leader, pjednotka acting) {
-  if (!IsPersonUnit(leader) || leader->side != LocalSide()) return acting;
+void AddMark(int32_t a, int32_t b) {
+  TTaskTargetMarks& m = TaskTargetMarks();
+  if (m.count < int32_t(m.marks.size())) m.marks[size_t(m.count++)] = {a, b};
+}
+void AddUnitMark(const tclovek* u) {
+  if (u) AddMark(-1, u->id);
+}
+void AddHexMark(int32_t x, int32_t y) {
+  if ((x != 0 || y != 0) && IsHexOnMap(x, y)) AddMark(x, y);
+}
+// A task aims at its target unit, else at its hex.
+void AddTaskMark(const TTaskNode& t) {
+  if (t.target)
+    AddUnitMark(t.target);
+  else
+    AddHexMark(t.x, t.y);
+}
+
+// The acting unit and the copies the prediction works on.
+struct TPrediction {
+  pjednotka acting = nullptr;
+  pjednotka person = nullptr;  // the person copy (the leader, or a vehicle's driver)
+};
+
+// The unit's current action taken as done: a building under construction stands, a person in
+// training has its new class, a laboratory's research is known.
+void FinishCurrentAction(pjednotka u) {
+  if (!u) return;
+  if (u->action == 22 && IsPersonUnit(u) && u->person.otherA >= 1 && u->person.otherA <= 21)
+    u->person.class_ = static_cast<uint8_t>(u->person.otherA);
+  if (u->action == 26 && IsBuildingUnit(u)) MarkResearched(u->building.research);
+  u->action = 0;
+}
+
+void LeaveContainer(TPrediction& p) {
+  if (!p.person) return;
+  if (const pjednotka c = p.person->person.container) {
+    if (IsVehicleUnit(c) && c->vehicle.driver == p.person) c->vehicle.driver = nullptr;
+    if (IsBuildingUnit(c)) c->building.insideCount = 0;
+  }
+  p.person->person.container = nullptr;
+  p.acting = p.person;
+}
+
+void LoadCargo(TPrediction& p, int32_t material, int32_t personAmount, int32_t vehicleAmount) {
+  if (IsPersonUnit(p.acting)) {
+    p.acting->person.cargoKind = material;
+    p.acting->person.cargoAmount = personAmount;
+  } else if (IsVehicleUnit(p.acting) && material >= 1 && material <= 4) {
+    p.acting->vehicle.cargo[material] = vehicleAmount;
+  }
+}
+
+void EmptyCargo(pjednotka u) {
+  if (IsPersonUnit(u)) u->person.cargoAmount = 0;
+  if (IsVehicleUnit(u))
+    for (int32_t& c : u->vehicle.cargo) c = 0;
+}
+
+// A building turned into its upgrade type; a laboratory given a module kind (10..15) takes it as
+// its first module (becoming a one-module laboratory, kind 7) or, with one already, as its second
+// (kind 8).
+void PredictUpgrade(pjednotka b, int32_t moduleKind) {
+  if (!IsBuildingUnit(b) || !defbuildings.buildings.Contains(b->building.btype)) return;
+  const int32_t kind = BuildingKind(b);
+  int32_t to = defbuildings.buildings[b->building.btype].upgradedTo;
+  if ((kind == 6 || kind == 7) && moduleKind >= 10 && moduleKind <= 15) {
+    (kind == 6 ? b->building.labKind1 : b->building.labKind2) = static_cast<uint8_t>(moduleKind);
+    to = kind + 1;
+  }
+  const int32_t type = to >= 0 ? LookupBuildingType(to, b->nation) : 0;
+  if (type > 0) b->building.btype = static_cast<uint8_t>(type);
+}
+
+void ApplyQueuedTask(TPrediction& p, const TTaskNode& t) {
+  pjednotka person = p.person;
+  const pjednotka building = IsBuildingUnit(p.acting) ? p.acting : nullptr;
+  switch (t.code) {
+    case '!':
+      if (person && IsBuildingUnit(person->person.container)) {
+        int32_t cls = t.param1;
+        if (CanTrainAs(person, person->person.container, cls) && cls >= 1 && cls <= 21)
+          person->person.class_ = static_cast<uint8_t>(cls);
+      }
+      break;
+    case '*':
+      if (person) person->person.charge = 0;
+      break;
+    case 'p':
+      if (person && t.param1 == 1) person->person.charge = 99;
+      break;
+    case 'M':
+      if (person && IsBuildingUnit(person->person.container)) {
+        LeaveContainer(p);
+      } else if (!person && building && building->building.insideCount > 0 && building->building.inside[0]) {
+        p.person = CopyUnitForPreview(building->building.inside[0]);
+        p.person->person.container = nullptr;
+        p.acting = p.person;
+      }
+      break;
+    case 'u': case 131:
+      if (person && IsBuildingUnit(person->person.container)) LeaveContainer(p);
+      break;
+    case 'U':
+      if (person && IsVehicleUnit(person->person.container)) LeaveContainer(p);
+      break;
+    case '<': LoadCargo(p, t.param1, 10, 50); break;
+    case 'C': case 's': {
+      const int32_t material = t.target && t.target->kind == kKindCrate ? t.target->crateType : t.param1;
+      LoadCargo(p, material, 10, 10);
+      break;
+    }
+    case 'm': case 'v': EmptyCargo(p.acting); break;
+    case 'O':
+      if (person) person->person.cargoAmount = 0;
+      break;
+    case 'E':
+      if (person && IsVehicleUnit(t.target)) {
+        const pjednotka v = CopyUnitForPreview(t.target);
+        v->vehicle.driver = person;
+        person->person.container = v;
+        p.acting = v;
+      }
+      break;
+    case 'e':
+      if (person && IsBuildingUnit(t.target)) {
+        const pjednotka b = CopyUnitForPreview(t.target);
+        b->building.insideCount = 1;
+        b->building.inside[0] = person;
+        b->action = 0;
+        person->person.container = b;
+        p.acting = b;
+      }
+      break;
+    case 'W':
+      if (building) building->building.turretWeapon = static_cast<uint8_t>((t.param2 >> 8) & 0xFF);
+      break;
+    case 'b': PredictUpgrade(building, t.param1); break;
+    case 'i': MarkResearched(t.param1); break;
+    default: break;
+  }
+}
+
+// The other units of the side with queued tasks: a separator (-2 selected, -3 not, with the unit's
+// number) and their marks; a selected building's queued and current research count as known.
+void MarkOtherUnits(const tclovek* leader, int32_t side) {
+  TTaskTargetMarks& m = TaskTargetMarks();
+  for (int32_t i = 1; i <= UnitCount; ++i) {
+    const tclovek* u = UnitTable[i];
+    if (!u || u == leader || !u->placed || u->side != side) continue;
+    if (IsBuildingUnit(u) && u->selected) {
+      if (u->action == 26) MarkResearched(u->building.research);
+      for (const TTaskNode* t = u->tasks; t; t = t->next)
+        if (t->code == 'i') MarkResearched(t->param1);
+    }
+    if (!u->tasks) continue;
+    const int32_t before = m.count;
+    AddMark(u->selected ? -2 : -3, u->id);
+    if (m.count == before) return;  // full
+    int32_t steps = 0;
+    for (const TTaskNode* t = u->tasks; t && steps < 1000; t = t->next, ++steps) AddTaskMark(*t);
+    if (m.count == before + 1) m.count = before;  // nothing followed the separator
+  }
+}
+
+// The copies changed to their state after the leader's queued tasks, with the marks of the hexes
+// and units the tasks aim at.
+void PredictQueuedTasks(TPrediction& p, const tclovek* leader) {
+  if (!leader || leader->side != LocalSide()) return;
+  FinishCurrentAction(p.acting);
+  if (p.person != p.acting) FinishCurrentAction(p.person);
   int32_t steps = 0;
   for (const TTaskNode* t = leader->tasks; t && steps < 1000; t = t->next, ++steps) {
-    switch (t->code) {
-      case 'E':
-        if (IsVehicleUnit(t->target)) acting = t->target;
-        break;
-      case 'e':
-        if (IsBuildingUnit(t->target)) acting = t->target;
-        break;
-      case 'U': case 'M': case 'u': case 131: acting = leader; break;
-      default: break;
-    }
+    ApplyQueuedTask(p, *t);
+    AddTaskMark(*t);
   }
-  return acting;
+  if (FirstTaskRepeats(leader)) AddUnitMark(leader);
+  TaskTargetMarks().ownCount = TaskTargetMarks().count;
+  MarkOtherUnits(leader, leader->side);
+}
+
+// The leader copied with the units linked to it: a person inside a building acts through a copy
+// of the building holding only the person, one inside a vehicle through a copy of the vehicle it
+// drives; a vehicle's driver is copied with it.
+TPrediction CopySelectionLeader(const tclovek* leader) {
+  TPrediction p;
+  p.acting = CopyUnitForPreview(leader);
+  if (IsPersonUnit(p.acting)) {
+    p.person = p.acting;
+    if (const pjednotka c = leader->person.container; IsBuildingUnit(c) || IsVehicleUnit(c)) {
+      const pjednotka cc = CopyUnitForPreview(c);
+      if (IsBuildingUnit(cc)) {
+        cc->building.insideCount = 1;
+        cc->building.inside[0] = p.person;
+      } else {
+        cc->vehicle.driver = p.person;
+      }
+      p.person->person.container = cc;
+      p.acting = cc;
+    }
+  } else if (IsVehicleUnit(p.acting) && IsPersonUnit(leader->vehicle.driver)) {
+    p.person = CopyUnitForPreview(leader->vehicle.driver);
+    p.person->person.container = p.acting;
+    p.acting->vehicle.driver = p.person;
+  }
+  return p;
 }
 
 }  // namespace
 
 void TechIconState(int32_t tech, int32_t side, bool offered, TIconState& s) {
   if (!offered) return Set(s, kIconHidden);
-  if (RuleResearched(side, tech)) return Set(s, kIconAvailable);
+  if (Known(side, tech)) return Set(s, kIconAvailable);
   if (TechAllowed(side, tech)) return Set(s, kIconDisabled, ResearchHint(tech));
   Set(s, kIconHidden);
 }
 
 void ResearchIconState(int32_t tech, int32_t side, int32_t nation, TIconState& s) {
   if (!decltype(deftech)::Contains(tech)) return Set(s, kIconHidden);
-  const bool researched = RuleResearched(side, tech);
+  const bool researched = Known(side, tech);
   if (IsLevelTech(tech) && researched && TechAllowed(side, tech + 1)) return Set(s, kIconHidden);
   const bool mayHere = NationMayResearch(tech, nation);
   if (researched && mayHere) return Set(s, kIconDone);
@@ -450,7 +684,7 @@ void ResearchIconState(int32_t tech, int32_t side, int32_t nation, TIconState& s
   if (!mayHere || researched || !TechAllowed(side, tech) || !anyNation) return Set(s, kIconHidden);
   for (int32_t i = 1; i <= 2; ++i) {
     const int32_t need = deftech[tech].requiresTech[i];
-    if (need != 0 && !RuleResearched(side, need)) return Set(s, kIconDisabled, ResearchHint(need));
+    if (need != 0 && !Known(side, need)) return Set(s, kIconDisabled, ResearchHint(need));
   }
   if (tech == kArtefactTech) {
     const bool artefact = CommandIconHooks.sideHasArtefact && CommandIconHooks.sideHasArtefact(side);
@@ -488,23 +722,25 @@ void UpdateCommandIconStates() {
   const TSelectionState& sel = Selection();
   const int32_t local = LocalSide();
   result.shiftHeld = CommandIconHooks.shiftHeld && CommandIconHooks.shiftHeld();
-  // The acting unit: a person inside a building acts through the building, one inside a vehicle
-  // through the vehicle.
-  pjednotka acting = sel.leader;
-  pjednotka personInside = nullptr;
-  if (IsPersonUnit(acting) && acting->person.container) {
-    personInside = acting;
-    acting = acting->person.container;
-  }
-  if (result.shiftHeld) acting = PredictActingUnit(sel.leader, acting);
+  TPreviewRecords& records = PreviewRecords();
+  TWorkingTechs& techs = WorkingTechs();
+  techs.side = sel.leader ? sel.leader->side : -1;
+  for (int32_t t = 1; t <= TechCount; ++t) techs.researched[size_t(t)] = techs.side >= 0 && RuleResearched(techs.side, t);
+  TTaskTargetMarks& marks = TaskTargetMarks();
+  marks.count = marks.ownCount = 0;
+  TPrediction p = sel.leader ? CopySelectionLeader(sel.leader) : TPrediction{};
+  if (p.acting) AddUnitMark(p.acting);
+  marks.ownCount = marks.count;
+  if (result.shiftHeld) PredictQueuedTasks(p, sel.leader);
+  pjednotka acting = p.acting;
+  const pjednotka personInside = p.person && p.person != acting && p.person->person.container == acting ? p.person : nullptr;
   bool usable = acting && IsUnitUsable(acting);
   if (IsBuildingUnit(acting)) usable = acting->action != 18 && (acting->placed || personInside);
   if (IsVehicleUnit(acting) && personInside) usable = usable || acting->vehicle.driver == personInside;
   // A vehicle or building the person is yet to enter acts as it will with the person in it.
-  if (acting && sel.leader && acting != sel.leader && acting != personInside && !personInside && IsPersonUnit(sel.leader))
-    usable = acting->side == local;
-  result.acting = acting;
-  result.iconUnit = acting;
+  if (personInside && IsPersonUnit(sel.leader) && !sel.leader->person.container) usable = acting->side == local;
+  result.acting = OriginalOf(acting);
+  result.iconUnit = result.acting;
   const int32_t kind = IsBuildingUnit(acting) ? BuildingKind(acting) : 0;
   result.menu = acting ? SelectButtonMenu(IsVehicleUnit(acting), IsPersonUnit(acting), IsBuildingUnit(acting), kind,
                                           ClassRowOf(acting) ? int32_t(acting->person.class_) : 0)
@@ -555,6 +791,20 @@ void UpdateCommandIconStates() {
       }
     }
   if (sel.sole && IsSelectableDeadBody(sel.sole)) Set(states[237], kIconAvailable);
+  records.CutTaskQueues();
+  techs.side = -1;
+}
+
+pjednotka CopyUnitForPreview(const tclovek* u) {
+  if (!u || u->kind < kKindPerson || u->kind > kKindBuilding) return nullptr;
+  TPreviewRecords& r = PreviewRecords();
+  tclovek& copy = u->kind == kKindPerson ? r.person : u->kind == kKindVehicle ? r.vehicle : r.building;
+  if (&copy == u) return &copy;
+  static_cast<TUnitHeader&>(copy) = static_cast<const TUnitHeader&>(*u);
+  if (u->kind == kKindPerson) copy.person = u->person;
+  if (u->kind == kKindVehicle) copy.vehicle = u->vehicle;
+  if (u->kind == kKindBuilding) copy.building = u->building;
+  return &copy;
 }
 
 }  // namespace zk

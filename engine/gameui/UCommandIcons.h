@@ -55,6 +55,9 @@ void ResearchIconState(int32_t tech, int32_t side, int32_t nation, TIconState& s
 // The control tower state of LinkToCT: 1 when a tower's mechanic or a control vehicle's driver can
 // control more vehicles, else 2 with the reason.
 void LinkToControlTowerState(int32_t side, TIconState& s);
+// A scratch copy of a person, vehicle or building (one record of each kind, reused) that the
+// Shift prediction may change without touching the world; none for a crate or none.
+pjednotka CopyUnitForPreview(const tclovek* u);
 // The states from the selection leader (with an order pending only Stop and FortStop).
 void UpdateCommandIconStates();
 

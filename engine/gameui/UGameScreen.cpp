@@ -571,6 +571,7 @@ void TGameScreen::Tick() {
 }
 
 void TGameScreen::UpdatePanels() {
+  if (CommPanel->CombosChanged) PanelRefresh = true, CommPanel->CombosChanged = false;
   if (PanelRefresh || PanelTick != GameTickCounter()) {
     PanelRefresh = false;
     PanelTick = GameTickCounter();

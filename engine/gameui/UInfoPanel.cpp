@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/PLang.h"
@@ -201,6 +202,29 @@ TField InfoField(const std::string& name) {
 
 std::u16string InfoNumber(int32_t n) { return AnsiToWide(std::to_string(n)); }
 
+std::u16string RowText(const std::string& name) { return ApplyRegionalWording(AnsiToWide(name)); }
+
+std::u16string BuildingTypeName(int32_t type) {
+  return defbuildings.buildings.Contains(type) ? RowText(defbuildings.buildings[type].name) : std::u16string();
+}
+
+std::u16string TechName(int32_t tech) { return deftech.Contains(tech) ? RowText(deftech[tech].name) : std::u16string(); }
+
+// The names of a queued vehicle's parts.
+struct TVehicleNames {
+  std::u16string chassis, control, weapon;
+};
+TVehicleNames VehicleNames(const int32_t v[4]) {
+  TVehicleNames n;
+  const auto& t = defvehicles;
+  if (t.chassis.Contains(v[0])) n.chassis = RowText(t.chassis[v[0]].name);
+  if (t.engines.Contains(v[1]) && !t.engines[v[1]].name.empty())
+    n.chassis += (n.chassis.empty() ? u"" : u", ") + RowText(t.engines[v[1]].name);
+  if (t.controls.Contains(v[2])) n.control = RowText(t.controls[v[2]].name);
+  if (t.weapons.Contains(v[3])) n.weapon = RowText(t.weapons[v[3]].name);
+  return n;
+}
+
 }  // namespace
 
 TSurf* TInfoPanel::PagePicture(const std::string& name) {
@@ -389,25 +413,97 @@ void TInfoPanel::DrawBuilding(const tclovek* unit) {
   const double fraction = unit->actionTotal > 0 ? double(unit->actionDone) / unit->actionTotal : 0;
   const int32_t menu = CommandIconResult().acting == unit ? CommandIconResult().menu : d.menu;
   if (unit->action == 18) {
-    DrawProgressBar("Build", 398, fraction);
+    if (type.upgradedFrom >= 0) {
+      DrawProgressBar("Upgrade", 397, fraction);
+      if (menu >= 18 && menu <= 20) DrawLab(unit, fraction);
+    } else {
+      DrawProgressBar("Build", 398, fraction);
+    }
   } else if (unit->action == 37) {
     DrawProgressBar("PlaceWeapon", 399, fraction);
   } else if (menu == 14 || menu == 15) {
-    if (unit->action == 23) DrawProgressBar("Construct", 0, fraction);
-    const int32_t entries = std::min<int32_t>(int32_t(d.productionQueue.size()), 5);
-    for (int32_t i = 0; i < entries; ++i) {
-      const TQueueEntry& e = d.productionQueue[size_t(i)];
-      std::u16string parts;
-      for (int32_t v : e.values) parts += (parts.empty() ? u"" : u"-") + InfoNumber(v);
-      DrawTextField(("Building FactoryQueue" + std::to_string(i + 1)).c_str(), parts, {});
-    }
+    DrawFactory(unit, fraction);
   } else if (menu >= 18 && menu <= 20) {
-    if (unit->action == 26) DrawProgressBar("Research", 0, fraction);
-    if (unit->action == 26) DrawTextField("Building LabResText1", GetText(363), {});
+    DrawLab(unit, fraction);
   } else if (menu == 38 && unit->action == 26) {
     DrawProgressBar("Research", 0, fraction);
   } else if (menu == 30 || menu == 31) {
     DrawDescription(unit, "Building");
+  }
+}
+
+void TInfoPanel::DrawSmallButton(const char* field, int32_t code, const std::u16string& text) {
+  const TField f = InfoField(std::string("IP ") + field);
+  const int row = FindButtonDef(code);
+  if (!f.found || row < 0) return;
+  const int32_t size = InfoField("IP Building CommButtonsSize").h;
+  TSurf* s = PagePicture("Buttons Small");
+  const int32_t icon = ButtonDefs[size_t(row)].iconNumber;
+  if (LayoutEditMode) Canvas->FillRect(f.x, f.y, size, s ? s->height : size, 0x808080);
+  if (s && icon >= 0 && size > 0) Canvas->BltSurface(s, f.x, f.y, icon * size, 0, size, s->height, 0);
+  HotSpots.Add({f.x, f.y, size, s ? s->height : size, kHotPicture, 0, text});
+}
+
+void TInfoPanel::DrawVehiclePicture(const char* field, int32_t nation, const int32_t parts[4], const std::u16string& text) {
+  const TField f = InfoField(std::string("IP ") + field);
+  if (!f.found) return;
+  std::string name = "InfoPanelFaces\\" + VehiclePictureName(nation, parts);
+  if (!GrLoadFile(ImagePath(GameScreenLookFolder(InterfaceLook) + name))) name = "InfoPanelFaces\\None.tga";
+  TSurf* s = PagePicture(name);
+  if (!s) return;
+  Canvas->BltSurface(s, f.x, f.y, 0, 0, s->width, s->height, 0);
+  HotSpots.Add({f.x, f.y, s->width, s->height, kHotPicture, 0, text});
+}
+
+void TInfoPanel::DrawFactory(const tclovek* unit, double fraction) {
+  const TInfoPanelData& d = InfoPanelData();
+  int32_t shown = 0;
+  for (const tclovek* e : unit->building.linkedExtensions) {
+    const int32_t kind = BuildingKindOf(e);
+    if (kind < 16 || kind > 25 || shown >= 5) continue;
+    DrawSmallButton(("Building FactoryExt" + std::to_string(++shown)).c_str(), 150 + kind,
+                    BuildingTypeName(e->building.btype));
+  }
+  if (unit->action != 23 && unit->action != 60) return;
+  if (unit->action == 23) DrawProgressBar("Construct", 0, fraction);
+  const int32_t entries = std::min<int32_t>(int32_t(d.productionQueue.size()), 5);
+  for (int32_t i = 0; i < entries; ++i) {
+    const TQueueEntry& e = d.productionQueue[size_t(i)];
+    const std::string field = i == 0 ? "Building FactoryVehicle" : "Building FactoryQueue" + std::to_string(i);
+    const TVehicleNames names = VehicleNames(e.values);
+    if (e.values[0] || e.values[1] || e.values[2])
+      DrawVehiclePicture(field.c_str(), unit->nation, e.values, names.chassis);
+    else
+      DrawSmallButton(field.c_str(), 216, names.weapon);
+    if (i != 0) continue;
+    DrawTextField("Building FactoryVehicleText1", names.chassis, {});
+    if (!names.control.empty()) DrawTextField("Building FactoryVehicleText2", names.control, {});
+    DrawTextField("Building FactoryVehicleText3", names.weapon, {});
+  }
+  // A repeating production ends its queue with the repeat mark.
+  if (entries < 5 && unit->tasks && unit->tasks->repeat)
+    DrawSmallButton(("Building FactoryQueue" + std::to_string(std::max(entries, 1))).c_str(), 234, {});
+}
+
+void TInfoPanel::DrawLab(const tclovek* unit, double fraction) {
+  const TInfoPanelData& d = InfoPanelData();
+  const int32_t modules[2] = {unit->building.labKind1, unit->building.labKind2};
+  for (int32_t i = 0; i < 2; ++i)
+    if (const int32_t code = QueueIconCode(modules[i]))
+      DrawSmallButton(("Building LabIcon" + std::to_string(i + 1)).c_str(), code,
+                      BuildingTypeName(FindNationBuildingType(modules[i], unit->nation)));
+  if (unit->action == 26) {
+    DrawProgressBar("Research", 0, fraction);
+    const int32_t tech = unit->building.research;
+    DrawSmallButton("Building LabResIcon", ButtonCodeAt(tech), TechName(tech));
+    DrawTextField("Building LabResText1", GetText(363), {});
+    DrawTextField("Building LabResText2", TechName(tech), {});
+  }
+  const int32_t entries = std::min<int32_t>(int32_t(d.researchQueue.size()), 5);
+  for (int32_t i = 0; i < entries; ++i) {
+    const int32_t e = d.researchQueue[size_t(i)];
+    DrawSmallButton(("Building FactoryQueue" + std::to_string(i + 1)).c_str(), e < 0 ? QueueIconCode(-e) : ButtonCodeAt(e),
+                    e < 0 ? std::u16string() : TechName(e));
   }
 }
 
@@ -453,6 +549,23 @@ bool TInfoPanel::HandleEvent(const TDXEvent& e) {
     consumed = true;
   }
   return consumed;
+}
+
+int32_t QueueIconCode(int32_t kind) {
+  if (kind == 9) return 60;
+  if (kind >= 10 && kind <= 15) return 150 + kind;
+  return 0;
+}
+
+std::string VehiclePictureName(int32_t nation, const int32_t parts[4]) {
+  static const char kLetters[4] = {'n', 'u', 'a', 'r'};
+  const auto two = [](int32_t v) {
+    const std::string s = std::to_string(std::clamp(v, 0, 99));
+    return s.size() < 2 ? "0" + s : s;
+  };
+  std::string name = std::string("vehimg-") + kLetters[std::clamp(nation, 0, 3)];
+  for (int32_t i = 0; i < 4; ++i) name += "-" + two(parts[i]);
+  return name + ".tga";
 }
 
 void SelectBestBySkill(int32_t skill) {

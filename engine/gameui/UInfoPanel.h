@@ -97,8 +97,19 @@ class TInfoPanel : public TDXImage {
   void DrawHuman(const tclovek* unit);
   void DrawVehicle(const tclovek* unit);
   void DrawBuilding(const tclovek* unit);
+  void DrawFactory(const tclovek* unit, double fraction);
+  void DrawLab(const tclovek* unit, double fraction);
+  void DrawSmallButton(const char* field, int32_t code, const std::u16string& text);
+  void DrawVehiclePicture(const char* field, int32_t nation, const int32_t parts[4], const std::u16string& text);
   std::map<std::string, std::unique_ptr<TSurf>> pictures_;
 };
+
+// The small button of a queue entry's kind: 9 the basic laboratory (60), 10..15 the laboratory
+// modules (160..165), else 0.
+int32_t QueueIconCode(int32_t kind);
+// The picture of a queued vehicle under InfoPanelFaces: "vehimg-" + the nation's letter (n, u, a, r)
+// + chassis, engine, control and weapon as two digits, joined by "-", + ".tga".
+std::string VehiclePictureName(int32_t nation, const int32_t parts[4]);
 
 // Selects the own person with the best value of a skill, scanning on from the current one.
 void SelectBestBySkill(int32_t skill);

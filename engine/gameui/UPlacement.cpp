@@ -79,7 +79,7 @@ void ShowValueText(int32_t text, int32_t value, int32_t frames) {
 bool QueuedTarget(const tclovek* target, int32_t col, int32_t row) {
   const TTaskTargetMarks& t = TaskTargetMarks();
   if (t.count < 2) return false;
-  for (int32_t i = 0; i < t.count && i < int32_t(t.marks.size()); ++i) {
+  for (int32_t i = 0; i < t.ownCount && i < int32_t(t.marks.size()); ++i) {
     const auto& [x, y] = t.marks[size_t(i)];
     if (x == -1 ? target && target->id == y : x == col && y == row && !target) return true;
   }

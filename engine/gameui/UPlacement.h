@@ -11,10 +11,12 @@
 namespace zk {
 
 // The hexes (x, y) and units (-1, unit number) the acting unit's queued tasks aim at, filled while
-// Shift is held by the command-icon update; the first entry is the acting unit itself.
+// Shift is held by the command-icon update; the first entry is the acting unit itself. Then every
+// other unit of the side with queued tasks: (-2 selected or -3 not, its number) and its marks.
 struct TTaskTargetMarks {
   std::array<std::pair<int32_t, int32_t>, 100> marks{};
   int32_t count = 0;
+  int32_t ownCount = 0;  // the acting unit's marks; other units' follow, each after a separator
 };
 TTaskTargetMarks& TaskTargetMarks();
 

@@ -89,6 +89,24 @@ TLayer* NewLayer(int w, int h) { return MakeLayer(w, h, false, false); }
 TLayer* NewLayerZ(int w, int h) { return MakeLayer(w, h, true, false); }
 TLayer* NewFloatLayerZ(int w, int h) { return MakeLayer(w, h, true, true); }
 
+TLayer* NewSlidingLayerZ(int w, int h) {
+  TLayer* l = MakeLayer(w, h, true, false);
+  const size_t plane = size_t(l->height) * l->pitch;
+  if (plane == 0) return l;
+  // Room for a quarter of the rows (at least 64) on either side of each plane; the depth plane
+  // starts far enough behind the picture that the two never meet.
+  const size_t slack = size_t(l->pitch) * size_t(std::max(64, l->height / 4));
+  auto* block = static_cast<uint8_t*>(std::calloc(2 * plane + 4 * slack + 4, 1));
+  std::free(l->pixels);
+  l->block = block;
+  l->ownsBlock = true;
+  l->pixels = block + slack;
+  l->depthOffset = int32_t(plane + 2 * slack);
+  l->slack = int32_t(slack);
+  l->byteSize = int32_t(sizeof(TLayer) + 2 * plane + 4 * slack);
+  return l;
+}
+
 TLayer* NewImageLayer(int width, int height) {
   auto* l = new TLayer;
   l->width = std::max(width, 0);
@@ -224,9 +242,8 @@ void ClearLayerZBuffer(TLayer* l, uint16_t v) {
   if (!l) Fail("clear_layer_zbuffer: layer=nil");
   if (!l->HasDepth()) Fail("clear_layer_zbuffer: no zbuffer");
   if (IsLayerClipWhole(l)) {
-    uint32_t word = v | (uint32_t(v) << 16);
-    auto* p = reinterpret_cast<uint32_t*>(l->pixels + l->depthOffset);
-    std::fill_n(p, size_t(l->height) * l->pitch / 4, word);
+    // a sliding layer's plane may start at any even byte: filled by pixels
+    std::fill_n(l->ZRow(0), size_t(l->height) * l->pitch / 2, v);
     return;
   }
   WrappedFill(l, l->clip, v, true);
@@ -258,7 +275,11 @@ void PasteLayerToLayer(const TLayer* s, TLayer* d) {
 
 void PasteLayerRect(const TRect& sr, const TLayer* s, const TRect& dr, TLayer* d) {
   CheckRectPaste(sr, s, dr, d, false);
-  PastePlainRect(sr, s, dr, d, [](const uint16_t* a, uint16_t* b, int n) { std::memmove(b, a, size_t(n) * 2); });
+  if (s == d) {
+    PastePlainRect(sr, s, dr, d, [](const uint16_t* a, uint16_t* b, int n) { std::memmove(b, a, size_t(n) * 2); });
+    return;
+  }
+  PastePlainRect(sr, s, dr, d, [](const uint16_t* a, uint16_t* b, int n) { CopyPixelRun(b, a, n); });
 }
 
 void PasteLayerRectKeyed(const TRect& sr, const TLayer* s, const TRect& dr, uint16_t key, TLayer* d) {
@@ -413,6 +434,36 @@ void PasteWinToLayer(const TWinBuf* win, TLayer* l) {
   for (int y = 0; y < h; ++y) std::memcpy(l->Row(y), win->rows[y], size_t(len) * 2);
 }
 
+namespace {
+
+// The planes of a sliding layer start `shift` bytes further on: the pixel (x, y) then shows what
+// (x - dx, y - dy) showed. False (nothing done) when the move is larger than the slack.
+bool SlideLayer(TLayer* l, int dx, int dy) {
+  const int64_t shift = -(int64_t(dy) * l->pitch + 2 * int64_t(dx));
+  const int64_t slack = l->slack;
+  if (shift < -slack || shift > slack) return false;
+  auto* block = static_cast<uint8_t*>(l->block);
+  const int64_t at = l->pixels - block - slack;  // the planes' distance from the middle
+  if (at + shift < -slack || at + shift > slack) {
+    // Back to the middle, the plane that moves away from the other first.
+    uint8_t* middle = block + slack;
+    const size_t plane = size_t(l->height) * l->pitch;
+    uint8_t* depth = l->pixels + l->depthOffset;
+    if (at > 0) {
+      std::memmove(middle, l->pixels, plane);
+      std::memmove(middle + l->depthOffset, depth, plane);
+    } else {
+      std::memmove(middle + l->depthOffset, depth, plane);
+      std::memmove(middle, l->pixels, plane);
+    }
+    l->pixels = middle;
+  }
+  l->pixels += shift;
+  return true;
+}
+
+}  // namespace
+
 void ScrollLayer(TLayer* l, int dx, int dy) {
   if (!l) Fail("layer_scroll: layer=nil");
   if (l->width <= 0 || l->height <= 0) return;
@@ -423,6 +474,7 @@ void ScrollLayer(TLayer* l, int dx, int dy) {
     l->originY = Mod(int64_t(l->originY) + l->height - dy, l->height);
     return;
   }
+  if (l->slack > 0 && SlideLayer(l, dx, dy)) return;
   const int adx = std::abs(dx);
   const int copyBytes = std::max(0, (l->pitch - 2 * adx) / 4 * 4);
   const int strip = adx / 2 * 2;

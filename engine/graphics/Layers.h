@@ -2,6 +2,7 @@
 // rectangle and, for scrolling layers, a wrapping origin; and 8-bit palette-index layers.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/foundation/ULog.h"
@@ -30,6 +31,9 @@ struct TLayer {
   bool is565 = true;
   int32_t byteSize = 0;
   bool counted = false;  // registered in the layer log
+  // A sliding layer's planes lie inside its block with `slack` spare bytes on both sides of each
+  // plane: a scroll moves where the planes start instead of their pixels (see NewSlidingLayerZ).
+  int32_t slack = 0;
 
   uint16_t* Row(int y) const { return reinterpret_cast<uint16_t*>(pixels + int64_t(y) * pitch); }
   uint16_t* ZRow(int y) const { return reinterpret_cast<uint16_t*>(pixels + depthOffset + int64_t(y) * pitch); }
@@ -51,6 +55,11 @@ extern const uint16_t* DepthColorTable;  // TSurf.PasteLayer with the depth flag
 TLayer* NewLayer(int width, int height);
 TLayer* NewLayerZ(int width, int height);
 TLayer* NewFloatLayerZ(int width, int height);
+// A plain layer with depth whose scroll costs next to nothing: the picture and depth planes slide
+// inside a larger block (every row keeps its neighbours at the same distance), and only when a
+// plane would leave its block are both moved back to the middle. The pixels a scroll uncovers hold
+// what lay beside them in the block, not zeros: whoever scrolls it redraws them.
+TLayer* NewSlidingLayerZ(int width, int height);
 TLayer256* NewLayer256(int width, int height);
 void FreeLayer(TLayer*& layer);
 void FreeLayer256(TLayer256*& layer);
@@ -106,6 +115,20 @@ void PasteLayerToWin(const TLayer* layer, TWinBuf* win);
 void PasteWinToLayer(const TWinBuf* win, TLayer* layer);
 
 void ScrollLayer(TLayer* layer, int dx, int dy);
+
+// Copies n pixels between runs that do not overlap. The narrow runs of a scroll's strips (a few
+// pixels on each of hundreds of rows) are copied in place, in 16-byte pieces, without a library
+// call per row.
+inline void CopyPixelRun(uint16_t* to, const uint16_t* from, int n) {
+  if (n >= 64) {
+    std::memcpy(to, from, size_t(n) * 2);
+  } else if (n >= 8) {
+    for (int i = 0; i + 8 <= n; i += 8) __builtin_memcpy(to + i, from + i, 16);
+    __builtin_memcpy(to + n - 8, from + n - 8, 16);  // the last piece overlaps the one before
+  } else {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
 void RemapLayerColors(TLayer* layer);
 void Pixels565To555(uint16_t* pixels, int count);
 void MarkColorBorder(TLayer* layer, uint16_t colourA, uint16_t colourB, const TRect& rect);

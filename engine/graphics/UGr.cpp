@@ -1,6 +1,7 @@
 #include "engine/graphics/UGr.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "engine/graphics/BuildingAnims.h"
@@ -194,6 +195,14 @@ std::vector<TSpriteRequest> CommonSpriteRequests() {
   // fires
   for (int k = 1; k <= 10; ++k)
     if (!defvehicles.fireSymbols[k].empty()) r.push_back(Req("efects\\fires\\" + defvehicles.fireSymbols[k], L::Gma));
+  // muzzle flashes: every flash set the classes' attacks and the weapons name, and the shot flare's
+  std::set<int> flashes = {4};
+  for (int c = 1; c <= 21; ++c)
+    for (int a = 1; a <= 3; ++a)
+      if (int n = defhuman.classes[c].attacks[a].anim[3]; n > 0) flashes.insert(n);
+  for (int w = 1; w <= 200; ++w)
+    if (int n = defvehicles.weapons[w].attack.anim[3]; defvehicles.weapons[w].hasAttack && n > 0) flashes.insert(n);
+  for (int n : flashes) r.push_back(Req(FlashSpriteBase(n), L::File));
   // explosions and sparks
   for (int e = 1; e <= explosionCount && e <= 50; ++e)
     if (!defexplosions[e].name.empty())
@@ -260,6 +269,11 @@ std::vector<TSpriteRequest> PersonSpriteRequests(int32_t nation, int32_t humanCl
 std::string VehicleChassisBase(int32_t chassis) {
   if (chassis < 1 || chassis > 100 || defvehicles.chassis[chassis].symbol.empty()) return {};
   return "vehicles\\p-" + defvehicles.chassis[chassis].symbol;
+}
+
+std::string FlashSpriteBase(int32_t flashSet) {
+  if (flashSet < 1) return {};
+  return "efects\\flash\\flash_" + std::to_string(flashSet) + ".gma";
 }
 
 std::string WeaponSpriteBase(int32_t weapon) {

@@ -95,6 +95,9 @@ std::string VehicleControlBase(int32_t chassis, int32_t control);
 // The weapon's set on a chassis: its own, or the chassis' version for a weapon that modifies it.
 std::string VehicleWeaponBase(int32_t chassis, int32_t weapon);
 std::string WeaponSpriteBase(int32_t weapon);
+// Flash set n (1 and up) of the muzzle flashes: "efects\flash\flash_" + n + ".gma", 108 pictures
+// (three blocks of the 36 aims); empty for none.
+std::string FlashSpriteBase(int32_t flashSet);
 std::string BuildingSpriteBase(int32_t type, int32_t level);
 // An animated part (1 to 3) of a building type at a level.
 std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part);

@@ -103,6 +103,13 @@ int32_t ChooseMusicMood() {
   return answer;
 }
 
+void LeaveMenuMusic() {
+  if (GameSession().musicHold <= 0 || GameInt(kMusicClassVariable) != kMoodMenu) return;
+  TScriptValue automatic;
+  SetValueInteger(automatic, kMoodAuto);
+  WriteGameVariable(kMusicClassVariable, automatic);
+}
+
 void UpdateMusic(bool force) {
   TMusicState& m = MusicState();
   TSoundSystem& s = SoundSystem();

@@ -36,5 +36,8 @@ void ApplyMusicVolume();
 void StopAllSounds();
 std::string ChooseMusicTrack(int32_t mood, int32_t group);
 int32_t ChooseMusicMood();
+// Leaving the menus for a mission: a forced menu mood, while the music is held for the next
+// game, goes over to the automatic choice.
+void LeaveMenuMusic();
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
 #include "engine/foundation/UMultiplayerTables.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/inifile/IniFile.h"
@@ -43,7 +44,42 @@ const char* const kMissingMap = "Multiplayer: Missing map WRI !";
 
 // ---- the game's definition ---------------------------------------------------------------------
 
+std::optional<TLadderGame> LadderGameInPlay;
+
+TLadderGame LadderLineUp(const TMultiGameInfo& info, const TMultiDef& def) {
+  TLadderGame g;
+  for (int32_t i = 0; i < std::clamp(info.playerCount, 0, kMaxPlayers); ++i) {
+    const TMultiPlayerInfo& x = info.players[static_cast<size_t>(i)];
+    TLadderPlayer p;
+    p.name = x.name;
+    p.computer = x.computer != 0;
+    p.spectator = x.spectator != 0;
+    p.nation = x.nation;
+    p.team = x.team;
+    p.address = x.peerAddress;
+    p.ladderId = x.ladderId.empty() ? std::string("NOID") : x.ladderId;
+    p.ladderUserId = static_cast<uint32_t>(x.ladderUserId);
+    g.players.push_back(p);
+  }
+  g.myIndex = info.myIndex;
+  g.mapName = info.mapName;
+  for (int32_t s = 1; s <= 8; ++s) {
+    const TMultiSideInfo& side = def.sides[static_cast<size_t>(s)];
+    TLadderSide& to = g.sides[static_cast<size_t>(s)];
+    to.position = side.position;
+    for (int32_t k = 0; k < std::min(side.playerCount, kMaxPlayers); ++k)
+      if (side.playerIndex[static_cast<size_t>(k)] >= 0) to.players.push_back(side.playerIndex[static_cast<size_t>(k)]);
+  }
+  g.officialMod = ModActive && OfficialMod;
+  g.modFolder = ModDir;
+  g.modName = ModName;
+  g.modVersion = ModVerNumber;
+  return g;
+}
+
 void ApplyMultiDefToGame(const TMultiGameInfo& info, const TMultiDef& def) {
+  LadderGameInPlay.reset();
+  if (info.ladderGame) LadderGameInPlay = LadderLineUp(info, def);
   MultiPlayers.clear();
   ResetMultiplayerTables();
   MultiplayerTables.gameType = def.gameType;
@@ -537,6 +573,79 @@ void TLobby::ChatEntered(const std::string& name, const std::string& text, int32
   for (const std::string& m : WrapChatLine("[" + name + "] " + text, width, measure)) session_.SendChatMessage(m);
 }
 
+// ---- the ladder --------------------------------------------------------------------------------
+
+void TLobby::ResetLadderLogin() {
+  ladderSession_ = "NOID";
+  ladderUser_ = 0;
+  session_.SendLobbyCommand(15, 0, 0, 0, ladderSession_);
+}
+
+void TLobby::LadderTypeChanged(int32_t row) {
+  if (!session_.IsHost()) return;
+  const bool ladder = row == 1;
+  session_.SendLobbyCommand(16, ladder ? 1 : 0, 0, 0, "");
+  info_.ladderGame = ladder ? 1 : 0;
+  LoadMapList();
+  if (!mapFolders_.empty()) MapChanged(mapFolders_.front());
+  if (!ladder) return;
+  for (int32_t i = 1; i < std::min(info_.playerCount, kMaxPlayers); ++i)
+    if (info_.players[static_cast<size_t>(i)].computer)
+      session_.SendLobbyCommand(13, info_.players[static_cast<size_t>(i)].playerId, 0, 0, "");
+}
+
+std::string TLobby::LadderLogin(const std::string& user, const std::string& password, const std::string& playerName) {
+  std::string sessionId;
+  int32_t userId = 0;
+  const std::string result = hooks_.ladderLogin ? hooks_.ladderLogin(user, password, sessionId, userId)
+                                                : zk::mp::LadderLogin(user, password, sessionId, userId);
+  if (result != "OK") {
+    ladderSession_ = "NOID";
+    return result;
+  }
+  ladderSession_ = sessionId;
+  ladderUser_ = userId;
+  session_.SendLobbyCommand(15, userId, 0, 0, sessionId);
+  std::string logged = WideToAnsi(GetText(1038));
+  if (const size_t at = logged.find("<UNAME>"); at != std::string::npos) logged.replace(at, 7, user);
+  session_.SendChatMessage(LadderPlayerStats.tag + playerName + " - " + logged);
+  session_.SendChatMessage(WideToAnsi(GetText(1035)) + ": " + std::to_string(LadderPlayerStats.figure1) + " " +
+                           WideToAnsi(GetText(1036)) + ": " + std::to_string(LadderPlayerStats.figure2) + " " +
+                           WideToAnsi(GetText(1037)) + ": " + std::to_string(LadderPlayerStats.figure3));
+  return result;
+}
+
+bool TLobby::HasIpxPlayer() const {
+  if (!Ladder()) return false;
+  for (int32_t i = 0; i < std::min(info_.playerCount, kMaxPlayers); ++i)
+    if (i != info_.myIndex && net::IsIpxAddress(info_.players[static_cast<size_t>(i)].peerAddress)) return true;
+  return false;
+}
+
+bool TLobby::CheckLadderLogins() {
+  if (!Ladder()) return false;
+  bool missing = false;
+  for (int32_t i = 0; i < std::min(info_.playerCount, kMaxPlayers); ++i) {
+    const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
+    if (!p.ladderId.empty() && p.ladderId != "NOID") continue;
+    AddChat(u"Player \"" + AnsiToWide(p.name) + u"\" Needs to login");
+    missing = true;
+  }
+  return missing;
+}
+
+void TLobby::StartLadderGame() {
+  AddChat(u"Seting up match with Clanbase");
+  const TLadderGame game = LadderLineUp(info_, LobbyMultiDef);
+  const std::string result = hooks_.ladderStart ? hooks_.ladderStart(game) : SendLadderGameStart(game);
+  if (result != "OK") {
+    if (hooks_.showDialog) hooks_.showDialog(AnsiToWide(result));
+    return;
+  }
+  AddChat(u"Starting Game");
+  session_.RequestStart(0);
+}
+
 // ---- commands ----------------------------------------------------------------------------------
 
 void TLobby::Command(int32_t command) {
@@ -559,14 +668,21 @@ void TLobby::Command(int32_t command) {
       shown_ = false;
       if (hooks_.closed) hooks_.closed();
       break;
-    case 804:
-      if (startBlocked_) {
-        if (hooks_.showDialog) hooks_.showDialog(startBlockReason_);
+    case 804: {
+      // A ladder game is played over the internet by players who all logged in.
+      std::u16string refusal;
+      if (HasIpxPlayer()) refusal = u"You can not do a lan match with Clanbase";
+      else if (CheckLadderLogins()) refusal = u"Not all players have Logged In";
+      else if (startBlocked_) refusal = startBlockReason_;
+      if (!refusal.empty()) {
+        if (hooks_.showDialog) hooks_.showDialog(refusal);
         break;
       }
       if (hooks_.announce) hooks_.announce(true, "1");
-      session_.RequestStart(0);
+      if (Ladder()) StartLadderGame();
+      else session_.RequestStart(0);
       break;
+    }
     case 839:
       if (gameSelection < 0 || gameSelection >= static_cast<int32_t>(gameRows_.size())) break;
       {
@@ -593,6 +709,7 @@ void TLobby::SetStartBlock(const std::u16string& reason) {
 
 void TLobby::LoadMapDescription() {
   loadedMap_ = info_.mapName;
+  loadedLadder_ = info_.ladderGame;
   descError_.clear();
   ResetMultiDesc(desc_, GetText(843));
   const std::string name = MultiDescFileName(loadedMap_, Ladder());
@@ -668,7 +785,8 @@ void TLobby::RebuildGameList() {
 
 void TLobby::Refresh() {
   info_ = session_.GameInfo();
-  if (info_.mapName != loadedMap_) {
+  // A ladder game reads the map's ladder description under the same map name.
+  if (info_.mapName != loadedMap_ || info_.ladderGame != loadedLadder_) {
     std::string folder, type;
     if (SplitMapName(info_.mapName, folder, type)) gameTypes_ = ListGameTypes(folder);
     LoadMapDescription();

@@ -8,9 +8,11 @@
 #include "engine/multiplayer/MMultiDesc.h"
 #include "engine/multiplayer/MSession.h"
 #include "engine/multiplayer/MStartCheck.h"
+#include "engine/multiplayer/SClanbase.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,12 @@ extern TMultiDef LobbyMultiDef;
 // (sides' teams, nations, positions, the local player) the mission's script reads; the session's
 // map name and seed for the start of the mission.
 void ApplyMultiDefToGame(const TMultiGameInfo& info, const TMultiDef& def);
+// The line-up of a game for the ladder's reports: the players of the record, the sides of the
+// definition with their positions, the map and an official mod.
+TLadderGame LadderLineUp(const TMultiGameInfo& info, const TMultiDef& def);
+// The ladder game in play (set by ApplyMultiDefToGame when the record is a ladder game), whose
+// end goes to the ladder service.
+extern std::optional<TLadderGame> LadderGameInPlay;
 // The lines of the definition for the multiplayer log ("MultiDef.Colors[" ...).
 std::vector<std::string> MultiDefLogLines(const TMultiDef& def);
 // The session's start of a multiplayer mission: the definition written to the multiplayer log,
@@ -128,6 +136,12 @@ struct TLobbyHooks {
   // joins anew (true when it did).
   std::function<bool(const std::string& modIni)> switchMod;
   std::string modsFolder;
+  // The ladder service (empty: the ladder client's own requests): the login of a user and the
+  // report of a ladder game's start, each answering "OK" or what went wrong.
+  std::function<std::string(const std::string& user, const std::string& password, std::string& sessionId,
+                            int32_t& userId)>
+      ladderLogin;
+  std::function<std::string(const TLadderGame& game)> ladderStart;
 };
 
 constexpr int32_t kMaxChatLines = 3000;
@@ -168,6 +182,22 @@ class TLobby {
   // "[" + name + "] " + text, wrapped to the chat's width.
   void ChatEntered(const std::string& name, const std::string& text, int32_t width,
                    const std::function<int32_t(const std::string&)>& measure);
+
+  // ---- the ladder ----
+  // The ladder tab was made: not logged in, and the host hears so (lobby command 15).
+  void ResetLadderLogin();
+  // The host's choice of a normal (row 0) or a ladder game (row 1): the host hears it, the map
+  // list is the ladder's or the normal one and starts at its first map; a ladder game has no
+  // computer players. A client's choice changes nothing here.
+  void LadderTypeChanged(int32_t row);
+  // Logs the user into the ladder: on "OK" the host hears the session and the user number and
+  // the chat the player's ladder figures. Answers the service's result.
+  std::string LadderLogin(const std::string& user, const std::string& password, const std::string& playerName);
+  const std::string& LadderSession() const { return ladderSession_; }
+  // In a ladder game: whether another player plays over IPX; whether some player has not logged
+  // in (the chat names each of them).
+  bool HasIpxPlayer() const;
+  bool CheckLadderLogins();
   int32_t kickSelection = -1;    // the PlayerId of the kick list's selected row, -1 none
   int32_t gameSelection = -1;    // the selected row of the servers tab
 
@@ -194,6 +224,7 @@ class TLobby {
 
  private:
   bool Ladder() const { return info_.ladderGame != 0; }
+  void StartLadderGame();
   void AddChat(const std::u16string& line);
   void LobbyError(const std::u16string& text);
   void LoadMapDescription();
@@ -221,6 +252,9 @@ class TLobby {
   int32_t seenPlayers_ = 0, seenSettings_ = 0, refreshCount_ = 0;
   size_t seenMessages_ = 0;
   uint64_t lastDiscovery_ = 0, lastListRebuild_ = 0, lastMasterPoll_ = 0, lastChatPoll_ = 0;
+  uint8_t loadedLadder_ = 0;
+  std::string ladderSession_ = "NOID";
+  int32_t ladderUser_ = 0;
 };
 
 }  // namespace zk::mp

@@ -6,6 +6,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/gameui/UAvatarEditor.h"
+#include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/graphics/FontList.h"
@@ -205,6 +206,12 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
     if (g_entry && g_entry->Lobby) g_entry->Lobby->Tick();
   };
   AvatarEditorHooks.lobbyTicksItself = [] { return g_entry && g_entry->Lobby && g_entry->Lobby->Visible; };
+  // The end of a ladder game goes to the ladder service.
+  MultiDebriefHooks.isLadderGame = [] { return LadderGameInPlay.has_value(); };
+  MultiDebriefHooks.reportLadderGameEnd = [](int32_t result, bool lost) {
+    if (!LadderGameInPlay) return std::string("OK");
+    return ReportLadderGameEnd(*LadderGameInPlay, static_cast<uint8_t>(result), lost, "");
+  };
   OrderHooks.setAlliedVictory = [](int32_t side, bool on) {
     if (side >= 0 && side <= 8) SideScriptFlags[static_cast<size_t>(side)] = on ? 1 : 0;
   };
@@ -282,6 +289,10 @@ void TCreateJoinRetunForm::FormInit() {
 void TCreateJoinRetunForm::OnShow() {
   if (!session_) {
     TSessionConfig c = GameSessionConfig();
+    // A ladder game given up (a lost host, players dropped) is reported lost.
+    c.reportLadderLoss = [] {
+      if (LadderGameInPlay) SendLadderGameEnd(*LadderGameInPlay, 0, true, "");
+    };
     c.playerName = CleanPlayerName(ProductKey ? ProductKey->ReadString("MultiPlayerName", "") : "", ProfileName());
     session_ = std::make_unique<TMultiSession>(c);
     session_->StartClient();

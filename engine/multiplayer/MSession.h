@@ -85,7 +85,7 @@ struct TSessionConfig {
   std::function<std::unique_ptr<net::ITransport>()> makeTransport;
   // When set, the session runs no threads: the owner calls Pump.
   bool pumped = false;
-  // The ladder service is told of a game lost (by a lost host or a drop); not built yet.
+  // The ladder service is told of a game lost (by a lost host or a drop).
   std::function<void()> reportLadderLoss;
 };
 

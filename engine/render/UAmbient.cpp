@@ -570,20 +570,15 @@ void DriftSmokePuffs(tclovek* v) {
   }
 }
 
-void DrawVehicleSmoke(TRegBack& back) {
+void AddVehicleSmokeItems(TRegBack& back, const tclovek* v) {
   TPicSet* const sets[3] = {EffectSet("efects\\ohen\\obl0"), EffectSet("efects\\ohen\\obl1"), EffectSet("efects\\ohen\\obl2")};
-  for (int32_t id = 1; id <= kMaxUnits; ++id) {
-    const tclovek* v = UnitTable[id];
-    if (!IsVehicleUnit(v) || !v->placed || !CurrentMap || !IsHexOnMap(v->x, v->y)) continue;
-    if (fogOff == 0 && !ViewerSeesUnit(v)) continue;
-    const TSmokeRing& r = v->vehicle.smoke;
-    if (r.head == r.tail || r.head >= 15 || r.tail >= 15) continue;
-    for (int32_t i = (r.tail + 14) % 15;; i = (i + 14) % 15) {
-      const TSmokePuff& p = r.puffs[i];
-      if (p.age > 0 && p.size >= 1 && p.size <= 3)
-        AddAnimBackItem(back, p.x / 100 - ViewOrigin.x, p.y / 100 - 23 - ViewOrigin.y, sets[p.size - 1], p.age, nullptr);
-      if (i == r.head) break;
-    }
+  const TSmokeRing& r = v->vehicle.smoke;
+  if (r.head == r.tail || r.head >= 15 || r.tail >= 15) return;
+  for (int32_t i = (r.tail + 14) % 15;; i = (i + 14) % 15) {
+    const TSmokePuff& p = r.puffs[i];
+    if (p.age > 0 && p.size >= 1 && p.size <= 3)
+      AddAnimBackItem(back, p.x / 100 - ViewOrigin.x, p.y / 100 - 23 - ViewOrigin.y, sets[p.size - 1], p.age, nullptr);
+    if (i == r.head) break;
   }
 }
 

@@ -115,7 +115,6 @@ void TickAnimEffects() {
 
 void DrawAnimEffects(TRegBack& back) {
   AddUnitEffectItems(back);
-  DrawVehicleSmoke(back);
   DrawLasers(back);
   DrawLaserBeams(back);
   DrawProjectiles(back);

@@ -308,7 +308,9 @@ void WindStep();
 void InitSmokePuffs(tclovek* vehicle, int32_t level, int32_t greatestAge);
 void UpdateSmokeEmission(tclovek* vehicle, int32_t level);
 void DriftSmokePuffs(tclovek* vehicle);
-void DrawVehicleSmoke(TRegBack& back);
+// The puffs of a vehicle's smoke ring, newest first (the effects pass calls it for the vehicles
+// in the hex window over the view that the viewer sees).
+void AddVehicleSmokeItems(TRegBack& back, const tclovek* vehicle);
 // The greatest age of the puffs of a ring started by the emission (the smoke sets' length).
 constexpr int32_t kSmokeGreatestAge = 8;
 

@@ -51,8 +51,8 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
   const int startCol = int(((int64_t(c.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
   const int firstRun = std::min(w, Ground->width - startCol);
   const bool depth = layer->HasDepth();
-  for (int y = c.Top; y < c.Bottom; ++y) {
-    const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+  int row = int(((int64_t(c.Top) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+  for (int y = c.Top; y < c.Bottom; ++y, row = row + 1 == Ground->height ? 0 : row + 1) {
     const uint16_t* sp = Ground->Row(row);
     const uint16_t* sz = Ground->ZRow(row);
     uint16_t* dp = layer->Row(y) + c.Left;
@@ -62,7 +62,7 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
     for (const auto& [from, to, n] : runs) {
       if (n <= 0) continue;
       switch (how) {
-        case EGroundCopy::kPlain: std::memcpy(dp + to, sp + from, size_t(n) * 2); break;
+        case EGroundCopy::kPlain: CopyPixelRun(dp + to, sp + from, n); break;
         case EGroundCopy::kShaded:
           for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
           break;
@@ -75,7 +75,7 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
           }
           break;
       }
-      if (dz) std::memcpy(dz + to, sz + from, size_t(n) * 2);
+      if (dz) CopyPixelRun(dz + to, sz + from, n);
     }
   }
 }

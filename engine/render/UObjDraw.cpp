@@ -447,6 +447,36 @@ int32_t WalkFrame(int32_t b, int32_t c, int32_t p, int32_t n, bool stepFoot) {
   return std::min(f, b + c);
 }
 
+int32_t MuzzleFlashPicture(int32_t style, int32_t c, int32_t aim, int32_t frameCounter) {
+  const int32_t a = PositiveMod(aim, 36);
+  switch (style) {
+    case 1: return c >= 1 && PositiveMod(frameCounter / 2, 2) == 1 ? a + 1 : 0;
+    case 2: case 4:
+      if (c >= 1 && c <= 3) return a + 37;
+      if (c >= 4 && c <= 6) return a + 1;
+      if (c >= 7 && c <= 9) return a + 37;
+      if (c >= 10 && c <= 12) return a + 73;
+      return 0;
+    case 3: return c >= -30 && c <= -28 ? a + 1 : 0;
+    case 5: return c >= -10 && c <= -8 ? a + 1 : 0;
+    case 6: return c >= 1 && c <= 6 ? c : 0;
+    default: return 0;
+  }
+}
+
+void ComposeMuzzleFlash(TRegPic& picture, int32_t x, int32_t y, int32_t flashSet, int32_t fireCounter, int32_t aim,
+                        int32_t style, int32_t depth) {
+  const int32_t pic = MuzzleFlashPicture(style, fireCounter, aim, FrameCounter());
+  if (pic < 1) return;
+  if (TSpriteSlot* set = Slot(FlashSpriteBase(flashSet))) picture.AddPicture(x, y, -depth, set->set.get(), uint16_t(pic), nullptr);
+}
+
+void ComposeShotFlare(TRegPic& picture, int32_t x, int32_t y, int32_t aim, int32_t fireCounter, int32_t depth) {
+  if (fireCounter < 5 || fireCounter > 10) return;
+  if (TSpriteSlot* set = Slot(FlashSpriteBase(kShotFlareFlashSet)))
+    picture.AddPicture(x, y, -depth, set->set.get(), uint16_t((PositiveMod(aim, 36) + 18) % 36 + 1), nullptr);
+}
+
 namespace {
 
 struct TGroup {
@@ -751,6 +781,12 @@ void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tic
   }
   AddWaterRipple(picture, x, y, base, tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
+  // the flash at the muzzle while the shot goes off
+  if (!(u->attackFlag || ((a == 0 || a == 9) && u->firePhase > 0)) || def.attackCount < 1) return;
+  const tdefattack& attack = def.attacks[std::clamp(u->person.activeAttack, 1, 3)];
+  const int32_t style = attack.anim[1];
+  if (style == 4) ComposeShotFlare(picture, x + anchors[2][0], y + anchors[2][2], aim, u->firePhase, base + anchors[2][1]);
+  ComposeMuzzleFlash(picture, d.shotX, d.shotY, attack.anim[3], u->firePhase, aim, style, d.shotZ);
 }
 
 // ---- vehicles ----
@@ -1007,6 +1043,14 @@ void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const u
   if (weaponKind == 8 || weaponKind == 48) {
     if (hasAnchors) d.shotX += anchors[0][0], d.shotY += anchors[0][2], d.shotZ += anchors[0][1];
     picture.AddPicture(x, y, depth, set->set.get(), uint16_t(I), palette);
+    // the light at the second anchor blinks while the weapon works
+    if (u->action == 55)
+      if (TSpriteSlot* light = Slot(WeaponSpriteBase(weaponKind == 8 ? 15 : 55))) {
+        const int32_t blink = Phase(u) <= PhaseCount(u) / 5 ? 0 : (std::max(tick, 0) / 4) % 2;
+        const int32_t facing = u->kind == kKindBuilding ? PositiveMod(u->turretDir, 36) : PositiveMod(d.heading, 36);
+        const auto& b = anchors[1];
+        picture.AddPicture(x + b[0], y + b[2], -(depth + b[1]), light->set.get(), uint16_t(facing / 6 + 6 * blink + 1), nullptr);
+      }
     return;
   }
   int32_t px = x, py = y;
@@ -1017,7 +1061,19 @@ void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const u
     px += dx, py += dy;
   }
   picture.AddPicture(px, py, depth, set->set.get(), uint16_t(I), palette);
-  if (hasAnchors) d.shotX = x + anchors[0][0], d.shotY = y + anchors[0][2], d.shotZ = depth + anchors[0][1];
+  if (!hasAnchors) return;
+  d.shotX = x + anchors[0][0], d.shotY = y + anchors[0][2], d.shotZ = depth + anchors[0][1];
+  // the flashes at the muzzles while the shot goes off; a turning barrel moves its flash round
+  const int32_t points = w.attack.anim[1];
+  if (!w.hasAttack || points == 0 || u->firePhase == 0) return;
+  const auto& A = w.dischargeType == 3 ? anchors[size_t((std::max(tick, 0) / 2) % 6)] : anchors[0];
+  const auto& B = anchors[1];
+  auto flash = [&](int32_t ax, int32_t az, int32_t ay) {
+    ComposeMuzzleFlash(picture, x + ax, y + ay, w.attack.anim[3], u->firePhase, D, w.attack.anim[2], depth + az);
+  };
+  flash(A[0], A[1], A[2]);
+  if (points == 3) flash((A[0] + B[0]) / 2, (A[1] + B[1]) / 2, (A[2] + B[2]) / 2);
+  if (points >= 2) flash(B[0], B[1], B[2]);
 }
 
 // ---- buildings ----

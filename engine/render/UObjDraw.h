@@ -77,6 +77,15 @@ int32_t QuantizePhase(int32_t phase, int32_t count, int32_t entry);
 // The walk frame of a picture group (base b, count c).
 int32_t WalkFrame(int32_t base, int32_t count, int32_t phase, int32_t phaseCount, bool stepFoot);
 
+// Muzzle flashes: the picture (0 none) a flash style shows at a fire counter and aim (36ths), the
+// flash of flash set n added at (x, y), and the flare of style-4 shots (flash set 4); flashes
+// take the depth blitter's other variant (their depth negated).
+constexpr int32_t kShotFlareFlashSet = 4;
+int32_t MuzzleFlashPicture(int32_t style, int32_t fireCounter, int32_t aim, int32_t frameCounter);
+void ComposeMuzzleFlash(TRegPic& picture, int32_t x, int32_t y, int32_t flashSet, int32_t fireCounter, int32_t aim,
+                        int32_t style, int32_t depth);
+void ComposeShotFlare(TRegPic& picture, int32_t x, int32_t y, int32_t aim, int32_t fireCounter, int32_t depth);
+
 // The composers; they add the pictures of the unit to `picture` (drawing record `d`).
 void ComposePerson(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 // The animals of classes 13, 14 and 18 to 21, and people whose class has no sprite set for their

@@ -1,6 +1,8 @@
 // The object layer's draw list and passes (see UObjLayer.h).
 #include "engine/render/UObjLayer.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -108,11 +110,42 @@ void ForEachUnitInHexWindow(const TRect& view, int32_t rowsBefore, int32_t colsB
     }
 }
 
+const char* DetectionMarkSet(uint8_t state) {
+  return state == 1 ? "misc\\loga\\logo_biodetect" : state == 2 ? "misc\\loga\\logo_sibdetect" : nullptr;
+}
+
+int32_t VehicleFlamePicture(const tclovek* v, int32_t frames) {
+  if (!IsVehicleUnit(v) || v->vehicle.chassisClass == 3 || v->firePhase == 0 || v->lives > kLivesDying || frames < 1)
+    return 0;
+  return (std::abs(int32_t(v->firePhase)) / 3) % frames + 1;
+}
+
 void AddUnitEffectItems(TRegBack& back) {
   const TRect view = ViewRectInWorld();
+  const int32_t tick = ObjDrawHooks.gameTick ? ObjDrawHooks.gameTick() : 0;
+  auto loaded = [](const char* base) -> TPicSet* {
+    TSpriteSlot* s = base ? FindSpriteSlot(base) : nullptr;
+    return s && s->Loaded() && s->set->Count() > 0 ? s->set.get() : nullptr;
+  };
   ForEachUnitInHexWindow(view, 10, 10, 15, 15, [&](const tclovek* u) {
+    if (!u->placed) return;
+    UpdateShotOrigin(u, tick);
+    const TUnitDraw& d = UnitDraw(u);
+    // a unit the viewer does not see but has detected shows what gave it away
+    if (!ViewerSees(u))
+      if (TPicSet* mark = loaded(DetectionMarkSet(u->minimapMark)))
+        AddAnimBackItem(back, d.drawX - view.Left, d.drawY - 10 - view.Top, mark,
+                        (std::max(tick, 0) + 20) / 4 % mark->Count() + 1, nullptr);
+    if (u->kind == kKindVehicle) {
+      if (!CurrentMap || !IsHexOnMap(u->x, u->y) || !ViewerSees(u)) return;
+      if (TPicSet* flame = loaded("efects\\ohen\\plamen"))
+        if (const int32_t pic = VehicleFlamePicture(u, flame->Count()))
+          AddAnimBackItem(back, d.drawX - view.Left, d.drawY - 45 - view.Top, flame, pic, nullptr);
+      AddVehicleSmokeItems(back, u);
+      return;
+    }
     if (u->kind != kKindBuilding) return;
-    TRegPic* p = UnitDraw(u).current;
+    TRegPic* p = d.current;
     if (!p || !p->reduced) return;
     for (const TRegPicItem* i : p->items)
       if (i->setType == 'A')

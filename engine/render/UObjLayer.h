@@ -42,10 +42,16 @@ void DrawObjectsInRect(const TRect& worldRect, TLayer* layer);
 // div 18 + extraRows rows.
 void ForEachUnitInHexWindow(const TRect& view, int32_t rowsBefore, int32_t colsBefore, int32_t extraCols,
                             int32_t extraRows, const std::function<void(const tclovek*)>& visit);
-// The overlay's effects pass: the animated parts that buildings' registered pictures skip, as
-// depth items at view pixels.
+// The overlay's effects pass over the units of the hex window, at view pixels: the detection mark
+// of a unit the viewer does not see (its detection state, 1 biological or 2 siberite, picks the
+// logo, 10 pixels over its draw point); a seen vehicle's flames (45 pixels over it) and smoke
+// puffs; the animated parts that buildings' registered pictures skip, as depth items.
 class TRegBack;
 void AddUnitEffectItems(TRegBack& back);
+// The logo set of a detection state (nil for none), and the flame picture (1-based, 0 for none)
+// of a vehicle that burns: fire counter not 0, at most 250 hit points, not a ridden animal.
+const char* DetectionMarkSet(uint8_t state);
+int32_t VehicleFlamePicture(const tclovek* vehicle, int32_t frames);
 // Marks the union of the two pictures' areas for redrawing (unless unset), frees both and sets
 // both references to nil.
 void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current);

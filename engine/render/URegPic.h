@@ -126,6 +126,7 @@ class TRegBack {
   // dx, dy: the frame's scroll, applied to the areas reported to the change list.
   void RestoreBackground(bool scrolls, int32_t dx, int32_t dy);
   int ItemCount() const { return int(items_.size()); }
+  const TRegBackItem& Item(int i) const { return *items_[size_t(i)]; }
   int AreaCount() const { return int(areas_.size()); }
   int PoolCount() const { return int(pool_.size()); }
   TLayer* Target() const { return target_; }

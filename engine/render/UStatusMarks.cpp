@@ -1,16 +1,20 @@
 #include "engine/render/UStatusMarks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/U_textout.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/render/UColors.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/world/RuleTables.h"
 #include "engine/render/URegPic.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UNameLookup.h"
+#include "platform/text/CodePage.h"
 
 namespace zk {
 
@@ -341,6 +345,12 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
       std::sort(inside.begin(), inside.end(), [](const tclovek* a, const tclovek* b) { return a->id < b->id; });
       for (const tclovek* m : inside) b.inside.emplace_back(m->lives, m->maxLives);
       b.leaderInside = !inside.empty() && inside.front() == leader;
+      // its name, once the viewer has seen it, in its side's colour
+      if (u->building.advantage[0] && (!FogIsOn() || u->seenBy[viewGroup % 9])) {
+        b.name = TranslateBName(AnsiToWide(std::string(u->building.advantage, strnlen(u->building.advantage, 10))));
+        const uint32_t ref = UnitSideColour(u->side, false, false);
+        b.nameColour = (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
+      }
       AddBuildingMarks(b, x, y, c, out);
     } else {
       return;

@@ -255,18 +255,18 @@ void DrawSections(TLayer* layer, const TRect& rect) {
       const int startCol = int(Wrap(int64_t(target.Left) + layer->originX, layer->width));
       // A row crossing the layer's right edge is drawn as two runs.
       const int firstRun = std::min(w, layer->width - startCol);
-      for (int y = 0; y < target.Bottom - target.Top; ++y) {
+      int row = int(Wrap(int64_t(target.Top) + layer->originY, layer->height));
+      for (int y = 0; y < target.Bottom - target.Top; ++y, row = row + 1 == layer->height ? 0 : row + 1) {
         const size_t from = size_t((ly + y) * kSectionW + lx);
-        const int row = int(Wrap(int64_t(target.Top) + y + layer->originY, layer->height));
         uint16_t* dp = layer->Row(row);
         uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
         for (int run = 0; run < 2; ++run) {
           const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
           if (x1 <= x0) continue;
           const int at = run == 0 ? startCol : 0;
-          std::memcpy(dp + at, colours + from + x0, size_t(x1 - x0) * 2);
+          CopyPixelRun(dp + at, colours + from + x0, x1 - x0);
           if (!dz) continue;
-          std::memcpy(dz + at, depths ? depths + from + x0 : kFlatDepthRow, size_t(x1 - x0) * 2);
+          CopyPixelRun(dz + at, depths ? depths + from + x0 : kFlatDepthRow, x1 - x0);
         }
       }
     }

@@ -143,7 +143,7 @@ void InitObjectLayer() {
 void ResetObjectLayer() {
   FreeLayer(ObjectLayer);
   if (ViewSize.width > 0 && ViewSize.height > 0) {
-    ObjectLayer = NewLayerZ(ViewSize.width, ViewSize.height);
+    ObjectLayer = NewSlidingLayerZ(ViewSize.width, ViewSize.height);
     ClearLayerZBuffer(ObjectLayer, 32);
   }
 }

@@ -150,14 +150,7 @@ void TMainMenu_ver2::OnShow() {
     Width = frame->Width;
     Height = frame->Height;
     if (!w.NoCenter) CenterForNation();
-    std::u16string caption = ReplaceAllNoCase(GetText(1024), u"<VER>", u"1.10");
-    if (ModActive) {
-      const std::u16string modVer = AnsiToWide(ModVer);
-      if (caption.find(u"<MODVER>") == std::u16string::npos)
-        caption = ReplaceAllNoCase(GetText(1024), u"<VER>", modVer);
-      else
-        caption = ReplaceAllNoCase(caption, u"<MODVER>", modVer);
-    }
+    const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
     VersionLabel->SetCaption(caption);
     VersionLabel->Top = ScreenHeight() - Top - 20;
     VersionLabel->Width = 8 * static_cast<int32_t>(caption.size());
@@ -172,6 +165,18 @@ void TMainMenu_ver2::OnShow() {
     ShowDesktopImg(true);
   }
   UpdateUserCaption();
+}
+
+std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion) {
+  std::u16string caption = ReplaceAllNoCase(text, u"<VER>", u"1.10");
+  if (modActive) {
+    const std::u16string modVer = AnsiToWide(modVersion);
+    if (caption.find(u"<MODVER>") == std::u16string::npos)
+      caption = ReplaceAllNoCase(text, u"<VER>", modVer);
+    else
+      caption = ReplaceAllNoCase(caption, u"<MODVER>", modVer);
+  }
+  return caption;
 }
 
 void TMainMenu_ver2::UpdateUserCaption() {

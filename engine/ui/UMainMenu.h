@@ -18,6 +18,10 @@ struct TMainMenuHooks {
 };
 extern TMainMenuHooks MainMenuHooks;
 
+// The version line from its language text: "<VER>" is the program's version; with a mod active
+// "<MODVER>" is the mod's, or, when the text names no "<MODVER>", "<VER>" is.
+std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion);
+
 class TMainMenu_ver2 : public TDXForm {
  public:
   const char* ClassName() const override { return "TMainMenu_ver2"; }

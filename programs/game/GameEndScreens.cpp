@@ -14,6 +14,7 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/media/MMusic.h"
 #include "engine/render/UColors.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SObjectiveBuiltins.h"
@@ -76,6 +77,7 @@ void InstallEndScreenJoins() {
   end.showQueryDialog = [](const std::u16string& text, const std::vector<std::u16string>& choices) {
     return ShowQueryDialog(text, choices, false);
   };
+  CampaignScreenHooks.leaveMenuMusic = LeaveMenuMusic;
   CampaignScreenHooks.askYesNo = [](const std::u16string& text) { return ShowQueryDialog(text, ChoicesConfirm(), false) == 0; };
   if (!end.callReturnProcedure)
     end.callReturnProcedure = [] {

@@ -4,6 +4,10 @@
 #include <stdexcept>
 
 #include "engine/foundation/Global.h"
+#include "engine/foundation/SRound.h"
+#include "engine/foundation/ULog.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UGameScreenStart.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/gameui/UCampForm.h"
@@ -16,7 +20,10 @@
 #include "engine/session/UCampaignDefinition.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UDesktopImg.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMainMenu.h"
 #include "engine/ui/UMouseCursor.h"
+#include "platform/clock/Clock.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/fs/FileSystem.h"
 
@@ -26,6 +33,9 @@ namespace {
 
 TKelSeqForm* g_sequenceForms[3] = {};
 TAVI_ALL* g_aviForm = nullptr;
+TSlideForm* g_slideForm = nullptr;
+TAsciiForm* g_asciiForm = nullptr;
+TKelXForm* g_kelXForm = nullptr;
 
 // The sequence forms and the AVI form keep the menu music away and silence the game.
 void QuietForFilm() {
@@ -51,7 +61,185 @@ void AskAmericanQuestion() {
   SequenceResult = ShowQueryDialog(GetText(770), {GetText(771), GetText(772)}, false) + 1;
 }
 
+// A button press, Enter or Escape: what ends a slide or skips a film.
+bool IsFilmSkip(const TDXEvent& event) {
+  return event.Kind == evLeftDown || event.Kind == evRightDown ||
+         (event.Kind == evKeyDown && (event.Key == 13 || event.Key == 27));
+}
+
+// A picture's surface made now, so that the first frame does not wait for it; a missing picture
+// leaves a log line and an empty control.
+void ActivatePicture(TDXImage* image) {
+  if (!image || !image->Picture) return;
+  try {
+    image->Picture->Activate();
+  } catch (const std::exception& e) {
+    LogWrite(LogUsedFiles, e.what());
+  }
+}
+
+// What follows the slides and the ASCII film: the campaign they were shown for, or the main menu
+// when there is none or it does not start.
+void StartCampaignAfterFilm(const std::string& campaign) {
+  if (!campaign.empty() && StartGameFromMenu(kStartCampaign, campaign)) return;
+  ShowDesktopImg(true);
+  ReturnToMainMenu();
+}
+
 }  // namespace
+
+// ---- the slides, the ASCII film and the frame films ------------------------------------------
+
+const int32_t SlideDurations[5] = {4000, 4000, 4000, 4000, 4000};
+const char* const IntroVideoLists[2] = {"intro\\denik", "intro\\reject"};
+
+void TSlideForm::FormInit() {
+  SlideImage = Create<TDXImage>(this, 0, 0, Width, Height, u"SlideDXImage");
+  ScreenMode = 3;
+}
+
+void TSlideForm::ShowSlide(const std::string& file) {
+  SlideImage->SetImage(file, -1);
+  ActivatePicture(SlideImage);
+}
+
+void TSlideForm::OnShow() {
+  SetBounds(0, 0, ScreenWidth(), ScreenHeight());
+  SlideImage->SetBounds(0, 0, Width, Height);
+  if (SlideSet == 1) {
+    ShowSlide("Amer\\Titulky\\titulky_00.tga");
+    SlideState = 1;
+  } else {
+    ShowSlide("Amer\\Titulky\\titulky 8-10.tga");
+    SlideState = 0;
+  }
+  SlideStart = TickCountMs();
+}
+
+bool TSlideForm::HandleEvent(const TDXEvent& event) {
+  if (!IsFilmSkip(event)) return TDXForm::HandleEvent(event);
+  SlideStart = 0;
+  return true;
+}
+
+void TSlideForm::Tick() {
+  const int32_t duration = SlideDurations[SlideState >= 1 && SlideState <= 4 ? SlideState - 1 : 4];
+  const uint32_t now = TickCountMs();
+  if (SlideStart != 0 && int64_t(now - SlideStart) <= duration) return;
+  if (SlideState >= 1 && SlideState <= 3) {
+    ShowSlide("Amer\\Titulky\\titulky_0" + std::to_string(SlideState) + ".tga");
+    SlideStart = now;
+    ++SlideState;
+    return;
+  }
+  Hide();
+  StartCampaignAfterFilm(NextCampaign);
+}
+
+bool TTimedFilmForm::HandleEvent(const TDXEvent& event) {
+  if (!IsFilmSkip(event)) return TDXForm::HandleEvent(event);
+  Skipped = true;
+  return true;
+}
+
+bool TTimedFilmForm::StepFrames(int32_t frameCount, double frameMs) {
+  if (Skipped || frameCount < CurrentFrame) return false;
+  const int32_t frame = RoundHalfEven(double(TickCountMs() - StartTime) / frameMs);
+  if (frame != CurrentFrame) {
+    CurrentFrame = frame;
+    Invalidate();
+  }
+  return true;
+}
+
+void TTimedFilmForm::RestartClock(int32_t firstFrame) {
+  StartTime = TickCountMs();
+  CurrentFrame = firstFrame;
+  Skipped = false;
+}
+
+void TAsciiArea::Paint() {
+  if (!Form || !Form->AsciiPlayer || !Canvas->LockLayer()) return;
+  Form->AsciiPlayer->DrawFrame(Form->CurrentFrame, &Canvas->Layer);
+  Canvas->Unlock();
+}
+
+void TAsciiForm::FormInit() {
+  Background = Create<TDXImage>(this, 0, 0, Width, Height, u"AsciiFormBkIm");
+  Background->SetImage("receiver.tga", -1);
+  VideoArea = CreateNamed<TAsciiArea>(this, u"AsciiArea");
+  VideoArea->ApplyLayout();
+  VideoArea->Form = this;
+  ScreenMode = 0;
+}
+
+void TAsciiForm::OnShow() {
+  ActivatePicture(Background);
+  if (!AsciiPlayer) {
+    AsciiPlayer = std::make_unique<TAsciiPlayer>();
+    AsciiPlayer->LoadFont("font.bmp");
+    if (!AsciiPlayer->Load(fs::GameFolder() + "videos\\RusIntro.frm"))
+      LogWrite(LogUsedFiles, AsciiPlayer->Error.empty() ? "Film missing: " + AsciiPlayer->FileName : AsciiPlayer->Error);
+  }
+  SoundHandle = SoundSystem().PlaySound(fs::GameFolder() + "videos\\RusIntro.wav", false, 0, false);
+  RestartClock(0);
+}
+
+void TAsciiForm::Tick() {
+  if (StepFrames(AsciiPlayer ? AsciiPlayer->FrameCount() : 0, 40)) return;
+  SoundSystem().Stop(SoundHandle, false);
+  Hide();
+  StartCampaignAfterFilm(NextCampaign);
+}
+
+void TKelXArea::Paint() {
+  if (!Form || !Form->Video || !Canvas->LockLayer()) return;
+  Form->Video->DrawFrame(Form->CurrentFrame, &Canvas->Layer);
+  Canvas->Unlock();
+}
+
+void TKelXForm::FormInit() {
+  VideoArea = Create<TKelXArea>(this, 0, 0, 640, 480, u"KelXArea");
+  VideoArea->Form = this;
+  ScreenMode = 2;
+}
+
+void TKelXForm::OnShow() {
+  SoundHandle = 0;
+  VideoCount = 0;
+  if (!Video) Video = std::make_unique<TKelVideo>();
+  OpenNextFilm();
+  HideMouseCursor();
+}
+
+void TKelXForm::OnHide() { ShowMouseCursor(); }
+
+void TKelXForm::OpenNextFilm() {
+  ++VideoCount;
+  const std::string name = std::string(IntroVideoLists[VideoList == 2 ? 1 : 0]) + std::to_string(VideoCount);
+  if (!Video->Load(name + ".klx")) LogWrite(LogUsedFiles, Video->Error.empty() ? "Film missing: " + name + ".klx" : Video->Error);
+  if (SoundHandle == 0) SoundHandle = SoundSystem().PlaySound(name + ".wav", false, 0, false);
+  RestartClock(-1);
+}
+
+void TKelXForm::Tick() {
+  if (StepFrames(Video ? Video->FrameCount() : 0, 1000.0 / 19)) return;
+  if (VideoList == 2 || Skipped || VideoCount == 10) {
+    SoundSystem().Stop(SoundHandle, false);
+    Hide();
+  }
+  if (VideoList == 2) {
+    // The screen that asked for the film, or the main menu without one.
+    if (ReturnControl)
+      ReturnControl->Show();
+    else
+      StartCampaignAfterFilm("");
+  } else if (Skipped || VideoCount == 10) {
+    if (!StartGameFromMenu(kStartMission, "__am\\01")) StartCampaignAfterFilm("");
+  } else {
+    OpenNextFilm();
+  }
+}
 
 // ---- the sequence forms ----------------------------------------------------------------------
 
@@ -164,6 +352,10 @@ void TAVI_ALL::FilmEnded() {
 // ---- creation and the joins -------------------------------------------------------------------
 
 void CreateFilmForms() {
+  g_slideForm = TDXControl::Create<TSlideForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"SlideForm");
+  g_asciiForm = TDXControl::Create<TAsciiForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"AsciiForm");
+  g_kelXForm = TDXControl::Create<TKelXForm>(Desktop, 0, 0, 800, 600, u"KelXForm");
+  for (TDXForm* form : std::initializer_list<TDXForm*>{g_slideForm, g_asciiForm, g_kelXForm}) form->Hide();
   // The e-mail, the receiver and the plain look, made in that order; numbered plain 1, receiver 2,
   // e-mail 3.
   static const std::pair<TKelSeqForm::TLook, int> kMade[] = {
@@ -178,6 +370,9 @@ void CreateFilmForms() {
 
 TKelSeqForm* SequenceForm(int screen) { return screen >= 1 && screen <= 3 ? g_sequenceForms[screen - 1] : nullptr; }
 TAVI_ALL* AviForm() { return g_aviForm; }
+TSlideForm* SlideForm() { return g_slideForm; }
+TAsciiForm* AsciiForm() { return g_asciiForm; }
+TKelXForm* KelXForm() { return g_kelXForm; }
 
 void PlaySequenceForm(int screen, const std::string& file, bool startsMission, std::function<void()> after) {
   TKelSeqForm* form = SequenceForm(screen);

@@ -9,9 +9,11 @@
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UCampForm.h"
 #include "engine/gameui/UEndScreens.h"
+#include "engine/gameui/UForcesReview.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
+#include "engine/gameui/UTeamForms.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
@@ -154,6 +156,9 @@ void InstallFrontEndJoins() {
     if (TMultiDebrief* f = MultiDebriefForm()) f->LayoutLook = -1;
     if (TCampForm* f = CampaignForm()) f->LayoutLook = -1;
     if (THelpForm* f = HelpForm()) f->LayoutMode = -1;
+    if (TTeamForm* f = TeamForm()) f->LayoutStamp = -1;
+    if (TSkillsUp* f = SkillsUpForm()) f->LayoutStamp = -1;
+    if (TReview* f = ReviewForm()) f->LayoutStamp = -1;
   };
 }
 

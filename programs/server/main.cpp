@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/PZerkInit.h"
@@ -28,8 +32,11 @@
 #include "platform/settings/settings.h"
 #include "programs/game/GameStartup.h"
 #include "server/DedicatedCore.h"
+#include "server/ServerCrash.h"
 #include "server/ServerGameScreen.h"
 #include "server/ServerHosting.h"
+#include "server/ServerWatch.h"
+#include "platform/display/DisplaySdl.h"
 #ifdef ZK_SERVER_WINDOW
 #include <QApplication>
 #include <QSocketNotifier>
@@ -67,13 +74,23 @@ bool ReadConsole(zk::TDedicatedCore& core, std::string& pending, bool& stdinOpen
   return true;
 }
 
-// Sleeps in poll() until a console line, a signal or the next timer.
-void Serve(zk::TDedicatedCore& core, int sfd) {
+// The debug window: the game screen's size of the server.
+constexpr int kWatchWidth = 800, kWatchHeight = 600;
+// The debug window's frames: every 30 ms, as the engine's own updates.
+constexpr int kWatchFrameMs = 30;
+
+// Sleeps in poll() until a console line, a signal or the next timer (with the debug window, at
+// most until its next frame; closing it ends the server).
+void Serve(zk::TDedicatedCore& core, int sfd, zk::TServerWatch* watch, const zk::TServerGameScreen& screen) {
   bool stdinOpen = true;
   std::string pending;
   for (;;) {
     pollfd fds[2] = {{sfd, POLLIN, 0}, {stdinOpen ? 0 : -1, POLLIN, 0}};
     int64_t wait = core.Tick();
+    if (watch) {
+      if (!watch->Frame(screen.RunningGame())) return;
+      wait = wait < 0 ? kWatchFrameMs : std::min<int64_t>(wait, kWatchFrameMs);
+    }
     int timeout = wait < 0 ? -1 : int(std::min<int64_t>(wait, INT32_MAX));
     if (::poll(fds, 2, timeout) < 0) continue;
     if (fds[0].revents & POLLIN) break;
@@ -83,8 +100,16 @@ void Serve(zk::TDedicatedCore& core, int sfd) {
 
 #ifdef ZK_SERVER_WINDOW
 // The same events through Qt's loop, with the control window open; closing it stops the server.
-void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd, int& argc, char** argv) {
+void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd, int& argc, char** argv,
+                 zk::TServerWatch* watch, const zk::TServerGameScreen& screen) {
   QApplication app(argc, argv);
+  QTimer frames;
+  if (watch) {
+    QObject::connect(&frames, &QTimer::timeout, &app, [&] {
+      if (!watch->Frame(screen.RunningGame())) app.quit();
+    });
+    frames.start(kWatchFrameMs);
+  }
   zk::TServerWindow window(core, hosting, hosting ? zk::mp::GameLobbyFiles() : zk::mp::TLobbyFiles{});
   bool stdinOpen = true;
   std::string pending;
@@ -135,6 +160,9 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two seconds before anything else: a relaunched server finds the port and the files of the
+  // instance before it released.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   std::string folder = ProgramFolder(argv[0]);
   std::string gameFolder = (std::filesystem::path(folder).parent_path() / "game").string();
   zk::TServerAnnounceConfig announce;
@@ -190,22 +218,30 @@ int main(int argc, char** argv) {
   try {
     core.Start();
     startedUp = true;
-    // The setting is read and kept; the game's window for watching matches is not part of this
-    // server, which never opens a display.
-    if (core.Settings().HasWindow) core.Log().Add("HasWindow is set, but this server has no debug window: it runs headless");
+    // The debug window follows the setting as it was at start; a change takes effect at the next.
+    std::unique_ptr<zk::TServerWatch> watch;
+    if (core.Settings().HasWindow && gameStarted) {
+      watch = std::make_unique<zk::TServerWatch>(zk::display::CreateSdlDevice());
+      std::string why;
+      if (!watch->Open(kWatchWidth, kWatchHeight, why)) {
+        core.Log().Add("The debug window could not be opened (" + why + "): the server runs without it");
+        watch.reset();
+      }
+    }
 #ifdef ZK_SERVER_WINDOW
-    if (withWindow) ServeWindow(core, hosting.get(), sfd, argc, argv);
-    else Serve(core, sfd);
+    if (withWindow) ServeWindow(core, hosting.get(), sfd, argc, argv, watch.get(), screen);
+    else Serve(core, sfd, watch.get(), screen);
 #else
     if (withWindow) core.Log().Add("This build has no control window");
-    Serve(core, sfd);
+    Serve(core, sfd, watch.get(), screen);
 #endif
   } catch (const std::exception& e) {
-    core.Log().Add(std::string("Error: ") + e.what());
-    if (zk::ShouldRelaunch(core.Settings(), startedUp)) {
+    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp);
+    if (crash.relaunch) {
       core.Log().Add("Relaunching");
       sigprocmask(SIG_UNBLOCK, &mask, nullptr);
       ::execv("/proc/self/exe", argv);
+      core.Log().Add(std::string("The server could not be started again: ") + std::strerror(errno));
     }
     return 1;
   }

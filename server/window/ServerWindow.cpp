@@ -1,6 +1,10 @@
 #include "server/window/ServerWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -29,6 +33,22 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A small server cabinet: a dark case with three lit drive bays.
+QIcon ServerIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(20, 24, 30));
+  p.setBrush(QColor(58, 66, 80));
+  p.drawRoundedRect(6, 2, 20, 28, 3, 3);
+  for (int i = 0; i < 3; ++i) {
+    p.fillRect(9, 6 + i * 7, 14, 4, QColor(30, 34, 42));
+    p.fillRect(20, 7 + i * 7, 2, 2, i == 0 ? QColor(90, 230, 110) : QColor(240, 180, 60));
+  }
+  p.end();
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 TServerWindow::TServerWindow(TDedicatedCore& core, TServerHosting* hosting, mp::TLobbyFiles files, QWidget* parent)
@@ -45,7 +65,13 @@ TServerWindow::TServerWindow(TDedicatedCore& core, TServerHosting* hosting, mp::
   };
   for (const std::string& l : core_.Log().Lines()) log_->addItem(Q(l));
   core_.Log().OnLine = [this](const std::string& l) { AddLine(Q(l)); };
-  setWindowTitle(Q(core_.Settings().ServerName));
+  // The program's title is the window's caption; the icon is the program's too.
+  setWindowTitle(kTitle);
+  setWindowIcon(ServerIcon());
+  if (qApp) {
+    QApplication::setApplicationDisplayName(kTitle);
+    QApplication::setWindowIcon(windowIcon());
+  }
   auto* stats = new QTimer(this);
   connect(stats, &QTimer::timeout, this, [this] { RefreshStatus(); });
   stats->start(500);
@@ -129,10 +155,20 @@ void TServerWindow::RefreshStatus() {
   logLabel_->setText("Log (dedilog" + QString::number(core_.Settings().LastLogID) + ".txt)");
 }
 
-void TServerWindow::AddLine(const QString& line) {
-  log_->addItem(line);
+void TServerWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (log_) FollowLog();
+}
+
+// The log keeps its newest line selected and in sight.
+void TServerWindow::FollowLog() {
   log_->clearSelection();
   log_->setCurrentRow(log_->count() - 1);
+}
+
+void TServerWindow::AddLine(const QString& line) {
+  log_->addItem(line);
+  FollowLog();
 }
 
 // ---- game settings -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/multiplayer/MLobby.h"
 
 class QComboBox;
+class QResizeEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -30,6 +31,8 @@ class TServerWindow : public QMainWindow {
   // map descriptions for the game settings page.
   explicit TServerWindow(TDedicatedCore& core, TServerHosting* hosting = nullptr, mp::TLobbyFiles files = {},
                          QWidget* parent = nullptr);
+
+  static constexpr const char* kTitle = "Brenmark Dedicated Server (v1.10)";
 
   // The file dialogs of Load Games and Save Games (a test answers them): the chosen path, or
   // empty when cancelled.
@@ -65,12 +68,16 @@ class TServerWindow : public QMainWindow {
   };
   const std::vector<TSettingControl>& Settings() const { return settings_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void BuildStatusPage();
   void BuildGameSettingsPage();
   void BuildOptionsPage();
   void BuildMenu();
   void AddLine(const QString& line);
+  void FollowLog();
   QComboBox* BoolCombo(bool value, bool& field);
   void UpdateGameBox();
   void GameBoxChanged();

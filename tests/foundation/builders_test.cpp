@@ -1,4 +1,5 @@
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PPakWriter.h"
 
 #include "platform/fs/FileSystem.h"
 
@@ -55,6 +56,26 @@ TEST(Builders, CommonAndMissionArchives) {
   }
   fs::SetGameFolder(saved);
   DataRoot.clear();
+  fs::RemoveTree(game);
+}
+
+TEST(Builders, IntroArchiveLeavesOutPlochaOnlyForItsBuild) {
+  const std::string game = fs::MakeTempFolder("builders_intro") + "/";
+  const std::string saved = fs::GameFolder();
+  fs::SetGameFolder(game);
+  Put(game + "videos/intro/denik1.klx", "KLX");
+  Put(game + "videos/sounds/PLOCHA_C.WAV", "RIFF");
+  Put(game + "other/left.txt", "x");
+
+  BuildIntros();
+  EXPECT_FALSE(SkipPlochaSwitch);
+  {
+    TPak pak("test", "", "|" + game + "Disk2/Data5");
+    EXPECT_TRUE(pak.Vfs().FileExists("videos\\intro\\denik1.klx"));
+    EXPECT_FALSE(pak.Vfs().FileExists("videos\\sounds\\plocha_c.wav"));
+    EXPECT_FALSE(pak.Vfs().FileExists("other\\left.txt"));
+  }
+  fs::SetGameFolder(saved);
   fs::RemoveTree(game);
 }
 

@@ -2,7 +2,10 @@
 // the research levels that wait, and the sub-menus that close again.
 #include <gtest/gtest.h>
 
+#include "engine/foundation/PLang.h"
 #include "engine/gameui/UCommPanel.h"
+#include "engine/gameui/UFactoryChoices.h"
+#include "engine/world/RuleTables.h"
 #include "engine/ui/UButtonDefs.h"
 
 #include <algorithm>
@@ -140,6 +143,78 @@ TEST_F(CommPanelTest, ASubMenuOpenedWithShiftClosesOnRelease) {
   panel->ButtonOfCode(0)->Press(0);
   EXPECT_EQ(panel->ShownMenu, 7);
   EXPECT_EQ(Sent, (std::vector<int32_t>{0xBB00 + 57}));
+}
+
+// The factory's four combo boxes show in the workshop and factory menus while ConstructVehicle is
+// offered, the turret's box in the bunker and turret menus while PlaceWeapon is; each shows its list
+// of the factory choices with the chosen entry, and a choice goes into the chosen parts.
+TEST_F(CommPanelTest, TheFactoryCombosShowTheChoicesAndWriteTheChosenPart) {
+  ResetUnitTable();
+  TCreationBlock block;
+  block.place = true;
+  pjednotka bunker = NewUnitRecord(block, kKindBuilding, 0);
+  TFactoryChoices& choices = FactoryChoices();
+  choices.shown = bunker;
+  choices.shownId = bunker->id;
+  choices.lists[kChoiceChassis].entries = {{u"wheels", 1}, {u"tracks", 2}};
+  choices.lists[kChoiceChassis].chosen = 2;
+  choices.lists[kChoiceWeapon].entries = {{u"gun", 3}, {u"rocket", 4}};
+  const auto shown = [this] {
+    std::vector<int> out;
+    for (int i = 0; i < 5; ++i)
+      if (panel->Combos[size_t(i)]->Visible) out.push_back(i);
+    return out;
+  };
+  struct Case {
+    int32_t menu, offered;
+    std::vector<int> combos;
+  };
+  for (const Case& c : {Case{14, 47, {0, 1, 2, 3}}, Case{15, 0, {}}, Case{30, 216, {4}}, Case{66, 217, {4}},
+                        Case{66, 216, {}}, Case{7, 47, {}}}) {
+    for (TIconState& s : IconStates()) s = TIconState{};
+    if (c.offered) Offer({c.offered});
+    panel->ShowMenu(c.menu);
+    EXPECT_EQ(shown(), c.combos) << c.menu << " " << c.offered;
+  }
+  Offer({47});
+  panel->ShowMenu(14);
+  TDXImageComboBox* chassis = panel->Combos[0];
+  EXPECT_EQ(chassis->List->Items, (std::vector<std::u16string>{u"wheels", u"tracks"}));
+  EXPECT_EQ(chassis->List->Selection, 1);
+  EXPECT_EQ(panel->Combos[3]->List->Items, (std::vector<std::u16string>{u"gun", u"rocket"}));
+  // The turret's box chooses the weapon: a bunker keeps only that part.
+  panel->Combos[4]->List->Selection = 1;
+  panel->OnFactoryComboChange(panel->Combos[4]);
+  EXPECT_EQ(choices.lists[kChoiceWeapon].chosen, 2);
+  EXPECT_EQ(bunker->building.ui[kChoiceWeapon], 4);
+  EXPECT_TRUE(panel->CombosChanged);
+  choices = TFactoryChoices{};
+  ResetUnitTable();
+}
+
+// PlaceWeapon's hint costs the chosen weapon; a building button costs its type.
+TEST_F(CommPanelTest, PlacingAWeaponShowsTheChosenWeaponsCost) {
+  ResetUnitTable();
+  ResetRuleTables();
+  TextOverrides.items = {{370, u"##%d/%d/%d"}};
+  TCreationBlock block;
+  block.place = true;
+  pjednotka turret = NewUnitRecord(block, kKindBuilding, 0);
+  FactoryChoices().shown = turret;
+  FactoryChoices().shownId = turret->id;
+  turret->building.ui[kChoiceWeapon] = 4;
+  defvehicles.weapons[4].cans = 30;
+  defvehicles.weapons[4].siberium = 5;
+  Offer({216});
+  panel->ShowMenu(30);
+  TCommButton* place = panel->ButtonOfCode(216);
+  place->HintText = u"Place a weapon";
+  EXPECT_EQ(place->BuildHint(), u"Place a weapon\n30/0/5");
+  FactoryChoices() = TFactoryChoices{};
+  EXPECT_EQ(place->BuildHint(), u"Place a weapon") << "no choice shown";
+  TextOverrides.items.clear();
+  ResetRuleTables();
+  ResetUnitTable();
 }
 
 }  // namespace

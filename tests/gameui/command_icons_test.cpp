@@ -5,6 +5,8 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/gameui/UCommandIcons.h"
+#include "engine/gameui/UPlacement.h"
+#include "engine/graphics/Geometry.h"
 #include "engine/world/RuleTables.h"
 #include "tests/gameui/commanding_fixture.h"
 
@@ -76,6 +78,119 @@ TEST_F(CommandIconTest, HoldingShiftOnAPersonAboutToEnterAVehicleShowsTheVehicle
     EXPECT_EQ(CommandIconResult().acting, held ? vehicle : driver) << held;
   }
   ClearTaskQueue(driver);
+}
+
+// Shift shows the buttons of the state after the queued tasks, on copies: the world's units keep
+// their class, cargo and research.
+TEST_F(CommandIconTest, HoldingShiftPredictsTheStateAfterTheQueuedTasks) {
+  static bool shift = false;
+  CommandIconHooks.shiftHeld = [] { return shift; };
+  const auto queue = [](pjednotka u, TTaskCode code, int32_t param1) {
+    TTaskNode* t = AppendTask(u, 1);
+    t->code = code;
+    t->param1 = param1;
+  };
+  // A person fetching material offers to put it down.
+  pjednotka carrier = Person(1, 2, 5, 5);
+  queue(carrier, '<', 2);
+  // An engineer in barracks training to a soldier and leaving: a soldier's menu.
+  pjednotka trainee = Person(1, 2, 21, 21);
+  pjednotka barracks = Building(1, 5, 20, 20);
+  PutInside(trainee, barracks);
+  queue(trainee, '!', 1);
+  queue(trainee, 'u', 0);
+  // A laboratory whose queued research is a level technology: its button hides once the next
+  // level is allowed.
+  pjednotka lab = Building(1, 6, 30, 30);
+  queue(lab, 'i', 48);
+  const auto savedTech = deftech;
+  deftech[48] = tdeftech{};
+  deftech[48].nations[1] = true;
+  TechStates[48][1].enabled = TechStates[49][1].enabled = 1;
+  struct Case {
+    const char* what;
+    pjednotka leader;
+    int32_t code;
+    uint8_t without, with;
+    int32_t menuWithout, menuWith;
+  };
+  for (const Case& c : {Case{"put down", carrier, 53, kIconHidden, kIconAvailable, 7, 7},
+                        Case{"trained soldier", trainee, 234, kIconHidden, kIconAvailable, 17, 2},
+                        Case{"researched level", lab, 123, kIconAvailable, kIconHidden, 18, 18}}) {
+    DeselectAllUnits();
+    SelectLeaderFirst({c.leader});
+    for (const bool held : {false, true}) {
+      shift = held;
+      UpdateCommandIconStates();
+      int32_t research = c.code;
+      if (c.code == 123)
+        for (int32_t code = 75; code <= 146; ++code)
+          if (ButtonTechnology(code) == 48) research = code;
+      EXPECT_EQ(IconStates()[size_t(research)].state, held ? c.with : c.without) << c.what << " shift " << held;
+      EXPECT_EQ(CommandIconResult().menu, held ? c.menuWith : c.menuWithout) << c.what << " shift " << held;
+      EXPECT_EQ(CommandIconResult().acting, held && c.leader == trainee ? trainee : c.leader == trainee ? barracks : c.leader)
+          << c.what;
+    }
+  }
+  EXPECT_EQ(carrier->person.cargoAmount, 0);
+  EXPECT_EQ(trainee->person.class_, 2);
+  EXPECT_EQ(trainee->person.container, barracks);
+  EXPECT_EQ(TechStates[48][1].researched, 0);
+  deftech = savedTech;
+  for (pjednotka u : {carrier, trainee, lab}) ClearTaskQueue(u);
+}
+
+// The marks of the queued targets: the acting unit first, then its hexes and units (hex (0, 0) and
+// hexes off the map left out, the leader again when the route loops), then the other units with
+// tasks behind a separator; the move cursor over a queued hex becomes the queued-route cursor.
+TEST_F(CommandIconTest, HoldingShiftMarksTheQueuedTargets) {
+  static bool shift = false;
+  CommandIconHooks.shiftHeld = [] { return shift; };
+  pjednotka walker = Soldier(10, 10), other = Soldier(12, 12), idle = Soldier(14, 14), enemy = Person(2, 1, 30, 30);
+  const auto move = [](pjednotka u, int32_t x, int32_t y, pjednotka target) {
+    TTaskNode* t = AppendTask(u, 1);
+    t->code = 'M';
+    t->x = x;
+    t->y = y;
+    t->target = target;
+    return t;
+  };
+  move(walker, 5, 6, nullptr);
+  move(walker, 0, 0, nullptr);
+  move(walker, 500, 6, nullptr);
+  move(walker, 7, 8, nullptr);
+  move(walker, 0, 0, enemy);
+  move(other, 3, 4, nullptr);
+  SelectLeaderFirst({walker, other, idle});
+  using Marks = std::vector<std::pair<int32_t, int32_t>>;
+  const auto marks = [] {
+    const TTaskTargetMarks& m = TaskTargetMarks();
+    return std::pair<Marks, int32_t>{Marks(m.marks.begin(), m.marks.begin() + m.count), m.ownCount};
+  };
+  UpdateCommandIconStates();
+  EXPECT_EQ(marks(), (std::pair<Marks, int32_t>{{{-1, walker->id}}, 1})) << "without Shift";
+  shift = true;
+  UpdateCommandIconStates();
+  const Marks own = {{-1, walker->id}, {5, 6}, {7, 8}, {-1, enemy->id}};
+  Marks all = own;
+  all.insert(all.end(), {{-2, other->id}, {3, 4}});
+  EXPECT_EQ(marks(), (std::pair<Marks, int32_t>{all, 4}));
+  for (TTaskNode* t = walker->tasks; t; t = t->next) t->repeat = 1;
+  UpdateCommandIconStates();
+  EXPECT_EQ(marks().first[4], (std::pair<int32_t, int32_t>{-1, walker->id})) << "the loop closes";
+  EXPECT_EQ(marks().second, 5);
+
+  const auto cursorOver = [](int32_t col, int32_t row) {
+    int x = 0, y = 0;
+    HexToScreen(col, row, x, y);
+    HandleGameMouse(x, y, 0);
+    UpdateMouseInput();
+    return GameMouse().cursor;
+  };
+  EXPECT_EQ(cursorOver(7, 8), 66);
+  EXPECT_EQ(cursorOver(3, 4), 53) << "another unit's target";
+  EXPECT_EQ(cursorOver(25, 25), 53);
+  for (pjednotka u : {walker, other}) ClearTaskQueue(u);
 }
 
 TEST_F(CommandIconTest, PersonsVehiclesAndBuildingsGetTheirRules) {

@@ -107,3 +107,23 @@ TEST(HealthColour, HalfIsYellowAboveHalfGreen) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(InfoPanelQueue, QueueKindsAndVehiclePicturesAreNamed) {
+  struct Case {
+    int32_t kind, code;
+  };
+  for (const Case& c : {Case{9, 60}, Case{10, 160}, Case{15, 165}, Case{8, 0}, Case{16, 0}, Case{0, 0}})
+    EXPECT_EQ(QueueIconCode(c.kind), c.code) << c.kind;
+  const int32_t parts[4] = {1, 2, 3, 12};
+  EXPECT_EQ(VehiclePictureName(1, parts), "vehimg-u-01-02-03-12.tga");
+  EXPECT_EQ(VehiclePictureName(0, parts), "vehimg-n-01-02-03-12.tga");
+  EXPECT_EQ(VehiclePictureName(3, parts), "vehimg-r-01-02-03-12.tga");
+  const int32_t wide[4] = {100, -1, 0, 7};
+  EXPECT_EQ(VehiclePictureName(9, wide), "vehimg-r-99-00-00-07.tga") << "bounded to two digits";
+}
+
+}  // namespace
+}  // namespace zk

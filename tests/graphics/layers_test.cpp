@@ -1,6 +1,8 @@
 #include "engine/graphics/Layers.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/WinBuf.h"
 #include "tests/graphics/GfxTestUtil.h"
@@ -353,6 +355,52 @@ TEST_F(LayersTest, ScrollFixedMovesMemory) {
   EXPECT_EQ(LayerGetPixel(l.get(), 2, 0), 3);
   EXPECT_EQ(LayerGetPixel(l.get(), 3, 0), 1);
   EXPECT_EQ(LayerGetPixel(l.get(), 6, 0), 4);
+}
+
+// A sliding layer shows after any run of scrolls what a layer whose pixels were moved shows,
+// in both planes, wherever the scrolls did not uncover the pixel: small steps that slide, runs of
+// steps that pass the block's end and move the planes back to the middle, and (on the tall layer)
+// steps larger than the room on either side, which move the pixels.
+TEST_F(LayersTest, SlidingScrollShowsWhatAMovedLayerShows) {
+  struct Case {
+    int w, h;
+    std::vector<std::pair<int, int>> steps;
+  };
+  const std::vector<Case> cases = {
+      {12, 9, {{1, 0}, {-3, 0}, {0, 2}, {0, 2}, {5, -1}, {0, -2}, {-2, -7}, {0, 8}, {0, 8}, {0, 8}, {0, 8}, {0, 8},
+               {0, 8}, {0, 8}, {0, 8}, {0, 8}, {3, 3}, {0, -8}, {0, -8}}},
+      {5, 300, {{0, 100}, {1, -150}, {0, 70}, {0, 70}, {0, -70}, {-2, 8}, {0, 200}}},
+  };
+  for (const Case& c : cases) {
+    const int W = c.w, H = c.h;
+    LayerPtr s(NewSlidingLayerZ(W, H));
+    ASSERT_GT(s->slack, 0);
+    // what the layer should show: (x, y) holds what was drawn at (x - sx, y - sy)
+    int sx = 0, sy = 0;
+    auto value = [](int x, int y, int plane) { return uint16_t(plane * 30000 + (y + 500) * 20 + x + 5); };
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) s->Row(y)[x] = value(x, y, 0), s->ZRow(y)[x] = value(x, y, 1);
+    for (const auto& [dx, dy] : c.steps) {
+      ScrollLayer(s.get(), dx, dy);
+      sx += dx, sy += dy;
+      // the strips a scroll uncovers are drawn again, as the frame driver does
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if ((dx > 0 && x < dx) || (dx < 0 && x >= W + dx) || (dy > 0 && y < dy) || (dy < 0 && y >= H + dy))
+            s->Row(y)[x] = value(x - sx, y - sy, 0), s->ZRow(y)[x] = value(x - sx, y - sy, 1);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          ASSERT_EQ(s->Row(y)[x], value(x - sx, y - sy, 0)) << W << "x" << H << " " << x << "," << y << " after " << dx << "," << dy;
+          ASSERT_EQ(s->ZRow(y)[x], value(x - sx, y - sy, 1)) << W << "x" << H << " " << x << "," << y << " after " << dx << "," << dy;
+        }
+      // the planes stay inside the block
+      const auto* block = static_cast<const uint8_t*>(s->block);
+      ASSERT_GE(s->pixels, block);
+      ASSERT_LE(s->pixels + s->depthOffset + size_t(H) * s->pitch, block + s->byteSize - sizeof(TLayer));
+    }
+    ClearLayerZBuffer(s.get(), 32);
+    EXPECT_EQ(s->ZRow(H - 1)[W - 1], 32);
+  }
 }
 
 TEST_F(LayersTest, ColourOperations) {

@@ -456,6 +456,21 @@ TEST_F(MusicFixture, GroupZeroDrawsAmongEveryGroupAndAnEmptyMoodPlaysNothing) {
   EXPECT_FALSE(SoundSystem().IsPlaying(MusicState().handle) && MusicState().playingMood == kMoodMenu);
 }
 
+TEST_F(MusicFixture, LeavingTheMenusForAMissionTurnsAForcedMenuMoodAutomatic) {
+  const struct {
+    int16_t hold;
+    int32_t mood, after;
+  } cases[] = {{1, kMoodMenu, kMoodAuto}, {0, kMoodMenu, kMoodMenu}, {1, kMoodCombat, kMoodCombat}};
+  for (const auto& c : cases) {
+    GameSession().musicHold = c.hold;
+    SetVar(72, c.mood);
+    LeaveMenuMusic();
+    EXPECT_EQ(ValueAsInteger(ReadGameVariable(72)), c.after) << c.hold << " " << c.mood;
+  }
+  GameSession().musicHold = 0;
+  SetVar(72, 0);
+}
+
 TEST(EnvironmentSounds, TheMapsBlockIsRead) {
   std::string text = "PER_10_SEC 99 MAP Other PER_10_SEC 7 WATER 1 5 w -1 MAP \"mymap\" PER_10_SEC 35 GRASS 2 ";
   for (int i = 1; i <= 25; ++i) text += "1 g" + std::to_string(i) + " ";

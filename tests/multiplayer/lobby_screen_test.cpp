@@ -144,7 +144,9 @@ TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
 
 // ---- two lobbies on 127.0.0.1 ----
 
-uint16_t TestPort(int run) { return static_cast<uint16_t>(31000 + (getpid() * 13 + run * 17) % 20000); }
+// The hosts take a free port of the system's choosing: a fixed port may be held by any other
+// socket of a busy machine, and the host could not start.
+constexpr uint16_t kAnyPort = 0;
 
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 10) {
@@ -164,11 +166,15 @@ struct TFiles {
       for (const auto& [name, text] : descs) folders.push_back(name.substr(22, name.find('\\', 22) - 22));
       return folders;
     };
-    f.listFiles = [this](const std::string& folder, const std::string&) {
+    f.listFiles = [this](const std::string& folder, const std::string& mask) {
+      // The masks are "<prefix>*.wri".
+      const std::string prefix = mask.substr(0, mask.find('*'));
       std::vector<std::string> files;
-      for (const auto& [name, text] : descs)
-        if (name.rfind("Missions\\_multiplayer\\" + folder.substr(22) + "\\", 0) == 0)
-          files.push_back(name.substr(name.rfind('\\') + 1));
+      for (const auto& [name, text] : descs) {
+        const std::string file = name.substr(name.rfind('\\') + 1);
+        if (name.rfind("Missions\\_multiplayer\\" + folder.substr(22) + "\\", 0) == 0 && file.rfind(prefix, 0) == 0)
+          files.push_back(file);
+      }
       return files;
     };
     f.readFile = [this](const std::string& name, std::string& bytes) {
@@ -213,11 +219,14 @@ class LobbyPair : public ::testing::Test {
       return done();
     });
   }
+  // The port the host session's host listens on.
+  TSockAddr HostAddress() const {
+    return TSockAddr::Ipv4(127, 0, 0, 1, host->HostObject() ? host->HostObject()->LocalAddress().Port() : 0);
+  }
   // Host and client meet; the host sends the map.
-  void Meet(int run) {
-    const uint16_t port = TestPort(run);
-    host = Session("Hoster", port);
-    client = Session("Joiner", port);
+  void Meet() {
+    host = Session("Hoster", kAnyPort);
+    client = Session("Joiner", kAnyPort);
     TLobbyHooks hooks;
     hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
     hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
@@ -225,7 +234,7 @@ class LobbyPair : public ::testing::Test {
     ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
     hostLobby->Show("Hoster");
     clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
-    ASSERT_TRUE(clientLobby->JoinServer(TSockAddr::Ipv4(127, 0, 0, 1, port)));
+    ASSERT_TRUE(clientLobby->JoinServer(HostAddress()));
     clientLobby->Show("Joiner");
     ASSERT_TRUE(TickUntil([&] {
       return clientLobby->Info().playerCount == 2 && clientLobby->LoadedMap() == "Ford\\Duel" &&
@@ -241,7 +250,7 @@ class LobbyPair : public ::testing::Test {
 };
 
 TEST_F(LobbyPair, AMapTheClientLacksIsAnErrorOfTheLobbyAndTheGameCannotStart) {
-  Meet(1);
+  ASSERT_NO_FATAL_FAILURE(Meet());
   // The host hosted the first map with its first game type and announced it once it ran.
   EXPECT_EQ(announced, (std::vector<std::pair<bool, std::string>>{{false, "0"}}));
   EXPECT_FALSE(clientLobby->Desc().loaded);
@@ -256,7 +265,7 @@ TEST_F(LobbyPair, AMapTheClientLacksIsAnErrorOfTheLobbyAndTheGameCannotStart) {
 
 TEST_F(LobbyPair, CommandsAndBoxesBecomeLobbyCommandsTheHostApplies) {
   clientFiles = hostFiles;
-  Meet(2);
+  ASSERT_NO_FATAL_FAILURE(Meet());
   clientLobby->ColourChanged(4);
   clientLobby->PositionChanged(2);
   clientLobby->ReadyChanged(true);
@@ -287,13 +296,13 @@ TEST_F(LobbyPair, CommandsAndBoxesBecomeLobbyCommandsTheHostApplies) {
 }
 
 TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
-  const uint16_t port = TestPort(3);
-  host = Session("Hoster", port);
+  host = Session("Hoster", kAnyPort);
   TLobbyHooks hooks;
   hooks.announce = [this](bool remove, const std::string& launched) { announced.push_back({remove, launched}); };
   hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get(), hooks);
   ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
-  client = Session("Joiner", port);
+  const uint16_t port = HostAddress().Port();
+  client = Session("Joiner", kAnyPort);
   clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
   JoinAddressGiven = true;
   JoinAddressValue = TSockAddr::Ipv4(127, 0, 0, 1, port);
@@ -313,16 +322,133 @@ TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
   second->Disconnect();
 }
 
+TEST_F(LobbyPair, ALadderGameStartsOnlyWhenEveryPlayerLoggedInAndTheServiceTookTheMatch) {
+  // The ladder's description of the map: the same duel from other corners.
+  hostFiles.descs["Missions\\_multiplayer\\Ford\\CB_MultiDescDuel.wri"] =
+      "TEAMS_DEFINITION TEAMS 2 2 POSITION 1 North UAR POSITION 2 South UAR END_TEAMS_DEFINITION";
+  clientFiles = hostFiles;
+  ASSERT_NO_FATAL_FAILURE(Meet());
+  std::vector<std::u16string> dialogs;
+  std::vector<TLadderGame> reported;
+  std::string startReply = "Match refused";
+  TLobbyHooks hooks;
+  hooks.showDialog = [&](const std::u16string& t) { dialogs.push_back(t); };
+  hooks.ladderLogin = [](const std::string& user, const std::string& password, std::string& sid, int32_t& uid) {
+    if (password != "secret") return std::string("Incorrect Password");
+    sid = "SID-" + user;
+    uid = user == "ann" ? 11 : 22;
+    LadderPlayerStats = TPlayerStats{"(ZK) ", 3, 1, 40};
+    return std::string("OK");
+  };
+  hooks.ladderStart = [&](const TLadderGame& g) {
+    reported.push_back(g);
+    return startReply;
+  };
+  for (auto* lobby : {&hostLobby, &clientLobby}) {
+    TMultiSession& session = lobby == &hostLobby ? *host : *client;
+    *lobby = std::make_unique<TLobby>(session, (lobby == &hostLobby ? hostFiles : clientFiles).Get(), hooks);
+    (*lobby)->Show(lobby == &hostLobby ? "Hoster" : "Joiner");
+    (*lobby)->ResetLadderLogin();
+  }
+  // A computer player of the normal game has no place in a ladder game.
+  hostLobby->Command(300000 + 2);
+  ASSERT_TRUE(TickUntil([&] { return hostLobby->Info().playerCount == 3; }));
+  hostLobby->LadderTypeChanged(1);
+  ASSERT_TRUE(TickUntil([&] {
+    return clientLobby->Info().ladderGame == 1 && hostLobby->Info().playerCount == 2 && clientLobby->Desc().loaded &&
+           clientLobby->Desc().positions[1].name == u"North";
+  })) << "the ladder's description is read under the same map name";
+  // Not logged in, the client cannot be ready.
+  clientLobby->ReadyChanged(true);
+  EXPECT_EQ(dialogs.back(), u"You need to log into clanbase");
+  EXPECT_EQ(clientLobby->LadderLogin("bob", "wrong", "Joiner"), "Incorrect Password");
+  EXPECT_EQ(clientLobby->LadderSession(), "NOID");
+  EXPECT_EQ(clientLobby->LadderLogin("bob", "secret", "Joiner"), "OK");
+  ASSERT_TRUE(TickUntil([&] { return OnHost(1).ladderId == "SID-bob" && OnHost(1).ladderUserId == 22; }));
+  const auto chatHas = [](const TLobby& l, const std::u16string& line) {
+    return std::find(l.ChatLines().begin(), l.ChatLines().end(), line) != l.ChatLines().end();
+  };
+  ASSERT_TRUE(TickUntil([&] { return chatHas(*hostLobby, u"Wins: 3 Losses: 1 Points: 40"); }));
+  EXPECT_TRUE(chatHas(*hostLobby, u"(ZK) Joiner - plays on the ladder as bob"));
+  clientLobby->ReadyChanged(true);
+  ASSERT_TRUE(TickUntil([&] { return hostLobby->Check().canStart; })) << WideToUtf8(hostLobby->StartBlockReason());
+  // The host itself has not logged in: the chat names it and nothing starts.
+  hostLobby->Command(804);
+  EXPECT_EQ(dialogs.back(), u"Not all players have Logged In");
+  EXPECT_TRUE(chatHas(*hostLobby, u"Player \"Hoster\" Needs to login"));
+  EXPECT_TRUE(reported.empty());
+  ASSERT_EQ(hostLobby->LadderLogin("ann", "secret", "Hoster"), "OK");
+  ASSERT_TRUE(TickUntil([&] { return hostLobby->Info().players[0].ladderId == "SID-ann" && hostLobby->Check().canStart; }));
+  // The service refuses the match: its answer is shown and the lobby stays.
+  hostLobby->Command(804);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(dialogs.back(), u"Match refused");
+  EXPECT_TRUE(chatHas(*hostLobby, u"Seting up match with Clanbase"));
+  EXPECT_FALSE(chatHas(*hostLobby, u"Starting Game"));
+  // The service takes it: the match's line-up went with the report, and the game starts.
+  startReply = "OK";
+  hostLobby->Command(804);
+  ASSERT_EQ(reported.size(), 2u);
+  const TLadderGame& g = reported.back();
+  ASSERT_EQ(g.players.size(), 2u);
+  EXPECT_EQ(g.players[0].ladderUserId, 11u);
+  EXPECT_EQ(g.players[1].ladderId, "SID-bob");
+  EXPECT_EQ(g.mapName, "Ford\\Duel");
+  EXPECT_NE(SideOfPlayer(g, 0), SideOfPlayer(g, 1));
+  EXPECT_TRUE(chatHas(*hostLobby, u"Starting Game"));
+  EXPECT_TRUE(TickUntil([&] { return clientLobby->Started() && hostLobby->Started(); }));
+}
+
+TEST(LadderLineUp, TheRecordsPlayersAndTheDefinitionsSidesMakeTheMatchAndOnlyALadderGameIsInPlay) {
+  TMultiGameInfo info;
+  info.playerCount = 3;
+  info.myIndex = 1;
+  info.mapName = "Ford\\Duel";
+  const char* names[] = {"Ann", "Bob", "COMP0"};
+  for (int i = 0; i < 3; ++i) {
+    TMultiPlayerInfo& p = info.players[static_cast<size_t>(i)];
+    p.name = names[i];
+    p.team = i + 1;
+    p.nation = i + 1;
+    p.ladderId = i == 2 ? "" : "S" + std::to_string(i);
+    p.ladderUserId = 10 + i;
+    p.peerAddress = TSockAddr::Ipv4(10, 0, 0, static_cast<uint8_t>(i + 1), 27963);
+  }
+  info.players[2].computer = 1;
+  TMultiDef def;
+  def.sides[3].playerCount = 1, def.sides[3].playerIndex[0] = 0, def.sides[3].position = 2;
+  def.sides[5].playerCount = 2, def.sides[5].playerIndex[0] = 1, def.sides[5].playerIndex[1] = 2;
+  def.sides[5].position = 1;
+  const TLadderGame g = LadderLineUp(info, def);
+  ASSERT_EQ(g.players.size(), 3u);
+  EXPECT_EQ(g.myIndex, 1);
+  EXPECT_EQ(g.mapName, "Ford\\Duel");
+  EXPECT_EQ(g.players[2].ladderId, "NOID") << "no login is no session";
+  EXPECT_TRUE(g.players[2].computer);
+  EXPECT_EQ(g.players[1].ladderUserId, 11u);
+  EXPECT_EQ(IPv4Text(g.players[1].address), "10.0.0.2");
+  EXPECT_EQ(SideOfPlayer(g, 0), 3);
+  EXPECT_EQ(SideOfPlayer(g, 2), 5);
+  EXPECT_EQ(g.sides[5].position, 1);
+  EXPECT_EQ(g.sides[5].players, (std::vector<int32_t>{1, 2}));
+  ApplyMultiDefToGame(info, def);
+  EXPECT_FALSE(LadderGameInPlay.has_value());
+  info.ladderGame = 1;
+  ApplyMultiDefToGame(info, def);
+  ASSERT_TRUE(LadderGameInPlay.has_value());
+  EXPECT_EQ(LadderGameInPlay->players[0].name, "Ann");
+  LadderGameInPlay.reset();
+}
+
 TEST_F(LobbyPair, AJoinToAHostOfAModInstalledHereSwitchesToItAndJoinsTheSameAddressAgain) {
-  const uint16_t port = TestPort(7);
   TSessionConfig hc;
   hc.playerName = "Hoster";
-  hc.hostPort = port;
+  hc.hostPort = kAnyPort;
   hc.identity.modName = "Desert";
   hc.identity.modVersionText = "1.0";
   host = std::make_unique<TMultiSession>(hc);
   host->StartClient();
-  client = Session("Joiner", port);
+  client = Session("Joiner", kAnyPort);
   hostLobby = std::make_unique<TLobby>(*host, hostFiles.Get());
   hostLobby->LoadMapList();
   ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
@@ -338,7 +464,7 @@ TEST_F(LobbyPair, AJoinToAHostOfAModInstalledHereSwitchesToItAndJoinsTheSameAddr
     return true;
   };
   clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get(), hooks);
-  const TSockAddr address = TSockAddr::Ipv4(127, 0, 0, 1, port);
+  const TSockAddr address = HostAddress();
   JoinAddressGiven = false;
   EXPECT_TRUE(clientLobby->JoinServer(address)) << "the switch counts as the join's answer";
   EXPECT_EQ(switched, (std::vector<std::string>{ini}));

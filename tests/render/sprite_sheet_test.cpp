@@ -306,7 +306,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0xf31ed4ddd2ab7d6bull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0xcd978f5353cab36bull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

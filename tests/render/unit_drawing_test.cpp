@@ -11,6 +11,7 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/U_pic2.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
@@ -34,6 +35,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UNameLookup.h"
 
 namespace zk {
 namespace {
@@ -561,6 +563,184 @@ TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
   FreeLayer(layer);
 }
 
+TEST_F(UnitDrawing, BurningVehiclesShowFlamesAndSmokeAndDetectedUnitsTheirMarks) {
+  struct Case {
+    int8_t fire;
+    int32_t lives;
+    uint8_t chassisClass;
+    int32_t picture;  // of 8 flame frames; 0 none
+  } const cases[] = {
+      {0, 200, 1, 0},    // not burning
+      {7, 251, 1, 0},    // burning but not hurt enough
+      {7, 250, 1, 3},    // |7| div 3 + 1
+      {-26, 100, 1, 1},  // the counter's sign does not matter: 26 div 3 = 8, mod 8
+      {9, 100, 3, 0},    // a ridden animal never burns
+  };
+  pjednotka v = Vehicle(10, 10, 0);
+  for (const Case& c : cases) {
+    v->firePhase = c.fire, v->lives = c.lives, v->vehicle.chassisClass = c.chassisClass;
+    EXPECT_EQ(VehicleFlamePicture(v, 8), c.picture) << int(c.fire) << " " << c.lives;
+  }
+  v->vehicle.chassisClass = 1;
+  HexAt(10, 10).unit = v;
+  HexAt(10, 10).occupancy |= 2;
+  DrawVehicleObject(v, 0);
+  const TUnitDraw& d = UnitDraw(v);
+  // a ring of two live puffs and one unborn
+  TSmokeRing& ring = v->vehicle.smoke;
+  ring = {};
+  ring.puffs[0] = {100 * 300, 100 * 200, 0, 0, 2, 3};
+  ring.puffs[1] = {100 * 302, 100 * 196, 0, 0, 3, 1};
+  ring.puffs[2] = {0, 0, 0, 0, 2, -4};
+  ring.head = 0, ring.tail = 3;
+  v->firePhase = 7, v->lives = 200;
+  static int32_t now;
+  now = 40;
+  ObjDrawHooks.gameTick = [] { return now; };
+  TLayer* layer = NewLayer(800, 600);
+  TRegBack back;
+  back.SetLayer(layer);
+  auto listed = [&] {
+    std::string s;
+    for (int i = 0; i < back.ItemCount(); ++i) {
+      const TRegBackItem& it = back.Item(i);
+      std::string name;
+      for (const char* base : {"efects\\ohen\\plamen", "efects\\ohen\\obl1", "efects\\ohen\\obl2",
+                               "misc\\loga\\logo_biodetect", "misc\\loga\\logo_sibdetect"})
+        if (FindSpriteSlot(base)->set.get() == it.set) name = base;
+      s += name + " " + std::to_string(it.picture) + "@" + std::to_string(it.x) + "," + std::to_string(it.y) + "; ";
+    }
+    back.Reset();
+    back.SetLayer(layer);
+    return s;
+  };
+  const std::string at = std::to_string(d.drawX) + "," + std::to_string(d.drawY - 45);
+  AddUnitEffectItems(back);
+  EXPECT_EQ(listed(), "efects\\ohen\\plamen 3@" + at + "; efects\\ohen\\obl2 1@302,173; efects\\ohen\\obl1 3@300,177; ");
+  // fog on and the viewer does not see it: no fire nor smoke, but the mark of its detection
+  const uint8_t savedFog = fogOff;
+  fogOff = 0;
+  ObjDrawHooks.viewerSees = [](const tclovek*) { return false; };
+  EXPECT_EQ(listed(), "");
+  AddUnitEffectItems(back);
+  EXPECT_EQ(listed(), "");
+  const int32_t frames = FindSpriteSlot("misc\\loga\\logo_sibdetect")->set->Count();
+  const std::string mark = std::to_string((now + 20) / 4 % frames + 1) + "@" + std::to_string(d.drawX) + "," +
+                           std::to_string(d.drawY - 10) + "; ";
+  for (uint8_t state : {1, 2}) {
+    v->minimapMark = state;
+    AddUnitEffectItems(back);
+    EXPECT_EQ(listed(), std::string(DetectionMarkSet(state)) + " " + mark);
+  }
+  // seen, it shows no mark
+  ObjDrawHooks.viewerSees = [](const tclovek*) { return true; };
+  v->firePhase = 0;
+  ring.head = ring.tail;  // an empty ring draws nothing
+  AddUnitEffectItems(back);
+  EXPECT_EQ(listed(), "");
+  fogOff = savedFog;
+  HexAt(10, 10).unit = nullptr;
+  ObjDrawHooks = {};
+  FreeLayer(layer);
+}
+
+TEST(MuzzleFlashes, PicturesFollowTheStyleTheFireCounterAndTheAim) {
+  struct Case {
+    int32_t style, counter, aim, frame, picture;
+  } const cases[] = {
+      {1, 1, 10, 2, 11}, {1, 1, 10, 4, 0},  {1, 0, 10, 2, 0},   // style 1: odd halves of the frame count
+      {2, 1, 5, 0, 42},  {2, 3, 5, 0, 42},  {2, 4, 5, 0, 6},    // style 2: small, full, small, fading
+      {2, 8, 5, 0, 42},  {2, 12, 5, 0, 78}, {2, 13, 5, 0, 0},   {4, 10, 35, 0, 108},
+      {3, -30, 0, 0, 1}, {3, -28, 0, 0, 1}, {3, -27, 0, 0, 0},  // style 3: three ticks of a long count
+      {5, -10, 2, 0, 3}, {5, -7, 2, 0, 0},                      // style 5: the short one
+      {6, 1, 20, 0, 1},  {6, 6, 20, 0, 6},  {6, 7, 20, 0, 0},   // style 6: the counter is the picture
+      {7, 1, 0, 0, 0},   {2, 2, -1, 0, 72},                     // no such style; aims wrap
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MuzzleFlashPicture(c.style, c.counter, c.aim, c.frame), c.picture)
+        << c.style << " " << c.counter << " " << c.aim << " " << c.frame;
+}
+
+TEST_F(UnitDrawing, FiringPeopleAndTurretsFlashAtTheirMuzzles) {
+  static int32_t now, frame;
+  ObjDrawHooks.gameTick = [] { return now; };
+  ObjDrawHooks.frameCounter = [] { return frame; };
+  auto flashes = [](const tclovek* u, int32_t set) {
+    const TSpriteSlot* slot = FindSpriteSlot(FlashSpriteBase(set));
+    std::string s;
+    for (const TRegPicItem* i : UnitDraw(u).current->items)
+      if (slot && i->set == slot->set.get())
+        s += std::to_string(i->picture) + "@" + std::to_string(i->x) + "," + std::to_string(i->y) + "z" +
+             std::to_string(i->depth) + " ";
+    return s;
+  };
+  // a soldier of flash style 1 standing and firing: flash set 1 at his shot origin, depth negated
+  pjednotka p = Person(10, 10, 2);
+  ASSERT_EQ(defhuman.classes[1].attacks[1].anim[1], 1);
+  ASSERT_EQ(defhuman.classes[1].attacks[1].anim[3], 1);
+  p->turretDir = 14;
+  p->firePhase = 3;
+  frame = 2;
+  DrawPersonObject(p, 0);
+  const TUnitDraw& pd = UnitDraw(p);
+  const std::string at = "@" + std::to_string(pd.shotX) + "," + std::to_string(pd.shotY) + "z" + std::to_string(-pd.shotZ) + " ";
+  EXPECT_EQ(flashes(p, 1), std::to_string(pd.aim + 1) + at);
+  frame = 4;  // the even halves of the frame count show none
+  DrawPersonObject(p, 0);
+  EXPECT_EQ(flashes(p, 1), "");
+  frame = 2;
+  p->action = 1, p->actionDone = 1, p->actionTotal = 10;  // walking with a counter: no flash
+  DrawPersonObject(p, 0);
+  EXPECT_EQ(flashes(p, 1), "");
+  p->attackFlag = true;  // the firing flag shows it in any action
+  DrawPersonObject(p, 0);
+  EXPECT_FALSE(flashes(p, 1).empty());
+
+  // a light gun (flash type 2 of flash set 2) on a vehicle: the flash at the muzzle anchor
+  pjednotka v = Vehicle(14, 14, 1);
+  const int32_t gun = 3;
+  tdefweapon& w = defvehicles.weapons[gun];
+  const tdefweapon saved = w;
+  ASSERT_EQ(w.attack.anim[2], 2);
+  v->vehicle.weapon = uint8_t(gun);
+  LoadWeaponPicSets(gun);
+  v->turretDir = 0;
+  v->firePhase = 5;  // 4 to 6: the full flash, a + 1
+  DrawVehicleObject(v, 0);
+  const TUnitDraw& vd = UnitDraw(v);
+  // the flash shows the turret's direction D: the turret's picture is D + 1
+  TPicSet* turret = FindSpriteSlot(WeaponSpriteBase(gun))->set.get();
+  int32_t D = -1;
+  for (const TRegPicItem* i : vd.current->items)
+    if (i->set == turret) D = i->picture - 1;
+  ASSERT_GE(D, 0);
+  EXPECT_EQ(flashes(v, 2), std::to_string(D + 1) + "@" + std::to_string(vd.shotX) + "," + std::to_string(vd.shotY) + "z" +
+                               std::to_string(-vd.shotZ) + " ");
+  // two and three flash points: the second muzzle, and the midpoint between them
+  TExtraCursor c = TExtraCursor::Of(turret->GetPic(uint32_t(D + 1)));
+  int16_t A[3], B[3];
+  SkipExtraPair(c);
+  ReadExtraTriple(c, A[0], A[1], A[2]);
+  ReadExtraTriple(c, B[0], B[1], B[2]);
+  const int32_t x = vd.shotX - A[0], y = vd.shotY - A[2], z = vd.shotZ - A[1];
+  auto item = [&](int32_t ax, int32_t az, int32_t ay) {
+    return std::to_string(D + 1) + "@" + std::to_string(x + ax) + "," + std::to_string(y + ay) + "z" + std::to_string(-(z + az)) + " ";
+  };
+  w.attack.anim[1] = 3;
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(flashes(v, 2), item(A[0], A[1], A[2]) + item((A[0] + B[0]) / 2, (A[1] + B[1]) / 2, (A[2] + B[2]) / 2) +
+                               item(B[0], B[1], B[2]));
+  w.attack.anim[1] = 0;  // no flash points: no flash
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(flashes(v, 2), "");
+  w.attack.anim[1] = 1;
+  v->firePhase = 0;
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(flashes(v, 2), "");
+  w = saved;
+  ObjDrawHooks = {};
+}
+
 TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHead) {
   pjednotka v = Vehicle(12, 12, 1);
   tdefchassis& ch = defvehicles.chassis[v->vehicle.chassis];
@@ -885,6 +1065,45 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   AddUnitStatusMarks(2000, 2000, c, marks);
   EXPECT_TRUE(marks.empty());
   for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = nullptr;
+}
+
+TEST_F(UnitDrawing, ANamedBuildingShowsItsNameInItsSidesColourOnceSeen) {
+  pjednotka b = Make(kKindBuilding, 12, 12, 0);
+  b->building.btype = 1;
+  b->maxLives = 1000;
+  b->side = 2;
+  b->selected = true;
+  HexAt(12, 12).unit = b, HexAt(12, 12).occupancy |= 2;
+  NameLists.bNames.Clear();
+  NameLists.bNames.Add(u"Keep");
+  NameLists.bNames.Add(u"The Keep");
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  auto names = [&] {
+    TMarkList marks;
+    AddUnitStatusMarks(0, 0, c, marks);
+    std::u16string texts;
+    uint32_t colour = 0;
+    for (const TMarkItem& m : marks)
+      if (m.kind == TMarkItem::Text) texts += m.text + u";", colour = m.colour;
+    return std::make_pair(texts, colour);
+  };
+  EXPECT_EQ(names().first, u"");  // no name
+  SetShortString(b->building.advantage, "Keep");
+  const uint32_t ref = uint32_t(defsides.sides[2].color);
+  EXPECT_EQ(names(), std::make_pair(std::u16string(u"The Keep;"), (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF)));
+  SetShortString(b->building.advantage, "Tower");  // a name without a translation shows nothing
+  EXPECT_EQ(names().first, u"");
+  // under fog only once the viewer has seen it
+  SetShortString(b->building.advantage, "Keep");
+  const uint8_t savedFog = fogOff, savedGroup = viewGroup;
+  fogOff = 0, viewGroup = 1;
+  b->seenBy[1] = 0;
+  EXPECT_EQ(names().first, u"");
+  b->seenBy[1] = 1;
+  EXPECT_EQ(names().first, u"The Keep;");
+  fogOff = savedFog, viewGroup = savedGroup;
+  NameLists.bNames.Clear();
+  HexAt(12, 12).unit = nullptr;
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/foundation/ULog.h"
 #include "server/DedicatedCore.h"
+#include "server/ServerCrash.h"
 #include "tests/common/TempGameFolder.h"
 
 namespace zk {
@@ -328,6 +330,40 @@ TEST(DedicatedCore, SampleFolderReads) {
   EXPECT_EQ(games.Get(1)->MapFolder, "TwoRivers");
   EXPECT_EQ(games.Get(1)->GameType, "Duel");
   EXPECT_EQ(LoadDedicatedSettings(dir + "/Dedicated.ini").ServerName, "SAMPLE DEDICATED SERVER");
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// A crash writes the three crash lines, a report in the server's folder named in the server's
+// log after the error line, and relaunches only when asked and after start-up.
+TEST(DedicatedCore, ACrashIsReportedInTheLogsAndRelaunchesWhenAsked) {
+  test::TempGameFolder dir("dedi_crash_report");
+  InitLogChannels(dir.Dir());
+  TDedicatedCore core(dir.Path().string(), nullptr, FixedStamp);
+  core.Settings().StartOnLaunch = false;
+  core.Settings().RelaunchOnError = true;
+  SaveDedicatedSettings(core.IniPath(), core.Settings());
+  core.Start();
+  const TServerCrash crash = ReportServerCrash(core, "lost map", true);
+  FlushAllLogs();
+  EXPECT_TRUE(crash.relaunch);
+  std::ifstream in(LogFileName(LogCrash), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Crash:\r\n-> lost map\r\nEntering CleanUp sequnce.\r\n"), std::string::npos) << text.str();
+  ASSERT_FALSE(crash.reportPath.empty());
+  EXPECT_TRUE(std::filesystem::exists(crash.reportPath));
+  EXPECT_EQ(crash.reportPath.rfind(dir.Dir(), 0), 0u) << crash.reportPath;
+  const auto& lines = core.Log().Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "[D T] Unknown Error: lost map");
+  EXPECT_EQ(lines.back(), "[D T] Please include \"" + crash.reportPath + "\" with your bug report.");
+  EXPECT_FALSE(ReportServerCrash(core, "again", false).relaunch);
+  DoneLogChannels();
 }
 
 }  // namespace

@@ -56,11 +56,19 @@ TEST(ServerWindow, ShowsTheLogAndSavesOptions) {
   TServerWindow w(core);
   w.show();
   EXPECT_EQ(w.Pages()->tabText(0), "Status");
+  EXPECT_EQ(w.windowTitle(), "Brenmark Dedicated Server (v1.10)");
+  EXPECT_FALSE(w.windowIcon().isNull());
   int before = w.LogList()->count();
   ASSERT_GT(before, 0);
   core.Command("talk hello");
   ASSERT_EQ(w.LogList()->count(), before + 1);
   EXPECT_EQ(w.LogList()->currentRow(), before);
+  // A resize selects the newest line again, whatever the operator had chosen.
+  w.LogList()->setCurrentRow(0);
+  w.resize(w.width() + 40, w.height() + 30);
+  QApplication::processEvents();
+  EXPECT_EQ(w.LogList()->currentRow(), before);
+  EXPECT_EQ(w.LogList()->selectedItems().size(), 1);
 
   w.AutoKickTimeEdit()->clear();
   QTest::keyClicks(w.AutoKickTimeEdit(), "1");

@@ -123,6 +123,9 @@ for bar, pre in (("scroll", "vsc"), ("hscroll", "hsc")):
 SETS["combo"] = [("cmb", 0, 0, "")]
 SETS["combo db"] = [("cmb_db", 0, 0, "")]
 SETS["combo db click"] = [("cmb_db_click", 0, 0, "")]
+SETS["small combo"] = [("cmb_small", 0, 0, "")]
+SETS["small combo db"] = [("cmb_db", 0, 0, "")]
+SETS["small combo db click"] = [("cmb_db_click", 0, 0, "")]
 SETS["edit"] = [("edt", 0, 0, "")]
 SETS["progress"] = [("prg", 0, 0, "")]
 
@@ -173,6 +176,10 @@ def listbox_section(section, rows):
 def combo_section(section):
     # The box with its arrow and the caption inside it.
     return (section, combo("combobox", 0, 0) + text("caption", 4, 2, 120, 18, "Combobox text"))
+
+def small_combo_section(section):
+    # A low box for the command panel, whose four boxes stand below its buttons.
+    return (section, ["[Combobox combobox]", "0 0", '"small combo"', ""] + text("caption", 4, 1, 110, 15, "Combobox text"))
 
 def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
@@ -459,14 +466,18 @@ def templates():
         dialog_section("Speed"),
         dialog_section("Main", 26, 30), dialog_section("P"),
         listbox_section("Help listbox", 14),
-        combo_section("Diplomacie combobox"), combo_section("_Factory combobox"), combo_section("face combobox"),
+        combo_section("Diplomacie combobox"), combo_section("face combobox"),
         combo_section("Toolkit combobox"),
         dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
         listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10),
         listbox_section("Skirmish listbox", 8), listbox_section("Loglistbox", 14), listbox_section("Toolkit listbox", 4),
-        listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6), listbox_section("_Factory listbox", 6),
+        listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6),
         listbox_section("face listbox", 6), listbox_section("Options listbox", 6),
         edit_section("Profile edit"), edit_section("Load edit"), edit_section("Toolkit edit"), edit_section("Dialog edit"),
+        # The command panel's factory combo boxes, one set for each screen width.
+        small_combo_section("640_Factory combobox"), small_combo_section("800_Factory combobox"),
+        small_combo_section("1024_Factory combobox"), listbox_section("640_Factory listbox", 6),
+        listbox_section("800_Factory listbox", 6), listbox_section("1024_Factory listbox", 6),
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
     ]
     sections += front_end_sections()
@@ -536,6 +547,11 @@ def layouts():
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
+        # The factory's four combo boxes below each other (rows 0..3 of 18 pixels) under the first
+        # three rows of buttons; the turret's weapon box in the lowest row.
+        combos = {1: (56, 96, 136, 18), 4: (4, 40, 136, 18)}.get(look, (2, 20, 136, 18))
+        put("CommPanelCombos", look, combos)
+        put("CommPanelTurretComboBox", look, (combos[0], combos[1] + 3 * combos[3], combos[2], combos[3]))
         # The resource panel's columns in each row (the panel is the info panel's width + 20).
         f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
         for name, r in (("ResourcePanelMaterial1", (12, 8, 50, 14)), ("ResourcePanelMaterial2", (66, 8, 50, 14)),
@@ -554,8 +570,19 @@ def layouts():
         "IP Icon Building Power": (80, 52, 16, 16), "IP Building PowerValue": (100, 54, 56, 14),
         "IP Icon Building Occupation": (160, 52, 16, 16), "IP Building OccupationValue": (180, 54, 50, 14),
         "IP Building ParamsIcons": (80, 128, 90, 18), "IP Building ParamsValues": (80, 148, 90, 14),
-        "IP Building LabResText1": (80, 80, 150, 14), "IP Building CommButtonsSize": (0, 0, 18, 18),
+        "IP Building CommButtonsSize": (0, 0, 18, 18),
+        # The factory page: the extensions under the face, the vehicle being built with its names,
+        # the queue in a row; the laboratory page: its modules, the research and its queue.
+        "IP Building FactoryVehicle": (80, 72, 28, 22),
+        "IP Building LabIcon1": (14, 76, 18, 18), "IP Building LabIcon2": (34, 76, 18, 18),
+        "IP Building LabResIcon": (80, 72, 18, 18), "IP Building LabResText1": (102, 72, 128, 14),
+        "IP Building LabResText2": (102, 86, 128, 14),
     }
+    for i in range(5):
+        info["IP Building FactoryExt%d" % (i + 1)] = (14 + 20 * (i % 3), 76 + 20 * (i // 3), 18, 18)
+        info["IP Building FactoryQueue%d" % (i + 1)] = (80 + 30 * i, 118, 28, 22)
+    for i in range(3):
+        info["IP Building FactoryVehicleText%d" % (i + 1)] = (112, 72 + 14 * i, 118, 14)
     for i in range(4):
         for prefix in ("Human", "Vehicle", "Building"):
             info["IP %s Line%d" % (prefix, i + 1)] = (80, 14 + 16 * i, 150, 14)
@@ -563,11 +590,10 @@ def layouts():
         info["IP Human Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
     for i in range(5):
         info["IP Vehicle Desc%d" % (i + 1)] = (80, 14 + 16 * i, 150, 14)
-        info["IP Building FactoryQueue%d" % (i + 1)] = (14, 80 + 16 * i, 60, 14)
     for i in range(3):
         info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
     for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
-        info["IP ProgressBar " + bar] = (80, 100, 140, 10)
+        info["IP ProgressBar " + bar] = (80, 150, 140, 10)
     for name, r in info.items():
         for look in (1, 4, 7, 8, 9):
             f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)

@@ -184,6 +184,7 @@ std::vector<Named> SkinPictures(const Palette& p) {
     out.push_back({b + "_sliderback", track});
   }
   out.push_back({"cmb", Box(130, 22, Shade(p.face, -30), p.dark, p.light)});
+  out.push_back({"cmb_small", Box(120, 17, Shade(p.face, -30), p.dark, p.light)});
   out.push_back({"cmb_db", ArrowButton(p, 'd', false)});
   out.push_back({"cmb_db_click", ArrowButton(p, 'd', true)});
   out.push_back({"edt", Box(180, 24, Shade(p.face, -45), p.dark, p.light)});
@@ -345,6 +346,23 @@ Picture CommandIcons(const Palette& p, int size, int icons) {
   return out;
 }
 
+// The small command icons side by side, a cell of `size` each with its number (the info panel's
+// "Buttons Small").
+Picture SmallCommandIcons(const Palette& p, int size, int icons) {
+  Picture out = Blank(size * icons, size, 0x0000FF);
+  for (int n = 0; n < icons; ++n) {
+    const Picture b = Box(size - 2, size - 2, p.face, p.light, p.dark);
+    for (int y = 0; y < size - 2; ++y)
+      for (int x = 0; x < size - 2; ++x) {
+        const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
+        out.Set(n * size + 1 + x, 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+      }
+    const int w = int(std::to_string(n).size()) * 4 - 1;
+    DrawNumber(out, n * size + (size - w) / 2, (size - 5) / 2, 1, n, p.accent);
+  }
+  return out;
+}
+
 // A row of `count` framed cells, each with a mark of its own (the info panel's parameter icons).
 Picture IconRow(const Palette& p, int w, int h, int count) {
   Picture out = Blank(w, h, 0x0000FF);
@@ -386,6 +404,23 @@ std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
   int mark = 1;
   for (const char* icon : {"Building Level", "Building Defend", "Building Power", "Building Occupation"})
     out.push_back({icon, ButtonStates(p, s(16), s(16), 1, false, uint32_t(mark++))});
+  out.push_back({"Buttons Small", SmallCommandIcons(p, s(18), kCommandIcons)});
+  return out;
+}
+
+// A queued vehicle's picture: a hull in the chassis' colour on two tracks, a turret whose barrel
+// grows with the weapon; without parts a grey question box.
+Picture VehiclePicture(const Palette& p, int w, int h, int chassis, int weapon) {
+  Picture out = Blank(w, h, 0x0000FF);
+  if (chassis == 0) return Box(w, h, 0x505050, 0x808080, 0x202020);
+  const uint32_t hull = chassis == 1 ? Shade(p.accent, -20) : Shade(p.light, -40);
+  for (int y = h / 3; y < h - 3; ++y)
+    for (int x = 1; x < w - 1; ++x) out.Set(x, y, y == h / 3 ? Shade(hull, 40) : hull);
+  for (int x = 0; x < w; ++x)
+    for (int y = h - 4; y < h; ++y) out.Set(x, y, (x / 2) % 2 ? 0x202020 : 0x404040);
+  for (int y = 2; y < h / 3 + 1; ++y)
+    for (int x = w / 3; x < w / 3 + w / 4; ++x) out.Set(x, y, Shade(hull, -30));
+  for (int x = w / 3 + w / 4; x < std::min(w, w / 3 + w / 4 + 3 * weapon + 2); ++x) out.Set(x, h / 6 + 1, 0x101010);
   return out;
 }
 
@@ -478,6 +513,16 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     std::filesystem::create_directories(folder + "InfoPanel", ec);
     for (const auto& n : InfoPanelPictures(p, z.infoW))
       if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
+    // The queued vehicles' pictures of the American sample factory (chassis 1 and 2, engine 1,
+    // control 1, weapons 1..3) and the picture of any other.
+    std::filesystem::create_directories(folder + "InfoPanelFaces", ec);
+    const int vw = std::max(1, int(std::lround(28 * z.infoW / 240.0))), vh = std::max(1, int(std::lround(22 * z.infoW / 240.0)));
+    if (!WriteTga(folder + "InfoPanelFaces/None.tga", VehiclePicture(p, vw, vh, 0, 0), 24)) return false;
+    for (int chassis = 1; chassis <= 2; ++chassis)
+      for (int weapon = 1; weapon <= 3; ++weapon) {
+        const std::string name = "vehimg-u-0" + std::to_string(chassis) + "-01-01-0" + std::to_string(weapon) + ".tga";
+        if (!WriteTga(folder + "InfoPanelFaces/" + name, VehiclePicture(p, vw, vh, chassis, weapon), 24)) return false;
+      }
   }
   return true;
 }

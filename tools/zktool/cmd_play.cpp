@@ -9,7 +9,8 @@
 //                            WxH hash H" with the frame's hash
 //   tree FILE                the control tree: name, class, bounds, visible, enabled, caption
 //   orders FILE              every order text sent from then on, one a line
-//   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them)
+//   open NAME                shows the form of that name (the tool's "Toolkit gallery" among them),
+//                            hiding the visible forms of another screen mode
 //   command FORM N           the form of that name receives command N, as from one of its buttons
 //   start MISSION            the main menu starts the single mission (as its skirmish set-up does;
 //                            the loading form over the start)
@@ -480,6 +481,14 @@ bool TPlay::Run(const TLine& line) {
     const std::u16string name = zk::Utf8ToWide(line.rest);
     for (zk::TDXControl* child : zk::Desktop ? zk::Desktop->Children : std::vector<zk::TDXControl*>{})
       if (child->Name == name && child->IsForm()) {
+        // The visible forms of another screen mode make way for it, as the screen that shows it would.
+        const int32_t mode = static_cast<zk::TDXForm*>(child)->ScreenMode;
+        std::vector<zk::TDXControl*> others;
+        for (zk::TDXControl* other : zk::Desktop->Children)
+          if (other != child && other->Visible && other->IsForm() && mode != 0 &&
+              static_cast<zk::TDXForm*>(other)->ScreenMode != 0 && static_cast<zk::TDXForm*>(other)->ScreenMode != mode)
+            others.push_back(other);
+        for (zk::TDXControl* other : others) other->Hide();
         child->Show();
         return true;
       }

@@ -2,7 +2,8 @@
 // archive folder FOLDER: the two credits sets (Titles\tit1.bin, tit2.bin and Titles\marl\...),
 // whose lines are rendered from the TrueType font, the credits background, its water mask and the
 // logos, the demo menu's logo and the outro pictures, the help pictures, and the help text
-// Interface\Help\Help.wri made from the UTF-8 file HELPTEXT.
+// Interface\Help\Help.wri made from the UTF-8 file HELPTEXT, and the title slides
+// (Interface\Amer\Titulky\).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -184,6 +185,14 @@ int Run(const zktool::Args& args) {
   TPicture desk = Gradient(800, 600, 0x181C24, 0x303848);
   ok = ok && WriteTga(ui + "receiver.tga", receiver) && WriteTga(ui + "emailback.tga", email) &&
        WriteTga(ui + "Menu/Pelt/menu-main.tga", desk);
+  // The title slides before a campaign: four numbered ones and the single one.
+  for (int i = 0; i <= 4; ++i) {
+    TPicture slide = Gradient(800, 600, 0x000000, 0x101828 + uint32_t(i) * 0x080400);
+    const std::string title = i < 4 ? "Chapter " + std::to_string(i + 1) : "Chapters 8 to 10";
+    Stamp(slide, RenderText(face, 40, title), 270, 270, 0xE0D0A0);
+    const std::string file = i < 4 ? "titulky_0" + std::to_string(i) + ".tga" : "titulky 8-10.tga";
+    ok = ok && WriteTga(ui + "Amer/Titulky/" + file, slide);
+  }
   TPicture noImg = Labelled(face, 64, 48, 0x404040, 0xFF4040, "?", 30);
   TPicture picture = Gradient(160, 72, 0x305070, 0x6A6A6A);
   Stamp(picture, RenderText(face, 18, "Picture"), 40, 24, 0xFFFFFF);

@@ -33,12 +33,13 @@ inline std::vector<uint8_t> SampleKlxPicture(int width, int height, int frame) {
   return px;
 }
 
-inline std::vector<uint8_t> MakeSampleKlx(int width, int height, int frames) {
+// `first` is the disc's place at the film's first frame (0 at the left, 50 at the right).
+inline std::vector<uint8_t> MakeSampleKlx(int width, int height, int frames, int first = 0) {
   std::vector<TKlxFrameSpec> specs;
-  std::vector<uint8_t> before = SampleKlxPicture(width, height, 0);
+  std::vector<uint8_t> before = SampleKlxPicture(width, height, first);
   specs.push_back({0, 0, before});
   for (int i = 1; i < frames; ++i) {
-    auto after = SampleKlxPicture(width, height, i);
+    auto after = SampleKlxPicture(width, height, first + i);
     specs.push_back(KlxRunsBetween(before, after, width, height));
     before = std::move(after);
   }

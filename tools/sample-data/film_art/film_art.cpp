@@ -57,6 +57,29 @@ std::vector<uint8_t> FontBitmap() {
   return b;
 }
 
+// A mono 16-bit PCM wave file of a falling tone.
+std::vector<uint8_t> ToneWave(double seconds) {
+  constexpr int kRate = 22050;
+  const int samples = int(seconds * kRate);
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+  PutU32(b, uint32_t(36 + samples * 2));
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutU32(b, 16);
+  PutU16(b, 1);
+  PutU16(b, 1);
+  PutU32(b, kRate);
+  PutU32(b, kRate * 2);
+  PutU16(b, 2);
+  PutU16(b, 16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  PutU32(b, uint32_t(samples * 2));
+  for (int s = 0; s < samples; ++s) {
+    const double t = double(s) / kRate;
+    PutU16(b, uint16_t(int16_t(5000 * std::sin(2 * M_PI * (440 - 60 * t) * t))));
+  }
+  return b;
+}
+
 bool Check(int result, const char* what) {
   if (result >= 0) return true;
   char text[128];
@@ -191,7 +214,15 @@ int main(int argc, char** argv) {
     WriteText(archive / "videos" / (std::string(nation) + ".seq"), hmv);
   }
   WriteText(archive / "videos" / "am" / "reject.seq", hmv);
+  // The frame-film lists: ten films of a second at 19 frames a second in which the disc goes on
+  // crossing the sky, and a single one.
+  for (int i = 1; i <= 10; ++i)
+    WriteFile(archive / "intro" / ("denik" + std::to_string(i) + ".klx"), zk::film_art::MakeSampleKlx(320, 240, 19, (i - 1) * 5));
+  WriteFile(archive / "intro" / "reject1.klx", zk::film_art::MakeSampleKlx(320, 240, 19, 30));
   stdfs::create_directories(game / "Videos");
+  // The ASCII film of the game folder, with its sound.
+  WriteFile(game / "Videos" / "RusIntro.frm", zk::film_art::MakeSampleFrm("INCOMING TRANSMISSION FROM THE NORTH", 40, 20));
+  WriteFile(game / "Videos" / "RusIntro.wav", ToneWave(1.5));
   // The first two intro films, and the campaign's film before its second mission.
   return WriteIntroFilm((game / "data4.zkp").string()) && WriteIntroFilm((game / "Data4c.zkp").string()) &&
                  WriteIntroFilm((game / "Videos" / "Am02.avi").string())

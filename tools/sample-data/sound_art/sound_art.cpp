@@ -194,6 +194,9 @@ void Music() {
   // The sounds of the first two intro films, as long as the films.
   Emit("data4.WAV", Kind::Melody, 2.0, true);
   Emit("hudba\\ArPruD.wav", Kind::Melody, 2.0, true);
+  // The sounds under the frame-film lists: ten films of a second, and one.
+  Emit("intro\\denik1.wav", Kind::Melody, 10.0, true);
+  Emit("intro\\reject1.wav", Kind::Melody, 1.0, true);
   // The demo menu's sound test.
   Emit("1.wav", Kind::Tone, 3.0);
   for (int i = 1; i <= zk::musicCount; ++i) Emit("hudba\\" + zk::defmusic[i].wav + ".wav", Kind::Melody, 8.0, true);

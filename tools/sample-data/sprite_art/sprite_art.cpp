@@ -97,6 +97,16 @@ DepthSet MakeAnchoredDepthSet(const std::string& name, int count, int w, int h, 
 
 // ---- people and animals ----
 
+// The anchor (x offset, depth offset, y offset) of a point of an object's own frame turned by
+// `angle`, as the painter projects it.
+std::vector<int16_t> AnchorOf(double x, double y, double z, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double rx = x * c - y * s, ry = x * s + y * c;
+  return {int16_t(std::lround(rx)), int16_t(std::lround(ry * 0.5 + z * 0.1)), int16_t(std::lround(ry * 0.5 - z))};
+}
+
+
+
 double DirectionAngle(int dir) { return dir * M_PI / 3.0 - M_PI / 2; }
 
 void DrawPerson(Canvas& c, int dir, double phase, bool armed, double lie, bool box) {
@@ -403,6 +413,38 @@ TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int 
         px.value[i] = Rgb(r * alpha / 8, g * alpha / 8, bl * alpha / 8);
       }
     b.set.pictures.push_back(Record('A', px, -size / 2, -size / 2));
+  }
+  return b;
+}
+
+// A muzzle flash set: three blocks of the 36 aims (a small, a full and a fading flash), each a
+// bright burst that leaves the muzzle (the hot spot) along the aim, heading k at k x 10 degrees
+// as the turrets turn; pictures 1 to 6 of the first block serve the six-step flashes too.
+TSpriteSetBundle FlashSet(const std::string& name) {
+  TSpriteSetBundle b;
+  b.set.type = 'A';
+  b.set.name = name;
+  constexpr int kSize = 24;
+  for (int n = 0; n < 108; ++n) {
+    const int block = n / 36, aim = n % 36;
+    const double a = aim * M_PI / 18.0, length = block == 0 ? 4 : block == 1 ? 7 : 5;
+    const double cx = kSize / 2.0 + std::cos(a) * length * 0.6, cy = kSize / 2.0 + std::sin(a) * length * 0.3;
+    TSpritePixels px;
+    px.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        // distance in the burst's own frame: long along the aim, narrow across it
+        const double dx = x + 0.5 - cx, dy = (y + 0.5 - cy) * 2;
+        const double along = dx * std::cos(a) + dy * std::sin(a), across = -dx * std::sin(a) + dy * std::cos(a);
+        const double d = std::hypot(along / length, across / (length * 0.45));
+        if (d >= 1) continue;
+        const size_t i = size_t(y * kSize + x);
+        const int alpha = std::clamp(int(std::lround(8 * (1 - d * d) * (block == 2 ? 0.6 : 1.0))), 1, 8);
+        px.present[i] = 1;
+        px.aux[i] = uint8_t(alpha);
+        px.value[i] = Rgb(255 * alpha / 8, int(250 - 90 * d) * alpha / 8, int(170 * (1 - d)) * alpha / 8);
+      }
+    b.set.pictures.push_back(Record('A', px, -kSize / 2, -kSize / 2));
   }
   return b;
 }
@@ -767,8 +809,17 @@ int main(int argc, char** argv) {
               DrawPerson(c, dir, double(f) / perDir, armed, l, false);
           };
         };
-        // the head hangs at the anchor: x offset, depth offset, y offset from the drawing position
-        WriteDepthSet("people\\" + base, MakeDepthSet(base, 6 * frames, 32, 44, 16, 38, body(0), {0, 4, -23}));
+        // the head hangs at the anchor (x offset, depth offset, y offset from the drawing position);
+        // the shot and its flash leave the gun's muzzle
+        WriteDepthSet("people\\" + base, MakeAnchoredDepthSet(base, 6 * frames, 32, 44, 16, 38, body(0), [&](int n) {
+                        std::vector<int16_t> a = {0, 4, -23};
+                        const double angle = DirectionAngle(n / frames);
+                        for (double x : {10.0, 11.0}) {
+                          const auto muzzle = AnchorOf(x, 3, 15, angle);
+                          a.insert(a.end(), muzzle.begin(), muzzle.end());
+                        }
+                        return a;
+                      }, 0x806040));
         WriteDepthSet("people\\" + base + "-fal", MakeDepthSet(base + "-fal", 6 * 4, 44, 44, 22, 38, body(1)));
       }
   }
@@ -851,7 +902,19 @@ int main(int argc, char** argv) {
     const std::string base = zk::WeaponSpriteBase(w);
     if (base.empty() || !once(base)) continue;
     const std::string symbol = zk::defvehicles.weapons[w].symbol;
-    WriteDepthSet(base, MakeDepthSet(base, 36, 36, 28, 18, 16, [&](Canvas& c, int h) { DrawWeapon(c, h, w, symbol); }),
+    // the muzzle (and a second one beside it) where the shots and their flashes start
+    const double muzzle = symbol.find("rocket") != std::string::npos ? 5
+                          : symbol.find("radar") != std::string::npos || symbol.find("cargo") != std::string::npos ||
+                                  symbol.find("crane") != std::string::npos
+                              ? 0
+                              : 7 + (w % 4) * 2 + 2;
+    WriteDepthSet(base, MakeAnchoredDepthSet(base, 36, 36, 28, 18, 16, [&](Canvas& c, int h) { DrawWeapon(c, h, w, symbol); },
+                                             [&](int h) {
+                                               auto a = AnchorOf(muzzle, 0, 4, h * M_PI / 18.0);
+                                               const auto b = AnchorOf(muzzle, 1.5, 4, h * M_PI / 18.0);
+                                               a.insert(a.end(), b.begin(), b.end());
+                                               return a;
+                                             }, 0x806040),
                   false);
   }
   // buildings of every type at levels 0 to 5
@@ -919,6 +982,10 @@ int main(int argc, char** argv) {
     }
     if (type == 'A' && r.base.find("craters") != std::string::npos) {
       Write(file, AlphaEffect(base, 4, r.base.find("big") != std::string::npos ? 48 : 28, 3));
+      continue;
+    }
+    if (type == 'A' && r.base.rfind("efects\\flash\\", 0) == 0) {
+      Write(file, FlashSet(base));
       continue;
     }
     if (type == 'A' && r.base.find("plamenomet") != std::string::npos) {

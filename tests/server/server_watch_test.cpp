@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/USyncLog.h"
+#include "engine/session/UGameSession.h"
+#include "engine/session/USessionState.h"
+#include "engine/session/UGameTick.h"
+#include "engine/session/USessionLife.h"
+#include "platform/display/Display.h"
+#include "server/ServerWatch.h"
+#include "tests/common/InProcessGame.h"
+
+namespace zk {
+namespace {
+
+std::vector<uint16_t> Presented(TServerWatch& watch) {
+  std::vector<uint16_t> pixels;
+  int w = 0, h = 0;
+  EXPECT_TRUE(watch.Device().ReadPresentedFrame(pixels, w, h));
+  return pixels;
+}
+
+size_t Lit(const std::vector<uint16_t>& pixels) {
+  size_t n = 0;
+  for (uint16_t p : pixels) n += p != 0;
+  return n;
+}
+
+// The check values of the sample world after `ticks` ticks, with the debug window drawing a
+// frame after every tick or without it.
+std::vector<uint32_t> Checks(TServerWatch* watch, int ticks) {
+  StartMission("SampleWorld");
+  std::vector<uint32_t> checks;
+  for (int i = 0; i < ticks && GameSession().missionEndCode == 0; ++i) {
+    GameTick();
+    if (watch) EXPECT_TRUE(watch->Frame(1));
+    checks.push_back(SyncCheckValue());
+  }
+  CloseGameSession();
+  return checks;
+}
+
+// Between games the window shows the menu's picture and version line; during a game the world,
+// which the arrow keys move; the game runs the same with the window as without it; closing the
+// window ends its frames.
+TEST(ServerWatch, ShowsTheMenuOrTheGameAndNeverChangesTheGame) {
+  const bool ran = test::RunInProcessGame("server_watch", [] {
+    TServerWatch watch(std::make_unique<display::HeadlessDevice>());
+    std::string why;
+    ASSERT_TRUE(watch.Open(320, 240, why)) << why;
+    ASSERT_TRUE(watch.Frame(0));
+    const std::vector<uint16_t> menu = Presented(watch);
+    EXPECT_GT(Lit(menu), menu.size() / 2);
+
+    const std::vector<uint32_t> without = Checks(nullptr, 60);
+    const std::vector<uint32_t> with = Checks(&watch, 60);
+    EXPECT_EQ(with, without);
+
+    StartMission("SampleWorld");
+    ASSERT_TRUE(watch.Frame(2));
+    const std::vector<uint16_t> world = Presented(watch);
+    EXPECT_NE(world, menu);
+    EXPECT_GT(Lit(world), world.size() / 2);
+    const int32_t x = ViewOrigin.x;
+    watch.Device().PostMessage({display::WM_KEYDOWN, display::VK_RIGHT, 0});
+    ASSERT_TRUE(watch.Frame(2));
+    EXPECT_EQ(ViewOrigin.x, x + TServerWatch::kScrollStep);
+    EXPECT_NE(Presented(watch), world);
+    CloseGameSession();
+
+    watch.Device().PostMessage({display::WM_CLOSE, 0, 0});
+    EXPECT_FALSE(watch.Frame(0));
+    EXPECT_FALSE(watch.Frame(0));
+  });
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace zk
