@@ -406,16 +406,35 @@ void PruneEntryVehicles(TMcSkirmishData& d) {
   }
 }
 
+// The stores of the side's enemies: a crate nearer to one of them than to the commander's depot
+// lies in the enemy's base, and the workers sent for it would walk in among its defenders and die
+// there, leaving the base without hands for good.
+std::vector<const tclovek*> EnemyStores(const TPass& p) {
+  std::vector<const tclovek*> stores;
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* b = UnitTable[id];
+    if (IsBuildingUnit(b) && b->placed && IsStoreBuilding(b) && IsEnemyOfSide(p.side, b)) stores.push_back(b);
+  }
+  return stores;
+}
+
+bool InEnemyBase(const std::vector<const tclovek*>& stores, int32_t x, int32_t y, int32_t ownDistance) {
+  return std::any_of(stores.begin(), stores.end(),
+                     [&](const tclovek* b) { return HexDistance(b->x, b->y, x, y) < ownDistance; });
+}
+
 void PickCrateTargets(TPass& p, int32_t limit) {
   limit = std::min(limit, 10);
   if (limit <= 0 || !p.depot) return;
+  const std::vector<const tclovek*> enemyStores = EnemyStores(p);
   for (int list = 1; list <= 6; ++list) {
     const int32_t c = list == 6 ? 14 : list;
     const TUnitIdArray& a = p.d->crates[list];
     for (int32_t i = 1; i <= a.count; ++i) {
       const int32_t pos = a.ids[static_cast<size_t>(i)];
-      const int32_t dd = HexDistance(p.depot->x, p.depot->y, PackedX(pos), PackedY(pos)) + c;
-      if (dd >= 150) continue;
+      const int32_t own = HexDistance(p.depot->x, p.depot->y, PackedX(pos), PackedY(pos));
+      const int32_t dd = own + c;
+      if (dd >= 150 || InEnemyBase(enemyStores, PackedX(pos), PackedY(pos), own)) continue;
       if (static_cast<int32_t>(p.targets.size()) >= limit && dd >= p.targets.back().dist) continue;
       TCrateTarget t{static_cast<int16_t>(PackedX(pos)), static_cast<int16_t>(PackedY(pos)),
                      static_cast<int16_t>(std::min(c, 5)), static_cast<int16_t>(dd)};
