@@ -17,6 +17,7 @@
 #include "tests/common/ToolRunner.h"
 #include "tests/world/units_fixture.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +62,7 @@ class EveryBuiltinScript : public unitstest::UnitsWorld {
     UnitsWorld::SetUp();
     ClearCommandQueue();
     ResetGameSessionState();
-    folder_ = std::filesystem::temp_directory_path() / "zk_every_builtin";
+    folder_ = std::filesystem::temp_directory_path() / ("zk_every_builtin_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     fs::SetGameFolder(folder_.string() + "/");
     for (const char16_t* line : {u"? Q", u"Go on?", u"1 Yes", u"2 No", u"? End", u"$ Q", u"  A line.", u"# Q", u"ADD MAIN M",
@@ -124,7 +125,7 @@ TEST_F(EveryBuiltinScript, RunsToItsEndWithEveryHandlerThere) {
 // zktool sim answers a script's questions from --answers, by button, through the order queue.
 TEST(ScriptQuestionSim, TheRunnerAnswersFromItsListByButton) {
   if (!ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zk_question_sim" / "SampleWorld";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zk_question_sim_" + std::to_string(::getpid())) / "SampleWorld";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "description.txt") << "MISSION\nMAP \"map.bin\"\nSOURCES \"sources.txt\"\nEND_OF_MISSION\n";
   std::ofstream(folder / "sources.txt") << "SOURCE_CODES\nENABLED main\nEND_OF_SOURCE_CODES\n";

@@ -13,6 +13,7 @@
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,7 +160,7 @@ std::string LineStartingWith(const std::string& out, const std::string& head) {
 TEST(SampleMissionSim, TheScriptAddsItsSquadsAndTheRunRepeats) {
   if (!ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // The same mission without its script, for what the map alone does.
-  const std::filesystem::path bare = std::filesystem::temp_directory_path() / "zk_sample_sim" / "SampleWorld";
+  const std::filesystem::path bare = std::filesystem::temp_directory_path() / ("zk_sample_sim_" + std::to_string(::getpid())) / "SampleWorld";
   std::filesystem::create_directories(bare);
   std::ofstream(bare / "description.txt") << "MISSION\nMAP \"map.bin\"\nAUTOR \"sample\"\nEND_OF_MISSION\n";
   const std::string alone = RunSampleSim(bare.string() + " --ticks 20");

@@ -19,6 +19,7 @@
 #include "tests/common/TempGameFolder.h"
 #include "tests/script/builtins_fixture.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,7 +89,7 @@ TEST_F(WorldBuiltinsTest, StoredPeopleComeBackUnplacedAndValuesWithTheirDefaults
 }
 
 TEST_F(WorldBuiltinsTest, CampaignFilesStayBesideTheMission) {
-  const std::string folder = (std::filesystem::temp_directory_path() / "zk_world_builtins_campaign").string() + "/";
+  const std::string folder = (std::filesystem::temp_directory_path() / ("zk_world_builtins_campaign_" + std::to_string(::getpid()))).string() + "/";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string game = fs::GameFolder();
@@ -491,7 +492,7 @@ TEST_F(WorldBuiltinsTest, EveryBuiltinOfTheTableRunsOnTheSampleWorld) {
   zk::RegisterSkirmishBuiltins();
   TScriptHooks variableHooks;
   InstallGameVariableHooks(variableHooks);
-  const std::string folder = (std::filesystem::temp_directory_path() / "zk_world_builtins_walk").string() + "/";
+  const std::string folder = (std::filesystem::temp_directory_path() / ("zk_world_builtins_walk_" + std::to_string(::getpid()))).string() + "/";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string game = fs::GameFolder();

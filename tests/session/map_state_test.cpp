@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -325,7 +326,7 @@ TEST_F(MapStateTest, OldNodesSection) {
 }
 
 TEST_F(MapStateTest, FilesInAFolder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zk_map_state_files";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zk_map_state_files_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string folder = dir.string() + "/";

@@ -86,7 +86,7 @@ int LineOf(const std::string& text, const std::string& what) {
 // errors with their line; what the format passes over (a unit or element whose creation test fails,
 // a reference naming no unit) is still passed over, and map info says so.
 TEST(MapTool, NonsenseInAMapIsAnErrorWithItsLineOrAReportedSkip) {
-  const stdfs::path dir = stdfs::temp_directory_path() / "zk_map_tool_nonsense";
+  const stdfs::path dir = stdfs::temp_directory_path() / ("zk_map_tool_nonsense_" + std::to_string(::getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir);
   int rc = 0;
@@ -132,7 +132,7 @@ TEST(MapTool, NonsenseInAMapIsAnErrorWithItsLineOrAReportedSkip) {
 // map convert writes its map and the nodes file beside it whole, never onto an input, and never
 // outside the folder OUT names.
 TEST(MapTool, ConvertNeverWritesOntoItsInputs) {
-  const stdfs::path dir = stdfs::temp_directory_path() / "zk_map_tool_outputs";
+  const stdfs::path dir = stdfs::temp_directory_path() / ("zk_map_tool_outputs_" + std::to_string(::getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir / "in");
   stdfs::copy_file(kSampleMap, dir / "in" / "map.bin");
