@@ -92,7 +92,7 @@ TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {
   sfs::remove(game_ / "zerk.ini");
   std::ofstream(game_ / "zerk.ini") << ini;
   std::ostringstream s;
-  s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
+  s << "click 388 305\nwait 500\nclick 596 537\nwait 500\nclick 400 328\nwait 1500\n"
     << "click 680 48\nwait 300\ntree " << Out("ladder.txt") << "\nshot " << Shot("ladder_tab") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
