@@ -76,6 +76,21 @@ TLayer* TMeter::Draw() {
   return layer_;
 }
 
+std::vector<std::string> TimedemoStatsLines(const TMeter& drawing, const TMeter& tick) {
+  const int g = drawing.Average(), m = tick.Average();
+  const int gs = drawing.Total() / 1000, ms = tick.Total() / 1000;
+  std::vector<std::string> lines = {
+      "ticks:" + std::to_string(tick.Samples()),
+      "av tick gr/mc/tot (ms):" + std::to_string(g) + " / " + std::to_string(m) + " / " + std::to_string(g + m),
+      "sum gr/mc/tot (sec):" + std::to_string(gs) + " / " + std::to_string(ms) + " / " + std::to_string(gs + ms)};
+  if (g + m > 0) lines.push_back("av fps:" + std::to_string(1000 / (g + m)));
+  return lines;
+}
+
+void WriteTimedemoStats(const TMeter& drawing, const TMeter& tick) {
+  for (const std::string& line : TimedemoStatsLines(drawing, tick)) LogWrite(LogTimes, line);
+}
+
 TMeter& GameTickMeter() {
   static TMeter meter(100, 4, 50);
   return meter;

@@ -1,6 +1,7 @@
 // A small rolling graph of timings: up to six stacked series drawn as vertical bars.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/Layers.h"
@@ -17,6 +18,9 @@ class TMeter {
   void AddValue(int value, int series);  // throws std::out_of_range for a bad series or an overflow
   void NextSample();
   int Average() const;
+  // The samples taken and the sum of every value added.
+  int32_t Samples() const { return totals_[6].count; }
+  int32_t Total() const { return totals_[6].total; }
   TLayer* Draw();
   void VertBar(int x, int from, uint16_t colour, int to);
 
@@ -39,5 +43,12 @@ class TMeter {
 // The game tick's meter: script and commander time (series 0), the rest of the tick (1) and the
 // two path-search shares (2, 3), one sample a tick.
 TMeter& GameTickMeter();
+
+// The timing statistics of a timed demonstration from the drawing meter and the game tick's
+// meter: the tick count, the average milliseconds of a frame's drawing, of a tick and of both,
+// their sums in seconds and, when the averages add up to more than 0, the frame rate.
+std::vector<std::string> TimedemoStatsLines(const TMeter& drawing, const TMeter& tick);
+// Writes those lines to the timing log channel.
+void WriteTimedemoStats(const TMeter& drawing, const TMeter& tick);
 
 }  // namespace zk

@@ -49,6 +49,7 @@
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Meter.h"
+#include "engine/gameui/UInterfaceJoins.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
@@ -216,6 +217,7 @@ void InstallToolkitJoins() {
   };
   ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
   ToolkitHooks.timedemo = [] { return TimeDemo; };
+  ToolkitHooks.writeTimedemoStats = [] { WriteTimedemoStats(DrawingMeter(), GameTickMeter()); };
   InstallMouseCursor();
   ToolkitHooks.playInterfaceSound = PlayInterfaceSound;
 }
@@ -719,9 +721,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TWorldLayerHooks", WorldLayerHookSlots()),
       Table("TEffectHooks", EffectHookSlots()),
       Table("TMapEffectHooks", MapEffectHookSlots()),
-      Table("TToolkitHooks", ToolkitHookSlots(),
-            {{"map and world rendering: the timing statistics", {"writeTimedemoStats"}},
-             {gameui, {"gameScreenVisible", "statusMessage"}}}),
+      Table("TToolkitHooks", ToolkitHookSlots()),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),
             {{"in-game interface: mission end screens", {"setDebriefMissionLabel"}},

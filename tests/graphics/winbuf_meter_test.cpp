@@ -79,3 +79,30 @@ TEST_F(MeterTest, FullScaleLine) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk {
+namespace {
+
+// The timed demonstration's statistics: with nothing drawn and no tick the averages are -1 and
+// their sum -2, and no frame rate is given; otherwise the averages, the sums in seconds and the
+// frame rate of both.
+TEST(TimedemoStats, LinesFromTheDrawingAndTheTickMeters) {
+  TMeter drawing(150, 5, 50), tick(150, 5, 50);
+  EXPECT_EQ(TimedemoStatsLines(drawing, tick),
+            (std::vector<std::string>{"ticks:0", "av tick gr/mc/tot (ms):-1 / -1 / -2", "sum gr/mc/tot (sec):0 / 0 / 0"}));
+  for (int i = 0; i < 100; ++i) {
+    drawing.AddValue(30, 0);
+    drawing.AddValue(10, 1);
+    drawing.NextSample();
+  }
+  for (int i = 0; i < 200; ++i) {
+    tick.AddValue(10, 0);
+    tick.NextSample();
+  }
+  EXPECT_EQ(TimedemoStatsLines(drawing, tick),
+            (std::vector<std::string>{"ticks:200", "av tick gr/mc/tot (ms):40 / 10 / 50", "sum gr/mc/tot (sec):4 / 2 / 6",
+                                      "av fps:20"}));
+}
+
+}  // namespace
+}  // namespace zk
