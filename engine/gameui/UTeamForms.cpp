@@ -6,7 +6,6 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UUnitPredicates.h"
-#include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/SRound.h"
 #include "engine/gameui/UForcesReview.h"
@@ -17,6 +16,7 @@
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/PFonts.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -477,7 +477,7 @@ void TUnitInfoSheet::SetUpProfessionIcons() {
     const OElement e = SheetElement(Prefix + "_InfoHuman", prof);
     // A look without the icon shows none.
     const std::string file = SpecialFolder() + Prefix + kIcons[k];
-    const bool present = GameFileExists("interface\\" + file);
+    const bool present = GrLoadFile(ImagePath(file)).has_value();
     if (present) ProfIcons[k]->SetImage(file, 255);
     ProfIcons[k]->SetBounds(e.X, e.Y, present ? ProfIcons[k]->PictureWidth() : 0, present ? ProfIcons[k]->PictureHeight() : 0);
     ProfIcons[k]->Hide();
