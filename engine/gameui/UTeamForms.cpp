@@ -92,8 +92,9 @@ void PasteFace(TDXControl* c, int32_t unit, int w, int h, int x, int y) {
   if (set.copy32.empty()) BuildUnitFaceSet(unit);
   TScaledFace face;
   if (!GetScaledUnitFace(set, std::min(w, set.width), std::min(h, set.height), face) || !face.pixels) return;
+  const int stride = face.pitch / int(sizeof(uint16_t));  // the pitch counts bytes
   for (int row = 0; row < face.height; ++row)
-    for (int col = 0; col < face.width; ++col) c->Canvas->PutPixel(x + col, y + row, face.pixels[row * face.pitch + col]);
+    for (int col = 0; col < face.width; ++col) c->Canvas->PutPixel(x + col, y + row, face.pixels[row * stride + col]);
 }
 
 int32_t SkillOf(const tclovek* p, int s) { return s >= 1 && s <= 4 ? p->person.skill[s] : 0; }
