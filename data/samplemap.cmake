@@ -29,3 +29,20 @@ zk_mission_world(VeskSample "Building the map of VeskSample" 40 40 20261217)
 # "Meadow" shows the ground cover: a world of its own (40 x 40 hexes) grown with patches of the
 # three grass kinds of the sample rules.
 zk_mission_world(Meadow "Building the map of Meadow" 40 40 20261218 meadow)
+
+# A mission that plays on another mission's map: its folder gets a copy of that map.
+function(zk_mission_map_copy mission from_dir comment)
+  set(dir ${ZK_GENERATED_ROOT}/Data1/Missions/${mission})
+  add_custom_command(
+    OUTPUT ${dir}/map.bin ${dir}/nodes.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from_dir}/map.bin ${from_dir}/nodes.bin ${dir}
+    DEPENDS ${from_dir}/map.bin ${from_dir}/nodes.bin
+    COMMENT "${comment}"
+    VERBATIM)
+  zk_generated_file(Data1 Missions/${mission}/map.bin)
+  zk_generated_file(Data1 Missions/${mission}/nodes.bin)
+endfunction()
+
+# "FactoryYard" plays on the sample world's map with a power plant its script adds.
+zk_mission_map_copy(FactoryYard ${_zk_sample_map_dir} "Copying the sample world's map for FactoryYard")

@@ -55,14 +55,5 @@ add_custom_command(
 zk_generated_file(Data1 Missions/SkirmishBattle/map.bin)
 zk_generated_file(Data1 Missions/SkirmishBattle/nodes.bin)
 
-# "ArabOutpost" plays on the skirmish's map: its mission folder gets a copy.
-set(_zk_copy_dir ${ZK_GENERATED_ROOT}/Data1/Missions/ArabOutpost)
-add_custom_command(
-  OUTPUT ${_zk_copy_dir}/map.bin ${_zk_copy_dir}/nodes.bin
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${_zk_copy_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin ${_zk_copy_dir}
-  DEPENDS ${_zk_skirmish_map_dir}/map.bin ${_zk_skirmish_map_dir}/nodes.bin
-  COMMENT "Copying the sample skirmish map for ArabOutpost"
-  VERBATIM)
-zk_generated_file(Data1 Missions/ArabOutpost/map.bin)
-zk_generated_file(Data1 Missions/ArabOutpost/nodes.bin)
+# "ArabOutpost" plays on the skirmish's map.
+zk_mission_map_copy(ArabOutpost ${_zk_skirmish_map_dir} "Copying the sample skirmish map for ArabOutpost")

@@ -58,6 +58,12 @@ int32_t FriendNeed(const tclovek* q) {
   return q->kind == kKindPerson && q->person.class_ == 4 ? 0 : 5;
 }
 
+// The identifiers a job search visits, kept between the searches for their memory.
+std::vector<int32_t>& JobScanIds() {
+  static std::vector<int32_t> ids;
+  return ids;
+}
+
 bool IsNonCombatClass(int32_t cls) {
   return cls == 2 || cls == 3 || cls == 4 || cls == 12 || cls == 16 || cls == 17;
 }
@@ -122,12 +128,27 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
   }
   const int32_t group = SightGroupOf(p->side);
   if (!(attacked && careful)) {
+    // What each kind of job needs of the other unit, tested before the sides are compared: an
+    // attack needs a unit in sight, the friendly jobs a building, a unit under construction or a
+    // wounded unit. A unit that has none of them is passed over whatever its side.
+    const bool mayAttack = pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50);
+    const bool mayHelp = pen.h >= 0, mayUseBuilding = pen.o >= 0 || pen.carry >= 0, mayTend = pen.l >= 0 || pen.r >= 0;
+    auto mayGiveJob = [&](const tclovek* q) {
+      return (mayAttack && q->seenBy[group] != 0) || (mayHelp && q->action == kActionUnderConstruction) ||
+             (mayUseBuilding && q->kind == kKindBuilding) || (mayTend && FriendNeed(q) >= 0);
+    };
     // Every job below needs the unit within the attack or the job distance.
-    std::vector<int32_t> ids;
+    std::vector<int32_t>& ids = JobScanIds();
     UnitIdsToScan(p->x, p->y, std::max(AttackDistance, JobDistance + 2), ids);
-    for (const int32_t id : ids) {
-      pjednotka q = UnitTable[id];
-      if (IsJobSkippedUnit(q, p)) continue;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      // The records are far apart in memory: ask for the ones a few places on while testing this one.
+      if (i + 8 < ids.size())
+        if (const tclovek* ahead = UnitTable[ids[i + 8]]) {
+          __builtin_prefetch(&ahead->seenBy);
+          __builtin_prefetch(&ahead->action);
+        }
+      pjednotka q = UnitTable[ids[i]];
+      if (!q || !mayGiveJob(q) || IsJobSkippedUnit(q, p)) continue;
       const int32_t d = HexDistanceBetweenUnits(p, q);
       if (IsHostileUnit(p, q)) {
         if (pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50) && q->seenBy[group] != 0 &&
@@ -276,7 +297,7 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
     UnitIdsToScan(v->x, v->y, AttackDistance, ids);
     for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
-      if (IsJobSkippedUnit(q, v) || !IsHostileUnit(v, q) || q->seenBy[group] == 0 ||
+      if (IsJobSkippedUnit(q, v) || q->seenBy[group] == 0 || !IsHostileUnit(v, q) ||
           HexDistanceBetweenUnits(v, q) > AttackDistance)
         continue;
       const int32_t pri = TargetPriority(v, q);

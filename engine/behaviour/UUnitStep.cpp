@@ -195,7 +195,9 @@ void StepToHex(pjednotka u) {
     }
   }
   if (u->moveFlag && u->actionDone > (u->actionTotal + 1) / 2) {
-    RemoveUnitFootprint(u, true);
+    // Both the old hex and the new one it held from the step's start lie on the map with the
+    // unit's sight: both go, and the unit is laid once at the new hex.
+    RemoveUnitWithEntrance(u, true);
     u->x = u->moveX;
     u->y = u->moveY;
     u->dir = u->moveDir;
@@ -208,7 +210,7 @@ void StepToHex(pjednotka u) {
     u->moveFlag = false;
     NoteUnitHex(u);
     if (pusher && pusher->moveFlag) {
-      RemoveUnitFootprint(pusher, true);
+      RemoveUnitWithEntrance(pusher, true);
       pusher->x = pusher->moveX;
       pusher->y = pusher->moveY;
       pusher->dir = pusher->moveDir;

@@ -607,10 +607,11 @@ namespace weapon_steps {
 // inside a container, within the search distance, an enemy or scripted for the shooter's side,
 // not cloaked.
 bool PlainTargetCandidate(const tclovek* u, const tclovek* t, int32_t group, int32_t side) {
-  if (!t || t == u || !t->placed || t->x < 0 || t->seenBy[group] == 0) return false;
+  // The tests that turn most units away come first: the shooter's own see themselves.
+  if (!t || t->seenBy[group] == 0 || (t->unsuitable[side] < 0 && !IsHostileUnit(u, t))) return false;
+  if (t == u || !t->placed || t->x < 0) return false;
   if (IsPersonUnit(t) && t->person.container) return false;
   if (HexDistanceBetweenUnits(u, t) > kTargetSearchHexes) return false;
-  if (!IsHostileUnit(u, t) && t->unsuitable[side] < 0) return false;
   return !IsInvisibleNow(t);
 }
 
@@ -649,6 +650,9 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
       [&](const int32_t* ids, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
+          // Records are far apart in memory: ask for the one a few places on while testing this one.
+          if (i + 6 < n)
+            if (const tclovek* ahead = UnitTable[ids[i + 6]]) __builtin_prefetch(&ahead->seenBy);
           const int32_t id = ids[i];
           pjednotka t = UnitTable[id];
           if (!PlainTargetCandidate(u, t, group, side)) continue;

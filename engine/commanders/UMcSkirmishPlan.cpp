@@ -313,6 +313,8 @@ void CollectWorkers(TPass& p) {
     int c = 0;
     if (IsCraneUnit(u) && IsUnitUsable(u)) c = kCatCranes;
     else if (IsCargoUnit(u) && IsUnitUsable(u)) c = kCatCargo;
+    // A dying person is no worker: it would hold its job's place, the task it is given undone.
+    else if (IsPersonUnit(u) && !IsAble(u)) c = 0;
     else if (IsPersonUnit(u) && GetHumanClassType(u) == 6) c = kCatApemen;
     else if (IsPersonUnit(u) && GetHumanClassType(u) >= 1 && GetHumanClassType(u) <= 4) c = kCatPeople;
     if (c == 0) continue;
@@ -404,16 +406,35 @@ void PruneEntryVehicles(TMcSkirmishData& d) {
   }
 }
 
+// The stores of the side's enemies: a crate nearer to one of them than to the commander's depot
+// lies in the enemy's base, and the workers sent for it would walk in among its defenders and die
+// there, leaving the base without hands for good.
+std::vector<const tclovek*> EnemyStores(const TPass& p) {
+  std::vector<const tclovek*> stores;
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    const tclovek* b = UnitTable[id];
+    if (IsBuildingUnit(b) && b->placed && IsStoreBuilding(b) && IsEnemyOfSide(p.side, b)) stores.push_back(b);
+  }
+  return stores;
+}
+
+bool InEnemyBase(const std::vector<const tclovek*>& stores, int32_t x, int32_t y, int32_t ownDistance) {
+  return std::any_of(stores.begin(), stores.end(),
+                     [&](const tclovek* b) { return HexDistance(b->x, b->y, x, y) < ownDistance; });
+}
+
 void PickCrateTargets(TPass& p, int32_t limit) {
   limit = std::min(limit, 10);
   if (limit <= 0 || !p.depot) return;
+  const std::vector<const tclovek*> enemyStores = EnemyStores(p);
   for (int list = 1; list <= 6; ++list) {
     const int32_t c = list == 6 ? 14 : list;
     const TUnitIdArray& a = p.d->crates[list];
     for (int32_t i = 1; i <= a.count; ++i) {
       const int32_t pos = a.ids[static_cast<size_t>(i)];
-      const int32_t dd = HexDistance(p.depot->x, p.depot->y, PackedX(pos), PackedY(pos)) + c;
-      if (dd >= 150) continue;
+      const int32_t own = HexDistance(p.depot->x, p.depot->y, PackedX(pos), PackedY(pos));
+      const int32_t dd = own + c;
+      if (dd >= 150 || InEnemyBase(enemyStores, PackedX(pos), PackedY(pos), own)) continue;
       if (static_cast<int32_t>(p.targets.size()) >= limit && dd >= p.targets.back().dist) continue;
       TCrateTarget t{static_cast<int16_t>(PackedX(pos)), static_cast<int16_t>(PackedY(pos)),
                      static_cast<int16_t>(std::min(c, 5)), static_cast<int16_t>(dd)};
@@ -1208,7 +1229,10 @@ void McSkirmishTick(int slot) {
   p.slot = slot;
   p.d = d;
   CollectWorkers(p);
-  if (p.side == 0) return;
+  if (p.side == 0) {
+    LastPassLines.erase(d->id);  // no workers, no jobs: the last pass's lines would tell of a plan long gone
+    return;
+  }
   d->side = static_cast<int16_t>(p.side);
   const uint8_t before = d->needCrates;
   p.apemenAllowed = SideResearched(p.side, kTechApePsych);

@@ -161,20 +161,32 @@ bool TDXFace::HandleEvent(const TDXEvent& e) {
 void TDXFace::CaptureLost() { GameMouse().faceUnit = nullptr; }
 
 void TDXFace::Done() {
-  for (TFaceBoxEntry& e : FaceTable().entries)
-    if (e.face == this) e.face = nullptr;
+  TFaceTable& t = FaceTable();
+  for (TFaceBoxEntry& e : t.entries)
+    if (e.face == this) {
+      e.face = nullptr;
+      t.rebuild = true;
+    }
   TDXControl::Done();
 }
 
 // ---- upkeep ------------------------------------------------------------------------------
 
 void ClearFaces(std::array<TFaceBox*, 3>& boxes) {
-  TFaceTable& t = FaceTable();
-  for (TFaceBoxEntry& e : t.entries)
+  // Out of the table first: a face freed from it is no face freed with its screen.
+  std::vector<TFaceBoxEntry> old;
+  old.swap(FaceTable().entries);
+  for (TFaceBoxEntry& e : old)
     if (e.face) e.face->Free();
-  t.entries.clear();
   for (TFaceBox* b : boxes)
     if (b) b->Faces.clear();
+}
+
+bool FaceShowsCount(const tclovek* u) {
+  if (!IsPersonUnit(u)) return false;
+  const TGameMouseState& m = GameMouse();
+  const bool linking = m.mode == kMousePending && m.pendingType == 9;
+  return u->person.remoteCount > 0 || (linking && CanControlMoreVehicles(u));
 }
 
 void UpdateFaces(std::array<TFaceBox*, 3>& boxes, TDXControl* facePanel, bool logShown) {
@@ -226,7 +238,7 @@ void UpdateFaces(std::array<TFaceBox*, 3>& boxes, TDXControl* facePanel, bool lo
     f->SelectionState = u == current ? 2 : u->selected ? 1 : 0;
     f->SecondGauge = FaceSecondGauge(u, f->SingleGauge);
     GetUnitStatusIcons(u, f->Icons[0], f->Icons[1]);
-    f->ShowCount = IsPersonUnit(u) && u->person.remoteCount > 0;
+    f->ShowCount = FaceShowsCount(u);
     if (f->ShowCount) f->CountText = std::to_string(u->person.remoteCount) + "/" + std::to_string(u->person.skill[3]);
     f->Inside = IsPersonUnit(u) && u->person.container;
     for (size_t i = 0; i < 4; ++i) {

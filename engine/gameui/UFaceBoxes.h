@@ -35,7 +35,8 @@ class TDXFace : public TDXControl {
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   void CaptureLost() override;
-  // A face freed with its box (a desktop that goes) leaves no entry pointing at it.
+  // A face freed with its screen leaves the face table: the next screen's first update must not
+  // free it again.
   void Done() override;
   const char* ClassName() const override { return "TDXFace"; }
 
@@ -66,6 +67,10 @@ TFacePlace FacePlaceInBox(int32_t k, int32_t n, int32_t box, int32_t boxWidth, i
 // The second gauge of a unit: progress of a working building, the fuel or power of a vehicle
 // (raised by 10 for a solar engine); `single` when only the health bar is drawn.
 double FaceSecondGauge(const tclovek* u, bool& single);
+
+// A person's face shows how many vehicles it controls and its limit while it controls some, or while
+// an order linking a vehicle (pending order kind 9) waits and it could take one more.
+bool FaceShowsCount(const tclovek* u);
 
 // The face table and its upkeep, every frame from the game screen.
 struct TFaceTable {

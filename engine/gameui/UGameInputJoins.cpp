@@ -131,6 +131,9 @@ void InstallGameInputJoins() {
 
   // The world's and the behaviour's questions about the selection.
   UnitLoopHooks.selectionLeader = [] { return Selection().leader; };
+  // A unit selected alone that could not lead yet leads once it can.
+  UnitLoopHooks.leaderCandidate = [] { return Selection().sole; };
+  WorldQueryHooks.chosenArtifactSlot = [] { return GameMouse().chosenArtifact; };
   UnitLoopHooks.setSelectionLeader = SetSelectionLeader;
   UnitLoopHooks.pickSelectionLeader = PickSelectionLeader;
   UnitLoopHooks.setUnitSelected = SetUnitSelected;

@@ -196,7 +196,7 @@ void SecondSwitch(int32_t action, uint8_t shift) {
   }
   if (action >= 219 && action <= 233) {
     const int32_t n = action - 218;
-    GameKeys().chosenArtifact = n;
+    GameMouse().chosenArtifact = n;
     const int32_t state = ArtifactMode(LocalSide(), n);
     if (state == 2) SendToParOrder('7', 0, 0, n, false, false);
     else if (state > 1) Pending(48);

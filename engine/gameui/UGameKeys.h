@@ -18,9 +18,8 @@ int32_t ActionFromButtonKey(int32_t key);
 int32_t BuildingKindOfAction(int32_t action);
 
 // State of the keys: the last group digit and its time, the last unit found by the next-idle-unit
-// key, the scroll requests of the view (-2..2) and the artefact last chosen (1..15, 0 none).
+// key and the scroll requests of the view (-2..2).
 struct TGameKeyState {
-  int32_t chosenArtifact = 0;
   int32_t lastGroupDigit = -1;
   uint32_t lastGroupTime = 0;
   int32_t lastIdleIndex = 0;

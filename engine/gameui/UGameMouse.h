@@ -64,6 +64,8 @@ struct TGameMouseState {
   pjednotka faceUnit = nullptr;
   // The forces review prepares its screen: the cursor shows the clock (85) or the arrow.
   bool reviewPreparing = false;
+  // The artefact (1..15) whose button was pressed last: a pending artefact order uses it.
+  int32_t chosenArtifact = 0;
 };
 TGameMouseState& GameMouse();
 

@@ -3,6 +3,9 @@
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/session/SSessionRecords.h"
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UCommandIcons.h"
 #include "engine/gameui/UFactoryChoices.h"
@@ -80,6 +83,22 @@ void InstallGamePanelJoins() {
     return row < 0 || ButtonDefs[size_t(row)].hintText == 0 ? std::u16string() : GetText(ButtonDefs[size_t(row)].hintText);
   };
 
+  // The artefact table: a slot's first value is its state, the second the building it is bound to
+  // (a negative value a laboratory module kind).
+  CommandIconHooks.artefact = [](int32_t side, int32_t n, int32_t& boundTo) -> int32_t {
+    if (side < 0 || side >= MaxSides || n < 1 || n > 15) return boundTo = 0;
+    boundTo = SideSlots15[side][n - 1].b;
+    return SideSlots15[side][n - 1].a;
+  };
+  CommandIconHooks.sideHasArtefact = [](int32_t side) {
+    return side >= 0 && side < MaxSides && SessionRecords.artifactResearch[side];
+  };
+  // Of the side record only its first byte (invisibility permitted) is kept by the world.
+  CommandIconHooks.sideFlag = [](int32_t side, int32_t n) { return n == 0 && SideRecordByte(side) != 0; };
+  CommandIconHooks.targetPriority = [](pjednotka u) -> int32_t {
+    const int32_t side = LocalSide();
+    return u && side >= 0 && side < MaxSides ? u->unsuitable[side] : 0;
+  };
   CommandIconHooks.infoVehicle = [] {
     const TInfoPanelData& d = InfoPanelData();
     return d.kind == kKindVehicle ? UnitById(d.unitNumber) : pjednotka(nullptr);

@@ -4,7 +4,11 @@
 
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/PLang.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UQueryDialog.h"
+#include "engine/ui/UFrontEndDialogs.h"
+#include "engine/ui/UHint.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Tga.h"
 #include "engine/world/U_Map.h"
@@ -70,31 +74,67 @@ void THintIcons::Paint() {
   state.Changed = false;
 }
 
+std::u16string FirstTextLine(const std::u16string& text) {
+  size_t start = 0;
+  while (start < text.size() && (text[start] == u'\r' || text[start] == u'\n')) ++start;
+  const size_t end = text.find(u'\r', start);
+  std::u16string line = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+  if (!line.empty() && line.back() == u'\n') line.pop_back();
+  return line;
+}
+
+std::u16string HintToolTipText(const THint& hint, bool singlePlay, bool campaign) {
+  std::u16string text = FirstTextLine(hint.Text);
+  if (singlePlay && HintSlot(hint.Kind) == 0) text = GetText(713) + u" " + text;
+  if (singlePlay && campaign) text += u"\r" + GetText(714);
+  return text;
+}
+
 bool THintIcons::HandleEvent(const TDXEvent& e) {
+  if (e.Kind == evMouseMove) {
+    const bool inside = e.X >= 0 && e.Y >= 0 && e.X < Width && e.Y < Height;
+    if (inside) HoverControl = this;
+    else if (HoverControl == this) HoverControl = nullptr;
+    const THint* h = inside ? HintAt(e.X) : nullptr;
+    const std::u16string text = h ? HintToolTipText(*h, !IsMultiplayer, CurrentCampaign() != 0) : std::u16string();
+    if (text != ToolTipShown) {
+      const bool wasShown = CurrentHint && CurrentHint->Showing();
+      HideHint();
+      ToolTipShown = text;
+      if (!text.empty()) wasShown ? ShowHintAt(this, text) : ShowHint(this, text);
+    }
+    return inside;
+  }
   if (e.Kind != evLeftDown && e.Kind != evRightDown) return false;
   THint* h = HintAt(e.X);
   if (!h) return false;
-  if (e.Kind == evLeftDown) {
-    h->Opened = true;
-    int32_t x = h->PlaceX, y = h->PlaceY;
-    if (x < 0 && y >= 0) {
-      // A hint about a unit: the unit's place, or its container's.
-      const tclovek* u = UnitById(y);
-      if (u && IsPersonUnit(u) && u->person.container) u = u->person.container;
-      x = u ? u->x : -1;
-      y = u ? u->y : -1;
-    }
-    TGameScreen* screen = GameScreen();
-    if (screen) screen->ShowStatusHint(h->Text, 8000);
-    if (x >= 0 && y >= 0 && CurrentMap) {
-      int32_t sx = 0, sy = 0;
-      HexToScreen(x, y, sx, sy);
-      ViewOrigin = {sx - ViewSize.width / 2, sy - ViewSize.height / 2};
-      ClampViewport();
-    }
-    GameHints().Hints.remove_if([h](const THint& other) { return &other == h; });
-  }
+  HideHint();
+  ToolTipShown.clear();
+  if (HoverControl == this) HoverControl = nullptr;
   GameHints().Changed = true;
+  if (e.Kind != evLeftDown) return true;
+  h->Opened = true;
+  int32_t x = h->PlaceX, y = h->PlaceY;
+  if (x < 0 && y >= 0) {
+    // A hint about a unit: the unit's place, or its container's; none once the unit is gone.
+    const tclovek* u = UnitById(y);
+    if (u && IsPersonUnit(u) && u->person.container) u = u->person.container;
+    x = u ? u->x : -1;
+    y = u ? u->y : -1;
+  }
+  const std::u16string text = h->Text;
+  GameHints().Hints.remove_if([h](const THint& other) { return &other == h; });
+  if (x < 0 || y < 0 || !CurrentMap) {
+    ShowQueryDialog(text, ChoicesAcknowledge(), true);
+    return true;
+  }
+  // The second choice centres the view on the hint's place.
+  if (ShowQueryDialog(text, {GetText(485), GetText(487)}, false) == 1) {
+    int32_t sx = 0, sy = 0;
+    HexToScreen(x, y, sx, sy);
+    ViewOrigin = {sx - ViewSize.width / 2, sy - ViewSize.height / 2};
+    ClampViewport();
+  }
   return true;
 }
 

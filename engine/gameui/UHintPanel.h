@@ -18,10 +18,17 @@ class THintIcons : public TDXControl {
   static struct THint* HintAt(int32_t x);
   // The icon pictures of the slots, loaded on first use (a missing picture is tried once).
   void FreeIconPictures();
+  std::u16string ToolTipShown;  // the hint text last shown as tool tip
 
  private:
   std::array<std::unique_ptr<TSurf>, kHintIconSlots> pictures_;
 };
+
+// The text up to the first carriage return, empty lines before it skipped.
+std::u16string FirstTextLine(const std::u16string& text);
+// The tool tip of a hint: its first line; in single play a hint of slot 0 starts with text 713 and a
+// blank, and in a campaign text 714 follows on a line of its own.
+std::u16string HintToolTipText(const THint& hint, bool singlePlay, bool campaign);
 
 // The frame height of an icon picture of `pictureHeight` with `animCount` frames (0 counts as one).
 int32_t HintFrameHeight(int32_t pictureHeight, int32_t animCount);

@@ -68,11 +68,6 @@ bool IsUnitWatched(const tclovek* u) {
   return described > 0 && u->id == described && UnitById(described) == u;
 }
 
-pjednotka LeaderCandidate() {
-  const pjednotka u = UnitById(Selection().lastLeaderNumber);
-  return u && u->selected && u->placed ? u : nullptr;
-}
-
 void UpdateScriptMessageLines() {
   const TGameOverlays& o = GameOverlays();
   for (size_t i = 0; i < ScriptMessageSlots().size(); ++i) {
@@ -158,9 +153,6 @@ void InstallInterfaceJoins() {
   OrderHooks.panelRefresh = PanelRefresh;
   WorldBuiltinHooks().markInterfaceRefresh = MarkInterfaceRefresh;
   GameVariableHooks().localSideChanged = LocalSideChanged;
-  UnitLoopHooks.leaderCandidate = LeaderCandidate;
-  // The artefact a command button chose, for the pending order that uses it.
-  WorldQueryHooks.chosenArtifactSlot = [] { return GameKeys().chosenArtifact; };
 
   // The unit's pictures follow its class and its new number.
   TaskInterpreterHooks.personClassChanged = PersonClassChanged;

@@ -80,7 +80,13 @@ void PastePlainRect(const TRect& sr, const TLayer* s, const TRect& dr, TLayer* d
   // Both rectangles are kept inside their layers.
   int sx = sr.Left, sy = sr.Top, dx = dr.Left, dy = dr.Top, w = sr.Right - sr.Left, h = sr.Bottom - sr.Top;
   if (!ClipBlitRects(sx, sy, dx, dy, w, h, {0, 0, s->width, s->height}, {0, 0, d->width, d->height})) return;
-  for (int i = 0; i < h; ++i) op(s->Row(sy + i) + sx, d->Row(dy + i) + dx, w);
+  for (int i = 0; i < h; ++i) {
+    if (i + kPrefetchRows < h) {
+      PrefetchRun(s->Row(sy + i + kPrefetchRows) + sx, false);
+      PrefetchRun(d->Row(dy + i + kPrefetchRows) + dx, true);
+    }
+    op(s->Row(sy + i) + sx, d->Row(dy + i) + dx, w);
+  }
 }
 
 }  // namespace
@@ -490,6 +496,16 @@ void ScrollLayer(TLayer* l, int dx, int dy) {
     }
   };
   auto movePlane = [&](uint8_t* plane) {
+    if (dy == 0 && copyBytes == l->pitch - 2 * adx && strip == adx) {
+      // A sideways move of whole words: the plane moves as one block, and the pixels each row
+      // takes from its neighbour's end are the strip cleared below.
+      const size_t bytes = size_t(l->height) * l->pitch - 2 * size_t(adx);
+      if (dx < 0) std::memmove(plane, plane + 2 * adx, bytes);
+      else std::memmove(plane + 2 * adx, plane, bytes);
+      for (int y = 0; y < l->height; ++y)
+        std::fill_n(reinterpret_cast<uint16_t*>(plane + int64_t(y) * l->pitch) + (dx < 0 ? l->pitch / 2 - strip : 0), strip, 0);
+      return;
+    }
     if (dy < 0) {
       for (int to = 0; to < l->height + dy; ++to) moveRow(plane, to - dy, to);
     } else {

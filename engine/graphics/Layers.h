@@ -116,6 +116,15 @@ void PasteWinToLayer(const TWinBuf* win, TLayer* layer);
 
 void ScrollLayer(TLayer* layer, int dx, int dy);
 
+// Rows that a copy down a narrow strip asks the cache for ahead of reaching them: rows lie a
+// pitch apart, too far for the processor to see the pattern, and a strip of a few pixels a row
+// would otherwise wait for memory on every row.
+constexpr int kPrefetchRows = 8;
+inline void PrefetchRun(const uint16_t* at, bool forWriting) {
+  if (forWriting) __builtin_prefetch(at, 1);
+  else __builtin_prefetch(at, 0);
+}
+
 // Copies n pixels between runs that do not overlap. The narrow runs of a scroll's strips (a few
 // pixels on each of hundreds of rows) are copied in place, in 16-byte pieces, without a library
 // call per row.

@@ -178,7 +178,8 @@ std::vector<TSpriteRequest> CommonSpriteRequests() {
     r.push_back(Req(b, L::Gmz));
   r.push_back(Req("misc\\b-dummy", L::Gmx));
   r.push_back(Req("misc\\b-enter", L::Gmx));
-  for (const char* b : {"misc\\vlajka-vlajka", "misc\\vlajka-zerd", "misc\\vlajka-masha"}) r.push_back(Req(b, L::Gmz));
+  for (const char* b : {"misc\\vlajka-vlajka", "misc\\vlajka-zerd", "misc\\vlajka-masha", "misc\\vlajka-auto"})
+    r.push_back(Req(b, L::Gmz));
   for (int n = 0; n <= 2; ++n) r.push_back(Req("efects\\ohen\\obl" + std::to_string(n), L::Gma));
   r.push_back(Req("efects\\ohen\\plamen", L::Gma));
   for (int n = 1; n <= 4; ++n) r.push_back(Req("misc\\crew" + std::to_string(n), L::Gmz));
@@ -418,7 +419,7 @@ void LoadGameSpriteSets() {
     }
   }
   for (const char* b : {"misc\\box1", "misc\\box2", "misc\\box3", "misc\\art1", "misc\\art2", "misc\\art3", "misc\\art4",
-                        "misc\\art5", "misc\\vlajka-vlajka", "misc\\vlajka-zerd", "misc\\vlajka-masha"})
+                        "misc\\art5", "misc\\vlajka-vlajka", "misc\\vlajka-zerd", "misc\\vlajka-masha", "misc\\vlajka-auto"})
     ugr::ShadeHalf(b);
   if (TSpriteSlot* enter = FindSpriteSlot("misc\\b-enter"); enter && !enter->palette.empty() && SpritePaletteHooks.makePlacement)
     SpritePaletteHooks.makePlacement(enter->palette.data());

@@ -1,6 +1,12 @@
 #include "engine/multiplayer/MGameHooks.h"
 
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/multiplayer/MLobby.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/session/USessionState.h"
 #include "engine/ui/UDesktopImg.h"
@@ -37,12 +43,62 @@ bool TakeOrderFromSession(std::string& text, size_t maxLength, int32_t& sender) 
   return true;
 }
 
+bool SlotOfSessionActive(int32_t slot) {
+  if (!GameSessionInUse) return false;
+  const TMultiGameInfo info = GameSessionInUse->GameInfo();
+  return slot >= 0 && slot < std::min(info.playerCount, kMaxPlayers) && info.players[static_cast<size_t>(slot)].present;
+}
+
+bool SessionIsHost() { return GameSessionInUse && GameSessionInUse->IsHost(); }
+
+bool SessionPlayerIsComputer(int32_t index) {
+  if (!GameSessionInUse) return false;
+  const TMultiGameInfo info = GameSessionInUse->GameInfo();
+  return index >= 0 && index < std::min(info.playerCount, kMaxPlayers) && info.players[static_cast<size_t>(index)].computer;
+}
+
+void SendTeamMessageThroughSession(const std::string& text) {
+  if (!GameSessionInUse) return;
+  GameSessionInUse->SendMessageTo(TeamMessageRecipients(GameSessionInUse->GameInfo(), LobbyMultiDef), text);
+}
+
+bool SessionGameSetting(int32_t n, int32_t& value) {
+  if (!GameSessionInUse) return false;
+  const TMultiGameInfo info = GameSessionInUse->GameInfo();
+  if (n < 1 || n > static_cast<int32_t>(info.gameOptions.size())) return false;
+  value = info.gameOptions[static_cast<size_t>(n - 1)];
+  return true;
+}
+
 }  // namespace
+
+std::vector<int32_t> TeamMessageRecipients(const TMultiGameInfo& info, const TMultiDef& def) {
+  std::vector<int32_t> to;
+  const int32_t count = std::clamp(info.playerCount, 0, kMaxPlayers);
+  const int32_t me = def.mySide;
+  for (int32_t s = 1; s <= 8; ++s) {
+    const bool allied = me >= 1 && me < MaxSides && SideAttitudes[me][s] == 1;
+    if (s != me && !allied) continue;
+    for (int32_t k : def.sides[static_cast<size_t>(s)].playerIndex)
+      if (k >= 0 && k < count) to.push_back(k);
+  }
+  return to;
+}
 
 void InstallMultiplayerGameHooks(TMultiSession* session) {
   GameSessionInUse = session;
   CommandQueueHooks.sendOrder = session ? SendOrderThroughSession : nullptr;
   CommandQueueHooks.takeOrder = session ? TakeOrderFromSession : nullptr;
+  // The game's questions about the players and the session, while its game runs.
+  OrderHooks.playerSlotActive = session ? SlotOfSessionActive : nullptr;
+  WorldBuiltinHooks().isHost = session ? SessionIsHost : nullptr;
+  WorldBuiltinHooks().playerIsComputer = session ? SessionPlayerIsComputer : nullptr;
+  WorldBuiltinHooks().sendTeamMessage = session ? SendTeamMessageThroughSession : nullptr;
+  ScriptInterfaceHooks().multiplayerSetting = session ? SessionGameSetting : nullptr;
+  // The frame-rate line's tick number and status text.
+  DisplayHooks.multiplayerTick = session ? std::function<int()>([] { return GameSessionInUse->LastTickReceived(); }) : nullptr;
+  DisplayHooks.multiplayerStatus =
+      session ? std::function<std::string()>([] { return GameSessionInUse->StatusLine(); }) : nullptr;
 }
 
 TMultiSession* ActiveGameSession() { return GameSessionInUse; }

@@ -7,13 +7,20 @@
 // stay on the machine and are handed out with the orders of the next tick, never sent.
 #pragma once
 #include "engine/multiplayer/MSession.h"
+#include "engine/multiplayer/MLobby.h"
 
 #include <string>
 #include <vector>
 
 namespace zk::mp {
 
-// Fills the order queue's hooks from the session (nullptr empties them again).
+// The players a team message reaches: those of the local side and of every side it is allied
+// with in the side records.
+std::vector<int32_t> TeamMessageRecipients(const TMultiGameInfo& info, const TMultiDef& def);
+
+// Fills the order queue's hooks from the session (nullptr empties them again), and the game's
+// questions about the session: active player slots, host, computer players, game settings, the
+// team message, the frame-rate line's tick and status.
 void InstallMultiplayerGameHooks(TMultiSession* session);
 TMultiSession* ActiveGameSession();
 

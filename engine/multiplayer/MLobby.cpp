@@ -280,6 +280,50 @@ std::string TrimLeft(std::string s) {
 }
 }  // namespace
 
+std::vector<std::u16string> WrapTextLines(const std::u16string& text, int32_t width,
+                                          const std::function<int32_t(const std::u16string&)>& measure) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  const auto add = [&](const std::u16string& word) {
+    std::u16string rest = word;
+    for (;;) {
+      const std::u16string joined = line.empty() ? rest : line + u" " + rest;
+      if (measure(joined) <= width) {
+        line = joined;
+        return;
+      }
+      if (!line.empty()) {
+        lines.push_back(line);
+        line.clear();
+        continue;
+      }
+      // A word wider than a line: as much of it as fits (one character at least).
+      size_t n = 1;
+      while (n < rest.size() && measure(rest.substr(0, n + 1)) <= width) ++n;
+      lines.push_back(rest.substr(0, n));
+      rest = rest.substr(n);
+      if (rest.empty()) return;
+    }
+  };
+  std::u16string word;
+  for (const char16_t c : text) {
+    if (c == u'\r') continue;
+    if (c == u' ' || c == u'\n') {
+      if (!word.empty()) add(word);
+      word.clear();
+      if (c == u'\n') {
+        lines.push_back(line);
+        line.clear();
+      }
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty()) add(word);
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> TeamChatPieces(const std::string& text) {
   std::vector<std::string> pieces;
   std::string rest = text;

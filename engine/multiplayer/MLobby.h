@@ -82,6 +82,11 @@ std::vector<TGameRow> BuildGameRows(const std::vector<TGameServerInfo>& lan, con
 std::vector<std::string> WrapChatLine(const std::string& line, int32_t width,
                                       const std::function<int32_t(const std::string&)>& measure);
 
+// A text in lines that fit `width` (breaks after blanks, a word wider than a line where it is; a
+// line feed starts a new line, carriage returns are dropped).
+std::vector<std::u16string> WrapTextLines(const std::u16string& text, int32_t width,
+                                          const std::function<int32_t(const std::u16string&)>& measure);
+
 // The in-game chat: a text longer than 90 characters is cut at its last blank within 90 characters
 // into pieces, the first with "..." appended; the rest goes last.
 std::vector<std::string> TeamChatPieces(const std::string& text);

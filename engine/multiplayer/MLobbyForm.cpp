@@ -11,6 +11,7 @@
 #include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/multiplayer/MLobbyScreens.h"
+#include "engine/multiplayer/SClanbase.h"
 #include "engine/multiplayer/SOnline.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UFrontEndDialogs.h"
@@ -36,17 +37,6 @@ void PlaceControl(TDXControl* c, const std::string& section, const std::string& 
   const OElement e = LobbyElement(section, element);
   c->Left = e.X;
   c->Top = e.Y;
-}
-
-// An edit placed at an element of a section and skinned by the "window" element of its own.
-void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin) {
-  OElement e = LobbyElement(skin, "window");
-  const OElement at = LobbyElement(section, place);
-  e.X = at.X;
-  e.Y = at.Y;
-  edit->SetElement(e);
-  edit->Left = at.X;
-  edit->Top = at.Y;
 }
 
 std::u16string LobbyNum(int64_t v) { return AnsiToWide(std::to_string(v)); }
@@ -102,6 +92,32 @@ TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std:
   label->TextColour = colour;
   label->SetCaption(caption);
   return label;
+}
+
+TAvatarPlayer LobbyAvatarPlayer(const TMultiPlayerInfo& x) {
+  TAvatarPlayer p;
+  p.name = AnsiToWide(x.name);
+  p.nation = x.nation;
+  p.sex = x.avatarSex == 1 ? 1 : 0;
+  for (size_t k = 1; k < p.parts.size() && k - 1 < x.avatarValues.size(); ++k)
+    p.parts[k] = x.avatarValues[k - 1] == 255 ? 0 : x.avatarValues[k - 1];
+  return p;
+}
+
+void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin) {
+  OElement e = LobbyElement(skin, "window");
+  const OElement at = LobbyElement(section, place);
+  e.X = at.X;
+  e.Y = at.Y;
+  edit->SetElement(e);
+  edit->Left = at.X;
+  edit->Top = at.Y;
+}
+
+void LayFrame(TDXImageFrame* frame, const std::string& section) {
+  OElement w = LobbyElement(section, "window");
+  w.X = w.Y = 0;
+  frame->SetElement(w, true);
 }
 
 uint32_t LobbyColourRgb(int32_t colour) { return colour >= 1 && colour <= 8 ? kLobbyColours[colour] : 0; }
@@ -268,6 +284,35 @@ void TMMapGame::Init() {
   Description = Create<TDXImageText>(this, c.X, c.Y, c.Width - 20, c.Height, u"Obsah");
   Description->Font = StyleFont(c.FontStyle.empty() ? "Label text" : c.FontStyle, Description->TextColour);
   Description->WordWrap = true;
+  DescriptionRows = std::max(1, c.Height / std::max(1, FontHeight(Description->Font)));
+  OElement bar;
+  FindUIElement("Tree", "Vscroll", bar);
+  DescriptionBar = Create<TDXImageScrollBar>(this, 0, 0, 0, 0, u"Map Description Img tree:|ImageVsc");
+  DescriptionBar->SetElement(bar, c.Height);
+  DescriptionBar->Left = c.X + c.Width - DescriptionBar->Width;
+  DescriptionBar->Top = c.Y;
+  DescriptionBar->OnChange = [this](TDXControl*) { ScrollDescription(DescriptionBar->Position); };
+  DescriptionBar->Hide();
+}
+
+void TMMapGame::SetDescription(const std::u16string& text) {
+  Description->Canvas->Font = Description->Font;
+  DescriptionLines = WrapTextLines(text, Description->Width - 4,
+                                   [this](const std::u16string& s) { return Description->Canvas->TextWidth(s); });
+  DescriptionBar->Min = 0;
+  DescriptionBar->Max = std::max(0, static_cast<int32_t>(DescriptionLines.size()) - DescriptionRows);
+  DescriptionBar->SetPosition(0);
+  SetControlVisible(DescriptionBar, DescriptionBar->Max > 0);
+  ScrollDescription(0);
+}
+
+void TMMapGame::ScrollDescription(int32_t firstLine) {
+  std::u16string shown;
+  const int32_t count = static_cast<int32_t>(DescriptionLines.size());
+  for (int32_t i = std::max(0, firstLine); i < std::min(count, firstLine + DescriptionRows); ++i)
+    shown += (shown.empty() && i == std::max(0, firstLine) ? u"" : u"\r\n") + DescriptionLines[static_cast<size_t>(i)];
+  Description->SetText(shown);
+  if (Parent) Parent->Invalidate();
 }
 
 void TMMapGame::ShowMapPicture(const std::string& folder) {
@@ -301,7 +346,34 @@ void TMKick::Init() {
   LayButton(KickButton, "Kick", "kick");
 }
 
+void TMClanBase::Init() {
+  TDXControl::Init();
+  GameTypeBox = Create<TDXImageComboBox>(this, 0, 0, 0, 0, u"GameType combobox:combobox|MP");
+  PlaceControl(GameTypeBox, "Clanbase", "gametype");
+  Hint1 = StyledLabel(this, "Clanbase", "hint1", u"Clanbase DescriptionOH1", 2, GetText(1026));
+  Hint2 = StyledLabel(this, "Clanbase", "hint2", u"Clanbase DescriptionOH1", 2, GetText(1030) + u" " + GetText(1032));
+  const std::pair<TDXImageEdit**, const char*> edits[] = {{&UserEdit, "username"}, {&PasswordEdit, "password"}};
+  for (const auto& [edit, element] : edits) {
+    const std::string skin = std::string("clanbase ") + element;
+    *edit = Create<TDXImageEdit>(this, 0, 0, 0, 0, AnsiToWide(skin) + u":|Lst");
+    PlaceEdit(*edit, "Clanbase", element, skin);
+    (*edit)->ChangeDelay = 1000;
+    (*edit)->Placeholder = GetText(edit == &UserEdit ? 1033 : 1034);
+    (*edit)->ClearPlaceholderOnFirstClick = true;
+    (*edit)->SetText((*edit)->Placeholder);
+  }
+  // The password shows masked and is never copied.
+  PasswordEdit->IsMasked = true;
+  LoginButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"clanbase:login|" + GetText(1029) + u"$clanbase login button");
+  LoginButton->SetCommand(1029);
+  LayButton(LoginButton, "Clanbase", "login");
+  GameTypeBox->List->AddItem(GetText(1028));
+  GameTypeBox->List->AddItem(GetText(1027));
+}
+
 // ---- the lobby form ----------------------------------------------------------------------------
+
+bool TOPMultiForm::LadderAvailable() { return !LadderDisabled && ModCBMode; }
 
 void TOPMultiForm::FormInit() {
   ScreenMode = 1;
@@ -345,7 +417,7 @@ void TOPMultiForm::FormInit() {
     });
     ChatEdit->SetText(u"");
   };
-  static const int32_t tabTexts[6] = {852, 853, 854, 856, 855, 0};
+  static const int32_t tabTexts[6] = {852, 853, 854, 856, 855, 1027};
   for (int32_t t = 1; t <= 6; ++t) {
     if (t == 6 && !LadderAvailable()) break;
     TDXImageCheckbox* b =
@@ -544,6 +616,7 @@ void TOPMultiForm::OnShow() {
   ChatEdit->MaxLength = 375;
   ChatEdit->SetCaptionStyle(true);
   const bool host = session_ && session_->IsHost();
+  if (LadderAvailable()) MakeLadderPanel();
   SelectTab(host ? 3 : 1);
   filling_ = true;
   Tabs[static_cast<size_t>(CurrentTab - 1)]->SetChecked(true);
@@ -596,8 +669,8 @@ void TOPMultiForm::SelectTab(int32_t tab) {
   for (int32_t t = 1; t <= 6; ++t)
     if (TDXImageCheckbox* b = Tabs[static_cast<size_t>(t - 1)]; b && t != tab) b->SetChecked(false);
   filling_ = false;
-  TDXControl* panels[] = {PlayersPanel, OptionsPanel, MapPanel, KickPanel, ServersPanel};
-  for (int32_t t = 1; t <= 5; ++t)
+  TDXControl* panels[] = {PlayersPanel, OptionsPanel, MapPanel, KickPanel, ServersPanel, LadderPanel};
+  for (int32_t t = 1; t <= 6; ++t)
     if (panels[t - 1]) SetControlVisible(panels[t - 1], t == tab);
   Invalidate();
 }
@@ -639,7 +712,8 @@ void TOPMultiForm::Tick() {
 
 void TOPMultiForm::KeepFocus() {
   TDXControl* focused = zk::FocusControl;
-  const bool ours = focused == ChatEdit || focused == NameEdit;
+  const bool ours = focused == ChatEdit || focused == NameEdit ||
+                    (LadderPanel && (focused == LadderPanel->UserEdit || focused == LadderPanel->PasswordEdit));
   if (!FocusControl) {
     if (ours) FocusControl = focused;
   } else if (focused != FocusControl) {
@@ -671,10 +745,18 @@ void TOPMultiForm::Refresh() {
       MapPanel->ShowMapPicture(folder);
       CaptionLabel->SetCaption(Translated(folder) + u" - " + Translated(type));
       const TMultiMapDesc& d = lobby_->Desc();
-      MapPanel->Description->SetText(d.description + u"\r\n" + d.rules);
+      MapPanel->SetDescription(d.description + u"\n" + d.rules);
       LayOptions();
     }
     ShowSettings();
+    // The host's choice of a ladder game reaches the ladder tab; a client is no longer ready.
+    if (LadderPanel && LadderPanel->GameTypeBox->ItemIndex != (info.ladderGame ? 1 : 0)) {
+      ShowRow(LadderPanel->GameTypeBox, info.ladderGame ? 1 : 0);
+      ShowLadderType(info.ladderGame ? 1 : 0);
+      session_->SendLobbyCommand(8, 0, 0, 0, "");
+      LockBox->SetChecked(false);
+      LadderPanel->Invalidate();
+    }
     FillPlayers();
     // The kick list: every player but the host.
     KickPanel->List->Clear();
@@ -934,11 +1016,125 @@ void TOPMultiForm::FillSideRow(TStrana* row, int32_t team, const std::vector<int
   SetEnabled(row->Lock, own && members.front() == me);
   SetControlVisible(row->Lock, !spectator);
   row->Status->SetStatus(hasHost ? 1 : allReady ? 2 : 3);
+  ShowLeaderAvatar(row, members.front());
   row->Leader = members.front();
+}
+
+void TOPMultiForm::ShowLeaderAvatar(TStrana* row, int32_t leader) {
+  if (leader < 0 || leader >= kMaxPlayers) return;
+  const TAvatarPlayer player = LobbyAvatarPlayer(lobby_->Info().players[static_cast<size_t>(leader)]);
+  TLeaderAvatar& a = avatars_[static_cast<size_t>(leader)];
+  try {
+    bool changed = !row->Avatar->HasLayer || row->Leader != leader;
+    if (!a.avatar || a.sex != player.sex) {
+      a.avatar = std::make_unique<TAvatarType>();
+      a.avatar->SetSex(player.sex);
+      a.sex = player.sex;
+      changed = true;
+    }
+    if (!a.avatar->portrait) return;
+    TXichtPortret& p = *a.avatar->portrait;
+    changed = ApplyAvatarPreset(p, player) || changed;
+    if (!changed) return;
+    p.LoadAllComponents();
+    p.GenerujPortret();
+    if (!p.portrait) return;
+    TLayer* layer = NewLayer(p.portrait->width, p.portrait->height);
+    for (int y = 0; y < p.portrait->height; ++y) std::copy_n(p.portrait->Row(y), p.portrait->width, layer->Row(y));
+    // The portrait shrinks by whole steps to fit the row's picture.
+    const int32_t w = std::max(row->Avatar->Width, 1), h = std::max(row->Avatar->Height, 1);
+    row->Avatar->ScaleMode = std::max({1, (p.portrait->width + w - 1) / w, (p.portrait->height + h - 1) / h});
+    row->Avatar->SetLayer(layer);
+    FreeLayer(layer);
+    row->Avatar->Invalidate();
+  } catch (const std::exception&) {
+    // A game without the faces shows no portraits.
+  }
+}
+
+void TOPMultiForm::MakeLadderPanel() {
+  const OElement p = LobbyElement("Multi", "panel");
+  if (LadderPanel) LadderPanel->Free();
+  LadderPanel = Create<TMClanBase>(this, p.X, p.Y, p.Width, p.Height, u"Panel ClanBase");
+  LadderPanel->Hide();
+  TDXImageComboBox* box = LadderPanel->GameTypeBox;
+  box->OnChange = [this](TDXControl*) {
+    if (!filling_) LadderTypeChanged(LadderPanel->GameTypeBox->ItemIndex);
+  };
+  // Only the host chooses; a client's box shows the host's choice.
+  const bool host = session_ && session_->IsHost();
+  SetEnabled(box, host);
+  box->SetLocked(!host);
+  ShowRow(box, 0);
+  LadderTypeChanged(0);
+  if (lobby_) lobby_->ResetLadderLogin();
+  // The ladder service's state: a service that is down (or not set up) offers no ladder game.
+  if (LadderConfig().address.empty()) {
+    LadderServiceState = 1;
+    LadderStatusText.clear();
+  } else {
+    LadderStatus();
+  }
+  LadderPanel->Hint2->Hide();
+  if (LadderServiceState == 1) {
+    if (LadderStatusText.empty()) {
+      const std::string site = ProductKey ? ProductKey->ReadString("WebSiteAddress", "") : std::string();
+      LadderStatusText = "The ladder service is currently down; " +
+                         (site.empty() ? std::string("the game's web site tells more.") : "see " + site + " for more.");
+    }
+    box->Hide();
+    // The label grows to its text.
+    TDXLabel* hint = LadderPanel->Hint1;
+    hint->Alignment |= 4;
+    hint->SetCaption(GetText(1030) + u" " + AnsiToWide(LadderStatusText));
+    hint->SetBounds(hint->Left, hint->Top, hint->Width, hint->Height * 3);
+  } else {
+    box->Show();
+    LadderPanel->Hint1->SetCaption(GetText(1026));
+  }
+}
+
+void TOPMultiForm::ShowLadderType(int32_t row) {
+  const bool ladder = row == 1;
+  for (TDXControl* c : std::initializer_list<TDXControl*>{LadderPanel->UserEdit, LadderPanel->PasswordEdit,
+                                                          LadderPanel->LoginButton, LadderPanel->Hint2})
+    SetControlVisible(c, ladder);
+  Invalidate();
+}
+
+void TOPMultiForm::LadderTypeChanged(int32_t row) {
+  if (!LadderPanel) return;
+  ShowLadderType(row);
+  if (!lobby_ || !session_ || !session_->IsHost()) return;
+  // The host's lobby sends the choice, the list of the ladder's maps (or the normal ones) and its
+  // first map; the map tab lists them.
+  lobby_->LadderTypeChanged(row);
+  filling_ = true;
+  MapPanel->MapBox->List->Clear();
+  for (const std::string& f : lobby_->MapFolders()) MapPanel->MapBox->List->AddItem(Translated(f));
+  ShowRow(MapPanel->MapBox, lobby_->MapFolders().empty() ? -1 : 0);
+  filling_ = false;
+  if (!lobby_->MapFolders().empty()) MapPanel->ShowMapPicture(lobby_->MapFolders().front());
+}
+
+void TOPMultiForm::LadderLogin() {
+  if (!LadderPanel || !lobby_) return;
+  const std::string result = lobby_->LadderLogin(WideToAnsi(LadderPanel->UserEdit->Text),
+                                                 WideToAnsi(LadderPanel->PasswordEdit->Text), WideToAnsi(PlayerName()));
+  if (result != "OK") {
+    LadderPanel->Hint2->SetCaption(GetText(1030) + u" " + AnsiToWide(result));
+  } else {
+    LadderPanel->Hint2->SetCaption(GetText(1030) + u" " + GetText(1031));
+    for (TDXControl* c : std::initializer_list<TDXControl*>{LadderPanel->LoginButton, LadderPanel->UserEdit,
+                                                            LadderPanel->PasswordEdit})
+      SetEnabled(c, false);
+  }
+  Invalidate();
 }
 
 void TOPMultiForm::Command(int32_t id) {
   if (!lobby_) return;
+  if (id == 1029) return LadderLogin();
   if (id == 839) lobby_->gameSelection = ServersPanel->Games->Selection;
   if (id == 839 && lobby_->gameSelection >= 0 && lobby_->gameSelection < static_cast<int32_t>(lobby_->GameRows().size())) {
     GamePassword.clear();

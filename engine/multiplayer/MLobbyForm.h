@@ -5,6 +5,7 @@
 // its closed box, its status picture and the leader's avatar. Everything the player changes goes
 // to TLobby, which sends it to the host; the screen redraws from what the host sends back.
 #pragma once
+#include "engine/gameui/UAvatarEditor.h"
 #include "engine/multiplayer/MColourListBox.h"
 #include "engine/multiplayer/MLobby.h"
 #include "engine/ui/USkinControls.h"
@@ -23,6 +24,14 @@ class TWaitFor;
 OElement LobbyElement(const std::string& section, const std::string& name);
 TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
                       const std::u16string& name, uint16_t flags, const std::u16string& caption);
+
+// An edit placed at an element of a section and skinned by the "window" element of its own.
+void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin);
+// A form's frame laid out from the "window" element of its section, at the form's corner.
+void LayFrame(TDXImageFrame* frame, const std::string& section);
+
+// A player of the lobby's record as the avatar editor and the side rows read it.
+TAvatarPlayer LobbyAvatarPlayer(const TMultiPlayerInfo& player);
 
 // The colours of the colour box's background, by colour number 1..8 (0x00RRGGBB).
 uint32_t LobbyColourRgb(int32_t colour);
@@ -106,10 +115,17 @@ class TMMapGame : public TDXControl {
   const char* ClassName() const override { return "TMMapGame"; }
   // The map picture ("missions\_multiplayer\<folder>\mappic.tga"), hidden when the map has none.
   void ShowMapPicture(const std::string& folder);
+  // The map's description, wrapped to the content's width; a scroll bar beside it when it is
+  // longer than the content shows.
+  void SetDescription(const std::u16string& text);
+  void ScrollDescription(int32_t firstLine);
 
   TDXImage* Picture = nullptr;
   TDXImageComboBox *MapBox = nullptr, *GameTypeBox = nullptr;
   TDXImageText* Description = nullptr;
+  TDXImageScrollBar* DescriptionBar = nullptr;
+  std::vector<std::u16string> DescriptionLines;
+  int32_t DescriptionRows = 1;
   TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
   std::string Folder, GameType;
 };
@@ -135,6 +151,18 @@ class TMKick : public TDXControl {
   TDXLabel* Hint = nullptr;
 };
 
+// The ladder tab: a normal or a ladder game (the host chooses), the ladder login.
+class TMClanBase : public TDXControl {
+ public:
+  void Init() override;
+  void Paint() override {}
+  const char* ClassName() const override { return "TMClanBase"; }
+  TDXImageComboBox* GameTypeBox = nullptr;
+  TDXLabel *Hint1 = nullptr, *Hint2 = nullptr;
+  TDXImageEdit *UserEdit = nullptr, *PasswordEdit = nullptr;
+  TDXImageButton* LoginButton = nullptr;
+};
+
 class TOPMultiForm : public TDXForm {
  public:
   const char* ClassName() const override { return "TOPMultiForm"; }
@@ -153,8 +181,8 @@ class TOPMultiForm : public TDXForm {
   // The avatar editor for a player's avatar (a client's ready box is unticked first).
   void AvatarClicked(int32_t player);
   void TabClicked(int32_t tab);
-  // The ladder tab exists only when the ladder is available (not here yet: tab 6 stays away).
-  bool LadderAvailable() const { return false; }
+  // The ladder tab, its panel and its checks exist only when the settings and the mod allow it.
+  static bool LadderAvailable();
 
   TCreateJoinRetunForm* ReturnForm = nullptr;
   TDXImageFrame *Window = nullptr, *KickFrame = nullptr;
@@ -170,6 +198,7 @@ class TOPMultiForm : public TDXForm {
   TMMapGame* MapPanel = nullptr;
   TMKick* KickPanel = nullptr;
   TMServers* ServersPanel = nullptr;
+  TMClanBase* LadderPanel = nullptr;
   TWaitFor* Wait = nullptr;
   int32_t LayoutLook = -1;
   int32_t CurrentTab = 1;
@@ -180,12 +209,20 @@ class TOPMultiForm : public TDXForm {
   void Refresh();
   void FillPlayers();
   void FillSideRow(TStrana* row, int32_t team, const std::vector<int32_t>& members, bool own);
+  // The row shows the portrait of its side's leader, made anew when the leader's avatar changed.
+  void ShowLeaderAvatar(TStrana* row, int32_t leader);
   void LayOptions();
   void ShowSettings();
   void FillGameList();
   void KeepFocus();
   void SendOwnAvatar();
   void GameStarts();
+  // The ladder tab made anew with the ladder service's state; its game-type box's handler; the
+  // login of command 1029.
+  void MakeLadderPanel();
+  void LadderTypeChanged(int32_t row);
+  void ShowLadderType(int32_t row);
+  void LadderLogin();
   std::u16string PlayerName() const;
   std::unique_ptr<TLobby> lobby_;
   TMultiSession* session_ = nullptr;
@@ -194,6 +231,11 @@ class TOPMultiForm : public TDXForm {
   std::vector<TGameServerInfo> shownGames_;  // the games the list's rows point at
   size_t shownChat_ = 0;
   bool filling_ = false;
+  struct TLeaderAvatar {
+    std::unique_ptr<TAvatarType> avatar;
+    uint8_t sex = 255;
+  };
+  std::array<TLeaderAvatar, kMaxPlayers> avatars_;
 };
 
 }  // namespace zk::mp

@@ -27,13 +27,6 @@ TCreateJoinRetunForm* g_entry = nullptr;
 
 std::u16string Num(int64_t v) { return AnsiToWide(std::to_string(v)); }
 
-template <class T>
-T* Button(TDXControl* form, int x, int y, int w, int32_t command, const std::u16string& name) {
-  T* b = TDXControl::Create<T>(form, x, y, w, 24, name);
-  b->SetCaptionId(command);
-  return b;
-}
-
 std::string ProfileName() { return WideToAnsi(GetProfileName()); }
 
 std::u16string NationName(int32_t n) { return n >= 1 && n <= 3 ? GetText(809 + n) : u"?"; }
@@ -43,15 +36,34 @@ std::u16string NationName(int32_t n) { return n >= 1 && n <= 3 ? GetText(809 + n
 // ---- address and password ----------------------------------------------------------------------
 
 void TEnterIPForm::FormInit() {
-  BackColor = 0x202830;
-  Edit = Create<TDXEdit>(this, 10, 10, Width - 20, 22, u"enterip edit:|Lst");
-  Edit->SetText(u"127.0.0.1");
-  Button<TDXGenericButton>(this, 10, Height - 34, 100, 485, u"enterip:|$1");
-  Button<TDXGenericButton>(this, Width - 110, Height - 34, 100, 486, u"enterip:|$2");
+  Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"enterip:|wind");
+  Edit = Create<TDXImageEdit>(this, 0, 0, 0, 0, u"enterip edit:|Lst");
+  Ok = CreateCommandButton(this, u"enterip", 485, u"1");
+  Ok->SetCommand(1);
+  Cancel = CreateCommandButton(this, u"enterip", 486, u"2");
+  Cancel->SetCommand(2);
+  LayoutLook = -1;
+}
+
+void TEnterIPForm::OnShow() {
+  // The typed address stays while the look does.
+  if (InterfaceLook != LayoutLook) {
+    LayFrame(Frame, "enterip");
+    LayButton(Ok, "enterip", "ok");
+    LayButton(Cancel, "enterip", "cancel");
+    PlaceEdit(Edit, "enterip", "edit", "enterip edit");
+    Edit->ChangeDelay = 1000;
+    Edit->SetText(u"127.0.0.1");
+    Width = Frame->Width;
+    Height = Frame->Height;
+    LayoutLook = InterfaceLook;
+  }
+  CenterOnScreen();
+  Edit->SetFocus();
 }
 
 void TEnterIPForm::Command(int32_t id) {
-  if (id == 485) {
+  if (id == 1) {
     try {
       ParseJoinAddress(WideToAnsi(Edit->Text));
     } catch (const EBadJoinAddress&) {
@@ -60,21 +72,36 @@ void TEnterIPForm::Command(int32_t id) {
     JoinAddressValue = TSockAddr::Ipv4(JoinAddress.bytes[0], JoinAddress.bytes[1], JoinAddress.bytes[2],
                                        JoinAddress.bytes[3], JoinAddress.port);
     ModalResult = 1;
-  } else if (id == 486) {
+  } else if (id == 2) {
     ModalResult = 2;
   }
 }
 
 void TMulti_Password::FormInit() {
-  BackColor = 0x202830;
-  Prompt = Create<TDXLabel>(this, 10, 6, Width - 20, 20, u"MultiAvatar password");
-  Edit = Create<TDXEdit>(this, 10, 30, Width - 20, 22, u"pass edit:|$E1");
-  Button<TDXGenericButton>(this, (Width - 100) / 2, Height - 34, 100, 485, u"Multi:|$Ok");
+  Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MultiPassword:|Wind");
+  Ok = CreateCommandButton(this, u"Multi", 485, u"Ok");
+  Prompt = Create<TDXLabel>(this, 0, 0, 0, 0, u"PasswordLabel");
+  Edit = Create<TDXImageEdit>(this, 0, 0, 0, 0, u"pass edit:|$E1");
+  LayoutLook = -1;
 }
 
 void TMulti_Password::OnShow() {
+  if (InterfaceLook != LayoutLook) {
+    LayFrame(Frame, "MultiPassword");
+    LayButton(Ok, "MultiPassword", "ok");
+    Prompt->Free();
+    Prompt = StyledLabel(this, "MultiPassword", "password", u"MultiAvatar password", 0, u"");
+    PlaceEdit(Edit, "MultiPassword", "edit", "pass edit");
+    Edit->ChangeDelay = 1000;
+    Edit->IsMasked = true;
+    Width = Frame->Width;
+    Height = Frame->Height;
+    LayoutLook = InterfaceLook;
+  }
+  CenterOnScreen();
   Prompt->SetCaption(GetText(HostMode ? 1040 : 1041));
   Edit->SetText(u"");
+  Edit->SetFocus();
 }
 
 void TMulti_Password::Command(int32_t id) {
@@ -187,16 +214,9 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
     return lobby && lobby->Logic() ? lobby->Logic()->Info().myIndex : 0;
   };
   AvatarEditorHooks.player = [](int32_t slot) {
-    TAvatarPlayer p;
     TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
-    if (!lobby || !lobby->Logic() || slot < 0 || slot >= kMaxPlayers) return p;
-    const TMultiPlayerInfo& x = lobby->Logic()->Info().players[static_cast<size_t>(slot)];
-    p.name = AnsiToWide(x.name);
-    p.nation = x.nation;
-    p.sex = x.avatarSex == 1 ? 1 : 0;
-    for (size_t k = 1; k < p.parts.size() && k - 1 < x.avatarValues.size(); ++k)
-      p.parts[k] = x.avatarValues[k - 1] == 255 ? 0 : x.avatarValues[k - 1];
-    return p;
+    if (!lobby || !lobby->Logic() || slot < 0 || slot >= kMaxPlayers) return TAvatarPlayer{};
+    return LobbyAvatarPlayer(lobby->Logic()->Info().players[static_cast<size_t>(slot)]);
   };
   AvatarEditorHooks.sendAvatar = [](int32_t sex, const std::string& avatar) {
     TOPMultiForm* lobby = g_entry ? g_entry->Lobby : nullptr;
@@ -220,6 +240,22 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
 
 TCreateJoinRetunForm* MultiplayerEntryScreen() { return g_entry; }
 
+bool RecreateMultiplayerScreens() {
+  TCreateJoinRetunForm* old = g_entry;
+  // A join that switched to the host's mod is still inside these forms: they stay and join again.
+  if (!old || old->Visible || (old->Lobby && old->Lobby->Visible)) return false;
+  TDXForm* opener = old->Opener;
+  TDXControl* wait = old->Lobby ? old->Lobby->Wait : nullptr;
+  for (TDXControl* form : {wait, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
+                           static_cast<TDXControl*>(old->Password)})
+    if (form) form->Free();
+  old->Free();
+  g_entry = TDXControl::Create<TCreateJoinRetunForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"OPSerMulti");
+  g_entry->Hide();
+  g_entry->Opener = opener;
+  return true;
+}
+
 // The desktop's end takes the screens along: the next start makes them anew.
 TCreateJoinRetunForm::~TCreateJoinRetunForm() {
   if (g_entry == this) g_entry = nullptr;
@@ -233,22 +269,15 @@ void ShowMultiplayerEntry(TDXForm* opener) {
 }
 
 void TCreateJoinRetunForm::FormInit() {
-  BackColor = 0x101820;
-  Caption = Create<TDXLabel>(this, 20, 10, 400, 20, u"Caption");
-  Caption->SetCaption(GetText(847));
-  Servers = Create<TDXListBox>(this, 20, 40, Width - 300, 226, u"MSServers listbox:|Start MultiServer_Servery");
-  // The IRC lobby below the games: its chat, its users and the line to send.
-  IrcChat = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbychat listbox:|Start MultiServer_ircchat");
-  PlaceListBox(IrcChat, "Start MultiServer", "irclobbychat listbox", "ircchat");
-  IrcPlayers = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbyplayers listbox:|Start MultiServer_ircplayers");
-  PlaceListBox(IrcPlayers, "Start MultiServer", "irclobbyplayers listbox", "ircplayers");
-  IrcPlayers->OnChange = [this](TDXControl*) {
-    if (irc_) irc_->Lists().selectedUser = IrcPlayers->Selection;
-  };
-  IrcEdit = Create<TDXEdit>(this, 16, Height - 76, 180, 22, u"ircchat edit:|Start MultiServer_ircchatedit");
-  IrcEdit->OnEnter = [this](TDXControl*) { SendIrcLine(); };
-  IrcEdit->Enabled = false;
-  Button<TDXGenericButton>(this, 204, Height - 76, 100, 1115, u"Start MultiServer:|$ircsend");
+  Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Start MultiServer:|wind");
+  Caption = StyledLabel(this, "Start MultiServer", "caption", u"Caption", 0, GetText(847));
+  const std::u16string s = u"Start MultiServer";
+  JoinButton = CreateCommandButton(this, s, 802, u"Join");
+  CreateButton = CreateCommandButton(this, s, 801, u"Create");
+  ReturnButton = CreateCommandButton(this, s, 814, u"Reurn");
+  ReturnButton->IsCancel = true;
+  EnterIpButton = CreateCommandButton(this, s, 1019, u"EnterIP");
+  IrcSendButton = CreateCommandButton(this, s, 1115, u"ircsend");
   TIrcLobbyHooks h;
   h.screenExists = [] { return true; };
   h.playerName = [] {
@@ -260,30 +289,66 @@ void TCreateJoinRetunForm::FormInit() {
   h.myIP = [] { return std::string("ERROR"); };
   h.logFolder = fs::GameFolder();
   irc_ = std::make_unique<TIRCThread>(h);
-  Servers->OnDblClick = [this](TDXControl*) { Command(802); };
-  // The names of the players of the game under the selection, as that game answers.
-  PlayerNames = Create<TDXListBox>(this, 532, 150, 244, 130, u"msplayers listbox:|Start MultiServer_Hraci");
-  Servers->OnChange = [this](TDXControl*) {
-    const int32_t row = Servers->ItemIndex;
-    if (row < 0 || row >= static_cast<int32_t>(rows_.size())) {
-      Servers->ItemIndex = -1;
-      return;
-    }
-    if (session_) session_->QueryNames(rows_[static_cast<size_t>(row)].server.address);
-  };
-  const int x = Width - 160;
-  Button<TDXGenericButton>(this, x, 40, 140, 801, u"Start MultiServer:|$Create");
-  Button<TDXGenericButton>(this, x, 74, 140, 802, u"Start MultiServer:|$Join");
-  Button<TDXGenericButton>(this, x, 108, 140, 1019, u"Start MultiServer:|$EnterIP");
-  Button<TDXGenericButton>(this, x, Height - 50, 140, 814, u"Start MultiServer:|$Reurn")->IsCancel = true;
   Lobby = Create<TOPMultiForm>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"OPMulti");
   Lobby->Hide();
   Lobby->ReturnForm = this;
-  Address = Create<TEnterIPForm>(Desktop, (ScreenWidth() - 300) / 2, (ScreenHeight() - 90) / 2, 300, 90, u"EnterIPForm");
+  Address = Create<TEnterIPForm>(Desktop, 0, 0, 0, 0, u"EnterIPForm");
   Address->Hide();
-  Password = Create<TMulti_Password>(Desktop, (ScreenWidth() - 300) / 2, (ScreenHeight() - 100) / 2, 300, 100,
-                                     u"Multi_Password");
+  Password = Create<TMulti_Password>(Desktop, 0, 0, 0, 0, u"Multi_Password");
   Password->Hide();
+  LayoutLook = -1;
+}
+
+void TCreateJoinRetunForm::Layout() {
+  const std::string s = "Start MultiServer";
+  LayFrame(Frame, s);
+  LayButton(ReturnButton, s, "return");
+  LayButton(JoinButton, s, "join");
+  LayButton(CreateButton, s, "create");
+  LayButton(EnterIpButton, s, "enterip");
+  LayButton(IrcSendButton, s, "ircsend");
+  // The lists and the IRC line are made anew for the look.
+  for (TDXControl* old : std::initializer_list<TDXControl*>{Servers, PlayerNames, IrcEdit, IrcChat, IrcPlayers})
+    if (old) old->Free();
+  Servers = Create<TDXImageColourServerListBox>(this, 0, 0, 0, 0, u"MSServers listbox:|Start MultiServer_Servery");
+  PlaceListBox(Servers, s, "MSServers listbox", "servers");
+  Servers->ShowServerIcons = true;
+  Servers->OnChange = [this](TDXControl*) { GameRowSelected(); };
+  Servers->OnDblClick = [this](TDXControl*) { Command(802); };
+  // The names of the players of the game under the selection, as that game answers.
+  PlayerNames = Create<TDXImageListBox>(this, 0, 0, 0, 0, u"msplayers listbox:|Start MultiServer_Hraci");
+  PlaceListBox(PlayerNames, s, "msplayers listbox", "players");
+  IrcEdit = Create<TDXImageEdit>(this, 0, 0, 0, 0, u"ircchat edit:|Start MultiServer_ircchatedit");
+  PlaceEdit(IrcEdit, s, "ircchatedit", "ircchat edit");
+  IrcEdit->OnEnter = [this](TDXControl*) { SendIrcLine(); };
+  IrcEdit->Enabled = false;
+  // The IRC lobby below the games: its chat, its users and the line to send.
+  IrcChat = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbychat listbox:|Start MultiServer_ircchat");
+  PlaceListBox(IrcChat, s, "irclobbychat listbox", "ircchat");
+  IrcPlayers = Create<TDXImageColourListBox>(this, 0, 0, 0, 0, u"irclobbyplayers listbox:|Start MultiServer_ircplayers");
+  PlaceListBox(IrcPlayers, s, "irclobbyplayers listbox", "ircplayers");
+  IrcPlayers->OnChange = [this](TDXControl*) {
+    if (irc_) irc_->Lists().selectedUser = IrcPlayers->Selection;
+  };
+  shownChatRows_ = 0;
+  shownUsers_.clear();
+  Width = Frame->Width;
+  Height = Frame->Height;
+  CenterOnScreen();
+}
+
+int32_t TCreateJoinRetunForm::SelectedRow() const {
+  const int32_t row = Servers ? Servers->Selection : -1;
+  return row >= 0 && row < static_cast<int32_t>(rows_.size()) ? row : -1;
+}
+
+void TCreateJoinRetunForm::GameRowSelected() {
+  const int32_t row = SelectedRow();
+  if (row < 0) {
+    Servers->Selection = -1;
+    return;
+  }
+  if (session_) session_->QueryNames(rows_[static_cast<size_t>(row)].server.address);
 }
 
 void TCreateJoinRetunForm::OnShow() {
@@ -297,8 +362,13 @@ void TCreateJoinRetunForm::OnShow() {
     session_ = std::make_unique<TMultiSession>(c);
     session_->StartClient();
   }
+  if (InterfaceLook != LayoutLook) {
+    Layout();
+    LayoutLook = InterfaceLook;
+  }
   lastDiscovery_ = lastRebuild_ = lastMasterPoll_ = 0;
-  Servers->Clear();
+  Servers->ClearRows();
+  PlayerNames->Clear();
   rows_.clear();
   WaitFormAllowed = true;
   if (OnlineServices().master) OnlineServices().master->StartRefresh();
@@ -376,19 +446,18 @@ void TCreateJoinRetunForm::Tick() {
     lastDiscovery_ = now;
   }
   if (lastRebuild_ == 0 || now > lastRebuild_ + 500) {
-    const int32_t selected = Servers->ItemIndex;
-    const bool had = selected >= 0 && selected < static_cast<int32_t>(rows_.size());
-    const TSockAddr remembered = had ? rows_[static_cast<size_t>(selected)].server.address : TSockAddr();
+    const int32_t selected = SelectedRow();
+    const TSockAddr remembered = selected >= 0 ? rows_[static_cast<size_t>(selected)].server.address : TSockAddr();
     std::vector<TGameServerInfo> internet;
     if (OnlineServices().master)
       for (const TMSServerInfo& g : OnlineServices().master->Servers().Snapshot()) internet.push_back(g);
     rows_ = BuildGameRows(session_->LanGames(), internet, session_->GameInfo().gameId,
                           LoadModList(fs::GameFolder() + "mods"));
-    Servers->Clear();
-    Servers->ItemIndex = -1;
+    Servers->ClearRows();
+    Servers->Selection = -1;
     for (size_t i = 0; i < rows_.size(); ++i) {
-      Servers->Items.push_back(AnsiToWide(rows_[i].text));
-      if (had && rows_[i].server.address == remembered) Servers->ItemIndex = static_cast<int32_t>(i);
+      Servers->AddServerRow(AnsiToWide(rows_[i].text), static_cast<uint32_t>(rows_[i].colour), &rows_[i].server);
+      if (selected >= 0 && rows_[i].server.address == remembered) Servers->Selection = static_cast<int32_t>(i);
     }
     Servers->Invalidate();
     // The names text: each name ends with a carriage return; an empty piece ends the list.
@@ -396,7 +465,7 @@ void TCreateJoinRetunForm::Tick() {
     for (const std::string& n : SplitNamesText(session_->Names())) names.push_back(AnsiToWide(n));
     if (names != PlayerNames->Items) {
       PlayerNames->Clear();
-      PlayerNames->Items = names;
+      for (const auto& n : names) PlayerNames->AddItem(n);
       PlayerNames->Invalidate();
     }
     lastRebuild_ = now;
@@ -423,9 +492,9 @@ void TCreateJoinRetunForm::Command(int32_t id) {
       GamePassword.clear();
       TSockAddr target;
       if (!JoinAddressGiven) {
-        const int32_t row = Servers->ItemIndex;
-        if (row < 0 || row >= static_cast<int32_t>(rows_.size())) {
-          Servers->ItemIndex = -1;
+        const int32_t row = SelectedRow();
+        if (row < 0) {
+          Servers->Selection = -1;
           break;
         }
         const TGameServerInfo& g = rows_[static_cast<size_t>(row)].server;

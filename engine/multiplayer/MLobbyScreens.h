@@ -38,29 +38,42 @@ class TWaitFor : public TDXForm {
   std::function<void()> quitGame;  // modes 2 to 4: the game screen asks whether to quit
 };
 
+// The address form: OK (command 1) takes only an address that reads back as typed; Cancel is 2.
 class TEnterIPForm : public TDXForm {
  public:
   const char* ClassName() const override { return "TEnterIPForm"; }
-  void FormInit() override;
-  void Command(int32_t id) override;
-  TDXEdit* Edit = nullptr;
-};
-
-class TMulti_Password : public TDXForm {
- public:
-  const char* ClassName() const override { return "TMulti_Password"; }
+  void Paint() override {}
   void FormInit() override;
   void OnShow() override;
   void Command(int32_t id) override;
-  TDXEdit* Edit = nullptr;
+  TDXImageFrame* Frame = nullptr;
+  TDXImageButton *Ok = nullptr, *Cancel = nullptr;
+  TDXImageEdit* Edit = nullptr;
+  int32_t LayoutLook = -1;
+};
+
+// The password form: in host mode the password of the new game, in join mode that of the game
+// joined; OK (485) puts it into GamePassword.
+class TMulti_Password : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TMulti_Password"; }
+  void Paint() override {}
+  void FormInit() override;
+  void OnShow() override;
+  void Command(int32_t id) override;
+  TDXImageFrame* Frame = nullptr;
+  TDXImageButton* Ok = nullptr;
+  TDXImageEdit* Edit = nullptr;
   TDXLabel* Prompt = nullptr;
   uint8_t HostMode = 1;
+  int32_t LayoutLook = -1;
 };
 
 class TCreateJoinRetunForm : public TDXForm {
  public:
   ~TCreateJoinRetunForm() override;
   const char* ClassName() const override { return "TCreateJoinRetunForm"; }
+  void Paint() override {}
   void FormInit() override;
   void OnShow() override;
   void Tick() override;
@@ -72,9 +85,14 @@ class TCreateJoinRetunForm : public TDXForm {
   TIRCThread* Irc() { return irc_.get(); }
 
   TDXForm* Opener = nullptr;
-  TDXListBox *Servers = nullptr, *PlayerNames = nullptr;
+  TDXImageFrame* Frame = nullptr;
+  TDXImageButton *CreateButton = nullptr, *JoinButton = nullptr, *ReturnButton = nullptr, *EnterIpButton = nullptr,
+                 *IrcSendButton = nullptr;
+  TDXImageColourServerListBox* Servers = nullptr;
+  TDXImageListBox* PlayerNames = nullptr;
   TDXImageColourListBox *IrcChat = nullptr, *IrcPlayers = nullptr;
-  TDXEdit* IrcEdit = nullptr;
+  TDXImageEdit* IrcEdit = nullptr;
+  int32_t LayoutLook = -1;
   bool FirstShowing = true;
   // A join switched to the host's mod: the next tick joins the same address again.
   bool RejoinPending = false;
@@ -86,6 +104,10 @@ class TCreateJoinRetunForm : public TDXForm {
  private:
   void ShowLobby();
   void ShowIrcLists();
+  // The layout of the interface definitions' "Start MultiServer" with its lists made anew.
+  void Layout();
+  void GameRowSelected();
+  int32_t SelectedRow() const;
   std::unique_ptr<TMultiSession> session_;
   std::unique_ptr<TIRCThread> irc_;
   std::vector<TGameRow> rows_;
@@ -98,6 +120,11 @@ class TCreateJoinRetunForm : public TDXForm {
 // entry screen.
 TCreateJoinRetunForm* CreateMultiplayerScreens();
 TCreateJoinRetunForm* MultiplayerEntryScreen();
+// A mod switch: the entry screen, the lobby and the address and password forms are made anew for
+// the new interface (the entry screen keeps the form it returns to). Not while they are shown (a
+// join that switched to the host's mod goes on in them and joins again): false then, or without
+// the screens.
+bool RecreateMultiplayerScreens();
 void ShowMultiplayerEntry(TDXForm* opener);
 
 }  // namespace zk::mp

@@ -234,10 +234,15 @@ void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, in
   NodeCornerStates(column, row, n->type, a, b, c);
   const TFogMask* mask = (a == b && b == c) ? nullptr : s->masks[size_t(a * 9 + b * 3 + c)].get();
   const int w = rect.Right - rect.Left;
-  for (int py = std::max(tile.Top, rect.Top); py < std::min(tile.Bottom, rect.Bottom); ++py)
-    for (int px = std::max(tile.Left, rect.Left); px < std::min(tile.Right, rect.Right); ++px)
-      buffer[size_t(py - rect.Top) * size_t(w) + size_t(px - rect.Left)] =
-          mask ? FogMaskCell(*mask, px - X, py - Y) : a;
+  const int left = std::max(tile.Left, rect.Left), right = std::min(tile.Right, rect.Right);
+  for (int py = std::max(tile.Top, rect.Top); py < std::min(tile.Bottom, rect.Bottom); ++py) {
+    uint8_t* row = buffer.data() + size_t(py - rect.Top) * size_t(w);
+    if (!mask) {
+      std::fill(row + (left - rect.Left), row + (right - rect.Left), a);  // one level over the whole tile
+      continue;
+    }
+    for (int px = left; px < right; ++px) row[px - rect.Left] = FogMaskCell(*mask, px - X, py - Y);
+  }
 }
 
 void BuildFogMask(const TRect& rect, std::vector<uint8_t>& buffer) {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/graphics/Geometry.h"
 #include "engine/render/UEffects.h"
 #include "engine/render/UObjDraw.h"
+#include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/UnitPalettes.h"
 #include "engine/world/UHexGeometry.h"
@@ -51,6 +53,7 @@ void RemoveImage(size_t i) {
   for (const HexOffset& h : image.hexes.pairs) CountOff(h.x, h.y, i);
   FreeCopy(image.copy);
   image.copy = nullptr;
+  FreeObjectPicturePair(image.previous, image.current);
   if (i + 1 != Images.size()) image = std::move(Images.back());
   Images.pop_back();
 }
@@ -212,11 +215,38 @@ bool AddSavedCrateImage(int32_t x, int32_t y, uint8_t dir, int32_t amount, int32
   return true;
 }
 
+const tclovek& CrateFogRecord(const TFogImage& image) {
+  static tclovek record;
+  record.kind = kKindCrate;
+  record.x = image.x, record.y = image.y;
+  record.dir = image.dir;
+  record.animState3 = -1;
+  record.crateType = uint8_t(image.crateKind);
+  record.animState2 = image.crateAmount;
+  return record;
+}
+
 void ComposeFogImages() {
-  for (const TFogImage& image : Images) {
-    if (image.kind != 1 || !image.copy) continue;
-    DrawBuildingObject(image.copy, 1);
-    AddToDrawList(UnitDraw(image.copy).current, kDrawKindUnit);
+  const int32_t tick = ObjDrawHooks.gameTick ? ObjDrawHooks.gameTick() : 0;
+  for (TFogImage& image : Images) {
+    if (image.kind == 1 && image.copy) {
+      DrawBuildingObject(image.copy, 1);
+      AddToDrawList(UnitDraw(image.copy).current, kDrawKindUnit);
+    } else if (image.kind == 2) {
+      if (!image.current) image.current = new TRegPic("fogobj - bedna"), image.previous = new TRegPic("fogobj - bedna");
+      std::swap(image.previous, image.current);
+      TRegPic& p = *image.current;
+      p.Clear();
+      p.paletteMode = 1;
+      p.seeThrough = true;
+      p.zVariant = 1;
+      int x = 0, y = 0;
+      HexToScreen(image.x, image.y, x, y);
+      if (RectIntersectsView(TRect{x - 80, y - 80, x + 80, y + 80})) ComposeCrate(&CrateFogRecord(image), p, tick);
+      p.changed = !p.Equals(image.previous);
+      if (p.changed) TRegPic::CopyOldBounds(p, *image.previous);
+      AddToDrawList(image.current, kDrawKindUnit);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/URegPic.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UUnitTable.h"
 
@@ -26,6 +27,9 @@ struct TFogImage {
   uint8_t dir = 0;           // a crate's direction, its amount and its kind (material)
   int32_t crateAmount = 0;
   int32_t crateKind = 0;
+  // A crate's two registered pictures (last frame's and this frame's), its own.
+  TRegPic* previous = nullptr;
+  TRegPic* current = nullptr;
 };
 
 // The table in creation order (removal moves the last image into the freed slot).
@@ -55,8 +59,11 @@ bool FogObjectAtHex(int32_t x, int32_t y);
 bool AddSavedBuildingImage(pjednotka copy, const std::vector<HexOffset>& hexes);
 bool AddSavedCrateImage(int32_t x, int32_t y, uint8_t dir, int32_t amount, int32_t kind);
 
-// The object pass: every building image composed (shaded) and listed.
+// The object pass: every image composed (shaded) and listed, a building's through its copy, a
+// crate's from a crate record made of the image (always shown, whatever its appear tick).
 void ComposeFogImages();
+// The crate record a crate image is drawn from.
+const tclovek& CrateFogRecord(const TFogImage& image);
 // The seen-by counts of the copies (the view's sight was cleared).
 void ClearFogImageSeenBy();
 

@@ -57,6 +57,13 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
     const uint16_t* sz = Ground->ZRow(row);
     uint16_t* dp = layer->Row(y) + c.Left;
     uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
+    if (y + kPrefetchRows < c.Bottom) {
+      const int ahead = (row + kPrefetchRows) % Ground->height;
+      PrefetchRun(Ground->Row(ahead) + startCol, false);
+      PrefetchRun(Ground->ZRow(ahead) + startCol, false);
+      PrefetchRun(dp + kPrefetchRows * layer->pitch / 2, true);
+      if (dz) PrefetchRun(dz + kPrefetchRows * layer->pitch / 2, true);
+    }
     const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
     const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(v.Right - v.Left) + size_t(c.Left - v.Left) : nullptr;
     for (const auto& [from, to, n] : runs) {

@@ -10,6 +10,8 @@
 #include "engine/graphics/Layers.h"
 #include "engine/foundation/SRound.h"
 #include "engine/render/UFogObjects.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UExplosions.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
@@ -367,7 +369,85 @@ int32_t MiniRowsPerTenHexes() {
   return std::abs(y10 - y0);
 }
 
+// What siberite detection finds on a unit the side does not see: a person carrying siberite; a
+// vehicle (not of chassis 31) with a siberite engine, a siberite load or a weapon that costs
+// siberite; the depot of a base holding siberite, a building of a siberite kind, or a bunker or
+// turret whose weapon costs siberite.
+bool WeaponCostsSiberite(int32_t weapon) {
+  using Rows = decltype(defvehicles.weapons);
+  return Rows::Contains(weapon) && defvehicles.weapons[weapon].siberium > 0;
+}
+
+bool CarriesSiberite(const tclovek* u) {
+  switch (u->kind) {
+    case kKindPerson: return u->person.cargoKind == 3 && u->person.cargoAmount > 0;
+    case kKindVehicle:
+      return u->vehicle.chassis != 31 &&
+             (u->vehicle.engine == 3 || u->vehicle.cargo[3] > 0 || WeaponCostsSiberite(u->vehicle.weapon));
+    case kKindBuilding: {
+      const int32_t base = u->building.base;
+      if (base >= 1 && base <= kMaxBases && Bases[base].depot == u && Bases[base].pool && Bases[base].pool->siberite > 0)
+        return true;
+      using Rows = decltype(defbuildings.buildings);
+      const int32_t kind = Rows::Contains(u->building.btype) ? defbuildings.buildings[u->building.btype].kind : -1;
+      switch (kind) {
+        case 11: case 14: case 21: case 28: case 30: case 34: return true;
+        case 32: case 33: return WeaponCostsSiberite(u->building.turretWeapon);
+        default: return false;
+      }
+    }
+    default: return false;
+  }
+}
+
+// What unit detection finds: a vehicle of chassis 31, or with a detection level a manned vehicle
+// (manual with a driver) or one an apeman drives; with level 2 a building with people inside; any
+// person nobody carries.
+bool DetectedUnit(const tclovek* u, int32_t level) {
+  switch (u->kind) {
+    case kKindPerson: return u->transport == nullptr;
+    case kKindVehicle:
+      return u->vehicle.chassis == 31 ||
+             (level > 0 && ((u->vehicle.control == 1 && u->vehicle.driver) || u->vehicle.control == 5));
+    case kKindBuilding: return level == 2 && u->building.insideCount > 0;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+void DrawMiniMapDetections() {
+  if (!CurrentMap || !FogIsOn()) return;
+  const TMiniMapOptions& o = gMiniOptions;
+  const int32_t local = RuleLocalSide();
+  for (int32_t i = 1; i <= kMaxUnits; ++i) {
+    tclovek* u = UnitTable[i];
+    if (!u || !u->placed || u->side == local || u->seenBy[viewGroup % 9] != 0) continue;
+    u->minimapMark = 0;
+    if (!HexOnMap(u->x, u->y)) continue;
+    // unit detection is applied last, so that it wins where both find the unit
+    if (o.siberiteDetection && CarriesSiberite(u)) {
+      int32_t x = u->x, y = u->y;
+      if (u->kind == kKindVehicle) x -= HexDX[u->dir % 6], y -= HexDY[u->dir % 6];
+      if (HexOnMap(x, y)) PlotMiniMapHex(x, y, SiberiteColour());
+      u->minimapMark = 2;
+    }
+    if (o.unitDetection && DetectedUnit(u, o.detectionLevel)) {
+      PlotMiniMapHex(u->x, u->y, MiniRgb(255, 0, 0));
+      u->minimapMark = 1;
+    }
+  }
+  for (const TCrateNode* n = CrateList; n; n = n->next) {
+    tclovek* c = n->unit;
+    if (!c) continue;
+    c->minimapMark = 0;
+    const bool appeared = c->animState3 < 0 || c->animState3 <= gMiniTick;
+    if (o.siberiteDetection && c->crateType == 3 && c->placed && appeared && HexOnMap(c->x, c->y)) {
+      PlotMiniMapHex(c->x, c->y, SiberiteColour());
+      c->minimapMark = 2;
+    }
+  }
+}
 
 void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs) {
   if (!CurrentMap || !gMiniLayer) return;
@@ -397,6 +477,7 @@ void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs) {
   }
   DrawMiniMapFogImages();
   DrawMiniMapDeposits();
+  DrawMiniMapDetections();
   gMiniMarkerTick = gMiniTick;
 }
 
@@ -419,6 +500,18 @@ void DrawMiniMapCircle(int32_t x, int32_t y, uint16_t colour, double radius) {
   gMiniCircleMode = false;
 }
 
+namespace {
+
+// The pulse of an arrival long ahead: its radius swings with the ticks to go.
+void EarlyPulse(int32_t ahead, uint16_t colour, TMiniMapMarker& marker) {
+  marker.colour = colour;
+  marker.radius = std::sin(2 * 3.14159265358979323846 * ahead / 60.0) * 4 + 8;
+  marker.replot = 12;
+  marker.early = true;
+}
+
+}  // namespace
+
 bool CrateArrivalMarker(int32_t appear, int32_t tick, TMiniMapMarker& marker) {
   if (appear < tick) return false;
   if (tick + 60 >= appear) {
@@ -430,33 +523,68 @@ bool CrateArrivalMarker(int32_t appear, int32_t tick, TMiniMapMarker& marker) {
     return marker.radius > 0 && marker.radius < 10;
   }
   if (tick + 65 < appear && appear <= tick + 525) {
-    marker.colour = MiniRgb(255, 0, 255);
-    marker.radius = std::sin(2 * 3.14159265358979323846 * (appear - tick) / 60.0) * 4 + 8;
-    marker.replot = 12;
-    marker.early = true;
+    EarlyPulse(appear - tick, MiniRgb(255, 0, 255), marker);
     return true;
   }
   return false;
 }
 
+bool TimedEventMarker(int32_t remaining, int32_t total, bool drawing, TMiniMapMarker& marker) {
+  if (total <= 0 || remaining < 0) return false;
+  if ((25 * int64_t(remaining)) % total != 0 && !drawing) return false;
+  marker.radius = double(total - remaining) * 25 / total;
+  marker.replot = int32_t(RoundHalfEven(marker.radius));
+  marker.colour = MiniRgb(0, 128, 0);
+  return marker.radius < 24;
+}
+
 bool DrawMiniMapAlerts(bool repaint, int32_t tick, uint32_t nowMs) {
-  if (!CurrentMap || !gMiniLayer || !gMiniOptions.arrivals) return false;
+  const TMiniMapOptions& o = gMiniOptions;
+  if (!CurrentMap || !gMiniLayer || !(o.arrivals || o.timedEvents)) return false;
   if (tick - gMiniMarkerTick > 2 || tick < gMiniMarkerTick) gMiniMarkerTick = tick;
   if ((tick - gMiniMarkerTick) % 3 != 0 && !repaint) return false;
+  constexpr size_t kMaxMarkers = 30;
   std::vector<TMiniMapMarker> markers;
-  for (const TCrateNode* n = CrateList; n && markers.size() < 30; n = n->next) {
-    const tclovek* c = n->unit;
-    TMiniMapMarker m;
-    if (!c || !CrateArrivalMarker(c->animState3, tick, m)) continue;
-    if (m.early && !gMiniOptions.earlyArrivals) continue;
-    m.x = c->x, m.y = c->y;
-    if (m.early) {
-      m.x += c->dropDX, m.y += c->dropDY;
-    } else if (FogIsOn() && !(HexOnMap(c->x, c->y) && (HexAt(c->x, c->y).drawnFog & 0x7F) == 1)) {
-      continue;  // the side sees no arrival on a hex out of its sight
+  if (o.arrivals)
+    for (const TCrateNode* n = CrateList; n && markers.size() < kMaxMarkers; n = n->next) {
+      const tclovek* c = n->unit;
+      TMiniMapMarker m;
+      if (!c || !CrateArrivalMarker(c->animState3, tick, m)) continue;
+      if (m.early && !o.earlyArrivals) continue;
+      m.x = c->x, m.y = c->y;
+      if (m.early) {
+        m.x += c->dropDX, m.y += c->dropDY;
+      } else if (FogIsOn() && !o.crateDetection && !(HexOnMap(c->x, c->y) && (HexAt(c->x, c->y).drawnFog & 0x7F) == 1)) {
+        continue;  // the side sees no arrival on a hex out of its sight
+      }
+      markers.push_back(m);
     }
-    markers.push_back(m);
-  }
+  if (o.timedEvents)
+    for (const TExplosion* e = ExplosionList; e && markers.size() < kMaxMarkers; e = e->next) {
+      TMiniMapMarker m;
+      if (e->kind != 24 || e->done) continue;
+      if (!TimedEventMarker(e->tick, defgameconstants.siberiteexplosion_duration, repaint || !markers.empty(), m)) continue;
+      m.x = e->x, m.y = e->y;
+      markers.push_back(m);
+    }
+  if (o.arrivals && o.earlyArrivals)
+    for (int32_t i = 1; i <= kMaxUnits && markers.size() < kMaxMarkers; ++i) {
+      const tclovek* u = UnitTable[i];
+      TMiniMapMarker m;
+      // a person inside a building or vehicle is not on the map either, but comes from nowhere
+      if (!u || u->placed || u->kind != kKindPerson || u->person.container || u->transport || u->animState3 < tick)
+        continue;
+      if (tick + 60 >= u->animState3) {
+        if (!CrateArrivalMarker(u->animState3, tick, m)) continue;
+        m.x = u->x, m.y = u->y;
+      } else if (tick + 65 < u->animState3) {
+        EarlyPulse(u->animState3 - tick, MiniRgb(0, 128, 0), m);  // however far ahead
+        m.x = u->x + u->dropDX, m.y = u->y + u->dropDY;
+      } else {
+        continue;
+      }
+      markers.push_back(m);
+    }
   for (const TMiniMapMarker& m : markers) {
     if (!repaint) RefreshMiniMap(m.x, m.y, m.replot, nowMs);
     DrawMiniMapCircle(m.x, m.y, m.colour, m.radius);

@@ -41,11 +41,18 @@ void RefreshMiniMap(int32_t x, int32_t y, int32_t radius, uint32_t nowMs);
 // pass of the game tick (none for a tick below 0); true when anything was drawn.
 bool UpdateMiniMapTick(bool forced, uint32_t nowMs, int32_t tick = -1);
 
-// The local side's switches of the minimap: the arrival markers and their early pulses, and the
-// siberite detection that shows the deposits the side does not know.
+// The local side's switches of the minimap, taken from the side's state before every update: the
+// arrival markers of crates and people to come and their early pulses, the crates' arrivals seen
+// out of sight too, the timed events' circles, and the two detections (siberite: the deposits the
+// side does not know and the siberite of units it does not see; units: the people and manned
+// vehicles it does not see, and with detection level 2 the manned buildings).
 struct TMiniMapOptions {
   bool arrivals = false, earlyArrivals = false;
+  bool crateDetection = false;
+  bool timedEvents = false;
   bool siberiteDetection = false;
+  bool unitDetection = false;
+  int32_t detectionLevel = 0;
 };
 TMiniMapOptions& MiniMapOptions();
 
@@ -64,6 +71,12 @@ bool CrateArrivalMarker(int32_t appear, int32_t tick, TMiniMapMarker& marker);
 // A circle around the hex (radius r of the ten-hex height, at least one pixel), plotted only
 // inside the picture drawn so far.
 void DrawMiniMapCircle(int32_t x, int32_t y, uint16_t colour, double radius);
+// The marks of the units the viewing side does not see but detects (their minimap mark 1 red,
+// 2 siberite), then the siberite crates; nothing with the fog off.
+void DrawMiniMapDetections();
+// The circle of a timed event with `remaining` of its `total` ticks left (false: not drawn this
+// tick, or grown to its full size).
+bool TimedEventMarker(int32_t remaining, int32_t total, bool drawing, TMiniMapMarker& marker);
 // The marker pass (every third tick, or when a repaint is already due); true when it drew.
 bool DrawMiniMapAlerts(bool repaint, int32_t tick, uint32_t nowMs);
 // The time base of the cadence (tests): the last terrain computation and the last full refresh.

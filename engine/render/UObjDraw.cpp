@@ -873,12 +873,46 @@ int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode) {
   }
 }
 
-int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter) {
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter,
+                     int32_t statePicture) {
   switch (style) {
     case 1: return heading + 1 + 36 * L;
     case 2: return G + 72 * L;
+    case 3: return statePicture;  // a walking or landing chassis' state picture; none on others
     case 4: return moving ? G + 72 * PositiveMod(frameCounter, 3) : G;
-    default: return 0;  // the state pictures of walking chassis; nothing on wheels
+    default: return 0;
+  }
+}
+
+int32_t HoverLift(int32_t action, int32_t p, int32_t n, int32_t counter) {
+  n = std::max(n, 1);
+  if (counter >= 1 && (action == 0 || action == 9))
+    return int32_t(std::nearbyint(2 * std::sin(M_PI * counter / 40))) + 16;
+  if (action == 12) return int32_t(std::nearbyint(16.0 * p / n));
+  if (action == 13 && counter > 0) return int32_t(std::nearbyint(16 * (1 - double(p) / n)));
+  return counter < 1 ? 0 : 16;
+}
+
+int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n) {
+  if (kind != 5 && kind != 6) return 0;
+  if (action != 10) return kind == 5 ? 6 : 1;
+  const double r = double(p) / std::max(n, 1);
+  return std::clamp(int32_t(std::nearbyint(7 * (kind == 5 ? r : 1 - r))), 2, 5);
+}
+
+int32_t WalkingChassisPicture(int32_t state, int32_t action, int32_t p, int32_t n, int32_t heading, int32_t G, int32_t L) {
+  const int32_t step = int32_t(std::nearbyint(6.0 * p / std::max(n, 1))) % 6;
+  switch (state) {
+    case 1: return 72 * L + G;
+    case 2: return G;
+    case 3: return G + 216;
+    case 4: return G + 288;
+    case 5: return heading + 361;
+    case 6:
+      if (action == 1 || action == 2 || action == 3 || action == 39) return 36 * step + heading + 361;
+      if (action == 4 || action == 5 || action == 6 || action == 40) return heading - 36 * step + 541;
+      return heading + 361;
+    default: return 0;
   }
 }
 
@@ -895,7 +929,7 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
     d.drawY = Interpolate(d.fromSY, d.toSY, p, n);
     d.heading = (h0 + (h1 - h0) * p / n) % 36;
   }
-  const int32_t base = 34;
+  int32_t base = 34;
   const int32_t T = a == 0 ? d.tiltStart : d.tiltStart + (d.tiltEnd - d.tiltStart + 1) * p / n;
   d.tilt = int8_t(T != d.tiltStart ? T - 1 : T);
   const int32_t smooth = T == d.tiltEnd + 1 ? T - 1 : T;
@@ -922,18 +956,38 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   std::array<std::array<int16_t, 3>, 9> anchors;
   if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
   int32_t x = d.drawX, y = d.drawY;
-  picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
-  // the wheels at their anchors, each a pixel lower when its bounce bit is set
   const tdefchassis& row = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
   const bool moving = a != 0;
   const int32_t L = WheelPhase(a, p, n, u->footprintKind);
+  // a walking or landing chassis stands on its legs' state picture: the body rises or sinks by
+  // the difference of that picture's anchor from the plain one's
+  int32_t U = 0;
+  if (kind == 5 || kind == 6) {
+    TSpriteSlot* legs = Slot(VehicleWheelBase(row.wheelNumbers[1]));
+    U = WalkingChassisPicture(WalkingChassisState(kind, a, p, n), a, p, n, d.heading, G, L);
+    std::array<std::array<int16_t, 3>, 9> ua, ga;
+    if (!legs || !ReadAnchors(legs->set.get(), U, ua) || !ReadAnchors(legs->set.get(), G, ga)) return;
+    x += ua[0][0] - ga[0][0], y += ua[0][2] - ga[0][2];
+    base += ua[0][1] - ga[0][1] + 1;
+  }
+  // a hovering chassis floats over its shadow, bobbing while it hovers in place
+  if (kind == 7) {
+    const int32_t V = HoverLift(a, p, n, u->vehicle.lift);
+    picture.AddPicture(x + int32_t(std::nearbyint(0.3 * V)), y + int32_t(std::nearbyint(-0.1 * V)),
+                       int32_t(std::nearbyint(1.5 * V)) + base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+    y -= V;
+    base += V / 2;
+  }
+  picture.AddPicture(x, y, base + 2, Shadow(chassis), uint16_t(shown), nullptr);
+  // the wheels at their anchors, each a pixel lower when its bounce bit is set
   for (int32_t k = 1; k <= std::min(row.wheelCount, 6); ++k) {
     const auto& w = anchors[size_t(1 + k)];
     const int32_t drop = kind >= 1 && kind <= 3 && (bounce >> (k - 1)) & 1 ? 1 : 0;
     const int32_t wheel = row.wheelNumbers[k];
     TSpriteSlot* set = Slot(VehicleWheelBase(wheel));
     if (!set) continue;
-    const int32_t pic = WheelPicture(defvehicles.wheels[std::clamp(wheel, 1, 50)].kind, d.heading, G, L, moving, FrameCounter());
+    const int32_t pic =
+        WheelPicture(defvehicles.wheels[std::clamp(wheel, 1, 50)].kind, d.heading, G, L, moving, FrameCounter(), U);
     std::array<std::array<int16_t, 3>, 9> hub;
     if (pic < 1 || !ReadAnchors(set->set.get(), pic, hub)) continue;
     picture.AddPicture(x + w[0] - hub[0][0], y + w[2] + drop - hub[0][2], base + w[1] - hub[0][1], set->set.get(),
@@ -952,6 +1006,9 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
+  if (u->vehicle.flag != 0)
+    if (TSpriteSlot* flag = Slot(kVehicleFlagSet))
+      picture.AddPicture(d.shotX, d.shotY, d.shotZ, flag->set.get(), uint16_t(d.heading + 1), OwnPalette(flag));
   const int32_t weapon = u->vehicle.weapon;
   if (weapon < 1 || weapon > 200) return;
   if (defvehicles.weapons[weapon].modifyChassis) {
@@ -1076,6 +1133,13 @@ void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const u
   if (points >= 2) flash(B[0], B[1], B[2]);
 }
 
+void ComposeBuildingCrewHead(TRegPic& picture, int32_t x, int32_t y, int32_t aim, const tclovek* person, int32_t depth) {
+  const std::string head = std::string("people\\") + (person->person.sex == 2 ? "w-" : "m-") +
+                           std::to_string(person->person.colorDigit) + "head";
+  if (TSpriteSlot* set = Slot(head))
+    picture.AddPicture(x, y, depth, set->set.get(), uint16_t(PositiveMod(aim, 36) + 1), UnitPalette(person, kPersonHeadPalette));
+}
+
 // ---- buildings ----
 
 int32_t BuildingStageVariant(const tclovek* u) {
@@ -1088,16 +1152,16 @@ int32_t BuildingStageVariant(const tclovek* u) {
   return lives > 500 ? 0 : lives > 250 ? 1 : 2;
 }
 
-TBuildingDrawState BuildingDrawState(const tclovek* u) {
+TBuildingDrawState BuildingDrawState(const tclovek* u, int32_t type, bool stageInBuilding) {
   TBuildingDrawState st;
-  const int32_t type = u->building.btype;
   const int32_t stages = type >= 1 && type <= 100 ? defbuildings.buildings[type].bPhaseCount : 0;
   // hit points above the maximum count as the maximum
   const int32_t lives = std::min(u->lives, u->maxLives > 0 ? int32_t(u->maxLives) : u->lives);
   st.group = lives > 500 ? 1 : lives > 250 ? 2 : 3;
   const int32_t a = u->action;
   if (a == 18) {
-    st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+    if (stageInBuilding) st.stage = stages * (std::max(u->actionDone, 1) - 1) / std::max(u->actionTotal, 1) + 1;
+    else st.idle = true;
   } else if (a == 23 || a == 26 || a == 27 || a == 28 || a == 48 || a == 56) {
     st.working = BuildingIsOperational(const_cast<tclovek*>(u));
     st.idle = !st.working;
@@ -1111,6 +1175,8 @@ TBuildingDrawState BuildingDrawState(const tclovek* u) {
   if (u->building.insideCount > 0) st.manned = true, st.idle = false;
   return st;
 }
+
+TBuildingDrawState BuildingDrawState(const tclovek* u) { return BuildingDrawState(u, u->building.btype, true); }
 
 int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& st) {
   if (type < 1 || type > 100) return 0;
@@ -1149,9 +1215,27 @@ int32_t BuildingAnimFrame(const TBuildingAnimEntry& e, int32_t frames, int32_t t
 
 namespace {
 
+// The turret that an aim-following animation frame carries at its first anchor, and the head of
+// the building's first crew member at the turret's point moved by the frame's second anchor.
+void ComposeBuildingTurret(const tclovek* u, TUnitDraw& d, TPicSet* set, int32_t frame, int32_t x, int32_t y,
+                           TRegPic& picture, int32_t tick) {
+  std::array<std::array<int16_t, 3>, 9> anchors;
+  if (!ReadAnchors(set, frame, anchors)) return;
+  const auto& A = anchors[0];
+  const auto& B = anchors[1];
+  const int32_t aim = PositiveMod(u->turretDir, 36);
+  if (const int32_t weapon = u->building.turretWeapon; weapon != 0) {
+    d.shotX = x + A[0], d.shotY = y + A[2], d.shotZ = A[1] + 32;
+    ComposeTurret(picture, x + A[0], y + A[2], 0, UnitPalette(u, kBuildingWeaponPalette), aim + 1, 0, weapon, u, d,
+                  A[1] + 32, tick);
+  }
+  const tclovek* crew = u->building.insideCount > 0 ? u->building.inside[0] : nullptr;
+  if (crew && crew->kind == kKindPerson) ComposeBuildingCrewHead(picture, x + A[0] + B[0], y + A[2] + B[2], aim, crew, B[1] + 32);
+}
+
 // The animations of a building part's variant in a direction, at the part's screen point.
-void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t variant, bool working, int32_t x, int32_t y,
-                       TRegPic& picture, int32_t tick) {
+void DrawBuildingAnims(const tclovek* u, TUnitDraw& d, int32_t type, int32_t dir, int32_t variant, bool working,
+                       int32_t x, int32_t y, TRegPic& picture, int32_t tick) {
   const tdefbuilding& b = defbuildings.buildings[type];
   if (variant >= std::clamp(b.phaseCount, 0, 21) || !b.phases[variant]) return;
   for (const TBuildingAnimItem& item : b.phases[variant]->directions[Dir6(dir)].items) {
@@ -1184,6 +1268,9 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
     } else if (e.style == 2) {
       frame = (own && !working ? 0 : std::clamp<int32_t>(u->turretDir, 0, 35)) + 1;
       if (set->set->type != 'Z') depth = -1;
+      picture.AddPicture(x + e.x, y + e.y, depth, set->set.get(), uint16_t(frame), palette);
+      ComposeBuildingTurret(u, d, set->set.get(), frame, x + e.x, y + e.y, picture, tick);
+      continue;
     } else {
       frame = BuildingAnimFrame(e, set->set->Count(), tick);
     }
@@ -1193,20 +1280,134 @@ void DrawBuildingAnims(const tclovek* u, int32_t type, int32_t dir, int32_t vari
 
 }  // namespace
 
+const std::vector<TCrewSlot>& CrewFiringSlots(int32_t kind, int32_t nation, int32_t dir) {
+  // The firing positions of the crews of armouries (kind 4) and barracks (kind 5) of the three
+  // nations: the building's centre first, then a ring of loopholes round its walls; the list of
+  // each direction is the ring turned with the building.
+  static const std::array<std::array<std::vector<TCrewSlot>, 6>, 6> tables = [] {
+    std::array<std::array<std::vector<TCrewSlot>, 6>, 6> t;
+    for (int32_t table = 0; table < 6; ++table)
+      for (int32_t d = 0; d < 6; ++d) {
+        std::vector<TCrewSlot>& list = t[size_t(table)][size_t(d)];
+        const int32_t cx = 0, cy = -14 - 2 * (table % 2);
+        list.push_back({cx, cy, 0});
+        const int32_t count = 12;
+        for (int32_t k = 0; k < count; ++k) {
+          const double angle = (k + 0.5 * (d % 2)) * 2 * M_PI / count + d * M_PI / 3;
+          list.push_back({int16_t(cx + std::lround(24 * std::cos(angle))), int16_t(cy + std::lround(12 * std::sin(angle))), 0});
+        }
+        for (TCrewSlot& slot : list) slot.aim = CrewSlotDirection(slot.x - list[0].x, slot.y - list[0].y);
+      }
+    return t;
+  }();
+  static const std::vector<TCrewSlot> none;
+  if ((kind != 4 && kind != 5) || nation < 1 || nation > 3) return none;
+  return tables[size_t((kind == 4 ? 0 : 1) + 2 * (nation - 1))][size_t(Dir6(dir))];
+}
+
+int32_t CrewSlotDirection(int32_t dx, int32_t dy) {
+  dy = -dy;  // measured upwards
+  if (dx == 0 && dy == 0) return -1;  // the centre itself faces nowhere
+  int32_t v = 0;
+  if (std::abs(dy) < std::abs(dx)) v = (dx < 1 ? 45 : 9) - 9 * dy / dx;
+  else v = 9 * dx / dy + (dy < 1 ? 27 : 63);
+  return PositiveMod(v / 2, 36);
+}
+
+std::vector<int32_t> AssignCrewSlots(const std::vector<TCrewSlot>& slots, const std::vector<int32_t>& aims) {
+  std::vector<bool> used(slots.size(), false);
+  std::vector<int32_t> chosen;
+  for (int32_t aim : aims) {
+    int32_t best = -1, bestDistance = 100;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      if (used[k] || slots[k].aim < 0) continue;
+      const int32_t distance = std::abs(slots[k].aim - aim);
+      if (distance < bestDistance) best = int32_t(k), bestDistance = distance;
+    }
+    if (best >= 0) used[size_t(best)] = true;
+    chosen.push_back(best);
+  }
+  return chosen;
+}
+
+namespace {
+
+// The muzzle flashes of the crew firing from the loopholes of an armoury or barracks.
+void ComposeCrewFlashes(const tclovek* u, int32_t x, int32_t y, TRegPic& picture) {
+  std::vector<const tclovek*> crew;
+  for (int32_t k = 0; k < std::min<int32_t>(u->building.insideCount, 16); ++k)
+    if (const tclovek* m = u->building.inside[k]; m && m->kind == kKindPerson) crew.push_back(m);
+  std::sort(crew.begin(), crew.end(), [](const tclovek* a, const tclovek* b) { return a->id < b->id; });
+  std::vector<const tclovek*> firing;
+  std::vector<int32_t> aims;
+  for (const tclovek* m : crew)
+    if (m->attackFlag || ((m->action == 0 || m->action == 9) && m->firePhase >= 1)) {
+      firing.push_back(m);
+      aims.push_back(PositiveMod(m->turretDir, 36));
+    }
+  if (firing.empty()) return;
+  const std::vector<TCrewSlot>& slots = CrewFiringSlots(BuildingKind(u), u->nation, u->dir);
+  const std::vector<int32_t> chosen = AssignCrewSlots(slots, aims);
+  for (size_t k = 0; k < firing.size(); ++k) {
+    if (chosen[k] < 0) continue;
+    const tclovek* m = firing[k];
+    const tdefclass& def = defhuman.classes[std::clamp<int>(m->person.class_, 1, 21)];
+    if (def.attackCount < 1) continue;
+    const tdefattack& attack = def.attacks[std::clamp(m->person.activeAttack, 1, 3)];
+    const TCrewSlot& slot = slots[size_t(chosen[k])];
+    ComposeMuzzleFlash(picture, x + slot.x, y + slot.y, attack.anim[3], m->firePhase, aims[k], attack.anim[1], 112);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One part of a building (the building itself or an extension part) at its hex: its pictures and
+// the animations of its variant. False when its set is missing.
+bool ComposeBuildingPart(const tclovek* u, TUnitDraw& d, int32_t type, int32_t dir, int32_t hx, int32_t hy,
+                         const uint16_t* palette, bool stageInPart, TRegPic& picture, int32_t tick) {
+  const std::string base = BuildingSpriteBase(type, u->building.level);
+  // an extension part's sets are loaded when it is first drawn
+  if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(type, u->building.level);
+  TSpriteSlot* set = Slot(base);
+  if (!set) return false;
+  const int32_t x = 28 * hx - 14 * hy, y = 18 * hy - (IsHexOnMap(hx, hy) ? HexAt(hx, hy).height : 0);
+  const int32_t pic = Dir6(dir) + 1;
+  picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
+  picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), palette);
+  const TBuildingDrawState st = BuildingDrawState(u, type, stageInPart);
+  if (type >= 1 && type <= 100)
+    DrawBuildingAnims(u, d, type, dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+  return true;
+}
+
+}  // namespace
+
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t x = 28 * u->x - 14 * u->y;
   int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
   d.drawX = x, d.drawY = y;
   d.shotX = x, d.shotY = y - 30, d.shotZ = 62;
-  TSpriteSlot* set = Slot(BuildingSpriteBase(u->building.btype, u->building.level));
-  if (!set) return;
-  const int32_t pic = Dir6(u->dir) + 1;
-  picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
-  picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), UnitPalette(u, kBuildingBasePalette));
-  const TBuildingDrawState st = BuildingDrawState(u);
-  const int32_t type = u->building.btype;
-  if (type >= 1 && type <= 100)
-    DrawBuildingAnims(u, type, u->dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+  if (!ComposeBuildingPart(u, d, u->building.btype, u->dir, u->x, u->y, UnitPalette(u, kBuildingBasePalette), true,
+                           picture, tick))
+    return;
+  const int32_t kind = BuildingKind(u);
+  if ((kind == 4 || kind == 5) && u->building.insideCount > 0) ComposeCrewFlashes(u, x, y, picture);
+  // a laboratory's extension parts, each of its own type, direction, hex (none while it is
+  // unset, 0, 0) and palette; their construction stages show only while the laboratory of their
+  // kind is built
+  if (!u->building.isLab) return;
+  const TBuildingTail& b = u->building;
+  const struct {
+    int32_t type, dir, x, y, part;
+    bool staged;
+  } parts[2] = {{b.labKind1, b.labDir1, b.labX1, b.labY1, 1, kind == 6 || kind == 7},
+                {b.labKind2, b.labDir2, b.labX2, b.labY2, 2, kind == 6 || kind == 8}};
+  for (const auto& part : parts)
+    if (part.type >= 1 && part.type <= 100 && (part.x != 0 || part.y != 0) && IsHexOnMap(part.x, part.y))
+      ComposeBuildingPart(u, d, part.type, part.dir, part.x, part.y, BuildingExtraPalette(u, part.part), part.staged,
+                          picture, tick);
 }
 
 }  // namespace zk

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/URegPic.h"
 #include "engine/world/UUnitTable.h"
@@ -103,7 +104,17 @@ void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t t
 // heading, the smoothed chassis picture G, the phase L); 0 for none.
 uint8_t VehicleBounce(int32_t seed);
 int32_t WheelPhase(int32_t action, int32_t p, int32_t n, int32_t lengthCode);
-int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter);
+int32_t WheelPicture(int32_t style, int32_t heading, int32_t G, int32_t L, bool moving, int32_t frameCounter,
+                     int32_t statePicture = 0);
+// The lift in pixels of a hovering chassis (movement kind 7) by its action, phase p of n and lift
+// counter: rising in action 12, sinking in 13, bobbing round 16 while it hovers in place.
+int32_t HoverLift(int32_t action, int32_t p, int32_t n, int32_t counter);
+// The set of the flag a vehicle with its flag byte set shows at its weapon anchor, by heading.
+inline constexpr const char* kVehicleFlagSet = "misc\\vlajka-auto";
+// Walking (movement kind 5) and landing (6) chassis: their state 1 to 6 in an action at phase p
+// of n (0 for other kinds), and the state picture U of their first wheel kind's set.
+int32_t WalkingChassisState(int32_t kind, int32_t action, int32_t p, int32_t n);
+int32_t WalkingChassisPicture(int32_t state, int32_t action, int32_t p, int32_t n, int32_t heading, int32_t G, int32_t L);
 // Turrets: whether somebody mans the unit's weapon, the recoil offset of a direction (36ths) and
 // magnitude, the turret picture I and direction D (36ths) a rotate type shows (false: none), and
 // the turret itself composed at (x, y) with depth `depth`.
@@ -113,6 +124,8 @@ bool TurretPicture(int32_t rotateType, int32_t discharge, bool building, int32_t
                    int32_t base, bool firing, bool manned, int32_t frameCounter, int32_t tick, int32_t& I, int32_t& D);
 void ComposeTurret(TRegPic& picture, int32_t x, int32_t y, int32_t sway, const uint16_t* palette, int32_t base,
                    int32_t chassisType, int32_t weaponKind, const tclovek* u, TUnitDraw& d, int32_t depth, int32_t tick);
+// The head of a building's crew member over its turret: picture aim + 1 of the person's head set.
+void ComposeBuildingCrewHead(TRegPic& picture, int32_t x, int32_t y, int32_t aim, const tclovek* person, int32_t depth);
 // The variant a building shows (0-based; the variant count when none matches).
 int32_t BuildingStageVariant(const tclovek* u);
 // What chooses a building's animation variant: its damage group (1 above 500 hit points, 2 above
@@ -122,6 +135,22 @@ struct TBuildingDrawState {
   bool working = false, idle = false, manned = false;
 };
 TBuildingDrawState BuildingDrawState(const tclovek* u);
+// The same for a part of type `type` (the building's or an extension part's); without
+// `stageInBuilding` a building under construction counts as idle for it.
+TBuildingDrawState BuildingDrawState(const tclovek* u, int32_t type, bool stageInBuilding);
+// The crew's firing positions of an armoury (kind 4) or barracks (kind 5) of a nation in a
+// direction, relative to the building's screen point: the centre first, then the loopholes, each
+// with the direction (36ths) from the centre through it; empty for other buildings.
+struct TCrewSlot {
+  int16_t x, y;
+  int32_t aim;  // -1 for the centre
+};
+const std::vector<TCrewSlot>& CrewFiringSlots(int32_t kind, int32_t nation, int32_t dir);
+// The direction in 36ths of an offset (dx, dy) in screen pixels (y down); -1 for (0, 0).
+int32_t CrewSlotDirection(int32_t dx, int32_t dy);
+// For each aim in turn, the free position whose direction is nearest (plain difference below
+// 100, the first of equals), which becomes used; -1 when none is left.
+std::vector<int32_t> AssignCrewSlots(const std::vector<TCrewSlot>& slots, const std::vector<int32_t>& aims);
 // The first of the type's animation variants that matches the state (its phase number); the
 // variant count when none does.
 int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& state);

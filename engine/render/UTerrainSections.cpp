@@ -260,6 +260,11 @@ void DrawSections(TLayer* layer, const TRect& rect) {
         const size_t from = size_t((ly + y) * kSectionW + lx);
         uint16_t* dp = layer->Row(row);
         uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
+        if (y + kPrefetchRows < target.Bottom - target.Top) {
+          const int ahead = (row + kPrefetchRows) % layer->height;
+          PrefetchRun(layer->Row(ahead) + startCol, true);
+          if (dz) PrefetchRun(layer->ZRow(ahead) + startCol, true);
+        }
         for (int run = 0; run < 2; ++run) {
           const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
           if (x1 <= x0) continue;

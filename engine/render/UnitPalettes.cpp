@@ -13,6 +13,7 @@
 #include "engine/graphics/UGr.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UFogObjects.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
@@ -404,6 +405,10 @@ void PrepareAllUnitPalettes() {
   ForgetDeadBodyPalettes();
   for (int32_t id = 1; id <= UnitCount; ++id)
     if (pjednotka u = UnitTable[id]) unitpalettes::PrepareByKind(u);
+  // The buildings remembered under fog keep copies of their palettes outside the unit table: they
+  // take the new colours too, or an image would show the old profile until it is seen again.
+  for (const TFogImage& image : FogObjectImages())
+    if (image.copy) unitpalettes::PrepareByKind(image.copy);
 }
 
 // ---- dead bodies -----------------------------------------------------------------------------

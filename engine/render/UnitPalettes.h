@@ -74,7 +74,7 @@ void CopyUnitPalettes(const tclovek* from, pjednotka to);
 // its palettes: the creation's and the type changes' picture step.
 void LoadUnitPictures(pjednotka u);
 // The colour profiles re-applied to every registered palette, then every unit's palettes rebuilt
-// in number order.
+// in number order, and those of the building copies of the images under fog.
 void PrepareAllUnitPalettes();
 
 // A mission's colour profiles ("Missions\" + folder + "\colors.txt" and the global one) for the

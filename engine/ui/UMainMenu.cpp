@@ -22,9 +22,8 @@ namespace {
 TMainMenu_ver2* g_mainMenu = nullptr;
 TFrontEndForms g_forms;
 
-// The look the menu is drawn in: the first nation look. (The alien look, whose band would move
-// every front-door form, is reached through the developers' look switch.)
-constexpr int32_t kMenuLook = 1;
+// The look the menu and the front door's dialogs are drawn in: the alien look.
+constexpr int32_t kMenuLook = 0;
 
 // The buttons 1 to 7: the element that lays each out, and the caption text that is its command.
 struct TMenuButton {

@@ -161,7 +161,15 @@ void CollectUnitsNear(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>
 }
 
 void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids) {
-  if (UnitRegionsOn) return CollectUnitsNear(x, y, radius, ids);
+  // Regions that hold most of the table are no narrowing: the plain run of identifiers is cheaper
+  // to make than their sorted list.
+  if (UnitRegionsOn) {
+    int32_t filed = 0;
+    VisitUnitRegionRings(
+        x, y, radius, [&filed](int32_t) { return filed * 2 < UnitCount; },
+        [&filed](const int32_t*, int32_t n) { filed += n; });
+    if (filed * 2 < UnitCount) return CollectUnitsNear(x, y, radius, ids);
+  }
   ids.resize(static_cast<size_t>(UnitCount));
   for (int32_t id = 1; id <= UnitCount; ++id) ids[static_cast<size_t>(id - 1)] = id;
 }

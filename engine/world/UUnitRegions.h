@@ -54,7 +54,8 @@ void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring,
 // test each), in ascending order.
 void CollectUnitsNear(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids);
 // For a scan of the table in identifier order that only acts on units within `radius` hexes of
-// (x, y): those identifiers (CollectUnitsNear), or 1 .. UnitCount while the index is off.
+// (x, y): those identifiers (CollectUnitsNear), or 1 .. UnitCount while the index is off or when
+// the regions within the radius hold half the table or more (the caller skips empty slots).
 void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids);
 
 // The raw index, for the ring walk above.

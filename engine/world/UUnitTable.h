@@ -235,6 +235,11 @@ struct TVehicleTail {
   uint8_t animFrame;
   void* palettes[4];
   int8_t lean[3];
+  // What the drawing shows of a vehicle: the lift counter of a hovering chassis, its number on
+  // the map (0 none) and its flag (0 none).
+  int32_t lift;
+  uint16_t number;
+  uint8_t flag;
 };
 
 // Building tail (kind 3).

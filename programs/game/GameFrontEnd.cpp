@@ -17,6 +17,7 @@
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
+#include "engine/multiplayer/MLobbyScreens.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
 #include "engine/media/MUnitSounds.h"
@@ -159,6 +160,7 @@ void InstallFrontEndJoins() {
     if (TTeamForm* f = TeamForm()) f->LayoutStamp = -1;
     if (TSkillsUp* f = SkillsUpForm()) f->LayoutStamp = -1;
     if (TReview* f = ReviewForm()) f->LayoutStamp = -1;
+    mp::RecreateMultiplayerScreens();
   };
 }
 

@@ -122,6 +122,8 @@ void StartCommandLineMultiplayer();
 namespace {
 
 TDisplayDeviceFactory g_makeDevice;
+// How long the main loop sleeps at most when the window shows no frames.
+constexpr uint32_t kInactiveWaitMs = 100;
 
 // The main window on the display device, the desktop of the control library and its message
 // loop, and the shut-down of both.
@@ -208,6 +210,10 @@ void InstallToolkitJoins() {
     }
   };
   ToolkitHooks.isMultiplayer = [] { return IsMultiplayer; };
+  // No frame to draw (the window is minimised or inactive): sleep until the display has a message.
+  ToolkitHooks.waitMessage = [] {
+    if (display::Device* d = DisplayDevice()) d->WaitMessage(kInactiveWaitMs);
+  };
   ToolkitHooks.nationFolder = [] { return NationFolderOfLook(InterfaceLook); };
   ToolkitHooks.timedemo = [] { return TimeDemo; };
   InstallMouseCursor();
@@ -487,6 +493,8 @@ void InstallGraphicsCoreJoins() {
   };
   script.storedGamma = [] { return ProfileKey ? ProfileKey->ReadInt("Gamma", 0) : 0; };
   script.storedBrightness = [] { return ProfileKey ? ProfileKey->ReadInt("Brightness", 0) : 0; };
+  // The script's ExitGame ends the program as the menu's quit does.
+  script.quitGame = QuitGame;
 }
 
 // The multiplayer screens: the main menu's multiplayer command shows the entry screen; the other
@@ -575,6 +583,11 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   GameTickHooks.runMcs = RunMcs;
   SessionHooks().clearMcTable = ClearMcTable;
   SessionHooks().killAllMcs = KillAllMcs;
+  // A multiplayer mission starts without the synchronization check of a game before it.
+  SessionHooks().forgetSyncCheck = [] {
+    ClearPendingCheck();
+    SyncLogWritten() = false;
+  };
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;
   WorkEventHooks.transferUnitToSide = TransferUnitToSide;
   WorldRuleHooks.detachUnitLinks = DetachUnitLinks;
@@ -615,9 +628,8 @@ const std::string* THookTableListing::PendingOwner(const std::string& slot) cons
 std::vector<THookTableListing> GameHookTables() {
   const char* gameui = "in-game interface";
   const char* render = "map and world rendering";
-  const char* multi = "multiplayer";
+  const char* multiGame = "multiplayer (while a multiplayer game runs)";
   const char* script = "mission script (while a script runs)";
-  const char* desktop = "front-end screens";
   const char* commanders = "group AI commanders";
   return {
       Table("TRunProgramHooks", RunProgramHookSlots()),
@@ -663,11 +675,11 @@ std::vector<THookTableListing> GameHookTables() {
              {"none: the game state's message channel answers while it is empty", {"sideText"}}}),
       Table("TMcHooks", McHookSlots()),
       Table("TCommandQueueHooks", CommandQueueHookSlots(),
-            {{multi, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
+            {{multiGame, {"sendOrder", "takeOrder"}}, {"none: a listener for headless runs (zktool play)", {"orderSent"}}}),
       Table("TOrderHooks", OrderHookSlots(),
             {{script, {"raiseScriptEvent", "dialogueSkipped", "queryAnswered", "selectionAnswered"}},
              {render, {"replacePictures"}},
-             {multi, {"playerSlotActive"}}}),
+             {multiGame, {"playerSlotActive"}}}),
       Table("TWeaponHooks", WeaponHookSlots()),
       Table("TWildAnimalHooks", WildAnimalHookSlots(), {{script, {"raiseScriptEvent2"}}}),
       Table("TGameVariableHooks", GameVariableHookSlots()),
@@ -676,17 +688,15 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"tickUnitDrawAnimations"}}}),
       Table("TSessionHooks", SessionHookSlots(),
             {{render, {"resetPictureBuckets"}},
-             {multi, {"forgetSyncCheck"}}}),
+            }),
       Table("TScriptDriverHooks", ScriptDriverHookSlots(),
             {{"none: no built-in family keeps state that a script's start or end must set", {"onStart", "onFree"}}}),
       Table("TScriptHooks", ScriptMachineHookSlots()),
       Table("TMissionBuiltinHooks", MissionBuiltinHookSlots()),
       Table("TWorldBuiltinHooks", WorldBuiltinHookSlots(),
             {{render, {"turretWeaponChanged"}},
-             {multi, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
-      Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(),
-            {{desktop, {"quitGame"}},
-             {multi, {"multiplayerSetting"}}}),
+             {multiGame, {"sendTeamMessage", "playerIsComputer", "isHost"}}}),
+      Table("TScriptInterfaceHooks", ScriptInterfaceHookSlots(), {{multiGame, {"multiplayerSetting"}}}),
       Table("TSchedulerHooks", SchedulerHookSlots(),
             {{commanders, {"isMcAlive"}}, {script, {"onFirstTick"}}}),
       Table("TCampaignStateHooks", CampaignStateHookSlots()),
@@ -697,8 +707,10 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMultiDebriefHooks", MultiDebriefHookSlots()),
       Table("TCampaignPortraitHooks", CampaignPortraitHookSlots()),
       Table("TDisplayHooks", DisplayHookSlots(),
-            {{desktop, {"keyDown", "keyUp", "restrictedKeys", "mouseInputOff"}},
-             {multi, {"multiplayerTick", "multiplayerStatus"}}}),
+            {{"none: the game gives its window no key hooks", {"keyDown", "keyUp"}},
+             {"none: no screen of the game restricts the keys or switches the mouse input off",
+              {"restrictedKeys", "mouseInputOff"}},
+             {multiGame, {"multiplayerTick", "multiplayerStatus"}}}),
       Table("TGraphicsHooks", GraphicsHookSlots()),
       Table("TSoundInterfaceHooks", SoundInterfaceHookSlots()),
       Table("TMessageLineHooks", MessageLineHookSlots()),
@@ -708,7 +720,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TEffectHooks", EffectHookSlots()),
       Table("TMapEffectHooks", MapEffectHookSlots()),
       Table("TToolkitHooks", ToolkitHookSlots(),
-            {{desktop, {"writeTimedemoStats", "waitMessage"}},
+            {{"map and world rendering: the timing statistics", {"writeTimedemoStats"}},
              {gameui, {"gameScreenVisible", "statusMessage"}}}),
       Table("TUIDefinitionHooks", UIDefinitionHookSlots()),
       Table("TLoadingFormHooks", LoadingFormHookSlots(),

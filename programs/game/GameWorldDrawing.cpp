@@ -32,7 +32,10 @@
 #include "engine/render/UWater.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/behaviour/UUpgrades.h"
+#include "engine/behaviour/UWorldQueries.h"
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -60,6 +63,27 @@ void TakeMapGround() {
   ReleaseAnimGroundItems();
   for (const TAnimGroundItem& a : MapValues.animGround) LoadAnimGroundItem(a.slot, a.pictures, a.x, a.y, MapValues.smallVersion);
   EnableGroundImage(!HasTerrainSections());
+}
+
+// The minimap's switches from the local side's state: arrivals always, seen out of sight with
+// material detection (and its optical laboratory), early with material prediction (and its
+// computer laboratory); the timed events while one is scheduled; siberite detection with its
+// technology and a siberium laboratory, unit detection with biological detection and a
+// biological laboratory, and the side's detection level.
+void TakeMiniMapOptions() {
+  constexpr int32_t kTechMatDet = 7, kTechBioDet = 8, kTechMatPred = 9, kTechSibDet = 20;
+  TMiniMapOptions& o = MiniMapOptions();
+  const int32_t side = LocalSide();
+  o = {};
+  if (side < 1 || side > 8) return;
+  const TSideTickSummary& mine = SideTickSummary[side];
+  o.arrivals = true;
+  o.crateDetection = SideResearched(side, kTechMatDet) && mine.hasOptoLab;
+  o.earlyArrivals = SideResearched(side, kTechMatPred) && mine.hasComputerLab;
+  o.timedEvents = mine.hasEvent24;
+  o.siberiteDetection = SideResearched(side, kTechSibDet) && mine.hasSiberiumLab;
+  o.unitDetection = SideResearched(side, kTechBioDet) && mine.hasBiologicalLab;
+  o.detectionLevel = GetTechUpgradedValue(45, side);
 }
 
 // A hex whose ground cover changed: the ground around each of its seven nodes.
@@ -186,6 +210,7 @@ void InstallWorldDrawingJoins() {
   WorldLayerHooks.gameTick = [] { return GameTickCounter(); };
   WorldLayerHooks.nowMs = TickCountMs;
   WorldLayerHooks.updateMiniMap = [](bool forced) {
+    TakeMiniMapOptions();
     if (UpdateMiniMapTick(forced, TickCountMs(), GameTickCounter()))
       if (TGameScreen* g = GameScreen(); g && g->MiniMap) g->MiniMap->Invalidate();
   };

@@ -39,6 +39,29 @@ TEST_F(JobSearch, AnIdleSoldierWithNothingAroundFindsNoJob) {
   EXPECT_EQ(JobChoice.code, ' ');
 }
 
+TEST_F(JobSearch, ASoldierAmongItsOwnTakesOnlyASeenEnemyOrABuildingToRaise) {
+  pjednotka soldier = Person(12, 12, 1);
+  soldier->range = 3;
+  for (int x = 14; x < 24; x += 2) Person(x, 14, 1)->lives = 300;  // wounded friends: no job of a soldier
+  pjednotka enemy = Person(18, 12, 1, 2);
+  Order(soldier, '~', 0, 0);
+  EXPECT_EQ(PrepareUnitSearch(soldier, 2000), -1);  // the enemy is not seen
+  enemy->seenBy[1] = 1;
+  Order(soldier, '~', 0, 0);
+  EXPECT_GE(PrepareUnitSearch(soldier, 2000), 0);
+  EXPECT_EQ(JobChoice.code, 'A');
+  EXPECT_EQ(JobChoice.target, enemy);
+  enemy->seenBy[1] = 0;
+  pjednotka site = PlaceNew(kKindBuilding, 12, 18, 1, 0);
+  site->action = kActionUnderConstruction;
+  site->building.border = new HexList{2, {{-1, 0}, {1, 0}}};
+  Order(soldier, '~', 0, 0);
+  JobChoice = TJobChoice{};
+  EXPECT_GT(PrepareUnitSearch(soldier, 2000), 0);
+  EXPECT_EQ(JobChoice.code, 'h');
+  EXPECT_EQ(JobChoice.target, site);
+}
+
 TEST_F(JobSearch, AMechanicBesideADamagedVehicleTakesItForRepair) {
   pjednotka car = Vehicle(15, 15);
   car->lives = 300;

@@ -5,6 +5,7 @@
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
 #include "engine/world/UDestroy.h"
+#include "engine/world/UWorldHooks.h"
 #include "tests/behaviour/path_fixture.h"
 
 #include <vector>
@@ -35,6 +36,8 @@ class UnitLoop : public PathWorld {
 
  public:
   using PathWorld::PlaceNew;
+  using PathWorld::Person;
+  using PathWorld::Vehicle;
   static pjednotka Walker(int x, int y) {
     pjednotka p = PlaceNew(kKindPerson, x, y, 1, 1);
     p->person.class_ = 1;
@@ -186,6 +189,36 @@ TEST_F(UnitLoop, AStepOfTenChangesTheHexAtItsSixthTick) {
   EXPECT_EQ(HexAt(10, 10).unit, nullptr);
   StepUnit(p);  // completed: back to idle
   EXPECT_EQ(p->action, 0);
+}
+
+// A walk of a person and of a vehicle, step by step from the hold of each next hex to its
+// arrival there: wherever the walker stands at rest, its body and its sight lie on the map once.
+TEST_F(UnitLoop, AWalkerLaysItsBodyAndSightOnceWhereverItStands) {
+  static int32_t Laid = 0;
+  WorldRuleHooks.applyUnitSight = [](pjednotka, bool add) { Laid += add ? 1 : -1; };
+  for (int32_t kind : {kKindPerson, kKindVehicle}) {
+    Laid = 0;
+    pjednotka u = kind == kKindPerson ? Person(10, 10) : Vehicle(10, 10);
+    u->speed = 7;
+    if (kind == kKindVehicle) u->vehicle.control = 3;
+    const int32_t laid = Laid, onMap = u->onMapCount;
+    TTaskNode* t = AppendTask(u, 0);
+    t->code = 'M';
+    t->x = 15;
+    t->y = 10;
+    int32_t steps = 0;
+    for (int i = 0; i < 600; ++i) {
+      const int32_t x = u->x, y = u->y;
+      Tick();
+      if (u->x != x || u->y != y) ++steps;
+    }
+    EXPECT_GE(steps, 2) << kind;
+    EXPECT_FALSE(u->moveFlag) << kind;
+    EXPECT_EQ(u->onMapCount, onMap) << kind;
+    EXPECT_EQ(Laid, laid) << kind;
+    destroy_unit(u, false, false);
+  }
+  WorldRuleHooks.applyUnitSight = nullptr;
 }
 
 TEST_F(UnitLoop, ARemoteVehicleWithoutControllerForgetsItsOrdersAfter141Ticks) {

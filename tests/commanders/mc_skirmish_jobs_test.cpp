@@ -211,6 +211,52 @@ TEST_F(McSkirmishJobs, TheCrateJobOfAShortBaseTakesTheEngineerFirst) {
   WorldQueryHooks.baseStore = nullptr;
 }
 
+// A crate nearer to an enemy's depot than to the commander's lies in the enemy's base: no worker
+// is sent for it, however near the worker stands; a crate on the commander's side of the map is
+// collected.
+TEST_F(McSkirmishJobs, NoWorkerIsSentForACrateInTheEnemysBase) {
+  pjednotka depot = PlacedBuilding(0, 10, 10);
+  depot->building.base = 1;
+  PlacedBuilding(0, 40, 10, 2);
+  WorldQueryHooks.attitude = [](int32_t a, int32_t b) { return a == b ? 1 : 2; };
+  Crate(30, 12, 2);
+  pjednotka engineer = Walker(29, 12, 2);
+  const int slot = NewSkirmish({engineer->id}, depot);
+  Pass(slot);
+  EXPECT_EQ(engineer->tasks, nullptr);
+  Crate(20, 12, 1);
+  Pass(slot);
+  ASSERT_NE(engineer->tasks, nullptr);
+  EXPECT_EQ(engineer->tasks->code, 's');
+  EXPECT_EQ(engineer->tasks->x, 20);
+  WorldQueryHooks.attitude = nullptr;
+}
+
+// A dying person is no worker: the crate job goes to the able engineer far off, the dying one
+// beside the crate is given nothing, and once nobody able is left the commander plans no more.
+TEST_F(McSkirmishJobs, ADyingPersonTakesNoJob) {
+  pjednotka depot = PlacedBuilding(0, 10, 10);
+  depot->building.base = 1;
+  Crate(14, 12, 2);
+  pjednotka dying = Walker(13, 12, 2);
+  dying->lives = 200;
+  pjednotka engineer = Walker(30, 30, 2);
+  const int slot = NewSkirmish({dying->id, engineer->id}, depot);
+  Pass(slot);
+  EXPECT_EQ(dying->tasks, nullptr);
+  ASSERT_NE(engineer->tasks, nullptr);
+  EXPECT_EQ(engineer->tasks->code, 's');
+  const std::vector<std::string> lines = McsDescribeLastJobs(slot);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(lines[0].rfind(" units ")), " units " + std::to_string(engineer->id));
+
+  engineer->lives = 100;
+  ClearTaskQueue(engineer);
+  Pass(slot);
+  EXPECT_EQ(engineer->tasks, nullptr);
+  EXPECT_TRUE(McsDescribeLastJobs(slot).empty());
+}
+
 // A full cargo vehicle keeps what it is doing and gets one delivery behind it, not one a pass.
 TEST_F(McSkirmishJobs, AFullCargoVehicleGetsOneDeliveryBehindItsTasks) {
   pjednotka depot = PlacedBuilding(0, 10, 10);

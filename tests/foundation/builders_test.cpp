@@ -1,4 +1,5 @@
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PPak.h"
 #include "engine/foundation/PPakWriter.h"
 
 #include "platform/fs/FileSystem.h"
@@ -66,8 +67,12 @@ TEST(Builders, IntroArchiveLeavesOutPlochaOnlyForItsBuild) {
   Put(game + "videos/intro/denik1.klx", "KLX");
   Put(game + "videos/sounds/PLOCHA_C.WAV", "RIFF");
   Put(game + "other/left.txt", "x");
+  // The build's language folder suffix: none.
+  const std::string suffix = PakLanguageValues().BuildLanguageSuffix;
+  PakLanguageValues().BuildLanguageSuffix = "\\";
 
   BuildIntros();
+  PakLanguageValues().BuildLanguageSuffix = suffix;
   EXPECT_FALSE(SkipPlochaSwitch);
   {
     TPak pak("test", "", "|" + game + "Disk2/Data5");

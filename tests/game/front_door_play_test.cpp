@@ -28,12 +28,12 @@ class FrontDoorPlay : public test::TPlayFolderTest {
   sfs::path Profiles() const { return game_ / "UserProfiles" / "normal"; }
 };
 
-// Menu positions at 800 x 600: the menu stands at (232, 42), its buttons 40 pixels apart.
-constexpr const char* kProfileButton = "388 103";
-constexpr const char* kCampaignButton = "388 143";
-constexpr const char* kModsButton = "388 223";
-constexpr const char* kOptionsButton = "388 263";
-constexpr const char* kSkirmishButton = "388 383";
+// Menu positions at 800 x 600: the menu stands at (232, 164), its buttons 40 pixels apart.
+constexpr const char* kProfileButton = "388 225";
+constexpr const char* kCampaignButton = "388 265";
+constexpr const char* kModsButton = "388 345";
+constexpr const char* kOptionsButton = "388 385";
+constexpr const char* kSkirmishButton = "388 505";
 
 TEST_F(FrontDoorPlay, ANewProfileGetsItsFolderAndTheMenuItsName) {
   std::ostringstream s;
@@ -56,13 +56,13 @@ TEST_F(FrontDoorPlay, ANewProfileGetsItsFolderAndTheMenuItsName) {
 TEST_F(FrontDoorPlay, TheSkirmishListStartsTheSampleSkirmish) {
   std::ostringstream s;
   s << "click " << kSkirmishButton << "\nwait 100\ntree " << Out("list.txt") << "\nshot " << Shot("skirmish_list")
-    << "\nclick 316 329\nwait 2000\nshot " << Shot("skirmish_game") << "\n"
+    << "\nclick 316 445\nwait 2000\nshot " << Shot("skirmish_game") << "\n"
     // F10 opens the file menu over the game; Esc closes it again.
     << "key f10\nwait 100\ntree " << Out("file_menu.txt") << "\nshot " << Shot("file_menu") << "\nkey esc\nwait 100\n"
     << "tree " << Out("game.txt") << "\n";
   Play(s.str());
   const std::string list = ReadText(Out("list.txt"));
-  EXPECT_NE(list.find("Skirmish [TSkirmish] (232,102,336,264) visible"), std::string::npos) << list;
+  EXPECT_NE(list.find("Skirmish [TSkirmish] (232,218,336,264) visible"), std::string::npos) << list;
   EXPECT_NE(list.find("TDXImageTEXT [TDXImageText] (6,6,144,15) visible enabled \"Skirmish\""), std::string::npos);
   const std::string menu = ReadText(Out("file_menu.txt"));
   for (const char* button : {"Load game$1", "Save game$2", "Quit and save for later$3", "Restart mission$4",
@@ -70,7 +70,7 @@ TEST_F(FrontDoorPlay, TheSkirmishListStartsTheSampleSkirmish) {
     EXPECT_NE(menu.find("FileMenu:|" + std::string(button) + " [TDXImageButton]"), std::string::npos) << button;
   EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (304,90,192,288) visible"), std::string::npos) << menu;
   const std::string game = ReadText(Out("game.txt"));
-  EXPECT_NE(game.find("MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"), std::string::npos);
+  EXPECT_NE(game.find("MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"), std::string::npos);
   EXPECT_NE(game.find("MenuFileForm [TMenuFile] (304,90,192,288) hidden"), std::string::npos);
 }
 
@@ -112,15 +112,15 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
   // The options: the music slider moved by two clicks on its track, then Cancel; shown again, the
   // slider stands where it stood; then Esc.
   s << "click " << kOptionsButton << "\nwait 100\ntree " << Out("options.txt") << "\nshot " << Shot("options")
-    << "\nclick 190 98\nwait 50\nclick 190 98\nwait 50\ntree " << Out("moved.txt") << "\nclick 572 403\nwait 100\n"
+    << "\nclick 190 232\nwait 50\nclick 190 232\nwait 50\ntree " << Out("moved.txt") << "\nclick 572 511\nwait 100\n"
     << "click " << kOptionsButton << "\nwait 100\ntree " << Out("again.txt") << "\nkey esc\nwait 100\n"
     // The mods: the sample mod chosen, then "Default" again.
-    << "click " << kModsButton << "\nwait 100\nclick 300 158\nwait 50\nshot " << Shot("mods") << "\nclick 316 341\n"
-    << "wait 200\ntree " << Out("with_mod.txt") << "\nclick " << kModsButton << "\nwait 100\nclick 300 143\n"
-    << "wait 50\nclick 316 341\nwait 200\ntree " << Out("without_mod.txt") << "\n";
+    << "click " << kModsButton << "\nwait 100\nclick 300 274\nwait 50\nshot " << Shot("mods") << "\nclick 316 457\n"
+    << "wait 200\ntree " << Out("with_mod.txt") << "\nclick " << kModsButton << "\nwait 100\nclick 300 259\n"
+    << "wait 50\nclick 316 457\nwait 200\ntree " << Out("without_mod.txt") << "\n";
   Play(s.str());
   const std::string options = ReadText(Out("options.txt"));
-  EXPECT_NE(options.find("Options [TOptiony] (148,30,504,408) visible"), std::string::npos) << options;
+  EXPECT_NE(options.find("Options [TOptiony] (148,164,504,372) visible"), std::string::npos) << options;
   // The music slider's thumb in each tree.
   const auto thumb = [](const std::string& tree) {
     const size_t bar = tree.find("Options:|ScVolMusic ");
@@ -133,7 +133,7 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
   EXPECT_NE(ReadText(Out("with_mod.txt")).find("\"Version 2\""), std::string::npos) << ReadText(Out("with_mod.txt"));
   const std::string back = ReadText(Out("without_mod.txt"));
   EXPECT_NE(back.find("\"Version 1.10\""), std::string::npos) << back;
-  EXPECT_NE(back.find("Mods [TMods] (232,90,336,288) hidden"), std::string::npos);
+  EXPECT_NE(back.find("Mods [TMods] (232,206,336,288) hidden"), std::string::npos);
 }
 
 }  // namespace

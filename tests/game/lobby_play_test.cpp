@@ -30,13 +30,15 @@ class LobbyPlay : public test::TPlayFolderTest {
 TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   std::ostringstream s;
   // Multiplayer, Create, OK on the password form (an open game).
-  s << "click 388 183\nwait 200\nclick 700 52\nwait 200\nclick 400 328\nwait 1000\n"
+  s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
     << "tree " << Out("host.txt") << "\nshot " << Shot("map_tab") << "\n"
     // The players tab of the first map: one side, no team rows.
     << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\n"
     // Back on the map tab: TwoRivers from the map box, then its game type Teams.
     << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
     << "click 165 159\nwait 200\nclick 80 200\nwait 800\nshot " << Shot("two_rivers") << "\n"
+    // Its long rules scroll: a step down the description's bar.
+    << "tree " << Out("rivers.txt") << "\nclick 516 376\nwait 200\ntree " << Out("scrolled.txt") << "\n"
     << "click 24 48\nwait 300\ntree " << Out("teams.txt") << "\nshot " << Shot("teams") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
@@ -64,6 +66,13 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_TRUE(Has(players, "Team2 [TMTeam] (0,5,480,24) hidden")) << "Ford has no teams";
   EXPECT_TRUE(Has(players, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/2\""));
 
+  const std::string rivers = ReadText(Out("rivers.txt")), scrolled = ReadText(Out("scrolled.txt"));
+  EXPECT_TRUE(Has(rivers, "Map Description Img tree:|ImageVsc [TDXImageScrollBar] (492,196,16,128) visible")) << rivers;
+  EXPECT_TRUE(Has(rivers, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"Two teams hold the banks")) << rivers;
+  EXPECT_FALSE(Has(scrolled, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"Two teams hold the banks"))
+      << scrolled;
+  EXPECT_TRUE(Has(scrolled, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"")) << scrolled;
+
   // TwoRivers' Teams: two team rows (West and East) below the host's side, each one side step tall.
   const std::string teams = ReadText(Out("teams.txt"));
   EXPECT_TRUE(Has(teams, "\"TwoRivers - Teams\"")) << teams;
@@ -73,6 +82,28 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_FALSE(Has(teams, "Team4 [TMTeam] (0,117")) << "no third team";
   EXPECT_TRUE(Has(teams, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/4\""));
   EXPECT_TRUE(Has(teams, "Status [TDXLabel] (552,180,232,13) visible enabled \"At least 2 teams must play.\""));
+}
+
+TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {
+  namespace sfs = std::filesystem;
+  // The settings file of this folder lets the ladder in; no ladder service is set up.
+  std::string ini = ReadText(game_ / "zerk.ini");
+  ini.replace(ini.find("DisableClanbase=1"), 17, "DisableClanbase=0");
+  sfs::remove(game_ / "zerk.ini");
+  std::ofstream(game_ / "zerk.ini") << ini;
+  std::ostringstream s;
+  s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
+    << "click 680 48\nwait 300\ntree " << Out("ladder.txt") << "\nshot " << Shot("ladder_tab") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tree = ReadText(Out("ladder.txt"));
+  EXPECT_TRUE(Has(tree, "Panel ClanBase [TMClanBase] (16,64,520,330) visible")) << tree;
+  EXPECT_TRUE(Has(tree, "Panel Map [TMMapGame] (16,64,520,330) hidden"));
+  EXPECT_TRUE(Has(tree, "\"Ladder: The ladder service is currently down;")) << tree;
+  EXPECT_TRUE(Has(tree, "GameType combobox:combobox|MP [TDXImageComboBox] (12,32,")) << tree;
+  // A normal game: the login stays away.
+  EXPECT_TRUE(Has(tree, "clanbase:login|Log in$clanbase login button [TDXImageButton] (390,69,120,26) hidden")) << tree;
 }
 
 // The check values each program sent ("TTTTTT>:TTTTTT,PPPP,VALUE"), by tick.
@@ -93,14 +124,14 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   std::ostringstream host, join;
   // The host: Create, an open game, the players tab once the other has joined, Start.
   host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
-       << "click 388 183\nwait 300\nclick 710 52\nwait 300\nclick 400 328\nwait 4500\n"
+       << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nwait 4500\n"
        << "click 24 48\nwait 500\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
        << "click 720 569\nwait 9000\ntree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n";
   // The other: Enter IP with the host's port, ready; in the game a chat line and the diplomacy form.
   // It stays on after the host's end, which then ends its game.
   join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nwait 1000\n"
-       << "click 388 183\nwait 300\nclick 710 120\nwait 300\nclick 400 276\nkey end\ntext :" << port << "\n"
-       << "wait 100\nclick 310 323\nwait 2000\nclick 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
+       << "click 388 305\nwait 300\nclick 596 573\nwait 300\nclick 388 280\nkey end\ntext :" << port << "\n"
+       << "wait 100\nclick 336 323\nwait 2000\nclick 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
        << "wait 5000\nkey enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
        << "key enter\nwait 300\nclick 392 363\nwait 500\ntree " << Out("diplomacy.txt") << "\nshot " << Shot("diplomacy")
        << "\ncommand DiplomacyForm 678\nwait 300\ncommand ChatForm 695\nwait 9000\n";

@@ -57,7 +57,7 @@ TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
     // No look is missing: nothing was refused.
     EXPECT_EQ(out.find("Look"), std::string::npos) << out;
     const std::string menu = Tree("menu.txt");
-    EXPECT_TRUE(TreeHas(menu, "MainMenu [TMainMenu_ver2] (232,42,336,384) visible")) << menu;
+    EXPECT_TRUE(TreeHas(menu, "MainMenu [TMainMenu_ver2] (232,164,336,372) visible")) << menu;
     EXPECT_TRUE(TreeHas(menu, "Deska pro background [TDesktopImg] (0,0,800,600) visible"));
     EXPECT_TRUE(TreeHas(menu, "Pozadi [TDXImage2] (0,0,800,600) visible"));
     const std::string tree = Tree("look.txt");

@@ -1,8 +1,10 @@
 // The panels on a running mission: zktool play starts the sample world, clicks the player's
 // factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
-// parts, the factory starts building and its info page shows the queue; a person clicked then gets
+// parts, the factory starts building and its info page shows the queue (in "FactoryYard", whose base
+// has power, the vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
-// hint panel, stays there, and a click opens it onto the status line and takes it away.
+// hint panel, stays there with its first line as tool tip, and a click opens it in the query
+// dialog and takes it away.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -80,9 +82,47 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   const std::string panel = PanelsReadAll(d + "factory.txt");
   EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
   EXPECT_NE(panel.find("CommBtn_Walk [TCommButton] (60,96,30,30) hidden"), std::string::npos) << panel;
+  // The factory's parts in its combo boxes, the chosen ones shown.
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (56,150,136,17) hidden"), std::string::npos);
   const std::string person = PanelsReadAll(d + "person.txt");
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
   EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) hidden"), std::string::npos);
+  EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) hidden"), std::string::npos);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// "FactoryYard" is the sample world with a powered west base: the vehicle ordered from the panel
+// is queued (its picture and names on the factory's page), built, and leaves the idle factory.
+TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
+  const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
+  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
+                                 << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
+                                 << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
+                                 << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "yard.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  const auto vehicles = [](const std::filesystem::path& file) {
+    std::vector<std::string> ids;
+    for (const std::string& line : FileLines(file)) {
+      std::istringstream words(line);
+      std::string id, kind, side;
+      if (words >> id >> kind >> side && kind == "2" && side == "1") ids.push_back(id);
+    }
+    return ids;
+  };
+  ASSERT_EQ(UnitLine(d + "queued.txt", "2").size(), 9u);
+  EXPECT_EQ(UnitLine(d + "queued.txt", "2")[5], "23") << "the factory builds";
+  EXPECT_EQ(vehicles(d + "queued.txt"), vehicles(d + "before.txt"));
+  const std::vector<std::string> built = vehicles(d + "built.txt");
+  EXPECT_EQ(built.size(), vehicles(d + "before.txt").size() + 1) << "one vehicle more";
+  EXPECT_EQ(UnitLine(d + "built.txt", "2")[5], "0") << "the factory is idle again";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
@@ -100,8 +140,10 @@ TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
     script << "open CampForm\nwait 100\nclick 650 512\nwait 300\nkey end\nwait 500\nkey escape\nwait 100\n"
            << "wait 8000\nhints " << d << "shown.txt\n"
            << "wait 20000\nhints " << d << "later.txt\nshot " << shots << "shown.png\n"
+           << "# Over the hint its first line is the tool tip; a click opens it in the query dialog.\n"
+           << "move 620 310\nwait 1000\nshot " << shots << "tip.png\n"
            << "click 620 310\nwait 300\nhints " << d << "opened.txt\ntree " << d << "opened_tree.txt\n"
-           << "shot " << shots << "opened.png\n";
+           << "shot " << shots << "opened.png\nkey escape\nwait 300\ntree " << d << "closed_tree.txt\n";
   }
   int code = 0;
   const std::string out =
@@ -111,8 +153,12 @@ TEST(ZkToolPlay, TheCampaignHintIsShownStaysAndLeavesWhenOpened) {
   EXPECT_EQ(FileLines(d + "shown.txt"), (std::vector<std::string>{"0 0 0 -1 -1 new The ford"}));
   EXPECT_EQ(FileLines(d + "later.txt"), FileLines(d + "shown.txt"));
   EXPECT_TRUE(FileLines(d + "opened.txt").empty());
-  EXPECT_NE(PanelsReadAll(d + "opened_tree.txt").find("HintLabel [TDXLabel] (196,428,400,41) visible enabled \"\rThe ford\r\rSelect Mara Venn"),
-            std::string::npos);
+  const std::string opened = PanelsReadAll(d + "opened_tree.txt");
+  EXPECT_NE(opened.find("DialogLabelQ [TDXLabel] (16,16,280,78) visible enabled \"\rThe ford\r\rSelect Mara Venn"),
+            std::string::npos)
+      << opened;
+  EXPECT_NE(opened.find("Query:|OK$0 [TDXImageButton]"), std::string::npos) << "a hint about no place: OK only";
+  EXPECT_EQ(PanelsReadAll(d + "closed_tree.txt").find("DialogLabelQ"), std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

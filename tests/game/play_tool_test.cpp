@@ -89,7 +89,7 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
   {
     std::ofstream script(d + "menu.play");
     script << "open MainMenu\nwait 50\ntree " << d << "tree.txt\nshot " << shot
-           << "\nclick 388 343\nwait 100\nshot " << d << "never.png\n";
+           << "\nclick 388 465\nwait 100\nshot " << d << "never.png\n";
   }
   int code = 0;
   const std::string out =
@@ -98,9 +98,9 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
   EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(d + "never.png"));
   const std::string tree = ReadAll(d + "tree.txt");
-  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,42,336,384) visible"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,164,336,372) visible"), std::string::npos) << tree;
   for (int i = 1; i <= 7; ++i) {
-    const std::string line = "MainMenu:|$bt" + std::to_string(i) + " [TDXImageButton] (96," +
+    const std::string line = "MainMenu:|$bt" + std::to_string(i) + " [TDXImageButton] (108," +
                              std::to_string(8 + 40 * i) + ",120,26) visible enabled";
     EXPECT_NE(tree.find(line), std::string::npos) << line;
   }
@@ -148,7 +148,7 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
   EXPECT_NE(ReadAll(ZK_BINARY_DIR + std::string("/") + phases[0]), ReadAll(ZK_BINARY_DIR + std::string("/") + phases[2]));
   const std::string tree = ReadAll(d + "tree.txt");
   EXPECT_NE(tree.find("LoadingForm [TLoadingForm] (0,0,1024,768) hidden"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"), std::string::npos) << tree;
   EXPECT_GT(std::filesystem::file_size(shots + "_world.png"), 1000u);
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
@@ -210,9 +210,9 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "open MainMenu\n"
            << "wait 100\n"
            // The menu's skirmish button, the sample skirmish's row of the list.
-           << "click 388 383\n"
+           << "click 388 505\n"
            << "wait 100\n"
-           << "click 316 329\n"
+           << "click 316 445\n"
            << "wait 1500\n"
            << "shot " << d << "start.png\n"
            << "move 1023 300\n"
@@ -257,7 +257,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "e09584ddf1ce8e61");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "6dba8a76b4bed04b");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -265,14 +265,14 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // A screen wider than 1024: the 1024 pictures, and what belongs to the bottom 256 pixels lower.
   {
     std::ofstream script(d + "wide.play");
-    script << "open MainMenu\nwait 100\nclick 388 383\nwait 100\nclick 316 329\nwait 1500\nkey space\nwait 100\n"
+    script << "open MainMenu\nwait 100\nclick 388 505\nwait 100\nclick 316 445\nwait 1500\nkey space\nwait 100\n"
            << "shot " << shots << "1280x1024.png\n"
            << "tree " << d << "wide.txt\n";
   }
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "105deb6cc73df7a2");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "fc30251ae3169550");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",

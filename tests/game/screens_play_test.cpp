@@ -23,16 +23,16 @@ bool Has(const std::string& tree, const std::string& line) { return tree.find(li
 
 TEST_F(ScreensPlay, CreditsFromTheMainMenuAndBack) {
   std::ostringstream s;
-  // The credits button of the menu (232, 42 + its place); 9 s of scrolling.
-  s << "click 388 303\nwait 9000\nshot " << Shot("credits") << "\ntree " << Out("credits.txt")
+  // The credits button of the menu (232, 164 + its place); 9 s of scrolling.
+  s << "click 388 425\nwait 9000\nshot " << Shot("credits") << "\ntree " << Out("credits.txt")
     << "\nkey esc\nwait 100\ntree " << Out("menu.txt") << "\n";
   int code = 0;
   const std::string out = Play(s.str(), code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_TRUE(Has(Tree("credits.txt"), "TitleForm [TTitleForm] (0,0,800,600) visible")) << Tree("credits.txt");
-  EXPECT_TRUE(Has(Tree("credits.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) hidden"));
+  EXPECT_TRUE(Has(Tree("credits.txt"), "MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"));
   EXPECT_TRUE(Has(Tree("menu.txt"), "TitleForm [TTitleForm] (0,0,800,600) hidden"));
-  EXPECT_TRUE(Has(Tree("menu.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
+  EXPECT_TRUE(Has(Tree("menu.txt"), "MainMenu [TMainMenu_ver2] (232,164,336,372) visible"));
 }
 
 // The demo menu's F1 shows the diplomacy form, OK closes it; its credits close to the main menu;
@@ -53,7 +53,7 @@ TEST_F(ScreensPlay, DemoMenuCreditsAndTheOutro) {
   EXPECT_TRUE(Has(Tree("demo.txt"), "MainMenuQuitBtn [TDXGenericButton] (0,560,200,25) visible enabled \"Quit\""));
   EXPECT_TRUE(Has(Tree("credits.txt"), "TitleForm [TTitleForm] (0,0,800,600) visible"));
   EXPECT_TRUE(Has(Tree("credits.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) hidden"));
-  EXPECT_TRUE(Has(Tree("back.txt"), "MainMenu [TMainMenu_ver2] (232,42,336,384) visible"));
+  EXPECT_TRUE(Has(Tree("back.txt"), "MainMenu [TMainMenu_ver2] (232,164,336,372) visible"));
   EXPECT_TRUE(Has(Tree("outro.txt"), "OutroForm [TOutroForm] (0,0,800,600) visible")) << Tree("outro.txt");
   EXPECT_TRUE(Has(Tree("outro.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) hidden"));
   // The click on the outro ended the game: the wait after it never ran (a game ending with a
@@ -68,7 +68,7 @@ TEST_F(ScreensPlay, TheDemoMenuRebuildsTheSizesFileOrSaysWhyNot) {
   int code = 0;
   const std::string out = Play("open DemoMenu\nwait 100\ncommand DemoMenu 970\nwait 100\ntree " + Out("demo.txt") + "\n", code);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("Cannot read the folder Interface\\Amer\\edit\\"), std::string::npos) << out;
+  EXPECT_NE(out.find("Cannot read the folder Interface\\Alien\\edit\\"), std::string::npos) << out;
   EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
 }
 

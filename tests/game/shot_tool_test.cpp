@@ -108,14 +108,14 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
       {"shot Skirmish --view 600,500", "ca5287007a1ef027"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "41a1dd83461024f3"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "41a1dd83461024f3"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "7b65f08092e08773"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "7b65f08092e08773"},
       // The sample mission has no sections: its ground image, with its people and a building.
       {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
       // The grass tufts of Meadow's ground cover, still and scrolled.
-      {"shot Meadow --size 640x480", "bebbfb3484c41c67"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "6943145c58a3cdff"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "6943145c58a3cdff"},
+      {"shot Meadow --size 640x480", "1f0af228346b7693"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "e91440b6afb7d68b"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "e91440b6afb7d68b"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -503,8 +503,8 @@ TEST(ZkToolSim, TheLanguageSamplePlaysOnItsOwnMap) {
 
 // The sample mission is decided by what the player does: the west squad storming the east base
 // together with the soldiers and workers before the west base takes it (the sergeant speaks, the
-// debriefing of a won mission follows); the squad walking in alone falls, and when the east base
-// still stands after three minutes the mission is lost (the defeat's question).
+// debriefing of a won mission follows); the squad walking in alone falls, and with no west
+// soldier left standing the mission is lost (the defeat's question).
 TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string game = " --game " + std::string(test::kSampleGamePath) + " --ticks 8000 --orders " +
@@ -520,7 +520,7 @@ TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
   EXPECT_EQ(lost.find("_Sergeant4\n"), std::string::npos) << lost;
   EXPECT_EQ(lost.find("debrief answer"), std::string::npos) << lost;
   EXPECT_NE(lost.find("query answer"), std::string::npos) << lost;
-  EXPECT_NE(lost.find("\nresult -4 tick 6300\n"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("\nresult -4 tick 3570\n"), std::string::npos) << lost;
 }
 
 }  // namespace

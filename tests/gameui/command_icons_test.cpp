@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/behaviour/TTaskNode.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUnitLoop.h"
 #include "engine/gameui/UCommandIcons.h"
+#include "engine/gameui/UGameInputJoins.h"
+#include "engine/gameui/UGamePanelJoins.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/world/UDamage.h"
+#include "engine/world/UHints.h"
+#include "engine/world/USight.h"
+#include "engine/world/UWorldHooks.h"
 #include "engine/gameui/UPlacement.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/RuleTables.h"
@@ -191,6 +201,53 @@ TEST_F(CommandIconTest, HoldingShiftMarksTheQueuedTargets) {
   EXPECT_EQ(cursorOver(3, 4), 53) << "another unit's target";
   EXPECT_EQ(cursorOver(25, 25), 53);
   for (pjednotka u : {walker, other}) ClearTaskQueue(u);
+}
+
+// The side's artefact table through the game's joins: an artefact is offered at the building it is
+// bound to, at any laboratory while bound to none, or at a laboratory with the module kind it
+// names; one that charges is disabled; pressing a ready one's button makes it the chosen artefact.
+TEST_F(CommandIconTest, ArtefactsAreOfferedWhereTheyAreBound) {
+  const auto hints = HintHooks;
+  const auto damage = DamageHooks;
+  const auto sight = SightHooks;
+  const auto loop = UnitLoopHooks;
+  const auto orders = OrderHooks;
+  const auto tasks = TaskInterpreterHooks;
+  const auto script = ScriptInterfaceHooks();
+  const auto rules = WorldRuleHooks;
+  const auto queries = WorldQueryHooks;
+  InstallGamePanelJoins();
+  WorldQueryHooks.chosenArtifactSlot = queries.chosenArtifactSlot;
+  pjednotka lab = Building(1, 7, 20, 20), depot = Building(1, 0, 30, 30);
+  lab->building.labKind1 = 12;
+  struct Slot {
+    int16_t state, bound;
+    uint8_t atLab, atDepot;
+  };
+  const Slot slots[] = {{2, 0, kIconAvailable, kIconHidden},
+                        {1, lab->id, kIconDisabled, kIconHidden},
+                        {2, -12, kIconAvailable, kIconHidden},
+                        {2, -13, kIconHidden, kIconHidden},
+                        {0, 0, kIconHidden, kIconHidden},
+                        {3, depot->id, kIconHidden, kIconAvailable}};
+  for (size_t i = 0; i < std::size(slots); ++i) SideSlots15[1][i] = {slots[i].state, slots[i].bound};
+  for (const bool atLab : {true, false}) {
+    DeselectAllUnits();
+    SelectLeaderFirst({atLab ? lab : depot});
+    UpdateCommandIconStates();
+    for (size_t i = 0; i < std::size(slots); ++i)
+      EXPECT_EQ(IconStates()[219 + i].state, atLab ? slots[i].atLab : slots[i].atDepot) << i << " lab " << atLab;
+  }
+  EXPECT_EQ(IconStates()[220].reason, GetText(465));
+  // The depot's artefact waits for a hex: its button starts the pending order and is the chosen one.
+  InstallGameInputJoins();
+  testworld::Tables().artifact[1][6] = 3;  // the behaviour's view of the same table
+  RunButtonAction(224, 0);
+  EXPECT_EQ(GameMouse().mode, kMousePending);
+  EXPECT_EQ(ChosenArtifactSlot(), 6);
+  for (auto& s : SideSlots15[1]) s = {};
+  HintHooks = hints, DamageHooks = damage, SightHooks = sight, UnitLoopHooks = loop, OrderHooks = orders;
+  TaskInterpreterHooks = tasks, ScriptInterfaceHooks() = script, WorldRuleHooks = rules, WorldQueryHooks = queries;
 }
 
 TEST_F(CommandIconTest, PersonsVehiclesAndBuildingsGetTheirRules) {

@@ -22,6 +22,46 @@ TEST_F(FaceBoxTest, ImportantPeopleFirstThenSortStampsThenContainersDescending) 
   EXPECT_EQ(people, (std::vector<pjednotka>{hero, c, b, a}));
 }
 
+// A mechanic in a control tower shows its vehicles and limit while it controls some, and, with
+// room for more, while a link order waits for its controller.
+TEST_F(FaceBoxTest, TheCountShowsWhileControllingOrWhileALinkWaits) {
+  pjednotka tower = Building(1, 36, 20, 20), mechanic = Person(1, 3, 21, 21), soldier = Soldier(5, 5);
+  PutInside(mechanic, tower);
+  mechanic->person.skill[3] = 2;
+  struct Case {
+    uint8_t controlled;
+    bool linking;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{0, true, true}, Case{2, false, true},
+                        Case{2, true, true}}) {
+    mechanic->person.remoteCount = c.controlled;
+    GameMouse().mode = c.linking ? kMousePending : kMouseNormal;
+    GameMouse().pendingType = c.linking ? 9 : 0;
+    EXPECT_EQ(FaceShowsCount(mechanic), c.shown) << int(c.controlled) << c.linking;
+    EXPECT_FALSE(FaceShowsCount(soldier));
+  }
+  mechanic->person.skill[3] = 0;
+  mechanic->person.remoteCount = 0;
+  EXPECT_FALSE(FaceShowsCount(mechanic)) << "a waiting link, no room for another vehicle";
+  GameMouse().mode = kMouseNormal;
+}
+
+// The faces are the face boxes' children: a box freed without the mission closing (a new game
+// screen) takes its faces out of the table, so that the next rebuild frees nothing twice.
+TEST(FaceTableEntries, AFreedFaceLeavesTheTable) {
+  TDXControl* box = TDXControl::Create<TFaceBox>(nullptr, 0, 0, 100, 100, u"FaceBox1");
+  TDXFace* face = TDXControl::Create<TDXFace>(box, 0, 0, 40, 50, u"Face 0, FaceType 1");
+  face->FaceIndex = 0;
+  FaceTable().entries = {{1, 1, face}};
+  box->Free();
+  ASSERT_EQ(FaceTable().entries.size(), 1u);
+  EXPECT_EQ(FaceTable().entries[0].face, nullptr);
+  std::array<TFaceBox*, 3> none{};
+  ClearFaces(none);
+  EXPECT_TRUE(FaceTable().entries.empty());
+}
+
 TEST(FacePlaceInBox, TwelvePeopleInFourColumnsSpreadTheSpareWidthButNotTheRows) {
   std::vector<int32_t> lefts, tops;
   for (int32_t k = 0; k < 12; ++k) {

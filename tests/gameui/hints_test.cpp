@@ -1,6 +1,7 @@
 // The game hints: chat kinds, placement at the panel's steps, expiry, and the hint definition file.
 #include <gtest/gtest.h>
 
+#include "engine/foundation/PLang.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/MainWindow.h"
@@ -147,6 +148,28 @@ TEST_F(HintFixture, AMissingIconPictureIsTriedOnceAndNoFramesCountAsOne) {
   icons->Free();
   EXPECT_EQ(HintFrameHeight(80, 4), 20);
   EXPECT_EQ(HintFrameHeight(80, 0), 80);
+}
+
+TEST_F(HintFixture, TheToolTipIsTheFirstLineWithTheSinglePlayTexts) {
+  TextOverrides.items = {{713, u"Hint:"}, {714, u"Click to read"}};
+  struct Case {
+    const char16_t* text;
+    int32_t kind;
+    bool single, campaign;
+    const char16_t* tip;
+  };
+  for (const Case& c : {Case{u"\rThe ford\r\rSelect Mara", 3, false, false, u"The ford"},
+                        Case{u"\r\n\rLow power\r", 3, false, true, u"Low power"},
+                        Case{u"One line", 0, true, false, u"Hint: One line"},
+                        Case{u"One line", 2, true, true, u"One line\rClick to read"},
+                        Case{u"One line", 300, true, true, u"Hint: One line\rClick to read"},
+                        Case{u"", 1, false, false, u""}}) {
+    THint h;
+    h.Text = c.text;
+    h.Kind = c.kind;
+    EXPECT_EQ(HintToolTipText(h, c.single, c.campaign), c.tip) << int(c.kind) << c.single << c.campaign;
+  }
+  TextOverrides.items.clear();
 }
 
 TEST_F(HintFixture, TheSampleDefinitionsNameAnAnimatedIconForEachKind) {

@@ -8,6 +8,8 @@
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWorldQueries.h"
+#include "engine/gameui/UGameInputJoins.h"
+#include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UInterfaceJoins.h"
@@ -115,19 +117,10 @@ TEST_F(InterfaceJoinsTest, AScriptThatChangesTheLocalSideLeavesNothingSelected) 
   EXPECT_EQ(InterfaceMarks().viewMode, 2);
 }
 
-TEST_F(InterfaceJoinsTest, TheLeaderCandidateIsTheLastLeaderWhileItStaysSelected) {
-  pjednotka a = Soldier(5, 5);
-  EXPECT_EQ(UnitLoopHooks.leaderCandidate(), nullptr);
-  SetUnitSelected(a, true);
-  SetSelectionLeader(a);
-  RefreshSelection();
-  Selection().leader = nullptr;  // the leader was dropped within the tick
-  EXPECT_EQ(UnitLoopHooks.leaderCandidate(), a);
-  a->selected = false;
-  EXPECT_EQ(UnitLoopHooks.leaderCandidate(), nullptr);
-}
-
 TEST_F(InterfaceJoinsTest, TheArtefactButtonChoosesTheSlotThePendingOrderUses) {
+  const auto queries = WorldQueryHooks;
+  InstallGameInputJoins();
+  GameMouse().chosenArtifact = 0;
   EXPECT_EQ(ChosenArtifactSlot(), 0);
   pjednotka a = Soldier(5, 5);
   SetUnitSelected(a, true);
@@ -136,6 +129,7 @@ TEST_F(InterfaceJoinsTest, TheArtefactButtonChoosesTheSlotThePendingOrderUses) {
   EXPECT_EQ(ChosenArtifactSlot(), 5);
   RunButtonAction(233, 0);
   EXPECT_EQ(ChosenArtifactSlot(), 15);
+  WorldQueryHooks = queries;
 }
 
 TEST_F(InterfaceJoinsTest, APortraitFollowsItsUnitToItsNewNumber) {

@@ -355,6 +355,21 @@ TEST_F(LayersTest, ScrollFixedMovesMemory) {
   EXPECT_EQ(LayerGetPixel(l.get(), 2, 0), 3);
   EXPECT_EQ(LayerGetPixel(l.get(), 3, 0), 1);
   EXPECT_EQ(LayerGetPixel(l.get(), 6, 0), 4);
+  // Sideways by whole words, in both planes: every row moves on its own, the strip is cleared.
+  auto z = Make(8, 5, true);
+  for (const int dx : {4, -2}) {
+    Number(z.get());
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) z->ZRow(y)[x] = uint16_t(1000 + y * 100 + x);
+    ScrollLayer(z.get(), dx, 0);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int from = x - dx;
+        const bool cleared = from < 0 || from >= 8;
+        EXPECT_EQ(z->Row(y)[x], cleared ? 0 : y * 100 + from + 1) << dx << ": " << x << "," << y;
+        EXPECT_EQ(z->ZRow(y)[x], cleared ? 0 : 1000 + y * 100 + from) << dx << ": " << x << "," << y;
+      }
+  }
 }
 
 // A sliding layer shows after any run of scrolls what a layer whose pixels were moved shows,

@@ -2,7 +2,12 @@
 // network that loses, duplicates and reorders datagrams, with equal check values on every peer;
 // a host that vanishes and is replaced; datagrams of strangers and forged orders that change
 // nothing.
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "engine/script/SScriptInterface.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
@@ -247,3 +252,59 @@ TEST(MultiplayerGame, AnOrderlyLeaveOfTheHostHandsTheGameOver) {
 
 }  // namespace
 }  // namespace zk::mp::test
+
+namespace zk::mp {
+namespace {
+
+// While a game runs the game asks the session about its players: the active slots, the host,
+// the computer players and the game settings (numbered from 1); the game's end empties the hooks.
+TEST(MultiplayerGameHooks, AnswerFromTheRunningSessionAndGoWithIt) {
+  test::TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  for (int32_t peer : {0, 1}) {
+    InstallMultiplayerGameHooks(g.Peer(peer).session.get());
+    EXPECT_EQ(WorldBuiltinHooks().isHost(), peer == 0) << peer;
+    for (int32_t slot = -1; slot <= 3; ++slot) EXPECT_EQ(OrderHooks.playerSlotActive(slot), slot >= 0 && slot < 3) << slot;
+    EXPECT_FALSE(WorldBuiltinHooks().playerIsComputer(1));
+    const TMultiGameInfo info = g.Peer(peer).session->GameInfo();
+    int32_t value = -7;
+    ASSERT_TRUE(ScriptInterfaceHooks().multiplayerSetting(1, value));
+    EXPECT_EQ(value, info.gameOptions[0]);
+    ASSERT_TRUE(ScriptInterfaceHooks().multiplayerSetting(30, value));
+    EXPECT_EQ(value, info.gameOptions[29]);
+    EXPECT_FALSE(ScriptInterfaceHooks().multiplayerSetting(0, value));
+    EXPECT_FALSE(ScriptInterfaceHooks().multiplayerSetting(31, value));
+    EXPECT_FALSE(DisplayHooks.multiplayerStatus().empty());
+  }
+  InstallMultiplayerGameHooks(nullptr);
+  EXPECT_EQ(WorldBuiltinHooks().isHost, nullptr);
+  EXPECT_EQ(OrderHooks.playerSlotActive, nullptr);
+  EXPECT_EQ(ScriptInterfaceHooks().multiplayerSetting, nullptr);
+  EXPECT_FALSE(DisplayHooks.multiplayerTick);
+}
+
+// A team message reaches the players of the local side and of the sides it is allied with, not
+// the sides that are merely neutral to it or the ones it is at war with.
+TEST(MultiplayerGameHooks, ATeamMessageReachesOwnAndAlliedSides) {
+  TMultiGameInfo info;
+  info.playerCount = 5;
+  TMultiDef def;
+  def.mySide = 2;
+  const int32_t sideOf[5] = {2, 3, 4, 2, 5};
+  for (int32_t k = 0; k < 5; ++k) {
+    TMultiSideInfo& s = def.sides[static_cast<size_t>(sideOf[k])];
+    s.playerIndex[static_cast<size_t>(s.playerCount++)] = k;
+  }
+  uint8_t saved[MaxSides][MaxSides];
+  std::copy(&SideAttitudes[0][0], &SideAttitudes[0][0] + MaxSides * MaxSides, &saved[0][0]);
+  SideAttitudes[2][3] = 1;  // allied
+  SideAttitudes[2][4] = 0;  // neutral
+  SideAttitudes[2][5] = 2;  // enemy
+  std::vector<int32_t> to = TeamMessageRecipients(info, def);
+  std::sort(to.begin(), to.end());
+  EXPECT_EQ(to, (std::vector<int32_t>{0, 1, 3}));
+  std::copy(&saved[0][0], &saved[0][0] + MaxSides * MaxSides, &SideAttitudes[0][0]);
+}
+
+}  // namespace
+}  // namespace zk::mp

@@ -247,7 +247,7 @@ TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
   int code = -1;
   std::thread game([&] {
     // Multiplayer; once in the channel, a line typed into the IRC edit and Enter.
-    out = RunScript("click 388 183\nwait 3000\ntree " + Out("entry.txt") +
+    out = RunScript("click 388 305\nwait 3000\ntree " + Out("entry.txt") +
                         "\nclick 100 536\ntext hello from the screen\nkey enter\nwait 1500\ntree " +
                         Out("sent.txt") + "\nclick 710 562\nwait 300\n",
                     "--size 800x600 --real-time --setting IrcServerAddress=" + server.Address() +
@@ -263,7 +263,7 @@ TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
   // The users' list: the channel's row, then its users; the edit is enabled once connected.
   EXPECT_NE(entry.find("\"Lobby Channel\""), std::string::npos) << entry;
   EXPECT_NE(entry.find("\" Admin\""), std::string::npos) << entry;
-  EXPECT_NE(entry.find("ircchat edit:|Start MultiServer_ircchatedit [TDXEdit] (16,524,180,22) visible enabled"),
+  EXPECT_NE(entry.find("ircchat edit:|Start MultiServer_ircchatedit [TDXImageEdit] (16,524,180,24) visible enabled"),
             std::string::npos)
       << entry;
   EXPECT_NE(zk::test::ReadText(Out("sent.txt")).find("Ann: hello from the screen"), std::string::npos);

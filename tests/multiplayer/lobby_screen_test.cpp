@@ -43,6 +43,24 @@ TEST(LobbyChat, LinesWrapAfterBlanksAndContinueUnderTheName) {
   EXPECT_TRUE(WrapChatLine("", 100, SixPixels).empty());
 }
 
+TEST(LobbyMapDescription, TheTextIsWrappedIntoLinesThatFitAndLineFeedsStartNewOnes) {
+  const auto six = [](const std::u16string& t) { return 6 * static_cast<int32_t>(t.size()); };
+  const struct {
+    std::u16string text;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"", 60, {}},
+      {u"one two three", 60, {u"one two", u"three"}},
+      {u"one\r\ntwo", 600, {u"one", u"two"}},
+      {u"a\n\nb", 600, {u"a", u"", u"b"}},
+      {u"abcdefghijklmn xy", 60, {u"abcdefghij", u"klmn xy"}},  // a word wider than a line breaks
+      {u"  spaced   out  ", 600, {u"spaced out"}},
+      {u"x", 1, {u"x"}},  // one character at least
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapTextLines(c.text, c.width, six), c.lines) << WideToUtf8(c.text);
+}
+
 TEST(LobbyChat, InGameChatIsCutIntoPiecesOfNinetyAndReachesTheChosenSides) {
   const std::string word = "abcdefghi ";  // ten characters
   std::string text;

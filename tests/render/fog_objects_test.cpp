@@ -1,16 +1,20 @@
 // The remembered images under fog: a building's image outlives the building until one of its
 // hexes is seen, a crate's image goes with its hex, overlapping images keep their own marks, the
-// table's limit, the copy's own palettes and its shaded drawing.
+// table's limit, the copy's own palettes and its shaded drawing, a crate image's own pictures.
 #include "engine/render/UFogObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/render/UObjDraw.h"
+#include "engine/render/UObjDrawWorld.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/render/UnitPalettes.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/world/UWorldState.h"
 #include "engine/world/U_Map.h"
+#include "tests/common/SampleArt.h"
 
 namespace zk {
 namespace {
@@ -157,6 +161,77 @@ TEST_F(FogImages, TheCopyKeepsItsOwnPalettesAndIsDrawnShaded) {
   EXPECT_EQ(HeldUnitPaletteCount(), held);
   delete[] palette;
   b->building.palettes[0] = nullptr;
+}
+
+// A crate's image holds two registered pictures of its own: composed shaded and see-through
+// among the units, the crate's pictures whatever its appear tick, unchanged from frame to frame
+// while the image stays, and freed with the image.
+TEST_F(FogImages, ACratesImageIsDrawnShadedFromItsOwnPictures) {
+  const test::TSampleArt art;
+  if (!art.loaded) GTEST_SKIP() << "the sample game's sprite sets are not built";
+  ViewSize = {800, 600};
+  ViewOrigin = {0, 0};
+  static int32_t now = 0;
+  ObjDrawHooks.gameTick = [] { return now; };
+  pjednotka c = Crate(6, 5, 2);
+  c->dir = 3, c->animState2 = 4, c->animState3 = 500, c->placed = true;
+  now = 600;
+  const std::vector<TRegPicItem*> seen = DrawCrateObject(c, 0)->items;
+  ASSERT_EQ(seen.size(), 1u);
+  const TRegPicItem real = *seen[0];
+  AddCrateFogObject(c);
+  UnlinkCrate(c);
+  FreeUnitRecord(c);
+  now = 10;  // before the crate's appear tick: the image shows all the same
+  ObjectDrawList().entries.clear();
+  ComposeFogImages();
+  const TFogImage& image = FogObjectImages()[0];
+  ASSERT_NE(image.current, nullptr);
+  EXPECT_EQ(image.current->name, "fogobj - bedna");
+  EXPECT_EQ(image.current->paletteMode, 1);
+  EXPECT_TRUE(image.current->seeThrough);
+  ASSERT_EQ(image.current->Count(), 1);
+  const TRegPicItem& drawn = *image.current->items[0];
+  EXPECT_EQ(std::tie(drawn.x, drawn.y, drawn.depth, drawn.picture, drawn.set),
+            std::tie(real.x, real.y, real.depth, real.picture, real.set));
+  ASSERT_EQ(ObjectDrawList().entries.size(), 1u);
+  EXPECT_EQ(ObjectDrawList().entries[0].picture, image.current);
+  EXPECT_TRUE(image.current->changed);
+  ComposeFogImages();
+  EXPECT_FALSE(FogObjectImages()[0].current->changed);
+  RefreshHexFog(6, 5);
+  EXPECT_EQ(FogObjectCount(), 0);
+  ObjectDrawList().entries.clear();
+  ObjDrawHooks = {};
+  ClearWorldObjectPictures();
+  ViewSize = {};
+}
+
+// New colours (the profiles applied again) reach a building's remembered copy as they reach the
+// building: both end with the same palette, in the new side colour.
+TEST_F(FogImages, ACopyTakesTheNewColoursWithTheBuildings) {
+  const test::TSampleArt art("buildings");
+  if (!art.loaded) GTEST_SKIP() << "the sample game's sprite sets are not built";
+  CreateHexMap(30, 20);
+  int32_t btype = 1;
+  while (btype < 100 && BuildingSpriteBase(btype, 0).empty()) ++btype;
+  ASSERT_LT(btype, 100);
+  pjednotka b = Building(10, 8, {});
+  b->building.btype = uint8_t(btype);
+  LoadUnitPictures(b);
+  AddBuildingFogObject(b);
+  const tclovek* copy = FogObjectImages()[0].copy;
+  auto palette = [](const tclovek* u) {
+    const uint16_t* p = UnitPalette(u, kBuildingBasePalette);
+    return p ? std::vector<uint16_t>(p, p + 512) : std::vector<uint16_t>{};
+  };
+  const std::vector<uint16_t> before = palette(b);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(palette(copy), before);
+  defsides.sides[2].color = defsides.sides[2].color ^ 0x00FFFF;
+  PrepareAllUnitPalettes();
+  EXPECT_NE(palette(b), before);
+  EXPECT_EQ(palette(copy), palette(b));
 }
 
 }  // namespace

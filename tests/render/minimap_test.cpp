@@ -8,6 +8,9 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Layers.h"
 #include "engine/render/UFogObjects.h"
+#include "engine/world/UBases.h"
+#include "engine/world/UExplosions.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
@@ -321,6 +324,184 @@ TEST_F(MiniMap, CirclesKeepTheirRadiusInsideThePicture) {
   DrawMiniMapCircle(CurrentMap->firstCol[0], 0, c, 5);
   EXPECT_EQ(MiniMapBounds().minX, before.minX);
   EXPECT_EQ(MiniMapBounds().minY, before.minY);
+}
+
+// The units the viewing side does not see show where the side detects them: siberite detection
+// finds siberite carried, driven, loaded or fired and the buildings that hold or work siberite,
+// unit detection finds people and manned vehicles (and with level 2 manned buildings) and wins
+// where both find a unit; seen units, own units and the fog off get no mark.
+TEST_F(MiniMap, DetectionMarksUnitsTheSideDoesNotSee) {
+  MakeMap(30, 30);
+  fogOff = 0;
+  viewGroup = 1;
+  LocalPlayerSide = 1;
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 130; });
+  defvehicles.weapons[7].siberium = 0;
+  defvehicles.weapons[9].siberium = 20;
+  defbuildings.buildings[3].kind = 32, defbuildings.buildings[4].kind = 11, defbuildings.buildings[5].kind = 6;
+  int32_t next = 2;
+  auto unit = [&next](uint8_t kind, uint8_t side = 3) {
+    TCreationBlock b;
+    b.x = next, b.y = 4 + (next % 2) * 10, b.side = side, b.dir = 1;
+    next += 2;
+    pjednotka u = NewUnitRecord(b, kind, 0);
+    u->placed = true;
+    return u;
+  };
+  struct Case {
+    const char* what;
+    pjednotka u;
+    uint8_t mark;         // with both detections, level 2
+    uint8_t siberiteOnly; // with siberite detection alone
+  };
+  pjednotka carrier = unit(kKindPerson);
+  carrier->person.cargoKind = 3, carrier->person.cargoAmount = 5;
+  pjednotka carried = unit(kKindPerson);
+  carried->transport = carrier;
+  pjednotka sibEngine = unit(kKindVehicle);
+  sibEngine->vehicle.engine = 3, sibEngine->vehicle.control = 3;
+  pjednotka loaded = unit(kKindVehicle);
+  loaded->vehicle.cargo[3] = 40, loaded->vehicle.control = 2;
+  pjednotka laser = unit(kKindVehicle);
+  laser->vehicle.weapon = 9, laser->vehicle.control = 1;
+  laser->vehicle.driver = carrier;
+  pjednotka plain = unit(kKindVehicle);
+  plain->vehicle.weapon = 7, plain->vehicle.control = 3;
+  pjednotka apeDriven = unit(kKindVehicle);
+  apeDriven->vehicle.control = 5;
+  pjednotka special = unit(kKindVehicle);
+  special->vehicle.chassis = 31, special->vehicle.engine = 3;
+  pjednotka turret = unit(kKindBuilding);
+  turret->building.btype = 3, turret->building.turretWeapon = 9;
+  pjednotka siberiteKind = unit(kKindBuilding);
+  siberiteKind->building.btype = 4;
+  pjednotka manned = unit(kKindBuilding);
+  manned->building.btype = 5, manned->building.insideCount = 2;
+  pjednotka depot = unit(kKindBuilding);
+  depot->building.btype = 5, depot->building.base = 1;
+  MaterialPool pool;
+  pool.siberite = 10;
+  Bases[1].depot = depot, Bases[1].pool = &pool;
+  pjednotka seen = unit(kKindPerson);
+  seen->seenBy[1] = 1;
+  pjednotka own = unit(kKindPerson, 1);
+  const Case cases[] = {
+      {"a person carrying siberite", carrier, 1, 2}, {"a person carried", carried, 0, 0},
+      {"a siberite engine", sibEngine, 2, 2},       {"a siberite load", loaded, 2, 2},
+      {"a manned siberite weapon", laser, 1, 2},    {"a computer-driven plain vehicle", plain, 0, 0},
+      {"an apeman's vehicle", apeDriven, 1, 0},     {"chassis 31", special, 1, 0},
+      {"a siberite turret", turret, 2, 2},          {"a siberite building kind", siberiteKind, 2, 2},
+      {"a manned building", manned, 1, 0},          {"the depot of a siberite base", depot, 2, 2},
+      {"a person seen", seen, 0, 0},                {"an own person", own, 0, 0},
+  };
+  Paint(4);
+  auto at = [](int x, int y) {
+    int32_t px = 0, py = 0;
+    HexToMiniMap(x, y, px, py);
+    return MiniMapLayer()->Row(py)[px];
+  };
+  MiniMapOptions().siberiteDetection = true;
+  MiniMapOptions().unitDetection = true;
+  MiniMapOptions().detectionLevel = 2;
+  RefreshMiniMap(0, 0, 0, 1100);
+  const uint16_t red = RGBToColor16(255, 0, 0), siberite = RGBToColor16(184, 232, 184);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.u->minimapMark, c.mark) << c.what;
+    if (c.mark == 1) EXPECT_EQ(at(c.u->x, c.u->y), red) << c.what;
+  }
+  // a vehicle's siberite shows on the hex behind it
+  EXPECT_EQ(at(loaded->x - 1, loaded->y), siberite);
+  MiniMapOptions().unitDetection = false;
+  RefreshMiniMap(0, 0, 0, 1200);
+  for (const Case& c : cases) EXPECT_EQ(c.u->minimapMark, c.siberiteOnly) << c.what << " (siberite alone)";
+  // level 0: no manned vehicle is found, chassis 31 still is
+  MiniMapOptions() = {};
+  MiniMapOptions().unitDetection = true;
+  RefreshMiniMap(0, 0, 0, 1300);
+  EXPECT_EQ(laser->minimapMark, 0);
+  EXPECT_EQ(special->minimapMark, 1);
+  EXPECT_EQ(carrier->minimapMark, 1);
+  // fog off: nothing is detected, the marks stay as they were
+  fogOff = 1;
+  carrier->minimapMark = 7;
+  RefreshMiniMap(0, 0, 0, 1400);
+  EXPECT_EQ(carrier->minimapMark, 7);
+  Bases[1] = {};
+  LocalPlayerSide = 0;
+}
+
+TEST(MiniMapMarkers, TimedEventsGrowUntilTheirFullSize) {
+  struct Case {
+    int remaining, total;
+    bool drawing, shown;
+    double radius;
+  } cases[] = {
+      {125, 125, false, true, 0},  {120, 125, false, true, 1},      {119, 125, false, false, 0},
+      {119, 125, true, true, 1.2}, {10, 125, false, true, 23},  {5, 125, false, false, 0},       {0, 125, false, false, 0},
+      {0, 125, true, false, 0},    {10, 0, true, false, 0},
+  };
+  IsDisplay565 = true;
+  for (const Case& c : cases) {
+    TMiniMapMarker m;
+    ASSERT_EQ(TimedEventMarker(c.remaining, c.total, c.drawing, m), c.shown) << c.remaining << "/" << c.total;
+    if (!c.shown) continue;
+    EXPECT_NEAR(m.radius, c.radius, 1e-9) << c.remaining;
+    EXPECT_EQ(m.replot, int32_t(std::nearbyint(c.radius))) << c.remaining;
+    EXPECT_EQ(m.colour, RGBToColor16(0, 128, 0));
+  }
+}
+
+// The marker pass draws the circles of crates and people to come and of a timed event, each by
+// its switch, every third tick.
+TEST_F(MiniMap, TheMarkerPassFollowsTheSidesSwitches) {
+  MakeMap(40, 40);
+  fogOff = 0;
+  viewGroup = 1;
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = 130; });
+  Paint(4);
+  const int32_t tick = 300;
+  TCreationBlock b;
+  b.x = 10, b.y = 10;
+  pjednotka person = NewUnitRecord(b, kKindPerson, 0);
+  person->animState3 = tick + 200, person->dropDX = 2, person->dropDY = 1;
+  b.x = 30, b.y = 30;
+  pjednotka crate = NewUnitRecord(b, kKindCrate, -1);
+  crate->animState3 = tick + 40, crate->crateType = 1;
+  ExplosionList = new TExplosion;
+  ExplosionList->kind = 24, ExplosionList->tick = 50, ExplosionList->x = 20, ExplosionList->y = 25;
+  defgameconstants.siberiteexplosion_duration = 125;
+  auto lit = [](int x, int y, double radius, uint16_t colour) {
+    int32_t cx = 0, cy = 0;
+    HexToMiniMap(x, y, cx, cy);
+    return MiniMapLayer()->Row(cy - int(std::nearbyint(radius)))[cx] == colour;
+  };
+  const uint16_t early = RGBToColor16(0, 128, 0), firstHalf = RGBToColor16(128, 128, 0);
+  const double pulse = std::sin(2 * 3.14159265358979323846 * 200 / 60) * 4 + 8;
+  struct Case {
+    const char* what;
+    TMiniMapOptions options;
+    bool drew, personPulse, crateCircle, event;
+  } cases[] = {
+      {"nothing on", {}, false, false, false, false},
+      {"arrivals, the crate out of sight", {true}, false, false, false, false},
+      {"arrivals seen out of sight", {true, false, true}, true, false, true, false},
+      {"early arrivals", {true, true, true}, true, true, true, false},
+      {"the timed event", {false, false, false, true}, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    MiniMapOptions() = c.options;
+    UpdateMiniMapTick(true, 2000, tick - 3);  // a whole refresh three ticks before
+    EXPECT_EQ(UpdateMiniMapTick(false, 2001, tick), c.drew) << c.what;
+    EXPECT_EQ(lit(12, 11, pulse, early), c.personPulse) << c.what;
+    // (300 - 400) / 60: the first half's colour, radius 5/3
+    EXPECT_EQ(lit(30, 30, 5.0 / 3, firstHalf), c.crateCircle) << c.what;
+    EXPECT_EQ(lit(20, 25, 15, early), c.event) << c.what;  // 75 of 125 ticks gone: radius 15
+  }
+  // the ticks between every third draw nothing
+  EXPECT_FALSE(UpdateMiniMapTick(false, 2002, tick + 1));
+  EXPECT_FALSE(UpdateMiniMapTick(false, 2003, tick + 2));
+  EXPECT_TRUE(UpdateMiniMapTick(false, 2004, tick + 3));
+  ResetExplosions();
 }
 
 }  // namespace

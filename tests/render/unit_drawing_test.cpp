@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "engine/foundation/UGameState.h"
@@ -536,6 +537,138 @@ TEST_F(UnitDrawing, BuildingsChooseTheirVariantByDamageStageAndWork) {
   defbuildings.buildings[t].phases[1] = saved;
 }
 
+TEST(CrewFlashes, PositionsFaceOutOfTheCentreAndEachIsTakenOnce) {
+  // the directions of offsets from the centre, y measured upwards
+  struct Case {
+    int32_t dx, dy, direction;
+  } const cases[] = {{10, 0, 4}, {-10, 0, 22}, {0, -10, 31}, {0, 10, 13}, {10, -10, 0}, {0, 0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(CrewSlotDirection(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
+  const std::vector<TCrewSlot> slots = {{0, 0, -1}, {5, 0, 10}, {6, 0, 12}, {7, 0, 8}, {8, 0, 30}};
+  // three members aiming the same way take three different positions, nearest first, the
+  // centre never; a fourth finds the last one, a fifth none
+  EXPECT_EQ(AssignCrewSlots(slots, {11, 11, 11, 11, 11}), (std::vector<int32_t>{1, 2, 3, 4, -1}));
+  EXPECT_EQ(AssignCrewSlots(slots, {9}), std::vector<int32_t>{1});  // ties: the first
+  // the tables of armouries and barracks of the three nations; none for other kinds
+  for (int kind : {4, 5})
+    for (int nation = 1; nation <= 3; ++nation) {
+      const auto& list = CrewFiringSlots(kind, nation, 2);
+      ASSERT_GT(list.size(), 3u);
+      EXPECT_EQ(list[0].aim, -1);
+    }
+  EXPECT_TRUE(CrewFiringSlots(6, 1, 0).empty());
+  EXPECT_TRUE(CrewFiringSlots(4, 0, 0).empty());
+}
+
+TEST_F(UnitDrawing, CrewsFireFromTheirBuildingAndLaboratoriesShowTheirExtensionParts) {
+  auto typeOfKind = [](int32_t kind) {
+    for (int t = 1; t <= 100; ++t)
+      if (defbuildings.buildings[t].kind == kind && !BuildingSpriteBase(t, 0).empty()) return t;
+    return 0;
+  };
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = uint8_t(typeOfKind(5));
+  ASSERT_NE(b->building.btype, 0);
+  b->maxLives = 1000;
+  LoadBuildingPicSets(b->building.btype, 0, 0);
+  static int32_t frame;
+  ObjDrawHooks.frameCounter = [] { return frame; };
+  frame = 2;
+  std::vector<pjednotka> crew;
+  for (int k = 0; k < 3; ++k) {
+    pjednotka m = Person(14, 14, 1);
+    m->placed = false;
+    m->turretDir = 20, m->firePhase = 2;
+    b->building.inside[k] = m;
+    crew.push_back(m);
+  }
+  b->building.insideCount = 3;
+  const TSpriteSlot* flash = FindSpriteSlot(FlashSpriteBase(1));
+  auto flashes = [&] {
+    DrawBuildingObject(b, 0);
+    std::set<std::pair<int32_t, int32_t>> at;
+    int32_t n = 0;
+    for (const TRegPicItem* i : UnitDraw(b).current->items)
+      if (i->set == flash->set.get()) {
+        at.insert({i->x, i->y}), ++n;
+        EXPECT_EQ(i->depth, -112);
+      }
+    return std::make_pair(n, int32_t(at.size()));
+  };
+  EXPECT_EQ(flashes(), std::make_pair(3, 3));  // three firing members, three places
+  crew[1]->firePhase = 0;
+  EXPECT_EQ(flashes(), std::make_pair(2, 2));
+  crew[1]->firePhase = 2;
+  crew[1]->action = 11;  // a member not standing fires only with its flag
+  EXPECT_EQ(flashes(), std::make_pair(2, 2));
+  crew[1]->attackFlag = true;
+  EXPECT_EQ(flashes(), std::make_pair(3, 3));
+  b->building.insideCount = 0;
+  for (auto& m : b->building.inside) m = nullptr;
+
+  // a bunker: its weapon turns on the mount of its aim-following animation, the first crew
+  // member's head over it; the shot leaves the weapon's muzzle
+  b->building.btype = uint8_t(typeOfKind(32));
+  ASSERT_NE(b->building.btype, 0);
+  b->building.turretWeapon = 2;
+  LoadUnitPictures(b);
+  b->turretDir = 7;
+  pjednotka gunner = Person(14, 14, 1);
+  gunner->placed = false;
+  b->building.inside[0] = gunner;
+  b->building.insideCount = 1;
+  DrawBuildingObject(b, 0);
+  const TSpriteSlot* mount = FindSpriteSlot(BuildingAnimSpriteBase(b->building.btype, 0, 3));
+  const TSpriteSlot* gun = FindSpriteSlot(WeaponSpriteBase(2));
+  const TSpriteSlot* head = FindSpriteSlot("people\\m-0head");
+  ASSERT_TRUE(mount && mount->Loaded() && gun && gun->Loaded() && head && head->Loaded());
+  const TRegPicItem *mountItem = nullptr, *gunItem = nullptr, *headItem = nullptr;
+  for (const TRegPicItem* i : UnitDraw(b).current->items) {
+    if (i->set == mount->set.get()) mountItem = i;
+    if (i->set == gun->set.get()) gunItem = i;
+    if (i->set == head->set.get()) headItem = i;
+  }
+  ASSERT_TRUE(mountItem && gunItem && headItem) << Items(UnitDraw(b).current) << !!mountItem << !!gunItem << !!headItem;
+  EXPECT_EQ(mountItem->picture, 1);  // an own set while the building does not work: aim 0
+  EXPECT_EQ(gunItem->picture, 7 + 1);
+  EXPECT_EQ(headItem->picture, 7 + 1);
+  TExtraCursor mc = TExtraCursor::Of(mount->set->GetPic(1));
+  int16_t A[3], B[3];
+  SkipExtraPair(mc);
+  ReadExtraTriple(mc, A[0], A[1], A[2]);
+  ReadExtraTriple(mc, B[0], B[1], B[2]);
+  EXPECT_EQ(gunItem->x, mountItem->x + A[0]);
+  EXPECT_EQ(gunItem->y, mountItem->y + A[2]);
+  EXPECT_EQ(gunItem->depth, A[1] + 32);
+  EXPECT_EQ(headItem->x, gunItem->x + B[0]);
+  EXPECT_EQ(headItem->y, gunItem->y + B[2]);
+  EXPECT_EQ(headItem->depth, B[1] + 32);
+  b->building.insideCount = 0;  // no crew: no head
+  b->building.inside[0] = nullptr;
+  DrawBuildingObject(b, 0);
+  for (const TRegPicItem* i : UnitDraw(b).current->items) EXPECT_NE(i->set, head->set.get());
+  b->building.turretWeapon = 0;
+
+  // a laboratory with its two parts: each part's pictures at its own hex
+  b->building.btype = uint8_t(typeOfKind(6));
+  const int32_t part = typeOfKind(9);
+  ASSERT_NE(b->building.btype, 0);
+  ASSERT_NE(part, 0);
+  LoadBuildingPicSets(b->building.btype, 0, 0);
+  DrawBuildingObject(b, 0);
+  const int32_t alone = UnitDraw(b).current->Count();
+  b->building.isLab = true;
+  b->building.labKind1 = b->building.labKind2 = uint8_t(part);
+  b->building.labX1 = 16, b->building.labY1 = 15, b->building.labDir1 = 4;
+  b->building.labX2 = 0, b->building.labY2 = -3;  // off the map: not drawn
+  DrawBuildingObject(b, 0);
+  ASSERT_GE(UnitDraw(b).current->Count(), alone + 2);  // its shadow, its picture and its animations
+  const TRegPicItem* shadow = UnitDraw(b).current->items[size_t(alone)];
+  EXPECT_EQ(shadow->x, 28 * 16 - 14 * 15);
+  EXPECT_EQ(shadow->picture, 4 + 1);
+  FreeUnitPalettes(b);
+  ObjDrawHooks = {};
+}
+
 TEST_F(UnitDrawing, TheEffectsPassAddsTheAnimatedPartsBuildingsSkip) {
   pjednotka b = Make(kKindBuilding, 8, 8, 0);
   HexAt(8, 8).unit = b;
@@ -734,10 +867,49 @@ TEST_F(UnitDrawing, FiringPeopleAndTurretsFlashAtTheirMuzzles) {
   DrawVehicleObject(v, 0);
   EXPECT_EQ(flashes(v, 2), "");
   w.attack.anim[1] = 1;
+  // a turning barrel moves its flash through the picture's first six anchors, two ticks each
+  w.dischargeType = 3;
+  for (now = 0; now < 14; now += 2) {
+    TExtraCursor e = TExtraCursor::Of(turret->GetPic(uint32_t(D + 1)));
+    SkipExtraPair(e);
+    int16_t k[3] = {0, 0, 0};
+    for (int32_t n = 0; n <= (now / 2) % 6; ++n) ReadExtraTriple(e, k[0], k[1], k[2]);
+    DrawVehicleObject(v, 0);
+    EXPECT_EQ(flashes(v, 2), item(k[0], k[1], k[2])) << now;
+  }
+  w.dischargeType = saved.dischargeType;
   v->firePhase = 0;
   DrawVehicleObject(v, 0);
   EXPECT_EQ(flashes(v, 2), "");
   w = saved;
+
+  // weapon kind 8 works in action 55 with the blinking light of kind 15's set at its second
+  // anchor: still in the first fifth of the phases, then every four ticks
+  tdefweapon& w8 = defvehicles.weapons[8];
+  tdefweapon& w15 = defvehicles.weapons[15];
+  const tdefweapon saved8 = w8, saved15 = w15;
+  w8 = saved, w15 = defvehicles.weapons[2];
+  LoadWeaponPicSets(8);
+  v->vehicle.weapon = 8;
+  const TSpriteSlot* light = FindSpriteSlot(WeaponSpriteBase(15));
+  ASSERT_TRUE(light && light->Loaded());
+  auto lights = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<int32_t> p;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == light->set.get() && i->depth < 0) p.push_back(i->picture);
+    return p;
+  };
+  EXPECT_TRUE(lights().empty());  // not at work
+  const int32_t facing = vd.heading / 6;
+  Act(v, 55, 2, 10);
+  now = 4;
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 1});
+  Act(v, 55, 3, 10);
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 6 + 1});  // (4 div 4) mod 2 = 1
+  now = 8;
+  EXPECT_EQ(lights(), std::vector<int32_t>{facing + 1});
+  w8 = saved8, w15 = saved15;
   ObjDrawHooks = {};
 }
 
@@ -784,6 +956,61 @@ TEST_F(UnitDrawing, EngineAndControlPartsFollowTheirStylesAndTheDriverShowsHisHe
   ObjDrawHooks = {};
 }
 
+TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow) {
+  struct Lift {
+    int action, p, n, counter, lift;
+  } const lifts[] = {{0, 0, 1, 20, 18},  // hovering in place: round(2 sin(pi / 2)) + 16
+                     {9, 0, 1, 40, 16},  {0, 0, 1, 0, 0},     {12, 5, 10, 0, 8}, {12, 10, 10, 0, 16},
+                     {13, 5, 20, 3, 12}, {13, 5, 20, 0, 0},   {1, 3, 10, 7, 16}, {1, 3, 10, 0, 0}};
+  for (const Lift& c : lifts) EXPECT_EQ(HoverLift(c.action, c.p, c.n, c.counter), c.lift) << c.action << " " << c.counter;
+  pjednotka v = Vehicle(12, 12, 2);
+  const TSpriteSlot* chassis = FindSpriteSlot(VehicleChassisBase(v->vehicle.chassis));
+  auto shadows = [&] {
+    DrawVehicleObject(v, 0);
+    std::vector<std::array<int32_t, 3>> at;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == chassis->companion.get()) at.push_back({i->x, i->y, i->depth});
+    return at;
+  };
+  const auto ground = shadows();
+  ASSERT_EQ(ground.size(), 1u);
+  v->vehicle.movementType = 7;
+  v->vehicle.lift = 20;
+  const auto hovering = shadows();
+  ASSERT_EQ(hovering.size(), 2u);
+  // the ground shadow moved by (5, -2), the body and its own shadow 18 pixels up
+  EXPECT_EQ(hovering[0], (std::array<int32_t, 3>{ground[0][0] + 5, ground[0][1] - 2, 27 + 34 + 2}));
+  EXPECT_EQ(hovering[1], (std::array<int32_t, 3>{ground[0][0], ground[0][1] - 18, 34 + 9 + 2}));
+  v->vehicle.movementType = 1;
+  v->vehicle.lift = 0;
+  // the flag at the weapon anchor, the picture of the heading
+  const TSpriteSlot* flag = FindSpriteSlot(kVehicleFlagSet);
+  ASSERT_TRUE(flag && flag->Loaded());
+  auto flags = [&] {
+    DrawVehicleObject(v, 0);
+    std::string s;
+    for (const TRegPicItem* i : UnitDraw(v).current->items)
+      if (i->set == flag->set.get())
+        s += std::to_string(i->picture) + "@" + std::to_string(i->x - UnitDraw(v).shotX) + "," +
+             std::to_string(i->y - UnitDraw(v).shotY);
+    return s;
+  };
+  EXPECT_EQ(flags(), "");
+  v->vehicle.flag = 1;
+  EXPECT_EQ(flags(), "13@0,0");  // heading 12 of direction 2
+  // the number in the vehicle's marks
+  v->vehicle.number = 105;
+  v->selected = true;
+  HexAt(12, 12).unit = v, HexAt(12, 12).occupancy |= 2;
+  TMarkList marks;
+  AddUnitStatusMarks(0, 0, LoadedSpriteMarkContext(0, 0), marks);
+  std::string digits;
+  for (const TMarkItem& m : marks)
+    if (m.set == "people\\sada") digits += std::to_string(m.picture - 1);
+  EXPECT_EQ(digits, "105");
+  HexAt(12, 12).unit = nullptr;
+}
+
 TEST(VehicleWheels, PhasesAndPicturesByStyle) {
   struct Phase {
     int action, p, n, length, L;
@@ -794,7 +1021,24 @@ TEST(VehicleWheels, PhasesAndPicturesByStyle) {
   EXPECT_EQ(WheelPicture(2, 10, 40, 1, true, 0), 40 + 72);
   EXPECT_EQ(WheelPicture(4, 10, 40, 0, true, 5), 40 + 144);
   EXPECT_EQ(WheelPicture(4, 10, 40, 0, false, 5), 40);
-  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5), 0);
+  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5), 0);  // style 3 off a walking chassis: none
+  EXPECT_EQ(WheelPicture(3, 10, 40, 0, true, 5, 371), 371);
+  // walking (5) and landing (6) chassis: standing states 6 and 1, the take-off in between
+  struct State {
+    int kind, action, p, n, state;
+  } const states[] = {{5, 0, 0, 1, 6}, {6, 0, 0, 1, 1}, {5, 10, 1, 10, 2}, {5, 10, 5, 10, 4},
+                      {5, 10, 10, 10, 5}, {6, 10, 1, 10, 5}, {6, 10, 10, 10, 2}, {1, 10, 5, 10, 0}};
+  for (const State& c : states)
+    EXPECT_EQ(WalkingChassisState(c.kind, c.action, c.p, c.n), c.state) << c.kind << " " << c.action << " " << c.p;
+  struct Picture {
+    int state, action, p, n, picture;
+  } const pictures[] = {{1, 0, 0, 1, 72 * 2 + 40}, {2, 10, 1, 10, 40}, {3, 10, 4, 10, 256}, {4, 10, 6, 10, 328},
+                        {5, 10, 9, 10, 10 + 361}, {6, 0, 0, 1, 371},
+                        {6, 2, 2, 6, 36 * 2 + 371},   // forward: the walk cycle counts up
+                        {6, 4, 2, 6, 10 - 72 + 541},  // backward: down from 541
+                        {6, 2, 6, 6, 371}};           // round(6 p / n) mod 6 wraps
+  for (const Picture& c : pictures)
+    EXPECT_EQ(WalkingChassisPicture(c.state, c.action, c.p, c.n, 10, 40, 2), c.picture) << c.state << " " << c.p;
   // the bounce table: the same byte for the same seed, any seed taken round 256
   EXPECT_EQ(VehicleBounce(3), VehicleBounce(3 + 256));
   EXPECT_EQ(VehicleBounce(-1), VehicleBounce(255));

@@ -98,6 +98,25 @@ TEST_F(UnitRegions, FollowsUnitsThatAreMadeMovedAndGone) {
   ExpectCovered(12, 12, 0);
 }
 
+TEST_F(UnitRegions, ScanListIsTheNearUnitsOrTheWholeRunWhenTheyAreMost) {
+  // 40 units in a far corner, 10 around (50, 50).
+  for (int32_t i = 0; i < 40; ++i) Unit(i % 8, i / 8);
+  for (int32_t i = 0; i < 10; ++i) Unit(48 + i % 4, 48 + i / 4);
+  struct TCase {
+    int32_t x, y, radius;
+    bool wholeRun;
+  } cases[] = {{50, 50, 3, false}, {50, 50, 0, false}, {3, 3, 2, true}, {50, 50, 200, true}};
+  for (const TCase& c : cases) {
+    std::vector<int32_t> ids;
+    UnitIdsToScan(c.x, c.y, c.radius, ids);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    for (int32_t id = 1; id <= UnitCount; ++id)
+      if (HexDistance(c.x, c.y, UnitTable[id]->x, UnitTable[id]->y) <= c.radius)
+        EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << id;
+    EXPECT_EQ(ids.size() == static_cast<size_t>(UnitCount), c.wholeRun) << c.x << "," << c.y << " radius " << c.radius;
+  }
+}
+
 TEST_F(UnitRegions, RingsComeNearestFirstAndStopWhenAsked) {
   for (int32_t x = 0; x < 60; x += 3) Unit(x, 30);
   std::vector<int32_t> bounds;

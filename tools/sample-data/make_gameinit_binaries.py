@@ -38,8 +38,9 @@ def anim_item(x, y, depth, set_number, style=0, needs_work=False, speed=35, phas
 # Building effects of buildings_efects.txt: 1 smoke, 2 sparks, 3 chimney fire, 4 laboratory glow.
 def healthy_anims(kind, direction):
     """The animations of a healthy building of a kind in a direction: a blinking light (part 1)
-    on every building, a turning dish (part 2) on laboratories, and the effects of power plants,
-    workshops, factories and laboratories while they work."""
+    on every building, a turning dish (part 2) on laboratories, the turret mount (part 3) of
+    bunkers and turrets, and the effects of power plants, workshops, factories and laboratories
+    while they work."""
     side = (direction % 3) - 1
     items = [anim_item(6 * side, -22, 8, -1, speed=35, pause=40, phase=direction * 5)]
     if 6 <= kind <= 8:
@@ -51,6 +52,10 @@ def healthy_anims(kind, direction):
         items.append(anim_item(-7, -30, 16, 3, needs_work=True, speed=105))
     if kind in (2, 3):
         items.append(anim_item(5, -12, 10, 2, needs_work=True, speed=140, pause=30))
+    if kind in (32, 33):
+        # the turret's mount on the roof (part 3), turning with the aim; the weapon and the
+        # gunner's head sit at its anchors
+        items.append(anim_item(0, -12 if kind == 32 else -16, 0, -3, style=2))
     return items
 
 

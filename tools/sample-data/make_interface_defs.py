@@ -204,7 +204,7 @@ def dialog_section(section, rx=20, ry=14, extra=(), buttons=()):
             lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
     # A screen whose column of buttons stands in the middle of its window.
     for i, name in enumerate(buttons):
-        lines += button(name, 12 * rx // 2 - 60, 48 + 40 * i)
+        lines += button(name, 12 * (rx + 2) // 2 - 60, 48 + 40 * i)
     for e in extra:
         lines += e
     return (section, lines)
@@ -256,7 +256,11 @@ def end_screen_sections():
 def slider(name, x, y):
     return scrollbar(name, x, y, 40, "hscroll")
 
-def front_end_sections():
+def front_end_sections(nation):
+    # The alien look centres its forms in a lower band (380 pixels from 100 down at 640 x 480): its
+    # options and saved-game windows are a row of tiles shorter, the options' lower groups higher.
+    alien = nation == "Alien"
+    up = 24 if alien else 0
     win = lambda rx, ry, x=0, y=0: frame("window", x, y, rx, ry)
     label = lambda name, x, y, w=200: text(name, x, y, w, 18, "Label text")
     profile = win(26, 18) + area("listbox", 16, 40, 172, 174) + button("new", 200, 40) + button("rename", 200, 76)
@@ -266,17 +270,18 @@ def front_end_sections():
     side += button("load", 340, 290) + button("cancel", 340, 420) + text("why", 232, 330, 336, 80, "Label text")
     skirmish = win(26, 20) + area("listbox", 16, 40, 172, 144) + button("load", 24, 214) + button("cancel", 184, 214)
     mods = win(26, 22) + area("listbox", 16, 40, 172, 174) + button("load", 24, 238) + button("cancel", 184, 238)
-    options = win(40, 32) + label("scrolltext", 0, 0) + label("Soundopts", 16, 16) + label("Graficopts", 16, 208)
+    options = win(40, 29 if alien else 32) + label("scrolltext", 0, 0) + label("Soundopts", 16, 16)
+    options += label("Graficopts", 16, 208 - up + 8 * alien)
     options += label("Gameopts", 268, 16) + label("Unitopts", 268, 124)
     options += slider("music", 16, 60) + slider("effects", 16, 100) + slider("speech", 16, 140)
-    options += check("subtitles", 16, 170) + slider("gamma", 16, 252) + slider("bri", 16, 292)
-    options += check("ground", 16, 320) + check("shadows", 16, 342) + check("water", 16, 364)
+    options += check("subtitles", 16, 170) + slider("gamma", 16, 252 - up) + slider("bri", 16, 292 - up)
+    options += check("ground", 16, 320 - up) + check("shadows", 16, 342 - up) + check("water", 16, 364 - up)
     options += slider("speed", 268, 60) + check("automission objectives", 268, 92)
     options += check("permanent sg", 268, 148) + check("runawaywounded", 268, 170)
     options += check("runawaynoncombat", 268, 192) + check("runawayvehicles", 268, 214)
     options += text("unitlabel", 268, 240, 220, 60, "Label text")
-    options += button("ok", 236, 360) + button("cancel", 364, 360)
-    load = win(44, 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 172, 174)
+    options += button("ok", 236, 360 - 26 * alien) + button("cancel", 364, 360 - 26 * alien)
+    load = win(44, 29 if alien else 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 172, 174)
     load += area("picture", 300, 44, 200, 150) + area("edit", 16, 232, 180, 24)
     load += check("sort by description", 300, 206) + check("sort by campaign&mission", 300, 228)
     load += check("sort by date", 300, 250)
@@ -439,7 +444,8 @@ def sized_listbox(section, width, rows):
 def multiplayer_sections():
     label = lambda name, x, y, w=200, h=18, style="Label text": text(name, x, y, w, h, style)
     entry = frame("window", 0, 0, 64, 48) + label("caption", 16, 12, 500, 24, "Caption text")
-    entry += area("servers", 16, 44, 500, 226) + area("players", 532, 44, 244, 226)
+    # The game list and the names of its players take the sizes of their list sections.
+    entry += area("servers", 16, 44, 340, 240) + area("players", 372, 44, 180, 240)
     entry += area("ircchat", 16, 300, 500, 210) + area("ircplayers", 532, 300, 244, 210)
     entry += area("ircchatedit", 16, 524, 180, 24)
     entry += button("ircsend", 204, 523) + button("create", 532, 524) + button("join", 656, 524)
@@ -473,8 +479,8 @@ def multiplayer_sections():
     wait = frame("window", 0, 0, 24, 16) + label("caption", 16, 12, 264, 20) + area("listbox", 16, 40, 264, 112)
     wait += button("left", 16, 164) + button("right", 160, 164)
     enterip = frame("window", 0, 0, 20, 6) + area("edit", 30, 16, 180, 24) + button("ok", 8, 58) + button("cancel", 136, 58)
-    password = frame("window", 0, 0, 20, 7) + label("password", 16, 10, 208, 18) + area("edit", 30, 34, 180, 24)
-    password += button("ok", 60, 70)
+    password = frame("window", 0, 0, 28, 7) + label("password", 16, 10, 328, 18) + area("edit", 90, 34, 180, 24)
+    password += button("ok", 120, 70)
     chat = frame("window", 0, 0, 34, 13) + label("caption", 16, 10, 200, 20, "Caption text") + area("edit", 20, 36, 384, 90)
     chat += button("send", 16, 140) + button("change", 148, 140) + button("cancel", 280, 140)
     # The rows start at "player"; the hint, the group buttons, the flag box and OK keep their
@@ -511,10 +517,10 @@ def multiplayer_sections():
     return out
 
 
-def templates():
+def templates(nation):
     sections = [
         loading_section(640), loading_section(800), loading_section(1024),
-        dialog_section("Dialog"), dialog_section("MainMenu", 26, 30, buttons=(
+        dialog_section("Dialog"), dialog_section("MainMenu", 26, 29 if nation == "Alien" else 30, buttons=(
             "current user", "campaign", "multiplayer", "mods", "options", "credits", "quit", "skirmish")), dialog_section("Log"), dialog_section("LoadForm"),
         dialog_section("TeamForm", 40, 30), dialog_section("ReviewTeamForm", 40, 30), dialog_section("TeamSkillsUp"),
         dialog_section("Speed"),
@@ -534,7 +540,7 @@ def templates():
         listbox_section("800_Factory listbox", 6), listbox_section("1024_Factory listbox", 6),
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
     ]
-    sections += front_end_sections()
+    sections += front_end_sections(nation)
     sections += screen_sections()
     sections += end_screen_sections()
     sections += team_sections()
@@ -676,5 +682,5 @@ write("UIColors.txt", colours())
 write("ui.txt", layouts())
 for n in NATIONS:
     write("HintDef%s.txt" % n, hint_definitions())
-    write("UIDlg%s.txt" % n, templates())
+    write("UIDlg%s.txt" % n, templates(n))
     write("UIComp%s.txt" % n, components())

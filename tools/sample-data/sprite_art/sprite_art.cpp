@@ -16,6 +16,7 @@
 #include "engine/graphics/SpriteFolders.h"
 #include "engine/graphics/UGr.h"
 #include "engine/render/UColors.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "tools/sample-data/sprite_art/SpritePainter.h"
@@ -317,7 +318,7 @@ void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level) {
   const double H = 10 + (kind % 4) * 4;
   c.Box(-R, -R, 0, R, R, H, kStone, a);
   c.Box(-R, -R, H, R, R, H + 2, kBlock(1), a);  // the side's colour along the roof
-  if (kind == 31 || kind == 32 || kind == 33) {  // breastworks, bunkers and turrets: a gun
+  if (kind == 31) {  // breastworks: a gun (bunkers and turrets carry theirs on a turning mount)
     c.Cylinder(R + 4, 0, H - 2, 10, 1.2, 0, kMetal, a);
   } else if (kind >= 26 && kind <= 28) {  // power plants: chimneys
     c.Cylinder(-R / 2, -R / 2, H + 8, 14, 2.5, 2, kMetal, a);
@@ -344,6 +345,22 @@ void DrawBuildingPart(Canvas& c, int part, int frame) {
       for (int blade = 0; blade < 3; ++blade) c.Box(0, -0.6, 2, 4, 0.6, 2.6, kMetal, a + blade * 2 * M_PI / 3);
       break;
   }
+}
+
+// The turning mount of a bunker's or turret's weapon at an aim (36ths): a flat dome with a hatch
+// behind the weapon's place.
+void DrawTurretMount(Canvas& c, int aim) {
+  const double a = aim * M_PI / 18.0;
+  c.Ellipsoid(0, 0, 1.5, 6, 6, 2.5, kBlock(1), a);
+  c.Box(-5, -2, 2, -2, 2, 3.5, kMetal, a);
+}
+// Its anchors: the weapon on the dome, the gunner's head at the hatch (from the weapon's point).
+std::vector<int16_t> TurretMountAnchors(int aim) {
+  const double a = aim * M_PI / 18.0;
+  auto weapon = AnchorOf(0, 0, 3, a);
+  const auto hatch = AnchorOf(-3.5, 0, 2, a);
+  weapon.insert(weapon.end(), {int16_t(hatch[0] - weapon[0]), int16_t(hatch[1] - weapon[1]), int16_t(hatch[2] - weapon[2])});
+  return weapon;
 }
 
 // The style of a building effect's set by its name: smoke, glow or fire.
@@ -931,6 +948,13 @@ int main(int argc, char** argv) {
       for (int level = 0; level <= 5; ++level) {
         const std::string base = zk::BuildingAnimSpriteBase(t, level, part);
         if (base.empty() || !once(base)) continue;
+        const int kind = zk::defbuildings.buildings[t].kind;
+        if (part == 3 && (kind == 32 || kind == 33)) {
+          WriteDepthSet(base, MakeAnchoredDepthSet(base, 36, 24, 20, 12, 14, [&](Canvas& c, int f) { DrawTurretMount(c, f); },
+                                                   TurretMountAnchors),
+                        false);
+          continue;
+        }
         WriteDepthSet(base, MakeDepthSet(base, kBuildingPartFrames, 16, 20, 8, 14,
                                          [&](Canvas& c, int f) { DrawBuildingPart(c, part, f); }),
                       false);
@@ -990,6 +1014,15 @@ int main(int argc, char** argv) {
     }
     if (type == 'A' && r.base.find("plamenomet") != std::string::npos) {
       Write(file, AlphaEffect(base, 16, 20, 0));
+      continue;
+    }
+    if (r.base == zk::kVehicleFlagSet) {
+      // a vehicle's pennant on a short pole at each of the 36 headings, blowing backwards
+      WriteDepthSet(base, MakeDepthSet(base, 36, 24, 32, 12, 26, [&](Canvas& c, int h) {
+                      const double a = h * M_PI / 18.0;
+                      c.Cylinder(0, 0, 7, 14, 0.5, 2, kMetal, a);
+                      c.Box(-7, -0.4, 10, -1, 0.4, 14, kBlock(1), a);
+                    }), false);
       continue;
     }
     switch (type) {
