@@ -44,19 +44,22 @@ class InfoSheet : public test::ToolkitScreenTest {
     savedClasses[1] = defhuman.classes[5].classType;
     defhuman.classes[1].classType = 1;
     defhuman.classes[5].classType = 5;
-    savedCount = UnitCount;
-    UnitCount = 3;
-    person.kind = kKindPerson, person.id = 1, person.person.class_ = 1, person.speed = 12, person.armour = 7;
-    vehicle.kind = kKindVehicle, vehicle.id = 2, vehicle.speed = 30, vehicle.armour = 40;
-    building.kind = kKindBuilding, building.id = 3, building.armour = 55, building.building.level = 2;
-    UnitTable[1] = &person, UnitTable[2] = &vehicle, UnitTable[3] = &building;
+    ResetUnitTable();
+    TCreationBlock block;
+    person = NewUnitRecord(block, kKindPerson, 0);
+    vehicle = NewUnitRecord(block, kKindVehicle, 0);
+    building = NewUnitRecord(block, kKindBuilding, 0);
+    ASSERT_TRUE(person && vehicle && building);
+    ASSERT_EQ(building->id, 3);  // the cases name the units 1, 2 and 3
+    person->person.class_ = 1, person->speed = 12, person->armour = 7;
+    vehicle->speed = 30, vehicle->armour = 40;
+    building->armour = 55, building->building.level = 2;
     form = TDXControl::Create<TDXForm>(Desktop, 0, 0, 700, 300, u"sheet form");
     sheet = TDXControl::Create<TUnitInfoSheet>(form, 0, 0, 616, 144, u"InfoSheetTest");
   }
   void TearDown() override {
     form->Free();
-    UnitTable[1] = UnitTable[2] = UnitTable[3] = nullptr;
-    UnitCount = savedCount;
+    ResetUnitTable();
     defhuman.classes[1].classType = savedClasses[0];
     defhuman.classes[5].classType = savedClasses[1];
     ToolkitScreenTest::TearDown();
@@ -86,11 +89,10 @@ class InfoSheet : public test::ToolkitScreenTest {
     return e;
   }
 
-  tclovek person, vehicle, building;
+  pjednotka person = nullptr, vehicle = nullptr, building = nullptr;
   TDXForm* form = nullptr;
   TUnitInfoSheet* sheet = nullptr;
   bool picturesBuilt = false;
-  int32_t savedCount = 0;
   uint8_t savedClasses[2] = {};
 };
 
@@ -165,7 +167,7 @@ TEST_F(InfoSheet, ThePicturesAndTheSkillButtonsComeFromTheSkin) {
   EXPECT_EQ(sheet->ProfIcons[0]->Width, sheet->ProfIcons[0]->PictureWidth());
   EXPECT_GT(sheet->ProfIcons[0]->Width, 0);
   // A person of class type 5 shows no icon.
-  person.person.class_ = 5;
+  person->person.class_ = 5;
   Show(1, false);
   for (const TDXImage* icon : sheet->ProfIcons) EXPECT_FALSE(icon->Visible);
   // In skill mode the skill buttons stand where the skill sheet's "prof" elements are.
@@ -182,13 +184,13 @@ TEST_F(InfoSheet, TheMouseExplainsWhatItIsOverAndTheGapsLeaveTheSummary) {
   sheet->HandleEvent(Move(num->Left + 1, num->Top + 1));
   EXPECT_EQ(sheet->Hints[0]->Caption(), u"");
   for (int line = 1; line <= 4; ++line) {
-    const TInfoPair p = BuildHumanInfoLine(&person, 2, line);
+    const TInfoPair p = BuildHumanInfoLine(person, 2, line);
     EXPECT_EQ(sheet->Hints[line]->Caption(), p.caption) << line;
     EXPECT_EQ(sheet->HintNums[line]->Caption(), p.value) << line;
   }
   // Over the third skill row: the skill lines of skill 3.
   sheet->HandleEvent(Move(sheet->Skill.X + 1, sheet->Skill.Y + 2 * sheet->Skill.Height + 1));
-  EXPECT_EQ(sheet->Hints[1]->Caption(), BuildSkillInfoText(&person, 3, 1).caption);
+  EXPECT_EQ(sheet->Hints[1]->Caption(), BuildSkillInfoText(person, 3, 1).caption);
   // Over nothing: the default lines again.
   sheet->HandleEvent(Move(sheet->Width - 2, sheet->Height - 2));
   EXPECT_EQ(sheet->Hints[0]->Caption(), name);

@@ -195,17 +195,15 @@ class CommandsForm : public TDXForm {
 };
 
 TEST_F(QueryDialog, APressOnASkillRowOfTheSheetChoosesThatSkillInSkillModeOnly) {
-  tclovek person{};
-  person.kind = kKindPerson;
-  person.id = 1;
-  UnitTable[1] = &person;
-  const int32_t savedCount = UnitCount;
-  UnitCount = 1;
+  ResetUnitTable();
+  TCreationBlock block;
+  pjednotka person = NewUnitRecord(block, kKindPerson, 0);
+  ASSERT_TRUE(person);
   std::ifstream templates(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/UIDlgAmer.txt", std::ios::binary);
   ReadDialogTemplates(std::string(std::istreambuf_iterator<char>(templates), {}));
   auto* form = TDXControl::Create<CommandsForm>(Desktop, 0, 0, 700, 300, u"sheet form");
   auto* sheet = TDXControl::Create<TUnitInfoSheet>(form, 0, 0, 616, 144, u"InfoPanelTest");
-  sheet->Unit = 1;
+  sheet->Unit = person->id;
   TDXEvent press;
   press.Kind = evLeftDown;
   press.IsMouse = 1;
@@ -230,8 +228,7 @@ TEST_F(QueryDialog, APressOnASkillRowOfTheSheetChoosesThatSkillInSkillModeOnly) 
   pressRow(4, sheet->Skill.Width);  // right of the rows
   EXPECT_EQ(form->commands, (std::vector<int32_t>{391, 393}));
   form->Free();
-  UnitTable[1] = nullptr;
-  UnitCount = savedCount;
+  ResetUnitTable();
 }
 
 TEST_F(QueryDialog, TheTeamSelectionsCancelEndsTheMissionOnlyWhenConfirmed) {
