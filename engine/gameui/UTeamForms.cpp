@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/behaviour/UTaskInterpreter.h"
+#include "engine/behaviour/UUpgrades.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/SRound.h"
+#include "engine/gameui/UForcesReview.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/USessionState.h"
 #include "engine/gameui/UQueryDialog.h"
@@ -14,13 +16,16 @@
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/PFonts.h"
+#include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UHint.h"
 #include "engine/ui/UPlainControls.h"
 #include "engine/ui/UUIDefinitions.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UBases.h"
 #include "engine/world/UExperience.h"
 #include "engine/world/UNameLookup.h"
 #include "engine/world/UUnitInfo.h"
@@ -87,8 +92,9 @@ void PasteFace(TDXControl* c, int32_t unit, int w, int h, int x, int y) {
   if (set.copy32.empty()) BuildUnitFaceSet(unit);
   TScaledFace face;
   if (!GetScaledUnitFace(set, std::min(w, set.width), std::min(h, set.height), face) || !face.pixels) return;
+  const int stride = face.pitch / int(sizeof(uint16_t));  // the pitch counts bytes
   for (int row = 0; row < face.height; ++row)
-    for (int col = 0; col < face.width; ++col) c->Canvas->PutPixel(x + col, y + row, face.pixels[row * face.pitch + col]);
+    for (int col = 0; col < face.width; ++col) c->Canvas->PutPixel(x + col, y + row, face.pixels[row * stride + col]);
 }
 
 int32_t SkillOf(const tclovek* p, int s) { return s >= 1 && s <= 4 ? p->person.skill[s] : 0; }
@@ -326,67 +332,329 @@ bool TFacePanel::HandleEvent(const TDXEvent& e) {
 
 // ---- the info sheet -----------------------------------------------------------------------
 
+namespace {
+
+// The sheet's drawing layer: above the frames, below the labels, icons and buttons.
+class TInfoSheetArt : public TDXControl {
+ public:
+  const char* ClassName() const override { return "TInfoArt"; }
+  void Paint() override {
+    if (auto* sheet = dynamic_cast<TUnitInfoSheet*>(Parent)) sheet->DrawUnit();
+  }
+};
+
+const char* const kSheetSections[4] = {"_InfoHuman", "_InfoVehicle", "_InfoBuilding", "_InfoHumanSkill"};
+const char* const kSheetSkillBars[6] = {"human skillbardoubleaktold.tga", "human skillbardoubleaktnew.tga",
+                                        "human skillbardoubleold.tga",    "human skillbardoubleoldnew.tga",
+                                        "human skillbardoubleoldrel.tga", "human skillBar.tga"};
+enum { kBarAktOld, kBarAktNew, kBarOld, kBarOldNew, kBarOldRel, kBarPlain };
+const int32_t kSkillTips[4] = {666, 668, 667, 669};
+
+OElement SheetElement(const std::string& section, const std::string& name) {
+  OElement e;
+  FindUIElement(section, name, e);
+  return e;
+}
+
+bool SheetContains(const TDXControl* c, int32_t x, int32_t y) {
+  return c->Visible && x >= c->Left && x < c->Right() && y >= c->Top && y < c->Bottom();
+}
+
+std::string SpecialFolder() {
+  std::string nation;
+  GetNationFolder(nation);
+  return nation + "\\edit\\special\\";
+}
+
+void ReplaceLayer(TLayer*& layer, const std::string& file) {
+  FreeLayer(layer);
+  layer = LoadLayerFromImage(file);
+}
+
+}  // namespace
+
 void TUnitInfoSheet::Init() {
   TDXControl::Init();
-  for (int i = 0; i < 5; ++i) {
-    Hints[i] = Create<TDXLabel>(this, 0, 0, 0, 0, u"Tev-InfoPanel Hint" + Decimal(i + 1));
-    Hints[i]->UseStyle = false;
-    Hints[i]->Canvas->Font = StyleFont("Label text", Hints[i]->TextColour);
-    HintNums[i] = Create<TDXLabel>(this, 0, 0, 0, 0, u"Tev-InfoPanel HintNum" + Decimal(i + 1));
-    HintNums[i]->UseStyle = false;
-    HintNums[i]->Canvas->Font = StyleFont("Label text", HintNums[i]->TextColour);
-  }
-  static const int32_t kSkillTexts[4] = {666, 668, 667, 669};
   for (int k = 0; k < 4; ++k) {
-    SkillButtons[k] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Tev-InfoPanel:|" + GetText(kSkillTexts[k]) + u"$S" + Decimal(k + 1));
+    Frames[k] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"Tev-InfoPanel" + Decimal(k + 1));
+    Frames[k]->Hide();
+  }
+  Art = Create<TInfoSheetArt>(this, 0, 0, 0, 0, u"Tev-InfoPanel Art");
+  for (int k = 0; k < 4; ++k) {
+    ProfIcons[k] = Create<TDXImage>(this, 0, 0, 0, 0, u"Tev-InfoPanel Prof" + Decimal(k + 1));
+    ProfIcons[k]->Hide();
+  }
+  auto label = [this](const std::u16string& name, bool autoSize) {
+    TDXLabel* l = Create<TDXLabel>(this, 0, 0, 0, 0, name);
+    l->UseStyle = false;
+    l->AutoSize = autoSize;
+    l->Canvas->Font = StyleFont("Label text", l->TextColour);
+    return l;
+  };
+  for (int n = 0; n < 5; ++n) Nums[n] = label(u"Tev-InfoPanel Num" + Decimal(n + 1), false);
+  for (int k = 0; k < 4; ++k) {
+    LivePlus[k] = label(u"Tev-InfoPanel LivePlus" + Decimal(k + 1), true);
+    LiveNums[k] = label(u"Tev-InfoPanel LiveNum" + Decimal(k + 1), true);
+  }
+  for (int n = 0; n < 5; ++n) {
+    Hints[n] = label(u"Tev-InfoPanel Hint" + Decimal(n + 1), true);
+    HintNums[n] = label(u"Tev-InfoPanel HintNum" + Decimal(n + 1), true);
+  }
+  for (int k = 0; k < 4; ++k) {
+    SkillButtons[k] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"Tev-InfoPanel:|" + GetText(kSkillTips[k]) + u"$S" + Decimal(k + 1));
     SkillButtons[k]->SetCommand(390 + k);
     SkillButtons[k]->Hide();
   }
   SkillMode = false;
+  LayoutStamp = -1;
+}
+
+void TUnitInfoSheet::Done() {
+  for (TLayer*& l : SkillBars) FreeLayer(l);
+  for (TLayer*& l : LifeBars) FreeLayer(l);
+  FreeLayer(LevelBar);
+  FreeLayer(LevelBarEmpty);
+  TDXControl::Done();
 }
 
 void TUnitInfoSheet::Clear() {
   Unit = LastUnit = 0;
+  for (TDXImageFrame* f : Frames) f->Hide();
+  for (TDXImage* i : ProfIcons) i->Hide();
   for (TDXImageButton* b : SkillButtons) b->Hide();
+  for (TDXLabel* l : LivePlus) l->SetCaption(u"");
+  for (TDXLabel* l : LiveNums) l->SetCaption(u"");
+  for (TDXLabel* l : Nums) l->SetCaption(u"");
   for (TDXLabel* l : Hints) l->SetCaption(u"");
   for (TDXLabel* l : HintNums) l->SetCaption(u"");
 }
 
 void TUnitInfoSheet::FillSummary() {
   const tclovek* u = UnitAt(Unit);
-  std::u16string lines[5];
+  std::u16string lines[5], values[5];
   if (IsPersonUnit(u)) {
     lines[0] = GetUnitDisplayName(u);
     lines[1] = GetHumanClassText(u);
-  } else if (u && u->kind == 2) {
+  } else if (IsVehicleUnit(u)) {
     lines[0] = GetChassisName(u);
     lines[1] = GetEngineName(u);
     lines[2] = GetWeaponName(u);
     lines[3] = BuildControlStatusText(u);
-  } else if (u && u->kind == 3) {
+    lines[4] = BuildVehicleCrewText(u);
+  } else if (IsBuildingUnit(u)) {
     lines[0] = GetBuildingKindName(u);
+    values[0] = Decimal(u->building.level);
+    if (const int32_t up = GetTechUpgradedValue(7, u->side)) values[0] += u"+" + Decimal(up);
+    values[1] = Decimal(u->armour);
+    const int32_t t = u->building.btype;
+    const tdefbuilding* type = decltype(defbuildings.buildings)::Contains(t) ? &defbuildings.buildings[t] : nullptr;
+    if (type && type->power < 0)
+      values[2] = Decimal(BuildingPowerSupplyNow(u)) + u"/" + Decimal(BuildingPowerSupply(u));
+    else if (type && type->power > 0)
+      values[2] = Decimal(BuildingPowerDemand(const_cast<tclovek*>(u))) + u"/" + Decimal(BuildingPowerNeed(u));
+    if (type && type->humans > 0) values[3] = Decimal(u->building.insideCount) + u"/" + Decimal(type->humans);
   }
   for (int i = 0; i < 5; ++i) {
     Hints[i]->SetCaption(lines[i]);
-    HintNums[i]->SetCaption(u"");
+    HintNums[i]->SetCaption(values[i]);
   }
 }
 
-namespace {
+std::string TUnitInfoSheet::LayoutSection() const {
+  const tclovek* u = UnitAt(Unit);
+  const int kind = IsPersonUnit(u) ? (SkillMode ? 3 : 0) : IsVehicleUnit(u) ? 1 : IsBuildingUnit(u) ? 2 : -1;
+  return kind < 0 ? std::string() : Prefix + kSheetSections[kind];
+}
 
-// The picture's size on the sheet for a unit, and where its skill rows stand.
-int32_t SheetPictureWidth(const tclovek* u) { return IsPersonUnit(u) ? 52 : u && u->kind == 2 ? 80 : 64; }
-constexpr int32_t kSkillRowTop = 8, kSkillRowHeight = 12, kSkillRowWidth = 40;
+void TUnitInfoSheet::SetUpProfessionIcons() {
+  static const char* const kIcons[4] = {"infoiconcmb.tga", "infoiconeng.tga", "infoiconmch.tga", "infoiconsci.tga"};
+  for (int k = 0; k < 4; ++k) {
+    const std::string prof = "prof" + std::to_string(k + 1);
+    if (SkillMode) {
+      ProfIcons[k]->Hide();
+      SkillButtons[k]->SetElement(SheetElement(Prefix + "_InfoHumanSkill", prof), true);
+      continue;
+    }
+    const OElement e = SheetElement(Prefix + "_InfoHuman", prof);
+    // A look without the icon shows none.
+    const std::string file = SpecialFolder() + Prefix + kIcons[k];
+    const bool present = GrLoadFile(ImagePath(file)).has_value();
+    if (present) ProfIcons[k]->SetImage(file, 255);
+    ProfIcons[k]->SetBounds(e.X, e.Y, present ? ProfIcons[k]->PictureWidth() : 0, present ? ProfIcons[k]->PictureHeight() : 0);
+    ProfIcons[k]->Hide();
+  }
+}
 
-}  // namespace
+void TUnitInfoSheet::LoadPictures() {
+  Prefix = ScreenWidth() == 640 ? "640" : ScreenWidth() == 800 ? "800" : "1024";
+  for (int k = 0; k < 4; ++k) {
+    OElement w = SheetElement(Prefix + kSheetSections[k], "window");
+    w.X = w.Y = 0;
+    Frames[k]->SetElement(w, true);
+    Frames[k]->Hide();
+  }
+  const std::string special = SpecialFolder();
+  ReplaceLayer(LifeBars[0], special + "lifeg.tga");
+  ReplaceLayer(LifeBars[1], special + "lifey.tga");
+  ReplaceLayer(LifeBars[2], special + "lifer.tga");
+  ReplaceLayer(LevelBar, special + Prefix + "levelbar.tga");
+  ReplaceLayer(LevelBarEmpty, special + Prefix + "levelbarempty.tga");
+  SetUpProfessionIcons();
+  for (TDXImageButton* b : SkillButtons) b->Hide();
+  for (int i = 0; i < 6; ++i) ReplaceLayer(SkillBars[i], special + kSheetSkillBars[i]);
+  LayoutStamp = LayoutStampNow();
+}
+
+void TUnitInfoSheet::LayOut(const tclovek* u) {
+  const std::string section = LayoutSection();
+  const bool person = IsPersonUnit(u), building = IsBuildingUnit(u);
+  for (int n = 0; n < 5; ++n) {
+    const std::string number = std::to_string(n + 1);
+    PlaceLabel(Hints[n], section, "hint" + number, 0);
+    PlaceLabel(HintNums[n], section, "hintnum" + number, 0);
+    if (!building) PlaceLabel(Nums[n], section, "number" + number, 144);
+  }
+  Picture1 = SheetElement(section, "picture1");
+  Lives1 = SheetElement(section, "lives1");
+  Picture2 = SheetElement(section, "picture2");
+  Lives2 = SheetElement(section, "lives2");
+  Skill = SheetElement(section, "skill");
+  ExpBar = SheetElement(section, "expbar");
+  const bool rows = person && SkillMode;
+  for (int k = 0; k < 4; ++k) {
+    PlaceLabel(LivePlus[k], section, "exp+", 144);
+    PlaceLabel(LiveNums[k], section, "expvalue", 144);
+    for (TDXLabel* l : {LivePlus[k], LiveNums[k]}) {
+      l->SetBounds(l->Left, l->Top + k * Skill.Height, l->Width, l->Height);
+      l->SetVisible(rows);
+    }
+  }
+  const int shown = person ? (SkillMode ? 3 : 0) : building ? 2 : 1;
+  for (int k = 0; k < 4; ++k) Frames[k]->SetVisible(k == shown);
+  Art->SetBounds(0, 0, Width, Height);
+}
+
+void TUnitInfoSheet::Paint() {
+  if (LayoutStamp != LayoutStampNow()) {
+    LoadPictures();
+    LastUnit = 0;
+  }
+  tclovek* u = UnitAt(Unit);
+  if (!u || Unit == LastUnit) return;
+  LayOut(u);
+  if (IsPersonUnit(u) || IsVehicleUnit(u)) {
+    const bool person = IsPersonUnit(u);
+    const int32_t values[5] = {u->speed, u->armour, person ? EffectiveHumanSkill(u, 1) : VehicleWeaponValue(u, 1),
+                               person ? EffectiveHumanSkill(u, 2) : VehicleWeaponValue(u, 2),
+                               person ? EffectiveHumanSkill(u, 3) : VehicleWeaponValue(u, 3)};
+    for (int n = 0; n < 5; ++n) {
+      Nums[n]->SetCaption(Decimal(values[n]));
+      Nums[n]->Show();
+    }
+  } else {
+    for (TDXLabel* l : Nums) l->Hide();
+  }
+  const int32_t own = IsPersonUnit(u) ? GetHumanClassType(u) : 0;
+  for (int k = 0; k < 4; ++k) ProfIcons[k]->SetVisible(!SkillMode && k + 1 == own);
+  for (TDXImageButton* b : SkillButtons) b->SetVisible(SkillMode && IsPersonUnit(u));
+  if (SkillMode && IsPersonUnit(u) && PendingRewardSkill >= 1 && PendingRewardSkill <= 4)
+    SkillButtons[PendingRewardSkill - 1]->Click();
+  FillSummary();
+  LastUnit = Unit;
+}
+
+void TUnitInfoSheet::DrawFaceAndLife(const tclovek* u, const OElement& picture, const OElement& life) {
+  if (!u || u->id < 1) {
+    if (TReview* review = ReviewForm(); review && review->Visible) review->RebuildFlag = true;
+    return;
+  }
+  PasteFace(Art, u->id, picture.Width, picture.Height, picture.X, picture.Y);
+  if (u->maxLives <= 0) return;
+  const double ratio = double(u->lives) / double(u->maxLives);
+  const TLayer* bar = LifeBars[ratio > 0.5 ? 0 : ratio > 0.25 ? 1 : 2];
+  if (!bar) return;
+  const int w = std::clamp(int(std::lround(life.Width * ratio)), 0, bar->width);
+  if (w > 0) Art->Canvas->PasteLayer(bar, life.X, life.Y, 0, 0, w, bar->height, 0, 0);
+}
+
+void TUnitInfoSheet::DrawBar(const TLayer* bar, int32_t row, int32_t level) {
+  if (!bar || level <= 0) return;
+  const int w = std::min(bar->width / 10 * std::min(level, 10), bar->width);
+  Art->Canvas->PasteLayer(bar, Skill.X, Skill.Y + (row - 1) * Skill.Height, 0, 0, w, bar->height, 0, 0);
+}
+
+void TUnitInfoSheet::DrawPerson(tclovek* u) {
+  DrawFaceAndLife(u, Picture1, Lives1);
+  if (!SkillMode) {
+    for (int k = 1; k <= 4; ++k)
+      DrawBar(ProfIcons[k - 1]->Visible ? SkillBars[kBarAktOld] : SkillBars[kBarPlain], k, SkillOf(u, k));
+    return;
+  }
+  const int32_t chosen = PendingRewardSkill;
+  if (PendingRewardAmount < 0 && chosen >= 1 && chosen <= 4) return;
+  int32_t potential[4] = {}, levels[4] = {}, experience[4] = {};
+  for (int k = 1; k <= 4; ++k) {
+    int32_t l[4] = {}, x[4] = {};
+    PreviewExperienceGain(u, k, PendingRewardAmount, l, x);
+    potential[k - 1] = l[k - 1];
+  }
+  PreviewExperienceGain(u, chosen, PendingRewardAmount, levels, experience);
+  for (int k = 1; k <= 4; ++k) {
+    const int32_t current = SkillOf(u, k), next = levels[k - 1];
+    const bool mine = k == chosen;
+    if (!mine && potential[k - 1] != current && potential[k - 1] != next) DrawBar(SkillBars[kBarOldRel], k, potential[k - 1]);
+    if (next != current) DrawBar(SkillBars[mine ? kBarAktNew : kBarOldNew], k, next);
+    DrawBar(SkillBars[mine ? kBarAktOld : kBarOld], k, current);
+    const int32_t points = experience[k - 1] / 30;
+    int32_t lower = 0, upper = 0;
+    ExperienceLevelRange(points, lower, upper);
+    LivePlus[k - 1]->SetCaption(u"+" + Decimal((experience[k - 1] - u->person.experience[k]) / 30));
+    LiveNums[k - 1]->SetCaption(Decimal(points) + u"/" + Decimal(upper));
+    const int y = ExpBar.Y + (k - 1) * Skill.Height;
+    if (upper != lower) {
+      if (LevelBarEmpty) Art->Canvas->PasteLayer(LevelBarEmpty, ExpBar.X, y, 0, 0, LevelBarEmpty->width, LevelBarEmpty->height, 0, 0);
+      const int w = int(std::lround(double(ExpBar.Width) * (points - lower) / std::abs(upper - lower)));
+      if (LevelBar && w > 0) Art->Canvas->PasteLayer(LevelBar, ExpBar.X, y, 0, 0, std::min(w, LevelBar->width), LevelBar->height, 0, 0);
+    } else if (LevelBar) {
+      Art->Canvas->PasteLayer(LevelBar, ExpBar.X, y, 0, 0, LevelBar->width, LevelBar->height, 0, 0);
+    }
+  }
+}
+
+void TUnitInfoSheet::DrawUnit() {
+  tclovek* u = UnitAt(Unit);
+  if (!u || !Art->Canvas->Lock()) return;
+  if (IsPersonUnit(u)) {
+    DrawPerson(u);
+  } else if (IsVehicleUnit(u)) {
+    DrawFaceAndLife(u, Picture1, Lives1);
+    if (u->vehicle.driver) DrawFaceAndLife(u->vehicle.driver, Picture2, Lives2);
+  } else {
+    DrawFaceAndLife(u, Picture1, Lives1);
+  }
+  Art->Canvas->Unlock();
+}
 
 int32_t TUnitInfoSheet::SkillRowAt(int32_t x, int32_t y) const {
-  const tclovek* u = UnitAt(Unit);
-  if (!IsPersonUnit(u)) return 0;
-  const int32_t left = SheetPictureWidth(u) + 10;
-  if (x < left || x >= left + kSkillRowWidth || y < kSkillRowTop) return 0;
-  const int32_t row = (y - kSkillRowTop) / kSkillRowHeight + 1;
+  if (!SkillMode || !IsPersonUnit(UnitAt(Unit)) || Skill.Height <= 0) return 0;
+  if (x < Skill.X || x >= Skill.X + Skill.Width || y < Skill.Y) return 0;
+  const int32_t row = (y - Skill.Y) / Skill.Height + 1;
   return row <= 4 ? row : 0;
+}
+
+void TUnitInfoSheet::ShowLines(const tclovek* u, int32_t kind, int32_t item) {
+  // kind 1: the skill lines of skill `item`; kind 2: the info lines of number `item`.
+  if (kind == 2 && IsBuildingUnit(u)) return;
+  Hints[0]->SetCaption(u"");
+  HintNums[0]->SetCaption(u"");
+  const int32_t lines = kind == 1 ? 3 : 4;
+  for (int32_t line = 1; line <= lines; ++line) {
+    const TInfoPair p = kind == 1            ? BuildSkillInfoText(u, item, line)
+                        : IsPersonUnit(u) ? BuildHumanInfoLine(u, item, line)
+                                          : BuildVehicleInfoLine(u, item, line);
+    Hints[line]->SetCaption(p.caption);
+    HintNums[line]->SetCaption(p.value);
+  }
 }
 
 bool TUnitInfoSheet::HandleEvent(const TDXEvent& e) {
@@ -394,23 +662,25 @@ bool TUnitInfoSheet::HandleEvent(const TDXEvent& e) {
   if (!u) return false;
   if (e.Kind == evLeftDown && SkillMode) {
     const int32_t row = SkillRowAt(e.X, e.Y);
-    if (row > 0 && SkillButtons[row - 1]->Enabled) SkillButtons[row - 1]->Click();
+    const int32_t barHeight = SkillBars[kBarAktOld] ? SkillBars[kBarAktOld]->height : Skill.Height;
+    if (row > 0 && e.Y < Skill.Y + (row - 1) * Skill.Height + barHeight && SkillButtons[row - 1]->Enabled)
+      SkillButtons[row - 1]->Click();
   } else if (e.Kind == evMouseMove) {
     FillSummary();
-    if (const int32_t row = SkillRowAt(e.X, e.Y)) {
-      // The skill's three explanation lines below the name.
-      Hints[0]->SetCaption(u"");
-      for (int32_t line = 1; line <= 3; ++line) {
-        const TInfoPair p = BuildSkillInfoText(u, row, line);
-        Hints[line]->SetCaption(p.caption);
-        HintNums[line]->SetCaption(p.value);
-      }
-    }
-    static const int32_t kSkillTips[4] = {666, 668, 667, 669};
     for (int k = 0; k < 4; ++k) {
-      const TDXImageButton* b = SkillButtons[k];
-      if (b->Visible && e.X >= b->Left && e.X < b->Right() && e.Y >= b->Top && e.Y < b->Bottom())
-        ShowHint(SkillButtons[k], GetText(kSkillTips[k]));
+      const TDXImage* icon = ProfIcons[k];
+      if (icon->Visible && e.X >= icon->Left && e.X < icon->Right() + Skill.Width && e.Y >= icon->Top &&
+          e.Y < icon->Bottom())
+        return ShowLines(u, 1, k + 1), false;
+    }
+    if (const int32_t row = SkillRowAt(e.X, e.Y)) return ShowLines(u, 1, row), false;
+    for (int n = 0; n < 5; ++n)
+      if (SheetContains(Nums[n], e.X, e.Y)) return ShowLines(u, 2, n + 1), false;
+    for (int k = 0; k < 4; ++k)
+      if (SheetContains(SkillButtons[k], e.X, e.Y)) return ShowHint(SkillButtons[k], GetText(kSkillTips[k])), false;
+    for (int k = 0; SkillMode && k < 4; ++k) {
+      if (SheetContains(LivePlus[k], e.X, e.Y)) return ShowHint(LivePlus[k], GetText(670)), false;
+      if (SheetContains(LiveNums[k], e.X, e.Y)) return ShowHint(LiveNums[k], GetText(671)), false;
     }
   }
   return false;
@@ -421,60 +691,6 @@ void TUnitInfoSheet::ShowChosenSkill(int32_t skill) {
     SkillButtons[k]->Down = k + 1 == skill;
     SkillButtons[k]->Enabled = k + 1 != skill;
     SkillButtons[k]->Invalidate();
-  }
-}
-
-void TUnitInfoSheet::Paint() {
-  tclovek* u = UnitAt(Unit);
-  Canvas->FillRect(0, 0, Width, Height, 0x182838);
-  Canvas->FrameRect(0, 0, Width, Height, 1, 0x8090A0);
-  if (!u) return;
-  const bool person = IsPersonUnit(u);
-  const int32_t pw = SheetPictureWidth(u), ph = person ? 65 : 64;
-  if (Unit != LastUnit) {
-    // The summary beside the picture with its values at the right, the skill buttons along the
-    // bottom in skill mode.
-    const int32_t x = pw + 60, w = std::max(0, Width - x - 4), valueWidth = w / 4;
-    for (int i = 0; i < 5; ++i) {
-      Hints[i]->SetBounds(x, 6 + 16 * i, w - valueWidth, 16);
-      HintNums[i]->SetBounds(x + w - valueWidth, 6 + 16 * i, valueWidth, 16);
-    }
-    FillSummary();
-    for (int k = 0; k < 4; ++k) {
-      OElement e;
-      e.Kind = "Button";
-      e.PictureSet = "small button";
-      e.FontStyle = "Button text";
-      ComputeElementSize(e, true);
-      e.X = 4 + k * (std::max(e.Width, 40) + 4);
-      e.Y = Height - std::max(e.Height, 16) - 4;
-      SkillButtons[k]->Section = "Tev-InfoPanel";
-      SkillButtons[k]->SetElement(e, true);
-      SkillButtons[k]->SetVisible(SkillMode && person);
-    }
-    if (SkillMode && person && PendingRewardSkill >= 1 && PendingRewardSkill <= 4) ShowChosenSkill(PendingRewardSkill);
-    LastUnit = Unit;
-  }
-  if (Canvas->Lock()) {
-    PasteFace(this, Unit, pw, ph, 4, 4);
-    Canvas->Unlock();
-  }
-  if (u->maxLives > 0) {
-    const double ratio = double(u->lives) / double(u->maxLives);
-    const uint32_t colour = ratio > 0.5 ? 0x40C040 : ratio > 0.25 ? 0xE0C040 : 0xC04040;
-    Canvas->FillRect(4, ph + 8, int(std::lround(pw * std::clamp(ratio, 0.0, 1.0))), 4, colour);
-  }
-  if (!person) return;
-  // The skill bars: ten steps each, the person's own profession in the bright colour.
-  const int32_t own = GetHumanClassType(u);
-  int32_t preview[4] = {};
-  const bool previewing = SkillMode && PendingRewardAmount >= 0 && PendingRewardSkill >= 1 && PendingRewardSkill <= 4;
-  if (previewing) PreviewLevels(u, PendingRewardSkill, PendingRewardAmount, preview);
-  for (int k = 1; k <= 4; ++k) {
-    const int32_t y = kSkillRowTop + (k - 1) * kSkillRowHeight, level = SkillOf(u, k);
-    if (previewing && preview[k - 1] > level)
-      Canvas->FillRect(pw + 10, y, preview[k - 1] * 4, 8, k == PendingRewardSkill ? 0xFFD060 : 0x40A040);
-    if (level > 0) Canvas->FillRect(pw + 10, y, level * 4, 8, k == own ? 0xC08020 : 0x808080);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gameui/UScriptDialogs.h"
+#include "engine/graphics/Layers.h"
 #include "engine/ui/USkinControls.h"
 #include "engine/world/UUnitTable.h"
 
@@ -78,31 +79,61 @@ class TFacePanel : public TDXControl {
 // The face panel that took the last press (none otherwise).
 extern TFacePanel* PressedFacePanel;
 
-// The unit info sheet of the team screens: the unit's picture and life, its skill bars (people),
-// its number lines and its summary lines; in skill mode the four skill buttons (commands 390..393
-// to the form) and the preview of the pending reward.
+// The unit info sheet of the team screens: the unit's picture and life, its skill bars and
+// profession icon (people), its number column and its summary lines; in skill mode the four skill
+// buttons (commands 390..393 to the form) and the preview of the pending reward. The skin lays it
+// out: the sections "<width>_InfoHuman", "_InfoVehicle", "_InfoBuilding" and "_InfoHumanSkill".
 class TUnitInfoSheet : public TDXControl {
  public:
   const char* ClassName() const override { return "TInfo"; }
   void Init() override;
+  void Done() override;
   void Paint() override;
-  // A press on a skill row clicks its skill button (skill mode); the mouse over a skill row or a
-  // skill button explains it in the summary lines or a tool tip.
+  // A press on a skill row clicks its skill button (skill mode); the mouse over a profession
+  // icon, a skill row or a number explains it in the summary lines, over a skill button or an
+  // experience number it shows a tool tip.
   bool HandleEvent(const TDXEvent& event) override;
   void Refresh() { LastUnit = 0; }
   void Clear();
   void FillSummary();
-  // The skill row (1..4) under a point of the sheet, 0 for none.
+  // The skill row (1..4) under a point of the sheet, 0 for none (skill mode and people only).
   int32_t SkillRowAt(int32_t x, int32_t y) const;
   // Shows skill button k (1..4) chosen (pushed down and disabled), the others free.
   void ShowChosenSkill(int32_t skill);
+  // The section the sheet lays out the current unit from ("" for none).
+  std::string LayoutSection() const;
 
   bool SkillMode = false;
   int32_t Unit = 0, LastUnit = 0;
+  std::string Prefix = "800";
+  // Frames: a person, a vehicle, a building, a person in skill mode.
+  TDXImageFrame* Frames[4] = {};
+  TDXImage* ProfIcons[4] = {};  // combat, engineering, mechanical, scientific
+  TDXLabel* Nums[5] = {};
+  TDXLabel* LivePlus[4] = {};
+  TDXLabel* LiveNums[4] = {};
   TDXLabel* Hints[5] = {};
   TDXLabel* HintNums[5] = {};  // the values beside the summary lines
   TDXImageButton* SkillButtons[4] = {};
-  std::string Prefix = "800";
+  // aktold, aktnew, old, oldnew, oldrel, plain; life green, yellow, red; level bar, empty.
+  TLayer* SkillBars[6] = {};
+  TLayer* LifeBars[3] = {};
+  TLayer* LevelBar = nullptr;
+  TLayer* LevelBarEmpty = nullptr;
+  OElement Skill, Lives1, Lives2, ExpBar, Picture1, Picture2;
+  int32_t LayoutStamp = -1;
+  // Above the frames and below the labels: the pictures and bars the sheet draws.
+  TDXControl* Art = nullptr;
+  void DrawUnit();
+
+ private:
+  void LoadPictures();
+  void SetUpProfessionIcons();
+  void LayOut(const tclovek* u);
+  void DrawFaceAndLife(const tclovek* u, const OElement& picture, const OElement& life);
+  void DrawBar(const TLayer* bar, int32_t row, int32_t level);
+  void DrawPerson(tclovek* u);
+  void ShowLines(const tclovek* u, int32_t kind, int32_t item);
 };
 extern TUnitInfoSheet* CurrentInfoSheet;
 // The reward being distributed: the selected person's amount and chosen skill.

@@ -472,6 +472,14 @@ std::u16string GetDriverNameText(const tclovek* b) {
   return (row && row->humans) ? InfoText(358) : std::u16string{};
 }
 
+std::u16string BuildVehicleCrewText(const tclovek* v) {
+  if (!IsVehicleUnit(v)) return {};
+  const TVehicleTail& t = v->vehicle;
+  // A remote vehicle names its controller, a computer vehicle nobody, the others their driver.
+  const tclovek* crew = t.control == 2 ? t.remoteDriver : t.control == 3 ? nullptr : t.driver;
+  return crew ? InfoNameWithSkill(crew, 3) : std::u16string{};
+}
+
 TInfoPair BuildSkillInfoText(const tclovek* p, int32_t s, int32_t mode) {
   if (!IsPersonUnit(p) || s < 1 || s > 4) return kEmptyInfoPair;
   const int32_t level = p->person.skill[s];

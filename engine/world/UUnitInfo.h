@@ -71,6 +71,8 @@ std::u16string GetWeaponName(const tclovek* vehicle);
 std::u16string GetBuildingKindName(const tclovek* building);
 std::u16string GetTurretWeaponName(const tclovek* building);
 std::u16string GetDriverNameText(const tclovek* building);
+// The vehicle's driver or, for a remote vehicle, its controller, with the mechanical skill.
+std::u16string BuildVehicleCrewText(const tclovek* vehicle);
 // mode 1 the level, 2 the experience, 3 the next level's experience, 4 the limit notice.
 TInfoPair BuildSkillInfoText(const tclovek* person, int32_t skill, int32_t mode);
 

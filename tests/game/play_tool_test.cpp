@@ -320,7 +320,7 @@ TEST(ZkToolPlay, TheFirstCampaignMissionIsWonAndTheSecondStartedFromTheCampaignS
            << "answer 2\nwait 3000\nshot " << shots << "victory.png\ntree " << d << "victory.txt\n"
            // The reward: the last face is selected; its experience goes to mechanics, then OK.
            << "click 388 391\nwait 500\nshot " << shots << "skills.png\ntree " << d << "skills.txt\n"
-           << "orders " << d << "skill_orders.txt\nclick 264 476\nwait 200\nclick 648 513\nwait 500\n"
+           << "orders " << d << "skill_orders.txt\nclick 190 400\nwait 200\nclick 648 513\nwait 500\n"
            << "shot " << shots << "debriefing.png\ntree " << d << "debriefing.txt\n"
            << "click 100 565\nwait 500\nshot " << shots << "won.png\ntree " << d << "won.txt\n"
            // The second mission's film plays on the AVI form; Escape ends it and the mission starts.

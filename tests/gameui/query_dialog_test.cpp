@@ -195,34 +195,40 @@ class CommandsForm : public TDXForm {
 };
 
 TEST_F(QueryDialog, APressOnASkillRowOfTheSheetChoosesThatSkillInSkillModeOnly) {
-  tclovek person{};
-  person.kind = kKindPerson;
-  person.id = 1;
-  UnitTable[1] = &person;
-  const int32_t savedCount = UnitCount;
-  UnitCount = 1;
-  auto* form = TDXControl::Create<CommandsForm>(Desktop, 0, 0, 400, 300, u"sheet form");
-  auto* sheet = TDXControl::Create<TUnitInfoSheet>(form, 0, 0, 300, 120, u"InfoPanelTest");
-  sheet->Unit = 1;
+  ResetUnitTable();
+  TCreationBlock block;
+  pjednotka person = NewUnitRecord(block, kKindPerson, 0);
+  ASSERT_TRUE(person);
+  std::ifstream templates(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/UIDlgAmer.txt", std::ios::binary);
+  ReadDialogTemplates(std::string(std::istreambuf_iterator<char>(templates), {}));
+  auto* form = TDXControl::Create<CommandsForm>(Desktop, 0, 0, 700, 300, u"sheet form");
+  auto* sheet = TDXControl::Create<TUnitInfoSheet>(form, 0, 0, 616, 144, u"InfoPanelTest");
+  sheet->Unit = person->id;
   TDXEvent press;
   press.Kind = evLeftDown;
   press.IsMouse = 1;
-  press.X = 52 + 10 + 5;  // beside the person's picture
-  press.Y = 8 + 12 + 3;   // the second row: engineering
-  sheet->HandleEvent(press);
+  // The skin's skill rows (800 x 600: "800_InfoHumanSkill"); a press near a row's top edge.
+  auto pressRow = [&](int row, int dx) {
+    press.X = sheet->Skill.X + dx;
+    press.Y = sheet->Skill.Y + (row - 1) * sheet->Skill.Height + 2;
+    sheet->HandleEvent(press);
+  };
+  sheet->Paint();
+  pressRow(2, 5);  // engineering, outside skill mode
   EXPECT_TRUE(form->commands.empty());
   sheet->SkillMode = true;
-  sheet->HandleEvent(press);
+  sheet->Refresh();
+  sheet->LayoutStamp = -1;
+  sheet->Paint();
+  ASSERT_GT(sheet->Skill.Height, 0);
+  pressRow(2, 5);
   sheet->ShowChosenSkill(2);  // a chosen skill's button is disabled: pressing its row again does nothing
-  sheet->HandleEvent(press);
-  press.Y = 8 + 3 * 12 + 3;  // the fourth row: science
-  sheet->HandleEvent(press);
-  press.X = 52 + 10 + 45;  // right of the rows
-  sheet->HandleEvent(press);
+  pressRow(2, 5);
+  pressRow(4, 5);                    // science
+  pressRow(4, sheet->Skill.Width);  // right of the rows
   EXPECT_EQ(form->commands, (std::vector<int32_t>{391, 393}));
   form->Free();
-  UnitTable[1] = nullptr;
-  UnitCount = savedCount;
+  ResetUnitTable();
 }
 
 TEST_F(QueryDialog, TheTeamSelectionsCancelEndsTheMissionOnlyWhenConfirmed) {

@@ -322,6 +322,43 @@ def screen_sections():
     return out
 
 
+# The unit info sheet of the team screens for each screen width: a person's, a vehicle's and a
+# building's sheet (as wide as the team selection's and the forces review's place for it, seven
+# tiles high) and a person's sheet in skill mode (as wide and high as the experience distribution's
+# place for it) with its skill buttons in 20-pixel rows. Each names where the unit's picture and
+# life bar go, the skill bars (bar width, row height), the number column and the summary lines.
+def info_sheet_sections():
+    out = []
+    for prefix, width, skill_width, skill_height in (("640", 288, 472, 84), ("800", 360, 616, 144),
+                                                      ("1024", 468, 832, 216)):
+        def summary(x, w):
+            lines = []
+            for n in range(1, 6):
+                y = 6 + 14 * (n - 1)
+                lines += text("hint%d" % n, x, y, w - x - 68, 14, "Label text")
+                lines += text("hintnum%d" % n, w - 66, y, 58, 14, "Label text")
+            return lines
+        def numbers(x):
+            return sum((text("number%d" % n, x, 6 + 14 * (n - 1), 30, 14, "Label text") for n in range(1, 6)), [])
+        sheet = lambda w, h: frame("window", 0, 0, w // 12 - 2, h // 12 - 2)
+        human = sheet(width, 84) + area("picture1", 8, 8, 52, 65) + area("lives1", 8, 75, 52, 4)
+        for k in range(1, 5):
+            human += area("prof%d" % k, 66, 8 + 12 * (k - 1), 10, 10)
+        human += area("skill", 78, 9, 50, 12) + numbers(134) + summary(170, width)
+        vehicle = sheet(width, 84) + area("picture1", 8, 6, 64, 51) + area("lives1", 8, 59, 64, 3)
+        vehicle += area("picture2", 78, 6, 32, 40) + area("lives2", 78, 48, 32, 3) + numbers(116) + summary(170, width)
+        building = sheet(width, 84) + area("picture1", 8, 8, 64, 64) + area("lives1", 8, 75, 64, 4) + summary(80, width)
+        skilled = sheet(skill_width, skill_height) + area("picture1", 8, 8, 52, 65) + area("lives1", 8, 75, 52, 4)
+        for k in range(1, 5):
+            skilled += button("prof%d" % k, 66, 4 + 20 * (k - 1), "Button text", "small button")
+        skilled += area("skill", 134, 10, 50, 20) + area("expbar", 134, 19, 50, 4)
+        skilled += text("exp+", 188, 6, 40, 14, "Label text") + text("expvalue", 230, 6, 84, 14, "Label text")
+        skilled += numbers(318) + summary(354, skill_width)
+        out += [(prefix + "_InfoHuman", human), (prefix + "_InfoVehicle", vehicle), (prefix + "_InfoBuilding", building),
+                (prefix + "_InfoHumanSkill", skilled)]
+    return out
+
+
 # The team screens for each screen width: the team selection's four face panels (fixed members
 # and the team on the left, the candidates and those who stay on the right), its buttons, sort
 # boxes, class buttons and limit lines; the experience distribution's faces and info sheet.
@@ -357,8 +394,9 @@ def team_sections():
         skills = frame("window", 0, 0, srx, sry) + text("caption", m, 10, sw - 2 * m, 24, "Caption text")
         skills += text("explanation", m, 40, sw - 2 * m, 48, "Label text")
         skills += area("people", m, 92, sw - 2 * m, (sh - 92) // 2 - 10)
-        skills += area("current", m, 92 + (sh - 92) // 2, (sw - 3 * m) // 2, sh - 92 - (sh - 92) // 2 - 50)
-        skills += text("hint", 2 * m + (sw - 3 * m) // 2, 92 + (sh - 92) // 2, (sw - 3 * m) // 2, 60, "Label text")
+        # The info sheet takes the width below the faces; the hint stands beside the OK button.
+        skills += area("current", m, 92 + (sh - 92) // 2, sw - 2 * m, sh - 92 - (sh - 92) // 2 - 50)
+        skills += text("hint", m, sh - 44, sw - 3 * m - 120, 36, "Label text")
         skills += button("ok", sw - 120 - m, sh - 40)
         out.append((prefix + "TeamSkillsUp", skills))
     # The forces review: tabs and filters along the top, the faces, the info sheet below.
@@ -388,6 +426,7 @@ def team_sections():
         review += text("hint", 16, h - 40, w - 180, 18, "Label text")
         review += button("ok", w - 136, h - 40)
         out.append((prefix + "_Reviewteam", review))
+    out += info_sheet_sections()
     objectives = frame("window", 0, 0, 30, 10) + text("textbox", 16, 16, 336, 40, "Label text")
     objectives += button("continue", 40, 80) + button("endmission", 224, 80)
     out.append(("Mission objectives", objectives))

@@ -240,8 +240,46 @@ bool WriteLoadingPictures(const std::string& dir) {
   return WriteTga(dir + "Loading.tga", LoadingPicture(1024, 768, 0x305070, false), 16);
 }
 
+// The unit info sheet's pictures (edit/special under the nation): the life bars, the skill bars
+// (ten steps of 5 pixels), the experience bars and, for each screen width, the four profession
+// icons (blue 255 is their colour key).
+std::vector<Named> InfoSheetPictures(const Palette& p) {
+  auto bar = [](int w, int h, uint32_t rgb) {
+    Picture out = Blank(w, h, Shade(rgb, -60));
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 0; x < w; ++x) out.Set(x, y, x % 5 == 4 ? Shade(rgb, -30) : rgb);
+    return out;
+  };
+  std::vector<Named> out = {{"lifeg", bar(80, 4, 0x40C040)},
+                            {"lifey", bar(80, 4, 0xE0C040)},
+                            {"lifer", bar(80, 4, 0xC04040)},
+                            {"human skillbardoubleaktold", bar(50, 8, p.accent)},
+                            {"human skillbardoubleaktnew", bar(50, 8, 0xFFF0A0)},
+                            {"human skillbardoubleold", bar(50, 8, 0x9098A0)},
+                            {"human skillbardoubleoldnew", bar(50, 8, 0x60D060)},
+                            {"human skillbardoubleoldrel", bar(50, 8, 0x306030)},
+                            {"human skillBar", bar(50, 8, 0x808080)}};
+  static const char* const kIcons[4] = {"cmb", "eng", "mch", "sci"};
+  static const uint32_t kIconColours[4] = {0xD04040, 0xE0C040, 0x4080E0, 0x40C0A0};
+  for (const char* prefix : {"640", "800", "1024"}) {
+    out.push_back({std::string(prefix) + "levelbar", bar(50, 4, 0x60A0FF)});
+    out.push_back({std::string(prefix) + "levelbarempty", Blank(50, 4, Shade(p.dark, 20))});
+    for (int k = 0; k < 4; ++k) {
+      Picture icon = Blank(10, 10, 0x0000FF);
+      for (int y = 1; y < 9; ++y)
+        for (int x = 1; x < 9; ++x)
+          if (std::abs(x - 4) + std::abs(y - 4) <= 3 + k % 2) icon.Set(x, y, kIconColours[k]);
+      out.push_back({std::string(prefix) + "infoicon" + kIcons[k], icon});
+    }
+  }
+  return out;
+}
+
 bool WriteNation(const std::string& dir, const std::string& nation, const Palette& palette) {
   std::error_code ec;
+  std::filesystem::create_directories(dir + nation + "/edit/special", ec);
+  for (const auto& n : InfoSheetPictures(palette))
+    if (!WriteTga(dir + nation + "/edit/special/" + n.name + ".tga", n.picture, 24)) return false;
   std::filesystem::create_directories(dir + nation + "/edit", ec);
   std::filesystem::create_directories(dir + nation + "/Dialogs", ec);
   std::string sizes;
