@@ -25,6 +25,11 @@ class LobbyPlay : public test::TPlayFolderTest {
   LobbyPlay() : TPlayFolderTest("zk_lobby_") {}
   static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/lobby_" + name + ".png"; }
   static bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
+  // A game hosted by one of these tests listens on a port of its own: another test that hosts at
+  // the same time (or a game of the local network) must not take it first.
+  static std::string OwnHostPort(int test) {
+    return " --setting MultiPlayerPort=" + std::to_string(20000 + (getpid() * 7 + test * 997) % 9000);
+  }
 };
 
 TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
@@ -41,7 +46,7 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
     << "tree " << Out("rivers.txt") << "\nclick 516 376\nwait 200\ntree " << Out("scrolled.txt") << "\n"
     << "click 24 48\nwait 300\ntree " << Out("teams.txt") << "\nshot " << Shot("teams") << "\n";
   int code = 0;
-  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600" + OwnHostPort(__LINE__), code);
   ASSERT_EQ(code, 0) << out;
 
   const std::string host = ReadText(Out("host.txt"));
@@ -95,7 +100,7 @@ TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {
   s << "click 388 305\nwait 500\nclick 596 537\nwait 500\nclick 400 328\nwait 1500\n"
     << "click 680 48\nwait 300\ntree " << Out("ladder.txt") << "\nshot " << Shot("ladder_tab") << "\n";
   int code = 0;
-  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600" + OwnHostPort(__LINE__), code);
   ASSERT_EQ(code, 0) << out;
   const std::string tree = ReadText(Out("ladder.txt"));
   EXPECT_TRUE(Has(tree, "Panel ClanBase [TMClanBase] (16,64,520,330) visible")) << tree;
