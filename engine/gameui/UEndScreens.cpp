@@ -391,7 +391,6 @@ void TDebrief::OnShow() {
     picture = sub;
   }
   SubCamp->SetCaption(GetText(text));
-  Camp->SetCaption(save ? campaign.name : u"");
   Picture->SetImage(NationName() + "\\debriefing\\deb" + std::to_string(picture) + ".tga", -1);
   DrawGraphs();
 }

@@ -21,6 +21,7 @@
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptValue.h"
 #include "engine/ui/UFrontEndDialogs.h"
+#include "engine/ui/ULoadingForm.h"
 #include "engine/session/UMessageLines.h"
 #include "engine/session/UMissionEnd.h"
 #include "engine/world/UUnitTable.h"
@@ -67,6 +68,10 @@ void InstallEndScreenJoins() {
     if (mp::TDiplomacyForm* f = mp::DiplomacyForm()) f->LayoutLook = -1;
   };
   ScriptInterfaceHooks().showVictory = [](const TMissionResultRecord& record) { return ShowVictoryForm(record); };
+  // The loading form names the mission it loads on the debriefing's mission label.
+  LoadingFormHooks.setDebriefMissionLabel = [](const std::u16string& name) {
+    if (TDebrief* d = DebriefForm(); d && d->Camp) d->Camp->SetCaption(name);
+  };
   auto& end = MissionEndHooks();
   end.showDebrief = ShowDebrief;
   end.openCampaignNode = [](tcampsave* node) {

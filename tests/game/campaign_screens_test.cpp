@@ -4,6 +4,8 @@
 // with its film and without it, the demo menu's films, font list and campaign map, and the tree's
 // scroll bars.
 #include "engine/gameui/UCampForm.h"
+#include "engine/gameui/UEndScreens.h"
+#include "engine/ui/ULoadingForm.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/ui/UDemoMenu.h"
 #include "engine/ui/UDesktopImg.h"
@@ -212,6 +214,26 @@ TEST(CampaignScreens, SequencesAndFilmsPlayOnTheirFormsAndTheTreeScrolls) {
     CheckTheDemoMenuFilms();
     CheckTheTreeScrollBars();
   }));
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The loading form names the mission it loads on the debriefing's mission label, and a mission
+// loaded without a name leaves the label empty.
+TEST(DebriefMissionLabel, TheLoadingFormNamesTheMissionOnTheDebriefing) {
+  const bool ran = test::RunInProcessGame("debrief_label", [] {
+    ASSERT_NE(LoadingForm(), nullptr);
+    ASSERT_NE(DebriefForm(), nullptr);
+    LoadingForm()->SetMissionTexts(u"The ford", u"12 34", u"Cross it.");
+    EXPECT_EQ(DebriefForm()->Camp->Text, u"The ford");
+    LoadingForm()->SetMissionTexts(u"", u"", u"");
+    EXPECT_EQ(DebriefForm()->Camp->Text, u"");
+  });
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
