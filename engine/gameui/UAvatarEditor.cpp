@@ -57,16 +57,7 @@ bool ChooseIfOther(TXichtPortret& p, int kind, int32_t n) {
 }
 
 TDXLabel* CreateAvatarLabel(TDXForm* form, const std::string& element, uint16_t alignment, const std::u16string& caption) {
-  OElement e;
-  FindUIElement("MultiAvatar", element, e);
-  auto* label = TDXControl::Create<TDXLabel>(form, e.X, e.Y, e.Width, e.Height, u"MultiAvatar " + AnsiToWide(element));
-  label->UseStyle = false;
-  label->Alignment = alignment;
-  uint32_t colour = 0xFFFFFF;
-  label->Canvas->Font = StyleFont(e.FontStyle.empty() ? "Label text" : e.FontStyle, colour);
-  label->TextColour = colour;
-  label->SetCaption(caption);
-  return label;
+  return StyledLabel(form, "MultiAvatar", element, u"MultiAvatar " + AnsiToWide(element), alignment, caption);
 }
 
 }  // namespace

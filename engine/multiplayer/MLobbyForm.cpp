@@ -81,19 +81,6 @@ OElement LobbyElement(const std::string& section, const std::string& name) {
   return e;
 }
 
-TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
-                      const std::u16string& name, uint16_t flags, const std::u16string& caption) {
-  const OElement e = LobbyElement(section, element);
-  auto* label = TDXControl::Create<TDXLabel>(parent, e.X, e.Y, e.Width, e.Height, name);
-  label->UseStyle = false;
-  label->Alignment = flags;
-  uint32_t colour = 0xFFFFFF;
-  label->Canvas->Font = StyleFont(e.FontStyle.empty() ? "Label text" : e.FontStyle, colour);
-  label->TextColour = colour;
-  label->SetCaption(caption);
-  return label;
-}
-
 TAvatarPlayer LobbyAvatarPlayer(const TMultiPlayerInfo& x) {
   TAvatarPlayer p;
   p.name = AnsiToWide(x.name);

@@ -19,11 +19,8 @@ class TOPMultiForm;
 class TCreateJoinRetunForm;
 class TWaitFor;
 
-// An element of the interface definitions (empty when the templates lack it), and a label at an
-// element's rectangle in the element's text style.
+// An element of the interface definitions (empty when the templates lack it).
 OElement LobbyElement(const std::string& section, const std::string& name);
-TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
-                      const std::u16string& name, uint16_t flags, const std::u16string& caption);
 
 // An edit placed at an element of a section and skinned by the "window" element of its own.
 void PlaceEdit(TDXImageEdit* edit, const std::string& section, const std::string& place, const std::string& skin);

@@ -224,4 +224,9 @@ class TDXLayerImage : public TDXControl {
   std::function<void()> OnClick;
 };
 
+// A label at an element's rectangle of a section, in the element's text style ("Label text" when
+// it names none), white unless the style gives a colour.
+TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,
+                      const std::u16string& name, uint16_t flags, const std::u16string& caption);
+
 }  // namespace zk
