@@ -1215,6 +1215,101 @@ TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithObjectsComingAndGoing
   EndFrames();
 }
 
+// What the world tells drawing: a record about to be freed loses its pictures and drawing at
+// once (its last area redrawn), so that a record the allocator hands out again at the same
+// address starts afresh; a unit put on the map is redrawn even where its look did not change.
+TEST_F(UnitDrawing, FreedRecordsStartAfreshAndPlacedUnitsAreRedrawn) {
+  StartFrames();
+  pjednotka walker = Person(8, 7, 2);
+  Act(walker, 2, 5, 10);
+  pjednotka stander = Person(11, 9, 4);
+  TCreationBlock block;
+  block.x = 9, block.y = 8;
+  pjednotka crate = NewUnitRecord(block, kKindCrate, -1);
+  crate->crateType = 2, crate->animState2 = 3, crate->animState3 = -1, crate->placed = true;
+  ExpectIncrementalFrameEqualsFull("all in view");
+  ASSERT_NE(FindUnitDraw(walker), nullptr);
+  ASSERT_TRUE(FindUnitDraw(walker)->prepared);
+  ASSERT_NE(ObjectPicture(crate), nullptr);
+
+  FreeUnitPictures(walker);
+  FreeUnitPictures(crate);
+  EXPECT_EQ(FindUnitDraw(walker), nullptr);
+  EXPECT_EQ(ObjectPicture(crate), nullptr);
+  crate->placed = false;
+  UnitTable[walker->id] = nullptr;
+  ExpectIncrementalFrameEqualsFull("the walker and the crate gone");
+  // the same record as a new person standing where the walker was
+  UnitTable[walker->id] = walker;
+  Act(walker, 0, 0, 1);
+  ExpectIncrementalFrameEqualsFull("a new person in the old record");
+  EXPECT_FALSE(FindUnitDraw(walker)->forceRedraw);
+
+  ExpectIncrementalFrameEqualsFull("nothing changed");
+  ASSERT_FALSE(UnitDraw(stander).current->changed);
+  UnitPutOnMap(stander);
+  ComposeObjectLayer(Now);
+  EXPECT_TRUE(UnitDraw(stander).current->changed);
+  EXPECT_FALSE(FindUnitDraw(stander)->forceRedraw);  // cleared by the pass that listed it
+  ExpectIncrementalFrameEqualsFull("put on the map again");
+  ExpectIncrementalFrameEqualsFull("and left alone");
+  EXPECT_FALSE(UnitDraw(stander).current->changed);
+  EndFrames();
+}
+
+// A bunker given another weapon, and an element burnt to another type, get the sets they now
+// show: the new weapon's set and its turret palette in the side's colours, the new type's set.
+TEST_F(UnitDrawing, AnotherTurretWeaponOrElementTypeBringsItsPictures) {
+  int32_t bunker = 0;
+  for (int t = 1; t <= 100 && !bunker; ++t)
+    if (defbuildings.buildings[t].kind == 32 && !BuildingSpriteBase(t, 0).empty()) bunker = t;
+  ASSERT_NE(bunker, 0);
+  // weapon 2 and another whose set nothing has loaded yet
+  std::vector<int32_t> guns{2};
+  for (int w = 3; w <= 100 && guns.size() < 2; ++w)
+    if (!WeaponSpriteBase(w).empty() && WeaponSpriteBase(w) != WeaponSpriteBase(2) && !FindSpriteSlot(WeaponSpriteBase(w)))
+      guns.push_back(w);
+  ASSERT_EQ(guns.size(), 2u);
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = uint8_t(bunker);
+  b->maxLives = 1000;
+  b->building.turretWeapon = uint8_t(guns[0]);
+  LoadUnitPictures(b);
+  const uint16_t* before = UnitPalette(b, kBuildingWeaponPalette);
+  ASSERT_NE(before, nullptr);
+  EXPECT_FALSE(FindSpriteSlot(WeaponSpriteBase(guns[1])));
+  b->building.turretWeapon = uint8_t(guns[1]);
+  TurretWeaponChanged(b);
+  const TSpriteSlot* gun = FindSpriteSlot(WeaponSpriteBase(guns[1]));
+  ASSERT_TRUE(gun && gun->Loaded());
+  const uint16_t* after = UnitPalette(b, kBuildingWeaponPalette);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(UnitPaletteChanged(b));
+  DrawBuildingObject(b, 0);
+  bool shown = false;
+  for (const TRegPicItem* i : UnitDraw(b).current->items) shown |= i->set == gun->set.get() && i->palette == after;
+  EXPECT_TRUE(shown) << Items(UnitDraw(b).current);
+  TurretWeaponChanged(nullptr);  // nothing to do
+
+  int32_t burnt = 0;
+  for (int t = 1; t <= 100 && !burnt; ++t)
+    if (!EnvironmentSpriteBase(t).empty() && !FindSpriteSlot(EnvironmentSpriteBase(t))) burnt = t;
+  ASSERT_NE(burnt, 0);
+  TEnvironmentCreate rec;
+  rec.x = 5, rec.y = 5, rec.set = 1, rec.element = 1;
+  ObstacleRecord* tree = CreateObstacle(rec);
+  ASSERT_NE(tree, nullptr);
+  tree->type = uint8_t(burnt);
+  ReloadEnvironmentPictures(tree);
+  const TSpriteSlot* set = FindSpriteSlot(EnvironmentSpriteBase(burnt));
+  EXPECT_TRUE(set && set->Loaded());
+  tree->type = 0;
+  ReloadEnvironmentPictures(tree);  // no such type: nothing
+  ReloadEnvironmentPictures(nullptr);
+  tree->type = uint8_t(burnt);
+  DestroyObstacle(tree);
+}
+
 TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   ResetSpecialHexes();
   const uint8_t savedFog = fogOff, savedGroup = viewGroup;

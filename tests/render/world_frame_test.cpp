@@ -273,6 +273,48 @@ TEST(ScreenSectors, CountsFollowThePixelSizeRoundedUp) {
   FreeHexMap(CurrentMap);
 }
 
+// The world's question: the hex drawn nearest a point, from the map alone.
+TEST(ScreenSectors, TheHexNearestAScreenPointCountsItsHeight) {
+  BuildFlatMap(10, 10);
+  int sx = 0, sy = 0;
+  HexToScreen(5, 5, sx, sy);
+  const int flatX = sx, flatY = sy;
+  NodeAt(2 * 5 - 5 + 1, 5 + 5 + 1)->height = 60;  // hex (5, 5) stands 60 pixels higher
+  HexToScreen(5, 5, sx, sy);
+  ASSERT_EQ(sy, flatY - 60);
+  const int firstRow = CurrentMap->firstRow, lastRow = CurrentMap->lastRow, firstColumn = CurrentMap->firstCol[firstRow];
+  int topX = 0, topY = 0, bottomX = 0, bottomY = 0;
+  HexToScreen(firstColumn, firstRow, topX, topY);
+  HexToScreen(CurrentMap->lastCol[lastRow], lastRow, bottomX, bottomY);
+  struct Case {
+    const char* what;
+    double x, y;
+    bool found;
+    int hx, hy;
+  } cases[] = {
+      {"on the raised hex", double(sx), double(sy), true, 5, 5},
+      {"near it", sx + 6.5, sy - 4.0, true, 5, 5},
+      {"where it would lie flat: the first of four neighbours as near", double(flatX), double(flatY), true, 4, 4},
+      {"the map's first hex", double(topX), double(topY), true, firstColumn, firstRow},
+      {"above the map's top edge", double(topX), topY - 40.0, false, 0, 0},
+      {"the map's last hex", double(bottomX), double(bottomY), true, CurrentMap->lastCol[lastRow], lastRow},
+      {"below the map's bottom edge", double(bottomX), bottomY + 40.0, false, 0, 0},
+      {"far off the map", -5000.0, 90000.0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool heightsOff : {false, true}) {
+      MapGeometry.heightsOff = heightsOff;  // a draw switch: never the world's answer
+      int32_t hx = -1, hy = -1;
+      EXPECT_EQ(HexNearestScreenPoint(c.x, c.y, hx, hy), c.found) << c.what;
+      if (c.found) {
+        EXPECT_EQ(std::make_pair(hx, hy), std::make_pair(int32_t(c.hx), int32_t(c.hy))) << c.what;
+      }
+    }
+  }
+  MapGeometry.heightsOff = false;
+  FreeHexMap(CurrentMap);
+}
+
 // ---- registered pictures ----
 
 struct RegPicFixture : ::testing::Test {
