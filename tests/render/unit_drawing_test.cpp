@@ -1290,6 +1290,7 @@ TEST_F(UnitDrawing, AnotherTurretWeaponOrElementTypeBringsItsPictures) {
   for (const TRegPicItem* i : UnitDraw(b).current->items) shown |= i->set == gun->set.get() && i->palette == after;
   EXPECT_TRUE(shown) << Items(UnitDraw(b).current);
   TurretWeaponChanged(nullptr);  // nothing to do
+  FreeUnitPalettes(b);
 
   int32_t burnt = 0;
   for (int t = 1; t <= 100 && !burnt; ++t)

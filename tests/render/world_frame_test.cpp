@@ -4,6 +4,7 @@
 // with the water running. Also the screen sectors and the registered pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -204,6 +205,51 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
   EXPECT_GT(compared, 10);
   FreeLayer(screen);
   FreeLayer(full);
+}
+
+// A scroll moves where the world layer's planes start inside their block, so the pixels it
+// uncovers hold whatever lay there: the block beside the planes, or the far ends of the
+// neighbouring rows. All of them are drawn again within the same frame: a layer poisoned
+// everywhere except what stays in view shows after the scroll what a frame redrawn from nothing
+// shows.
+TEST_F(WorldFrameFixture, WhatAScrollUncoversIsDrawnInTheSameFrame) {
+  constexpr uint16_t kPoison = 0xF81F;
+  std::mt19937 random(52);
+  DrawWorldFrame();
+  int scrolled = 0;
+  for (int step = 0; step < 40; ++step) {
+    ViewOrigin.x += int(random() % 81) - 40;
+    ViewOrigin.y += int(random() % 81) - 40;
+    ClampViewport();
+    const int dx = WorldFrame().lastX - ViewOrigin.x, dy = WorldFrame().lastY - ViewOrigin.y;
+    TLayer* l = GetWorldLayer();
+    ASSERT_GT(l->slack, 0);
+    const size_t plane = size_t(l->height) * size_t(l->pitch);
+    auto* block = static_cast<uint8_t*>(l->block);
+    const size_t blockSize = 2 * plane + 4 * size_t(l->slack);
+    const uint8_t* picture = l->pixels;
+    const uint8_t* depth = l->pixels + l->depthOffset;
+    for (size_t at = 0; at + 1 < blockSize; at += 2) {
+      const uint8_t* p = block + at;
+      if ((p >= picture && p < picture + plane) || (p >= depth && p < depth + plane)) continue;
+      std::memcpy(block + at, &kPoison, 2);
+    }
+    for (int y = 0; y < l->height; ++y)
+      for (int x = 0; x < l->width; ++x)
+        if (x + dx < 0 || x + dx >= l->width || y + dy < 0 || y + dy >= l->height) l->Row(y)[x] = kPoison;
+    DrawWorldFrame();
+    scrolled += WorldFrame().scrolls;
+    const TLayer* shown = GetWorldLayer();
+    std::vector<uint16_t> after(size_t(200 * 150));
+    for (int y = 0; y < 150; ++y) std::memcpy(&after[size_t(y * 200)], shown->Row(y), 400);
+    InvalidateWorldView();
+    DrawWorldFrame();
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x)
+        ASSERT_EQ(after[size_t(y * 200 + x)], GetWorldLayer()->Row(y)[x])
+            << "step " << step << " scroll " << dx << "," << dy << " pixel " << x << "," << y;
+  }
+  EXPECT_GT(scrolled, 20);
 }
 
 TEST_F(WorldFrameFixture, ADirtyRectangleWithOddEdgesIsRedrawnToTheLastPixel) {
