@@ -181,7 +181,9 @@ uint8_t SectorFogOfRect(const TRect& rect) {
   for (int r = range.Top; r < range.Bottom; ++r)
     for (int c = range.Left; c < range.Right; ++c) {
       TScreenSector& s = *Sector(c, r);
-      UpdateSectorFogBits(s);
+      // A sector's levels are gathered again only after a change was reported for one of its
+      // hexes (MarkHexSectorsDirty); the frame's queue pass has done so for most already.
+      if (s.fogChanged) UpdateSectorFogBits(s);
       bits |= s.fogBits & 0x7F;
       class4 = class4 || s.class4;
     }

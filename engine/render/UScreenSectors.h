@@ -45,6 +45,8 @@ bool PopSectorRedraw(TSectorPop& out);
 int SectorQueueLength();
 
 uint8_t SectorFogAt(int32_t x, int32_t y);
+// The fog levels of the sectors a rectangle touches (16 added where a sector holds a hex of
+// zone 4), as last reported: a hex's new drawn fog counts once MarkHexSectorsDirty was told.
 uint8_t SectorFogOfRect(const TRect& rect);
 bool HexAtScreenPoint(int32_t x, int32_t y, int32_t& hexX, int32_t& hexY);
 // The same question asked by the world's rules: the map hex whose screen point (its height

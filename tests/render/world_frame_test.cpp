@@ -274,10 +274,10 @@ TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
   int hx = 0, hy = 0;
   ASSERT_TRUE(HexAtScreenPoint(320, 170, hx, hy));
   HexAt(hx, hy).drawnFog = 130;
-  EXPECT_EQ(SectorFogOfRect({318, 168, 322, 172}), 3);
-  // A hex changing twice queues its sectors once.
+  // A hex changing twice queues its sectors once; the levels count the change once reported.
   const int before = SectorQueueLength();
   MarkHexSectorsDirty(hx, hy);
+  EXPECT_EQ(SectorFogOfRect({318, 168, 322, 172}), 3);
   const int once = SectorQueueLength();
   MarkHexSectorsDirty(hx, hy);
   EXPECT_GT(once, before);
