@@ -113,7 +113,8 @@ void Scrolls(benchmark::State& state, bool fog) {
 
 // The scroll frames and the memcpy of the frame buffer taken in turns within one loop, each
 // timed on its own, so that both meet the same load of a shared machine: the counter
-// "to_memcpy" is the frames' summed time over the copies'.
+// "to_memcpy" is the median, over blocks of 32 frames, of the frames' summed time over the
+// copies' (a burst of load on the machine moves a block or two, not the median).
 void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
   zk::TLayer* screen = Screen();
   if (fog) SetCampFog(true);
@@ -121,6 +122,7 @@ void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
   std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
   using Clock = std::chrono::steady_clock;
   Clock::duration frames{}, copies{};
+  std::vector<double> blocks;
   int frame = 0;
   for (auto _ : state) {
     zk::ViewOrigin.x += (frame / 60) % 2 ? -8 : 8;
@@ -136,8 +138,15 @@ void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
     const auto t2 = Clock::now();
     frames += t1 - t0;
     copies += t2 - t1;
+    if (frame % 32 == 0 && copies.count() > 0) {
+      blocks.push_back(double(frames.count()) / double(copies.count()));
+      frames = copies = {};
+    }
   }
-  if (copies.count() > 0) state.counters["to_memcpy"] = double(frames.count()) / double(copies.count());
+  if (!blocks.empty()) {
+    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
+    state.counters["to_memcpy"] = blocks[blocks.size() / 2];
+  }
   if (fog) SetCampFog(false);
 }
 

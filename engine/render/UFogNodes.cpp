@@ -227,7 +227,7 @@ void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, in
   if (!n) return;
   const TFogShape* s = FogShapeAt(n->fogShape);
   if (!s) return;
-  const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row);
+  const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row, n->height);
   const TRect tile{X + s->x0, Y + s->y0, X + s->x1, Y + s->y1};
   if (!RectsIntersect(tile, rect)) return;
   uint8_t a = 2, b = 2, c = 2;
