@@ -1,6 +1,7 @@
 // The mission screen: its controls, the frame's work, the commands and keys, the map view, the
 // minimap and the splitters.
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInterfaceJoins.h"
 #include "engine/gameui/UScriptDialogs.h"
 
@@ -421,6 +422,9 @@ void TGameScreen::FormInit() {
     FilmBars[i]->AbsorbMouse = true;
     FilmBars[i]->Hide();
   }
+  // The overlays of the game view; the face shows only while a person talks.
+  CreateGameOverlayLayers(View);
+  if (GameOverlays().face) GameOverlays().face->Hide();
   ReturnProc = nullptr;
 }
 
