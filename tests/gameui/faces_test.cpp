@@ -523,6 +523,9 @@ TEST_F(FacesTest, TheTalkingFaceShowsTheSpeakersRowColumnAndMouth) {
   struct Case {
     int row, column, mouth;
   } cases[] = {{0, 0, 0}, {0, 0, 3}, {1, 0, 1}, {2, 2, 4}, {0, 1, 2}};
+  // Making the frames and the noise leave the numbered streams alone.
+  int32_t seeds[RandomStreamCount + 1];
+  std::memcpy(seeds, RandomSeeds, sizeof seeds);
   ShowTalkingFace(u, 0, 0, 0, false);
   ASSERT_TRUE(p->partsMade);
   const TFacePicture* firstMouth = p->lower[1].picture.get();
@@ -537,9 +540,7 @@ TEST_F(FacesTest, TheTalkingFaceShowsTheSpeakersRowColumnAndMouth) {
   EXPECT_EQ(looks.size(), std::size(cases)) << "every mood, eye and mouth frame looks different";
   EXPECT_EQ(p->lower[1].picture.get(), firstMouth) << "the frames are made once";
 
-  // Over the radio the picture is noisy, and the numbered streams are left alone.
-  int32_t seeds[RandomStreamCount + 1];
-  std::memcpy(seeds, RandomSeeds, sizeof seeds);
+  // Over the radio the picture is noisy.
   ShowTalkingFace(u, 0, 1, 2, true);
   EXPECT_GT(expect(0, 1, 2), 400);
   EXPECT_EQ(std::memcmp(seeds, RandomSeeds, sizeof seeds), 0);
