@@ -3,6 +3,7 @@
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInterfaceJoins.h"
 #include "engine/media/MSpeech.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/world/UUnitInfo.h"
@@ -29,6 +30,8 @@ const tclovek* SpeakingUnit() {
 
 void InstallInterfaceStateJoins() {
   InstallInterfaceJoins();
+  // The talk mark over the speaker on the map.
+  ObjDrawHooks.talkingUnit = SpeakingUnit;
   GameFrameHooks.updateSpeakerCaption = [] {
     TSpeakerCaption& c = SpeakerCaption();
     UpdateSpeakerCaption(c, SpeakingUnit(), DrawOption(kOptionSubtitles), SpeechState().subtitle,
