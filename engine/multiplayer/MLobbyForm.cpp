@@ -700,10 +700,13 @@ void TOPMultiForm::Tick() {
   if (!lobby_ || !Visible || !session_) return;
   lobby_->Tick(MonotonicMs());
   if (!lobby_ || !Visible) return;
-  if (lobby_->WaitingForHost() != Wait->Visible) {
+  // Mode 1 while the host is not heard, mode 2 while the host waits for the players' team choice.
+  const uint8_t mode = lobby_->WaitingForHost() ? 1 : 2;
+  const bool show = lobby_->WaitingForHost() || (lobby_->WaitingForTeams() && WaitFormAllowed);
+  if (show != Wait->Visible || (show && Wait->Mode != mode)) {
     Wait->Session = session_;
-    Wait->Mode = 1;
-    Wait->SetVisible(lobby_->WaitingForHost());
+    Wait->Mode = mode;
+    Wait->SetVisible(show);
   }
   Refresh();
   KeepFocus();
