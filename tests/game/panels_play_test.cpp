@@ -1,7 +1,7 @@
 // The panels on a running mission: zktool play starts the sample world, clicks the player's
 // factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
-// parts, the factory starts building and its info page shows the queue (in "FactoryYard", whose base
-// has power, the vehicle is then built); a person clicked then gets
+// parts, the factory starts building and its info page shows the queue (the base has power: the
+// vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
 // hint panel, stays there with its first line as tool tip, and a click opens it in the query
 // dialog and takes it away.
@@ -97,13 +97,14 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
-// "FactoryYard" is the sample world with a powered west base: the vehicle ordered from the panel
-// is queued (its picture and names on the factory's page), built, and leaves the idle factory.
+// The sample world's west base has its power plant: the vehicle ordered from the panel is queued
+// (its picture and names on the factory's page), built, and leaves the idle factory.
 TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
   const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
-  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
+  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
+                                 << "view 200 450\nwait 100\n"
                                  << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
                                  << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
                                  << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
