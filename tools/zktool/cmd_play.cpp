@@ -3,6 +3,8 @@
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
 //                            keypad's add, subtract and divide among the names)
+//   hold NAME, release NAME  a key pressed and kept down (shift, ctrl ...), and let go; a mouse
+//                            button pressed meanwhile carries Shift and Ctrl as Windows gives them
 //   text STRING              the characters of STRING typed
 //   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
 //   shot FILE.png            the frame on the screen (with the cursor) as PNG; prints "shot FILE
@@ -203,7 +205,8 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"gallery", 2}};
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
+                {"gallery", 2}, {"hold", 1}, {"release", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -258,7 +261,7 @@ bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
                 {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
                 {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
                 {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0},    {"add", 107, 0},           {"subtract", 109, 0},
-                {"divide", 111, 0}};
+                {"divide", 111, 0},         {"shift", VK_SHIFT, 0},    {"ctrl", VK_CONTROL, 0},   {"alt", VK_MENU, 0}};
   std::string n;
   for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& k : kNamed)
@@ -334,6 +337,13 @@ bool TPlay::Run(const TLine& line) {
     if (shift) Post(WM_KEYUP, VK_SHIFT);
     return true;
   }
+  if (line.verb == "hold" || line.verb == "release") {
+    uint32_t vk = 0;
+    char16_t ch = 0;
+    if (!KeyCode(w[0], vk, ch, false)) return Fail(line, "unknown key \"" + w[0] + "\""), true;
+    Post(line.verb == "hold" ? WM_KEYDOWN : WM_KEYUP, vk);
+    return true;
+  }
   if (line.verb == "text") {
     for (char16_t ch : zk::Utf8ToWide(line.rest)) Post(WM_CHAR, ch);
     return true;
@@ -347,12 +357,14 @@ bool TPlay::Run(const TLine& line) {
            Point(pointerX + (c[0] - pointerX) * i / steps, pointerY + (c[1] - pointerY) * i / steps));
     pointerX = c[0], pointerY = c[1];
     if (line.verb == "drag") pointerX = c[2], pointerY = c[3];
+    // The keys held down (MK_SHIFT, MK_CONTROL) go with the buttons.
+    const uintptr_t held = (device->IsKeyDown(VK_SHIFT) ? 4 : 0) | (device->IsKeyDown(VK_CONTROL) ? 8 : 0);
     if (line.verb == "click") {
-      Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
-      Post(WM_LBUTTONUP, 0, Point(c[0], c[1]));
+      Post(WM_LBUTTONDOWN, 1 | held, Point(c[0], c[1]));
+      Post(WM_LBUTTONUP, held, Point(c[0], c[1]));
     } else if (line.verb == "rclick") {
-      Post(WM_RBUTTONDOWN, 2, Point(c[0], c[1]));
-      Post(WM_RBUTTONUP, 0, Point(c[0], c[1]));
+      Post(WM_RBUTTONDOWN, 2 | held, Point(c[0], c[1]));
+      Post(WM_RBUTTONUP, held, Point(c[0], c[1]));
     } else if (line.verb == "drag") {
       Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
       for (int i = 1; i <= 4; ++i)
