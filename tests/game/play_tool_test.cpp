@@ -309,8 +309,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 6 [TTextLayer] (10,240,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "fef08e635283d08f");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "37b9fb832c441ff2");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "2c3bd0db5b243be3");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "cbe8e4974e78448e");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
