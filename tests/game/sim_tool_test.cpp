@@ -420,6 +420,8 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --answers 1,4294967297", "--answers 4294967297 is out of range"},
       {"SampleWorld" + game + " --answers -1", "--answers -1 is out of range"},
       {"SampleWorld" + game + " --save-at 4294967296 x.zkp", "--save-at 4294967296 is out of range"},
+      {"SampleWorld" + game + " --seed 4294967296", "--seed needs a number from 0 to 4294967295"},
+      {"SampleWorld" + game + " --seed -3", "--seed needs a number from 0 to 4294967295"},
       {"--ticks 10" + game, "usage: zktool sim"},
   };
   const std::string archive = ReadWhole(folder + "/Data1.zkp");
@@ -434,6 +436,19 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(folder + "_own");
   std::filesystem::remove_all(folder + "_nomap");
+}
+
+// Another seed plays the mission otherwise, and alike on every run of that seed.
+TEST(ZkToolSim, ASeedPlaysTheMissionOtherwiseAndAlikeEveryTime) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 600";
+  std::string own, seeded, again;
+  ASSERT_EQ(RunSim(args, own), 0) << own;
+  ASSERT_EQ(RunSim(args + " --seed 7", seeded), 0) << seeded;
+  ASSERT_EQ(RunSim(args + " --seed 7", again), 0) << again;
+  EXPECT_EQ(seeded, again);
+  EXPECT_NE(seeded, own);
+  EXPECT_NE(seeded.find("tick 600 check "), std::string::npos) << seeded;
 }
 
 // Relative save and load files are taken from the current folder, not the game folder, and a load
