@@ -957,7 +957,9 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
   int32_t x = d.drawX, y = d.drawY;
   const tdefchassis& row = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
-  const bool moving = a != 0;
+  // a hovering chassis counts the ticks its engine has run in place in its third animation state
+  const int32_t lift = kind == 7 ? u->animState3 : 0;
+  const bool moving = a != 0 || lift != 0;
   const int32_t L = WheelPhase(a, p, n, u->footprintKind);
   // a walking or landing chassis stands on its legs' state picture: the body rises or sinks by
   // the difference of that picture's anchor from the plain one's
@@ -972,7 +974,7 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   // a hovering chassis floats over its shadow, bobbing while it hovers in place
   if (kind == 7) {
-    const int32_t V = HoverLift(a, p, n, u->vehicle.lift);
+    const int32_t V = HoverLift(a, p, n, lift);
     picture.AddPicture(x + int32_t(std::nearbyint(0.3 * V)), y + int32_t(std::nearbyint(-0.1 * V)),
                        int32_t(std::nearbyint(1.5 * V)) + base + 2, Shadow(chassis), uint16_t(shown), nullptr);
     y -= V;
@@ -1006,7 +1008,8 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
-  if (u->vehicle.flag != 0)
+  // a unit a script has marked carries a flag
+  if (u->mark != 0)
     if (TSpriteSlot* flag = Slot(kVehicleFlagSet))
       picture.AddPicture(d.shotX, d.shotY, d.shotZ, flag->set.get(), uint16_t(d.heading + 1), OwnPalette(flag));
   const int32_t weapon = u->vehicle.weapon;

@@ -325,7 +325,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
       const bool ownOrAll = player == 0 || player == u->side;
       v.outOfPower = u->vehicle.outOfFuel && sees(u) && ownOrAll;
       v.remoteUncontrolled = u->vehicle.control == 2 && u->side == player && !u->vehicle.remoteDriver && u->action != 25;
-      v.number = u->vehicle.number;
+      v.number = u->displayNumber;
       AddVehicleMarks(v, x, y, c, out);
     } else if (IsBuildingUnit(u)) {
       const int32_t type = std::clamp<int>(u->building.btype, 1, 100);

@@ -975,14 +975,14 @@ TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow)
   const auto ground = shadows();
   ASSERT_EQ(ground.size(), 1u);
   v->vehicle.movementType = 7;
-  v->vehicle.lift = 20;
+  v->animState3 = 20;  // the engine has run 20 ticks in place
   const auto hovering = shadows();
   ASSERT_EQ(hovering.size(), 2u);
   // the ground shadow moved by (5, -2), the body and its own shadow 18 pixels up
   EXPECT_EQ(hovering[0], (std::array<int32_t, 3>{ground[0][0] + 5, ground[0][1] - 2, 27 + 34 + 2}));
   EXPECT_EQ(hovering[1], (std::array<int32_t, 3>{ground[0][0], ground[0][1] - 18, 34 + 9 + 2}));
   v->vehicle.movementType = 1;
-  v->vehicle.lift = 0;
+  v->animState3 = 0;
   // the flag at the weapon anchor, the picture of the heading
   const TSpriteSlot* flag = FindSpriteSlot(kVehicleFlagSet);
   ASSERT_TRUE(flag && flag->Loaded());
@@ -996,10 +996,10 @@ TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow)
     return s;
   };
   EXPECT_EQ(flags(), "");
-  v->vehicle.flag = 1;
+  v->mark = 1;
   EXPECT_EQ(flags(), "13@0,0");  // heading 12 of direction 2
   // the number in the vehicle's marks
-  v->vehicle.number = 105;
+  v->displayNumber = 105;
   v->selected = true;
   HexAt(12, 12).unit = v, HexAt(12, 12).occupancy |= 2;
   TMarkList marks;
