@@ -306,7 +306,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0xdc15a79f10f5792full) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0xe8caef0cf0e34e9bull) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

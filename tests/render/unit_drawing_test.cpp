@@ -1161,15 +1161,27 @@ TEST_F(UnitDrawing, TreesBouldersCratesAndBodiesComposeTheirPictures) {
   EXPECT_EQ(DrawCrateObject(crate, 0)->Count(), 0);
   ObjDrawHooks = {};
 
-  // a body lies on its fall picture and sinks with its age; hidden bodies are not composed
+  // a body lies on its fall picture where its last step started and sinks with its age, over the
+  // pool of its kind on its hex, whose 12 frames spread, stay and dry up; hidden bodies are not
+  // composed
   pjednotka person = Person(11, 11, 3);
+  person->stepDir = 1;
   TDeadBody* body = AddHumanCorpse(person);
   ASSERT_NE(body, nullptr);
-  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "48z32 ");
+  ASSERT_EQ(body->bodyKind, 12);
+  const TSpriteSlot* pool = FindSpriteSlot(DeadBodyPoolBase(body->variant));
+  ASSERT_TRUE(pool && pool->Loaded());
+  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "1z32 48z32 ");
   body->age = 6000;
   p = DrawDeadBodyObject(*body, 0);
-  EXPECT_EQ(items(p), "48z24 ");
-  EXPECT_EQ(p->items[0]->y, body->screenY + 8);
+  EXPECT_EQ(items(p), "6z32 48z24 ");
+  EXPECT_EQ(p->items[0]->set, pool->set.get());
+  HexToScreen(11, 11, sx, sy);
+  EXPECT_EQ(std::make_pair(p->items[0]->x, p->items[0]->y), std::make_pair(sx, sy));
+  HexToScreen(10, 11, sx, sy);
+  EXPECT_EQ(std::make_pair(p->items[1]->x, p->items[1]->y), std::make_pair(sx, sy + 8));
+  body->age = 11000;
+  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "48z16 ");
   EXPECT_EQ(DrawDeadBodyObject(*body, 2)->Count(), 0);
   RemoveDeadBody(body);
   DestroyObstacle(tree);

@@ -1016,6 +1016,20 @@ int main(int argc, char** argv) {
       Write(file, AlphaEffect(base, 16, 20, 0));
       continue;
     }
+    if (r.base.rfind("efects\\pools\\", 0) == 0) {
+      // a dead body's pool, 13 frames spreading from a drop to a flat stain of its kind's shape
+      const int kind = std::stoi(r.base.substr(r.base.rfind('_') + 1));
+      WriteDepthSet(base, MakeDepthSet(base, 13, 40, 24, 20, 12, [&](Canvas& c, int n) {
+                      const double grow = 0.25 + 0.75 * n / 12.0;
+                      std::mt19937 blots(uint32_t(kind * 97));
+                      c.Ellipsoid(0, 0, 0.3, 9 * grow, 5.5 * grow, 0.6, kBlock(1), kind * 0.4);
+                      for (int k = 0; k < 3; ++k) {
+                        const double bx = int(blots() % 11) - 5.0, by = int(blots() % 7) - 3.0;
+                        c.Ellipsoid(bx * grow, by * grow, 0.3, 4 * grow, 3 * grow, 0.6, kBlock(1), kind * 0.4);
+                      }
+                    }, {}, 0x0C1270), false);
+      continue;
+    }
     if (r.base == zk::kVehicleFlagSet) {
       // a vehicle's pennant on a short pole at each of the 36 headings, blowing backwards
       WriteDepthSet(base, MakeDepthSet(base, 36, 24, 32, 12, 26, [&](Canvas& c, int h) {
