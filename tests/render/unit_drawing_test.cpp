@@ -33,6 +33,7 @@
 #include "engine/world/U_Map.h"
 #include "engine/render/UStatusMarks.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
@@ -1447,6 +1448,33 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   EXPECT_EQ(marks[1].picture, 22 + 1);
   SideAttitudes[LocalPlayerSide][person->side] = 0;
   ObjDrawHooks = {};
+  // an unselected unit of another side shows its marks while the stamp of a hit by the player's
+  // side or a friend of it is set; hit by anybody else, or once the stamp went out, it shows none,
+  // and neither does the player's own unit
+  person->selected = vehicle->selected = false;
+  const int32_t me = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
+  const int8_t third = int8_t(me == 3 ? 4 : 3);
+  const uint8_t savedSelf = SideAttitudes[me][me], savedThird = SideAttitudes[me][third];
+  SideAttitudes[me][me] = 1;
+  struct HitCase {
+    int32_t side;
+    int8_t by;
+    uint32_t stamp;
+    uint8_t attitude;
+    bool shown;
+  } hits[] = {{third, int8_t(me), 5, 2, true},  {3 - me % 2, third, 5, 1, true}, {3 - me % 2, third, 5, 2, false},
+              {third, int8_t(me), 0, 2, false}, {third, -1, 5, 1, false},       {me, int8_t(me), 5, 1, false}};
+  for (const HitCase& h : hits) {
+    other->side = uint8_t(h.side);
+    other->hitBySide = h.by;
+    other->uiTimes[kHitMarksStamp] = h.stamp;
+    SideAttitudes[me][third] = h.attitude;
+    marks.clear();
+    AddUnitStatusMarks(0, 0, c, marks);
+    EXPECT_EQ(!marks.empty(), h.shown) << h.side << " hit by " << int(h.by) << " stamp " << h.stamp;
+  }
+  SideAttitudes[me][me] = savedSelf, SideAttitudes[me][third] = savedThird;
+  other->uiTimes[kHitMarksStamp] = 0;
   // a unit whose hex lies outside the window gets no marks
   marks.clear();
   AddUnitStatusMarks(2000, 2000, c, marks);
