@@ -464,6 +464,10 @@ TDeadBody* CreateDeadBody(const TDeadBody& block) {
 int32_t DeadBodyKindOfClass(int32_t c) { return (c == 13 || c == 20) ? 2 : (c == 14 || c == 18) ? 5 : 12; }
 
 void SetDeadBodyScreenPoints(TDeadBody& b) {
+  // a hex far off any map (a damaged file) has no screen point
+  constexpr int32_t kFar = 1 << 16;
+  b.screenX = b.screenY = b.fromScreenX = b.fromScreenY = 0;
+  if (b.x < -kFar || b.x > kFar || b.y < -kFar || b.y > kFar) return;
   // drawn where the hex is, and from the hex of an interrupted step
   const int32_t step = b.stepDir < 6 ? b.stepDir : 6;
   HexScreenPosition(b.x, b.y, b.screenX, b.screenY);
