@@ -356,6 +356,8 @@ void InstallWorldQueryJoins() {
   h.nonCampaignMission = [] { return CurrentMissionCampaign == 0; };
   h.sightGroup = [](int32_t side) { return RuleSightGroup(side); };
   h.sideCounter = WorldTableSideCounter;
+  // The first flag of the side's record: an opto laboratory of the side permits invisibility.
+  h.sideRecordByte = [](int32_t side) -> uint8_t { return SideSummaryFlag(side, 0) ? 1 : 0; };
   h.materialReserve = [] { return BaseMaterialReserve; };
   h.baseHasPower = [](int32_t base) { return !BaseLacksPower(base); };
   h.baseStore = [](int32_t base, int32_t material) -> int32_t {
@@ -666,8 +668,7 @@ std::vector<THookTableListing> GameHookTables() {
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
       Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{"none: no rule sets the side records' invisibility byte", {"sideRecordByte"}},
-             {"editor: the side whose view it shows and its all-visible view", {"viewSide", "seeEverything"}}}),
+            {{"editor: the side whose view it shows and its all-visible view", {"viewSide", "seeEverything"}}}),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),

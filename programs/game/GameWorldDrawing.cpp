@@ -6,6 +6,7 @@
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -49,6 +50,7 @@
 #include "platform/clock/Clock.h"
 #include "programs/game/GameStartup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -236,6 +238,10 @@ void InstallWorldDrawingJoins() {
     const TMarkContext c = LoadedSpriteMarkContext(GameTickCounter(), int32_t(TickCountMs() / 30));
     TMarkList marks;
     AddSpecialHexMarks(view.Left, view.Top, c, marks);
+    // The route of the acting unit's queued tasks, as the command icons saw it with Shift held.
+    const TTaskTargetMarks& route = TaskTargetMarks();
+    AddTaskRouteMarks({route.marks.begin(), route.marks.begin() + std::clamp(route.count, 0, int32_t(route.marks.size()))},
+                      route.ownCount, view.Left, view.Top, c, marks);
     AddUnitStatusMarks(view.Left, view.Top, c, marks);
     AddMarkItemsToOverlay(overlay, marks);
   };

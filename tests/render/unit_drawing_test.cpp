@@ -4,6 +4,7 @@
 // writes what the simulation reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -1447,6 +1448,17 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   AddUnitStatusMarks(20, 10, c, marks);
   EXPECT_EQ(marks[1].picture, 22 + 1);
   SideAttitudes[LocalPlayerSide][person->side] = 0;
+  // the person whose line plays gets the talk mark over the head, the others none
+  const auto talkMarks = [&] {
+    marks.clear();
+    AddUnitStatusMarks(20, 10, c, marks);
+    return std::count_if(marks.begin(), marks.end(), [](const TMarkItem& m) { return m.set == "misc\\talk"; });
+  };
+  EXPECT_EQ(talkMarks(), 0);
+  ObjDrawHooks.talkingUnit = [] { return leader; };
+  EXPECT_EQ(talkMarks(), 1);
+  leader = other;
+  EXPECT_EQ(talkMarks(), 0) << "the speaker is not selected";
   ObjDrawHooks = {};
   // an unselected unit of another side shows its marks while the stamp of a hit by the player's
   // side or a friend of it is set; hit by anybody else, or once the stamp went out, it shows none,
@@ -1480,6 +1492,48 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   AddUnitStatusMarks(2000, 2000, c, marks);
   EXPECT_TRUE(marks.empty());
   for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = nullptr;
+}
+
+TEST_F(UnitDrawing, TheActingUnitsRouteJoinsItsDrawPointToItsTaskMarks) {
+  pjednotka walker = Person(10, 10);
+  pjednotka vehicle = Vehicle(14, 12);
+  pjednotka driver = Person(3, 3);
+  driver->placed = false;  // inside the vehicle: it stands where the vehicle does
+  driver->person.container = vehicle;
+  PrepareUnitDrawMoves();
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  auto screen = [](int32_t hx, int32_t hy) {
+    int x = 0, y = 0;
+    HexToScreen(hx, hy, x, y);
+    return std::pair<int32_t, int32_t>(x - 20, y - 10);
+  };
+  const std::vector<std::pair<int32_t, int32_t>> marks = {
+      {-1, walker->id}, {15, 12}, {-1, driver->id},  // the acting unit's own route
+      {-3, vehicle->id}, {5, 5},                       // another unit's, in grey
+      {-2, 999}, {7, 7}};                              // a gone unit's marks are skipped
+  TMarkList out;
+  AddTaskRouteMarks(marks, 3, 20, 10, c, out);
+  std::vector<TMarkItem> lines;
+  for (const TMarkItem& m : out)
+    if (m.kind == TMarkItem::Line) lines.push_back(m);
+  ASSERT_EQ(lines.size(), 3u);
+  const TUnitDraw& v = UnitDraw(vehicle);
+  const TUnitDraw& w = UnitDraw(walker);
+  EXPECT_EQ(std::pair(lines[0].x, lines[0].y), std::pair(v.drawX - 20, v.drawY - 10));
+  EXPECT_EQ(std::pair(lines[0].x2, lines[0].y2), screen(5, 5));
+  EXPECT_EQ(lines[0].colour, 0x7F7F7Fu);
+  EXPECT_EQ(std::pair(lines[1].x, lines[1].y), std::pair(w.drawX - 20, w.drawY - 10));
+  EXPECT_EQ(std::pair(lines[1].x2, lines[1].y2), screen(15, 12));
+  EXPECT_EQ(std::pair(lines[2].x2, lines[2].y2), screen(14, 12));  // the driver's hex is the vehicle's
+  EXPECT_EQ(lines[2].colour, 0xFFFFFFu);
+  // a flag at every point reached
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const TMarkItem& m) { return m.set == "misc\\vlajka"; }), 3);
+
+  // Without Shift the marks hold only the acting unit: nothing is drawn.
+  out.clear();
+  AddTaskRouteMarks({{-1, walker->id}}, 1, 20, 10, c, out);
+  AddTaskRouteMarks({}, 0, 20, 10, c, out);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(UnitDrawing, ANamedBuildingShowsItsNameInItsSidesColourOnceSeen) {
