@@ -29,6 +29,8 @@ zk_mission_world(VeskSample "Building the map of VeskSample" 40 40 20261217)
 # "Meadow" shows the ground cover: a world of its own (40 x 40 hexes) grown with patches of the
 # three grass kinds of the sample rules.
 zk_mission_world(Meadow "Building the map of Meadow" 40 40 20261218 meadow)
+# "Menagerie" shows a ridden mastodont, a behemoth and a body in its pool on a world of its own.
+zk_mission_world(Menagerie "Building the map of Menagerie" 40 40 20261219)
 
 # A mission that plays on another mission's map: its folder gets a copy of that map.
 function(zk_mission_map_copy mission from_dir comment)

@@ -10,6 +10,7 @@
 #include "engine/behaviour/UWildAnimals.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UBases.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHexGeometry.h"
@@ -443,6 +444,11 @@ void StepUnit(pjednotka u) {
       IsUnitUsable(u))
     UnitLoopHooks.setSelectionLeader(u);
   if (IsPersonUnit(u) && u->person.stunTicks > 0) --u->person.stunTicks;
+  // The wall-clock stamp of the last hit that shows the unit's marks to its attacker goes out
+  // after two seconds (the interface's alone: nothing of the game reads it).
+  if (u->uiTimes[kHitMarksStamp] != 0 && DamageHooks.wallClockMs &&
+      DamageHooks.wallClockMs() - u->uiTimes[kHitMarksStamp] > 2000)
+    u->uiTimes[kHitMarksStamp] = 0;
   // A slowed unit sits this tick out entirely; the weapon pass skips it too.
   u->heldThisTick = !TimeShareReady(u, true);
   if (u->heldThisTick) {

@@ -193,6 +193,8 @@ std::vector<TSpriteRequest> CommonSpriteRequests() {
   r.push_back(Req("misc\\vlajka", L::Gma));
   r.push_back(Req("efects\\lasers\\dlaser", L::Gma));
   r.push_back(Req("efects\\warp\\warp2.gmt", L::File));
+  // the pools that dead bodies leave
+  for (int k = 1; k <= kDeadBodyPoolKinds; ++k) r.push_back(Req(DeadBodyPoolBase(k), L::Gmz));
   // fires
   for (int k = 1; k <= 10; ++k)
     if (!defvehicles.fireSymbols[k].empty()) r.push_back(Req("efects\\fires\\" + defvehicles.fireSymbols[k], L::Gma));
@@ -270,6 +272,11 @@ std::vector<TSpriteRequest> PersonSpriteRequests(int32_t nation, int32_t humanCl
 std::string VehicleChassisBase(int32_t chassis) {
   if (chassis < 1 || chassis > 100 || defvehicles.chassis[chassis].symbol.empty()) return {};
   return "vehicles\\p-" + defvehicles.chassis[chassis].symbol;
+}
+
+std::string DeadBodyPoolBase(int32_t kind) {
+  if (kind < 1 || kind > kDeadBodyPoolKinds) return {};
+  return "efects\\pools\\pool_" + std::to_string(kind);
 }
 
 std::string FlashSpriteBase(int32_t flashSet) {

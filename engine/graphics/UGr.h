@@ -98,6 +98,9 @@ std::string WeaponSpriteBase(int32_t weapon);
 // Flash set n (1 and up) of the muzzle flashes: "efects\flash\flash_" + n + ".gma", 108 pictures
 // (three blocks of the 36 aims); empty for none.
 std::string FlashSpriteBase(int32_t flashSet);
+// The pool a dead body leaves on the ground, by its pool kind 1 to 10 (empty for others).
+constexpr int32_t kDeadBodyPoolKinds = 10;
+std::string DeadBodyPoolBase(int32_t kind);
 std::string BuildingSpriteBase(int32_t type, int32_t level);
 // An animated part (1 to 3) of a building type at a level.
 std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part);

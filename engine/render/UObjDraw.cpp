@@ -394,7 +394,9 @@ void DrawVehicleObject(const tclovek* u, uint8_t mode) {
   int sx = 0, sy = 0;
   HexToScreen(u->x, u->y, sx, sy);
   if (InView(sx, sy, 400, 400, 400)) {
-    ComposeVehicle(u, d, *p, Tick());
+    if (u->vehicle.chassisClass == 3) ComposeMastodon(u, d, *p, Tick());
+    else if (u->vehicle.chassisClass == 2) ComposeVehicleGroup(u, d, *p, Tick());
+    else ComposeVehicle(u, d, *p, Tick());
   } else {
     d.shotX = d.drawX, d.shotY = d.drawY, d.shotZ = 52;
   }
@@ -927,18 +929,34 @@ int32_t WalkingChassisPicture(int32_t state, int32_t action, int32_t p, int32_t 
   }
 }
 
-void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
-  int32_t h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
+namespace {
+
+// The headings (36ths) at the two ends of a vehicle's move, turning the shorter way between
+// directions 5 and 0.
+void MoveHeadings(const TUnitDraw& d, int32_t& h0, int32_t& h1) {
+  h0 = 6 * d.fromDir, h1 = 6 * d.toDir;
   if (d.fromDir == 5 && d.toDir == 0) h1 += 36;
   if (d.fromDir == 0 && d.toDir == 5) h0 += 36;
+}
+
+// The draw point and heading at phase p of n between the two ends.
+void InterpolateMove(TUnitDraw& d, int32_t h0, int32_t h1, int32_t p, int32_t n) {
+  d.drawX = Interpolate(d.fromSX, d.toSX, p, n);
+  d.drawY = Interpolate(d.fromSY, d.toSY, p, n);
+  d.heading = (h0 + (h1 - h0) * p / n) % 36;
+}
+
+}  // namespace
+
+void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  int32_t h0 = 0, h1 = 0;
+  MoveHeadings(d, h0, h1);
   const int32_t a = u->action, p = Phase(u), n = PhaseCount(u);
   if (a == 0) {
     d.drawX = d.fromSX, d.drawY = d.fromSY;
     d.heading = h0 % 36;
   } else {
-    d.drawX = Interpolate(d.fromSX, d.toSX, p, n);
-    d.drawY = Interpolate(d.fromSY, d.toSY, p, n);
-    d.heading = (h0 + (h1 - h0) * p / n) % 36;
+    InterpolateMove(d, h0, h1, p, n);
   }
   int32_t base = 34;
   const int32_t T = a == 0 ? d.tiltStart : d.tiltStart + (d.tiltEnd - d.tiltStart + 1) * p / n;
@@ -968,7 +986,9 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   if (!ReadAnchors(chassis->set.get(), shown, anchors)) return;
   int32_t x = d.drawX, y = d.drawY;
   const tdefchassis& row = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];
-  const bool moving = a != 0;
+  // a hovering chassis counts the ticks its engine has run in place in its third animation state
+  const int32_t lift = kind == 7 ? u->animState3 : 0;
+  const bool moving = a != 0 || lift != 0;
   const int32_t L = WheelPhase(a, p, n, u->footprintKind);
   // a walking or landing chassis stands on its legs' state picture: the body rises or sinks by
   // the difference of that picture's anchor from the plain one's
@@ -983,7 +1003,7 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   // a hovering chassis floats over its shadow, bobbing while it hovers in place
   if (kind == 7) {
-    const int32_t V = HoverLift(a, p, n, u->vehicle.lift);
+    const int32_t V = HoverLift(a, p, n, lift);
     picture.AddPicture(x + int32_t(std::nearbyint(0.3 * V)), y + int32_t(std::nearbyint(-0.1 * V)),
                        int32_t(std::nearbyint(1.5 * V)) + base + 2, Shadow(chassis), uint16_t(shown), nullptr);
     y -= V;
@@ -1017,7 +1037,8 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   AddVehiclePartPictures(u, d, picture, shown, x, y, base, anchors[8], tick);
   d.shotX = x + anchors[1][0], d.shotY = y + anchors[1][2], d.shotZ = base + anchors[1][1];
-  if (u->vehicle.flag != 0)
+  // a unit a script has marked carries a flag
+  if (u->mark != 0)
     if (TSpriteSlot* flag = Slot(kVehicleFlagSet))
       picture.AddPicture(d.shotX, d.shotY, d.shotZ, flag->set.get(), uint16_t(d.heading + 1), OwnPalette(flag));
   const int32_t weapon = u->vehicle.weapon;
@@ -1036,6 +1057,114 @@ void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t ti
   }
   ComposeTurret(picture, x + anchors[1][0], y + anchors[1][2], sway, UnitPalette(u, kVehicleWeaponPalette), shown,
                 u->vehicle.chassis, weapon, u, d, base + anchors[1][1], tick);
+}
+
+void ComposeVehicleGroup(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  int32_t h0 = 0, h1 = 0;
+  MoveHeadings(d, h0, h1);
+  const int32_t a = u->action, p = Phase(u), n = PhaseCount(u);
+  if (a == 0) {
+    HexToScreen(u->x, u->y, d.drawX, d.drawY);
+    d.heading = 6 * Dir6(u->dir);
+  } else {
+    InterpolateMove(d, h0, h1, p, n);
+  }
+  // the platform rises to its height while a new behemoth comes out
+  const int32_t e = a == 57 ? 5 * p / n : 5;
+  const int32_t h = d.heading + 1;
+  TSpriteSlot* chassis = Slot(VehicleChassisBase(u->vehicle.chassis));
+  std::array<std::array<int16_t, 3>, 9> A;
+  if (!chassis || !ReadAnchors(chassis->set.get(), h, A)) return;
+  const int32_t x = d.drawX, y = d.drawY;
+  picture.AddPicture(x, y, 34, Shadow(chassis), uint16_t(h), nullptr);
+  picture.AddPicture(x, y - e, e + 32, chassis->set.get(), uint16_t(h), UnitPalette(u, kVehicleChassisPalette));
+  d.shotX = x + A[0][0], d.shotY = y - e + A[0][2], d.shotZ = e + 32 + A[0][1];
+  ComposeTurret(picture, d.shotX, d.shotY, 0, UnitPalette(u, kVehicleWeaponPalette), h, u->vehicle.chassis,
+                u->vehicle.weapon, u, d, d.shotZ, tick);
+  // parts 1 to 6 at the anchors after the platform's own; the others stand at its middle
+  for (int32_t k = 1; k <= 9; ++k) {
+    const tclovek* part = u->vehicle.parts[k];
+    if (!IsVehicleUnit(part)) continue;
+    TUnitDraw& pd = UnitDraw(part);
+    pd.heading = (d.heading + part->vehicle.partIndex) % 36;
+    const auto* at = k <= 6 ? &A[size_t(k)] : nullptr;
+    ComposeTurret(picture, x + (at ? (*at)[0] : 0), y - e + (at ? (*at)[2] : 0), 0,
+                  UnitPalette(part, kVehicleWeaponPalette), h, u->vehicle.chassis, part->vehicle.weapon, part, pd,
+                  e + 32 + (at ? (*at)[1] : 0), tick);
+  }
+}
+
+int32_t MastodonFrame(const tclovek* u, const TUnitDraw& d, int32_t& D) {
+  const int32_t a = u->action, p = Phase(u), n = PhaseCount(u);
+  int32_t F = 1;
+  D = d.fromDir;
+  auto entry = [&](int32_t e) { F = PersonAnimFrame(p, n, e, D) + 1; };
+  switch (a) {
+    case 0: case 9: D = Dir6(u->dir); break;
+    case 1: case 2: case 3: case 4: case 5: case 6: entry(d.stepFoot ? 23 : 24); break;
+    case 7: case 33: entry(26); break;
+    case 8: case 34: entry(25); break;
+    case 11: {
+      // its attacks by their animation state
+      static constexpr int32_t kByState[6] = {38, 37, 40, 42, 41, 39};
+      D = Dir6(u->dir);
+      if (u->animState1 >= 9 && u->animState1 <= 14) entry(kByState[u->animState1 - 9]);
+      break;
+    }
+    default: break;
+  }
+  D = Dir6(D);
+  return F;
+}
+
+void ComposeMastodon(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
+  (void)tick;
+  TSpriteSlot* chassis = Slot(VehicleChassisBase(u->vehicle.chassis));
+  constexpr int32_t P = kMastodonPictures;
+  if (u->dying > 0) {
+    // it falls over at the hex behind it along its move
+    const int k = Dir6(u->moveDir);
+    int bx = 0, by = 0;
+    HexToScreen(u->x - HexDX[k], u->y - HexDY[k], bx, by);
+    if (!chassis) return;
+    const uint16_t pic = uint16_t(P * Dir6(u->dir) + 74 + std::min((u->dying - 1) / 3 + 1, 15));
+    picture.AddPicture(bx, by, 32, Shadow(chassis), pic, nullptr);
+    picture.AddPicture(bx, by, 32, chassis->set.get(), pic, UnitPalette(u, kVehicleChassisPalette));
+    return;
+  }
+  DrawPoint(u, d);
+  int32_t D = 0;
+  int32_t F = MastodonFrame(u, d, D);
+  if (F < 1 || F > P) F = 1;
+  const int32_t x = d.drawX, y = d.drawY;
+  const uint16_t pic = uint16_t(P * D + F);
+  if (!chassis) return;
+  picture.AddPicture(x, y, 32, Shadow(chassis), pic, nullptr);
+  picture.AddPicture(x, y, 32, chassis->set.get(), pic, UnitPalette(u, kVehicleChassisPalette));
+  const tclovek* rider = u->vehicle.driver;
+  TSpriteSlot* saddle = Slot(VehicleControlBase(u->vehicle.chassis, u->vehicle.control));
+  if (!IsPersonUnit(rider) || !saddle) return;
+  const uint16_t* palette = UnitPalette(u, kVehicleControlPalette);
+  picture.AddPicture(x, y, 34, saddle->set.get(), pic, palette);
+  std::array<std::array<int16_t, 3>, 9> R, H;
+  ReadAnchors(saddle->set.get(), pic, R);
+  // the rider turns with his aim and shows his firing pose while the shot goes off
+  const int32_t aim = std::clamp<int32_t>(rider->turretDir, 0, 35);
+  const bool firing = rider->attackFlag || ((rider->action == 0 || rider->action == 9) && rider->firePhase > 0);
+  const int32_t riderPic = aim + (firing ? 571 : 535);
+  const int32_t rx = x + R[0][0], ry = y + R[0][2], rz = R[0][1] + 34;
+  picture.AddPicture(rx, ry, rz, saddle->set.get(), uint16_t(riderPic), palette);
+  ReadAnchors(saddle->set.get(), riderPic, H);
+  const std::string head = std::string("people\\") + (rider->person.sex == 2 ? "w-" : "m-") +
+                           std::to_string(rider->person.colorDigit) + "head";
+  if (TSpriteSlot* set = Slot(head))
+    picture.AddPicture(rx + H[0][0], ry + H[0][2], rz + H[0][1], set->set.get(), uint16_t(aim + 1),
+                       UnitPalette(rider, kPersonHeadPalette));
+  const tdefclass& cls = defhuman.classes[std::clamp<int>(rider->person.class_, 1, 21)];
+  if (!firing || cls.attackCount < 1) return;
+  const tdefattack& attack = cls.attacks[std::clamp(rider->person.activeAttack, 1, 3)];
+  ComposeMuzzleFlash(picture, rx + H[1][0], ry + H[1][2], attack.anim[3], rider->firePhase, aim, attack.anim[1],
+                     rz + H[1][1]);
 }
 
 bool IsTurretManned(const tclovek* u) {

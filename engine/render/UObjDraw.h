@@ -100,6 +100,15 @@ int32_t AnimalFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
 // The set of the box a person carries (kind 1 to 3), by nation, sex and class type.
 std::string CarriedBoxBase(int32_t nation, int32_t sex, int32_t classType, int32_t kind);
 void ComposeVehicle(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// A behemoth (chassis class 2): its platform raised over its shadow with the turrets of its own
+// weapon and of its parts at the platform's anchors, each part turned by its mounting offset.
+void ComposeVehicleGroup(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// A ridden animal (chassis class 3): 89 pictures a direction of its chassis set, its saddle and
+// rider from the rider control's set, the rider's head and the flash of the rider's shots.
+constexpr int32_t kMastodonPictures = 89;
+void ComposeMastodon(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
+// The frame (1-based) and direction a ridden animal shows in its action.
+int32_t MastodonFrame(const tclovek* u, const TUnitDraw& d, int32_t& direction);
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick);
 // Wheels: the bounce byte of a step seed (bit k - 1 drops wheel k a pixel, bit 6 lifts the nose),
 // the wheel phase 0 to 2 of an action at phase p of n, and a wheel's picture by its style (the

@@ -125,11 +125,15 @@ void ComposeDeadBody(const TDeadBody& b, TRegPic& picture) {
     set = base.empty() ? nullptr : LoadedSlot("people\\" + base + "-fal");
   }
   if (!set) return;
-  // The catalogue holds no pool sets: a body lies without a pool, and sinks with its age.
+  // the pool of its kind spreads on its hex, dries up and goes; the body lies where its last step
+  // started and sinks with its age
+  if (const int32_t frame = DeadBodyPoolFrame(b.age, b.bodyKind); frame > 0)
+    if (TSpriteSlot* pool = LoadedSlot(DeadBodyPoolBase(b.variant)))
+      picture.AddPicture(b.screenX, b.screenY, 32, pool->set.get(), uint16_t(frame), PaletteOf(pool));
   const int32_t sink = DeadBodySink(b.age);
   const int32_t dir = b.dir % 6;
   const int32_t pic = b.chassis != 0 ? 89 * dir + 89 : 12 * dir + 12;
-  picture.AddPicture(b.screenX, b.screenY + sink, 32 - sink, set->set.get(), uint16_t(pic), palette);
+  picture.AddPicture(b.fromScreenX, b.fromScreenY + sink, 32 - sink, set->set.get(), uint16_t(pic), palette);
 }
 
 void ComposeBattleFlag(const BattleFlagRecord& f, TRegPic& picture, int32_t tick) {

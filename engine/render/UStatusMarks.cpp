@@ -11,6 +11,7 @@
 #include "engine/render/UObjLayer.h"
 #include "engine/world/RuleTables.h"
 #include "engine/render/URegPic.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UNameLookup.h"
@@ -334,8 +335,13 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
   const int32_t player = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
   auto hostile = [&](const tclovek* u) { return SideAttitudes[player][std::min<int>(u->side, MaxSides - 1)] == 2; };
   auto sees = [](const tclovek* u) { return !FogIsOn() || (ObjDrawHooks.viewerSees && ObjDrawHooks.viewerSees(u)); };
+  // an enemy's marks show for a while after the player's side or a friend of it hit it
+  auto hitByFriend = [&](const tclovek* u) {
+    return u->uiTimes[kHitMarksStamp] != 0 && u->side != player && u->hitBySide >= 0 && u->hitBySide < MaxSides &&
+           SideAttitudes[player][u->hitBySide] == 1 && sees(u);
+  };
   ForEachUnitInHexWindow(view, 2, 5, 9, 13, [&](const tclovek* u) {
-    if (!u->placed || !u->selected) return;
+    if (!u->placed || !(u->selected || hitByFriend(u))) return;
     int32_t x = 0, y = 0;
     UnitWorldPoint(u, x, y);
     x -= viewX, y -= viewY;
@@ -366,7 +372,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
       const bool ownOrAll = player == 0 || player == u->side;
       v.outOfPower = u->vehicle.outOfFuel && sees(u) && ownOrAll;
       v.remoteUncontrolled = u->vehicle.control == 2 && u->side == player && !u->vehicle.remoteDriver && u->action != 25;
-      v.number = u->vehicle.number;
+      v.number = u->displayNumber;
       AddVehicleMarks(v, x, y, c, out);
     } else if (IsBuildingUnit(u)) {
       const int32_t type = std::clamp<int>(u->building.btype, 1, 100);

@@ -334,7 +334,7 @@ void UnitShootBuiltin(TBuiltinCall& call) {
 }
 
 void SetUnitDisplayNumberBuiltin(TBuiltinCall& call) {
-  if (pjednotka u = kit::ArgUnit(call.I(1))) u->drawMark = static_cast<int16_t>(call.I(2));
+  if (pjednotka u = kit::ArgUnit(call.I(1))) u->displayNumber = static_cast<int16_t>(call.I(2));
 }
 
 void CopySkillsBuiltin(TBuiltinCall& call) {

@@ -66,8 +66,6 @@ void ReadParamsSection(int endKeyword, std::vector<std::array<int32_t, N>>& list
   }
 }
 
-int32_t BodyKindOfClass(int32_t c) { return (c == 13 || c == 20) ? 2 : (c == 14 || c == 18) ? 5 : 12; }
-
 }  // namespace map_effect_sections
 
 using namespace map_effect_sections;
@@ -142,7 +140,8 @@ void ReadDeadBodiesSection() {
         body.age = v[1];
         break;
       case kw::END_OF_MEAT_DEF: {
-        body.bodyKind = BodyKindOfClass(body.class_);
+        body.bodyKind = DeadBodyKindOfClass(body.class_);
+        SetDeadBodyScreenPoints(body);
         auto* b = new TDeadBody(body);
         b->next = nullptr;
         *tail = b;

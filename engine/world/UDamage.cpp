@@ -410,7 +410,7 @@ void DamageUnitLives(pjednotka u, int32_t a, int32_t attackerSide, bool stunning
   if (building && u->building.dismantle == 0) u->building.livesAtStart = u->lives;
   if (!(building && u->building.dismantle != 0 && u->side == RuleLocalSide())) {
     StampUi(u, 2);
-    StampUi(u, 6);
+    StampUi(u, kHitMarksStamp);
   }
 
   if (attackerSide > 0) {

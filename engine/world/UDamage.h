@@ -78,6 +78,9 @@ struct TDamageHooks {
 
 extern TDamageHooks DamageHooks;
 void ResetDamageHooks();
+// The stamp of a unit's `uiTimes` that a hit sets and the unit step clears two seconds later:
+// while it is set, an enemy's marks show to the side that hit it.
+constexpr int kHitMarksStamp = 6;
 
 // The experience factor a hit on the victim earns (by kind, class type, weapon, building kind,
 // power and occupants), before the reduction for a red victim.

@@ -454,14 +454,24 @@ void ResetUnitObjects() {
 TDeadBody* CreateDeadBody(const TDeadBody& block) {
   auto* b = new TDeadBody(block);
   b->variant = 1 + RandomStream19(4);
-  // Drawn where the hex is, and sliding from the hex of an interrupted step.
-  const int32_t step = b->stepDir < 6 ? b->stepDir : 6;
-  HexScreenPosition(b->x, b->y, b->screenX, b->screenY);
-  HexScreenPosition(b->x - HexDX[step], b->y - HexDY[step], b->fromScreenX, b->fromScreenY);
+  SetDeadBodyScreenPoints(*b);
   b->age = 0;
   b->next = DeadBodyList;
   DeadBodyList = b;
   return b;
+}
+
+int32_t DeadBodyKindOfClass(int32_t c) { return (c == 13 || c == 20) ? 2 : (c == 14 || c == 18) ? 5 : 12; }
+
+void SetDeadBodyScreenPoints(TDeadBody& b) {
+  // a hex far off any map (a damaged file) has no screen point
+  constexpr int32_t kFar = 1 << 16;
+  b.screenX = b.screenY = b.fromScreenX = b.fromScreenY = 0;
+  if (b.x < -kFar || b.x > kFar || b.y < -kFar || b.y > kFar) return;
+  // drawn where the hex is, and from the hex of an interrupted step
+  const int32_t step = b.stepDir < 6 ? b.stepDir : 6;
+  HexScreenPosition(b.x, b.y, b.screenX, b.screenY);
+  HexScreenPosition(b.x - HexDX[step], b.y - HexDY[step], b.fromScreenX, b.fromScreenY);
 }
 
 TDeadBody* AddHumanCorpse(const tclovek* p) {
@@ -479,8 +489,7 @@ TDeadBody* AddHumanCorpse(const tclovek* p) {
   b.colour2 = p->person.colors[1];
   std::copy(std::begin(p->person.colorCode), std::end(p->person.colorCode), std::begin(b.colourCode));
   b.colourDigit = p->person.colorDigit;
-  const int c = p->person.class_;
-  b.bodyKind = (c == 13 || c == 20) ? 2 : (c == 14 || c == 18) ? 5 : 12;
+  b.bodyKind = DeadBodyKindOfClass(p->person.class_);
   return CreateDeadBody(b);
 }
 

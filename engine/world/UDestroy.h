@@ -32,14 +32,18 @@ struct TDeadBody {
   int32_t colour1 = 0, colour2 = 0;
   char colourCode[9] = {};
   uint8_t colourDigit = 0;
-  int32_t bodyKind = 12;
-  int32_t variant = 1;
+  int32_t bodyKind = 12;  // the frames of the body's pool
+  int32_t variant = 1;    // the kind of its pool
   int32_t age = 0;
   TDeadBody* next = nullptr;
 };
 extern TDeadBody* DeadBodyList;
 // Copies the block (variant and age are set here, stream 19) and pushes it on the list.
 TDeadBody* CreateDeadBody(const TDeadBody& block);
+// The pool frames of a person's body by its class (12 for wrecks, class 0).
+int32_t DeadBodyKindOfClass(int32_t humanClass);
+// The screen points of the body's hex and of the hex its last step started from.
+void SetDeadBodyScreenPoints(TDeadBody& body);
 TDeadBody* AddHumanCorpse(const tclovek* person);
 TDeadBody* AddVehicleWreck(const tclovek* unit);
 void RemoveDeadBody(TDeadBody* body);

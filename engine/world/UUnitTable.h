@@ -136,7 +136,8 @@ struct TUnitHeader {
   uint8_t lastAction;
   int32_t drawMark;
   TRegPic* pictures[2];
-  int16_t drawFlags;
+  // The number a script shows beside the unit on the map (drawn for vehicles while above 0).
+  int16_t displayNumber;
   int32_t soundSlots[4];
   bool deadUnit;
   int32_t sortNum;
@@ -235,11 +236,6 @@ struct TVehicleTail {
   uint8_t animFrame;
   void* palettes[4];
   int8_t lean[3];
-  // What the drawing shows of a vehicle: the lift counter of a hovering chassis, its number on
-  // the map (0 none) and its flag (0 none).
-  int32_t lift;
-  uint16_t number;
-  uint8_t flag;
 };
 
 // Building tail (kind 3).

@@ -4,6 +4,7 @@
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UUnitStep.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UWorldHooks.h"
 #include "tests/behaviour/path_fixture.h"
@@ -306,6 +307,20 @@ uint64_t RunWorld() {
   }
   for (int t = 0; t < 2000; ++t) UnitLoop::Tick();
   return UnitDigest();
+}
+
+TEST_F(UnitLoop, TheHitStampThatShowsAnEnemysMarksGoesOutAfterTwoSeconds) {
+  static uint32_t clock;
+  DamageHooks.wallClockMs = [] { return clock; };
+  pjednotka p = Walker(5, 5);
+  p->uiTimes[kHitMarksStamp] = 8000;
+  clock = 10000;
+  StepUnit(p);
+  EXPECT_EQ(p->uiTimes[kHitMarksStamp], 8000u);
+  clock = 10001;
+  StepUnit(p);
+  EXPECT_EQ(p->uiTimes[kHitMarksStamp], 0u);
+  DamageHooks.wallClockMs = nullptr;
 }
 
 TEST_F(UnitLoop, TwoRunsOfTheSameWorldEndEqual) {

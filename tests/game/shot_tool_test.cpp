@@ -36,7 +36,7 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // Every sample mission, its units drawn every tick (moving, entering buildings, dying), against
   // the run that draws nothing.
-  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample", "Meadow"}) {
+  for (const char* mission : {"Skirmish", "SampleWorld", "SkirmishBattle", "VeskSample", "Meadow", "Menagerie"}) {
     int code = 0;
     const std::string drawn = RunShotTool(std::string("shot ") + mission + " --ticks 600 --size 640x480 --out " +
                                               testing::TempDir() + "checks.png",
@@ -116,13 +116,17 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       {"shot Meadow --size 640x480", "1f0af228346b7693"},
       {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "e91440b6afb7d68b"},
       {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "e91440b6afb7d68b"},
+      // A ridden mastodont, a behemoth with the turrets of its parts and a body in its pool.
+      {"shot Menagerie --size 640x400 --ticks 300", "e59a130a030e13ff"},
   };
   int n = 0;
   for (const Case& c : cases) {
     int code = 0;
-    // The skirmish's ground and Meadow's tufts are kept in the build folder to be looked at.
+    // The skirmish's ground, Meadow's tufts and Menagerie's beasts are kept in the build folder to be
+    // looked at.
     const std::string file = n == 0   ? std::string(ZK_BINARY_DIR) + "/skirmish_ground.png"
                              : n == 4 ? std::string(ZK_BINARY_DIR) + "/meadow_tufts.png"
+                             : n == 7 ? std::string(ZK_BINARY_DIR) + "/menagerie.png"
                                       : dir + "golden" + std::to_string(n) + ".png";
     ++n;
     const std::string out = RunShotTool(std::string(c.args) + " --out " + file, code);

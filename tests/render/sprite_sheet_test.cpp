@@ -89,6 +89,11 @@ TEST_F(SampleArt, TheCatalogueFindsTheGeneratedSets) {
   EXPECT_TRUE(MissingSpriteFiles.empty()) << MissingSpriteFiles.front();
   ASSERT_NE(FindSpriteSlot("vehicles\\e-" + defvehicles.chassis[1].symbol + "-" + defvehicles.engines[1].symbol), nullptr);
   ASSERT_NE(FindSpriteSlot("vehicles\\c-" + defvehicles.chassis[1].symbol + "-" + defvehicles.controls[2].symbol), nullptr);
+  // a ridden animal, a behemoth and its parts with the parts their creation gives them
+  LoadVehiclePicSets(31, 3, 4, 0);
+  LoadVehiclePicSets(25, 3, 3, 59);
+  for (int weapon : {56, 57, 58}) LoadVehiclePicSets(26, 3, 3, weapon);
+  EXPECT_TRUE(MissingSpriteFiles.empty()) << MissingSpriteFiles.front();
   // an engine the chassis does not take has no art: listed, not fatal
   ASSERT_FALSE(defvehicles.engines[2].chassisAllowed[21]);
   LoadVehiclePicSets(21, 2, 1, 0);
@@ -306,7 +311,7 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   ASSERT_TRUE(WritePngFile(out, image, why)) << why;
   const uint64_t hash = Fnv1a(image.rgba.data(), image.rgba.size());
   RecordProperty("sheet", out);
-  EXPECT_EQ(hash, 0xdc15a79f10f5792full) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
+  EXPECT_EQ(hash, 0xdbe8adb279c74c8full) << "sheet " << out << " (" << sheetW << " x " << sheetH << ", " << sets.size()
                         << " sets) has hash 0x" << std::hex << hash;
 }
 

@@ -34,6 +34,7 @@
 #include "engine/world/U_Map.h"
 #include "engine/render/UStatusMarks.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UDamage.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
@@ -976,14 +977,14 @@ TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow)
   const auto ground = shadows();
   ASSERT_EQ(ground.size(), 1u);
   v->vehicle.movementType = 7;
-  v->vehicle.lift = 20;
+  v->animState3 = 20;  // the engine has run 20 ticks in place
   const auto hovering = shadows();
   ASSERT_EQ(hovering.size(), 2u);
   // the ground shadow moved by (5, -2), the body and its own shadow 18 pixels up
   EXPECT_EQ(hovering[0], (std::array<int32_t, 3>{ground[0][0] + 5, ground[0][1] - 2, 27 + 34 + 2}));
   EXPECT_EQ(hovering[1], (std::array<int32_t, 3>{ground[0][0], ground[0][1] - 18, 34 + 9 + 2}));
   v->vehicle.movementType = 1;
-  v->vehicle.lift = 0;
+  v->animState3 = 0;
   // the flag at the weapon anchor, the picture of the heading
   const TSpriteSlot* flag = FindSpriteSlot(kVehicleFlagSet);
   ASSERT_TRUE(flag && flag->Loaded());
@@ -997,10 +998,10 @@ TEST_F(UnitDrawing, HoveringVehiclesFloatOverTheirShadowsAndFlagsAndNumbersShow)
     return s;
   };
   EXPECT_EQ(flags(), "");
-  v->vehicle.flag = 1;
+  v->mark = 1;
   EXPECT_EQ(flags(), "13@0,0");  // heading 12 of direction 2
   // the number in the vehicle's marks
-  v->vehicle.number = 105;
+  v->displayNumber = 105;
   v->selected = true;
   HexAt(12, 12).unit = v, HexAt(12, 12).occupancy |= 2;
   TMarkList marks;
@@ -1090,6 +1091,137 @@ TEST(Turrets, RotateTypesChooseThePictureAndDirection) {
   }
 }
 
+// The set and picture of every item, and what lies where relative to the draw point.
+std::string ItemsBySet(const TRegPic* p, const TUnitDraw& d) {
+  std::string s;
+  for (const TRegPicItem* i : p->items) {
+    std::string set = "?";
+    for (const std::string& base : {VehicleChassisBase(31), VehicleControlBase(31, 4), VehicleChassisBase(25),
+                                    std::string("people\\m-0head"), WeaponSpriteBase(56), WeaponSpriteBase(58)})
+      if (const TSpriteSlot* slot = FindSpriteSlot(base); slot && i->set == slot->set.get()) set = base.substr(base.rfind('\\') + 1);
+    if (const TSpriteSlot* slot = FindSpriteSlot(VehicleChassisBase(31)); slot && i->set == slot->companion.get()) set = "shadow";
+    if (const TSpriteSlot* slot = FindSpriteSlot(VehicleChassisBase(25)); slot && i->set == slot->companion.get()) set = "shadow";
+    s += set + ":" + std::to_string(i->picture) + "@" + std::to_string(i->x - d.drawX) + "," + std::to_string(i->y - d.drawY) +
+         "z" + std::to_string(i->depth) + " ";
+  }
+  return s;
+}
+
+TEST_F(UnitDrawing, ARiddenMastodontShowsItsFramesItsSaddleAndItsRider) {
+  pjednotka v = Vehicle(12, 12, 2);
+  v->vehicle.chassis = 31, v->vehicle.chassisClass = 3, v->vehicle.control = 4, v->vehicle.movementType = 4;
+  LoadVehiclePicSets(31, 1, 4, 0);
+  const TSpriteSlot* saddle = FindSpriteSlot(VehicleControlBase(31, 4));
+  ASSERT_TRUE(saddle && saddle->Loaded());
+  ASSERT_EQ(saddle->set->Count(), 6 * kMastodonPictures + 72);
+  auto frame = [&] {
+    DrawVehicleObject(v, 0);
+    int32_t D = 0;
+    const int32_t F = MastodonFrame(v, UnitDraw(v), D);
+    return std::to_string(D) + "/" + std::to_string(F);
+  };
+  // standing, its steps by the step foot, its turns, its attacks by their animation state
+  EXPECT_EQ(frame(), "2/1");
+  Act(v, 2, 5, 10);
+  const std::string walk = frame();
+  EXPECT_EQ(walk, UnitDraw(v).stepFoot ? "2/8" : "2/14");
+  Act(v, 7, 9, 10);  // entry 26 turns the picture five directions on
+  EXPECT_EQ(frame(), "1/73");
+  Act(v, 8, 1, 10);
+  EXPECT_EQ(frame(), "2/59");
+  Act(v, 11, 1, 10);
+  v->animState1 = 10;  // entry 37
+  EXPECT_EQ(frame(), "2/20");
+  v->animState1 = 3;  // no attack of its own: standing
+  EXPECT_EQ(frame(), "2/1");
+  Act(v, 0, 1, 1);
+  // without a rider the animal alone; with one, the saddle, the rider at its anchor turned to his
+  // aim, and his head
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(ItemsBySet(UnitDraw(v).current, UnitDraw(v)), "shadow:179@0,0z32 p-ar_mastodont:179@0,0z32 ");
+  pjednotka rider = Person(12, 12, 2);
+  rider->person.class_ = 11;
+  rider->turretDir = 7;
+  v->vehicle.driver = rider;
+  DrawVehicleObject(v, 0);
+  std::array<std::array<int16_t, 3>, 9> R{}, H{};
+  auto anchors = [&](int32_t pic, std::array<std::array<int16_t, 3>, 9>& a) {
+    TExtraCursor c = TExtraCursor::Of(saddle->set->GetPic(uint32_t(pic)));
+    SkipExtraPair(c);
+    for (auto& t : a) ReadExtraTriple(c, t[0], t[1], t[2]);
+  };
+  anchors(179, R);
+  anchors(535 + 7, H);
+  auto at = [](int32_t x, int32_t y, int32_t z) {
+    return "@" + std::to_string(x) + "," + std::to_string(y) + "z" + std::to_string(z) + " ";
+  };
+  EXPECT_EQ(ItemsBySet(UnitDraw(v).current, UnitDraw(v)),
+            "shadow:179@0,0z32 p-ar_mastodont:179@0,0z32 c-ar_mastodont-rider:179@0,0z34 c-ar_mastodont-rider:542" +
+                at(R[0][0], R[0][2], R[0][1] + 34) + "m-0head:8" +
+                at(R[0][0] + H[0][0], R[0][2] + H[0][2], R[0][1] + H[0][1] + 34));
+  // firing, the rider shows his firing pose
+  rider->attackFlag = true;
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(UnitDraw(v).current->items[3]->picture, 571 + 7);
+  rider->attackFlag = false;
+  // dying, it falls over at the hex behind it along its move
+  v->dying = 7;
+  v->moveDir = 2;
+  DrawVehicleObject(v, 0);
+  int bx = 0, by = 0;
+  HexToScreen(12 - HexDX[2], 12 - HexDY[2], bx, by);
+  const TRegPic* p = UnitDraw(v).current;
+  ASSERT_EQ(p->Count(), 2);
+  EXPECT_EQ(p->items[1]->picture, 89 * 2 + 74 + 3);
+  EXPECT_EQ(std::make_pair(p->items[1]->x, p->items[1]->y), std::make_pair(bx, by));
+}
+
+TEST_F(UnitDrawing, ABehemothCarriesTheTurretsOfItsPartsAtItsAnchors) {
+  pjednotka v = Vehicle(14, 14, 1);
+  v->vehicle.chassis = 25, v->vehicle.chassisClass = 2, v->vehicle.control = 3, v->vehicle.movementType = 3;
+  v->vehicle.weapon = 0;
+  v->footprintKind = 5;
+  LoadVehiclePicSets(25, 1, 3, 0);
+  const TSpriteSlot* platform = FindSpriteSlot(VehicleChassisBase(25));
+  ASSERT_TRUE(platform && platform->Loaded());
+  static constexpr int32_t kOffsets[9] = {4, 14, 22, 32, 8, 26, 0, 12, 24};
+  for (int k = 1; k <= 9; ++k) {
+    pjednotka part = Make(kKindVehicle, 14, 14, 1);
+    part->placed = false;
+    part->vehicle.chassis = 26;
+    part->vehicle.weapon = uint8_t(k <= 6 ? 56 : 58);
+    part->vehicle.partIndex = uint8_t(kOffsets[k - 1]);
+    part->turretDir = int8_t(k <= 6 ? 1 : 3 * k);
+    part->vehicle.parts[1] = v;
+    v->vehicle.parts[k] = part;
+  }
+  LoadWeaponPicSets(56);
+  LoadWeaponPicSets(58);
+  std::array<std::array<int16_t, 3>, 9> A{};
+  TExtraCursor c = TExtraCursor::Of(platform->set->GetPic(7));
+  SkipExtraPair(c);
+  for (auto& t : A) ReadExtraTriple(c, t[0], t[1], t[2]);
+  DrawVehicleObject(v, 0);
+  const TUnitDraw& d = UnitDraw(v);
+  int sx = 0, sy = 0;
+  HexToScreen(14, 14, sx, sy);
+  EXPECT_EQ(std::make_pair(d.drawX, d.drawY), std::make_pair(sx, sy));
+  // the shadow on the ground, the platform raised 5 pixels; the six rim parts turned by their
+  // mounting offsets (a limited turret shows heading + offset + its deflection), the middle ones
+  // by their own aim
+  std::string expected = "shadow:7@0,0z34 p-ru_behemoth:7@0,-5z37 ";
+  for (int k = 1; k <= 6; ++k)
+    expected += "ru_behemoth_gun:" + std::to_string((6 + kOffsets[k - 1] + 1) % 36 + 1) + "@" + std::to_string(A[k][0]) + "," +
+                std::to_string(A[k][2] - 5) + "z" + std::to_string(37 + A[k][1]) + " ";
+  for (int k = 7; k <= 9; ++k) expected += "ru_behemoth_machine_gun:" + std::to_string(3 * k + 1) + "@0,-5z37 ";
+  EXPECT_EQ(ItemsBySet(d.current, d), expected);
+  EXPECT_EQ(std::make_tuple(d.shotX - sx, d.shotY - sy, d.shotZ), std::make_tuple(int32_t(A[0][0]), A[0][2] - 5, 37 + A[0][1]));
+  // rising out of its factory the platform climbs to its height
+  Act(v, 57, 2, 10);
+  DrawVehicleObject(v, 0);
+  EXPECT_EQ(ItemsBySet(UnitDraw(v).current, UnitDraw(v)).substr(0, 40), "shadow:7@0,0z34 p-ru_behemoth:7@0,-1z33 ");
+}
+
 TEST_F(UnitDrawing, ATurretIsMannedByItsDriverOrController) {
   pjednotka v = Vehicle();
   pjednotka p = Person();
@@ -1162,15 +1294,27 @@ TEST_F(UnitDrawing, TreesBouldersCratesAndBodiesComposeTheirPictures) {
   EXPECT_EQ(DrawCrateObject(crate, 0)->Count(), 0);
   ObjDrawHooks = {};
 
-  // a body lies on its fall picture and sinks with its age; hidden bodies are not composed
+  // a body lies on its fall picture where its last step started and sinks with its age, over the
+  // pool of its kind on its hex, whose 12 frames spread, stay and dry up; hidden bodies are not
+  // composed
   pjednotka person = Person(11, 11, 3);
+  person->stepDir = 1;
   TDeadBody* body = AddHumanCorpse(person);
   ASSERT_NE(body, nullptr);
-  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "48z32 ");
+  ASSERT_EQ(body->bodyKind, 12);
+  const TSpriteSlot* pool = FindSpriteSlot(DeadBodyPoolBase(body->variant));
+  ASSERT_TRUE(pool && pool->Loaded());
+  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "1z32 48z32 ");
   body->age = 6000;
   p = DrawDeadBodyObject(*body, 0);
-  EXPECT_EQ(items(p), "48z24 ");
-  EXPECT_EQ(p->items[0]->y, body->screenY + 8);
+  EXPECT_EQ(items(p), "6z32 48z24 ");
+  EXPECT_EQ(p->items[0]->set, pool->set.get());
+  HexToScreen(11, 11, sx, sy);
+  EXPECT_EQ(std::make_pair(p->items[0]->x, p->items[0]->y), std::make_pair(sx, sy));
+  HexToScreen(10, 11, sx, sy);
+  EXPECT_EQ(std::make_pair(p->items[1]->x, p->items[1]->y), std::make_pair(sx, sy + 8));
+  body->age = 11000;
+  EXPECT_EQ(items(DrawDeadBodyObject(*body, 0)), "48z16 ");
   EXPECT_EQ(DrawDeadBodyObject(*body, 2)->Count(), 0);
   RemoveDeadBody(body);
   DestroyObstacle(tree);
@@ -1412,6 +1556,33 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   leader = other;
   EXPECT_EQ(talkMarks(), 0) << "the speaker is not selected";
   ObjDrawHooks = {};
+  // an unselected unit of another side shows its marks while the stamp of a hit by the player's
+  // side or a friend of it is set; hit by anybody else, or once the stamp went out, it shows none,
+  // and neither does the player's own unit
+  person->selected = vehicle->selected = false;
+  const int32_t me = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
+  const int8_t third = int8_t(me == 3 ? 4 : 3);
+  const uint8_t savedSelf = SideAttitudes[me][me], savedThird = SideAttitudes[me][third];
+  SideAttitudes[me][me] = 1;
+  struct HitCase {
+    int32_t side;
+    int8_t by;
+    uint32_t stamp;
+    uint8_t attitude;
+    bool shown;
+  } hits[] = {{third, int8_t(me), 5, 2, true},  {3 - me % 2, third, 5, 1, true}, {3 - me % 2, third, 5, 2, false},
+              {third, int8_t(me), 0, 2, false}, {third, -1, 5, 1, false},       {me, int8_t(me), 5, 1, false}};
+  for (const HitCase& h : hits) {
+    other->side = uint8_t(h.side);
+    other->hitBySide = h.by;
+    other->uiTimes[kHitMarksStamp] = h.stamp;
+    SideAttitudes[me][third] = h.attitude;
+    marks.clear();
+    AddUnitStatusMarks(0, 0, c, marks);
+    EXPECT_EQ(!marks.empty(), h.shown) << h.side << " hit by " << int(h.by) << " stamp " << h.stamp;
+  }
+  SideAttitudes[me][me] = savedSelf, SideAttitudes[me][third] = savedThird;
+  other->uiTimes[kHitMarksStamp] = 0;
   // a unit whose hex lies outside the window gets no marks
   marks.clear();
   AddUnitStatusMarks(2000, 2000, c, marks);

@@ -177,6 +177,10 @@ TEST_F(Builtins2Test, SettersKeepTheirRangesAndTheRedStateEndsAboveTwoHundredFif
   EXPECT_EQ(Int("SetClass", {L2({p->id}), I2(22)}), 0);
   EXPECT_EQ(Int("SetMark", {L2({p->id, 1999}), I2(0x1FF)}), 0);
   EXPECT_EQ(p->mark, 0xFF);
+  // the number drawn beside a vehicle keeps the low 16 bits
+  Call("SetUnitDisplayNumber", {I2(v->id), I2(0x10069)});
+  EXPECT_EQ(v->displayNumber, 105);
+  Call("SetUnitDisplayNumber", {I2(1999), I2(3)});  // no unit: nothing
 }
 
 TEST_F(Builtins2Test, ReadersAnswerForNoUnitAndForPeopleInsideSomething) {

@@ -15,8 +15,19 @@ TEST_F(MapStateTest, EffectsSurviveBothFormsInTheirOrder) {
     ClearMapState();
     BuildFlatMap(8, 6);
     AddEffects();
+    // where each body and its pool are drawn comes back with it
+    auto points = [] {
+      std::vector<std::array<int32_t, 4>> p;
+      for (const TDeadBody* b = DeadBodyList; b; b = b->next) p.push_back({b->screenX, b->screenY, b->fromScreenX, b->fromScreenY});
+      return p;
+    };
+    DeadBodyList->stepDir = 2;
+    SetDeadBodyScreenPoints(*DeadBodyList);
+    const auto drawn = points();
     const TMapImage image = WriteMapImage(binary);
     ReadMapImage(image, binary);
+    EXPECT_EQ(points(), drawn);
+    EXPECT_NE(drawn[0][1], drawn[0][3]);
     EXPECT_EQ(WriteMapImage(binary).map, image.map);
     std::vector<int32_t> ages;
     for (const TDeadBody* b = DeadBodyList; b; b = b->next) ages.push_back(b->age);

@@ -112,6 +112,8 @@ NAME_TABLES = {
     "VehicleNames": [("Chassis", 1, "Light wheeled"), ("Chassis", 3, "Medium tracked"),
                      ("Chassis", 12, "Light trike"), ("Chassis", 14, "Half-tracked"),
                      ("Chassis", 21, "Medium wheeled"), ("Chassis", 22, "Medium tracked"),
+                     ("Chassis", 25, "Behemoth"), ("Chassis", 26, "Behemoth turret"),
+                     ("Chassis", 31, "Mastodont"),
                      ("Engine", 1, "Combustion engine"), ("Engine", 2, "Solar engine"),
                      ("Engine", 3, "Siberite engine"), ("Control", 1, "Manual control"),
                      ("Control", 2, "Remote control"), ("Control", 3, "Computer"),
@@ -124,7 +126,9 @@ NAME_TABLES = {
                      ("Weapon", 32, "Cargo bay"), ("Weapon", 42, "Heavy machine gun"),
                      ("Weapon", 44, "Gun"), ("Weapon", 45, "Rocket launcher"),
                      ("Weapon", 46, "Heavy gun"), ("Weapon", 51, "Cargo bay"),
-                     ("Weapon", 52, "Crane")],
+                     ("Weapon", 52, "Crane"), ("Weapon", 56, "Behemoth gun"),
+                     ("Weapon", 57, "Behemoth rocket launcher"), ("Weapon", 58, "Behemoth machine gun"),
+                     ("Weapon", 59, "Behemoth heavy gun")],
 }
 
 

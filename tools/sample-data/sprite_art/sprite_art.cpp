@@ -309,6 +309,71 @@ void DrawWeapon(Canvas& c, int heading, int weaponNo, const std::string& symbol)
   }
 }
 
+// A ridden animal's frame f (1 to 89 in each direction): standing, stepping, turning, swinging its
+// tusks and, from frame 75, falling onto its side.
+void DrawMastodon(Canvas& c, int dir, int f) {
+  const double a = DirectionAngle(dir);
+  const double lie = f >= 75 ? (f - 74) / 15.0 : 0;
+  const double swing = f == 1 || lie > 0 ? 0 : std::sin(f / 12.0 * 2 * M_PI) * 3.5;
+  const double squash = 1.0 - 0.55 * lie;
+  auto S = [&](double x, double y, double z, double rx, double ry, double rz, Ramp r) {
+    c.Ellipsoid(x, y + lie * z * 0.7, z * squash + 1, rx, ry, rz, r, a);
+  };
+  for (int k = 0; k < 4; ++k) {
+    const double lx = (k < 2 ? 7 : -7) + (k % 2 ? swing : -swing);
+    S(lx, k % 2 ? 4.5 : -4.5, 5, 2.4, 2.4, 5.5, kBlock(2));
+  }
+  S(0, 0, 15, 12, 7, 7.5, kBlock(2));            // body
+  S(12, 0, 19, 5, 4.5, 5, kBlock(2));            // head
+  S(15, 0, 11 + swing, 1.6, 1.6, 6, kBlock(2));  // trunk
+  S(15, -2.5, 14, 3.5, 0.6, 0.6, kStone);        // tusks
+  S(15, 2.5, 14, 3.5, 0.6, 0.6, kStone);
+}
+
+// The saddle on a ridden animal's back (pictures 1 to 534, by the animal's frames), and the rider
+// over it turned to his aim (535 to 570 at ease, 571 to 606 firing).
+void DrawSaddleOrRider(Canvas& c, int n) {
+  if (n < 6 * zk::kMastodonPictures) {
+    c.Box(-4, -6, 22, 4, 6, 24, kWood, DirectionAngle(n / zk::kMastodonPictures));
+    return;
+  }
+  const int aim = (n - 6 * zk::kMastodonPictures) % 36;
+  const bool firing = n >= 6 * zk::kMastodonPictures + 36;
+  const double a = aim * M_PI / 18.0;
+  c.Ellipsoid(0, 0, 5, 2.8, 3.6, 5, kBlock(1), a);
+  c.Cylinder(5, 2, 7, firing ? 10 : 8, 0.7, 0, kMetal, a);
+}
+
+std::vector<int16_t> SaddleOrRiderAnchors(int n) {
+  if (n < 6 * zk::kMastodonPictures) return AnchorOf(0, 0, 24, DirectionAngle(n / zk::kMastodonPictures));
+  const double a = ((n - 6 * zk::kMastodonPictures) % 36) * M_PI / 18.0;
+  auto anchors = AnchorOf(0, 0, 10, a);  // the head, then the muzzle
+  const auto muzzle = AnchorOf(11, 2, 7, a);
+  anchors.insert(anchors.end(), muzzle.begin(), muzzle.end());
+  return anchors;
+}
+
+// The turrets' places on a behemoth's platform at a heading: its own weapon's in the middle, then
+// the six of its parts round the rim, at the parts' mounting directions.
+std::vector<int16_t> BehemothAnchors(int heading) {
+  const double a = heading * M_PI / 18.0;
+  std::vector<int16_t> anchors = AnchorOf(0, 0, 14, a);
+  for (int offset : {4, 14, 22, 32, 8, 26}) {
+    const double t = offset * M_PI / 18.0;
+    const auto at = AnchorOf(24 * std::cos(t), 24 * std::sin(t), 14, a);
+    anchors.insert(anchors.end(), at.begin(), at.end());
+  }
+  return anchors;
+}
+
+void DrawBehemoth(Canvas& c, int heading) {
+  const double a = heading * M_PI / 18.0;
+  for (int k = -3; k <= 3; ++k) c.Box(-30, k * 5.0 - 2.5, 0, 30, k * 5.0 + 2.5, 4, kRubber, a);
+  c.Box(-32, -26, 4, 32, 26, 12, kBlock(1), a);
+  c.Box(-26, -20, 12, 26, 20, 14, kMetal, a);
+  c.Box(30, -8, 6, 36, 8, 11, kMetal, a);
+}
+
 // ---- buildings, trees, boulders, crates ----
 
 void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level) {
@@ -868,6 +933,22 @@ int main(int argc, char** argv) {
     const std::string base = zk::VehicleChassisBase(ch);
     if (base.empty() || !once(base)) continue;
     const auto& def = zk::defvehicles.chassis[ch];
+    if (def.vehicleType == 3) {
+      // a ridden animal: 89 frames a direction; the rider and his saddle in the rider control's set
+      WriteDepthSet(base, MakeDepthSet(base, 6 * zk::kMastodonPictures, 80, 64, 40, 52, [&](Canvas& c, int n) {
+                      DrawMastodon(c, n / zk::kMastodonPictures, n % zk::kMastodonPictures + 1);
+                    }));
+      const std::string saddle = zk::VehicleControlBase(ch, 4);
+      if (!saddle.empty() && once(saddle))
+        WriteDepthSet(saddle, MakeAnchoredDepthSet(saddle, 6 * zk::kMastodonPictures + 72, 48, 56, 24, 44,
+                                                   DrawSaddleOrRider, SaddleOrRiderAnchors),
+                      false);
+      continue;
+    }
+    if (def.vehicleType == 2) {
+      WriteDepthSet(base, MakeAnchoredDepthSet(base, 36, 112, 72, 56, 44, DrawBehemoth, BehemothAnchors));
+      continue;
+    }
     WriteDepthSet(base, MakeAnchoredDepthSet(base, 72, 48, 40, 24, 26, Posed([&](Canvas& c, int h) { DrawChassis(c, h, def, ch); }),
                                              [&](int n) {
                                                int heading = 0, tilt = 0;
@@ -1014,6 +1095,20 @@ int main(int argc, char** argv) {
     }
     if (type == 'A' && r.base.find("plamenomet") != std::string::npos) {
       Write(file, AlphaEffect(base, 16, 20, 0));
+      continue;
+    }
+    if (r.base.rfind("efects\\pools\\", 0) == 0) {
+      // a dead body's pool, 13 frames spreading from a drop to a flat stain of its kind's shape
+      const int kind = std::stoi(r.base.substr(r.base.rfind('_') + 1));
+      WriteDepthSet(base, MakeDepthSet(base, 13, 40, 24, 20, 12, [&](Canvas& c, int n) {
+                      const double grow = 0.25 + 0.75 * n / 12.0;
+                      std::mt19937 blots(uint32_t(kind * 97));
+                      c.Ellipsoid(0, 0, 0.3, 9 * grow, 5.5 * grow, 0.6, kBlock(1), kind * 0.4);
+                      for (int k = 0; k < 3; ++k) {
+                        const double bx = int(blots() % 11) - 5.0, by = int(blots() % 7) - 3.0;
+                        c.Ellipsoid(bx * grow, by * grow, 0.3, 4 * grow, 3 * grow, 0.6, kBlock(1), kind * 0.4);
+                      }
+                    }, {}, 0x0C1270), false);
       continue;
     }
     if (r.base == zk::kVehicleFlagSet) {
