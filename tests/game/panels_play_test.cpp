@@ -4,7 +4,7 @@
 // vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
 // hint panel, stays there with its first line as tool tip, and a click opens it in the query
-// dialog and takes it away. Scientists sent to an unknown oil source find it: its hint comes and,
+// dialog and takes it away. A factory's extension orders the vehicle from its factory. Scientists sent to an unknown oil source find it: its hint comes and,
 // its time up, goes.
 #include "engine/graphics/PngFiles.h"
 #include "tests/common/ProgramPaths.h"
@@ -139,6 +139,34 @@ TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   const std::vector<std::string> built = vehicles(d + "built.txt");
   EXPECT_EQ(built.size(), vehicles(d + "before.txt").size() + 1) << "one vehicle more";
   EXPECT_EQ(UnitLine(d + "built.txt", "2")[5], "0") << "the factory is idle again";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// FactoryYard's factory has a track extension east of it: the extension clicked shows its
+// own page with the factory's buttons and parts, and ConstructVehicle orders the vehicle from the
+// factory by name; the factory builds.
+TEST(ZkToolPlay, AnExtensionOrdersTheVehicleFromItsFactory) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_extension_");
+  const std::string d = dir.string() + "/";
+  // The extension stands at hex (41, 37), drawn at map pixel (630, 662): on the screen at (430, 244).
+  std::ofstream(d + "extension.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nkey escape\nwait 50\n"
+                                      << "view 200 450\nwait 100\norders " << d << "orders.txt\nclick 430 240\nwait 200\n"
+                                      << "tree " << d << "panel.txt\nshot " << ZK_BINARY_DIR << "/play_extension.png\n"
+                                      << "click 345 621\nwait 300\nunits " << d << "units.txt\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "extension.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(OrdersWith(d + "orders.txt", "j0"), (std::vector<std::string>{">j0001:0002 comb:0001 0001 0001 0002 "}));
+  const std::vector<std::string> factory = UnitLine(d + "units.txt", "2");
+  ASSERT_EQ(factory.size(), 9u);
+  EXPECT_EQ(factory[5], "23") << "the factory builds";
+  const std::string panel = PanelsReadAll(d + "panel.txt");
+  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
+            std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
