@@ -44,7 +44,7 @@ void WeaponSound(pjednotka u, bool engine) {
 
 void DialogLine(int32_t unit, const std::string& file, const std::u16string& subtitle, bool radio) {
   if (radio) PlayRadioMessage(file);
-  PlayDialogLine(unit > 0 && unit <= kMaxUnits ? UnitById(unit) : nullptr, file, subtitle, unit > 0);
+  PlayDialogLine(unit > 0 && unit <= kMaxUnits ? UnitById(unit) : nullptr, file, subtitle, unit > 0, radio);
 }
 
 void StartMapSounds() {

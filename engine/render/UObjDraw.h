@@ -169,6 +169,8 @@ struct TObjDrawHooks {
   bool (*controlsFromTower)(const tclovek* mechanic) = nullptr;
   // The interface's selection leader (nil when none).
   const tclovek* (*selectionLeader)() = nullptr;
+  // The person whose dialogue line plays now (nil when nobody talks).
+  const tclovek* (*talkingUnit)() = nullptr;
 };
 extern TObjDrawHooks ObjDrawHooks;
 

@@ -330,6 +330,7 @@ void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
 void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
   const TRect view{viewX, viewY, viewX + ViewSize.width, viewY + ViewSize.height};
   const tclovek* leader = ObjDrawHooks.selectionLeader ? ObjDrawHooks.selectionLeader() : nullptr;
+  const tclovek* talker = ObjDrawHooks.talkingUnit ? ObjDrawHooks.talkingUnit() : nullptr;
   const int32_t player = std::clamp(LocalPlayerSide, 0, MaxSides - 1);
   auto hostile = [&](const tclovek* u) { return SideAttitudes[player][std::min<int>(u->side, MaxSides - 1)] == 2; };
   auto sees = [](const tclovek* u) { return !FogIsOn() || (ObjDrawHooks.viewerSees && ObjDrawHooks.viewerSees(u)); };
@@ -343,6 +344,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
       TPersonMarks p{u->lives, u->maxLives};
       p.hostile = hostile(u);
       p.leader = u == leader;
+      p.talking = u == talker;
       AddPersonMarks(p, x + cls.selX, y + cls.selY, c, out);
     } else if (IsVehicleUnit(u)) {
       const tdefchassis& chassis = defvehicles.chassis[std::clamp<int>(u->vehicle.chassis, 1, 100)];

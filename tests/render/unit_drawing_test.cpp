@@ -1304,6 +1304,17 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   AddUnitStatusMarks(20, 10, c, marks);
   EXPECT_EQ(marks[1].picture, 22 + 1);
   SideAttitudes[LocalPlayerSide][person->side] = 0;
+  // the person whose line plays gets the talk mark over the head, the others none
+  const auto talkMarks = [&] {
+    marks.clear();
+    AddUnitStatusMarks(20, 10, c, marks);
+    return std::count_if(marks.begin(), marks.end(), [](const TMarkItem& m) { return m.set == "misc\\talk"; });
+  };
+  EXPECT_EQ(talkMarks(), 0);
+  ObjDrawHooks.talkingUnit = [] { return leader; };
+  EXPECT_EQ(talkMarks(), 1);
+  leader = other;
+  EXPECT_EQ(talkMarks(), 0) << "the speaker is not selected";
   ObjDrawHooks = {};
   // a unit whose hex lies outside the window gets no marks
   marks.clear();

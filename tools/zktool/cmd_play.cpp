@@ -27,6 +27,9 @@
 //                            action number sends (the keys' and orders' path behind the panel)
 //   hints FILE               every live hint: kind, life (ms), place in the hint panel, the place it
 //                            is about (x y, or -1 and a unit number), opened or new, its first line
+//   gallery NAME FILE        the face gallery NAME as the game holds it: "none" when it has none,
+//                            else a line for each portrait: its number and its avatar string, or
+//                            "empty"
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -46,7 +49,9 @@
 #include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UXichtGallery.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/UGameFrame.h"
@@ -201,7 +206,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
                 {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
-                {"hold", 1}, {"release", 1}};
+                {"gallery", 2}, {"hold", 1}, {"release", 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -415,6 +420,21 @@ bool TPlay::Run(const TLine& line) {
               zk::WideToUtf8(first) + "\n";
     }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "gallery") {
+    const std::string file = Path(w[1]);
+    if (!zktool::OutputIsNoInput(file, {Path(script)})) return ++failures, false;
+    std::string dump;
+    if (const zk::TXichtGallery* g = zk::FindGallery(w[0])) {
+      for (int n = 1; n <= g->Count(); ++n) {
+        const zk::TXichtPortret* p = g->portraits[size_t(n - 1)].get();
+        dump += std::to_string(n) + " " + (p && p->type ? zk::AvatarToString(*p) : std::string("empty")) + "\n";
+      }
+    } else {
+      dump = "none\n";
+    }
+    if (!zktool::WriteOutputFile(file, dump.data(), dump.size())) ++failures;
     return false;
   }
   if (line.verb == "orders") {
