@@ -637,14 +637,6 @@ void PredictQueuedTasks(TPrediction& p, const tclovek* leader) {
   MarkOtherUnits(leader, leader->side);
 }
 
-// The factory an extension building (kinds 16..25) stands at; none for any other unit.
-const tclovek* ParentFactory(const tclovek* u) {
-  if (!IsBuildingUnit(u)) return nullptr;
-  const int32_t kind = BuildingKind(u);
-  const tclovek* f = kind >= 16 && kind <= 25 ? u->building.linkedExtensions[0] : nullptr;
-  return IsBuildingUnit(f) && BuildingKind(f) == 3 ? f : nullptr;
-}
-
 // The leader copied with the units linked to it: a person inside a building acts through a copy
 // of the building holding only the person, one inside a vehicle through a copy of the vehicle it
 // drives; a vehicle's driver is copied with it.
@@ -673,6 +665,13 @@ TPrediction CopySelectionLeader(const tclovek* leader) {
 }
 
 }  // namespace
+
+pjednotka ExtensionFactory(const tclovek* u) {
+  if (!IsBuildingUnit(u)) return nullptr;
+  const int32_t kind = BuildingKind(u);
+  const pjednotka f = kind >= 16 && kind <= 25 ? u->building.linkedExtensions[0] : nullptr;
+  return IsBuildingUnit(f) && BuildingKind(f) == 3 ? f : nullptr;
+}
 
 void TechIconState(int32_t tech, int32_t side, bool offered, TIconState& s) {
   if (!offered) return Set(s, kIconHidden);
@@ -739,7 +738,7 @@ void UpdateCommandIconStates() {
   TPrediction p = sel.leader ? CopySelectionLeader(sel.leader) : TPrediction{};
   // An extension of a factory acts through a copy of its factory, usable while that is usable and
   // not under construction.
-  const tclovek* parent = ParentFactory(p.acting);
+  const tclovek* parent = ExtensionFactory(p.acting);
   if (parent) p.acting = CopyUnitForPreview(parent);
   if (p.acting) AddUnitMark(p.acting);
   marks.ownCount = marks.count;

@@ -59,6 +59,9 @@ void LinkToControlTowerState(int32_t side, TIconState& s);
 // Shift prediction may change without touching the world; none for a crate or none.
 pjednotka CopyUnitForPreview(const tclovek* u);
 // The states from the selection leader (with an order pending only Stop and FortStop).
+// The factory an extension building (kinds 16..25) stands at, through which it acts on the
+// command panel; none for any other unit.
+pjednotka ExtensionFactory(const tclovek* u);
 void UpdateCommandIconStates();
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UKeys.h"
+#include "engine/gameui/UCommandIcons.h"
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UOrderBuilders.h"
 #include "engine/gameui/UPlacement.h"
@@ -53,11 +54,19 @@ pjednotka FactoryUnit() {
   return leader;
 }
 
-// The building kind of the factory unit when its choices are the ones shown (the chosen parts in
+// The factory whose vehicle choices the buttons mean: the factory unit, or the factory an
+// extension leading the selection stands at.
+pjednotka ChoicesUnit() {
+  const pjednotka f = FactoryUnit();
+  const pjednotka parent = ExtensionFactory(f);
+  return parent ? parent : f;
+}
+
+// The building kind of the choices unit when its choices are the ones shown (the chosen parts in
 // parts), else -1.
 int32_t ShownFactoryKind(int32_t parts[4]) {
   pjednotka shown = nullptr;
-  const pjednotka f = FactoryUnit();
+  const pjednotka f = ChoicesUnit();
   if (!f || !GameKeyHooks.factoryChoice || !GameKeyHooks.factoryChoice(shown, parts) || shown != f) return -1;
   return BuildingKindOf(f);
 }
@@ -259,7 +268,11 @@ void SecondSwitch(int32_t action, uint8_t shift) {
     case 47: {
       int32_t parts[4] = {};
       const int32_t kind = ShownFactoryKind(parts);
-      if ((kind == 2 || kind == 3) && CombinationFits(parts))
+      if ((kind != 2 && kind != 3) || !CombinationFits(parts)) return;
+      // An extension would drop a construct order: the order names its factory.
+      if (const pjednotka f = ChoicesUnit(); f != FactoryUnit())
+        SendCombineOrderTo(f->id, parts[0], parts[1], parts[2], parts[3], q);
+      else
         SendCombineOrder(parts[0], parts[1], parts[2], parts[3], false, q);
       return;
     }

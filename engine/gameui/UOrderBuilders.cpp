@@ -191,6 +191,15 @@ void SendCombineOrder(int32_t chassis, int32_t engine, int32_t control, int32_t 
   orderbuild::SendForSelection(r, leaderOnly, false);
 }
 
+void SendCombineOrderTo(int32_t unit, int32_t chassis, int32_t engine, int32_t control, int32_t weapon, bool queued) {
+  if (InGameVideoNow() || unit <= 0) return;
+  TCommandRecord r = orderbuild::Head('j', queued);
+  r.comb = {chassis, engine, control, weapon};
+  r.count = 1;
+  r.units[0] = unit;
+  orderbuild::Send(r);
+}
+
 void SendResearchOrder(int32_t tech, bool leaderOnly, bool queued) {
   if (InGameVideoNow()) return;
   TCommandRecord r = orderbuild::Head('i', queued);

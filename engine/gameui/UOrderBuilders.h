@@ -41,6 +41,8 @@ void SendBuildOrder(int32_t x, int32_t y, int32_t type, int32_t dir, bool leader
 void SendProduceOrder(int32_t value, bool leaderOnly, bool queued);
 void SendProfessionOrder(int32_t cls, bool leaderOnly, bool queued);
 void SendCombineOrder(int32_t chassis, int32_t engine, int32_t control, int32_t weapon, bool leaderOnly, bool queued);
+// The combine order for one named factory (an extension's factory on the extension's behalf).
+void SendCombineOrderTo(int32_t unit, int32_t chassis, int32_t engine, int32_t control, int32_t weapon, bool queued);
 void SendResearchOrder(int32_t tech, bool leaderOnly, bool queued);
 void SendPlaceOrder(bool secondKind, int32_t unit, int32_t x, int32_t y, bool leaderOnly, bool queued);
 void SendOnOrder(int32_t option, int32_t value, bool leaderOnly, bool queued);

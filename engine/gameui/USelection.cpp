@@ -5,6 +5,7 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UCommandIcons.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/session/UGameOptions.h"
 
@@ -239,6 +240,8 @@ void RefreshSelection() {
   if (SelectionHooks.showFactoryChoices) {
     pjednotka shown = s.leader;
     if (pjednotka c = ContainerOf(s.leader)) shown = c;
+    // A factory's extension shows, and orders, its factory's choices.
+    if (pjednotka f = ExtensionFactory(shown)) shown = f;
     SelectionHooks.showFactoryChoices(shown);
   }
 }

@@ -4,7 +4,8 @@
 // vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
 // hint panel, stays there with its first line as tool tip, and a click opens it in the query
-// dialog and takes it away.
+// dialog and takes it away. A factory's extension orders the vehicle from its factory. Scientists sent to an unknown oil source find it: its hint comes and,
+// its time up, goes.
 #include "engine/graphics/PngFiles.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
@@ -46,6 +47,19 @@ std::vector<std::string> UnitLine(const std::filesystem::path& path, const std::
   return {};
 }
 
+// The orders of the file that hold the text, without their tick.
+std::vector<std::string> OrdersWith(const std::filesystem::path& path, const std::string& text) {
+  std::vector<std::string> out;
+  for (const std::string& line : FileLines(path))
+    if (line.find(text) != std::string::npos) out.push_back(line.substr(6));
+  return out;
+}
+
+// The sample world started from the main menu, its objectives window closed (Esc) and the view on
+// the west base.
+constexpr const char* kSampleWorldOpening =
+    "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\nview 200 450\nwait 100\n";
+
 // An empty folder of the test's own.
 std::filesystem::path FreshPanelsDir(const std::string& prefix) {
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / (prefix + std::to_string(getpid()));
@@ -62,7 +76,7 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   {
     std::ofstream script(d + "panels.play");
     // The factory, unit 2, is drawn at map pixel (518, 662): on the screen at (318, 244).
-    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\n# the objectives window\nkey escape\nwait 50\nview 200 450\nwait 100\n"
+    script << kSampleWorldOpening
            << "orders " << d << "orders.txt\nclick 318 244\nwait 200\ntree " << d << "factory.txt\n"
            << "# ConstructVehicle on the command panel (240, 600) at (90, 6)\nclick 345 621\nwait 3000\n"
            << "units " << d << "units.txt\nshot " << shot << "\n"
@@ -103,8 +117,7 @@ TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
   const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
-  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
-                                 << "view 200 450\nwait 100\n"
+  std::ofstream(d + "yard.play") << kSampleWorldOpening
                                  << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
                                  << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
                                  << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
@@ -129,6 +142,34 @@ TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// FactoryYard's factory has a track extension east of it: the extension clicked shows its
+// own page with the factory's buttons and parts, and ConstructVehicle orders the vehicle from the
+// factory by name; the factory builds.
+TEST(ZkToolPlay, AnExtensionOrdersTheVehicleFromItsFactory) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_extension_");
+  const std::string d = dir.string() + "/";
+  // The extension stands at hex (41, 37), drawn at map pixel (630, 662): on the screen at (430, 244).
+  std::ofstream(d + "extension.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nkey escape\nwait 50\n"
+                                      << "view 200 450\nwait 100\norders " << d << "orders.txt\nclick 430 240\nwait 200\n"
+                                      << "tree " << d << "panel.txt\nshot " << ZK_BINARY_DIR << "/play_extension.png\n"
+                                      << "click 345 621\nwait 300\nunits " << d << "units.txt\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "extension.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(OrdersWith(d + "orders.txt", "j0"), (std::vector<std::string>{">j0001:0002 comb:0001 0001 0001 0002 "}));
+  const std::vector<std::string> factory = UnitLine(d + "units.txt", "2");
+  ASSERT_EQ(factory.size(), 9u);
+  EXPECT_EQ(factory[5], "23") << "the factory builds";
+  const std::string panel = PanelsReadAll(d + "panel.txt");
+  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
+            std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
+            std::string::npos);
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 // With Shift held the selected soldier's queued moves are drawn on the map as its route: white
 // lines from the soldier through the three hexes it was sent to; once Shift is up they are gone.
 TEST(ZkToolPlay, ShiftShowsTheActingUnitsQueuedRoute) {
@@ -136,19 +177,15 @@ TEST(ZkToolPlay, ShiftShowsTheActingUnitsQueuedRoute) {
   const std::filesystem::path dir = FreshPanelsDir("zk_play_route_");
   const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_route";
   // Soldier 14 is drawn at map pixel (336, 676): on the screen at (136, 258).
-  std::ofstream(d + "route.play") << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
-                                  << "view 200 450\nwait 100\norders " << d << "orders.txt\nclick 136 258\nwait 100\n"
+  std::ofstream(d + "route.play") << kSampleWorldOpening << "orders " << d << "orders.txt\nclick 136 258\nwait 100\n"
                                   << "hold shift\nwait 50\nrclick 520 140\nwait 50\nrclick 660 330\nwait 50\n"
                                   << "rclick 560 460\nwait 300\nshot " << shots << ".png\n"
                                   << "release shift\nwait 300\nshot " << shots << "_gone.png\n";
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "route.play --game " + test::kSampleGamePath, code);
   ASSERT_EQ(code, 0) << out;
-  std::vector<std::string> moves;
-  for (const std::string& line : FileLines(d + "orders.txt"))
-    if (line.find("M0001:0014 ") != std::string::npos) moves.push_back(line.substr(6));
   // After the tick, "+" marks a queued order.
-  EXPECT_EQ(moves, (std::vector<std::string>{"+M0001:0014 to:0041,0031 ", "+M0001:0014 to:0052,0042 ",
+  EXPECT_EQ(OrdersWith(d + "orders.txt", "M0001:0014 "), (std::vector<std::string>{"+M0001:0014 to:0041,0031 ", "+M0001:0014 to:0052,0042 ",
                                              "+M0001:0014 to:0052,0049 "}));
   // The route's white pixels in the map view (the panels below it left out).
   const auto white = [](const std::string& file) {
@@ -165,6 +202,45 @@ TEST(ZkToolPlay, ShiftShowsTheActingUnitsQueuedRoute) {
   };
   EXPECT_GT(white(shots + ".png"), 400) << "the route is drawn";
   EXPECT_LT(white(shots + "_gone.png"), 20) << "and gone with Shift";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The sample world's oil source north of the west base is known to nobody: the laboratory's two
+// scientists, sent there, find it. Its sighting hint (kind 1, thirty seconds, about the source's
+// hex) enters the hint panel and leaves it on its own once its time is up.
+TEST(ZkToolPlay, AFoundDepositsHintComesAndExpires) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_deposit_");
+  const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_deposit_";
+  // The laboratory, unit 3, is drawn at map pixel (434, 770): on the screen at (234, 352); the
+  // scientists go to hex (41, 23), four rows short of the source at (44, 28).
+  std::ofstream(d + "deposit.play") << kSampleWorldOpening << "orders " << d << "orders.txt\nclick 234 352\nwait 200\n"
+                                    << "hints " << d << "before.txt\nview 400 150\nwait 100\nrclick 412 270\n"
+                                    << "wait 15000\nhints " << d << "found.txt\nshot " << shots << "found.png\n"
+                                    << "wait 10000\nhints " << d << "later.txt\n"
+                                    << "wait 25000\nhints " << d << "expired.txt\nshot " << shots << "expired.png\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "deposit.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(OrdersWith(d + "orders.txt", "M0003:"), (std::vector<std::string>{">M0003:0003,0009,0010 to:0041,0023 "}));
+  EXPECT_TRUE(FileLines(d + "before.txt").empty()) << "nobody knows of the source at first";
+  const std::vector<std::string> found{"1 30000 0 44 28 new A deposit has been found here."};
+  EXPECT_EQ(FileLines(d + "found.txt"), found);
+  EXPECT_EQ(FileLines(d + "later.txt"), found) << "twenty-five seconds on it is still there";
+  EXPECT_TRUE(FileLines(d + "expired.txt").empty()) << "past its thirty seconds it is gone";
+  // The icon's cell at the hint panel's left (the panel stands at (780, 400)) is drawn, and
+  // once the hint is gone the map shows through there again.
+  TRgbaImage shown, gone;
+  std::string why;
+  ASSERT_TRUE(ReadPngFile(shots + "found.png", shown, why)) << why;
+  ASSERT_TRUE(ReadPngFile(shots + "expired.png", gone, why)) << why;
+  int changed = 0;
+  for (int y = 400; y < 422; ++y)
+    for (int x = 780; x < 802; ++x) {
+      const size_t at = size_t(y * shown.width + x) * 4;
+      changed += !std::equal(&shown.rgba[at], &shown.rgba[at] + 3, &gone.rgba[at]);
+    }
+  EXPECT_GT(changed, 50) << "the hint's icon stands in the panel";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

@@ -283,7 +283,8 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
 
 // The people who talk at the start of the sample world show their faces over the view: the
 // sergeant's talking face with his caption, then the east's commander over the radio (with its
-// noise); when both lines are over, face and caption are gone.
+// noise); when both lines are over, face and caption are gone. (The shots show the map's
+// deposits, the oil source the script adds among them.)
 TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string d = FreshDir("zk_play_talk_");
@@ -309,8 +310,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 6 [TTextLayer] (10,240,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "2c3bd0db5b243be3");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "cbe8e4974e78448e");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "74bfe42811edf213");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "133d827166c6de86");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -1,8 +1,9 @@
-// The factory choices: the rows a factory or a turret offers, the chosen rows written back, and a
-// choice that follows the shown unit.
+// The factory choices: the rows a factory or a turret offers, the chosen rows written back, a
+// choice that follows the shown unit, and an extension that chooses and orders through its factory.
 #include <gtest/gtest.h>
 
 #include "engine/gameui/UFactoryChoices.h"
+#include "engine/gameui/UGameKeys.h"
 #include "engine/world/RuleTables.h"
 #include "tests/gameui/commanding_fixture.h"
 
@@ -106,6 +107,42 @@ TEST_F(FactoryChoiceTest, TurretOffersOnlyCombatWeaponsItsSideCanMake) {
   EXPECT_TRUE(Rows(kChoiceChassis).empty());
   EXPECT_EQ(t->building.ui[3], 2);
   EXPECT_EQ(t->building.ui[0], chassis);
+}
+
+// A selected extension shows its factory's choices, and ConstructVehicle orders the vehicle from
+// the factory: the order names the factory, since an extension drops a construct order. The
+// factory selected itself orders for its selection; an extension without a factory has none.
+TEST_F(FactoryChoiceTest, AnExtensionOrdersTheVehicleFromItsFactory) {
+  pjednotka factory = Building(1, 3, 10, 10), extension = Building(1, 16, 13, 10), loose = Building(1, 16, 20, 20);
+  extension->building.linkedExtensions[0] = factory;
+  factory->building.linkedExtensions[0] = extension;
+  SelectionHooks.showFactoryChoices = ShowFactoryChoices;
+  GameKeyHooks.factoryChoice = ShownFactoryChoice;
+  const std::string comb = " comb:0001 0001 0001 0002 ";
+  struct Case {
+    const char* what;
+    pjednotka leader;
+    const tclovek* shown;
+    std::vector<std::string> sent;
+  };
+  const auto id = [](const tclovek* u) { return std::to_string(10000 + u->id).substr(1); };
+  for (const Case& c : {Case{"extension", extension, factory, {"000120>j0001:" + id(factory) + comb}},
+                        Case{"factory", factory, factory, {"000120>j0002:" + id(factory) + "," + id(extension) + comb}},
+                        Case{"extension alone", loose, nullptr, {}}}) {
+    DeselectAllUnits();
+    FactoryChoices() = TFactoryChoices{};
+    SelectLeaderFirst({c.leader});
+    RefreshSelection();
+    pjednotka shown = nullptr;
+    int32_t parts[4] = {};
+    EXPECT_EQ(ShownFactoryChoice(shown, parts), c.shown != nullptr) << c.what;
+    EXPECT_EQ(shown, c.shown) << c.what;
+    const std::vector<int32_t> chassis = c.shown ? std::vector<int32_t>{1, 3} : std::vector<int32_t>{};
+    EXPECT_EQ(Rows(kChoiceChassis), chassis) << c.what;
+    testcommand::Sent().clear();
+    RunButtonAction(47, 0);
+    EXPECT_EQ(testcommand::Sent(), c.sent) << c.what;
+  }
 }
 
 }  // namespace
