@@ -5,6 +5,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitRegions.h"
 
 #include <stdexcept>
 
@@ -224,6 +225,16 @@ THostilityView::THostilityView(const tclovek* a) : a_(a) {
 
 bool THostilityView::Hostile(const tclovek* u) const {
   return a_ && u && HostileWithAttitude(side_, AttitudeTo(u), u, natureCounts_);
+}
+
+uint32_t THostilityView::HostileSides() const {
+  static_assert(kUnitRegionSideLists == 10, "sides 0 to 8 and one bit for the rest");
+  if (!a_) return 0;
+  uint32_t sides = natureCounts_ ? 1u : 0u;
+  for (int32_t s = 0; s <= 8; ++s)
+    if (attitude_[s] == 2) sides |= 1u << s;
+  if (attitude_[0] == 2) sides |= 1u << 9;
+  return sides;
 }
 
 bool THostilityView::Friend(const tclovek* u) const {

@@ -82,6 +82,8 @@ class THostilityView {
   explicit THostilityView(const tclovek* a);
   bool Hostile(const tclovek* u) const;
   bool Friend(const tclovek* u) const;
+  // The sides a hostile unit can be of: bit s for side s (0 to 8), bit 9 for any higher number.
+  uint32_t HostileSides() const;
 
  private:
   int32_t AttitudeTo(const tclovek* u) const { return attitude_[u->side <= 8 ? u->side : 0]; }

@@ -648,8 +648,11 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   int32_t bestPriority = 0, bestId = 0;
   const int32_t scripted = LeastScriptedPriority(side);
   const THostilityView sides(u);
+  // Without a scripted priority for the side only an enemy is a candidate: the lists of the sides
+  // no enemy can be of are passed over.
+  const uint32_t lists = scripted == kNoScriptedPriority ? sides.HostileSides() : kAllUnitSides;
   VisitUnitRegionRings(
-      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)),
+      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)), lists,
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
       [&](const int32_t* ids, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {

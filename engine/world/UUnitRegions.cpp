@@ -14,18 +14,17 @@ using unit_regions::kColumns;
 using unit_regions::kRows;
 
 constexpr int32_t kNowhere = -1;
-constexpr int32_t kNoScriptedPriority = 1 << 30;
-constexpr int32_t kOutside = kColumns * kRows;
+constexpr int32_t kOutside = kColumns * kRows * kUnitRegionSideLists;
 
 struct TFiling {
   const tclovek* unit = nullptr;
-  int32_t x = 0, y = 0;
-  int32_t region = kNowhere;
+  int32_t x = 0, y = 0, side = 0;
+  int32_t region = kNowhere;  // the list: the region's side list, or the list outside the grid
   int32_t slot = 0;  // the place of the identifier in its region's list
 };
 
 struct TUnitRegions {
-  std::vector<int32_t> regions[kColumns * kRows + 1];
+  std::vector<int32_t> regions[kOutside + 1];
   TFiling filing[kMaxUnits + 1];
   int32_t highest = 0;  // no identifier above this one is filed
   const HexGrid* heightsOf = nullptr;
@@ -40,10 +39,10 @@ TUnitRegions& Index() {
   return *index;
 }
 
-int32_t RegionOfHex(int32_t x, int32_t y) {
-  const int32_t rx = x >> kUnitRegionShift, ry = y >> kUnitRegionShift;
-  if (x < 0 || y < 0 || rx >= kColumns || ry >= kRows) return kOutside;
-  return ry * kColumns + rx;
+int32_t ListOfUnit(const tclovek* u) {
+  const int32_t rx = u->x >> kUnitRegionShift, ry = u->y >> kUnitRegionShift;
+  if (u->x < 0 || u->y < 0 || rx >= kColumns || ry >= kRows) return kOutside;
+  return (ry * kColumns + rx) * kUnitRegionSideLists + UnitRegionSideList(u->side);
 }
 
 void Unfile(TUnitRegions& index, int32_t id) {
@@ -60,11 +59,12 @@ void Unfile(TUnitRegions& index, int32_t id) {
 
 void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   TFiling& f = index.filing[id];
-  const int32_t region = u ? RegionOfHex(u->x, u->y) : kNowhere;
+  const int32_t region = u ? ListOfUnit(u) : kNowhere;
   if (f.unit == u && f.region == region) {
     if (u) {
       f.x = u->x;
       f.y = u->y;
+      f.side = u->side;
     }
     return;
   }
@@ -73,6 +73,7 @@ void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   f.unit = u;
   f.x = u->x;
   f.y = u->y;
+  f.side = u->side;
   f.region = region;
   if (region != kNowhere) {
     std::vector<int32_t>& list = index.regions[region];
@@ -100,7 +101,7 @@ void SyncUnitRegions() {
   for (int32_t id = 1; id <= top; ++id) {
     const tclovek* u = id <= UnitCount ? UnitTable[id] : nullptr;
     const TFiling& f = index.filing[id];
-    if (f.unit != u || (u && (f.x != u->x || f.y != u->y))) Refile(index, id, u);
+    if (f.unit != u || (u && (f.x != u->x || f.y != u->y || f.side != u->side))) Refile(index, id, u);
     if (!u) continue;
     for (int32_t s = 0; s < 9; ++s)
       if (u->unsuitable[s] >= 0 && u->unsuitable[s] < least[s]) least[s] = u->unsuitable[s];
@@ -175,7 +176,9 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
 }
 
 namespace unit_regions {
-const std::vector<int32_t>& Region(int32_t rx, int32_t ry) { return Index().regions[ry * kColumns + rx]; }
+const std::vector<int32_t>& Region(int32_t rx, int32_t ry, int32_t sideList) {
+  return Index().regions[(ry * kColumns + rx) * kUnitRegionSideLists + sideList];
+}
 const std::vector<int32_t>& OutsideGrid() { return Index().regions[kOutside]; }
 }  // namespace unit_regions
 
