@@ -32,7 +32,10 @@ extern bool UnitRegionsOn;
 void NoteUnitSlot(int32_t id);
 void NoteUnitHex(const tclovek* u);
 inline void NoteUnitSide(const tclovek* u) { NoteUnitHex(u); }
-void SyncUnitRegions();
+// With newBounds false the bounds below are kept as they are: a note lowers them at once, so kept
+// bounds can only lie below the truth (a scripted priority taken away since), which the target
+// search takes as a looser bound.
+void SyncUnitRegions(bool newBounds = true);
 void ClearUnitRegions();
 
 // The least scripted target priority (`unsuitable`, 0 and up) any unit of the table holds for a
@@ -79,7 +82,8 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
 namespace unit_regions {
 inline constexpr int32_t kColumns = (kMaxHexCols + kUnitRegionSize - 1) / kUnitRegionSize + 1;
 inline constexpr int32_t kRows = (kMaxHexRows + kUnitRegionSize - 1) / kUnitRegionSize;
-const std::vector<int32_t>& Region(int32_t rx, int32_t ry, int32_t sideList);
+// The side lists of region (rx, ry), and in `filed` the bits of those that hold a unit.
+const std::vector<int32_t>* RegionLists(int32_t rx, int32_t ry, uint32_t& filed);
 const std::vector<int32_t>& OutsideGrid();
 }  // namespace unit_regions
 
@@ -100,15 +104,12 @@ void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, 
       const bool edgeRow = ry == cy - k || ry == cy + k;
       for (int32_t rx = cx - k; rx <= cx + k; rx += (edgeRow || k == 0) ? 1 : 2 * k) {
         if (rx < 0 || rx >= kColumns) continue;
-        bool near = false, asked = false;
-        for (uint32_t rest = sides; rest; rest &= rest - 1) {
-          const std::vector<int32_t>& ids = Region(rx, ry, std::countr_zero(rest));
-          if (ids.empty()) continue;
-          if (!asked) {
-            near = UnitRegionLeastDistance(x, y, rx, ry) <= radius;
-            asked = true;
-          }
-          if (!near) break;
+        uint32_t filed = 0;
+        const std::vector<int32_t>* lists = RegionLists(rx, ry, filed);
+        filed &= sides;
+        if (!filed || UnitRegionLeastDistance(x, y, rx, ry) > radius) continue;
+        for (; filed; filed &= filed - 1) {
+          const std::vector<int32_t>& ids = lists[std::countr_zero(filed)];
           region(ids.data(), static_cast<int32_t>(ids.size()));
         }
       }
