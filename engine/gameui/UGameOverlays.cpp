@@ -1,5 +1,9 @@
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInterfaceJoins.h"
+#include "engine/gameui/UXichtPortret.h"
+
+#include "engine/foundation/ULog.h"
+#include "engine/world/UUnitTable.h"
 
 #include "engine/graphics/U_textout.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -91,6 +95,58 @@ void TXichtLayer::Done() {
 
 void TXichtLayer::PaintLayer(TLayer* target) {
   if (layer) PasteLayerToLayer(layer, target);
+}
+
+void AddRadioNoise(const TPixelView& v, TRuntimeRandom& r) {
+  if (!v.pixels || v.width <= 0) return;
+  const int32_t jump = r.Random(100) < 1 ? 2 + r.Random(3) : 0;
+  std::vector<uint16_t> row(size_t(v.width));
+  for (int y = 0; y < v.height; ++y) {
+    uint16_t* line = v.Row(y);
+    const int32_t shift = (jump + r.Random(4)) % v.width;
+    for (int x = 0; x < v.width; ++x) row[size_t(x)] = line[(x + shift) % v.width];
+    for (int x = 0; x < v.width;) {
+      if (r.Random(100) >= 5) {
+        ++x;
+        continue;
+      }
+      const int32_t run = r.Random(4) + r.Random(4);
+      for (int k = 0; k < run && x + k < v.width; ++k) {
+        const int32_t e = 80 + r.Random(64);
+        const int32_t f = r.Random(16), g = r.Random(16), h = r.Random(16);
+        row[size_t(x + k)] = RGBToDisplayColor(uint8_t(h + e), uint8_t(g + e), uint8_t(f + e));
+      }
+      x += std::max(run, 1);
+    }
+    std::copy(row.begin(), row.end(), line);
+  }
+}
+
+void ShowTalkingFace(const tclovek* speaker, int32_t row, int32_t column, int32_t mouth, bool radio) {
+  TXichtLayer* face = GameOverlays().face;
+  if (!face) return;
+  TXichtPortret* p = IsPersonUnit(speaker) ? speaker->person.portrait : nullptr;
+  if (!p || !p->portrait || !face->layer) {
+    face->Hide();
+    return;
+  }
+  if (!p->partsMade) {
+    try {
+      p->LoadAllSubComponents();
+      p->GenerateParts();
+    } catch (const std::exception& e) {
+      // A damaged phase picture: the face talks with the frames it has.
+      LogWrite(LogEngine, std::string("Talking face of ") + speaker->person.name + ": " + e.what());
+    }
+    p->partsMade = true;
+  }
+  const TPixelView v = ViewOf(face->layer);
+  p->DrawPortrait(v);
+  p->DrawAnimRow(row, v);
+  p->DrawAnimColumn(column, v);
+  p->DrawAnimOverlay(mouth, v);
+  if (radio) AddRadioNoise(v, face->noise);
+  face->Show();
 }
 
 void CreateGameOverlayLayers(TDXControl* window) {

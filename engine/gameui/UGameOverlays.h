@@ -1,14 +1,19 @@
 // The overlays of the game window: small controls that repaint themselves every frame from a
 // software layer: three performance meters, fifteen right-aligned and seven left-aligned one-line
-// texts over a darkened copy of the world picture, and the face portrait.
+// texts over a darkened copy of the world picture, and the face portrait, which shows the face of
+// the person talking now.
 #pragma once
 #include <array>
 #include <string>
 
+#include "engine/foundation/URandom.h"
+#include "engine/gameui/UFacePictures.h"
 #include "engine/graphics/Meter.h"
 #include "engine/ui/UDXControls.h"
 
 namespace zk {
+
+struct tclovek;
 
 class TTopLayer : public TDXControl {
  public:
@@ -49,6 +54,9 @@ class TXichtLayer : public TTopLayer {
   void PaintLayer(TLayer* target) override;
   const char* ClassName() const override { return "TXichtLayer"; }
   TLayer* layer = nullptr;
+  // The radio noise is one player's view: it draws from a generator of its own, never from the
+  // numbered streams, which are lock-step state.
+  TRuntimeRandom noise{0x4AD10u};
 };
 
 struct TGameOverlays {
@@ -63,5 +71,14 @@ TGameOverlays& GameOverlays();
 void CreateGameOverlayLayers(TDXControl* gameWindow);
 // Moves the right-aligned lines under a top offset and re-aligns them to the screen's width.
 void LayoutStatusTextLines(int32_t top);
+
+// One frame of the talking face: the speaker's portrait with the eyebrow row of its mood (0..2),
+// the eye column of its second face state (0..2) and its mouth frame (0 closed, 1..4 talking)
+// drawn in, and radio noise over it while the line comes over the radio. The talking frames of a
+// portrait are made the first time it talks. No speaker, or one without a face, hides the overlay.
+void ShowTalkingFace(const tclovek* speaker, int32_t row, int32_t column, int32_t mouth, bool radio);
+// Radio noise: now and then the whole picture jumps, every row is shifted left by a few pixels
+// (the pixels shifted out come in on the right) and short runs of grey-white specks cross it.
+void AddRadioNoise(const TPixelView& picture, TRuntimeRandom& random);
 
 }  // namespace zk

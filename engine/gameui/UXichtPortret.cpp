@@ -543,6 +543,7 @@ void TXichtPortret::GenerujPortret() {
     for (auto& f : row) f = TFaceFrame{};
   for (auto& f : lower) f = TFaceFrame{};
   eyebrowPhase = eyePhase = mouthFrame = 0;
+  partsMade = false;
   ComputeOffsets();
   PripravPortret(false);
   portrait = std::make_unique<TFacePicture>(kWorkWidth / 2, kWorkHeight / 2);
@@ -579,12 +580,19 @@ void TXichtPortret::GenerujVrsek(int i, int j) {
 
 void TXichtPortret::GenerateParts() {
   saved = comp;
-  if (lowerBox.right > lowerBox.left)
-    for (int i = 0; i <= 4; ++i) GenerujSpodek(i);
-  if (upperBox.right > upperBox.left)
-    for (int i = 0; i <= 2; ++i)
-      for (int j = 0; j <= 4; ++j) GenerujVrsek(i, j);
+  try {
+    if (lowerBox.right > lowerBox.left)
+      for (int i = 0; i <= 4; ++i) GenerujSpodek(i);
+    if (upperBox.right > upperBox.left)
+      for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 4; ++j) GenerujVrsek(i, j);
+  } catch (...) {
+    // A damaged phase leaves the portrait's own components as they were.
+    comp = saved;
+    throw;
+  }
   comp = saved;
+  partsMade = true;
 }
 
 namespace {

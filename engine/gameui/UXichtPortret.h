@@ -41,6 +41,7 @@ struct TXichtPortret {
   int eyebrowPhase = 0, eyePhase = 0;
   std::array<TFaceFrame, 5> lower;
   int mouthFrame = 0;
+  bool partsMade = false;  // GenerateParts ran since the last GenerujPortret
   TFaceRect upperBox, lowerBox;
   std::array<TXichtKomp*, kFaceKinds + 1> saved{};
   bool remap = false;

@@ -44,7 +44,7 @@ void WeaponSound(pjednotka u, bool engine) {
 
 void DialogLine(int32_t unit, const std::string& file, const std::u16string& subtitle, bool radio) {
   if (radio) PlayRadioMessage(file);
-  PlayDialogLine(unit > 0 && unit <= kMaxUnits ? UnitById(unit) : nullptr, file, subtitle, unit > 0);
+  PlayDialogLine(unit > 0 && unit <= kMaxUnits ? UnitById(unit) : nullptr, file, subtitle, unit > 0, radio);
 }
 
 void StartMapSounds() {
@@ -84,6 +84,7 @@ void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
     PlayExclamation(situation, u, kind, 0, false);
   };
   ExplosionHooks.playWeaponSpecialSound = PlayWeaponSpecialSound;
+  ExplosionHooks.setReactionFlag = [](bool on) { SpeechState().reactionHeld = on; };
   ExplosionHooks.weaponSoundPlaying = [](pjednotka u) { return UnitActionSoundPlaying(u); };
   SightHooks.playExclamation = [](pjednotka u, int32_t type, int32_t kind) { PlayExclamation(type, u, kind, 0, false); };
   WorkEventHooks.playExclamation = [](int32_t type, pjednotka u, int32_t kind) { PlayExclamation(type, u, kind, 0, false); };

@@ -118,7 +118,7 @@ void StripDialogMarkup(std::u16string& text) {
 
 int32_t SilentLineMs(const std::u16string& subtitle) { return 70 * static_cast<int32_t>(subtitle.size()) + 1000; }
 
-int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& subtitle, bool blocks) {
+int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& subtitle, bool blocks, bool radio) {
   FindDialogSound(name);
   TSoundSystem& s = SoundSystem();
   if (unit && MainSoundPlaying(unit)) s.Stop(unit->soundSlots[kMainSoundSlot - 1], false);
@@ -131,6 +131,7 @@ int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& su
   sp.speaker = unit ? unit->id : 0;
   sp.subtitle = subtitle;
   sp.faceMark = false;
+  sp.radio = radio;
   StripDialogMarkup(sp.subtitle);
   if (blocks && unit) sp.dialogueSpeaker = unit->id;
   return handle;
@@ -203,6 +204,7 @@ void PlayUnitExclamationFile(tclovek* u, const std::string& code, const std::u16
     sp.faceMark = false;
     sp.speaker = u->id;
     sp.subtitle = subtitle;
+    sp.radio = false;
     StripDialogMarkup(sp.subtitle);
   }
   sp.dialogueSpeaker = 0;
@@ -230,7 +232,7 @@ void SayExclamation(int32_t entry, tclovek* unit, bool always) {
 void PlayExclamation(int32_t type, tclovek* u, int32_t kind, char code, bool forced, bool wounded) {
   const TSpeechState& sp = SpeechState();
   if (MapLoadingFlag) return;
-  if (sp.silentEvaluation && !wounded) return;
+  if (sp.silentEvaluation && !wounded && !sp.reactionHeld) return;
   if (SessionRecords.exclamationsOff) return;
   if ((GameFlag(kIngameVideoVariable) || GameFlag(kStopTalkingVariable)) && !SessionRecords.exclamationsInSpecialStates)
     return;

@@ -19,8 +19,13 @@ struct TSpeechState {
   std::u16string subtitle;
   bool faceMark = false;
   int32_t dialogueSpeaker = 0;
+  // The current speech comes over the radio (the talking face shows radio noise).
+  bool radio = false;
   // Set while units are set up after a load or the AI estimates damage: no exclamations.
   bool silentEvaluation = false;
+  // Held by the explosions around a contamination wound: the cries of that wound count as the
+  // damage model's wounded cries.
+  bool reactionHeld = false;
 };
 TSpeechState& SpeechState();
 void ResetSpeechState();
@@ -36,7 +41,8 @@ void StripDialogMarkup(std::u16string& text);
 // The length of a silent stand-in line: 70 ms a character plus 1000 ms.
 int32_t SilentLineMs(const std::u16string& subtitle);
 
-int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& subtitle, bool blocksExclamations);
+int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& subtitle, bool blocksExclamations,
+                       bool radio = false);
 void PlayRadioMessage(const std::string& name);
 
 std::string VoiceGroupName(int32_t voice);

@@ -212,7 +212,7 @@ std::string AnimGroundFrameName(const std::string& name, int j) {
 
 bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::string& error) {
   auto u16 = [&b](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
-  auto i32 = [&b, &u16](size_t at) { return int32_t(u16(at) | u16(at + 2) << 16); };
+  auto i32 = [&u16](size_t at) { return int32_t(u16(at) | u16(at + 2) << 16); };
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
     error = "not a bmp file";
     return false;

@@ -117,6 +117,17 @@ TUnitDraw& UnitDraw(const tclovek* u) {
   return *DetachedDrawRecords.back().second;
 }
 
+TUnitDraw* FindUnitDraw(const tclovek* u) {
+  if (!u) return nullptr;
+  if (u->id >= 1 && u->id <= kMaxUnits) {
+    TUnitDraw* d = DrawRecords[size_t(u->id)].get();
+    return d && d->unit == u ? d : nullptr;
+  }
+  for (auto& [unit, record] : DetachedDrawRecords)
+    if (unit == u) return record.get();
+  return nullptr;
+}
+
 void ClearUnitDrawing() {
   for (auto& r : DrawRecords)
     if (r) FreePictures(*r), r.reset();
@@ -1290,7 +1301,7 @@ const std::vector<TCrewSlot>& CrewFiringSlots(int32_t kind, int32_t nation, int3
       for (int32_t d = 0; d < 6; ++d) {
         std::vector<TCrewSlot>& list = t[size_t(table)][size_t(d)];
         const int32_t cx = 0, cy = -14 - 2 * (table % 2);
-        list.push_back({cx, cy, 0});
+        list.push_back({int16_t(cx), int16_t(cy), 0});
         const int32_t count = 12;
         for (int32_t k = 0; k < count; ++k) {
           const double angle = (k + 0.5 * (d % 2)) * 2 * M_PI / count + d * M_PI / 3;

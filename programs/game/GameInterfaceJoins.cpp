@@ -1,7 +1,9 @@
 // The in-game interface joined to the world, the behaviour, the session and the script, and the
-// speaker caption, which reads the speech of the sound.
+// speaker caption and talking face, which read the speech of the sound.
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInterfaceJoins.h"
 #include "engine/media/MSpeech.h"
+#include "engine/render/UObjDraw.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/world/UUnitInfo.h"
@@ -28,11 +30,14 @@ const tclovek* SpeakingUnit() {
 
 void InstallInterfaceStateJoins() {
   InstallInterfaceJoins();
+  // The talk mark over the speaker on the map.
+  ObjDrawHooks.talkingUnit = SpeakingUnit;
   GameFrameHooks.updateSpeakerCaption = [] {
     TSpeakerCaption& c = SpeakerCaption();
     UpdateSpeakerCaption(c, SpeakingUnit(), DrawOption(kOptionSubtitles), SpeechState().subtitle,
                          int32_t(ViewScroll().frameClock));
     ShowSpeakerCaption(c.line1, c.line2);
+    ShowTalkingFace(c.speaker, c.mood, c.faceState, c.mouth, SpeechState().radio);
   };
 }
 

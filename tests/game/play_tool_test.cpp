@@ -257,7 +257,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "6dba8a76b4bed04b");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "ae08d9e3a609f986");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -272,12 +272,45 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "fc30251ae3169550");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "f41caa44c601fd43");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",
                            "HintPanel [TDXImage] (780,656,244,180)"})
     EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+// The people who talk at the start of the sample world show their faces over the view: the
+// sergeant's talking face with his caption, then the east's commander over the radio (with its
+// noise); when both lines are over, face and caption are gone.
+TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_talk_");
+  // The shots stay in the build folder to be looked at.
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_talking_";
+  {
+    std::ofstream script(d + "talk.play");
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 100\n"
+           << "tree " << d << "sergeant.txt\nshot " << shots << "sergeant.png\n"
+           << "wait 5000\ntree " << d << "radio.txt\nshot " << shots << "radio.png\n"
+           << "wait 6000\ntree " << d << "over.txt\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "talk.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string sergeant = ReadAll(d + "sergeant.txt");
+  EXPECT_NE(sergeant.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << sergeant;
+  EXPECT_NE(sergeant.find("LTextLayer 6 [TTextLayer] (10,240,80,15) visible enabled \"^00D8F0Squad 1-1:\""),
+            std::string::npos);
+  const std::string radio = ReadAll(d + "radio.txt");
+  EXPECT_NE(radio.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << radio;
+  EXPECT_NE(radio.find("\"^2020E0Squad 2-1:\""), std::string::npos) << radio;
+  const std::string over = ReadAll(d + "over.txt");
+  EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
+  EXPECT_NE(over.find("LTextLayer 6 [TTextLayer] (10,240,80,15) hidden"), std::string::npos) << over;
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "2c3bd0db5b243be3");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "cbe8e4974e78448e");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

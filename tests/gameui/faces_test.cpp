@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/foundation/SCrc32.h"
 #include "engine/foundation/URandom.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/Colors.h"
@@ -81,6 +83,19 @@ std::unique_ptr<TXichtPortret> SampleFace(int sex, int nation, int cls, int32_t 
   p->LoadAllComponents();
   p->GenerujPortret();
   return p;
+}
+
+// An American person of the unit table whose face is still to be made from its seed.
+pjednotka NewPerson(TCreationBlock& block, int sex, int cls, int32_t seed) {
+  pjednotka u = NewUnitRecord(block, kKindPerson, 0);
+  if (!u) return nullptr;
+  u->person.sex = uint8_t(sex);
+  u->person.class_ = uint8_t(cls);
+  u->nation = 1;
+  u->person.randomSeed = seed;
+  u->person.portraitMode = 0;
+  u->person.portrait = nullptr;
+  return u;
 }
 
 uint32_t PictureCrc(const TFacePicture& p) {
@@ -447,14 +462,8 @@ TEST_F(FacesTest, UnitPicturesAndGrids) {
   // A person's face set, scaled by width and height (the same width at another height is another picture).
   ResetUnitTable();
   TCreationBlock block;
-  pjednotka u = NewUnitRecord(block, kKindPerson, 0);
+  pjednotka u = NewPerson(block, 2, 4, 31);
   ASSERT_TRUE(u);
-  u->person.sex = 2;
-  u->person.class_ = 4;
-  u->nation = 1;
-  u->person.randomSeed = 31;
-  u->person.portraitMode = 0;
-  u->person.portrait = nullptr;
   const int32_t counter = PortraitSeedCounter();
   BuildUnitPortrait(u, nullptr);
   ASSERT_NE(u->person.portrait, nullptr);
@@ -472,6 +481,99 @@ TEST_F(FacesTest, UnitPicturesAndGrids) {
   FreeUnitPortrait(u);
   EXPECT_EQ(u->person.portrait, nullptr);
   EXPECT_FALSE(GetScaledUnitFace(UnitFaceSet(u->id), 40, 50, a));
+  ResetUnitTable();
+}
+
+// The face overlay while a person talks: the portrait with the eyebrow row of the mood, the eye
+// column and the mouth frame pasted over it; the talking frames are made once; radio noise comes
+// from the overlay's own generator; no speaker, a vehicle or a person without a face hide it.
+TEST_F(FacesTest, TheTalkingFaceShowsTheSpeakersRowColumnAndMouth) {
+  ResetUnitTable();
+  TCreationBlock block;
+  pjednotka u = NewPerson(block, 1, 1, 57);
+  ASSERT_TRUE(u);
+  std::strcpy(u->person.name, "Sergeant");
+  BuildUnitPortrait(u, nullptr);
+  TXichtPortret* p = u->person.portrait;
+  ASSERT_TRUE(p && p->portrait);
+  TDXControl* window = TDXControl::Create<TDXControl>(nullptr, 0, 0, 800, 600, u"game window");
+  CreateGameOverlayLayers(window);
+  TXichtLayer* face = GameOverlays().face;
+  ASSERT_TRUE(face && face->layer);
+  face->Hide();
+
+  // Each pixel of the overlay: from the frame whose box holds it, else from the portrait.
+  const auto expect = [&](int row, int column, int mouth) {
+    const TPixelView v = ViewOf(face->layer);
+    const TFaceFrame& up = p->upper[size_t(row)][size_t(column)];
+    const TFaceFrame& low = p->lower[size_t(mouth)];
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const auto inside = [&](const TFaceFrame& f) {
+          return f.picture && x >= f.x && x < f.x + f.picture->width && y >= f.y && y < f.y + f.picture->height;
+        };
+        const uint16_t want = inside(low)  ? low.picture->Row(y - low.y)[x - low.x]
+                              : inside(up) ? up.picture->Row(y - up.y)[x - up.x]
+                                           : p->portrait->Row(y)[x];
+        wrong += v.Row(y)[x] != want;
+      }
+    return wrong;
+  };
+  struct Case {
+    int row, column, mouth;
+  } cases[] = {{0, 0, 0}, {0, 0, 3}, {1, 0, 1}, {2, 2, 4}, {0, 1, 2}};
+  // Making the frames and the noise leave the numbered streams alone.
+  int32_t seeds[RandomStreamCount + 1];
+  std::memcpy(seeds, RandomSeeds, sizeof seeds);
+  ShowTalkingFace(u, 0, 0, 0, false);
+  ASSERT_TRUE(p->partsMade);
+  const TFacePicture* firstMouth = p->lower[1].picture.get();
+  ASSERT_TRUE(firstMouth && p->upper[2][2].picture);
+  std::set<uint32_t> looks;
+  for (const Case& c : cases) {
+    ShowTalkingFace(u, c.row, c.column, c.mouth, false);
+    EXPECT_TRUE(face->Visible);
+    EXPECT_EQ(expect(c.row, c.column, c.mouth), 0) << c.row << " " << c.column << " " << c.mouth;
+    looks.insert(BufferCrc32(face->layer->pixels, size_t(face->layer->pitch) * 100));
+  }
+  EXPECT_EQ(looks.size(), std::size(cases)) << "every mood, eye and mouth frame looks different";
+  EXPECT_EQ(p->lower[1].picture.get(), firstMouth) << "the frames are made once";
+
+  // Over the radio the picture is noisy.
+  ShowTalkingFace(u, 0, 1, 2, true);
+  EXPECT_GT(expect(0, 1, 2), 400);
+  EXPECT_EQ(std::memcmp(seeds, RandomSeeds, sizeof seeds), 0);
+  // The noise on a black picture: grey specks of 80..158 in each channel, rows shifted in place.
+  TFacePicture black(80, 100), again(80, 100);
+  TRuntimeRandom r1{7}, r2{7};
+  AddRadioNoise(ViewOf(black), r1);
+  AddRadioNoise(ViewOf(again), r2);
+  EXPECT_EQ(black.pixels, again.pixels);
+  int specks = 0;
+  for (uint16_t px : black.pixels) {
+    if (px == 0) continue;
+    ++specks;
+    uint8_t r, g, b;
+    Color565ToRGB(px, r, g, b);
+    EXPECT_TRUE(r >= 72 && r <= 158 && g >= 76 && g <= 158 && b >= 72 && b <= 158) << int(r) << " " << int(g) << " " << int(b);
+  }
+  EXPECT_GT(specks, 500);
+  EXPECT_LT(specks, 4000);
+
+  // Nobody, a vehicle, a person without a face: the overlay is hidden.
+  ShowTalkingFace(nullptr, 0, 0, 1, false);
+  EXPECT_FALSE(face->Visible);
+  pjednotka car = NewUnitRecord(block, kKindVehicle, 0);
+  ASSERT_TRUE(car);
+  ShowTalkingFace(u, 0, 0, 1, false);
+  ShowTalkingFace(car, 0, 0, 1, false);
+  EXPECT_FALSE(face->Visible);
+  FreeUnitPortrait(u);
+  ShowTalkingFace(u, 0, 0, 1, false);
+  EXPECT_FALSE(face->Visible);
+  window->Free();
+  GameOverlays() = TGameOverlays{};
   ResetUnitTable();
 }
 

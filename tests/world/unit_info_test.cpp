@@ -1,5 +1,6 @@
 // The info texts, status markers, side colour codes and speaker caption of units.
 #include <cstring>
+#include <set>
 
 #include "engine/foundation/PLang.h"
 #include "engine/world/UUnitInfo.h"
@@ -195,6 +196,42 @@ TEST_F(UnitInfoTest, SpeakerCaptionLeavesTheNumberedStreamsAlone) {
   UpdateSpeakerCaption(caption, nullptr, true, u"", 401);
   EXPECT_EQ(caption.line1, u"");
   EXPECT_EQ(caption.speaker, nullptr);
+}
+
+// The talking face changes once the face counter has moved on by more than 3 since its last
+// change: the mouth stays closed (0) for the first steps of a speaker, a skipped stretch of the
+// counter gives one change, and a new speaker starts the wait again.
+TEST_F(UnitInfoTest, TheTalkingFaceChangesInStepsOfTheFaceCounter) {
+  pjednotka p = Person(5, 5, 1, 1), q = Person(6, 5, 1, 2);
+  std::strcpy(p->person.name, "Anna Bell");
+  std::strcpy(q->person.name, "Karl Ost");
+  TSpeakerCaption c;
+  struct Step {
+    pjednotka speaker;
+    int32_t counter;
+    bool changes;
+  } steps[] = {
+      {p, 100, false}, {p, 101, false}, {p, 103, false}, {p, 104, true},  {p, 105, false},
+      {p, 107, false}, {p, 108, true},  {p, 130, true},  {p, 133, false}, {p, 134, true},
+      {q, 135, false}, {q, 138, false}, {q, 139, true},
+  };
+  for (const Step& s : steps) {
+    const uint32_t before = c.random.Seed;
+    UpdateSpeakerCaption(c, s.speaker, true, u"Line", s.counter);
+    EXPECT_EQ(c.random.Seed != before, s.changes) << "counter " << s.counter;
+    if (s.counter < 104) EXPECT_EQ(c.mouth, 0) << "closed before the first change";
+  }
+  // Over a long line every mood, mouth frame and second face state comes up, and no other value.
+  std::set<int32_t> moods, mouths, states;
+  for (int32_t counter = 140; counter < 40000; ++counter) {
+    UpdateSpeakerCaption(c, q, true, u"Line", counter);
+    moods.insert(c.mood);
+    mouths.insert(c.mouth);
+    states.insert(c.faceState);
+  }
+  EXPECT_EQ(moods, (std::set<int32_t>{0, 1, 2}));
+  EXPECT_EQ(mouths, (std::set<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(states, (std::set<int32_t>{0, 1, 2}));
 }
 
 TEST_F(UnitInfoTest, QueuesOfABuildingComeFromItsTasks) {
