@@ -1,11 +1,15 @@
 // The script scheduler with many periodic procedures that each do a little work every tick: the
-// time of one tick should grow with the procedures' own work, no faster.
+// time of one tick should grow with the procedures' own work, no faster. After the runs it prints
+// the cost of one procedure at each count and the cost at 2000 procedures as a multiple of the
+// cost at 500 (the whole tick at 2000 against the tick at 500: 4.00 is linear).
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "tests/script/compiler_fixture.h"
+#include "bench/TimesReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -28,6 +32,11 @@ void BM_PeriodicProceduresTick(benchmark::State& state) {
   s.rt = &fx.rt();
   s.running = true;
   int32_t tick = 0;
+  // The first ticks make the threads the later ones reuse, as the first seconds of a game do.
+  for (int i = 0; i < 2; ++i) {
+    s.gameTick = ++tick;
+    ScriptTick(s);
+  }
   for (auto _ : state) {
     s.gameTick = ++tick;
     ScriptTick(s);
@@ -37,6 +46,16 @@ void BM_PeriodicProceduresTick(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicProceduresTick)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// The cost per procedure and the growth from 500 to 2000 procedures.
+void PrintGrowth(zk::bench::TBenchTimes& times) {
+  const std::string name = "BM_PeriodicProceduresTick/";
+  for (int n : {100, 500, 2000})
+    if (const double t = times[name + std::to_string(n)]; t > 0)
+      std::printf("procedures %d: %.1f ns per procedure\n", n, t * 1000.0 / n);
+  const double t500 = times[name + "500"], t2000 = times[name + "2000"];
+  if (t500 > 0 && t2000 > 0) std::printf("tick_2000_to_tick_500 %.2f (linear: 4.00, aim: no more than 4)\n", t2000 / t500);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return zk::bench::RunBenchmarks(argc, argv, PrintGrowth); }

@@ -12,6 +12,8 @@
 // - two armies of 975 armed soldiers each (bench/armies/Skirmish, standing in for the script of the
 //   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
 // - the sample skirmish "Skirmish" itself, 30,000 ticks.
+// With --armies only the indexed run of the armies is made (for a profiler), with its 90th
+// percentile beside the median and the 99th.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -126,12 +128,12 @@ void BuildWorld() {
 }
 
 struct TTickFigures {
-  double median = 0, p99 = 0;
+  double median = 0, p90 = 0, p99 = 0;
 };
 
 TTickFigures Figures(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
+  return {ms[ms.size() / 2], ms[ms.size() * 90 / 100], ms[ms.size() * 99 / 100]};
 }
 
 // The files of a mission folder on disk stand for the files of "Missions\\<its name>\\" of the
@@ -207,6 +209,9 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
   return indexed.check == scanned.check;
 }
 
+// Which cases run: all of them, or (for profiling) only the indexed run of the armies.
+bool OnlyArmies = false;
+
 int RunSessionCases(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -219,13 +224,21 @@ int RunSessionCases(const std::string& gameFolder) {
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules({});
+  const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
+  if (OnlyArmies) {
+    TMissionRun run;
+    if (!RunMission("Skirmish", armies, 1500, run)) return 1;
+    std::printf("armies game tick median %.3f ms p90 %.3f ms p99 %.3f ms check value %u\n", run.figures.median,
+                run.figures.p90, run.figures.p99, run.check);
+    zk::FinishGameModules();
+    return 0;
+  }
   constexpr int kMissionTicks = 2000;
   TMissionRun sample;
   if (!RunMission("SampleWorld", {}, kMissionTicks, sample)) return 1;
   std::printf("sample mission ticks %d\n", kMissionTicks);
   std::printf("game tick median %.3f ms\n", sample.figures.median);
   std::printf("game tick p99 %.3f ms\n", sample.figures.p99);
-  const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
   bool same = CompareIndexRuns("armies", "Skirmish", armies, 1500);
   same = CompareIndexRuns("skirmish", "Skirmish", {}, 30000) && same;
   zk::FinishGameModules();
@@ -235,6 +248,13 @@ int RunSessionCases(const std::string& gameFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (const auto it = std::find(args.begin(), args.end(), "--armies"); it != args.end()) {
+    OnlyArmies = true;
+    args.erase(it);
+  }
+  const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];
+  if (OnlyArmies) return RunSessionCases(gameFolder);
   BuildWorld();
   std::vector<std::pair<int32_t, int32_t>> before;
   for (int id = 1; id <= zk::UnitCount; ++id) before.emplace_back(zk::UnitTable[id]->x, zk::UnitTable[id]->y);
@@ -259,5 +279,5 @@ int main(int argc, char** argv) {
   zk::ClearWorldObjects();
   zk::ResetWorldModel();
   zk::WorldQueryHooks.currentTick = nullptr;
-  return RunSessionCases(argc > 1 ? argv[1] : std::string(ZK_BINARY_DIR) + "/game");
+  return RunSessionCases(gameFolder);
 }

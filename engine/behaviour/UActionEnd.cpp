@@ -31,6 +31,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -304,6 +305,7 @@ void HackVehicle(pjednotka u, pjednotka v) {
   const int32_t oldSide = v->side;
   RemoveUnitWithEntrance(v, true);
   v->side = u->side;
+  NoteUnitSide(v);
   v->unitMode = true;
   v->state = 3;
   const int32_t oldId = MoveUnitToNextIdentifier(v);
@@ -362,6 +364,7 @@ void CaptureBuilding(pjednotka u) {
     const int32_t oldSide = t->side;
     RemoveUnitWithEntrance(t, true);
     t->side = u->side;
+    NoteUnitSide(t);
     if (const int32_t base = t->building.base; base > 0 && base <= BaseCount) {
       if (store) {
         Bases[base].side = static_cast<uint8_t>(u->side);

@@ -146,6 +146,7 @@ void TransferUnitToSide(pjednotka captor, pjednotka captured) {
     captured->unitMode = true;
     const int32_t oldSide = captured->side;
     captured->side = captor->side;
+    NoteUnitSide(captured);
     const int32_t oldId = MoveUnitToNextIdentifier(captured);
     if (SideAttitude(oldSide, captor->side) == 2 && IsPersonUnit(captor)) AddExperience(captor, 3, 1000 * 3);
     if (OrderHooks.sideStatEvent) {
@@ -190,6 +191,7 @@ void SeatDriver(pjednotka person, pjednotka vehicle) {
   vehicle->vehicle.driver = person;
   RedirectUnitReferences(person, vehicle, TTaskKeepSet{});
   vehicle->side = person->side;
+  NoteUnitSide(vehicle);
   if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(vehicle);
   boarding::ResetStart(person);
   if (person->selected) {

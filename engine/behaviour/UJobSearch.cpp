@@ -133,9 +133,14 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
     // wounded unit. A unit that has none of them is passed over whatever its side.
     const bool mayAttack = pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50);
     const bool mayHelp = pen.h >= 0, mayUseBuilding = pen.o >= 0 || pen.carry >= 0, mayTend = pen.l >= 0 || pen.r >= 0;
+    // The friendly jobs are all given by friends, an attack only by an enemy: a unit that needs
+    // no friendly job is passed over unless it is an enemy in sight.
+    const THostilityView sides(p);
     auto mayGiveJob = [&](const tclovek* q) {
-      return (mayAttack && q->seenBy[group] != 0) || (mayHelp && q->action == kActionUnderConstruction) ||
-             (mayUseBuilding && q->kind == kKindBuilding) || (mayTend && FriendNeed(q) >= 0);
+      if ((mayHelp && q->action == kActionUnderConstruction) || (mayUseBuilding && q->kind == kKindBuilding) ||
+          (mayTend && FriendNeed(q) >= 0))
+        return true;
+      return mayAttack && q->seenBy[group] != 0 && sides.Hostile(q);
     };
     // Every job below needs the unit within the attack or the job distance.
     std::vector<int32_t>& ids = JobScanIds();
@@ -150,7 +155,7 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
       pjednotka q = UnitTable[ids[i]];
       if (!q || !mayGiveJob(q) || IsJobSkippedUnit(q, p)) continue;
       const int32_t d = HexDistanceBetweenUnits(p, q);
-      if (IsHostileUnit(p, q)) {
+      if (sides.Hostile(q)) {
         if (pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50) && q->seenBy[group] != 0 &&
             d <= AttackDistance) {
           if (!careful) {
@@ -170,7 +175,7 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
         }
         continue;
       }
-      if (!IsFriendSide(p, q)) continue;
+      if (!sides.Friend(q)) continue;
       const int32_t w = FriendNeed(q);
       if (q->action == kActionUnderConstruction) {
         if (pen.h >= 0 && CanHelpConstruct(p, q) && d <= JobDistance + 1) {

@@ -313,7 +313,8 @@ void RunUnitsTick() {
     if (leader->action != 18 && leader->lives <= 250 && !IsWoundedButAble(leader) && UnitLoopHooks.pickSelectionLeader)
       UnitLoopHooks.pickSelectionLeader();
   }
-  SyncUnitRegions();
+  // The units' steps noted every new scripted priority: the bounds of the start of the tick hold.
+  SyncUnitRegions(false);
   WeaponPass(UnitCount < count ? UnitCount : count, tick);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitRegions.h"
 
 #include <stdexcept>
 
@@ -78,11 +79,18 @@ int32_t OccupantCount(const tclovek* b) {
 
 // Hostility by attitude, with a manual or rider vehicle counting only while it has a driver, or
 // a unit of side 0 attacking the side (when nature counts). Never a building of kind 38.
-bool HostileTo(int32_t side, const tclovek* u, bool natureCounts) {
+// `attitude` is SideAttitude(side, u->side), asked by the caller.
+bool HostileWithAttitude(int32_t side, int32_t attitude, const tclovek* u, bool natureCounts) {
+  // Neither way can hold: the common answer, given before the record is read further.
+  if (attitude != 2 && !(natureCounts && u->side == 0)) return false;
   if (BuildingKindOf(u) == 38) return false;
   const bool crewless = IsVehicleUnit(u) && IsManualOrRider(u) && !u->vehicle.driver;
-  if (!crewless && SideAttitude(side, u->side) == 2) return true;
+  if (!crewless && attitude == 2) return true;
   return natureCounts && u->side == 0 && u->attackTarget && u->attackTarget->side == side;
+}
+
+bool HostileTo(int32_t side, const tclovek* u, bool natureCounts) {
+  return HostileWithAttitude(side, SideAttitude(side, u->side), u, natureCounts);
 }
 
 bool AttackerOfAnotherSide(const tclovek* u) {
@@ -207,6 +215,31 @@ bool IsHostileUnit(const tclovek* a, const tclovek* u) {
 }
 
 bool IsEnemyOfSide(int32_t side, const tclovek* u) { return u && HostileTo(side, u, true); }
+
+THostilityView::THostilityView(const tclovek* a) : a_(a) {
+  if (!a) return;
+  side_ = a->side;
+  natureCounts_ = !IsChassis31Vehicle(a);
+  for (int32_t s = 0; s <= 8; ++s) attitude_[s] = SideAttitude(a->side, s);
+}
+
+bool THostilityView::Hostile(const tclovek* u) const {
+  return a_ && u && HostileWithAttitude(side_, AttitudeTo(u), u, natureCounts_);
+}
+
+uint32_t THostilityView::HostileSides() const {
+  static_assert(kUnitRegionSideLists == 10, "sides 0 to 8 and one bit for the rest");
+  if (!a_) return 0;
+  uint32_t sides = natureCounts_ ? 1u : 0u;
+  for (int32_t s = 0; s <= 8; ++s)
+    if (attitude_[s] == 2) sides |= 1u << s;
+  if (attitude_[0] == 2) sides |= 1u << 9;
+  return sides;
+}
+
+bool THostilityView::Friend(const tclovek* u) const {
+  return a_ && u && (AttitudeTo(u) == 1 || BuildingKindOf(u) == 38);
+}
 
 bool IsUnitShownToLocalSide(const tclovek* u) {
   if (!u) return false;

@@ -73,6 +73,25 @@ bool IsNeutralTo(const tclovek* a, const tclovek* u);
 bool IsHostileUnit(const tclovek* a, const tclovek* u);
 bool IsEnemyOfSide(int32_t side, const tclovek* u);
 bool IsUnitShownToLocalSide(const tclovek* u);
+
+// IsHostileUnit(a, u) and IsFriendSide(a, u) for many units u against the same unit a, as a scan
+// of the table asks them: a's attitudes to the sides are asked once, when the view is made (the
+// attitudes must not change while it is used).
+class THostilityView {
+ public:
+  explicit THostilityView(const tclovek* a);
+  bool Hostile(const tclovek* u) const;
+  bool Friend(const tclovek* u) const;
+  // The sides a hostile unit can be of: bit s for side s (0 to 8), bit 9 for any higher number.
+  uint32_t HostileSides() const;
+
+ private:
+  int32_t AttitudeTo(const tclovek* u) const { return attitude_[u->side <= 8 ? u->side : 0]; }
+  const tclovek* a_;
+  int32_t side_ = 0;
+  bool natureCounts_ = false;
+  int32_t attitude_[9] = {};
+};
 bool CanBecomeInvisible(const tclovek* u);
 bool IsInvisibleNow(const tclovek* u);
 

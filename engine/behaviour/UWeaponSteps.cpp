@@ -606,9 +606,10 @@ namespace weapon_steps {
 // The tests of a candidate that cost little and touch nothing: placed, on the map, seen, not
 // inside a container, within the search distance, an enemy or scripted for the shooter's side,
 // not cloaked.
-bool PlainTargetCandidate(const tclovek* u, const tclovek* t, int32_t group, int32_t side) {
+bool PlainTargetCandidate(const tclovek* u, const THostilityView& sides, const tclovek* t, int32_t group,
+                          int32_t side) {
   // The tests that turn most units away come first: the shooter's own see themselves.
-  if (!t || t->seenBy[group] == 0 || (t->unsuitable[side] < 0 && !IsHostileUnit(u, t))) return false;
+  if (!t || t->seenBy[group] == 0 || (t->unsuitable[side] < 0 && !sides.Hostile(t))) return false;
   if (t == u || !t->placed || t->x < 0) return false;
   if (IsPersonUnit(t) && t->person.container) return false;
   if (HexDistanceBetweenUnits(u, t) > kTargetSearchHexes) return false;
@@ -619,9 +620,10 @@ bool PlainTargetCandidate(const tclovek* u, const tclovek* t, int32_t group, int
 pjednotka ScanTableForTarget(pjednotka u, int32_t group, int32_t side, bool tiger) {
   pjednotka best = nullptr;
   int32_t bestPriority = 0;
+  const THostilityView sides(u);
   for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka t = UnitTable[id];
-    if (!PlainTargetCandidate(u, t, group, side)) continue;
+    if (!PlainTargetCandidate(u, sides, t, group, side)) continue;
     // The reach test is the dear part: it is asked only of candidates that would win. A tiger
     // asks it of every candidate, since its flank test may make it step back.
     const int32_t p = TargetPriority(u, t);
@@ -645,8 +647,12 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestPriority = 0, bestId = 0;
   const int32_t scripted = LeastScriptedPriority(side);
+  const THostilityView sides(u);
+  // Without a scripted priority for the side only an enemy is a candidate: the lists of the sides
+  // no enemy can be of are passed over.
+  const uint32_t lists = scripted == kNoScriptedPriority ? sides.HostileSides() : kAllUnitSides;
   VisitUnitRegionRings(
-      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)),
+      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)), lists,
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
       [&](const int32_t* ids, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
@@ -655,7 +661,7 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
             if (const tclovek* ahead = UnitTable[ids[i + 6]]) __builtin_prefetch(&ahead->seenBy);
           const int32_t id = ids[i];
           pjednotka t = UnitTable[id];
-          if (!PlainTargetCandidate(u, t, group, side)) continue;
+          if (!PlainTargetCandidate(u, sides, t, group, side)) continue;
           const int32_t p = TargetPriority(u, t);
           if (p < 0 || (best && (p > bestPriority || (p == bestPriority && id > bestId)))) continue;
           if (!CanFireAtUnit(u, t)) continue;

@@ -19,6 +19,7 @@
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorkEvents.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -67,6 +68,7 @@ void WildClearQueue(pjednotka u) {
 void WildTamed(pjednotka apeman, pjednotka tamer) {
   RemoveUnitWithEntrance(apeman, true);
   apeman->side = tamer->side;
+  NoteUnitSide(apeman);
   apeman->modeX = -1;
   apeman->modeY = tamer->id;
   apeman->unitMode = true;
@@ -674,6 +676,7 @@ void MountStep(pjednotka mount) {
     beingTamed = 0;
     RemoveUnitWithEntrance(mount, true);
     mount->side = tamer->side;
+    NoteUnitSide(mount);
     mount->modeX = mount->x;
     mount->modeY = mount->y;
     mount->unitMode = true;

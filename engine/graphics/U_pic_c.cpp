@@ -210,14 +210,12 @@ inline uint16_t ShadeEighthsSelect(uint16_t p, int32_t k, const TPixelMasks& m) 
 
 #if defined(__SSE2__)
 // Eight E pixels of any kind at once, each by its rule: 0 leaves the pixel, 224 and up is the
-// table's colour, any other index shades the pixel by 7 - index / 32 eighths and adds the colour.
-inline void MixedEight(uint16_t* d, const uint16_t* tab, uint64_t word, const TPixelMasks& m) {
+// table's colour (`colour`, the table's words for the eight indices), any other index shades the
+// pixel by 7 - index / 32 eighths and adds the colour.
+__attribute__((always_inline)) inline void MixedEightColours(uint16_t* d, __m128i colour, uint64_t word,
+                                                             const TPixelMasks& m) {
   const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   const __m128i idx = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), _mm_setzero_si128());
-  const __m128i colour =
-      _mm_set_epi16(short(tab[uint8_t(word >> 56)]), short(tab[uint8_t(word >> 48)]), short(tab[uint8_t(word >> 40)]),
-                    short(tab[uint8_t(word >> 32)]), short(tab[uint8_t(word >> 24)]), short(tab[uint8_t(word >> 16)]),
-                    short(tab[uint8_t(word >> 8)]), short(tab[uint8_t(word)]));
   const __m128i p3 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m3))), 3);
   const __m128i p2 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m2))), 2);
   const __m128i p1 = _mm_srli_epi16(_mm_and_si128(under, _mm_set1_epi16(short(m.m1))), 1);
@@ -229,6 +227,32 @@ inline void MixedEight(uint16_t* d, const uint16_t* tab, uint64_t word, const TP
   __m128i out = pick(_mm_cmpgt_epi16(idx, _mm_set1_epi16(223)), colour, _mm_add_epi16(shade, colour));
   out = pick(_mm_cmpeq_epi16(idx, _mm_setzero_si128()), under, out);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+
+__attribute__((always_inline)) inline void MixedEight(uint16_t* d, const uint16_t* tab, uint64_t word, const TPixelMasks& m) {
+  const __m128i colour =
+      _mm_set_epi16(short(tab[uint8_t(word >> 56)]), short(tab[uint8_t(word >> 48)]), short(tab[uint8_t(word >> 40)]),
+                    short(tab[uint8_t(word >> 32)]), short(tab[uint8_t(word >> 24)]), short(tab[uint8_t(word >> 16)]),
+                    short(tab[uint8_t(word >> 8)]), short(tab[uint8_t(word)]));
+  MixedEightColours(d, colour, word, m);
+}
+
+// Thirty-two E pixels of any kind: the table's words for all of them are looked up first, one
+// plain load and store each, and then taken eight at a time.
+__attribute__((always_inline)) inline void MixedThirtyTwo(uint16_t* d, const uint16_t* tab, const uint8_t* src,
+                                                          const TPixelMasks& m) {
+  alignas(16) uint16_t colours[32];
+  for (int j = 0; j < 32; ++j) colours[j] = tab[src[j]];
+  for (int j = 0; j < 32; j += 8) {
+    uint64_t word;
+    std::memcpy(&word, src + j, 8);
+    if (word == 0) continue;
+    const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(colours + j));
+    if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), colour);
+    else
+      MixedEightColours(d + j, colour, word, m);
+  }
 }
 #endif
 
@@ -257,6 +281,14 @@ void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* tabl
   for (int32_t cy = s.sy; cy <= s.ey; ++cy) {
     uint16_t* __restrict d = PixelAt(dst, s.sx, cy);
     int32_t i = 0;
+#if defined(__SSE2__)
+    // Thirty-two at a time where any of them is not transparent.
+    for (; i + 32 <= n; i += 32) {
+      uint64_t w[4];
+      std::memcpy(w, src + i, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) != 0) upicc::MixedThirtyTwo(d + i, tab, src + i, m);
+    }
+#endif
     // Eight at a time: transparent, opaque, or each pixel by its own rule without a jump.
     for (; i + 8 <= n; i += 8) {
       uint64_t word;

@@ -36,12 +36,12 @@ struct TScriptThread {
   int32_t callDepth = 0;
   TProcedureNode* procedure = nullptr;
   bool sync = true;
-  std::array<TScriptValue, kThreadStackSize> valueStack;
-  std::array<TScriptValue, kThreadStackSize> paramStack;
-  std::array<int32_t, kThreadStackSize> callStack{};
   TScriptThread* next = nullptr;
   // The run-time error that ended the thread ("Runtime error at ...!"), empty otherwise.
   std::string error;
+  std::array<int32_t, kThreadStackSize> callStack{};
+  std::array<TScriptValue, kThreadStackSize> valueStack;
+  std::array<TScriptValue, kThreadStackSize> paramStack;
 };
 
 // Empties the stacks and the accumulator; not alive, runnable, no procedure, sync on.

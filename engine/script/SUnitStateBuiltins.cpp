@@ -16,6 +16,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,7 @@ void SetSideBuiltin(TBuiltinCall& call) {
     const bool onMap = u->placed && !(IsPersonUnit(u) && u->person.container);
     if (onMap) RemoveUnitWithEntrance(u, true);
     u->side = static_cast<uint8_t>(side);
+    NoteUnitSide(u);
     RecomputeUnitStats(u);
     if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(u);
     if (IsPersonUnit(u)) MarkInterfaceRefresh();
@@ -166,6 +168,7 @@ void SetSideBaseBuiltin(TBuiltinCall& call) {
     if (!IsBuildingUnit(b) || !b->placed || b->building.base != base) continue;
     RemoveUnitWithEntrance(b, true);
     b->side = static_cast<uint8_t>(side);
+    NoteUnitSide(b);
     RecomputeUnitAndHostStats(b);
     if (OrderHooks.reapplyColours) OrderHooks.reapplyColours(b);
     PlaceUnitWithEntrance(b, true);

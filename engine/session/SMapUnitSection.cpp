@@ -19,6 +19,7 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 
@@ -783,7 +784,10 @@ void ReadUnitGameState(pjednotka u) {
       case kw::UNSUITABLE:
         ints(9);
         if (u)
-          for (int i = 0; i < 9; ++i) u->unsuitable[i] = static_cast<int16_t>(v[i]);
+          for (int i = 0; i < 9; ++i) {
+            u->unsuitable[i] = static_cast<int16_t>(v[i]);
+            NoteScriptedPriority(i, u->unsuitable[i]);
+          }
         break;
       case kw::ANIM_BODY: ints(4); break;
       case kw::BLOOD: ints(2); break;

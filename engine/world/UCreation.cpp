@@ -16,6 +16,7 @@
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
+#include "engine/world/UUnitRegions.h"
 
 namespace zk {
 
@@ -471,6 +472,7 @@ pjednotka CreateHuman(thumancreate& rec, bool dead) {
     } else if (v->kind == kKindVehicle) {
       v->vehicle.driver = p;
       v->side = p->side;
+      NoteUnitSide(v);
       if (CreationHooks.recolourVehiclePalettes) CreationHooks.recolourVehiclePalettes(v);
       RecomputeVehicleStats(v);
       if (WorldRuleHooks.repaintFog) WorldRuleHooks.repaintFog();
@@ -522,6 +524,7 @@ pjednotka CreateVehicle(TVehicleCreate& rec) {
   for (auto& l : t.lean) l = 0;
   if (t.driver) {
     v->side = t.driver->side;
+    NoteUnitSide(v);
     t.driver->person.container = v;
   }
   if (CreationHooks.loadPictures) CreationHooks.loadPictures(v);

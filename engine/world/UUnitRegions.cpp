@@ -14,18 +14,18 @@ using unit_regions::kColumns;
 using unit_regions::kRows;
 
 constexpr int32_t kNowhere = -1;
-constexpr int32_t kNoScriptedPriority = 1 << 30;
-constexpr int32_t kOutside = kColumns * kRows;
+constexpr int32_t kOutside = kColumns * kRows * kUnitRegionSideLists;
 
 struct TFiling {
   const tclovek* unit = nullptr;
-  int32_t x = 0, y = 0;
-  int32_t region = kNowhere;
+  int32_t x = 0, y = 0, side = 0;
+  int32_t region = kNowhere;  // the list: the region's side list, or the list outside the grid
   int32_t slot = 0;  // the place of the identifier in its region's list
 };
 
 struct TUnitRegions {
-  std::vector<int32_t> regions[kColumns * kRows + 1];
+  std::vector<int32_t> regions[kOutside + 1];
+  uint16_t filedSides[kColumns * kRows] = {};  // per region: bit s while its side list s holds a unit
   TFiling filing[kMaxUnits + 1];
   int32_t highest = 0;  // no identifier above this one is filed
   const HexGrid* heightsOf = nullptr;
@@ -40,10 +40,10 @@ TUnitRegions& Index() {
   return *index;
 }
 
-int32_t RegionOfHex(int32_t x, int32_t y) {
-  const int32_t rx = x >> kUnitRegionShift, ry = y >> kUnitRegionShift;
-  if (x < 0 || y < 0 || rx >= kColumns || ry >= kRows) return kOutside;
-  return ry * kColumns + rx;
+int32_t ListOfUnit(const tclovek* u) {
+  const int32_t rx = u->x >> kUnitRegionShift, ry = u->y >> kUnitRegionShift;
+  if (u->x < 0 || u->y < 0 || rx >= kColumns || ry >= kRows) return kOutside;
+  return (ry * kColumns + rx) * kUnitRegionSideLists + UnitRegionSideList(u->side);
 }
 
 void Unfile(TUnitRegions& index, int32_t id) {
@@ -54,17 +54,20 @@ void Unfile(TUnitRegions& index, int32_t id) {
     list[static_cast<size_t>(f.slot)] = last;
     index.filing[last].slot = f.slot;
     list.pop_back();
+    if (list.empty() && f.region < kOutside)
+      index.filedSides[f.region / kUnitRegionSideLists] &= static_cast<uint16_t>(~(1u << (f.region % kUnitRegionSideLists)));
   }
   f = TFiling{};
 }
 
 void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   TFiling& f = index.filing[id];
-  const int32_t region = u ? RegionOfHex(u->x, u->y) : kNowhere;
+  const int32_t region = u ? ListOfUnit(u) : kNowhere;
   if (f.unit == u && f.region == region) {
     if (u) {
       f.x = u->x;
       f.y = u->y;
+      f.side = u->side;
     }
     return;
   }
@@ -73,11 +76,13 @@ void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   f.unit = u;
   f.x = u->x;
   f.y = u->y;
+  f.side = u->side;
   f.region = region;
   if (region != kNowhere) {
     std::vector<int32_t>& list = index.regions[region];
     f.slot = static_cast<int32_t>(list.size());
     list.push_back(id);
+    if (region < kOutside) index.filedSides[region / kUnitRegionSideLists] |= static_cast<uint16_t>(1u << (region % kUnitRegionSideLists));
   }
   if (id > index.highest) index.highest = id;
 }
@@ -92,7 +97,7 @@ void NoteUnitHex(const tclovek* u) {
   if (u && u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) Refile(Index(), u->id, u);
 }
 
-void SyncUnitRegions() {
+void SyncUnitRegions(bool newBounds) {
   TUnitRegions& index = Index();
   const int32_t top = std::max(index.highest, UnitCount);
   int32_t least[9];
@@ -100,12 +105,12 @@ void SyncUnitRegions() {
   for (int32_t id = 1; id <= top; ++id) {
     const tclovek* u = id <= UnitCount ? UnitTable[id] : nullptr;
     const TFiling& f = index.filing[id];
-    if (f.unit != u || (u && (f.x != u->x || f.y != u->y))) Refile(index, id, u);
-    if (!u) continue;
+    if (f.unit != u || (u && (f.x != u->x || f.y != u->y || f.side != u->side))) Refile(index, id, u);
+    if (!u || !newBounds) continue;
     for (int32_t s = 0; s < 9; ++s)
       if (u->unsuitable[s] >= 0 && u->unsuitable[s] < least[s]) least[s] = u->unsuitable[s];
   }
-  std::copy(std::begin(least), std::end(least), index.leastScripted);
+  if (newBounds) std::copy(std::begin(least), std::end(least), index.leastScripted);
   index.highest = UnitCount;
   if (index.heightsOf != CurrentMap) {
     index.heightsOf = CurrentMap;
@@ -130,6 +135,7 @@ void NoteScriptedPriority(int32_t side, int32_t priority) {
 void ClearUnitRegions() {
   TUnitRegions& index = Index();
   for (auto& list : index.regions) list.clear();
+  std::fill(std::begin(index.filedSides), std::end(index.filedSides), uint16_t{0});
   for (auto& f : index.filing) f = TFiling{};
   index.highest = 0;
   index.heightsOf = nullptr;
@@ -175,7 +181,12 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
 }
 
 namespace unit_regions {
-const std::vector<int32_t>& Region(int32_t rx, int32_t ry) { return Index().regions[ry * kColumns + rx]; }
+const std::vector<int32_t>* RegionLists(int32_t rx, int32_t ry, uint32_t& filed) {
+  TUnitRegions& index = Index();
+  const int32_t region = ry * kColumns + rx;
+  filed = index.filedSides[region];
+  return &index.regions[region * kUnitRegionSideLists];
+}
 const std::vector<int32_t>& OutsideGrid() { return Index().regions[kOutside]; }
 }  // namespace unit_regions
 

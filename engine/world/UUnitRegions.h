@@ -3,12 +3,17 @@
 // not at the whole table. The index only narrows the search: every caller still tests each unit it
 // is handed with the unit's real position, and visits them in an order of its own.
 //
+// Within a region the units are filed by side (0 to 8, and one list for any higher number), so
+// that a question that only wants units of some sides passes the other sides' lists over.
+//
 // The index follows the table: a record entered or taken out of a slot (NoteUnitSlot), and a unit
-// whose hex changed (NoteUnitHex), are refiled at once; SyncUnitRegions compares every slot with
-// its filing and refiles what differs, which the unit loop runs every tick, so that a change made
-// where no note is taken is caught there. A unit outside the regions' grid (a negative column or
-// row included) is kept in a list of its own that every question visits.
+// whose hex or side changed (NoteUnitHex, NoteUnitSide), are refiled at once; SyncUnitRegions
+// compares every slot with its filing and refiles what differs, which the unit loop runs every
+// tick, so that a change made where no note is taken is caught there. A unit outside the regions'
+// grid (a negative column or row included) is kept in a list of its own, of every side, that every
+// question visits.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -26,12 +31,17 @@ extern bool UnitRegionsOn;
 
 void NoteUnitSlot(int32_t id);
 void NoteUnitHex(const tclovek* u);
-void SyncUnitRegions();
+inline void NoteUnitSide(const tclovek* u) { NoteUnitHex(u); }
+// With newBounds false the bounds below are kept as they are: a note lowers them at once, so kept
+// bounds can only lie below the truth (a scripted priority taken away since), which the target
+// search takes as a looser bound.
+void SyncUnitRegions(bool newBounds = true);
 void ClearUnitRegions();
 
 // The least scripted target priority (`unsuitable`, 0 and up) any unit of the table holds for a
-// side, or a number above every priority when none does: a bound for the target search. Found
+// side, or kNoScriptedPriority when none does: a bound for the target search. Found
 // anew by SyncUnitRegions; a place that gives a unit a scripted priority notes it at once.
+inline constexpr int32_t kNoScriptedPriority = 1 << 30;
 int32_t LeastScriptedPriority(int32_t side);
 void NoteScriptedPriority(int32_t side, int32_t priority);
 
@@ -42,13 +52,23 @@ int32_t LeastMapHeight();
 // The least hex distance from (x, y) to any hex of region (rx, ry).
 int32_t UnitRegionLeastDistance(int32_t x, int32_t y, int32_t rx, int32_t ry);
 
+// The side lists of the regions: bit s for side s (0 to 8), bit 9 for any higher side number.
+inline constexpr int32_t kUnitRegionSideLists = 10;
+inline constexpr uint32_t kAllUnitSides = (1u << kUnitRegionSideLists) - 1;
+inline constexpr int32_t UnitRegionSideList(int32_t side) { return side >= 0 && side <= 8 ? side : 9; }
+
 // The regions around (x, y) in rings: ring k holds the regions k regions away from the region of
 // (x, y) (ring 0 also holds the list of units outside the grid). `ring(leastDistance)` is asked
 // before each ring with the least hex distance a unit of that ring or a later one can have; it
-// returns false to stop. `region(ids, count)` is called for every region of the ring that may hold
-// a unit within `radius` hexes.
+// returns false to stop. `region(ids, count)` is called for every side list of `sides` of every
+// region of the ring that may hold a unit within `radius` hexes (and for the list outside the grid,
+// whatever the sides).
 template <typename RingTest, typename RegionVisit>
-void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring, RegionVisit&& region);
+void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, RingTest&& ring, RegionVisit&& region);
+template <typename RingTest, typename RegionVisit>
+void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring, RegionVisit&& region) {
+  VisitUnitRegionRings(x, y, radius, kAllUnitSides, ring, region);
+}
 
 // The identifiers of the units filed within `radius` hexes of (x, y), or possibly so (a superset:
 // test each), in ascending order.
@@ -62,12 +82,13 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
 namespace unit_regions {
 inline constexpr int32_t kColumns = (kMaxHexCols + kUnitRegionSize - 1) / kUnitRegionSize + 1;
 inline constexpr int32_t kRows = (kMaxHexRows + kUnitRegionSize - 1) / kUnitRegionSize;
-const std::vector<int32_t>& Region(int32_t rx, int32_t ry);
+// The side lists of region (rx, ry), and in `filed` the bits of those that hold a unit.
+const std::vector<int32_t>* RegionLists(int32_t rx, int32_t ry, uint32_t& filed);
 const std::vector<int32_t>& OutsideGrid();
 }  // namespace unit_regions
 
 template <typename RingTest, typename RegionVisit>
-void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring, RegionVisit&& region) {
+void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, RingTest&& ring, RegionVisit&& region) {
   using namespace unit_regions;
   const int32_t cx = x >> kUnitRegionShift, cy = y >> kUnitRegionShift;
   const int32_t rings = radius <= 0 ? 0 : (radius - 1) / kUnitRegionSize + 1;
@@ -83,9 +104,14 @@ void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, RingTest&& ring,
       const bool edgeRow = ry == cy - k || ry == cy + k;
       for (int32_t rx = cx - k; rx <= cx + k; rx += (edgeRow || k == 0) ? 1 : 2 * k) {
         if (rx < 0 || rx >= kColumns) continue;
-        const std::vector<int32_t>& ids = Region(rx, ry);
-        if (ids.empty() || UnitRegionLeastDistance(x, y, rx, ry) > radius) continue;
-        region(ids.data(), static_cast<int32_t>(ids.size()));
+        uint32_t filed = 0;
+        const std::vector<int32_t>* lists = RegionLists(rx, ry, filed);
+        filed &= sides;
+        if (!filed || UnitRegionLeastDistance(x, y, rx, ry) > radius) continue;
+        for (; filed; filed &= filed - 1) {
+          const std::vector<int32_t>& ids = lists[std::countr_zero(filed)];
+          region(ids.data(), static_cast<int32_t>(ids.size()));
+        }
       }
     }
   }

@@ -60,13 +60,16 @@ inline void SetNodeStiffness(FogNodeRecord& n, int t) {
   n.cover2 = static_cast<uint8_t>((n.cover2 & 7) | ((t & 31) << 3));
 }
 
-// One map cell, fields in the order of the record.
+// One map cell. The fields every unit's tick reads of its own hex (the unit, the time lapser's
+// field, the time-shift effects) lie together in the first bytes.
 struct HexRecord {
   uint8_t zone;            // 1 inner, 2 second ring, 4 edge ring
   uint8_t ground;          // ground type 1..20
   uint8_t height;
   uint8_t slope;           // bits 0..2 uphill direction (6 = not determined), bits 3..7 steepness
   uint8_t coverHeight;
+  uint8_t effectCount;
+  int16_t lapserField;
   pjednotka unit;
   uint8_t nearUnitDirs;
   ObstacleRecord* environment;
@@ -87,8 +90,6 @@ struct HexRecord {
   uint8_t sectorMask;
   uint8_t specialHex;
   uint8_t influenceCount;
-  int16_t lapserField;
-  uint8_t effectCount;
   int16_t miniMapColour;
   uint8_t blocked;
 };

@@ -4,6 +4,7 @@
 #include "tests/behaviour/world_fixture.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -106,6 +107,35 @@ TEST_F(Predicates, SidesAndHostility) {
   Tables().attitude[1][2] = 0;
   EXPECT_FALSE(IsHostileUnit(soldier, tank));
   EXPECT_TRUE(IsNeutralTo(soldier, tank));
+}
+
+// The view of one unit's sides answers for every unit as the single questions do, whatever the
+// attitudes, for the units the single questions treat apart: nature attacking, an empty manual
+// vehicle, a building of kind 38, a side number above 8.
+TEST_F(Predicates, HostilityViewAgreesWithTheSingleQuestions) {
+  pjednotka victim = Person(3, 1);
+  pjednotka ape = Person(0, 12);
+  ape->attackTarget = victim;
+  pjednotka crewed = Vehicle(2, 1);
+  PutInside(Person(2, 1), crewed);
+  pjednotka odd = Person(1, 1);
+  odd->side = 12;
+  const std::vector<pjednotka> others = {ape,   Person(0, 1), Person(1, 1), Person(2, 1), victim, Vehicle(2, 1),
+                                         crewed, Vehicle(4, 3), Building(0, 38), Building(5, 1), odd};
+  pjednotka mastodont = Vehicle(3, 4);
+  mastodont->vehicle.chassis = 31;
+  const std::vector<pjednotka> askers = {Person(1, 1), victim, mastodont, Person(0, 1), odd};
+  for (int attitudes = 0; attitudes < 3; ++attitudes) {
+    for (int a = 0; a <= 8; ++a)
+      for (int b = 0; b <= 8; ++b) Tables().attitude[a][b] = a == b ? 1 : (a * 3 + b * 5 + attitudes) % 3;
+    for (pjednotka asker : askers) {
+      const THostilityView view(asker);
+      for (pjednotka other : others) {
+        EXPECT_EQ(view.Hostile(other), IsHostileUnit(asker, other)) << attitudes << " " << asker->id << " " << other->id;
+        EXPECT_EQ(view.Friend(other), IsFriendSide(asker, other)) << attitudes << " " << asker->id << " " << other->id;
+      }
+    }
+  }
 }
 
 TEST_F(Predicates, Invisibility) {

@@ -11,6 +11,7 @@
 #include "engine/world/UCreation.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/UUnitRegions.h"
 #include "tests/world/units_fixture.h"
 
 namespace zk::unitstest {
@@ -235,8 +236,10 @@ TEST_F(WeaponSteps, TheBestTargetHasTheLowestPriorityAndTheLowerIdentifierOnATie
   EXPECT_EQ(FindBestTarget(shooter), units[1]);
   units[1]->unsuitable[1] = 4;
   EXPECT_EQ(FindBestTarget(shooter), units[2]);
-  // A friend carrying a scripted priority for the side is a target as well.
+  // A friend carrying a scripted priority for the side is a target as well (the places that give
+  // one note it, as here).
   units[4]->unsuitable[1] = 1;
+  NoteScriptedPriority(1, 1);
   EXPECT_EQ(FindBestTarget(shooter), units[4]);
 }
 

@@ -135,5 +135,46 @@ TEST_F(UnitRegions, RingsComeNearestFirstAndStopWhenAsked) {
   EXPECT_EQ(visited, 8);
 }
 
+// A visit for some sides hands every unit of those sides near the hex, a unit whose side changed
+// included (at once with a note, after the sync without one), and passes the other sides' lists
+// over; a side number above 8 has the list of bit 9.
+TEST_F(UnitRegions, VisitForSomeSidesFollowsSideChanges) {
+  std::mt19937 rnd(3);
+  std::vector<pjednotka> units;
+  for (int i = 0; i < 200; ++i) {
+    pjednotka u = Unit(static_cast<int32_t>(rnd() % 60), static_cast<int32_t>(rnd() % 60));
+    u->side = static_cast<uint8_t>(rnd() % 11);
+    NoteUnitSide(u);
+    units.push_back(u);
+  }
+  auto expectSides = [](uint32_t sides) {
+    std::vector<int32_t> handed;
+    VisitUnitRegionRings(
+        30, 30, 25, sides, [](int32_t) { return true; },
+        [&](const int32_t* ids, int32_t n) { handed.insert(handed.end(), ids, ids + n); });
+    std::sort(handed.begin(), handed.end());
+    for (int32_t id = 1; id <= UnitCount; ++id) {
+      const tclovek* u = UnitTable[id];
+      const bool wanted = (sides >> UnitRegionSideList(u->side)) & 1;
+      const bool handedOver = std::binary_search(handed.begin(), handed.end(), id);
+      if (wanted && HexDistance(30, 30, u->x, u->y) <= 25) EXPECT_TRUE(handedOver) << id << " side " << int(u->side);
+      if (!wanted) EXPECT_FALSE(handedOver) << id << " side " << int(u->side);
+    }
+  };
+  for (uint32_t sides : {1u << 0, (1u << 2) | (1u << 5), 1u << 9, kAllUnitSides}) expectSides(sides);
+  for (int i = 0; i < 60; ++i) {
+    pjednotka u = units[rnd() % units.size()];
+    u->side = static_cast<uint8_t>(rnd() % 11);
+    if (i % 2 == 0) NoteUnitSide(u);
+  }
+  SyncUnitRegions();
+  for (uint32_t sides : {1u << 1, (1u << 3) | (1u << 9), kAllUnitSides}) expectSides(sides);
+  pjednotka turned = units[7];
+  turned->side = turned->side == 4 ? 6 : 4;
+  NoteUnitSide(turned);
+  expectSides(1u << 4);
+  expectSides(1u << 6);
+}
+
 }  // namespace
 }  // namespace zk
