@@ -65,6 +65,12 @@ class WeaponSteps : public UnitsWorld {
     UnitsWorld::TearDown();
   }
 
+  // A scripted target priority for the side, noted as the game's writers note it.
+  static void Scripted(pjednotka t, int32_t side, int32_t priority) {
+    t->unsuitable[side] = static_cast<int16_t>(priority);
+    NoteScriptedPriority(side, priority);
+  }
+
   static void Face(pjednotka u, const tclovek* t) { u->dir = static_cast<uint8_t>(HexDirectionTo(u->x, u->y, t->x, t->y)); }
 
   // A computer-driven gun vehicle (weapon 3: a turret of kind 3).
@@ -229,12 +235,12 @@ TEST_F(WeaponSteps, TheBestTargetHasTheLowestPriorityAndTheLowerIdentifierOnATie
   std::vector<pjednotka> units;
   for (const Candidate& c : candidates) {
     pjednotka t = Person(c.x, c.y, 1, c.side);
-    t->unsuitable[1] = static_cast<int16_t>(c.priority);
+    Scripted(t, 1, c.priority);
     t->seenBy[1] = c.seen;
     units.push_back(t);
   }
   EXPECT_EQ(FindBestTarget(shooter), units[1]);
-  units[1]->unsuitable[1] = 4;
+  Scripted(units[1], 1, 4);
   EXPECT_EQ(FindBestTarget(shooter), units[2]);
   // A friend carrying a scripted priority for the side is a target as well (the places that give
   // one note it, as here).
@@ -247,7 +253,7 @@ TEST_F(WeaponSteps, APreviousTargetIsKeptBetweenTheTenthTicksAndDroppedOutOfReac
   pjednotka shooter = Person(10, 10, 1, 1);
   pjednotka first = Person(13, 10, 1, 2);
   first->seenBy[1] = 1;
-  first->unsuitable[1] = 5;
+  Scripted(first, 1, 5);
   const int32_t id = shooter->id;
   auto choose = [&](int32_t tick, bool force = false) {
     StepsWorld().tick = tick;
@@ -261,7 +267,7 @@ TEST_F(WeaponSteps, APreviousTargetIsKeptBetweenTheTenthTicksAndDroppedOutOfReac
   // A better target appears: the previous one stays until the next tenth tick.
   pjednotka better = Person(12, 12, 1, 2);
   better->seenBy[1] = 1;
-  better->unsuitable[1] = 1;
+  Scripted(better, 1, 1);
   EXPECT_EQ(choose(81 - id), first);
   EXPECT_EQ(choose(89 - id), first);
   EXPECT_EQ(choose(90 - id), better);
@@ -348,7 +354,7 @@ TEST_F(WeaponSteps, ABehemothsPartsAimSlowlyFireWithTheirOwnCooldownAndStopWhenI
   ASSERT_EQ(part->vehicle.turretKind, 3);
   pjednotka target = Person(12, 14, 1, 2);
   target->seenBy[1] = 1;
-  target->unsuitable[1] = 0;
+  Scripted(target, 1, 0);
   const int32_t o = HexSector36To(part->x, part->y, target->x, target->y);
   part->turretDir = static_cast<int8_t>((o + 3) % 36);
   int32_t firstShot = 0;
