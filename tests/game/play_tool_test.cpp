@@ -301,16 +301,19 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   ASSERT_EQ(code, 0) << out;
   const std::string sergeant = ReadAll(d + "sergeant.txt");
   EXPECT_NE(sergeant.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << sergeant;
-  EXPECT_NE(sergeant.find("LTextLayer 6 [TTextLayer] (10,240,80,15) visible enabled \"^00D8F0Squad 1-1:\""),
+  // The caption stands under the face: the speaker's name, then what is said.
+  EXPECT_NE(sergeant.find("LTextLayer 1 [TTextLayer] (10,165,80,15) visible enabled \"^00D8F0Squad 1-1:\""),
+            std::string::npos);
+  EXPECT_NE(sergeant.find("LTextLayer 2 [TTextLayer] (10,180,530,15) visible enabled \"Squad, on me."),
             std::string::npos);
   const std::string radio = ReadAll(d + "radio.txt");
   EXPECT_NE(radio.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << radio;
   EXPECT_NE(radio.find("\"^2020E0Squad 2-1:\""), std::string::npos) << radio;
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
-  EXPECT_NE(over.find("LTextLayer 6 [TTextLayer] (10,240,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "fef08e635283d08f");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "37b9fb832c441ff2");
+  EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "843b3f7a2e0ecbcf");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "40de1b1a251532be");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
