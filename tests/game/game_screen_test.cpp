@@ -8,6 +8,7 @@
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UGameOverlays.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/session/USavedGames.h"
@@ -208,6 +209,9 @@ void CheckTheScreen() {
   EXPECT_TRUE(o.rightLines[1]->Visible);
   EXPECT_EQ(o.rightLines[1]->text, u"^FFFFFFReinforcements in 2:00");
   EXPECT_EQ(o.rightLines[1]->Left + o.rightLines[1]->Width, s->View->Width - 10);
+  // The lines start below the resource panel, 15 pixels apart.
+  EXPECT_EQ(o.rightLines[1]->Top, 15 + s->ResourcePanel->Bottom() - s->View->Top - 5);
+  EXPECT_EQ(o.rightLines[15]->Top, 15 * 15 + s->ResourcePanel->Bottom() - s->View->Top - 5);
   EXPECT_FALSE(o.rightLines[2]->Visible);
   for (const TMeterLayer* m : o.meters) EXPECT_TRUE(m->Visible && m->meter);
   GameSession().messageLineCount = 0;

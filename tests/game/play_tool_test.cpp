@@ -352,17 +352,17 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
            "LTextLayer 4 [TTextLayer] (10,210,467,15) visible enabled \"water; the first of us to reach their "
            "gate holds it until the rest are in.\"",
            "LTextLayer 5 [TTextLayer] (10,225,100,15) hidden",
-           "RTextLayer 1 [TTextLayer] (852,65,162,15) visible enabled \"^FFFFFFReinforcements in 0:26\"",
-           "RTextLayer 3 [TTextLayer] (633,95,381,15) visible enabled \"^FFFFFFHold the ford: the patrol of the "
+           "RTextLayer 1 [TTextLayer] (852,10,162,15) visible enabled \"^FFFFFFReinforcements in 0:26\"",
+           "RTextLayer 3 [TTextLayer] (633,40,381,15) visible enabled \"^FFFFFFHold the ford: the patrol of the "
            "east side is coming down\"",
-           "RTextLayer 5 [TTextLayer] (764,125,250,15) visible enabled \"fall before the reinforcements are in\"",
-           "RTextLayer 6 [TTextLayer] (0,140,100,15) hidden"})
+           "RTextLayer 5 [TTextLayer] (764,70,250,15) visible enabled \"fall before the reinforcements are in\"",
+           "RTextLayer 6 [TTextLayer] (0,85,100,15) hidden"})
     EXPECT_NE(shown.find(line), std::string::npos) << line;
   const std::string gone = ReadAll(d + "gone.txt");
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
-                                                                              "(852,65,162,15) hidden"})
+                                                                              "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "99af2011b93b7a6d");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "b9e6fa5b23752426");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -490,7 +490,9 @@ bool TPlay::Run(const TLine& line) {
       std::string part = line.rest.substr(from, to - from);
       part.erase(0, part.find_first_not_of(' '));
       part.erase(part.find_last_not_of(' ') + 1);
-      const bool number = !part.empty() && part.size() < 10 && part.find_first_not_of("-0123456789") == std::string::npos;
+      const size_t digits = part.empty() || part[0] != '-' ? 0 : 1;
+      const bool number = part.size() > digits && part.size() < 10 &&
+                          part.find_first_not_of("0123456789", digits) == std::string::npos;
       elements.push_back(number ? zk::TScriptValue::Integer(std::stoi(part)) : zk::TScriptValue::String(part));
       from = to + 1;
     }
@@ -501,7 +503,7 @@ bool TPlay::Run(const TLine& line) {
     // A silent dialogue line of the unit, as the script's Say plays one without its sound.
     const size_t space = line.rest.find(' ');
     const std::string id = line.rest.substr(0, space);
-    zk::tclovek* unit = id.find_first_not_of("0123456789") == std::string::npos && id.size() < 6
+    zk::tclovek* unit = !id.empty() && id.size() < 6 && id.find_first_not_of("0123456789") == std::string::npos
                             ? zk::UnitById(std::stoi(id))
                             : nullptr;
     if (!unit || space == std::string::npos) return Fail(line, "say takes a unit number and a text"), false;
