@@ -6,11 +6,13 @@
 // buildings of the sample art, a third of them walking), composed, listed and drawn; a frame of the
 // battle's effects with 300 projectiles in flight (shells, bazooka bolts and rockets with their
 // smoke trails) and 300 time-lapser particles, advanced a tick and drawn; beside memcpy
-// of the frame buffer in the same run. Aim: a full redraw within 10
-// times the memcpy, an incremental frame within twice it.
+// of the frame buffer in the same run, and the scrolls once more with a memcpy after every frame
+// in the same loop (the ratio unmoved by the machine's load changing between runs). Aim: a full
+// redraw within 10 times the memcpy, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -109,7 +111,48 @@ void Scrolls(benchmark::State& state, bool fog) {
   if (fog) SetCampFog(false);
 }
 
+// The scroll frames and the memcpy of the frame buffer taken in turns within one loop, each
+// timed on its own, so that both meet the same load of a shared machine: the counter
+// "to_memcpy" is the median, over blocks of 32 frames, of the frames' summed time over the
+// copies' (a burst of load on the machine moves a block or two, not the median).
+void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
+  zk::TLayer* screen = Screen();
+  if (fog) SetCampFog(true);
+  zk::DrawWorldFrame();
+  std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
+  using Clock = std::chrono::steady_clock;
+  Clock::duration frames{}, copies{};
+  std::vector<double> blocks;
+  int frame = 0;
+  for (auto _ : state) {
+    zk::ViewOrigin.x += (frame / 60) % 2 ? -8 : 8;
+    ++frame;
+    const auto t0 = Clock::now();
+    zk::DrawWorldFrame();
+    zk::PresentWorldLayer(screen);
+    benchmark::DoNotOptimize(screen->pixels);
+    const auto t1 = Clock::now();
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    frames += t1 - t0;
+    copies += t2 - t1;
+    if (frame % 32 == 0 && copies.count() > 0) {
+      blocks.push_back(double(frames.count()) / double(copies.count()));
+      frames = copies = {};
+    }
+  }
+  if (!blocks.empty()) {
+    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
+    state.counters["to_memcpy"] = blocks[blocks.size() / 2];
+  }
+  if (fog) SetCampFog(false);
+}
+
 void BM_FullRedraw(benchmark::State& state) { FullRedraws(state, false); }
+void BM_Scroll8BesideMemcpy(benchmark::State& state) { ScrollsBesideMemcpy(state, false); }
+void BM_Scroll8FogBesideMemcpy(benchmark::State& state) { ScrollsBesideMemcpy(state, true); }
 void BM_Scroll8(benchmark::State& state) { Scrolls(state, false); }
 void BM_FullRedrawFog(benchmark::State& state) { FullRedraws(state, true); }
 void BM_Scroll8Fog(benchmark::State& state) { Scrolls(state, true); }
@@ -259,6 +302,8 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRedrawFog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8Fog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll8BesideMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll8FogBesideMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyUnitsMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredProjectiles)->Unit(benchmark::kMicrosecond);
@@ -268,7 +313,10 @@ BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMicrosecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (auto c = r.counters.find("to_memcpy"); c != r.counters.end()) beside_[r.benchmark_name()] = c->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
@@ -278,10 +326,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* name :
          {"BM_FullRedraw", "BM_Scroll8", "BM_FullRedrawFog", "BM_Scroll8Fog", "BM_TwentyUnitsMoving", "BM_ThreeHundredUnits", "BM_ThreeHundredProjectiles"})
       if (times_[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times_[name] / copy);
+    for (const auto& [name, ratio] : beside_) std::printf("%s_to_memcpy_ratio %.2f\n", name.c_str() + 3, ratio);
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> times_, beside_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The tasks of a person inside a building (training, leaving, linking a remote vehicle), the end
 // of a class change and the release of a vehicle a factory has built.
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -72,12 +73,40 @@ void ChangeClass(pjednotka p, pjednotka c) {
   FinishHeadTask(p, false);
 }
 
-// 'u': out through the first free exit.
+// The free hex of the ring around c nearest to (x, y), the first of the ring on a tie; false when
+// the whole ring is taken.
+bool FreeBorderHexNear(const tclovek* c, int32_t x, int32_t y, int32_t& bx, int32_t& by) {
+  if (!c->building.border) return false;
+  int32_t best = INT32_MAX;
+  for (const HexOffset& o : c->building.border->pairs) {
+    const int32_t hx = c->x + o.x, hy = c->y + o.y;
+    if (IsHexOutsideMap(hx, hy) || HexEntryCost(hx, hy, 6) <= 0) continue;
+    if (const int32_t d = HexDistance(hx, hy, x, y); d < best) {
+      best = d;
+      bx = hx;
+      by = hy;
+    }
+  }
+  return best != INT32_MAX;
+}
+
+// Whether u, standing on an exit of c, will never make way for a person leaving c: a crate, or a
+// person waiting there to come into c (who waits for the room the leaving one would make).
+bool StaysOnExit(const tclovek* u, const tclovek* c) {
+  if (!u) return false;
+  if (u->kind == kKindCrate) return true;
+  return IsPersonUnit(u) && u->tasks && u->tasks->code == 'e' && u->tasks->target == c;
+}
+
+// 'u': out through the first free exit. With every exit taken and one of them by something that
+// never makes way (StaysOnExit), the person steps out beside the building next to it instead, so
+// that nobody stays shut in for good.
 void LeaveBuilding(pjednotka p, pjednotka c) {
   const HexList* exits = c->building.entrance;
   int32_t ex = 0, ey = 0;
   bool found = false;
   bool holdingBlocker = false;
+  const tclovek* crate = nullptr;
   if (exits)
     for (const HexOffset& o : exits->pairs) {
       const int32_t x = c->x + o.x, y = c->y + o.y;
@@ -90,7 +119,9 @@ void LeaveBuilding(pjednotka p, pjednotka c) {
       }
       const tclovek* other = HexAt(x, y).unit;
       if (other && other->state == 4) holdingBlocker = true;
+      if (StaysOnExit(other, c) && !crate) crate = other;
     }
+  if (!found && crate) found = FreeBorderHexNear(c, crate->x, crate->y, ex, ey);
   if (!found) {
     ClearBuildingEntrances(p);
     if (!holdingBlocker) LoopExclamation(p, 9, 29, false);
@@ -180,6 +211,41 @@ void SetHumanClass(pjednotka p, int32_t cls) {
   }
 }
 
+namespace building_tasks {
+
+// Whether a vehicle that cannot drive away by itself (no fuel, no able driver, no working remote
+// control, nobody to push it) stands within two hexes of (x, y), where it keeps a new vehicle's
+// site taken for good.
+bool StrandedVehicleNear(int32_t x, int32_t y) {
+  for (int32_t hy = y - 2; hy <= y + 2; ++hy)
+    for (int32_t hx = x - 2; hx <= x + 2; ++hx) {
+      if (IsHexOutsideMap(hx, hy) || HexDistance(hx, hy, x, y) > 2) continue;
+      const tclovek* u = HexAt(hx, hy).unit;
+      if (IsVehicleUnit(u) && u->lives > 0 && !IsUnitUsable(u)) return true;
+    }
+  return false;
+}
+
+// The first site within four hexes of the record's, nearest first (row by row, column by column at
+// one distance), where the vehicle may be made; the record takes it. False when there is none.
+bool VehicleSiteBeside(TVehicleCreate& rec) {
+  const int32_t x = rec.x, y = rec.y;
+  for (int32_t r = 1; r <= 4; ++r)
+    for (int32_t hy = y - r; hy <= y + r; ++hy)
+      for (int32_t hx = x - r; hx <= x + r; ++hx) {
+        if (IsHexOutsideMap(hx, hy) || HexDistance(hx, hy, x, y) != r) continue;
+        rec.x = hx;
+        rec.y = hy;
+        CreationErrorText.clear();
+        if (CanCreateVehicle(rec) && CreationErrorText.empty()) return true;
+      }
+  rec.x = x;
+  rec.y = y;
+  return false;
+}
+
+}  // namespace building_tasks
+
 bool ReleaseBuiltVehicle(pjednotka f) {
   if (!IsBuildingUnit(f)) return false;
   const int32_t* k4 = f->building.construct;
@@ -202,7 +268,10 @@ bool ReleaseBuiltVehicle(pjednotka f) {
   // Whoever stands in the way is asked to make room, whether or not the vehicle fits now.
   ClearBuildingExit(f, steps);
   CreationErrorText.clear();
-  if (!CanCreateVehicle(rec) || !CreationErrorText.empty()) return false;
+  // A vehicle stranded on the exit never makes room: the new one comes out beside it instead.
+  if ((!CanCreateVehicle(rec) || !CreationErrorText.empty()) &&
+      (!building_tasks::StrandedVehicleNear(rec.x, rec.y) || !building_tasks::VehicleSiteBeside(rec)))
+    return false;
   pjednotka v = CreateVehicle(rec);
   if (!v) return false;
   if (rec.control == 1) {

@@ -77,6 +77,17 @@ bool FactoryBuildsVehicle(const tclovek* b) {
 }
 
 TSideTickSummary& SummaryOf(int32_t side) { return SideTickSummary[side >= 0 && side <= 8 ? side : 0]; }
+}  // namespace
+
+bool SideSummaryFlag(int32_t side, int32_t n) {
+  if (side < 0 || side > 8) return false;
+  const TSideTickSummary& s = SideTickSummary[side];
+  const bool flags[] = {s.hasOptoLab,   s.hasComputerLab, s.hasSiberiumLab, s.hasBiologicalLab, s.hasFactory,
+                        s.selectedFree, s.selectedMode,   s.crateWarning,   s.hasEvent24};
+  return n >= 0 && n < int32_t(std::size(flags)) && flags[n];
+}
+
+namespace {
 
 void MarkLab(TSideTickSummary& s, int32_t extension) {
   switch (extension) {

@@ -36,6 +36,12 @@ struct TSideTickSummary {
 
 extern TSideTickSummary SideTickSummary[9];
 extern bool AnyDoubleLaser;
+// The summary's flags by number, as the side's record gives them to the rules and the panels:
+// 0 an opto laboratory (invisibility permitted), 1 computer, 2 siberite and 3 biological
+// laboratories, 4 a workshop or factory (recycling and weapon changes permitted), 5 a selected
+// unit free and 6 one holding, 7 a falling crate and 8 a scheduled hit of kind 24 known to the
+// local side. False for a side outside 0..8 or a number outside 0..8.
+bool SideSummaryFlag(int32_t side, int32_t n);
 // The unit stepped first in the next tick, and the first unit of this tick's pass that wanted a
 // path search while the budget was negative (0 none).
 extern int32_t RoundRobinStart;

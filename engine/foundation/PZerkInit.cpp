@@ -354,11 +354,17 @@ void RunProgram(const std::vector<std::string>& params) {
     LogWrite(LogCrash, "Crash:");
     LogWrite(LogCrash, "-> " + crash);
     LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
+    const std::string failure = crash;
     try {
       ErrorLogContext.params = params;
       WriteErrorLog(crash, true);
     } catch (const std::exception& e) {
       crash = "[!] " + std::string(e.what());
+    }
+    // A report that cannot be made loses nothing more: the crash's own path goes on.
+    try {
+      if (RunProgramHooks().crashed) RunProgramHooks().crashed(failure);
+    } catch (const std::exception&) {
     }
   }
   std::string pending;
@@ -438,6 +444,7 @@ THookSlots RunProgramHookSlots() {
       {"loadGameData", HookSet(h.loadGameData)},
       {"runMainLoop", HookSet(h.runMainLoop)},
       {"shutdownDisplay", HookSet(h.shutdownDisplay)},
+      {"crashed", HookSet(h.crashed)},
   };
 }
 

@@ -121,6 +121,9 @@ struct TRunProgramHooks {
   std::function<void()> loadGameData;      // the one-time start-up of the game data (rule tables)
   std::function<void()> runMainLoop;       // returns when the program quits
   std::function<void(bool clean)> shutdownDisplay;
+  // After a crash's error log, with the failure's message: the multiplayer game's last word (the
+  // end of a ladder game in play goes to the ladder service).
+  std::function<void(const std::string& message)> crashed;
 };
 TRunProgramHooks& RunProgramHooks();
 // Asks the main loop to end (the quit command, a window close, SIGINT or SIGTERM).

@@ -637,6 +637,14 @@ void PredictQueuedTasks(TPrediction& p, const tclovek* leader) {
   MarkOtherUnits(leader, leader->side);
 }
 
+// The factory an extension building (kinds 16..25) stands at; none for any other unit.
+const tclovek* ParentFactory(const tclovek* u) {
+  if (!IsBuildingUnit(u)) return nullptr;
+  const int32_t kind = BuildingKind(u);
+  const tclovek* f = kind >= 16 && kind <= 25 ? u->building.linkedExtensions[0] : nullptr;
+  return IsBuildingUnit(f) && BuildingKind(f) == 3 ? f : nullptr;
+}
+
 // The leader copied with the units linked to it: a person inside a building acts through a copy
 // of the building holding only the person, one inside a vehicle through a copy of the vehicle it
 // drives; a vehicle's driver is copied with it.
@@ -729,6 +737,10 @@ void UpdateCommandIconStates() {
   TTaskTargetMarks& marks = TaskTargetMarks();
   marks.count = marks.ownCount = 0;
   TPrediction p = sel.leader ? CopySelectionLeader(sel.leader) : TPrediction{};
+  // An extension of a factory acts through a copy of its factory, usable while that is usable and
+  // not under construction.
+  const tclovek* parent = ParentFactory(p.acting);
+  if (parent) p.acting = CopyUnitForPreview(parent);
   if (p.acting) AddUnitMark(p.acting);
   marks.ownCount = marks.count;
   if (result.shiftHeld) PredictQueuedTasks(p, sel.leader);
@@ -736,6 +748,7 @@ void UpdateCommandIconStates() {
   const pjednotka personInside = p.person && p.person != acting && p.person->person.container == acting ? p.person : nullptr;
   bool usable = acting && IsUnitUsable(acting);
   if (IsBuildingUnit(acting)) usable = acting->action != 18 && (acting->placed || personInside);
+  if (parent) usable = IsUnitUsable(parent) && parent->action != 18;
   if (IsVehicleUnit(acting) && personInside) usable = usable || acting->vehicle.driver == personInside;
   // A vehicle or building the person is yet to enter acts as it will with the person in it.
   if (personInside && IsPersonUnit(sel.leader) && !sel.leader->person.container) usable = acting->side == local;

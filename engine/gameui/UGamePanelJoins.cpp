@@ -93,8 +93,8 @@ void InstallGamePanelJoins() {
   CommandIconHooks.sideHasArtefact = [](int32_t side) {
     return side >= 0 && side < MaxSides && SessionRecords.artifactResearch[side];
   };
-  // Of the side record only its first byte (invisibility permitted) is kept by the world.
-  CommandIconHooks.sideFlag = [](int32_t side, int32_t n) { return n == 0 && SideRecordByte(side) != 0; };
+  // The side's record: the flags the unit loop sums up every tick.
+  CommandIconHooks.sideFlag = SideSummaryFlag;
   CommandIconHooks.targetPriority = [](pjednotka u) -> int32_t {
     const int32_t side = LocalSide();
     return u && side >= 0 && side < MaxSides ? u->unsuitable[side] : 0;

@@ -8,6 +8,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
@@ -62,6 +63,7 @@ THookSlots GameScreenHookSlots() {
           {"multiplayerPaused", HookSet(h.multiplayerPaused)},
           {"sendPause", HookSet(h.sendPause)},
           {"runFileMenu", HookSet(h.runFileMenu)},
+          {"reportLadderQuit", HookSet(h.reportLadderQuit)},
           {"runSaveLoadForm", HookSet(h.runSaveLoadForm)},
           {"askQuery", HookSet(h.askQuery)},
           {"openScreen", HookSet(h.openScreen)},
@@ -818,7 +820,12 @@ void TGameScreen::Command(int32_t id) {
       break;
     case kCmdQuitGame:
       DeletePendingScreenshot();
-      if (AskYes(601)) QuitGame();
+      if (AskYes(601)) {
+        // A ladder service that refuses the report has the main loop end the program with its answer.
+        const std::string reply = GameScreenHooks.reportLadderQuit ? GameScreenHooks.reportLadderQuit() : "OK";
+        if (reply != "OK") ThreadErrorTexts[ErrWndProc] = "CLANBASE ERROR RETURNED: " + reply;
+        QuitGame();
+      }
       break;
     case kCmdQuitInterruptSave:
       if (AskYes(604)) {

@@ -37,6 +37,9 @@ struct TGameScreenHooks {
   std::function<void(bool pause)> sendPause;
   // The file menu over the screen, run modally: its modal result (empty: 0, nothing chosen).
   std::function<int32_t()> runFileMenu;
+  // The program quit from the game menu: the end of a ladder game in play reported to the ladder
+  // service, and its answer ("OK" when there is none or it took the report; empty hook: "OK").
+  std::function<std::string()> reportLadderQuit;
   // The saved-game browser for saving (true) or loading, run modally: its modal result and the
   // name chosen (empty: 0, nothing chosen).
   std::function<int32_t(bool saving, std::string& name)> runSaveLoadForm;

@@ -36,7 +36,7 @@ void HexToScreenFlat(int x, int y, int& sx, int& sy) {
   sy = 18 * y;
 }
 int NodeColumnToScreenX(int col, int) { return 14 * col - 14; }
-int NodeToScreenY(int col, int row) { return 12 * row - 6 * col - Height(col, row) - 6; }
+int NodeToScreenY(int col, int row) { return NodeToScreenY(col, row, Height(col, row)); }
 void NodeToScreen(int col, int row, int& sx, int& sy) {
   sx = NodeColumnToScreenX(col, row);
   sy = NodeToScreenY(col, row);

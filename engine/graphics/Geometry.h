@@ -31,6 +31,8 @@ void NodeToScreen(int col, int row, int& sx, int& sy);
 inline void NodeToScreenPos(int col, int row, int& sx, int& sy) { NodeToScreen(col, row, sx, sy); }
 int NodeColumnToScreenX(int col, int row);
 int NodeToScreenY(int col, int row);
+// The same for a node whose height is in hand.
+inline int NodeToScreenY(int col, int row, int height) { return 12 * row - 6 * col - height - 6; }
 TRect NodeToRect(int col, int row);  // throws std::runtime_error "node2rect, bad node!"
 TRect HexToScreenRect(int x, int y);
 TRect ScreenRectToNodeRange(const TRect& r);

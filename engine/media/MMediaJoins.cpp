@@ -84,6 +84,7 @@ void InstallMediaHooks(TAudioDeviceFactory makeDevice, bool manualPasses) {
     PlayExclamation(situation, u, kind, 0, false);
   };
   ExplosionHooks.playWeaponSpecialSound = PlayWeaponSpecialSound;
+  ExplosionHooks.setReactionFlag = [](bool on) { SpeechState().reactionHeld = on; };
   ExplosionHooks.weaponSoundPlaying = [](pjednotka u) { return UnitActionSoundPlaying(u); };
   SightHooks.playExclamation = [](pjednotka u, int32_t type, int32_t kind) { PlayExclamation(type, u, kind, 0, false); };
   WorkEventHooks.playExclamation = [](int32_t type, pjednotka u, int32_t kind) { PlayExclamation(type, u, kind, 0, false); };

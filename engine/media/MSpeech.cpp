@@ -232,7 +232,7 @@ void SayExclamation(int32_t entry, tclovek* unit, bool always) {
 void PlayExclamation(int32_t type, tclovek* u, int32_t kind, char code, bool forced, bool wounded) {
   const TSpeechState& sp = SpeechState();
   if (MapLoadingFlag) return;
-  if (sp.silentEvaluation && !wounded) return;
+  if (sp.silentEvaluation && !wounded && !sp.reactionHeld) return;
   if (SessionRecords.exclamationsOff) return;
   if ((GameFlag(kIngameVideoVariable) || GameFlag(kStopTalkingVariable)) && !SessionRecords.exclamationsInSpecialStates)
     return;

@@ -23,6 +23,9 @@ struct TSpeechState {
   bool radio = false;
   // Set while units are set up after a load or the AI estimates damage: no exclamations.
   bool silentEvaluation = false;
+  // Held by the explosions around a contamination wound: the cries of that wound count as the
+  // damage model's wounded cries.
+  bool reactionHeld = false;
 };
 TSpeechState& SpeechState();
 void ResetSpeechState();

@@ -614,7 +614,8 @@ void TGameHost::HandleDropWaiting(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < clients_.size(); ++i) {
     TClientInfo& c = clients_[i];
     if (c.left) continue;
-    if ((state_ == hsLoading && !c.loaded) || (state_ == hsGame && Now() - c.lastHeard > kDropSilenceMs))
+    if ((state_ == hsTeamChoice && !c.teamChoiceDone) || (state_ == hsLoading && !c.loaded) ||
+        (state_ == hsGame && Now() - c.lastHeard > kDropSilenceMs))
       DropClient(static_cast<int32_t>(i), 5);
   }
 }
@@ -677,15 +678,17 @@ void TGameHost::OnTick() {
         PostServerMessage(4, name, 0);
       }
       break;
+    case hsTeamChoice:
     case hsLoading: {
+      const bool choosing = state_ == hsTeamChoice;
       std::array<uint8_t, kMaxPlayers> flags{};
       bool all = true;
       for (size_t i = 0; i < clients_.size() && i < kMaxPlayers; ++i) {
-        flags[i] = clients_[i].loaded || clients_[i].left;
+        flags[i] = (choosing ? clients_[i].teamChoiceDone : clients_[i].loaded) || clients_[i].left;
         all = all && flags[i];
       }
-      SendPhaseFlags(3, flags);
-      if (all) state_ = hsGame;
+      SendPhaseFlags(choosing ? 2 : 3, flags);
+      if (all) state_ = choosing ? hsLoading : hsGame;
       break;
     }
     case hsGame: {

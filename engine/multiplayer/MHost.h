@@ -18,7 +18,9 @@
 
 namespace zk::mp {
 
-enum THostState : uint8_t { hsClosing = 0, hsLobby = 1, hsLoading = 3, hsGame = 4, hsMigration = 6 };
+// The team-choice phase (2) comes between the lobby and the loading; nothing of this game's host
+// enters it: a host put into it waits for every player's choice of team members and then loads.
+enum THostState : uint8_t { hsClosing = 0, hsLobby = 1, hsTeamChoice = 2, hsLoading = 3, hsGame = 4, hsMigration = 6 };
 
 // What the host and the session know of the program: the mod, the names.
 struct TGameIdentity {

@@ -857,6 +857,10 @@ void TLobby::Tick(uint64_t nowMs) {
   if (s.leaveDone) return;
   if (session_.TakeConnectionLost() && hooks_.showDialog) hooks_.showDialog(GetText(873));
   waitingForHost_ = s.connected && s.noResponseWarning;
+  // The host waits for the players' choice of team members: this game has none to choose, so the
+  // own choice is made at once and the waiting form tells of the others'.
+  waitingForTeams_ = s.connected && s.hostState == hsTeamChoice;
+  if (waitingForTeams_) session_.SetTeamChoiceDone();
   if (lastDiscovery_ == 0 || nowMs > lastDiscovery_ + 1000) {
     if (lastDiscovery_ == 0) lastListRebuild_ = 0;
     session_.Discover();

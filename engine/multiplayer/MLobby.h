@@ -218,6 +218,8 @@ class TLobby {
   const std::string& LoadedMap() const { return loadedMap_; }
   const TMultiGameInfo& Info() const { return info_; }
   bool WaitingForHost() const { return waitingForHost_; }
+  // The host's team-choice phase: the waiting form's mode 2.
+  bool WaitingForTeams() const { return waitingForTeams_; }
   bool Started() const { return started_; }
   // Raised each time the lobby read the session's players and settings anew.
   int32_t RefreshCount() const { return refreshCount_; }
@@ -252,7 +254,7 @@ class TLobby {
   std::vector<std::string> mapFolders_, gameTypes_;
   std::vector<TGameRow> gameRows_;
   std::string loadedMap_;
-  bool shown_ = false, started_ = false, waitingForHost_ = false, startBlocked_ = false;
+  bool shown_ = false, started_ = false, waitingForHost_ = false, waitingForTeams_ = false, startBlocked_ = false;
   std::u16string startBlockReason_;
   int32_t seenPlayers_ = 0, seenSettings_ = 0, refreshCount_ = 0;
   size_t seenMessages_ = 0;

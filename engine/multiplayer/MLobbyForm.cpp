@@ -7,6 +7,7 @@
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -613,6 +614,7 @@ void TOPMultiForm::OnShow() {
   SetControlVisible(KickFrame, !host);
   if (!lobby_) return;
   lobby_->Show(name);
+  MakeAvatarGallery();
   SendOwnAvatar();
   MapPanel->MapBox->List->Clear();
   for (const std::string& f : lobby_->MapFolders()) MapPanel->MapBox->List->AddItem(Translated(f));
@@ -621,6 +623,16 @@ void TOPMultiForm::OnShow() {
   shownChat_ = 0;
   ChatList->Clear();
   Tick();
+}
+
+void TOPMultiForm::MakeAvatarGallery() {
+  if (FindGallery(kAvatarGallery)) return;
+  auto gallery = std::make_unique<TXichtGallery>(kAvatarGallery, kAvatarGallery);
+  for (const TLeaderAvatar& a : avatars_) {
+    if (a.avatar && a.avatar->portrait) gallery->Add(a.avatar->portrait->Clone());
+    else gallery->AddEmpty();
+  }
+  RegisterGallery(kAvatarGallery, std::move(gallery));
 }
 
 void TOPMultiForm::SendOwnAvatar() {
@@ -688,10 +700,13 @@ void TOPMultiForm::Tick() {
   if (!lobby_ || !Visible || !session_) return;
   lobby_->Tick(MonotonicMs());
   if (!lobby_ || !Visible) return;
-  if (lobby_->WaitingForHost() != Wait->Visible) {
+  // Mode 1 while the host is not heard, mode 2 while the host waits for the players' team choice.
+  const uint8_t mode = lobby_->WaitingForHost() ? 1 : 2;
+  const bool show = lobby_->WaitingForHost() || (lobby_->WaitingForTeams() && WaitFormAllowed);
+  if (show != Wait->Visible || (show && Wait->Mode != mode)) {
     Wait->Session = session_;
-    Wait->Mode = 1;
-    Wait->SetVisible(lobby_->WaitingForHost());
+    Wait->Mode = mode;
+    Wait->SetVisible(show);
   }
   Refresh();
   KeepFocus();
@@ -1023,14 +1038,24 @@ void TOPMultiForm::ShowLeaderAvatar(TStrana* row, int32_t leader) {
     TXichtPortret& p = *a.avatar->portrait;
     changed = ApplyAvatarPreset(p, player) || changed;
     if (!changed) return;
-    p.LoadAllComponents();
-    p.GenerujPortret();
-    if (!p.portrait) return;
-    TLayer* layer = NewLayer(p.portrait->width, p.portrait->height);
-    for (int y = 0; y < p.portrait->height; ++y) std::copy_n(p.portrait->Row(y), p.portrait->width, layer->Row(y));
+    // The face goes to the players' gallery (entry leader + 1, where a mission finds it), is
+    // generated there and shown.
+    TXichtPortret* shown = &p;
+    if (TXichtGallery* g = FindGallery(kAvatarGallery); g && leader < g->Count()) {
+      std::unique_ptr<TXichtPortret>& entry = g->portraits[static_cast<size_t>(leader)];
+      if (entry) entry->ReleaseAll();
+      entry = p.Clone();
+      shown = entry.get();
+    }
+    shown->LoadAllComponents();
+    shown->GenerujPortret();
+    const TFacePicture* picture = shown->portrait.get();
+    if (!picture) return;
+    TLayer* layer = NewLayer(picture->width, picture->height);
+    for (int y = 0; y < picture->height; ++y) std::copy_n(picture->Row(y), picture->width, layer->Row(y));
     // The portrait shrinks by whole steps to fit the row's picture.
     const int32_t w = std::max(row->Avatar->Width, 1), h = std::max(row->Avatar->Height, 1);
-    row->Avatar->ScaleMode = std::max({1, (p.portrait->width + w - 1) / w, (p.portrait->height + h - 1) / h});
+    row->Avatar->ScaleMode = std::max({1, (picture->width + w - 1) / w, (picture->height + h - 1) / h});
     row->Avatar->SetLayer(layer);
     FreeLayer(layer);
     row->Avatar->Invalidate();

@@ -19,6 +19,9 @@ class TOPMultiForm;
 class TCreateJoinRetunForm;
 class TWaitFor;
 
+// The gallery of the players' faces, by player index + 1.
+inline const std::string kAvatarGallery = "MULTIAVATARS";
+
 // An element of the interface definitions (empty when the templates lack it).
 OElement LobbyElement(const std::string& section, const std::string& name);
 
@@ -228,6 +231,9 @@ class TOPMultiForm : public TDXForm {
   std::vector<TGameServerInfo> shownGames_;  // the games the list's rows point at
   size_t shownChat_ = 0;
   bool filling_ = false;
+  // The players' gallery of faces, made once from the avatars known: entry k + 1 is the face of
+  // player k while it leads a side, else empty.
+  void MakeAvatarGallery();
   struct TLeaderAvatar {
     std::unique_ptr<TAvatarType> avatar;
     uint8_t sex = 255;

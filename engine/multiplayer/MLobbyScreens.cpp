@@ -232,6 +232,8 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
     if (!LadderGameInPlay) return std::string("OK");
     return ReportLadderGameEnd(*LadderGameInPlay, static_cast<uint8_t>(result), lost, "");
   };
+  GameScreenHooks.reportLadderQuit = [] { return ReportLadderGameInPlayEnd(4, ""); };
+  RunProgramHooks().crashed = [](const std::string& message) { ReportLadderGameInPlayEnd(3, message); };
   OrderHooks.setAlliedVictory = [](int32_t side, bool on) {
     if (side >= 0 && side <= 8) SideScriptFlags[static_cast<size_t>(side)] = on ? 1 : 0;
   };
@@ -239,6 +241,15 @@ TCreateJoinRetunForm* CreateMultiplayerScreens() {
 }
 
 TCreateJoinRetunForm* MultiplayerEntryScreen() { return g_entry; }
+
+std::string ReportLadderGameInPlayEnd(uint8_t code, const std::string& error) {
+  if (!ActiveGameSession() || !LadderGameInPlay) return "OK";
+  // One end per game: a quit refused by the service ends the program through the crash path,
+  // which then has nothing more to report.
+  const TLadderGame game = *LadderGameInPlay;
+  LadderGameInPlay.reset();
+  return ReportLadderGameEnd(game, code, false, error);
+}
 
 bool RecreateMultiplayerScreens() {
   TCreateJoinRetunForm* old = g_entry;

@@ -127,4 +127,9 @@ TCreateJoinRetunForm* MultiplayerEntryScreen();
 bool RecreateMultiplayerScreens();
 void ShowMultiplayerEntry(TDXForm* opener);
 
+// The end of the ladder game in play (while a multiplayer game runs) reported once to the ladder
+// service with the result code and error text: the service's answer, "OK" when no ladder game is
+// in play. The game menu's quit reports code 4, a crash code 3 with the crash's message.
+std::string ReportLadderGameInPlayEnd(uint8_t code, const std::string& error);
+
 }  // namespace zk::mp

@@ -117,6 +117,7 @@ void TMultiSession::SendClientState() {
   s.settingsVersion = appliedSettings_;
   s.confirmedVersion = confirmedPlayers_;
   s.loaded = loaded_;
+  s.teamChoiceDone = teamChoiceDone_;
   s.lostMode = lostMode_;
   s.queueLength = static_cast<int32_t>(commands_.size());
   PacketRecord r;
@@ -334,7 +335,7 @@ void TMultiSession::SetConnected(bool on) {
     lobbySequence_ = 0;
     gameClosed_ = 0;
     hostState_ = hsLobby;
-    loaded_ = false;
+    loaded_ = teamChoiceDone_ = false;
     startRequested_ = false;
     ackGameMessages_ = 0;
     ClearQueues();
@@ -637,7 +638,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         any = any || f.flags[i];
       }
       if (f.kind == 4) waitingForSilent_ = any;
-      if (f.kind == 3 && hostState_ == hsLobby) hostState_ = hsLoading;
+      if (f.kind == 3 && (hostState_ == hsLobby || hostState_ == hsTeamChoice)) hostState_ = hsLoading;
       return;
     }
     case mtServerLeaving:
@@ -694,6 +695,13 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
 void TMultiSession::SetLoaded() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   loaded_ = true;
+  nextStateReport_ = 0;
+}
+
+void TMultiSession::SetTeamChoiceDone() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (teamChoiceDone_) return;
+  teamChoiceDone_ = true;
   nextStateReport_ = 0;
 }
 

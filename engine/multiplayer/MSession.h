@@ -160,6 +160,8 @@ class TMultiSession {
   // ---- the game ----
   // The loading phase is done here (the mission is in its first state).
   void SetLoaded();
+  // The player's choice of team members made (the team-choice phase, host state 2).
+  void SetTeamChoiceDone();
   // The local player's order (its leading tick digits removed).
   void QueueCommand(const std::string& text);
   // An order of the game itself (scripts, commanders): every machine makes the same, so it is
@@ -265,7 +267,8 @@ class TMultiSession {
   std::deque<std::string> gameOrders_;
   int32_t queueLength_ = 0, gameTickInterval_ = 30;
   bool pausedByHost_ = false;
-  bool noResponseWarning_ = false, connectionLost_ = false, leaveDone_ = false, loaded_ = false;
+  bool noResponseWarning_ = false, connectionLost_ = false, leaveDone_ = false, loaded_ = false,
+       teamChoiceDone_ = false;
   bool waitingForSilent_ = false;
   int32_t serverIndex_ = 0;
   // Migration.

@@ -59,8 +59,8 @@ void MakeFogShape(int c, int r, TFogShape& s) {
       break;
     }
   }
-  s.x0 = -7;
-  s.x1 = 7;
+  s.x0 = -kFogTileHalfWidth;
+  s.x1 = kFogTileHalfWidth;
   const int qx[4] = {-7, 0, 7, 0};
   for (int i = 0; i < 4; ++i) {
     s.qx[i] = qx[i];
@@ -227,7 +227,7 @@ void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, in
   if (!n) return;
   const TFogShape* s = FogShapeAt(n->fogShape);
   if (!s) return;
-  const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row);
+  const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row, n->height);
   const TRect tile{X + s->x0, Y + s->y0, X + s->x1, Y + s->y1};
   if (!RectsIntersect(tile, rect)) return;
   uint8_t a = 2, b = 2, c = 2;
@@ -251,6 +251,10 @@ void BuildFogMask(const TRect& rect, std::vector<uint8_t>& buffer) {
   if (!CurrentMap || w == 0 || h == 0) return;
   const TRect range = ScreenRectToNodeRange(rect);
   for (int k = range.Left; k < range.Right; ++k) {
+    // Every tile spans the 14 columns of pixels around its node's point: a column of nodes whose
+    // tiles all miss the rectangle is passed over without reading a node.
+    const int X = NodeColumnToScreenX(k, 0);
+    if (X + kFogTileHalfWidth <= rect.Left || X - kFogTileHalfWidth >= rect.Right) continue;
     const int shift = (k - range.Left) / 2;
     for (int r = range.Top + shift; r < range.Bottom + shift; ++r) DrawNodeFog(buffer, rect, k, r);
   }

@@ -11,6 +11,8 @@
 namespace zk {
 
 constexpr int kMaxFogShapes = 1000;
+// Every tile spans the pixels from 7 left of its node's point to 7 right of it (exclusive).
+constexpr int kFogTileHalfWidth = 7;
 constexpr int kFogMaskColumns = 15;  // x -7..7
 constexpr int kFogMaskCells = 41;    // y -20..20
 using TFogMask = std::array<uint8_t, kFogMaskColumns * kFogMaskCells>;

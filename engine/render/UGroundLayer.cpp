@@ -58,7 +58,7 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
     uint16_t* dp = layer->Row(y) + c.Left;
     uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
     if (y + kPrefetchRows < c.Bottom) {
-      const int ahead = (row + kPrefetchRows) % Ground->height;
+      const int ahead = row + kPrefetchRows < Ground->height ? row + kPrefetchRows : row + kPrefetchRows - Ground->height;
       PrefetchRun(Ground->Row(ahead) + startCol, false);
       PrefetchRun(Ground->ZRow(ahead) + startCol, false);
       PrefetchRun(dp + kPrefetchRows * layer->pitch / 2, true);

@@ -117,6 +117,17 @@ TUnitDraw& UnitDraw(const tclovek* u) {
   return *DetachedDrawRecords.back().second;
 }
 
+TUnitDraw* FindUnitDraw(const tclovek* u) {
+  if (!u) return nullptr;
+  if (u->id >= 1 && u->id <= kMaxUnits) {
+    TUnitDraw* d = DrawRecords[size_t(u->id)].get();
+    return d && d->unit == u ? d : nullptr;
+  }
+  for (auto& [unit, record] : DetachedDrawRecords)
+    if (unit == u) return record.get();
+  return nullptr;
+}
+
 void ClearUnitDrawing() {
   for (auto& r : DrawRecords)
     if (r) FreePictures(*r), r.reset();

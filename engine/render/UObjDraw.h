@@ -42,6 +42,8 @@ struct TUnitDraw {
 
 // The drawing record of a unit (created on first use; a new record in the same slot starts afresh).
 TUnitDraw& UnitDraw(const tclovek* u);
+// The drawing record of the record itself, or nil when none was made for it.
+TUnitDraw* FindUnitDraw(const tclovek* u);
 // Frees every drawing record and its pictures.
 void ClearUnitDrawing();
 // The drawing's random generator (its seed), set when a mission starts.

@@ -221,6 +221,13 @@ void ListWorldObjects(int32_t tick) {
   }
 }
 
+void ReleaseObjectPictures(const void* object) {
+  auto it = ObjectPictures.find(object);
+  if (it == ObjectPictures.end()) return;
+  FreeObjectPicturePair(it->second.previous, it->second.current);
+  ObjectPictures.erase(it);
+}
+
 void ClearWorldObjectPictures() {
   for (auto& [object, pictures] : ObjectPictures) {
     delete pictures.previous;

@@ -37,6 +37,9 @@ TRegPic* ObjectPicture(const void* object);
 // battle flag on the map composed and listed; then the pictures of objects not listed this frame
 // are released.
 void ListWorldObjects(int32_t tick);
+// The object is about to be freed: its last area is redrawn without it and its pictures go at
+// once (a record made later at the same address starts afresh).
+void ReleaseObjectPictures(const void* object);
 // Frees every object picture (the world is emptied).
 void ClearWorldObjectPictures();
 

@@ -173,4 +173,14 @@ void obj_draw_jednotka_opustila_mapu(const tclovek* u) {
   }
 }
 
+void UnitPutOnMap(const tclovek* u) {
+  if (TUnitDraw* d = FindUnitDraw(u)) d->forceRedraw = true;
+}
+
+void FreeUnitPictures(const tclovek* u) {
+  if (!u) return;
+  if (u->kind == kKindCrate) ReleaseObjectPictures(u);
+  else ForgetUnitDraw(u);
+}
+
 }  // namespace zk

@@ -57,6 +57,12 @@ int32_t VehicleFlamePicture(const tclovek* vehicle, int32_t frames);
 void FreeObjectPicturePair(TRegPic*& previous, TRegPic*& current);
 // A unit leaves the map: its last area is redrawn without it and its pictures are freed.
 void obj_draw_jednotka_opustila_mapu(const tclovek* u);
+// What the world tells drawing of a unit: it was put on the map (its picture counts as changed
+// at the next frame, so its area is redrawn whatever it shows), and its record is about to be
+// freed (its last area is redrawn without it and its pictures and drawing record go at once, so
+// that a record made later in the same place starts afresh). Neither touches the unit record.
+void UnitPutOnMap(const tclovek* u);
+void FreeUnitPictures(const tclovek* u);
 // The palette mode the object layer draws a unit with (0 normal, 2 hidden).
 uint8_t UnitPaletteMode(const tclovek* u);
 

@@ -1,5 +1,6 @@
 #include "engine/render/UScreenSectors.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -180,7 +181,9 @@ uint8_t SectorFogOfRect(const TRect& rect) {
   for (int r = range.Top; r < range.Bottom; ++r)
     for (int c = range.Left; c < range.Right; ++c) {
       TScreenSector& s = *Sector(c, r);
-      UpdateSectorFogBits(s);
+      // A sector's levels are gathered again only after a change was reported for one of its
+      // hexes (MarkHexSectorsDirty); the frame's queue pass has done so for most already.
+      if (s.fogChanged) UpdateSectorFogBits(s);
       bits |= s.fogBits & 0x7F;
       class4 = class4 || s.class4;
     }
@@ -203,6 +206,30 @@ bool HexAtScreenPoint(int32_t x, int32_t y, int32_t& hexX, int32_t& hexY) {
       hexX = hx;
       hexY = hy;
       found = true;
+    }
+  }
+  return found;
+}
+
+bool HexNearestScreenPoint(double x, double y, int32_t& hexX, int32_t& hexY) {
+  if (!CurrentMap || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e6 || std::abs(y) > 1e6) return false;
+  // A hex's screen point lies up to 255 pixels above its flat place; 800 is below 29 squared.
+  const int32_t firstRow = int32_t(std::floor((y - 29) / 18)), lastRow = int32_t(std::floor((y + 29 + 255) / 18));
+  double best = 800;
+  bool found = false;
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    const int32_t column = int32_t(std::floor((x + 14.0 * row) / 28));
+    for (int32_t col = column - 1; col <= column + 2; ++col) {
+      if (!IsHexOnMap(col, row)) continue;
+      int sx = 0, sy = 0;
+      HexToScreen(col, row, sx, sy);
+      const double d = (sx - x) * (sx - x) + (sy - y) * (sy - y);
+      if (d < best) {
+        best = d;
+        hexX = col;
+        hexY = row;
+        found = true;
+      }
     }
   }
   return found;

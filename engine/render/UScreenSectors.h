@@ -45,8 +45,15 @@ bool PopSectorRedraw(TSectorPop& out);
 int SectorQueueLength();
 
 uint8_t SectorFogAt(int32_t x, int32_t y);
+// The fog levels of the sectors a rectangle touches (16 added where a sector holds a hex of
+// zone 4), as last reported: a hex's new drawn fog counts once MarkHexSectorsDirty was told.
 uint8_t SectorFogOfRect(const TRect& rect);
 bool HexAtScreenPoint(int32_t x, int32_t y, int32_t& hexX, int32_t& hexY);
+// The same question asked by the world's rules: the map hex whose screen point (its height
+// counted) lies nearest the point, squared distance below 800, the first of equals in row and
+// column order. It reads the map alone, never the sector table or a draw switch, so that the
+// answer is the same whether or not the world is drawn.
+bool HexNearestScreenPoint(double x, double y, int32_t& hexX, int32_t& hexY);
 
 void PointToSector(int32_t x, int32_t y, int& column, int& row);
 bool IsSectorIndexValid(int column, int row);

@@ -271,6 +271,52 @@ void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32
     walk(1, firstCount, x, y, 0xFFFFFF, false);
 }
 
+namespace {
+// Where a unit stands on the map: a person inside a vehicle or building stands where that does.
+const tclovek* RouteUnit(int32_t id) {
+  const tclovek* u = UnitById(id);
+  if (IsPersonUnit(u) && !u->placed && u->person.container) u = u->person.container;
+  return u && u->placed ? u : nullptr;
+}
+// A unit's point in world pixels: where it is drawn, or its hex's point before it was drawn.
+void UnitWorldPoint(const tclovek* u, int32_t& x, int32_t& y) {
+  const TUnitDraw& d = UnitDraw(u);
+  if (d.prepared || u->kind == kKindBuilding) {
+    x = d.drawX, y = d.drawY;
+    return;
+  }
+  int hx = 0, hy = 0;
+  HexToScreen(u->x, u->y, hx, hy);
+  x = hx, y = hy;
+}
+}  // namespace
+
+void AddTaskRouteMarks(const std::vector<std::pair<int32_t, int32_t>>& marks, int32_t ownCount, int32_t viewX,
+                       int32_t viewY, const TMarkContext& c, TMarkList& out) {
+  if (marks.empty()) return;
+  TPathUnits units;
+  units.drawPoint = [&](int32_t id, int32_t& x, int32_t& y) {
+    const tclovek* u = RouteUnit(id);
+    if (!u) return false;
+    UnitWorldPoint(u, x, y);
+    x -= viewX, y -= viewY;
+    return true;
+  };
+  units.hex = [](int32_t id, int32_t& hx, int32_t& hy) {
+    const tclovek* u = RouteUnit(id);
+    if (!u) return false;
+    hx = u->x, hy = u->y;
+    return true;
+  };
+  units.hexToScreen = [&](int32_t hx, int32_t hy, int32_t& x, int32_t& y) {
+    int sx = 0, sy = 0;
+    HexToScreen(hx, hy, sx, sy);
+    x = sx - viewX, y = sy - viewY;
+  };
+  const int32_t last = int32_t(marks.size()) - 1;
+  AddPathMarks(marks, std::clamp(ownCount - 1, 0, last), last, units, c, out);
+}
+
 void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
   for (int32_t i = 1; i <= std::min(SpecialHexCount, kMaxSpecialHexes); ++i) {
     const SpecialHexEntry& e = SpecialHexes[i];
@@ -291,14 +337,7 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
   ForEachUnitInHexWindow(view, 2, 5, 9, 13, [&](const tclovek* u) {
     if (!u->placed || !u->selected) return;
     int32_t x = 0, y = 0;
-    const TUnitDraw& d = UnitDraw(u);
-    if (d.prepared || u->kind == kKindBuilding) {
-      x = d.drawX, y = d.drawY;
-    } else {
-      int hx = 0, hy = 0;
-      HexToScreen(u->x, u->y, hx, hy);
-      x = hx, y = hy;
-    }
+    UnitWorldPoint(u, x, y);
     x -= viewX, y -= viewY;
     if (IsPersonUnit(u)) {
       const tdefclass& cls = defhuman.classes[std::clamp<int>(u->person.class_, 1, 21)];

@@ -116,6 +116,13 @@ struct TPathUnits {
 };
 void AddPathMarks(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t firstCount,
                   int32_t secondCount, const TPathUnits& units, const TMarkContext& c, TMarkList& out);
+// The route of the acting unit's queued tasks, at view pixels of the view whose world origin is
+// (viewX, viewY): `marks` as the command icons collect them (entry 0 the acting unit, its own
+// marks up to `ownCount`, then the other units' behind their separators), joined through the units
+// of the world: a unit's draw point, or its container's for a person inside one; a gone unit
+// skips its marks.
+void AddTaskRouteMarks(const std::vector<std::pair<int32_t, int32_t>>& marks, int32_t ownCount, int32_t viewX,
+                       int32_t viewY, const TMarkContext& c, TMarkList& out);
 
 // The special-hex logos of every entry the viewing side knows (every entry with fog off), at view
 // pixels of the view whose world origin is (viewX, viewY).

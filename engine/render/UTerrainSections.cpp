@@ -261,9 +261,13 @@ void DrawSections(TLayer* layer, const TRect& rect) {
         uint16_t* dp = layer->Row(row);
         uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
         if (y + kPrefetchRows < target.Bottom - target.Top) {
-          const int ahead = (row + kPrefetchRows) % layer->height;
+          const int ahead = row + kPrefetchRows < layer->height ? row + kPrefetchRows : (row + kPrefetchRows) % layer->height;
           PrefetchRun(layer->Row(ahead) + startCol, true);
           if (dz) PrefetchRun(layer->ZRow(ahead) + startCol, true);
+          // the decoded block's rows lie a section's width apart, as far as the pattern goes
+          const size_t aheadFrom = from + size_t(kPrefetchRows * kSectionW);
+          PrefetchRun(colours + aheadFrom, false);
+          if (depths) PrefetchRun(depths + aheadFrom, false);
         }
         for (int run = 0; run < 2; ++run) {
           const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;

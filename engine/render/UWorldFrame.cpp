@@ -353,6 +353,10 @@ void EndWorldDrawing() {
 
 void ResetObjectDrawing() {
   if (WorldLayerHooks.prepareUnitDrawMoves) WorldLayerHooks.prepareUnitDrawMoves();
+  AdvanceWorldAnimations();
+}
+
+void AdvanceWorldAnimations() {
   // The water's tick does not depend on whether the wavelets are shown: the option only decides
   // whether they are drawn, so every machine's wavelets stay in step.
   AdvanceWaterWavelets();

@@ -87,7 +87,10 @@ void PrepareWorldDrawing();
 void StartWorldDrawing();
 void ClearWorldAnimations();
 void EndWorldDrawing();
+// The per-tick animation step of the world picture: the units' drawing moves (through
+// WorldLayerHooks), then AdvanceWorldAnimations: the water wavelets and the effects.
 void ResetObjectDrawing();
+void AdvanceWorldAnimations();
 
 // The game window's part of a frame: the presented picture (a layer of the view's size) is moved
 // by the frame's scroll and the rectangles of the change list are copied from the world layer

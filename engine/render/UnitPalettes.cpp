@@ -15,6 +15,7 @@
 #include "engine/render/UColors.h"
 #include "engine/render/UFogObjects.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/U_Map.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
 
@@ -398,6 +399,16 @@ void LoadUnitPictures(pjednotka u) {
     default: return;
   }
   unitpalettes::PrepareByKind(u);
+}
+
+void TurretWeaponChanged(pjednotka b) {
+  if (!IsBuildingUnit(b)) return;
+  LoadWeaponPicSets(b->building.turretWeapon);
+  priprav_paletu_pro_zbran_budovy(b);
+}
+
+void ReloadEnvironmentPictures(const ObstacleRecord* o) {
+  if (o && o->type >= 1 && o->type <= 100) LoadEnvironmentPicSets(o->type);
 }
 
 void PrepareAllUnitPalettes() {

@@ -14,6 +14,7 @@
 namespace zk {
 
 struct TDeadBody;
+struct ObstacleRecord;
 
 // Slots of the record's palettes by kind.
 enum : int {
@@ -73,6 +74,11 @@ void CopyUnitPalettes(const tclovek* from, pjednotka to);
 // Loads the sprite sets of a unit (by kind; a laboratory also those of its two parts) and builds
 // its palettes: the creation's and the type changes' picture step.
 void LoadUnitPictures(pjednotka u);
+// A bunker or turret got another weapon: the weapon's sets are loaded and its turret palette made
+// for the building's side.
+void TurretWeaponChanged(pjednotka building);
+// An environment element changed its type: the new type's sets are loaded.
+void ReloadEnvironmentPictures(const ObstacleRecord* element);
 // The colour profiles re-applied to every registered palette, then every unit's palettes rebuilt
 // in number order, and those of the building copies of the images under fog.
 void PrepareAllUnitPalettes();

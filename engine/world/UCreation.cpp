@@ -171,10 +171,29 @@ bool CanCreateHuman(thumancreate& rec) {
   return Accept();
 }
 
+namespace {
+
+// Whether (x, y) is an entrance of a building standing around it: a crate there would shut the
+// way in and out, for nobody ever moves a crate but to pick it up.
+bool IsBuildingEntranceHex(int32_t x, int32_t y) {
+  for (int32_t hy = y - 3; hy <= y + 3; ++hy)
+    for (int32_t hx = x - 3; hx <= x + 3; ++hx) {
+      if (IsHexOutsideMap(hx, hy) || HexDistance(hx, hy, x, y) > 3) continue;
+      const tclovek* b = HexAt(hx, hy).unit;
+      if (!b || b->kind != kKindBuilding || !b->building.entrance) continue;
+      for (const HexOffset& o : b->building.entrance->pairs)
+        if (b->x + o.x == x && b->y + o.y == y) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 bool CanCreateCrate(TCrateCreate& rec) {
   if (!CheckCreateIdent(rec)) return false;
   if (OutOrUnusable(rec.x, rec.y)) return Refuse("Coordinates out of map!");
   if (!CanStandOnHex(rec.x, rec.y)) return Refuse("Cannot create here!");
+  if (!MapLoadingFlag && IsBuildingEntranceHex(rec.x, rec.y)) return Refuse("Cannot create here!");
   return Accept();
 }
 

@@ -219,6 +219,12 @@ void FlatScreen(int32_t x, int32_t y, double& sx, double& sy) {
   sy = 18.0 * y;
 }
 
+// Where the hex is drawn: the flat position raised by the height of its centre node.
+void HexScreenPoint(int32_t x, int32_t y, double& sx, double& sy) {
+  FlatScreen(x, y, sx, sy);
+  if (const FogNodeRecord* n = NodeAt(2 * x - y + 1, x + y + 1)) sy -= n->height;
+}
+
 bool FlatHexUnder(double sx, double sy, int32_t& hx, int32_t& hy) {
   const int32_t row = static_cast<int32_t>(std::floor(sy / 18.0));
   double best = -1;
@@ -246,9 +252,11 @@ bool HexUnderScreenPoint(double sx, double sy, int32_t& x, int32_t& y) {
 
 // Weapon kind 9: five shots scattered around the line from the attacker to the target.
 void ScatteredShots(pjednotka a, const int32_t damage[3], int32_t x, int32_t y, int32_t d) {
+  // The line runs between the drawn places of the two hexes, and the hex drawn under each point
+  // is hit (without the drawing's answer, the flat layout's).
   double ax, ay, tx, ty;
-  FlatScreen(a->x, a->y, ax, ay);
-  FlatScreen(x, y, tx, ty);
+  HexScreenPoint(a->x, a->y, ax, ay);
+  HexScreenPoint(x, y, tx, ty);
   const double dx = tx - ax, dy = (ty - ay) / kScreenSquash;
   const double h = std::sqrt(dx * dx + dy * dy);
   double a0;

@@ -68,7 +68,8 @@ struct TExplosionHooks {
   void (*launchShot)(pjednotka attacker, int32_t flightTicks, int32_t x, int32_t y, int32_t corner,
                      bool laser) = nullptr;
   void (*reloadEnvironmentPictures)(ObstacleRecord* o) = nullptr;
-  // The hex under a screen point of the map (false outside); default: the flat hex layout.
+  // The hex drawn under a screen point of the map (false outside), answered from the map alone;
+  // default: the flat hex layout.
   bool (*hexUnderScreenPoint)(double sx, double sy, int32_t& x, int32_t& y) = nullptr;
   // Sound: exclamations, special weapon sounds and whether the unit's weapon sound still plays.
   void (*playExclamation)(pjednotka u, int32_t kind, int32_t situation) = nullptr;

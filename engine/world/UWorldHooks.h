@@ -61,7 +61,9 @@ struct TWorldRuleHooks {
 
   // Interface, drawing and sound.
   void (*unitGone)(pjednotka u) = nullptr;                 // UnitGoneHook
-  void (*unitPlaced)(pjednotka u) = nullptr;               // pictures, palettes, portraits loaded
+  // Drawing: a unit was put on the map (redrawn at the next frame); a record is about to be freed
+  // (its pictures and drawing go with it).
+  void (*unitPlaced)(pjednotka u) = nullptr;
   void (*freeUnitPictures)(pjednotka u) = nullptr;
   void (*stopUnitSounds)(pjednotka u) = nullptr;
   void (*deadUnitLogEntry)(pjednotka u) = nullptr;         // dialogue log entry of a fallen person

@@ -6,6 +6,7 @@
 #include "engine/gameui/UEndScreens.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -19,6 +20,12 @@
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/UGr.h"
 #include "engine/ui/UUIDefinitions.h"
+#include "engine/behaviour/USearchContext.h"
+#include "engine/render/UnitPalettes.h"
+#include "engine/render/UFogNodes.h"
+#include "engine/script/SWorldBuiltins.h"
+#include "engine/world/UGroundCover.h"
+#include "engine/world/UWorldHooks.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UGroundLayer.h"
@@ -49,6 +56,7 @@
 #include "platform/clock/Clock.h"
 #include "programs/game/GameStartup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -91,6 +99,23 @@ void MarkHexNodesDirty(int32_t x, int32_t y) {
   int nx = 0, ny = 0;
   HexToNodeXY(x, y, nx, ny);
   for (int d = 0; d < 7; ++d) MarkHexDirty(nx + HexDX[d], ny + HexDY[d]);
+}
+
+// The developer map-data view's values that other subsystems keep: the path search's goal mark
+// and best cost of the hex (5, 6; for a vehicle in direction dir 14, 15), the viewing group's
+// sight counter (13) and the hex's drawn visibility (16).
+int32_t MapDataViewValue(int mode, int x, int y, int dir) {
+  const SearchContext& c = TheSearchContext;
+  const bool onGrid = IsOnSearchGrid(x, y);
+  switch (mode) {
+    case 5: return onGrid ? c.goalMarks[SearchCellIndex(x, y)] : 0;
+    case 6: return onGrid ? c.bestCosts[SearchCellIndex(x, y)] : 0;
+    case 13: return HexAt(x, y).sightCount[viewGroup % 9];
+    case 14: return onGrid ? c.goalMarks[VehicleStateIndex(x, y, dir)] : 0;
+    case 15: return onGrid ? c.bestCosts[VehicleStateIndex(x, y, dir)] : 0;
+    case 16: return GetHexVisibility(x, y);
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -202,7 +227,17 @@ void InstallWorldDrawingJoins() {
   s.startWorldDrawing = StartWorldDrawing;
   s.endWorldDrawing = EndWorldDrawing;
   GameFrameHooks.drawWorldFrame = DrawWorldFrame;
-  GameTickHooks.tickAnimEffects = ResetObjectDrawing;
+  // The tick's animation step: the units' drawing moves, then the water and the effects.
+  GameTickHooks.tickUnitDrawAnimations = PrepareUnitDrawMoves;
+  GameTickHooks.tickAnimEffects = AdvanceWorldAnimations;
+  // What the world tells drawing of its units and elements.
+  WorldRuleHooks.unitPlaced = [](pjednotka u) { UnitPutOnMap(u); };
+  WorldRuleHooks.freeUnitPictures = [](pjednotka u) { FreeUnitPictures(u); };
+  ExplosionHooks.reloadEnvironmentPictures = [](ObstacleRecord* o) { ReloadEnvironmentPictures(o); };
+  WorldBuiltinHooks().turretWeaponChanged = [](int32_t id) { TurretWeaponChanged(UnitById(id)); };
+  // The scattered shots hit the hex drawn under each point, found from the map alone.
+  ExplosionHooks.hexUnderScreenPoint = HexNearestScreenPoint;
+  MapDataViewHooks.extraValue = MapDataViewValue;
   SightHooks.setHexVisibility = [](int32_t x, int32_t y, uint8_t) { MarkHexSectorsDirty(x, y); };
   SightHooks.markHexDirty = MarkHexNodesDirty;
   RegPicShadowsOn = [] { return DrawOption(kOptionShadows); };
@@ -236,6 +271,10 @@ void InstallWorldDrawingJoins() {
     const TMarkContext c = LoadedSpriteMarkContext(GameTickCounter(), int32_t(TickCountMs() / 30));
     TMarkList marks;
     AddSpecialHexMarks(view.Left, view.Top, c, marks);
+    // The route of the acting unit's queued tasks, as the command icons saw it with Shift held.
+    const TTaskTargetMarks& route = TaskTargetMarks();
+    AddTaskRouteMarks({route.marks.begin(), route.marks.begin() + std::clamp(route.count, 0, int32_t(route.marks.size()))},
+                      route.ownCount, view.Left, view.Top, c, marks);
     AddUnitStatusMarks(view.Left, view.Top, c, marks);
     AddMarkItemsToOverlay(overlay, marks);
   };

@@ -97,6 +97,16 @@ class Arrivals : public PathWorld {
     PlaceUnitFootprint(b, false);
     return b;
   }
+  // A person inside the building, told to leave it.
+  static pjednotka Leaver(pjednotka building) {
+    pjednotka p = Walker(1, 1);
+    RemoveUnitFootprint(p, false);
+    p->placed = false;
+    building->building.inside[building->building.insideCount++] = p;
+    p->person.container = building;
+    Order(p, 'u', 0, 0);
+    return p;
+  }
   static int32_t Base(pjednotka depot, int32_t cans, int32_t oil, int32_t siberite) {
     BaseCount = 1;
     PoolCount = 1;
@@ -501,18 +511,49 @@ TEST_F(Arrivals, HeldUnitsOnASiteOrAnExitAreAskedToMakeRoom) {
   pjednotka barracks = Building(5, 25, 25, 1, {{1, 0}});
   pjednotka onExit = Walker(26, 25);
   onExit->state = 3;
-  pjednotka inside = Walker(1, 1);
-  RemoveUnitFootprint(inside, false);
-  inside->placed = false;
-  barracks->building.inside[barracks->building.insideCount++] = inside;
-  inside->person.container = barracks;
-  Order(inside, 'u', 0, 0);
+  pjednotka inside = Leaver(barracks);
   ExecuteHeadTask(inside);
   EXPECT_EQ(inside->person.container, barracks);
   ASSERT_NE(HeldLink(onExit), nullptr);
   EXPECT_EQ(HeldLink(onExit)->hexes[0][0], 25);
   EXPECT_THROW(ClearBuildingExit(held, 4), std::runtime_error);
   EXPECT_THROW(ClearBuildingEntrances(Vehicle(25, 5)), std::runtime_error);
+}
+
+// A crate on a building's only exit, or a person waiting there to come in, never makes way: the
+// person leaving steps out beside the building next to it instead of waiting for good. A person
+// passing by on the exit is asked to make room and waited for as before.
+TEST_F(Arrivals, WhatNeverMakesWayOnTheOnlyExitIsWalkedAround) {
+  struct Case {
+    const char* name;
+    int y;
+    bool out;
+  };
+  for (const Case& c : {Case{"crate", 5, true}, Case{"waiting to come in", 15, true}, Case{"passing by", 25, false}}) {
+    SCOPED_TRACE(c.name);
+    pjednotka barracks = Building(5, 25, c.y, 1, {{1, 0}});
+    barracks->building.border = NewHexList(6);
+    for (int d = 0; d < 6; ++d) barracks->building.border->pairs[d] = {static_cast<int16_t>(HexDX[d]), static_cast<int16_t>(HexDY[d])};
+    pjednotka blocker = c.y == 5 ? Crate(26, c.y, 1, 2) : Walker(26, c.y);
+    blocker->state = 3;
+    if (c.y == 15) Order(blocker, 'e', 25, c.y, barracks);
+    pjednotka inside = Leaver(barracks);
+    ExecuteHeadTask(inside);
+    EXPECT_EQ(HexAt(26, c.y).unit, blocker);
+    if (c.out) {
+      EXPECT_EQ(inside->person.container, nullptr);
+      EXPECT_EQ(barracks->building.insideCount, 0);
+      EXPECT_EQ(HexAt(inside->x, inside->y).unit, inside);
+      EXPECT_EQ(HexDistance(inside->x, inside->y, 25, c.y), 1);
+      EXPECT_EQ(HexDistance(inside->x, inside->y, 26, c.y), 1);
+      EXPECT_EQ(inside->tasks, nullptr);
+    } else {
+      EXPECT_EQ(inside->person.container, barracks);
+      ASSERT_NE(inside->tasks, nullptr);
+      EXPECT_EQ(inside->tasks->code, 'u');
+      EXPECT_NE(HeldLink(blocker), nullptr);
+    }
+  }
 }
 
 }  // namespace

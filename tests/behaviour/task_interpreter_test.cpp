@@ -97,6 +97,18 @@ class TaskInterp : public PathWorld {
     t->param2 = p2;
     return t;
   }
+  // A factory at (10, y) facing direction 1 whose finished vehicle (chassis 1, engine 1, the
+  // control and weapon given) waits to leave, action 24 at done of 105.
+  static pjednotka FactoryWithVehicle(int y, int32_t control, int32_t weapon, int32_t done) {
+    pjednotka f = Building(3, 10, y);
+    f->dir = 1;
+    f->building.construct[0] = 1;
+    f->building.construct[1] = 1;
+    f->building.construct[2] = control;
+    f->building.construct[3] = weapon;
+    SetUnitAction(f, 24, done, 105);
+    return f;
+  }
   static void PutInside(pjednotka p, pjednotka b) {
     RemoveUnitFootprint(p, false);
     b->building.inside[b->building.insideCount++] = p;
@@ -648,13 +660,7 @@ TEST_F(TaskInterp, ABuildingGetsTheIdentifierReservedForItsBuilder) {
 
 TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree) {
   defvehicles.chassis[1].unitSize = 1;
-  pjednotka f = Building(3, 10, 5);
-  f->dir = 1;
-  f->building.construct[0] = 1;
-  f->building.construct[1] = 1;
-  f->building.construct[2] = 3;
-  f->building.construct[3] = 4;
-  SetUnitAction(f, 24, 1, 105);
+  pjednotka f = FactoryWithVehicle(5, 3, 4, 1);
   const int ex = 10 + 5 * HexDX[1], ey = 5 + 5 * HexDY[1];
   pjednotka block = Building(0, ex, ey);
   InterpTick = 1;
@@ -680,6 +686,53 @@ TEST_F(TaskInterp, AFinishedVehicleLeavesTheFactoryOnATenthTickOnceTheExitIsFree
   EXPECT_EQ(v->fromX, 10);
   EXPECT_EQ(v->vehicle.weapon, 4);
   EXPECT_NE(std::find(Events.begin(), Events.end(), 5), Events.end());
+}
+
+// A vehicle that cannot drive away (out of fuel, or without its driver) on the exit never makes
+// room: the finished vehicle comes out beside it on the next tenth tick. One that can drive is
+// asked to make room and waited for.
+TEST_F(TaskInterp, AVehicleStrandedOnTheFactoryExitIsDrivenAround) {
+  defvehicles.chassis[1].unitSize = 1;
+  int row = 5;
+  for (const char* blocker : {"out of fuel", "no driver", "able to drive"}) {
+    SCOPED_TRACE(blocker);
+    const int ex = 10 + 5 * HexDX[1], ey = row + 5 * HexDY[1];
+    pjednotka f = FactoryWithVehicle(row, 3, 4, 103);
+    row += 8;
+    pjednotka stuck = Vehicle(ex, ey, 1);
+    stuck->vehicle.fuel = stuck->vehicle.fuelMax = 1000;
+    if (blocker[0] != 'n') {
+      pjednotka driver = Walker(1, 1);
+      RemoveUnitFootprint(driver, false);
+      driver->person.container = stuck;
+      stuck->vehicle.driver = driver;
+    }
+    if (blocker[0] == 'o') {
+      stuck->vehicle.fuel = 0;
+      stuck->vehicle.outOfFuel = true;
+    }
+    const int32_t before = UnitCount;
+    while (InterpTick % 10 != 0) ++InterpTick;
+    StepUnit(f);
+    ++InterpTick;
+    EXPECT_EQ(HexAt(ex, ey).unit, stuck);
+    if (blocker[0] == 'a') {
+      EXPECT_EQ(f->action, 24);
+      EXPECT_EQ(UnitCount, before);
+      continue;
+    }
+    EXPECT_EQ(f->actionDone, f->actionTotal);
+    EXPECT_EQ(UnitCount, before + 1);
+    pjednotka v = UnitCount > before ? UnitTable[UnitCount] : nullptr;
+    if (!IsVehicleUnit(v)) {
+      ADD_FAILURE() << "no vehicle came out";
+      continue;
+    }
+    EXPECT_EQ(HexAt(v->x, v->y).unit, v);
+    EXPECT_GE(HexDistance(v->x, v->y, ex, ey), 1);
+    EXPECT_LE(HexDistance(v->x, v->y, ex, ey), 4);
+    EXPECT_EQ(v->action, 25);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\n"
     << "tree " << Out("host.txt") << "\nshot " << Shot("map_tab") << "\n"
     // The players tab of the first map: one side, no team rows.
-    << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\n"
+    << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\ngallery MULTIAVATARS " << Out("gallery.txt") << "\n"
     // Back on the map tab: TwoRivers from the map box, then its game type Teams.
     << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
     << "click 165 159\nwait 200\nclick 80 200\nwait 800\nshot " << Shot("two_rivers") << "\n"
@@ -70,6 +70,12 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_TRUE(Has(players, "Team-Player2 [TStrana] (3,5,480,48) hidden"));
   EXPECT_TRUE(Has(players, "Team2 [TMTeam] (0,5,480,24) hidden")) << "Ford has no teams";
   EXPECT_TRUE(Has(players, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/2\""));
+
+  // The players' gallery of faces: twelve places, the host's face (it leads its side) in the first.
+  const std::string gallery = ReadText(Out("gallery.txt"));
+  EXPECT_EQ(gallery.rfind("1 ", 0), 0u) << gallery;
+  EXPECT_NE(gallery.rfind("1 empty", 0), 0u) << gallery;
+  EXPECT_TRUE(Has(gallery, "\n2 empty\n") && Has(gallery, "\n12 empty\n") && !Has(gallery, "\n13 ")) << gallery;
 
   const std::string rivers = ReadText(Out("rivers.txt")), scrolled = ReadText(Out("scrolled.txt"));
   EXPECT_TRUE(Has(rivers, "Map Description Img tree:|ImageVsc [TDXImageScrollBar] (492,196,16,128) visible")) << rivers;
@@ -131,6 +137,7 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
        << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nwait 4500\n"
        << "click 24 48\nwait 500\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
+       << "gallery MULTIAVATARS " << Out("host_gallery.txt") << "\n"
        << "click 720 569\nwait 9000\ntree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n";
   // The other: Enter IP with the host's port, ready; in the game a chat line and the diplomacy form.
   // It stays on after the host's end, which then ends its game.
@@ -172,6 +179,12 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   const std::string lobby = ReadText(Out("host_lobby.txt"));
   EXPECT_TRUE(Has(lobby, "Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"")) << lobby;
   EXPECT_TRUE(Has(lobby, "\"The game can start.\"")) << lobby;
+  // Both leaders' faces are in the host's gallery of the players' faces, the joiner's second.
+  const std::string gallery = ReadText(Out("host_gallery.txt"));
+  EXPECT_EQ(gallery.rfind("1 ", 0), 0u) << gallery;
+  EXPECT_NE(gallery.rfind("1 empty", 0), 0u) << gallery;
+  EXPECT_FALSE(Has(gallery, "\n2 empty\n")) << gallery;
+  EXPECT_TRUE(Has(gallery, "\n3 empty\n")) << gallery;
   EXPECT_TRUE(Has(ReadText(Out("join_lobby.txt")), "Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled \"Ready\""))
       << "a client's box is its ready box";
   // Both reached the game screen and sent the same check values for the ticks both played.

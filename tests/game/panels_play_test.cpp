@@ -1,15 +1,17 @@
 // The panels on a running mission: zktool play starts the sample world, clicks the player's
 // factory and presses ConstructVehicle on the command panel; the order carries the factory's chosen
-// parts, the factory starts building and its info page shows the queue (in "FactoryYard", whose base
-// has power, the vehicle is then built); a person clicked then gets
+// parts, the factory starts building and its info page shows the queue (the base has power: the
+// vehicle is then built); a person clicked then gets
 // the person's buttons and page. In the first campaign mission the script's hint comes into the
 // hint panel, stays there with its first line as tool tip, and a click opens it in the query
 // dialog and takes it away.
+#include "engine/graphics/PngFiles.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,13 +97,14 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
-// "FactoryYard" is the sample world with a powered west base: the vehicle ordered from the panel
-// is queued (its picture and names on the factory's page), built, and leaves the idle factory.
+// The sample world's west base has its power plant: the vehicle ordered from the panel is queued
+// (its picture and names on the factory's page), built, and leaves the idle factory.
 TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
   const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
-  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nview 200 450\nwait 100\n"
+  std::ofstream(d + "yard.play") << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
+                                 << "view 200 450\nwait 100\n"
                                  << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
                                  << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
                                  << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
@@ -123,6 +126,45 @@ TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   const std::vector<std::string> built = vehicles(d + "built.txt");
   EXPECT_EQ(built.size(), vehicles(d + "before.txt").size() + 1) << "one vehicle more";
   EXPECT_EQ(UnitLine(d + "built.txt", "2")[5], "0") << "the factory is idle again";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// With Shift held the selected soldier's queued moves are drawn on the map as its route: white
+// lines from the soldier through the three hexes it was sent to; once Shift is up they are gone.
+TEST(ZkToolPlay, ShiftShowsTheActingUnitsQueuedRoute) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_route_");
+  const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_route";
+  // Soldier 14 is drawn at map pixel (336, 676): on the screen at (136, 258).
+  std::ofstream(d + "route.play") << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
+                                  << "view 200 450\nwait 100\norders " << d << "orders.txt\nclick 136 258\nwait 100\n"
+                                  << "hold shift\nwait 50\nrclick 520 140\nwait 50\nrclick 660 330\nwait 50\n"
+                                  << "rclick 560 460\nwait 300\nshot " << shots << ".png\n"
+                                  << "release shift\nwait 300\nshot " << shots << "_gone.png\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "route.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  std::vector<std::string> moves;
+  for (const std::string& line : FileLines(d + "orders.txt"))
+    if (line.find("M0001:0014 ") != std::string::npos) moves.push_back(line.substr(6));
+  // After the tick, "+" marks a queued order.
+  EXPECT_EQ(moves, (std::vector<std::string>{"+M0001:0014 to:0041,0031 ", "+M0001:0014 to:0052,0042 ",
+                                             "+M0001:0014 to:0052,0049 "}));
+  // The route's white pixels in the map view (the panels below it left out).
+  const auto white = [](const std::string& file) {
+    TRgbaImage image;
+    std::string why;
+    EXPECT_TRUE(ReadPngFile(file, image, why)) << why;
+    int n = 0;
+    for (int y = 32; y < std::min(image.height, 600); ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.rgba[size_t(y * image.width + x) * 4];
+        n += p[0] >= 248 && p[1] >= 248 && p[2] >= 248;
+      }
+    return n;
+  };
+  EXPECT_GT(white(shots + ".png"), 400) << "the route is drawn";
+  EXPECT_LT(white(shots + "_gone.png"), 20) << "and gone with Shift";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

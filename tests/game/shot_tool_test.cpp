@@ -106,10 +106,10 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* hash;
   } cases[] = {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
-      {"shot Skirmish --view 600,500", "ca5287007a1ef027"},
+      {"shot Skirmish --view 600,500", "d9241a09696c2afb"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "7b65f08092e08773"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "7b65f08092e08773"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "d8e73cb8e851737b"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "d8e73cb8e851737b"},
       // The sample mission has no sections: its ground image, with its people and a building.
       {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
       // The grass tufts of Meadow's ground cover, still and scrolled.

@@ -66,8 +66,9 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
   EXPECT_NE(first.find("tick 20 check "), std::string::npos) << first;
   EXPECT_NE(first.find("tick 400 check "), std::string::npos) << first;
   EXPECT_EQ(first.find("tick 410 check "), std::string::npos) << first;
-  // The map's units and the four soldiers the mission's script adds to each side.
-  EXPECT_NE(first.find("\nunits 1:25 2:26\nresult 0 tick 400\n"), std::string::npos) << first;
+  // The map's units, the four soldiers the mission's script adds to each side and the west's power
+  // plant.
+  EXPECT_NE(first.find("\nunits 1:26 2:26\nresult 0 tick 400\n"), std::string::npos) << first;
 
   // A mission folder on disk stands for the mission of that name.
   std::string disk;
@@ -86,7 +87,7 @@ TEST(ZkToolSim, TheSampleMissionsBaseCommanderBuilds) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   std::string output;
   ASSERT_EQ(RunSim("SampleWorld --game " + std::string(test::kSampleGamePath) + " --ticks 1000", output), 0) << output;
-  EXPECT_NE(output.find("\nunits 1:25 2:27\nresult 0 tick 1000\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("\nunits 1:26 2:27\nresult 0 tick 1000\n"), std::string::npos) << output;
 }
 
 // A run loaded from a save taken at tick 500 prints, after 500, the lines of the run that was
@@ -419,6 +420,8 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
       {"SampleWorld" + game + " --answers 1,4294967297", "--answers 4294967297 is out of range"},
       {"SampleWorld" + game + " --answers -1", "--answers -1 is out of range"},
       {"SampleWorld" + game + " --save-at 4294967296 x.zkp", "--save-at 4294967296 is out of range"},
+      {"SampleWorld" + game + " --seed 4294967296", "--seed needs a number from 0 to 4294967295"},
+      {"SampleWorld" + game + " --seed -3", "--seed needs a number from 0 to 4294967295"},
       {"--ticks 10" + game, "usage: zktool sim"},
   };
   const std::string archive = ReadWhole(folder + "/Data1.zkp");
@@ -433,6 +436,19 @@ TEST(ZkToolSim, RefusesWhatItCannotRun) {
   std::filesystem::remove_all(folder);
   std::filesystem::remove_all(folder + "_own");
   std::filesystem::remove_all(folder + "_nomap");
+}
+
+// Another seed plays the mission otherwise, and alike on every run of that seed.
+TEST(ZkToolSim, ASeedPlaysTheMissionOtherwiseAndAlikeEveryTime) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 600";
+  std::string own, seeded, again;
+  ASSERT_EQ(RunSim(args, own), 0) << own;
+  ASSERT_EQ(RunSim(args + " --seed 7", seeded), 0) << seeded;
+  ASSERT_EQ(RunSim(args + " --seed 7", again), 0) << again;
+  EXPECT_EQ(seeded, again);
+  EXPECT_NE(seeded, own);
+  EXPECT_NE(seeded.find("tick 600 check "), std::string::npos) << seeded;
 }
 
 // Relative save and load files are taken from the current folder, not the game folder, and a load
@@ -514,13 +530,13 @@ TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
   EXPECT_NE(won.find("_Sergeant4\n"), std::string::npos) << won;
   EXPECT_NE(won.find("debrief answer 700\n"), std::string::npos) << won;
   EXPECT_EQ(won.find("query answer"), std::string::npos) << won;
-  EXPECT_NE(won.find("\nresult -4 tick 4434\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("\nresult -4 tick 4924\n"), std::string::npos) << won;
 
   ASSERT_EQ(RunSim("SampleWorld" + game + "squad_alone.txt", lost), 0) << lost;
   EXPECT_EQ(lost.find("_Sergeant4\n"), std::string::npos) << lost;
   EXPECT_EQ(lost.find("debrief answer"), std::string::npos) << lost;
   EXPECT_NE(lost.find("query answer"), std::string::npos) << lost;
-  EXPECT_NE(lost.find("\nresult -4 tick 3570\n"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("\nresult -4 tick 3360\n"), std::string::npos) << lost;
 }
 
 }  // namespace

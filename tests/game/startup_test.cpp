@@ -295,7 +295,7 @@ TEST(GameHooksTool, ListsEverySlotAndPassesOnTheSampleFolder) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_EQ(out.find("EMPTY"), std::string::npos) << out;
   EXPECT_NE(out.find("  loadFonts                    set"), std::string::npos) << out;
-  EXPECT_NE(out.find("empty (map and world rendering)"), std::string::npos) << out;
+  EXPECT_NE(out.find("empty (mission script (while a script runs))"), std::string::npos) << out;
 }
 
 }  // namespace

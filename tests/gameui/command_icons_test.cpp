@@ -7,6 +7,7 @@
 #include "engine/behaviour/UOrderExecution.h"
 #include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/gameui/UCommandIcons.h"
 #include "engine/gameui/UGameInputJoins.h"
 #include "engine/gameui/UGamePanelJoins.h"
@@ -61,9 +62,13 @@ TEST_F(CommandIconTest, EachUnitKindActsThroughItsMenu) {
   pjednotka soldier = Soldier(5, 5), engineer = Person(1, 2, 6, 6), vehicle = Vehicle(1, 3, 2, 7, 7);
   pjednotka workshop = Building(1, 2, 20, 20), mechanic = Person(1, 3, 21, 21);
   PutInside(mechanic, workshop);
+  // An extension at its factory acts through the factory.
+  pjednotka factory = Building(1, 3, 30, 20), extension = Building(1, 16, 33, 20);
+  extension->building.linkedExtensions[0] = factory;
+  factory->building.linkedExtensions[0] = extension;
   for (const Case& c : {Case{"soldier", soldier, 2, soldier}, Case{"engineer", engineer, 7, engineer},
                         Case{"vehicle", vehicle, 9, vehicle}, Case{"workshop", workshop, 14, workshop},
-                        Case{"mechanic inside", mechanic, 14, workshop}}) {
+                        Case{"mechanic inside", mechanic, 14, workshop}, Case{"extension", extension, 15, factory}}) {
     DeselectAllUnits();
     SelectLeaderFirst({c.leader});
     UpdateCommandIconStates();
@@ -71,6 +76,19 @@ TEST_F(CommandIconTest, EachUnitKindActsThroughItsMenu) {
     EXPECT_EQ(CommandIconResult().acting, c.acting) << c.what;
     EXPECT_EQ(IconStates()[46].state, c.leader == mechanic ? kIconAvailable : kIconHidden) << c.what;
   }
+  // The factory's buttons, while it is usable: not while it is being built; an extension without
+  // a factory acts for itself.
+  EXPECT_NE(IconStates()[47].state, kIconHidden) << "ConstructVehicle";
+  factory->action = 18;
+  UpdateCommandIconStates();
+  EXPECT_EQ(CommandIconResult().acting, factory);
+  EXPECT_EQ(IconStates()[47].state, kIconHidden);
+  EXPECT_EQ(IconStates()[208].state, kIconHidden);
+  factory->action = 0;
+  extension->building.linkedExtensions[0] = nullptr;
+  UpdateCommandIconStates();
+  EXPECT_EQ(CommandIconResult().acting, extension);
+  EXPECT_NE(CommandIconResult().menu, 15);
 }
 
 TEST_F(CommandIconTest, HoldingShiftOnAPersonAboutToEnterAVehicleShowsTheVehiclesButtons) {
@@ -203,21 +221,30 @@ TEST_F(CommandIconTest, HoldingShiftMarksTheQueuedTargets) {
   for (pjednotka u : {walker, other}) ClearTaskQueue(u);
 }
 
+// The game's panel joins for one test; the hooks they fill are given back afterwards.
+struct TPanelJoins {
+  const THintHooks hints = HintHooks;
+  const TDamageHooks damage = DamageHooks;
+  const TSightHooks sight = SightHooks;
+  const TUnitLoopHooks loop = UnitLoopHooks;
+  const TOrderHooks orders = OrderHooks;
+  const TTaskInterpreterHooks tasks = TaskInterpreterHooks;
+  const TScriptInterfaceHooks script = ScriptInterfaceHooks();
+  const TWorldRuleHooks rules = WorldRuleHooks;
+  const TWorldQueryHooks queries = WorldQueryHooks;
+  TPanelJoins() { InstallGamePanelJoins(); }
+  ~TPanelJoins() {
+    HintHooks = hints, DamageHooks = damage, SightHooks = sight, UnitLoopHooks = loop, OrderHooks = orders;
+    TaskInterpreterHooks = tasks, ScriptInterfaceHooks() = script, WorldRuleHooks = rules, WorldQueryHooks = queries;
+  }
+};
+
 // The side's artefact table through the game's joins: an artefact is offered at the building it is
 // bound to, at any laboratory while bound to none, or at a laboratory with the module kind it
 // names; one that charges is disabled; pressing a ready one's button makes it the chosen artefact.
 TEST_F(CommandIconTest, ArtefactsAreOfferedWhereTheyAreBound) {
-  const auto hints = HintHooks;
-  const auto damage = DamageHooks;
-  const auto sight = SightHooks;
-  const auto loop = UnitLoopHooks;
-  const auto orders = OrderHooks;
-  const auto tasks = TaskInterpreterHooks;
-  const auto script = ScriptInterfaceHooks();
-  const auto rules = WorldRuleHooks;
-  const auto queries = WorldQueryHooks;
-  InstallGamePanelJoins();
-  WorldQueryHooks.chosenArtifactSlot = queries.chosenArtifactSlot;
+  const TPanelJoins joins;
+  WorldQueryHooks.chosenArtifactSlot = joins.queries.chosenArtifactSlot;
   pjednotka lab = Building(1, 7, 20, 20), depot = Building(1, 0, 30, 30);
   lab->building.labKind1 = 12;
   struct Slot {
@@ -246,8 +273,46 @@ TEST_F(CommandIconTest, ArtefactsAreOfferedWhereTheyAreBound) {
   EXPECT_EQ(GameMouse().mode, kMousePending);
   EXPECT_EQ(ChosenArtifactSlot(), 6);
   for (auto& s : SideSlots15[1]) s = {};
-  HintHooks = hints, DamageHooks = damage, SightHooks = sight, UnitLoopHooks = loop, OrderHooks = orders;
-  TaskInterpreterHooks = tasks, ScriptInterfaceHooks() = script, WorldRuleHooks = rules, WorldQueryHooks = queries;
+}
+
+// The side's record flags are the unit loop's summary of the tick, read through the game's joins:
+// an opto laboratory permits MakeInvisible, a workshop recycling, and the selected units free or
+// holding check Free and Hold.
+TEST_F(CommandIconTest, TheSidesFlagsComeFromTheTicksSummary) {
+  const TPanelJoins joins;
+  ASSERT_GE(TechCount, 16);
+  TechStates[16][1].enabled = TechStates[16][1].researched = 1;
+  testworld::Tables().options[1][150] = true;  // Free and Hold offered
+  pjednotka soldier = Soldier(5, 5), holding = Soldier(6, 6), vehicle = Vehicle(1, 1, 2, 8, 8);
+  soldier->unitMode = 1;  // free
+  holding->unitMode = 0;
+  PutInside(Person(1, 3, 8, 8), vehicle);
+  pjednotka lab = Building(1, 6, 20, 20), workshop = Building(1, 2, 30, 30);
+  const auto& s = IconStates();
+  UnitLoopHooks.stopAction = [] { return true; };  // the summary without stepping the units
+  auto update = [&](pjednotka leader, std::vector<pjednotka> others) {
+    DeselectAllUnits();
+    others.insert(others.begin(), leader);
+    SelectLeaderFirst(others);
+    RunUnitsTick();
+    UpdateCommandIconStates();
+  };
+  update(soldier, {});
+  EXPECT_EQ(s[215].state, kIconDisabled) << "MakeInvisible without an opto laboratory";
+  EXPECT_EQ(s[215].reason, GetText(437));
+  EXPECT_EQ(s[10].value, 1) << "a free unit alone: Free checked";
+  EXPECT_EQ(s[11].value, 0) << "and Hold not";
+  lab->building.labKind1 = uint8_t(testworld::TypeOfKind(15));
+  update(soldier, {holding});
+  EXPECT_EQ(s[215].state, kIconAvailable);
+  EXPECT_EQ(s[10].value, 1) << "one free, one holding: both checked";
+  EXPECT_EQ(s[11].value, 1);
+  update(vehicle, {});
+  EXPECT_EQ(s[24].state, kIconAvailable) << "RecycleVehicle with a workshop";
+  workshop->lives = 0;
+  update(vehicle, {});
+  EXPECT_EQ(s[24].state, kIconHidden);
+  testworld::Tables().options[1][150] = false;
 }
 
 TEST_F(CommandIconTest, PersonsVehiclesAndBuildingsGetTheirRules) {

@@ -314,6 +314,15 @@ TEST_F(MediaFixture, WhoIsHeardAndWhen) {
   PlayExclamation(0, own, 0, 0, false);
   EXPECT_EQ(own->soundSlots[0], -1) << "nothing in the first nine ticks";
   GameSession().tick = 10;
+  // While units are evaluated silently only the wounded cries are heard, and the cries of a
+  // contamination wound while the explosions hold the reaction flag.
+  SpeechState().silentEvaluation = true;
+  PlayExclamation(0, own, 0, 0, false);
+  EXPECT_EQ(own->soundSlots[0], -1);
+  SpeechState().reactionHeld = true;
+  PlayExclamation(0, own, 0, 0, false);
+  EXPECT_NE(own->soundSlots[0], -1);
+  SpeechState().silentEvaluation = SpeechState().reactionHeld = false;
   PlayExclamation(0, own, 0, 0, false);
   // Without its file the cry is a silent stand-in of the subtitle's length; row 1 is displayed.
   EXPECT_NE(own->soundSlots[0], -1);

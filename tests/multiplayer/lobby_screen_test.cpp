@@ -340,6 +340,51 @@ TEST_F(LobbyPair, ATypedAddressIsJoinedOnceAndAFailedHostIsNeverAnnounced) {
   second->Disconnect();
 }
 
+// A host put into the team-choice phase (this game's host never enters it by itself) waits for
+// every player's choice of team members, which each lobby makes at once, and then loads. The
+// waiting form's mode 2 lists whoever has not chosen yet.
+TEST_F(LobbyPair, AHostInTheTeamChoicePhaseLoadsOnceEveryLobbyHasChosen) {
+  Meet();
+  host->HostObject()->SetState(hsTeamChoice);
+  auto waitingFor = [](TMultiSession& s) { return WaitFormRows(s.GameInfo(), 2, s.ServerIndex()).names; };
+  const std::vector<std::string> both = {"Hoster (server)", "Joiner"};
+  // Before the lobbies tick nobody has chosen.
+  ASSERT_TRUE(WaitUntil([&] { return client->HostState() == hsTeamChoice && host->HostState() == hsTeamChoice; }));
+  ASSERT_TRUE(WaitUntil([&] { return waitingFor(*client) == both && waitingFor(*host) == both; }));
+  const TWaitRows rows = WaitFormRows(client->GameInfo(), 2, client->ServerIndex());
+  EXPECT_EQ(rows.reasonText, 876);
+  EXPECT_TRUE(rows.leftEnabled);
+  // The joiner's lobby chooses; the host's player is the one left.
+  ASSERT_TRUE(WaitUntil([&] {
+    clientLobby->Tick(MonotonicMs());
+    return waitingFor(*client) == std::vector<std::string>{"Hoster (server)"};
+  }));
+  EXPECT_TRUE(clientLobby->WaitingForTeams());
+  EXPECT_EQ(host->HostState(), hsTeamChoice);
+  // Then the host's: every player has chosen, the host loads and both lobbies follow.
+  ASSERT_TRUE(TickUntil([&] { return host->HostState() == hsLoading && client->HostState() == hsLoading; }));
+  EXPECT_FALSE(clientLobby->WaitingForTeams());
+}
+
+// The waiting form's left button in mode 2 drops the players that have not chosen, and the host
+// goes on to the loading without them.
+TEST_F(LobbyPair, TheTeamChoiceGoesOnWithoutThePlayersThatHoldItUp) {
+  Meet();
+  host->HostObject()->SetState(hsTeamChoice);
+  ASSERT_TRUE(WaitUntil([&] {
+    hostLobby->Tick(MonotonicMs());
+    return WaitFormRows(host->GameInfo(), 2, host->ServerIndex()).names == std::vector<std::string>{"Joiner"};
+  }));
+  host->SendGameLeave(2);
+  ASSERT_TRUE(WaitUntil([&] {
+    hostLobby->Tick(MonotonicMs());
+    return host->HostState() == hsLoading;
+  }));
+  bool dropped = false;
+  for (const TServerMessage& m : host->ServerMessages()) dropped = dropped || (m.kind == 5 && m.text == "Joiner");
+  EXPECT_TRUE(dropped) << "the host tells that the joiner was dropped";
+}
+
 TEST_F(LobbyPair, ALadderGameStartsOnlyWhenEveryPlayerLoggedInAndTheServiceTookTheMatch) {
   // The ladder's description of the map: the same duel from other corners.
   hostFiles.descs["Missions\\_multiplayer\\Ford\\CB_MultiDescDuel.wri"] =

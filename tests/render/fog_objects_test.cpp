@@ -212,7 +212,6 @@ TEST_F(FogImages, ACratesImageIsDrawnShadedFromItsOwnPictures) {
 TEST_F(FogImages, ACopyTakesTheNewColoursWithTheBuildings) {
   const test::TSampleArt art("buildings");
   if (!art.loaded) GTEST_SKIP() << "the sample game's sprite sets are not built";
-  CreateHexMap(30, 20);
   int32_t btype = 1;
   while (btype < 100 && BuildingSpriteBase(btype, 0).empty()) ++btype;
   ASSERT_LT(btype, 100);
@@ -232,6 +231,7 @@ TEST_F(FogImages, ACopyTakesTheNewColoursWithTheBuildings) {
   PrepareAllUnitPalettes();
   EXPECT_NE(palette(b), before);
   EXPECT_EQ(palette(copy), palette(b));
+  FreeUnitPalettes(b);  // the game's picture hooks would free them with the unit
 }
 
 }  // namespace

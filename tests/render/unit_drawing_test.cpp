@@ -4,6 +4,7 @@
 // writes what the simulation reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -1215,6 +1216,102 @@ TEST_F(UnitDrawing, AnIncrementalFrameEqualsAFullRedrawWithObjectsComingAndGoing
   EndFrames();
 }
 
+// What the world tells drawing: a record about to be freed loses its pictures and drawing at
+// once (its last area redrawn), so that a record the allocator hands out again at the same
+// address starts afresh; a unit put on the map is redrawn even where its look did not change.
+TEST_F(UnitDrawing, FreedRecordsStartAfreshAndPlacedUnitsAreRedrawn) {
+  StartFrames();
+  pjednotka walker = Person(8, 7, 2);
+  Act(walker, 2, 5, 10);
+  pjednotka stander = Person(11, 9, 4);
+  TCreationBlock block;
+  block.x = 9, block.y = 8;
+  pjednotka crate = NewUnitRecord(block, kKindCrate, -1);
+  crate->crateType = 2, crate->animState2 = 3, crate->animState3 = -1, crate->placed = true;
+  ExpectIncrementalFrameEqualsFull("all in view");
+  ASSERT_NE(FindUnitDraw(walker), nullptr);
+  ASSERT_TRUE(FindUnitDraw(walker)->prepared);
+  ASSERT_NE(ObjectPicture(crate), nullptr);
+
+  FreeUnitPictures(walker);
+  FreeUnitPictures(crate);
+  EXPECT_EQ(FindUnitDraw(walker), nullptr);
+  EXPECT_EQ(ObjectPicture(crate), nullptr);
+  crate->placed = false;
+  UnitTable[walker->id] = nullptr;
+  ExpectIncrementalFrameEqualsFull("the walker and the crate gone");
+  // the same record as a new person standing where the walker was
+  UnitTable[walker->id] = walker;
+  Act(walker, 0, 0, 1);
+  ExpectIncrementalFrameEqualsFull("a new person in the old record");
+  EXPECT_FALSE(FindUnitDraw(walker)->forceRedraw);
+
+  ExpectIncrementalFrameEqualsFull("nothing changed");
+  ASSERT_FALSE(UnitDraw(stander).current->changed);
+  UnitPutOnMap(stander);
+  ComposeObjectLayer(Now);
+  EXPECT_TRUE(UnitDraw(stander).current->changed);
+  EXPECT_FALSE(FindUnitDraw(stander)->forceRedraw);  // cleared by the pass that listed it
+  ExpectIncrementalFrameEqualsFull("put on the map again");
+  ExpectIncrementalFrameEqualsFull("and left alone");
+  EXPECT_FALSE(UnitDraw(stander).current->changed);
+  EndFrames();
+}
+
+// A bunker given another weapon, and an element burnt to another type, get the sets they now
+// show: the new weapon's set and its turret palette in the side's colours, the new type's set.
+TEST_F(UnitDrawing, AnotherTurretWeaponOrElementTypeBringsItsPictures) {
+  int32_t bunker = 0;
+  for (int t = 1; t <= 100 && !bunker; ++t)
+    if (defbuildings.buildings[t].kind == 32 && !BuildingSpriteBase(t, 0).empty()) bunker = t;
+  ASSERT_NE(bunker, 0);
+  // weapon 2 and another whose set nothing has loaded yet
+  std::vector<int32_t> guns{2};
+  for (int w = 3; w <= 100 && guns.size() < 2; ++w)
+    if (!WeaponSpriteBase(w).empty() && WeaponSpriteBase(w) != WeaponSpriteBase(2) && !FindSpriteSlot(WeaponSpriteBase(w)))
+      guns.push_back(w);
+  ASSERT_EQ(guns.size(), 2u);
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = uint8_t(bunker);
+  b->maxLives = 1000;
+  b->building.turretWeapon = uint8_t(guns[0]);
+  LoadUnitPictures(b);
+  const uint16_t* before = UnitPalette(b, kBuildingWeaponPalette);
+  ASSERT_NE(before, nullptr);
+  EXPECT_FALSE(FindSpriteSlot(WeaponSpriteBase(guns[1])));
+  b->building.turretWeapon = uint8_t(guns[1]);
+  TurretWeaponChanged(b);
+  const TSpriteSlot* gun = FindSpriteSlot(WeaponSpriteBase(guns[1]));
+  ASSERT_TRUE(gun && gun->Loaded());
+  const uint16_t* after = UnitPalette(b, kBuildingWeaponPalette);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(UnitPaletteChanged(b));
+  DrawBuildingObject(b, 0);
+  bool shown = false;
+  for (const TRegPicItem* i : UnitDraw(b).current->items) shown |= i->set == gun->set.get() && i->palette == after;
+  EXPECT_TRUE(shown) << Items(UnitDraw(b).current);
+  TurretWeaponChanged(nullptr);  // nothing to do
+  FreeUnitPalettes(b);
+
+  int32_t burnt = 0;
+  for (int t = 1; t <= 100 && !burnt; ++t)
+    if (!EnvironmentSpriteBase(t).empty() && !FindSpriteSlot(EnvironmentSpriteBase(t))) burnt = t;
+  ASSERT_NE(burnt, 0);
+  TEnvironmentCreate rec;
+  rec.x = 5, rec.y = 5, rec.set = 1, rec.element = 1;
+  ObstacleRecord* tree = CreateObstacle(rec);
+  ASSERT_NE(tree, nullptr);
+  tree->type = uint8_t(burnt);
+  ReloadEnvironmentPictures(tree);
+  const TSpriteSlot* set = FindSpriteSlot(EnvironmentSpriteBase(burnt));
+  EXPECT_TRUE(set && set->Loaded());
+  tree->type = 0;
+  ReloadEnvironmentPictures(tree);  // no such type: nothing
+  ReloadEnvironmentPictures(nullptr);
+  tree->type = uint8_t(burnt);
+  DestroyObstacle(tree);
+}
+
 TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   ResetSpecialHexes();
   const uint8_t savedFog = fogOff, savedGroup = viewGroup;
@@ -1320,6 +1417,48 @@ TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {
   AddUnitStatusMarks(2000, 2000, c, marks);
   EXPECT_TRUE(marks.empty());
   for (pjednotka u : {person, vehicle, other}) HexAt(u->x, u->y).unit = nullptr;
+}
+
+TEST_F(UnitDrawing, TheActingUnitsRouteJoinsItsDrawPointToItsTaskMarks) {
+  pjednotka walker = Person(10, 10);
+  pjednotka vehicle = Vehicle(14, 12);
+  pjednotka driver = Person(3, 3);
+  driver->placed = false;  // inside the vehicle: it stands where the vehicle does
+  driver->person.container = vehicle;
+  PrepareUnitDrawMoves();
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  auto screen = [](int32_t hx, int32_t hy) {
+    int x = 0, y = 0;
+    HexToScreen(hx, hy, x, y);
+    return std::pair<int32_t, int32_t>(x - 20, y - 10);
+  };
+  const std::vector<std::pair<int32_t, int32_t>> marks = {
+      {-1, walker->id}, {15, 12}, {-1, driver->id},  // the acting unit's own route
+      {-3, vehicle->id}, {5, 5},                       // another unit's, in grey
+      {-2, 999}, {7, 7}};                              // a gone unit's marks are skipped
+  TMarkList out;
+  AddTaskRouteMarks(marks, 3, 20, 10, c, out);
+  std::vector<TMarkItem> lines;
+  for (const TMarkItem& m : out)
+    if (m.kind == TMarkItem::Line) lines.push_back(m);
+  ASSERT_EQ(lines.size(), 3u);
+  const TUnitDraw& v = UnitDraw(vehicle);
+  const TUnitDraw& w = UnitDraw(walker);
+  EXPECT_EQ(std::pair(lines[0].x, lines[0].y), std::pair(v.drawX - 20, v.drawY - 10));
+  EXPECT_EQ(std::pair(lines[0].x2, lines[0].y2), screen(5, 5));
+  EXPECT_EQ(lines[0].colour, 0x7F7F7Fu);
+  EXPECT_EQ(std::pair(lines[1].x, lines[1].y), std::pair(w.drawX - 20, w.drawY - 10));
+  EXPECT_EQ(std::pair(lines[1].x2, lines[1].y2), screen(15, 12));
+  EXPECT_EQ(std::pair(lines[2].x2, lines[2].y2), screen(14, 12));  // the driver's hex is the vehicle's
+  EXPECT_EQ(lines[2].colour, 0xFFFFFFu);
+  // a flag at every point reached
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const TMarkItem& m) { return m.set == "misc\\vlajka"; }), 3);
+
+  // Without Shift the marks hold only the acting unit: nothing is drawn.
+  out.clear();
+  AddTaskRouteMarks({{-1, walker->id}}, 1, 20, 10, c, out);
+  AddTaskRouteMarks({}, 0, 20, 10, c, out);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST_F(UnitDrawing, ANamedBuildingShowsItsNameInItsSidesColourOnceSeen) {

@@ -4,6 +4,7 @@
 // with the water running. Also the screen sectors and the registered pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -206,6 +207,51 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
   FreeLayer(full);
 }
 
+// A scroll moves where the world layer's planes start inside their block, so the pixels it
+// uncovers hold whatever lay there: the block beside the planes, or the far ends of the
+// neighbouring rows. All of them are drawn again within the same frame: a layer poisoned
+// everywhere except what stays in view shows after the scroll what a frame redrawn from nothing
+// shows.
+TEST_F(WorldFrameFixture, WhatAScrollUncoversIsDrawnInTheSameFrame) {
+  constexpr uint16_t kPoison = 0xF81F;
+  std::mt19937 random(52);
+  DrawWorldFrame();
+  int scrolled = 0;
+  for (int step = 0; step < 40; ++step) {
+    ViewOrigin.x += int(random() % 81) - 40;
+    ViewOrigin.y += int(random() % 81) - 40;
+    ClampViewport();
+    const int dx = WorldFrame().lastX - ViewOrigin.x, dy = WorldFrame().lastY - ViewOrigin.y;
+    TLayer* l = GetWorldLayer();
+    ASSERT_GT(l->slack, 0);
+    const size_t plane = size_t(l->height) * size_t(l->pitch);
+    auto* block = static_cast<uint8_t*>(l->block);
+    const size_t blockSize = 2 * plane + 4 * size_t(l->slack);
+    const uint8_t* picture = l->pixels;
+    const uint8_t* depth = l->pixels + l->depthOffset;
+    for (size_t at = 0; at + 1 < blockSize; at += 2) {
+      const uint8_t* p = block + at;
+      if ((p >= picture && p < picture + plane) || (p >= depth && p < depth + plane)) continue;
+      std::memcpy(block + at, &kPoison, 2);
+    }
+    for (int y = 0; y < l->height; ++y)
+      for (int x = 0; x < l->width; ++x)
+        if (x + dx < 0 || x + dx >= l->width || y + dy < 0 || y + dy >= l->height) l->Row(y)[x] = kPoison;
+    DrawWorldFrame();
+    scrolled += WorldFrame().scrolls;
+    const TLayer* shown = GetWorldLayer();
+    std::vector<uint16_t> after(size_t(200 * 150));
+    for (int y = 0; y < 150; ++y) std::memcpy(&after[size_t(y * 200)], shown->Row(y), 400);
+    InvalidateWorldView();
+    DrawWorldFrame();
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x)
+        ASSERT_EQ(after[size_t(y * 200 + x)], GetWorldLayer()->Row(y)[x])
+            << "step " << step << " scroll " << dx << "," << dy << " pixel " << x << "," << y;
+  }
+  EXPECT_GT(scrolled, 20);
+}
+
 TEST_F(WorldFrameFixture, ADirtyRectangleWithOddEdgesIsRedrawnToTheLastPixel) {
   DrawWorldFrame();
   TLayer* ground = GroundLayer();
@@ -228,10 +274,10 @@ TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
   int hx = 0, hy = 0;
   ASSERT_TRUE(HexAtScreenPoint(320, 170, hx, hy));
   HexAt(hx, hy).drawnFog = 130;
-  EXPECT_EQ(SectorFogOfRect({318, 168, 322, 172}), 3);
-  // A hex changing twice queues its sectors once.
+  // A hex changing twice queues its sectors once; the levels count the change once reported.
   const int before = SectorQueueLength();
   MarkHexSectorsDirty(hx, hy);
+  EXPECT_EQ(SectorFogOfRect({318, 168, 322, 172}), 3);
   const int once = SectorQueueLength();
   MarkHexSectorsDirty(hx, hy);
   EXPECT_GT(once, before);
@@ -270,6 +316,48 @@ TEST(ScreenSectors, CountsFollowThePixelSizeRoundedUp) {
   RebuildScreenSectors();
   EXPECT_EQ(SectorFogOfRect({0, 0, 10, 10}), 20);
   FreeScreenSectors();
+  FreeHexMap(CurrentMap);
+}
+
+// The world's question: the hex drawn nearest a point, from the map alone.
+TEST(ScreenSectors, TheHexNearestAScreenPointCountsItsHeight) {
+  BuildFlatMap(10, 10);
+  int sx = 0, sy = 0;
+  HexToScreen(5, 5, sx, sy);
+  const int flatX = sx, flatY = sy;
+  NodeAt(2 * 5 - 5 + 1, 5 + 5 + 1)->height = 60;  // hex (5, 5) stands 60 pixels higher
+  HexToScreen(5, 5, sx, sy);
+  ASSERT_EQ(sy, flatY - 60);
+  const int firstRow = CurrentMap->firstRow, lastRow = CurrentMap->lastRow, firstColumn = CurrentMap->firstCol[firstRow];
+  int topX = 0, topY = 0, bottomX = 0, bottomY = 0;
+  HexToScreen(firstColumn, firstRow, topX, topY);
+  HexToScreen(CurrentMap->lastCol[lastRow], lastRow, bottomX, bottomY);
+  struct Case {
+    const char* what;
+    double x, y;
+    bool found;
+    int hx, hy;
+  } cases[] = {
+      {"on the raised hex", double(sx), double(sy), true, 5, 5},
+      {"near it", sx + 6.5, sy - 4.0, true, 5, 5},
+      {"where it would lie flat: the first of four neighbours as near", double(flatX), double(flatY), true, 4, 4},
+      {"the map's first hex", double(topX), double(topY), true, firstColumn, firstRow},
+      {"above the map's top edge", double(topX), topY - 40.0, false, 0, 0},
+      {"the map's last hex", double(bottomX), double(bottomY), true, CurrentMap->lastCol[lastRow], lastRow},
+      {"below the map's bottom edge", double(bottomX), bottomY + 40.0, false, 0, 0},
+      {"far off the map", -5000.0, 90000.0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool heightsOff : {false, true}) {
+      MapGeometry.heightsOff = heightsOff;  // a draw switch: never the world's answer
+      int32_t hx = -1, hy = -1;
+      EXPECT_EQ(HexNearestScreenPoint(c.x, c.y, hx, hy), c.found) << c.what;
+      if (c.found) {
+        EXPECT_EQ(std::make_pair(hx, hy), std::make_pair(int32_t(c.hx), int32_t(c.hy))) << c.what;
+      }
+    }
+  }
+  MapGeometry.heightsOff = false;
   FreeHexMap(CurrentMap);
 }
 

@@ -176,7 +176,8 @@ TEST(SampleMissionSim, TheScriptAddsItsSquadsAndTheRunRepeats) {
   };
   const auto [west, east] = counts(LineStartingWith("\n" + alone, "units"));
   EXPECT_GT(west, 0);
-  EXPECT_EQ(counts(LineStartingWith("\n" + scripted, "units")), std::make_pair(west + 4, east + 4)) << scripted;
+  // Four soldiers a side, and the west's power plant.
+  EXPECT_EQ(counts(LineStartingWith("\n" + scripted, "units")), std::make_pair(west + 5, east + 4)) << scripted;
   // A few hundred ticks: the squads march, so the state differs from the map's own; a second run
   // prints the same.
   const std::string run = RunSampleSim("SampleWorld --ticks 400");

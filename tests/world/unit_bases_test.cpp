@@ -82,12 +82,7 @@ TEST_F(BasesTest, PoolPaymentsUseTheCratesUnderTheSiteFirst) {
   pjednotka depot = Depot(8, 8);
   MaterialPool* pool = Bases[depot->building.base].pool;
   pool->cans = 50;
-  TCrateCreate c;
-  c.place = true;
-  c.x = 20;
-  c.y = 21;
-  c.amount = 2;
-  c.crateType = 1;
+  TCrateCreate c = CrateAt(20, 21);
   CreateCrate(c);
   int32_t under[5];
   CratesUnderBuilding(kTDepot, 0, 20, 20, under);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/world/UMoveData.h"
 #include "engine/world/USpecialHexes.h"
 #include "units_fixture.h"
 
@@ -31,12 +32,7 @@ class UnitCreationTest : public UnitsWorld {
   }
 
   static pjednotka Crate(int x, int y, uint8_t type = 1) {
-    TCrateCreate c;
-    c.place = true;
-    c.x = x;
-    c.y = y;
-    c.amount = 2;
-    c.crateType = type;
+    TCrateCreate c = CrateAt(x, y, type);
     EXPECT_TRUE(CanCreateCrate(c)) << CreationErrorText;
     return CreateCrate(c);
   }
@@ -270,6 +266,21 @@ TEST_F(UnitCreationTest, BoardingDriversAndOilMines) {
   int32_t code = 0;
   ASSERT_TRUE(CanCreateBuilding(mine, false, code, false)) << CreationErrorText;
   EXPECT_EQ(mine.x, 14);
+}
+
+// A crate on a building's entrance would shut the way in and out: none is made there, beside it
+// one is; a saved crate that lies there is loaded where it lay.
+TEST_F(UnitCreationTest, NoCrateIsMadeOnABuildingsEntrance) {
+  ASSERT_NE(Building(kTDepot, 10, 10), nullptr);  // its entrance is (10, 12)
+  TCrateCreate c = CrateAt(10, 12);
+  ASSERT_TRUE(CanStandOnHex(10, 12));
+  EXPECT_FALSE(CanCreateCrate(c));
+  EXPECT_EQ(CreationErrorText, "Cannot create here!");
+  MapLoadingFlag = true;
+  EXPECT_TRUE(CanCreateCrate(c)) << CreationErrorText;
+  MapLoadingFlag = false;
+  c.x = 11;
+  EXPECT_TRUE(CanCreateCrate(c)) << CreationErrorText;
 }
 
 TEST_F(UnitCreationTest, CratesChassisAndVoices) {

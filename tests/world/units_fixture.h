@@ -131,6 +131,16 @@ class UnitsWorld : public ::testing::Test {
     w.cans = 5;
   }
 
+  // A placed crate of two tens of the material at (x, y).
+  static TCrateCreate CrateAt(int x, int y, uint8_t material = 1) {
+    TCrateCreate c;
+    c.place = true;
+    c.x = x;
+    c.y = y;
+    c.amount = 2;
+    c.crateType = material;
+    return c;
+  }
   static thumancreate HumanAt(int x, int y, int cls = 1, int side = 1) {
     thumancreate r;
     r.place = true;

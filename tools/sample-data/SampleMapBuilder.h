@@ -38,6 +38,7 @@ struct TSampleLayout {
   int width = 0, height = 0;
   std::vector<int> riverCol;  // per row the first column index of the deep water
   int fordRow = 0;
+  int fordHalf = 1;  // the ford's shallow rows reach this far from fordRow
   int westBase = 0, eastBase = 0;  // column indexes of the two base sites, on the middle row
   std::vector<uint8_t> heights, grounds;
   uint8_t& H(int i, int y) { return heights[static_cast<size_t>(y) * width + i]; }
@@ -74,7 +75,7 @@ inline void LayOutSampleTerrain(TSampleLayout& L) {
     L.riverCol[y] = c;
     for (int i = c - 3; i <= c + 5; ++i) {
       if (i < 0 || i >= w) continue;
-      const bool deep = i >= c && i < c + 3 && (y < L.fordRow - 1 || y > L.fordRow + 1);
+      const bool deep = i >= c && i < c + 3 && (y < L.fordRow - L.fordHalf || y > L.fordRow + L.fordHalf);
       const bool bank = i == c - 3 || i == c + 5;
       L.G(i, y) = bank ? kSand : deep ? kDeep : kShallow;
       L.H(i, y) = static_cast<uint8_t>(bank ? 2 : 0);
@@ -304,13 +305,16 @@ inline void PopulateSampleWorld(const TSampleLayout& L) {
 
 // Builds the sample world of width x height hexes from the seed as the current world; the
 // skirmish's variant has a level way between the bases, the skirmish game's also level ground
-// before the factories (everything else is the same world).
+// before the factories and a wider ford (everything else is the same world).
 inline void BuildSampleWorld(int width, int height, uint32_t seed, bool skirmish = false, bool factoryFronts = false) {
   ClearMapState();
   SeedRandomStreams(seed);
   TSampleLayout L;
   L.width = width;
   L.height = height;
+  // A vehicle keeps a hex away from deep water: the skirmish game's ford is wide enough for two
+  // lanes, so that a vehicle stopped in it or meeting another does not shut the way.
+  if (factoryFronts) L.fordHalf = 3;
   LayOutSampleTerrain(L);
   if (skirmish) LevelSkirmishCorridor(L);
   if (factoryFronts) LevelFactoryFronts(L);

@@ -3,6 +3,8 @@
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
 //                            keypad's add, subtract and divide among the names)
+//   hold NAME, release NAME  a key pressed and kept down (shift, ctrl ...), and let go; a mouse
+//                            button pressed meanwhile carries Shift and Ctrl as Windows gives them
 //   text STRING              the characters of STRING typed
 //   move X Y, click X Y, rclick X Y, drag X1 Y1 X2 Y2   the mouse (it travels there in short moves)
 //   shot FILE.png            the frame on the screen (with the cursor) as PNG; prints "shot FILE
@@ -25,6 +27,9 @@
 //                            action number sends (the keys' and orders' path behind the panel)
 //   hints FILE               every live hint: kind, life (ms), place in the hint panel, the place it
 //                            is about (x y, or -1 and a unit number), opened or new, its first line
+//   gallery NAME FILE        the face gallery NAME as the game holds it: "none" when it has none,
+//                            else a line for each portrait: its number and its avatar string, or
+//                            "empty"
 //   messages TEXT|TEXT...    the script's message lines (its display_strings) become these texts
 //                            (whole numbers as numbers; none without a text); they show from the
 //                            next game tick on
@@ -51,7 +56,9 @@
 #include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UXichtGallery.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/session/UGameFrame.h"
@@ -206,7 +213,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
                 {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
-                {"messages", 0}, {"say", 0}};
+                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -261,7 +268,7 @@ bool KeyCode(const std::string& name, uint32_t& vk, char16_t& ch, bool shift) {
                 {"home", VK_HOME, 0},       {"end", VK_END, 0},        {"left", VK_LEFT, 0},      {"right", VK_RIGHT, 0},
                 {"up", VK_UP, 0},           {"down", VK_DOWN, 0},      {"pageup", VK_PRIOR, 0},   {"pagedown", VK_NEXT, 0},
                 {"insert", VK_INSERT, 0},   {"pause", VK_PAUSE, 0},    {"add", 107, 0},           {"subtract", 109, 0},
-                {"divide", 111, 0}};
+                {"divide", 111, 0},         {"shift", VK_SHIFT, 0},    {"ctrl", VK_CONTROL, 0},   {"alt", VK_MENU, 0}};
   std::string n;
   for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& k : kNamed)
@@ -337,6 +344,13 @@ bool TPlay::Run(const TLine& line) {
     if (shift) Post(WM_KEYUP, VK_SHIFT);
     return true;
   }
+  if (line.verb == "hold" || line.verb == "release") {
+    uint32_t vk = 0;
+    char16_t ch = 0;
+    if (!KeyCode(w[0], vk, ch, false)) return Fail(line, "unknown key \"" + w[0] + "\""), true;
+    Post(line.verb == "hold" ? WM_KEYDOWN : WM_KEYUP, vk);
+    return true;
+  }
   if (line.verb == "text") {
     for (char16_t ch : zk::Utf8ToWide(line.rest)) Post(WM_CHAR, ch);
     return true;
@@ -350,12 +364,14 @@ bool TPlay::Run(const TLine& line) {
            Point(pointerX + (c[0] - pointerX) * i / steps, pointerY + (c[1] - pointerY) * i / steps));
     pointerX = c[0], pointerY = c[1];
     if (line.verb == "drag") pointerX = c[2], pointerY = c[3];
+    // The keys held down (MK_SHIFT, MK_CONTROL) go with the buttons.
+    const uintptr_t held = (device->IsKeyDown(VK_SHIFT) ? 4 : 0) | (device->IsKeyDown(VK_CONTROL) ? 8 : 0);
     if (line.verb == "click") {
-      Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
-      Post(WM_LBUTTONUP, 0, Point(c[0], c[1]));
+      Post(WM_LBUTTONDOWN, 1 | held, Point(c[0], c[1]));
+      Post(WM_LBUTTONUP, held, Point(c[0], c[1]));
     } else if (line.verb == "rclick") {
-      Post(WM_RBUTTONDOWN, 2, Point(c[0], c[1]));
-      Post(WM_RBUTTONUP, 0, Point(c[0], c[1]));
+      Post(WM_RBUTTONDOWN, 2 | held, Point(c[0], c[1]));
+      Post(WM_RBUTTONUP, held, Point(c[0], c[1]));
     } else if (line.verb == "drag") {
       Post(WM_LBUTTONDOWN, 1, Point(c[0], c[1]));
       for (int i = 1; i <= 4; ++i)
@@ -411,6 +427,21 @@ bool TPlay::Run(const TLine& line) {
               zk::WideToUtf8(first) + "\n";
     }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "gallery") {
+    const std::string file = Path(w[1]);
+    if (!zktool::OutputIsNoInput(file, {Path(script)})) return ++failures, false;
+    std::string dump;
+    if (const zk::TXichtGallery* g = zk::FindGallery(w[0])) {
+      for (int n = 1; n <= g->Count(); ++n) {
+        const zk::TXichtPortret* p = g->portraits[size_t(n - 1)].get();
+        dump += std::to_string(n) + " " + (p && p->type ? zk::AvatarToString(*p) : std::string("empty")) + "\n";
+      }
+    } else {
+      dump = "none\n";
+    }
+    if (!zktool::WriteOutputFile(file, dump.data(), dump.size())) ++failures;
     return false;
   }
   if (line.verb == "orders") {

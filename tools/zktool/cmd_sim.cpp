@@ -1,5 +1,5 @@
 // zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects]
-//            [--tally] [--jobs N] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
+//            [--tally] [--jobs N] [--seed S] [--save-at T FILE] [--load FILE] [--state-lines T] [--no-unit-index]:
 // runs a mission headless through the real session (StartMission, then GameTick) for N ticks
 // (2000 by default) or until the mission ends. Every 20 ticks it prints "tick T check V" with the
 // state's check value, at the end the living units of every side ("units 1:12 2:9"), "result R
@@ -26,6 +26,9 @@
 // nearest).
 // --jobs N: every N ticks, the jobs of every skirmish commander's last planning pass, one line each
 // ("jobs T mc ID side S: LINE"), and its side's materials ("jobs T mc ID side S: store C O S").
+// --seed S: once the mission has started, every random stream is seeded afresh from S (0 to
+// 4294967295), as a multiplayer game seeds them from its game number, in place of the seeds its map
+// keeps: the same mission played on another seed.
 // --state-lines T: after every tick from tick T on, the lines of the state the multiplayer sync
 // log keeps (every random stream, the unit loop's values, every placed unit with its action and
 // tasks), each after "state ": where two runs part, these show which unit differs first.
@@ -50,6 +53,7 @@
 #include "engine/commanders/UMcSkirmish.h"
 #include "engine/world/UBases.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/URandom.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/media/MMediaJoins.h"
@@ -115,6 +119,7 @@ struct TSimOptions {
   std::string soundsFile;
   int64_t stateLinesFrom = -1;  // -1: none
   int64_t jobsEvery = 0;        // 0: none
+  int64_t seed = -1;            // -1: the map's own seeds
 };
 
 bool ParseNumber(const std::string& text, int64_t& value) {
@@ -187,6 +192,11 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
         return false;
       }
       if (!InCounterRange("--jobs", v, o.jobsEvery)) return false;
+    } else if (a == "--seed") {
+      if (!ParseNumber(v, o.seed) || o.seed < 0 || o.seed > UINT32_MAX) {
+        std::fprintf(stderr, "--seed needs a number from 0 to %u, not \"%s\"\n", UINT32_MAX, v.c_str());
+        return false;
+      }
     } else if (a == "--state-lines") {
       if (!ParseNumber(v, o.stateLinesFrom)) {
         std::fprintf(stderr, "--state-lines needs a tick, not \"%s\"\n", v.c_str());
@@ -471,6 +481,7 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     zk::StartMission(name);
   else
     zk::LoadSavedGameFile(o.loadFile);
+  if (o.seed >= 0) zk::SeedRandomStreams(static_cast<uint32_t>(o.seed));
   auto& session = zk::GameSession();
   const int64_t start = zk::GameTickCounter();
   if (start + o.ticks > kLargestCount)
@@ -540,7 +551,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] [--jobs N]"
-                 " [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
+                 " [--seed S] [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
   // Relative files are taken from the current folder.
@@ -587,7 +598,7 @@ int Run(const zktool::Args& args) {
 }
 
 zktool::ZkToolCommand reg("sim",
-                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] [--jobs N] "
+                          "sim MISSION [--game GAMEFOLDER] [--ticks N] [--orders FILE] [--answers LIST] [--frame] [--effects] [--tally] [--jobs N] [--seed S] "
                           "[--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]",
                           Run);
 
