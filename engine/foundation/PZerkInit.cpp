@@ -52,6 +52,7 @@ bool AsyncMouseDisabled = false;
 bool VidMemDisabled = false;
 bool HWScrollDisabled = false;
 bool FpsCounterDisabled = true;
+bool MetersHidden = true;
 
 std::optional<TGameSizeSwitch> GameSizeSwitch;
 
@@ -113,7 +114,7 @@ void ResetStartupFlags() {
   LogEnabled = SkipIntro = WindowedMode = TimeDemo = DemoMenuRequested = DeveloperMode = false;
   HostGame = HostFromCommandLine = JoinGame = NoListing = LinkJoin = AnimateCreditWater = false;
   LadderTestMode = DumpTexts = FpsCounterOn = VSyncOff = ClientStarted = false;
-  ModCBMode = true;
+  ModCBMode = MetersHidden = true;
   TimeDemoName.clear();
   LadderUrl.clear();
   LinkGameId = 0;
@@ -277,6 +278,7 @@ void RunProgram(const std::vector<std::string>& params) {
     std::exit(NotWritableExitCode);
   }
   // 2.-3. Flags and command-line switches.
+  MetersHidden = true;
   WindowedMode = ProductKey->ReadBool("DisableFullScreen", false);
   LadderTestMode = DumpTexts = LinkJoin = HostFromCommandLine = NoListing = false;
   try {
@@ -384,6 +386,7 @@ void ReadProductKeyOptions() {
   VidMemDisabled = ProductKey->ReadBool("DisableVidMem", false);
   HWScrollDisabled = ProductKey->ReadBool("DisableHWScroll", false);
   FpsCounterDisabled = !FpsCounterOn && ProductKey->ReadBool("DisableFpsCounter", true);
+  MetersHidden = FpsCounterDisabled;
 }
 
 int ZerkMain(const std::vector<std::string>& params) {

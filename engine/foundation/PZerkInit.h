@@ -54,6 +54,10 @@ extern bool AsyncMouseDisabled;
 extern bool VidMemDisabled;
 extern bool HWScrollDisabled;
 extern bool FpsCounterDisabled;  // also false while FpsCounterOn
+// While set, the three performance meters over the game view are hidden: set at the start of the
+// run and cleared with the product-key options when the frame-rate counter is on, so that the
+// performance display shows the counter and the meters together.
+extern bool MetersHidden;
 void ReadProductKeyOptions();
 
 

@@ -158,8 +158,9 @@ void CreateGameOverlayLayers(TDXControl* window) {
     o.meters[size_t(i)] = TDXControl::Create<TMeterLayer>(window, 10 + 155 * i, 30, 150, 50, std::u16string(name.begin(), name.end()));
     o.meters[size_t(i)]->Hide();
   }
-  o.meters[0]->meter = &GameTickMeter();
-  o.meters[1]->meter = &DrawingMeter();
+  o.meters[0]->meter = &DrawingMeter();
+  o.meters[1]->meter = &GameTickMeter();
+  o.meters[2]->meter = &PresentationMeter();
   for (int n = 1; n <= 7; ++n) {
     const std::string name = "LTextLayer " + std::to_string(n);
     o.leftLines[size_t(n)] = TDXControl::Create<TTextLayer>(window, 10, 150 + 15 * n, 100, 15, std::u16string(name.begin(), name.end()));
@@ -195,6 +196,37 @@ void LayoutStatusTextLines(int32_t top) {
   }
   o.lastTop = top + 10;
   o.lastScreenWidth = width;
+}
+
+size_t WrapIntoTextLines(std::span<TTextLayer* const> lines, std::span<const std::u16string> texts, int width) {
+  size_t filled = 0;
+  for (const std::u16string& text : texts) {
+    std::u16string line = text, rest;
+    while (!line.empty() && filled < lines.size()) {
+      SplitFirstLine(line, rest, width);
+      // A line that began with blanks before a word too wide for it gives only the word.
+      if (!line.empty()) {
+        if (TTextLayer* l = lines[filled]) l->SetText(line);
+        ++filled;
+      }
+      line = std::move(rest);
+    }
+  }
+  return filled;
+}
+
+void ShowMessageLines(std::span<const std::u16string> texts) {
+  std::vector<std::u16string> white;
+  white.reserve(texts.size());
+  for (const std::u16string& t : texts) white.push_back(u"^FFFFFF" + t);
+  const std::span<TTextLayer* const> lines(GameOverlays().rightLines.data() + 1, 15);
+  for (size_t n = WrapIntoTextLines(lines, white, kMessageWrapWidth); n < lines.size(); ++n)
+    if (lines[n]) lines[n]->SetText(u"");
+}
+
+void ShowPerformanceMeters(bool on) {
+  for (TMeterLayer* m : GameOverlays().meters)
+    if (m) m->SetVisible(on);
 }
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 // the person talking now.
 #pragma once
 #include <array>
+#include <span>
 #include <string>
 
 #include "engine/foundation/URandom.h"
@@ -68,9 +69,24 @@ struct TGameOverlays {
 };
 TGameOverlays& GameOverlays();
 
+// Makes the overlays on the game window and attaches the drawing, game-tick and presentation
+// meters to the three meter overlays.
 void CreateGameOverlayLayers(TDXControl* gameWindow);
 // Moves the right-aligned lines under a top offset and re-aligns them to the screen's width.
 void LayoutStatusTextLines(int32_t top);
+
+// The widths, in pixels, at which the subtitles and the message lines are wrapped.
+constexpr int kSubtitleWrapWidth = 550;
+constexpr int kMessageWrapWidth = 400;
+
+// Wraps the texts, in order, at `width` pixels into the lines, a long text taking several lines,
+// until the lines run out; returns how many lines it filled. The lines left over are not touched.
+size_t WrapIntoTextLines(std::span<TTextLayer* const> lines, std::span<const std::u16string> texts, int width);
+// The session's message lines, in white, wrapped into the fifteen right-aligned lines; the lines
+// left over are hidden.
+void ShowMessageLines(std::span<const std::u16string> texts);
+// The three meters are shown while the performance display is on.
+void ShowPerformanceMeters(bool on);
 
 // One frame of the talking face: the speaker's portrait with the eyebrow row of its mood (0..2),
 // the eye column of its second face state (0..2) and its mouth frame (0 closed, 1..4 talking)

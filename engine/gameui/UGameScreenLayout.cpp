@@ -4,6 +4,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UResourcePanel.h"
@@ -152,6 +153,8 @@ void TGameScreen::LoadInterface(int32_t look) {
   for (int i = 1; i <= 3; ++i) NationPanels[i]->SetVisible(nation == 1);
   for (int i = 4; i <= 5; ++i) NationPanels[i]->SetVisible(nation == 2);
   if (!toolBar) FacePanel->Hide();
+  // The view's status lines start from its top until the resource panel says where it ends.
+  LayoutStatusTextLines(0);
 
   PausedLabel->SetCaption(GetText(438));
   PausedLabel->Top = View->Top + View->Height / 2;

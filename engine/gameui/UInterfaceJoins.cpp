@@ -13,6 +13,7 @@
 #include "engine/gameui/USelection.h"
 #include "engine/gameui/USideStats.h"
 #include "engine/gameui/UUnitFaces.h"
+#include "engine/graphics/MainWindow.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SWorldBuiltins.h"
@@ -38,13 +39,35 @@ std::array<TScriptMessageSlot, 4>& ScriptMessageSlots() {
 }
 
 TMeter& DrawingMeter() {
-  static TMeter meter(100, 5, 50);
+  static TMeter meter(150, 5, 50);
   return meter;
 }
+
+TMeter& PresentationMeter() {
+  static TMeter meter(150, 5, 50);
+  return meter;
+}
+
+namespace {
+
+std::array<std::u16string, 2>& Subtitles() {
+  static std::array<std::u16string, 2> texts;
+  return texts;
+}
+
+// The seven left lines: the subtitles first, then the script's message lines where there is room.
+void RefreshLeftLines() {
+  const std::span<TTextLayer* const> lines(GameOverlays().leftLines.data() + 1, 7);
+  for (size_t n = WrapIntoTextLines(lines, Subtitles(), kSubtitleWrapWidth); n < lines.size(); ++n)
+    if (lines[n]) lines[n]->SetText(n < ScriptMessageSlots().size() ? ScriptMessageSlots()[n].line : u"");
+}
+
+}  // namespace
 
 void ResetInterfaceJoins() {
   InterfaceMarks() = TInterfaceMarks{};
   ScriptMessageSlots() = {};
+  Subtitles() = {};
 }
 
 TPanelRefresh TakeInterfaceMarks() {
@@ -69,26 +92,20 @@ bool IsUnitWatched(const tclovek* u) {
 }
 
 void UpdateScriptMessageLines() {
-  const TGameOverlays& o = GameOverlays();
-  for (size_t i = 0; i < ScriptMessageSlots().size(); ++i) {
-    TScriptMessageSlot& slot = ScriptMessageSlots()[i];
-    TTextLayer* line = o.leftLines[i + 1];
+  for (TScriptMessageSlot& slot : ScriptMessageSlots()) {
     if (slot.ticks > 0) {
       --slot.ticks;
-      if (line) line->SetText(u"^FFFFFF" + slot.text);
-    } else if (line) {
-      line->SetText(u"");
+      slot.line = u"^FFFFFF" + slot.text;
+    } else {
+      slot.line.clear();
     }
   }
+  RefreshLeftLines();
 }
 
-void ShowSpeakerCaption(const std::u16string& first, const std::u16string& second) {
-  const TGameOverlays& o = GameOverlays();
-  const std::u16string* lines[2] = {&first, &second};
-  for (size_t i = 0; i < 2; ++i) {
-    TTextLayer* line = o.leftLines[6 + i];
-    if (line) line->SetText(*lines[i]);
-  }
+void ShowSubtitles(const std::u16string& first, const std::u16string& second) {
+  Subtitles() = {first, second};
+  RefreshLeftLines();
 }
 
 namespace {
@@ -179,7 +196,15 @@ void InstallInterfaceJoins() {
   ScriptScheduler().hooks.updateMessages = UpdateScriptMessageLines;
 
   WorldLayerHooks.paused = GamePausedNow;
-  WorldLayerHooks.meterNextSample = [] { DrawingMeter().NextSample(); };
+  WorldLayerHooks.meterNextSample = [] {
+    PresentationMeter().NextSample();
+    try {
+      PresentationMeter().AddValue(int32_t(DisplayState.drawTime), 1);
+    } catch (const std::exception&) {
+      // A meter that has run full only stops counting.
+    }
+    DrawingMeter().NextSample();
+  };
   WorldLayerHooks.meterSet = [](int32_t series, int32_t value) {
     try {
       DrawingMeter().AddValue(value, series);

@@ -1,8 +1,9 @@
 // What the in-game interface answers to the world, the behaviour, the session and the script:
 // which units the info panel watches, the refresh marks that make the panels follow the world
 // within the frame, the portraits that follow a unit's class and number, the interface's clock
-// stamps, the statistics of units lost outright, the script's timed message lines and the world
-// frame's pause and drawing meter. None of it changes a simulated value.
+// stamps, the statistics of units lost outright, the script's timed message lines, the subtitles
+// and the world frame's pause, drawing and presentation meters. None of it changes a simulated
+// value.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -39,21 +40,28 @@ bool IsUnitWatched(const tclovek* u);
 // The unit loop's leader candidate: the last leader while it is still selected and in the table.
 pjednotka LeaderCandidate();
 
-// The script's four timed message lines (the game's left-aligned text lines 1 to 4): a slot with
-// ticks left counts one down and shows "^FFFFFF" and its text; any other slot hides its line.
+// The script's four timed message lines (the in-game message lines 1 to 4): a slot with ticks
+// left counts one down and its line shows "^FFFFFF" and its text; any other slot's line is
+// hidden. The lines sit on the left-aligned text lines 1 to 4 wherever the subtitles leave room.
 struct TScriptMessageSlot {
   std::u16string text;
   int32_t ticks = 0;
+  std::u16string line;  // what its message line shows now; empty: hidden
 };
 std::array<TScriptMessageSlot, 4>& ScriptMessageSlots();
 void UpdateScriptMessageLines();
 
-// The speaker caption over the view (the left-aligned text lines 6 and 7); an empty line hides.
-void ShowSpeakerCaption(const std::u16string& first, const std::u16string& second);
+// The two subtitle texts (the speaker's name and what is said), wrapped at 550 pixels into the
+// seven left-aligned text lines from the first on; a line they leave shows the script's message
+// line of its number, or nothing.
+void ShowSubtitles(const std::u16string& first, const std::u16string& second);
 
-// The world frame's meter: its five drawing steps, one sample a frame (the overlays' second meter,
-// the game tick's meter being the first).
+// The world frame's meter: its five drawing steps, one sample a frame (the first of the
+// overlays' meters).
 TMeter& DrawingMeter();
+// The presentation meter: the time the control tree took to draw in the frame before (series 1),
+// one sample a frame (the third of the overlays' meters).
+TMeter& PresentationMeter();
 
 // A clean state for a new game (the marks and the message slots).
 void ResetInterfaceJoins();

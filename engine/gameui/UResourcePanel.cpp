@@ -82,8 +82,9 @@ void TResourcePanel::Update(int32_t screenWidth, int32_t viewTop) {
   if (height != Height || Left != screenWidth - width) {
     SetBounds(screenWidth - width, 0, width, height);
     if (Parent) Parent->Invalidate();
-    LayoutStatusTextLines(height - viewTop);
   }
+  // The view's status lines start below the panel; they move only when that place changed.
+  LayoutStatusTextLines(height - viewTop);
 }
 
 void TResourcePanel::Paint() {

@@ -41,6 +41,10 @@ void TMeter::NextSample() {
   ++totals_[6].count;
 }
 
+void TMeter::SetColour(int series, uint16_t colour) {
+  if (series >= 0 && series < 6) colours_[series] = colour;
+}
+
 int TMeter::Average() const { return totals_[6].count == 0 ? -1 : totals_[6].total / totals_[6].count; }
 
 void TMeter::VertBar(int x, int from, uint16_t colour, int to) {
@@ -92,7 +96,13 @@ void WriteTimedemoStats(const TMeter& drawing, const TMeter& tick) {
 }
 
 TMeter& GameTickMeter() {
-  static TMeter meter(100, 4, 50);
+  static TMeter meter(150, 5, 50);
+  static const bool coloured = [] {
+    static const uint8_t kColours[4][3] = {{255, 255, 255}, {0, 180, 20}, {210, 20, 100}, {0, 100, 250}};
+    for (int k = 0; k < 4; ++k) meter.SetColour(k, RGBToColor16(kColours[k][0], kColours[k][1], kColours[k][2]));
+    return true;
+  }();
+  (void)coloured;
   return meter;
 }
 

@@ -23,6 +23,8 @@ class TMeter {
   int32_t Total() const { return totals_[6].total; }
   TLayer* Draw();
   void VertBar(int x, int from, uint16_t colour, int to);
+  // Gives a series (0..5) another display colour; other numbers are ignored.
+  void SetColour(int series, uint16_t colour);
 
   int width() const { return width_; }
   int scale() const { return scale_; }
@@ -40,8 +42,8 @@ class TMeter {
   } totals_[7];
 };
 
-// The game tick's meter: script and commander time (series 0), the rest of the tick (1) and the
-// two path-search shares (2, 3), one sample a tick.
+// The game tick's meter: script and commander time (series 0, white), the rest of the tick (1,
+// green) and the two path-search shares (2 pink, 3 blue), one sample a tick.
 TMeter& GameTickMeter();
 
 // The timing statistics of a timed demonstration from the drawing meter and the game tick's

@@ -24,7 +24,7 @@ THookSlots GameFrameHookSlots() {
   const TGameFrameHooks& h = GameFrameHooks;
   return {{"nowMs", HookSet(h.nowMs)},
           {"updateMouseInput", HookSet(h.updateMouseInput)},
-          {"updateSpeakerCaption", HookSet(h.updateSpeakerCaption)},
+          {"updateOverlays", HookSet(h.updateOverlays)},
           {"drawWorldFrame", HookSet(h.drawWorldFrame)},
           {"hexToScreen", HookSet(h.hexToScreen)},
           {"pointer", HookSet(h.pointer)},
@@ -116,7 +116,7 @@ void GameFrameUpdate() {
     s.last50msJob = now;
   }
   ExecuteQueuedCommands();
-  if (GameFrameHooks.updateSpeakerCaption) GameFrameHooks.updateSpeakerCaption();
+  if (GameFrameHooks.updateOverlays) GameFrameHooks.updateOverlays();
   if (GameFrameHooks.drawWorldFrame) GameFrameHooks.drawWorldFrame();
   if (GameFrameHooks.updatePositionalSounds) GameFrameHooks.updatePositionalSounds();
   FollowCameraTarget();

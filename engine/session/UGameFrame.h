@@ -24,7 +24,8 @@ constexpr int32_t kWheelStepLimit = 24;
 struct TGameFrameHooks {
   uint32_t (*nowMs)() = nullptr;                 // the millisecond counter; empty: the platform's
   void (*updateMouseInput)() = nullptr;          // the 50 ms mouse work of the interface
-  void (*updateSpeakerCaption)() = nullptr;
+  // The overlays over the view: subtitles, talking face, message lines and meters.
+  void (*updateOverlays)() = nullptr;
   void (*drawWorldFrame)() = nullptr;
   // The world pixel of a hex's centre on the screen picture.
   void (*hexToScreen)(int32_t x, int32_t y, int32_t& sx, int32_t& sy) = nullptr;

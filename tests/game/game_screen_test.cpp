@@ -2,11 +2,13 @@
 // sample skirmish started from the menu fills the screen at the game's size; the game menu's
 // preview is deleted unless the game is saved; F2 does nothing in multiplayer; the speed keys stay
 // in their range; the splitters and the minimap take the mouse; the end of a mission closes the
-// game and returns.
+// game and returns; the session's message lines and the meters follow on the view.
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UGameOverlays.h"
+#include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/session/USavedGames.h"
@@ -196,6 +198,27 @@ void CheckTheScreen() {
   clock.Advance(5000);
   Frames(1);
   EXPECT_FALSE(newest->Visible);
+
+  // The session's message lines stand white at the right of the view, the three meters over it
+  // while the performance display is on; both follow the next frame.
+  GameSession().messageLines[0] = u"Reinforcements in 2:00";
+  GameSession().messageLineCount = 1;
+  MetersHidden = false;
+  Frames(1);
+  const TGameOverlays& o = GameOverlays();
+  EXPECT_TRUE(o.rightLines[1]->Visible);
+  EXPECT_EQ(o.rightLines[1]->text, u"^FFFFFFReinforcements in 2:00");
+  EXPECT_EQ(o.rightLines[1]->Left + o.rightLines[1]->Width, s->View->Width - 10);
+  // The lines start below the resource panel, 15 pixels apart.
+  EXPECT_EQ(o.rightLines[1]->Top, 15 + s->ResourcePanel->Bottom() - s->View->Top - 5);
+  EXPECT_EQ(o.rightLines[15]->Top, 15 * 15 + s->ResourcePanel->Bottom() - s->View->Top - 5);
+  EXPECT_FALSE(o.rightLines[2]->Visible);
+  for (const TMeterLayer* m : o.meters) EXPECT_TRUE(m->Visible && m->meter);
+  GameSession().messageLineCount = 0;
+  MetersHidden = true;
+  Frames(1);
+  EXPECT_FALSE(o.rightLines[1]->Visible);
+  for (const TMeterLayer* m : o.meters) EXPECT_FALSE(m->Visible);
   SetClock(nullptr);
   GameSession().gamePaused = false;
 

@@ -302,16 +302,68 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   ASSERT_EQ(code, 0) << out;
   const std::string sergeant = ReadAll(d + "sergeant.txt");
   EXPECT_NE(sergeant.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << sergeant;
-  EXPECT_NE(sergeant.find("LTextLayer 6 [TTextLayer] (10,240,80,15) visible enabled \"^00D8F0Squad 1-1:\""),
+  // The caption stands under the face: the speaker's name, then what is said.
+  EXPECT_NE(sergeant.find("LTextLayer 1 [TTextLayer] (10,165,80,15) visible enabled \"^00D8F0Squad 1-1:\""),
+            std::string::npos);
+  EXPECT_NE(sergeant.find("LTextLayer 2 [TTextLayer] (10,180,530,15) visible enabled \"Squad, on me."),
             std::string::npos);
   const std::string radio = ReadAll(d + "radio.txt");
   EXPECT_NE(radio.find("Xicht [TXichtLayer] (10,65,80,100) visible"), std::string::npos) << radio;
   EXPECT_NE(radio.find("\"^2020E0Squad 2-1:\""), std::string::npos) << radio;
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
-  EXPECT_NE(over.find("LTextLayer 6 [TTextLayer] (10,240,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "74bfe42811edf213");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "133d827166c6de86");
+  EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "b8403220a808d093");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "983111c0145e028a");
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
+// A long line is wrapped into the left lines under the face; the script's message lines stand
+// white at the right, a long one wrapped; with the frame-rate counter on, the three meters show
+// over the view. Once the lines are gone, the lines are hidden again.
+TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_overlays_");
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_overlays_";
+  {
+    std::ofstream script(d + "overlays.play");
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\n"
+           // The mission's own two lines are over after fourteen seconds.
+           << "wait 14000\n"
+           << "say 7 Squad, listen. The east base lies across the ford, past the two rocks on the far bank. Keep "
+              "low, stay together, and wait for my word before anyone crosses the water; the first of us to reach "
+              "their gate holds it until the rest are in.\n"
+           << "messages Reinforcements in 0:26 | The east base still stands | Hold the ford: the patrol of the "
+              "east side is coming down the river bank with four soldiers, and the crossing must not fall before "
+              "the reinforcements are in\n"
+           << "wait 300\nshot " << shots << "shown.png\ntree " << d << "shown.txt\n"
+           << "messages\nwait 20000\ntree " << d << "gone.txt\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool(
+      "play " + d + "overlays.play --game " + test::kSampleGamePath + " --switch ENABLEFPSCOUNTER", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string shown = ReadAll(d + "shown.txt");
+  for (const char* line : {
+           "Meter cislo 1 [TMeterLayer] (10,30,150,50) visible",
+           "Meter cislo 3 [TMeterLayer] (320,30,150,50) visible",
+           "LTextLayer 1 [TTextLayer] (10,165,60,15) visible enabled \"^00D8F0West 1:\"",
+           "LTextLayer 2 [TTextLayer] (10,180,529,15) visible enabled \"Squad, listen. The east base lies across "
+           "the ford, past the two rocks on the far\"",
+           "LTextLayer 4 [TTextLayer] (10,210,467,15) visible enabled \"water; the first of us to reach their "
+           "gate holds it until the rest are in.\"",
+           "LTextLayer 5 [TTextLayer] (10,225,100,15) hidden",
+           "RTextLayer 1 [TTextLayer] (852,10,162,15) visible enabled \"^FFFFFFReinforcements in 0:26\"",
+           "RTextLayer 3 [TTextLayer] (633,40,381,15) visible enabled \"^FFFFFFHold the ford: the patrol of the "
+           "east side is coming down\"",
+           "RTextLayer 5 [TTextLayer] (764,70,250,15) visible enabled \"fall before the reinforcements are in\"",
+           "RTextLayer 6 [TTextLayer] (0,85,100,15) hidden"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line;
+  const std::string gone = ReadAll(d + "gone.txt");
+  for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
+                                                                              "(852,10,162,15) hidden"})
+    EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "213d32ebdb288e86");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -77,9 +77,12 @@ class GameStartupTest : public ::testing::Test {
 TEST_F(GameStartupTest, FrameRateLineIsDrawnWithTheLoadedFont) {
   Start();
   ASSERT_NE(DefaultFont(), nullptr);
+  ReadProductKeyOptions();
+  EXPECT_TRUE(MetersHidden) << "the performance display is off by default";
   ParseCommandLineSwitches({"ENABLEFPSCOUNTER"});
   OpenDisplay(320, 240);
   EXPECT_FALSE(DisplaySettings.disableFpsCounter);
+  EXPECT_FALSE(MetersHidden) << "the meters show with the frame-rate counter";
   // The line needs some time in its window to show rates.
   for (int i = 0; i < 3; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

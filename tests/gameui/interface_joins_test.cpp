@@ -16,6 +16,7 @@
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/U_textout.h"
+#include "engine/render/UWorldFrame.h"
 #include "engine/script/SWorldBuiltins.h"
 #include "engine/script/SWorldVariables.h"
 #include "engine/world/UDamage.h"
@@ -153,6 +154,24 @@ TEST_F(InterfaceJoinsTest, TheSessionStartForgetsTheClickMarkersAndTheSelectedAt
   EXPECT_EQ(Selection().selectedAt[size_t(a->id)], 0);
 }
 
+TEST_F(InterfaceJoinsTest, EachWorldFrameStartsASampleOfTheDrawingAndPresentationMeters) {
+  // The presentation meter takes the time the control tree took to draw the frame before.
+  TMeter& shown = PresentationMeter();
+  TMeter& drawing = DrawingMeter();
+  const int32_t shownSamples = shown.Samples(), drawingSamples = drawing.Samples();
+  const uint32_t saved = DisplayState.drawTime;
+  DisplayState.drawTime = 7;
+  WorldLayerHooks.meterNextSample();
+  WorldLayerHooks.meterSet(2, 4);
+  DisplayState.drawTime = saved;
+  EXPECT_EQ(shown.Samples(), shownSamples + 1);
+  EXPECT_EQ(shown.History(1, shown.width() - 1), 7);
+  EXPECT_EQ(drawing.Samples(), drawingSamples + 1);
+  EXPECT_EQ(drawing.History(2, drawing.width() - 1), 4);
+  EXPECT_EQ(shown.width(), 150);
+  EXPECT_EQ(drawing.width(), 150);
+}
+
 struct ScriptLinesTest : ::testing::Test {
   std::unique_ptr<TDXFont> font = test::SyntheticFont();
   TDXControl* window = nullptr;
@@ -172,7 +191,7 @@ struct ScriptLinesTest : ::testing::Test {
 };
 
 TEST_F(ScriptLinesTest, ASlotShowsItsLineForItsTicksAndOtherLinesStayHidden) {
-  ScriptMessageSlots()[1] = {u"Hold on", 2};
+  ScriptMessageSlots()[1] = {u"Hold on", 2, {}};
   GameOverlays().leftLines[3]->SetText(u"left over");
   for (int tick = 0; tick < 2; ++tick) {
     UpdateScriptMessageLines();
@@ -185,13 +204,63 @@ TEST_F(ScriptLinesTest, ASlotShowsItsLineForItsTicksAndOtherLinesStayHidden) {
   EXPECT_EQ(ScriptMessageSlots()[1].ticks, 0);
 }
 
-TEST_F(ScriptLinesTest, TheSpeakerCaptionTakesTheLastTwoLeftLines) {
-  ShowSpeakerCaption(u"^FF0000John:", u"Over here");
-  EXPECT_EQ(GameOverlays().leftLines[6]->text, u"^FF0000John:");
-  EXPECT_EQ(GameOverlays().leftLines[7]->text, u"Over here");
-  ShowSpeakerCaption(u"", u"");
-  EXPECT_FALSE(GameOverlays().leftLines[6]->Visible);
-  EXPECT_FALSE(GameOverlays().leftLines[7]->Visible);
+// The texts of the left lines that show, in order, and the number of the last one shown.
+std::vector<std::u16string> ShownLeftLines(int& last) {
+  std::vector<std::u16string> shown;
+  last = 0;
+  for (int n = 1; n <= 7; ++n)
+    if (GameOverlays().leftLines[size_t(n)]->Visible) {
+      shown.push_back(GameOverlays().leftLines[size_t(n)]->text);
+      last = n;
+    }
+  return shown;
+}
+
+TEST_F(ScriptLinesTest, SubtitlesAreWrappedIntoTheLeftLinesFromTheFirstOn) {
+  // Forty words of five letters: each line keeps as many as fit in 550 pixels.
+  std::u16string said;
+  for (int i = 0; i < 40; ++i) said += (i ? u" " : u"") + std::u16string(u"word") + char16_t(u'a' + i % 26);
+  ShowSubtitles(u"^FF0000John:", said);
+  int last = 0;
+  const std::vector<std::u16string> shown = ShownLeftLines(last);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(last, int(shown.size())) << "no gap between the lines";
+  EXPECT_EQ(shown[0], u"^FF0000John:");
+  std::u16string joined;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    const TRect r = MeasureScreenText(0, 0, shown[i]);
+    EXPECT_LE(r.Right - r.Left, kSubtitleWrapWidth) << "line " << i + 1;
+    if (i + 1 < shown.size()) {
+      // The next word would not have fitted.
+      const std::u16string next = shown[i + 1].substr(0, shown[i + 1].find(u' '));
+      const TRect longer = MeasureScreenText(0, 0, shown[i] + u" " + next);
+      EXPECT_GT(longer.Right - longer.Left, kSubtitleWrapWidth) << "line " << i + 1;
+    }
+    joined += (i > 1 ? u" " : u"") + shown[i];
+  }
+  EXPECT_EQ(joined, said);
+
+  // A text longer than the seven lines is cut at the seventh; a shorter one hides the rest.
+  ShowSubtitles(u"^FF0000John:", said + u" " + said + u" " + said);
+  EXPECT_EQ(ShownLeftLines(last).size(), 7u);
+  ShowSubtitles(u"^FF0000John", u"");
+  EXPECT_EQ(ShownLeftLines(last), std::vector<std::u16string>{u"^FF0000John"});
+  ShowSubtitles(u"", u"");
+  EXPECT_TRUE(ShownLeftLines(last).empty());
+}
+
+TEST_F(ScriptLinesTest, TheScriptsLinesShowWhereTheSubtitlesLeaveRoom) {
+  ScriptMessageSlots()[0] = {u"Top", 5, {}};
+  ScriptMessageSlots()[2] = {u"Third", 5, {}};
+  UpdateScriptMessageLines();
+  int last = 0;
+  EXPECT_EQ(ShownLeftLines(last), (std::vector<std::u16string>{u"^FFFFFFTop", u"^FFFFFFThird"}));
+  // Two subtitle lines take the first two lines; the third still shows the script's line.
+  ShowSubtitles(u"^FF0000John:", u"Over here");
+  EXPECT_EQ(ShownLeftLines(last),
+            (std::vector<std::u16string>{u"^FF0000John:", u"Over here", u"^FFFFFFThird"}));
+  ShowSubtitles(u"", u"");
+  EXPECT_EQ(ShownLeftLines(last), (std::vector<std::u16string>{u"^FFFFFFTop", u"^FFFFFFThird"}));
 }
 
 }  // namespace

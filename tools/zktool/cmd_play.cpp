@@ -30,6 +30,10 @@
 //   gallery NAME FILE        the face gallery NAME as the game holds it: "none" when it has none,
 //                            else a line for each portrait: its number and its avatar string, or
 //                            "empty"
+//   messages TEXT|TEXT...    the script's message lines (its display_strings) become these texts
+//                            (whole numbers as numbers; none without a text); they show from the
+//                            next game tick on
+//   say UNIT TEXT            the unit of that number says TEXT as a silent dialogue line
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -42,7 +46,10 @@
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptInterface.h"
+#include "engine/script/SScriptNames.h"
+#include "engine/media/MSpeech.h"
 #include "engine/session/UGameTick.h"
 #include "engine/world/UUnitTable.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -206,7 +213,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
                 {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
-                {"gallery", 2}, {"hold", 1}, {"release", 1}};
+                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -226,7 +233,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
           std::fprintf(stderr, "%s:%d: \"%s\" takes %zu argument(s)\n", path.c_str(), number, v.verb, v.words);
           ok = false;
         }
-        if (!v.words && line.rest.empty()) {
+        if (!v.words && line.rest.empty() && line.verb != "messages") {
           std::fprintf(stderr, "%s:%d: \"%s\" needs a text\n", path.c_str(), number, v.verb);
           ok = false;
         }
@@ -501,6 +508,37 @@ bool TPlay::Run(const TLine& line) {
   if (line.verb == "button") {
     int32_t key = zk::CommandButtonKeyCode(std::stoi(w[0]));
     if (!zk::GameScreenKeyPress(key, 0)) return Fail(line, "the game screen took no button " + w[0]), false;
+    return true;
+  }
+  if (line.verb == "messages") {
+    // The script's message lines: whole numbers stay numbers (a template's arguments).
+    int32_t variable = 0;
+    zk::FindGameVariable("display_strings", variable);
+    std::vector<zk::TScriptValue> elements;
+    for (size_t from = 0; !line.rest.empty() && from <= line.rest.size();) {
+      size_t to = line.rest.find('|', from);
+      if (to == std::string::npos) to = line.rest.size();
+      std::string part = line.rest.substr(from, to - from);
+      part.erase(0, part.find_first_not_of(' '));
+      part.erase(part.find_last_not_of(' ') + 1);
+      const size_t digits = part.empty() || part[0] != '-' ? 0 : 1;
+      const bool number = part.size() > digits && part.size() < 10 &&
+                          part.find_first_not_of("0123456789", digits) == std::string::npos;
+      elements.push_back(number ? zk::TScriptValue::Integer(std::stoi(part)) : zk::TScriptValue::String(part));
+      from = to + 1;
+    }
+    zk::WriteGameVariable(variable, zk::TScriptValue::List(std::move(elements)));
+    return true;
+  }
+  if (line.verb == "say") {
+    // A silent dialogue line of the unit, as the script's Say plays one without its sound.
+    const size_t space = line.rest.find(' ');
+    const std::string id = line.rest.substr(0, space);
+    zk::tclovek* unit = !id.empty() && id.size() < 6 && id.find_first_not_of("0123456789") == std::string::npos
+                            ? zk::UnitById(std::stoi(id))
+                            : nullptr;
+    if (!unit || space == std::string::npos) return Fail(line, "say takes a unit number and a text"), false;
+    zk::PlayDialogLine(unit, "?", zk::Utf8ToWide(line.rest.substr(space + 1)), true);
     return true;
   }
   if (line.verb == "view") {
