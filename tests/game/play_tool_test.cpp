@@ -313,8 +313,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "b8403220a808d093");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "983111c0145e028a");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "eee41855af7cca43");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "7fc81051e8dfdd32");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -363,7 +363,7 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
                                                                               "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "213d32ebdb288e86");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "4911d5a8534d683e");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
