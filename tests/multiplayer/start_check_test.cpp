@@ -127,6 +127,27 @@ TEST_F(StartCheck, BlocksWithTheirTextsAndArguments) {
          for (int i = 0; i < 5; ++i) l.Add("P" + std::to_string(i), 0, i);
        },
        u"There are more sides than start positions."},
+      {"no position left for a side of any nation", kTeamMap,
+       [](TLobby& l) {
+         l.info.teamDefs = {1, 2};
+         for (int i = 0; i < 3; ++i) l.Add("P" + std::to_string(i), 1, i);
+         l.Add("Bob", 2, 0);
+       },
+       u"P2 finds no start position."},
+      {"too many sides",
+       "TEAMS_DEFINITION TEAMS 2 2 POSITION 1 North UAR POSITION 2 South UAR POSITION 3 East UAR END_TEAMS_DEFINITION",
+       [](TLobby& l) {
+         for (int i = 0; i < 3; ++i) l.Add("P" + std::to_string(i), 0, i);
+       },
+       u"At most 2 sides can play."},
+      {"too many teams",
+       "TEAMS_DEFINITION TEAMS 1 1 TEAM 1 Red PLAYERS 0 3 POSITION 1 R1 UAR POSITION 2 R2 UAR "
+       "TEAM 2 Blue PLAYERS 0 3 POSITION 3 B1 UAR POSITION 4 B2 UAR END_TEAMS_DEFINITION",
+       [](TLobby& l) {
+         l.Add("Ann", 1, 0);
+         l.Add("Bob", 2, 0);
+       },
+       u"At most 1 teams can play."},
       {"too few sides", kFreeMap, [](TLobby& l) { l.Add("Ann", 0, 0), l.Add("Bob", 0, 0); },
        u"At least 2 sides must play."},
       {"a position the team may not take", kTeamMap,
