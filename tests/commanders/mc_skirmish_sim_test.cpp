@@ -55,6 +55,25 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
     EXPECT_NE(jobs.find(part), std::string::npos) << part << "\n" << jobs;
 }
 
+// The skirmish is fought to its end within half an hour of game time: a side is beaten, each side
+// having built at least ten vehicles, and a second run ends alike.
+TEST(SkirmishSim, TheSkirmishEndsWithAWinnerEveryTime) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 60000 --tally";
+  std::string first, second;
+  ASSERT_EQ(RunSkirmishSim(args, first), 0) << first;
+  ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
+  EXPECT_EQ(first, second);
+  int result = 0, built1 = 0, built2 = 0;
+  const size_t at = first.find("\nresult ");
+  ASSERT_NE(at, std::string::npos) << first;
+  std::sscanf(first.c_str() + at + 8, "%d", &result);
+  EXPECT_NE(result, 0) << "no side was beaten within 60000 ticks";
+  ASSERT_TRUE(SkirmishSideCounts(first, "built", built1, built2)) << first;
+  EXPECT_GE(built1, 10);
+  EXPECT_GE(built2, 10);
+}
+
 // Over 20,000 ticks both sides get their oil going, turn out vehicles that go against the other
 // base, lose units in the war and collect the crates that fall into their bases.
 TEST(SkirmishSim, BothSidesBuildVehiclesAndLoseUnits) {

@@ -451,30 +451,6 @@ TEST(ZkToolSim, ASeedPlaysTheMissionOtherwiseAndAlikeEveryTime) {
   EXPECT_NE(seeded.find("tick 600 check "), std::string::npos) << seeded;
 }
 
-// The sample skirmish is fought to its end within half an hour of game time: a side is beaten,
-// each side having built at least ten vehicles, and a second run ends alike.
-TEST(ZkToolSim, TheSampleSkirmishEndsWithAWinnerEveryTime) {
-  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 60000 --tally";
-  std::string first, second;
-  ASSERT_EQ(RunSim(args, first), 0) << first;
-  ASSERT_EQ(RunSim(args, second), 0) << second;
-  EXPECT_EQ(first, second);
-  std::istringstream lines(first);
-  int result = 0, built[3] = {};
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("result ", 0) == 0) result = std::stoi(line.substr(7));
-    if (line.rfind("built ", 0) == 0) {
-      std::istringstream counts(line.substr(6));
-      for (std::string c; counts >> c;)
-        if (c.size() > 2 && (c[0] == '1' || c[0] == '2') && c[1] == ':') built[c[0] - '0'] = std::stoi(c.substr(2));
-    }
-  }
-  EXPECT_NE(result, 0) << "no side was beaten within 60000 ticks";
-  EXPECT_GE(built[1], 10);
-  EXPECT_GE(built[2], 10);
-}
-
 // Relative save and load files are taken from the current folder, not the game folder, and a load
 // only reads: the game folder may be read-only and is left as it was.
 TEST(ZkToolSim, RelativeFilesComeFromTheCurrentFolderAndALoadLeavesNothing) {
