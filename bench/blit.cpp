@@ -1,6 +1,7 @@
 // The sprite blitters against memcpy of the same pixel count: a 1024 x 768 layer covered by
 // 64 x 64 sprites of each stream, opaque E, translucent E, A, X, shadows and depth-tested Z.
-// After the runs it prints each blitter's speed as a share of memcpy's (1.00 = as fast).
+// After the runs it prints each blitter's speed as a share of memcpy's (1.00 = as fast); the opaque A
+// and translucent E blitters run also in their plain forms (without the wider vector instructions).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -52,7 +53,7 @@ void RunCover(benchmark::State& state, const BenchSprite& s, bool depth, Blit&& 
   if (depth) zk::ClearLayerZBuffer(layer, 0);
   for (auto _ : state) {
     for (int y = 0; y < kH; y += kS)
-      for (int x = 0; x < kW; x += kS) blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0}, target, clip);
+      for (int x = 0; x < kW; x += kS) blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0, s.data.size()}, target, clip);
     benchmark::DoNotOptimize(layer->pixels);
     benchmark::ClobberMemory();
   }
@@ -89,6 +90,15 @@ void BM_AOpaque(benchmark::State& state) {
   static const BenchSprite s = MakeSprite('A', false, true);
   RunCover(state, s, false, [](auto p, auto t, auto c) { zk::blit_a_565(p, t, c); });
 }
+// The same two in their plain forms; the runs above use the widest forms the processor has.
+template <class Bench>
+void Plain(benchmark::State& state, Bench&& bench) {
+  zk::SetBlitWidth(zk::TBlitWidth::Plain);
+  bench(state);
+  zk::SetBlitWidth(zk::ProcessorBlitWidth());
+}
+void BM_ETranslucentPlain(benchmark::State& state) { Plain(state, BM_ETranslucent); }
+void BM_AOpaquePlain(benchmark::State& state) { Plain(state, BM_AOpaque); }
 void BM_X(benchmark::State& state) {
   static const BenchSprite s = MakeSprite('X', false, true);
   RunCover(state, s, false, [](auto p, auto t, auto c) { zk::blit_x(p, t, kTable.data(), c); });
@@ -111,6 +121,8 @@ BENCHMARK(BM_EOpaque)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ETranslucent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ERound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AOpaque)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ETranslucentPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AOpaquePlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_X)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shadow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZDepth)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ TBlitClip LayerClip(const TLayer* layer) {
 }
 TBlitTarget Target(const TLayer* layer) { return TBlitTarget{layer->pixels, layer->pitch, layer->depthOffset}; }
 TBlitPicture Picture(const TPic& p, int32_t x, int32_t y) {
-  return TBlitPicture{p.data.data(), x, y, p.width, p.height, p.hotX, p.hotY};
+  return TBlitPicture{p.data.data(), x, y, p.width, p.height, p.hotX, p.hotY, p.data.size()};
 }
 TBlitWrap Wrap(const TLayer* layer) {
   return TBlitWrap{layer->originX, layer->originY, layer->width, layer->height};

@@ -6,12 +6,27 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zk {
 
 uint16_t WaterColour = 0;
 
 namespace upicc {
+
+// The widest blitter forms the processor has, and the cap in use.
+TBlitWidth ProcessorWidth() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return TBlitWidth::Avx512;
+  if (__builtin_cpu_supports("avx2")) return TBlitWidth::Avx2;
+#endif
+  return TBlitWidth::Plain;
+}
+const TBlitWidth kProcessorWidth = ProcessorWidth();
+TBlitWidth Width = kProcessorWidth;
 
 // The clipped span of a stream blitter, resolved once per call.
 struct StreamSpan {
@@ -61,23 +76,28 @@ struct AStream {
       n -= m;
     }
   }
-  // op(dst, alpha, colour) for every alpha pixel of the next n pixels; dst advances per pixel.
-  template <class Op>
-  void Draw(uint16_t* dst, int32_t n, Op&& op) {
-    while (n > 0) {
+  // Steps over transparent pixels of the next n (n > 0) up to the next alpha record, advancing dst
+  // with them; false when the n pixels end first.
+  __attribute__((always_inline)) bool ToRecord(uint16_t*& dst, int32_t& n) {
+    for (;;) {
       if (pending > 0) {
         const int32_t m = std::min(pending, n);
         pending -= m;
         n -= m;
         dst += m;
-        continue;
+        if (n == 0) return false;
       }
       const uint8_t c = *p;
-      if (c < 0x80) {
-        pending = c == 0 ? 128 : c;
-        ++p;
-        continue;
-      }
+      if (c >= 0x80) return true;
+      pending = c == 0 ? 128 : c;
+      ++p;
+    }
+  }
+  // op(dst, alpha, colour) for every alpha pixel of the next n pixels; dst advances per pixel.
+  template <class Op>
+  void Draw(uint16_t* dst, int32_t n, Op&& op) {
+    while (n > 0 && ToRecord(dst, n)) {
+      const uint8_t c = *p;
       const uint16_t colour = uint16_t(p[1] | (p[2] << 8));
       p += 3;
       op(dst, c & 0x0F, colour);
@@ -270,6 +290,41 @@ inline void OpaqueEight(uint16_t* __restrict d, const uint16_t* __restrict tab, 
   d[7] = tab[uint8_t(word >> 56)];
 }
 
+// The rest of an E row from column i: eight at a time (transparent, opaque, or each pixel by its
+// own rule without a jump), then one by one.
+template <bool k565>
+__attribute__((always_inline)) inline void ERowRest(uint16_t* __restrict d, const uint8_t* src, int32_t i, int32_t n,
+                                                    const uint16_t* __restrict tab) {
+  constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    if (word == 0) continue;
+    if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull) {
+      OpaqueEight(d + i, tab, word);
+      continue;
+    }
+#if defined(__SSE2__)
+    MixedEight(d + i, tab, word, m);
+#else
+    for (int32_t j = 0; j < 8; ++j) {
+      const uint8_t idx = uint8_t(word >> (8 * j));
+      const uint16_t under = d[i + j];
+      const uint16_t shaded = uint16_t(ShadeEighthsSelect(under, 7 - (idx >> 5), m) + tab[idx]);
+      d[i + j] = idx == 0 ? under : idx >= 224 ? tab[idx] : shaded;
+    }
+#endif
+  }
+  for (; i < n; ++i) {
+    const uint8_t idx = src[i];
+    if (idx == 0) continue;
+    if (idx >= 224)
+      d[i] = tab[idx];
+    else
+      d[i] = uint16_t(shade_eighths(d[i], 7 - (idx >> 5), m) + tab[idx]);
+  }
+}
+
 template <bool k565>
 void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip) {
   constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
@@ -286,122 +341,297 @@ void BlitE(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* tabl
     for (; i + 32 <= n; i += 32) {
       uint64_t w[4];
       std::memcpy(w, src + i, 32);
-      if ((w[0] | w[1] | w[2] | w[3]) != 0) upicc::MixedThirtyTwo(d + i, tab, src + i, m);
+      if ((w[0] | w[1] | w[2] | w[3]) != 0) MixedThirtyTwo(d + i, tab, src + i, m);
     }
 #endif
-    // Eight at a time: transparent, opaque, or each pixel by its own rule without a jump.
-    for (; i + 8 <= n; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, src + i, 8);
-      if (word == 0) continue;
-      if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull) {
-        upicc::OpaqueEight(d + i, tab, word);
-        continue;
-      }
-#if defined(__SSE2__)
-      upicc::MixedEight(d + i, tab, word, m);
-#else
-      for (int32_t j = 0; j < 8; ++j) {
-        const uint8_t idx = uint8_t(word >> (8 * j));
-        const uint16_t under = d[i + j];
-        const uint16_t shaded = uint16_t(upicc::ShadeEighthsSelect(under, 7 - (idx >> 5), m) + tab[idx]);
-        d[i + j] = idx == 0 ? under : idx >= 224 ? tab[idx] : shaded;
-      }
-#endif
-    }
-    while (i < n) {
-      // Eight opaque or eight transparent bytes at once: the common case inside and around a
-      // sprite. The indices are taken from the loaded word, so the stores cannot force reloads.
-      constexpr uint64_t kOpaque = 0xE0E0E0E0E0E0E0E0ull;
-      if (i + 16 <= n) {
-        uint64_t w0, w1;
-        std::memcpy(&w0, src + i, 8);
-        std::memcpy(&w1, src + i + 8, 8);
-        if ((w0 & w1 & kOpaque) == kOpaque) {
-          upicc::OpaqueEight(d + i, tab, w0);
-          upicc::OpaqueEight(d + i + 8, tab, w1);
-          i += 16;
-          continue;
-        }
-      }
-      if (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, src + i, 8);
-        if (word == 0) {
-          i += 8;
-          continue;
-        }
-        if ((word & 0xE0E0E0E0E0E0E0E0ull) == 0xE0E0E0E0E0E0E0E0ull) {
-          upicc::OpaqueEight(d + i, tab, word);
-          i += 8;
-          continue;
-        }
-      }
-      const uint8_t idx = src[i];
-      if (idx != 0) {
-        if (idx >= 224)
-          d[i] = tab[idx];
-        else
-          d[i] = uint16_t(shade_eighths(d[i], 7 - (idx >> 5), m) + tab[idx]);
-      }
-      ++i;
-    }
+    ERowRest<k565>(d, src, i, n, tab);
     src += pic.width;
   }
 }
 
+#if defined(__x86_64__)
+// ---- E, sixteen pixels at a time with AVX2 ----
+
+// The table's colours of sixteen indices. Each is gathered as the double word that ends with it,
+// so that no word past the table's 256 is read; index 0 (left transparent) reads the first word.
+__attribute__((target("avx2"), always_inline)) inline __m256i EColoursSixteen(const uint16_t* tab, __m128i idx) {
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i lo = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_max_epu32(_mm256_cvtepu8_epi32(idx), one), one), 1);
+  const __m256i hi =
+      _mm256_slli_epi32(_mm256_sub_epi32(_mm256_max_epu32(_mm256_cvtepu8_epi32(_mm_srli_si128(idx, 8)), one), one), 1);
+  const int* base = reinterpret_cast<const int*>(tab);
+  const __m256i g0 = _mm256_srli_epi32(_mm256_i32gather_epi32(base, lo, 1), 16);
+  const __m256i g1 = _mm256_srli_epi32(_mm256_i32gather_epi32(base, hi, 1), 16);
+  // the pack interleaves the halves' quarters: put them back in order
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(g0, g1), 0xD8);
+}
+
+// Sixteen E pixels by their rules: 0 leaves the pixel, any other index shades it by 7 - index / 32
+// eighths (the eighths picked by the index's three high bits being clear; seven eighths as the
+// pixel less its eighth) and adds the colour, which leaves the colour alone from 224 up.
+template <bool k565>
+__attribute__((target("avx2"), always_inline)) inline __m256i EMixSixteen(__m256i under, __m128i idx8, __m256i colour) {
+  constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
+  const __m256i idx = _mm256_cvtepu8_epi16(idx8);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i p3 = _mm256_srli_epi16(_mm256_and_si256(under, _mm256_set1_epi16(short(m.m3))), 3);
+  const __m256i p2 = _mm256_srli_epi16(_mm256_and_si256(under, _mm256_set1_epi16(short(m.m2))), 2);
+  const __m256i p1 = _mm256_srli_epi16(_mm256_and_si256(under, _mm256_set1_epi16(short(m.m1))), 1);
+  const __m256i with3 = _mm256_cmpeq_epi16(_mm256_and_si256(idx, _mm256_set1_epi16(0x20)), zero);
+  const __m256i with2 = _mm256_cmpeq_epi16(_mm256_and_si256(idx, _mm256_set1_epi16(0x40)), zero);
+  const __m256i with1 = _mm256_cmpeq_epi16(_mm256_and_si256(idx, _mm256_set1_epi16(0x80)), zero);
+  __m256i shade = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(with3, p3), _mm256_and_si256(with2, p2)),
+                                   _mm256_and_si256(with1, p1));
+  shade = _mm256_blendv_epi8(shade, _mm256_sub_epi16(under, p3), _mm256_cmpgt_epi16(_mm256_set1_epi16(32), idx));
+  return _mm256_blendv_epi8(_mm256_add_epi16(shade, colour), under, _mm256_cmpeq_epi16(idx, zero));
+}
+
+template <bool k565>
+__attribute__((target("avx2"))) void BlitEWide(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table,
+                                               const TBlitClip& clip) {
+  StreamSpan s;
+  if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
+  const uint8_t* src = pic.data + s.startSkip;
+  const int32_t n = s.ex - s.sx + 1;
+  const __m128i high3 = _mm_set1_epi8(char(0xE0));
+  for (int32_t cy = s.sy; cy <= s.ey; ++cy) {
+    uint16_t* d = PixelAt(dst, s.sx, cy);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i idx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if (_mm_testz_si128(idx, idx)) continue;
+      const __m256i colour = EColoursSixteen(table, idx);
+      __m256i* out = reinterpret_cast<__m256i*>(d + i);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(idx, high3), high3)) == 0xFFFF)
+        _mm256_storeu_si256(out, colour);
+      else
+        _mm256_storeu_si256(out, EMixSixteen<k565>(_mm256_loadu_si256(out), idx, colour));
+    }
+    ERowRest<k565>(d, src, i, n, table);
+    src += pic.width;
+  }
+}
+
+// ---- E, thirty-two pixels at a time with AVX-512 ----
+
+// The whole table in eight registers: a colour is looked up in the quarter its index's two high
+// bits name, by a permute of word pairs.
+struct ETable512 {
+  __m512i t[8];
+};
+__attribute__((target("avx512bw"), always_inline)) inline ETable512 LoadETable512(const uint16_t* tab) {
+  ETable512 r;
+  for (int i = 0; i < 8; ++i) r.t[i] = _mm512_loadu_si512(tab + 32 * i);
+  return r;
+}
+__attribute__((target("avx512bw"), always_inline)) inline __m512i EColoursThirtyTwo(const ETable512& tab, __m512i idx) {
+  const __m512i q0 = _mm512_permutex2var_epi16(tab.t[0], idx, tab.t[1]);
+  const __m512i q1 = _mm512_permutex2var_epi16(tab.t[2], idx, tab.t[3]);
+  const __m512i q2 = _mm512_permutex2var_epi16(tab.t[4], idx, tab.t[5]);
+  const __m512i q3 = _mm512_permutex2var_epi16(tab.t[6], idx, tab.t[7]);
+  const __mmask32 bit6 = _mm512_test_epi16_mask(idx, _mm512_set1_epi16(0x40));
+  const __mmask32 bit7 = _mm512_test_epi16_mask(idx, _mm512_set1_epi16(0x80));
+  return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, q0, q1), _mm512_mask_blend_epi16(bit6, q2, q3));
+}
+
+// Thirty-two E pixels by the rules of EMixSixteen.
+template <bool k565>
+__attribute__((target("avx512bw"), always_inline)) inline __m512i EMixThirtyTwo(__m512i under, __m512i idx,
+                                                                                __m512i colour) {
+  constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
+  const __m512i p3 = _mm512_srli_epi16(_mm512_and_si512(under, _mm512_set1_epi16(short(m.m3))), 3);
+  const __m512i p2 = _mm512_srli_epi16(_mm512_and_si512(under, _mm512_set1_epi16(short(m.m2))), 2);
+  const __m512i p1 = _mm512_srli_epi16(_mm512_and_si512(under, _mm512_set1_epi16(short(m.m1))), 1);
+  __m512i shade = _mm512_maskz_mov_epi16(_mm512_testn_epi16_mask(idx, _mm512_set1_epi16(0x20)), p3);
+  shade = _mm512_mask_add_epi16(shade, _mm512_testn_epi16_mask(idx, _mm512_set1_epi16(0x40)), shade, p2);
+  shade = _mm512_mask_add_epi16(shade, _mm512_testn_epi16_mask(idx, _mm512_set1_epi16(0x80)), shade, p1);
+  shade = _mm512_mask_sub_epi16(shade, _mm512_cmplt_epu16_mask(idx, _mm512_set1_epi16(32)), under, p3);
+  return _mm512_mask_add_epi16(under, _mm512_test_epi16_mask(idx, idx), shade, colour);
+}
+
+template <bool k565>
+__attribute__((target("avx512bw"))) void BlitE512(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table,
+                                                 const TBlitClip& clip) {
+  StreamSpan s;
+  if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
+  const uint8_t* src = pic.data + s.startSkip;
+  const int32_t n = s.ex - s.sx + 1;
+  const ETable512 tab = LoadETable512(table);
+  const __m256i high3 = _mm256_set1_epi8(char(0xE0));
+  for (int32_t cy = s.sy; cy <= s.ey; ++cy) {
+    uint16_t* d = PixelAt(dst, s.sx, cy);
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      if (_mm256_testz_si256(bytes, bytes)) continue;
+      const __m512i idx = _mm512_cvtepu8_epi16(bytes);
+      const __m512i colour = EColoursThirtyTwo(tab, idx);
+      uint16_t* out = d + i;
+      if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, high3), high3))) == 0xFFFFFFFFu)
+        _mm512_storeu_si512(out, colour);
+      else
+        _mm512_storeu_si512(out, EMixThirtyTwo<k565>(_mm512_loadu_si512(out), idx, colour));
+    }
+    ERowRest<k565>(d, src, i, n, table);
+    src += pic.width;
+  }
+}
+#endif
+
 // ---- A ----
+
+// Four opaque A records (alpha 8 and up: the colour alone) from p, when the next four are. Each
+// code byte is read only once the one before proved a record, so none lies past the stream.
+__attribute__((always_inline)) inline bool AOpaqueFour(const uint8_t* p, uint16_t* __restrict d) {
+  if (!((p[0] & 0x88) == 0x88 && (p[3] & 0x88) == 0x88 && (p[6] & 0x88) == 0x88 && (p[9] & 0x88) == 0x88))
+    return false;
+  d[0] = uint16_t(p[1] | (p[2] << 8));
+  d[1] = uint16_t(p[4] | (p[5] << 8));
+  d[2] = uint16_t(p[7] | (p[8] << 8));
+  d[3] = uint16_t(p[10] | (p[11] << 8));
+  return true;
+}
+
+// One A record of code c at p: the pixel shaded by its transparency plus the colour.
+template <bool k565>
+__attribute__((always_inline)) inline void ARecord(uint8_t c, const uint8_t* p, uint16_t* d) {
+  constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
+  const uint16_t colour = uint16_t(p[1] | (p[2] << 8));
+  const int32_t alpha = c & 0x0F;
+  *d = uint16_t(ShadeEighthsSelect(*d, 8 - std::min(alpha, 8), m) + colour);
+}
 
 template <bool k565>
 void BlitA(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
-  constexpr TPixelMasks m = k565 ? kMasks565 : kMasks555;
   AStream st{pic.data};
-  RunRows(st, pic, dst, clip, [&](AStream& a, uint16_t* __restrict d, int32_t n, int32_t) {
-    const uint8_t* p = a.p;
-    int32_t pending = a.pending;
-    while (n > 0) {
-      if (pending > 0) {
-        const int32_t skip = std::min(pending, n);
-        pending -= skip;
-        n -= skip;
-        d += skip;
-        continue;
-      }
-      uint8_t c = *p;
-      if (c < 0x80) {
-        pending = c == 0 ? 128 : c;
-        ++p;
-        continue;
-      }
-      // A stretch of alpha pixels, one record of three bytes each; four opaque ones (alpha 8 and
-      // up: the colour alone) at a time while they last.
-      // Each byte is read only once the one before proved a record, so none lies past the stream.
-      while (n >= 4 && (p[0] & 0x88) == 0x88 && (p[3] & 0x88) == 0x88 && (p[6] & 0x88) == 0x88 &&
-             (p[9] & 0x88) == 0x88) {
-        d[0] = uint16_t(p[1] | (p[2] << 8));
-        d[1] = uint16_t(p[4] | (p[5] << 8));
-        d[2] = uint16_t(p[7] | (p[8] << 8));
-        d[3] = uint16_t(p[10] | (p[11] << 8));
-        p += 12;
+  RunRows(st, pic, dst, clip, [&](AStream& a, uint16_t* d, int32_t n, int32_t) {
+    AStream r = a;  // kept apart from the pixels written
+    while (n > 0 && r.ToRecord(d, n)) {
+      // A stretch of alpha pixels, one record of three bytes each; four opaque ones at a time
+      // while they last.
+      while (n >= 4 && AOpaqueFour(r.p, d)) {
+        r.p += 12;
         d += 4;
         n -= 4;
       }
       if (n == 0) break;
-      c = *p;
+      uint8_t c = *r.p;
       if (c < 0x80) continue;
       do {
-        const uint16_t colour = uint16_t(p[1] | (p[2] << 8));
-        const int32_t alpha = c & 0x0F;
-        *d = uint16_t(upicc::ShadeEighthsSelect(*d, 8 - std::min(alpha, 8), m) + colour);
-        p += 3;
+        ARecord<k565>(c, r.p, d);
+        r.p += 3;
         ++d;
         --n;
-      } while (n > 0 && (c = *p) >= 0x80);
+      } while (n > 0 && (c = *r.p) >= 0x80);
     }
-    a.p = p;
-    a.pending = pending;
+    a = r;
   });
 }
+
+#if defined(__x86_64__)
+// ---- A, opaque records sixteen or eight at a time with AVX2 ----
+
+// Loaded at 32 - 2k: a byte mask of the first k words of sixteen.
+alignas(64) constexpr uint8_t kLeadingWords[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The opaque records among the next sixteen from p (48 bytes, all inside the stream) up to the
+// first that is not, drawn; returns how many. Records are three bytes: the code bytes are gathered
+// and tested together, the colour words moved into place by shuffles, eight to a half. Only the
+// leading ones count: a byte after a record that is not opaque need not be a code at all.
+__attribute__((target("avx2"), always_inline)) inline int32_t AOpaqueSixteen(const uint8_t* p, uint16_t* d) {
+  const __m256i a = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24)), 1);
+  const __m256i b = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 1);
+  const __m256i codes = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12,
+                                              15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m256i opaque = _mm256_set1_epi8(char(0x88));
+  const uint32_t bits = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(codes, opaque), opaque)));
+  const uint32_t ok = (bits & 0xFF) | ((bits >> 8) & 0xFF00);
+  const int32_t k = __builtin_ctz(~ok);
+  if (k == 0) return 0;
+  __m256i colours = _mm256_or_si256(
+      _mm256_shuffle_epi8(a, _mm256_setr_epi8(1, 2, 4, 5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1, 1, 2, 4, 5, 7, 8,
+                                              10, 11, 13, 14, -1, -1, -1, -1, -1, -1)),
+      _mm256_shuffle_epi8(b, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, 11, 12, 14, 15, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, 8, 9, 11, 12, 14, 15)));
+  __m256i* out = reinterpret_cast<__m256i*>(d);
+  if (k < 16)
+    colours = _mm256_blendv_epi8(_mm256_loadu_si256(out), colours,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWords + 32 - 2 * k)));
+  _mm256_storeu_si256(out, colours);
+  return k;
+}
+
+// The same for the next eight records (24 bytes inside the stream).
+__attribute__((target("avx2"), always_inline)) inline int32_t AOpaqueEight(const uint8_t* p, uint16_t* d) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i codes = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                                     _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i opaque = _mm_set1_epi8(char(0x88));
+  const uint32_t ok = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(codes, opaque), opaque))) & 0xFF;
+  const int32_t k = __builtin_ctz(~ok);
+  if (k == 0) return 0;
+  __m128i colours = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(1, 2, 4, 5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1)),
+                                 _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, 11, 12, 14, 15)));
+  __m128i* out = reinterpret_cast<__m128i*>(d);
+  if (k < 8)
+    colours = _mm_blendv_epi8(_mm_loadu_si128(out), colours,
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadingWords + 32 - 2 * k)));
+  _mm_storeu_si128(out, colours);
+  return k;
+}
+
+template <bool k565>
+__attribute__((target("avx2"))) void BlitAWide(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
+  StreamSpan s;
+  if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
+  AStream st{pic.data};
+  st.Skip(s.startSkip);
+  const uint8_t* const end = pic.data + pic.size;
+  for (int32_t cy = s.sy;; ++cy) {
+    uint16_t* d = PixelAt(dst, s.sx, cy);
+    int32_t n = s.ex - s.sx + 1;
+    while (n > 0 && st.ToRecord(d, n)) {
+      const uint8_t* const p = st.p;
+      // A whole group is the common case: its fixed step lets the next group's loads start at
+      // once, while a step by the count found would wait for the test.
+      const ptrdiff_t left = end - p;
+      int32_t k = 0;
+      if (n >= 16 && left >= 48) {
+        k = AOpaqueSixteen(p, d);
+        if (k == 16) {
+          st.p += 48;
+          d += 16;
+          n -= 16;
+          continue;
+        }
+      } else if (n >= 8 && left >= 24) {
+        k = AOpaqueEight(p, d);
+      } else if (n >= 4 && AOpaqueFour(p, d)) {
+        k = 4;
+      }
+      if (k == 0) {
+        ARecord<k565>(*p, p, d);
+        k = 1;
+      }
+      st.p += 3 * k;
+      d += k;
+      n -= k;
+    }
+    if (cy == s.ey) break;
+    st.Skip(s.rowSkip);
+  }
+}
+#endif
 
 // Row-graded threshold of the A blitter with depth: the row above the drawing position tests
 // against depth itself, one higher per row above, one lower per row below, never below 0.
@@ -593,10 +823,37 @@ inline int32_t WrapMod(int32_t a, int32_t m) {
 }  // namespace upicc
 
 
+void SetBlitWidth(TBlitWidth width) { upicc::Width = std::min(width, upicc::kProcessorWidth); }
+TBlitWidth ProcessorBlitWidth() { return upicc::kProcessorWidth; }
+
+#if defined(__x86_64__)
+void blit_e_565(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) {
+  switch (upicc::Width) {
+    case TBlitWidth::Avx512: upicc::BlitE512<true>(p, d, t, c); break;
+    case TBlitWidth::Avx2: upicc::BlitEWide<true>(p, d, t, c); break;
+    default: upicc::BlitE<true>(p, d, t, c);
+  }
+}
+void blit_e_555(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) {
+  switch (upicc::Width) {
+    case TBlitWidth::Avx512: upicc::BlitE512<false>(p, d, t, c); break;
+    case TBlitWidth::Avx2: upicc::BlitEWide<false>(p, d, t, c); break;
+    default: upicc::BlitE<false>(p, d, t, c);
+  }
+}
+// The wide A form loads the stream in wide pieces, so it needs to know where the stream ends.
+void blit_a_565(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) {
+  upicc::Width != TBlitWidth::Plain && p.size != 0 ? upicc::BlitAWide<true>(p, d, c) : upicc::BlitA<true>(p, d, c);
+}
+void blit_a_555(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) {
+  upicc::Width != TBlitWidth::Plain && p.size != 0 ? upicc::BlitAWide<false>(p, d, c) : upicc::BlitA<false>(p, d, c);
+}
+#else
 void blit_e_565(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) { upicc::BlitE<true>(p, d, t, c); }
 void blit_e_555(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) { upicc::BlitE<false>(p, d, t, c); }
 void blit_a_565(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) { upicc::BlitA<true>(p, d, c); }
 void blit_a_555(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) { upicc::BlitA<false>(p, d, c); }
+#endif
 void blit_x(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) { upicc::BlitX(p, d, t, c); }
 void blit_x_half_565(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) {
   upicc::BlitXHalf<true>(p, d, t, c);

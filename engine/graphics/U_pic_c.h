@@ -3,6 +3,7 @@
 // combination of stream, operation and pixel format is a routine of its own so that no inner loop
 // tests a mode; the 565 and 555 forms differ only in their channel masks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/graphics/Colors.h"
@@ -51,6 +52,7 @@ struct TBlitPicture {
   int32_t x, y;          // drawing position
   uint16_t width, height;
   int16_t hotX, hotY;
+  size_t size = 0;       // bytes of the stream; 0 when not known (the A blitters then read it byte by byte)
 };
 struct TBlitClip {
   int16_t left, top, width, height;
@@ -61,7 +63,16 @@ struct TBlitWrap {
   int32_t originX, originY, layerW, layerH;
 };
 
+// The E and A blitters draw many pixels at once with the wider vector instructions of the
+// processor where it has them (found out at start-up); every form draws the very same pixels.
+// SetBlitWidth caps the forms used (tests and benchmarks compare them); the cap starts at the
+// processor's widest.
+enum class TBlitWidth : uint8_t { Plain, Avx2, Avx512 };
+void SetBlitWidth(TBlitWidth width);
+TBlitWidth ProcessorBlitWidth();
+
 // Without a depth buffer.
+// `table` holds 256 colours: the wide E forms may read all of them.
 void blit_e_565(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip);
 void blit_e_555(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table, const TBlitClip& clip);
 void blit_a_565(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <random>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/graphics/Colors.h"
@@ -39,7 +42,7 @@ struct Sprite {
   std::vector<uint8_t> data;
   int16_t hotX = 0, hotY = 0;
   void Encode() { data = EncodeSpriteStream(type, px); }
-  TBlitPicture At(int x, int y) const { return {data.data(), x, y, px.width, px.height, hotX, hotY}; }
+  TBlitPicture At(int x, int y) const { return {data.data(), x, y, px.width, px.height, hotX, hotY, data.size()}; }
 };
 
 Sprite OnePixel(char type, uint16_t value, uint8_t aux) {
@@ -254,6 +257,128 @@ TEST(SpriteBlitters, ClippedBlitEqualsUnclippedBlitCutToTheClip) {
         }
     }
   }
+}
+
+// Keeps the blitters to forms no wider than `width` while it lives.
+struct BlitWidthCap {
+  explicit BlitWidthCap(TBlitWidth width) { SetBlitWidth(width); }
+  ~BlitWidthCap() { SetBlitWidth(ProcessorBlitWidth()); }
+};
+
+// The wider forms the processor has, plain form first.
+std::vector<TBlitWidth> BlitWidths() {
+  std::vector<TBlitWidth> widths{TBlitWidth::Plain};
+  for (TBlitWidth w : {TBlitWidth::Avx2, TBlitWidth::Avx512})
+    if (w <= ProcessorBlitWidth()) widths.push_back(w);
+  return widths;
+}
+
+// An E or A picture of stretches, each of one kind (transparent, opaque, translucent, or all three
+// mixed pixel by pixel) and of a length shorter, as long as or longer than a vector of pixels.
+Sprite StretchSprite(char type, uint16_t w, uint16_t h, std::mt19937& rng) {
+  static const int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 130};
+  Sprite s{type, {}, {}};
+  s.px.Resize(w, h);
+  for (size_t i = 0; i < s.px.present.size();) {
+    const int kind = int(rng() % 4);
+    for (int j = kLengths[rng() % std::size(kLengths)]; j > 0 && i < s.px.present.size(); --j, ++i) {
+      const int k = kind == 3 ? int(rng() % 3) : kind;  // 0 transparent, 1 opaque, 2 translucent
+      s.px.present[i] = k != 0;
+      if (type == 'E') {
+        s.px.value[i] = uint16_t(k == 0 ? 0 : k == 1 ? 224 + rng() % 32 : 1 + rng() % 223);
+      } else {
+        s.px.value[i] = uint16_t(rng());
+        s.px.aux[i] = uint8_t((k == 1 ? 8 + rng() % 8 : rng() % 8) | (rng() % 8) << 4);
+      }
+    }
+  }
+  s.Encode();
+  return s;
+}
+
+// Draws with each form onto copies of `base` and expects the plain form's pixels from every other.
+void ExpectFormsAlike(const Sprite& s, int x, int y, const BlitCanvas& base, const TBlitClip& clip,
+                      const uint16_t* table, const std::string& what) {
+  std::vector<uint16_t> plain;
+  for (TBlitWidth width : BlitWidths()) {
+    BlitWidthCap cap(width);
+    for (bool is565 : {true, false}) {
+      DisplayFormat f(is565);
+      BlitCanvas c = base;
+      DrawWith(s.type, is565, s, x, y, c, clip, table);
+      if (width == TBlitWidth::Plain) {
+        plain.insert(plain.end(), c.mem.begin(), c.mem.end());
+        continue;
+      }
+      const size_t at = is565 ? 0 : base.mem.size();
+      ASSERT_TRUE(std::equal(c.mem.begin(), c.mem.end(), plain.begin() + at))
+          << what << " width " << int(width) << (is565 ? " 565" : " 555");
+    }
+  }
+}
+
+TEST(SpriteBlitters, WideFormsDrawThePlainFormsPixels) {
+  if (ProcessorBlitWidth() == TBlitWidth::Plain) GTEST_SKIP() << "the processor has no wider forms";
+  const auto table = BlitTable();
+  std::mt19937 rng(50);
+  struct Size {
+    uint16_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {7, 3}, {15, 4}, {16, 2}, {17, 5}, {31, 3}, {33, 6}, {64, 8}, {65, 4}, {130, 3}, {200, 2}};
+  const TBlitClip clip{10, 4, 140, 32};
+  for (char type : {'E', 'A'})
+    for (const Size& z : sizes)
+      for (int n = 0; n < 3; ++n) {
+        const Sprite s = StretchSprite(type, z.w, z.h, rng);
+        BlitCanvas base(160, 40);
+        for (auto& v : base.mem) v = uint16_t(rng());
+        const int w = z.w, h = z.h;
+        // inside, across the left, right, top and bottom edges, and from before the left edge
+        // to past the right one
+        const int at[][2] = {{20, 10}, {10 - w / 2, 10}, {150 - w / 2, 10}, {20, 4 - h / 2}, {20, 36 - h / 2}, {0, 5}};
+        for (const auto& p : at)
+          ExpectFormsAlike(s, p[0], p[1], base, clip, table.data(),
+                           std::string(1, type) + " " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+                               std::to_string(p[0]) + "," + std::to_string(p[1]));
+      }
+}
+
+// A stream that ends where readable memory ends: the wider forms read nothing past it.
+TEST(SpriteBlitters, WideFormsReadNothingPastTheStream) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  auto* mem = static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(mem, MAP_FAILED);
+  ASSERT_EQ(mprotect(mem + page, page, PROT_NONE), 0);
+  const auto table = BlitTable();
+  std::mt19937 rng(51);
+  for (char type : {'E', 'A'})
+    for (uint16_t w : {16, 33, 40}) {
+      Sprite s{type, {}, {}};
+      s.px.Resize(w, 20);
+      for (size_t i = 0; i < s.px.present.size(); ++i) {
+        s.px.present[i] = 1;
+        s.px.value[i] = uint16_t(type == 'E' ? 224 + rng() % 32 : rng());
+        s.px.aux[i] = 8;
+      }
+      s.Encode();
+      ASSERT_LE(s.data.size(), page);
+      uint8_t* end = mem + page;
+      std::memcpy(end - s.data.size(), s.data.data(), s.data.size());
+      BlitCanvas base(64, 24);
+      std::vector<uint16_t> plain;
+      for (TBlitWidth width : BlitWidths()) {
+        BlitWidthCap cap(width);
+        BlitCanvas c = base;
+        const TBlitPicture pic{end - s.data.size(), 2, 2, w, 20, 0, 0, s.data.size()};
+        if (type == 'E')
+          blit_e_565(pic, c.Target(), table.data(), c.Whole());
+        else
+          blit_a_565(pic, c.Target(), c.Whole());
+        if (width == TBlitWidth::Plain) plain = c.mem;
+        EXPECT_EQ(c.mem, plain) << type << " " << w << " width " << int(width);
+      }
+    }
+  munmap(mem, 2 * page);
 }
 
 TEST(SpriteDepth, ZRulesCompareLowBytes) {
