@@ -1,7 +1,8 @@
 // The sprite blitters against memcpy of the same pixel count: a 1024 x 768 layer covered by
 // 64 x 64 sprites of each stream, opaque E, translucent E, A, X, shadows and depth-tested Z.
-// After the runs it prints each blitter's speed as a share of memcpy's (1.00 = as fast); the opaque A
-// and translucent E blitters run also in their plain forms (without the wider vector instructions).
+// After the runs it prints each blitter's speed as a share of memcpy's (1.00 = as fast). The opaque
+// A and translucent E blitters run also in their plain forms (no vector instructions beyond the
+// baseline) and with AVX2 at most (on a processor without AVX-512 those are the forms in use).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ constexpr int kW = 1024, kH = 768, kS = 64;
 
 struct BenchSprite {
   std::vector<uint8_t> data;
+  std::vector<uint32_t> rows;  // A: the row table a loaded picture carries
 };
 
 // A round sprite: coded inside a circle touching the edges, with `opaque` indices or translucent ones.
@@ -34,7 +36,9 @@ BenchSprite MakeSprite(char type, bool full, bool opaque) {
       px.value[i] = uint16_t(type == 'A' ? 0x7BEF + x : opaque ? 224 + (x + y) % 32 : 1 + (x * 7 + y) % 220);
       px.aux[i] = uint8_t(type == 'A' ? (opaque ? 8 : 4) : (x + y) % 16);
     }
-  return {zk::EncodeSpriteStream(type, px)};
+  BenchSprite s{zk::EncodeSpriteStream(type, px), {}};
+  if (type == 'A') s.rows = zk::ARowStarts(s.data.data(), s.data.size(), kS, kS);
+  return s;
 }
 
 std::vector<uint16_t> Table() {
@@ -53,7 +57,8 @@ void RunCover(benchmark::State& state, const BenchSprite& s, bool depth, Blit&& 
   if (depth) zk::ClearLayerZBuffer(layer, 0);
   for (auto _ : state) {
     for (int y = 0; y < kH; y += kS)
-      for (int x = 0; x < kW; x += kS) blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0, s.data.size()}, target, clip);
+      for (int x = 0; x < kW; x += kS) blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0, s.data.size(), s.rows.empty() ? nullptr : s.rows.data()},
+             target, clip);
     benchmark::DoNotOptimize(layer->pixels);
     benchmark::ClobberMemory();
   }
@@ -90,15 +95,18 @@ void BM_AOpaque(benchmark::State& state) {
   static const BenchSprite s = MakeSprite('A', false, true);
   RunCover(state, s, false, [](auto p, auto t, auto c) { zk::blit_a_565(p, t, c); });
 }
-// The same two in their plain forms; the runs above use the widest forms the processor has.
+// The same two in their plain forms and with AVX2 at most; the runs above use the widest forms
+// the processor has.
 template <class Bench>
-void Plain(benchmark::State& state, Bench&& bench) {
-  zk::SetBlitWidth(zk::TBlitWidth::Plain);
+void Capped(benchmark::State& state, zk::TBlitWidth width, Bench&& bench) {
+  zk::SetBlitWidth(width);
   bench(state);
   zk::SetBlitWidth(zk::ProcessorBlitWidth());
 }
-void BM_ETranslucentPlain(benchmark::State& state) { Plain(state, BM_ETranslucent); }
-void BM_AOpaquePlain(benchmark::State& state) { Plain(state, BM_AOpaque); }
+void BM_ETranslucentPlain(benchmark::State& state) { Capped(state, zk::TBlitWidth::Plain, BM_ETranslucent); }
+void BM_AOpaquePlain(benchmark::State& state) { Capped(state, zk::TBlitWidth::Plain, BM_AOpaque); }
+void BM_ETranslucentAvx2(benchmark::State& state) { Capped(state, zk::TBlitWidth::Avx2, BM_ETranslucent); }
+void BM_AOpaqueAvx2(benchmark::State& state) { Capped(state, zk::TBlitWidth::Avx2, BM_AOpaque); }
 void BM_X(benchmark::State& state) {
   static const BenchSprite s = MakeSprite('X', false, true);
   RunCover(state, s, false, [](auto p, auto t, auto c) { zk::blit_x(p, t, kTable.data(), c); });
@@ -123,6 +131,8 @@ BENCHMARK(BM_ERound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AOpaque)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ETranslucentPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AOpaquePlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ETranslucentAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AOpaqueAvx2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_X)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shadow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZDepth)->Unit(benchmark::kMicrosecond);

@@ -354,6 +354,31 @@ TSpritePixels DecodeSpriteStream(char type, const uint8_t* d, size_t size, uint1
   return px;
 }
 
+std::vector<uint32_t> ARowStarts(const uint8_t* d, size_t size, uint16_t w, uint16_t h) {
+  std::vector<uint32_t> rows(2 * size_t(h));
+  size_t pos = 0, pending = 0;
+  for (size_t r = 0; r < h; ++r) {
+    rows[2 * r] = uint32_t(pos);
+    rows[2 * r + 1] = uint32_t(pending);
+    for (size_t n = w; n > 0;) {
+      if (pending > 0) {
+        const size_t m = std::min(pending, n);
+        pending -= m;
+        n -= m;
+      } else if (pos >= size) {
+        return rows;  // cannot be for a checked stream
+      } else if (d[pos] < 0x80) {
+        pending = d[pos] == 0 ? 128 : d[pos];
+        ++pos;
+      } else {
+        pos += 3;
+        --n;
+      }
+    }
+  }
+  return rows;
+}
+
 std::vector<uint8_t> WriteSpriteSetFile(const TSpriteSetFile& set) {
   namespace ss = spritestreams;
   std::vector<uint8_t> out;

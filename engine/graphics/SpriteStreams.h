@@ -35,6 +35,11 @@ bool CheckSpriteStream(char type, const uint8_t* data, size_t size, uint16_t w, 
 // The plain form of a checked stream.
 TSpritePixels DecodeSpriteStream(char type, const uint8_t* data, size_t size, uint16_t w, uint16_t h);
 
+// Where each row of a checked A stream of a w x h picture starts: for row r, entry 2r is the
+// offset of the next code to read and entry 2r + 1 the pixels of an earlier transparent run still
+// to come. The A blitters start any row from it at once.
+std::vector<uint32_t> ARowStarts(const uint8_t* data, size_t size, uint16_t w, uint16_t h);
+
 // One picture record of a sprite-set file.
 struct TSpriteRecord {
   std::vector<int16_t> extra;  // first two values: hot-spot x and y

@@ -21,7 +21,8 @@ TBlitClip LayerClip(const TLayer* layer) {
 }
 TBlitTarget Target(const TLayer* layer) { return TBlitTarget{layer->pixels, layer->pitch, layer->depthOffset}; }
 TBlitPicture Picture(const TPic& p, int32_t x, int32_t y) {
-  return TBlitPicture{p.data.data(), x, y, p.width, p.height, p.hotX, p.hotY, p.data.size()};
+  const uint32_t* rows = p.rowStarts.size() == 2 * size_t(p.height) ? p.rowStarts.data() : nullptr;
+  return TBlitPicture{p.data.data(), x, y, p.width, p.height, p.hotX, p.hotY, p.data.size(), rows};
 }
 TBlitWrap Wrap(const TLayer* layer) {
   return TBlitWrap{layer->originX, layer->originY, layer->width, layer->height};
@@ -275,6 +276,7 @@ bool TPicSet::load_picfile(const std::string& file) {
         }
       }
     }
+    if (type == 'A' && !pic->data.empty()) pic->rowStarts = ARowStarts(pic->data.data(), pic->data.size(), pic->width, pic->height);
     pic->loaded = true;
     pictures_.push_back(std::move(pic));
   }

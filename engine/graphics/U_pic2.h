@@ -27,6 +27,7 @@ struct TPic {
   int16_t alias = 0;
   std::vector<uint8_t> extra;  // extra data bytes (16-bit values), starting with the hot spot
   std::vector<uint8_t> data;   // packed pixel stream
+  std::vector<uint32_t> rowStarts;  // A pictures: where each row of the stream starts (ARowStarts)
   TPicSet* owner = nullptr;
   char type = 0;
 

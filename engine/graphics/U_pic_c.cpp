@@ -16,7 +16,8 @@ uint16_t WaterColour = 0;
 
 namespace upicc {
 
-// The widest blitter forms the processor has, and the cap in use.
+// The widest blitter forms the processor has, and the cap in use. The widest A form needs also
+// byte permutes and bit-field instructions (`AvxVbmi`).
 TBlitWidth ProcessorWidth() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
@@ -25,7 +26,16 @@ TBlitWidth ProcessorWidth() {
 #endif
   return TBlitWidth::Plain;
 }
+bool ProcessorHasAvxVbmi() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
 const TBlitWidth kProcessorWidth = ProcessorWidth();
+const bool kAvxVbmi = ProcessorHasAvxVbmi();
 TBlitWidth Width = kProcessorWidth;
 
 // The clipped span of a stream blitter, resolved once per call.
@@ -590,47 +600,148 @@ __attribute__((target("avx2"), always_inline)) inline int32_t AOpaqueEight(const
   return k;
 }
 
+// The records of the next n pixels (n > 0) from p drawn in the widest step that fits: sixteen,
+// eight or four at once where that many opaque ones lead (`left` bytes of stream from p), else
+// the one record. Returns how many were drawn.
+template <bool k565>
+__attribute__((target("avx2"), always_inline)) inline int32_t AWideStep(const uint8_t* p, uint16_t* d, int32_t n,
+                                                                       ptrdiff_t left) {
+  int32_t k = 0;
+  if (n >= 16 && left >= 48)
+    k = AOpaqueSixteen(p, d);
+  else if (n >= 8 && left >= 24)
+    k = AOpaqueEight(p, d);
+  else if (n >= 4 && AOpaqueFour(p, d))
+    k = 4;
+  if (k > 0) return k;
+  ARecord<k565>(*p, p, d);
+  return 1;
+}
+
+// The drawn rows of a wide A blit, the stream at each row's first drawn pixel. With the picture's
+// row table a row starts at once where the table says (less its clipped columns); without it the
+// stream is read on from the row before.
+struct AWideRows {
+  const TBlitPicture& pic;
+  StreamSpan s;
+  AStream st{pic.data};
+  int32_t cy = 0;
+  const uint8_t* end = pic.data + pic.size;  // of the stream
+  // False when nothing is drawn.
+  bool Begin(const TBlitClip& clip) {
+    if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return false;
+    cy = s.sy;
+    StartRow(s.startSkip);
+    return true;
+  }
+  // False after the last row.
+  bool Next() {
+    if (cy == s.ey) return false;
+    ++cy;
+    StartRow(s.rowSkip);
+    return true;
+  }
+  // `skip`: the stream pixels up to the row's first drawn one, read on without the table.
+  void StartRow(int32_t skip) {
+    if (!pic.rows) {
+      st.Skip(skip);
+      return;
+    }
+    const uint32_t* r = pic.rows + 2 * (cy - s.y0);
+    st.p = pic.data + r[0];
+    st.pending = int32_t(r[1]);
+    st.Skip(s.sx - s.x0);
+  }
+  uint16_t* Pixels(const TBlitTarget& dst) const { return PixelAt(dst, s.sx, cy); }
+  int32_t Count() const { return s.ex - s.sx + 1; }
+};
+
 template <bool k565>
 __attribute__((target("avx2"))) void BlitAWide(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
-  StreamSpan s;
-  if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
-  AStream st{pic.data};
-  st.Skip(s.startSkip);
-  const uint8_t* const end = pic.data + pic.size;
-  for (int32_t cy = s.sy;; ++cy) {
-    uint16_t* d = PixelAt(dst, s.sx, cy);
-    int32_t n = s.ex - s.sx + 1;
-    while (n > 0 && st.ToRecord(d, n)) {
-      const uint8_t* const p = st.p;
+  AWideRows rows{pic, {}};
+  if (!rows.Begin(clip)) return;
+  AStream& st = rows.st;
+  do {
+    uint16_t* d = rows.Pixels(dst);
+    for (int32_t n = rows.Count(); n > 0 && st.ToRecord(d, n);) {
+      const int32_t k = AWideStep<k565>(st.p, d, n, rows.end - st.p);
       // A whole group is the common case: its fixed step lets the next group's loads start at
       // once, while a step by the count found would wait for the test.
-      const ptrdiff_t left = end - p;
-      int32_t k = 0;
-      if (n >= 16 && left >= 48) {
-        k = AOpaqueSixteen(p, d);
-        if (k == 16) {
-          st.p += 48;
-          d += 16;
-          n -= 16;
-          continue;
-        }
-      } else if (n >= 8 && left >= 24) {
-        k = AOpaqueEight(p, d);
-      } else if (n >= 4 && AOpaqueFour(p, d)) {
-        k = 4;
-      }
-      if (k == 0) {
-        ARecord<k565>(*p, p, d);
-        k = 1;
+      if (k == 16) {
+        st.p += 48;
+        d += 16;
+        n -= 16;
+        continue;
       }
       st.p += 3 * k;
       d += k;
       n -= k;
     }
-    if (cy == s.ey) break;
-    st.Skip(s.rowSkip);
-  }
+  } while (rows.Next());
 }
+
+// ---- A, up to sixty-four opaque records at once with AVX-512 ----
+
+// Byte indices of the codes and colour words of 32 records (96 bytes) in a window loaded as
+// [p, p + 64) and [p + 32, p + 96): window byte o is index o below 64, o + 32 from there.
+struct AWindowIndices {
+  alignas(64) uint8_t codes[64];
+  alignas(64) uint8_t colours[64];
+};
+constexpr uint8_t AWindowByte(int o) { return uint8_t(o < 64 ? o : o + 32); }
+constexpr AWindowIndices MakeAWindowIndices() {
+  AWindowIndices w{};
+  for (int j = 0; j < 32; ++j) {
+    w.codes[j] = AWindowByte(3 * j);
+    w.colours[2 * j] = AWindowByte(3 * j + 1);
+    w.colours[2 * j + 1] = AWindowByte(3 * j + 2);
+  }
+  return w;
+}
+constexpr AWindowIndices kAWindow = MakeAWindowIndices();
+
+#define ZK_AVX512_A "avx512bw,avx512vl,avx512vbmi,bmi,bmi2"
+
+// The opaque records among the next sixty-four from p (192 bytes inside the stream) up to the
+// first that is not or n pixels, drawn by masked stores; returns how many. No branch depends on
+// the count, so a stretch of any length up to 64 costs the same.
+__attribute__((target(ZK_AVX512_A), always_inline)) inline int32_t AOpaqueSixtyFour(const uint8_t* p, uint16_t* d,
+                                                                                  int32_t n) {
+  const __m512i codeIdx = _mm512_load_si512(kAWindow.codes), colourIdx = _mm512_load_si512(kAWindow.colours);
+  const __m512i a0 = _mm512_loadu_si512(p), b0 = _mm512_loadu_si512(p + 32);
+  const __m512i a1 = _mm512_loadu_si512(p + 96), b1 = _mm512_loadu_si512(p + 128);
+  const __m512i opaque = _mm512_set1_epi8(char(0x88));
+  const uint64_t ok0 = uint32_t(
+      _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_permutex2var_epi8(a0, codeIdx, b0), opaque), opaque));
+  const uint64_t ok1 = uint32_t(
+      _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_permutex2var_epi8(a1, codeIdx, b1), opaque), opaque));
+  const int32_t k = std::min(int32_t(_tzcnt_u64(~(ok0 | ok1 << 32))), n);
+  const uint64_t mask = _bzhi_u64(~0ull, uint32_t(k));
+  _mm512_mask_storeu_epi16(d, __mmask32(mask), _mm512_permutex2var_epi8(a0, colourIdx, b0));
+  // the second half may lie past the row: its masked-off words are not touched
+  _mm512_mask_storeu_epi16(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(d) + 64), __mmask32(mask >> 32),
+                           _mm512_permutex2var_epi8(a1, colourIdx, b1));
+  return k;
+}
+
+template <bool k565>
+__attribute__((target(ZK_AVX512_A))) void BlitA512(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
+  AWideRows rows{pic, {}};
+  if (!rows.Begin(clip)) return;
+  AStream& st = rows.st;
+  do {
+    uint16_t* d = rows.Pixels(dst);
+    for (int32_t n = rows.Count(); n > 0 && st.ToRecord(d, n);) {
+      const ptrdiff_t left = rows.end - st.p;
+      int32_t k = left >= 192 ? AOpaqueSixtyFour(st.p, d, n) : 0;
+      if (k == 0) k = AWideStep<k565>(st.p, d, n, left);
+      st.p += 3 * k;
+      d += k;
+      n -= k;
+    }
+  } while (rows.Next());
+}
+#undef ZK_AVX512_A
 #endif
 
 // Row-graded threshold of the A blitter with depth: the row above the drawing position tests
@@ -843,10 +954,20 @@ void blit_e_555(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, 
 }
 // The wide A form loads the stream in wide pieces, so it needs to know where the stream ends.
 void blit_a_565(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) {
-  upicc::Width != TBlitWidth::Plain && p.size != 0 ? upicc::BlitAWide<true>(p, d, c) : upicc::BlitA<true>(p, d, c);
+  if (upicc::Width == TBlitWidth::Plain || p.size == 0)
+    upicc::BlitA<true>(p, d, c);
+  else if (upicc::Width == TBlitWidth::Avx512 && upicc::kAvxVbmi)
+    upicc::BlitA512<true>(p, d, c);
+  else
+    upicc::BlitAWide<true>(p, d, c);
 }
 void blit_a_555(const TBlitPicture& p, const TBlitTarget& d, const TBlitClip& c) {
-  upicc::Width != TBlitWidth::Plain && p.size != 0 ? upicc::BlitAWide<false>(p, d, c) : upicc::BlitA<false>(p, d, c);
+  if (upicc::Width == TBlitWidth::Plain || p.size == 0)
+    upicc::BlitA<false>(p, d, c);
+  else if (upicc::Width == TBlitWidth::Avx512 && upicc::kAvxVbmi)
+    upicc::BlitA512<false>(p, d, c);
+  else
+    upicc::BlitAWide<false>(p, d, c);
 }
 #else
 void blit_e_565(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) { upicc::BlitE<true>(p, d, t, c); }

@@ -53,6 +53,7 @@ struct TBlitPicture {
   uint16_t width, height;
   int16_t hotX, hotY;
   size_t size = 0;       // bytes of the stream; 0 when not known (the A blitters then read it byte by byte)
+  const uint32_t* rows = nullptr;  // A: where each row starts (ARowStarts), or null
 };
 struct TBlitClip {
   int16_t left, top, width, height;

@@ -41,8 +41,14 @@ struct Sprite {
   TSpritePixels px;
   std::vector<uint8_t> data;
   int16_t hotX = 0, hotY = 0;
-  void Encode() { data = EncodeSpriteStream(type, px); }
-  TBlitPicture At(int x, int y) const { return {data.data(), x, y, px.width, px.height, hotX, hotY, data.size()}; }
+  std::vector<uint32_t> rows = {};  // A: the row table, as pictures loaded from a set have it
+  void Encode() {
+    data = EncodeSpriteStream(type, px);
+    if (type == 'A') rows = ARowStarts(data.data(), data.size(), px.width, px.height);
+  }
+  TBlitPicture At(int x, int y) const {
+    return {data.data(), x, y, px.width, px.height, hotX, hotY, data.size(), rows.empty() ? nullptr : rows.data()};
+  }
 };
 
 Sprite OnePixel(char type, uint16_t value, uint8_t aux) {
@@ -296,25 +302,30 @@ Sprite StretchSprite(char type, uint16_t w, uint16_t h, std::mt19937& rng) {
   return s;
 }
 
-// Draws with each form onto copies of `base` and expects the plain form's pixels from every other.
+// Draws with each form onto copies of `base` and expects the plain form's pixels from every other,
+// A pictures both with their row table and without.
 void ExpectFormsAlike(const Sprite& s, int x, int y, const BlitCanvas& base, const TBlitClip& clip,
                       const uint16_t* table, const std::string& what) {
+  Sprite withoutRows = s;
+  withoutRows.rows.clear();
+  const Sprite* const forms[] = {&s, &withoutRows};
   std::vector<uint16_t> plain;
-  for (TBlitWidth width : BlitWidths()) {
-    BlitWidthCap cap(width);
-    for (bool is565 : {true, false}) {
-      DisplayFormat f(is565);
-      BlitCanvas c = base;
-      DrawWith(s.type, is565, s, x, y, c, clip, table);
-      if (width == TBlitWidth::Plain) {
-        plain.insert(plain.end(), c.mem.begin(), c.mem.end());
-        continue;
+  for (TBlitWidth width : BlitWidths())
+    for (const Sprite* form : forms) {
+      BlitWidthCap cap(width);
+      for (bool is565 : {true, false}) {
+        DisplayFormat f(is565);
+        BlitCanvas c = base;
+        DrawWith(s.type, is565, *form, x, y, c, clip, table);
+        const size_t at = is565 ? 0 : base.mem.size();
+        if (plain.size() < 2 * base.mem.size()) {
+          plain.insert(plain.end(), c.mem.begin(), c.mem.end());
+          continue;
+        }
+        ASSERT_TRUE(std::equal(c.mem.begin(), c.mem.end(), plain.begin() + at))
+            << what << " width " << int(width) << (is565 ? " 565" : " 555") << (form == &s ? "" : " without rows");
       }
-      const size_t at = is565 ? 0 : base.mem.size();
-      ASSERT_TRUE(std::equal(c.mem.begin(), c.mem.end(), plain.begin() + at))
-          << what << " width " << int(width) << (is565 ? " 565" : " 555");
     }
-  }
 }
 
 TEST(SpriteBlitters, WideFormsDrawThePlainFormsPixels) {
@@ -369,7 +380,8 @@ TEST(SpriteBlitters, WideFormsReadNothingPastTheStream) {
       for (TBlitWidth width : BlitWidths()) {
         BlitWidthCap cap(width);
         BlitCanvas c = base;
-        const TBlitPicture pic{end - s.data.size(), 2, 2, w, 20, 0, 0, s.data.size()};
+        const TBlitPicture pic{end - s.data.size(), 2, 2, w, 20, 0, 0, s.data.size(),
+                               s.rows.empty() ? nullptr : s.rows.data()};
         if (type == 'E')
           blit_e_565(pic, c.Target(), table.data(), c.Whole());
         else
