@@ -660,11 +660,13 @@ template <bool k565>
 __attribute__((target("avx2"))) void BlitAWide(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
   AWideRows rows{pic, {}};
   if (!rows.Begin(clip)) return;
-  AStream& st = rows.st;
+  const uint8_t* const end = rows.end;
+  const int32_t count = rows.Count();
   do {
+    AStream st = rows.st;  // in registers through the row
     uint16_t* d = rows.Pixels(dst);
-    for (int32_t n = rows.Count(); n > 0 && st.ToRecord(d, n);) {
-      const int32_t k = AWideStep<k565>(st.p, d, n, rows.end - st.p);
+    for (int32_t n = count; n > 0 && st.ToRecord(d, n);) {
+      const int32_t k = AWideStep<k565>(st.p, d, n, end - st.p);
       // A whole group is the common case: its fixed step lets the next group's loads start at
       // once, while a step by the count found would wait for the test.
       if (k == 16) {
@@ -677,6 +679,7 @@ __attribute__((target("avx2"))) void BlitAWide(const TBlitPicture& pic, const TB
       d += k;
       n -= k;
     }
+    rows.st = st;
   } while (rows.Next());
 }
 
@@ -728,17 +731,20 @@ template <bool k565>
 __attribute__((target(ZK_AVX512_A))) void BlitA512(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
   AWideRows rows{pic, {}};
   if (!rows.Begin(clip)) return;
-  AStream& st = rows.st;
+  const uint8_t* const end = rows.end;
+  const int32_t count = rows.Count();
   do {
+    AStream st = rows.st;  // in registers through the row
     uint16_t* d = rows.Pixels(dst);
-    for (int32_t n = rows.Count(); n > 0 && st.ToRecord(d, n);) {
-      const ptrdiff_t left = rows.end - st.p;
+    for (int32_t n = count; n > 0 && st.ToRecord(d, n);) {
+      const ptrdiff_t left = end - st.p;
       int32_t k = left >= 192 ? AOpaqueSixtyFour(st.p, d, n) : 0;
       if (k == 0) k = AWideStep<k565>(st.p, d, n, left);
       st.p += 3 * k;
       d += k;
       n -= k;
     }
+    rows.st = st;
   } while (rows.Next());
 }
 #undef ZK_AVX512_A
