@@ -55,10 +55,11 @@ void RunCover(benchmark::State& state, const BenchSprite& s, bool depth, Blit&& 
   const zk::TBlitClip clip{0, 0, kW, kH};
   // Every pixel of the Z sprites passes against the depth it wrote itself the time before.
   if (depth) zk::ClearLayerZBuffer(layer, 0);
+  const uint32_t* rows = s.rows.empty() ? nullptr : s.rows.data();
   for (auto _ : state) {
     for (int y = 0; y < kH; y += kS)
-      for (int x = 0; x < kW; x += kS) blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0, s.data.size(), s.rows.empty() ? nullptr : s.rows.data()},
-             target, clip);
+      for (int x = 0; x < kW; x += kS)
+        blit(zk::TBlitPicture{s.data.data(), x, y, kS, kS, 0, 0, s.data.size(), rows}, target, clip);
     benchmark::DoNotOptimize(layer->pixels);
     benchmark::ClobberMemory();
   }

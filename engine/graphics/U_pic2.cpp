@@ -276,7 +276,8 @@ bool TPicSet::load_picfile(const std::string& file) {
         }
       }
     }
-    if (type == 'A' && !pic->data.empty()) pic->rowStarts = ARowStarts(pic->data.data(), pic->data.size(), pic->width, pic->height);
+    if (type == 'A' && !pic->data.empty())
+      pic->rowStarts = ARowStarts(pic->data.data(), pic->data.size(), pic->width, pic->height);
     pic->loaded = true;
     pictures_.push_back(std::move(pic));
   }

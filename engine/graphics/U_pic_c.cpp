@@ -460,8 +460,8 @@ __attribute__((target("avx512bw"), always_inline)) inline __m512i EMixThirtyTwo(
 }
 
 template <bool k565>
-__attribute__((target("avx512bw"))) void BlitE512(const TBlitPicture& pic, const TBlitTarget& dst, const uint16_t* table,
-                                                 const TBlitClip& clip) {
+__attribute__((target("avx512bw"))) void BlitE512(const TBlitPicture& pic, const TBlitTarget& dst,
+                                                 const uint16_t* table, const TBlitClip& clip) {
   StreamSpan s;
   if (!ClipStream(pic.x + pic.hotX, pic.y + pic.hotY, pic.width, pic.height, clip, s)) return;
   const uint8_t* src = pic.data + s.startSkip;
@@ -584,14 +584,16 @@ __attribute__((target("avx2"), always_inline)) inline int32_t AOpaqueSixteen(con
 __attribute__((target("avx2"), always_inline)) inline int32_t AOpaqueEight(const uint8_t* p, uint16_t* d) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  const __m128i codes = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                                     _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+  const __m128i codes =
+      _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
   const __m128i opaque = _mm_set1_epi8(char(0x88));
   const uint32_t ok = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(codes, opaque), opaque))) & 0xFF;
   const int32_t k = __builtin_ctz(~ok);
   if (k == 0) return 0;
-  __m128i colours = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(1, 2, 4, 5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1)),
-                                 _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, 11, 12, 14, 15)));
+  __m128i colours =
+      _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(1, 2, 4, 5, 7, 8, 10, 11, 13, 14, -1, -1, -1, -1, -1, -1)),
+                   _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, 11, 12, 14, 15)));
   __m128i* out = reinterpret_cast<__m128i*>(d);
   if (k < 8)
     colours = _mm_blendv_epi8(_mm_loadu_si128(out), colours,
@@ -728,7 +730,8 @@ __attribute__((target(ZK_AVX512_A), always_inline)) inline int32_t AOpaqueSixtyF
 }
 
 template <bool k565>
-__attribute__((target(ZK_AVX512_A))) void BlitA512(const TBlitPicture& pic, const TBlitTarget& dst, const TBlitClip& clip) {
+__attribute__((target(ZK_AVX512_A))) void BlitA512(const TBlitPicture& pic, const TBlitTarget& dst,
+                                                   const TBlitClip& clip) {
   AWideRows rows{pic, {}};
   if (!rows.Begin(clip)) return;
   const uint8_t* const end = rows.end;
