@@ -1,5 +1,8 @@
 #include "engine/behaviour/UPeopleSearch.h"
 
+#include <array>
+#include <bit>
+
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UHexGeometry.h"
@@ -44,7 +47,50 @@ uint16_t PeopleStepCost(const tclovek* unit, int32_t x, int32_t y, int32_t d) {
   return PeopleStepCostHere(unit, x, y, d);
 }
 
-bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
+namespace {
+
+// The neighbours in the order they are tried: the step, the direction and the step of the cell
+// number (x * 200 + y).
+struct TPeopleNeighbour {
+  int32_t dx, dy, d, cellStep;
+};
+
+constexpr std::array<TPeopleNeighbour, 6> PeopleNeighbours() {
+  std::array<TPeopleNeighbour, 6> n{};
+  for (size_t k = 0; k < n.size(); ++k) {
+    const int32_t d = PeopleDirectionOrder[k];
+    n[k] = TPeopleNeighbour{HexDX[d], HexDY[d], d, HexDX[d] * kSearchRows + HexDY[d]};
+  }
+  return n;
+}
+
+constexpr std::array<TPeopleNeighbour, 6> kPeopleNeighbours = PeopleNeighbours();
+
+// The neighbours of the cell worth costing, one bit each in the order tried: those on the grid
+// that even the cheapest step would reach more cheaply than before. Pushing one neighbour never
+// changes the best cost of another, so all six are tested before any is pushed.
+inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, int32_t reach) {
+  const int16_t* best = c.bestCosts + SearchCellIndex(x, y);
+  if (x > 0 && x < kSearchCols - 1 && y > 0 && y < kSearchRows - 1) {
+    return static_cast<uint32_t>(reach < best[kPeopleNeighbours[0].cellStep]) |
+           static_cast<uint32_t>(reach < best[kPeopleNeighbours[1].cellStep]) << 1 |
+           static_cast<uint32_t>(reach < best[kPeopleNeighbours[2].cellStep]) << 2 |
+           static_cast<uint32_t>(reach < best[kPeopleNeighbours[3].cellStep]) << 3 |
+           static_cast<uint32_t>(reach < best[kPeopleNeighbours[4].cellStep]) << 4 |
+           static_cast<uint32_t>(reach < best[kPeopleNeighbours[5].cellStep]) << 5;
+  }
+  uint32_t open = 0;
+  for (size_t k = 0; k < kPeopleNeighbours.size(); ++k) {
+    const TPeopleNeighbour& n = kPeopleNeighbours[k];
+    if (IsOnSearchGrid(x + n.dx, y + n.dy))
+      open |= static_cast<uint32_t>(reach < best[n.cellStep]) << k;
+  }
+  return open;
+}
+
+// One expansion, inline in the pass loop; weight is the heuristic's weight or 0.
+[[gnu::always_inline]] inline bool ExpandPeopleNodeHere(SearchContext& c, const tclovek* unit, int32_t limit,
+                                                        int32_t weight) {
   if (++c.expansions > kExpansionCap) {
     c.abort = true;
     return false;
@@ -52,23 +98,32 @@ bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool
   if (c.full) return false;
   TSearchNode node;
   if (!PopCellNode(c, node)) return false;
-  const int32_t cost = node.cost;
-  const int32_t weight = heuristic ? c.heuristicWeight : 0;
-  for (int32_t d : PeopleDirectionOrder) {
-    const int32_t nx = node.x + HexDX[d], ny = node.y + HexDY[d];
-    if (!IsOnSearchGrid(nx, ny)) continue;
-    if (cost + kCheapestStep >= c.bestCosts[SearchCellIndex(nx, ny)]) continue;
-    const int32_t g = PeopleStepCostHere(unit, nx, ny, d);
+  const int32_t cost = node.cost, x = node.x, y = node.y;
+  const int32_t cell = SearchCellIndex(x, y);
+  for (uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep); open != 0; open &= open - 1) {
+    const TPeopleNeighbour& n = kPeopleNeighbours[static_cast<size_t>(std::countr_zero(open))];
+    const int32_t nx = x + n.dx, ny = y + n.dy;
+    const int32_t g = PeopleStepCostHere(unit, nx, ny, n.d);
     if (g == 0) continue;
     int32_t estimate = cost + g;
     if (weight) estimate += SearchHexDistance(nx, ny, c.goalX, c.goalY) * weight;
-    PushCellNode(c, nx, ny, estimate <= limit, cost + g, d + 1, node.moves);
+    const int32_t next = cell + n.cellStep;
+    const TSearchNode e{static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 0,
+                        ExtendPackedMoves(node.moves, n.d + 1, c.recordLimit, false), cost + g};
+    StoreSearchEntry(c, next, c.goalMarks[next], e, estimate <= limit);
   }
   return true;
 }
 
+}  // namespace
+
+bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
+  return ExpandPeopleNodeHere(c, unit, limit, heuristic ? c.heuristicWeight : 0);
+}
+
 bool RunPeoplePass(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
-  while (ExpandPeopleNode(c, unit, limit, heuristic)) {
+  const int32_t weight = heuristic ? c.heuristicWeight : 0;
+  while (ExpandPeopleNodeHere(c, unit, limit, weight)) {
   }
   return false;
 }

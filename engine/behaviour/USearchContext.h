@@ -151,7 +151,11 @@ inline bool StoreSearchEntry(SearchContext& c, int32_t state, int32_t mark, cons
     c.abort = true;
     return false;
   }
-  const int32_t slot = inLimit == c.parity ? c.low++ : c.high--;
+  // Without a branch: which end an entry goes to is as good as random.
+  const bool toLow = inLimit == c.parity;
+  const int32_t slot = toLow ? c.low : c.high;
+  c.low += toLow;
+  c.high -= !toLow;
   c.open[slot] = e;
   c.bestCosts[state] = static_cast<int16_t>(e.cost);
   return true;

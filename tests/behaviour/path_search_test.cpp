@@ -96,6 +96,35 @@ TEST_F(PathSearch, NeighboursArePushedInTheFixedDirectionOrder) {
   }
 }
 
+// At the corner of the grid and at the map's left edge only the neighbours on the map are
+// pushed, still in the fixed order (the edge ring, closed to everyone, is opened for it).
+TEST_F(PathSearch, AtTheEdgesOnlyTheNeighboursOnTheMapArePushed) {
+  struct Case {
+    int x, y;
+    std::vector<int> directions;
+  };
+  const Case cases[] = {
+      {0, 0, {1, 2}},     // rows and columns below 0 are off the grid, (0, 1) is off the map
+      {5, 10, {0, 1, 2}},  // the first column of rows 9, 10 and 11 is 5, 5 and 6
+  };
+  pjednotka p = Person(12, 10);
+  SearchContext& c = TheSearchContext;
+  for (const Case& k : cases) {
+    for (int d = 0; d < 6; ++d)
+      if (HexOnMap(k.x + HexDX[d], k.y + HexDY[d])) HexAt(k.x + HexDX[d], k.y + HexDY[d]).blockFlags = 0;
+    InitPeopleSearch(c);
+    PushSearchNode(c, k.x, k.y, true, 0, 0, 0);
+    ASSERT_TRUE(ExpandPeopleNode(c, p, 1000, false));
+    ASSERT_EQ(c.low, 1 + static_cast<int>(k.directions.size())) << k.x << "," << k.y;
+    for (size_t i = 0; i < k.directions.size(); ++i) {
+      const int d = k.directions[i];
+      EXPECT_EQ(c.open[i + 1].x, k.x + HexDX[d]) << k.x << "," << k.y << " " << i;
+      EXPECT_EQ(c.open[i + 1].y, k.y + HexDY[d]) << k.x << "," << k.y << " " << i;
+      EXPECT_EQ(c.open[i + 1].moves, d + 1) << k.x << "," << k.y << " " << i;
+    }
+  }
+}
+
 TEST_F(PathSearch, OccupantsMakeHexesDearerOrCloseThem) {
   pjednotka p = Person(12, 10);
   p->nervousness = 7;
