@@ -96,20 +96,24 @@ TEST_F(PathSearch, NeighboursArePushedInTheFixedDirectionOrder) {
   }
 }
 
-// At the corner of the grid and at the map's left edge only the neighbours on the map are
-// pushed, still in the fixed order (the edge ring, closed to everyone, is opened for it).
+// At the corner of the grid and at the map's edges only the neighbours on the map are pushed,
+// still in the fixed order (the edge ring, closed to everyone, is opened for it); a smaller map
+// made after a search on the larger one is searched within its own bounds.
 TEST_F(PathSearch, AtTheEdgesOnlyTheNeighboursOnTheMapArePushed) {
   struct Case {
-    int x, y;
+    int mapSize, x, y;
     std::vector<int> directions;
   };
   const Case cases[] = {
-      {0, 0, {1, 2}},     // rows and columns below 0 are off the grid, (0, 1) is off the map
-      {5, 10, {0, 1, 2}},  // the first column of rows 9, 10 and 11 is 5, 5 and 6
+      {30, 0, 0, {1, 2}},     // rows and columns below 0 are off the grid, (0, 1) is off the map
+      {30, 5, 10, {0, 1, 2}},  // the first column of rows 9, 10 and 11 is 5, 5 and 6
+      {30, 9, 9, {0, 5, 1, 3, 2, 4}},
+      {10, 9, 9, {0, 5, 1, 4}},  // row 9 is the last of the 10 x 10 map
   };
-  pjednotka p = Person(12, 10);
   SearchContext& c = TheSearchContext;
   for (const Case& k : cases) {
+    if (k.mapSize != 30) BuildFlatMap(k.mapSize, k.mapSize);
+    pjednotka p = Person(2, 3);
     for (int d = 0; d < 6; ++d)
       if (HexOnMap(k.x + HexDX[d], k.y + HexDY[d])) HexAt(k.x + HexDX[d], k.y + HexDY[d]).blockFlags = 0;
     InitPeopleSearch(c);
