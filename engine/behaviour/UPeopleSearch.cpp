@@ -106,10 +106,11 @@ constexpr std::array<TPeopleNeighbour, 6> kPeopleNeighbours = PeopleNeighbours()
 
 // The neighbours of the cell worth costing, one bit each in the order tried: those on the grid
 // that even the cheapest step would reach more cheaply than before. Pushing one neighbour never
-// changes the best cost of another, so all six are tested before any is pushed.
-inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, int32_t reach) {
+// changes the best cost of another, so all six are tested before any is pushed. Around a cell
+// well inside the map (onMap) all six lie on the grid.
+inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, int32_t reach, bool onMap) {
   const int16_t* best = c.bestCosts + SearchCellIndex(x, y);
-  if (x > 0 && x < kSearchCols - 1 && y > 0 && y < kSearchRows - 1) {
+  if (onMap || (x > 0 && x < kSearchCols - 1 && y > 0 && y < kSearchRows - 1)) {
     return static_cast<uint32_t>(reach < best[kPeopleNeighbours[0].cellStep]) |
            static_cast<uint32_t>(reach < best[kPeopleNeighbours[1].cellStep]) << 1 |
            static_cast<uint32_t>(reach < best[kPeopleNeighbours[2].cellStep]) << 2 |
@@ -139,16 +140,16 @@ inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, i
   if (!PopOpenEntry(c, ends, node, CellIndexOf)) return false;
   const int32_t cost = node.cost, x = node.x, y = node.y;
   const int32_t cell = SearchCellIndex(x, y);
-  const int32_t goalX = c.goalX, goalY = c.goalY, shift = NextMoveShift(node.moves, c.recordLimit);
+  const int32_t shift = NextMoveShift(node.moves, c.recordLimit);
   const bool onMap = InnerColumns.Holds(x, y);
-  for (uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep); open != 0; open &= open - 1) {
+  for (uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep, onMap); open != 0; open &= open - 1) {
     const TPeopleNeighbour& n = kPeopleNeighbours[static_cast<size_t>(std::countr_zero(open))];
     const int32_t nx = x + n.dx, ny = y + n.dy;
     const int32_t g =
         onMap ? OnMapStepCost(unit, HexAt(nx, ny), nx, ny, n.d) : PeopleStepCostHere(unit, nx, ny, n.d);
     if (g == 0) continue;
     int32_t estimate = cost + g;
-    if (weight) estimate += SearchHexDistance(nx, ny, goalX, goalY) * weight;
+    if (weight) estimate += SearchHexDistance(nx, ny, c.goalX, c.goalY) * weight;
     const int32_t next = cell + n.cellStep;
     const TSearchNode e{static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 0,
                         AddNextMove(node.moves, n.d + 1, shift), cost + g};
