@@ -113,6 +113,18 @@ inline int32_t ExtendPackedMoves(int32_t moves, int32_t code, int32_t limit, boo
   return moves;
 }
 
+// The nibble ExtendPackedMoves (not far) fills next in moves: the shift of the code, or -1 when
+// it adds nothing. The same for every neighbour of an expansion, so it is found once.
+inline int32_t NextMoveShift(int32_t moves, int32_t limit) {
+  if (moves >= limit || moves >= 0x1000) return -1;
+  if (moves == 0) return 0;
+  if (moves < 0x10) return 4;
+  return moves < 0x100 ? 8 : 12;
+}
+inline int32_t AddNextMove(int32_t moves, int32_t code, int32_t shift) {
+  return shift < 0 ? moves : moves + (code << shift);
+}
+
 // Pushes. A state outside the grid (or a heading above 6, a mode other than 1 or 2) is refused.
 // A state is stored only when the cost is below its best cost; a state with goal mark 0 is
 // scored but never stored. A full open list refuses the push, marks the search full and aborts it.
@@ -133,9 +145,22 @@ bool PopSearchNode(SearchContext& c, TSearchNode& node);
 bool PopVehicleNode(SearchContext& c, TSearchNode& node);
 bool PopTwoModeNode(SearchContext& c, TSearchNode& node);
 
+// The two ends of the open list and the parity, copied out of the context so that a pass can
+// keep them in registers (the stores of the entries would otherwise make the compiler read them
+// again from the context after every push), and written back when it ends.
+struct TOpenEnds {
+  int32_t low, high;
+  bool parity;
+};
+inline TOpenEnds OpenEndsOf(const SearchContext& c) { return TOpenEnds{c.low, c.high, c.parity}; }
+inline void KeepOpenEnds(SearchContext& c, const TOpenEnds& ends) {
+  c.low = ends.low;
+  c.high = ends.high;
+}
+
 // The shared body of the pushes, after the state number is known: the best-cost test, the goal
 // score, the end chosen by the in-limit flag and the parity. True when the entry was stored.
-inline bool StoreSearchEntry(SearchContext& c, int32_t state, int32_t mark, const TSearchNode& e,
+inline bool StoreSearchEntry(SearchContext& c, TOpenEnds& ends, int32_t state, int32_t mark, const TSearchNode& e,
                              bool inLimit) {
   if (e.cost >= c.bestCosts[state]) return false;
   if (mark != kNoGoalMark) {
@@ -146,15 +171,26 @@ inline bool StoreSearchEntry(SearchContext& c, int32_t state, int32_t mark, cons
     }
     if (mark == 0) return false;
   }
-  if (c.low > c.high) {
+  if (ends.low > ends.high) {
     c.full = true;
     c.abort = true;
     return false;
   }
-  const int32_t slot = inLimit == c.parity ? c.low++ : c.high--;
+  // Without a branch: which end an entry goes to is as good as random.
+  const bool toLow = inLimit == ends.parity;
+  const int32_t slot = toLow ? ends.low : ends.high;
+  ends.low += toLow;
+  ends.high -= !toLow;
   c.open[slot] = e;
   c.bestCosts[state] = static_cast<int16_t>(e.cost);
   return true;
+}
+
+inline bool StoreSearchEntry(SearchContext& c, int32_t state, int32_t mark, const TSearchNode& e, bool inLimit) {
+  TOpenEnds ends = OpenEndsOf(c);
+  const bool stored = StoreSearchEntry(c, ends, state, mark, e, inLimit);
+  KeepOpenEnds(c, ends);
+  return stored;
 }
 
 // The people push, inline for the expansion loop.
@@ -170,27 +206,37 @@ inline void PushCellNode(SearchContext& c, int32_t x, int32_t y, bool inLimit, i
 // Pops the next entry of the current end into node (the stale-entry rule above); the state
 // number of an entry comes from index(node).
 template <typename Index>
-inline bool PopOpenEntry(SearchContext& c, TSearchNode& node, Index index) {
+inline bool PopOpenEntry(SearchContext& c, TOpenEnds& ends, TSearchNode& node, Index index) {
   bool delivered = false;
   for (;;) {
-    if (c.parity) {
-      if (c.low == 1) return delivered;
-      --c.low;
+    if (ends.parity) {
+      if (ends.low == 1) return delivered;
+      --ends.low;
       node = c.open[1];
-      c.open[1] = c.open[c.low];
+      c.open[1] = c.open[ends.low];
     } else {
-      if (c.high == kOpenListSlots) return delivered;
-      ++c.high;
+      if (ends.high == kOpenListSlots) return delivered;
+      ++ends.high;
       node = c.open[kOpenListSlots];
-      c.open[kOpenListSlots] = c.open[c.high];
+      c.open[kOpenListSlots] = c.open[ends.high];
     }
     delivered = true;
     if (node.cost == c.bestCosts[index(node)]) return true;
   }
 }
 
+template <typename Index>
+inline bool PopOpenEntry(SearchContext& c, TSearchNode& node, Index index) {
+  TOpenEnds ends = OpenEndsOf(c);
+  const bool popped = PopOpenEntry(c, ends, node, index);
+  KeepOpenEnds(c, ends);
+  return popped;
+}
+
+inline int32_t CellIndexOf(const TSearchNode& n) { return SearchCellIndex(n.x, n.y); }
+
 inline bool PopCellNode(SearchContext& c, TSearchNode& node) {
-  return PopOpenEntry(c, node, [](const TSearchNode& n) { return SearchCellIndex(n.x, n.y); });
+  return PopOpenEntry(c, node, CellIndexOf);
 }
 
 }  // namespace zk

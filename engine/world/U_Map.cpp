@@ -7,6 +7,7 @@
 namespace zk {
 
 HexGrid* CurrentMap = nullptr;
+uint32_t HexMapSerial = 0;
 HexRecord** HexRows = nullptr;
 FogNodeRecord** NodeRows = nullptr;
 
@@ -143,6 +144,7 @@ HexGrid* CreateHexMap(int width, int height) {
     }
 
   CurrentMap = g;
+  ++HexMapSerial;
   HexRows = g->hexRows;
   NodeRows = g->nodeRows;
   return g;

@@ -120,6 +120,9 @@ struct HexGrid {
 
 // The current map and its tables; nullptr while no map exists.
 extern HexGrid* CurrentMap;
+// Counts the grids created: a table worked out from a grid's bounds is still good while the
+// current map and this count are those it was worked out for.
+extern uint32_t HexMapSerial;
 extern HexRecord** HexRows;
 extern FogNodeRecord** NodeRows;
 

@@ -96,6 +96,39 @@ TEST_F(PathSearch, NeighboursArePushedInTheFixedDirectionOrder) {
   }
 }
 
+// At the corner of the grid and at the map's edges only the neighbours on the map are pushed,
+// still in the fixed order (the edge ring, closed to everyone, is opened for it); a smaller map
+// made after a search on the larger one is searched within its own bounds.
+TEST_F(PathSearch, AtTheEdgesOnlyTheNeighboursOnTheMapArePushed) {
+  struct Case {
+    int mapSize, x, y;
+    std::vector<int> directions;
+  };
+  const Case cases[] = {
+      {30, 0, 0, {1, 2}},     // rows and columns below 0 are off the grid, (0, 1) is off the map
+      {30, 5, 10, {0, 1, 2}},  // the first column of rows 9, 10 and 11 is 5, 5 and 6
+      {30, 9, 9, {0, 5, 1, 3, 2, 4}},
+      {10, 9, 9, {0, 5, 1, 4}},  // row 9 is the last of the 10 x 10 map
+  };
+  SearchContext& c = TheSearchContext;
+  for (const Case& k : cases) {
+    if (k.mapSize != 30) BuildFlatMap(k.mapSize, k.mapSize);
+    pjednotka p = Person(2, 3);
+    for (int d = 0; d < 6; ++d)
+      if (HexOnMap(k.x + HexDX[d], k.y + HexDY[d])) HexAt(k.x + HexDX[d], k.y + HexDY[d]).blockFlags = 0;
+    InitPeopleSearch(c);
+    PushSearchNode(c, k.x, k.y, true, 0, 0, 0);
+    ASSERT_TRUE(ExpandPeopleNode(c, p, 1000, false));
+    ASSERT_EQ(c.low, 1 + static_cast<int>(k.directions.size())) << k.x << "," << k.y;
+    for (size_t i = 0; i < k.directions.size(); ++i) {
+      const int d = k.directions[i];
+      EXPECT_EQ(c.open[i + 1].x, k.x + HexDX[d]) << k.x << "," << k.y << " " << i;
+      EXPECT_EQ(c.open[i + 1].y, k.y + HexDY[d]) << k.x << "," << k.y << " " << i;
+      EXPECT_EQ(c.open[i + 1].moves, d + 1) << k.x << "," << k.y << " " << i;
+    }
+  }
+}
+
 TEST_F(PathSearch, OccupantsMakeHexesDearerOrCloseThem) {
   pjednotka p = Person(12, 10);
   p->nervousness = 7;

@@ -88,11 +88,13 @@ TEST_F(SearchContextTest, MovesAreRecordedWhileBelowTheRecordLimit) {
   };
   for (const Case& k : {Case{1, {3, 3, 3, 3, 3}}, Case{16, {3, 0x53, 0x53, 0x53, 0x53}},
                         Case{65536, {3, 0x53, 0x153, 0x2153, 0x2153}}}) {
-    int32_t p = 0;
+    int32_t p = 0, q = 0;  // q: the people's way, the nibble found once per expansion
     const int32_t codes[5] = {3, 5, 1, 2, 4};
     for (int i = 0; i < 5; ++i) {
       p = ExtendPackedMoves(p, codes[i], k.limit, false);
+      q = AddNextMove(q, codes[i], NextMoveShift(q, k.limit));
       EXPECT_EQ(p, k.expected[i]) << "limit " << k.limit << " step " << i;
+      EXPECT_EQ(q, k.expected[i]) << "limit " << k.limit << " step " << i;
     }
   }
   int32_t p = 0;
