@@ -46,9 +46,9 @@ struct TScriptScheduler {
   int32_t speechDelay = 0;           // ticks a thread waits after a speech
   int64_t instructionLimit = kThreadInstructionLimit;
   int64_t tickInstructions = 0;      // instructions run since the tick began
-  // Records of ended threads, kept for the next threads: a record holds three stacks of 2048
-  // entries, and making one anew for every start of a periodic procedure costs more than most
-  // procedures' own work.
+  // Records of ended threads, kept with the room their stacks have grown to for the next threads:
+  // making one anew for every start of a periodic procedure costs more than most procedures' own
+  // work.
   std::vector<std::unique_ptr<TScriptThread>> spareThreads;
   TSchedulerHooks hooks;
 
