@@ -61,6 +61,8 @@ void ScriptTick(TScriptScheduler& s = ScriptScheduler());
 // Runs the thread at index `first` and every later thread of the list.
 void RunScriptThreads(TScriptScheduler& s, size_t first);
 void UpdateScriptWaits(TScriptScheduler& s = ScriptScheduler());
+// The same for the first `count` threads of the list only.
+void UpdateScriptWaits(TScriptScheduler& s, size_t count);
 void RunPeriodicProcedures(TScriptScheduler& s = ScriptScheduler());
 TScriptThread& NewScriptThread(TScriptScheduler& s = ScriptScheduler());
 void RemoveEndedThreads(TScriptScheduler& s = ScriptScheduler());
