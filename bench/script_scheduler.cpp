@@ -1,7 +1,9 @@
 // The script scheduler with many periodic procedures that each do a little work every tick: the
 // time of one tick should grow with the procedures' own work, no faster. After the runs it prints
 // the cost of one procedure at each count and the cost at 2000 procedures as a multiple of the
-// cost at 500 (the whole tick at 2000 against the tick at 500: 4.00 is linear).
+// cost at 500 (the whole tick at 2000 against the tick at 500: 4.00 is linear). Each count runs
+// five times, the runs of the three counts taking turns in a random order, and the figures are
+// the medians: on a machine that others share, a change of load then meets every count alike.
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/script/SScriptThreads.h"
 #include "tests/script/compiler_fixture.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,18 +47,37 @@ void BM_PeriodicProceduresTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * procedures);
   s = TScriptScheduler{};
 }
-BENCHMARK(BM_PeriodicProceduresTick)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeriodicProceduresTick)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The cost per procedure and the growth from 500 to 2000 procedures.
 void PrintGrowth(zk::bench::TBenchTimes& times) {
-  const std::string name = "BM_PeriodicProceduresTick/";
+  // The median of the runs; the time of the one run when repetitions were turned off.
+  auto tick = [&](int n) {
+    const std::string name = "BM_PeriodicProceduresTick/" + std::to_string(n);
+    for (const auto& [run, time] : times)
+      if (run.starts_with(name + "/repeats:") && run.ends_with("_median")) return time;
+    return times[name];
+  };
   for (int n : {100, 500, 2000})
-    if (const double t = times[name + std::to_string(n)]; t > 0)
-      std::printf("procedures %d: %.1f ns per procedure\n", n, t * 1000.0 / n);
-  const double t500 = times[name + "500"], t2000 = times[name + "2000"];
+    if (const double t = tick(n); t > 0) std::printf("procedures %d: %.1f ns per procedure\n", n, t * 1000.0 / n);
+  const double t500 = tick(500), t2000 = tick(2000);
   if (t500 > 0 && t2000 > 0) std::printf("tick_2000_to_tick_500 %.2f (linear: 4.00, aim: no more than 4)\n", t2000 / t500);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return zk::bench::RunBenchmarks(argc, argv, PrintGrowth); }
+int main(int argc, char** argv) {
+  // Flags given on the command line come later and win.
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaving.data());
+  args.push_back(nullptr);
+  int count = static_cast<int>(args.size()) - 1;
+  return zk::bench::RunBenchmarks(count, args.data(), PrintGrowth);
+}

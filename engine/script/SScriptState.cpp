@@ -333,6 +333,9 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       t.paramDepth = Bounded(in, n[1], 0, kThreadStackSize, "parameter stack depth");
       t.valueDepth = Bounded(in, n[2], 0, kThreadStackSize, "value stack depth");
       t.callDepth = Bounded(in, n[3], 0, kThreadStackSize, "call stack depth");
+      t.paramStack.Reserve(t.paramDepth);
+      t.valueStack.Reserve(t.valueDepth);
+      t.callStack.Reserve(t.callDepth);
     } else if (key == "PSTACK") {
       for (int32_t i = 0; i < t.paramDepth; ++i) t.paramStack[static_cast<size_t>(i)] = ReadValue(in);
     } else if (key == "ESTACK") {

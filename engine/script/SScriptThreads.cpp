@@ -77,9 +77,11 @@ void RunScriptThreads(TScriptScheduler& s, size_t first) {
   }
 }
 
-void UpdateScriptWaits(TScriptScheduler& s) {
-  for (auto& owned : s.threads) {
-    TScriptThread& t = *owned;
+void UpdateScriptWaits(TScriptScheduler& s) { UpdateScriptWaits(s, s.threads.size()); }
+
+void UpdateScriptWaits(TScriptScheduler& s, size_t count) {
+  for (size_t i = 0; i < count && i < s.threads.size(); ++i) {
+    TScriptThread& t = *s.threads[i];
     if (s.exclusive && s.exclusive != &t) continue;
     if (t.waitKind == 0) continue;
     bool over = false;
@@ -147,8 +149,10 @@ void ScriptTick(TScriptScheduler& s) {
   const bool breakRunnable = s.breakThread && s.breakThread->waitKind == 0;
   size_t first = 0;
   if (!breakRunnable) {
+    // The threads the periodic procedures start now wait for nothing: only those before them may.
+    const size_t older = s.threads.size();
     if (s.gameTick != 0) RunPeriodicProcedures(s);
-    UpdateScriptWaits(s);
+    UpdateScriptWaits(s, older);
   } else {
     for (size_t i = 0; i < s.threads.size(); ++i)
       if (s.threads[i].get() == s.breakThread) first = i;

@@ -46,9 +46,9 @@ struct TScriptScheduler {
   int32_t speechDelay = 0;           // ticks a thread waits after a speech
   int64_t instructionLimit = kThreadInstructionLimit;
   int64_t tickInstructions = 0;      // instructions run since the tick began
-  // Records of ended threads, kept for the next threads: a record holds three stacks of 2048
-  // entries, and making one anew for every start of a periodic procedure costs more than most
-  // procedures' own work.
+  // Records of ended threads, kept with the room their stacks have grown to for the next threads:
+  // making one anew for every start of a periodic procedure costs more than most procedures' own
+  // work.
   std::vector<std::unique_ptr<TScriptThread>> spareThreads;
   TSchedulerHooks hooks;
 
@@ -61,6 +61,8 @@ void ScriptTick(TScriptScheduler& s = ScriptScheduler());
 // Runs the thread at index `first` and every later thread of the list.
 void RunScriptThreads(TScriptScheduler& s, size_t first);
 void UpdateScriptWaits(TScriptScheduler& s = ScriptScheduler());
+// The same for the first `count` threads of the list only.
+void UpdateScriptWaits(TScriptScheduler& s, size_t count);
 void RunPeriodicProcedures(TScriptScheduler& s = ScriptScheduler());
 TScriptThread& NewScriptThread(TScriptScheduler& s = ScriptScheduler());
 void RemoveEndedThreads(TScriptScheduler& s = ScriptScheduler());

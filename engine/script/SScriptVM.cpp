@@ -35,6 +35,7 @@ void StartThreadAt(TScriptThread& thread, TProcedureNode& node) {
 
 bool PushThreadArgument(TScriptThread& thread, const TScriptValue& value) {
   if (thread.paramDepth >= kThreadStackSize) return false;
+  thread.paramStack.Reserve(thread.paramDepth + 1);
   thread.paramStack[static_cast<size_t>(thread.paramDepth++)] = value;
   return true;
 }
@@ -129,6 +130,7 @@ class TStep {
   }
   bool Push(TScriptValue v) {
     if (t_.valueDepth >= kThreadStackSize) return Fail("value stack overflow");
+    t_.valueStack.Reserve(t_.valueDepth + 1);
     t_.valueStack[static_cast<size_t>(t_.valueDepth++)] = std::move(v);
     return true;
   }
@@ -143,6 +145,7 @@ class TStep {
   // Parameter and call stacks.
   bool PushParam(TScriptValue v) {
     if (t_.paramDepth >= kThreadStackSize) return Fail("parameter stack overflow");
+    t_.paramStack.Reserve(t_.paramDepth + 1);
     t_.paramStack[static_cast<size_t>(t_.paramDepth++)] = std::move(v);
     return true;
   }
@@ -153,6 +156,7 @@ class TStep {
   }
   bool PushCall(int32_t word) {
     if (t_.callDepth >= kThreadStackSize) return Fail("call stack overflow (calls nested too deep)");
+    t_.callStack.Reserve(t_.callDepth + 1);
     t_.callStack[static_cast<size_t>(t_.callDepth++)] = word;
     return true;
   }
@@ -791,6 +795,9 @@ enum : uint16_t {
   kUpdateVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_x x; PUSH; LD_INT c; op; add; ST_TO_ADDR
   kAssignVarReturn,             // LD_ADDR_x v; PUSH; LD_x w; ST_TO_ADDR; GO l, with LD_x u; RET at l
   kPushParamsInt,               // LD_INT c; PPUSH; PPUSH ... (a function's result and locals)
+  kAssignVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; op; ST_TO_ADDR
+  kGoDisable,                   // GO m, with DISABLE at m (a periodic procedure's start)
+  kEnableEnd,                   // ENABLE; END (a periodic procedure's end)
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -883,6 +890,18 @@ ZK_HOT_INLINE int32_t RemainderByConstant(int32_t a, int32_t d, uint64_t magic) 
   const uint64_t low = magic * Magnitude(a);
   const auto r = static_cast<uint32_t>((static_cast<TUnsigned128>(low) * Magnitude(d)) >> 64);
   return static_cast<int32_t>(a < 0 ? 0u - r : r);
+}
+
+// a op c for the operation and the constant c of a fused update (c's reciprocal in magic).
+ZK_HOT_INLINE int32_t WithConstant(const TDecodedStep* e, int32_t a) {
+  const int32_t b = e->constant;
+  switch (e->operation) {
+#define ZK_CONSTANT_CASE(name, refused, expr, constant) \
+  case Op(TOpcode::name): return (constant);
+    ZK_INTEGER_BINOPS(ZK_CONSTANT_CASE)
+#undef ZK_CONSTANT_CASE
+    default: return 0;
+  }
 }
 
 // The place of op among the opcodes of a family, or -1.
@@ -983,6 +1002,12 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       s.constant = code[p + 16];
       s.magic = DivisionMagic(code[p + 16]);
       fuse(kUpdateVarConst, 10);
+    } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
+               ConstantBinopIndex(at(p + 12), code[p + 11]) >= 0 && at(p + 13) == Op(TOpcode::ST_TO_ADDR)) {
+      s.operation = at(p + 12);
+      s.constant = code[p + 11];
+      s.magic = DivisionMagic(code[p + 11]);
+      fuse(kAssignVarConst, 7);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
@@ -1070,9 +1095,17 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
     }
     case TOpcode::GO: {
       const int32_t handler = loopStep(code[p + 1], kGoForToIf);
-      if (handler >= 0) fuse(handler, 3);
+      if (handler >= 0) {
+        fuse(handler, 3);
+      } else if (at(code[p + 1]) == Op(TOpcode::DISABLE)) {
+        s.a = code[p + 1] + 1;
+        fuse(kGoDisable, 2);
+      }
       break;
     }
+    case TOpcode::ENABLE:
+      if (at(p + 1) == Op(TOpcode::END)) fuse(kEnableEnd, 2);
+      break;
     case TOpcode::CALL:
       // The call's operands, read out for op_call; the record at the target is found once all
       // records are made.
@@ -1147,7 +1180,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_PUSH_VAR_CONST_CALL(name, refused, expr, constant) &&push_var_const_call_##name,
 #define ZK_LABEL_ADDRESS_VAR_CONST_CALL(name, refused, expr, constant) &&address_var_const_call_##name,
   static const void* const kHandlers[kHandlerCount] = {
-      &&single, &&op_if, &&op_if, &&op_go, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
+      &&single, &&op_if, &&op_if, &&op_go, &&single, &&op_enable, &&op_disable, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
       &&op_unary, &&op_unary, &&op_equal, &&op_less, &&op_lessequal, &&op_greater, &&op_greaterequal, &&op_nonequal,
       &&op_and, &&op_or, &&op_xor, &&op_not, &&single, &&single, &&single, &&single, &&op_empty,
@@ -1160,7 +1193,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&push_var, &&push_address, &&assign_int, &&assign_var, &&push_address_value, &&for_to_if, &&for_downto_if,
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
-      &&update_var_const, &&assign_var_return, &&push_params_int,
+      &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1307,7 +1340,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator = TScriptValue::EmptyList();
     ZK_ADVANCE(1);
   op_push:
-    if (t.valueDepth >= kThreadStackSize) goto single;
+    if (t.valueDepth >= t.valueStack.Room()) goto single;
     t.valueStack[t.valueDepth++] = std::move(t.accumulator);
     ZK_ADVANCE(1);
   op_pop:
@@ -1315,12 +1348,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator = std::move(t.valueStack[--t.valueDepth]);
     ZK_ADVANCE(1);
   op_double:
-    if (t.valueDepth <= 0 || t.valueDepth >= kThreadStackSize) goto single;
+    if (t.valueDepth <= 0 || t.valueDepth >= t.valueStack.Room()) goto single;
     t.valueStack[t.valueDepth] = t.valueStack[t.valueDepth - 1];
     ++t.valueDepth;
     ZK_ADVANCE(1);
   op_ppush:
-    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) goto single;
+    if (t.paramDepth >= t.paramStack.Room() || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) goto single;
     t.paramStack[t.paramDepth++] = t.accumulator;
     ZK_ADVANCE(1);
 // An operation on two integers (the popped left operand and the accumulator) giving an integer;
@@ -1434,7 +1467,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t d = e->b, n = e->jump;
     const int32_t top = t.callDepth, depth = t.paramDepth;
     const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
-    if (n > depth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > kThreadStackSize) goto single;
+    if (n > depth || d > dc + 1 || static_cast<int64_t>(top) + d + 3 > t.callStack.Room()) goto single;
     int32_t* const calls = t.callStack.data();
     calls[top] = pos + 4;
     // The display as TStep::Call builds it: the callee's frame k levels out is the caller's dc - d + k.
@@ -1474,23 +1507,30 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     goto out;
   op_nop:
     ZK_ADVANCE(1);
+  // Every periodic procedure disables itself as it starts, and most enable themselves again.
+  op_enable:
+    if (t.procedure) t.procedure->enabled = true;
+    ZK_ADVANCE(1);
+  op_disable:
+    if (t.procedure) t.procedure->enabled = false;
+    ZK_ADVANCE(1);
 
     // Fused sequences.
   push_var: {
     TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
-    if (!cell || t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    if (!cell || t.valueDepth >= t.valueStack.Room()) ZK_ALONE();
     t.accumulator.Finalize();
     t.valueStack[t.valueDepth++] = *cell;
     ZK_ADVANCE(5);
   }
   push_address:
-    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();
+    if (t.valueDepth >= t.valueStack.Room()) ZK_ALONE();
     t.accumulator.Finalize();
     t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
     ZK_ADVANCE(5);
   push_address_value: {
     TScriptValue* cell = FastCell(rt, t, frame, e->scope2, e->b);
-    if (!cell || t.valueDepth >= kThreadStackSize - 1) ZK_ALONE();
+    if (!cell || t.valueDepth >= t.valueStack.Room() - 1) ZK_ALONE();
     t.accumulator.Finalize();
     t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
     t.valueStack[t.valueDepth++] = *cell;
@@ -1531,14 +1571,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
 
   push_param_int:
-    if (t.paramDepth >= kThreadStackSize) ZK_ALONE();
+    if (t.paramDepth >= t.paramStack.Room()) ZK_ALONE();
     t.accumulator.SetInteger(e->b);
     t.paramStack[t.paramDepth++].SetInteger(e->b);
     ZK_ADVANCE(3);
   // The loop over the cells is a call's: a loop here would make the compiler keep less in registers.
   push_params_int: {
     const int32_t pushes = e->count - 1, depth = t.paramDepth;
-    if (depth > kThreadStackSize - pushes) ZK_ALONE();
+    if (depth > t.paramStack.Room() - pushes) ZK_ALONE();
     t.accumulator.SetInteger(e->b);
     SetIntegerCells(&t.paramStack[depth], pushes, e->b);
     t.paramDepth = depth + pushes;
@@ -1546,7 +1586,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
   // The argument pushed, then the call as op_call makes it (or as the single step, at its position).
   push_param_call:
-    if (t.paramDepth >= kThreadStackSize || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
+    if (t.paramDepth >= t.paramStack.Room() || (t.accumulator.Kind() == TValueKind::Address && t.accumulator.AddressScope() >= 0)) ZK_ALONE();
     t.paramStack[t.paramDepth++] = t.accumulator;
     pos += 1;
     e += 1;
@@ -1583,20 +1623,32 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!target || !augend || !operand || augend->Kind() != TValueKind::Integer ||
         operand->Kind() != TValueKind::Integer)
       ZK_ALONE();
-    const int32_t w = augend->IntegerPayload(), a = operand->IntegerPayload(), b = e->constant;
-    int32_t r = 0;
-    switch (e->operation) {
-#define ZK_UPDATE_CASE(name, refused, expr, constant) \
-  case Op(TOpcode::name): r = (constant); break;
-      ZK_INTEGER_BINOPS(ZK_UPDATE_CASE)
-#undef ZK_UPDATE_CASE
-      default: break;
-    }
-    r = e->subtract ? WrapSub(w, r) : WrapAdd(w, r);
+    const int32_t w = augend->IntegerPayload(), r0 = WithConstant(e, operand->IntegerPayload());
+    const int32_t r = e->subtract ? WrapSub(w, r0) : WrapAdd(w, r0);
     t.accumulator.SetInteger(r);
     target->SetInteger(r);
     ZK_ADVANCE(20);
   }
+  // v := w op c. The two cells pushed and popped again never reach the stack.
+  assign_var_const: {
+    if (t.valueDepth > kThreadStackSize - 2) ZK_ALONE();
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* first = FastCell(rt, t, frame, e->scope2, e->b);
+    if (!target || !first || first->Kind() != TValueKind::Integer) ZK_ALONE();
+    const int32_t r = WithConstant(e, first->IntegerPayload());
+    t.accumulator.SetInteger(r);
+    target->SetInteger(r);
+    ZK_ADVANCE(14);
+  }
+  go_disable:
+    if (t.procedure) t.procedure->enabled = false;
+    pos = e->a;
+    ZK_STEP();
+  enable_end:
+    if (t.procedure) t.procedure->enabled = true;
+    t.alive = false;
+    pos += 2;
+    goto out;
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
 // nested deeper): v is added at the end of l where l lies, without the one-element list between.
@@ -1771,7 +1823,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // The accumulator pushed, then a variable combined with a constant.
 #define ZK_PUSH_VAR_CONST(name, refused, expr, constant)                   \
   push_var_const_##name: {                                                 \
-    if (t.valueDepth >= kThreadStackSize - 1) ZK_ALONE();                  \
+    if (t.valueDepth >= t.valueStack.Room() - 1) ZK_ALONE();               \
     ZK_INTEGER_CELL(first, scope, a)                                       \
     const int32_t a = first->IntegerPayload(), b = e->b;                   \
     t.valueStack[t.valueDepth++] = std::move(t.accumulator);               \
@@ -1783,7 +1835,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // address of the variable that will receive the result pushed.
 #define ZK_VAR_CONST_CALL(label, scope, index, constant, pushed, words, folded)            \
   label: {                                                                                 \
-    if (t.valueDepth >= kThreadStackSize - 1 || t.paramDepth >= kThreadStackSize) ZK_ALONE(); \
+    if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
@@ -1803,7 +1855,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // which op_call makes (or the single step, at its position).
 #define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
   pop_const_call_##name: {                                                                    \
-    if (t.valueDepth <= 0 || t.paramDepth >= kThreadStackSize) ZK_ALONE();                    \
+    if (t.valueDepth <= 0 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE();                 \
     TScriptValue& leftCell = t.valueStack[t.valueDepth - 1];                                  \
     if (leftCell.Kind() != TValueKind::Integer) ZK_ALONE();                                   \
     const int32_t a = leftCell.IntegerPayload(), b = e->b;                                    \

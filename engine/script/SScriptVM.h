@@ -2,7 +2,7 @@
 //
 // The machine is an accumulator machine. Each thread has a value stack (pending left operands,
 // loop lists and limits), a parameter stack (arguments, parameters and locals) and a call stack of
-// words; all three hold 2048 entries. A thread that would pass a stack's bounds, jump outside the
+// words; each holds up to 2048 entries. A thread that would pass a stack's bounds, jump outside the
 // code or use a variable that does not exist gets a run-time error: the thread ends and the error
 // text stays in its record. Nothing of that kind reaches past the thread.
 //
@@ -14,7 +14,6 @@
 #include "engine/script/SScriptMemory.h"
 #include "engine/script/SScriptValue.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +22,45 @@
 namespace zk {
 
 inline constexpr int32_t kThreadStackSize = 2048;
+// The room a stack is first given; it doubles from there as the stack grows.
+inline constexpr int32_t kThreadStackFirstRoom = 16;
 
-struct TScriptThread {
+// One stack of a thread, holding up to kThreadStackSize entries. Its room is made as it grows,
+// doubling each time: most threads use a few entries of each stack, and thousands of threads
+// with whole stacks would spread those few over far more memory than the caches hold. The room
+// is no bound of the stack: the machine holds a stack to kThreadStackSize itself, and makes room
+// (Reserve) before it writes above the room there is.
+template <typename T>
+class TThreadStack {
+ public:
+  T& operator[](size_t i) noexcept { return cells_[i]; }
+  const T& operator[](size_t i) const noexcept { return cells_[i]; }
+  T* data() noexcept { return cells_.get(); }
+  const T* data() const noexcept { return cells_.get(); }
+  // The entries there is room for now: 0 until the first Reserve, never more than kThreadStackSize.
+  int32_t Room() const noexcept { return room_; }
+  // Makes room for `count` entries (count at most kThreadStackSize); the entries kept move along.
+  void Reserve(int32_t count) {
+    if (count > room_) Grow(count);
+  }
+
+ private:
+  void Grow(int32_t count) {
+    int32_t room = room_ < kThreadStackFirstRoom ? kThreadStackFirstRoom : room_;
+    while (room < count && room < kThreadStackSize) room *= 2;
+    if (room > kThreadStackSize) room = kThreadStackSize;
+    auto cells = std::make_unique<T[]>(static_cast<size_t>(room));
+    for (int32_t i = 0; i < room_; ++i) cells[static_cast<size_t>(i)] = std::move(cells_[static_cast<size_t>(i)]);
+    cells_ = std::move(cells);
+    room_ = room;
+  }
+
+  std::unique_ptr<T[]> cells_;
+  int32_t room_ = 0;
+};
+
+// A record begins a cache line: its small fields, which every step reads, share one line.
+struct alignas(64) TScriptThread {
   bool alive = false;
   int32_t position = 0;
   uint8_t waitKind = 0;       // 0 runnable, 1 to 5 the waits of the scheduler
@@ -39,9 +75,9 @@ struct TScriptThread {
   TScriptThread* next = nullptr;
   // The run-time error that ended the thread ("Runtime error at ...!"), empty otherwise.
   std::string error;
-  std::array<int32_t, kThreadStackSize> callStack{};
-  std::array<TScriptValue, kThreadStackSize> valueStack;
-  std::array<TScriptValue, kThreadStackSize> paramStack;
+  TThreadStack<int32_t> callStack;
+  TThreadStack<TScriptValue> valueStack;
+  TThreadStack<TScriptValue> paramStack;
 };
 
 // Empties the stacks and the accumulator; not alive, runnable, no procedure, sync on.

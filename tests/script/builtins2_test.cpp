@@ -101,7 +101,7 @@ class Builtins2Test : public unitstest::UnitsWorld {
     int32_t index = 0;
     EXPECT_TRUE(FindBuiltin(name, index)) << name;
     TScriptThread& t = *thread_;
-    for (auto& a : args) t.paramStack[static_cast<size_t>(t.paramDepth++)] = std::move(a);
+    for (auto& a : args) PushThreadArgument(t, std::move(a));
     t.accumulator = TScriptValue();
     CallBuiltin(machine_.rt(), index, t.accumulator, t);
     EXPECT_TRUE(t.error.empty()) << name << ": " << t.error;

@@ -31,8 +31,14 @@ class TScriptMachine {
   }
   TScriptValue& Global(int32_t i) { return rt_->memory.globals[static_cast<size_t>(i - 1)]; }
 
-  void PushValue(TScriptValue v) { thread_->valueStack[static_cast<size_t>(thread_->valueDepth++)] = std::move(v); }
-  void PushParam(TScriptValue v) { thread_->paramStack[static_cast<size_t>(thread_->paramDepth++)] = std::move(v); }
+  void PushValue(TScriptValue v) {
+    thread_->valueStack.Reserve(thread_->valueDepth + 1);
+    thread_->valueStack[static_cast<size_t>(thread_->valueDepth++)] = std::move(v);
+  }
+  void PushParam(TScriptValue v) {
+    thread_->paramStack.Reserve(thread_->paramDepth + 1);
+    thread_->paramStack[static_cast<size_t>(thread_->paramDepth++)] = std::move(v);
+  }
 
   void Step() { RunScriptThread(*rt_, *thread_); }
   // Runs from the thread's position until it ends or the step budget is spent; returns the steps.

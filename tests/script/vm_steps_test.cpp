@@ -18,6 +18,7 @@ struct TOutcome {
   int32_t position = 0, valueDepth = 0, paramDepth = 0, callDepth = 0;
   int64_t steps = 0;
   bool alive = false;
+  bool enabled = false;  // the procedure's own flag, which ENABLE and DISABLE set
 };
 
 std::vector<std::string>& Warnings() {
@@ -25,14 +26,17 @@ std::vector<std::string>& Warnings() {
   return warnings;
 }
 
-TOutcome RunProgram(const std::string& source, bool batched, int64_t budget) {
+// Runs the starting block, or with `periodic` the first periodic procedure.
+TOutcome RunProgram(const std::string& source, bool batched, int64_t budget, bool periodic = false) {
   TCompileFixture f;
   EXPECT_EQ(f.Compile(source), "");
   TScriptRuntime& rt = f.rt();
   rt.hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) { Warnings().push_back(text); };
   Warnings().clear();
   auto thread = std::make_unique<TScriptThread>();
-  StartThreadAt(*thread, *rt.memory.startingBlock);
+  TProcedureNode& node = periodic ? *rt.memory.periodicProcedures.front() : *rt.memory.startingBlock;
+  node.enabled = true;
+  StartThreadAt(*thread, node);
   TOutcome o;
   if (batched) {
     o.steps = RunScriptThreadSteps(rt, *thread, budget);
@@ -52,6 +56,7 @@ TOutcome RunProgram(const std::string& source, bool batched, int64_t budget) {
   o.paramDepth = thread->paramDepth;
   o.callDepth = thread->callDepth;
   o.alive = thread->alive;
+  o.enabled = node.enabled;
   return o;
 }
 
@@ -66,6 +71,7 @@ void ExpectSame(const TOutcome& batched, const TOutcome& single) {
   EXPECT_EQ(batched.callDepth, single.callDepth);
   EXPECT_EQ(batched.steps, single.steps);
   EXPECT_EQ(batched.alive, single.alive);
+  EXPECT_EQ(batched.enabled, single.enabled);
 }
 
 TEST(ScriptThreadSteps, SameAsSingleSteps) {
@@ -127,12 +133,100 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "starting var m; begin m := [1, 2]; r := [A(1, 2), A(3, 2), A('a', 'b'), B(3), C(m), C([]), m]; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
+      // a variable made from another and a constant, with every operation, locals, divisors the
+      // single step must see and values that are no integers; a block enabling itself at its end
+      "var a, b, c, s; starting var k, x; begin a := 7; for k := -3 to 3 do begin b := a + 2; c := k * 3;\n"
+      "x := k - 5; a := x div 2; b := k mod 3; c := b div 0; x := k mod 0; s := [s, a = 1, b <> 2, c < 3,\n"
+      "x <= 4, k > 0, k >= 1, k and 1, k or 0, k xor 1, a div -1, a mod 1]; end; x := 'v'; a := x + 1;\n"
+      "b := 2.5; c := b * 2; k := [1]; x := k - 1; enable; end;",
   };
   for (const char* source : programs) {
     SCOPED_TRACE(source);
     for (int64_t budget : {int64_t{1} << 40, int64_t{37}, int64_t{1}}) {
       ExpectSame(RunProgram(source, true, budget), RunProgram(source, false, budget));
     }
+  }
+}
+
+// A periodic procedure disables itself as it starts and here enables itself again at its end,
+// or not; the two ways leave the procedure's flag alike, whatever instruction the budget ends at.
+// (Another procedure follows each: the code's last words are never run many at once.)
+TEST(ScriptThreadSteps, PeriodicProceduresSetTheirFlagAsSingleSteps) {
+  const std::string sources[] = {
+      "var a, b; every 1 do begin a := a + 1; enable; end; every 2 do b := a;",
+      "var a, b; every 1 do begin a := a * 3; end; every 2 do b := a;",
+      "var a, b; every 1 do begin a := a - 2; if a < 0 then enable; end; every 2 do b := a;",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const TOutcome whole = RunProgram(source, false, int64_t{1} << 40, true);
+    EXPECT_FALSE(whole.alive);
+    for (int64_t budget = 1; budget <= whole.steps + 1; ++budget) {
+      SCOPED_TRACE(budget);
+      ExpectSame(RunProgram(source, true, budget, true), RunProgram(source, false, budget, true));
+    }
+  }
+  EXPECT_TRUE(RunProgram(sources[0], true, 1000, true).enabled);
+  EXPECT_FALSE(RunProgram(sources[1], true, 1000, true).enabled);
+}
+
+// Each stack takes 2048 entries, and the one after gives the error it always gave, whether the
+// instructions run one by one or many at once.
+TEST(ScriptThreadSteps, StacksHoldTheirWholeDepthAndNoMore) {
+  struct TCase {
+    TOpcode push;
+    int32_t pushes;
+    const char* error;
+  };
+  const int32_t limit = kThreadStackSize;
+  const TCase cases[] = {
+      {TOpcode::PUSH, limit, ""},
+      {TOpcode::PUSH, limit + 1, "Runtime error at 2050: value stack overflow!"},
+      {TOpcode::PPUSH, limit, ""},
+      {TOpcode::PPUSH, limit + 1, "Runtime error at 2050: parameter stack overflow!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.push)) + " x " + std::to_string(c.pushes));
+    std::vector<int32_t> words = {Op(TOpcode::LD_INT), 5};
+    words.insert(words.end(), static_cast<size_t>(c.pushes), Op(c.push));
+    words.insert(words.end(), {Op(TOpcode::END), Op(TOpcode::NOP), Op(TOpcode::NOP), Op(TOpcode::NOP)});
+    std::string outcomes[2];
+    for (const bool batched : {false, true}) {
+      TScriptRuntime rt;
+      rt.code.LoadWords(words.data(), static_cast<int32_t>(words.size()));
+      auto thread = std::make_unique<TScriptThread>();
+      TProcedureNode node;
+      StartThreadAt(*thread, node);
+      if (batched) {
+        RunScriptThreadSteps(rt, *thread, 100000);
+      } else {
+        while (thread->alive) RunScriptThread(rt, *thread);
+      }
+      EXPECT_EQ(thread->error, c.error);
+      EXPECT_EQ(c.push == TOpcode::PUSH ? thread->valueDepth : thread->paramDepth, limit);
+      const TThreadStack<TScriptValue>& stack = c.push == TOpcode::PUSH ? thread->valueStack : thread->paramStack;
+      outcomes[batched] = std::to_string(thread->position) + " " + ValueToText(stack[0]) + " " +
+                          ValueToText(stack[static_cast<size_t>(limit - 1)]);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+  }
+}
+
+// Calls nest as deep as the call stack holds their frames; one more gives the error it always gave.
+TEST(ScriptThreadSteps, CallsNestToTheCallStacksDepthAndNoMore) {
+  auto source = [](int depth) {
+    return "var r; function D(n); begin if n > 0 then result := D(n - 1) + 1; end; starting r := D(" +
+           std::to_string(depth) + ");";
+  };
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched);
+    const TOutcome deepest = RunProgram(source(681), batched, int64_t{1} << 40);
+    EXPECT_EQ(deepest.error, "");
+    EXPECT_EQ(deepest.variables, "681;");
+    const TOutcome deeper = RunProgram(source(682), batched, int64_t{1} << 40);
+    EXPECT_NE(deeper.error.find(": call stack overflow (calls nested too deep)!"), std::string::npos) << deeper.error;
+    EXPECT_EQ(deeper.callDepth, kThreadStackSize - 2);
+    ExpectSame(deeper, RunProgram(source(682), !batched, int64_t{1} << 40));
   }
 }
 

@@ -682,6 +682,8 @@ TEST(ScriptMachine, ThreadRecordLifecycle) {
   auto t = std::make_unique<TScriptThread>();
   TProcedureNode node;
   node.entry = 17;
+  t->valueStack.Reserve(1);
+  t->paramStack.Reserve(1);
   t->valueDepth = 1;
   t->valueStack[0] = L({I(1)});
   t->paramDepth = 1;
