@@ -33,9 +33,7 @@ void RemoveEndedThreads(TScriptScheduler& s) {
     if (s.exclusive == t.get()) s.exclusive = nullptr;
     if (s.breakThread == t.get()) s.breakThread = nullptr;
     ResetThread(*t);
-    t->waitCounter = 0;
-    t->waitHandle = 0;
-    t->next = nullptr;
+    t->waitCounter = 0;  // the wait handle is left: every wait that reads it sets it first
     s.spareThreads.push_back(std::move(t));
   }
   s.threads.resize(kept);

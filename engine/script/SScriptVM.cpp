@@ -23,7 +23,9 @@ void ResetThread(TScriptThread& thread) {
   thread.alive = false;
   thread.procedure = nullptr;
   thread.sync = true;
-  thread.error.clear();
+  // The length lies on the record's first line, the text's room on the next: most threads end
+  // without an error and never touch that.
+  if (!thread.error.empty()) thread.error.clear();
 }
 
 void StartThreadAt(TScriptThread& thread, TProcedureNode& node) {

@@ -59,22 +59,23 @@ class TThreadStack {
   int32_t room_ = 0;
 };
 
-// A record begins a cache line: its small fields, which every step reads, share one line.
+// A record begins a cache line: what a thread's start, its steps and its end read and write (up to
+// the error text's pointer and length) shares that line, so that a short thread touches one line
+// of its record.
 struct alignas(64) TScriptThread {
   bool alive = false;
-  int32_t position = 0;
   uint8_t waitKind = 0;       // 0 runnable, 1 to 5 the waits of the scheduler
-  int32_t waitCounter = 0;
-  uint32_t waitHandle = 0;
+  bool sync = true;
+  int32_t position = 0;
   TScriptValue accumulator;
   int32_t valueDepth = 0;
   int32_t paramDepth = 0;
   int32_t callDepth = 0;
+  int32_t waitCounter = 0;
   TProcedureNode* procedure = nullptr;
-  bool sync = true;
-  TScriptThread* next = nullptr;
   // The run-time error that ended the thread ("Runtime error at ...!"), empty otherwise.
   std::string error;
+  uint32_t waitHandle = 0;  // set by every wait that has a handle, read only while it waits
   TThreadStack<int32_t> callStack;
   TThreadStack<TScriptValue> valueStack;
   TThreadStack<TScriptValue> paramStack;
