@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -127,22 +129,15 @@ inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, i
   return open;
 }
 
-// One expansion, inline in the pass loop, on the ends and the expansion count the caller holds;
-// weight is the heuristic's weight or 0.
-[[gnu::always_inline]] inline bool ExpandPeopleNodeHere(SearchContext& c, TOpenEnds& ends, int32_t& expansions,
-                                                        const tclovek* unit, int32_t limit, int32_t weight) {
-  if (++expansions > kExpansionCap) {
-    c.abort = true;
-    return false;
-  }
-  if (c.full) return false;
-  TSearchNode node;
-  if (!PopOpenEntry(c, ends, node, CellIndexOf)) return false;
-  const int32_t cost = node.cost, x = node.x, y = node.y;
+// The rest of an expansion from the neighbour of the lowest bit of open on, one neighbour after
+// the other with every test: around cells near the map's edges (onMap false), and where the
+// quick loop below meets an occupied hex, a goal mark or a full open list.
+[[gnu::noinline]] void CostNeighboursInFull(SearchContext& c, TOpenEnds& ends, const tclovek* unit, int32_t limit,
+                                            int32_t weight, int32_t x, int32_t y, int32_t moves, int32_t cost,
+                                            uint32_t open, bool onMap) {
   const int32_t cell = SearchCellIndex(x, y);
-  const int32_t shift = NextMoveShift(node.moves, c.recordLimit);
-  const bool onMap = InnerColumns.Holds(x, y);
-  for (uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep, onMap); open != 0; open &= open - 1) {
+  const int32_t shift = NextMoveShift(moves, c.recordLimit);
+  for (; open != 0; open &= open - 1) {
     const TPeopleNeighbour& n = kPeopleNeighbours[static_cast<size_t>(std::countr_zero(open))];
     const int32_t nx = x + n.dx, ny = y + n.dy;
     const int32_t g =
@@ -152,32 +147,213 @@ inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, i
     if (weight) estimate += SearchHexDistance(nx, ny, c.goalX, c.goalY) * weight;
     const int32_t next = cell + n.cellStep;
     const TSearchNode e{static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 0,
-                        AddNextMove(node.moves, n.d + 1, shift), cost + g};
+                        AddNextMove(moves, n.d + 1, shift), cost + g};
     StoreSearchEntry(c, ends, next, c.goalMarks[next], e, estimate <= limit);
   }
-  return true;
+}
+
+// What the quick loop needs of a neighbour, in the order tried: the steps of the cell number, of
+// the hex record (the rows of the map lie one after another) and of x and y packed as in an entry
+// (x in the low half), the move code and the crossing costs of its direction.
+struct alignas(32) TPeopleStep {
+  int32_t cellStep;
+  int32_t hexStep;
+  uint32_t xyStep;
+  int32_t code;
+  const int16_t* cross;
+};
+
+constexpr std::array<TPeopleStep, 6> PeopleSteps() {
+  std::array<TPeopleStep, 6> s{};
+  for (size_t k = 0; k < s.size(); ++k) {
+    const TPeopleNeighbour& n = kPeopleNeighbours[k];
+    s[k] = TPeopleStep{n.cellStep, (n.dy * kMaxHexCols + n.dx) * static_cast<int32_t>(sizeof(HexRecord)),
+                       static_cast<uint32_t>(n.dx) + (static_cast<uint32_t>(n.dy) << 16), n.d + 1,
+                       &CrossCost[n.d][0][0]};
+  }
+  return s;
+}
+
+constexpr std::array<TPeopleStep, 6> kPeopleSteps = PeopleSteps();
+
+// The hex distance from each neighbour (in the order tried) to the goal, dx and dy being the
+// cell's offsets from the goal, both of at most 4096 either way.
+using TDistances = int16_t __attribute__((vector_size(16)));
+inline TDistances NeighbourDistances(int32_t dx, int32_t dy) {
+  constexpr TDistances kDX{kPeopleNeighbours[0].dx, kPeopleNeighbours[1].dx, kPeopleNeighbours[2].dx,
+                           kPeopleNeighbours[3].dx, kPeopleNeighbours[4].dx, kPeopleNeighbours[5].dx, 0, 0};
+  constexpr TDistances kDY{kPeopleNeighbours[0].dy, kPeopleNeighbours[1].dy, kPeopleNeighbours[2].dy,
+                           kPeopleNeighbours[3].dy, kPeopleNeighbours[4].dy, kPeopleNeighbours[5].dy, 0, 0};
+  const TDistances x = static_cast<int16_t>(dx) + kDX, y = static_cast<int16_t>(dy) + kDY, z = x - y;
+  // The hex distance is the largest of |dx|, |dy| and |dx - dy|.
+  const TDistances ax = x > 0 ? x : -x, ay = y > 0 ? y : -y, az = z > 0 ? z : -z;
+  const TDistances m = ax > ay ? ax : ay;
+  return m > az ? m : az;
+}
+constexpr int32_t kNearGoalOffset = 4096;
+
+// The expansions of a pass (or one expansion, once), on the ends and the expansion count held in
+// registers. The end the pops come from (the low end when lowCurrent) and whether a heuristic is
+// added are fixed for the whole pass. False when the pass ended.
+template <bool lowCurrent, bool heuristic, bool once>
+bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCount, const tclovek* unit,
+                       int32_t limit) {
+  const int32_t weight = heuristic ? c.heuristicWeight : 0;
+  const int32_t goalX = c.goalX, goalY = c.goalY;
+  const bool nearGoal = goalX >= -kNearGoalOffset && goalX <= kNearGoalOffset && goalY >= -kNearGoalOffset &&
+                        goalY <= kNearGoalOffset;
+  int32_t low = ends.low, high = ends.high, expansions = expansionCount;
+  bool full = c.full, expanded = false;
+  for (;;) {
+    if (++expansions > kExpansionCap) {
+      c.abort = true;
+      break;
+    }
+    if (full) break;
+    // The pop: an entry whose state has been reached more cheaply since is skipped, but the last
+    // one of the end is delivered all the same. The entries are moved as two halves (x, y,
+    // heading and mode; the moves and the cost), as the pushes write them: the next pop then
+    // reads each half as it was stored.
+    uint64_t place = 0, path = 0, aheadPlace = 0;
+    bool delivered = false;
+    for (;;) {
+      char* const head = reinterpret_cast<char*>(&c.open[lowCurrent ? 1 : kOpenListSlots]);
+      if constexpr (lowCurrent) {
+        if (low == 1) break;
+        --low;
+      } else {
+        if (high == kOpenListSlots) break;
+        ++high;
+      }
+      const char* const top = reinterpret_cast<const char*>(&c.open[lowCurrent ? low : high]);
+      std::memcpy(&place, head, sizeof place);
+      std::memcpy(&path, head + sizeof place, sizeof path);
+      uint64_t topPlace, topPath;
+      std::memcpy(&topPlace, top, sizeof topPlace);
+      std::memcpy(&topPath, top + sizeof topPlace, sizeof topPath);
+      std::memcpy(head, &topPlace, sizeof topPlace);
+      std::memcpy(head + sizeof topPlace, &topPath, sizeof topPath);
+      aheadPlace = topPlace;
+      delivered = true;
+      const int32_t at = SearchCellIndex(static_cast<int16_t>(place), static_cast<int16_t>(place >> 16));
+      if (static_cast<int32_t>(path >> 32) == c.bestCosts[at]) break;
+    }
+    if (!delivered) break;
+    expanded = true;
+    {
+      // The entry the next pop delivers (unless this expansion empties the end or it is stale)
+      // is known now: its neighbours' hex records are fetched while this one is expanded.
+      const int32_t aheadX = static_cast<int16_t>(aheadPlace), aheadY = static_cast<int16_t>(aheadPlace >> 16);
+      const char* const row = reinterpret_cast<const char*>(HexRows[aheadY]);
+      if (row) {
+        const char* const p = row + aheadX * static_cast<ptrdiff_t>(sizeof(HexRecord));
+        constexpr ptrdiff_t kRow = kMaxHexCols * static_cast<ptrdiff_t>(sizeof(HexRecord));
+        constexpr ptrdiff_t kHex = sizeof(HexRecord);
+        const char* const up = p - kRow - kHex;
+        const char* const down = p + kRow;
+        const char* const here = p - kHex;
+        for (ptrdiff_t o = 0; o < 2 * kHex; o += 64) {
+          __builtin_prefetch(up + o);
+          __builtin_prefetch(down + o);
+        }
+        __builtin_prefetch(up + 2 * kHex - 1);
+        __builtin_prefetch(down + 2 * kHex - 1);
+        for (ptrdiff_t o = 0; o < 3 * kHex; o += 64) __builtin_prefetch(here + o);
+        __builtin_prefetch(here + 3 * kHex - 1);
+      }
+    }
+    const int32_t x = static_cast<int16_t>(place), y = static_cast<int16_t>(place >> 16);
+    const int32_t moves = static_cast<int32_t>(path), cost = static_cast<int32_t>(path >> 32);
+    const int32_t cell = SearchCellIndex(x, y);
+    const bool onMap = InnerColumns.Holds(x, y);
+    uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep, onMap);
+    if (open != 0 && !onMap) {
+      TOpenEnds e{low, high, lowCurrent};
+      CostNeighboursInFull(c, e, unit, limit, weight, x, y, moves, cost, open, false);
+      low = e.low;
+      high = e.high;
+      full = c.full;
+      open = 0;
+    }
+    if (open != 0) {
+      TDistances distances{};
+      if (heuristic && weight != 0 && nearGoal) distances = NeighbourDistances(x - goalX, y - goalY);
+      const int32_t shift = NextMoveShift(moves, c.recordLimit);
+      const uint32_t xy = static_cast<uint32_t>(place);
+      const char* const hex = reinterpret_cast<const char*>(&HexAt(x, y));
+      for (; open != 0; open &= open - 1) {
+        const size_t k = static_cast<size_t>(std::countr_zero(open));
+        const TPeopleStep& s = kPeopleSteps[k];
+        const HexRecord& h = *reinterpret_cast<const HexRecord*>(hex + s.hexStep);
+        if ((h.blockFlags & 12) != 0 || h.blocked || h.slope >= 56 || h.grassMix > kMixImpassable || h.ground > 20)
+          continue;
+        const uint16_t g = static_cast<uint16_t>(s.cross[h.slope * 65 + h.grassMix] * GroundSpeed[h.ground]);
+        if (g == 0) continue;
+        const int32_t next = cell + s.cellStep;
+        const int32_t reached = cost + g;
+        if (h.unit || (reached < c.bestCosts[next] && (c.goalMarks[next] != kNoGoalMark || low > high))) {
+          TOpenEnds e{low, high, lowCurrent};
+          CostNeighboursInFull(c, e, unit, limit, weight, x, y, moves, cost, open, true);
+          low = e.low;
+          high = e.high;
+          full = c.full;
+          break;
+        }
+        if (reached >= c.bestCosts[next]) continue;
+        int32_t estimate = reached;
+        if constexpr (heuristic) {
+          if (weight != 0)
+            estimate += (nearGoal ? distances[k] : SearchHexDistance(x + kPeopleNeighbours[k].dx,
+                                                                      y + kPeopleNeighbours[k].dy, goalX, goalY)) *
+                        weight;
+        }
+        const bool toLow = (estimate <= limit) == lowCurrent;
+        const int32_t slot = toLow ? low : high;
+        low += toLow;
+        high -= !toLow;
+        // x, y, heading and mode 0; the moves and the cost.
+        const uint64_t nextPlace = xy + s.xyStep;
+        const uint64_t nextPath = static_cast<uint32_t>(AddNextMove(moves, s.code, shift)) |
+                                  static_cast<uint64_t>(static_cast<uint32_t>(reached)) << 32;
+        char* const e = reinterpret_cast<char*>(&c.open[slot]);
+        std::memcpy(e, &nextPlace, sizeof nextPlace);
+        std::memcpy(e + sizeof nextPlace, &nextPath, sizeof nextPath);
+        c.bestCosts[next] = static_cast<int16_t>(reached);
+      }
+    }
+    if (once) break;
+  }
+  ends.low = low;
+  ends.high = high;
+  expansionCount = expansions;
+  return once ? expanded : false;
+}
+
+template <bool once>
+bool RunPeopleExpansions(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
+  InnerColumns.Refresh();
+  TOpenEnds ends = OpenEndsOf(c);
+  int32_t expansions = c.expansions;
+  bool expanded;
+  if (ends.parity)
+    expanded = heuristic ? ExpandPeopleNodes<true, true, once>(c, ends, expansions, unit, limit)
+                         : ExpandPeopleNodes<true, false, once>(c, ends, expansions, unit, limit);
+  else
+    expanded = heuristic ? ExpandPeopleNodes<false, true, once>(c, ends, expansions, unit, limit)
+                         : ExpandPeopleNodes<false, false, once>(c, ends, expansions, unit, limit);
+  KeepOpenEnds(c, ends);
+  c.expansions = expansions;
+  return expanded;
 }
 
 }  // namespace
 
 bool ExpandPeopleNode(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
-  InnerColumns.Refresh();
-  TOpenEnds ends = OpenEndsOf(c);
-  const int32_t weight = heuristic ? c.heuristicWeight : 0;
-  const bool expanded = ExpandPeopleNodeHere(c, ends, c.expansions, unit, limit, weight);
-  KeepOpenEnds(c, ends);
-  return expanded;
+  return RunPeopleExpansions<true>(c, unit, limit, heuristic);
 }
 
 bool RunPeoplePass(SearchContext& c, const tclovek* unit, int32_t limit, bool heuristic) {
-  const int32_t weight = heuristic ? c.heuristicWeight : 0;
-  InnerColumns.Refresh();
-  TOpenEnds ends = OpenEndsOf(c);
-  int32_t expansions = c.expansions;
-  while (ExpandPeopleNodeHere(c, ends, expansions, unit, limit, weight)) {
-  }
-  KeepOpenEnds(c, ends);
-  c.expansions = expansions;
+  RunPeopleExpansions<false>(c, unit, limit, heuristic);
   return false;
 }
 

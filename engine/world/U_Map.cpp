@@ -107,8 +107,10 @@ HexGrid* CreateHexMap(int width, int height) {
     g->nodeColLastRow[c] = 0;
   }
 
+  // The rows lie one after another in one block (see HexRows).
+  HexRecord* const cells = new HexRecord[static_cast<size_t>(height) * kMaxHexCols];
   for (int y = 0; y < height; ++y) {
-    HexRecord* row = new HexRecord[kMaxHexCols];
+    HexRecord* row = cells + static_cast<size_t>(y) * kMaxHexCols;
     for (int x = 0; x < kMaxHexCols; ++x) InitHexCell(row[x]);
     g->hexRows[y] = row;
     for (int x = g->firstCol[y]; x <= g->lastCol[y]; ++x)
@@ -152,7 +154,7 @@ HexGrid* CreateHexMap(int width, int height) {
 
 void FreeHexMap(HexGrid* grid) {
   if (!grid) return;
-  for (int y = grid->firstRow; y <= grid->lastRow; ++y) delete[] grid->hexRows[y];
+  delete[] grid->hexRows[0];
   for (int r = grid->firstNodeRow; r <= grid->lastNodeRow; ++r) delete[] grid->nodeRows[r];
   delete[] grid->hexRows;
   delete[] grid->nodeRows;

@@ -123,6 +123,9 @@ extern HexGrid* CurrentMap;
 // Counts the grids created: a table worked out from a grid's bounds is still good while the
 // current map and this count are those it was worked out for.
 extern uint32_t HexMapSerial;
+// The rows of the current map's cells. They lie one after another in one block: HexRows[y] is
+// HexRows[0] + y * kMaxHexCols for every row of the map, so that a hex's neighbours lie at fixed
+// distances from it.
 extern HexRecord** HexRows;
 extern FogNodeRecord** NodeRows;
 

@@ -24,6 +24,8 @@ TEST_F(HexMapTest, SmallMapRowsAndNodes) {
   ASSERT_EQ(g, CurrentMap);
   EXPECT_EQ(HexRows, g->hexRows);
   EXPECT_EQ(NodeRows, g->nodeRows);
+  // The rows lie one after another: a neighbour is at a fixed distance from its hex.
+  EXPECT_EQ(&HexAt(1, 1) - &HexAt(0, 0), kMaxHexCols + 1);
   EXPECT_EQ(g->firstCol[0], 0);
   EXPECT_EQ(g->lastCol[0], 1);
   EXPECT_EQ(g->firstCol[1], 1);
