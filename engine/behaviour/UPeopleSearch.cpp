@@ -192,16 +192,21 @@ inline TDistances NeighbourDistances(int32_t dx, int32_t dy) {
 }
 constexpr int32_t kNearGoalOffset = 4096;
 
+// The heuristic of a pass: none (or of weight 0), to a goal within kNearGoalOffset either way of
+// the grid's origin, or to one beyond (rare: every neighbour takes the long way).
+enum class THeuristic { none, nearGoal, farGoal };
+
 // The expansions of a pass (or one expansion, once), on the ends and the expansion count held in
-// registers. The end the pops come from (the low end when lowCurrent) and whether a heuristic is
-// added are fixed for the whole pass. False when the pass ended.
-template <bool lowCurrent, bool heuristic, bool once>
+// registers. The end the pops come from (the low end when lowCurrent) and the heuristic are fixed
+// for the whole pass. False when the pass ended.
+template <bool lowCurrent, THeuristic heuristic, bool once>
 bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCount, const tclovek* unit,
                        int32_t limit) {
-  const int32_t weight = heuristic ? c.heuristicWeight : 0;
+  const int32_t weight = heuristic == THeuristic::none ? 0 : c.heuristicWeight;
   const int32_t goalX = c.goalX, goalY = c.goalY;
-  const bool nearGoal = goalX >= -kNearGoalOffset && goalX <= kNearGoalOffset && goalY >= -kNearGoalOffset &&
-                        goalY <= kNearGoalOffset;
+  // The rows of the map lie one after another from row 0.
+  const char* const hexes = HexRows ? reinterpret_cast<const char*>(HexRows[0]) : nullptr;
+  constexpr ptrdiff_t kHex = sizeof(HexRecord), kRow = kMaxHexCols * kHex;
   int32_t low = ends.low, high = ends.high, expansions = expansionCount;
   bool full = c.full, expanded = false;
   for (;;) {
@@ -244,11 +249,8 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
       // The entry the next pop delivers (unless this expansion empties the end or it is stale)
       // is known now: its neighbours' hex records are fetched while this one is expanded.
       const int32_t aheadX = static_cast<int16_t>(aheadPlace), aheadY = static_cast<int16_t>(aheadPlace >> 16);
-      const char* const row = reinterpret_cast<const char*>(HexRows[aheadY]);
-      if (row) {
-        const char* const p = row + aheadX * static_cast<ptrdiff_t>(sizeof(HexRecord));
-        constexpr ptrdiff_t kRow = kMaxHexCols * static_cast<ptrdiff_t>(sizeof(HexRecord));
-        constexpr ptrdiff_t kHex = sizeof(HexRecord);
+      if (hexes) {
+        const char* const p = hexes + aheadY * kRow + aheadX * kHex;
         const char* const up = p - kRow - kHex;
         const char* const down = p + kRow;
         const char* const here = p - kHex;
@@ -267,9 +269,9 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
     const int32_t cell = SearchCellIndex(x, y);
     const bool onMap = InnerColumns.Holds(x, y);
     uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep, onMap);
-    if (open != 0 && !onMap) {
+    if (open != 0 && (!onMap || heuristic == THeuristic::farGoal)) {
       TOpenEnds e{low, high, lowCurrent};
-      CostNeighboursInFull(c, e, unit, limit, weight, x, y, moves, cost, open, false);
+      CostNeighboursInFull(c, e, unit, limit, weight, x, y, moves, cost, open, onMap);
       low = e.low;
       high = e.high;
       full = c.full;
@@ -277,10 +279,10 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
     }
     if (open != 0) {
       TDistances distances{};
-      if (heuristic && weight != 0 && nearGoal) distances = NeighbourDistances(x - goalX, y - goalY);
+      if constexpr (heuristic == THeuristic::nearGoal) distances = NeighbourDistances(x - goalX, y - goalY);
       const int32_t shift = NextMoveShift(moves, c.recordLimit);
       const uint32_t xy = static_cast<uint32_t>(place);
-      const char* const hex = reinterpret_cast<const char*>(&HexAt(x, y));
+      const char* const hex = hexes + y * kRow + x * kHex;
       for (; open != 0; open &= open - 1) {
         const size_t k = static_cast<size_t>(std::countr_zero(open));
         const TPeopleStep& s = kPeopleSteps[k];
@@ -301,12 +303,7 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
         }
         if (reached >= c.bestCosts[next]) continue;
         int32_t estimate = reached;
-        if constexpr (heuristic) {
-          if (weight != 0)
-            estimate += (nearGoal ? distances[k] : SearchHexDistance(x + kPeopleNeighbours[k].dx,
-                                                                      y + kPeopleNeighbours[k].dy, goalX, goalY)) *
-                        weight;
-        }
+        if constexpr (heuristic == THeuristic::nearGoal) estimate += distances[k] * weight;
         const bool toLow = (estimate <= limit) == lowCurrent;
         const int32_t slot = toLow ? low : high;
         low += toLow;
@@ -334,13 +331,24 @@ bool RunPeopleExpansions(SearchContext& c, const tclovek* unit, int32_t limit, b
   InnerColumns.Refresh();
   TOpenEnds ends = OpenEndsOf(c);
   int32_t expansions = c.expansions;
-  bool expanded;
-  if (ends.parity)
-    expanded = heuristic ? ExpandPeopleNodes<true, true, once>(c, ends, expansions, unit, limit)
-                         : ExpandPeopleNodes<true, false, once>(c, ends, expansions, unit, limit);
-  else
-    expanded = heuristic ? ExpandPeopleNodes<false, true, once>(c, ends, expansions, unit, limit)
-                         : ExpandPeopleNodes<false, false, once>(c, ends, expansions, unit, limit);
+  const int32_t gx = c.goalX, gy = c.goalY;
+  const THeuristic kind = !heuristic || c.heuristicWeight == 0 ? THeuristic::none
+                          : gx >= -kNearGoalOffset && gx <= kNearGoalOffset && gy >= -kNearGoalOffset &&
+                                  gy <= kNearGoalOffset
+                              ? THeuristic::nearGoal
+                              : THeuristic::farGoal;
+  const auto run = [&]<bool lowCurrent>() {
+    switch (kind) {
+      case THeuristic::none:
+        return ExpandPeopleNodes<lowCurrent, THeuristic::none, once>(c, ends, expansions, unit, limit);
+      case THeuristic::nearGoal:
+        return ExpandPeopleNodes<lowCurrent, THeuristic::nearGoal, once>(c, ends, expansions, unit, limit);
+      case THeuristic::farGoal:
+        return ExpandPeopleNodes<lowCurrent, THeuristic::farGoal, once>(c, ends, expansions, unit, limit);
+    }
+    return false;
+  };
+  const bool expanded = ends.parity ? run.template operator()<true>() : run.template operator()<false>();
   KeepOpenEnds(c, ends);
   c.expansions = expansions;
   return expanded;
