@@ -192,6 +192,16 @@ inline TDistances NeighbourDistances(int32_t dx, int32_t dy) {
 }
 constexpr int32_t kNearGoalOffset = 4096;
 
+// A cache line of each 64 bytes of the records of a hex's six neighbours, from the hex's own
+// record: two in the row above, the two beside it (and its own between them), two in the row
+// below.
+constexpr ptrdiff_t kHexBytes = sizeof(HexRecord), kRowBytes = kMaxHexCols * kHexBytes;
+constexpr ptrdiff_t kLinesAround[] = {
+    -kRowBytes - kHexBytes, -kRowBytes - kHexBytes + 64, -kRowBytes - kHexBytes + 128, -kRowBytes - kHexBytes + 192,
+    -kRowBytes + kHexBytes - 1, kRowBytes, kRowBytes + 64, kRowBytes + 128, kRowBytes + 192,
+    kRowBytes + 2 * kHexBytes - 1, -kHexBytes, -kHexBytes + 64, -kHexBytes + 128, -kHexBytes + 192, -kHexBytes + 256,
+    2 * kHexBytes - 1};
+
 // The heuristic of a pass: none (or of weight 0), to a goal within kNearGoalOffset either way of
 // the grid's origin, or to one beyond (rare: every neighbour takes the long way).
 enum class THeuristic { none, nearGoal, farGoal };
@@ -206,7 +216,7 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
   const int32_t goalX = c.goalX, goalY = c.goalY;
   // The rows of the map lie one after another from row 0.
   const char* const hexes = HexRows ? reinterpret_cast<const char*>(HexRows[0]) : nullptr;
-  constexpr ptrdiff_t kHex = sizeof(HexRecord), kRow = kMaxHexCols * kHex;
+  constexpr ptrdiff_t kHex = kHexBytes, kRow = kRowBytes;
   int32_t low = ends.low, high = ends.high, expansions = expansionCount;
   bool full = c.full, expanded = false;
   for (;;) {
@@ -250,18 +260,10 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
       // is known now: its neighbours' hex records are fetched while this one is expanded.
       const int32_t aheadX = static_cast<int16_t>(aheadPlace), aheadY = static_cast<int16_t>(aheadPlace >> 16);
       if (hexes) {
-        const char* const p = hexes + aheadY * kRow + aheadX * kHex;
-        const char* const up = p - kRow - kHex;
-        const char* const down = p + kRow;
-        const char* const here = p - kHex;
-        for (ptrdiff_t o = 0; o < 2 * kHex; o += 64) {
-          __builtin_prefetch(up + o);
-          __builtin_prefetch(down + o);
-        }
-        __builtin_prefetch(up + 2 * kHex - 1);
-        __builtin_prefetch(down + 2 * kHex - 1);
-        for (ptrdiff_t o = 0; o < 3 * kHex; o += 64) __builtin_prefetch(here + o);
-        __builtin_prefetch(here + 3 * kHex - 1);
+        // As numbers: the rows above and below may lie off the map (a prefetch never faults).
+        const intptr_t p = reinterpret_cast<intptr_t>(hexes) + aheadY * kRow + aheadX * kHex;
+#pragma GCC unroll 16
+        for (const ptrdiff_t o : kLinesAround) __builtin_prefetch(reinterpret_cast<const void*>(p + o));
       }
     }
     const int32_t x = static_cast<int16_t>(place), y = static_cast<int16_t>(place >> 16);
