@@ -146,19 +146,20 @@ inline uint32_t NeighboursToCost(const SearchContext& c, int32_t x, int32_t y, i
     int32_t estimate = cost + g;
     if (weight) estimate += SearchHexDistance(nx, ny, c.goalX, c.goalY) * weight;
     const int32_t next = cell + n.cellStep;
-    const TSearchNode e{static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 0,
+    const TSearchNode e{static_cast<int16_t>(nx), static_cast<int16_t>(ny), 0, 0, static_cast<uint16_t>(next),
                         AddNextMove(moves, n.d + 1, shift), cost + g};
     StoreSearchEntry(c, ends, next, c.goalMarks[next], e, estimate <= limit);
   }
 }
 
 // What the quick loop needs of a neighbour, in the order tried: the steps of the cell number, of
-// the hex record (the rows of the map lie one after another) and of x and y packed as in an entry
-// (x in the low half), the move code and the crossing costs of its direction.
+// the hex record (the rows of the map lie one after another) and of the first half of an entry
+// (x, y, heading and mode 0, the cell number: all stay within their fields), the move code and
+// the crossing costs of its direction.
 struct alignas(32) TPeopleStep {
   int32_t cellStep;
   int32_t hexStep;
-  uint32_t xyStep;
+  uint64_t placeStep;
   int32_t code;
   const int16_t* cross;
 };
@@ -168,7 +169,9 @@ constexpr std::array<TPeopleStep, 6> PeopleSteps() {
   for (size_t k = 0; k < s.size(); ++k) {
     const TPeopleNeighbour& n = kPeopleNeighbours[k];
     s[k] = TPeopleStep{n.cellStep, (n.dy * kMaxHexCols + n.dx) * static_cast<int32_t>(sizeof(HexRecord)),
-                       static_cast<uint32_t>(n.dx) + (static_cast<uint32_t>(n.dy) << 16), n.d + 1,
+                       static_cast<uint64_t>(n.dx) + (static_cast<uint64_t>(n.dy) << 16) +
+                           (static_cast<uint64_t>(n.cellStep) << 48),
+                       n.d + 1,
                        &CrossCost[n.d][0][0]};
   }
   return s;
@@ -250,8 +253,7 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
       std::memcpy(head + sizeof topPlace, &topPath, sizeof topPath);
       aheadPlace = topPlace;
       delivered = true;
-      const int32_t at = SearchCellIndex(static_cast<int16_t>(place), static_cast<int16_t>(place >> 16));
-      if (static_cast<int32_t>(path >> 32) == c.bestCosts[at]) break;
+      if (static_cast<int32_t>(path >> 32) == c.bestCosts[place >> 48]) break;
     }
     if (!delivered) break;
     expanded = true;
@@ -268,7 +270,7 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
     }
     const int32_t x = static_cast<int16_t>(place), y = static_cast<int16_t>(place >> 16);
     const int32_t moves = static_cast<int32_t>(path), cost = static_cast<int32_t>(path >> 32);
-    const int32_t cell = SearchCellIndex(x, y);
+    const int32_t cell = static_cast<int32_t>(place >> 48);
     const bool onMap = InnerColumns.Holds(x, y);
     uint32_t open = NeighboursToCost(c, x, y, cost + kCheapestStep, onMap);
     if (open != 0 && (!onMap || heuristic == THeuristic::farGoal)) {
@@ -283,7 +285,6 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
       TDistances distances{};
       if constexpr (heuristic == THeuristic::nearGoal) distances = NeighbourDistances(x - goalX, y - goalY);
       const int32_t shift = NextMoveShift(moves, c.recordLimit);
-      const uint32_t xy = static_cast<uint32_t>(place);
       const char* const hex = hexes + y * kRow + x * kHex;
       for (; open != 0; open &= open - 1) {
         const size_t k = static_cast<size_t>(std::countr_zero(open));
@@ -310,8 +311,8 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
         const int32_t slot = toLow ? low : high;
         low += toLow;
         high -= !toLow;
-        // x, y, heading and mode 0; the moves and the cost.
-        const uint64_t nextPlace = xy + s.xyStep;
+        // x, y, heading and mode 0, the cell; the moves and the cost.
+        const uint64_t nextPlace = place + s.placeStep;
         const uint64_t nextPath = static_cast<uint32_t>(AddNextMove(moves, s.code, shift)) |
                                   static_cast<uint64_t>(static_cast<uint32_t>(reached)) << 32;
         char* const e = reinterpret_cast<char*>(&c.open[slot]);

@@ -55,7 +55,7 @@ bool ValidVehicleState(int32_t x, int32_t y, int32_t heading) {
 
 TSearchNode VehicleOpenEntry(int32_t x, int32_t y, int32_t heading, int32_t mode, int32_t cost, int32_t moves) {
   return TSearchNode{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint8_t>(heading),
-                     static_cast<uint8_t>(mode), moves, cost};
+                     static_cast<uint8_t>(mode), 0, moves, cost};
 }
 
 }  // namespace

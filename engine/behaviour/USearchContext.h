@@ -37,6 +37,7 @@ struct TSearchNode {
   int16_t x, y;
   uint8_t heading;  // vehicles only
   uint8_t mode;     // two-mode vehicles only: 1 or 2
+  uint16_t cell;    // people only: SearchCellIndex(x, y), which the people pass reads
   int32_t moves;
   int32_t cost;
 };
@@ -197,9 +198,9 @@ inline bool StoreSearchEntry(SearchContext& c, int32_t state, int32_t mark, cons
 inline void PushCellNode(SearchContext& c, int32_t x, int32_t y, bool inLimit, int32_t cost, int32_t code,
                          int32_t moves) {
   if (!IsOnSearchGrid(x, y)) return;
-  const TSearchNode e{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0,
-                      ExtendPackedMoves(moves, code, c.recordLimit, false), cost};
   const int32_t cell = SearchCellIndex(x, y);
+  const TSearchNode e{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, static_cast<uint16_t>(cell),
+                      ExtendPackedMoves(moves, code, c.recordLimit, false), cost};
   StoreSearchEntry(c, cell, c.goalMarks[cell], e, inLimit);
 }
 

@@ -55,8 +55,8 @@ std::string FirstDifference(const SearchContext& a, const SearchContext& b) {
   for (int32_t i = 1; i <= kOpenListSlots; ++i) {
     if (i >= a.low && i <= a.high) continue;
     const TSearchNode &x = a.open[i], &y = b.open[i];
-    if (x.x != y.x || x.y != y.y || x.heading != y.heading || x.mode != y.mode || x.moves != y.moves ||
-        x.cost != y.cost)
+    if (x.x != y.x || x.y != y.y || x.heading != y.heading || x.mode != y.mode || x.cell != y.cell ||
+        x.moves != y.moves || x.cost != y.cost)
       return "entry " + std::to_string(i);
   }
   for (int32_t i = 0; i < kSearchCells; ++i)
