@@ -125,12 +125,12 @@ void RunPeriodicProcedures(TScriptScheduler& s) {
   if (s.exclusive) return;
   TScriptRuntime& rt = s.Runtime();
   const int64_t now = s.ScriptTime();
-  for (auto& node : rt.memory.periodicProcedures) {
-    if (!node->enabled) continue;
+  for (TProcedureNode& node : rt.memory.periodicProcedures) {
+    if (!node.enabled) continue;
     // A period below 1 counts as 1: due at every tick after the start offset.
-    const int64_t period = node->period < 1 ? 1 : node->period;
-    if (node->startOffset < now && (now - node->startOffset) % period == 0) {
-      StartThreadAt(NewScriptThread(s), *node);
+    const int64_t period = node.period < 1 ? 1 : node.period;
+    if (node.startOffset < now && (now - node.startOffset) % period == 0) {
+      StartThreadAt(NewScriptThread(s), node);
     }
   }
 }
