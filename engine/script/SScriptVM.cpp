@@ -1152,8 +1152,8 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
 
 // The records of the runtime's code, made anew when the code has changed; `handlers` gives the
 // code of each handler. One record more than the code has words stands at its end: the single
-// step, which gives the error of running past the end.
-std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const void* const* handlers) {
+// step, which gives the error of running past the end. The runtime holds them.
+const TDecodedScriptCode& DecodedCode(TScriptRuntime& rt, const void* const* handlers) {
   const uint64_t revision = rt.code.Revision();
   if (!rt.decodedCode || rt.decodedCode->revision != revision) {
     auto decoded = std::make_shared<TDecodedScriptCode>();
@@ -1168,7 +1168,7 @@ std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const 
     }
     rt.decodedCode = std::move(decoded);
   }
-  return rt.decodedCode;
+  return *rt.decodedCode;
 }
 
 }  // namespace
@@ -1234,8 +1234,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
-  // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
-  const std::shared_ptr<const TDecodedScriptCode> decoded = DecodedCode(rt, kHandlers);
+  // A built-in run by a single step may change the code, and with it the runtime's records (the
+  // ones read here may then be gone): after every single step the records are read only while the
+  // runtime still holds these for the same code.
+  const TDecodedScriptCode* const decoded = &DecodedCode(rt, kHandlers);
+  const uint64_t revision = decoded->revision;
   const TDecodedStep* const steps = decoded->steps.data();
   const int32_t* const code = rt.code.Words();
   const auto count = static_cast<uint32_t>(rt.code.Count());
@@ -1309,7 +1312,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       left = 0;
       goto out;
     }
-    if (rt.code.Revision() != decoded->revision) return singleSteps();
+    if (rt.code.Revision() != revision || rt.decodedCode.get() != decoded) return singleSteps();
     rt.currentThread = &t;
     frame = FrameBase(t);
     ZK_NEXT();
