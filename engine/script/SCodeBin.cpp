@@ -150,7 +150,7 @@ std::string WriteCodeBinBytes(const TScriptRuntime& rt) {
   }
   out.push_back(0);
   PutInt(out, static_cast<int32_t>(m.periodicProcedures.size()));
-  for (const auto& node : m.periodicProcedures) PutNode(out, *node);
+  for (const auto& node : m.periodicProcedures) PutNode(out, node);
   for (int32_t e = 1; e <= kScriptEventCount; ++e) {
     const auto& slot = m.eventHandlers[static_cast<size_t>(e - 1)];
     if (!slot) continue;

@@ -8,9 +8,9 @@ namespace zk {
 
 TScriptCode::TScriptCode() : words_(kCodeCapacity, 0) {}
 
-uint64_t TScriptCode::Revision() const {
+uint64_t TScriptCode::NewRevision() const {
   static std::atomic<uint64_t> revisions{0};
-  if (revision_ == 0) revision_ = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
+  revision_ = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
   return revision_;
 }
 

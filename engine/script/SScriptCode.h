@@ -55,7 +55,7 @@ class TScriptCode {
   const int32_t* Words() const { return words_.data(); }
   // Changes with every change of the words; no two states of any code share a revision, so a
   // copy of a code keeps the revision of what it holds.
-  uint64_t Revision() const;
+  uint64_t Revision() const { return revision_ != 0 ? revision_ : NewRevision(); }
   int32_t Word(int32_t position) const { return words_[static_cast<size_t>(position)]; }
   // Overwrites a word below the count (jump patches, linker).
   void SetWord(int32_t position, int32_t word);
@@ -112,6 +112,7 @@ class TScriptCode {
   };
   void Reserve(int32_t words);
   void Touch() { revision_ = 0; }  // a new revision is drawn when next asked for
+  uint64_t NewRevision() const;
 
   std::vector<int32_t> words_;
   int32_t count_ = 0;

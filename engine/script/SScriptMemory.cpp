@@ -39,15 +39,14 @@ TScope* TScriptMemory::AppendScopeToList(TScope* scope) {
 }
 
 TProcedureNode* TScriptMemory::NewPeriodicProcedure(TScope* scope, int32_t entry) {
-  auto node = std::make_unique<TProcedureNode>();
-  node->entry = entry;
-  node->scope = scope;
-  periodicProcedures.push_back(std::move(node));
-  return periodicProcedures.back().get();
+  TProcedureNode& node = periodicProcedures.emplace_back();
+  node.entry = entry;
+  node.scope = scope;
+  return &node;
 }
 
 void TScriptMemory::EnableAllProcedures() {
-  for (auto& node : periodicProcedures) node->enabled = true;
+  for (auto& node : periodicProcedures) node.enabled = true;
   for (auto& slot : eventHandlers)
     if (slot) slot->enabled = true;
 }
@@ -116,7 +115,7 @@ TScriptValue* TScriptMemory::Variable(int8_t scope, int32_t index) {
 
 void TScriptMemory::SetMarkedEnabled(int32_t mark, bool enabled) {
   for (auto& node : periodicProcedures)
-    if (node->mark == mark) node->enabled = enabled;
+    if (node.mark == mark) node.enabled = enabled;
   for (auto& slot : eventHandlers)
     if (slot && slot->mark == mark) slot->enabled = enabled;
 }

@@ -5,6 +5,7 @@
 #include "engine/script/SScriptValue.h"
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,8 +59,10 @@ class TScriptMemory {
 
   // Blocks ('starting', 'final', 'campaign'): absent when the script has none.
   std::unique_ptr<TProcedureNode> startingBlock, finalBlock, campaignBlock;
-  // Periodic procedures in declaration order; position + 1 names one in the saved state.
-  std::vector<std::unique_ptr<TProcedureNode>> periodicProcedures;
+  // Periodic procedures in declaration order; position + 1 names one in the saved state. The
+  // nodes lie side by side (the scheduler reads every one each tick) and never move once made
+  // (a thread names its node).
+  std::deque<TProcedureNode> periodicProcedures;
   // Event handler slots; slot e - 1 holds the handler of event e.
   std::array<std::unique_ptr<TProcedureNode>, kScriptEventCount> eventHandlers;
 

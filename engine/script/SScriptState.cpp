@@ -118,7 +118,7 @@ int32_t TriggerNumber(const TScriptMemory& m, const TProcedureNode* node) {
   if (node == m.finalBlock.get()) return -2;
   if (node == m.startingBlock.get()) return -1;
   for (size_t i = 0; i < m.periodicProcedures.size(); ++i)
-    if (m.periodicProcedures[i].get() == node) return static_cast<int32_t>(i + 1);
+    if (&m.periodicProcedures[i] == node) return static_cast<int32_t>(i + 1);
   return 0;
 }
 
@@ -354,7 +354,7 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       t.procedure = n == -2 ? m.finalBlock.get()
                     : n == -1 ? m.startingBlock.get()
                     : n >= 1 && static_cast<size_t>(n) <= m.periodicProcedures.size()
-                        ? m.periodicProcedures[static_cast<size_t>(n - 1)].get()
+                        ? &m.periodicProcedures[static_cast<size_t>(n - 1)]
                         : nullptr;
     } else if (key == "WAITING") {
       t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 6, "wait kind"));
@@ -393,7 +393,7 @@ std::string WriteScriptStateText(TScriptScheduler& s) {
   out += "INST\n" + ChecksumLine(rt.code.CodeChecksum(true));
   out += "CODE\n" + ChecksumLine(rt.code.CodeChecksum(false));
   out += "TRIGGERS\n";
-  for (const auto& node : m.periodicProcedures) out += node->enabled ? '+' : '-';
+  for (const auto& node : m.periodicProcedures) out += node.enabled ? '+' : '-';
   out += "\nEVENT_TRIGGERS\n";
   for (const auto& slot : m.eventHandlers) out += !slot ? 'X' : slot->enabled ? '+' : '-';
   out += "\nTHREADS\n";
@@ -471,7 +471,7 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
     } else if (key == "TRIGGERS") {
       const std::string line = in.Next();
       const bool fits = line.size() == m.periodicProcedures.size();
-      for (size_t i = 0; i < m.periodicProcedures.size(); ++i) m.periodicProcedures[i]->enabled = !fits || line[i] == '+';
+      for (size_t i = 0; i < m.periodicProcedures.size(); ++i) m.periodicProcedures[i].enabled = !fits || line[i] == '+';
     } else if (key == "EVENT_TRIGGERS") {
       const std::string line = in.Next();
       for (size_t i = 0; i < m.eventHandlers.size(); ++i)

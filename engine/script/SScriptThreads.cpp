@@ -125,12 +125,11 @@ void RunPeriodicProcedures(TScriptScheduler& s) {
   if (s.exclusive) return;
   TScriptRuntime& rt = s.Runtime();
   const int64_t now = s.ScriptTime();
-  for (auto& node : rt.memory.periodicProcedures) {
-    if (!node->enabled) continue;
-    // A period below 1 counts as 1: due at every tick after the start offset.
-    const int64_t period = node->period < 1 ? 1 : node->period;
-    if (node->startOffset < now && (now - node->startOffset) % period == 0) {
-      StartThreadAt(NewScriptThread(s), *node);
+  for (TProcedureNode& node : rt.memory.periodicProcedures) {
+    if (!node.enabled) continue;
+    // A period of 1 or below it: due at every tick after the start offset (and no division).
+    if (node.startOffset < now && (node.period <= 1 || (now - node.startOffset) % node.period == 0)) {
+      StartThreadAt(NewScriptThread(s), node);
     }
   }
 }

@@ -800,6 +800,8 @@ enum : uint16_t {
   kAssignVarConst,              // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; op; ST_TO_ADDR
   kGoDisable,                   // GO m, with DISABLE at m (a periodic procedure's start)
   kEnableEnd,                   // ENABLE; END (a periodic procedure's end)
+  kStartAssignVarConst,         // GO m, with DISABLE; LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; op; ST_TO_ADDR at m
+  kStartAssignVarConstEnd,      // the same, then ENABLE; END (a procedure of one statement that runs again)
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -927,7 +929,8 @@ int32_t ConstantBinopIndex(int32_t op, int32_t c) {
 constexpr int32_t kMaxFusedPushes = 64;
 
 // The record for position p of code with `count` words.
-TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
+// With `fold`, a periodic procedure's start takes in the record of its first statement.
+TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold = true) {
   TDecodedStep s;
   // Every instruction starting at or below count - 4 has all its operand words inside the code;
   // the handlers of the opcodes rely on that.
@@ -1100,8 +1103,20 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
       if (handler >= 0) {
         fuse(handler, 3);
       } else if (at(code[p + 1]) == Op(TOpcode::DISABLE)) {
-        s.a = code[p + 1] + 1;
+        const int32_t first = code[p + 1] + 1;
+        s.a = first;
         fuse(kGoDisable, 2);
+        // The start and a first statement v := w op c run from one record (the one line of the
+        // records that a short procedure then touches), with the ENABLE; END right after it.
+        if (const TDecodedStep statement = fold ? DecodeStep(code, count, first, false) : TDecodedStep{};
+            statement.handler == kAssignVarConst) {
+          const int32_t after = first + 14;
+          const bool ends = at(after) == Op(TOpcode::ENABLE) && at(after + 1) == Op(TOpcode::END);
+          s = statement;
+          s.base = static_cast<uint8_t>(op);
+          s.jump = ends ? after + 2 : after;
+          fuse(ends ? kStartAssignVarConstEnd : kStartAssignVarConst, 2 + statement.count + (ends ? 2 : 0));
+        }
       }
       break;
     }
@@ -1137,8 +1152,8 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p) {
 
 // The records of the runtime's code, made anew when the code has changed; `handlers` gives the
 // code of each handler. One record more than the code has words stands at its end: the single
-// step, which gives the error of running past the end.
-std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const void* const* handlers) {
+// step, which gives the error of running past the end. The runtime holds them.
+const TDecodedScriptCode& DecodedCode(TScriptRuntime& rt, const void* const* handlers) {
   const uint64_t revision = rt.code.Revision();
   if (!rt.decodedCode || rt.decodedCode->revision != revision) {
     auto decoded = std::make_shared<TDecodedScriptCode>();
@@ -1153,7 +1168,7 @@ std::shared_ptr<const TDecodedScriptCode> DecodedCode(TScriptRuntime& rt, const 
     }
     rt.decodedCode = std::move(decoded);
   }
-  return rt.decodedCode;
+  return *rt.decodedCode;
 }
 
 }  // namespace
@@ -1196,6 +1211,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
+      &&start_assign_var_const, &&start_assign_var_const_end,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1218,8 +1234,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
-  // Kept here: a built-in run by a single step may change the code, and with it the runtime's record.
-  const std::shared_ptr<const TDecodedScriptCode> decoded = DecodedCode(rt, kHandlers);
+  // A built-in run by a single step may change the code, and with it the runtime's records (the
+  // ones read here may then be gone): after every single step the records are read only while the
+  // runtime still holds these for the same code.
+  const TDecodedScriptCode* const decoded = &DecodedCode(rt, kHandlers);
+  const uint64_t revision = decoded->revision;
   const TDecodedStep* const steps = decoded->steps.data();
   const int32_t* const code = rt.code.Words();
   const auto count = static_cast<uint32_t>(rt.code.Count());
@@ -1293,7 +1312,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       left = 0;
       goto out;
     }
-    if (rt.code.Revision() != decoded->revision) return singleSteps();
+    if (rt.code.Revision() != revision || rt.decodedCode.get() != decoded) return singleSteps();
     rt.currentThread = &t;
     frame = FrameBase(t);
     ZK_NEXT();
@@ -1642,6 +1661,28 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     target->SetInteger(r);
     ZK_ADVANCE(14);
   }
+// GO m; DISABLE; v := w op c, and with `ends` the ENABLE; END after it. The procedure's flag is
+// written once, as the two instructions leave it.
+#define ZK_START_ASSIGN_VAR_CONST(label, ends)                                           \
+  label: {                                                                               \
+    if (t.valueDepth > kThreadStackSize - 2) ZK_ALONE();                                 \
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);                       \
+    const TScriptValue* first = FastCell(rt, t, frame, e->scope2, e->b);                 \
+    if (!target || !first || first->Kind() != TValueKind::Integer) ZK_ALONE();           \
+    const int32_t r = WithConstant(e, first->IntegerPayload());                          \
+    if (t.procedure) t.procedure->enabled = (ends);                                      \
+    t.accumulator.SetInteger(r);                                                         \
+    target->SetInteger(r);                                                               \
+    pos = e->jump;                                                                       \
+    if (ends) {                                                                          \
+      t.alive = false;                                                                   \
+      goto out;                                                                          \
+    }                                                                                    \
+    ZK_STEP();                                                                           \
+  }
+  ZK_START_ASSIGN_VAR_CONST(start_assign_var_const, false)
+  ZK_START_ASSIGN_VAR_CONST(start_assign_var_const_end, true)
+#undef ZK_START_ASSIGN_VAR_CONST
   go_disable:
     if (t.procedure) t.procedure->enabled = false;
     pos = e->a;

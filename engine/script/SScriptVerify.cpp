@@ -201,7 +201,7 @@ TCodeVerification VerifyLoadedScript(const TScriptRuntime& rt, int32_t gameVaria
   std::vector<int32_t> entries;
   for (const auto* block : {&m.startingBlock, &m.finalBlock, &m.campaignBlock})
     if (*block) entries.push_back((*block)->entry);
-  for (const auto& node : m.periodicProcedures) entries.push_back(node->entry);
+  for (const auto& node : m.periodicProcedures) entries.push_back(node.entry);
   for (const auto& slot : m.eventHandlers)
     if (slot) entries.push_back(slot->entry);
   return VerifyScriptCode(std::span<const int32_t>(rt.code.Words(), static_cast<size_t>(rt.code.Count())), limits,

@@ -31,9 +31,9 @@ TEST(CodeBin, WrittenThenReadBackEqual) {
   EXPECT_EQ(loaded->memory.exportCount, 1);
   EXPECT_EQ(loaded->memory.moduleScope->identifiers[1]->name, "$main:b");
   ASSERT_EQ(loaded->memory.periodicProcedures.size(), 2u);
-  EXPECT_EQ(loaded->memory.periodicProcedures[0]->period, 70);
-  EXPECT_EQ(loaded->memory.periodicProcedures[0]->startOffset, 3);
-  EXPECT_EQ(loaded->memory.periodicProcedures[0]->mark, 9);
+  EXPECT_EQ(loaded->memory.periodicProcedures[0].period, 70);
+  EXPECT_EQ(loaded->memory.periodicProcedures[0].startOffset, 3);
+  EXPECT_EQ(loaded->memory.periodicProcedures[0].mark, 9);
   EXPECT_TRUE(loaded->memory.eventHandlers[29] && loaded->memory.eventHandlers[1]);
   EXPECT_EQ(loaded->memory.eventHandlers[29]->mark, 5);
   EXPECT_EQ(loaded->code.StringCount(), 3);

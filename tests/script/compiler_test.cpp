@@ -170,23 +170,23 @@ TEST(ScriptCompiler, PeriodicProceduresAndHandlers) {
   ASSERT_EQ(f.Compile("var x; every 0$5 + 0$1 do; every 5 trigger x > 1 marked 3 do x := 0; do begin end;\n"
                       "on Contact(a, b) marked 4 do x := a + b; on EndTheMissionRaised do;"),
             "");
-  const auto& p = f.rt().memory.periodicProcedures;
+  auto& p = f.rt().memory.periodicProcedures;
   ASSERT_EQ(p.size(), 3u);
-  EXPECT_EQ(p[0]->period, 175);
-  EXPECT_EQ(p[0]->startOffset, 35);
-  EXPECT_EQ(p[1]->period, 5);
-  EXPECT_EQ(p[1]->mark, 3);
-  EXPECT_EQ(p[2]->period, 1);
-  EXPECT_EQ(p[2]->startOffset, 0);
-  EXPECT_TRUE(p[2]->enabled);
+  EXPECT_EQ(p[0].period, 175);
+  EXPECT_EQ(p[0].startOffset, 35);
+  EXPECT_EQ(p[1].period, 5);
+  EXPECT_EQ(p[1].mark, 3);
+  EXPECT_EQ(p[2].period, 1);
+  EXPECT_EQ(p[2].startOffset, 0);
+  EXPECT_TRUE(p[2].enabled);
   ASSERT_TRUE(f.rt().memory.eventHandlers[29]);
   EXPECT_EQ(f.rt().memory.eventHandlers[29]->mark, 4);
   EXPECT_TRUE(f.rt().memory.eventHandlers[20]);
   // A periodic procedure disables itself when its body runs.
   auto thread = std::make_unique<TScriptThread>();
-  StartThreadAt(*thread, *p[2]);
+  StartThreadAt(*thread, p[2]);
   for (int i = 0; i < 100 && thread->alive; ++i) RunScriptThread(f.rt(), *thread);
-  EXPECT_FALSE(p[2]->enabled);
+  EXPECT_FALSE(p[2].enabled);
   // The handler's parameters are its first locals.
   StartThreadAt(*thread, *f.rt().memory.eventHandlers[29]);
   PushThreadArgument(*thread, TScriptValue::Integer(3));

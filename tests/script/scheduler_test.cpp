@@ -52,9 +52,9 @@ TEST_F(SchedulerTest, PeriodOneFiresEveryTickFromOne) {
 
 TEST_F(SchedulerTest, PeriodZeroCountsAsOneAndDoesNotDivideByZero) {
   Load("var a; every 5 do begin a := a + 1; enable; end;");
-  fx_.rt().memory.periodicProcedures[0]->period = 0;
+  fx_.rt().memory.periodicProcedures[0].period = 0;
   EXPECT_EQ(ChangesOf("a", 0, 3), (std::vector<int32_t>{1, 2, 3}));
-  fx_.rt().memory.periodicProcedures[0]->period = -4;
+  fx_.rt().memory.periodicProcedures[0].period = -4;
   EXPECT_EQ(ChangesOf("a", 4, 5), (std::vector<int32_t>{4, 5}));
 }
 

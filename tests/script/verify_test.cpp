@@ -103,7 +103,7 @@ TEST(ScriptVerifier, TakesLimitsAndEntriesFromTheLoadedScript) {
   EXPECT_TRUE(VerifyLoadedScript(*rt).ok);
   rt->memory.NewPeriodicProcedure(nullptr, 2);
   EXPECT_EQ(VerifyLoadedScript(*rt).error, "Damaged script code: procedure entry 2 is no instruction");
-  rt->memory.periodicProcedures[0]->entry = 5;
+  rt->memory.periodicProcedures[0].entry = 5;
   EXPECT_TRUE(VerifyLoadedScript(*rt).ok);
   rt->memory.globalCount = 0;
   EXPECT_FALSE(VerifyLoadedScript(*rt).ok);

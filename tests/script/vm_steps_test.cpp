@@ -26,7 +26,8 @@ std::vector<std::string>& Warnings() {
   return warnings;
 }
 
-// Runs the starting block, or with `periodic` the first periodic procedure.
+// Runs the starting block, or with `periodic` the first periodic procedure (after the starting
+// block, when there is one, has run to its end one instruction at a time).
 TOutcome RunProgram(const std::string& source, bool batched, int64_t budget, bool periodic = false) {
   TCompileFixture f;
   EXPECT_EQ(f.Compile(source), "");
@@ -34,7 +35,12 @@ TOutcome RunProgram(const std::string& source, bool batched, int64_t budget, boo
   rt.hooks.warning = [](TScriptRuntime&, const TScriptThread&, const std::string& text) { Warnings().push_back(text); };
   Warnings().clear();
   auto thread = std::make_unique<TScriptThread>();
-  TProcedureNode& node = periodic ? *rt.memory.periodicProcedures.front() : *rt.memory.startingBlock;
+  if (periodic && rt.memory.startingBlock) {
+    StartThreadAt(*thread, *rt.memory.startingBlock);
+    while (thread->alive) RunScriptThread(rt, *thread);
+    Warnings().clear();
+  }
+  TProcedureNode& node = periodic ? rt.memory.periodicProcedures.front() : *rt.memory.startingBlock;
   node.enabled = true;
   StartThreadAt(*thread, node);
   TOutcome o;
@@ -150,12 +156,17 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
 
 // A periodic procedure disables itself as it starts and here enables itself again at its end,
 // or not; the two ways leave the procedure's flag alike, whatever instruction the budget ends at.
-// (Another procedure follows each: the code's last words are never run many at once.)
+// Its start, a first assignment and the ENABLE; END after it run at once: also with values that
+// are no integers, another statement after it, or at the code's end.
 TEST(ScriptThreadSteps, PeriodicProceduresSetTheirFlagAsSingleSteps) {
   const std::string sources[] = {
       "var a, b; every 1 do begin a := a + 1; enable; end; every 2 do b := a;",
       "var a, b; every 1 do begin a := a * 3; end; every 2 do b := a;",
       "var a, b; every 1 do begin a := a - 2; if a < 0 then enable; end; every 2 do b := a;",
+      "var a, b; starting a := 'x'; every 1 do begin a := a + 1; enable; end; every 2 do b := a;",
+      "var a, b; starting a := 2.5; every 1 do begin b := a mod 2; enable; end; every 2 do b := a;",
+      "var a, b; starting a := 2147483647; every 1 do begin b := a + 1; a := b div 2; enable; end; every 2 do b := a;",
+      "var a, b; every 1 do begin b := a div 7; enable; end;",
   };
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);

@@ -386,8 +386,8 @@ TEST(ScriptMachine, ControlOfProcedures) {
   EXPECT_EQ(own.mark, 4);
   m.Step();
   EXPECT_TRUE((*m.memory().HandlerSlot(1))->enabled);
-  EXPECT_TRUE(m.memory().periodicProcedures[0]->enabled);
-  EXPECT_FALSE(m.memory().periodicProcedures[1]->enabled);
+  EXPECT_TRUE(m.memory().periodicProcedures[0].enabled);
+  EXPECT_FALSE(m.memory().periodicProcedures[1].enabled);
   m.Step();
   EXPECT_FALSE(own.enabled);
   m.Step();
@@ -398,7 +398,7 @@ TEST(ScriptMachine, ControlOfProcedures) {
   EXPECT_TRUE(m.thread().sync);
   m.Step();
   EXPECT_FALSE((*m.memory().HandlerSlot(1))->enabled);
-  EXPECT_FALSE(m.memory().periodicProcedures[0]->enabled);
+  EXPECT_FALSE(m.memory().periodicProcedures[0].enabled);
 
   // Without a procedure ENABLE, DISABLE and MARK do nothing.
   TScriptMachine n;
