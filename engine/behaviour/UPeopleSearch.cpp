@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -44,13 +45,22 @@ inline uint16_t PeopleStepCostHere(const tclovek* unit, int32_t x, int32_t y, in
   return HexAt(x, y).unit ? OccupiedHexCost(unit, x, y, static_cast<uint32_t>(c)) : static_cast<uint16_t>(c);
 }
 
-// PeopleStepCostHere of a hex known to lie on the map, entered in direction d (0..5): the tests
-// of HexMoveCost less the map bounds and the slope direction.
-[[gnu::always_inline]] inline uint16_t OnMapStepCost(const tclovek* unit, const HexRecord& h, int32_t x, int32_t y,
-                                                     int32_t d) {
+// The crossing costs of one travel direction.
+using TDirectionCrossCosts = const std::remove_reference_t<decltype(CrossCost[0])>&;
+
+// The cost of entering hex h, known to lie on the map, with the crossing costs of the direction,
+// before any unit on it is counted; 0 where it cannot be entered. The tests of HexMoveCost less
+// the map bounds and the slope direction.
+[[gnu::always_inline]] inline uint16_t FreeHexCost(TDirectionCrossCosts cross, const HexRecord& h) {
   if ((h.blockFlags & 12) != 0 || h.blocked || h.slope >= 56 || h.grassMix > kMixImpassable || h.ground > 20)
     return 0;
-  const uint16_t c = static_cast<uint16_t>(CrossCost[d][h.slope][h.grassMix] * GroundSpeed[h.ground]);
+  return static_cast<uint16_t>(cross[h.slope][h.grassMix] * GroundSpeed[h.ground]);
+}
+
+// PeopleStepCostHere of a hex known to lie on the map, entered in direction d (0..5).
+[[gnu::always_inline]] inline uint16_t OnMapStepCost(const tclovek* unit, const HexRecord& h, int32_t x, int32_t y,
+                                                     int32_t d) {
+  const uint16_t c = FreeHexCost(CrossCost[d], h);
   if (c == 0) return 0;
   return h.unit ? OccupiedHexCost(unit, x, y, c) : c;
 }
@@ -161,7 +171,7 @@ struct alignas(32) TPeopleStep {
   int32_t hexStep;
   uint64_t placeStep;
   int32_t code;
-  const int16_t* cross;
+  const std::remove_reference_t<TDirectionCrossCosts>* cross;  // of the direction
 };
 
 constexpr std::array<TPeopleStep, 6> PeopleSteps() {
@@ -172,7 +182,7 @@ constexpr std::array<TPeopleStep, 6> PeopleSteps() {
                        static_cast<uint64_t>(n.dx) + (static_cast<uint64_t>(n.dy) << 16) +
                            (static_cast<uint64_t>(n.cellStep) << 48),
                        n.d + 1,
-                       &CrossCost[n.d][0][0]};
+                       &CrossCost[n.d]};
   }
   return s;
 }
@@ -290,9 +300,7 @@ bool ExpandPeopleNodes(SearchContext& c, TOpenEnds& ends, int32_t& expansionCoun
         const size_t k = static_cast<size_t>(std::countr_zero(open));
         const TPeopleStep& s = kPeopleSteps[k];
         const HexRecord& h = *reinterpret_cast<const HexRecord*>(hex + s.hexStep);
-        if ((h.blockFlags & 12) != 0 || h.blocked || h.slope >= 56 || h.grassMix > kMixImpassable || h.ground > 20)
-          continue;
-        const uint16_t g = static_cast<uint16_t>(s.cross[h.slope * 65 + h.grassMix] * GroundSpeed[h.ground]);
+        const uint16_t g = FreeHexCost(*s.cross, h);
         if (g == 0) continue;
         const int32_t next = cell + s.cellStep;
         const int32_t reached = cost + g;
