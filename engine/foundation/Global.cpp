@@ -405,7 +405,12 @@ void GlobalInit(const std::vector<std::string>& params) {
   if (later.loadFonts) later.loadFonts();
   if (later.loadQuestionChoices) later.loadQuestionChoices();
   if (later.loadLooks) later.loadLooks(params);
-  if (later.loadSoundArchives) later.loadSoundArchives();
+  // The sound archive fails as the game archives do: a message that names it, not a crash.
+  try {
+    if (later.loadSoundArchives) later.loadSoundArchives();
+  } catch (const EPakFatal& e) {
+    StartupFatal("Error", e.what(), FatalExitCode);
+  }
   EditorKey = CreateRegTree(u"Editor");
   UserProfilesFolder = fs::GameFolder() + "UserProfiles\\";
   VideosFolder = "Videos" + LanguageFolderSuffix;

@@ -316,8 +316,11 @@ void TGraf::PaintItems(const std::vector<TGraphItem>& items, const std::string& 
         if (!font || !s->Lock()) break;
         s->font = font;
         int32_t x = i.x, y = i.y;
-        if (i.centred) x -= FontTextWidth(font, i.text) / 2;
+        const int32_t textWidth = FontTextWidth(font, i.text);
+        if (i.centred) x -= textWidth / 2;
         if (i.vcentred) y -= FontHeight(font) / 2;
+        // A number at the graph's right end keeps all its digits: it moves left to fit the picture.
+        if (x + textWidth > s->width) x = std::max(0, s->width - textWidth);
         if (x >= 0 && y >= 0) s->TextOut(x, y, 0, i.colour, i.colour, i.text, 0, 0, s->width);
         s->Unlock();
         break;

@@ -43,10 +43,11 @@ void ResetMusicState() { MusicState() = TMusicState{}; }
 void LoadSoundVolumes() {
   SoundSystem().SetEnabled(true);
   TSoundVolumes& v = SoundVolumes();
-  if (!ProductKey) return;
-  v.music = ProductKey->ReadInt("VolumeMusic", -400);
-  v.effects = ProductKey->ReadInt("VolumeEffects", -500);
-  v.speech = ProductKey->ReadInt("VolumeSpeech", -100);
+  // The options screen writes them into the profile's key: read them back from there.
+  if (!ProfileKey) return;
+  v.music = ProfileKey->ReadInt("VolumeMusic", -400);
+  v.effects = ProfileKey->ReadInt("VolumeEffects", -500);
+  v.speech = ProfileKey->ReadInt("VolumeSpeech", -100);
 }
 
 void PlayMusicTrack(const std::string& name) {

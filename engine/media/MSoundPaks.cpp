@@ -52,6 +52,8 @@ void MakeExtraPaks(TSoundArchives& a) {
 
 }  // namespace
 
+void NoteMissingSound(const std::string& name) { NoteMissing(name); }
+
 void ReopenExtraSoundPaks() {
   TSoundArchives& a = SoundArchives();
   a.extra.reset();
@@ -81,10 +83,19 @@ TSoundSystem& SoundSystem() {
   return *object;
 }
 
+bool SoundArchivesOptional = false;
+
 void InitSoundPaks() {
   TSoundArchives& a = SoundArchives();
-  a.main = std::make_unique<TPak>("SoundPak", "", "Data2");
-  a.mainT = std::make_unique<TPak>("SoundPak", "", "Data2");
+  try {
+    a.main = std::make_unique<TPak>("SoundPak", "", "Data2");
+    a.mainT = std::make_unique<TPak>("SoundPak", "", "Data2");
+  } catch (const EPakFatal& e) {
+    a.main.reset();
+    a.mainT.reset();
+    if (!SoundArchivesOptional) throw;
+    LogWrite(LogEngine, std::string("No sounds: ") + e.what());
+  }
   MakeExtraPaks(a);
   LoadSoundDatabase();
   TSoundSystem& s = SoundSystem();

@@ -20,8 +20,11 @@ struct TSoundArchives {
 TSoundArchives& SoundArchives();
 TSoundSystem& SoundSystem();
 
-// Opens the archives, loads the sound database, makes the sound object and links "data5".
+// Opens the archives, loads the sound database, makes the sound object and links "data5". A
+// missing or damaged "Data2" is the archive layer's error (EPakFatal), unless the sounds are
+// optional (a program that plays none): then the log says so and the game goes on without them.
 void InitSoundPaks();
+extern bool SoundArchivesOptional;
 // The mod's sound archives in place of the open ones (the channels are purged first).
 void ReopenExtraSoundPaks();
 // Frees the sound object and the archives.
@@ -43,6 +46,8 @@ bool SoundFileExists(const std::string& name);
 int32_t SoundFileDurationMs(const std::string& name);
 // The names of sounds that were asked for and not found, each once, in the order first asked.
 std::vector<std::string> MissingSounds();
+// Lists a sound the game asked for and found nowhere (once a name; the log says it once too).
+void NoteMissingSound(const std::string& name);
 void ClearMissingSounds();
 
 }  // namespace zk

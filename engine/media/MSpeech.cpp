@@ -123,8 +123,12 @@ int32_t PlayDialogLine(tclovek* unit, std::string name, const std::u16string& su
   TSoundSystem& s = SoundSystem();
   if (unit && MainSoundPlaying(unit)) s.Stop(unit->soundSlots[kMainSoundSlot - 1], false);
   int32_t handle = 0;
-  if (name != "?" && SoundFileExists(name + ".wav")) handle = s.PlaySound(name + ".wav", false, SoundVolumes().speech, false);
-  else handle = s.AddSilentSound(SilentLineMs(subtitle));
+  if (name != "?" && SoundFileExists(name + ".wav")) {
+    handle = s.PlaySound(name + ".wav", false, SoundVolumes().speech, false);
+  } else {
+    if (name != "?" && !name.empty()) NoteMissingSound("Dialogs\\" + name + ".wav");
+    handle = s.AddSilentSound(SilentLineMs(subtitle));
+  }
   TSpeechState& sp = SpeechState();
   if (unit) unit->soundSlots[kMainSoundSlot - 1] = handle;
   sp.currentSpeech = handle;

@@ -24,6 +24,8 @@ struct TFrontEndHooks {
   std::function<bool(int32_t kind, const std::string& name)> startGame;
   // The campaign of a nation prefix ("Am", "Ru", "Ar") was chosen.
   std::function<void(const std::string& prefix)> showCampaignMap;
+  // The music goes to menu mode: the menu track is kept playing until a game or a film takes over.
+  std::function<void()> menuMusic;
   // The three volumes (0 music, 1 effects, 2 speech) in hundredths of a decibel: read, set in
   // memory, applied to the playing music, and a sample played at a volume (effects, speech).
   std::function<int32_t(int which)> volume;

@@ -103,6 +103,7 @@ void TMainMenu_ver2::FormInit() {
 }
 
 void TMainMenu_ver2::OnShow() {
+  if (FrontEndHooks.menuMusic) FrontEndHooks.menuMusic();
   // A campaign's side chose another look: the menu reads its own again.
   if (InterfaceLook != kMenuLook) {
     InterfaceLook = kMenuLook;

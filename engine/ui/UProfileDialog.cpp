@@ -15,6 +15,7 @@ THookSlots FrontEndHookSlots() {
           {"showQuery", HookSet(h.showQuery)},
           {"startGame", HookSet(h.startGame)},
           {"showCampaignMap", HookSet(h.showCampaignMap)},
+          {"menuMusic", HookSet(h.menuMusic)},
           {"volume", HookSet(h.volume)},
           {"setVolume", HookSet(h.setVolume)},
           {"applyMusicVolume", HookSet(h.applyMusicVolume)},

@@ -119,6 +119,7 @@ void InstallFrontEndJoins() {
     form->ReturnForm = MainMenu();
     form->Show();
   };
+  h.menuMusic = [] { MusicState().menuMusicSuspended = false; };
   h.volume = [](int which) { return VolumeOf(which); };
   h.setVolume = [](int which, int32_t value) { VolumeOf(which) = value; };
   h.applyMusicVolume = ApplyMusicVolume;

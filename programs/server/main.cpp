@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/foundation/PZerkInit.h"
+#include "engine/media/MSoundPaks.h"
 #include "engine/multiplayer/MLobby.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
@@ -150,10 +151,13 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
   zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, {}, false);
+  // The server plays no sound: it goes on without the sound archive.
+  zk::SoundArchivesOptional = true;
   if (!zk::StartGameModules(params)) {
     log.Add("The game in " + folder + " did not start: no games are hosted");
     return false;
   }
+  if (!zk::SoundArchives().main) log.Add("No sound archive Data2.zkp in " + folder + ": the server plays no sound");
   return true;
 }
 

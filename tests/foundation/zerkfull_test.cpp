@@ -138,6 +138,20 @@ TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
   }
 }
 
+// The sound archive is one of the game's archives: missing or damaged, the game says which file and
+// ends with the archive error's code, as it does for Data1.
+TEST_F(ZerkFullTest, MissingOrDamagedSoundArchiveEndsWithItsMessage) {
+  const sfs::path data2 = sfs::path(folder_) / "Data2.zkp";
+  sfs::remove(data2);
+  std::string errors;
+  EXPECT_EQ(Run({}, 5000, &errors), 3);
+  EXPECT_NE(errors.find("[Error] File not found: " + (sfs::path(folder_) / "Data2.ZKP").string()), std::string::npos)
+      << errors;
+  std::ofstream(data2, std::ios::binary) << std::string(300, 'x');
+  EXPECT_EQ(Run({}, 5000, &errors), 3);
+  EXPECT_NE(errors.find("Data2.ZKP has corrupted header."), std::string::npos) << errors;
+}
+
 TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
   // The sample's first archive again, with a definition file that breaks the grammar.
   const std::string source = folder_ + "/Data1.source";

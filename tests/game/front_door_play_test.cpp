@@ -138,3 +138,45 @@ TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The state of each option in a control tree: the sliders' thumbs and the boxes' ticks.
+std::string OptionStates(const std::string& tree) {
+  std::string states;
+  for (const char* name : {"ScVolMusic ", "ScVolEffects ", "ScVolSpeech ", "ScGamma ", "ScBri ", "$Sub ", "$Shadow ",
+                           "$Hold_Mode ", "$Vehicles "}) {
+    const size_t at = tree.find(name);
+    const size_t mark = at == std::string::npos ? at : tree.find(name[0] == 'S' ? "Img(hsc_slider)" : "Img(chk_on)", at);
+    states += std::string(name) + (mark == std::string::npos ? "?" : tree.substr(mark, tree.find('\n', mark) - mark)) + "\n";
+  }
+  return states;
+}
+
+// Every option the dialog sets is found again by the next start of the game: the volumes, gamma and
+// brightness as the sliders stored them, the boxes as OK took them.
+TEST_F(FrontDoorPlay, EveryOptionSurvivesARestart) {
+  const std::string settings = (dir_ / "settings").string();
+  std::ostringstream first;
+  first << "click " << kOptionsButton << "\nwait 100\ntree " << Out("before.txt") << "\n";
+  for (const char* at : {"204 232", "204 272", "204 312", "284 400", "284 440", "172 342", "172 490", "424 320", "424 386"})
+    first << "click " << at << "\nwait 50\n";
+  first << "tree " << Out("changed.txt") << "\nclick 444 511\nwait 100\n";
+  int code = 0;
+  std::string out = RunScript(first.str(), "--size 800x600 --settings-folder " + settings, code);
+  ASSERT_EQ(code, 0) << out;
+  std::ostringstream second;
+  second << "click " << kOptionsButton << "\nwait 100\ntree " << Out("after.txt") << "\n";
+  out = RunScript(second.str(), "--size 800x600 --settings-folder " + settings, code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string before = OptionStates(ReadText(Out("before.txt"))), changed = OptionStates(ReadText(Out("changed.txt")));
+  EXPECT_EQ(changed.find('?'), std::string::npos) << changed;
+  // Each click changed its option, and the second start shows them all as they were left.
+  std::istringstream b(before), c(changed);
+  for (std::string x, y; std::getline(b, x) && std::getline(c, y);) EXPECT_NE(x, y);
+  EXPECT_EQ(OptionStates(ReadText(Out("after.txt"))), changed);
+}
+
+}  // namespace
+}  // namespace zk

@@ -40,3 +40,26 @@ TEST(ZkToolSimSounds, TheSkirmishSoundsStartAsTheGoldenListSays) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// Every sound the sample missions ask for is in the sample data: the dialogue lines their scripts
+// say, the hint's and the buttons' sounds.
+TEST(ZkToolSimSounds, TheSampleMissionsMissNoSound) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  for (const char* mission : {"SampleWorld", "__Am\\01"}) {
+    const std::string list = testing::TempDir() + "missing_sounds.txt";
+    int code = 0;
+    const std::string out = test::RunZkTool(std::string("sim \"") + mission + "\" --game " +
+                                                std::string(test::kSampleGamePath) + " --ticks 4000 --sounds " + list,
+                                            code);
+    ASSERT_EQ(code, 0) << out;
+    const std::string heard = ReadAll(list);
+    EXPECT_NE(heard.find("Dialogs\\"), std::string::npos) << mission << "\n" << heard;
+    EXPECT_EQ(heard.find("missing "), std::string::npos) << mission << "\n" << heard;
+  }
+}
+
+}  // namespace
+}  // namespace zk

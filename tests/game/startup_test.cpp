@@ -15,7 +15,10 @@
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Surfaces.h"
+#include "engine/media/MMusic.h"
+#include "engine/media/MUnitSounds.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMainMenu.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
@@ -119,6 +122,10 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
   ProfileKey->WriteInt("Gamma", 12);
   ProfileKey->WriteInt("Brightness", 7);
   ProfileKey->WriteInt("ScreenModeGameW", 800);
+  // The options screen stores the volumes in the profile.
+  ProfileKey->WriteInt("VolumeMusic", -1234);
+  ProfileKey->WriteInt("VolumeEffects", -2345);
+  ProfileKey->WriteInt("VolumeSpeech", -3456);
   ResetRegistryKeys();
 
   Start();
@@ -139,6 +146,9 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
   ASSERT_EQ(ramp.size(), 768u);
   EXPECT_EQ(ramp[0], 7 * 256);
   EXPECT_TRUE(SoundsDisabled);
+  EXPECT_EQ(SoundVolumes().music, -1234);
+  EXPECT_EQ(SoundVolumes().effects, -2345);
+  EXPECT_EQ(SoundVolumes().speech, -3456);
   EXPECT_TRUE(AsyncMouseDisabled);
   EXPECT_TRUE(HWScrollDisabled);
   EXPECT_TRUE(VidMemDisabled);
@@ -147,6 +157,20 @@ TEST_F(GameStartupTest, StartUpReadsTheDisplaySoundAndGammaSettings) {
 
   ResetSoftwareGamma();
   GammaSettings = {};
+}
+
+// The menu track plays once the main menu is shown (the start-up keeps it off until then).
+TEST_F(GameStartupTest, TheMainMenuStartsTheMenuMusic) {
+  Start();
+  OpenDisplay(800, 600);
+  EXPECT_TRUE(MusicState().menuMusicSuspended);
+  TMainMenu_ver2* menu = MainMenu();
+  ASSERT_NE(menu, nullptr);
+  menu->Show();
+  EXPECT_FALSE(MusicState().menuMusicSuspended);
+  UpdateMusic(true);
+  EXPECT_EQ(MusicState().requestedTrack, "Menu.wav");
+  EXPECT_EQ(MusicState().playingMood, 5);
 }
 
 TEST_F(GameStartupTest, SwitchesReachTheErrorLogAndTheLanguageReachesTheArchives) {

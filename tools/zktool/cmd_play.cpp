@@ -40,7 +40,9 @@
 // Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 // --real-time lets the clock run no faster than the wall clock (for runs that meet other programs
-// on the network); --setting NAME=VALUE puts a value into the game's settings before its screens.
+// on the network); --setting NAME=VALUE puts a value into the game's settings before its screens;
+// --settings-folder DIR keeps the settings in files under DIR (as the program's own store does), so
+// that a second run finds what the first one stored.
 #include "engine/behaviour/TCommandString.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/behaviour/UCommandQueue.h"
@@ -610,7 +612,7 @@ void TPlay::Turn() {
 }
 
 int Run(const zktool::Args& args) {
-  std::string script, game = ".", size = "800x600", gameSize;
+  std::string script, game = ".", size = "800x600", gameSize, settingsFolder;
   // The script starts at the main menu: the intro films are skipped as the "SKIP" switch does.
   std::vector<std::string> switches = {"SKIP"};
   std::vector<std::pair<std::string, std::string>> settings;
@@ -628,6 +630,7 @@ int Run(const zktool::Args& args) {
       continue;
     }
     if (args[i] == "--game" && i + 1 < args.size()) game = args[++i];
+    else if (args[i] == "--settings-folder" && i + 1 < args.size()) settingsFolder = args[++i];
     else if (args[i] == "--switch" && i + 1 < args.size()) switches.push_back(args[++i]);
     else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i];
     else if (args[i] == "--game-size" && i + 1 < args.size()) gameSize = args[++i];
@@ -641,7 +644,7 @@ int Run(const zktool::Args& args) {
   if (script.empty() || badSize(size, width, height) || (!gameSize.empty() && badSize(gameSize, gameWidth, gameHeight))) {
     std::fprintf(stderr,
                  "usage: zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]... [--real-time]"
-                 " [--setting NAME=VALUE]...\n");
+                 " [--setting NAME=VALUE]... [--settings-folder DIR]\n");
     return 1;
   }
   // The start-up moves into the game folder: the script's files are named from here.
@@ -661,7 +664,8 @@ int Run(const zktool::Args& args) {
     std::fprintf(stderr, "No game archive in %s\n", folder.c_str());
     return 1;
   }
-  zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
+  if (settingsFolder.empty()) zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
+  else zk::settings::SetStore(std::make_unique<zk::settings::FileStore>(std::filesystem::absolute(settingsFolder).string()));
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] {
     auto device = std::make_unique<TPlayDevice>();

@@ -202,6 +202,18 @@ void Music() {
   for (int i = 1; i <= zk::musicCount; ++i) Emit("hudba\\" + zk::defmusic[i].wav + ".wav", Kind::Melody, 8.0, true);
 }
 
+// The menus' and the game screen's own sounds, and the sample missions' dialogue lines (their
+// files as the scripts' Say names them: the nation, the mission's number and the line).
+void InterfaceAndDialogues() {
+  Effect("Interface\\bclick.wav", Kind::Tone, 0.08);
+  Effect("Interface\\hint.wav", Kind::Tone, 0.3);
+  const char* const lines[] = {"Mp\\00\\00_Sergeant1", "Mp\\00\\00_Sergeant2", "Mp\\00\\00_Sergeant3",
+                               "Mp\\00\\00_Sergeant4", "Mp\\00\\00_East1",      "Mp\\00\\00_Reinforcements",
+                               "Am\\01\\01_1",         "Am\\01\\01_2",          "Am\\01\\01_3",
+                               "Am\\02\\02_1",         "Am\\02\\02_2"};
+  for (const char* line : lines) Emit(std::string("Dialogs\\") + line + ".wav", Kind::Voice, 1.5);
+}
+
 void Database() {
   std::vector<uint8_t> bytes;
   for (const auto& [name, ms] : Durations) zk::AppendSoundDbRecord(bytes, name, ms);
@@ -225,6 +237,7 @@ int main(int argc, char** argv) {
     Exclamations();
     Environment(argv[1]);
     Music();
+    InterfaceAndDialogues();
     Database();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
