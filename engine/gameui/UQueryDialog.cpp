@@ -38,7 +38,8 @@ int32_t ShowQueryDialog(const std::u16string& text, const std::vector<std::u16st
   FindUIElement("Query", "button", b);
   ComputeElementSize(b, true);
   const int32_t margin = std::abs(w.Width - t.Width), gap = std::abs(b.Y - (t.Y + t.Height));
-  const int32_t bottom = w.Height - b.Y - b.Height, baseRepeatY = w.RepeatY;
+  // A template whose button stands below its window leaves no room under the buttons.
+  const int32_t bottom = std::max(0, w.Height - b.Y - b.Height), baseRepeatY = w.RepeatY;
   // The buttons are as wide as the longest choice needs, in whole tiles.
   size_t longest = 0;
   for (int i = 1; i < count; ++i)
@@ -75,8 +76,15 @@ int32_t ShowQueryDialog(const std::u16string& text, const std::vector<std::u16st
   if (label->Height > t.Height) label->Left = std::abs(w.Width / 2 - label->Width / 2);
   const int32_t needHeight = count * b.Height + label->Bottom() + gap + bottom;
   if (alien) {
+    // The Alien window takes a row a choice; where that is lower than the text and the buttons
+    // need, it grows as the other looks' windows do, so that no button stands over the text or
+    // outside the frame.
     w.RepeatY = count;
     ComputeElementSize(w, true);
+    while (w.TileHeight > 0 && w.Height <= needHeight && w.RepeatY <= 200) {
+      ++w.RepeatY;
+      ComputeElementSize(w, true);
+    }
   } else if (w.TileHeight > 0) {
     for (w.RepeatY = 1;; ++w.RepeatY) {
       ComputeElementSize(w, true);

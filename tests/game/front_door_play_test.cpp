@@ -180,3 +180,48 @@ TEST_F(FrontDoorPlay, EveryOptionSurvivesARestart) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+struct TBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// The bounds of the first control of the tree whose line begins with `name`.
+TBox BoundsOf(const std::string& tree, const std::string& name) {
+  TBox b;
+  const size_t at = tree.find("  " + name + " [");
+  if (at != std::string::npos) std::sscanf(tree.c_str() + tree.find("] (", at) + 3, "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h);
+  return b;
+}
+
+// The menus' Yes/No question: its buttons stand under its text, inside its frame, and the upper
+// half of "Yes" answers as well as the lower one.
+TEST_F(FrontDoorPlay, TheQuestionShowsItsTextAboveButtonsInsideItsFrame) {
+  std::ostringstream s;
+  s << "click " << kProfileButton << "\nwait 100\nclick 492 233\nwait 100\ntext Anna\nkey enter\nwait 200\n"
+    << "click " << kProfileButton << "\nwait 200\nclick 492 305\nwait 200\nshot " << Shot("question") << "\ntree "
+    << Out("question.txt") << "\n";
+  Play(s.str());
+  const std::string tree = ReadText(Out("question.txt"));
+  const TBox form = BoundsOf(tree, "DialogForm"), label = BoundsOf(tree, "DialogLabelQ");
+  const TBox yes = BoundsOf(tree, "Query:|Yes$0"), no = BoundsOf(tree, "Query:|No$1");
+  ASSERT_GT(form.h, 0) << tree;
+  for (const TBox& b : {yes, no}) {
+    EXPECT_GE(b.y, label.y + label.h) << tree;
+    EXPECT_LE(b.y + b.h, form.h) << tree;
+    EXPECT_GE(b.x, 0);
+    EXPECT_LE(b.x + b.w, form.w);
+  }
+  EXPECT_GE(no.y, yes.y + yes.h);
+  ASSERT_TRUE(sfs::exists(Profiles() / "Anna"));
+  // The upper quarter of "Yes" deletes the profile.
+  std::ostringstream again;
+  again << "click " << kProfileButton << "\nwait 200\nclick 492 305\nwait 200\nclick " << form.x + yes.x + yes.w / 2
+        << " " << form.y + yes.y + yes.h / 4 << "\nwait 200\n";
+  Play(again.str());
+  EXPECT_FALSE(sfs::exists(Profiles() / "Anna"));
+}
+
+}  // namespace
+}  // namespace zk
