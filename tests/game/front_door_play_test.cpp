@@ -68,10 +68,10 @@ TEST_F(FrontDoorPlay, TheSkirmishListStartsTheSampleSkirmish) {
   for (const char* button : {"Load game$1", "Save game$2", "Quit and save for later$3", "Restart mission$4",
                              "Leave mission$6", "Quit game$7", "Back to the game$8"})
     EXPECT_NE(menu.find("FileMenu:|" + std::string(button) + " [TDXImageButton]"), std::string::npos) << button;
-  EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (304,90,192,288) visible"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("MenuFileForm [TMenuFile] (272,90,256,288) visible"), std::string::npos) << menu;
   const std::string game = ReadText(Out("game.txt"));
   EXPECT_NE(game.find("MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"), std::string::npos);
-  EXPECT_NE(game.find("MenuFileForm [TMenuFile] (304,90,192,288) hidden"), std::string::npos);
+  EXPECT_NE(game.find("MenuFileForm [TMenuFile] (272,90,256,288) hidden"), std::string::npos);
 }
 
 TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
