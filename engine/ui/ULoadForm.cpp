@@ -75,6 +75,8 @@ void TLoadForm::FormInit() {
   CaptionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Load caption");
   CaptionLabel->UseStyle = false;
   Frame = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"LoadForm:|Win");
+  // The frame lies under every control of the form, the title above it included.
+  Frame->SendToBack();
   List = Create<TDXImageListBox>(this, 0, 0, 0, 0, u"Load listbox:|Lst");
   List->OnChange = [this](TDXControl*) { UpdatePreview(); };
   List->OnDblClick = [this](TDXControl*) { Command(485); };

@@ -97,6 +97,11 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
   EXPECT_TRUE(sfs::exists(Profiles() / "Player" / "GameSaves" / "Am01 Base.zkp"));
   const std::string load = ReadText(Out("load.txt"));
   EXPECT_NE(load.find("\"Am 01 #60 {Am01 }Base\""), std::string::npos) << load;
+  // The title is drawn over the frame (a control comes after those it is drawn over).
+  const size_t frame = load.find("LoadForm:|Win ["), title = load.find("Load caption [");
+  ASSERT_NE(title, std::string::npos) << load;
+  EXPECT_LT(frame, title) << load;
+  EXPECT_NE(load.find("\"Load game\"", title), std::string::npos);
   // The preselected row puts its description into the edit.
   const size_t edit = load.find("Load edit:|Edit [TDXImageEdit]");
   ASSERT_NE(edit, std::string::npos);
