@@ -246,8 +246,11 @@ void TDiffPanel::Paint() {
   const int32_t d = Form ? Form->Difficulty : 2;
   uint32_t ignored = 0;
   Canvas->Font = StyleFont("Label text", ignored);
+  // Text reaches the surface only while the canvas holds it.
+  if (!Canvas->Lock()) return;
   Canvas->TextOut(0, 0, Width, 0, 0, u"New difficulty:", 0xFFFFFF);
   Canvas->TextOut(0, 15, Width, 0, 0, Text(507 + std::clamp(d, 1, 3)), 0xFFFFFF);
+  Canvas->Unlock();
 }
 
 void TRad::Build(TCampForm* form) {

@@ -2,6 +2,7 @@
 // campaign mission saved and loaded again, the options and the mods. Each run gets a game folder
 // of its own (the sample archives linked into it), so its profiles, saves and mods stay there.
 // The shots stay in the build folder to be looked at (front_door_*.png).
+#include "engine/graphics/PngFiles.h"
 #include "tests/common/PlayFolderTest.h"
 
 #include <filesystem>
@@ -226,6 +227,32 @@ TEST_F(FrontDoorPlay, TheQuestionShowsItsTextAboveButtonsInsideItsFrame) {
         << " " << form.y + yes.y + yes.h / 4 << "\nwait 200\n";
   Play(again.str());
   EXPECT_FALSE(sfs::exists(Profiles() / "Anna"));
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The campaign screen's difficulty panel shows its two lines of text.
+TEST_F(FrontDoorPlay, TheCampaignScreenShowsTheNewDifficulty) {
+  std::ostringstream s;
+  s << "click " << kCampaignButton << "\nwait 100\nclick 400 183\nwait 500\nshot " << Shot("campaign_screen") << "\ntree "
+    << Out("campaign.txt") << "\n";
+  Play(s.str());
+  const TBox panel = BoundsOf(ReadText(Out("campaign.txt")), "CampFormDiffPanel");
+  ASSERT_GT(panel.w, 0);
+  TRgbaImage shot;
+  std::string why;
+  ASSERT_TRUE(ReadPngFile(Shot("campaign_screen"), shot, why)) << why;
+  int white = 0;
+  for (int y = panel.y; y < panel.y + panel.h && y < shot.height; ++y)
+    for (int x = panel.x; x < panel.x + panel.w && x < shot.width; ++x) {
+      const uint8_t* p = &shot.rgba[size_t(y * shot.width + x) * 4];
+      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+    }
+  EXPECT_GT(white, 50) << "the panel shows no text";
 }
 
 }  // namespace
