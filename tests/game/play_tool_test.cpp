@@ -99,7 +99,9 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
   EXPECT_FALSE(std::filesystem::exists(d + "never.png"));
   const std::string tree = ReadAll(d + "tree.txt");
   EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,164,336,372) visible"), std::string::npos) << tree;
-  for (int i = 1; i <= 7; ++i) {
+  // The profile's button is wider than the others: it holds the name.
+  EXPECT_NE(tree.find("MainMenu:|$bt1 [TDXImageButton] (68,48,200,26) visible enabled"), std::string::npos);
+  for (int i = 2; i <= 7; ++i) {
     const std::string line = "MainMenu:|$bt" + std::to_string(i) + " [TDXImageButton] (108," +
                              std::to_string(8 + 40 * i) + ",120,26) visible enabled";
     EXPECT_NE(tree.find(line), std::string::npos) << line;
@@ -314,7 +316,7 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
   EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "eee41855af7cca43");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "7fc81051e8dfdd32");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "6624cb337aeb165a");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -363,7 +365,7 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
                                                                               "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "4911d5a8534d683e");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "9ca21680d62df3ee");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

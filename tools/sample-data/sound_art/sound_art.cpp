@@ -202,16 +202,52 @@ void Music() {
   for (int i = 1; i <= zk::musicCount; ++i) Emit("hudba\\" + zk::defmusic[i].wav + ".wav", Kind::Melody, 8.0, true);
 }
 
-// The menus' and the game screen's own sounds, and the sample missions' dialogue lines (their
-// files as the scripts' Say names them: the nation, the mission's number and the line).
-void InterfaceAndDialogues() {
+// The lines of a text file of the missions: UTF-16 with its byte-order mark, or 8-bit text; each
+// line as UTF-16 units (only its length matters here).
+std::vector<std::u16string> TextLines(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+  else
+    for (char c : bytes) text += char16_t(uint8_t(c));
+  std::vector<std::u16string> lines(1);
+  for (char16_t c : text) {
+    if (c == u'\n') lines.emplace_back();
+    else if (c != u'\r') lines.back() += c;
+  }
+  return lines;
+}
+
+// The menus' and the game screen's own sounds, and the sample missions' dialogue lines: a file for
+// every "$ D..." line of a mission's texts, named as the scripts' Say finds it (the nation, the
+// mission's number and the line) and as long as the line takes to read, so that a script waits
+// for the spoken line as long as it waited for the silent one.
+void InterfaceAndDialogues(const stdfs::path& data1) {
   Effect("Interface\\bclick.wav", Kind::Tone, 0.08);
   Effect("Interface\\hint.wav", Kind::Tone, 0.3);
-  const char* const lines[] = {"Mp\\00\\00_Sergeant1", "Mp\\00\\00_Sergeant2", "Mp\\00\\00_Sergeant3",
-                               "Mp\\00\\00_Sergeant4", "Mp\\00\\00_East1",      "Mp\\00\\00_Reinforcements",
-                               "Am\\01\\01_1",         "Am\\01\\01_2",          "Am\\01\\01_3",
-                               "Am\\02\\02_1",         "Am\\02\\02_2"};
-  for (const char* line : lines) Emit(std::string("Dialogs\\") + line + ".wav", Kind::Voice, 1.5);
+  const struct {
+    const char* texts;
+    const char* prefix;
+  } kMissions[] = {{"Missions/SampleWorld/texts.txt", "Mp\\00\\00_"},
+                   {"Campaigns/Am/Txt01.wri", "Am\\01\\01_"},
+                   {"Campaigns/Am/Txt02.wri", "Am\\02\\02_"}};
+  constexpr int kTicksPerSecond = 35, kSilentLineTicks = 2 * kTicksPerSecond;
+  for (const auto& m : kMissions) {
+    const std::vector<std::u16string> lines = TextLines(data1 / m.texts);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      const std::u16string& key = lines[i];
+      if (key.size() < 4 || key.compare(0, 3, u"$ D") != 0) continue;
+      std::u16string spoken = lines[i + 1];
+      while (!spoken.empty() && spoken.back() == u' ') spoken.pop_back();
+      const size_t length = spoken.size() > 2 ? spoken.size() - 2 : 0;
+      const int ticks = kSilentLineTicks + int(length / 2);
+      std::string name;
+      for (char16_t c : key.substr(3)) name += char(c);
+      Emit(std::string("Dialogs\\") + m.prefix + name + ".wav", Kind::Voice, (ticks - 0.5) / kTicksPerSecond);
+    }
+  }
 }
 
 void Database() {
@@ -237,7 +273,7 @@ int main(int argc, char** argv) {
     Exclamations();
     Environment(argv[1]);
     Music();
-    InterfaceAndDialogues();
+    InterfaceAndDialogues(argv[1]);
     Database();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
