@@ -17,7 +17,8 @@ bool gGammaBuilt = false;
 int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
 
 void BuildGammaTables() {
-  const int g = GammaSettings.gamma;
+  // A setting beyond what can change a channel (a hand-edited value) is taken at that end.
+  const int g = std::clamp(GammaSettings.gamma, -255, 25500);
   for (int i = 0; i < 256; ++i) {
     int c = GammaSettings.type == 0 ? RoundHalfEven(255.0 * Power(g / 100.0, i / 255.0)) : i + g;
     // A negative setting would push channels below 0; keep them at black instead of wrapping.

@@ -1,5 +1,6 @@
 #include "engine/graphics/MainWindow.h"
 
+#include <algorithm>
 #include <sys/utsname.h>
 
 #include <chrono>
@@ -269,6 +270,9 @@ void LogSystemInfo() {
 }
 
 void MakeGammaRamp(int brightness, int gamma) {
+  // The options' ranges: a stored value beyond them (a hand-edited setting) is taken at its end.
+  gamma = std::clamp(gamma, 0, kLargestGamma);
+  brightness = std::clamp(brightness, 0, kLargestBrightness);
   int k = int(std::nearbyint(std::exp(gamma / 10.0) - 1));
   uint16_t ramp[256];
   for (int i = 0; i < 256; ++i) {

@@ -406,8 +406,11 @@ void ReadSizesTxt(const std::string& text) {
     const size_t eq = l.find('=');
     return Trim(eq == std::string::npos ? std::string() : l.substr(eq + 1));
   };
+  // A picture's side beyond any screen (a damaged file) is taken at that limit, so that no frame
+  // built from it reaches past what its surfaces hold.
+  auto side = [](const std::string& v) { return std::clamp<int32_t>(LeadingNumbers(v, 1)[0], 0, kLargestLookPicture); };
   for (size_t i = 0; i + 2 < lines.size(); i += 4)
-    sizes[Key(value(lines[i]))] = {LeadingNumbers(value(lines[i + 1]), 1)[0], LeadingNumbers(value(lines[i + 2]), 1)[0]};
+    sizes[Key(value(lines[i]))] = {side(value(lines[i + 1])), side(value(lines[i + 2]))};
 }
 
 void LoadSizesTxt() {
@@ -424,7 +427,7 @@ void PictureSize(const std::string& picture, int& width, int& height) {
 
 // ---- UIDlg<nation>.txt --------------------------------------------------------------------
 
-void ReadDialogTemplates(const std::string& text) {
+void ReadDialogTemplates(const std::string& text, const std::string& file) {
   auto& templates = Defs().templates;
   templates.Clear();
   // Header, field lines after X Y: repeats read, picture set, width and height, style; option.
@@ -456,13 +459,21 @@ void ReadDialogTemplates(const std::string& text) {
     const auto v = LeadingNumbers(l, 2);
     a = v[0], b = v[1];
   };
+  // A repeat count beyond any screen (a damaged file) is taken at that limit: a frame makes a
+  // picture for every tile.
+  auto repeats = [](int32_t& n) { n = std::clamp<int32_t>(n, 0, kLargestLookRepeat); };
   std::string line;
   while (next(line)) {
     if (line.empty() || line.compare(0, 9, "[TEMPLATE") != 0) continue;
     std::string name = line.size() > 10 ? line.substr(10) : std::string();
     if (!name.empty()) name.pop_back();
     std::vector<OElement> elements;
-    while (next(line) && line != "[end TEMPLATE]") {
+    bool ended = false;
+    while (next(line)) {
+      if (line == "[end TEMPLATE]") {
+        ended = true;
+        break;
+      }
       const TKind* kind = nullptr;
       for (const auto& k : kKinds)
         if (Starts(line, k.header)) {
@@ -480,6 +491,8 @@ void ReadDialogTemplates(const std::string& text) {
       numbers(field, e.X, e.Y);
       if (kind->repeats == 2 && next(field)) numbers(field, e.RepeatX, e.RepeatY);
       if (kind->repeats == 1 && next(field)) e.RepeatX = LeadingNumbers(field, 1)[0];
+      repeats(e.RepeatX);
+      repeats(e.RepeatY);
       if (kind->set && next(field)) e.PictureSet = Unquote(field);
       if (kind->size && next(field)) numbers(field, e.Width, e.Height);
       if (e.Kind == "Area") e.FontStyle = "Button text";
@@ -497,12 +510,17 @@ void ReadDialogTemplates(const std::string& text) {
       }
       elements.push_back(std::move(e));
     }
+    // A file cut inside a template would leave its dialog without the elements it lays out.
+    if (!ended)
+      throw EToolkitError((file.empty() ? std::string() : file + ": ") + "the template \"" + name +
+                          "\" ends before its [end TEMPLATE]");
     templates.Put(name) = std::move(elements);
   }
 }
 
 void LoadDialogTemplates() {
-  ReadDialogTemplates(LoadText("Interface\\UIDlg" + NationFolder() + ".txt"));
+  const std::string name = "Interface\\UIDlg" + NationFolder() + ".txt";
+  ReadDialogTemplates(LoadText(name), name);
   if (InterfaceLook == 0 && UIDefinitionHooks.forgetGameScreenLook) UIDefinitionHooks.forgetGameScreenLook();
 }
 

@@ -94,8 +94,12 @@ void LoadLookDefinitions();
 // Readers of the files' text (tests feed them directly); `file` names the source in errors.
 void ReadUIParameters(const std::string& text, const std::string& file);
 void ReadUIColors(const std::string& text, const std::string& file);
+// The largest picture side of sizes.txt and the largest repeat count of a template's element;
+// larger values of a damaged file are taken at these limits.
+constexpr int32_t kLargestLookPicture = 4096, kLargestLookRepeat = 256;
 void ReadSizesTxt(const std::string& text);
-void ReadDialogTemplates(const std::string& text);
+// A template that the file ends in (no "[end TEMPLATE]") is an EToolkitError naming the file.
+void ReadDialogTemplates(const std::string& text, const std::string& file = "");
 void ReadUIComponents(const std::string& text, const std::string& file);
 
 // Throws EToolkitError "Unknown UI parameter "<name>"".

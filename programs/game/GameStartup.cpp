@@ -113,6 +113,7 @@
 #include "programs/game/GameFilmForms.h"
 #include "programs/game/GameWorldTables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zk {
@@ -254,8 +255,8 @@ void InstallGlobalInitJoins() {
     GammaSettings.gamma = ProfileKey->ReadInt("Software gamma", 100);
     GammaSettings.type = ProfileKey->ReadInt("Software gamma type", 0);
     ResetSoftwareGamma();
-    DisplaySettings.gamma = ProfileKey->ReadInt("Gamma", 0);
-    DisplaySettings.brightness = ProfileKey->ReadInt("Brightness", 0);
+    DisplaySettings.gamma = std::clamp(ProfileKey->ReadInt("Gamma", 0), 0, kLargestGamma);
+    DisplaySettings.brightness = std::clamp(ProfileKey->ReadInt("Brightness", 0), 0, kLargestBrightness);
     InitUIDefinitions();
   };
 }

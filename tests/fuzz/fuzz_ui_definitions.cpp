@@ -1,7 +1,9 @@
 // Random texts as the interface definition files: the first byte chooses the file (layouts,
 // colours, templates with picture sets and sizes); reading never crashes and refuses bad numbers
-// with EToolkitError; every element of what was read can be measured.
+// with EToolkitError (a template the text ends in among them); every element of what was read
+// can be measured, with its repeat counts within a screen's.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/ui/UUIDefinitions.h"
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"T", "Dialog", "a", ""})
     if (const auto* list = zk::FindTemplate(name))
       for (auto e : *list) {
+        // Repeat counts stay within what a screen can show, whatever the file says.
+        if (e.RepeatX < 0 || e.RepeatX > zk::kLargestLookRepeat || e.RepeatY < 0 || e.RepeatY > zk::kLargestLookRepeat)
+          std::abort();
         zk::ComputeElementSize(e, true);
         zk::ComputeElementSize(e, false);
       }

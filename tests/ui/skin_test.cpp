@@ -313,6 +313,39 @@ TEST_F(SkinTest, ANineFrameStretchesItsMiddleByTheRepeats) {
   EXPECT_EQ(FindComposition("S nine k"), nullptr);
 }
 
+// Damaged look files: a picture wider than any screen and a repeat count of millions are taken at
+// their limits (a frame of them is composed and drawn without reaching past its surfaces); a file
+// cut inside a template says which file and template; a gamma beyond the options' range makes a
+// ramp as its end of the range does.
+TEST_F(SkinTest, DamagedLookFilesAreRefusedOrTakenAtTheirLimits) {
+  ReadSizesTxt("File=nine_lt\r\nWidth=99999999\r\nHeight=4\r\n\r\nFile=nine_t\r\nWidth=-7\r\nHeight=2147483647\r\n");
+  int w = 0, h = 0;
+  PictureSize("nine_lt", w, h);
+  EXPECT_EQ(w, kLargestLookPicture);
+  EXPECT_EQ(h, 4);
+  PictureSize("nine_t", w, h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, kLargestLookPicture);
+  ReadDialogTemplates("[TEMPLATE T]\n[FrameFlow window]\n0 0\n99999999 -5\n\"nine\"\n\n[end TEMPLATE]\n", "UIDlg.txt");
+  OElement e;
+  FindUIElement("T", "window", e);
+  EXPECT_EQ(e.RepeatX, kLargestLookRepeat);
+  EXPECT_EQ(e.RepeatY, 0);
+  for (const char* cut : {"[TEMPLATE MainMenu]\n[FrameFlow window]\n0 0\n", "[TEMPLATE MainMenu]\n[Button ok]\n",
+                          "[TEMPLATE MainMenu]\n"}) {
+    try {
+      ReadDialogTemplates(cut, "Interface\\UIDlgAlien.txt");
+      ADD_FAILURE() << "a template without its end was read: " << cut;
+    } catch (const EToolkitError& error) {
+      EXPECT_NE(std::string(error.what()).find("Interface\\UIDlgAlien.txt: the template \"MainMenu\""),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  for (const auto& [brightness, gamma] : std::vector<std::pair<int, int>>{{0, 999}, {-5, 30}, {999, -999}, {60, 30}})
+    MakeGammaRamp(brightness, gamma);
+}
+
 // ---- names and buttons --------------------------------------------------------------------
 
 TEST_F(SkinTest, SkinNamesGiveSectionElementCaptionAndSuffix) {
