@@ -104,10 +104,9 @@ void TVoice::MixInto(int32_t* acc, size_t frames) {
   const bool stereo = format_.channels >= 2;
   const bool eight = format_.bits == 8;
   const uint32_t align = format_.BlockAlign();
-  for (size_t i = 0; i < frames && playing_; ++i) {
-    const uint32_t f = static_cast<uint32_t>(position_ >> 32);
+  // One frame as 16-bit left and right values.
+  auto frame = [&](uint32_t f, int32_t& l, int32_t& r) {
     const uint8_t* p = data + static_cast<size_t>(f) * align;
-    int32_t l, r;
     if (eight) {
       l = (static_cast<int32_t>(p[0]) - 128) << 8;
       r = stereo ? (static_cast<int32_t>(p[1]) - 128) << 8 : l;
@@ -115,6 +114,19 @@ void TVoice::MixInto(int32_t* acc, size_t frames) {
       l = static_cast<int16_t>(p[0] | (p[1] << 8));
       r = stereo ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
     }
+  };
+  for (size_t i = 0; i < frames && playing_; ++i) {
+    // Between two frames of the voice the output takes the straight line from the one to the next
+    // (the next of the last is the first again in a loop, else the last itself), which keeps the
+    // images of a lower rate far below the sound itself.
+    const uint32_t f = static_cast<uint32_t>(position_ >> 32);
+    const uint32_t g = f + 1 < frames_ ? f + 1 : (looping_ ? 0 : f);
+    const int64_t t = static_cast<int64_t>((position_ >> 16) & 0xFFFF);
+    int32_t l, r, nl, nr;
+    frame(f, l, r);
+    frame(g, nl, nr);
+    l += static_cast<int32_t>(((nl - l) * t) >> 16);
+    r += static_cast<int32_t>(((nr - r) * t) >> 16);
     acc[2 * i] += static_cast<int32_t>((static_cast<int64_t>(l) * gainLeft_) >> 16);
     acc[2 * i + 1] += static_cast<int32_t>((static_cast<int64_t>(r) * gainRight_) >> 16);
     position_ += step_;

@@ -67,7 +67,8 @@ TEST_F(ClockFixture, NullDeviceRecordsTheMixedSamples) {
 
 TEST_F(ClockFixture, MixerClipsResamplesAndLoops) {
   audio::TNullAudioDevice dev;
-  // Two loud mono 8-bit voices at half the rate: each frame is heard twice, the sum clipped.
+  // Two loud mono 8-bit voices at half the rate: each frame is heard, and between two frames the
+  // point half-way; the sum clipped.
   const std::vector<uint8_t> loud = {255, 0};
   std::vector<std::shared_ptr<audio::TVoice>> voices;
   for (int n = 0; n < 2; ++n) {
@@ -81,12 +82,50 @@ TEST_F(ClockFixture, MixerClipsResamplesAndLoops) {
   dev.Pump();
   const auto& out = dev.Recorded();
   ASSERT_EQ(out.size(), 88u);
-  const int16_t expected[] = {32767, 32767, -32768, -32768};
+  const int16_t expected[] = {32767, -256, -32768, -256};
   for (size_t f = 0; f < 44; ++f) {
     EXPECT_EQ(out[2 * f], expected[f % 4]) << f;
     EXPECT_EQ(out[2 * f + 1], out[2 * f]);
   }
   EXPECT_TRUE(voices[0]->Playing());
+}
+
+// The strength of one frequency in a stretch of the left channel (a single-bin Fourier sum).
+double Strength(const std::vector<int16_t>& stereo, double frequency) {
+  double re = 0, im = 0;
+  const size_t n = stereo.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * frequency * double(i) / audio::kOutputRate;
+    re += stereo[2 * i] * std::cos(a);
+    im += stereo[2 * i] * std::sin(a);
+  }
+  return std::sqrt(re * re + im * im) / double(n);
+}
+
+// A sine of a voice at a lower rate keeps its mirror images (the rate less and plus the tone) at
+// least 35 dB below the tone itself, where taking the nearest frame left them 20 to 27 dB below.
+TEST_F(ClockFixture, ALowerRateVoiceIsResampledWithoutStrongImages) {
+  for (uint32_t rate : {22050u, 11025u}) {
+    SCOPED_TRACE(rate);
+    audio::TNullAudioDevice dev;
+    const double tone = 1000;
+    std::vector<uint8_t> bytes(rate * 2);
+    for (uint32_t i = 0; i < rate; ++i) {
+      const auto v = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * tone * i / rate)));
+      bytes[2 * i] = uint8_t(v & 0xFF);
+      bytes[2 * i + 1] = uint8_t((v >> 8) & 0xFF);
+    }
+    auto v = dev.Mixer().CreateVoice({rate, 1, 16}, uint32_t(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), v->Lock(0, uint32_t(bytes.size())));
+    v->Unlock();
+    v->Play(true);
+    clock.Advance(1000);
+    dev.Pump();
+    const double main = Strength(dev.Recorded(), tone);
+    EXPECT_NEAR(main, 6000, 300);
+    for (double image : {rate - tone, rate + tone})
+      EXPECT_LT(20 * std::log10(Strength(dev.Recorded(), image) / main), -35) << image;
+  }
 }
 
 TEST(ChannelGain, DistanceAndPan) {
