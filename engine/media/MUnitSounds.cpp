@@ -130,8 +130,9 @@ std::string BuildingStateSoundFile(const tclovek* b, bool operational, bool& loo
       break;
     default: break;
   }
-  // People inside a building with a crew keep it quiet.
-  if (b->building.insideCount > 0 && defbuildings.buildings[std::clamp(kind, 1, 100)].kind >= 31) return "";
+  // A building with a crew is quiet while people are inside and sounds empty without them.
+  if (defbuildings.buildings[std::clamp(kind, 1, 100)].kind >= 31)
+    return b->building.insideCount > 0 ? "" : "Buildings\\select\\select12.wav";
   return "Buildings\\select\\" + BuildingKindSoundName(kind);
 }
 

@@ -164,6 +164,12 @@ TEST(SoundNames, VehiclePersonAndBuildingRules) {
     EXPECT_EQ(BuildingStateSoundFile(b, c.operational, loop), c.file) << c.state;
     EXPECT_EQ(loop, c.loop) << c.state;
   }
+  // A building with a crew: empty, its own sound of emptiness; manned, silence.
+  defbuildings.buildings[7].kind = 31;
+  b->state = 1;
+  EXPECT_EQ(BuildingStateSoundFile(b, true, loop), "Buildings\\select\\select12.wav");
+  b->building.insideCount = 1;
+  EXPECT_EQ(BuildingStateSoundFile(b, true, loop), "");
   ResetUnitTable();
   ResetRuleTables();
 }
