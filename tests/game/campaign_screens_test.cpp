@@ -238,3 +238,40 @@ TEST(DebriefMissionLabel, TheLoadingFormNamesTheMissionOnTheDebriefing) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// A row total written at the right end of a graph keeps all its digits: it moves left to fit the
+// picture instead of being cut at its edge.
+TEST(DebriefGraphs, ATotalAtTheRightEndKeepsAllItsDigits) {
+  if (!*test::kSampleGamePath) GTEST_SKIP() << "the sample game is not built";
+  EXPECT_TRUE(test::RunInProcessGame("debrief_digits", [] {
+    auto* graf = TDXControl::Create<TGraf>(Desktop, 0, 0, 0, 0, u"DigitsGraf");
+    graf->SetSize(80, 24);
+    TGraphItem total;
+    total.kind = TGraphItem::kText;
+    total.x = 70;
+    total.y = 4;
+    total.text = u"1818";
+    total.colour = 0xFFFFFF;
+    total.font = 1;
+    graf->PaintItems({total}, "Debriefing");
+    TSurf* s = graf->Picture;
+    ASSERT_TRUE(s->Lock());
+    int left = s->width, right = -1;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) {
+        const uint16_t p = reinterpret_cast<const uint16_t*>(s->lockPointer + y * s->pitch)[x];
+        if (p == 0xFFFF) left = std::min(left, x), right = std::max(right, x);
+      }
+    s->Unlock();
+    // Four digits take far more than the ten pixels from 70 to the edge.
+    EXPECT_LT(left, 56) << "the digits start where the picture cuts them";
+    EXPECT_GT(right, left + 15);
+    graf->Free();
+  }));
+}
+
+}  // namespace
+}  // namespace zk
