@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace zk {
 namespace {
@@ -72,6 +73,42 @@ TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
   ASSERT_TRUE(GameReadFile("data\\gameinit\\sides.txt", bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mod");
   EXPECT_EQ(ProfileKey->KeyPath(), "Software\\Vostek\\Brenmark\\MyMod\\Player");
+}
+
+// Every loader takes a mod's own file first and the game's when the mod lacks it.
+TEST_F(GlobalTest, EveryLoaderFallsBackFromTheModToTheGameArchives) {
+  sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
+  fs::WriteWholeFile(folder_ + "mods/MyMod.ini", "[Main]\r\nMod=My Mod\r\n", 19);
+  fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", "mod\r\n", 5);
+  GlobalInit({"mod", "MyMod"});
+  ASSERT_TRUE(ModActive);
+  using TLoader = std::function<std::string(const std::string&)>;
+  auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+  const std::pair<const char*, TLoader> loaders[] = {
+      {"GameLoadFile", [&](const std::string& n) { std::vector<uint8_t> b; return GameLoadFile(n, b) ? text(b) : ""; }},
+      {"GameReadFile", [&](const std::string& n) { std::vector<uint8_t> b; return GameReadFile(n, b) ? text(b) : ""; }},
+      {"GameReadFileSize",
+       [&](const std::string& n) {
+         std::vector<uint8_t> b;
+         int32_t size = 0;
+         return GameReadFileSize(n, b, size) ? text(b) : "";
+       }},
+      {"GameLoadStringList",
+       [](const std::string& n) {
+         std::vector<std::string> lines;
+         GameLoadStringList(lines, n);
+         return lines.empty() ? "" : lines[0];
+       }},
+      {"GameLoadBitmap", [&](const std::string& n) { return text(GameLoadBitmap(n)); }},
+  };
+  for (const auto& [what, load] : loaders) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(load("data\\gameinit\\sides.txt").substr(0, 3), "mod");
+    const std::string font = load("intro\\font.bmp");
+    EXPECT_EQ(font.substr(0, 2), "BM");
+    EXPECT_EQ(load("intro\\missing.bmp"), "");
+  }
+  EXPECT_TRUE(GameFileExists("intro\\font.bmp"));
 }
 
 TEST_F(GlobalTest, ModFoldersMustBePlainNames) {
