@@ -1,5 +1,6 @@
 #include "engine/foundation/PZerkInit.h"
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
@@ -308,7 +309,7 @@ void RunProgram(const std::vector<std::string>& params) {
   }
 
   std::string crash;
-  bool crashed = false;
+  bool crashed = false, dataError = false;
   try {
     // 8.-10. Registry options and the display size.
     ReadProductKeyOptions();
@@ -344,13 +345,25 @@ void RunProgram(const std::vector<std::string>& params) {
   } catch (const std::exception& e) {
     crashed = true;
     crash = e.what();
+    dataError = IsDataError(e);
   } catch (...) {
     crashed = true;
     crash = "Unknown exception";
   }
 
   // Clean-up.
-  if (crashed) {
+  if (crashed && dataError) {
+    // A definition file is damaged or incomplete: the player is told which file and line, and
+    // no bug report of the program is asked for.
+    LogWrite(LogCrash, "Data error:");
+    LogWrite(LogCrash, "-> " + crash);
+    LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
+    ShowMessageBox("Data Error", crash, DialogButtons::Ok, DialogIcon::Error);
+    try {
+      if (RunProgramHooks().crashed) RunProgramHooks().crashed(crash);
+    } catch (const std::exception&) {
+    }
+  } else if (crashed) {
     LogWrite(LogCrash, "Crash:");
     LogWrite(LogCrash, "-> " + crash);
     LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
