@@ -40,6 +40,13 @@ class GlobalTest : public ::testing::Test {
     StartupFatalHook = nullptr;
     fs::RemoveTree(folder_);
   }
+  // Starts with the mod "MyMod" of that definition, whose folder holds its own sides.txt.
+  void StartWithMod(const std::string& ini, const std::string& sides) {
+    sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
+    fs::WriteWholeFile(folder_ + "mods/MyMod.ini", ini.data(), ini.size());
+    fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", sides.data(), sides.size());
+    GlobalInit({"mod", "MyMod"});
+  }
   std::string folder_;
   std::string fatal_;
 };
@@ -60,10 +67,7 @@ TEST_F(GlobalTest, StartsOnTheSampleGame) {
 }
 
 TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
-  sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
-  fs::WriteWholeFile(folder_ + "mods/MyMod.ini", "[Main]\r\nMod=My Mod\r\nMod_Ver=1.09\r\nModVideo=..\\x.avi\r\n", 54);
-  fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", "mod", 3);
-  GlobalInit({"mod", "MyMod"});
+  StartWithMod("[Main]\r\nMod=My Mod\r\nMod_Ver=1.09\r\nModVideo=..\\x.avi\r\n", "mod");
   ASSERT_TRUE(ModActive);
   EXPECT_EQ(ModName, "My Mod");
   EXPECT_NEAR(ModVerNumber, 1.4857, 1e-9);
@@ -77,10 +81,7 @@ TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
 
 // Every loader takes a mod's own file first and the game's when the mod lacks it.
 TEST_F(GlobalTest, EveryLoaderFallsBackFromTheModToTheGameArchives) {
-  sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
-  fs::WriteWholeFile(folder_ + "mods/MyMod.ini", "[Main]\r\nMod=My Mod\r\n", 19);
-  fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", "mod\r\n", 5);
-  GlobalInit({"mod", "MyMod"});
+  StartWithMod("[Main]\r\nMod=My Mod\r\n", "mod\r\n");
   ASSERT_TRUE(ModActive);
   using TLoader = std::function<std::string(const std::string&)>;
   auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
