@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/multiplayer/MLobby.h"
 #include "platform/display/Display.h"
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
     Serve(core, sfd, watch.get(), screen);
 #endif
   } catch (const std::exception& e) {
-    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp);
+    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp, zk::IsDataError(e));
     if (crash.relaunch) {
       core.Log().Add("Relaunching");
       sigprocmask(SIG_UNBLOCK, &mask, nullptr);
