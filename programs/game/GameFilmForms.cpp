@@ -296,6 +296,8 @@ void TKelSeqForm::Tick() {
 void TKelSeqForm::RunScript(const std::string& file) { Sequence.LoadScript(file); }
 
 void TKelSeqForm::Finish() {
+  // What the script could not do goes to the log, for whoever wrote it.
+  for (const std::string& error : Sequence.Errors) LogWrite(LogEngine, "Sequence " + Sequence.FileName + ": " + error);
   Sequence.Stop();
   ShowMouseCursor();
   Hide();
