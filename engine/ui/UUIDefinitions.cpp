@@ -155,7 +155,7 @@ class TLineReader {
     return out;
   }
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EToolkitError(file_ + ", line " + std::to_string(pos_) + ": " + what);
+    throw EUIDefinitionError(file_ + ", line " + std::to_string(pos_) + ": " + what);
   }
 
  private:

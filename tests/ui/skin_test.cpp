@@ -222,7 +222,12 @@ TEST_F(SkinTest, ColoursFollowTheLookAndStylesReachTheGraphicsCore) {
     EXPECT_STREQ(e.what(), "Unknown color: \"Nope\" in Interface\\UIColors.txt");
     EXPECT_TRUE(IsDataError(e));
   }
-  EXPECT_THROW(ReadUIColors("1 2 3\n", "UIColors.txt"), EToolkitError);
+  try {
+    ReadUIColors("1 2 3\n", "UIColors.txt");
+    ADD_FAILURE();
+  } catch (const EToolkitError& e) {
+    EXPECT_TRUE(IsDataError(e)) << e.what();
+  }
 }
 
 TEST_F(SkinTest, TemplateElementsAreReadByKindAndOptionLine) {
