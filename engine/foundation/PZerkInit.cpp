@@ -353,12 +353,7 @@ void RunProgram(const std::vector<std::string>& params) {
 
   // Clean-up.
   if (crashed && dataError) {
-    // A definition file is damaged or incomplete: the player is told which file and line, and
-    // no bug report of the program is asked for.
-    LogWrite(LogCrash, "Data error:");
-    LogWrite(LogCrash, "-> " + crash);
-    LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
-    ShowMessageBox("Data Error", crash, DialogButtons::Ok, DialogIcon::Error);
+    ReportDataError(crash);
     try {
       if (RunProgramHooks().crashed) RunProgramHooks().crashed(crash);
     } catch (const std::exception&) {
@@ -402,10 +397,32 @@ void ReadProductKeyOptions() {
   MetersHidden = FpsCounterDisabled;
 }
 
+void ReportDataError(const std::string& message) {
+  // A definition file is damaged or incomplete: the player is told which file and line, and no
+  // bug report of the program is asked for.
+  LogWrite(LogCrash, "Data error:");
+  LogWrite(LogCrash, "-> " + message);
+  LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
+  ShowMessageBox("Data Error", message, DialogButtons::Ok, DialogIcon::Error);
+}
+
 int ZerkMain(const std::vector<std::string>& params) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
-  if (!StartGameModules(params, true)) {
+  bool started = false;
+  try {
+    started = StartGameModules(params, true);
+  } catch (const std::exception& e) {
+    // The interface's definitions are read during the start-up already.
+    if (!IsDataError(e)) throw;
+    ReportDataError(e.what());
+    try {
+      FinishGameModules();
+    } catch (const std::exception&) {
+    }
+    return CrashExitCode;
+  }
+  if (!started) {
     // Another game runs in this folder: its files are left alone.
     ShowMessageBox("ZerkFull", AlreadyRunningText, DialogButtons::Ok, DialogIcon::Error);
     return AlreadyRunningExitCode;

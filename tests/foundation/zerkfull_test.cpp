@@ -151,6 +151,8 @@ TEST_F(ZerkFullTest, DamagedDefinitionFilesStopTheGameWithADataErrorNamingTheFil
        "[Data Error] data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES (at line 4)"},
       {"the layouts", "Interface/ui.txt", "Toolkit gallery\r\n1\r\n1\r\n148 108 504 384\r\n",
        "[Data Error] Unknown UI parameter \"MainMenuTech1\" in Interface\\ui.txt"},
+      {"the colours, read during the start-up", "Interface/UIColors.txt", "1 2 3\r\n",
+       "[Data Error] Interface\\UIColors.txt, line 1: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +167,7 @@ TEST_F(ZerkFullTest, DamagedDefinitionFilesStopTheGameWithADataErrorNamingTheFil
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Unknown Error"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("bug report"), std::string::npos) << errors;
+    EXPECT_FALSE(sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock"));
     EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
   }
 }
