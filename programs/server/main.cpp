@@ -151,7 +151,15 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
   zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, {}, false);
-  if (!zk::StartGameModules(params)) {
+  try {
+    if (!zk::StartGameModules(params)) {
+      log.Add("The game in " + folder + " did not start: no games are hosted");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // A damaged definition file of the game: named in the log, and the server runs without games.
+    if (!zk::IsDataError(e)) throw;
+    log.Add("Data Error: " + std::string(e.what()));
     log.Add("The game in " + folder + " did not start: no games are hosted");
     return false;
   }
