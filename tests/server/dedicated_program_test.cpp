@@ -61,6 +61,15 @@ bool WaitForLog(const test::TempGameFolder& dir, const std::function<bool(const 
   return done(ReadLog(dir));
 }
 
+// SIGTERM to the server; true when it ended with success.
+bool StopsCleanly(pid_t pid, int in[2]) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const bool waited = ::waitpid(pid, &status, 0) == pid;
+  ::close(in[1]);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -78,11 +87,7 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
   for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(in[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopsCleanly(pid, in));
   std::string text = read();
   EXPECT_NE(text.find("SERVER: hi"), std::string::npos);
   EXPECT_NE(text.find("Server stopped"), std::string::npos);
@@ -104,11 +109,7 @@ TEST(DedicatedProgram, ADamagedDefinitionFileOfTheGameIsADataErrorInTheLog) {
   pid_t pid = StartServer(dir, ServerPort(3), in, game, {"mod", "Broken"});
   EXPECT_TRUE(WaitForLog(dir, [](const std::string& t) { return t.find("Server running") != std::string::npos; }, 30000))
       << "the server did not start: " << ReadLog(dir);
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(in[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopsCleanly(pid, in));
   const std::string text = ReadLog(dir);
   EXPECT_NE(text.find("Data Error: Interface\\UIColors.txt, line 1: "), std::string::npos) << text;
   EXPECT_NE(text.find("did not start: no games are hosted"), std::string::npos) << text;
@@ -143,11 +144,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   EXPECT_NE(out.find("sides equal on 2 peers"), std::string::npos) << out;
   EXPECT_NE(out.find("equal through tick "), std::string::npos) << out;
   EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return Occurrences(l, "Running Server") == 2; }, 20000));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(in[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopsCleanly(pid, in));
   const std::string log = ReadLog(dir);
   EXPECT_NE(log.find("Peer0 joined the game."), std::string::npos) << log;
   EXPECT_NE(log.find("Welcome to FULL RUN Peer1"), std::string::npos) << log;
