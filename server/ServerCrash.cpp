@@ -8,11 +8,16 @@
 
 namespace zk {
 
-TServerCrash ReportServerCrash(TDedicatedCore& core, const std::string& message, bool startedUp) {
-  LogWrite(LogCrash, "Crash:");
+TServerCrash ReportServerCrash(TDedicatedCore& core, const std::string& message, bool startedUp, bool dataError) {
+  LogWrite(LogCrash, dataError ? "Data error:" : "Crash:");
   LogWrite(LogCrash, "-> " + message);
   LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
   TServerCrash crash;
+  if (dataError) {
+    core.Log().Add("Data Error: " + message);
+    crash.relaunch = ShouldRelaunch(core.Settings(), startedUp);
+    return crash;
+  }
   ErrorLogContext.programFolder = core.Folder();
   ErrorLogContext.applicationTitle = "Brenmark Dedicated Server (v1.10)";
   std::string type, text;

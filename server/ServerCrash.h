@@ -15,6 +15,9 @@ struct TServerCrash {
 
 // `startedUp`: the crash came after the server had started (a crash during start-up would only
 // repeat, so it never relaunches).
-TServerCrash ReportServerCrash(TDedicatedCore& core, const std::string& message, bool startedUp);
+// `dataError`: a definition file is wrong (the message names it): logged as a data error, with no
+// report of the program.
+TServerCrash ReportServerCrash(TDedicatedCore& core, const std::string& message, bool startedUp,
+                               bool dataError = false);
 
 }  // namespace zk

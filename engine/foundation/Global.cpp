@@ -195,10 +195,8 @@ void GameAssignText(TPakTextFile& text, const std::string& name) {
 }
 
 std::vector<uint8_t> GameLoadBitmap(const std::string& name) {
-  for (TPak* pak : LookupOrder()) {
-    auto bytes = pak->LoadBitmapBytes(name);
-    if (!bytes.empty()) return bytes;
-  }
+  // The first archive that has the picture: a mod without it leaves it to the game's archives.
+  if (TPak* pak = FirstHaving(name)) return pak->LoadBitmapBytes(name);
   return {};
 }
 

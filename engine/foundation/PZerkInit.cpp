@@ -1,5 +1,6 @@
 #include "engine/foundation/PZerkInit.h"
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/PPak.h"
@@ -308,7 +309,7 @@ void RunProgram(const std::vector<std::string>& params) {
   }
 
   std::string crash;
-  bool crashed = false;
+  bool crashed = false, dataError = false;
   try {
     // 8.-10. Registry options and the display size.
     ReadProductKeyOptions();
@@ -344,13 +345,20 @@ void RunProgram(const std::vector<std::string>& params) {
   } catch (const std::exception& e) {
     crashed = true;
     crash = e.what();
+    dataError = IsDataError(e);
   } catch (...) {
     crashed = true;
     crash = "Unknown exception";
   }
 
   // Clean-up.
-  if (crashed) {
+  if (crashed && dataError) {
+    ReportDataError(crash);
+    try {
+      if (RunProgramHooks().crashed) RunProgramHooks().crashed(crash);
+    } catch (const std::exception&) {
+    }
+  } else if (crashed) {
     LogWrite(LogCrash, "Crash:");
     LogWrite(LogCrash, "-> " + crash);
     LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
@@ -389,10 +397,32 @@ void ReadProductKeyOptions() {
   MetersHidden = FpsCounterDisabled;
 }
 
+void ReportDataError(const std::string& message) {
+  // A definition file is damaged or incomplete: the player is told which file and line, and no
+  // bug report of the program is asked for.
+  LogWrite(LogCrash, "Data error:");
+  LogWrite(LogCrash, "-> " + message);
+  LogWrite(LogCrash, "Entering CleanUp sequnce.", true);
+  ShowMessageBox("Data Error", message, DialogButtons::Ok, DialogIcon::Error);
+}
+
 int ZerkMain(const std::vector<std::string>& params) {
   std::signal(SIGINT, OnQuitSignal);
   std::signal(SIGTERM, OnQuitSignal);
-  if (!StartGameModules(params, true)) {
+  bool started = false;
+  try {
+    started = StartGameModules(params, true);
+  } catch (const std::exception& e) {
+    // The interface's definitions are read during the start-up already.
+    if (!IsDataError(e)) throw;
+    ReportDataError(e.what());
+    try {
+      FinishGameModules();
+    } catch (const std::exception&) {
+    }
+    return CrashExitCode;
+  }
+  if (!started) {
     // Another game runs in this folder: its files are left alone.
     ShowMessageBox("ZerkFull", AlreadyRunningText, DialogButtons::Ok, DialogIcon::Error);
     return AlreadyRunningExitCode;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Layers.h"
 
@@ -38,6 +39,17 @@ bool LoadFaceBytes(const std::string& name, std::string& bytes) {
 
 // A readable text of a word for messages: the end of the file reads as an empty word.
 std::string Shown(const std::string& w) { return IsEndWord(w) ? std::string() : w; }
+
+// An error that leaves the reader of a face file names the file and the line.
+[[noreturn]] void RethrowNamingFile(const tsoubor& f) {
+  try {
+    throw;
+  } catch (const EXichtError& e) {
+    throw EXichtError(AtLineText(std::string(e.what()) + " in " + f.FileName, f.WordLine));
+  } catch (const EConvertError& e) {
+    throw EXichtError(AtLineText(std::string(e.what()) + " in " + f.FileName, f.WordLine));
+  }
+}
 
 void ReadComponent(tsoubor& f, TXichtKompKontejner& c, TXichtKomp& k) {
   k.name = ReadDataWord(f);
@@ -216,19 +228,23 @@ void TXichtTyp::NactiPoradiKresleni() {
   LoadFaceBytes(file, bytes);
   tsoubor f;
   OpenDataBuffer(f, bytes, file);
-  if (ReadDataWord(f) != "DRAWORDER") XichtPlainError("TXichtTyp.NactiPoradiKresleni: not draworder " + file);
-  for (;;) {
-    const std::string w = ReadDataWord(f);
-    if (w == "END_OF_DRAWORDER") return;
-    if (w.empty() || !std::strchr("CNOM", w[0]) || IsEndWord(w))
-      XichtError("END_OF_DRAWORDER expected instead of " + Shown(w));
-    TDrawOrderEntry e;
-    e.letter = w[0];
-    const int kind = FaceKindByKeyword(ReadDataWord(f));
-    e.kind = kind < 0 ? 1 : kind;
-    e.sub = ReadDataInt(f);
-    if (drawOrder.size() >= size_t(kMaxDrawOrder)) XichtError("Too many draw-order entries in " + file);
-    drawOrder.push_back(e);
+  try {
+    if (ReadDataWord(f) != "DRAWORDER") XichtPlainError("TXichtTyp.NactiPoradiKresleni: not draworder " + file);
+    for (;;) {
+      const std::string w = ReadDataWord(f);
+      if (w == "END_OF_DRAWORDER") return;
+      if (w.empty() || !std::strchr("CNOM", w[0]) || IsEndWord(w))
+        XichtError("END_OF_DRAWORDER expected instead of " + Shown(w));
+      TDrawOrderEntry e;
+      e.letter = w[0];
+      const int kind = FaceKindByKeyword(ReadDataWord(f));
+      e.kind = kind < 0 ? 1 : kind;
+      e.sub = ReadDataInt(f);
+      if (drawOrder.size() >= size_t(kMaxDrawOrder)) XichtError("Too many draw-order entries in " + file);
+      drawOrder.push_back(e);
+    }
+  } catch (const std::exception&) {
+    RethrowNamingFile(f);
   }
 }
 
@@ -238,15 +254,19 @@ void TXichtTyp::NactiZavislosti() {
   LoadFaceBytes(file, bytes);
   tsoubor f;
   OpenDataBuffer(f, bytes, file);
-  if (ReadDataWord(f) != "DEPENDENCIES") XichtPlainError("TXichtTyp.NactiZavislosti: not deps " + file);
-  for (;;) {
-    const std::string a = ReadDataWord(f);
-    if (a == "END_OF_DEPENDENCIES") return;
-    const std::string b = ReadDataWord(f);
-    const int ka = FaceKindByKeyword(a), kb = FaceKindByKeyword(b);
-    if (ka < 0 || kb < 0) XichtError("Unknown DEPENDENCY " + Shown(a) + ":" + Shown(b));
-    Kind(kb).masterKind = ka;
-    Kind(ka).dependents.push_back(kb);
+  try {
+    if (ReadDataWord(f) != "DEPENDENCIES") XichtPlainError("TXichtTyp.NactiZavislosti: not deps " + file);
+    for (;;) {
+      const std::string a = ReadDataWord(f);
+      if (a == "END_OF_DEPENDENCIES") return;
+      const std::string b = ReadDataWord(f);
+      const int ka = FaceKindByKeyword(a), kb = FaceKindByKeyword(b);
+      if (ka < 0 || kb < 0) XichtError("Unknown DEPENDENCY " + Shown(a) + ":" + Shown(b));
+      Kind(kb).masterKind = ka;
+      Kind(ka).dependents.push_back(kb);
+    }
+  } catch (const std::exception&) {
+    RethrowNamingFile(f);
   }
 }
 
@@ -256,28 +276,32 @@ void TXichtTyp::NactiKomp() {
   LoadFaceBytes(file, bytes);
   tsoubor f;
   OpenDataBuffer(f, bytes, file);
-  if (ReadDataWord(f) != "COMPONENTS") XichtPlainError("TXichtTyp.NactiKomp: no components in " + file + ", giving up");
-  for (;;) {
-    const std::string w = ReadDataWord(f);
-    if (w == "END_OF_COMPONENTS") break;
-    if (w != "TYP") XichtError("END_OF_COMPONENTS expected instead of " + Shown(w));
-    const std::string kw = ReadDataWord(f);
-    const int kind = FaceKindByKeyword(kw);
-    if (kind < 0) XichtError("Unknown TYP " + Shown(kw));
-    ReadContainer(f, Kind(kind));
-  }
-  for (int k = 1; k <= kFaceKinds; ++k) {
-    TXichtKompKontejner& c = Kind(k);
-    if (c.Count() > 0) continue;
-    c.path = c.prefix;
-    c.bits = 16;
-    auto none = std::make_unique<TXichtKomp>();
-    none->kind = k;
-    none->owner = &c;
-    none->name = "NONE! check color depth";
-    none->frequency = 100;
-    none->phases[0] = none.get();
-    c.comps.push_back(std::move(none));
+  try {
+    if (ReadDataWord(f) != "COMPONENTS") XichtPlainError("TXichtTyp.NactiKomp: no components in " + file + ", giving up");
+    for (;;) {
+      const std::string w = ReadDataWord(f);
+      if (w == "END_OF_COMPONENTS") break;
+      if (w != "TYP") XichtError("END_OF_COMPONENTS expected instead of " + Shown(w));
+      const std::string kw = ReadDataWord(f);
+      const int kind = FaceKindByKeyword(kw);
+      if (kind < 0) XichtError("Unknown TYP " + Shown(kw));
+      ReadContainer(f, Kind(kind));
+    }
+    for (int k = 1; k <= kFaceKinds; ++k) {
+      TXichtKompKontejner& c = Kind(k);
+      if (c.Count() > 0) continue;
+      c.path = c.prefix;
+      c.bits = 16;
+      auto none = std::make_unique<TXichtKomp>();
+      none->kind = k;
+      none->owner = &c;
+      none->name = "NONE! check color depth";
+      none->frequency = 100;
+      none->phases[0] = none.get();
+      c.comps.push_back(std::move(none));
+    }
+  } catch (const std::exception&) {
+    RethrowNamingFile(f);
   }
 }
 
@@ -287,46 +311,50 @@ void TXichtTyp::NactiBarvy() {
   LoadFaceBytes(file, bytes);
   tsoubor f;
   OpenDataBuffer(f, bytes, file);
-  if (ReadDataWord(f) != "COLORS") XichtPlainError("TXichtTyp.NactiBarvy: not colors " + file);
-  for (;;) {
-    const std::string w = ReadDataWord(f);
-    if (w == "END_OF_COLORS") return;
-    if (w != "COLOR_TYPE") XichtError("END_OF_COLORS expected instead of " + Shown(w));
-    const int32_t n = ReadDataInt(f);
-    if (n < 1 || n > kColourKinds) XichtError("COLORS: Unknown COLOR type" + std::to_string(n));
-    TDruhBarvy& kind = colours[n];
-    kind.name = ReadDataWord(f);
+  try {
+    if (ReadDataWord(f) != "COLORS") XichtPlainError("TXichtTyp.NactiBarvy: not colors " + file);
     for (;;) {
-      const std::string t = ReadDataWord(f);
-      if (t == "END_OF_COLOR_TYPE") break;
-      if (t != "COUNT") XichtError("END_OF_COLOR_TYPE expected instead of" + Shown(t));
-      const int32_t count = ReadDataInt(f);
-      kind.chosen = ReadDataInt(f);
-      kind.kept = ReadDataInt(f);
-      for (int32_t i = 0; i < count; ++i) {
-        const std::string c = ReadDataWord(f);
-        if (c != "COLOR") XichtPlainError("COLOR expected instead of " + Shown(c));
-        if (kind.entries.size() >= size_t(kMaxColourEntries)) XichtError("Too many colours in " + kind.name);
-        TColourEntry e;
-        e.frequency = 100;
-        e.colour = ReadDataHex(f);
-        for (;;) {
-          const std::string k = ReadDataWord(f);
-          if (k == "END_OF_COLOR") break;
-          if (k == "KONT") {
-            e.contrast = ReadDataInt(f);
-          } else if (k == "CETN") {
-            e.frequency = ReadDataInt(f);
-          } else if (k == "VL") {
-            const int32_t j = ReadDataInt(f), v = ReadDataInt(f);
-            if (j >= 1 && j <= kFaceProperties) e.vl[j] = v;
-          } else {
-            XichtPlainError("END_OF_COLOR expected instead of " + Shown(k));
+      const std::string w = ReadDataWord(f);
+      if (w == "END_OF_COLORS") return;
+      if (w != "COLOR_TYPE") XichtError("END_OF_COLORS expected instead of " + Shown(w));
+      const int32_t n = ReadDataInt(f);
+      if (n < 1 || n > kColourKinds) XichtError("COLORS: Unknown COLOR type" + std::to_string(n));
+      TDruhBarvy& kind = colours[n];
+      kind.name = ReadDataWord(f);
+      for (;;) {
+        const std::string t = ReadDataWord(f);
+        if (t == "END_OF_COLOR_TYPE") break;
+        if (t != "COUNT") XichtError("END_OF_COLOR_TYPE expected instead of" + Shown(t));
+        const int32_t count = ReadDataInt(f);
+        kind.chosen = ReadDataInt(f);
+        kind.kept = ReadDataInt(f);
+        for (int32_t i = 0; i < count; ++i) {
+          const std::string c = ReadDataWord(f);
+          if (c != "COLOR") XichtPlainError("COLOR expected instead of " + Shown(c));
+          if (kind.entries.size() >= size_t(kMaxColourEntries)) XichtError("Too many colours in " + kind.name);
+          TColourEntry e;
+          e.frequency = 100;
+          e.colour = ReadDataHex(f);
+          for (;;) {
+            const std::string k = ReadDataWord(f);
+            if (k == "END_OF_COLOR") break;
+            if (k == "KONT") {
+              e.contrast = ReadDataInt(f);
+            } else if (k == "CETN") {
+              e.frequency = ReadDataInt(f);
+            } else if (k == "VL") {
+              const int32_t j = ReadDataInt(f), v = ReadDataInt(f);
+              if (j >= 1 && j <= kFaceProperties) e.vl[j] = v;
+            } else {
+              XichtPlainError("END_OF_COLOR expected instead of " + Shown(k));
+            }
           }
+          kind.entries.push_back(e);
         }
-        kind.entries.push_back(e);
       }
     }
+  } catch (const std::exception&) {
+    RethrowNamingFile(f);
   }
 }
 
@@ -334,35 +362,39 @@ void TXichtTyp::NactiAnimace(const std::string& bytes) {
   const std::string file = folder + "ani";
   tsoubor f;
   OpenDataBuffer(f, bytes, file);
-  if (ReadDataWord(f) != "ANIMACE") XichtPlainError("TXichtTyp.NactiAnimace: not animations " + file);
-  for (;;) {
-    const std::string w = ReadDataWord(f);
-    if (w == "END_OF_ANIMACE") return;
-    if (w != "TYP") XichtError("END_OF_ANIMACE expected instead of " + Shown(w));
-    const std::string kw = ReadDataWord(f);
-    const int kind = FaceKindByKeyword(kw);
-    if (kind < 0) XichtError("NactiAnimace: Unknown TYP " + Shown(kw));
-    TXichtKompKontejner& c = Kind(kind);
+  try {
+    if (ReadDataWord(f) != "ANIMACE") XichtPlainError("TXichtTyp.NactiAnimace: not animations " + file);
     for (;;) {
-      const std::string t = ReadDataWord(f);
-      if (t == "END_OF_TYP") break;
-      if (t != "COMP") XichtError("END_OF_TYP expected instead of " + Shown(t));
-      const std::string compName = ReadDataWord(f);
-      const int index = FindKompByName(c, compName);
-      if (index < 0) XichtPlainError("TXichtKompKontejner: NactiAnimace: no kompbyname " + Shown(compName));
-      TXichtKomp& comp = *c.comps[size_t(index - 1)];
+      const std::string w = ReadDataWord(f);
+      if (w == "END_OF_ANIMACE") return;
+      if (w != "TYP") XichtError("END_OF_ANIMACE expected instead of " + Shown(w));
+      const std::string kw = ReadDataWord(f);
+      const int kind = FaceKindByKeyword(kw);
+      if (kind < 0) XichtError("NactiAnimace: Unknown TYP " + Shown(kw));
+      TXichtKompKontejner& c = Kind(kind);
       for (;;) {
-        const std::string a = ReadDataWord(f);
-        if (a == "END_OF_COMP") break;
-        if (a != "ANIM") XichtError("END_OF_COMP expected instead of " + Shown(a));
-        const int32_t p = ReadDataInt(f);
-        const std::string phaseName = ReadDataWord(f);
-        if (p < 1 || p > kFaceKindInfo[kind].phases) XichtPlainError("TXichtKompKontejner: NactiAnimace: too many anims");
-        const int pi = FindKompByName(c, phaseName);
-        if (pi < 0) XichtPlainError("TXichtKompKontejner: NactiAnimace: no kompbyname " + Shown(phaseName));
-        comp.phases[size_t(p)] = c.comps[size_t(pi - 1)].get();
+        const std::string t = ReadDataWord(f);
+        if (t == "END_OF_TYP") break;
+        if (t != "COMP") XichtError("END_OF_TYP expected instead of " + Shown(t));
+        const std::string compName = ReadDataWord(f);
+        const int index = FindKompByName(c, compName);
+        if (index < 0) XichtPlainError("TXichtKompKontejner: NactiAnimace: no kompbyname " + Shown(compName));
+        TXichtKomp& comp = *c.comps[size_t(index - 1)];
+        for (;;) {
+          const std::string a = ReadDataWord(f);
+          if (a == "END_OF_COMP") break;
+          if (a != "ANIM") XichtError("END_OF_COMP expected instead of " + Shown(a));
+          const int32_t p = ReadDataInt(f);
+          const std::string phaseName = ReadDataWord(f);
+          if (p < 1 || p > kFaceKindInfo[kind].phases) XichtPlainError("TXichtKompKontejner: NactiAnimace: too many anims");
+          const int pi = FindKompByName(c, phaseName);
+          if (pi < 0) XichtPlainError("TXichtKompKontejner: NactiAnimace: no kompbyname " + Shown(phaseName));
+          comp.phases[size_t(p)] = c.comps[size_t(pi - 1)].get();
+        }
       }
     }
+  } catch (const std::exception&) {
+    RethrowNamingFile(f);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/tsoubor.h"
 
 namespace zk {
@@ -34,8 +35,9 @@ struct TFaceKindInfo {
 extern const TFaceKindInfo kFaceKindInfo[kFaceKinds + 1];  // entry 0 unused
 int FaceKindByKeyword(const std::string& word);             // 1..14, or -1
 
-// Errors of the face files. XichtError adds the prefix "Xicht ERROR: ".
-class EXichtError : public std::runtime_error {
+// Errors of the face files. XichtError adds the prefix "Xicht ERROR: "; an error of a file's
+// reader also names the file and the line.
+class EXichtError : public std::runtime_error, public TDataErrorMark {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -12,6 +12,7 @@ std::array<std::unique_ptr<TDXFont>, 5> InterfaceFonts;
 TFontSettings FontSettings;
 int InterfaceLook = 1;
 std::vector<TTextStyle> TextStyles;
+std::string TextStylesFile;
 
 const TDXFont* DefaultFont() { return InterfaceFonts[0].get(); }
 
@@ -48,7 +49,7 @@ const TTextStyle& FindStyle(const std::string& styleName) {
   const std::string name = styleName.empty() ? "Button text" : styleName;
   for (const auto& s : TextStyles)
     if (s.name == name) return s;
-  throw std::runtime_error("Unknown color: \"" + name + "\"");
+  throw EDataError("Unknown color: \"" + name + "\"" + (TextStylesFile.empty() ? "" : " in " + TextStylesFile));
 }
 
 void StyleChoice(const TTextStyle& s, int look, std::string& font, uint32_t& colour) {

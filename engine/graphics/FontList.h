@@ -41,11 +41,13 @@ struct TTextStyle {
 };
 // The styles of the interface definitions (the interface start-up fills the list).
 extern std::vector<TTextStyle> TextStyles;
+// The definition file the styles came from, named by the error of an unknown style.
+extern std::string TextStylesFile;
 
 void LoadFonts();
 void BuildFontList();
 void LoadFontFile(std::unique_ptr<TDXFont>& font, const std::string& name);
-// Throws std::runtime_error "Unknown color: "<name>"" for an unknown style.
+// Throws EDataError "Unknown color: "<name>" in " and TextStylesFile for an unknown style.
 const TDXFont* GetStyleFont(const std::string& styleName, uint32_t& colour);
 void GetStyleFontName(const std::string& styleName, int look, std::string& fileName);
 

@@ -1,7 +1,9 @@
 #include "engine/media/MKelXSeq.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/Global.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
@@ -25,18 +27,26 @@ void SetKeyCondition(int slot) {
   SequenceConditions[slot] = 1;
 }
 
-struct TSeqLine {
-  std::string word, argument;
-};
+using TSeqLine = TKelXSeq::TParsedLine;
+
+int SeqCode(const std::string& word);
 
 TSeqLine SplitSeqLine(const std::string& text) {
   TSeqLine l;
-  const auto space = text.find(' ');
-  l.word = text.substr(0, space);
-  if (space != std::string::npos) l.argument = text.substr(space + 1);
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+  if (end > kMaxSequenceLine) {
+    l.tooLong = true;
+    return l;
+  }
+  const std::string_view line(text.data(), end);
+  const auto space = line.find(' ');
+  l.word = std::string(line.substr(0, space));
+  if (space != std::string::npos) l.argument = std::string(line.substr(space + 1));
   l.argument.erase(std::remove(l.argument.begin(), l.argument.end(), '"'), l.argument.end());
   while (!l.word.empty() && (l.word.back() == '\r' || l.word.back() == '\t')) l.word.pop_back();
   while (!l.argument.empty() && (l.argument.back() == '\r' || l.argument.back() == ' ')) l.argument.pop_back();
+  l.code = SeqCode(l.word);
   return l;
 }
 
@@ -61,6 +71,7 @@ TKelXSeq::TKelXSeq(int framesPerSecond, TSequenceSound sound)
     : FramesPerSecond(framesPerSecond == -1 ? 25 : framesPerSecond), sound_(std::move(sound)) {}
 
 void TKelXSeq::LoadScript(const std::string& file) {
+  FileName = file;
   Lines.clear();
   GameLoadStringList(Lines, file);
   Reset();
@@ -77,7 +88,24 @@ void TKelXSeq::Reset() {
   Line = 0;
   Ended = false;
   WaitingForKey = false;
+  EscapeTaken = false;
   Errors.clear();
+  ParseLines();
+}
+
+void TKelXSeq::ParseLines() {
+  parsed_.clear();
+  labels_.clear();
+  parsed_.reserve(Lines.size());
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    parsed_.push_back(SplitSeqLine(Lines[i]));
+    if (parsed_.back().code == 9) labels_.emplace(parsed_.back().argument, int32_t(i));
+  }
+}
+
+// A script that fails on every step would otherwise fill the memory with its messages.
+void TKelXSeq::AddError(std::string text) {
+  if (Errors.size() < kMaxSequenceErrors) Errors.push_back(std::move(text));
 }
 
 void TKelXSeq::Stop() {
@@ -101,18 +129,18 @@ void TKelXSeq::Load(const std::string& name) {
     Videos.push_back(std::move(v));
     return;
   }
-  Errors.push_back("C_load_video: unable to load " + name);
-  if (!v->Error().empty()) Errors.push_back(v->Error());
+  AddError("C_load_video: unable to load " + name);
+  if (!v->Error().empty()) AddError(v->Error());
 }
 
 void TKelXSeq::Play(const std::string& name) {
   if (!Find(name)) {
-    Errors.push_back("C_play_video: playing not loaded " + name);
+    AddError("C_play_video: playing not loaded " + name);
     Load(name);
   }
   TUniVideo* v = Find(name);
   if (!v) {
-    Errors.push_back("C_play_video: unable to play " + name);
+    AddError("C_play_video: unable to play " + name);
     return;
   }
   Current = v;
@@ -124,7 +152,7 @@ void TKelXSeq::Play(const std::string& name) {
 void TKelXSeq::Free(const std::string& name) {
   auto it = std::find_if(Videos.begin(), Videos.end(), [&](const auto& v) { return v->Name == name; });
   if (it == Videos.end()) {
-    Errors.push_back("C_free_video: unable to free " + name);
+    AddError("C_free_video: unable to free " + name);
     return;
   }
   if (Current == it->get()) Current = nullptr;
@@ -142,21 +170,25 @@ void TKelXSeq::FreeAll() {
 }
 
 void TKelXSeq::JumpTo(const std::string& label) {
-  for (size_t i = 0; i < Lines.size(); ++i) {
-    const TSeqLine l = SplitSeqLine(Lines[i]);
-    if (l.word == "label" && l.argument == label) {
-      Line = int32_t(i) - 1;
-      return;
-    }
+  const auto it = labels_.find(label);
+  if (it != labels_.end()) {
+    Line = it->second - 1;
+    return;
   }
-  Errors.push_back("process next action: missing label " + label);
+  AddError("process next action: missing label " + label);
 }
 
 bool TKelXSeq::Execute(int index) {
-  const TSeqLine l = SplitSeqLine(Lines[size_t(index)]);
+  const TSeqLine& l = parsed_[size_t(index)];
+  if (l.tooLong) {
+    AddError(AtLineText((FileName.empty() ? std::string("sequence script") : FileName) +
+                            ": a line is longer than " + std::to_string(kMaxSequenceLine) + " characters",
+                        index + 1));
+    return false;
+  }
   const std::string arg = LocalizedVideoName(l.argument);
-  int code = SeqCode(l.word);
-  if (code == -1) Errors.push_back("process next action: unknow action" + l.word);
+  const int code = l.code;
+  if (code == -1) AddError("process next action: unknow action" + l.word);
   switch (code) {
     case 1: Load(arg); return false;
     case 2: Play(arg); return true;
@@ -205,14 +237,14 @@ bool TKelXSeq::Execute(int index) {
         size_t used = 0;
         const int v = std::stoi(arg, &used);
         if (used == arg.size()) SequenceResult = v;
-        else Errors.push_back("result: not a number " + arg);
+        else AddError("result: not a number " + arg);
       } catch (const std::exception&) {
-        Errors.push_back("result: not a number " + arg);
+        AddError("result: not a number " + arg);
       }
       return false;
     }
     default:
-      Errors.push_back("process next action: unknow parsed action " + std::to_string(code));
+      AddError("process next action: unknow parsed action " + std::to_string(code));
       return true;
   }
 }
@@ -221,8 +253,11 @@ void TKelXSeq::Step() {
   if (Ended) return;
   if (!Current) Playing = false;
   if (BgSound != 0 && !sound_.playing(BgSound)) BgSound = sound_.play(BgSoundName);
+  if (parsed_.size() != Lines.size()) ParseLines();
   if (!Playing) {
-    for (;;) {
+    // A loop that never waits ends the step after a while: the form draws and takes keys.
+    for (int run = 0; run < kMaxSequenceLinesPerStep; ++run) {
+      if (Line < 0) Line = 0;
       if (Line >= int32_t(Lines.size())) {
         Ended = true;
         return;
@@ -231,6 +266,7 @@ void TKelXSeq::Step() {
       ++Line;
       if (yields) return;
     }
+    return;
   }
   const int64_t elapsed = int64_t(MonotonicMs()) - int64_t(StartTick);
   Frame = int32_t(std::max<int64_t>(0, elapsed * FramesPerSecond / 1000));
@@ -255,9 +291,17 @@ void TKelXSeq::KeyPress(int code) {
     case 35: break;
     default: return;
   }
-  for (size_t i = 0; i < Lines.size(); ++i)
-    if (SplitSeqLine(Lines[i]).word == "esc_entry") {
-      Line = int32_t(i) - 1;
+  // A second Escape ends the script: its escape route may lead back into a loop.
+  if (EscapeTaken) {
+    Stop();
+    return;
+  }
+  if (parsed_.size() != Lines.size()) ParseLines();
+  for (size_t i = 0; i < parsed_.size(); ++i)
+    if (parsed_[i].code == 18) {
+      // The line before the entry runs first; an entry on the first line has none.
+      Line = std::max(int32_t(i) - 1, 0);
+      EscapeTaken = true;
       Current = nullptr;
       Playing = false;
       if (FgSound != 0) sound_.stop(FgSound);

@@ -2,11 +2,15 @@
 // "key", ...) that load and play films, start sounds, wait for them or for a key, test conditions
 // and jump to labels. `TKelXSeq` runs one step per display tick; its form feeds it the keys and
 // draws the current frame. Failed commands add a message to Errors and the script goes on.
+// A step runs a bounded number of lines, so a script that jumps in a loop without waiting still
+// lets the form draw and take keys; a line longer than kMaxSequenceLine characters is an error
+// naming the file and line, and the line does nothing.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/graphics/Layers.h"
@@ -32,6 +36,11 @@ struct TSequenceSound {
 };
 TSequenceSound GameSequenceSound();
 
+// The longest line a script may hold, the most lines one step runs and the most errors kept.
+constexpr size_t kMaxSequenceLine = 255;
+constexpr int kMaxSequenceLinesPerStep = 4096;
+constexpr size_t kMaxSequenceErrors = 100;
+
 class TKelXSeq {
  public:
   explicit TKelXSeq(int framesPerSecond = -1, TSequenceSound sound = GameSequenceSound());
@@ -48,6 +57,7 @@ class TKelXSeq {
   void Free(const std::string& name);
   void FreeAll();
 
+  std::string FileName;  // the script's file, named by its errors
   std::vector<std::string> Lines;
   std::vector<std::unique_ptr<TUniVideo>> Videos;
   TUniVideo* Current = nullptr;
@@ -62,12 +72,24 @@ class TKelXSeq {
   std::vector<std::string> Errors;
   bool WaitingForKey = false;
   bool Ended = false;
+  bool EscapeTaken = false;  // Escape took the escape route since the script started
+
+  // A script line split into its command and argument (parsed once for each script).
+  struct TParsedLine {
+    std::string word, argument;
+    int code = -1;
+    bool tooLong = false;
+  };
 
  private:
+  void ParseLines();
+  void AddError(std::string text);
   TUniVideo* Find(const std::string& name);
   void JumpTo(const std::string& label);
   bool Execute(int index);  // true when the step ends after this line
   TSequenceSound sound_;
+  std::vector<TParsedLine> parsed_;
+  std::unordered_map<std::string, int32_t> labels_;  // the first line of each label, by name
 };
 
 }  // namespace zk

@@ -291,9 +291,13 @@ void TDXControl::BringToFront() {
   Parent->Children.push_back(this);
 }
 
+void RaiseUnknownUIParameter(const std::string& name) {
+  throw EUIDefinitionError("Unknown UI parameter \"" + name + "\" in " + kUIParameterFile);
+}
+
 void TDXControl::SetLayoutName(const std::u16string& name) {
   const TUIParamSet* set = ToolkitHooks.findUIParamSet ? ToolkitHooks.findUIParamSet(name) : nullptr;
-  if (!set) throw EToolkitError("Unknown UI parameter \"" + Narrow(name) + "\"");
+  if (!set) RaiseUnknownUIParameter(Narrow(name));
   Layout = set;
 }
 

@@ -1,6 +1,7 @@
 // The spine of the interface toolkit: the base control, top-level forms, the desktop, the
 // event record and its routing, the message loops and the drawing context of every control.
 #pragma once
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/UHookSlots.h"
 #include <array>
 #include <cstdint>
@@ -29,6 +30,16 @@ class EToolkitError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A name the interface's definition files lack: the message names the file.
+class EUIDefinitionError : public EToolkitError, public TDataErrorMark {
+ public:
+  using EToolkitError::EToolkitError;
+};
+// The file of the controls' named layouts.
+inline constexpr const char* kUIParameterFile = "Interface\\ui.txt";
+// 'Unknown UI parameter "NAME"', naming the file that lacks it.
+[[noreturn]] void RaiseUnknownUIParameter(const std::string& name);
 
 // ---- event record -------------------------------------------------------------------------
 

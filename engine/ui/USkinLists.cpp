@@ -566,7 +566,12 @@ void TDXImageComboBox::ApplyLook() {
 }
 
 void TDXImageComboBox::SetText(const std::u16string& text) {
-  if (!CaptionText) throw EToolkitError("ComboBox Without Caption!!!");
+  if (!CaptionText) {
+    // The look's templates lack the box's element, so it was never bound.
+    const TSkinName n = ParseSkinName(Name);
+    throw EUIDefinitionError("ComboBox Without Caption!!! (" + DialogTemplatesFile() + " has no element \"" +
+                             n.Element + "\" in the template \"" + n.Section + "\")");
+  }
   if (text == ShownText) return;
   ShownText = text;
   CaptionText->SetText(text);

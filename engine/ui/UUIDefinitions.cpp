@@ -155,7 +155,7 @@ class TLineReader {
     return out;
   }
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EToolkitError(file_ + ", line " + std::to_string(pos_) + ": " + what);
+    throw EUIDefinitionError(file_ + ", line " + std::to_string(pos_) + ": " + what);
   }
 
  private:
@@ -194,6 +194,7 @@ bool MiddleRow(const std::string& p) { return p == "Left middle" || p == "Middle
 // The text styles of the graphics core follow the named colours.
 void PublishTextStyles() {
   TextStyles.clear();
+  TextStylesFile = UIColorsFile();
   auto& d = Defs();
   for (const auto& name : d.colours.names) {
     const TColorParam& c = *d.colours.Find(name);
@@ -284,7 +285,7 @@ void ReadUIParameters(const std::string& text, const std::string& file) {
   }
 }
 
-void LoadUIParameters() { ReadUIParameters(LoadText("Interface\\ui.txt"), "Interface\\ui.txt"); }
+void LoadUIParameters() { ReadUIParameters(LoadText(kUIParameterFile), kUIParameterFile); }
 
 void SaveUIParameters() {
   std::string out;
@@ -307,7 +308,7 @@ const TUIParamSet* FindUIParameter(const std::string& name) { return Defs().para
 
 const TUIParamSet& GetUIParameter(const std::string& name) {
   if (const TUIParamSet* s = FindUIParameter(name)) return *s;
-  throw EToolkitError("Unknown UI parameter \"" + name + "\"");
+  RaiseUnknownUIParameter(name);
 }
 
 // ---- UIColors.txt -------------------------------------------------------------------------
@@ -335,8 +336,10 @@ void ReadUIColors(const std::string& text, const std::string& file) {
   PublishTextStyles();
 }
 
+std::string UIColorsFile() { return JapaneseFlag ? "Interface\\UIColorsJAP.txt" : "Interface\\UIColors.txt"; }
+
 void LoadUIColors() {
-  const std::string name = JapaneseFlag ? "Interface\\UIColorsJAP.txt" : "Interface\\UIColors.txt";
+  const std::string name = UIColorsFile();
   Defs().colours.Clear();
   ReadUIColors(LoadText(name), name);
 }
@@ -361,7 +364,7 @@ const TColorParam* FindUIColor(const std::string& name) { return Defs().colours.
 
 int32_t GetUIColor(const std::string& name) {
   const TColorParam* c = FindUIColor(name);
-  if (!c) throw EToolkitError("Unknown color: \"" + name + "\"");
+  if (!c) throw EUIDefinitionError("Unknown color: \"" + name + "\" in " + UIColorsFile());
   return InterfaceLook == 0 ? c->Colours[0] : c->Colours[size_t((InterfaceLook - 1) % 3 + 1)];
 }
 
@@ -512,14 +515,16 @@ void ReadDialogTemplates(const std::string& text, const std::string& file) {
     }
     // A file cut inside a template would leave its dialog without the elements it lays out.
     if (!ended)
-      throw EToolkitError((file.empty() ? std::string() : file + ": ") + "the template \"" + name +
+      throw EUIDefinitionError((file.empty() ? std::string() : file + ": ") + "the template \"" + name +
                           "\" ends before its [end TEMPLATE]");
     templates.Put(name) = std::move(elements);
   }
 }
 
+std::string DialogTemplatesFile() { return "Interface\\UIDlg" + NationFolder() + ".txt"; }
+
 void LoadDialogTemplates() {
-  const std::string name = "Interface\\UIDlg" + NationFolder() + ".txt";
+  const std::string name = DialogTemplatesFile();
   ReadDialogTemplates(LoadText(name), name);
   if (InterfaceLook == 0 && UIDefinitionHooks.forgetGameScreenLook) UIDefinitionHooks.forgetGameScreenLook();
 }

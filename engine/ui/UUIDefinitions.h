@@ -102,10 +102,14 @@ void ReadSizesTxt(const std::string& text);
 void ReadDialogTemplates(const std::string& text, const std::string& file = "");
 void ReadUIComponents(const std::string& text, const std::string& file);
 
-// Throws EToolkitError "Unknown UI parameter "<name>"".
+// The files the colours and the dialog templates of the current look come from.
+std::string UIColorsFile();
+std::string DialogTemplatesFile();
+
+// Throws EUIDefinitionError "Unknown UI parameter "<name>" in Interface\ui.txt".
 const TUIParamSet& GetUIParameter(const std::string& name);
 const TUIParamSet* FindUIParameter(const std::string& name);
-// Throws EToolkitError "Unknown color: "<name>"".
+// Throws EUIDefinitionError "Unknown color: "<name>" in " and the colours' file.
 int32_t GetUIColor(const std::string& name);
 const TColorParam* FindUIColor(const std::string& name);
 // The numbered colour table (columns Amer, Rus, Arab, Alien as in the file).

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/foundation/Global.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameScreen.h"
@@ -296,6 +297,8 @@ void TKelSeqForm::Tick() {
 void TKelSeqForm::RunScript(const std::string& file) { Sequence.LoadScript(file); }
 
 void TKelSeqForm::Finish() {
+  // What the script could not do goes to the log, for whoever wrote it.
+  for (const std::string& error : Sequence.Errors) LogWrite(LogEngine, "Sequence " + Sequence.FileName + ": " + error);
   Sequence.Stop();
   ShowMouseCursor();
   Hide();
@@ -322,8 +325,15 @@ void TAVI_ALL::FormInit() {
 
 void TAVI_ALL::OnShow() {
   QuietForFilm();
-  const std::string folder = ModActive ? fs::GameFolder() + "mods\\" + ModName + "\\" : fs::GameFolder();
-  AviControl.Play(folder + WithoutAviExtension(VideoFile), true, false, [this] { FilmEnded(); });
+  // The active mod's own film first (its folder is the one named on the command line), then the
+  // game's.
+  const std::string film = WithoutAviExtension(VideoFile);
+  std::string folder = fs::GameFolder();
+  if (ModActive) {
+    const std::string mod = fs::GameFolder() + "mods\\" + ModDir + "\\";
+    if (fs::FileExists(mod + film + ".avi")) folder = mod;
+  }
+  AviControl.Play(folder + film, true, false, [this] { FilmEnded(); });
 }
 
 void TAVI_ALL::OnHide() { ShowMouseCursor(); }

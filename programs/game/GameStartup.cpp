@@ -1,4 +1,6 @@
 #include "programs/game/GameStartup.h"
+
+#include "engine/foundation/EReadException.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/ui/UButtonDefs.h"
@@ -162,8 +164,11 @@ void InstallRunProgramJoins() {
     } catch (const std::exception& e) {
       // A fault of a rule file names the file, as zktool rules does.
       const std::string& file = GameInitReport().file;
-      if (file.empty()) throw;
-      throw std::runtime_error(file + ": " + e.what());
+      if (file.empty()) {
+        if (dynamic_cast<const EReadException*>(&e)) throw EDataError(e.what());
+        throw;
+      }
+      throw EDataError(file + ": " + e.what());
     }
     LoadGameSpriteSets();
   };

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/multiplayer/MLobby.h"
@@ -153,7 +154,15 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, {}, false);
   // The server plays no sound: it goes on without the sound archive.
   zk::SoundArchivesOptional = true;
-  if (!zk::StartGameModules(params)) {
+  try {
+    if (!zk::StartGameModules(params)) {
+      log.Add("The game in " + folder + " did not start: no games are hosted");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // A damaged definition file of the game: named in the log, and the server runs without games.
+    if (!zk::IsDataError(e)) throw;
+    log.Add("Data Error: " + std::string(e.what()));
     log.Add("The game in " + folder + " did not start: no games are hosted");
     return false;
   }
@@ -240,7 +249,7 @@ int main(int argc, char** argv) {
     Serve(core, sfd, watch.get(), screen);
 #endif
   } catch (const std::exception& e) {
-    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp);
+    const zk::TServerCrash crash = zk::ReportServerCrash(core, e.what(), startedUp, zk::IsDataError(e));
     if (crash.relaunch) {
       core.Log().Add("Relaunching");
       sigprocmask(SIG_UNBLOCK, &mask, nullptr);

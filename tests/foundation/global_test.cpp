@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace zk {
 namespace {
@@ -39,6 +40,13 @@ class GlobalTest : public ::testing::Test {
     StartupFatalHook = nullptr;
     fs::RemoveTree(folder_);
   }
+  // Starts with the mod "MyMod" of that definition, whose folder holds its own sides.txt.
+  void StartWithMod(const std::string& ini, const std::string& sides) {
+    sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
+    fs::WriteWholeFile(folder_ + "mods/MyMod.ini", ini.data(), ini.size());
+    fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", sides.data(), sides.size());
+    GlobalInit({"mod", "MyMod"});
+  }
   std::string folder_;
   std::string fatal_;
 };
@@ -59,10 +67,7 @@ TEST_F(GlobalTest, StartsOnTheSampleGame) {
 }
 
 TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
-  sfs::create_directories(sfs::path(folder_) / "mods" / "MyMod" / "data" / "gameinit");
-  fs::WriteWholeFile(folder_ + "mods/MyMod.ini", "[Main]\r\nMod=My Mod\r\nMod_Ver=1.09\r\nModVideo=..\\x.avi\r\n", 54);
-  fs::WriteWholeFile(folder_ + "mods/MyMod/data/gameinit/sides.txt", "mod", 3);
-  GlobalInit({"mod", "MyMod"});
+  StartWithMod("[Main]\r\nMod=My Mod\r\nMod_Ver=1.09\r\nModVideo=..\\x.avi\r\n", "mod");
   ASSERT_TRUE(ModActive);
   EXPECT_EQ(ModName, "My Mod");
   EXPECT_NEAR(ModVerNumber, 1.4857, 1e-9);
@@ -72,6 +77,39 @@ TEST_F(GlobalTest, ModFolderIsSearchedFirst) {
   ASSERT_TRUE(GameReadFile("data\\gameinit\\sides.txt", bytes));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mod");
   EXPECT_EQ(ProfileKey->KeyPath(), "Software\\Vostek\\Brenmark\\MyMod\\Player");
+}
+
+// Every loader takes a mod's own file first and the game's when the mod lacks it.
+TEST_F(GlobalTest, EveryLoaderFallsBackFromTheModToTheGameArchives) {
+  StartWithMod("[Main]\r\nMod=My Mod\r\n", "mod\r\n");
+  ASSERT_TRUE(ModActive);
+  using TLoader = std::function<std::string(const std::string&)>;
+  auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+  const std::pair<const char*, TLoader> loaders[] = {
+      {"GameLoadFile", [&](const std::string& n) { std::vector<uint8_t> b; return GameLoadFile(n, b) ? text(b) : ""; }},
+      {"GameReadFile", [&](const std::string& n) { std::vector<uint8_t> b; return GameReadFile(n, b) ? text(b) : ""; }},
+      {"GameReadFileSize",
+       [&](const std::string& n) {
+         std::vector<uint8_t> b;
+         int32_t size = 0;
+         return GameReadFileSize(n, b, size) ? text(b) : "";
+       }},
+      {"GameLoadStringList",
+       [](const std::string& n) {
+         std::vector<std::string> lines;
+         GameLoadStringList(lines, n);
+         return lines.empty() ? "" : lines[0];
+       }},
+      {"GameLoadBitmap", [&](const std::string& n) { return text(GameLoadBitmap(n)); }},
+  };
+  for (const auto& [what, load] : loaders) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(load("data\\gameinit\\sides.txt").substr(0, 3), "mod");
+    const std::string font = load("intro\\font.bmp");
+    EXPECT_EQ(font.substr(0, 2), "BM");
+    EXPECT_EQ(load("intro\\missing.bmp"), "");
+  }
+  EXPECT_TRUE(GameFileExists("intro\\font.bmp"));
 }
 
 TEST_F(GlobalTest, ModFoldersMustBePlainNames) {

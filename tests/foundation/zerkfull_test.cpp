@@ -152,22 +152,41 @@ TEST_F(ZerkFullTest, MissingOrDamagedSoundArchiveEndsWithItsMessage) {
   EXPECT_NE(errors.find("Data2.ZKP has corrupted header."), std::string::npos) << errors;
 }
 
-TEST_F(ZerkFullTest, DamagedRuleFileStopsTheGameWithItsMessage) {
-  // The sample's first archive again, with a definition file that breaks the grammar.
-  const std::string source = folder_ + "/Data1.source";
-  sfs::copy(std::string(ZK_BINARY_DIR) + "/staging/Data1", source, sfs::copy_options::recursive);
-  std::ofstream(source + "/data/gameinit/sides.txt", std::ios::trunc)
-      << "GAMEINIT\nSIDES\nSIDE 1\nCOLOUR x\nEND_OF_SIDES\nEND_OF_GAMEINIT\n";
-  sfs::remove(sfs::path(folder_) / "Data1.zkp");
-  const std::string pack = std::string(test::kZkToolPath) + " pak build " + source + " " + folder_ + "/Data1.zkp";
-  ASSERT_EQ(std::system(pack.c_str()), 0);
-  sfs::remove_all(source);
-  std::string errors;
-  EXPECT_NE(Run({}, 5000, &errors), 0);
-  // The message names the file, and its lines reach a terminal as lines.
-  EXPECT_NE(errors.find("data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("\n\nError Log Created, Details Follow.\nPlease include \""), std::string::npos) << errors;
-  EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
+// A damaged or incomplete definition file stops the game with a data error naming the file (and
+// the line), not with a crash report asking for a bug report.
+TEST_F(ZerkFullTest, DamagedDefinitionFilesStopTheGameWithADataErrorNamingTheFile) {
+  const struct {
+    const char* what;
+    const char* file;  // in the mod's folder
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"a rule file", "data/gameinit/sides.txt", "GAMEINIT\nSIDES\nSIDE 1\nCOLOUR x\nEND_OF_SIDES\nEND_OF_GAMEINIT\n",
+       "[Data Error] data\\gameinit\\sides.txt: Unexpected identifier COLOUR in SIDES (at line 4)"},
+      {"the layouts", "Interface/ui.txt", "Toolkit gallery\r\n1\r\n1\r\n148 108 504 384\r\n",
+       "[Data Error] Unknown UI parameter \"MainMenuTech1\" in Interface\\ui.txt"},
+      {"the colours, read during the start-up", "Interface/UIColors.txt", "1 2 3\r\n",
+       "[Data Error] Interface\\UIColors.txt, line 1: "},
+      {"a look file cut inside the main menu", "Interface/UIDlgAlien.txt",
+       "[TEMPLATE MainMenu]\r\n[FrameFlow window]\r\n0 0\r\n",
+       "[Data Error] Interface\\UIDlgAlien.txt: the template \"MainMenu\" ends before its [end TEMPLATE]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sfs::path mod = sfs::path(folder_) / "mods" / "Broken";
+    sfs::remove_all(mod);
+    sfs::create_directories((mod / c.file).parent_path());
+    std::ofstream(sfs::path(folder_) / "mods" / "Broken.ini") << "[Main]\r\nMod=Broken\r\n";
+    std::ofstream(mod / c.file, std::ios::binary) << c.content;
+    std::string errors;
+    EXPECT_NE(Run({"mod", "Broken"}, 5000, &errors), 0);
+    // The message names the file, and its lines reach a terminal as lines.
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Unknown Error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("bug report"), std::string::npos) << errors;
+    EXPECT_FALSE(sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock"));
+    EXPECT_EQ(errors.find('\r'), std::string::npos) << errors;
+  }
 }
 
 // A second game in the same folder says that one runs and ends, leaving the folder's files alone;

@@ -3,6 +3,8 @@
 // American campaign's question before mission 11, a sequence without a follow-up, the AVI form
 // with its film and without it, the demo menu's films, font list and campaign map, and the tree's
 // scroll bars.
+#include "engine/foundation/Global.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/gameui/UCampForm.h"
 #include "engine/gameui/UEndScreens.h"
 #include "engine/ui/ULoadingForm.h"
@@ -140,6 +142,15 @@ void CheckTheAviForm() {
   EXPECT_EQ(after, 2);
   EXPECT_FALSE(form->Visible);
   EXPECT_FALSE(form->AviControl.IsOpen());
+  // A mod without the film leaves it to the game's folder.
+  ModActive = true;
+  ModDir = "WithoutFilms";
+  PlayAviForm("Videos\\Am02.avi", [&after] { ++after; });
+  EXPECT_TRUE(form->AviControl.IsOpen());
+  form->KeyDown(27, 0);
+  EXPECT_EQ(after, 3);
+  ModActive = false;
+  ModDir.clear();
   // Without a follow-up the end shows the desktop picture.
   PlayAviForm("Videos\\Missing.avi", nullptr);
   EXPECT_TRUE(DesktopImg()->Visible);

@@ -159,7 +159,10 @@ TEST_F(FacesTest, DefinitionErrors) {
     const char* file;
     const char* text;
     const char* message;
+    int line = 1;
   } cases[] = {
+      {"col", "COLORS\r\n  COLOR_TYPE 1x2 skin", "'1x2' is not a valid integer value", 2},
+      {"dro", "DRAWORDER\r\nC OCI 1\r\nC OCI x\r\n", "'x' is not a valid integer value", 3},
       {"dro", "ORDER", "TXichtTyp.NactiPoradiKresleni: not draworder male\\dro"},
       {"dro", "DRAWORDER C OCI 1 Xylo", "Xicht ERROR: END_OF_DRAWORDER expected instead of Xylo"},
       {"dep", "DEPENDENCIES OCI HANDS END_OF_DEPENDENCIES", "Xicht ERROR: Unknown DEPENDENCY OCI:HANDS"},
@@ -194,7 +197,10 @@ TEST_F(FacesTest, DefinitionErrors) {
       GetFaceType("male");
       ADD_FAILURE() << "no error for " << c.text;
     } catch (const EXichtError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+      // The reader's message, then the file and line it stopped at.
+      EXPECT_EQ(std::string(e.what()), std::string(c.message) + " in male\\" + c.file + " (at line " + std::to_string(c.line) + ")")
+          << c.text;
+      EXPECT_TRUE(IsDataError(e));
     }
   }
   // A type whose files failed is not kept: the next request reads the files again.

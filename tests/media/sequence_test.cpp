@@ -163,6 +163,63 @@ TEST_F(SequenceTest, KeysWaitsAndTheEscapeRoute) {
   EXPECT_EQ(plain.Line, 0);
 }
 
+// Scripts that loop without waiting, or whose escape route leads back into a wait or a film: every
+// step ends, and Escape (a second one when the route loops) ends the script.
+TEST_F(SequenceTest, LoopsAndEscapeRoutesNeitherCrashNorHang) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    int escapes;  // the Escapes that end it
+  } cases[] = {
+      {"escape entry, then a key wait in a loop", {"esc_entry", "label a", "key", "jmp a"}, 2},
+      {"escape entry, then a key", {"esc_entry", "key"}, 2},
+      {"escape entry, then a film", {"esc_entry", "play videos\\fifty.klx"}, 2},
+      {"escape entry, then a loop", {"esc_entry", "label a", "jmp a"}, 2},
+      {"a jump to itself", {"label a", "jmp a"}, 1},
+      {"two labels jumping to each other", {"label a", "jmp b", "label b", "jmp a"}, 1},
+      {"a loop on a failed test", {"label a", "if k_up", "jmp_n a", "result 1"}, 1},
+      {"a film before the escape entry, then a key loop",
+       {"play videos\\fifty.klx", "esc_entry", "label a", "key", "jmp a"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKelXSeq s(-1, FakeSound());
+    s.SetLines(c.lines);
+    for (int escape = 1; escape <= c.escapes; ++escape) {
+      for (int i = 0; i < 3; ++i) {
+        s.Step();
+        clock_.Advance(40);
+      }
+      EXPECT_FALSE(s.Ended);
+      s.KeyPress(27);
+      s.Step();
+      EXPECT_EQ(s.Ended, escape == c.escapes) << "after Escape " << escape;
+    }
+  }
+}
+
+TEST_F(SequenceTest, ALineTooLongIsAnErrorNamingTheFileAndLine) {
+  const std::string script = "result 3\r\n" + std::string(1 << 20, 'x') + "\r\njmp " + std::string(300, 'y') +
+                             "\r\nlabel " + std::string(255 - 6, 'z') + "\r\nresult 4\r\n";
+  Write("videos/big.seq", std::vector<uint8_t>(script.begin(), script.end()));
+  TKelXSeq s(-1, FakeSound());
+  s.LoadScript("videos\\big.seq");
+  ASSERT_EQ(s.Lines.size(), 5u);
+  s.Step();
+  EXPECT_TRUE(s.Ended);
+  EXPECT_EQ(SequenceResult, 4);
+  EXPECT_EQ(s.Errors, (std::vector<std::string>{"videos\\big.seq: a line is longer than 255 characters (at line 2)",
+                                                "videos\\big.seq: a line is longer than 255 characters (at line 3)"}));
+}
+
+TEST_F(SequenceTest, AScriptFailingOnEveryStepKeepsAFewErrors) {
+  TKelXSeq s(-1, FakeSound());
+  s.SetLines({"label a", "jmp nowhere", "free x", "nop", "jmp a"});
+  for (int i = 0; i < 500; ++i) s.Step();
+  EXPECT_FALSE(s.Ended);
+  EXPECT_EQ(s.Errors.size(), kMaxSequenceErrors);
+}
+
 TEST_F(SequenceTest, SoundsAndTheirWaits) {
   TKelXSeq s(-1, FakeSound());
   s.SetLines({"sound a.wav", "sound b.wav", "s_wait", "bgsound loop.wav", "nop", "nop", "result 4"});

@@ -363,6 +363,17 @@ TEST(DedicatedCore, ACrashIsReportedInTheLogsAndRelaunchesWhenAsked) {
   EXPECT_EQ(lines[lines.size() - 2], "[D T] Unknown Error: lost map");
   EXPECT_EQ(lines.back(), "[D T] Please include \"" + crash.reportPath + "\" with your bug report.");
   EXPECT_FALSE(ReportServerCrash(core, "again", false).relaunch);
+  // An error of a definition file is a data error naming its file, with no report of the program.
+  const size_t before = core.Log().Lines().size();
+  const TServerCrash data = ReportServerCrash(core, "data\\gameinit\\sides.txt: bad (at line 4)", true, true);
+  FlushAllLogs();
+  EXPECT_TRUE(data.reportPath.empty());
+  ASSERT_EQ(core.Log().Lines().size(), before + 1);
+  EXPECT_EQ(core.Log().Lines().back(), "[D T] Data Error: data\\gameinit\\sides.txt: bad (at line 4)");
+  std::ifstream again(LogFileName(LogCrash), std::ios::binary);
+  std::stringstream all;
+  all << again.rdbuf();
+  EXPECT_NE(all.str().find("Data error:\r\n-> data\\gameinit"), std::string::npos) << all.str();
   DoneLogChannels();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "server/DedicatedSettings.h"
 #include "server/GameList.h"
@@ -33,15 +34,22 @@ std::string ReadLog(const test::TempGameFolder& dir) {
 }
 
 // Starts the server on the folder; its standard input is the pipe's reading end.
-pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int in[2]) {
+// `game` and `extra` (the game's own switches) as given.
+pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int in[2],
+                  const std::string& game = test::kSampleGamePath, const std::vector<std::string>& extra = {}) {
   EXPECT_EQ(::pipe(in), 0);
+  std::vector<std::string> args = {ZK_SERVER_PATH, "--folder", dir.Path().string(), "--game", game, "--port", port,
+                                   "NOLISTING"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::close(in[1]);
     std::freopen("/dev/null", "w", stdout);
-    ::execl(ZK_SERVER_PATH, ZK_SERVER_PATH, "--folder", dir.Path().c_str(), "--game", test::kSampleGamePath, "--port",
-            port.c_str(), "NOLISTING", nullptr);
+    ::execv(ZK_SERVER_PATH, argv.data());
     ::_exit(127);
   }
   ::close(in[0]);
@@ -51,6 +59,15 @@ pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int 
 bool WaitForLog(const test::TempGameFolder& dir, const std::function<bool(const std::string&)>& done, int ms) {
   for (int i = 0; i < ms / 10 && !done(ReadLog(dir)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done(ReadLog(dir));
+}
+
+// SIGTERM to the server; true when it ended with success.
+bool StopsCleanly(pid_t pid, int in[2]) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const bool waited = ::waitpid(pid, &status, 0) == pid;
+  ::close(in[1]);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -70,16 +87,32 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
   for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(in[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopsCleanly(pid, in));
   std::string text = read();
   EXPECT_NE(text.find("SERVER: hi"), std::string::npos);
   EXPECT_NE(text.find("Server stopped"), std::string::npos);
   EXPECT_EQ(text.rfind("Server shut down\r\n"), text.size() - 18);
   EXPECT_TRUE(LoadDedicatedSettings(dir.Dir() + "Dedicated.ini").StartOnLaunch);
+}
+
+// A damaged definition file of the game is named in the log as a data error; the server runs on
+// without games and stops cleanly.
+TEST(DedicatedProgram, ADamagedDefinitionFileOfTheGameIsADataErrorInTheLog) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "the programs are not built";
+  test::TempGameFolder dir("dedi_data_error");
+  const std::string game = dir.Dir() + "game";
+  test::CopyGameFolder(test::kSampleGamePath, game);
+  std::filesystem::create_directories(game + "/mods/Broken/Interface");
+  std::ofstream(game + "/mods/Broken.ini") << "[Main]\r\nMod=Broken\r\n";
+  std::ofstream(game + "/mods/Broken/Interface/UIColors.txt") << "1 2 3\r\n";
+  int in[2];
+  pid_t pid = StartServer(dir, ServerPort(3), in, game, {"mod", "Broken"});
+  EXPECT_TRUE(WaitForLog(dir, [](const std::string& t) { return t.find("Server running") != std::string::npos; }, 30000))
+      << "the server did not start: " << ReadLog(dir);
+  EXPECT_TRUE(StopsCleanly(pid, in));
+  const std::string text = ReadLog(dir);
+  EXPECT_NE(text.find("Data Error: Interface\\UIColors.txt, line 1: "), std::string::npos) << text;
+  EXPECT_NE(text.find("did not start: no games are hosted"), std::string::npos) << text;
 }
 
 // The server hosts the short sample game; two game clients in processes of their own join it,
@@ -111,11 +144,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   EXPECT_NE(out.find("sides equal on 2 peers"), std::string::npos) << out;
   EXPECT_NE(out.find("equal through tick "), std::string::npos) << out;
   EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return Occurrences(l, "Running Server") == 2; }, 20000));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(in[1]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopsCleanly(pid, in));
   const std::string log = ReadLog(dir);
   EXPECT_NE(log.find("Peer0 joined the game."), std::string::npos) << log;
   EXPECT_NE(log.find("Welcome to FULL RUN Peer1"), std::string::npos) << log;

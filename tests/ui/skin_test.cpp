@@ -194,7 +194,7 @@ TEST_F(SkinTest, LayoutGroupsAreCopiedToTheLooksTheyStandFor) {
     GetUIParameter("Nope");
     FAIL();
   } catch (const EToolkitError& e) {
-    EXPECT_STREQ(e.what(), "Unknown UI parameter \"Nope\"");
+    EXPECT_STREQ(e.what(), "Unknown UI parameter \"Nope\" in Interface\\ui.txt");
   }
   EXPECT_THROW(ReadUIParameters("Bad\n1\n12\n1 2 3 4\n", "ui.txt"), EToolkitError);
   EXPECT_THROW(ReadUIParameters("Short\n1\n1\n1 2\n", "ui.txt"), EToolkitError);
@@ -219,9 +219,15 @@ TEST_F(SkinTest, ColoursFollowTheLookAndStylesReachTheGraphicsCore) {
     GetUIColor("Nope");
     FAIL();
   } catch (const EToolkitError& e) {
-    EXPECT_STREQ(e.what(), "Unknown color: \"Nope\"");
+    EXPECT_STREQ(e.what(), "Unknown color: \"Nope\" in Interface\\UIColors.txt");
+    EXPECT_TRUE(IsDataError(e));
   }
-  EXPECT_THROW(ReadUIColors("1 2 3\n", "UIColors.txt"), EToolkitError);
+  try {
+    ReadUIColors("1 2 3\n", "UIColors.txt");
+    ADD_FAILURE();
+  } catch (const EToolkitError& e) {
+    EXPECT_TRUE(IsDataError(e)) << e.what();
+  }
 }
 
 TEST_F(SkinTest, TemplateElementsAreReadByKindAndOptionLine) {
@@ -756,7 +762,15 @@ TEST_F(SkinTest, AComboBoxNearTheBottomOpensUpward) {
   EXPECT_TRUE(combo->List->OpensUpward);
   EXPECT_EQ(combo->List->Top, 220 - combo->List->Height);
   auto* unbound = TDXControl::Create<TDXImageComboBox>(form, 0, 0, 0, 0, u"Nowhere:combobox|2");
-  EXPECT_THROW(unbound->SetText(u"x"), EToolkitError);
+  // The look's templates lack the box's element: the message names the file and the element.
+  try {
+    unbound->SetText(u"x");
+    ADD_FAILURE();
+  } catch (const EToolkitError& e) {
+    EXPECT_EQ(std::string(e.what()), "ComboBox Without Caption!!! (" + DialogTemplatesFile() +
+                                         " has no element \"combobox\" in the template \"Nowhere\")");
+    EXPECT_TRUE(IsDataError(e));
+  }
 }
 
 TEST_F(SkinTest, PlainControlsKeepTheirRules) {

@@ -359,7 +359,8 @@ TEST_F(ToolkitTest, RefusalMessages) {
     TDXControl::CreateNamed<TRecControl>(menu, u"NoSuch");
     ADD_FAILURE();
   } catch (const EToolkitError& e) {
-    EXPECT_STREQ(e.what(), "Unknown UI parameter \"NoSuch\"");
+    EXPECT_STREQ(e.what(), "Unknown UI parameter \"NoSuch\" in Interface\\ui.txt");
+    EXPECT_TRUE(IsDataError(e));
   }
 }
 
