@@ -840,6 +840,8 @@ void TFEdMain::closeEvent(QCloseEvent* event) {
     displayShutDown_ = true;
   }
   QMainWindow::closeEvent(event);
+  // The main window's closing ends the message loop.
+  QCoreApplication::quit();
 }
 
 void TFEdMain::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -249,8 +250,8 @@ void TEdPlay::Step() {
   if (done_) return;
   // A modal dialog that came up is answered from the answers given before it.
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != answered_ && !answers_.empty()) {
-    const QString text = answers_.front();
+  if (modal && modal != answered_ && !answers_.empty() && modal != answers_.front().notThis) {
+    const QString text = answers_.front().text;
     answers_.pop_front();
     answered_ = modal;
     if (!AnswerModal(modal, text)) {
@@ -264,6 +265,8 @@ void TEdPlay::Step() {
   if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
+    static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "%s:%d: %s %s\n", script_.c_str(), line.number, line.verb.c_str(), line.rest.c_str());
     if (!Run(line)) return;  // it waits: the event loop runs on
     if (failed_) break;
     // Whatever the line started happens before the next line.
@@ -348,6 +351,12 @@ std::string TEdPlay::WidgetTree() {
 }
 
 QWidget* TEdPlay::FindWidget(const QString& name) {
+  // The open modal dialog comes first: it is the one the user works in.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (modal->objectName() == name) return modal;
+    for (QWidget* w : modal->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+  }
   if (QWidget* w = FindIn(name, true)) return w;
   return FindIn(name, false);
 }
@@ -366,15 +375,17 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "answer") {
     QWidget* modal = QApplication::activeModalWidget();
     const QString text = QString::fromStdString(line.rest);
-    if (modal && modal != answered_) {
+    if (modal && modal != answered_ && modal != workedOn_) {
       answered_ = modal;
       if (!AnswerModal(modal, text))
         Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no answer \"" + line.rest + "\"");
     } else {
-      answers_.push_back(text);
+      answers_.push_back({text, modal});
     }
     return true;
   }
+  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree")
+    if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;
