@@ -18,6 +18,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +39,11 @@
 #include "engine/session/UCampaignDefinition.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
+#include "engine/session/SMapValues.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -198,6 +205,7 @@ void TFEdMain::BuildLayout() {
   auto* set = new QToolButton(leftPanel_);
   set->setObjectName("SpeedButton1");
   set->setText("Set");
+  connect(set, &QToolButton::clicked, this, [this] { RunHandler("SpeedButton1Click"); });
   terrainRow->addWidget(set);
   left->addLayout(terrainRow);
   static const char* const kHints[] = {"Delete Unit", "Delete Env", "Delete Grass", "Delete Water",
@@ -212,6 +220,8 @@ void TFEdMain::BuildLayout() {
     b->setText(kFaces[i]);
     b->setFixedSize(33, 24);
     actions->addWidget(b, i / 4, i % 4);
+    const std::string handler = "SpeedButton" + std::to_string(i + 2) + "Click";
+    connect(b, &QToolButton::clicked, this, [this, handler] { RunHandler(handler); });
   }
   left->addLayout(actions);
   labSel_ = MakeLabel(leftPanel_, "LabSel", "");
@@ -420,6 +430,12 @@ void TFEdMain::RunCommand(QAction* action, const std::string& handlerName) {
   sender_ = before;
 }
 
+void TFEdMain::RunHandler(const std::string& handlerName) {
+  const auto it = handlers_.find(handlerName);
+  if (it != handlers_.end()) RunGuarded(it->second, this);
+  else Unimplemented(QString::fromStdString(handlerName));
+}
+
 void TFEdMain::Unimplemented(const QString& what) {
   statusBar_->setText("Not available in this build: " + QString(what).remove('&'));
 }
@@ -566,6 +582,54 @@ void TFEdMain::InstallOwnHandlers() {
     about.SetVersion("Version: 2.3");
     ShowModal(about);
   };
+  h["IWinFogAllVisClick"] = [] {
+    int32_t& mode = MapValues.fogType;
+    if (mode == 0) mode = 2;
+    else if (mode == 2) mode = 0;
+    RepaintFogForView();
+    RefreshFogDisplay();
+  };
+  h["Profile1Click"] = [this] {
+    auto* query = qobject_cast<TFQuery*>(Form("TFQuery"));
+    if (!query) return Unimplemented("Profile");
+    query->setWindowTitle("Insert profile name");
+    query->EdQuery()->setText(QString::fromStdU16String(GetProfilePath()));
+    if (ShowModal(*query) != QDialog::Accepted) return;
+    // A name that is not a plain name is refused and the current profile stays.
+    if (!SetCurrentProfile(query->EdQuery()->text().toStdU16String())) {
+      QMessageBox::warning(this, "Error", "Invalid profile name");
+      return;
+    }
+    ListCampaignSaves();
+    GameSession().currentCampaignSave = nullptr;
+    GameSession().currentCampaignSaveName.clear();
+    UpdateCaption();
+    if (EditorKey) EditorKey->WriteWideString("profile", GetProfilePath());
+  };
+  h["IOpenCampSaveClick"] = [this] {
+    auto* saves = qobject_cast<QDialog*>(Form("TFCampSave"));
+    if (!saves) return Unimplemented("Open Campaign Save");
+    saves->setWindowTitle(QString::fromStdString(EditorState().TestCampaign + " campaign"));
+    if (ShowModal(*saves) != QDialog::Accepted || GameSession().currentCampaignSaveName.empty()) return;
+    StopGameTimer();
+    CloseGameSession();
+    StartCampaignMission(GameSession().currentCampaignSaveName + ".txt", CurrentCampaign(), false);
+    StartGameTimer();
+  };
+  h["ITechnologiesClick"] = [this] {
+    QWidget* tech = Form("TFTech");
+    if (!tech) return Unimplemented("Technologies");
+    if (auto* tabs = tech->findChild<QTabBar*>("TabControl")) tabs->setCurrentIndex(Sender()->property("tag").toInt());
+    else if (auto* pages = tech->findChild<QTabWidget*>("TabControl"))
+      pages->setCurrentIndex(Sender()->property("tag").toInt());
+    ShowForm("TFTech", true);
+  };
+  h["IWinMemStatClick"] = [this] {
+    // A fresh report each time, freed afterwards.
+    TFMemState report(this);
+    ShowModal(report);
+  };
+  h["IWinResizeClick"] = [this] { ShowForm("TFResize", true); };
   h["Wizard1Click"] = [this] {
     if (showWizard && showWizard()) RunCommand(Command("IOpenMission"), "IOpenMissionClick");
   };

@@ -66,6 +66,9 @@ class TFEdMain : public QMainWindow {
   // item that ran it is Sender()). Replaces the window's own handler of that name.
   void SetHandler(const std::string& handlerName, std::function<void()> handler);
   bool HasHandler(const std::string& handlerName) const;
+  // Runs the handler of that name, guarded (the selection panel's buttons run
+  // "SpeedButton1Click" ... "SpeedButton9Click", the map's owner gives them).
+  void RunHandler(const std::string& handlerName);
   // The item whose command runs now.
   QAction* Sender() const { return sender_; }
 

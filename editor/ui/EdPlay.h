@@ -30,19 +30,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/tools/EdPlayScript.h"
+
 class QTimer;
 class QWidget;
 
 namespace zk::ed {
 
 class TFEdMain;
-
-struct TPlayLine {
-  int number = 0;
-  std::string verb;
-  std::vector<std::string> words;  // after the verb
-  std::string rest;                // the line after the verb, as written
-};
 
 // Reads and checks a script; false with every error printed to stderr.
 bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines);
