@@ -25,6 +25,9 @@
 #include "platform/settings/settings.h"
 #include "tests/editor/EditorApp.h"
 
+// Qt's font lookup keeps a cache of fontconfig that is never freed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace zk::test {
 namespace {
 
