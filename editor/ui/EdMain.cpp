@@ -153,8 +153,12 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
     if (QAction* a = Command(c->name)) {
       if (auto* owner = Menu(c->parent)) owner->removeAction(a);
       actions_.erase(c->name);
-      if (a->menu()) menus_.erase(c->name);
-      a->deleteLater();
+      if (QMenu* sub = a->menu()) {
+        menus_.erase(c->name);
+        sub->deleteLater();
+      } else {
+        a->deleteLater();
+      }
     }
   }
   EditorState().ActiveTool = 1;
@@ -699,7 +703,7 @@ void TFEdMain::UpdateCaption() {
 
 void TFEdMain::UpdateModeMenus() {
   const auto& st = EditorState();
-  const bool mapOpen = !st.OpenMapName.empty() || (map_.mapExists && map_.mapExists() && !st.CurrentMission.empty());
+  const bool mapOpen = !st.OpenMapName.empty();
   Menu("IFiles")->menuAction()->setVisible(true);
   Menu("IMode")->menuAction()->setVisible(mapOpen);
   Command("IGameMode")->setText(st.EditMode ? "Go to Gam&e Mode" : "Go to &Edit Mode");
@@ -744,7 +748,7 @@ void TFEdMain::UpdateEditCommands() {
   const int selected = mapExists && map_.selectedHexCount ? map_.selectedHexCount() : 0;
   st.SomeHexSelected = selected > 0;
   Command("ISelectNone")->setEnabled(mapExists && selected > 0);
-  Command("ISelectAll")->setEnabled(mapExists && (!map_.hexInfo || selected >= 0));
+  Command("ISelectAll")->setEnabled(mapExists && (!map_.hexCount || selected < map_.hexCount()));
   Command("IExpandSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IContractSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");

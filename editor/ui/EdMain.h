@@ -47,6 +47,7 @@ struct TEdMapAccess {
   std::function<bool()> mapExists;
   std::function<THexInfo(int column, int row)> hexInfo;
   std::function<int()> selectedHexCount;
+  std::function<int()> hexCount;  // every hex of the map
   // The ground type names of the rule tables, in table order.
   std::function<std::vector<std::string>()> terrainNames;
   // The map's pixel rectangle and the view's pixel position (for the scroll bars).

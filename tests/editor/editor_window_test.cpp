@@ -51,6 +51,7 @@ ed::TEdMapAccess SmallMap(int& selected) {
   m.mapExists = [] { return true; };
   m.terrainNames = [] { return std::vector<std::string>{"Grass", "Sand", "Rock", "Mud", "Water"}; };
   m.selectedHexCount = [&selected] { return selected; };
+  m.hexCount = [] { return 100; };
   m.hexInfo = [](int c, int r) {
     ed::THexInfo h;
     h.onMap = c >= 0 && r >= 0 && c < 10 && r < 10;
@@ -164,6 +165,11 @@ TEST_F(EditorWindow, MenusFollowTheModeAndTheOpenMission) {
   EXPECT_TRUE(main.Command("ISelectNone")->isEnabled());
   EXPECT_TRUE(main.Command("IExpandSelection")->isEnabled());
   EXPECT_TRUE(ed::EditorState().SomeHexSelected);
+  EXPECT_TRUE(main.Command("ISelectAll")->isEnabled());
+  selected = 100;
+  main.UpdateEditCommands();
+  EXPECT_FALSE(main.Command("ISelectAll")->isEnabled());
+  EXPECT_TRUE(main.Command("IContractSelection")->isEnabled());
   main.Command("IHideSelection")->trigger();
   EXPECT_EQ(main.Command("IHideSelection")->text(), "S&how");
 }
