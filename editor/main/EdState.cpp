@@ -1,5 +1,8 @@
 #include "editor/main/EdState.h"
 
+#include "engine/world/GameInit.h"
+#include "engine/world/RuleTables.h"
+
 namespace zk::ed {
 
 TEditorState& EditorState() {
@@ -38,6 +41,13 @@ std::string EditorCaption(bool modActive, const std::string& modName, const std:
   if (openMap.empty()) c += ": No Map Loaded]";
   else c += ": " + gameFolder + "Missions\\" + openMap + "]";
   return c;
+}
+
+std::vector<std::string> GroundTypeNames() {
+  std::vector<std::string> names;
+  // The table holds the ground types 1 to 20.
+  for (int32_t g = 1; g <= highestGround && g <= 20; ++g) names.push_back(ExtractLangText(defgrounds.grounds[g].name));
+  return names;
 }
 
 std::string UndoCaption(const std::string& prefix, bool empty, const std::string& description) {

@@ -65,6 +65,10 @@ std::string EditorCaption(bool modActive, const std::string& modName, const std:
                           const std::string& campaign, int difficulty, const std::string& gameFolder,
                           const std::string& openMap);
 
+// The names of the rule tables' ground types in table order (1 to the highest), in the current
+// language; empty before the game data is loaded.
+std::vector<std::string> GroundTypeNames();
+
 // The Undo and Redo captions: "&Undo " + the newest entry's description, cut to 26 characters,
 // or "&Undo" alone when the list is empty.
 std::string UndoCaption(const std::string& prefix, bool empty, const std::string& description);

@@ -786,8 +786,8 @@ void TFEdMain::EnableMapCommands() {
 
 void TFEdMain::InitHexInfoPanel() {
   updatingInfo_ = true;
-  if (cbInfoTerrain_->count() == 0 && map_.terrainNames)
-    for (const std::string& n : map_.terrainNames()) cbInfoTerrain_->addItem(Q(n));
+  if (cbInfoTerrain_->count() == 0)
+    for (const std::string& n : map_.terrainNames ? map_.terrainNames() : GroundTypeNames()) cbInfoTerrain_->addItem(Q(n));
   if (cbInfoTerrain_->count() > 0) cbInfoTerrain_->setCurrentIndex(0);
   updatingInfo_ = false;
   UpdateStatusLine();

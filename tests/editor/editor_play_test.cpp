@@ -54,6 +54,9 @@ TEST_F(EditorPlay, FirstStartMakesAModSelectsItAndCreatesEveryWindowInOrder) {
   EXPECT_TRUE(std::regex_search(tree, std::regex("ToolHand QToolButton [0-9,]+ [0-9x]+ visible disabled")));
   for (const char* menu : {"Testing1", "View1", "IMission", "VeskSupport1", "IEdit", "ITools"})
     EXPECT_NE(tree.find(std::string("  ") + menu + " QMenu hidden"), std::string::npos) << menu;
+  // The game data is loaded: the selection panel lists the rule tables' ground types.
+  EXPECT_TRUE(std::regex_search(tree, std::regex("CBInfoTerrain QComboBox [0-9,]+ [0-9x]+ visible disabled \"[^\"]+\"")))
+      << tree;
   EXPECT_NE(tree.find("ErrorBar QLabel"), std::string::npos);
   EXPECT_NE(tree.find("\"Last Error: None\""), std::string::npos);
   EXPECT_NE(out.find("shot main.png 1024x768"), std::string::npos) << out;
