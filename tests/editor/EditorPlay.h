@@ -1,0 +1,75 @@
+// A test that drives the editor program through "zk_editor --play" on a game folder of its own
+// (the sample archives linked into it) and a settings folder of its own, so that the mods,
+// missions and settings a script makes stay there. The folder goes when the test passed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "tests/common/ToolRunner.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zk::test {
+
+class TEditorPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace sfs = std::filesystem;
+    dir_ = sfs::path(testing::TempDir()) /
+           ("zk_editor_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            std::to_string(getpid()));
+    sfs::remove_all(dir_);
+    game_ = dir_ / "game";
+    sfs::create_directories(game_);
+    sfs::create_directories(dir_ / "config");
+#ifdef ZK_SAMPLE_GAME
+    for (const auto& e : sfs::directory_iterator(ZK_SAMPLE_GAME))
+      if (e.is_regular_file()) sfs::create_symlink(sfs::absolute(e.path()), game_ / e.path().filename());
+#endif
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // Runs the editor on the script's lines; the program's output (standard output and errors).
+  std::string Play(const std::string& lines, int& code, const std::string& arguments = "") {
+    const std::filesystem::path script = dir_ / ("run" + std::to_string(++runs_) + ".play");
+    std::ofstream(script) << lines;
+    const std::string command = "cd " + dir_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() +
+                                " QT_QPA_PLATFORM=offscreen timeout -k 5 120 " + ZK_EDITOR_PATH + " --play " + script.string() +
+                                " --game " + game_.string() + " " + arguments + " 2>&1";
+    return RunShellCommand(command, code);
+  }
+  // A mod on disk as the creation window leaves it.
+  void MakeMod(const std::string& shortName, const std::string& title) {
+    std::filesystem::create_directories(game_ / "mods" / shortName / "Missions");
+    std::ofstream(game_ / "mods" / (shortName + ".ini")) << "[Main]\r\nMod=" << title << "\r\n";
+  }
+  // Every value stored in the settings store, as "NAME=VALUE" lines of every key file.
+  std::string StoredSettings() const {
+    std::string out;
+    if (!std::filesystem::exists(dir_ / "config")) return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_ / "config"))
+      if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        out += s.str() + "\n";
+      }
+    return out;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_, game_;
+  int runs_ = 0;
+};
+
+}  // namespace zk::test
