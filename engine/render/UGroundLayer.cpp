@@ -153,7 +153,10 @@ void DrawGroundLayer(int32_t tick) {
     if (!RectsIntersect(r, view)) continue;
     ClipRect(r, view);
     const TRect v = WorldRectToView(r);
-    if (sections) {
+    if (!WorldLayersShown.terrain) {
+      ClearLayerRect(v, Ground, 0);
+      FillGroundDepth(v);
+    } else if (sections) {
       DrawSections(Ground, v);
     } else {
       SetLayerClipper(Ground, v);
@@ -165,10 +168,10 @@ void DrawGroundLayer(int32_t tick) {
       ResetLayerClipper(Ground);
       FillGroundDepth(v);
     }
-    DrawGrass(Ground, r);
+    if (WorldLayersShown.grass) DrawGrass(Ground, r);
     MarkObjectRectDirty(r);
   }
-  if (sections && DrawOption(kOptionGroundAnimations))
+  if (sections && WorldLayersShown.terrain && DrawOption(kOptionGroundAnimations))
     for (int slot = 0; slot < kAnimGroundItemSlots; ++slot) DrawAnimGroundItem(Ground, slot, tick);
 }
 
