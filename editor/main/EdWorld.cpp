@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "editor/main/EdHexSets.h"
 #include "engine/foundation/URandom.h"
@@ -10,6 +11,7 @@
 #include "engine/session/USessionLife.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/USight.h"
+#include "engine/world/UTerrain.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -109,6 +111,16 @@ void LevelHeights() {
     });
     if (unchanged) return;
   }
+}
+
+void AnalyseTerrainAfterEdit() {
+  if (CurrentMap) AnalyseTerrainAfterLoad();
+}
+
+void AnalyseTerrainAfterHeightEdit() {
+  if (!CurrentMap) return;
+  LevelHeights();
+  AnalyseTerrainAfterLoad();
 }
 
 TEditorMissionEndAction EditorMissionEnd(int result) {

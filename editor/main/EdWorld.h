@@ -36,6 +36,11 @@ bool LimitHeightSteps();
 // The step limit and the filling of pits, repeated until a cycle changes nothing.
 void LevelHeights();
 
+// The game's terrain analysis after an edit of the terrain; after a height edit the heights are
+// levelled first.
+void AnalyseTerrainAfterEdit();
+void AnalyseTerrainAfterHeightEdit();
+
 // What the editor does at a mission result of its game mode.
 enum class EEditorMissionEnd { kNothing, kBackToEditMode, kGameScreenQuery };
 struct TEditorMissionEndAction {

@@ -64,7 +64,7 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   ASSERT_NE(at, std::string::npos) << shot;
   const std::string gameHash = shot.substr(at + 6, 16);
 
-  std::string editorHash, hiddenHash, noUnitsHash, allAgainHash;
+  std::string editorHash, hiddenHash, noUnitsHash, allAgainHash, grassHash, noGrassHash;
   bool cleared = false;
   const bool ran = test::RunInProcessGame("editor_frame", [&] {
     InitGameSessionData();
@@ -91,6 +91,18 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
     ShowAllLayers();
     EditorView().layerVisible[6] = EditorView().layerVisible[7] = false;
     allAgainHash = HashText(DrawView(win));
+    // Grass planted on the nodes in view shows, and goes with its layer.
+    for (int r = CurrentMap->firstNodeRow; r <= CurrentMap->lastNodeRow; ++r)
+      for (int c = CurrentMap->nodeRowFirstCol[r]; c <= CurrentMap->nodeRowLastCol[r]; ++c)
+        if (FogNodeRecord* n = NodeAt(c, r)) {
+          SetNodeCoverHeight(*n, 40);
+          n->cover = uint8_t((n->cover & 0x0F) | 0x10);
+          n->flags |= kNodeChanged;
+        }
+    grassHash = HashText(DrawView(win));
+    PressLayerEye(3, false);
+    noGrassHash = HashText(DrawView(win));
+    PressLayerEye(3, false);
     FreeWinBuf(win);
     EditorView() = {};
     WorldLayersShown = {};
@@ -102,6 +114,8 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   EXPECT_EQ(allAgainHash, gameHash);
   EXPECT_NE(noUnitsHash, gameHash);
   EXPECT_NE(hiddenHash, gameHash);
+  EXPECT_NE(grassHash, gameHash);
+  EXPECT_NE(noGrassHash, grassHash);
   EXPECT_FALSE(cleared) << "hiding the terrain left no grass, environment or units over the black ground";
 }
 
