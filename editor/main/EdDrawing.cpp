@@ -224,13 +224,23 @@ void RenderMapViewBitmap() {
   p.originX = ViewOrigin.x;
   p.originY = ViewOrigin.y;
   p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
+  p.spans.assign(size_t(p.height), {0, 0});
   if (!CurrentMap) return;
   const TEditorViewState& v = EditorView();
   const uint16_t selection = RGBToColor16(255, 255, 0), grid = RGBToColor16(96, 96, 96);
   // Picture column 40 is view column 0.
   auto put = [&p](int vx, int vy, uint16_t colour) {
     const int px = vx + 40;
-    if (px >= 0 && vy >= 0 && px < p.width && vy < p.height) p.pixels[size_t(vy) * size_t(p.width) + size_t(px)] = colour;
+    if (px < 0 || vy < 0 || px >= p.width || vy >= p.height) return;
+    p.pixels[size_t(vy) * size_t(p.width) + size_t(px)] = colour;
+    auto& [first, end] = p.spans[size_t(vy)];
+    if (first == end) {
+      first = px;
+      end = px + 1;
+    } else {
+      first = std::min(first, px);
+      end = std::max(end, px + 1);
+    }
   };
   const int firstRow = std::max<int>(CurrentMap->firstRow, ViewOrigin.y / 18 - 2);
   const int lastRow = std::min<int>(CurrentMap->lastRow, (ViewOrigin.y + ViewSize.height + 255) / 18 + 2);
@@ -263,12 +273,14 @@ void PasteEditorMapPicture(TWinBuf* target) {
     RenderMapViewBitmap();
     EditorView().viewRedrawRequested = false;
   }
-  const int rows = std::min(target->height, p.height);
+  const int rows = std::min({target->height, p.height, int(target->rows.size())});
   const int columns = std::min(target->width, p.width - 40);
   for (int r = 0; r < rows; ++r) {
+    const auto [first, end] = r < int(p.spans.size()) ? p.spans[size_t(r)] : std::pair<int32_t, int32_t>{0, p.width};
+    const int from = std::max(first - 40, 0), to = std::min(end - 40, columns);
     const uint16_t* s = p.pixels.data() + size_t(r) * size_t(p.width) + 40;
     uint16_t* d = target->rows[size_t(r)];
-    for (int x = 0; x < columns; ++x)
+    for (int x = from; x < to; ++x)
       if (s[x] != 0) d[x] = s[x];
   }
 }

@@ -69,6 +69,8 @@ struct TOverlayPicture {
   int32_t width = 0, height = 0;
   int32_t originX = 0, originY = 0;  // the view origin it was drawn for
   std::vector<uint16_t> pixels;
+  // For each row, the columns [first, end) that hold anything (first = end when none).
+  std::vector<std::pair<int32_t, int32_t>> spans;
 };
 TOverlayPicture& OverlayPicture();
 void RenderMapViewBitmap();

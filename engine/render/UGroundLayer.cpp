@@ -29,9 +29,11 @@ void FillGroundDepth(const TRect& v) {
     const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
     uint16_t* z = Ground->ZRow(row);
     int col = int(((int64_t(v.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
-    for (int x = v.Left; x < v.Right; ++x) {
-      z[col] = 32;
-      if (++col == Ground->width) col = 0;
+    for (int n = v.Right - v.Left; n > 0;) {
+      const int run = std::min(n, Ground->width - col);
+      std::fill_n(z + col, run, uint16_t(32));
+      n -= run;
+      col = 0;
     }
   }
 }

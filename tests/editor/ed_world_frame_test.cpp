@@ -18,7 +18,10 @@
 #include "tests/common/InProcessGame.h"
 #include "tests/common/ToolRunner.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace zk::editor {
 namespace {
@@ -65,7 +68,8 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   const std::string gameHash = shot.substr(at + 6, 16);
 
   std::string editorHash, hiddenHash, noUnitsHash, allAgainHash, grassHash, noGrassHash;
-  bool cleared = false;
+  bool cleared = false, generated = false, sizeMatches = false, crossFree = true, roundTrip = false;
+  double nearShare = 0;
   const bool ran = test::RunInProcessGame("editor_frame", [&] {
     InitGameSessionData();
     LoadGameSpriteSets();
@@ -103,6 +107,39 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
     PressLayerEye(3, false);
     noGrassHash = HashText(DrawView(win));
     PressLayerEye(3, false);
+    // The map's own ground as a whole-map ground image: of the map's size, its colours those of
+    // the drawn ground (no reference cross), and written and read back index for index.
+    std::string error;
+    generated = GenerateGroundImage(error);
+    if (const TLayer256* image = GroundImage(); generated && image) {
+      const TMapRect b = CurrentMap->pixelBounds;
+      sizeMatches = image->width == b.Right - b.Left && image->height == b.Bottom - b.Top;
+      const uint16_t* colours = GroundImagePalette();
+      int near = 0, all = 0;
+      ViewOrigin = {kViewX, kViewY};
+      EditorView().layerVisible[3] = EditorView().layerVisible[4] = EditorView().layerVisible[5] = false;
+      RedrawWorldNow();
+      const TLayer* world = GetWorldLayer();
+      for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 7) {
+          uint8_t r0, g0, b0, r1, g1, b1;
+          Color16ToRGB(world->Row(y)[x], r0, g0, b0);
+          const int ix = kViewX + x - b.Left, iy = kViewY + y - b.Top;
+          Color16ToRGB(colours[image->pixels[size_t(iy) * size_t(image->pitch) + size_t(ix)]], r1, g1, b1);
+          near += std::abs(r0 - r1) + std::abs(g0 - g1) + std::abs(b0 - b1) <= 48;
+          ++all;
+        }
+      nearShare = double(near) / all;
+      for (int k = 5; k <= 35; ++k) {
+        uint8_t r, g, bl;
+        Color16ToRGB(colours[image->pixels[size_t(k) * size_t(image->pitch) + 20]], r, g, bl);
+        crossFree = crossFree && !(r > 200 && g < 40 && bl < 40);
+      }
+      std::vector<uint8_t> bytes;
+      std::vector<uint8_t> before(image->pixels, image->pixels + size_t(image->pitch) * size_t(image->height));
+      roundTrip = EncodeGroundImage(bytes) && LoadGroundImageBytes(bytes, error) &&
+                  std::equal(before.begin(), before.end(), GroundImage()->pixels);
+    }
     FreeWinBuf(win);
     EditorView() = {};
     WorldLayersShown = {};
@@ -117,6 +154,11 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   EXPECT_NE(grassHash, gameHash);
   EXPECT_NE(noGrassHash, grassHash);
   EXPECT_FALSE(cleared) << "hiding the terrain left no grass, environment or units over the black ground";
+  EXPECT_TRUE(generated);
+  EXPECT_TRUE(sizeMatches);
+  EXPECT_GT(nearShare, 0.9);
+  EXPECT_TRUE(crossFree);
+  EXPECT_TRUE(roundTrip);
 }
 
 }  // namespace
