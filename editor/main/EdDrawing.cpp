@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/main/EdHexSets.h"
+#include "editor/main/EdWaterImage.h"
 #include "editor/main/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
@@ -242,6 +243,25 @@ void RenderMapViewBitmap() {
       end = std::max(end, px + 1);
     }
   };
+  // The water layer: the water image's marks (bit 7 water, bit 6 the second mark) over the view;
+  // its byte (0, 0) lies at world pixel (-56, -96).
+  const TWaterImage& water = WaterImage();
+  if (v.layerVisible[7] && !water.bytes.empty()) {
+    const uint16_t wet = RGBToColor16(40, 90, 255), mark = RGBToColor16(0, 230, 230);
+    for (int vy = 0; vy < ViewSize.height; vy += 2) {
+      const int64_t wy = int64_t(ViewOrigin.y) + vy + 96;
+      if (wy < 0 || wy >= water.height) continue;
+      const uint8_t* row = water.bytes.data() + size_t(wy) * size_t(water.rowBytes);
+      for (int vx = (vy / 2) % 2 * 2; vx < ViewSize.width; vx += 4) {
+        const int64_t wx = int64_t(ViewOrigin.x) + vx + 56;
+        if (wx < 0 || wx >= water.rowBytes) continue;
+        if (row[wx] & 0x80)
+          put(vx, vy, wet);
+        else if (row[wx] & 0x40)
+          put(vx, vy, mark);
+      }
+    }
+  }
   const int firstRow = std::max<int>(CurrentMap->firstRow, ViewOrigin.y / 18 - 2);
   const int lastRow = std::min<int>(CurrentMap->lastRow, (ViewOrigin.y + ViewSize.height + 255) / 18 + 2);
   for (int r = firstRow; r <= lastRow; ++r)

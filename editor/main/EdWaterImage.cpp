@@ -1,6 +1,11 @@
 #include "editor/main/EdWaterImage.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/foundation/tsoubor.h"
+#include "engine/render/UGroundImage.h"
 
 namespace zk::editor {
 namespace {
@@ -76,6 +81,153 @@ std::string EncodeWaterImageFile(const TWaterImage& w) {
     b.append(reinterpret_cast<const char*>(wave.chain.data()), wave.chain.size());
   }
   return b;
+}
+
+TWaterImage& WaterImage() {
+  static TWaterImage w;
+  return w;
+}
+
+namespace {
+
+bool LoadFile(const std::string& fileName, std::string& bytes) {
+  auto& hooks = GetDataFileHooks();
+  return (hooks.LoadGameFile && hooks.LoadGameFile(fileName, bytes)) || LoadPlainFile(PlainPath(fileName), bytes);
+}
+
+}  // namespace
+
+bool ReadWaterImageFile(const std::string& fileName, std::string& error) {
+  std::string bytes;
+  if (!LoadFile(fileName, bytes)) return true;
+  return ParseWaterImageFile(bytes, fileName, WaterImage(), error);
+}
+
+bool WriteWaterImageFile(const std::string& fileName, std::string& error) {
+  if (WaterImage().bytes.empty()) return true;
+  const std::string bytes = EncodeWaterImageFile(WaterImage());
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) {
+    error = fileName + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool ImportWaterAnimMapFile(const std::string& fileName, std::string& error) {
+  std::string bytes;
+  if (!LoadFile(fileName, bytes)) {
+    error = fileName + ": not found";
+    return false;
+  }
+  if (!ImportWaterAnimMap(std::vector<uint8_t>(bytes.begin(), bytes.end()), WaterImage(), error)) {
+    error = fileName + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr int kWaveDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kWaveDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// The first direction to look in from (dx, dy) away from the start, and whether the search turns
+// clockwise first.
+void SearchStart(int dx, int dy, int& dir, bool& clockwise) {
+  const int ax = std::abs(dx), ay = std::abs(dy);
+  if (ax >= 2 * ay) {
+    dir = dx < 1 ? 6 : 2;
+    clockwise = dir == 6 ? dy < 0 : dy >= 1;
+  } else if (ay >= 2 * ax) {
+    dir = dy < 1 ? 0 : 4;
+    clockwise = dir == 0 ? dx > 0 : dx < 0;
+  } else {
+    dir = dx < 1 && dy < 1 ? 7 : dx < 1 ? 5 : dy < 1 ? 1 : 3;
+    clockwise = (dir == 7 || dir == 3) ? ax < ay : ay < ax;
+  }
+}
+
+}  // namespace
+
+bool TraceWaves(std::vector<uint8_t>& px, int width, int height, std::vector<TWave>& waves, std::string& error) {
+  waves.clear();
+  auto at = [&](int x, int y) -> uint8_t& { return px[size_t(y) * size_t(width) + size_t(x)]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t v = at(x, y);
+      if (v < 2 || v > 9) continue;
+      if (int(waves.size()) >= kMaxWaves) {
+        error = "prilis mnoho vlnek!!";
+        return false;
+      }
+      TWave wave;
+      wave.x = x;
+      wave.y = y;
+      wave.kind = v - 2;
+      int cx = x, cy = y;
+      for (;;) {
+        at(cx, cy) = 1;
+        int dir = 0;
+        bool clockwise = false;
+        SearchStart(cx - x, cy - y, dir, clockwise);
+        const int turn = clockwise ? 1 : -1;
+        bool found = false;
+        for (int k = 0; k < 8 && !found; ++k) {
+          const int step = (k + 1) / 2 * (k % 2 == 1 ? 1 : -1) * turn;
+          const int d = ((dir + step) % 8 + 8) % 8;
+          const int nx = cx + kWaveDx[d], ny = cy + kWaveDy[d];
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const uint8_t nv = at(nx, ny);
+          if (nv < 16 || nv > 31) continue;
+          if (int(wave.chain.size()) >= kMaxWaveChain) break;
+          wave.chain.push_back(uint8_t(d + 16 * (nv - 16)));
+          cx = nx;
+          cy = ny;
+          found = true;
+        }
+        if (!found) break;
+      }
+      wave.x -= 56;
+      wave.y -= 96;
+      waves.push_back(std::move(wave));
+    }
+  for (uint8_t& v : px)
+    if (v > 15) v = 1;
+  return true;
+}
+
+bool ImportWaterAnimMap(const std::vector<uint8_t>& bmp, TWaterImage& out, std::string& error) {
+  TLayer256* picture = nullptr;
+  if (!DecodeBmp8(bmp, picture, error)) return false;
+  const int w = picture->width, h = picture->height;
+  std::vector<uint8_t> px(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) std::copy_n(picture->pixels + size_t(y) * size_t(picture->pitch), w, px.begin() + std::ptrdiff_t(size_t(y) * size_t(w)));
+  FreeLayer256(picture);
+  TWaterImage water;
+  water.width = (w + 1) / 2;
+  water.height = h;
+  water.rowBytes = 2 * water.width;
+  water.bytes.assign(size_t(water.rowBytes) * size_t(h), 0);
+  if (!TraceWaves(px, w, h, water.waves, error)) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t v = px[size_t(y) * size_t(w) + size_t(x)];
+      uint8_t& b = water.bytes[size_t(y) * size_t(water.rowBytes) + size_t(x)];
+      if (v == 0)
+        b = 0;
+      else if (v == 1)
+        b = uint8_t(0x80 | (b & 63));
+      else if (v == 15)
+        b = uint8_t(0x40 | (b & 63));
+      else {
+        error = "a water map pixel of value " + std::to_string(v) + " at " + std::to_string(x) + "," + std::to_string(y);
+        return false;
+      }
+    }
+  out = std::move(water);
+  return true;
 }
 
 }  // namespace zk::editor

@@ -220,3 +220,67 @@ TEST(GroundImageFile, WritingAndReadingBackKeepsEveryIndex) {
 
 }  // namespace
 }  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+TEST(WaterMap, TracesEachWaveLineOnce) {
+  // Row 1: a wave of kind 0 along three line pixels (values 0, 1, 2), a gap, a wave of kind 1
+  // along two; row 3: a lone start, and water and the second mark.
+  std::vector<uint8_t> px = {
+      0, 0,  0,  0,  0, 0, 0,  0,   //
+      2, 16, 17, 18, 0, 3, 20, 21,  //
+      0, 0,  0,  0,  0, 0, 0,  0,   //
+      9, 0,  1,  15, 1, 0, 0,  0,   //
+  };
+  std::vector<TWave> waves;
+  std::string error;
+  ASSERT_TRUE(TraceWaves(px, 8, 4, waves, error)) << error;
+  ASSERT_EQ(waves.size(), 3u);
+  EXPECT_EQ(waves[0].x, 0 - 56);
+  EXPECT_EQ(waves[0].y, 1 - 96);
+  EXPECT_EQ(waves[0].kind, 0);
+  EXPECT_EQ(waves[0].chain, (std::vector<uint8_t>{2, 2 + 16, 2 + 32}));
+  EXPECT_EQ(waves[1].kind, 1);
+  EXPECT_EQ(waves[1].chain, (std::vector<uint8_t>{2 + 64, 2 + 80}));
+  EXPECT_EQ(waves[2].kind, 7);
+  EXPECT_TRUE(waves[2].chain.empty());
+  for (uint8_t v : px) EXPECT_TRUE(v == 0 || v == 1 || v == 15);
+  // A line that touches another's start is followed by the first wave only: its pixels, once
+  // visited, no longer count as line pixels.
+  std::vector<uint8_t> touching = {2, 16, 16, 0, 0, 16, 16, 3};
+  ASSERT_TRUE(TraceWaves(touching, 4, 2, waves, error));
+  ASSERT_EQ(waves.size(), 2u);
+  EXPECT_EQ(waves[0].chain.size() + waves[1].chain.size(), 4u);
+  // More than 256 starts is an error.
+  std::vector<uint8_t> many(300, 2);
+  EXPECT_FALSE(TraceWaves(many, 300, 1, waves, error));
+  EXPECT_EQ(error, "prilis mnoho vlnek!!");
+}
+
+TEST(WaterMap, ImportsAnEightBitPicture) {
+  const std::vector<uint8_t> picture = {0, 1, 15, 1, 2, 16, 0, 0};
+  TWaterImage water;
+  std::string error;
+  ASSERT_TRUE(ImportWaterAnimMap(EncodeBmp8(4, 2, picture), water, error)) << error;
+  EXPECT_EQ(water.width, 2);
+  EXPECT_EQ(water.height, 2);
+  ASSERT_EQ(water.bytes.size(), 8u);
+  EXPECT_EQ(water.bytes[0], 0);
+  EXPECT_EQ(water.bytes[1], 0x80);
+  EXPECT_EQ(water.bytes[2], 0x40);
+  EXPECT_EQ(water.bytes[4], 0x80);  // the wave's start
+  EXPECT_EQ(water.bytes[5], 0x80);  // its line
+  ASSERT_EQ(water.waves.size(), 1u);
+  // A value the map cannot hold changes nothing; neither does a picture of another depth.
+  TWaterImage kept = water;
+  EXPECT_FALSE(ImportWaterAnimMap(EncodeBmp8(4, 2, {0, 12, 0, 0, 0, 0, 0, 0}), kept, error));
+  EXPECT_NE(error.find("value 12"), std::string::npos);
+  std::vector<uint8_t> deep = EncodeBmp8(4, 2, picture);
+  deep[28] = 24;
+  EXPECT_FALSE(ImportWaterAnimMap(deep, kept, error));
+  EXPECT_EQ(kept.bytes, water.bytes);
+}
+
+}  // namespace
+}  // namespace zk::editor
