@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TimesReporter.h"
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdGroundImage.h"
 #include "editor/main/EdWorld.h"
@@ -170,30 +171,13 @@ void BM_GroundImageOfTheLargestMap(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundImageOfTheLargestMap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double copy = times_["BM_MemcpyReference"];
-    if (copy <= 0) return;
-    for (const char* name : {"BM_FullRedraw", "BM_FullRedrawLargestMap"})
-      if (times_[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times_[name] / copy);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return zk::bench::RunBenchmarks(argc, argv, [](zk::bench::TBenchTimes& times) {
+    const double copy = times["BM_MemcpyReference"];
+    if (copy <= 0) return;
+    for (const char* name : {"BM_FullRedraw", "BM_FullRedrawLargestMap"})
+      if (times[name] > 0) std::printf("%s_to_memcpy_ratio %.2f\n", name + 3, times[name] / copy);
+  });
 }
