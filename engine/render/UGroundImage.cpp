@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/foundation/SRound.h"
@@ -246,7 +247,8 @@ bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::array<uin
     error = "compressed bmp";
     return false;
   }
-  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  // A height of -2^31 has no positive counterpart: it is refused with the other sizes.
+  const int32_t height = rawHeight < 0 ? (rawHeight == INT32_MIN ? 0 : -rawHeight) : rawHeight;
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || offset < 54) {
     error = "bmp of " + std::to_string(width) + " x " + std::to_string(rawHeight) + " pixels";
     return false;

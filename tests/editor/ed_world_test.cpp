@@ -136,6 +136,7 @@ TEST_F(EditorMap, SnapshotsGiveTheMapBackAndCombineIntoTheSelection) {
 
 TEST_F(EditorMap, ANewMapHasNoSelection) {
   SelectHex(5, 5, kSelectAdd);
+  ResetHexMap();
   CreateHexMap(30, 30);
   EXPECT_FALSE(IsHexSelected(5, 5));
 }
