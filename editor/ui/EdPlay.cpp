@@ -29,10 +29,12 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewSlot.h"
 
@@ -221,6 +223,11 @@ void TEdPlay::Fail(const TPlayLine& line, const std::string& message) {
   failed_ = true;
 }
 
+void TEdPlay::Stop() {
+  done_ = true;
+  if (timer_) timer_->stop();
+}
+
 void TEdPlay::Finish() {
   done_ = true;
   timer_->stop();
@@ -316,8 +323,16 @@ bool TEdPlay::AnswerModal(QWidget* modal, const QString& text) {
 
 std::string TEdPlay::WidgetTree() {
   std::string out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMenu*>(top)) continue;  // the menus follow their main window
+  // The windows in the order the start-up made them, then any other window by name.
+  std::vector<QWidget*> tops = CreatedWindows();
+  std::vector<QWidget*> others;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (std::find(tops.begin(), tops.end(), top) == tops.end() && !qobject_cast<QMenu*>(top)) others.push_back(top);
+  std::sort(others.begin(), others.end(),
+            [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+  tops.insert(tops.end(), others.begin(), others.end());
+  for (QWidget* top : tops) {
+    if (!top->isWindow()) continue;
     TreeOf(top, 0, out);
     if (auto* mw = qobject_cast<QMainWindow*>(top); mw && mw->menuWidget())
       for (QAction* a : mw->menuBar()->actions())

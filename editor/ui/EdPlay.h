@@ -55,6 +55,8 @@ class TEdPlay {
   void Start();
   void SetMainWindow(TFEdMain* main) { main_ = main; }
   bool Done() const { return done_; }
+  // Stops feeding lines (the program ends before the script did).
+  void Stop();
   bool Failed() const { return failed_; }
 
   // Answers the open modal dialog with `text`; false when nothing matched.

@@ -4,15 +4,34 @@
 #include <cstdio>
 #include <memory>
 
+#include "editor/main/EdMods.h"
+#include "editor/main/EdState.h"
+#include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
-#include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdPlay.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/foundation/S_DecimalSeperator.h"
+#include "engine/media/MFilmPlayers.h"
+#include "platform/fs/FileSystem.h"
 
 namespace zk::ed {
+
+bool AnyThreadErrorRecorded() {
+  for (const std::string& text : ThreadErrorTexts)
+    if (!text.empty()) return true;
+  return false;
+}
 
 int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   std::vector<TPlayLine> lines;
   if (!run.playScript.empty() && !ParsePlayScript(run.playScript, lines)) return 1;
+  // 1. Number format, meters hidden until the developer option shows them, everything visible.
+  DecimalSeparator = '.';
+  MetersHidden = true;
+  // 2. The application.
   QApplication app(argc, argv);
   QApplication::setApplicationName("Brenmark Ed");
   std::unique_ptr<TEdPlay> play;
@@ -20,26 +39,65 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
     play = std::make_unique<TEdPlay>(run.playScript, std::move(lines), run.playFolder);
     play->Start();
   }
+  auto finish = [&](int code) {
+    if (play) return play->Failed() ? 1 : code;
+    return code;
+  };
+  // 3. The mods folder.
+  fs::ForceDirs(ModsFolder());
+  // 4. The windows before the main window; creating the selection window scans the mods.
+  auto createMod = std::make_unique<TFrmCreateMod>();
+  auto selectMod = std::make_unique<TFrmSelectMod>(*createMod, run.params);
+  auto wizard = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmWizard", nullptr, true));
+  auto identify = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmIdentify", nullptr, false));
+  for (QWidget* w : {static_cast<QWidget*>(selectMod.get()), static_cast<QWidget*>(createMod.get()), wizard.get(),
+                     identify.get()})
+    NoteCreatedWindow(w);
+  // 6. Without any mod the creation window comes first; the selection window follows either way.
+  if (!ModsExist()) {
+    createMod->exec();
+    ScanMods();
+    selectMod->FillModBox();
+  }
+  // 7. "Close Editor" ends the program before anything else changes.
+  selectMod->exec();
+  if (!selectMod->ModChosen()) {
+    if (play) play->Stop();
+    return finish(0);
+  }
+  // 8. The selection window goes.
+  selectMod.reset();
+  // 9. The display depth switch of the desktop has no counterpart on Linux: nothing to do.
+  // 10.-12. The main window, the gallery and the secondary windows in their order.
   auto main = std::make_unique<TFEdMain>();
-  if (run.width > 0) main->resize(run.width, run.height);
-  auto mapView = std::make_unique<TEditorMapView>();
-  mapView->onHexUnderCursor = [w = main.get()](int column, int row) { w->HexUnderCursor(column, row); };
-  mapView->onError = [w = main.get()](const QString& text) { w->ShowLastError(text); };
-  main->SetMapView(mapView.get());
-  // "MAP=NAME" on the command line opens that mission's map.
-  for (const std::string& p : run.params)
-    if (p.rfind("MAP=", 0) == 0) {
-      std::string error;
-      if (!mapView->OpenMission(p.substr(4), error)) main->ShowLastError(QString::fromStdString(error));
-    }
+  NoteCreatedWindow(main.get());
   if (play) play->SetMainWindow(main.get());
+  main->Forms()["TFrmWizard"] = wizard.get();
+  main->Forms()["TFrmIdentify"] = identify.get();
+  main->Forms()["TFrmCreateMod"] = createMod.get();
+  main->Forms()["TFGallery"] = new TFGallery(main.get());
+  main->Forms()["TFGallery"]->setWindowFlag(Qt::Window, true);
+  NoteCreatedWindow(main->Forms()["TFGallery"]);
+  CreateEditorForms(*main);
+  if (run.joinWindows) run.joinWindows(*main);
+  // 13. The main window's start-up step.
+  if (run.width > 0) main->resize(run.width, run.height);
   main->show();
+  main->InitEditor(run.params);
+  // 14. The message loop, until the main window closes.
+  QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
   const int code = app.exec();
-  main->SetMapView(nullptr);
-  mapView.reset();
+  // Shutdown: the films still open stop; the errors of background threads go to the error log.
+  StopAllAVIControls();
   main.reset();
-  if (play) return play->Failed() ? 1 : 0;
-  return code;
+  if (AnyThreadErrorRecorded()) {
+    try {
+      WriteErrorLog("Unknown Error", !play);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "The error log could not be written: %s\n", e.what());
+    }
+  }
+  return finish(code);
 }
 
 }  // namespace zk::ed

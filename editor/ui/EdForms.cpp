@@ -1,0 +1,101 @@
+#include "editor/ui/EdForms.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QPointer>
+#include <map>
+
+#include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdForm.h"
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdModDialogs.h"
+
+namespace zk::ed {
+
+namespace {
+std::vector<QPointer<QWidget>>& CreationOrder() {
+  static std::vector<QPointer<QWidget>> order;
+  return order;
+}
+}  // namespace
+
+std::vector<QWidget*> CreatedWindows() {
+  std::vector<QWidget*> out;
+  for (const auto& w : CreationOrder())
+    if (w) out.push_back(w);
+  return out;
+}
+
+void NoteCreatedWindow(QWidget* window) { CreationOrder().push_back(window); }
+
+const std::vector<TEditorFormDef>& EditorFormOrder() {
+  static const std::vector<TEditorFormDef> kOrder = {
+      {"TFGrassFilter", true}, {"TFNewMap", true},       {"TFQuery", false},       {"TFConfigs", false},
+      {"TFOptions", true},     {"TFOpenMission", true},  {"TFTech", true},         {"TFAttitudes", true},
+      {"TFSaveAs", false},     {"TFExportBmp", false},   {"TFMinimap", false},     {"TFResize", true},
+      {"TFDebug", false},      {"TFWind", false},        {"TFDevelop", false},     {"TFMapOpt", true},
+      {"TFExpHeight", false},  {"TFEdPasteMode", false}, {"TFRemoveUnits", false}, {"TFConfigsInt", false},
+      {"TFEdConfCond", false}, {"TFEdConfAct", false},   {"TFProgress", false},    {"TFCampSave", false},
+      {"TFGrassBrush", false}, {"TFEditValue", false},   {"TFSGrid", false},       {"TFEdAsk", false},
+      {"TFCampSaveInspect", false}, {"TFrmAddIncludes", true}, {"TFHEdit", false}};
+  return kOrder;
+}
+
+std::string FormObjectName(const std::string& className) {
+  return !className.empty() && className[0] == 'T' ? className.substr(1) : className;
+}
+
+QWidget* MakePlaceholderForm(const std::string& className, QWidget* parent, bool banner) {
+  auto* form = new TEdForm(parent);
+  form->setObjectName(QString::fromStdString(FormObjectName(className)));
+  form->setWindowTitle(QString::fromStdString(FormObjectName(className)));
+  auto* layout = new QVBoxLayout(form);
+  if (banner) layout->addWidget(MakeBanner(form, QString::fromStdString(FormObjectName(className)), ""));
+  auto* note = new QLabel("This window is not available in this build.", form);
+  note->setObjectName("LabNotBuilt");
+  layout->addWidget(note);
+  form->resize(320, 160);
+  form->Loaded();
+  return form;
+}
+
+namespace {
+
+// The windows built so far; every other class stands as a placeholder.
+const std::map<std::string, TEditorFormFactory>& Factories() {
+  static const std::map<std::string, TEditorFormFactory> kFactories = {
+      {"TFQuery", [](TFEdMain& m) -> QWidget* { return new TFQuery(&m); }},
+      {"TFOptions", [](TFEdMain& m) -> QWidget* { return new TFOptions(&m); }},
+      {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
+      {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
+  };
+  return kFactories;
+}
+
+}  // namespace
+
+QWidget* MakeEditorForm(const std::string& className, TFEdMain& main) {
+  const auto& f = Factories();
+  const auto it = f.find(className);
+  bool banner = false;
+  for (const auto& d : EditorFormOrder())
+    if (className == d.className) banner = d.banner;
+  QWidget* w = it != f.end() ? it->second(main) : MakePlaceholderForm(className, &main, banner);
+  // Every editor window is a window of its own, owned by the main window.
+  w->setWindowFlag(Qt::Window, true);
+  return w;
+}
+
+void CreateEditorForms(TFEdMain& main) {
+  for (const auto& def : EditorFormOrder()) {
+    QWidget* w = MakeEditorForm(def.className, main);
+    main.Forms()[def.className] = w;
+    NoteCreatedWindow(w);
+    if (std::string(def.className) == "TFHEdit") main.SetScriptWindow(w);
+  }
+}
+
+}  // namespace zk::ed
