@@ -17,6 +17,7 @@
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdMapView.h"
+#include "editor/main/EdState.h"
 #include "editor/main/EdTools.h"
 #include "editor/main/EdWorld.h"
 #include "engine/foundation/UGameState.h"
@@ -55,6 +56,22 @@ uint32_t ShiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   if (buttons & Qt::RightButton) s |= ze::kRightButton;
   if (buttons & Qt::MiddleButton) s |= ze::kMiddleButton;
   return s;
+}
+
+// The main window's editor state and the map view's own: the view switches of the View menu come
+// from the window; the layers, the active layer and the tool go to it.
+void TakeWindowSwitches() {
+  const TEditorState& st = EditorState();
+  ze::EditorView().zBufferViewOn = st.ZBufferView;
+  ze::EditorView().gridVisible = !st.GridHidden;
+}
+
+void GiveLayersAndTool() {
+  TEditorState& st = EditorState();
+  const ze::TEditorViewState& v = ze::EditorView();
+  st.ActiveLayer = v.activeLayer;
+  for (int i = 1; i <= ze::kEditLayerCount; ++i) st.LayerVisible[size_t(i - 1)] = v.layerVisible[size_t(i)];
+  st.ActiveTool = ze::ToolPalette().activeTool;
 }
 
 }  // namespace
@@ -103,7 +120,10 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   }
   toolLayout->addStretch(1);
   toolButtons_[size_t(ze::ToolPalette().activeTool)]->setChecked(true);
-  connect(toolGroup_, &QButtonGroup::idClicked, this, [](int code) { ze::ToolPalette().Press(code); });
+  connect(toolGroup_, &QButtonGroup::idClicked, this, [](int code) {
+    ze::ToolPalette().Press(code);
+    GiveLayersAndTool();
+  });
   outer->addWidget(tools_);
 
   // The screen: the picture and the two scroll bars.
@@ -119,19 +139,7 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   scrollH_->setObjectName("ScreenScroll_H");
   scrollV_ = new QScrollBar(Qt::Vertical, screen_);
   scrollV_->setObjectName("ScreenScroll_V");
-  for (QScrollBar* bar : {scrollH_, scrollV_}) {
-    bar->setSingleStep(64);
-    bar->setFocusPolicy(Qt::NoFocus);
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-      if (syncing_) return;
-      if (bar == scrollH_)
-        ViewOrigin.x = value;
-      else
-        ViewOrigin.y = value;
-      ClampViewport();
-      Redraw();
-    });
-  }
+  for (QScrollBar* bar : {scrollH_, scrollV_}) ConnectScrollBar(bar);
   gapFiller_ = new QWidget(screen_);
   gapFiller_->setObjectName("ScrollGapFiller");
   middle->addWidget(screen_, 1);
@@ -182,6 +190,69 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
 
 TEditorMapView::~TEditorMapView() { FreeWinBuf(rows_); }
 
+void TEditorMapView::ConnectScrollBar(QScrollBar* bar) {
+  bar->setSingleStep(64);
+  bar->setFocusPolicy(Qt::NoFocus);
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+    if (syncing_) return;
+    if (bar == scrollH_)
+      ViewOrigin.x = value;
+    else if (bar == scrollV_)
+      ViewOrigin.y = value;
+    else
+      return;
+    ClampViewport();
+    Redraw();
+  });
+}
+
+void TEditorMapView::AdoptWindowControls(QWidget* window) {
+  auto* h = window->findChild<QScrollBar*>("ScreenScroll_H");
+  auto* v = window->findChild<QScrollBar*>("ScreenScroll_V");
+  if (h && v && h != scrollH_ && v != scrollV_) {
+    for (QWidget* own : {static_cast<QWidget*>(scrollH_), static_cast<QWidget*>(scrollV_), gapFiller_}) own->hide();
+    scrollH_ = h;
+    scrollV_ = v;
+    ConnectScrollBar(h);
+    ConnectScrollBar(v);
+    adopted_ = true;
+  }
+  // The window's palette sets the active tool in the editor state; its layer boxes and eyes come
+  // here.
+  for (QWidget* w : window->findChildren<QWidget*>("ToolHand"))
+    if (w != toolButtons_[1]) tools_->hide();
+  bool boxes = true;
+  for (int i = 1; i <= ze::kEditLayerCount; ++i) {
+    const QString name = i == 4 ? QString("Env") : QString(kLayerNames[i]);
+    QWidget* box = nullptr;
+    QWidget* eye = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>("GB" + name + "Layer"))
+      if (w != layerBoxes_[size_t(i)]) box = w;
+    for (QWidget* w : window->findChildren<QWidget*>("ImVis" + name + "Layer"))
+      if (w != layerEyes_[size_t(i)]) eye = w;
+    if (!box || !eye) {
+      boxes = false;
+      break;
+    }
+    windowBoxes_[size_t(i)] = box;
+    windowEyes_[size_t(i)] = eye;
+  }
+  if (boxes) {
+    for (int i = 1; i <= ze::kEditLayerCount; ++i) {
+      windowBoxes_[size_t(i)]->installEventFilter(this);
+      windowEyes_[size_t(i)]->installEventFilter(this);
+    }
+    for (QWidget* w : window->findChildren<QWidget*>("ImActive"))
+      if (w != activeMark_) windowActive_ = w;
+    layers_->hide();
+  } else {
+    windowBoxes_.fill(nullptr);
+    windowEyes_.fill(nullptr);
+  }
+  LayOut();
+  SetActiveLayer();
+}
+
 bool TEditorMapView::HasMap() const { return CurrentMap != nullptr && GetWorldLayer() != nullptr; }
 
 QImage TEditorMapView::Picture() const { return image_->picture; }
@@ -196,6 +267,8 @@ bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
     RebuildBuffer();
     // While the designer edits, the fog is off.
     fogOff = 2;
+    EditorState().EditMode = true;
+    EditorState().OpenMapName = name;
     ze::PrepareEditorWorldDrawing();
     ViewOrigin = {CurrentMap->pixelBounds.Left, CurrentMap->pixelBounds.Top};
     SyncScrollBars();
@@ -211,13 +284,16 @@ void TEditorMapView::resizeEvent(QResizeEvent*) { LayOut(); }
 
 void TEditorMapView::LayOut() {
   const int W = screen_->width(), H = screen_->height();
-  const int bw = scrollV_->sizeHint().width(), bh = scrollH_->sizeHint().height();
+  // The window's own bars lie outside the view: the picture takes the whole panel.
+  const int bw = adopted_ ? 0 : scrollV_->sizeHint().width(), bh = adopted_ ? 0 : scrollH_->sizeHint().height();
   int w = 0, h = 0;
-  ze::MapViewImageSize(W, H, bw, bh, w, h);
+  ze::MapViewImageSize(W + (adopted_ ? 2 : 0), H + (adopted_ ? 2 : 0), bw, bh, w, h);
   image_->setGeometry(0, 0, std::max(w, 2), std::max(h, 2));
-  scrollH_->setGeometry(0, H - bh, W - bw, bh);
-  scrollV_->setGeometry(W - bw, 0, bw, H - bh);
-  gapFiller_->setGeometry(W - bw, H - bh, bw, bh);
+  if (!adopted_) {
+    scrollH_->setGeometry(0, H - bh, W - bw, bh);
+    scrollV_->setGeometry(W - bw, 0, bw, H - bh);
+    gapFiller_->setGeometry(W - bw, H - bh, bw, bh);
+  }
   scrollV_->setPageStep(std::max(1, h / 4));
   scrollH_->setPageStep(std::max(1, w / 4));
   RebuildBuffer();
@@ -253,6 +329,7 @@ void TEditorMapView::SyncScrollBars() {
 
 void TEditorMapView::Redraw() {
   if (!HasMap() && !CurrentMap) return;
+  TakeWindowSwitches();
   try {
     ze::DrawEditorWorldFrame();
     ze::PasteWorldToView(rows_);
@@ -287,6 +364,20 @@ void TEditorMapView::wheelEvent(QWheelEvent* e) {
 
 bool TEditorMapView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress)
+    for (int i = 1; i <= ze::kEditLayerCount; ++i) {
+      if (watched && watched == windowEyes_[size_t(i)]) {
+        const bool alt = (static_cast<QMouseEvent*>(event)->modifiers() & Qt::AltModifier) != 0;
+        ze::PressLayerEye(i, alt);
+      } else if (watched && watched == windowBoxes_[size_t(i)]) {
+        ze::ClickLayerBox(i);
+      } else {
+        continue;
+      }
+      SetActiveLayer();
+      Redraw();
+      return true;
+    }
+  if (event->type() == QEvent::MouseButtonPress)
     for (int i = 1; i <= ze::kEditLayerCount; ++i)
       if (watched == layerBoxes_[size_t(i)]) {
         ze::ClickLayerBox(i);
@@ -303,10 +394,18 @@ void TEditorMapView::SetActiveLayer() {
     layerEyes_[size_t(i)]->setChecked(v.layerVisible[size_t(i)]);
     layerEyes_[size_t(i)]->setText(v.layerVisible[size_t(i)] ? "eye" : "-");
   }
+  GiveLayersAndTool();
   if (QGroupBox* box = layerBoxes_[size_t(std::clamp(v.activeLayer, 1, ze::kEditLayerCount))]) {
     activeMark_->setParent(box);
     activeMark_->move(box->width() - activeMark_->sizeHint().width() - 4, box->height() / 2 - 6);
     activeMark_->show();
+  }
+  for (int i = 1; i <= ze::kEditLayerCount; ++i)
+    if (auto* eye = qobject_cast<QLabel*>(windowEyes_[size_t(i)])) eye->setText(v.layerVisible[size_t(i)] ? "(o)" : "( )");
+  if (QWidget* box = windowBoxes_[size_t(std::clamp(v.activeLayer, 1, ze::kEditLayerCount))]; box && windowActive_) {
+    windowActive_->setParent(box);
+    windowActive_->move(box->width() - 24, box->height() / 2 - 6);
+    windowActive_->show();
   }
   ze::ApplyLayerVisibility();
 }
@@ -315,6 +414,8 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   if (!HasMap() || !ze::EditMode) return;
   const int32_t x = at.x() + ViewOrigin.x, y = at.y() + ViewOrigin.y;
   const uint32_t shift = ShiftState(mods, buttons | button);
+  // The window's palette keeps the active tool in the editor state.
+  if (tools_->isHidden() && ze::ToolPalette().activeTool != EditorState().ActiveTool) ze::ToolPalette().Press(EditorState().ActiveTool);
   try {
     if (kind == 0) {
       dragging_ = button == Qt::LeftButton;

@@ -64,6 +64,10 @@ class TEditorMapView : public QWidget, public IEdMapView {
   // An error of a tool, for the error bar.
   std::function<void(const QString&)> onError;
 
+  // Inside the main window: its scroll bars, tool palette and layer panel (found by their object
+  // names) take the place of the view's own, which are hidden.
+  void AdoptWindowControls(QWidget* window);
+
   // Draws the world frame into the picture and shows it.
   void Redraw();
   void ScrollViewByPercent(int direction, int percent);
@@ -102,6 +106,11 @@ class TEditorMapView : public QWidget, public IEdMapView {
   bool syncing_ = false;
   bool dragging_ = false;
   int lastColumn_ = -1, lastRow_ = -1;
+  bool adopted_ = false;
+  std::array<QWidget*, 8> windowBoxes_{};
+  std::array<QWidget*, 8> windowEyes_{};
+  QWidget* windowActive_ = nullptr;
+  void ConnectScrollBar(QScrollBar* bar);
 };
 
 }  // namespace zk::ed

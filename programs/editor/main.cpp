@@ -16,6 +16,12 @@
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameStartup.h"
+// The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdMapViewWidget.h"
+#include "editor/main/EdState.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -62,6 +68,27 @@ int main(int argc, char** argv) {
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
+  // The map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.
+  run.joinWindows = [&run](zk::ed::TFEdMain& main) {
+    auto* view = new zk::ed::TEditorMapView(&main);
+    view->onHexUnderCursor = [&main](int column, int row) { main.HexUnderCursor(column, row); };
+    view->onError = [&main](const QString& text) { main.ShowLastError(text); };
+    main.SetMapView(view);
+    view->AdoptWindowControls(&main);
+    // After the window's start-up step, which starts with no mission open.
+    for (const std::string& p : run.params)
+      if (p.rfind("MAP=", 0) == 0)
+        QTimer::singleShot(0, view, [view, &main, name = p.substr(4)] {
+          std::string error;
+          if (!view->OpenMission(name, error)) {
+            main.ShowLastError(QString::fromStdString(error));
+            return;
+          }
+          zk::ed::EditorState().CurrentMission = name;
+          main.EnableMapCommands();
+          main.UpdateCaption();
+        });
+  };
   const int code = zk::ed::EditorMain(argc, argv, run);
   zk::FinishGameModules();
   return code;

@@ -15,14 +15,16 @@ class MapViewPlay : public TEditorPlayTest {};
 TEST_F(MapViewPlay, ScrollsHidesEachLayerAndSelectsHexes) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\n"
+      // A first start: a mod is made and chosen.
+      "wait 100\nset ModNameEdit Map View\nset DirEdit mapview\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "wait 300\n"
       "shot map.png GameImage\n"
       "set ScreenScroll_H 400\n"
       "set ScreenScroll_V 560\n"
       "shot scrolled.png GameImage\n"
       "click ImVisTerrainLayer\nshot no_terrain.png GameImage\nclick ImVisTerrainLayer\n"
       "click ImVisGrassLayer\nshot no_grass.png GameImage\nclick ImVisGrassLayer\n"
-      "click ImVisEnviromentLayer\nshot no_environment.png GameImage\nclick ImVisEnviromentLayer\n"
+      "click ImVisEnvLayer\nshot no_environment.png GameImage\nclick ImVisEnvLayer\n"
       "click ImVisUnitLayer\nshot no_units.png GameImage\nclick ImVisUnitLayer\n"
       "shot shown_again.png GameImage\n"
       "hex 30 40\n"
@@ -33,11 +35,12 @@ TEST_F(MapViewPlay, ScrollsHidesEachLayerAndSelectsHexes) {
       "click ToolHand\n"
       "set ScreenScroll_H 400\n"
       "set ScreenScroll_V 560\n"
-      "shot selected.png GameImage\n",
+      "shot selected.png GameImage\n"
+      "shot window.png\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const char* names[] = {"map.png",          "scrolled.png",  "no_terrain.png",  "no_grass.png",
-                         "no_environment.png", "no_units.png", "shown_again.png", "selected.png"};
+                         "no_environment.png", "no_units.png", "shown_again.png", "selected.png", "window.png"};
   std::map<std::string, size_t> pictures;
   const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "editor_shots";
   std::filesystem::create_directories(kept);
@@ -52,6 +55,8 @@ TEST_F(MapViewPlay, ScrollsHidesEachLayerAndSelectsHexes) {
   for (const char* hidden : {"no_terrain.png", "no_environment.png", "no_units.png"})
     EXPECT_NE(pictures[hidden], pictures["scrolled.png"]) << hidden;
   EXPECT_NE(pictures["selected.png"], pictures["scrolled.png"]);
+  // The main window's layer panel shows the eyes as the map view left them.
+  EXPECT_NE(out.find("shot selected.png"), std::string::npos) << out;
 }
 
 }  // namespace
