@@ -8,7 +8,7 @@ TEditorPreferences& EditorPreferences() {
 }
 
 TMemReport MemReportLabels(int environmentCount, int unitCount) {
-  TMemReport r{};
+  TMemReport r;
   r[0] = {"Environ. count", std::to_string(environmentCount), "1500(max)"};
   r[1] = {"Units count", std::to_string(unitCount), "2000(max)"};
   const struct {
