@@ -36,10 +36,13 @@ void ScanMods() {
     if (item.info.isDir || !IsIniName(item.name)) continue;
     const TIniFile ini(ModsFolder() + item.name);
     TModInfo info{item.name.substr(0, item.name.size() - 4), ini.ReadString("main", "mod", "")};
-    if (info.title.empty()) info.title = "MOD " + std::to_string(list.size());
-    if (info.shortName.empty()) continue;
     list.push_back(std::move(info));
   }
+  // Untitled mods are named by their place in the list; a file named only ".ini" is dropped
+  // after it took its place.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].title.empty()) list[i].title = "MOD " + std::to_string(i);
+  std::erase_if(list, [](const TModInfo& m) { return m.shortName.empty(); });
 }
 
 bool ModsExist() {

@@ -89,12 +89,53 @@ QWidget* MakeEditorForm(const std::string& className, TFEdMain& main) {
   return w;
 }
 
+QMenu* CopyMenuInto(QMenuBar& bar, const QMenu& source, const QString& title, QAction* before) {
+  auto* menu = new QMenu(title, &bar);
+  menu->setObjectName(source.objectName() + "Copy");
+  for (QAction* item : source.actions()) {
+    if (item->isSeparator()) {
+      menu->addSeparator();
+      continue;
+    }
+    auto* copy = menu->addAction(item->text());
+    copy->setObjectName(item->objectName());
+    copy->setShortcut(item->shortcut());
+    copy->setEnabled(item->isEnabled());
+    copy->setVisible(item->isVisible());
+    // The copies share the handlers, not the items.
+    QObject::connect(copy, &QAction::triggered, item, [item] { item->trigger(); });
+  }
+  if (before) bar.insertMenu(before, menu);
+  else bar.addMenu(menu);
+  return menu;
+}
+
+void SetUpScriptWindow(TFEdMain& main, QWidget& script) {
+  script.setProperty("hideOnClose", true);
+  QMenuBar* bar = nullptr;
+  if (auto* mw = qobject_cast<QMainWindow*>(&script)) bar = mw->menuBar();
+  else bar = script.findChild<QMenuBar*>();
+  if (!bar) {
+    bar = new QMenuBar(&script);
+    bar->setObjectName("MainMenu");
+    if (script.layout()) script.layout()->setMenuBar(bar);
+  }
+  const QList<QAction*> own = bar->actions();
+  if (QMenu* commands = main.Menu("HEditMenuCommands")) CopyMenuInto(*bar, *commands, "Commands", nullptr);
+  if (!own.isEmpty()) own.front()->setVisible(false);
+  if (QMenu* file = main.Menu("HEditMenuFile"))
+    CopyMenuInto(*bar, *file, "File", bar->actions().isEmpty() ? nullptr : bar->actions().front());
+}
+
 void CreateEditorForms(TFEdMain& main) {
   for (const auto& def : EditorFormOrder()) {
     QWidget* w = MakeEditorForm(def.className, main);
     main.Forms()[def.className] = w;
     NoteCreatedWindow(w);
-    if (std::string(def.className) == "TFHEdit") main.SetScriptWindow(w);
+    if (std::string(def.className) == "TFHEdit") {
+      SetUpScriptWindow(main, *w);
+      main.SetScriptWindow(w);
+    }
   }
 }
 

@@ -3,6 +3,10 @@
 // object name, so that the order and the names stay.
 #pragma once
 #include <QWidget>
+
+class QAction;
+class QMenu;
+class QMenuBar;
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 namespace zk::ed {
 
 class TFEdMain;
+
 
 // The classes CreateEditorForms makes, in order, and whether each gets the shared banner.
 struct TEditorFormDef {
@@ -34,6 +39,14 @@ void CreateEditorForms(TFEdMain& main);
 // it); a window made later by a command is not listed.
 std::vector<QWidget*> CreatedWindows();
 void NoteCreatedWindow(QWidget* window);
+
+// The script window's set-up with the main window: it hides itself when closed (the property
+// "hideOnClose"), its menu bar's first menu is hidden, a menu "File" with copies of the main
+// window's HEditMenuFile items goes first and a menu "Commands" with copies of HEditMenuCommands
+// last. A copy carries the item's caption, shortcut, enabled and visible state and runs the item.
+void SetUpScriptWindow(TFEdMain& main, QWidget& script);
+// A copy of a popup menu's items into a new menu of `bar`.
+QMenu* CopyMenuInto(QMenuBar& bar, const QMenu& source, const QString& title, QAction* before);
 
 // A placeholder editor form (hidden) with that object name.
 QWidget* MakePlaceholderForm(const std::string& className, QWidget* parent, bool banner);

@@ -34,6 +34,9 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   // 2. The application.
   QApplication app(argc, argv);
   QApplication::setApplicationName("Brenmark Ed");
+  // Only the main window's closing ends the message loop (Qt would also end it when the last
+  // dialog before the main window closes).
+  QApplication::setQuitOnLastWindowClosed(false);
   std::unique_ptr<TEdPlay> play;
   if (!run.playScript.empty()) {
     play = std::make_unique<TEdPlay>(run.playScript, std::move(lines), run.playFolder);
@@ -54,13 +57,15 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
                      identify.get()})
     NoteCreatedWindow(w);
   // 6. Without any mod the creation window comes first; the selection window follows either way.
-  if (!ModsExist()) {
+  // A script that ended before the editor was up ends the program there.
+  auto ended = [&] { return play && play->Done(); };
+  if (!ModsExist() && !ended()) {
     createMod->exec();
     ScanMods();
     selectMod->FillModBox();
   }
   // 7. "Close Editor" ends the program before anything else changes.
-  selectMod->exec();
+  if (!ended()) selectMod->exec();
   if (!selectMod->ModChosen()) {
     if (play) play->Stop();
     return finish(0);
@@ -79,14 +84,26 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   main->Forms()["TFGallery"]->setWindowFlag(Qt::Window, true);
   NoteCreatedWindow(main->Forms()["TFGallery"]);
   CreateEditorForms(*main);
-  if (run.joinWindows) run.joinWindows(*main);
   // 13. The main window's start-up step.
   if (run.width > 0) main->resize(run.width, run.height);
   main->show();
-  main->InitEditor(run.params);
+  main->activateWindow();
+  // A failure of the start-up step ends the program with the error log (nothing is relaunched).
+  try {
+    if (run.joinWindows) run.joinWindows(*main);
+    main->InitEditor(run.params);
+  } catch (const std::exception& e) {
+    if (play) std::fprintf(stderr, "The editor's start-up failed: %s\n", e.what());
+    try {
+      WriteErrorLog(e.what(), !play);
+    } catch (const std::exception& log) {
+      std::fprintf(stderr, "The error log could not be written: %s\n", log.what());
+    }
+    return CrashExitCode;
+  }
   // 14. The message loop, until the main window closes.
-  QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-  const int code = app.exec();
+  const int code = ended() ? 0 : app.exec();
+  if (main->isVisible()) main->close();
   // Shutdown: the films still open stop; the errors of background threads go to the error log.
   StopAllAVIControls();
   main.reset();

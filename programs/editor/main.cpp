@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
                         run.height < 200 || run.width > 8192 || run.height > 8192))
     return Usage();
   if (!run.playScript.empty()) {
-    // The driver runs without a screen; the script's files are named from the folder it ran in.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The driver runs on the offscreen platform unless QT_QPA_PLATFORM names another; the script's files are named from the folder it ran in.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     run.playFolder = std::filesystem::current_path().string();
     run.playScript = std::filesystem::absolute(run.playScript).string();
   }
@@ -68,8 +68,11 @@ int main(int argc, char** argv) {
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
-  // The map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.
+  // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's
+  // run routine does it; the editor opens no multiplayer screen, lobby or master-server list. The
+  // map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.
   run.joinWindows = [&run](zk::ed::TFEdMain& main) {
+    if (const auto& load = zk::RunProgramHooks().loadGameData) load();
     auto* view = new zk::ed::TEditorMapView(&main);
     view->onHexUnderCursor = [&main](int column, int row) { main.HexUnderCursor(column, row); };
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
