@@ -143,6 +143,8 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   gapFiller_ = new QWidget(screen_);
   gapFiller_->setObjectName("ScrollGapFiller");
   middle->addWidget(screen_, 1);
+  // The screen changes size also when the panels beside it come and go.
+  screen_->installEventFilter(this);
 
   // The layer panel: a box per layer with its eye; the marker shows the active layer.
   layers_ = new QWidget(this);
@@ -363,6 +365,10 @@ void TEditorMapView::wheelEvent(QWheelEvent* e) {
 }
 
 bool TEditorMapView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == screen_ && event->type() == QEvent::Resize) {
+    LayOut();
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress)
     for (int i = 1; i <= ze::kEditLayerCount; ++i) {
       if (watched && watched == windowEyes_[size_t(i)]) {

@@ -19,7 +19,13 @@
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
+
+#include <algorithm>
 
 #include <QTimer>
 
@@ -78,6 +84,36 @@ int main(int argc, char** argv) {
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
     main.SetMapView(view);
     view->AdoptWindowControls(&main);
+    // What the window reads of the open map.
+    zk::ed::TEdMapAccess access;
+    access.mapExists = [] { return zk::CurrentMap != nullptr; };
+    access.hexInfo = [](int column, int row) {
+      zk::ed::THexInfo info;
+      if (zk::IsHexOutsideMap(column, row)) return info;
+      const zk::HexRecord& h = zk::HexAt(column, row);
+      info.onMap = true;
+      info.terrain = h.ground;
+      info.height = h.height;
+      info.slopeByte = h.slope;
+      return info;
+    };
+    access.selectedHexCount = [] {
+      int n = 0;
+      zk::ForEachMapHex([&n](int x, int y) { n += zk::editor::IsHexSelected(x, y); });
+      return n;
+    };
+    access.hexCount = [] {
+      int n = 0;
+      zk::ForEachMapHex([&n](int, int) { ++n; });
+      return n;
+    };
+    access.mapPixelRect = [] {
+      const zk::TMapRect& b = zk::CurrentMap->pixelBounds;
+      return QRect(QPoint(b.Left, b.Top), QPoint(std::max(b.Left, b.Right - int(zk::ViewSize.width)),
+                                                 std::max(b.Top, b.Bottom - int(zk::ViewSize.height))));
+    };
+    access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
+    main.SetMapAccess(std::move(access));
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)
