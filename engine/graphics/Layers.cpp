@@ -378,11 +378,18 @@ void PasteLayer256ToLayerClipXY(int x, int y, const TLayer256* s, const uint16_t
     if (sy < 0 || sy >= s->height) continue;  // the source must cover the area: skip what it does not
     const uint8_t* srow = s->pixels + int64_t(sy) * s->pitch;
     uint16_t* drow = d->Row(Mod(int64_t(v) + d->originY, d->height));
-    int dx = Mod(int64_t(c.Left) + d->originX, d->width);
-    for (int u = c.Left; u < c.Right; ++u) {
-      int sx = x + u;
-      if (sx >= 0 && sx < s->width) drow[dx] = table[srow[sx]];
-      if (++dx == d->width) dx = 0;
+    // The columns the source covers, in at most a few runs of the wrapping target row.
+    const int64_t u0 = std::max<int64_t>(c.Left, -int64_t(x)), u1 = std::min<int64_t>(c.Right, int64_t(s->width) - x);
+    if (u0 >= u1) continue;
+    int dx = Mod(u0 + d->originX, d->width);
+    const uint8_t* sp = srow + (x + u0);
+    for (int64_t n = u1 - u0; n > 0;) {
+      const int run = int(std::min<int64_t>(n, d->width - dx));
+      uint16_t* dp = drow + dx;
+      for (int i = 0; i < run; ++i) dp[i] = table[sp[i]];
+      sp += run;
+      n -= run;
+      dx = 0;
     }
   }
 }

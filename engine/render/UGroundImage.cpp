@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/foundation/SRound.h"
@@ -141,6 +142,22 @@ void EnableGroundImage(bool on) {
   }
 }
 
+void SetGroundImage(TLayer256* image, const std::array<uint16_t, 256>& colours) {
+  if (Image) {
+    FreeRegisteredPalette(ImagePalette);
+    Image->palette = nullptr;
+    FreeLayer256(Image);
+  }
+  Image = image;
+  ImagePalette.assign(kPaletteEntries, 0);
+  std::copy(colours.begin(), colours.end(), ImagePalette.begin());
+  BuildShadedPaletteHalf(ImagePalette.data());
+  RegisterProfilePalette(ImagePalette.data(), 1, 0, "Terrain", 0);
+  ImageGenerated = false;
+  ImageEnabled = Image != nullptr;
+  MarkRectDirty(ViewRectInWorld());
+}
+
 void FreeGroundImage() {
   if (Image) {
     FreeRegisteredPalette(ImagePalette);
@@ -211,6 +228,10 @@ std::string AnimGroundFrameName(const std::string& name, int j) {
 }
 
 bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::string& error) {
+  return DecodeBmp8(b, frame, nullptr, error);
+}
+
+bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::array<uint32_t, 256>* palette, std::string& error) {
   auto u16 = [&b](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; };
   auto i32 = [&u16](size_t at) { return int32_t(u16(at) | u16(at + 2) << 16); };
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
@@ -226,7 +247,8 @@ bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::string& e
     error = "compressed bmp";
     return false;
   }
-  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  // A height of -2^31 has no positive counterpart: it is refused with the other sizes.
+  const int32_t height = rawHeight < 0 ? (rawHeight == INT32_MIN ? 0 : -rawHeight) : rawHeight;
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || offset < 54) {
     error = "bmp of " + std::to_string(width) + " x " + std::to_string(rawHeight) + " pixels";
     return false;
@@ -235,6 +257,20 @@ bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::string& e
   if (size_t(offset) + stride * size_t(height) > b.size()) {
     error = "bmp ends inside its pixels";
     return false;
+  }
+  if (palette) {
+    // The colour table follows the info header; it must end before the pixels.
+    const uint32_t infoSize = uint32_t(i32(14)), used = uint32_t(i32(46));
+    const uint32_t colours = used == 0 ? 256 : used;
+    if (infoSize < 40 || infoSize > 1024 || colours > 256 || 14 + uint64_t(infoSize) + 4ull * colours > uint64_t(offset)) {
+      error = "bmp colour table does not fit";
+      return false;
+    }
+    palette->fill(0);
+    for (uint32_t i = 0; i < colours; ++i) {
+      const size_t at = 14 + infoSize + 4 * size_t(i);
+      (*palette)[i] = uint32_t(b[at + 2]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at]) << 16;
+    }
   }
   frame = NewLayer256(width, height);
   for (int y = 0; y < height; ++y) {
@@ -245,6 +281,12 @@ bool DecodeBmp8(const std::vector<uint8_t>& b, TLayer256*& frame, std::string& e
 }
 
 std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& px) {
+  std::array<uint32_t, 256> grey{};
+  for (uint32_t i = 0; i < 256; ++i) grey[i] = i | i << 8 | i << 16;
+  return EncodeBmp8(width, height, px, grey);
+}
+
+std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& px, const std::array<uint32_t, 256>& palette) {
   const size_t stride = (size_t(width) + 3) & ~size_t(3);
   const uint32_t offset = 54 + 1024, size = offset + uint32_t(stride * size_t(height));
   std::vector<uint8_t> b(size, 0);
@@ -266,7 +308,11 @@ std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t
   put16(26, 1);
   put16(28, 8);
   put32(46, 256);
-  for (int i = 0; i < 256; ++i) b[54 + size_t(i) * 4] = b[55 + size_t(i) * 4] = b[56 + size_t(i) * 4] = uint8_t(i);
+  for (size_t i = 0; i < 256; ++i) {
+    b[54 + i * 4] = uint8_t(palette[i] >> 16);
+    b[55 + i * 4] = uint8_t(palette[i] >> 8);
+    b[56 + i * 4] = uint8_t(palette[i]);
+  }
   for (int y = 0; y < height; ++y)
     std::copy_n(px.begin() + long(size_t(y) * size_t(width)), width, b.begin() + long(offset + stride * size_t(height - 1 - y)));
   return b;

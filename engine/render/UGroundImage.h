@@ -2,6 +2,7 @@
 // map made from the hex grid, the ground of maps without sections and the minimap's source),
 // grass tufts at the corner nodes, and up to nine animated ground pictures placed by the mission.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ bool GroundImageEnabled();
 // Builds the image from the current map (the dither draws from the image's own generator).
 TLayer256* CreateGroundImage();
 void EnableGroundImage(bool on);
+// A ground image made elsewhere (the editor's generated or loaded picture) takes the place of the
+// current one, with its 256 display colours (the shaded half is made from them); the map draws it.
+void SetGroundImage(TLayer256* image, const std::array<uint16_t, 256>& colours);
 void FreeGroundImage();
 // The shade of a pixel of the triangle fill: round((v - r2 / 100) / 6) + 8 clamped to 0..15.
 int GroundImageShade(double v, int r2);
@@ -48,6 +52,10 @@ std::string AnimGroundFrameName(const std::string& name, int j);
 // ("not 8 bits bmp!" for another pixel format). EncodeBmp8 writes one (a grey palette).
 bool DecodeBmp8(const std::vector<uint8_t>& bytes, TLayer256*& frame, std::string& error);
 std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& indices);
+// The same with the picture's colour table (red in the low byte of each entry; a table with fewer
+// than 256 colours reads as black beyond them; one that does not fit before the pixels is an error).
+bool DecodeBmp8(const std::vector<uint8_t>& bytes, TLayer256*& frame, std::array<uint32_t, 256>* palette, std::string& error);
+std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& indices, const std::array<uint32_t, 256>& palette);
 void LoadAnimGroundItem(int slot, const std::string& name, int32_t x, int32_t y, bool oldScale = false);
 void ReleaseAnimGroundItems();
 void FreeAnimGroundAndReset();

@@ -29,9 +29,11 @@ void FillGroundDepth(const TRect& v) {
     const int row = int(((int64_t(y) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
     uint16_t* z = Ground->ZRow(row);
     int col = int(((int64_t(v.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
-    for (int x = v.Left; x < v.Right; ++x) {
-      z[col] = 32;
-      if (++col == Ground->width) col = 0;
+    for (int n = v.Right - v.Left; n > 0;) {
+      const int run = std::min(n, Ground->width - col);
+      std::fill_n(z + col, run, uint16_t(32));
+      n -= run;
+      col = 0;
     }
   }
 }
@@ -153,7 +155,10 @@ void DrawGroundLayer(int32_t tick) {
     if (!RectsIntersect(r, view)) continue;
     ClipRect(r, view);
     const TRect v = WorldRectToView(r);
-    if (sections) {
+    if (!WorldLayersShown.terrain) {
+      ClearLayerRect(v, Ground, 0);
+      FillGroundDepth(v);
+    } else if (sections) {
       DrawSections(Ground, v);
     } else {
       SetLayerClipper(Ground, v);
@@ -165,10 +170,10 @@ void DrawGroundLayer(int32_t tick) {
       ResetLayerClipper(Ground);
       FillGroundDepth(v);
     }
-    DrawGrass(Ground, r);
+    if (WorldLayersShown.grass) DrawGrass(Ground, r);
     MarkObjectRectDirty(r);
   }
-  if (sections && DrawOption(kOptionGroundAnimations))
+  if (sections && WorldLayersShown.terrain && DrawOption(kOptionGroundAnimations))
     for (int slot = 0; slot < kAnimGroundItemSlots; ++slot) DrawAnimGroundItem(Ground, slot, tick);
 }
 

@@ -86,6 +86,8 @@ void DrawObjectsInRect(const TRect& worldRect, TLayer* layer) {
   const bool hideBodies = !DrawOption(kOptionColdMeats);
   auto shown = [&](const TDrawListEntry& e) {
     if (hideBodies && e.kind == kDrawKindDeadBody) return false;
+    if (!WorldLayersShown.units && e.kind == kDrawKindUnit) return false;
+    if (!WorldLayersShown.environment && e.kind == kDrawKindEnvironment) return false;
     return RectsIntersect(e.picture->GetRect(), worldRect);
   };
   for (const TDrawListEntry& e : DrawList.entries)

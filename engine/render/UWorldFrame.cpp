@@ -21,6 +21,9 @@
 
 namespace zk {
 
+TWorldLayersShown WorldLayersShown;
+
+
 std::array<uint8_t, kDrawOptionCount> EOptions = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 TWorldLayerHooks WorldLayerHooks;
 

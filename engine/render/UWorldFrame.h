@@ -66,6 +66,15 @@ struct TWorldLayerHooks {
 };
 extern TWorldLayerHooks WorldLayerHooks;
 
+// The parts of the world the frame draws. The game draws them all; the editor's map view hides
+// some of them (its layers' eyes) and the whole-map renders choose theirs. A hidden terrain
+// leaves the ground black.
+struct TWorldLayersShown {
+  bool terrain = true, grass = true, environment = true, units = true;
+  bool operator==(const TWorldLayersShown&) const = default;
+};
+extern TWorldLayersShown WorldLayersShown;
+
 struct TWorldFrameState {
   std::array<uint8_t, kDrawOptionCount> seenOptions{};
   bool redrawRequested = false;

@@ -16,6 +16,18 @@
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameStartup.h"
+// The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdMapViewWidget.h"
+#include "editor/main/EdHexSets.h"
+#include "editor/main/EdState.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
+
+#include <algorithm>
+
+#include <QTimer>
 
 namespace {
 
@@ -63,9 +75,58 @@ int main(int argc, char** argv) {
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
   // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's
-  // run routine does it; the editor opens no multiplayer screen, lobby or master-server list.
-  run.joinWindows = [](zk::ed::TFEdMain&) {
+  // run routine does it; the editor opens no multiplayer screen, lobby or master-server list. The
+  // map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.
+  run.joinWindows = [&run](zk::ed::TFEdMain& main) {
     if (const auto& load = zk::RunProgramHooks().loadGameData) load();
+    auto* view = new zk::ed::TEditorMapView(&main);
+    view->onHexUnderCursor = [&main](int column, int row) { main.HexUnderCursor(column, row); };
+    view->onError = [&main](const QString& text) { main.ShowLastError(text); };
+    main.SetMapView(view);
+    view->AdoptWindowControls(&main);
+    // What the window reads of the open map.
+    zk::ed::TEdMapAccess access;
+    access.mapExists = [] { return zk::CurrentMap != nullptr; };
+    access.hexInfo = [](int column, int row) {
+      zk::ed::THexInfo info;
+      if (zk::IsHexOutsideMap(column, row)) return info;
+      const zk::HexRecord& h = zk::HexAt(column, row);
+      info.onMap = true;
+      info.terrain = h.ground;
+      info.height = h.height;
+      info.slopeByte = h.slope;
+      return info;
+    };
+    access.selectedHexCount = [] {
+      int n = 0;
+      zk::ForEachMapHex([&n](int x, int y) { n += zk::editor::IsHexSelected(x, y); });
+      return n;
+    };
+    access.hexCount = [] {
+      int n = 0;
+      zk::ForEachMapHex([&n](int, int) { ++n; });
+      return n;
+    };
+    access.mapPixelRect = [] {
+      const zk::TMapRect& b = zk::CurrentMap->pixelBounds;
+      return QRect(QPoint(b.Left, b.Top), QPoint(std::max(b.Left, b.Right - int(zk::ViewSize.width)),
+                                                 std::max(b.Top, b.Bottom - int(zk::ViewSize.height))));
+    };
+    access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
+    main.SetMapAccess(std::move(access));
+    // After the window's start-up step, which starts with no mission open.
+    for (const std::string& p : run.params)
+      if (p.rfind("MAP=", 0) == 0)
+        QTimer::singleShot(0, view, [view, &main, name = p.substr(4)] {
+          std::string error;
+          if (!view->OpenMission(name, error)) {
+            main.ShowLastError(QString::fromStdString(error));
+            return;
+          }
+          zk::ed::EditorState().CurrentMission = name;
+          main.EnableMapCommands();
+          main.UpdateCaption();
+        });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);
   zk::FinishGameModules();

@@ -218,7 +218,8 @@ TEST_F(SampleArt, SheetOfEveryGeneratedSet) {
   std::vector<std::string> sets;
   for (const auto& e : fs::recursive_directory_iterator(kArt)) {
     const std::string ext = e.path().extension().string();
-    if (e.is_regular_file() && ext.size() == 4 && ext.rfind(".gm", 0) == 0 && ext != ".gms")
+    // (".gms" are the sets' side files, ".gmg" the editor's terrain texture set.)
+    if (e.is_regular_file() && ext.size() == 4 && ext.rfind(".gm", 0) == 0 && ext != ".gms" && ext != ".gmg")
       sets.push_back(fs::relative(e.path(), kArt).string());
   }
   std::sort(sets.begin(), sets.end());

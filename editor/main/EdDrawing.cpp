@@ -1,0 +1,308 @@
+#include "editor/main/EdDrawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/main/EdHexSets.h"
+#include "editor/main/EdWaterImage.h"
+#include "editor/main/EdWorld.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/Colors.h"
+#include "engine/render/UScreenSectors.h"
+#include "engine/render/UWorldFrame.h"
+#include "engine/session/UGameFrame.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
+
+namespace zk::editor {
+
+TEditorViewState& EditorView() {
+  static TEditorViewState s;
+  return s;
+}
+
+void ApplyLayerVisibility() {
+  const auto& v = EditorView().layerVisible;
+  WorldLayersShown.terrain = v[2];
+  WorldLayersShown.grass = v[3];
+  WorldLayersShown.environment = v[4];
+  WorldLayersShown.units = v[5];
+}
+
+void InvalidateWorldView() {
+  EditorView().fullRedrawRequested = true;
+  EditorView().viewRedrawRequested = true;
+}
+
+void RequestViewRedraw() { EditorView().viewRedrawRequested = true; }
+
+namespace {
+bool OverlayShown() {
+  const TEditorViewState& v = EditorView();
+  if (EditMode) return v.layerVisible[6] || v.layerVisible[7] || v.gridVisible;
+  return v.gameInfoOverlayOn;
+}
+}  // namespace
+
+void DrawEditorWorldFrame() {
+  TEditorViewState& v = EditorView();
+  v.viewZoom = 1;
+  // Edit mode scrolls over the whole map (its outer bounds), game mode within the inner bounds.
+  ViewMode = EditMode;
+  if (EditMode) AltViewSize = ViewSize;
+  ApplyLayerVisibility();
+  ClampViewport();
+  if (v.fullRedrawRequested) {
+    zk::InvalidateWorldView();
+    v.fullRedrawRequested = false;
+  }
+  if (GameFrameHooks.drawWorldFrame)
+    GameFrameHooks.drawWorldFrame();
+  else
+    DrawWorldFrame();
+  if (v.viewRedrawRequested && OverlayShown()) {
+    RenderMapViewBitmap();
+    v.viewRedrawRequested = false;
+  }
+}
+
+void RedrawWorldNow() {
+  EditorView().fullRedrawRequested = true;
+  DrawEditorWorldFrame();
+}
+
+void PasteWorldToView(TWinBuf* target) {
+  if (!target) return;
+  const TLayer* world = GetWorldLayer();
+  if (!world) return;
+  const TEditorViewState& v = EditorView();
+  if (v.zBufferViewOn && world->HasDepth()) {
+    PasteLayerToWinLUT(world, target, FalseColourTable());
+  } else if (v.viewZoom == 2) {
+    LayerZoomOut2x(world, target);
+  } else if (v.viewZoom == 4) {
+    LayerZoomOut4x(world, target);
+  } else {
+    PasteLayerToWin(world, target);
+  }
+  if (EditMode && OverlayShown()) PasteEditorMapPicture(target);
+}
+
+void PrepareEditorWorldDrawing() {
+  BuildWorldColourTables();
+  EditorView().fullRedrawRequested = false;
+  EditorView().viewZoom = 1;
+  OverlayPicture() = {};
+  InvalidateWorldView();
+}
+
+TMapPixelInfo GetMapPixelInfo(int32_t x, int32_t y) {
+  TMapPixelInfo info;
+  if (!CurrentMap) return info;
+  const TLayer* world = GetWorldLayer();
+  const int lx = x - ViewOrigin.x, ly = y - ViewOrigin.y;
+  info.depth = LayerGetZ(world, lx, ly);
+  if (world && lx >= 0 && ly >= 0 && lx < world->width && ly < world->height)
+    Color16ToRGB(world->Row(ly)[lx], info.red, info.green, info.blue);
+  const TMapRect& b = CurrentMap->pixelBounds;
+  if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) {
+    int32_t c = 0, r = 0;
+    if (HexNearestScreenPoint(x, y, c, r)) info.ground = HexAt(c, r).ground;
+  }
+  return info;
+}
+
+TRect HexScreenOutline(int column, int row) {
+  const TRect r = HexToScreenRect(column, row);
+  TRect out;
+  out.Left = 28 * column - 14 * row - ViewOrigin.x - 14;
+  out.Right = out.Left + 28;
+  out.Top = r.Top - ViewOrigin.y;
+  out.Bottom = r.Bottom - ViewOrigin.y;
+  return out;
+}
+
+bool RectHasEvenEdges(const TRect& r) { return ((r.Left | r.Top | r.Right | r.Bottom) & 1) == 0; }
+
+// ---- layer operations ----
+
+namespace {
+void Need(bool ok, const char* message) {
+  if (!ok) throw ELayerException(message);
+}
+}  // namespace
+
+uint16_t LayerGetZ(const TLayer* layer, int x, int y) {
+  if (!layer || !layer->HasDepth() || x < 0 || y < 0 || x >= layer->width || y >= layer->height) return 0;
+  return layer->ZRow(y)[x];
+}
+
+TRect LayerClipAsRect(const TLayer* layer) {
+  Need(layer != nullptr, "layer_get_clip_as_rect: layer=nil");
+  return layer->clip;
+}
+
+namespace {
+// The depth values of the rows both share, an odd last pixel left out, through `value`.
+template <typename F>
+void PasteDepth(const TLayer* layer, TWinBuf* win, F&& value) {
+  Need(layer != nullptr, "paste_layer2win: layer=nil");
+  Need(win != nullptr, "paste_layer2win: win=nil");
+  const int w = std::min(layer->width, win->width) & ~1;
+  Need(w > 0, "paste_layer2win: len=0");
+  if (!layer->HasDepth()) return;
+  const int h = std::min(layer->height, win->height);
+  for (int y = 0; y < h; ++y) {
+    const uint16_t* z = layer->ZRow(y);
+    uint16_t* d = win->rows[size_t(y)];
+    for (int x = 0; x < w; ++x) d[x] = value(z[x]);
+  }
+}
+}  // namespace
+
+void PasteLayerZToWin(const TLayer* layer, TWinBuf* win, uint16_t bias) {
+  PasteDepth(layer, win, [bias](uint16_t z) { return uint16_t(z - bias); });
+}
+
+void PasteLayerToWinLUT(const TLayer* layer, TWinBuf* win, const uint16_t* table) {
+  if (!table) {
+    PasteLayerZToWin(layer, win, 0);
+    return;
+  }
+  PasteDepth(layer, win, [table](uint16_t z) { return table[z]; });
+}
+
+void PasteWinToByteLayer(const TWinBuf* win, TLayer* layer) {
+  Need(layer != nullptr, "paste_winlayer2: layer=nil");
+  Need(win != nullptr, "paste_win2layer: win=nil");
+  const int n = std::min(2 * layer->width, win->width);
+  Need(n > 0, "paste_win2layer: len=0");
+  const int h = std::min(layer->height, win->height);
+  for (int y = 0; y < h; ++y) {
+    const uint16_t* s = win->rows[size_t(y)];
+    uint8_t* d = reinterpret_cast<uint8_t*>(layer->Row(y));
+    for (int x = 0; x < n; ++x) {
+      const uint16_t p = s[x];
+      uint8_t b = uint8_t(31 + 2 * (31 - (p & 31)));
+      if (!(p & 0x8000)) b = uint8_t((b + 1) | 128);
+      d[x] = b;
+    }
+  }
+}
+
+namespace {
+void ZoomOut(const TLayer* layer, TWinBuf* win, int k, const char* noLayer, const char* noWin, const char* small) {
+  Need(layer != nullptr, noLayer);
+  Need(win != nullptr, noWin);
+  Need(k * win->width >= layer->width && k * win->height >= layer->height, small);
+  for (int y = 0, row = 0; y < layer->height && row < win->height; y += k, ++row) {
+    const uint16_t* s = layer->Row(y);
+    uint16_t* d = win->rows[size_t(row)];
+    for (int x = 0, col = 0; x < layer->width && col < win->width; x += k, ++col) d[col] = s[x];
+  }
+}
+}  // namespace
+
+void LayerZoomOut2x(const TLayer* layer, TWinBuf* win) {
+  ZoomOut(layer, win, 2, "layer_zoomout2x: layer=nil", "layer_zoomout2x: win=nil", "layer_zoomout2x:2*dim(win)<dim(layer)");
+}
+
+void LayerZoomOut4x(const TLayer* layer, TWinBuf* win) {
+  ZoomOut(layer, win, 4, "layer_zoomout4x: layer=nil", "layer_zoomout4x: win=nil", "layer_zoomout4x:4*dim(win)<dim(layer)");
+}
+
+// ---- the overlay picture ----
+
+TOverlayPicture& OverlayPicture() {
+  static TOverlayPicture p;
+  return p;
+}
+
+void RenderMapViewBitmap() {
+  TOverlayPicture& p = OverlayPicture();
+  p.width = ViewSize.width + 80;
+  p.height = ViewSize.height + 200;
+  p.originX = ViewOrigin.x;
+  p.originY = ViewOrigin.y;
+  p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
+  p.spans.assign(size_t(p.height), {0, 0});
+  if (!CurrentMap) return;
+  const TEditorViewState& v = EditorView();
+  const uint16_t selection = RGBToColor16(255, 255, 0), grid = RGBToColor16(96, 96, 96);
+  // Picture column 40 is view column 0.
+  auto put = [&p](int vx, int vy, uint16_t colour) {
+    const int px = vx + 40;
+    if (px < 0 || vy < 0 || px >= p.width || vy >= p.height) return;
+    p.pixels[size_t(vy) * size_t(p.width) + size_t(px)] = colour;
+    auto& [first, end] = p.spans[size_t(vy)];
+    if (first == end) {
+      first = px;
+      end = px + 1;
+    } else {
+      first = std::min(first, px);
+      end = std::max(end, px + 1);
+    }
+  };
+  // The water layer: the water image's marks (bit 7 water, bit 6 the second mark) over the view;
+  // its byte (0, 0) lies at world pixel (-56, -96).
+  const TWaterImage& water = WaterImage();
+  if (v.layerVisible[7] && !water.bytes.empty()) {
+    const uint16_t wet = RGBToColor16(40, 90, 255), mark = RGBToColor16(0, 230, 230);
+    for (int vy = 0; vy < ViewSize.height; vy += 2) {
+      const int64_t wy = int64_t(ViewOrigin.y) + vy + 96;
+      if (wy < 0 || wy >= water.height) continue;
+      const uint8_t* row = water.bytes.data() + size_t(wy) * size_t(water.rowBytes);
+      for (int vx = (vy / 2) % 2 * 2; vx < ViewSize.width; vx += 4) {
+        const int64_t wx = int64_t(ViewOrigin.x) + vx + 56;
+        if (wx < 0 || wx >= water.rowBytes) continue;
+        if (row[wx] & 0x80)
+          put(vx, vy, wet);
+        else if (row[wx] & 0x40)
+          put(vx, vy, mark);
+      }
+    }
+  }
+  const int firstRow = std::max<int>(CurrentMap->firstRow, ViewOrigin.y / 18 - 2);
+  const int lastRow = std::min<int>(CurrentMap->lastRow, (ViewOrigin.y + ViewSize.height + 255) / 18 + 2);
+  for (int r = firstRow; r <= lastRow; ++r)
+    for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
+      const bool selected = v.layerVisible[6] && IsHexSelected(c, r);
+      if (!selected && !v.gridVisible) continue;
+      int sx = 0, sy = 0;
+      HexToScreen(c, r, sx, sy);
+      sx -= ViewOrigin.x;
+      sy -= ViewOrigin.y;
+      if (sx < -60 || sx > ViewSize.width + 60 || sy < -40 || sy > ViewSize.height + 200) continue;
+      // The hex's outline: the top and bottom points 12 pixels from the centre, the sides 14.
+      for (int i = -14; i <= 14; ++i) {
+        const int dy = 12 - (std::abs(i) * 6) / 14;
+        const uint16_t colour = selected ? selection : grid;
+        put(sx + i, sy - dy, colour);
+        put(sx + i, sy + dy, colour);
+      }
+      if (selected)
+        for (int dy = -5; dy <= 5; dy += 2)
+          for (int dx = -10; dx <= 10; dx += 2) put(sx + dx, sy + dy, selection);
+    }
+}
+
+void PasteEditorMapPicture(TWinBuf* target) {
+  if (!target) return;
+  TOverlayPicture& p = OverlayPicture();
+  if (p.pixels.empty() || p.originX != ViewOrigin.x || p.originY != ViewOrigin.y || EditorView().viewRedrawRequested) {
+    RenderMapViewBitmap();
+    EditorView().viewRedrawRequested = false;
+  }
+  const int rows = std::min({target->height, p.height, int(target->rows.size())});
+  const int columns = std::min(target->width, p.width - 40);
+  for (int r = 0; r < rows; ++r) {
+    const auto [first, end] = r < int(p.spans.size()) ? p.spans[size_t(r)] : std::pair<int32_t, int32_t>{0, p.width};
+    const int from = std::max(first - 40, 0), to = std::min(end - 40, columns);
+    const uint16_t* s = p.pixels.data() + size_t(r) * size_t(p.width) + 40;
+    uint16_t* d = target->rows[size_t(r)];
+    for (int x = from; x < to; ++x)
+      if (s[x] != 0) d[x] = s[x];
+  }
+}
+
+}  // namespace zk::editor

@@ -1,0 +1,81 @@
+// The editor's map drawing: the game's world frame drawn for the map view, pasted into the view's
+// 16-bit picture (row pointers over the view's image) 1:1, shrunk, or as the depth view; the
+// editor's overlay picture over it; the layer operations the editor adds to the engine's layers;
+// the pixel under the mouse; the outline of a hex on the screen.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Geometry.h"
+#include "engine/graphics/Layers.h"
+#include "engine/graphics/WinBuf.h"
+
+namespace zk::editor {
+
+// The seven edit layers: 1 height, 2 terrain, 3 grass, 4 environment, 5 units, 6 info, 7 water.
+constexpr int kEditLayerCount = 7;
+struct TEditorViewState {
+  int activeLayer = 2;
+  std::array<bool, kEditLayerCount + 1> layerVisible = {false, true, true, true, true, true, true, false};
+  int viewZoom = 1;
+  bool fullRedrawRequested = false;
+  bool viewRedrawRequested = false;
+  bool zBufferViewOn = false;
+  bool gameInfoOverlayOn = false;
+  bool gridVisible = false;
+};
+TEditorViewState& EditorView();
+// Copies the layer flags into the world frame's switches (terrain, grass, environment, units).
+void ApplyLayerVisibility();
+
+void InvalidateWorldView();  // the whole world and the overlay at the next frame
+void RequestViewRedraw();    // the overlay only
+// One frame of the world through the game's world frame, zoom 1, the view clamped to the map.
+void DrawEditorWorldFrame();
+void RedrawWorldNow();
+// The world layer into the view's picture: the depth view, or 1:1 (zoom 1), or point-sampled
+// (zoom 2, 4); then, in edit mode with the info or water layer shown, the overlay picture.
+void PasteWorldToView(TWinBuf* target);
+// Set-up on a new map: the colour tables of the world frame, the overlay picture.
+void PrepareEditorWorldDrawing();
+
+struct TMapPixelInfo {
+  uint16_t depth = 0;
+  uint8_t red = 0, green = 0, blue = 0;
+  int32_t ground = 0;
+};
+TMapPixelInfo GetMapPixelInfo(int32_t x, int32_t y);
+// The screen rectangle of a hex from its corner heights, relative to the view.
+TRect HexScreenOutline(int column, int row);
+bool RectHasEvenEdges(const TRect& r);
+
+// The editor's layer operations. A missing layer or window, or a window too small, raises
+// ELayerException with the message named.
+uint16_t LayerGetZ(const TLayer* layer, int x, int y);
+TRect LayerClipAsRect(const TLayer* layer);
+void PasteLayerZToWin(const TLayer* layer, TWinBuf* win, uint16_t bias);
+void PasteLayerToWinLUT(const TLayer* layer, TWinBuf* win, const uint16_t* table);
+// Each window pixel p becomes one byte 31 + 2 x (31 - (p and 31)); (that + 1) or 128 when the top
+// bit of p is clear.
+void PasteWinToByteLayer(const TWinBuf* win, TLayer* layer);
+void LayerZoomOut2x(const TLayer* layer, TWinBuf* win);
+void LayerZoomOut4x(const TLayer* layer, TWinBuf* win);
+
+// The editor's overlay picture: the visible map plus 80 pixels across (40 on each side) and 200
+// down, 0 where it is clear. Drawn from the selection (and the grid when it is on).
+struct TOverlayPicture {
+  int32_t width = 0, height = 0;
+  int32_t originX = 0, originY = 0;  // the view origin it was drawn for
+  std::vector<uint16_t> pixels;
+  // For each row, the columns [first, end) that hold anything (first = end when none).
+  std::vector<std::pair<int32_t, int32_t>> spans;
+};
+TOverlayPicture& OverlayPicture();
+void RenderMapViewBitmap();
+// The overlay over a window of the view's size: picture column 40 lands on the window's first
+// column, rows and columns are clipped to both, and pixels of value 0 are left as they are.
+void PasteEditorMapPicture(TWinBuf* target);
+
+}  // namespace zk::editor

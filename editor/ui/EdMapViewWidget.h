@@ -1,0 +1,116 @@
+// The map view of the main window: the tool palette, the map picture drawn by the game's world
+// frame into a 16-bit image (row pointers over its scan lines) with the two scroll bars, and the
+// layer panel with the seven layers' boxes and eyes. It routes the mouse (with Shift, Alt and Ctrl)
+// and the wheel to the editor, and fills the main window's map-view place.
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "editor/ui/EdMapViewSlot.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QGroupBox;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+
+namespace zk {
+struct TWinBuf;
+}
+
+namespace zk::ed {
+
+// The widget the world is painted in (object name "GameImage").
+class TMapImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMapImage(QWidget* parent);
+  QImage picture;
+  std::function<void(QMouseEvent*, int kind)> onMouse;  // kind 0 press, 1 move, 2 release
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override { Forward(e, 0); }
+  void mouseMoveEvent(QMouseEvent* e) override { Forward(e, 1); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Forward(e, 2); }
+
+ private:
+  void Forward(QMouseEvent* e, int kind) {
+    if (onMouse) onMouse(e, kind);
+  }
+};
+
+class TEditorMapView : public QWidget, public IEdMapView {
+  Q_OBJECT
+
+ public:
+  explicit TEditorMapView(QWidget* parent = nullptr);
+  ~TEditorMapView() override;
+
+  QWidget* Widget() override { return this; }
+  bool ClickHex(int column, int row, Qt::KeyboardModifiers modifiers) override;
+  bool DragHex(int column1, int row1, int column2, int row2) override;
+
+  // Opens a mission's map in edit mode (the game's loader, the fog off); false with the error.
+  bool OpenMission(const std::string& name, std::string& error);
+  bool HasMap() const;
+  // The hex under the mouse, reported on every move over the map.
+  std::function<void(int column, int row)> onHexUnderCursor;
+  // An error of a tool, for the error bar.
+  std::function<void(const QString&)> onError;
+
+  // Inside the main window: its scroll bars, tool palette and layer panel (found by their object
+  // names) take the place of the view's own, which are hidden.
+  void AdoptWindowControls(QWidget* window);
+
+  // Draws the world frame into the picture and shows it.
+  void Redraw();
+  void ScrollViewByPercent(int direction, int percent);
+  void CenterViewOnHex(int column, int row);
+  void SetActiveLayer();
+  QImage Picture() const;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void wheelEvent(QWheelEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void LayOut();
+  void SyncScrollBars();
+  void RebuildBuffer();
+  void Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at);
+  void ToolClick(int button, uint32_t shift, int32_t x, int32_t y);
+  void ToolDrag(uint32_t shift, int32_t x, int32_t y);
+  bool HexPoint(int column, int row, QPoint& at);
+
+  QWidget* tools_ = nullptr;
+  QButtonGroup* toolGroup_ = nullptr;
+  std::array<QToolButton*, 17> toolButtons_{};
+  QWidget* screen_ = nullptr;
+  TMapImage* image_ = nullptr;
+  QScrollBar* scrollH_ = nullptr;
+  QScrollBar* scrollV_ = nullptr;
+  QWidget* gapFiller_ = nullptr;
+  QWidget* layers_ = nullptr;
+  std::array<QGroupBox*, 8> layerBoxes_{};
+  std::array<QToolButton*, 8> layerEyes_{};
+  QWidget* activeMark_ = nullptr;
+  QTimer* editTimer_ = nullptr;
+  zk::TWinBuf* rows_ = nullptr;
+  bool syncing_ = false;
+  bool dragging_ = false;
+  int lastColumn_ = -1, lastRow_ = -1;
+  bool adopted_ = false;
+  std::array<QWidget*, 8> windowBoxes_{};
+  std::array<QWidget*, 8> windowEyes_{};
+  QWidget* windowActive_ = nullptr;
+  void ConnectScrollBar(QScrollBar* bar);
+};
+
+}  // namespace zk::ed
