@@ -1,0 +1,523 @@
+#include "editor/ui/EdPlay.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdMapViewSlot.h"
+
+namespace zk::ed {
+
+namespace {
+
+std::vector<std::string> PlayWords(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool PlayNumber(const std::string& s, int& v) {
+  try {
+    size_t used = 0;
+    v = std::stoi(s, &used);
+    return used == s.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A caption as the user reads it: without the accelerator marks ("&&" stays one "&").
+QString PlainCaption(QString text) {
+  text.replace("&&", QString(QChar(0x1)));
+  text.remove('&');
+  text.replace(QChar(0x1), "&");
+  return text.trimmed();
+}
+
+QMainWindow* EditorMainWindow(TFEdMain* main) {
+  if (main) return main;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "FEdMain") return qobject_cast<QMainWindow*>(w);
+  return nullptr;
+}
+
+// A widget's class without its namespace.
+std::string ClassName(const QObject* o) {
+  std::string name = o->metaObject()->className();
+  const size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// The text a widget shows, for the tree.
+QString ShownText(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+  if (auto* s = qobject_cast<const QStatusBar*>(w)) return s->currentMessage();
+  if (auto* t = qobject_cast<const QTabWidget*>(w)) return t->tabText(t->currentIndex());
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText().left(80);
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().left(80);
+  if (w->isWindow()) return w->windowTitle();
+  return {};
+}
+
+void TreeOf(const QWidget* w, int depth, std::string& out) {
+  const QRect g = w->geometry();
+  QString text = ShownText(w);
+  text.replace('\n', "\\n");
+  out += std::string(size_t(depth) * 2, ' ');
+  out += (w->objectName().isEmpty() ? QString("-") : w->objectName()).toStdString();
+  out += " " + ClassName(w);
+  out += " " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+         std::to_string(g.height());
+  out += w->isVisible() ? " visible" : " hidden";
+  out += w->isEnabled() ? " enabled" : " disabled";
+  if (!text.isEmpty()) out += " \"" + text.toStdString() + "\"";
+  out += "\n";
+  for (QObject* o : w->children())
+    if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow()) TreeOf(c, depth + 1, out);
+}
+
+// The menus of the command table, with their items, as "tree" lists them after the widgets.
+void MenuTreeOf(const QMenu* menu, int depth, std::string& out) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    out += std::string(size_t(depth) * 2, ' ');
+    out += (a->objectName().isEmpty() ? QString("-") : a->objectName()).toStdString() + " QAction";
+    out += a->isVisible() ? " visible" : " hidden";
+    out += a->isEnabled() ? " enabled" : " disabled";
+    if (a->isChecked()) out += " checked";
+    out += " \"" + a->text().toStdString() + "\"";
+    if (!a->shortcut().isEmpty()) out += " " + a->shortcut().toString().toStdString();
+    out += "\n";
+    if (a->menu()) MenuTreeOf(a->menu(), depth + 1, out);
+  }
+}
+
+// Widgets whose name matches, visible windows first.
+QWidget* FindIn(const QString& name, bool visibleOnly) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (visibleOnly && !top->isVisible()) continue;
+    if (top->objectName() == name) return top;
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (!visibleOnly || w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "Cannot read the script %s\n", path.c_str());
+    return false;
+  }
+  static const struct {
+    const char* verb;
+    size_t least, most;  // words after the verb; 0, 0 for a text
+  } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
+                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 4}, {"answer", 0, 0}, {"shot", 1, 2},
+                {"tree", 1, 1}};
+  std::string raw;
+  int number = 0;
+  bool ok = true;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const auto words = PlayWords(raw);
+    if (words.empty() || words[0][0] == '#') continue;
+    TPlayLine line{number, words[0], {words.begin() + 1, words.end()}, {}};
+    const size_t at = raw.find(words[0]) + words[0].size();
+    line.rest = at < raw.size() ? raw.substr(at + 1) : std::string();
+    auto error = [&](const std::string& m) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, m.c_str());
+      ok = false;
+    };
+    bool known = false;
+    for (const auto& v : kVerbs) {
+      if (line.verb != v.verb) continue;
+      known = true;
+      if (v.most == 0 && line.rest.empty()) error("\"" + line.verb + "\" needs a text");
+      if (v.most && (line.words.size() < v.least || line.words.size() > v.most))
+        error("\"" + line.verb + "\" takes " + std::to_string(v.least) +
+              (v.most > v.least ? " to " + std::to_string(v.most) : std::string()) + " argument(s)");
+    }
+    if (!known) error("unknown line \"" + line.verb + "\"");
+    auto numbers = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to && i < line.words.size(); ++i) {
+        int v = 0;
+        if (!PlayNumber(line.words[i], v)) error("\"" + line.words[i] + "\" is not a number");
+      }
+    };
+    if (line.verb == "wait" || line.verb == "drag-hex") numbers(0, line.words.size());
+    if (line.verb == "hex") {
+      numbers(0, 2);
+      if (line.words.size() == 3 && line.words[2] != "shift" && line.words[2] != "alt" && line.words[2] != "ctrl")
+        error("\"hex\" takes shift, alt or ctrl after the hex");
+    }
+    if (line.verb == "click") {
+      if (line.words.size() == 2) error("\"click\" takes a name, or a name and X Y");
+      numbers(1, 3);
+    }
+    lines.push_back(std::move(line));
+  }
+  return ok;
+}
+
+TEdPlay::TEdPlay(std::string script, std::vector<TPlayLine> lines, std::filesystem::path here)
+    : script_(std::move(script)), lines_(std::move(lines)), here_(std::move(here)) {}
+
+TEdPlay::~TEdPlay() { delete timer_; }
+
+void TEdPlay::Start() {
+  timer_ = new QTimer();
+  timer_->setInterval(5);
+  QObject::connect(timer_, &QTimer::timeout, [this] { Step(); });
+  timer_->start();
+}
+
+std::filesystem::path TEdPlay::PathOf(const std::string& name) const {
+  const std::filesystem::path p(name);
+  return p.is_absolute() ? p : here_ / p;
+}
+
+void TEdPlay::Fail(const TPlayLine& line, const std::string& message) {
+  std::fprintf(stderr, "%s:%d: %s\n", script_.c_str(), line.number, message.c_str());
+  failed_ = true;
+}
+
+void TEdPlay::Finish() {
+  done_ = true;
+  timer_->stop();
+  // The editor closes as its user would close it: modal dialogs first, then the main window.
+  QTimer::singleShot(0, [] {
+    for (int i = 0; i < 16; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+      else modal->close();
+      QApplication::processEvents();
+    }
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+}
+
+void TEdPlay::Step() {
+  if (done_) return;
+  // A modal dialog that came up is answered from the answers given before it.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != answered_ && !answers_.empty()) {
+    const QString text = answers_.front();
+    answers_.pop_front();
+    answered_ = modal;
+    if (!AnswerModal(modal, text)) {
+      std::fprintf(stderr, "%s: the dialog \"%s\" has no answer \"%s\"\n", script_.c_str(),
+                   modal->windowTitle().toStdString().c_str(), text.toStdString().c_str());
+      failed_ = true;
+    }
+    return;
+  }
+  if (!modal) answered_ = nullptr;
+  if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
+  while (next_ < lines_.size()) {
+    const TPlayLine& line = lines_[next_++];
+    if (!Run(line)) return;  // it waits: the event loop runs on
+    if (failed_) break;
+    // Whatever the line started happens before the next line.
+    return;
+  }
+  if (next_ >= lines_.size() || failed_) Finish();
+}
+
+bool TEdPlay::AnswerModal(QWidget* modal, const QString& text) {
+  const QString want = PlainCaption(text);
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    for (QAbstractButton* b : box->buttons())
+      if (PlainCaption(b->text()).compare(want, Qt::CaseInsensitive) == 0) {
+        b->click();
+        return true;
+      }
+    return false;
+  }
+  if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+    if (want.compare("Cancel", Qt::CaseInsensitive) == 0) input->reject();
+    else {
+      input->setTextValue(text);
+      input->accept();
+    }
+    return true;
+  }
+  if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+    if (want.compare("Cancel", Qt::CaseInsensitive) == 0) files->reject();
+    else {
+      files->selectFile(text);
+      static_cast<QDialog*>(files)->accept();
+    }
+    return true;
+  }
+  for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+    if (b->isVisible() && b->isEnabled() && PlainCaption(b->text()).compare(want, Qt::CaseInsensitive) == 0) {
+      QTimer::singleShot(0, b, [b] { b->click(); });
+      return true;
+    }
+  // No button of that caption: the text goes into the dialog's edit with the focus (or its first
+  // edit) and the dialog is confirmed.
+  auto* dialog = qobject_cast<QDialog*>(modal);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(modal->focusWidget());
+  if (!edit) {
+    const auto edits = modal->findChildren<QLineEdit*>();
+    for (QLineEdit* e : edits)
+      if (e->isVisible() && e->isEnabled()) {
+        edit = e;
+        break;
+      }
+  }
+  if (!edit || !dialog) return false;
+  edit->setText(text);
+  QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+  return true;
+}
+
+std::string TEdPlay::WidgetTree() {
+  std::string out;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMenu*>(top)) continue;  // the menus follow their main window
+    TreeOf(top, 0, out);
+    if (auto* mw = qobject_cast<QMainWindow*>(top); mw && mw->menuWidget())
+      for (QAction* a : mw->menuBar()->actions())
+        if (a->menu()) {
+          out += "  " + (a->objectName().isEmpty() ? QString("-") : a->objectName()).toStdString() + " QMenu";
+          out += a->isVisible() ? " visible" : " hidden";
+          out += a->isEnabled() ? " enabled" : " disabled";
+          out += " \"" + a->text().toStdString() + "\"\n";
+          MenuTreeOf(a->menu(), 2, out);
+        }
+  }
+  return out;
+}
+
+QWidget* TEdPlay::FindWidget(const QString& name) {
+  if (QWidget* w = FindIn(name, true)) return w;
+  return FindIn(name, false);
+}
+
+bool TEdPlay::Run(const TPlayLine& line) {
+  const auto& w = line.words;
+  auto num = [&](size_t i) {
+    int v = 0;
+    PlayNumber(w[i], v);
+    return v;
+  };
+  if (line.verb == "wait") {
+    waitUntil_ = QDateTime::currentMSecsSinceEpoch() + num(0);
+    return true;
+  }
+  if (line.verb == "answer") {
+    QWidget* modal = QApplication::activeModalWidget();
+    const QString text = QString::fromStdString(line.rest);
+    if (modal && modal != answered_) {
+      answered_ = modal;
+      if (!AnswerModal(modal, text))
+        Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no answer \"" + line.rest + "\"");
+    } else {
+      answers_.push_back(text);
+    }
+    return true;
+  }
+  if (line.verb == "menu") {
+    QMainWindow* mw = EditorMainWindow(main_);
+    if (!mw) return Fail(line, "no main window"), true;
+    const QStringList path = QString::fromStdString(line.rest).split('|');
+    QList<QAction*> actions = mw->menuBar()->actions();
+    QAction* found = nullptr;
+    QString walked;
+    for (int i = 0; i < path.size(); ++i) {
+      found = nullptr;
+      for (QAction* a : actions)
+        if (!a->isSeparator() && PlainCaption(a->text()) == PlainCaption(path[i])) {
+          found = a;
+          break;
+        }
+      walked += (i ? "|" : "") + path[i];
+      if (!found) return Fail(line, "no menu item \"" + walked.toStdString() + "\""), true;
+      if (!found->isVisible() || !found->isEnabled())
+        return Fail(line, "the menu item \"" + walked.toStdString() + "\" is " +
+                              (found->isVisible() ? "disabled" : "hidden")),
+               true;
+      if (i + 1 < path.size()) {
+        if (!found->menu()) return Fail(line, "\"" + walked.toStdString() + "\" is not a menu"), true;
+        // Opening a menu runs what its opening runs.
+        emit found->menu()->aboutToShow();
+        actions = found->menu()->actions();
+      }
+    }
+    if (found->menu()) {
+      emit found->menu()->aboutToShow();
+      return true;
+    }
+    QPointer<QAction> target = found;
+    QTimer::singleShot(0, [target] {
+      if (target) target->trigger();
+    });
+    return true;
+  }
+  if (line.verb == "click") {
+    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    if (!target->isEnabled()) return Fail(line, "the widget \"" + w[0] + "\" is disabled"), true;
+    QPointer<QWidget> t = target;
+    if (w.size() == 1) {
+      if (qobject_cast<QAbstractButton*>(target)) {
+        QTimer::singleShot(0, [t] {
+          if (t) static_cast<QAbstractButton*>(t.data())->click();
+        });
+        return true;
+      }
+      const QPoint at = target->rect().center();
+      QTimer::singleShot(0, [t, at] {
+        if (t) QTest::mouseClick(t, Qt::LeftButton, {}, at);
+      });
+      return true;
+    }
+    const QPoint at(num(1), num(2));
+    QTimer::singleShot(0, [t, at] {
+      if (t) QTest::mouseClick(t, Qt::LeftButton, {}, at);
+    });
+    return true;
+  }
+  if (line.verb == "key") {
+    QString name = QString::fromStdString(w[0]);
+    const QKeySequence seq = QKeySequence::fromString(name.replace('+', "+"), QKeySequence::PortableText);
+    if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return Fail(line, "no key \"" + w[0] + "\""), true;
+    const QKeyCombination combo = seq[0];
+    QTimer::singleShot(0, [combo] {
+      QWidget* to = QApplication::focusWidget();
+      if (!to) to = QApplication::activeModalWidget();
+      if (!to) to = QApplication::activeWindow();
+      if (!to) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->isVisible() && top->objectName() == "FEdMain") to = top;
+      }
+      if (to) QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
+    });
+    return true;
+  }
+  if (line.verb == "text") {
+    const QString text = QString::fromStdString(line.rest);
+    QTimer::singleShot(0, [text] {
+      QWidget* to = QApplication::focusWidget();
+      if (!to) to = QApplication::activeWindow();
+      if (to) QTest::keyClicks(to, text);
+    });
+    return true;
+  }
+  if (line.verb == "set") {
+    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    const size_t at = line.rest.find(w[0]) + w[0].size();
+    const QString value = QString::fromStdString(line.rest.substr(at + 1));
+    bool isNumber = false;
+    const int n = value.toInt(&isNumber);
+    if (auto* s = qobject_cast<QSpinBox*>(target)) {
+      if (!isNumber) return Fail(line, "\"" + value.toStdString() + "\" is not a number"), true;
+      s->setValue(n);
+    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(target)) {
+      bool ok = false;
+      const double v = value.toDouble(&ok);
+      if (!ok) return Fail(line, "\"" + value.toStdString() + "\" is not a number"), true;
+      d->setValue(v);
+    } else if (auto* c = qobject_cast<QComboBox*>(target)) {
+      int index = c->findText(value);
+      if (index < 0 && isNumber && n >= 0 && n < c->count()) index = n;
+      if (index < 0 && c->isEditable()) c->setEditText(value);
+      else if (index < 0) return Fail(line, "the list \"" + w[0] + "\" has no item \"" + value.toStdString() + "\""), true;
+      else c->setCurrentIndex(index);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(target); b && b->isCheckable()) {
+      if (value != "0" && value != "1") return Fail(line, "a check takes 0 or 1"), true;
+      b->setChecked(value == "1");
+    } else if (auto* e = qobject_cast<QLineEdit*>(target)) {
+      e->setText(value);
+      emit e->editingFinished();
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(target)) {
+      p->setPlainText(value);
+    } else if (auto* sl = qobject_cast<QAbstractSlider*>(target)) {
+      if (!isNumber) return Fail(line, "\"" + value.toStdString() + "\" is not a number"), true;
+      sl->setValue(n);
+    } else {
+      return Fail(line, "the widget \"" + w[0] + "\" (" + target->metaObject()->className() + ") takes no value"), true;
+    }
+    return true;
+  }
+  if (line.verb == "hex" || line.verb == "drag-hex") {
+    auto* mw = dynamic_cast<TFEdMain*>(EditorMainWindow(main_));
+    IEdMapView* view = mw ? mw->MapView() : nullptr;
+    if (!view) return Fail(line, "no map view"), true;
+    bool ok = false;
+    if (line.verb == "hex") {
+      Qt::KeyboardModifiers mods;
+      if (w.size() == 3) mods = w[2] == "shift" ? Qt::ShiftModifier : w[2] == "alt" ? Qt::AltModifier : Qt::ControlModifier;
+      ok = view->ClickHex(num(0), num(1), mods);
+    } else {
+      ok = view->DragHex(num(0), num(1), num(2), num(3));
+    }
+    if (!ok) Fail(line, "the hex is not on the map");
+    return true;
+  }
+  if (line.verb == "shot") {
+    QWidget* target = w.size() == 2 ? FindWidget(QString::fromStdString(w[1])) : EditorMainWindow(main_);
+    if (!target) return Fail(line, w.size() == 2 ? "no window \"" + w[1] + "\"" : "no main window"), true;
+    const QPixmap picture = target->grab();
+    const std::string file = PathOf(w[0]).string();
+    if (!picture.save(QString::fromStdString(file), "PNG")) return Fail(line, "cannot write " + file), true;
+    std::printf("shot %s %dx%d\n", w[0].c_str(), picture.width(), picture.height());
+    std::fflush(stdout);
+    return true;
+  }
+  if (line.verb == "tree") {
+    const std::string file = PathOf(w[0]).string();
+    std::ofstream out(file, std::ios::binary);
+    out << WidgetTree();
+    if (!out) Fail(line, "cannot write " + file);
+    return true;
+  }
+  Fail(line, "unknown line \"" + line.verb + "\"");
+  return true;
+}
+
+}  // namespace zk::ed

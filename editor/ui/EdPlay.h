@@ -1,0 +1,88 @@
+// The scripted driver of the editor ("zk_editor --play SCRIPT"): feeds the running editor the
+// script's lines, one after the other, from Qt's event loop:
+//   wait MS                  the event loop runs on for MS milliseconds
+//   menu PATH                the command of the main menu whose captions (without "&") are joined
+//                            by "|", e.g. "Files|Save"
+//   click NAME [X Y]         a left click on the widget with that object name (at X Y inside it;
+//                            a button without X Y is pressed as by the mouse)
+//   key NAME                 a key with modifiers ("ctrl+s", "Ctrl+Shift+F1", "escape") sent to the
+//                            widget with the focus (the active window when none has it)
+//   text STRING              the characters of STRING typed into the widget with the focus
+//   set NAME VALUE           a spin box, combo box (item text or number), check box (0 or 1),
+//                            line edit or slider of that object name takes VALUE
+//   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
+//   drag-hex C1 R1 C2 R2     a drag on the map view from one hex to another
+//   answer TEXT              the next modal dialog or message box (or the one open now) gets TEXT:
+//                            the caption of a button to press, or the text to enter and confirm
+//   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
+//                            prints "shot FILE WxH"
+//   tree FILE                every window's widget tree: object name, class, geometry, visible,
+//                            enabled and text, indented by depth
+// Empty lines and lines starting with "#" are skipped. A failed line is reported as
+// "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
+#pragma once
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+namespace zk::ed {
+
+class TFEdMain;
+
+struct TPlayLine {
+  int number = 0;
+  std::string verb;
+  std::vector<std::string> words;  // after the verb
+  std::string rest;                // the line after the verb, as written
+};
+
+// Reads and checks a script; false with every error printed to stderr.
+bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines);
+
+class TEdPlay {
+ public:
+  // `here` is the folder the script's file names are taken from.
+  TEdPlay(std::string script, std::vector<TPlayLine> lines, std::filesystem::path here);
+  ~TEdPlay();
+
+  // Starts feeding the lines once the event loop runs; `main` is the editor's main window (may be
+  // null while the start-up's dialogs are shown, set later with SetMainWindow).
+  void Start();
+  void SetMainWindow(TFEdMain* main) { main_ = main; }
+  bool Done() const { return done_; }
+  bool Failed() const { return failed_; }
+
+  // Answers the open modal dialog with `text`; false when nothing matched.
+  static bool AnswerModal(QWidget* modal, const QString& text);
+  // The widget tree of every top-level window, as "tree" writes it.
+  static std::string WidgetTree();
+  // The widget of that object name: among the visible windows first, then the hidden ones.
+  static QWidget* FindWidget(const QString& name);
+
+ private:
+  void Step();
+  // Runs one line; false while it is still waiting.
+  bool Run(const TPlayLine& line);
+  void Fail(const TPlayLine& line, const std::string& message);
+  void Finish();
+  std::filesystem::path PathOf(const std::string& name) const;
+
+  std::string script_;
+  std::vector<TPlayLine> lines_;
+  std::filesystem::path here_;
+  size_t next_ = 0;
+  TFEdMain* main_ = nullptr;
+  QTimer* timer_ = nullptr;
+  qint64 waitUntil_ = 0;
+  std::deque<QString> answers_;
+  QWidget* answered_ = nullptr;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace zk::ed

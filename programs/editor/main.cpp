@@ -1,0 +1,68 @@
+// The editor program: the game's engine started in the editor's way, then the editor's windows.
+//   zk_editor [SWITCHES]                                  the editor for its user
+//   zk_editor --play SCRIPT [--game FOLDER] [--size WxH]  the editor on Qt's offscreen platform,
+//                                                         driven by the script (see EdPlay.h)
+// The game folder is the program's folder, or the current folder when that one holds the game
+// archive and the program's does not; --game names it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/ui/EdStartup.h"
+#include "engine/foundation/PZerkInit.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/display/Display.h"
+#include "platform/fs/FileSystem.h"
+#include "programs/game/GameStartup.h"
+
+namespace {
+
+constexpr int kNoGameFolderExitCode = 7;
+
+int Usage() {
+  std::fprintf(stderr, "usage: zk_editor [SWITCHES] | zk_editor --play SCRIPT [--game GAMEFOLDER] [--size WxH]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zk::ed::TEditorRun run;
+  std::string game, size;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--play" && i + 1 < argc) run.playScript = argv[++i];
+    else if (a == "--game" && i + 1 < argc) game = argv[++i];
+    else if (a == "--size" && i + 1 < argc) size = argv[++i];
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else run.params.push_back(a);
+  }
+  if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &run.width, &run.height) != 2 || run.width < 320 ||
+                        run.height < 200 || run.width > 8192 || run.height > 8192))
+    return Usage();
+  if (!run.playScript.empty()) {
+    // The driver runs without a screen; the script's files are named from the folder it ran in.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    run.playFolder = std::filesystem::current_path().string();
+    run.playScript = std::filesystem::absolute(run.playScript).string();
+  }
+  std::string folder = game.empty() ? zk::fs::GameFolder() : std::filesystem::absolute(game).string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!zk::fs::FileExists(folder + "Data1.zkp") && game.empty()) {
+    folder = std::filesystem::current_path().string() + "/";
+  }
+  if (!zk::fs::FileExists(folder + "Data1.zkp")) {
+    zk::ShowMessageBox("Brenmark Ed", "No game folder was found: " + folder +
+                                          " holds no game archive Data1.zkp. Start the editor in its game folder.",
+                       zk::DialogButtons::Ok, zk::DialogIcon::Error);
+    return kNoGameFolderExitCode;
+  }
+  zk::fs::SetGameFolder(folder);
+  zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
+  zk::StartGameModules(run.params);
+  const int code = zk::ed::EditorMain(argc, argv, run);
+  zk::FinishGameModules();
+  return code;
+}

@@ -1,0 +1,64 @@
+// A test that drives the editor program through "zk_editor --play" on a game folder of its own
+// (the sample archives linked into it) and a settings folder of its own, so that the mods,
+// missions and settings a script makes stay there. The folder goes when the test passed.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zk::test {
+
+class TEditorPlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace sfs = std::filesystem;
+    dir_ = sfs::path(testing::TempDir()) /
+           ("zk_editor_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            std::to_string(getpid()));
+    sfs::remove_all(dir_);
+    game_ = dir_ / "game";
+    sfs::create_directories(game_);
+    sfs::create_directories(dir_ / "config");
+#ifdef ZK_SAMPLE_GAME
+    for (const auto& e : sfs::directory_iterator(ZK_SAMPLE_GAME))
+      if (e.is_regular_file()) sfs::create_symlink(sfs::absolute(e.path()), game_ / e.path().filename());
+#endif
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // Runs the editor on the script's lines; the program's output (standard output and errors).
+  std::string Play(const std::string& lines, int& code, const std::string& arguments = "") {
+    const std::filesystem::path script = dir_ / ("run" + std::to_string(++runs_) + ".play");
+    std::ofstream(script) << lines;
+    const std::string command = "cd " + dir_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() +
+                                " QT_QPA_PLATFORM=offscreen " + ZK_EDITOR_PATH + " --play " + script.string() +
+                                " --game " + game_.string() + " " + arguments + " 2>&1";
+    std::string out;
+    code = -1;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      const int status = pclose(p);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_, game_;
+  int runs_ = 0;
+};
+
+}  // namespace zk::test
