@@ -282,7 +282,7 @@ class TEdText {
   int32_t leftColumn_ = 1, topLine_ = 1;
   bool blockHidden_ = false;
   bool selecting_ = false;
-  TEdPos bookmarks_[10];
+  TEdPos bookmarks_[10] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};  // column 0: unset
   bool insertMode_ = true;
   char pendingPrefix_ = 0;
   bool swallowNext_ = false;

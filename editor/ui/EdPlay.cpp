@@ -152,7 +152,7 @@ bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
     size_t least, most;  // words after the verb; 0, 0 for a text
   } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
                 {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 4}, {"answer", 0, 0}, {"shot", 1, 2},
-                {"tree", 1, 1}};
+                {"tree", 1, 1},  {"show", 1, 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -507,6 +507,16 @@ bool TEdPlay::Run(const TPlayLine& line) {
     if (!picture.save(QString::fromStdString(file), "PNG")) return Fail(line, "cannot write " + file), true;
     std::printf("shot %s %dx%d\n", w[0].c_str(), picture.width(), picture.height());
     std::fflush(stdout);
+    return true;
+  }
+  if (line.verb == "show") {
+    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    if (!target) return Fail(line, "no window \"" + w[0] + "\""), true;
+    QWidget* top = target->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    if (QWidget* focus = top->focusWidget()) focus->setFocus();
     return true;
   }
   if (line.verb == "tree") {

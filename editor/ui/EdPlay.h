@@ -16,6 +16,8 @@
 //                            the caption of a button to press, or the text to enter and confirm
 //   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
 //                            prints "shot FILE WxH"
+//   show NAME                the window of that object name (or holding that widget) is shown and
+//                            activated, its focus widget takes the focus
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text, indented by depth
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as

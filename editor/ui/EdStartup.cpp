@@ -6,6 +6,7 @@
 
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdPlay.h"
+#include "editor/ui/EdScriptWindow.h"
 
 namespace zk::ed {
 
@@ -22,9 +23,13 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   auto main = std::make_unique<TFEdMain>();
   if (run.width > 0) main->resize(run.width, run.height);
   if (play) play->SetMainWindow(main.get());
+  // The script window is made once and only hidden when closed.
+  auto scripts = std::make_unique<TFScriptWindow>();
+  main->SetScriptWindow(scripts.get());
   main->show();
   const int code = app.exec();
   main.reset();
+  scripts.reset();
   if (play) return play->Failed() ? 1 : 0;
   return code;
 }
