@@ -124,6 +124,15 @@ QPoint TMyEdit::GetScreenPoint(int32_t column, int32_t line) const {
   return viewport()->mapToGlobal(client);
 }
 
+QString TMyEdit::ShownText() const {
+  std::string joined;
+  for (int32_t l = 1; l <= text_.LineCount(); ++l) {
+    if (l > 1) joined += "|";
+    joined += text_.GetLineText(l);
+  }
+  return FromAnsi(joined);
+}
+
 void TMyEdit::Repaint() { viewport()->update(); }
 void TMyEdit::InvalidateText() { viewport()->update(); }
 
@@ -381,6 +390,7 @@ void TMyEdit::ScrollTimerTick() {
 void TMyEdit::Message(TEdBox box, const std::string& text) {
   if (box == TEdBox::Error) QMessageBox::critical(this, QApplication::applicationName(), FromAnsi(text));
   else QMessageBox::information(this, QApplication::applicationName(), FromAnsi(text));
+  RegainFocus();
 }
 
 TEdAnswer TMyEdit::ConfirmReplace(const std::string& text) {
@@ -392,6 +402,7 @@ TEdAnswer TMyEdit::ConfirmReplace(const std::string& text) {
   QPushButton* all = box.addButton("&All", QMessageBox::AcceptRole);
   box.setDefaultButton(yes);
   box.exec();
+  RegainFocus();
   QAbstractButton* clicked = box.clickedButton();
   if (clicked == yes) return TEdAnswer::Yes;
   if (clicked == no) return TEdAnswer::No;
@@ -400,14 +411,27 @@ TEdAnswer TMyEdit::ConfirmReplace(const std::string& text) {
   return TEdAnswer::Cancel;
 }
 
-TEdAnswer TMyEdit::ShowFindDialog(TFindReplaceOptions& options) { return RunFindDialog(options, window()); }
-TEdAnswer TMyEdit::ShowReplaceDialog(TFindReplaceOptions& options) { return RunReplaceDialog(options, window()); }
+void TMyEdit::RegainFocus() {
+  window()->activateWindow();
+  setFocus();
+}
+
+TEdAnswer TMyEdit::ShowFindDialog(TFindReplaceOptions& options) {
+  const TEdAnswer a = RunFindDialog(options, window());
+  RegainFocus();
+  return a;
+}
+
+TEdAnswer TMyEdit::ShowReplaceDialog(TFindReplaceOptions& options) {
+  const TEdAnswer a = RunReplaceDialog(options, window());
+  RegainFocus();
+  return a;
+}
 
 std::string TMyEdit::ChooseCompletion(TEdPos at, const std::string& word) {
   TInsightForm& form = TInsightForm::Instance(window());
   const QString chosen = form.Choose(GetScreenPoint(at.column, at.line), FromAnsi(word));
-  window()->activateWindow();
-  setFocus();
+  RegainFocus();
   return ToAnsi(chosen);
 }
 

@@ -18,12 +18,15 @@ int& EditorFontSize();
 
 class TMyEdit : public QAbstractScrollArea, public IEdHost {
   Q_OBJECT
+  // The text with its lines joined by "|" (for the driver's widget tree).
+  Q_PROPERTY(QString shownText READ ShownText)
 
  public:
   explicit TMyEdit(QWidget* parent = nullptr);
   ~TMyEdit() override;
 
   TEdText& Text() { return text_; }
+  QString ShownText() const;
   void SetEditorFont(const QFont& font);
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
@@ -66,6 +69,8 @@ class TMyEdit : public QAbstractScrollArea, public IEdHost {
   int32_t ColumnAt(int x) const;
   int32_t LineAt(int y) const;
   void ScrollTimerTick();
+  // After a modal window: the editor's window is active again and the editor has the focus.
+  void RegainFocus();
 
   TEdText text_;
   QFont font_;

@@ -91,6 +91,8 @@ QString ShownText(const QWidget* w) {
   if (auto* t = qobject_cast<const QTabWidget*>(w)) return t->tabText(t->currentIndex());
   if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText().left(80);
   if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().left(80);
+  // A widget of our own may show its text through the property "shownText".
+  if (const QVariant v = w->property("shownText"); v.isValid()) return v.toString().left(400);
   if (w->isWindow()) return w->windowTitle();
   return {};
 }
