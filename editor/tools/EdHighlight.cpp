@@ -1,7 +1,6 @@
 #include "editor/tools/EdHighlight.h"
 
 #include <array>
-#include <unordered_set>
 
 namespace zk::ed {
 
@@ -34,10 +33,13 @@ const std::array<uint8_t, 256>& CharClasses() {
 
 constexpr size_t kLongestKeyword = 14;  // RESOURCESTRING
 
-const std::unordered_set<std::string_view>& KeywordSet() {
-  static const std::unordered_set<std::string_view> set(HighlightKeywords().begin(), HighlightKeywords().end());
-  return set;
-}
+// The keywords by length and first letter: a word is compared only with the few that could match.
+struct TKeywordBuckets {
+  std::vector<std::string_view> at[kLongestKeyword + 1][28];
+  static int Letter(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : 27; }
+};
+
+const TKeywordBuckets& KeywordBuckets();
 
 }  // namespace
 
@@ -57,50 +59,69 @@ const std::vector<std::string_view>& HighlightKeywords() {
   return words;
 }
 
+namespace {
+
+const TKeywordBuckets& KeywordBuckets() {
+  static const TKeywordBuckets buckets = [] {
+    TKeywordBuckets b;
+    for (const std::string_view w : HighlightKeywords()) b.at[w.size()][TKeywordBuckets::Letter(w[0])].push_back(w);
+    return b;
+  }();
+  return buckets;
+}
+
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool IsHighlightKeyword(std::string_view word) {
   if (word.empty() || word.size() > kLongestKeyword) return false;
-  char upper[kLongestKeyword];
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const auto& candidates = KeywordBuckets().at[word.size()][TKeywordBuckets::Letter(UpperAscii(word[0]))];
+  for (const std::string_view k : candidates) {
+    size_t i = 1;
+    while (i < k.size() && UpperAscii(word[i]) == k[i]) ++i;
+    if (i == k.size()) return true;
   }
-  return KeywordSet().count(std::string_view(upper, word.size())) > 0;
+  return false;
 }
 
-TEdColourRole TokenRole(uint8_t kind) {
-  switch (kind) {
-    case tkBlanks: return crPlain;
-    case tkLineComment: case tkBraceComment: case tkClosingBrace: return crComment;
-    case tkKeyword: return crKeyword;
-    case tkIdentifier: return crIdentifier;
-    case tkSymbols: case tkSlash: return crSymbol;
-    case tkString: return crString;
-    case tkNumber: return crNumber;
-    default: return crPlain;
-  }
-}
+namespace {
+
+// The colour role of each token kind (and of the scan's states, which open tokens of their kind).
+constexpr uint8_t kRoleOfKind[12] = {crPlain,  crComment, crKeyword, crIdentifier, crSymbol, crString,
+                                     crNumber, crSymbol,  crComment, crComment,    crPlain,  crPlain};
+
+}  // namespace
+
+TEdColourRole TokenRole(uint8_t kind) { return kind < 12 ? TEdColourRole(kRoleOfKind[kind]) : crPlain; }
 
 void HighlightLine(TEdLine& line) {
-  auto& tokens = line.tokens;
+  // Tokens are gathered in a scratch list and copied to the line at their exact number.
+  thread_local std::vector<TEdToken> scratch;
+  auto& tokens = scratch;
   tokens.clear();
+  line.tokens.clear();
   line.closeColumn = 0;
   line.openColumn = 0;
   line.inComment = false;
   const std::string& text = line.text;
   int32_t n = static_cast<int32_t>(text.size());
   while (n > 0 && text[n - 1] == ' ') --n;
-  if (n == 0) return;
+  if (n == 0) {
+    line.tokens.shrink_to_fit();
+    return;
+  }
   const auto& classes = CharClasses();
 
   uint8_t state = kStNone;
   int32_t current = -1;  // index of the current token
-  auto startToken = [&](int32_t i) {
+  auto startToken = [&](int32_t i) __attribute__((always_inline)) {
     if (current >= 0) tokens[current].length = i - tokens[current].start;
     if (state == kStEnd) return;
-    tokens.push_back(TEdToken{i, 0, state, TokenRole(state)});
+    tokens.push_back(TEdToken{i, 0, state, kRoleOfKind[state]});
     current = static_cast<int32_t>(tokens.size()) - 1;
   };
-  auto closeToken = [&](int32_t i) {
+  auto closeToken = [&](int32_t i) __attribute__((always_inline)) {
     tokens[current].length = i - tokens[current].start + 1;
     state = kStNone;
   };
@@ -133,7 +154,10 @@ void HighlightLine(TEdLine& line) {
       if (line.closeColumn == 0) line.closeColumn = i - 1;
       tokens[current].role = crSymbol;
       if (state != kClSymbol) startToken(i);
-    } else if (state != prev) {
+    } else if (state == prev) {
+      // The token grows: pass over the rest of the run at once.
+      while (i < n && classes[static_cast<unsigned char>(text[i])] == state) ++i;
+    } else {
       if (prev == kClIdent && state == kClDigit) {
         state = kClIdent;
       } else {
@@ -151,6 +175,7 @@ void HighlightLine(TEdLine& line) {
   }
   if (state != kStNone && current >= 0) tokens[current].length = n - tokens[current].start + 1;
   if (state == kClOpen) line.openColumn = n;
+  line.tokens.assign(tokens.begin(), tokens.end());
 }
 
 }  // namespace zk::ed

@@ -3,6 +3,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zk::ed {
 
@@ -11,6 +12,10 @@ namespace zk::ed {
 
 void TEdLines::MoveGap(int32_t to) {
   const size_t gapLength = store_.size() - size_t(count_);
+  if (gapLength == 0) {  // nothing to move, and no line may be moved onto itself
+    gap_ = to;
+    return;
+  }
   while (gap_ > to) {  // the gap moves up: the line before it goes behind it
     --gap_;
     store_[size_t(gap_) + gapLength] = std::move(store_[size_t(gap_)]);
@@ -70,6 +75,16 @@ std::string ExpandTabs(std::string_view line) {
   return out;
 }
 
+size_t CountOf(std::string_view text, char c) {
+  size_t n = 0;
+  for (const char* p = text.data(), *end = p + text.size();;) {
+    p = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+    if (!p) return n;
+    ++n;
+    ++p;
+  }
+}
+
 size_t RecordBytes(const TUndoInfo& r) { return sizeof(TUndoInfo) + r.text.capacity(); }
 
 }  // namespace
@@ -77,8 +92,10 @@ size_t RecordBytes(const TUndoInfo& r) { return sizeof(TUndoInfo) + r.text.capac
 // The first line of a text and where the rest begins: a CR directly followed by LF, or an LF
 // directly followed by CR, is one break. At the end there is no rest (rest = npos).
 static std::string_view TakeLine(std::string_view text, size_t& rest) {
-  size_t i = 0;
-  while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  const size_t lfAt = lf ? size_t(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* cr = std::memchr(text.data(), '\r', lfAt);
+  const size_t i = cr ? size_t(static_cast<const char*>(cr) - text.data()) : lfAt;
   const std::string_view line = text.substr(0, i);
   if (i >= text.size()) {
     rest = std::string_view::npos;
@@ -434,8 +451,10 @@ void TEdText::SetLines(std::string_view text) {
   const size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   if (!text.empty()) {
-    int32_t estimate = int32_t(std::min<size_t>(text.size() / 16 + 16, 1u << 24));
-    lines_.Reserve(estimate);
+    // Room for every line at once (CR LF and LF CR are one break: the larger count of the two
+    // characters is enough unless CRs and LFs stand alone both, when the list grows on).
+    const size_t breaks = std::max(CountOf(text, '\n'), CountOf(text, '\r'));
+    lines_.Reserve(int32_t(std::min<size_t>(breaks + 1, size_t(INT32_MAX / 2))));
     size_t pos = 0;
     for (;;) {
       size_t rest = 0;

@@ -341,3 +341,34 @@ TEST(MouseInput, GutterClickTogglesAndPlainClickRemovesTheBlock) {
 
 }  // namespace
 }  // namespace zk::ed::test
+
+namespace zk::ed::test {
+namespace {
+
+// The gap buffer against a plain list: inserts and removals here and there, with the gap full
+// and empty, keep the lines in order.
+TEST(LineStore, KeepsOrderThroughInsertsAndRemovals) {
+  TEdLines lines;
+  std::vector<std::string> want;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  lines.Reserve(3);
+  for (int step = 0; step < 3000; ++step) {
+    const bool insert = want.empty() || next() % 3 != 0;
+    const int32_t at = want.empty() ? 0 : int32_t(next() % (want.size() + (insert ? 1 : 0)));
+    if (insert) {
+      TEdLine line;
+      line.text = "line " + std::to_string(step) + std::string(next() % 40, 'x');
+      want.insert(want.begin() + at, line.text);
+      lines.Insert(at, std::move(line));
+    } else {
+      want.erase(want.begin() + at);
+      lines.Remove(at);
+    }
+    ASSERT_EQ(lines.Count(), int32_t(want.size()));
+  }
+  for (int32_t i = 0; i < lines.Count(); ++i) ASSERT_EQ(lines[i].text, want[size_t(i)]) << i;
+}
+
+}  // namespace
+}  // namespace zk::ed::test
