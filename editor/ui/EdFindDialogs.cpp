@@ -62,11 +62,44 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   return b;
 }
 
+// The options box (with room for more checks) and the three groups of a dialog.
+QVBoxLayout* AddChoices(QWidget* parent, QVBoxLayout* layout, TSearchChoices& c) {
+  auto* options = new QGroupBox("Options", parent);
+  auto* ol = new QVBoxLayout(options);
+  c.chbCaseSensitive = Check(options, "chbCaseSensitive", "&Case sensitive", false);
+  c.chbWholeWords = Check(options, "chbWholeWords", "&Whole words only", false);
+  ol->addWidget(c.chbCaseSensitive);
+  ol->addWidget(c.chbWholeWords);
+  layout->addWidget(options);
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(Pair(parent, "Direction", c.rbForward, "rbForward", "Forwar&d", c.rbBackward, "rbBackward", "&Backward"));
+  groups->addWidget(Pair(parent, "Scope", c.rbGlobal, "rbGlobal", "&Global", c.rbSelected, "rbSelected", "&Selected text"));
+  groups->addWidget(Pair(parent, "Origin", c.rbFromCursor, "rbFromCursor", "&From cursor", c.rbEntireScope, "rbEntireScope", "&Entire scope"));
+  layout->addLayout(groups);
+  return ol;
+}
+
 void Remember(QComboBox* combo, const std::string& text) {
   combo->addItem(Wide(text));  // every time, also when it is in the list already
 }
 
 }  // namespace
+
+void TSearchChoices::Get(TFindReplaceOptions& o) const {
+  o.caseSensitive = chbCaseSensitive->isChecked();
+  o.wholeWords = chbWholeWords->isChecked();
+  o.forward = rbForward->isChecked();
+  o.global = rbGlobal->isChecked();
+  o.fromCursor = rbFromCursor->isChecked();
+}
+
+void TSearchChoices::Set(const TFindReplaceOptions& o) {
+  chbCaseSensitive->setChecked(o.caseSensitive);
+  chbWholeWords->setChecked(o.wholeWords);
+  (o.forward ? rbForward : rbBackward)->setChecked(true);
+  (o.global ? rbGlobal : rbSelected)->setChecked(true);
+  (o.fromCursor ? rbFromCursor : rbEntireScope)->setChecked(true);
+}
 
 TFindDlg::TFindDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("FindDlg");
@@ -85,18 +118,7 @@ TFindDlg::TFindDlg(QWidget* parent) : QDialog(parent) {
   cbFindText = TextCombo(find, "cbFindText");
   label->setBuddy(cbFindText);
   fl->addWidget(cbFindText);
-  auto* options = new QGroupBox("Options", find);
-  auto* ol = new QVBoxLayout(options);
-  chbCaseSensitive_ = Check(options, "chbCaseSensitive", "&Case sensitive", false);
-  chbWholeWords_ = Check(options, "chbWholeWords", "&Whole words only", false);
-  ol->addWidget(chbCaseSensitive_);
-  ol->addWidget(chbWholeWords_);
-  fl->addWidget(options);
-  auto* groups = new QHBoxLayout;
-  groups->addWidget(Pair(find, "Direction", rbForward_, "rbForward", "Forwar&d", rbBackward_, "rbBackward", "&Backward"));
-  groups->addWidget(Pair(find, "Scope", rbGlobal_, "rbGlobal", "&Global", rbSelected_, "rbSelected", "&Selected text"));
-  groups->addWidget(Pair(find, "Origin", rbFromCursor_, "rbFromCursor", "&From cursor", rbEntireScope_, "rbEntireScope", "&Entire scope"));
-  fl->addLayout(groups);
+  AddChoices(find, fl, choices_);
   pageControl_->addTab(find, "Find");
 
   auto* files = new QWidget;
@@ -132,20 +154,12 @@ void TFindDlg::showEvent(QShowEvent* event) {
 void TFindDlg::GetOptions(TFindReplaceOptions& o, bool withText) const {
   o.allFilesInProject = true;
   o.findInFiles = pageControl_->currentWidget() && pageControl_->currentWidget()->objectName() == "FindInFiles";
-  o.caseSensitive = chbCaseSensitive_->isChecked();
-  o.wholeWords = chbWholeWords_->isChecked();
-  o.forward = rbForward_->isChecked();
-  o.global = rbGlobal_->isChecked();
-  o.fromCursor = rbFromCursor_->isChecked();
+  choices_.Get(o);
   if (withText) o.findText = Ansi(cbFindText->currentText());
 }
 
 void TFindDlg::SetOptions(const TFindReplaceOptions& o) {
-  chbCaseSensitive_->setChecked(o.caseSensitive);
-  chbWholeWords_->setChecked(o.wholeWords);
-  (o.forward ? rbForward_ : rbBackward_)->setChecked(true);
-  (o.global ? rbGlobal_ : rbSelected_)->setChecked(true);
-  (o.fromCursor ? rbFromCursor_ : rbEntireScope_)->setChecked(true);
+  choices_.Set(o);
   rbAllFilesInProject_->setChecked(o.allFilesInProject);
   cbFindText->setEditText(Wide(o.findText));
 }
@@ -165,20 +179,9 @@ TReplaceDlg::TReplaceDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(cbFindText);
   layout->addWidget(replaceLabel);
   layout->addWidget(cbReplaceText);
-  auto* options = new QGroupBox("Options", this);
-  auto* ol = new QVBoxLayout(options);
-  chbCaseSensitive_ = Check(options, "chbCaseSensitive", "&Case sensitive", false);
-  chbWholeWords_ = Check(options, "chbWholeWords", "&Whole words only", false);
-  chbPromptOnReplace_ = Check(options, "chbPromptOnReplace", "&Prompt on replace", true);
-  ol->addWidget(chbCaseSensitive_);
-  ol->addWidget(chbWholeWords_);
-  ol->addWidget(chbPromptOnReplace_);
-  layout->addWidget(options);
-  auto* groups = new QHBoxLayout;
-  groups->addWidget(Pair(this, "Direction", rbForward_, "rbForward", "Forwar&d", rbBackward_, "rbBackward", "&Backward"));
-  groups->addWidget(Pair(this, "Scope", rbGlobal_, "rbGlobal", "&Global", rbSelected_, "rbSelected", "&Selected text"));
-  groups->addWidget(Pair(this, "Origin", rbFromCursor_, "rbFromCursor", "&From cursor", rbEntireScope_, "rbEntireScope", "&Entire scope"));
-  layout->addLayout(groups);
+  QVBoxLayout* options = AddChoices(this, layout, choices_);
+  chbPromptOnReplace_ = Check(this, "chbPromptOnReplace", "&Prompt on replace", true);
+  options->addWidget(chbPromptOnReplace_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   QPushButton* ok = Button(this, "btOK", "OK");
@@ -202,23 +205,15 @@ void TReplaceDlg::showEvent(QShowEvent* event) {
 
 void TReplaceDlg::GetOptions(TFindReplaceOptions& o, bool withText) const {
   o.replaceText = Ansi(cbReplaceText->currentText());
-  o.caseSensitive = chbCaseSensitive_->isChecked();
-  o.wholeWords = chbWholeWords_->isChecked();
-  o.forward = rbForward_->isChecked();
-  o.global = rbGlobal_->isChecked();
-  o.fromCursor = rbFromCursor_->isChecked();
+  choices_.Get(o);
   o.promptOnReplace = chbPromptOnReplace_->isChecked();
   if (withText) o.findText = Ansi(cbFindText->currentText());
 }
 
 void TReplaceDlg::SetOptions(const TFindReplaceOptions& o) {
   cbReplaceText->setEditText(Wide(o.replaceText));
-  chbCaseSensitive_->setChecked(o.caseSensitive);
-  chbWholeWords_->setChecked(o.wholeWords);
+  choices_.Set(o);
   chbPromptOnReplace_->setChecked(o.promptOnReplace);
-  (o.forward ? rbForward_ : rbBackward_)->setChecked(true);
-  (o.global ? rbGlobal_ : rbSelected_)->setChecked(true);
-  (o.fromCursor ? rbFromCursor_ : rbEntireScope_)->setChecked(true);
   cbFindText->setEditText(Wide(o.findText));
 }
 

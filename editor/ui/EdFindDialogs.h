@@ -13,6 +13,15 @@ class QTabWidget;
 
 namespace zk::ed {
 
+// The choices both dialogs offer: case, whole words, direction, scope and origin.
+struct TSearchChoices {
+  QCheckBox *chbCaseSensitive = nullptr, *chbWholeWords = nullptr;
+  QRadioButton *rbForward = nullptr, *rbBackward = nullptr, *rbGlobal = nullptr, *rbSelected = nullptr,
+               *rbFromCursor = nullptr, *rbEntireScope = nullptr;
+  void Get(TFindReplaceOptions& o) const;
+  void Set(const TFindReplaceOptions& o);
+};
+
 class TFindDlg : public QDialog {
   Q_OBJECT
 
@@ -27,9 +36,8 @@ class TFindDlg : public QDialog {
 
  private:
   QTabWidget* pageControl_ = nullptr;
-  QCheckBox *chbCaseSensitive_, *chbWholeWords_;
-  QRadioButton *rbForward_, *rbBackward_, *rbGlobal_, *rbSelected_, *rbFromCursor_, *rbEntireScope_,
-      *rbAllFilesInProject_;
+  TSearchChoices choices_;
+  QRadioButton* rbAllFilesInProject_ = nullptr;
 };
 
 class TReplaceDlg : public QDialog {
@@ -47,8 +55,8 @@ class TReplaceDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QCheckBox *chbCaseSensitive_, *chbWholeWords_, *chbPromptOnReplace_;
-  QRadioButton *rbForward_, *rbBackward_, *rbGlobal_, *rbSelected_, *rbFromCursor_, *rbEntireScope_;
+  TSearchChoices choices_;
+  QCheckBox* chbPromptOnReplace_ = nullptr;
 };
 
 // Shows the dialog modally over `owner`; Cancel leaves the options as they were.
