@@ -35,6 +35,8 @@ QString RegisterEditorFont() {
 QString FromAnsi(std::string_view s) { return QString::fromStdU16String(AnsiToWide(s)); }
 std::string ToAnsi(const QString& s) { return WideToAnsi(s.toStdU16String()); }
 
+constexpr int32_t kOtherKey = 0x10000;  // a key the editor has no binding for
+
 int32_t MapKey(int key) {
   switch (key) {
     case Qt::Key_Backspace: return ekBackspace;
@@ -311,8 +313,13 @@ bool TMyEdit::focusNextPrevChild(bool) { return false; }  // Tab is the editor's
 void TMyEdit::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers m = event->modifiers();
   const TEdShift shift{(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, (m & Qt::AltModifier) != 0};
-  const int32_t key = MapKey(event->key());
-  const bool handled = key != ekNone && text_.KeyDown(key, shift);
+  // A modifier pressed alone is no key of the editor's; any other key, known or not, goes down
+  // (it consumes a pending Ctrl+K or Ctrl+Q).
+  const int q = event->key();
+  const bool modifierAlone = q == Qt::Key_Shift || q == Qt::Key_Control || q == Qt::Key_Alt || q == Qt::Key_Meta ||
+                             q == Qt::Key_AltGr;
+  const int32_t mapped = MapKey(q);
+  const bool handled = !modifierAlone && text_.KeyDown(mapped == ekNone ? kOtherKey : mapped, shift);
   bool typed = false;
   const QString chars = event->text();
   for (const QChar ch : chars) {
