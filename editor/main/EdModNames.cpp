@@ -20,13 +20,4 @@ std::string CleanModShortName(const std::string& name) {
   return out;
 }
 
-bool IsPlainFolderName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char ch : name) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || ch == '/' || ch == '\\' || ch == ':') return false;
-  }
-  return true;
-}
-
 }  // namespace zk::ed

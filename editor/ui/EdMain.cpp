@@ -1,48 +1,651 @@
 #include "editor/ui/EdMain.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+#include <random>
 
+#include "editor/main/EdCommandTable.h"
+#include "editor/main/EdState.h"
+#include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/gameui/UCampForm.h"
+#include "engine/session/UCampaignDefinition.h"
+#include "engine/session/USessionLife.h"
+#include "engine/session/USessionState.h"
+#include "engine/session/SMapValues.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/USight.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/CodePage.h"
 
 namespace zk::ed {
 
+namespace {
+
+struct TToolButtonDef {
+  const char* name;
+  const char* hint;
+  const char* face;
+  int tag;
+  bool hidden;
+};
+// The palette: codes 1..16 as Tag.
+const TToolButtonDef kToolButtons[] = {
+    {"ToolHand", "Selection", "Sel", 1, false},          {"ToolMoveSelection", "Move Selection", "Mov", 3, false},
+    {"ToolMagicWand", "Magic Wand", "Wnd", 4, false},    {"ToolLasso", "Lasso", "Las", 2, false},
+    {"ToolRaiseHeight", "Raise Hex", "Up", 10, false},   {"ToolLowerHeight", "Lower Hex", "Dn", 11, false},
+    {"ToolUnit", "Create Unit", "Unt", 5, false},        {"ToolEnv", "Place Environment", "Env", 6, false},
+    {"ToolGrass", "Grass Tool", "Grs", 7, false},        {"ToolDeleteUnit", "Delete Unit", "xU", 12, false},
+    {"ToolDeleteEnv", "Delete Env", "xE", 13, false},   {"ToolDeleteGrass", "Delete Grass", "xG", 14, false},
+    {"ToolDeleteWater", "Delete Water", "xW", 15, false}, {"ToolDeleteSource", "Delete Source", "xS", 16, false},
+    {"ToolWood", "", "", 8, true},                   {"ToolWay", "", "", 9, true}};
+
+const struct {
+  const char* box;
+  const char* eye;
+  const char* caption;
+} kLayerBoxes[] = {{"GBHeightLayer", "ImVisHeightLayer", "F1 - Height layer"},
+                   {"GBTerrainLayer", "ImVisTerrainLayer", "F2 - Terrain layer"},
+                   {"GBGrassLayer", "ImVisGrassLayer", "F3 - Grass layer"},
+                   {"GBEnvLayer", "ImVisEnvLayer", "F4 - Env. layer"},
+                   {"GBUnitLayer", "ImVisUnitLayer", "F5 - Unit layer"},
+                   {"GBInfoLayer", "ImVisInfoLayer", "F6 - Info layer"},
+                   {"GBWaterLayer", "ImVisWaterLayer", "F7 - Water layer"}};
+
+// The tools of the Tools menu and their palette buttons.
+const struct {
+  const char* item;
+  const char* button;
+} kToolItems[] = {{"IHandSelection", "ToolHand"}, {"ILassoSelection", "ToolLasso"},
+                  {"IMoveSelection", "ToolMoveSelection"}, {"IMagicWandSelection", "ToolMagicWand"},
+                  {"ICreateUnit", "ToolUnit"}, {"ICreateEnv", "ToolEnv"}, {"IGrassTool", "ToolGrass"}};
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  return l;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
 TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
+  // Creation, in the order of the form's creation handler.
   setObjectName("FEdMain");
   resize(898, 728);
-  menuBar()->setObjectName("EdMenu");
-  auto* client = new QWidget(this);
-  client->setObjectName("ClientPanel");
-  auto* layout = new QVBoxLayout(client);
-  layout->setContentsMargins(0, 0, 0, 0);
-  screenPanel_ = new QWidget(client);
-  screenPanel_->setObjectName("ScreenPanel");
-  screenLayout_ = new QVBoxLayout(screenPanel_);
-  screenLayout_->setContentsMargins(0, 0, 0, 0);
-  placeholder_ = new QLabel(screenPanel_);
-  placeholder_->setObjectName("GameImage");
-  screenLayout_->addWidget(placeholder_);
-  layout->addWidget(screenPanel_, 1);
-  setCentralWidget(client);
+  BuildLayout();
+  BuildCommandTable();
+  InstallOwnHandlers();
+  gameTimer_ = new QTimer(this);
+  gameTimer_->setObjectName("GameTimer");
+  gameTimer_->setInterval(1000);
+  toolTimer_ = new QTimer(this);
+  toolTimer_->setObjectName("ToolTimer");
+  toolTimer_->setInterval(55);
+  initTimer_ = new QTimer(this);
+  initTimer_->setObjectName("InitTimer");
+  initTimer_->setInterval(10);
+  errorTimer_ = new QTimer(this);
+  errorTimer_->setObjectName("ErrorTimer");
+  errorTimer_->setInterval(500);
+  wizardTimer_ = new QTimer(this);
+  wizardTimer_->setObjectName("WizardTimer");
+  wizardTimer_->setInterval(1000);
+  connect(errorTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { ErrorTimerTimer(); }, this); });
+  connect(initTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { InitTimerTimer(); }, this); });
+  connect(wizardTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { WizardTimerTimer(); }, this); });
+  errorTimer_->start();
+
+  ReadSettings();
+  // The items the form declares but the editor does not use.
+  for (const TEdCommand* c : RemovedCommands()) {
+    if (QAction* a = Command(c->name)) {
+      if (auto* owner = Menu(c->parent)) owner->removeAction(a);
+      actions_.erase(c->name);
+      if (a->menu()) menus_.erase(c->name);
+      a->deleteLater();
+    }
+  }
+  EditorState().ActiveTool = 1;
+  pages_->setCurrentIndex(0);
+  for (int i = 2; i < 6; ++i) pages_->setTabVisible(i, false);
+  Menu("IHotCommands")->menuAction()->setVisible(false);
+  RestoreFormBounds(*this);
+  InitHexInfoPanel();
 }
 
 TFEdMain::~TFEdMain() = default;
 
+void TFEdMain::BuildLayout() {
+  auto* client = new QWidget(this);
+  client->setObjectName("ClientPanel");
+  auto* outer = new QVBoxLayout(client);
+  outer->setContentsMargins(2, 2, 2, 2);
+  outer->setSpacing(2);
+  auto* row = new QHBoxLayout();
+  row->setSpacing(2);
+  outer->addLayout(row, 1);
+
+  // Left: the palette, the hex information and the selection panel.
+  leftPanel_ = new QWidget(client);
+  leftPanel_->setObjectName("Panel4");
+  leftPanel_->setFixedWidth(147);
+  auto* left = new QVBoxLayout(leftPanel_);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(1);
+  left->addWidget(MakeLabel(leftPanel_, "LabTools", " Tools"));
+  auto* palette = new QWidget(leftPanel_);
+  palette->setObjectName("ToolPalette");
+  auto* grid = new QGridLayout(palette);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(1);
+  tools_ = new QButtonGroup(this);
+  tools_->setExclusive(true);
+  int n = 0;
+  for (const auto& t : kToolButtons) {
+    auto* b = new QToolButton(palette);
+    b->setObjectName(t.name);
+    b->setToolTip(t.hint);
+    b->setText(t.face);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setProperty("tag", t.tag);
+    b->setFixedSize(35, 28);
+    b->setVisible(!t.hidden);
+    tools_->addButton(b, t.tag);
+    toolButtons_[t.name] = b;
+    if (!t.hidden) grid->addWidget(b, n / 4, n % 4), ++n;
+    connect(b, &QToolButton::clicked, this, [this, b] { RunGuarded([this, b] { ToolHandClick(b); }, this); });
+  }
+  toolButtons_["ToolHand"]->setChecked(true);
+  left->addWidget(palette);
+  left->addWidget(MakeLabel(leftPanel_, "LabHexInfo", " Hex Info"));
+  coords_ = MakeLabel(leftPanel_, "Coords", "Coords:");
+  labTerrain_ = MakeLabel(leftPanel_, "LabTerrain", "Terrain:");
+  labHeight_ = MakeLabel(leftPanel_, "LabHeight", "Height:");
+  labHladina_ = MakeLabel(leftPanel_, "LabHladina", "water:");
+  labSlope_ = MakeLabel(leftPanel_, "LabSlope", "");
+  labInfoHexType_ = MakeLabel(leftPanel_, "LabInfoHexType", "");
+  for (QLabel* l : {coords_, labTerrain_, labHeight_, labHladina_, labSlope_, labInfoHexType_}) left->addWidget(l);
+  left->addWidget(MakeLabel(leftPanel_, "LabSelectedHexes", " Selected Hex's"));
+  cbInfoTerrain_ = new QComboBox(leftPanel_);
+  cbInfoTerrain_->setObjectName("CBInfoTerrain");
+  auto* terrainRow = new QHBoxLayout();
+  terrainRow->addWidget(cbInfoTerrain_, 1);
+  auto* set = new QToolButton(leftPanel_);
+  set->setObjectName("SpeedButton1");
+  set->setText("Set");
+  connect(set, &QToolButton::clicked, this, [this] { RunHandler("SpeedButton1Click"); });
+  terrainRow->addWidget(set);
+  left->addLayout(terrainRow);
+  static const char* const kHints[] = {"Delete Unit", "Delete Env", "Delete Grass", "Delete Water",
+                                       "Delete Unit", "Delete Env", "Grass Tool", "Grass Tool (Trampled)"};
+  static const char* const kFaces[] = {"U", "E", "G", "W", "+", "-", "Gr", "Tr"};
+  auto* actions = new QGridLayout();
+  actions->setSpacing(1);
+  for (int i = 0; i < 8; ++i) {
+    auto* b = new QToolButton(leftPanel_);
+    b->setObjectName(QString("SpeedButton%1").arg(i + 2));
+    b->setToolTip(kHints[i]);
+    b->setText(kFaces[i]);
+    b->setFixedSize(33, 24);
+    actions->addWidget(b, i / 4, i % 4);
+    const std::string handler = "SpeedButton" + std::to_string(i + 2) + "Click";
+    connect(b, &QToolButton::clicked, this, [this, handler] { RunHandler(handler); });
+  }
+  left->addLayout(actions);
+  labSel_ = MakeLabel(leftPanel_, "LabSel", "");
+  left->addWidget(labSel_);
+  left->addStretch(1);
+  row->addWidget(leftPanel_);
+
+  // Middle: the status bar, the map view with its scroll bars, the error bar.
+  auto* middle = new QVBoxLayout();
+  middle->setSpacing(0);
+  statusBar_ = MakeLabel(client, "StatusBar1", "Info");
+  statusBar_->setFrameShape(QFrame::Panel);
+  statusBar_->setFrameShadow(QFrame::Sunken);
+  middle->addWidget(statusBar_);
+  auto* view = new QWidget(client);
+  auto* viewGrid = new QGridLayout(view);
+  viewGrid->setContentsMargins(0, 0, 0, 0);
+  viewGrid->setSpacing(0);
+  screenPanel_ = new QWidget(view);
+  screenPanel_->setObjectName("ScreenPanel");
+  screenPanel_->setMinimumSize(64, 64);
+  screenLayout_ = new QVBoxLayout(screenPanel_);
+  screenLayout_->setContentsMargins(0, 0, 0, 0);
+  placeholder_ = new QLabel(screenPanel_);
+  placeholder_->setObjectName("GameImage");
+  placeholder_->setAutoFillBackground(true);
+  placeholder_->setStyleSheet("background: black");
+  screenLayout_->addWidget(placeholder_);
+  scrollV_ = new QScrollBar(Qt::Vertical, view);
+  scrollV_->setObjectName("ScreenScroll_V");
+  scrollV_->setSingleStep(64);
+  scrollH_ = new QScrollBar(Qt::Horizontal, view);
+  scrollH_->setObjectName("ScreenScroll_H");
+  scrollH_->setSingleStep(64);
+  auto* gap = new QWidget(view);
+  gap->setObjectName("ScrollGapFiller");
+  viewGrid->addWidget(screenPanel_, 0, 0);
+  viewGrid->addWidget(scrollV_, 0, 1);
+  viewGrid->addWidget(scrollH_, 1, 0);
+  viewGrid->addWidget(gap, 1, 1);
+  middle->addWidget(view, 1);
+  errorBar_ = MakeLabel(client, "ErrorBar", "Last Error: None");
+  errorBar_->setFrameShape(QFrame::Panel);
+  errorBar_->setFrameShadow(QFrame::Sunken);
+  errorBar_->setAutoFillBackground(true);
+  middle->addWidget(errorBar_);
+  row->addLayout(middle, 1);
+
+  // Right: the layers.
+  rightPanel_ = new QWidget(client);
+  rightPanel_->setObjectName("Panel15");
+  rightPanel_->setFixedWidth(112);
+  auto* right = new QVBoxLayout(rightPanel_);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(2);
+  right->addWidget(MakeLabel(rightPanel_, "LabLayers", " Layers"));
+  for (int i = 0; i < 7; ++i) {
+    auto* box = new QGroupBox(kLayerBoxes[i].caption, rightPanel_);
+    box->setObjectName(kLayerBoxes[i].box);
+    box->setProperty("tag", i + 1);
+    auto* bl = new QHBoxLayout(box);
+    bl->setContentsMargins(4, 2, 4, 2);
+    auto* eye = MakeLabel(box, kLayerBoxes[i].eye, EditorState().LayerVisible[size_t(i)] ? "(o)" : "( )");
+    eye->setProperty("tag", i + 1);
+    bl->addWidget(eye);
+    if (i == 2) bl->addWidget(MakeLabel(box, "ImActive", ""));
+    bl->addStretch(1);
+    right->addWidget(box);
+  }
+  right->addStretch(1);
+  row->addWidget(rightPanel_);
+
+  // Bottom: the tool pages.
+  pages_ = new QTabWidget(client);
+  pages_->setObjectName("PageControl");
+  pages_->setFixedHeight(231);
+  const struct {
+    const char* name;
+    const char* caption;
+  } kPages[] = {{"TabSheet3", "Areas"}, {"TabSheet8", "Unit List"}, {"TabGrass", "Grass"},
+                {"TabUnit", "Units"},   {"TabEnv", "Environment"}, {"TabWand", "Wand"}};
+  for (const auto& p : kPages) {
+    auto* page = new QWidget(pages_);
+    page->setObjectName(p.name);
+    pages_->addTab(page, p.caption);
+  }
+  auto* wand = pages_->widget(5);
+  auto* wl = new QVBoxLayout(wand);
+  auto* slopes = new QCheckBox("Check &Slopes", wand);
+  slopes->setObjectName("ChBCheckSlopes");
+  auto* height = new QCheckBox("Check &Height", wand);
+  height->setObjectName("ChBCheckHeight");
+  height->setChecked(true);
+  auto* all = new QCheckBox("&All Hexes on Map", wand);
+  all->setObjectName("ChBAllAreas");
+  wl->addWidget(slopes);
+  wl->addWidget(height);
+  wl->addWidget(all);
+  wl->addStretch(1);
+  outer->addWidget(pages_);
+  setCentralWidget(client);
+}
+
+void TFEdMain::BuildCommandTable() {
+  menuBar()->setObjectName("EdMenu");
+  std::map<std::string, QActionGroup*> radios;
+  for (const TEdCommand& c : EditorCommandTable()) {
+    const QString name = c.name;
+    QMenu* parentMenu = *c.parent ? Menu(c.parent) : nullptr;
+    QAction* action = nullptr;
+    if (c.flags & kCmdSeparator) {
+      if (!parentMenu) continue;
+      action = parentMenu->addSeparator();
+      action->setObjectName(name);
+      actions_[name] = action;
+      continue;
+    }
+    if (c.flags & kCmdMenu) {
+      auto* menu = new QMenu(c.caption, this);
+      menu->setObjectName(name);
+      menus_[name] = menu;
+      action = menu->menuAction();
+      if (parentMenu) parentMenu->addMenu(menu);
+      else if (!(c.flags & kCmdPopup)) menuBar()->addMenu(menu);
+      const std::string handler = CommandHandlerName(c);
+      if (!handler.empty())
+        connect(menu, &QMenu::aboutToShow, this, [this, action, handler] { RunCommand(action, handler); });
+    } else {
+      action = new QAction(c.caption, this);
+      if (parentMenu) parentMenu->addAction(action);
+      const std::string handler = CommandHandlerName(c);
+      if (!handler.empty())
+        connect(action, &QAction::triggered, this, [this, action, handler] { RunCommand(action, handler); });
+    }
+    action->setObjectName(name);
+    action->setProperty("tag", c.tag);
+    if (*c.shortcut) {
+      action->setShortcut(QKeySequence(c.shortcut));
+      // The popup menus' shortcuts belong to the script window's copies.
+      if (!(parentMenu && (std::string(c.parent) == "HEditMenuCommands" || std::string(c.parent) == "HEditMenuFile")))
+        addAction(action);
+    }
+    if (c.flags & kCmdCheckable) action->setCheckable(true);
+    if (c.flags & kCmdRadio) {
+      auto& group = radios[c.parent];
+      if (!group) group = new QActionGroup(this);
+      group->addAction(action);
+    }
+    if (c.flags & kCmdHidden) action->setVisible(false);
+    if (c.flags & kCmdDisabled) action->setEnabled(false);
+    actions_[name] = action;
+  }
+  // The script support menu carries the script language's name.
+  Menu("VeskSupport1")->setTitle("VE&SK Support");
+}
+
 QAction* TFEdMain::Command(const QString& name) const {
-  for (QAction* a : findChildren<QAction*>())
-    if (a->objectName() == name) return a;
-  return nullptr;
+  const auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TFEdMain::Menu(const QString& name) const {
+  const auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
 }
 
 bool TFEdMain::OnCommand(const QString& name, std::function<void()> handler) {
   QAction* a = Command(name);
   if (!a) return false;
   a->disconnect(this);
-  connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+  connect(a, &QAction::triggered, this, [this, a, handler = std::move(handler)] {
+    sender_ = a;
+    RunGuarded(handler, this);
+    sender_ = nullptr;
+  });
   return true;
+}
+
+void TFEdMain::SetHandler(const std::string& handlerName, std::function<void()> handler) {
+  handlers_[handlerName] = std::move(handler);
+}
+
+bool TFEdMain::HasHandler(const std::string& handlerName) const { return handlers_.count(handlerName) != 0; }
+
+void TFEdMain::RunGuarded(const std::function<void()>& handler, QWidget* owner) {
+  std::string error;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "Unknown Error";
+  }
+  QMessageBox box(QMessageBox::Critical, "Brenmark Ed", Q(error), QMessageBox::Ok, owner);
+  box.setObjectName("ErrorBox");
+  box.exec();
+}
+
+void TFEdMain::RunCommand(QAction* action, const std::string& handlerName) {
+  const auto it = handlers_.find(handlerName);
+  QAction* before = sender_;
+  sender_ = action;
+  if (it != handlers_.end()) RunGuarded(it->second, this);
+  else Unimplemented(action->text());
+  sender_ = before;
+}
+
+void TFEdMain::RunHandler(const std::string& handlerName) {
+  const auto it = handlers_.find(handlerName);
+  if (it != handlers_.end()) RunGuarded(it->second, this);
+  else Unimplemented(QString::fromStdString(handlerName));
+}
+
+void TFEdMain::Unimplemented(const QString& what) {
+  statusBar_->setText("Not available in this build: " + QString(what).remove('&'));
+}
+
+int TFEdMain::ShowModal(QDialog& dialog) {
+  StopGameTimer();
+  const int result = dialog.exec();
+  StartGameTimer();
+  return result;
+}
+
+QWidget* TFEdMain::Form(const std::string& className) const {
+  const auto it = forms_.find(className);
+  return it == forms_.end() ? nullptr : it->second;
+}
+
+void TFEdMain::ShowForm(const std::string& className, bool modal) {
+  QWidget* w = Form(className);
+  if (!w) return Unimplemented(Q(className));
+  if (auto* d = qobject_cast<QDialog*>(w); d && modal) {
+    ShowModal(*d);
+  } else {
+    w->show();
+    w->raise();
+  }
+  UpdateEditCommands();
+}
+
+void TFEdMain::ReadSettings() {
+  auto& st = EditorState();
+  TRegTree* key = EditorKey.get();
+  auto readBool = [key](const char* name, bool def) { return key ? key->ReadBool(name, def) : def; };
+  Command("IWinGrass")->setChecked(readBool("IWinGrass", false));
+  Command("IWinConfigs")->setChecked(readBool("IWinConfigs", false));
+  Command("IWinDevelop")->setChecked(readBool("IWinDevelop", false));
+  Command("IWinVesk")->setChecked(readBool("IWinVesk", false));
+  Command("IWinDebug")->setChecked(readBool("IWinDebug", false));
+  Command("IWinMinimap")->setChecked(readBool("IWinMiniMap", true));
+  st.ExportPath = key ? key->ReadString("export_bitmaps_path", "") : "";
+  st.ShowMeasureEditor = readBool("show_measure_editor", false);
+  st.ShowMeasureGame = readBool("show_measure_game", false);
+  st.AutosaveTime = key ? key->ReadInt("autosavetime", 0) : 0;
+  st.TestDifficulty = key ? key->ReadInt("game_difficulty", CampaignScreen().gameDifficulty) : 2;
+  st.TestCampaign = key ? key->ReadString("akt_camp", GameSession().campaignPrefix) : "Am";
+}
+
+void TFEdMain::StoreExportPath() {
+  if (EditorKey) EditorKey->WriteString("export_bitmaps_path", EditorState().ExportPath);
+}
+
+void TFEdMain::StoreSettings() {
+  StoreExportPath();
+  if (!EditorKey) return;
+  const auto& st = EditorState();
+  EditorKey->WriteString("last_map", st.OpenMapName);
+  EditorKey->WriteInt("game_difficulty", st.TestDifficulty);
+  EditorKey->WriteString("akt_camp", st.TestCampaign);
+  EditorKey->WriteWideString("profile", GetProfilePath());
+  StoreFormBounds();
+}
+
+void TFEdMain::InstallOwnHandlers() {
+  auto& h = handlers_;
+  h["IExitClick"] = [this] { close(); };
+  h["IEscapeClick"] = [this] {
+    activateWindow();
+    setFocus();
+  };
+  h["INewMapClick"] = [] {};
+  h["IWinSearchClick"] = [] {};
+  h["ISelectionClick"] = [this] { UpdateEditCommands(); };
+  h["IWindowsClick"] = [this] { UpdateEditCommands(); };
+  for (const auto& t : kToolItems) {
+    const QString button = t.button;
+    h[std::string(t.item) + "Click"] = [this, button] { ToolHandClick(toolButtons_[button]); };
+  }
+  h["IWinGrassClick"] = [this] { ShowForm("TFGrassFilter", true); };
+  h["IWinConfigsClick"] = [this] { ShowForm("TFConfigs", true); };
+  h["IWinDevelopClick"] = [this] { ShowForm("TFDevelop", true); };
+  h["IWinVeskClick"] = [this] {
+    if (scriptWindow_) {
+      scriptWindow_->show();
+      scriptWindow_->raise();
+      UpdateEditCommands();
+    } else {
+      ShowForm("TFHEdit", false);
+    }
+  };
+  h["IWinDebugClick"] = [this] { ShowForm("TFDebug", false); };
+  // View.
+  h["IZBufferViewClick"] = [this] { EditorState().ZBufferView = Sender()->isChecked(); };
+  h["IGridVisibleClick"] = [this] {
+    EditorState().GridHidden = !Sender()->isChecked();
+    if (mapView_ && mapView_->Widget()) mapView_->Widget()->update();
+  };
+  h["IHideSelectionClick"] = [this] {
+    EditorState().SelectionOutlineShown = !EditorState().SelectionOutlineShown;
+    UpdateEditCommands();
+  };
+  h["IWinAllOccupClick"] = [this] {
+    EditorState().ShowAllOccupied = !EditorState().ShowAllOccupied;
+    UpdateEditCommands();
+  };
+  h["IWinAllWorkingClick"] = [this] {
+    EditorState().ShowAllWorking = !EditorState().ShowAllWorking;
+    UpdateEditCommands();
+  };
+  // Testing.
+  h["IDifficultyClick"] = [this] {
+    for (const char* n : {"IAdventurer", "ICommander", "IMasterStrategist"})
+      Command(n)->setChecked(Command(n)->property("tag").toInt() == EditorState().TestDifficulty);
+    UpdateCaption();
+  };
+  h["IDifficultyLevelClick"] = [this] {
+    EditorState().TestDifficulty = Sender()->property("tag").toInt();
+    handlers_["IDifficultyClick"]();
+  };
+  h["ICampaignClick"] = [this] {
+    const std::string& c = EditorState().TestCampaign;
+    Command("IAmCampaign")->setChecked(c == "Am");
+    Command("IArCampaign")->setChecked(c == "Ar");
+    Command("IRuCampaign")->setChecked(c == "Ru");
+    GameSession().currentCampaignSave = nullptr;
+    GameSession().currentCampaignSaveName.clear();
+  };
+  auto campaign = [this](const char* code) {
+    return [this, code] {
+      EditorState().TestCampaign = code;
+      LoadCampaignDefinition(code);
+      UpdateCaption();
+    };
+  };
+  h["IAmCampaignClick"] = campaign("Am");
+  h["IArCampaignClick"] = campaign("Ar");
+  h["IRuCampaignClick"] = campaign("Ru");
+  // Settings windows.
+  h["IMapPreferencesClick"] = [this] { ShowForm("TFMapOpt", true); };
+  h["IEditorPreferencesClick"] = [this] { ShowForm("TFOptions", true); };
+  h["IAttitudesClick"] = [this] { ShowForm("TFAttitudes", true); };
+  h["IWinMinimapClick"] = [this] { ShowForm("TFMinimap", false); };
+  h["IWinConfigsIntClick"] = [this] { ShowForm("TFConfigsInt", true); };
+  h["About1Click"] = [this] {
+    TFrmAbout about(this);
+    about.SetVersion("Version: 2.3");
+    ShowModal(about);
+  };
+  h["IWinFogAllVisClick"] = [] {
+    int32_t& mode = MapValues.fogType;
+    if (mode == 0) mode = 2;
+    else if (mode == 2) mode = 0;
+    RepaintFogForView();
+    RefreshFogDisplay();
+  };
+  h["Profile1Click"] = [this] {
+    auto* query = qobject_cast<TFQuery*>(Form("TFQuery"));
+    if (!query) return Unimplemented("Profile");
+    query->setWindowTitle("Insert profile name");
+    query->EdQuery()->setText(QString::fromStdU16String(GetProfilePath()));
+    if (ShowModal(*query) != QDialog::Accepted) return;
+    // A name that is not a plain name is refused and the current profile stays.
+    if (!SetCurrentProfile(query->EdQuery()->text().toStdU16String())) {
+      QMessageBox::warning(this, "Error", "Invalid profile name");
+      return;
+    }
+    ListCampaignSaves();
+    GameSession().currentCampaignSave = nullptr;
+    GameSession().currentCampaignSaveName.clear();
+    UpdateCaption();
+    if (EditorKey) EditorKey->WriteWideString("profile", GetProfilePath());
+  };
+  h["IOpenCampSaveClick"] = [this] {
+    auto* saves = qobject_cast<QDialog*>(Form("TFCampSave"));
+    if (!saves) return Unimplemented("Open Campaign Save");
+    saves->setWindowTitle(QString::fromStdString(EditorState().TestCampaign + " campaign"));
+    if (ShowModal(*saves) != QDialog::Accepted || GameSession().currentCampaignSaveName.empty()) return;
+    StopGameTimer();
+    CloseGameSession();
+    StartCampaignMission(GameSession().currentCampaignSaveName + ".txt", CurrentCampaign(), false);
+    StartGameTimer();
+  };
+  h["ITechnologiesClick"] = [this] {
+    QWidget* tech = Form("TFTech");
+    if (!tech) return Unimplemented("Technologies");
+    if (auto* tabs = tech->findChild<QTabBar*>("TabControl")) tabs->setCurrentIndex(Sender()->property("tag").toInt());
+    else if (auto* pages = tech->findChild<QTabWidget*>("TabControl"))
+      pages->setCurrentIndex(Sender()->property("tag").toInt());
+    ShowForm("TFTech", true);
+  };
+  h["IWinMemStatClick"] = [this] {
+    // A fresh report each time, freed afterwards.
+    TFMemState report(this);
+    ShowModal(report);
+  };
+  h["IWinResizeClick"] = [this] { ShowForm("TFResize", true); };
+  h["Wizard1Click"] = [this] {
+    if (showWizard && showWizard()) RunCommand(Command("IOpenMission"), "IOpenMissionClick");
+  };
+}
+
+void TFEdMain::ToolHandClick(QToolButton* button) {
+  if (!button) return;
+  button->setChecked(true);
+  EditorState().ActiveTool = button->property("tag").toInt();
+  // The pages a tool needs: the grass tool the Grass page, creating units the Units page,
+  // placing environment the Environment page, the magic wand its Wand page.
+  const int tool = EditorState().ActiveTool;
+  const int page = tool == 7 ? 2 : tool == 5 ? 3 : tool == 6 ? 4 : tool == 4 ? 5 : -1;
+  for (int i = 2; i < 6; ++i) pages_->setTabVisible(i, i == page);
+  pages_->setCurrentIndex(page >= 0 ? page : 0);
+  UpdateEditCommands();
 }
 
 void TFEdMain::SetMapView(IEdMapView* view) {
@@ -60,13 +663,254 @@ void TFEdMain::SetMapView(IEdMapView* view) {
   }
 }
 
+void TFEdMain::SetScriptWindow(QWidget* window) {
+  scriptWindow_ = window;
+  if (window) forms_["TFHEdit"] = window;
+}
+
 void TFEdMain::HexUnderCursor(int column, int row) {
   cursorColumn_ = column;
   cursorRow_ = row;
+  UpdateStatusLine();
 }
 
-void TFEdMain::ShowLastError(const QString&) {}
+void TFEdMain::ShowLastError(const QString& text) {
+  creationError_ = text.toStdString();
+  ErrorTimerTimer();
+}
 
-void TFEdMain::SetScriptWindow(QWidget* window) { scriptWindow_ = window; }
+void TFEdMain::UpdateCaption() {
+  const auto& st = EditorState();
+  const std::string profile = WideToUtf8(GetProfilePath());
+  setWindowTitle(Q(EditorCaption(ModActive, ModName, profile, st.TestCampaign, st.TestDifficulty, fs::GameFolder(),
+                                 st.OpenMapName)));
+}
+
+void TFEdMain::UpdateModeMenus() {
+  const auto& st = EditorState();
+  const bool mapOpen = !st.OpenMapName.empty() || (map_.mapExists && map_.mapExists() && !st.CurrentMission.empty());
+  Menu("IFiles")->menuAction()->setVisible(true);
+  Menu("IMode")->menuAction()->setVisible(mapOpen);
+  Command("IGameMode")->setText(st.EditMode ? "Go to Gam&e Mode" : "Go to &Edit Mode");
+  const bool edit = st.EditMode && mapOpen;
+  for (const char* m : {"IEdit", "ISelection", "ITools", "ILayers", "IAreas", "IModify", "IWindows"}) {
+    Menu(m)->menuAction()->setVisible(edit);
+    Menu(m)->menuAction()->setEnabled(edit);
+  }
+}
+
+void TFEdMain::DisableToolsMenu() { Menu("ITools")->menuAction()->setEnabled(false); }
+
+void TFEdMain::UpdateEditCommands() {
+  if (!isVisible()) return;
+  auto& st = EditorState();
+  Command("IGridVisible")->setChecked(!st.GridHidden);
+  Command("IDummyGroundMode")->setChecked(st.DummyGroundMode);
+  Command("IZBufferView")->setChecked(st.ZBufferView);
+  for (size_t i = 0; i < 6; ++i) Command(kToolItems[i].item)->setChecked(st.ActiveTool == int(i) + 1);
+  static const char* const kLayers[] = {"IHeightLayer", "ITerrainLayer", "IGrassLayer", "IEnvLayer", "IUnitLayer",
+                                        "IInfoLayer"};
+  static const char* const kVisibility[] = {"IHeightLayerVisibility", "ITerrainLayerVisibility",
+                                            "IGrassLayerVisibility",  "IEnvLayerVisibility",
+                                            "IUnitLayerVisibility",   "IInfoLayerVisibility"};
+  bool anyHidden = false;
+  for (size_t i = 0; i < 6; ++i) {
+    Command(kLayers[i])->setChecked(st.ActiveLayer == int(i) + 1);
+    Command(kVisibility[i])->setChecked(st.LayerVisible[i]);
+  }
+  for (bool v : st.LayerVisible) anyHidden |= !v;
+  Command("IShowAll")->setEnabled(anyHidden);
+  auto visible = [this](const char* form) {
+    QWidget* w = Form(form);
+    return w && w->isVisible();
+  };
+  Command("IWinGrass")->setChecked(visible("TFGrassFilter"));
+  Command("IWinConfigs")->setChecked(visible("TFConfigs"));
+  Command("IWinDevelop")->setChecked(visible("TFDevelop"));
+  Command("IWinVesk")->setChecked(scriptWindow_ ? scriptWindow_->isVisible() : visible("TFHEdit"));
+  Command("IWinMinimap")->setChecked(visible("TFMinimap"));
+  const bool mapExists = map_.mapExists && map_.mapExists();
+  const int selected = mapExists && map_.selectedHexCount ? map_.selectedHexCount() : 0;
+  st.SomeHexSelected = selected > 0;
+  Command("ISelectNone")->setEnabled(mapExists && selected > 0);
+  Command("ISelectAll")->setEnabled(mapExists && (!map_.hexInfo || selected >= 0));
+  Command("IExpandSelection")->setEnabled(Command("ISelectNone")->isEnabled());
+  Command("IContractSelection")->setEnabled(Command("ISelectNone")->isEnabled());
+  Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");
+  Command("IWinAllOccup")->setChecked(st.ShowAllOccupied);
+  Command("IWinAllWorking")->setChecked(st.ShowAllWorking);
+  if (!HasHandler("IUndoClick")) {
+    Command("IUndo")->setEnabled(false);
+    Command("IUndo")->setText(Q(UndoCaption("&Undo", true, "")));
+    Command("IRedo")->setEnabled(false);
+    Command("IRedo")->setText(Q(UndoCaption("&Redo", true, "")));
+  }
+}
+
+void TFEdMain::EnableMapCommands() {
+  const bool m = !EditorState().CurrentMission.empty();
+  for (const char* n : {"IRestartMission", "ISaveMap", "ISaveMapAs", "ISaveAMapCopy", "IMapPreferences", "IWinResize",
+                        "ExportGroundBitmap1", "IExportBitmaps", "ExportWaterHeightMap1", "IExportHeightMap",
+                        "ExportWaterImageBin", "ExportGroundEnv", "xxxx1", "exportvehicles1"})
+    Command(n)->setEnabled(m);
+  for (const auto& t : kToolButtons)
+    if (!t.hidden) toolButtons_[t.name]->setEnabled(m);
+  cbInfoTerrain_->setEnabled(m);
+  for (int i = 1; i <= 8; ++i)
+    if (auto* b = findChild<QToolButton*>(QString("SpeedButton%1").arg(i))) b->setEnabled(m);
+  rightPanel_->setEnabled(m);
+  pages_->setEnabled(m);
+  leftPanel_->setEnabled(m);
+  screenPanel_->setEnabled(m);
+  scrollH_->setEnabled(m);
+  scrollV_->setEnabled(m);
+  for (const char* menu : {"Testing1", "VeskSupport1", "View1", "IMission"}) Menu(menu)->menuAction()->setVisible(m);
+  if (m && Command("IWinMinimap")->isChecked())
+    if (QWidget* mini = Form("TFMinimap")) mini->show();
+}
+
+void TFEdMain::InitHexInfoPanel() {
+  updatingInfo_ = true;
+  if (cbInfoTerrain_->count() == 0 && map_.terrainNames)
+    for (const std::string& n : map_.terrainNames()) cbInfoTerrain_->addItem(Q(n));
+  if (cbInfoTerrain_->count() > 0) cbInfoTerrain_->setCurrentIndex(0);
+  updatingInfo_ = false;
+  UpdateStatusLine();
+}
+
+void TFEdMain::UpdateStatusLine() {
+  if (!map_.mapExists || !map_.mapExists()) return;
+  updatingInfo_ = true;
+  coords_->setText(QString("Coords: x %1 y %2").arg(cursorColumn_).arg(cursorRow_));
+  const THexInfo hex = map_.hexInfo ? map_.hexInfo(cursorColumn_, cursorRow_) : THexInfo{};
+  if (!hex.onMap) {
+    labInfoHexType_->setText("(out of map)");
+  } else {
+    labHladina_->setText(hex.height < hex.waterLevel ? QString("water: %1").arg(hex.waterLevel - hex.height)
+                                                     : QString("water: -"));
+    static const char* const kKinds[] = {"", "(near border)", "(near withdraw)", "(border)", "(withdraw)"};
+    labInfoHexType_->setText(hex.borderKind >= 1 && hex.borderKind <= 5 ? kKinds[hex.borderKind - 1] : "");
+    labHeight_->setText(QString("Height: %1").arg(hex.height));
+    labTerrain_->setText("Terrain: " + cbInfoTerrain_->itemText(hex.terrain - 1));
+    labSlope_->setText(hex.slopeByte > 7
+                           ? QString("(slope %1 in direction %2)").arg(hex.slopeByte / 8).arg(hex.slopeByte % 8)
+                           : QString("(flat)"));
+  }
+  const int count = map_.selectedHexCount ? map_.selectedHexCount() : 0;
+  labSel_->setText(count > 0 ? QString("Selected Hexes: %1").arg(count) : QString());
+  statusBar_->setText(coords_->text());
+  updatingInfo_ = false;
+}
+
+void TFEdMain::ErrorTimerTimer() {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  auto paint = [this](const QColor& c) {
+    QPalette p = errorBar_->palette();
+    p.setColor(QPalette::Window, c);
+    errorBar_->setPalette(p);
+  };
+  if (!creationError_.empty() && creationError_ != "nil") {
+    lastError_ = Q(creationError_);
+    paint(face);
+    blink_ = 0;
+    creationError_ = "nil";
+  } else if (creationError_.empty()) {
+    lastError_.clear();
+    paint(face);
+    blink_ = 0;
+  }
+  errorBar_->setText("Last Error: " + (lastError_.isEmpty() ? QString("None") : lastError_));
+  if (!lastError_.isEmpty() && blink_ < 10) {
+    paint(blink_ % 2 == 0 ? QColor(Qt::red) : face);
+    ++blink_;
+  }
+}
+
+void TFEdMain::InitTimerTimer() {
+  InitHexInfoPanel();
+  initTimer_->stop();
+}
+
+void TFEdMain::WizardTimerTimer() {
+  if (resizes_ < 2) return;
+  wizardTimer_->stop();
+  handlers_["Wizard1Click"]();
+}
+
+void TFEdMain::CheckFaceRandomSeed(bool announce) {
+  auto& st = EditorState();
+  if (st.FaceSeed != 0) return;
+  // A seed of its own, from the clock, that leaves the program's random streams as they were.
+  std::mt19937 gen(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  st.FaceSeed = int32_t(std::uniform_int_distribution<int32_t>(0, 2147483646)(gen));
+  if (announce)
+    QMessageBox::warning(this, "Warning",
+                         QString("Randomseed for faces changed from 0 to %1, please save your map.\nThis ensures "
+                                 "that faces will be unique in all missions.")
+                             .arg(st.FaceSeed));
+}
+
+void TFEdMain::SyncScrollBars() {
+  if (!map_.mapExists || !map_.mapExists()) return;
+}
+
+void TFEdMain::StartGameTimer() {
+  gameTimer_->start();
+  EditorState().GameTimerRunning = true;
+}
+
+void TFEdMain::StopGameTimer() {
+  gameTimer_->stop();
+  EditorState().GameTimerRunning = false;
+}
+
+void TFEdMain::ResumeGameTimer() {
+  if (EditorState().GameTimerRunning) gameTimer_->start();
+}
+
+void TFEdMain::InitEditor(const std::vector<std::string>& params) {
+  auto& st = EditorState();
+  st.GameDisplayWindowed = true;
+  st.GameDisplayWidth = 1024;
+  st.GameDisplayHeight = 768;
+  // The offscreen platform's screen is a virtual one of no fixed size: the check is for real screens.
+  QScreen* screen = QApplication::primaryScreen();
+  if (screen && QGuiApplication::platformName() != "offscreen" && screen->geometry().width() < 1024) {
+    QMessageBox::critical(this, "Error", "This program requires display resolution 1024x768 or higher");
+    std::exit(1);
+  }
+  const TEditorSwitches s = ParseEditorSwitches(params);
+  st.GameDisplayWindowed = s.windowed;
+  st.GameDisplayWidth = s.width;
+  st.GameDisplayHeight = s.height;
+  st.SoundOff = s.soundOff;
+  UpdateModeMenus();
+  st.CurrentMission.clear();
+  st.OpenMapName.clear();
+  CheckFaceRandomSeed(false);
+  EnableMapCommands();
+  StartGameTimer();
+  UpdateCaption();
+  initTimer_->start();
+  wizardTimer_->start();
+}
+
+void TFEdMain::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    StopGameTimer();
+    StoreSettings();
+    CloseGameSession();
+    displayShutDown_ = true;
+  }
+  QMainWindow::closeEvent(event);
+  // The main window's closing ends the message loop.
+  QCoreApplication::quit();
+}
+
+void TFEdMain::resizeEvent(QResizeEvent* event) {
+  if (resizes_ < 3) ++resizes_;
+  QMainWindow::resizeEvent(event);
+}
 
 }  // namespace zk::ed

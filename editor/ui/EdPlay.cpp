@@ -29,33 +29,19 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewSlot.h"
 
 namespace zk::ed {
 
 namespace {
-
-std::vector<std::string> PlayWords(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-bool PlayNumber(const std::string& s, int& v) {
-  try {
-    size_t used = 0;
-    v = std::stoi(s, &used);
-    return used == s.size();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 // A caption as the user reads it: without the accelerator marks ("&&" stays one "&").
 QString PlainCaption(QString text) {
@@ -97,6 +83,8 @@ QString ShownText(const QWidget* w) {
   return {};
 }
 
+void MenuBarTreeOf(const QMenuBar* bar, int depth, std::string& out);
+
 void TreeOf(const QWidget* w, int depth, std::string& out) {
   const QRect g = w->geometry();
   QString text = ShownText(w);
@@ -110,6 +98,7 @@ void TreeOf(const QWidget* w, int depth, std::string& out) {
   out += w->isEnabled() ? " enabled" : " disabled";
   if (!text.isEmpty()) out += " \"" + text.toStdString() + "\"";
   out += "\n";
+  if (auto* bar = qobject_cast<const QMenuBar*>(w)) MenuBarTreeOf(bar, depth + 1, out);
   for (QObject* o : w->children())
     if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow()) TreeOf(c, depth + 1, out);
 }
@@ -130,6 +119,18 @@ void MenuTreeOf(const QMenu* menu, int depth, std::string& out) {
   }
 }
 
+void MenuBarTreeOf(const QMenuBar* bar, int depth, std::string& out) {
+  for (QAction* a : bar->actions())
+    if (a->menu()) {
+      out += std::string(size_t(depth) * 2, ' ');
+      out += (a->menu()->objectName().isEmpty() ? QString("-") : a->menu()->objectName()).toStdString() + " QMenu";
+      out += a->isVisible() ? " visible" : " hidden";
+      out += a->isEnabled() ? " enabled" : " disabled";
+      out += " \"" + a->text().toStdString() + "\"\n";
+      MenuTreeOf(a->menu(), depth + 1, out);
+    }
+}
+
 // Widgets whose name matches, visible windows first.
 QWidget* FindIn(const QString& name, bool visibleOnly) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -144,60 +145,16 @@ QWidget* FindIn(const QString& name, bool visibleOnly) {
 }  // namespace
 
 bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "Cannot read the script %s\n", path.c_str());
     return false;
   }
-  static const struct {
-    const char* verb;
-    size_t least, most;  // words after the verb; 0, 0 for a text
-  } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
-                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 4}, {"answer", 0, 0}, {"shot", 1, 2},
-                {"tree", 1, 1},  {"show", 1, 1}};
-  std::string raw;
-  int number = 0;
-  bool ok = true;
-  while (std::getline(in, raw)) {
-    ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const auto words = PlayWords(raw);
-    if (words.empty() || words[0][0] == '#') continue;
-    TPlayLine line{number, words[0], {words.begin() + 1, words.end()}, {}};
-    const size_t at = raw.find(words[0]) + words[0].size();
-    line.rest = at < raw.size() ? raw.substr(at + 1) : std::string();
-    auto error = [&](const std::string& m) {
-      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, m.c_str());
-      ok = false;
-    };
-    bool known = false;
-    for (const auto& v : kVerbs) {
-      if (line.verb != v.verb) continue;
-      known = true;
-      if (v.most == 0 && line.rest.empty()) error("\"" + line.verb + "\" needs a text");
-      if (v.most && (line.words.size() < v.least || line.words.size() > v.most))
-        error("\"" + line.verb + "\" takes " + std::to_string(v.least) +
-              (v.most > v.least ? " to " + std::to_string(v.most) : std::string()) + " argument(s)");
-    }
-    if (!known) error("unknown line \"" + line.verb + "\"");
-    auto numbers = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to && i < line.words.size(); ++i) {
-        int v = 0;
-        if (!PlayNumber(line.words[i], v)) error("\"" + line.words[i] + "\" is not a number");
-      }
-    };
-    if (line.verb == "wait" || line.verb == "drag-hex") numbers(0, line.words.size());
-    if (line.verb == "hex") {
-      numbers(0, 2);
-      if (line.words.size() == 3 && line.words[2] != "shift" && line.words[2] != "alt" && line.words[2] != "ctrl")
-        error("\"hex\" takes shift, alt or ctrl after the hex");
-    }
-    if (line.verb == "click") {
-      if (line.words.size() == 2) error("\"click\" takes a name, or a name and X Y");
-      numbers(1, 3);
-    }
-    lines.push_back(std::move(line));
-  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string errors;
+  const bool ok = ParsePlayText(text.str(), path, lines, errors);
+  std::fputs(errors.c_str(), stderr);
   return ok;
 }
 
@@ -223,6 +180,11 @@ void TEdPlay::Fail(const TPlayLine& line, const std::string& message) {
   failed_ = true;
 }
 
+void TEdPlay::Stop() {
+  done_ = true;
+  if (timer_) timer_->stop();
+}
+
 void TEdPlay::Finish() {
   done_ = true;
   timer_->stop();
@@ -244,8 +206,8 @@ void TEdPlay::Step() {
   if (done_) return;
   // A modal dialog that came up is answered from the answers given before it.
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != answered_ && !answers_.empty()) {
-    const QString text = answers_.front();
+  if (modal && modal != answered_ && !answers_.empty() && modal != answers_.front().notThis) {
+    const QString text = answers_.front().text;
     answers_.pop_front();
     answered_ = modal;
     if (!AnswerModal(modal, text)) {
@@ -259,6 +221,8 @@ void TEdPlay::Step() {
   if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
+    static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
+    if (trace) std::fprintf(stderr, "%s:%d: %s %s\n", script_.c_str(), line.number, line.verb.c_str(), line.rest.c_str());
     if (!Run(line)) return;  // it waits: the event loop runs on
     if (failed_) break;
     // Whatever the line started happens before the next line.
@@ -318,23 +282,28 @@ bool TEdPlay::AnswerModal(QWidget* modal, const QString& text) {
 
 std::string TEdPlay::WidgetTree() {
   std::string out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMenu*>(top)) continue;  // the menus follow their main window
+  // The windows in the order the start-up made them, then any other window by name.
+  std::vector<QWidget*> tops = CreatedWindows();
+  std::vector<QWidget*> others;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (std::find(tops.begin(), tops.end(), top) == tops.end() && !qobject_cast<QMenu*>(top)) others.push_back(top);
+  std::sort(others.begin(), others.end(),
+            [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
+  tops.insert(tops.end(), others.begin(), others.end());
+  for (QWidget* top : tops) {
+    if (!top->isWindow()) continue;
     TreeOf(top, 0, out);
-    if (auto* mw = qobject_cast<QMainWindow*>(top); mw && mw->menuWidget())
-      for (QAction* a : mw->menuBar()->actions())
-        if (a->menu()) {
-          out += "  " + (a->objectName().isEmpty() ? QString("-") : a->objectName()).toStdString() + " QMenu";
-          out += a->isVisible() ? " visible" : " hidden";
-          out += a->isEnabled() ? " enabled" : " disabled";
-          out += " \"" + a->text().toStdString() + "\"\n";
-          MenuTreeOf(a->menu(), 2, out);
-        }
   }
   return out;
 }
 
 QWidget* TEdPlay::FindWidget(const QString& name) {
+  // The open modal dialog comes first: it is the one the user works in.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (modal->objectName() == name) return modal;
+    for (QWidget* w : modal->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+  }
   if (QWidget* w = FindIn(name, true)) return w;
   return FindIn(name, false);
 }
@@ -343,7 +312,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
   const auto& w = line.words;
   auto num = [&](size_t i) {
     int v = 0;
-    PlayNumber(w[i], v);
+    PlayScriptNumber(w[i], v);
     return v;
   };
   if (line.verb == "wait") {
@@ -353,15 +322,17 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "answer") {
     QWidget* modal = QApplication::activeModalWidget();
     const QString text = QString::fromStdString(line.rest);
-    if (modal && modal != answered_) {
+    if (modal && modal != answered_ && modal != workedOn_) {
       answered_ = modal;
       if (!AnswerModal(modal, text))
         Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no answer \"" + line.rest + "\"");
     } else {
-      answers_.push_back(text);
+      answers_.push_back({text, modal});
     }
     return true;
   }
+  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree")
+    if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;

@@ -12,8 +12,9 @@
 //                            line edit or slider of that object name takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
 //   drag-hex C1 R1 C2 R2     a drag on the map view from one hex to another
-//   answer TEXT              the next modal dialog or message box (or the one open now) gets TEXT:
-//                            the caption of a button to press, or the text to enter and confirm
+//   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
+//                            press, or the text to enter and confirm. The one open now, unless a
+//                            line of the script already worked in it; else the next one to open
 //   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
 //                            prints "shot FILE WxH"
 //   show NAME                the window of that object name (or holding that widget) is shown and
@@ -23,11 +24,15 @@
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
 #pragma once
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "editor/tools/EdPlayScript.h"
 
 class QTimer;
 class QWidget;
@@ -35,13 +40,6 @@ class QWidget;
 namespace zk::ed {
 
 class TFEdMain;
-
-struct TPlayLine {
-  int number = 0;
-  std::string verb;
-  std::vector<std::string> words;  // after the verb
-  std::string rest;                // the line after the verb, as written
-};
 
 // Reads and checks a script; false with every error printed to stderr.
 bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines);
@@ -57,6 +55,8 @@ class TEdPlay {
   void Start();
   void SetMainWindow(TFEdMain* main) { main_ = main; }
   bool Done() const { return done_; }
+  // Stops feeding lines (the program ends before the script did).
+  void Stop();
   bool Failed() const { return failed_; }
 
   // Answers the open modal dialog with `text`; false when nothing matched.
@@ -81,8 +81,15 @@ class TEdPlay {
   TFEdMain* main_ = nullptr;
   QTimer* timer_ = nullptr;
   qint64 waitUntil_ = 0;
-  std::deque<QString> answers_;
-  QWidget* answered_ = nullptr;
+  // An answer waits for a modal dialog other than the one open when it was given.
+  struct TAnswer {
+    QString text;
+    QPointer<QWidget> notThis;
+  };
+  std::deque<TAnswer> answers_;
+  QPointer<QWidget> answered_;
+  // The modal dialog a line of the script worked in (an answer then waits for the next one).
+  QPointer<QWidget> workedOn_;
   bool done_ = false;
   bool failed_ = false;
 };

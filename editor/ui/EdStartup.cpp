@@ -4,34 +4,105 @@
 #include <cstdio>
 #include <memory>
 
+#include "editor/main/EdMods.h"
+#include "editor/main/EdState.h"
+#include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdPlay.h"
-#include "editor/ui/EdScriptWindow.h"
+#include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/SErrorLog.h"
+#include "engine/foundation/S_DecimalSeperator.h"
+#include "engine/media/MFilmPlayers.h"
+#include "platform/fs/FileSystem.h"
 
 namespace zk::ed {
+
+bool AnyThreadErrorRecorded() {
+  for (const std::string& text : ThreadErrorTexts)
+    if (!text.empty()) return true;
+  return false;
+}
 
 int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   std::vector<TPlayLine> lines;
   if (!run.playScript.empty() && !ParsePlayScript(run.playScript, lines)) return 1;
+  // 1. Number format, meters hidden until the developer option shows them, everything visible.
+  DecimalSeparator = '.';
+  MetersHidden = true;
+  // 2. The application.
   QApplication app(argc, argv);
   QApplication::setApplicationName("Brenmark Ed");
+  // Only the main window's closing ends the message loop (Qt would also end it when the last
+  // dialog before the main window closes).
+  QApplication::setQuitOnLastWindowClosed(false);
   std::unique_ptr<TEdPlay> play;
   if (!run.playScript.empty()) {
     play = std::make_unique<TEdPlay>(run.playScript, std::move(lines), run.playFolder);
     play->Start();
   }
+  auto finish = [&](int code) {
+    if (play) return play->Failed() ? 1 : code;
+    return code;
+  };
+  // 3. The mods folder.
+  fs::ForceDirs(ModsFolder());
+  // 4. The windows before the main window; creating the selection window scans the mods.
+  auto createMod = std::make_unique<TFrmCreateMod>();
+  auto selectMod = std::make_unique<TFrmSelectMod>(*createMod, run.params);
+  auto wizard = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmWizard", nullptr, true));
+  auto identify = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmIdentify", nullptr, false));
+  for (QWidget* w : {static_cast<QWidget*>(selectMod.get()), static_cast<QWidget*>(createMod.get()), wizard.get(),
+                     identify.get()})
+    NoteCreatedWindow(w);
+  // 6. Without any mod the creation window comes first; the selection window follows either way.
+  // A script that ended before the editor was up ends the program there.
+  auto ended = [&] { return play && play->Done(); };
+  if (!ModsExist() && !ended()) {
+    createMod->exec();
+    ScanMods();
+    selectMod->FillModBox();
+  }
+  // 7. "Close Editor" ends the program before anything else changes.
+  if (!ended()) selectMod->exec();
+  if (!selectMod->ModChosen()) {
+    if (play) play->Stop();
+    return finish(0);
+  }
+  // 8. The selection window goes.
+  selectMod.reset();
+  // 9. The display depth switch of the desktop has no counterpart on Linux: nothing to do.
+  // 10.-12. The main window, the gallery and the secondary windows in their order.
   auto main = std::make_unique<TFEdMain>();
-  if (run.width > 0) main->resize(run.width, run.height);
+  NoteCreatedWindow(main.get());
   if (play) play->SetMainWindow(main.get());
-  // The script window is made once and only hidden when closed.
-  auto scripts = std::make_unique<TFScriptWindow>();
-  main->SetScriptWindow(scripts.get());
+  main->Forms()["TFrmWizard"] = wizard.get();
+  main->Forms()["TFrmIdentify"] = identify.get();
+  main->Forms()["TFrmCreateMod"] = createMod.get();
+  main->Forms()["TFGallery"] = new TFGallery(main.get());
+  main->Forms()["TFGallery"]->setWindowFlag(Qt::Window, true);
+  NoteCreatedWindow(main->Forms()["TFGallery"]);
+  CreateEditorForms(*main);
+  if (run.joinWindows) run.joinWindows(*main);
+  // 13. The main window's start-up step.
+  if (run.width > 0) main->resize(run.width, run.height);
   main->show();
-  const int code = app.exec();
+  main->InitEditor(run.params);
+  // 14. The message loop, until the main window closes.
+  const int code = ended() ? 0 : app.exec();
+  if (main->isVisible()) main->close();
+  // Shutdown: the films still open stop; the errors of background threads go to the error log.
+  StopAllAVIControls();
   main.reset();
-  scripts.reset();
-  if (play) return play->Failed() ? 1 : 0;
-  return code;
+  if (AnyThreadErrorRecorded()) {
+    try {
+      WriteErrorLog("Unknown Error", !play);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "The error log could not be written: %s\n", e.what());
+    }
+  }
+  return finish(code);
 }
 
 }  // namespace zk::ed

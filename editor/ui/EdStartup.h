@@ -8,6 +8,8 @@
 
 namespace zk::ed {
 
+class TFEdMain;
+
 struct TEditorRun {
   std::vector<std::string> params;  // the command line after the program name
   // "--play SCRIPT": the driver's script (empty: the editor runs for its user).
@@ -15,7 +17,14 @@ struct TEditorRun {
   // The folder the script's file names are taken from.
   std::string playFolder;
   int width = 0, height = 0;  // the main window's size for --play (0: as restored)
+  // Runs once the main window and every secondary window exist, before the start-up step: the
+  // program joins the map view, the script window and the map's owner here.
+  std::function<void(TFEdMain& main)> joinWindows;
 };
+
+// True when any background thread left an error text (window procedure, mouse, sound, music,
+// master server, multiplayer, in that order).
+bool AnyThreadErrorRecorded();
 
 // Runs the editor; returns the exit code. argc/argv go to the application.
 int EditorMain(int& argc, char** argv, const TEditorRun& run);

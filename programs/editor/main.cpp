@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
                         run.height < 200 || run.width > 8192 || run.height > 8192))
     return Usage();
   if (!run.playScript.empty()) {
-    // The driver runs without a screen; the script's files are named from the folder it ran in.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The driver runs on the offscreen platform unless QT_QPA_PLATFORM names another; the script's files are named from the folder it ran in.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     run.playFolder = std::filesystem::current_path().string();
     run.playScript = std::filesystem::absolute(run.playScript).string();
   }

@@ -38,7 +38,7 @@ class TEditorPlayTest : public ::testing::Test {
     const std::filesystem::path script = dir_ / ("run" + std::to_string(++runs_) + ".play");
     std::ofstream(script) << lines;
     const std::string command = "cd " + dir_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() +
-                                " QT_QPA_PLATFORM=offscreen " + ZK_EDITOR_PATH + " --play " + script.string() +
+                                " QT_QPA_PLATFORM=offscreen timeout -k 5 120 " + ZK_EDITOR_PATH + " --play " + script.string() +
                                 " --game " + game_.string() + " " + arguments + " 2>&1";
     std::string out;
     code = -1;
@@ -49,6 +49,24 @@ class TEditorPlayTest : public ::testing::Test {
       const int status = pclose(p);
       code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    return out;
+  }
+  // A mod on disk as the creation window leaves it.
+  void MakeMod(const std::string& shortName, const std::string& title) {
+    std::filesystem::create_directories(game_ / "mods" / shortName / "Missions");
+    std::ofstream(game_ / "mods" / (shortName + ".ini")) << "[Main]\r\nMod=" << title << "\r\n";
+  }
+  // Every value stored in the settings store, as "NAME=VALUE" lines of every key file.
+  std::string StoredSettings() const {
+    std::string out;
+    if (!std::filesystem::exists(dir_ / "config")) return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_ / "config"))
+      if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        out += s.str() + "\n";
+      }
     return out;
   }
   std::string Read(const std::string& name) const {

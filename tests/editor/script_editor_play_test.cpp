@@ -17,9 +17,14 @@ class ScriptEditorPlay : public TEditorPlayTest {
 };
 
 TEST_F(ScriptEditorPlay, TypesCompletesReplacesFindsAndUndoes) {
+  MakeMod("Alpha", "Alpha");
   int code = 0;
   const std::string out = Play(
-      "wait 50\n"
+      "wait 100\n"
+      "click LaunchButton\n"
+      "wait 300\n"
+      "menu Windows|Vesk Editor Visible\n"
+      "wait 100\n"
       "show ScriptEdit1\n"
       "wait 50\n"
       "text starting begin\n"

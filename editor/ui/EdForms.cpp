@@ -1,0 +1,144 @@
+#include "editor/ui/EdForms.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QPointer>
+#include <map>
+
+#include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdForm.h"
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdModDialogs.h"
+#include "editor/ui/EdScriptWindow.h"
+
+namespace zk::ed {
+
+namespace {
+std::vector<QPointer<QWidget>>& CreationOrder() {
+  static std::vector<QPointer<QWidget>> order;
+  return order;
+}
+}  // namespace
+
+std::vector<QWidget*> CreatedWindows() {
+  std::vector<QWidget*> out;
+  for (const auto& w : CreationOrder())
+    if (w) out.push_back(w);
+  return out;
+}
+
+void NoteCreatedWindow(QWidget* window) { CreationOrder().push_back(window); }
+
+const std::vector<TEditorFormDef>& EditorFormOrder() {
+  static const std::vector<TEditorFormDef> kOrder = {
+      {"TFGrassFilter", true}, {"TFNewMap", true},       {"TFQuery", false},       {"TFConfigs", false},
+      {"TFOptions", true},     {"TFOpenMission", true},  {"TFTech", true},         {"TFAttitudes", true},
+      {"TFSaveAs", false},     {"TFExportBmp", false},   {"TFMinimap", false},     {"TFResize", true},
+      {"TFDebug", false},      {"TFWind", false},        {"TFDevelop", false},     {"TFMapOpt", true},
+      {"TFExpHeight", false},  {"TFEdPasteMode", false}, {"TFRemoveUnits", false}, {"TFConfigsInt", false},
+      {"TFEdConfCond", false}, {"TFEdConfAct", false},   {"TFProgress", false},    {"TFCampSave", false},
+      {"TFGrassBrush", false}, {"TFEditValue", false},   {"TFSGrid", false},       {"TFEdAsk", false},
+      {"TFCampSaveInspect", false}, {"TFrmAddIncludes", true}, {"TFHEdit", false}};
+  return kOrder;
+}
+
+std::string FormObjectName(const std::string& className) {
+  return !className.empty() && className[0] == 'T' ? className.substr(1) : className;
+}
+
+QWidget* MakePlaceholderForm(const std::string& className, QWidget* parent, bool banner) {
+  auto* form = new TEdForm(parent);
+  form->setObjectName(QString::fromStdString(FormObjectName(className)));
+  form->setWindowTitle(QString::fromStdString(FormObjectName(className)));
+  auto* layout = new QVBoxLayout(form);
+  if (banner) layout->addWidget(MakeBanner(form, QString::fromStdString(FormObjectName(className)), ""));
+  auto* note = new QLabel("This window is not available in this build.", form);
+  note->setObjectName("LabNotBuilt");
+  layout->addWidget(note);
+  form->resize(320, 160);
+  form->Loaded();
+  return form;
+}
+
+namespace {
+
+// The windows built so far; every other class stands as a placeholder.
+const std::map<std::string, TEditorFormFactory>& Factories() {
+  static const std::map<std::string, TEditorFormFactory> kFactories = {
+      {"TFQuery", [](TFEdMain& m) -> QWidget* { return new TFQuery(&m); }},
+      {"TFOptions", [](TFEdMain& m) -> QWidget* { return new TFOptions(&m); }},
+      {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
+      {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
+      {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
+  };
+  return kFactories;
+}
+
+}  // namespace
+
+QWidget* MakeEditorForm(const std::string& className, TFEdMain& main) {
+  const auto& f = Factories();
+  const auto it = f.find(className);
+  bool banner = false;
+  for (const auto& d : EditorFormOrder())
+    if (className == d.className) banner = d.banner;
+  QWidget* w = it != f.end() ? it->second(main) : MakePlaceholderForm(className, &main, banner);
+  // Every editor window is a window of its own, owned by the main window.
+  w->setWindowFlag(Qt::Window, true);
+  return w;
+}
+
+QMenu* CopyMenuInto(QMenuBar& bar, const QMenu& source, const QString& title, QAction* before) {
+  auto* menu = new QMenu(title, &bar);
+  menu->setObjectName(source.objectName() + "Copy");
+  for (QAction* item : source.actions()) {
+    if (item->isSeparator()) {
+      menu->addSeparator();
+      continue;
+    }
+    auto* copy = menu->addAction(item->text());
+    copy->setObjectName(item->objectName());
+    copy->setShortcut(item->shortcut());
+    copy->setEnabled(item->isEnabled());
+    copy->setVisible(item->isVisible());
+    // The copies share the handlers, not the items.
+    QObject::connect(copy, &QAction::triggered, item, [item] { item->trigger(); });
+  }
+  if (before) bar.insertMenu(before, menu);
+  else bar.addMenu(menu);
+  return menu;
+}
+
+void SetUpScriptWindow(TFEdMain& main, QWidget& script) {
+  script.setProperty("hideOnClose", true);
+  QMenuBar* bar = nullptr;
+  if (auto* mw = qobject_cast<QMainWindow*>(&script)) bar = mw->menuBar();
+  else bar = script.findChild<QMenuBar*>();
+  if (!bar) {
+    bar = new QMenuBar(&script);
+    bar->setObjectName("MainMenu");
+    if (script.layout()) script.layout()->setMenuBar(bar);
+  }
+  const QList<QAction*> own = bar->actions();
+  if (QMenu* commands = main.Menu("HEditMenuCommands")) CopyMenuInto(*bar, *commands, "Commands", nullptr);
+  if (!own.isEmpty()) own.front()->setVisible(false);
+  if (QMenu* file = main.Menu("HEditMenuFile"))
+    CopyMenuInto(*bar, *file, "File", bar->actions().isEmpty() ? nullptr : bar->actions().front());
+}
+
+void CreateEditorForms(TFEdMain& main) {
+  for (const auto& def : EditorFormOrder()) {
+    QWidget* w = MakeEditorForm(def.className, main);
+    main.Forms()[def.className] = w;
+    NoteCreatedWindow(w);
+    if (std::string(def.className) == "TFHEdit") {
+      SetUpScriptWindow(main, *w);
+      main.SetScriptWindow(w);
+    }
+  }
+}
+
+}  // namespace zk::ed
