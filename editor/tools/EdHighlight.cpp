@@ -2,6 +2,14 @@
 
 #include <array>
 
+// gcc leaves the scan's little helpers out of line unless told; clang inlines them anyway (and
+// its inliner of this version does not take the attribute on a lambda).
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZK_HIGHLIGHT_INLINE __attribute__((always_inline))
+#else
+#define ZK_HIGHLIGHT_INLINE
+#endif
+
 namespace zk::ed {
 
 namespace {
@@ -115,13 +123,13 @@ void HighlightLine(TEdLine& line) {
 
   uint8_t state = kStNone;
   int32_t current = -1;  // index of the current token
-  auto startToken = [&](int32_t i) __attribute__((always_inline)) {
+  auto startToken = [&](int32_t i) ZK_HIGHLIGHT_INLINE {
     if (current >= 0) tokens[current].length = i - tokens[current].start;
     if (state == kStEnd) return;
     tokens.push_back(TEdToken{i, 0, state, kRoleOfKind[state]});
     current = static_cast<int32_t>(tokens.size()) - 1;
   };
-  auto closeToken = [&](int32_t i) __attribute__((always_inline)) {
+  auto closeToken = [&](int32_t i) ZK_HIGHLIGHT_INLINE {
     tokens[current].length = i - tokens[current].start + 1;
     state = kStNone;
   };
@@ -179,3 +187,5 @@ void HighlightLine(TEdLine& line) {
 }
 
 }  // namespace zk::ed
+
+#undef ZK_HIGHLIGHT_INLINE

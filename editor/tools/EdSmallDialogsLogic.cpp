@@ -8,7 +8,7 @@ TEditorPreferences& EditorPreferences() {
 }
 
 TMemReport MemReportLabels(int environmentCount, int unitCount) {
-  TMemReport r{};
+  TMemReport r;  // every text starts empty (clang 14 fails to compile the value-initialised form under the sanitizers)
   r[0] = {"Environ. count", std::to_string(environmentCount), "1500(max)"};
   r[1] = {"Units count", std::to_string(unitCount), "2000(max)"};
   const struct {
