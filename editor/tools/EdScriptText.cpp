@@ -453,18 +453,17 @@ void TEdText::SetLines(std::string_view text) {
   if (!text.empty()) {
     // Room for every line at once (CR LF and LF CR are one break: the larger count of the two
     // characters is enough unless CRs and LFs stand alone both, when the list grows on).
-    const size_t breaks = std::max(CountOf(text, '\n'), CountOf(text, '\r'));
-    lines_.Reserve(int32_t(std::min<size_t>(breaks + 1, size_t(INT32_MAX / 2))));
+    std::vector<TEdLine> lines;
+    lines.reserve(std::max(CountOf(text, '\n'), CountOf(text, '\r')) + 1);
     size_t pos = 0;
     for (;;) {
       size_t rest = 0;
       const std::string_view line = TakeLine(text.substr(pos), rest);
-      TEdLine record;
-      record.text = ExpandTabs(line);
-      lines_.PushBack(std::move(record));
+      lines.emplace_back().text = ExpandTabs(line);
       if (rest == std::string_view::npos) break;
       pos += rest;
     }
+    lines_.Adopt(std::move(lines));
     UpdateHighlight(1, lines_.Count());
   }
   host_->Repaint();

@@ -39,6 +39,12 @@ class TEdLines {
   void Clear();
   void Reserve(int32_t n);
   void PushBack(TEdLine line) { Insert(count_, std::move(line)); }
+  // Takes the lines of a whole text at once (the gap then lies behind them).
+  void Adopt(std::vector<TEdLine> lines) {
+    store_ = std::move(lines);
+    count_ = int32_t(store_.size());
+    gap_ = count_;
+  }
 
  private:
   size_t Slot(int32_t i) const { return i < gap_ ? size_t(i) : size_t(i) + (store_.size() - size_t(count_)); }
