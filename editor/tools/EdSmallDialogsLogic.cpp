@@ -8,9 +8,13 @@ TEditorPreferences& EditorPreferences() {
 }
 
 TMemReport MemReportLabels(int environmentCount, int unitCount) {
-  TMemReport r;  // every text starts empty (clang 14 fails to compile the value-initialised form under the sanitizers)
-  r[0] = {"Environ. count", std::to_string(environmentCount), "1500(max)"};
-  r[1] = {"Units count", std::to_string(unitCount), "2000(max)"};
+  TMemReport r;
+  r[0][0] = "Environ. count";
+  r[0][1] = std::to_string(environmentCount);
+  r[0][2] = "1500(max)";
+  r[1][0] = "Units count";
+  r[1][1] = std::to_string(unitCount);
+  r[1][2] = "2000(max)";
   const struct {
     int row;
     const char* name;

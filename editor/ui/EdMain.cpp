@@ -97,6 +97,19 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A panel of fixed width at a side of the window, with its caption bar on top.
+QWidget* SidePanel(QWidget* parent, const char* name, int width, const char* captionName, const char* caption,
+                   int spacing, QVBoxLayout*& layout) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  panel->setFixedWidth(width);
+  layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  layout->addWidget(MakeLabel(panel, captionName, caption));
+  return panel;
+}
+
 }  // namespace
 
 TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
@@ -125,6 +138,14 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   connect(initTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { InitTimerTimer(); }, this); });
   connect(wizardTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { WizardTimerTimer(); }, this); });
   errorTimer_->start();
+  // The game timer's pass (edit and game mode) and the grass tool's repeat belong to the parts of
+  // the editor that give those handlers.
+  connect(gameTimer_, &QTimer::timeout, this, [this] {
+    if (HasHandler("GameTimerTimer")) RunHandler("GameTimerTimer");
+  });
+  connect(toolTimer_, &QTimer::timeout, this, [this] {
+    if (EditorState().ActiveTool == 7 && HasHandler("ToolTimerTimer")) RunHandler("ToolTimerTimer");
+  });
 
   ReadSettings();
   // The items the form declares but the editor does not use.
@@ -132,8 +153,12 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
     if (QAction* a = Command(c->name)) {
       if (auto* owner = Menu(c->parent)) owner->removeAction(a);
       actions_.erase(c->name);
-      if (a->menu()) menus_.erase(c->name);
-      a->deleteLater();
+      if (QMenu* sub = a->menu()) {
+        menus_.erase(c->name);
+        sub->deleteLater();
+      } else {
+        a->deleteLater();
+      }
     }
   }
   EditorState().ActiveTool = 1;
@@ -157,13 +182,8 @@ void TFEdMain::BuildLayout() {
   outer->addLayout(row, 1);
 
   // Left: the palette, the hex information and the selection panel.
-  leftPanel_ = new QWidget(client);
-  leftPanel_->setObjectName("Panel4");
-  leftPanel_->setFixedWidth(147);
-  auto* left = new QVBoxLayout(leftPanel_);
-  left->setContentsMargins(0, 0, 0, 0);
-  left->setSpacing(1);
-  left->addWidget(MakeLabel(leftPanel_, "LabTools", " Tools"));
+  QVBoxLayout* left = nullptr;
+  leftPanel_ = SidePanel(client, "Panel4", 147, "LabTools", " Tools", 1, left);
   auto* palette = new QWidget(leftPanel_);
   palette->setObjectName("ToolPalette");
   auto* grid = new QGridLayout(palette);
@@ -271,13 +291,8 @@ void TFEdMain::BuildLayout() {
   row->addLayout(middle, 1);
 
   // Right: the layers.
-  rightPanel_ = new QWidget(client);
-  rightPanel_->setObjectName("Panel15");
-  rightPanel_->setFixedWidth(112);
-  auto* right = new QVBoxLayout(rightPanel_);
-  right->setContentsMargins(0, 0, 0, 0);
-  right->setSpacing(2);
-  right->addWidget(MakeLabel(rightPanel_, "LabLayers", " Layers"));
+  QVBoxLayout* right = nullptr;
+  rightPanel_ = SidePanel(client, "Panel15", 112, "LabLayers", " Layers", 2, right);
   for (int i = 0; i < 7; ++i) {
     auto* box = new QGroupBox(kLayerBoxes[i].caption, rightPanel_);
     box->setObjectName(kLayerBoxes[i].box);
@@ -688,7 +703,7 @@ void TFEdMain::UpdateCaption() {
 
 void TFEdMain::UpdateModeMenus() {
   const auto& st = EditorState();
-  const bool mapOpen = !st.OpenMapName.empty() || (map_.mapExists && map_.mapExists() && !st.CurrentMission.empty());
+  const bool mapOpen = !st.OpenMapName.empty();
   Menu("IFiles")->menuAction()->setVisible(true);
   Menu("IMode")->menuAction()->setVisible(mapOpen);
   Command("IGameMode")->setText(st.EditMode ? "Go to Gam&e Mode" : "Go to &Edit Mode");
@@ -733,7 +748,7 @@ void TFEdMain::UpdateEditCommands() {
   const int selected = mapExists && map_.selectedHexCount ? map_.selectedHexCount() : 0;
   st.SomeHexSelected = selected > 0;
   Command("ISelectNone")->setEnabled(mapExists && selected > 0);
-  Command("ISelectAll")->setEnabled(mapExists && (!map_.hexInfo || selected >= 0));
+  Command("ISelectAll")->setEnabled(mapExists && (!map_.hexCount || selected < map_.hexCount()));
   Command("IExpandSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IContractSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");
@@ -839,10 +854,12 @@ void TFEdMain::WizardTimerTimer() {
 
 void TFEdMain::CheckFaceRandomSeed(bool announce) {
   auto& st = EditorState();
+  if (map_.faceSeed) st.FaceSeed = map_.faceSeed();
   if (st.FaceSeed != 0) return;
   // A seed of its own, from the clock, that leaves the program's random streams as they were.
   std::mt19937 gen(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   st.FaceSeed = int32_t(std::uniform_int_distribution<int32_t>(0, 2147483646)(gen));
+  if (map_.setFaceSeed) map_.setFaceSeed(st.FaceSeed);
   if (announce)
     QMessageBox::warning(this, "Warning",
                          QString("Randomseed for faces changed from 0 to %1, please save your map.\nThis ensures "
@@ -851,7 +868,13 @@ void TFEdMain::CheckFaceRandomSeed(bool announce) {
 }
 
 void TFEdMain::SyncScrollBars() {
-  if (!map_.mapExists || !map_.mapExists()) return;
+  if (!map_.mapExists || !map_.mapExists() || !map_.mapPixelRect || !map_.viewPosition) return;
+  const QRect r = map_.mapPixelRect();
+  const QPoint at = map_.viewPosition();
+  scrollH_->setRange(r.left(), r.right());
+  scrollV_->setRange(r.top(), r.bottom());
+  scrollH_->setValue(at.x());
+  scrollV_->setValue(at.y());
 }
 
 void TFEdMain::StartGameTimer() {

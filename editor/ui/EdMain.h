@@ -5,6 +5,8 @@
 // the commands of the View, Testing and Windows menus.
 #pragma once
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <map>
@@ -45,8 +47,15 @@ struct TEdMapAccess {
   std::function<bool()> mapExists;
   std::function<THexInfo(int column, int row)> hexInfo;
   std::function<int()> selectedHexCount;
+  std::function<int()> hexCount;  // every hex of the map
   // The ground type names of the rule tables, in table order.
   std::function<std::vector<std::string>()> terrainNames;
+  // The map's pixel rectangle and the view's pixel position (for the scroll bars).
+  std::function<QRect()> mapPixelRect;
+  std::function<QPoint()> viewPosition;
+  // The map's face seed (0: none yet).
+  std::function<int32_t()> faceSeed;
+  std::function<void(int32_t)> setFaceSeed;
 };
 
 class TFEdMain : public QMainWindow {

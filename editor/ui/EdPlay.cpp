@@ -96,6 +96,7 @@ void TreeOf(const QWidget* w, int depth, std::string& out) {
          std::to_string(g.height());
   out += w->isVisible() ? " visible" : " hidden";
   out += w->isEnabled() ? " enabled" : " disabled";
+  if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isChecked()) out += " checked";
   if (!text.isEmpty()) out += " \"" + text.toStdString() + "\"";
   out += "\n";
   if (auto* bar = qobject_cast<const QMenuBar*>(w)) MenuBarTreeOf(bar, depth + 1, out);
@@ -407,7 +408,13 @@ bool TEdPlay::Run(const TPlayLine& line) {
         for (QWidget* top : QApplication::topLevelWidgets())
           if (top->isVisible() && top->objectName() == "FEdMain") to = top;
       }
-      if (to) QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
+      if (!to) return;
+      // A shortcut reaches the commands of the active window only.
+      if (to->window() != QApplication::activeWindow()) {
+        to->window()->activateWindow();
+        QApplication::setActiveWindow(to->window());
+      }
+      QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
     });
     return true;
   }

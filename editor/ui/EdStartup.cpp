@@ -84,11 +84,23 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   main->Forms()["TFGallery"]->setWindowFlag(Qt::Window, true);
   NoteCreatedWindow(main->Forms()["TFGallery"]);
   CreateEditorForms(*main);
-  if (run.joinWindows) run.joinWindows(*main);
   // 13. The main window's start-up step.
   if (run.width > 0) main->resize(run.width, run.height);
   main->show();
-  main->InitEditor(run.params);
+  main->activateWindow();
+  // A failure of the start-up step ends the program with the error log (nothing is relaunched).
+  try {
+    if (run.joinWindows) run.joinWindows(*main);
+    main->InitEditor(run.params);
+  } catch (const std::exception& e) {
+    if (play) std::fprintf(stderr, "The editor's start-up failed: %s\n", e.what());
+    try {
+      WriteErrorLog(e.what(), !play);
+    } catch (const std::exception& log) {
+      std::fprintf(stderr, "The error log could not be written: %s\n", log.what());
+    }
+    return CrashExitCode;
+  }
   // 14. The message loop, until the main window closes.
   const int code = ended() ? 0 : app.exec();
   if (main->isVisible()) main->close();

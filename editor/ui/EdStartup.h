@@ -18,7 +18,8 @@ struct TEditorRun {
   std::string playFolder;
   int width = 0, height = 0;  // the main window's size for --play (0: as restored)
   // Runs once the main window and every secondary window exist, before the start-up step: the
-  // program joins the map view, the script window and the map's owner here.
+  // program loads the game data and joins the map view, the script window and the map's owner
+  // here. An error it raises ends the start-up as one of the start-up step does.
   std::function<void(TFEdMain& main)> joinWindows;
 };
 

@@ -65,6 +65,11 @@ int main(int argc, char** argv) {
   zk::ed::SetInsightFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
+  // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's
+  // run routine does it; the editor opens no multiplayer screen, lobby or master-server list.
+  run.joinWindows = [](zk::ed::TFEdMain&) {
+    if (const auto& load = zk::RunProgramHooks().loadGameData) load();
+  };
   const int code = zk::ed::EditorMain(argc, argv, run);
   zk::FinishGameModules();
   return code;

@@ -1,4 +1,5 @@
-// Runs zktool with arguments and gives its output (standard output and errors) and exit code.
+// Runs a shell command, or zktool with arguments, and gives its output (standard output and errors)
+// and exit code.
 #pragma once
 #include "tests/common/ProgramPaths.h"
 
@@ -9,8 +10,9 @@
 
 namespace zk::test {
 
-inline std::string RunZkTool(const std::string& args, int& exitCode) {
-  const std::string command = std::string(kZkToolPath) + " " + args + " 2>&1";
+// Runs a shell command; its output (standard output and errors as the command sends them) and
+// exit code (-1 when it did not end normally).
+inline std::string RunShellCommand(const std::string& command, int& exitCode) {
   std::string out;
   exitCode = -1;
   if (FILE* p = popen(command.c_str(), "r")) {
@@ -21,6 +23,10 @@ inline std::string RunZkTool(const std::string& args, int& exitCode) {
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   return out;
+}
+
+inline std::string RunZkTool(const std::string& args, int& exitCode) {
+  return RunShellCommand(std::string(kZkToolPath) + " " + args + " 2>&1", exitCode);
 }
 
 }  // namespace zk::test

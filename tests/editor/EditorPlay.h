@@ -3,6 +3,8 @@
 // missions and settings a script makes stay there. The folder goes when the test passed.
 #pragma once
 #include <gtest/gtest.h>
+
+#include "tests/common/ToolRunner.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,16 +42,7 @@ class TEditorPlayTest : public ::testing::Test {
     const std::string command = "cd " + dir_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() +
                                 " QT_QPA_PLATFORM=offscreen timeout -k 5 120 " + ZK_EDITOR_PATH + " --play " + script.string() +
                                 " --game " + game_.string() + " " + arguments + " 2>&1";
-    std::string out;
-    code = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      const int status = pclose(p);
-      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return out;
+    return RunShellCommand(command, code);
   }
   // A mod on disk as the creation window leaves it.
   void MakeMod(const std::string& shortName, const std::string& title) {

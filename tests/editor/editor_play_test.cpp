@@ -247,5 +247,22 @@ TEST_F(EditorPlay, AModalDialogIsAnsweredAndTheEditorGoesOn) {
   EXPECT_EQ(Read("after.txt").find("FrmAbout"), std::string::npos);
 }
 
+// A shortcut of the command table reaches its command: Ctrl+Shift+J opens the editor preferences,
+// whose values the dialog keeps for the run.
+TEST_F(EditorPlay, AShortcutOpensItsDialogAndItsValuesAreTaken) {
+  MakeMod("Alpha", "Alpha");
+  int code = 0;
+  const std::string out = Play(
+      "wait 100\nclick LaunchButton\nwait 300\nkey ctrl+shift+j\nwait 200\nset SEdMaxSlopeSelected 3\n"
+      "set RGTerraformingMethod0 1\nclick ButAccept\nwait 100\nkey ctrl+shift+j\nwait 200\ntree options.txt\n"
+      "answer Cancel\nwait 100\n",
+      code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tree = Read("options.txt");
+  EXPECT_TRUE(std::regex_search(tree, std::regex("SEdMaxSlopeSelected QSpinBox [0-9,]+ [0-9x]+ visible enabled \"3\""))) << tree;
+  EXPECT_TRUE(std::regex_search(tree, std::regex("RGTerraformingMethod0 QRadioButton [0-9,]+ [0-9x]+ visible enabled checked"))) << tree;
+  EXPECT_TRUE(std::regex_search(tree, std::regex("SEdDEWDepth QSpinBox [0-9,]+ [0-9x]+ visible enabled \"8\""))) << tree;
+}
+
 }  // namespace
 }  // namespace zk::test

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "editor/main/EdState.h"
@@ -20,10 +22,14 @@
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMapViewSlot.h"
 #include "editor/ui/EdPlay.h"
 #include "engine/foundation/URegTree.h"
 #include "platform/settings/settings.h"
 #include "tests/editor/EditorApp.h"
+
+// Qt's font lookup keeps a cache of fontconfig that is never freed.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace zk::test {
 namespace {
@@ -48,6 +54,7 @@ ed::TEdMapAccess SmallMap(int& selected) {
   m.mapExists = [] { return true; };
   m.terrainNames = [] { return std::vector<std::string>{"Grass", "Sand", "Rock", "Mud", "Water"}; };
   m.selectedHexCount = [&selected] { return selected; };
+  m.hexCount = [] { return 100; };
   m.hexInfo = [](int c, int r) {
     ed::THexInfo h;
     h.onMap = c >= 0 && r >= 0 && c < 10 && r < 10;
@@ -161,6 +168,11 @@ TEST_F(EditorWindow, MenusFollowTheModeAndTheOpenMission) {
   EXPECT_TRUE(main.Command("ISelectNone")->isEnabled());
   EXPECT_TRUE(main.Command("IExpandSelection")->isEnabled());
   EXPECT_TRUE(ed::EditorState().SomeHexSelected);
+  EXPECT_TRUE(main.Command("ISelectAll")->isEnabled());
+  selected = 100;
+  main.UpdateEditCommands();
+  EXPECT_FALSE(main.Command("ISelectAll")->isEnabled());
+  EXPECT_TRUE(main.Command("IContractSelection")->isEnabled());
   main.Command("IHideSelection")->trigger();
   EXPECT_EQ(main.Command("IHideSelection")->text(), "S&how");
 }
@@ -275,6 +287,47 @@ TEST_F(EditorWindow, TheAskWindowShowsOnlyTheGivenAnswers) {
   EXPECT_EQ(ask.Ask("Which now?", 2, "Yes", "No"), 2);
   QTimer::singleShot(0, &ask, [&] { ask.reject(); });
   EXPECT_EQ(ask.Ask("Again?", 1, "Ok"), 1);
+}
+
+// A map view of 10 x 10 hexes that notes what reaches it.
+class TNotingMapView : public ed::IEdMapView {
+ public:
+  QWidget* Widget() override { return &widget; }
+  bool ClickHex(int c, int r, Qt::KeyboardModifiers m) override {
+    calls.push_back("click " + std::to_string(c) + " " + std::to_string(r) + (m & Qt::ShiftModifier ? " shift" : "") +
+                    (m & Qt::AltModifier ? " alt" : "") + (m & Qt::ControlModifier ? " ctrl" : ""));
+    return c >= 0 && r >= 0 && c < 10 && r < 10;
+  }
+  bool DragHex(int c1, int r1, int c2, int r2) override {
+    calls.push_back("drag " + std::to_string(c1) + " " + std::to_string(r1) + " " + std::to_string(c2) + " " +
+                    std::to_string(r2));
+    return true;
+  }
+  QWidget widget;
+  std::vector<std::string> calls;
+};
+
+TEST_F(EditorWindow, TheDriversHexLinesReachTheMapViewInItsPlace) {
+  TFEdMain main;
+  TNotingMapView view;
+  main.SetMapView(&view);
+  EXPECT_EQ(view.widget.parentWidget(), main.ScreenPanel());
+  main.show();
+  const auto script = std::filesystem::temp_directory_path() / "zk_editor_hex_lines.play";
+  std::ofstream(script) << "hex 3 4\nhex 5 6 shift\nhex 1 2 ctrl\ndrag-hex 1 1 4 4\nhex 30 4 alt\nhex 0 0\n";
+  std::vector<ed::TPlayLine> lines;
+  ASSERT_TRUE(ed::ParsePlayScript(script.string(), lines));
+  ed::TEdPlay play(script.string(), lines, std::filesystem::temp_directory_path());
+  play.SetMainWindow(&main);
+  play.Start();
+  EditorTestApp().exec();
+  EXPECT_TRUE(play.Done());
+  // The hex off the map fails its line and ends the run there.
+  EXPECT_TRUE(play.Failed());
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"click 3 4", "click 5 6 shift", "click 1 2 ctrl", "drag 1 1 4 4",
+                                                  "click 30 4 alt"}));
+  main.SetMapView(nullptr);
+  std::filesystem::remove(script);
 }
 
 }  // namespace
