@@ -77,6 +77,8 @@ QString ShownText(const QWidget* w) {
   if (auto* t = qobject_cast<const QTabWidget*>(w)) return t->tabText(t->currentIndex());
   if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText().left(80);
   if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().left(80);
+  // A widget of our own may show its text through the property "shownText".
+  if (const QVariant v = w->property("shownText"); v.isValid()) return v.toString().left(400);
   if (w->isWindow()) return w->windowTitle();
   return {};
 }
@@ -485,6 +487,16 @@ bool TEdPlay::Run(const TPlayLine& line) {
     if (!picture.save(QString::fromStdString(file), "PNG")) return Fail(line, "cannot write " + file), true;
     std::printf("shot %s %dx%d\n", w[0].c_str(), picture.width(), picture.height());
     std::fflush(stdout);
+    return true;
+  }
+  if (line.verb == "show") {
+    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    if (!target) return Fail(line, "no window \"" + w[0] + "\""), true;
+    QWidget* top = target->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    if (QWidget* focus = top->focusWidget()) focus->setFocus();
     return true;
   }
   if (line.verb == "tree") {

@@ -17,6 +17,8 @@
 //                            line of the script already worked in it; else the next one to open
 //   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
 //                            prints "shot FILE WxH"
+//   show NAME                the window of that object name (or holding that widget) is shown and
+//                            activated, its focus widget takes the focus
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text, indented by depth
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as

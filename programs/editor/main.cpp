@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/tools/EdInsight.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
 #include "platform/dialog/Dialog.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     return kNoGameFolderExitCode;
   }
   zk::fs::SetGameFolder(folder);
+  // The completion list is the program's own: it is read from here, also after a mod is chosen.
+  zk::ed::SetInsightFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
   // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's

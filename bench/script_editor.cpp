@@ -1,0 +1,166 @@
+// The script editor's text on a 1 MB source of 20,000 lines: loading and highlighting it beside a
+// plain read and line split of the same file (the ratio is printed, aim 3 or less); one key typed
+// while a "{" stands open at the top of the file (the 99th percentile, aim under 1 ms); Replace
+// All of 10,000 hits and its Undo (aim under 50 ms each).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/TimesReporter.h"
+#include "editor/tools/EdScriptText.h"
+#include "platform/fs/FileSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kLines = 20000;
+
+// About 1 MB: 20,000 lines of declarations, code, strings and comments, "unit" standing in every
+// other line (10,000 hits).
+std::string MakeSource() {
+  std::string s;
+  s.reserve(1u << 20);
+  for (int i = 0; i < kLines; ++i) {
+    switch (i % 4) {
+      case 0: s += "  unit := AddComAttackUnit(side, " + std::to_string(i) + ", " + std::to_string(i * 7) + ");   // unit made here\r\n"; break;
+      case 1: s += "  if Count(list) > 10 then SetText('a text of the mission, line " + std::to_string(i) + "');\r\n"; break;
+      case 2: s += "  for k := 1 to 20 do unit := unit + k * 3 div 2 mod 7; { a little comment }\r\n"; break;
+      default: s += "  every 0$5 do begin Wait(35); Display(k, 'done'); end;  // keep it going\r\n"; break;
+    }
+  }
+  return s;
+}
+
+const std::string& SourcePath() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() / "zk_bench_script_editor.src").string();
+    const std::string s = MakeSource();
+    zk::fs::WriteWholeFile(p, s.data(), s.size());
+    return p;
+  }();
+  return path;
+}
+
+void BM_PlainReadAndSplit(benchmark::State& state) {
+  const std::string& path = SourcePath();
+  for (auto _ : state) {
+    std::vector<uint8_t> data;
+    zk::fs::ReadWholeFile(path, data);
+    std::vector<std::string> lines;
+    const char* p = reinterpret_cast<const char*>(data.data());
+    const char* end = p + data.size();
+    while (p < end) {
+      const char* e = std::find(p, end, '\n');
+      const char* cut = (e > p && e[-1] == '\r') ? e - 1 : e;
+      lines.emplace_back(p, cut);
+      p = e + 1;
+    }
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_PlainReadAndSplit)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndHighlight(benchmark::State& state) {
+  const std::string& path = SourcePath();
+  for (auto _ : state) {
+    zk::ed::TEdText text;
+    text.LoadFromFile(path);
+    benchmark::DoNotOptimize(text.LineCount());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_LoadAndHighlight)->Unit(benchmark::kMillisecond);
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// Keys typed at the top (behind the open "{"), in the middle and at the bottom, and Backspace,
+// each timed alone.
+void BM_KeyWithBraceOpenAtTop(benchmark::State& state) {
+  zk::ed::TEdText text;
+  text.LoadFromFile(SourcePath());
+  text.SetCursorPos(1, 1);
+  text.KeyPress('{');
+  std::vector<double> micros;
+  int32_t lines[] = {1, kLines / 2, kLines - 1};
+  size_t n = 0;
+  for (auto _ : state) {
+    const int32_t line = lines[n % 3];
+    text.SetCursorPos(4, line);
+    const auto t0 = Clock::now();
+    if (n % 2 == 0) text.KeyPress('x');
+    else text.KeyDown(zk::ed::ekBackspace, {});
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    ++n;
+  }
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["max_us"] = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
+}
+BENCHMARK(BM_KeyWithBraceOpenAtTop)->Iterations(6000);
+
+// The "{" itself typed at the top and taken away again: every line below changes its comment state.
+void BM_BraceToggleAtTop(benchmark::State& state) {
+  zk::ed::TEdText text;
+  text.LoadFromFile(SourcePath());
+  std::vector<double> micros;
+  size_t n = 0;
+  for (auto _ : state) {
+    text.SetCursorPos(1, 1);
+    const auto t0 = Clock::now();
+    if (n % 2 == 0) text.KeyPress('{');
+    else text.KeyDown(zk::ed::ekDelete, {});
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    ++n;
+  }
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+}
+BENCHMARK(BM_BraceToggleAtTop)->Iterations(400);
+
+void BM_ReplaceAllAndUndo(benchmark::State& state) {
+  const std::string source = MakeSource();
+  double replaceMs = 0, undoMs = 0;
+  int64_t hits = 0;
+  for (auto _ : state) {
+    zk::ed::TEdText text;
+    zk::ed::TFindReplaceOptions options;
+    text.options = &options;
+    text.SetText(source);
+    options.findText = "unit :=";
+    options.replaceText = "troop :=";
+    options.replaceMode = options.replaceAll = true;
+    options.forward = options.global = options.caseSensitive = true;
+    options.fromCursor = false;
+    const auto t0 = Clock::now();
+    text.InitSearchStart();
+    text.FindNext();
+    const auto t1 = Clock::now();
+    hits = text.UndoCount() / 2;
+    text.Undo();
+    const auto t2 = Clock::now();
+    replaceMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    undoMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    if (text.UndoCount() != 0) state.SkipWithError("undo left records");
+  }
+  state.counters["hits"] = double(hits);
+  state.counters["replace_ms"] = replaceMs;
+  state.counters["undo_ms"] = undoMs;
+}
+BENCHMARK(BM_ReplaceAllAndUndo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zk::bench::RunBenchmarks(argc, argv, [](zk::bench::TBenchTimes& t) {
+    const double plain = t["BM_PlainReadAndSplit"], load = t["BM_LoadAndHighlight"];
+    if (plain > 0) std::printf("load and highlight / plain read and split: %.2f (aim 3 or less)\n", load / plain);
+  });
+}
