@@ -451,9 +451,10 @@ void TLobby::AddChat(const std::u16string& line) {
     chat_.erase(chat_.begin(), chat_.begin() + static_cast<std::ptrdiff_t>(chat_.size() - (kMaxChatLines - 1)));
 }
 
-void TLobby::LobbyError(const std::u16string& text) {
+void TLobby::LobbyError(const std::u16string& text, const std::string& file) {
   descError_ = text;
   AddChat(text);
+  if (hooks_.setupError) hooks_.setupError(text, file);
 }
 
 void TLobby::LoadMapList() {
@@ -508,7 +509,7 @@ bool TLobby::HostGame() {
     if (mapFolders_.empty()) LoadMapList();
     if (!mapFolders_.empty()) {
       const std::vector<std::string> types = ListGameTypes(mapFolders_.front());
-      if (types.empty()) LobbyError(Utf8ToWide(kMissingMap));
+      if (types.empty()) LobbyError(Utf8ToWide(kMissingMap), mapFolders_.front());
       map = mapFolders_.front() + "\\" + (types.empty() ? std::string() : types.front());
     }
   }
@@ -599,7 +600,7 @@ void TLobby::SettingChanged(int32_t index, bool checked) {
 
 void TLobby::MapChanged(const std::string& folder) {
   gameTypes_ = ListGameTypes(folder);
-  if (gameTypes_.empty()) return LobbyError(Utf8ToWide(kMissingMap));
+  if (gameTypes_.empty()) return LobbyError(Utf8ToWide(kMissingMap), folder);
   session_.SendLobbyCommand(10, 0, 0, 0, folder + "\\" + gameTypes_.front());
 }
 
@@ -760,11 +761,12 @@ void TLobby::LoadMapDescription() {
   std::string bytes;
   // A map this machine lacks (or a name that names no map) is an error of the lobby: the start
   // stays blocked and the chat says why.
-  if (name.empty() || !files_.readFile || !files_.readFile(name, bytes)) return LobbyError(Utf8ToWide(kMissingMap));
+  if (name.empty() || !files_.readFile || !files_.readFile(name, bytes))
+    return LobbyError(Utf8ToWide(kMissingMap), name.empty() ? loadedMap_ : name);
   try {
     ReadMultiDescBytes(bytes, name, GetText(843), desc_);
   } catch (const std::exception& e) {
-    return LobbyError(Utf8ToWide(e.what()));
+    return LobbyError(Utf8ToWide(e.what()), name);
   }
   if (session_.IsHost())
     for (const TMultiDescControl& c : desc_.controls) session_.SendLobbyCommand(11, c.index, c.value, 0, "");

@@ -147,6 +147,9 @@ struct TLobbyHooks {
                             int32_t& userId)>
       ladderLogin;
   std::function<std::string(const TLadderGame& game)> ladderStart;
+  // A set-up error of the lobby (no maps, a missing or damaged map description) with the file
+  // or map it concerns (the dedicated server's log).
+  std::function<void(const std::u16string& text, const std::string& file)> setupError;
 };
 
 constexpr int32_t kMaxChatLines = 3000;
@@ -233,7 +236,7 @@ class TLobby {
   bool Ladder() const { return info_.ladderGame != 0; }
   void StartLadderGame();
   void AddChat(const std::u16string& line);
-  void LobbyError(const std::u16string& text);
+  void LobbyError(const std::u16string& text, const std::string& file = {});
   void LoadMapDescription();
   void ApplySettings();
   bool RebuildPlayers();

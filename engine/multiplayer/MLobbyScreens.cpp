@@ -180,12 +180,7 @@ void TWaitFor::Command(int32_t id) {
       WaitFormAllowed = true;
     }
   } else if (id == 823 && Mode >= 2) {
-    const TMultiGameInfo info = Session->GameInfo();
-    const int32_t host = Session->ServerIndex();
-    if (Mode == 4 && host >= 0 && host < kMaxPlayers && info.players[static_cast<size_t>(host)].noResponse)
-      Session->BroadcastAbort();
-    else
-      Session->SendGameLeave(Mode);
+    Session->StopWaitingForSilent(static_cast<uint8_t>(Mode));
   }
 }
 
