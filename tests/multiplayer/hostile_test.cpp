@@ -194,10 +194,10 @@ size_t ResidentBytes() {
   return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// A migration host takes only the key it shares with each player (given out by the first host),
-// so a datagram from a player's address with another key is not that player's; and a player's
-// answer that claims millions of server messages costs no memory.
-TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFlood) {
+// A whole game through the loss of its host with keys the first host gave out: a stranger's
+// answer from a player's address with a wrong key and a flood of messages, and the players still
+// agree on a new host and play on equal.
+TEST(MultiplayerHostile, AStrangersMigrationAnswerLeavesTheElectionToThePlayers) {
   TVirtualGame g(3);
   g.abortSilentHost = true;
   ASSERT_TRUE(g.StartGame());
@@ -218,7 +218,9 @@ TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFlood) {
   EXPECT_LT(ResidentBytes(), before + (64u << 20));
 }
 
-TEST(MultiplayerHostile, AnAnswerThatClaimsMillionsOfMessagesCostsNoMemory) {
+// The migration host itself: a wrong key from a player's address is no answer of that player's,
+// and the player's answer that claims millions of server messages costs no memory.
+TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFloodOfMessages) {
   TTestClock clock(1000);
   net::TVirtualNet net;
   TGameHost host(net.MakeTransport(), 150, &clock, TGameIdentity());
@@ -230,11 +232,17 @@ TEST(MultiplayerHostile, AnAnswerThatClaimsMillionsOfMessagesCostsNoMemory) {
   players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
   players[1].address = player->LocalAddress();
   host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  // From the player's address, with a key that is not the one the first host gave it: not its.
+  const PacketRecord spoofed = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 5, 1}.Write(r); }, 0xBAD);
+  net.Inject(player->LocalAddress(), host.LocalAddress(), spoofed.Bytes, SizeOf(spoofed));
+  host.Pump();
+  EXPECT_EQ(host.AnsweredCount(), 0);
   const size_t before = ResidentBytes();
   const PacketRecord flood = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 20000000, 0}.Write(r); }, 6);
   player->Send(host.LocalAddress(), flood.Bytes, SizeOf(flood));
   host.Pump();
-  EXPECT_EQ(host.AnsweredCount(), 1);
+  EXPECT_EQ(host.AnsweredCount(), 1) << "the player's own key counts";
+  EXPECT_EQ(host.ConfirmedCount(), 1);
   EXPECT_LT(ResidentBytes(), before + (64u << 20));
   // The player's numbering goes on from its count: the takeover's message comes as its next.
   host.takeoverPending = true;

@@ -161,6 +161,42 @@ TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHos
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
 }
 
+// Teams and side slots out of range are not stored; only the host moves another player; a name
+// loses the control characters that would end it in the names text or mark a chat line's
+// addressees.
+TEST(MultiplayerLobby, TeamSlotAndNameChecks) {
+  TVirtualGame g(3);
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  for (int i = 1; i < 3; ++i) g.Peer(i).session->BeginJoin(kHost, 20);
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 3; }, 10000));
+  TMultiSession& one = *g.Peer(1).session;
+  const int32_t twoId = host.GameInfo().players[2].playerId;
+  const auto settle = [&] { g.StepUntil([] { return false; }, 1500); };
+  one.SendLobbyCommand(3, 9, 0, 0, "");       // team 9
+  one.SendLobbyCommand(3, -1, 0, 0, "");      // team -1
+  one.SendLobbyCommand(3, 1, 12, 0, "");      // slot 12
+  one.SendLobbyCommand(3, 2, 0, twoId, "");   // player 2 moved by player 1
+  one.SendLobbyCommand(0, 0, 0, 0, "Ev\ril\r\x01il");
+  settle();
+  TMultiGameInfo info = host.GameInfo();
+  EXPECT_EQ(info.players[1].team, 0);
+  EXPECT_EQ(info.players[1].sideSlot, 1);
+  EXPECT_EQ(info.players[2].team, 0) << "only the host moves another player";
+  EXPECT_EQ(info.players[1].name, "Evilil");
+  one.SendLobbyCommand(3, 8, 11, 0, "");      // the last team and slot
+  host.SendLobbyCommand(3, 2, 0xFF, twoId, "");
+  settle();
+  info = host.GameInfo();
+  EXPECT_EQ(info.players[1].team, 8);
+  EXPECT_EQ(info.players[1].sideSlot, 11);
+  EXPECT_EQ(info.players[2].team, 2);
+  host.QueryNames(kHost);
+  ASSERT_TRUE(g.StepUntil([&] { return !host.Names().empty(); }, 5000));
+  EXPECT_EQ(host.Names(), "P0\rEvilil\rP2\r");
+}
+
 TEST(MultiplayerLobby, APlayerWhoLeavesWhileTheOthersLoadIsDropped) {
   TVirtualGame g(3);
   TMultiSession& host = *g.Peer(0).session;
