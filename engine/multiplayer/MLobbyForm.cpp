@@ -1163,6 +1163,8 @@ void TOPMultiForm::Command(int32_t id) {
 
 void TOPMultiForm::GameStarts() {
   Hide();
+  // A player in a game is no longer looking for one: the IRC lobby is left.
+  if (ReturnForm && ReturnForm->Irc()) ReturnForm->Irc()->Disconnect();
   const TMultiGameInfo info = session_->GameInfo();
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);

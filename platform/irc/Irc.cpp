@@ -98,17 +98,20 @@ bool TIrcConnection::Connect(const std::string& address, int timeoutMs, std::str
   const std::shared_ptr<TNameLookup> lookup = StartNameLookup(host, port);
   addrinfo* found = nullptr;
   {
-    std::unique_lock<std::mutex> guard(lookup->lock);
-    while (!lookup->finished) {
-      guard.unlock();
+    std::unique_lock<std::mutex> guard(lookup->lock, std::defer_lock);
+    for (;;) {
+      // A stop is looked for first, even when the lookup is quick.
       const int r = WaitReady(-1, 0, std::min(deadline, IrcNowMs() + 20), cancelled);
       guard.lock();
-      if (lookup->finished) break;
-      if (r < 0 || IrcNowMs() >= deadline) {
+      if (r < 0 || (!lookup->finished && IrcNowMs() >= deadline)) {
         lookup->abandoned = true;
+        if (lookup->finished && lookup->found) freeaddrinfo(lookup->found);
+        lookup->found = nullptr;
         error = r < 0 ? "Cancelled" : "Host not found: the name lookup took too long";
         return false;
       }
+      if (lookup->finished) break;
+      guard.unlock();
     }
     if (lookup->result != 0) {
       error = std::string("Host not found: ") + gai_strerror(lookup->result);
