@@ -13,7 +13,9 @@
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace zk::mp {
 
@@ -527,11 +529,26 @@ bool TLobby::CreateGame(const std::string& playerName) {
   return true;
 }
 
+std::u16string ConnectingText(const TSockAddr& address) {
+  std::string text = net::FormatSockAddr(address, false);
+  if (net::IsIpv4Address(address))
+    if (const size_t dot = text.rfind('.'); dot != std::string::npos) text = text.substr(0, dot + 1) + "***";
+  return u"Connecting to: " + AnsiToWide(text);
+}
+
 bool TLobby::JoinServer(const TSockAddr& address) {
-  const TSockAddr target = JoinAddressGiven ? JoinAddressValue : address;
+  const bool typed = JoinAddressGiven;
+  const TSockAddr target = typed ? JoinAddressValue : address;
   JoinAddressGiven = false;
   session_.SetPassword(GamePassword);
-  const bool ok = session_.Join(target, 150);
+  session_.BeginJoin(target, typed ? kTypedAddressJoinAttempts : kListedGameJoinAttempts);
+  if (!hooks_.waitForJoin) {
+    while (session_.Joining()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } else if (!hooks_.waitForJoin(ConnectingText(target))) {
+    session_.CancelJoin();
+    return false;
+  }
+  const bool ok = session_.Connected();
   if (!ok && session_.JoinResult() == jrModName && hooks_.switchMod) {
     // The host's mod name comes from the network: it names a mod here only as a plain name.
     const std::string ini = HostModIni(hooks_.modsFolder, session_.HostModName());

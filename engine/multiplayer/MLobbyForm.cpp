@@ -7,6 +7,7 @@
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
@@ -557,6 +558,7 @@ void TOPMultiForm::Open(TMultiSession& session) {
   };
   h.quitProgram = QuitGame;
   h.startGame = [this] { GameStarts(); };
+  h.waitForJoin = [this](const std::u16string& text) { return WaitForJoin(text); };
   // The master server hears of the hosted game and lists the others.
   h.announce = [](bool remove, const std::string& launched) {
     if (OnlineServices().master) OnlineServices().master->AnnounceGame(remove, launched);
@@ -1159,6 +1161,21 @@ void TOPMultiForm::Command(int32_t id) {
     shownMap_.clear();
   }
   lobby_->Command(id);
+}
+
+bool TOPMultiForm::WaitForJoin(const std::u16string& text) {
+  // The modal dialog draws every frame while the join's attempts go out on the session's own
+  // thread; it closes once the join has ended, and Esc or its button gives the join up.
+  TMultiSession* session = session_;
+  bool ended = false;
+  PendingModalIdleHook = [session, &ended](TDXForm* form) {
+    if (session && session->Joining()) return;
+    ended = true;
+    form->ModalResult = 1;
+  };
+  ShowQueryDialog(text, {GetText(486)}, true);
+  PendingModalIdleHook = nullptr;
+  return ended || !session || !session->Joining();
 }
 
 void TOPMultiForm::GameStarts() {

@@ -217,6 +217,8 @@ class TOPMultiForm : public TDXForm {
   void KeepFocus();
   void SendOwnAvatar();
   void GameStarts();
+  // The "Connecting to" dialog of a join (the lobby's wait for the join).
+  bool WaitForJoin(const std::u16string& text);
   // The ladder tab made anew with the ladder service's state; its game-type box's handler; the
   // login of command 1029.
   void MakeLadderPanel();

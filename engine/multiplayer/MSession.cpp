@@ -237,6 +237,14 @@ bool TMultiSession::Joining() {
   return joining_;
 }
 
+void TMultiSession::CancelJoin() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!joining_) return;
+  joining_ = false;
+  joinResult_ = jrNoAnswer;
+  joinAttemptsLeft_ = 0;
+}
+
 uint8_t TMultiSession::JoinResult() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return joinResult_;

@@ -121,6 +121,8 @@ class TMultiSession {
   // are used up (then the result is 4).
   void BeginJoin(const TSockAddr& address, int32_t attempts);
   bool Joining();
+  // Gives the join up (the player cancelled its dialog): no more attempts, the result is 4.
+  void CancelJoin();
   uint8_t JoinResult();
   // Joins and waits (threads only); true when connected.
   bool Join(const TSockAddr& address, int32_t attempts);

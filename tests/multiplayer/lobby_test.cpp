@@ -1,6 +1,7 @@
 // The host's lobby: the join answers in the order the host checks them, the password by challenge
 // and keyed hash, the hosting player's flag, the bounded join, lobby commands by sequence, and a
 // player who leaves while the others load.
+#include "engine/multiplayer/MLobby.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,49 @@ TEST(MultiplayerLobby, TeamSlotAndNameChecks) {
   host.QueryNames(kHost);
   ASSERT_TRUE(g.StepUntil([&] { return !host.Names().empty(); }, 5000));
   EXPECT_EQ(host.Names(), "P0\rEvilil\rP2\r");
+}
+
+// The join waits in its dialog, which the session's attempts never hold up: 20 attempts for a game
+// of a list, 150 for an address typed in, and the player can give it up.
+TEST(MultiplayerLobby, AJoinWaitsInItsDialogCountsItsAttemptsAndCanBeCancelled) {
+  TVirtualGame g(1);
+  TMultiSession& s = *g.Peer(0).session;
+  const TSockAddr nobody = TSockAddr::Ipv4(127, 0, 0, 1, 5555);
+  std::vector<std::u16string> shown;
+  uint64_t cancelAfterMs = 0;
+  TLobbyHooks hooks;
+  hooks.waitForJoin = [&](const std::u16string& text) {
+    shown.push_back(text);
+    const uint64_t start = g.NowMs();
+    while (s.Joining()) {
+      if (cancelAfterMs && g.NowMs() - start >= cancelAfterMs) return false;
+      g.Step(10);
+    }
+    return true;
+  };
+  TLobby lobby(s, {}, hooks);
+  struct TCase {
+    bool typed;
+    uint64_t datagrams;
+  };
+  for (const TCase c : {TCase{false, 20}, TCase{true, 150}}) {
+    const uint64_t before = g.Net().Datagrams();
+    JoinAddressGiven = c.typed;
+    JoinAddressValue = nobody;
+    EXPECT_FALSE(lobby.JoinServer(nobody));
+    EXPECT_EQ(g.Net().Datagrams() - before, c.datagrams) << (c.typed ? "typed" : "listed");
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Connecting to: 127.0.0.***");
+  // Given up after a second: no attempt follows.
+  cancelAfterMs = 1000;
+  JoinAddressGiven = true;
+  JoinAddressValue = nobody;
+  EXPECT_FALSE(lobby.JoinServer(nobody));
+  EXPECT_FALSE(s.Joining());
+  const uint64_t after = g.Net().Datagrams();
+  g.StepUntil([] { return false; }, 2000);
+  EXPECT_EQ(g.Net().Datagrams(), after);
 }
 
 TEST(MultiplayerLobby, APlayerWhoLeavesWhileTheOthersLoadIsDropped) {

@@ -231,10 +231,14 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
     SleepMs(300 + (o.server ? 200 * me : 0));
     if (!o.password.empty()) {
       zk::mp::GamePassword = o.password + "x";
+      zk::mp::JoinAddressGiven = true;  // the address is given as a typed one is
+      zk::mp::JoinAddressValue = host;
       if (lobby.JoinServer(host)) return "joined with a wrong password";
       std::printf("peer %d wrong password refused (%d)\n", me, session.JoinResult());
       zk::mp::GamePassword = o.password;
     }
+    zk::mp::JoinAddressGiven = true;
+    zk::mp::JoinAddressValue = host;
     if (!lobby.JoinServer(host)) return "cannot join (" + std::to_string(session.JoinResult()) + ")";
   }
   lobby.Show(name);
