@@ -6,6 +6,7 @@
 
 #include "engine/foundation/PLang.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "server/ServerMainMenu.h"
 #include "platform/text/CodePage.h"
 
 namespace zk {
@@ -62,6 +63,7 @@ void TServerHosting::Run() {
   // A game that is loading is not interrupted.
   if (session_ && session_->HostState() == mp::hsLoading) return;
   if (session_) Stop();
+  if (TServerMainMenu* menu = ServerMainMenu()) menu->Hide();
   session_ = makeSession_();
   session_->StartClient();
   core_.Announce(true);
@@ -142,6 +144,8 @@ void TServerHosting::GameEnded(bool hostNext) {
   inGame_ = false;
   EndSession();
   core_.Log().Add("Game Ended - Game " + std::to_string(currentGame_ + 1));
+  // The menu is up between games.
+  if (TServerMainMenu* menu = ServerMainMenu()) menu->Show();
   currentGame_ += 1;
   if (hostNext) Run();
 }

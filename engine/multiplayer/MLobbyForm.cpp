@@ -371,6 +371,8 @@ void TOPMultiForm::FormInit() {
   Wait = Create<TWaitFor>(Desktop, (ScreenWidth() - 320) / 2, (ScreenHeight() - 200) / 2, 320, 200,
                           u"Multiplayer wait for someone");
   Wait->Hide();
+  ChatEntry = Create<TOPChatForm>(Desktop, 0, ScreenHeight() - 40, ScreenWidth(), 40, u"ChatForm");
+  ChatEntry->Hide();
   StartButton = CreateCommandButton(this, u"Multi", 804, u"Start");
   LeaveButton = CreateCommandButton(this, u"Multi", 803, u"Leave");
   LockBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Multi:|$MCh1");
@@ -547,6 +549,7 @@ void TOPMultiForm::Layout() {
 
 void TOPMultiForm::Open(TMultiSession& session) {
   session_ = &session;
+  if (ChatEntry) ChatEntry->Session = &session;
   TLobbyHooks h;
   h.showDialog = [this](const std::u16string& text) {
     if (JoinResultLabel) JoinResultLabel->SetCaption(text);
@@ -689,11 +692,37 @@ void TOPMultiForm::TabClicked(int32_t tab) {
   }
 }
 
+int32_t TOPMultiForm::HintTextAt(int32_t x, int32_t y) const {
+  auto over = [&](const TDXControl* c) {
+    return c && c->Visible && PointInBounds(x, y, c->Left, c->Top, c->Width, c->Height);
+  };
+  if (over(ChatList)) return 862;
+  if (over(RandomPositionsBox)) return 832;
+  if (over(MultiSideBox)) return 834;
+  if (over(RandomColoursBox)) return 836;
+  if (over(LockBox)) return session_ && session_->IsHost() ? 827 : 863;
+  if (over(ChatEdit)) return 861;
+  // The tabs 1 to 5 (the ladder's has none).
+  static const int32_t tabTexts[5] = {852, 853, 854, 856, 855};
+  for (size_t t = 0; t < 5; ++t)
+    if (over(Tabs[t])) return tabTexts[t];
+  return 0;
+}
+
 bool TOPMultiForm::HandleEvent(const TDXEvent& event) {
-  if (event.Kind == evLeftDown) {
+  if (event.Kind == evLeftDown || event.Kind == evRightDown) {
     // A name typed and left by a click is taken as entered.
     if (FocusControl == NameEdit && lobby_) lobby_->NameEntered(WideToAnsi(NameEdit->Text));
     FocusControl = nullptr;
+  }
+  if (event.Kind == evMouseMove) {
+    // A hint stays while the pointer stays over its control; elsewhere it goes first.
+    const int32_t text = HintTextAt(event.X, event.Y);
+    if (text != hintShown_) {
+      if (hintShown_ != 0) HideHint();
+      hintShown_ = text;
+      if (text != 0) ShowHint(this, GetText(text));
+    }
   }
   return TDXForm::HandleEvent(event);
 }

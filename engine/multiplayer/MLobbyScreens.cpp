@@ -184,6 +184,20 @@ void TWaitFor::Command(int32_t id) {
   }
 }
 
+// ---- the lobby's chat entry --------------------------------------------------------------------
+
+void TOPChatForm::FormInit() {
+  Edit = Create<TDXEdit>(this, 0, Height - 20, Width, 20, u"ChatEd");
+  Edit->OnEnter = [this](TDXControl*) { Send(); };
+}
+
+void TOPChatForm::Send() {
+  if (!Edit) return;
+  if (Session) SendTeamChatWrapped(*Session, LobbyMultiDef, WideToAnsi(Edit->Text));
+  Hide();
+  Edit->SetText(u"");
+}
+
 // ---- the entry screen --------------------------------------------------------------------------
 
 TCreateJoinRetunForm* CreateMultiplayerScreens() {

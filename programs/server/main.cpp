@@ -38,6 +38,7 @@
 #include "server/ServerCrash.h"
 #include "server/ServerGameScreen.h"
 #include "server/ServerHosting.h"
+#include "server/ServerMainMenu.h"
 #include "server/ServerWatch.h"
 #include "platform/display/DisplaySdl.h"
 #ifdef ZK_SERVER_WINDOW
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
   zk::TDedicatedCore core(folder, nullptr);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
   const bool gameStarted = StartGame(gameFolder, gameParams, core.Log());
+  // The menu form, hidden until a hosted game ends.
+  if (gameStarted) zk::CreateServerMainMenu();
   // The announces name the language and the mod the game started with.
   announce.languageCode = zk::LanguageFileCode();
   if (zk::ModActive) {

@@ -1,0 +1,83 @@
+#include "server/ServerMainMenu.h"
+
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PLang.h"
+#include "engine/ui/UDesktopImg.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UMainMenu.h"
+#include "engine/ui/UPlainControls.h"
+#include "platform/text/CodePage.h"
+
+namespace zk {
+
+namespace {
+
+TServerMainMenu* g_serverMenu = nullptr;
+// The interface look the server's menu is laid out for (the menu's own).
+constexpr int32_t kServerMenuLook = 0;
+
+}  // namespace
+
+TServerMainMenu* CreateServerMainMenu() {
+  if (g_serverMenu || !Desktop) return g_serverMenu;
+  g_serverMenu = TDXControl::Create<TServerMainMenu>(Desktop, 0, 0, ScreenWidth(), ScreenHeight(), u"MainMenu");
+  g_serverMenu->Hide();
+  return g_serverMenu;
+}
+
+TServerMainMenu* ServerMainMenu() { return g_serverMenu; }
+
+std::u16string ServerUserCaption(const std::u16string& name, int32_t room,
+                                 const std::function<int32_t(const std::u16string&)>& width,
+                                 const std::function<std::u16string(const std::u16string&)>& shorten) {
+  const std::u16string prefix = GetText(494) + u": ";
+  std::u16string shown = name;
+  while (width && shorten && width(prefix + shown) > room) {
+    const std::u16string shorter = shorten(shown);
+    if (shorter == shown) break;
+    shown = shorter;
+  }
+  return prefix + shown;
+}
+
+void TServerMainMenu::FormInit() {
+  ScreenMode = 1;
+  Frames[0] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MainMenu:|window");
+  // The buttons have no bounds: the server never places them.
+  for (int i = 1; i <= 7; ++i)
+    Frames[i] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  LayoutLook = -1;
+  VersionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
+  // Drawn without a background of its own (transparent), over the menu picture.
+  VersionLabel->UseStyle = false;
+}
+
+void TServerMainMenu::OnShow() {
+  if (LayoutLook != kServerMenuLook) {
+    const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
+    VersionLabel->SetCaption(caption);
+    VersionLabel->Top = ScreenHeight() - Top - 20;
+    VersionLabel->Width = 8 * static_cast<int32_t>(caption.size());
+    VersionLabel->Height = 18;
+    VersionLabel->Left = ModActive && ModVerAlign == 1 ? 10 - Left : ScreenWidth() - Left - VersionLabel->Width - 10;
+    LayoutLook = kServerMenuLook;
+  }
+  if (TDesktopImg* desk = DesktopImg()) {
+    desk->HidePicture();
+    desk->ShowPicture("Menu\\Pelt\\menu-main.tga");
+  }
+  auto* button = static_cast<TDXImageButton*>(Frames[1]);
+  button->Text = ServerUserCaption(u"SERVER", button->Width - 50, {}, {});
+}
+
+void TServerMainMenu::Command(int32_t id) {
+  if (id == 589) {
+    if (quit) quit();
+    else QuitGame();
+    CommandResult = id;
+  } else if (id == 485) {
+    CommandResult = id;
+  }
+}
+
+}  // namespace zk
