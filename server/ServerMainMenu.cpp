@@ -54,12 +54,7 @@ void TServerMainMenu::FormInit() {
 
 void TServerMainMenu::OnShow() {
   if (LayoutLook != kServerMenuLook) {
-    const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
-    VersionLabel->SetCaption(caption);
-    VersionLabel->Top = ScreenHeight() - Top - 20;
-    VersionLabel->Width = 8 * static_cast<int32_t>(caption.size());
-    VersionLabel->Height = 18;
-    VersionLabel->Left = ModActive && ModVerAlign == 1 ? 10 - Left : ScreenWidth() - Left - VersionLabel->Width - 10;
+    LayMainMenuVersionLabel(VersionLabel, *this);
     LayoutLook = kServerMenuLook;
   }
   if (TDesktopImg* desk = DesktopImg()) {

@@ -149,12 +149,7 @@ void TMainMenu_ver2::OnShow() {
     Width = frame->Width;
     Height = frame->Height;
     if (!w.NoCenter) CenterForNation();
-    const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
-    VersionLabel->SetCaption(caption);
-    VersionLabel->Top = ScreenHeight() - Top - 20;
-    VersionLabel->Width = 8 * static_cast<int32_t>(caption.size());
-    VersionLabel->Height = 18;
-    VersionLabel->Left = ModActive && ModVerAlign == 1 ? 10 - Left : ScreenWidth() - Left - VersionLabel->Width - 10;
+    LayMainMenuVersionLabel(VersionLabel, *this);
     LayoutLook = look;
   }
   // The desktop picture behind the menu.
@@ -164,6 +159,15 @@ void TMainMenu_ver2::OnShow() {
     ShowDesktopImg(true);
   }
   UpdateUserCaption();
+}
+
+void LayMainMenuVersionLabel(TDXLabel* label, const TDXControl& form) {
+  const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
+  label->SetCaption(caption);
+  label->Top = ScreenHeight() - form.Top - 20;
+  label->Width = 8 * static_cast<int32_t>(caption.size());
+  label->Height = 18;
+  label->Left = ModActive && ModVerAlign == 1 ? 10 - form.Left : ScreenWidth() - form.Left - label->Width - 10;
 }
 
 std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion) {

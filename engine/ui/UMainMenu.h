@@ -21,6 +21,9 @@ extern TMainMenuHooks MainMenuHooks;
 // The version line from its language text: "<VER>" is the program's version; with a mod active
 // "<MODVER>" is the mod's, or, when the text names no "<MODVER>", "<VER>" is.
 std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion);
+// The version line of a menu form: its caption (text 1024, see above), 20 pixels above the screen's
+// bottom, at the right edge (or the left one for a mod that asks for it).
+void LayMainMenuVersionLabel(TDXLabel* label, const TDXControl& form);
 
 class TMainMenu_ver2 : public TDXForm {
  public:
