@@ -18,6 +18,7 @@ void Check(const uint8_t* p, size_t n, Write write) {
   if (!m.Read(p, n)) return;
   PacketRecord r;
   write(m, r);
+  NetPacketSeal(r);
   T again;
   if (!again.Read(r.Payload(), static_cast<size_t>(r.Length()))) abort();
 }
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (j.Read(p, n) && j.version == kProtocolVersion) {
         PacketRecord r;
         j.Write(r);
+        NetPacketSeal(r);
         TJoin again;
         if (!again.Read(r.Payload(), static_cast<size_t>(r.Length()))) abort();
       }

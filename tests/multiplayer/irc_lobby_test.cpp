@@ -249,7 +249,7 @@ struct TFullListener {
 TEST(IrcConnection, AStopEndsAConnectAndANameLookupAtOnce) {
   TFullListener full;
   ASSERT_GT(full.port, 0);
-  for (const std::string address : {"127.0.0.1:" + std::to_string(full.port), std::string("lookup.invalid:6667")}) {
+  for (const std::string& address : {"127.0.0.1:" + std::to_string(full.port), std::string("lookup.invalid:6667")}) {
     TIrcConnection c;
     std::string error;
     c.Wake();  // the stop came before the connect began, or while it runs: the same
