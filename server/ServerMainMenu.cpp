@@ -27,6 +27,11 @@ TServerMainMenu* CreateServerMainMenu() {
 
 TServerMainMenu* ServerMainMenu() { return g_serverMenu; }
 
+// The form goes with the desktop (at shutdown, or a test's game that ends).
+TServerMainMenu::~TServerMainMenu() {
+  if (g_serverMenu == this) g_serverMenu = nullptr;
+}
+
 std::u16string ServerUserCaption(const std::u16string& name, int32_t room,
                                  const std::function<int32_t(const std::u16string&)>& width,
                                  const std::function<std::u16string(const std::u16string&)>& shorten) {

@@ -17,6 +17,7 @@ class TDXLabel;
 class TServerMainMenu : public TDXForm {
  public:
   const char* ClassName() const override { return "TMainMenu_ver2"; }
+  ~TServerMainMenu() override;
   void Tick() override { Invalidate(); }
   void FormInit() override;
   void OnShow() override;

@@ -262,7 +262,8 @@ bool RecreateMultiplayerScreens() {
   if (!old || old->Visible || (old->Lobby && old->Lobby->Visible)) return false;
   TDXForm* opener = old->Opener;
   TDXControl* wait = old->Lobby ? old->Lobby->Wait : nullptr;
-  for (TDXControl* form : {wait, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
+  TDXControl* chat = old->Lobby ? old->Lobby->ChatEntry : nullptr;
+  for (TDXControl* form : {wait, chat, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
                            static_cast<TDXControl*>(old->Password)})
     if (form) form->Free();
   old->Free();

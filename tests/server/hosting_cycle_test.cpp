@@ -488,3 +488,44 @@ TEST_F(HostingCycle, RunWhileTheGameLoadsDoesNothing) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The program's ladder report of a dropped player: one end-of-game post in the dropped player's
+// name, lost, and its outcome in the log; nothing without a ladder game in play or for a slot
+// that holds no player.
+TEST(ServerLadderDrop, OneLostReportInTheDroppedPlayersName) {
+  test::TTestHttpServer server([](const test::TFormFields&) { return std::string("OK:"); });
+  mp::LadderConfig() = {server.Url(), false, {2000, 2000}};
+  std::vector<std::string> lines;
+  const auto log = [&](const std::string& l) { lines.push_back(l); };
+  mp::LadderGameInPlay.reset();
+  ReportLadderDrop(1, log);
+  EXPECT_TRUE(server.Requests().empty());
+  mp::TLadderGame game;
+  for (const char* name : {"SERVER", "Ann", "Bob"}) {
+    mp::TLadderPlayer p;
+    p.name = name;
+    p.ladderId = std::string("S") + name;
+    p.ladderUserId = static_cast<uint32_t>(p.name.size());
+    game.players.push_back(p);
+  }
+  game.myIndex = 0;
+  mp::LadderGameInPlay = game;
+  ReportLadderDrop(7, log);
+  EXPECT_TRUE(server.Requests().empty()) << "no such slot";
+  ReportLadderDrop(2, log);
+  const std::vector<test::TFormFields> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const test::TFormFields& f = requests.front();
+  EXPECT_EQ(test::FieldOf(f, "ACTION"), "EGWL");
+  EXPECT_EQ(test::FieldOf(f, "SID"), "SBob");
+  EXPECT_EQ(test::FieldOf(f, "MESSAGE"), "-1");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Ladder report of the dropped player Bob: OK");
+  mp::LadderGameInPlay.reset();
+}
+
+}  // namespace
+}  // namespace zk
