@@ -47,14 +47,9 @@ std::u16string ServerUserCaption(const std::u16string& name, int32_t room,
 
 void TServerMainMenu::FormInit() {
   ScreenMode = 1;
-  Frames[0] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MainMenu:|window");
   // The buttons have no bounds: the server never places them.
-  for (int i = 1; i <= 7; ++i)
-    Frames[i] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  CreateMainMenuControls(this, Frames, VersionLabel);
   LayoutLook = -1;
-  VersionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
-  // Drawn without a background of its own (transparent), over the menu picture.
-  VersionLabel->UseStyle = false;
 }
 
 void TServerMainMenu::OnShow() {

@@ -92,12 +92,8 @@ TMainMenu_ver2* CreateMainMenu() {
 
 void TMainMenu_ver2::FormInit() {
   ScreenMode = 1;
-  Frames[0] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MainMenu:|window");
-  for (int i = 1; i <= 7; ++i)
-    Frames[i] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  CreateMainMenuControls(this, Frames, VersionLabel);
   LayoutLook = -1;
-  VersionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
-  VersionLabel->UseStyle = false;
   SkirmishButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt8");
   CreateFrontEndDialogs();
 }
@@ -159,6 +155,14 @@ void TMainMenu_ver2::OnShow() {
     ShowDesktopImg(true);
   }
   UpdateUserCaption();
+}
+
+void CreateMainMenuControls(TDXForm* form, TDXControl* (&frames)[8], TDXLabel*& versionLabel) {
+  frames[0] = TDXControl::Create<TDXImageFrame>(form, 0, 0, 0, 0, u"MainMenu:|window");
+  for (int i = 1; i <= 7; ++i)
+    frames[i] = TDXControl::Create<TDXImageButton>(form, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  versionLabel = TDXControl::Create<TDXLabel>(form, 0, 0, 0, 0, u"Choose side why");
+  versionLabel->UseStyle = false;
 }
 
 void LayMainMenuVersionLabel(TDXLabel* label, const TDXControl& form) {

@@ -63,7 +63,7 @@ TEST(ZkToolNet, PeersOnALossyNetworkStayEqualThroughTheLossOfTheirHost) {
 TEST(ZkToolNet, PeersDropAPlayerWhoVanishedAndPlayOnEqual) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   int code = 0;
-  const std::string out = RunNet("--peers 3 --ticks 500 --loss 0.1 --kill-peer-at 2,200", 5, code);
+  const std::string out = RunNet("--peers 3 --ticks 500 --loss 0.1 --kill-peer-at 2,200 --timeout 150", 5, code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("equal through tick 500 on 2 peers"), std::string::npos) << out;
   EXPECT_EQ(out.find("peer 2 tick 220 check "), std::string::npos) << out;
