@@ -6,6 +6,7 @@
 
 #include "engine/foundation/PLang.h"
 #include "engine/multiplayer/MGameHooks.h"
+#include "server/ServerMainMenu.h"
 #include "platform/text/CodePage.h"
 
 namespace zk {
@@ -62,6 +63,7 @@ void TServerHosting::Run() {
   // A game that is loading is not interrupted.
   if (session_ && session_->HostState() == mp::hsLoading) return;
   if (session_) Stop();
+  if (TServerMainMenu* menu = ServerMainMenu()) menu->Hide();
   session_ = makeSession_();
   session_->StartClient();
   core_.Announce(true);
@@ -69,12 +71,18 @@ void TServerHosting::Run() {
 
   mp::GamePassword = core_.Settings().ServerPassword;
   mp::TLobbyHooks hooks;
+  hooks.setupError = [this](const std::u16string& text, const std::string& file) {
+    core_.Log().Add(WideToUtf8(text) + (file.empty() ? std::string() : " (" + LogText(file) + ")"));
+  };
   lobby_ = std::make_unique<mp::TLobby>(*session_, files_, hooks);
   lobby_->LoadMapList();
   if (!lobby_->HostGame()) {
-    const std::string why = session_->ErrorText();
+    std::string why = session_->ErrorText();
+    if (why.empty()) why = "Unable to create server";
+    // The usual cause: another program holds the port.
+    why += ": port " + std::to_string(session_->HostPort()) + " cannot be opened (in use?)";
     EndSession();
-    throw std::runtime_error(why.empty() ? "Unable to create server" : why);
+    throw std::runtime_error(why);
   }
   Send(0, 0, 0, "SERVER");
   // Showing the lobby sends the name once more.
@@ -136,6 +144,8 @@ void TServerHosting::GameEnded(bool hostNext) {
   inGame_ = false;
   EndSession();
   core_.Log().Add("Game Ended - Game " + std::to_string(currentGame_ + 1));
+  // The menu is up between games.
+  if (TServerMainMenu* menu = ServerMainMenu()) menu->Show();
   currentGame_ += 1;
   if (hostNext) Run();
 }
@@ -163,8 +173,27 @@ bool TServerHosting::Kick(const std::string& player) {
   return false;
 }
 
+void ReportLadderDrop(int32_t slot, const std::function<void(const std::string&)>& log) {
+  if (!mp::LadderGameInPlay || slot < 0 || static_cast<size_t>(slot) >= mp::LadderGameInPlay->players.size()) return;
+  mp::TLadderGame game = *mp::LadderGameInPlay;
+  game.myIndex = slot;
+  const std::string result = mp::SendLadderGameEnd(game, 0, true, "");
+  if (log) log("Ladder report of the dropped player " + LogText(game.players[static_cast<size_t>(slot)].name) + ": " + result);
+}
+
 void TServerHosting::Talk(const std::string& text) {
-  if (!text.empty()) Chat("[SERVER] " + text);
+  if (text.empty() || !session_) return;
+  talkEchoes_.push_back(("[SERVER] " + text).substr(0, 127));
+  if (talkEchoes_.size() > 32) talkEchoes_.pop_front();
+  Chat("[SERVER] " + text);
+}
+
+bool TServerHosting::TakeTalkEcho(const mp::TServerMessage& m, int32_t ownSlot) {
+  if (m.kind != 0 || m.sender != ownSlot) return false;
+  const auto it = std::find(talkEchoes_.begin(), talkEchoes_.end(), m.text);
+  if (it == talkEchoes_.end()) return false;
+  talkEchoes_.erase(it);
+  return true;
 }
 
 void TServerHosting::OptionsChanged() {
@@ -393,6 +422,7 @@ void TServerHosting::PumpMessages() {
   if (messages.size() <= seenMessages_) return;
   const mp::TMultiGameInfo info = session_->GameInfo();
   for (size_t i = seenMessages_; i < messages.size(); ++i) {
+    if (TakeTalkEcho(messages[i], info.myIndex)) continue;
     if (inGame_) LogGameMessage(messages[i]);
     else ProcessMsg(messages[i], info.playerCount, info.myIndex);
   }

@@ -43,6 +43,11 @@ struct THostedCommand {
   bool operator==(const THostedCommand&) const = default;
 };
 
+// The ladder service's one end-of-game report for a player the server dropped: the game in play
+// as the dropped player's, lost ("-1"). The server's own slot never stands for it. The result
+// goes to `log`.
+void ReportLadderDrop(int32_t slot, const std::function<void(const std::string&)>& log);
+
 class TServerHosting : public IServerHost {
  public:
   static constexpr uint64_t kStatsEveryMs = 500;
@@ -77,7 +82,8 @@ class TServerHosting : public IServerHost {
   // Kicks the player of the players list's row (the slots but the server's own, in order).
   bool KickRow(int32_t row);
 
-  // A player dropped while not heard in a ladder game (the ladder service's report; empty: none).
+  // A player dropped while not heard in a ladder game (the ladder service's report; empty: none;
+  // the program installs ReportLadderDrop).
   std::function<void(int32_t slot)> reportLadderDrop;
 
   int32_t CurrentGame() const { return currentGame_; }
@@ -135,6 +141,10 @@ class TServerHosting : public IServerHost {
   bool starting_ = false, inGame_ = false;
   int32_t countdown_ = 0;
   std::deque<std::string> welcomeQueue_;
+  // The operator's talk lines on their way round: the core has logged each already, so its echo
+  // from the host is not logged again.
+  std::deque<std::string> talkEchoes_;
+  bool TakeTalkEcho(const mp::TServerMessage& m, int32_t ownSlot);
   std::array<TPlayerWatch, 12> watch_{};
   size_t seenMessages_ = 0;
 

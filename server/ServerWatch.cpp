@@ -13,6 +13,8 @@
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/ui/UMainMenu.h"
+#include "engine/ui/UPlainControls.h"
+#include "server/ServerMainMenu.h"
 
 namespace zk {
 
@@ -56,7 +58,11 @@ void TServerWatch::DrawMenu() {
     }
   }
   // The version line in the bottom right corner, or the bottom left for a mod that asks.
-  const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
+  // The server's menu form holds the line once it has been shown.
+  const TServerMainMenu* menu = ServerMainMenu();
+  const std::u16string caption = menu && menu->VersionLabel && !menu->VersionLabel->Text.empty()
+                                     ? menu->VersionLabel->Text
+                                     : MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
   const TRect r = MeasureScreenText(0, 0, caption);
   const int textWidth = r.Right - r.Left;
   const int x = ModActive && ModVerAlign == 1 ? 10 : width_ - textWidth - 10;

@@ -12,6 +12,17 @@ namespace {
 constexpr uint64_t kLobbySilenceMs = 5000;
 constexpr uint64_t kGameSilenceMs = 3000;
 constexpr uint64_t kDropSilenceMs = 10000;
+// Teams 0 (none) to 8; side slots 0 to 11.
+constexpr int32_t kMaxTeam = 8;
+
+// A player's name as the lists carry it: no control characters (CR ends a name in the names
+// text, the character 1 marks the addressees of a chat line), at most 20 characters.
+std::string CleanPlayerName(const std::string& text) {
+  std::string name;
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) name += ch;
+  return name.substr(0, 20);
+}
 
 }  // namespace
 
@@ -48,6 +59,10 @@ void TGameHost::SendShortState(const TSockAddr& to) {
   s.known = 0;
   s.Write(r);
   SendPacket(to, r);
+}
+
+bool TGameHost::AddressHoldsPlayer(const TSockAddr& a) const {
+  return std::any_of(clients_.begin(), clients_.end(), [&](const TClientInfo& c) { return !c.left && c.address == a; });
 }
 
 int32_t TGameHost::FindClient(const TSockAddr& a, uint32_t key) {
@@ -99,7 +114,9 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
   for (size_t i = 0; i < kConnectionKeySize; ++i) key |= static_cast<uint32_t>(p[n + i]) << (8 * i);
   const int32_t index = FindClient(from, key);
   if (index < 0) {
-    SendShortState(from);
+    // Only an address that holds no player hears that it is not in this game: a datagram with
+    // another player's address and a wrong key gets no answer, or anyone could drop a player.
+    if (!AddressHoldsPlayer(from)) SendShortState(from);
     return;
   }
   TClientInfo& c = clients_[static_cast<size_t>(index)];
@@ -127,7 +144,7 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
     case mtServerMessagesRequest: {
       int32_t from_ = 0;
       if (!ReadIntMessage(p, n, from_) || from_ < 0) return;
-      for (size_t i = static_cast<size_t>(from_); i < c.messages.size(); ++i) {
+      for (size_t i = static_cast<size_t>(std::max(from_ - c.messageBase, 0)); i < c.messages.size(); ++i) {
         PacketRecord out;
         c.messages[i].Write(out);
         SendTo(c, out);
@@ -205,7 +222,7 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
   c.addressText = net::FormatSockAddr(sender_, false);
   c.key = j.key;
   c.lastHeard = Now();
-  c.name = j.name;
+  c.name = CleanPlayerName(j.name);
   c.id = ++idCounter_;
   c.sideSlot = static_cast<int8_t>(LowestFreeSideSlot(0));
   clients_.push_back(c);
@@ -285,12 +302,28 @@ void TGameHost::SendState(TClientInfo& c) {
   s.tickInterval = static_cast<int32_t>(TickInterval() / 5);
   s.activeMask = ActiveMask();
   s.lobbySequence = c.lastLobbySequence;
-  s.messageCount = static_cast<int32_t>(c.messages.size());
+  s.messageCount = c.messageBase + static_cast<int32_t>(c.messages.size());
   s.nextGameMessage = c.nextGameMessage;
   s.paused = paused_ ? 1 : 0;
   PacketRecord out;
   s.Write(out);
   SendTo(c, out);
+  if (state_ != hsLobby && state_ != hsMigration)
+    for (size_t i = 0; i < clients_.size(); ++i)
+      if (&clients_[i] == &c) SendPeerKeys(i);
+}
+
+void TGameHost::SendPeerKeys(size_t index) {
+  if (migrated_ || index >= kMaxPlayers) return;
+  if (!peerKeysMade_) {
+    for (size_t a = 0; a < kMaxPlayers; ++a)
+      for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
+    peerKeysMade_ = true;
+  }
+  TPeerKeys k{peerKeys_[index]};
+  PacketRecord out;
+  k.Write(out);
+  SendTo(clients_[index], out);
 }
 
 void TGameHost::SendPlayers(TClientInfo& c) {
@@ -400,7 +433,9 @@ void TGameHost::HandleLobbyCommand(int32_t index, const uint8_t* p, size_t n) {
   };
   bool copyBack = false;
   switch (m.kind) {
-    case 0: if (m.text.substr(0, 20) != c->name) c->name = m.text.substr(0, 20), playersVersion_ += 1; break;
+    case 0:
+      if (CleanPlayerName(m.text) != c->name) c->name = CleanPlayerName(m.text), playersVersion_ += 1;
+      break;
     case 1: set(c->nation, m.p1, playersVersion_); break;
     case 2: set(c->position, m.p1, playersVersion_); break;
     case 3: {
@@ -412,7 +447,11 @@ void TGameHost::HandleLobbyCommand(int32_t index, const uint8_t* p, size_t n) {
             if (x.id == m.target) target = &x;
         if (!target) return;
       }
-      const int32_t slot = (m.p2 & 0xFF) == 0xFF ? LowestFreeSideSlot(m.p1) : m.p2;
+      // Only the host moves another player; a team or slot out of range is not stored.
+      if ((target != c && !host) || m.p1 < 0 || m.p1 > kMaxTeam) return;
+      const bool lowestFree = (m.p2 & 0xFF) == 0xFF;
+      if (!lowestFree && (m.p2 < 0 || m.p2 >= kMaxPlayers)) return;
+      const int32_t slot = lowestFree ? LowestFreeSideSlot(m.p1) : m.p2;
       if (target->team != m.p1 || target->sideSlot != slot) {
         target->team = static_cast<int8_t>(m.p1);
         target->sideSlot = static_cast<int8_t>(slot);
@@ -474,7 +513,7 @@ void TGameHost::HandleLobbyCommand(int32_t index, const uint8_t* p, size_t n) {
       break;
     }
     case 14: {
-      if (!host || clients_.size() + computers_.size() >= kMaxPlayers) break;
+      if (!host || clients_.size() + computers_.size() >= kMaxPlayers || m.p1 < 0 || m.p1 > kMaxTeam) break;
       TClientInfo x;
       x.name = "COMP" + std::to_string(computers_.size());
       x.id = ++idCounter_;
@@ -547,7 +586,7 @@ void TGameHost::PostServerMessage(uint8_t kind, const std::string& text, int32_t
     if (c.left) continue;
     if (kind == 0 && prefix.find(static_cast<char>('0' + i)) == std::string::npos) continue;
     TServerMessage m;
-    m.index = static_cast<int32_t>(c.messages.size());
+    m.index = c.messageBase + static_cast<int32_t>(c.messages.size());
     m.kind = kind;
     m.sender = kind == 0 ? sender : 0;
     m.text = t;
@@ -626,6 +665,9 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   TClientInfo& c = clients_[static_cast<size_t>(index)];
   if (TagNumber(m.tag) != c.lastCommand + 1) return;
   c.lastCommand = TagNumber(m.tag);
+  // The separator would let the text carry further commands under other players' tags: such a
+  // command is refused (its number is used up, so the player's next ones still come through).
+  if (m.text.find(kCommandSeparator) != std::string::npos) return;
   // The player is the one who sent it, whatever the tag claims.
   history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text});
 }
@@ -733,7 +775,7 @@ void TGameHost::OnTick() {
 
 void TGameHost::FillMigration(int32_t base, const std::vector<TTickEntry>& ticks, int32_t nextTick,
                               const std::vector<TMigrationPlayer>& players, int32_t hostIndex, int32_t oldHostIndex,
-                              bool orderly, uint32_t ownKey) {
+                              bool orderly, const std::vector<uint32_t>& keys) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   nominalSpeed = 35;
   history_.Clear(base);
@@ -741,6 +783,7 @@ void TGameHost::FillMigration(int32_t base, const std::vector<TTickEntry>& ticks
   for (int32_t t = history_.Base(); t < history_.End(); ++t) history_.At(t).sent = true;
   nextTick_ = nextTick;
   announceOldHost_ = orderly;
+  migrated_ = true;
   clients_.clear();
   for (size_t i = 0; i < players.size(); ++i) {
     const TMigrationPlayer& p = players[i];
@@ -751,8 +794,8 @@ void TGameHost::FillMigration(int32_t base, const std::vector<TTickEntry>& ticks
     c.lastCommand = p.lastCommand;
     c.name = p.name;
     c.lastHeard = Now();
-    c.keyKnown = static_cast<int32_t>(i) != hostIndex ? false : true;
-    c.key = static_cast<int32_t>(i) == hostIndex ? ownKey : 0;
+    c.key = i < keys.size() ? keys[i] : 0;
+    c.keyKnown = c.key != 0;
     clients_.push_back(c);
   }
   hostPlayerIndex_ = hostIndex;
@@ -790,11 +833,10 @@ void TGameHost::HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n
   if (c.migrationAnswered) return;
   c.migrationAnswered = 1;
   c.nextGameMessage = a.gameMessages;
-  while (static_cast<int32_t>(c.messages.size()) < a.serverMessages) {
-    TServerMessage placeholder;
-    placeholder.index = static_cast<int32_t>(c.messages.size());
-    c.messages.push_back(placeholder);
-  }
+  // New server messages continue the player's numbering; the ones it holds are not kept here,
+  // so a count that claims more than was ever sent costs nothing.
+  c.messages.clear();
+  c.messageBase = a.serverMessages;
 }
 
 }  // namespace zk::mp

@@ -45,6 +45,7 @@ struct TClientInfo {
   int32_t lastCommand = 0;
   int32_t lastLobbySequence = 0;
   std::vector<TServerMessage> messages;
+  int32_t messageBase = 0;  // the index of messages[0] (a migration host continues a numbering)
   int32_t nextGameMessage = 0;
   uint8_t lostMode = 0, migrationAnswered = 0;
   int32_t vote = -1;  // migration: the candidate this player backs
@@ -92,9 +93,11 @@ class TGameHost : public net::TSockThread {
     int32_t lastCommand = 0;
     std::string name;
   };
+  // `keys` holds the key each player closes its datagrams to this host with (0: the player's
+  // first datagram tells it, for a game whose first host gave out no keys).
   void FillMigration(int32_t base, const std::vector<TTickEntry>& ticks, int32_t nextTick,
                      const std::vector<TMigrationPlayer>& players, int32_t hostIndex, int32_t oldHostIndex, bool orderly,
-                     uint32_t ownKey);
+                     const std::vector<uint32_t>& keys);
   // The candidate this host's own player backs has been confirmed: take the game over.
   std::atomic<bool> takeoverPending{false};
   // Answers gathered: players whose latest answer backs this candidate.
@@ -144,6 +147,7 @@ class TGameHost : public net::TSockThread {
   uint16_t ActiveMask();
   void CopySideValues(TClientInfo& from);
   int32_t FindClient(const TSockAddr& a, uint32_t key);
+  bool AddressHoldsPlayer(const TSockAddr& a) const;
 
   TGameIdentity identity_;
   std::recursive_mutex lock_;
@@ -160,6 +164,11 @@ class TGameHost : public net::TSockThread {
   int32_t idCounter_ = 0;
   bool paused_ = false;
   std::map<TSockAddr, std::array<uint8_t, kChallengeSize>> challenges_;
+  // The keys between every two players for a later migration, made when the game starts (a
+  // migration host gives out none: the players keep the ones of the first host).
+  std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
+  bool peerKeysMade_ = false, migrated_ = false;
+  void SendPeerKeys(size_t index);
   TSockAddr sender_;
 };
 

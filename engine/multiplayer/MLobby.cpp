@@ -13,7 +13,9 @@
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace zk::mp {
 
@@ -451,9 +453,10 @@ void TLobby::AddChat(const std::u16string& line) {
     chat_.erase(chat_.begin(), chat_.begin() + static_cast<std::ptrdiff_t>(chat_.size() - (kMaxChatLines - 1)));
 }
 
-void TLobby::LobbyError(const std::u16string& text) {
+void TLobby::LobbyError(const std::u16string& text, const std::string& file) {
   descError_ = text;
   AddChat(text);
+  if (hooks_.setupError) hooks_.setupError(text, file);
 }
 
 void TLobby::LoadMapList() {
@@ -508,7 +511,7 @@ bool TLobby::HostGame() {
     if (mapFolders_.empty()) LoadMapList();
     if (!mapFolders_.empty()) {
       const std::vector<std::string> types = ListGameTypes(mapFolders_.front());
-      if (types.empty()) LobbyError(Utf8ToWide(kMissingMap));
+      if (types.empty()) LobbyError(Utf8ToWide(kMissingMap), mapFolders_.front());
       map = mapFolders_.front() + "\\" + (types.empty() ? std::string() : types.front());
     }
   }
@@ -526,11 +529,26 @@ bool TLobby::CreateGame(const std::string& playerName) {
   return true;
 }
 
+std::u16string ConnectingText(const TSockAddr& address) {
+  std::string text = net::FormatSockAddr(address, false);
+  if (net::IsIpv4Address(address))
+    if (const size_t dot = text.rfind('.'); dot != std::string::npos) text = text.substr(0, dot + 1) + "***";
+  return u"Connecting to: " + AnsiToWide(text);
+}
+
 bool TLobby::JoinServer(const TSockAddr& address) {
-  const TSockAddr target = JoinAddressGiven ? JoinAddressValue : address;
+  const bool typed = JoinAddressGiven;
+  const TSockAddr target = typed ? JoinAddressValue : address;
   JoinAddressGiven = false;
   session_.SetPassword(GamePassword);
-  const bool ok = session_.Join(target, 150);
+  session_.BeginJoin(target, typed ? kTypedAddressJoinAttempts : kListedGameJoinAttempts);
+  if (!hooks_.waitForJoin) {
+    while (session_.Joining()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } else if (!hooks_.waitForJoin(ConnectingText(target))) {
+    session_.CancelJoin();
+    return false;
+  }
+  const bool ok = session_.Connected();
   if (!ok && session_.JoinResult() == jrModName && hooks_.switchMod) {
     // The host's mod name comes from the network: it names a mod here only as a plain name.
     const std::string ini = HostModIni(hooks_.modsFolder, session_.HostModName());
@@ -599,7 +617,7 @@ void TLobby::SettingChanged(int32_t index, bool checked) {
 
 void TLobby::MapChanged(const std::string& folder) {
   gameTypes_ = ListGameTypes(folder);
-  if (gameTypes_.empty()) return LobbyError(Utf8ToWide(kMissingMap));
+  if (gameTypes_.empty()) return LobbyError(Utf8ToWide(kMissingMap), folder);
   session_.SendLobbyCommand(10, 0, 0, 0, folder + "\\" + gameTypes_.front());
 }
 
@@ -760,11 +778,12 @@ void TLobby::LoadMapDescription() {
   std::string bytes;
   // A map this machine lacks (or a name that names no map) is an error of the lobby: the start
   // stays blocked and the chat says why.
-  if (name.empty() || !files_.readFile || !files_.readFile(name, bytes)) return LobbyError(Utf8ToWide(kMissingMap));
+  if (name.empty() || !files_.readFile || !files_.readFile(name, bytes))
+    return LobbyError(Utf8ToWide(kMissingMap), name.empty() ? loadedMap_ : name);
   try {
     ReadMultiDescBytes(bytes, name, GetText(843), desc_);
   } catch (const std::exception& e) {
-    return LobbyError(Utf8ToWide(e.what()));
+    return LobbyError(Utf8ToWide(e.what()), name);
   }
   if (session_.IsHost())
     for (const TMultiDescControl& c : desc_.controls) session_.SendLobbyCommand(11, c.index, c.value, 0, "");

@@ -147,7 +147,19 @@ struct TLobbyHooks {
                             int32_t& userId)>
       ladderLogin;
   std::function<std::string(const TLadderGame& game)> ladderStart;
+  // A set-up error of the lobby (no maps, a missing or damaged map description) with the file
+  // or map it concerns (the dedicated server's log).
+  std::function<void(const std::u16string& text, const std::string& file)> setupError;
+  // Shows `text` until the join has ended (the session no longer joining) and answers true, or
+  // false when the player cancelled; empty: the join is waited for without a word.
+  std::function<bool(const std::u16string& text)> waitForJoin;
 };
+
+// The attempts of a join: 150 for an address typed in or given on the command line, else 20 (a
+// game picked from a list).
+constexpr int32_t kTypedAddressJoinAttempts = 150, kListedGameJoinAttempts = 20;
+// "Connecting to: " and the address, everything after its last "." hidden ("***").
+std::u16string ConnectingText(const TSockAddr& address);
 
 constexpr int32_t kMaxChatLines = 3000;
 
@@ -233,7 +245,7 @@ class TLobby {
   bool Ladder() const { return info_.ladderGame != 0; }
   void StartLadderGame();
   void AddChat(const std::u16string& line);
-  void LobbyError(const std::u16string& text);
+  void LobbyError(const std::u16string& text, const std::string& file = {});
   void LoadMapDescription();
   void ApplySettings();
   bool RebuildPlayers();

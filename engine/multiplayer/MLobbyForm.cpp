@@ -7,6 +7,7 @@
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
 #include "engine/multiplayer/MGameForms.h"
@@ -370,6 +371,8 @@ void TOPMultiForm::FormInit() {
   Wait = Create<TWaitFor>(Desktop, (ScreenWidth() - 320) / 2, (ScreenHeight() - 200) / 2, 320, 200,
                           u"Multiplayer wait for someone");
   Wait->Hide();
+  ChatEntry = Create<TOPChatForm>(Desktop, 0, ScreenHeight() - 40, ScreenWidth(), 40, u"ChatForm");
+  ChatEntry->Hide();
   StartButton = CreateCommandButton(this, u"Multi", 804, u"Start");
   LeaveButton = CreateCommandButton(this, u"Multi", 803, u"Leave");
   LockBox = Create<TDXImageCheckbox>(this, 0, 0, 0, 0, u"Multi:|$MCh1");
@@ -546,6 +549,7 @@ void TOPMultiForm::Layout() {
 
 void TOPMultiForm::Open(TMultiSession& session) {
   session_ = &session;
+  if (ChatEntry) ChatEntry->Session = &session;
   TLobbyHooks h;
   h.showDialog = [this](const std::u16string& text) {
     if (JoinResultLabel) JoinResultLabel->SetCaption(text);
@@ -557,6 +561,7 @@ void TOPMultiForm::Open(TMultiSession& session) {
   };
   h.quitProgram = QuitGame;
   h.startGame = [this] { GameStarts(); };
+  h.waitForJoin = [this](const std::u16string& text) { return WaitForJoin(text); };
   // The master server hears of the hosted game and lists the others.
   h.announce = [](bool remove, const std::string& launched) {
     if (OnlineServices().master) OnlineServices().master->AnnounceGame(remove, launched);
@@ -687,11 +692,37 @@ void TOPMultiForm::TabClicked(int32_t tab) {
   }
 }
 
+int32_t TOPMultiForm::HintTextAt(int32_t x, int32_t y) const {
+  auto over = [&](const TDXControl* c) {
+    return c && c->Visible && PointInBounds(x, y, c->Left, c->Top, c->Width, c->Height);
+  };
+  if (over(ChatList)) return 862;
+  if (over(RandomPositionsBox)) return 832;
+  if (over(MultiSideBox)) return 834;
+  if (over(RandomColoursBox)) return 836;
+  if (over(LockBox)) return session_ && session_->IsHost() ? 827 : 863;
+  if (over(ChatEdit)) return 861;
+  // The tabs 1 to 5 (the ladder's has none).
+  static const int32_t tabTexts[5] = {852, 853, 854, 856, 855};
+  for (size_t t = 0; t < 5; ++t)
+    if (over(Tabs[t])) return tabTexts[t];
+  return 0;
+}
+
 bool TOPMultiForm::HandleEvent(const TDXEvent& event) {
-  if (event.Kind == evLeftDown) {
+  if (event.Kind == evLeftDown || event.Kind == evRightDown) {
     // A name typed and left by a click is taken as entered.
     if (FocusControl == NameEdit && lobby_) lobby_->NameEntered(WideToAnsi(NameEdit->Text));
     FocusControl = nullptr;
+  }
+  if (event.Kind == evMouseMove) {
+    // A hint stays while the pointer stays over its control; elsewhere it goes first.
+    const int32_t text = HintTextAt(event.X, event.Y);
+    if (text != hintShown_) {
+      if (hintShown_ != 0) HideHint();
+      hintShown_ = text;
+      if (text != 0) ShowHint(this, GetText(text));
+    }
   }
   return TDXForm::HandleEvent(event);
 }
@@ -1161,8 +1192,25 @@ void TOPMultiForm::Command(int32_t id) {
   lobby_->Command(id);
 }
 
+bool TOPMultiForm::WaitForJoin(const std::u16string& text) {
+  // The modal dialog draws every frame while the join's attempts go out on the session's own
+  // thread; it closes once the join has ended, and Esc or its button gives the join up.
+  TMultiSession* session = session_;
+  bool ended = false;
+  PendingModalIdleHook = [session, &ended](TDXForm* form) {
+    if (session && session->Joining()) return;
+    ended = true;
+    form->ModalResult = 1;
+  };
+  ShowQueryDialog(text, {GetText(486)}, true);
+  PendingModalIdleHook = nullptr;
+  return ended || !session || !session->Joining();
+}
+
 void TOPMultiForm::GameStarts() {
   Hide();
+  // A player in a game is no longer looking for one: the IRC lobby is left.
+  if (ReturnForm && ReturnForm->Irc()) ReturnForm->Irc()->Disconnect();
   const TMultiGameInfo info = session_->GameInfo();
   ApplyMultiDefToGame(info, LobbyMultiDef);
   InstallMultiplayerGameHooks(session_);

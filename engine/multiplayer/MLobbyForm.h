@@ -18,6 +18,7 @@ namespace zk::mp {
 class TOPMultiForm;
 class TCreateJoinRetunForm;
 class TWaitFor;
+class TOPChatForm;
 
 // The gallery of the players' faces, by player index + 1.
 inline const std::string kAvatarGallery = "MULTIAVATARS";
@@ -183,6 +184,8 @@ class TOPMultiForm : public TDXForm {
   void TabClicked(int32_t tab);
   // The ladder tab, its panel and its checks exist only when the settings and the mod allow it.
   static bool LadderAvailable();
+  // The language text of the hover hint at a point of the form (0: none).
+  int32_t HintTextAt(int32_t x, int32_t y) const;
 
   TCreateJoinRetunForm* ReturnForm = nullptr;
   TDXImageFrame *Window = nullptr, *KickFrame = nullptr;
@@ -200,6 +203,7 @@ class TOPMultiForm : public TDXForm {
   TMServers* ServersPanel = nullptr;
   TMClanBase* LadderPanel = nullptr;
   TWaitFor* Wait = nullptr;
+  TOPChatForm* ChatEntry = nullptr;
   int32_t LayoutLook = -1;
   int32_t CurrentTab = 1;
   TDXControl* FocusControl = nullptr;
@@ -217,6 +221,8 @@ class TOPMultiForm : public TDXForm {
   void KeepFocus();
   void SendOwnAvatar();
   void GameStarts();
+  // The "Connecting to" dialog of a join (the lobby's wait for the join).
+  bool WaitForJoin(const std::u16string& text);
   // The ladder tab made anew with the ladder service's state; its game-type box's handler; the
   // login of command 1029.
   void MakeLadderPanel();
@@ -226,6 +232,7 @@ class TOPMultiForm : public TDXForm {
   std::u16string PlayerName() const;
   std::unique_ptr<TLobby> lobby_;
   TMultiSession* session_ = nullptr;
+  int32_t hintShown_ = 0;  // the text of the hover hint shown, 0 none
   int32_t shownRefresh_ = -1;
   std::string shownMap_;
   std::vector<TGameServerInfo> shownGames_;  // the games the list's rows point at

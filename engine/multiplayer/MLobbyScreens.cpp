@@ -25,11 +25,7 @@ namespace {
 
 TCreateJoinRetunForm* g_entry = nullptr;
 
-std::u16string Num(int64_t v) { return AnsiToWide(std::to_string(v)); }
-
 std::string ProfileName() { return WideToAnsi(GetProfileName()); }
-
-std::u16string NationName(int32_t n) { return n >= 1 && n <= 3 ? GetText(809 + n) : u"?"; }
 
 }  // namespace
 
@@ -180,13 +176,22 @@ void TWaitFor::Command(int32_t id) {
       WaitFormAllowed = true;
     }
   } else if (id == 823 && Mode >= 2) {
-    const TMultiGameInfo info = Session->GameInfo();
-    const int32_t host = Session->ServerIndex();
-    if (Mode == 4 && host >= 0 && host < kMaxPlayers && info.players[static_cast<size_t>(host)].noResponse)
-      Session->BroadcastAbort();
-    else
-      Session->SendGameLeave(Mode);
+    Session->StopWaitingForSilent(static_cast<uint8_t>(Mode));
   }
+}
+
+// ---- the lobby's chat entry --------------------------------------------------------------------
+
+void TOPChatForm::FormInit() {
+  Edit = Create<TDXEdit>(this, 0, Height - 20, Width, 20, u"ChatEd");
+  Edit->OnEnter = [this](TDXControl*) { Send(); };
+}
+
+void TOPChatForm::Send() {
+  if (!Edit) return;
+  if (Session) SendTeamChatWrapped(*Session, LobbyMultiDef, WideToAnsi(Edit->Text));
+  Hide();
+  Edit->SetText(u"");
 }
 
 // ---- the entry screen --------------------------------------------------------------------------
@@ -257,7 +262,8 @@ bool RecreateMultiplayerScreens() {
   if (!old || old->Visible || (old->Lobby && old->Lobby->Visible)) return false;
   TDXForm* opener = old->Opener;
   TDXControl* wait = old->Lobby ? old->Lobby->Wait : nullptr;
-  for (TDXControl* form : {wait, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
+  TDXControl* chat = old->Lobby ? old->Lobby->ChatEntry : nullptr;
+  for (TDXControl* form : {wait, chat, static_cast<TDXControl*>(old->Lobby), static_cast<TDXControl*>(old->Address),
                            static_cast<TDXControl*>(old->Password)})
     if (form) form->Free();
   old->Free();

@@ -38,6 +38,18 @@ class TWaitFor : public TDXForm {
   std::function<void()> quitGame;  // modes 2 to 4: the game screen asks whether to quit
 };
 
+// The lobby's one-line chat entry ("ChatForm"): Return sends the line as a chat line to the
+// player's own and allied sides, hides the form and empties the line.
+class TOPChatForm : public TDXForm {
+ public:
+  const char* ClassName() const override { return "TOPChatForm"; }
+  void Paint() override {}
+  void FormInit() override;
+  void Send();
+  TMultiSession* Session = nullptr;
+  TDXEdit* Edit = nullptr;
+};
+
 // The address form: OK (command 1) takes only an address that reads back as typed; Cancel is 2.
 class TEnterIPForm : public TDXForm {
  public:

@@ -506,6 +506,16 @@ bool TAvatars::Read(const uint8_t* p, size_t n) {
   return rd.Done();
 }
 
+void TPeerKeys::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtPeerKeys);
+  for (uint32_t k : keys) w.U32(k);
+}
+bool TPeerKeys::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  for (uint32_t& k : keys) k = rd.U32();
+  return rd.Done();
+}
+
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value) {
   TPayloadWriter w(r, type);
   w.U8(value);

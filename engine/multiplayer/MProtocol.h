@@ -63,6 +63,7 @@ enum TMessageType : uint8_t {
   mtAvatarsRequest = 37,
   mtStatusQuery = 38,
   mtStatusReply = 39,
+  mtPeerKeys = 40,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -293,6 +294,15 @@ struct TLadderIds {  // 34
 struct TAvatars {  // 36
   int32_t version = 0;
   std::array<std::array<uint8_t, 16>, kMaxPlayers> values{};  // 14 values, sex, spectator
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+// The keys a player closes its datagrams to each other player's migration host with (40): sent
+// by the game's first host to each player alone when the game starts; key i is shared by this
+// player and player i only, so no player can speak for another to a new host.
+struct TPeerKeys {
+  std::array<uint32_t, kMaxPlayers> keys{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };

@@ -237,6 +237,14 @@ bool TMultiSession::Joining() {
   return joining_;
 }
 
+void TMultiSession::CancelJoin() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!joining_) return;
+  joining_ = false;
+  joinResult_ = jrNoAnswer;
+  joinAttemptsLeft_ = 0;
+}
+
 uint8_t TMultiSession::JoinResult() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return joinResult_;
@@ -324,6 +332,7 @@ void TMultiSession::ClearQueues() {
   myCommands_.clear();
   cmds_.clear();
   gameOrders_.clear();
+  peerKeys_ = {};
 }
 
 void TMultiSession::SetConnected(bool on) {
@@ -408,6 +417,19 @@ void TMultiSession::SendGameLeave(uint8_t state) {
   PacketRecord r;
   WriteByteMessage(r, mtDropWaiting, state);
   SendToServer(r);
+}
+
+void TMultiSession::StopWaitingForSilent(uint8_t state) {
+  bool hostSilent = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    hostSilent = state == hsGame && serverIndex_ >= 0 && serverIndex_ < kMaxPlayers &&
+                 info_.players[static_cast<size_t>(serverIndex_)].noResponse;
+  }
+  if (hostSilent)
+    BroadcastAbort();
+  else
+    SendGameLeave(state);
 }
 
 TMultiGameInfo TMultiSession::GameInfo() {
@@ -644,6 +666,11 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtServerLeaving:
       if (n == 0) EnterLostMode(true);
       return;
+    case mtPeerKeys: {
+      TPeerKeys k;
+      if (k.Read(p, n)) peerKeys_ = k.keys;
+      return;
+    }
     case mtPauseState: {
       uint8_t paused = 0;
       if (ReadByteMessage(p, n, paused)) pausedByHost_ = paused != 0;
@@ -651,6 +678,17 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     }
     default: return;
   }
+}
+
+bool TMultiSession::CommandFromItsPlayer(const TTickCommand& c) const {
+  // Every piece of a tick is checked against the player its tag names: a human player of the
+  // game whose commands come in the order it gave them. A host takes each player's commands
+  // numbered one after the other, so a piece that claims a number already seen was forged into
+  // another text. Every player checks the same bytes alike, so all drop the same pieces.
+  const int32_t player = TagPlayer(c.tag);
+  if (player < 0 || player >= info_.playerCount || c.text.empty()) return false;
+  const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
+  return !p.computer && TagNumber(c.tag) > p.lastCommand;
 }
 
 void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
@@ -671,14 +709,12 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
     SplitTickText(entry, pieces);
     bool any = false;
     for (const TTickCommand& c : pieces) {
-      const int32_t player = TagPlayer(c.tag);
-      // A command without a valid player is dropped by every player alike.
-      if (player < 0 || c.text.empty()) continue;
-      info_.players[static_cast<size_t>(player)].lastCommand = TagNumber(c.tag);
+      if (!CommandFromItsPlayer(c)) continue;
+      info_.players[static_cast<size_t>(TagPlayer(c.tag))].lastCommand = TagNumber(c.tag);
       commands_.push_back({tick, c.tag, c.time, c.text});
       any = true;
       const auto mine = std::find_if(myCommands_.begin(), myCommands_.end(),
-                                     [&](const TTickListEntry& m) { return m.tag == c.tag; });
+                                     [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
       if (mine != myCommands_.end()) myCommands_.erase(mine);
     }
     if (!any) commands_.push_back({tick, 0, 0, {}});
@@ -707,7 +743,8 @@ void TMultiSession::SetTeamChoiceDone() {
 
 void TMultiSession::QueueCommand(const std::string& text) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (text.empty()) return;
+  // The separator joins the commands of a tick: the host refuses a text that holds it.
+  if (text.empty() || text.find(kCommandSeparator) != std::string::npos) return;
   ownCommandNumber_ += 1;
   myCommands_.push_back({0, MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), text.substr(0, 255)});
   if (client_) client_->Wake();
@@ -926,6 +963,7 @@ void TMultiSession::StartMigrationHost(bool orderly) {
   const int32_t base = lastTickReceived_ - count + 1;
   std::vector<TTickEntry> ticks(commandsHist_.begin(), commandsHist_.end());
   std::vector<TGameHost::TMigrationPlayer> players;
+  std::vector<uint32_t> keys;
   for (int32_t i = 0; i < info_.playerCount; ++i) {
     const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
     if (p.computer) continue;
@@ -935,8 +973,9 @@ void TMultiSession::StartMigrationHost(bool orderly) {
     m.lastCommand = p.lastCommand;
     m.name = p.name;
     players.push_back(m);
+    keys.push_back(i == info_.myIndex ? MigrationKey(i) : peerKeys_[static_cast<size_t>(i)]);
   }
-  host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, key_);
+  host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, keys);
   host_->receiveEnabled = true;
   host_->tickEnabled = true;
 }
@@ -978,9 +1017,12 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       PacketRecord r;
       a.Write(r);
       const TSockAddr server = serverAddress_;
+      const uint32_t key = key_;
       serverAddress_ = from;
+      key_ = MigrationKey(o.host);
       SendToServer(r);
       serverAddress_ = server;
+      key_ = key;
       return;
     }
     case mtTickData:
@@ -988,6 +1030,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       if (bestCandidate_ < 0 || from != candidates_[static_cast<size_t>(bestCandidate_)].address) return;
       serverAddress_ = from;
       serverIndex_ = bestCandidate_;
+      key_ = MigrationKey(bestCandidate_);
       if (host_ && bestCandidate_ != info_.myIndex) {
         host_->SetState(hsClosing);
         host_.reset();
@@ -1002,6 +1045,11 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       return;
     default: return;
   }
+}
+
+uint32_t TMultiSession::MigrationKey(int32_t candidate) const {
+  const uint32_t k = candidate >= 0 && candidate < kMaxPlayers ? peerKeys_[static_cast<size_t>(candidate)] : 0;
+  return k != 0 ? k : key_;
 }
 
 void TMultiSession::Election() {
@@ -1020,6 +1068,7 @@ void TMultiSession::Election() {
   host_->takeoverPending = true;
   serverAddress_ = candidates_[static_cast<size_t>(best)].address;
   serverIndex_ = best;
+  key_ = MigrationKey(best);
   lostMode_ = false;
   lastServerDatagram_ = now;
 }

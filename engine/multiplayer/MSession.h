@@ -121,6 +121,8 @@ class TMultiSession {
   // are used up (then the result is 4).
   void BeginJoin(const TSockAddr& address, int32_t attempts);
   bool Joining();
+  // Gives the join up (the player cancelled its dialog): no more attempts, the result is 4.
+  void CancelJoin();
   uint8_t JoinResult();
   // Joins and waits (threads only); true when connected.
   bool Join(const TSockAddr& address, int32_t attempts);
@@ -130,6 +132,8 @@ class TMultiSession {
   void Discover();
   void QueryNames(const TSockAddr& address);
   bool IsHost();
+  // The port a hosted game is opened on.
+  uint16_t HostPort() const { return config_.hostPort; }
   bool Connected();
   uint8_t HostState();
   std::string ErrorText();
@@ -149,6 +153,9 @@ class TMultiSession {
   void SendPause();
   void SendUnpause();
   void SendGameLeave(uint8_t state);
+  // The waiting form's choice to go on without the players it waits for, in the phase `state`:
+  // a silent host is given up (BroadcastAbort), else the host drops the ones that keep it waiting.
+  void StopWaitingForSilent(uint8_t state);
   TMultiGameInfo GameInfo();
   TLobbySessionState LobbyState();
   // Whether the connection was lost in the lobby since the last call (the flag is taken).
@@ -221,6 +228,7 @@ class TMultiSession {
   void SetConnected(bool on);
   void ClearQueues();
   void HandleTickData(const uint8_t* p, size_t n);
+  bool CommandFromItsPlayer(const TTickCommand& c) const;
   void HandleLostMode(const TSockAddr& from, uint8_t type, const uint8_t* p, size_t n);
   void EnterLostMode(bool orderly);
   void StartMigrationHost(bool orderly);
@@ -277,6 +285,9 @@ class TMultiSession {
   int32_t bestCandidate_ = -1;
   uint64_t bestSince_ = 0;
   bool migrationHostStarted_ = false;
+  // The keys this player shares with each other player's migration host (from the first host).
+  std::array<uint32_t, kMaxPlayers> peerKeys_{};
+  uint32_t MigrationKey(int32_t candidate) const;
 };
 
 }  // namespace zk::mp

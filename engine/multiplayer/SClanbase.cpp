@@ -45,9 +45,17 @@ std::string ReportOutcome(const TWebPost& post) {
   return QuotedReply(post.reply);
 }
 
+// An item of the ladder's lists, which end every item with ";": a ";" or a control character
+// (CR, the character 1) of a name would shift the list or break the form, so it becomes "_".
+std::string LadderListItem(std::string text) {
+  for (char& ch : text)
+    if (ch == ';' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '_';
+  return text;
+}
+
 std::string Joined(const TLadderGame& g, const std::function<std::string(size_t)>& item) {
   std::string s;
-  for (size_t i = 0; i < g.players.size(); ++i) s += item(i) + ";";
+  for (size_t i = 0; i < g.players.size(); ++i) s += LadderListItem(item(i)) + ";";
   return s;
 }
 

@@ -136,7 +136,7 @@ void TIRCThread::Loop() {
         connection_.Close();
       }
       std::string error;
-      if (connection_.Connect(server, hooks_.connectTimeoutMs, error)) {
+      if (connection_.Connect(server, hooks_.connectTimeoutMs, error, [this] { return stop_.load(); })) {
         connected_ = true;
         lastHeard = MonotonicMs();
         pinged = false;

@@ -92,12 +92,8 @@ TMainMenu_ver2* CreateMainMenu() {
 
 void TMainMenu_ver2::FormInit() {
   ScreenMode = 1;
-  Frames[0] = Create<TDXImageFrame>(this, 0, 0, 0, 0, u"MainMenu:|window");
-  for (int i = 1; i <= 7; ++i)
-    Frames[i] = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  CreateMainMenuControls(this, Frames, VersionLabel);
   LayoutLook = -1;
-  VersionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Choose side why");
-  VersionLabel->UseStyle = false;
   SkirmishButton = Create<TDXImageButton>(this, 0, 0, 0, 0, u"MainMenu:|$bt8");
   CreateFrontEndDialogs();
 }
@@ -150,12 +146,7 @@ void TMainMenu_ver2::OnShow() {
     Width = frame->Width;
     Height = frame->Height;
     if (!w.NoCenter) CenterForNation();
-    const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
-    VersionLabel->SetCaption(caption);
-    VersionLabel->Top = ScreenHeight() - Top - 20;
-    VersionLabel->Width = 8 * static_cast<int32_t>(caption.size());
-    VersionLabel->Height = 18;
-    VersionLabel->Left = ModActive && ModVerAlign == 1 ? 10 - Left : ScreenWidth() - Left - VersionLabel->Width - 10;
+    LayMainMenuVersionLabel(VersionLabel, *this);
     LayoutLook = look;
   }
   // The desktop picture behind the menu.
@@ -165,6 +156,23 @@ void TMainMenu_ver2::OnShow() {
     ShowDesktopImg(true);
   }
   UpdateUserCaption();
+}
+
+void CreateMainMenuControls(TDXForm* form, TDXControl* (&frames)[8], TDXLabel*& versionLabel) {
+  frames[0] = TDXControl::Create<TDXImageFrame>(form, 0, 0, 0, 0, u"MainMenu:|window");
+  for (int i = 1; i <= 7; ++i)
+    frames[i] = TDXControl::Create<TDXImageButton>(form, 0, 0, 0, 0, u"MainMenu:|$bt" + AnsiToWide(std::to_string(i)));
+  versionLabel = TDXControl::Create<TDXLabel>(form, 0, 0, 0, 0, u"Choose side why");
+  versionLabel->UseStyle = false;
+}
+
+void LayMainMenuVersionLabel(TDXLabel* label, const TDXControl& form) {
+  const std::u16string caption = MainMenuVersionCaption(GetText(1024), ModActive, ModVer);
+  label->SetCaption(caption);
+  label->Top = ScreenHeight() - form.Top - 20;
+  label->Width = 8 * static_cast<int32_t>(caption.size());
+  label->Height = 18;
+  label->Left = ModActive && ModVerAlign == 1 ? 10 - form.Left : ScreenWidth() - form.Left - label->Width - 10;
 }
 
 std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion) {

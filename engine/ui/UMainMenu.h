@@ -21,6 +21,12 @@ extern TMainMenuHooks MainMenuHooks;
 // The version line from its language text: "<VER>" is the program's version; with a mod active
 // "<MODVER>" is the mod's, or, when the text names no "<MODVER>", "<VER>" is.
 std::u16string MainMenuVersionCaption(const std::u16string& text, bool modActive, const std::string& modVersion);
+// The version line of a menu form: its caption (text 1024, see above), 20 pixels above the screen's
+// bottom, at the right edge (or the left one for a mod that asks for it).
+void LayMainMenuVersionLabel(TDXLabel* label, const TDXControl& form);
+// A menu form's window frame "MainMenu:|window", its seven buttons "MainMenu:|$bt1" to 7 without
+// bounds, and the version label "Choose side why", drawn without a background of its own.
+void CreateMainMenuControls(TDXForm* form, TDXControl* (&frames)[8], TDXLabel*& versionLabel);
 
 class TMainMenu_ver2 : public TDXForm {
  public:

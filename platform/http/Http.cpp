@@ -1,6 +1,8 @@
 #include "platform/http/Http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,9 +84,12 @@ bool IsSecureOrLoopbackAddress(const std::string& address) {
   std::string host = a.substr(7);
   host = host.substr(0, host.find_first_of("/?#"));
   if (const size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-  if (!host.empty() && host[0] == '[') return host.rfind("[::1]", 0) == 0;
+  if (!host.empty() && host[0] == '[') return host == "[::1]" || host.rfind("[::1]:", 0) == 0;
   host = host.substr(0, host.find(':'));
-  return host == "localhost" || host.rfind("127.", 0) == 0;
+  // Only a loopback address (127.0.0.0/8 written as an address) or the loopback's own name: a
+  // name that merely begins with "127." can lie anywhere.
+  in_addr ip{};
+  return host == "localhost" || (inet_pton(AF_INET, host.c_str(), &ip) == 1 && (ntohl(ip.s_addr) >> 24) == 127);
 }
 
 }  // namespace zk

@@ -7,10 +7,77 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace zk {
+
+namespace {
+
+uint64_t IrcNowMs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// A name lookup that can be given up: the system's lookup cannot be bounded, so it runs on a
+// helper thread of its own, which frees its result when nobody waits for it any longer.
+struct TNameLookup {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false, abandoned = false;
+  int result = 0;
+  addrinfo* found = nullptr;
+};
+
+std::shared_ptr<TNameLookup> StartNameLookup(const std::string& host, const std::string& port) {
+  auto lookup = std::make_shared<TNameLookup>();
+  std::thread([lookup, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int r = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    std::lock_guard<std::mutex> guard(lookup->lock);
+    if (lookup->abandoned) {
+      if (r == 0) freeaddrinfo(found);
+    } else {
+      lookup->result = r;
+      lookup->found = r == 0 ? found : nullptr;
+    }
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  return lookup;
+}
+
+}  // namespace
+
+int TIrcConnection::WaitReady(int fd, short events, uint64_t deadline, const std::function<bool()>& cancelled) {
+  for (;;) {
+    const uint64_t now = IrcNowMs();
+    if (now >= deadline) return 0;
+    pollfd p[2] = {};
+    nfds_t count = 0;
+    if (fd >= 0) p[count++] = {fd, events, 0};
+    const nfds_t wakeAt = count;
+    p[count++] = {wake_, POLLIN, 0};
+    const int n = poll(p, count, static_cast<int>(std::min<uint64_t>(deadline - now, 50)));
+    if (n < 0 && errno != EINTR) return 0;
+    if (n > 0 && fd >= 0 && (p[0].revents & (events | POLLERR | POLLHUP))) return 1;
+    if (n > 0 && (p[wakeAt].revents & POLLIN)) {
+      uint64_t v;
+      while (read(wake_, &v, sizeof v) > 0) {
+      }
+      if (cancelled && cancelled()) return -1;
+    }
+  }
+}
 
 TIrcConnection::TIrcConnection() { wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
@@ -19,20 +86,38 @@ TIrcConnection::~TIrcConnection() {
   if (wake_ >= 0) close(wake_);
 }
 
-bool TIrcConnection::Connect(const std::string& address, int timeoutMs, std::string& error) {
+bool TIrcConnection::Connect(const std::string& address, int timeoutMs, std::string& error,
+                             const std::function<bool()>& cancelled) {
   Close();
+  const uint64_t deadline = IrcNowMs() + static_cast<uint64_t>(std::max(timeoutMs, 0));
   std::string host = address, port = "6667";
   if (const size_t colon = address.rfind(':'); colon != std::string::npos && address.find(':') == colon) {
     host = address.substr(0, colon);
     port = address.substr(colon + 1);
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
+  const std::shared_ptr<TNameLookup> lookup = StartNameLookup(host, port);
   addrinfo* found = nullptr;
-  if (const int r = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); r != 0) {
-    error = std::string("Host not found: ") + gai_strerror(r);
-    return false;
+  {
+    std::unique_lock<std::mutex> guard(lookup->lock, std::defer_lock);
+    for (;;) {
+      // A stop is looked for first, even when the lookup is quick.
+      const int r = WaitReady(-1, 0, std::min(deadline, IrcNowMs() + 20), cancelled);
+      guard.lock();
+      if (r < 0 || (!lookup->finished && IrcNowMs() >= deadline)) {
+        lookup->abandoned = true;
+        if (lookup->finished && lookup->found) freeaddrinfo(lookup->found);
+        lookup->found = nullptr;
+        error = r < 0 ? "Cancelled" : "Host not found: the name lookup took too long";
+        return false;
+      }
+      if (lookup->finished) break;
+      guard.unlock();
+    }
+    if (lookup->result != 0) {
+      error = std::string("Host not found: ") + gai_strerror(lookup->result);
+      return false;
+    }
+    found = lookup->found;
   }
   error = "Connection refused";
   for (addrinfo* a = found; a; a = a->ai_next) {
@@ -43,15 +128,16 @@ bool TIrcConnection::Connect(const std::string& address, int timeoutMs, std::str
       close(fd);
       continue;
     }
-    pollfd p{fd, POLLOUT, 0};
     int soError = 0;
     socklen_t len = sizeof soError;
-    if (poll(&p, 1, timeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) {
+    const int ready = WaitReady(fd, POLLOUT, deadline, cancelled);
+    if (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) {
       fd_ = fd;
       break;
     }
-    error = soError ? std::strerror(soError) : "Connection timed out";
+    error = ready < 0 ? "Cancelled" : soError ? std::strerror(soError) : "Connection timed out";
     close(fd);
+    if (ready < 0) break;
   }
   freeaddrinfo(found);
   pending_.clear();

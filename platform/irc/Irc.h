@@ -3,6 +3,7 @@
 // The IRC lobby's own client speaks the protocol on top of it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zk {
@@ -15,7 +16,10 @@ class TIrcConnection {
   TIrcConnection& operator=(const TIrcConnection&) = delete;
 
   // "host" or "host:port" (6667 when none); false with `error` set when it cannot connect in time.
-  bool Connect(const std::string& address, int timeoutMs, std::string& error);
+  // The name lookup counts into the time. A Wake during the connect asks `cancelled`; when it
+  // says so the connect ends at once ("Cancelled").
+  bool Connect(const std::string& address, int timeoutMs, std::string& error,
+               const std::function<bool()>& cancelled = {});
   bool Connected() const { return fd_ >= 0; }
   // Sends one line (CR LF is added); false when the connection is gone.
   bool SendLine(const std::string& line);
@@ -26,6 +30,8 @@ class TIrcConnection {
   void Close();
 
  private:
+  // Waits for `fd` to be ready for `events` until `deadline`: 1 ready, 0 time up, -1 cancelled.
+  int WaitReady(int fd, short events, uint64_t deadline, const std::function<bool()>& cancelled);
   int fd_ = -1;
   int wake_ = -1;
   std::string pending_;

@@ -275,6 +275,7 @@ TWaitResult TFaultyTransport::Wait(int timeoutMs) {
 
 class TVirtualNet::TPort : public ITransport {
  public:
+  friend class TVirtualNet;
   explicit TPort(TVirtualNet& net) : net_(net) {}
   ~TPort() override { Close(); }
   bool Open(uint16_t port) override {
@@ -332,6 +333,14 @@ class TVirtualNet::TPort : public ITransport {
 };
 
 std::unique_ptr<ITransport> TVirtualNet::MakeTransport() { return std::make_unique<TPort>(*this); }
+
+void TVirtualNet::Inject(const TSockAddr& from, const TSockAddr& to, const void* data, size_t size) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto it = ports_.find(to.Port());
+  if (it == ports_.end()) return;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  it->second->queue_.push_back({from, std::vector<uint8_t>(bytes, bytes + std::min(size, kMaxDatagram))});
+}
 
 // ---- the event loop ----------------------------------------------------------------------------
 
@@ -420,6 +429,9 @@ void TSockThread::Loop() {
         DrainReceived();
         continue;
       }
+      // A wait can end before its time without a wake (a held datagram came due, a signal cut
+      // the poll short): the tick still comes at its own pace.
+      if (!woken_ && Now() < lastTick_ + tickMs_) continue;
     }
     if (stop_) break;
     DrainReceived();

@@ -165,6 +165,9 @@ class TFaultyTransport : public ITransport {
 class TVirtualNet {
  public:
   std::unique_ptr<ITransport> MakeTransport();
+  // Delivers a datagram to the port of `to` as if `from` had sent it (a forged sender address,
+  // which a real network lets anybody send).
+  void Inject(const TSockAddr& from, const TSockAddr& to, const void* data, size_t size);
   // Datagrams handed to the network so far, and their bytes.
   uint64_t Datagrams() const { return datagrams_; }
   uint64_t Bytes() const { return bytes_; }

@@ -26,7 +26,10 @@
 #include <vector>
 
 #include "engine/foundation/EReadException.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PLang.h"
 #include "engine/foundation/PZerkInit.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/multiplayer/MLobby.h"
 #include "platform/display/Display.h"
@@ -37,6 +40,7 @@
 #include "server/ServerCrash.h"
 #include "server/ServerGameScreen.h"
 #include "server/ServerHosting.h"
+#include "server/ServerMainMenu.h"
 #include "server/ServerWatch.h"
 #include "platform/display/DisplaySdl.h"
 #ifdef ZK_SERVER_WINDOW
@@ -135,8 +139,10 @@ void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd,
   rearm.start(1000);
   arm();
   window.show();
+  const auto consoleLine = core.Log().OnLine;
   app.exec();
-  core.Log().OnLine = nullptr;
+  // The window is gone: its list no longer takes lines, the console still does.
+  core.Log().OnLine = consoleLine;
 }
 #endif
 
@@ -199,8 +205,6 @@ int main(int argc, char** argv) {
       gameParams.push_back(a);
     }
   }
-  zk::TServerAnnouncer announcer(announce);
-
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGTERM);
@@ -209,9 +213,18 @@ int main(int argc, char** argv) {
   int sfd = signalfd(-1, &mask, SFD_CLOEXEC);
 
   zk::TDedicatedCore core(folder, nullptr);
-  core.SetAnnouncer(&announcer);
   core.Log().OnLine = [](const std::string& l) { std::printf("%s\n", l.c_str()); std::fflush(stdout); };
   const bool gameStarted = StartGame(gameFolder, gameParams, core.Log());
+  // The menu form, hidden until a hosted game ends.
+  if (gameStarted) zk::CreateServerMainMenu();
+  // The announces name the language and the mod the game started with.
+  announce.languageCode = zk::LanguageFileCode();
+  if (zk::ModActive) {
+    announce.modFolder = zk::ModDir;
+    announce.modName = zk::ModName;
+  }
+  zk::TServerAnnouncer announcer(announce);
+  core.SetAnnouncer(&announcer);
   zk::TServerGameScreen screen([&core](const std::string& line) { core.Log().Add(line); });
   std::unique_ptr<zk::TServerHosting> hosting;
   if (gameStarted) {
@@ -225,6 +238,9 @@ int main(int argc, char** argv) {
           return std::make_unique<zk::mp::TMultiSession>(c);
         },
         zk::mp::GameLobbyFiles(), &screen);
+    hosting->reportLadderDrop = [&core](int32_t slot) {
+      zk::ReportLadderDrop(slot, [&core](const std::string& line) { core.Log().Add(line); });
+    };
     core.SetHost(hosting.get());
   }
   bool startedUp = false;

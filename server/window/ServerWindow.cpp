@@ -64,7 +64,11 @@ TServerWindow::TServerWindow(TDedicatedCore& core, TServerHosting* hosting, mp::
                 : QFileDialog::getOpenFileName(this, "Load Games", folder, "ZK Game List (*.game)");
   };
   for (const std::string& l : core_.Log().Lines()) log_->addItem(Q(l));
-  core_.Log().OnLine = [this](const std::string& l) { AddLine(Q(l)); };
+  // The lines still go wherever they went before (the console) as well.
+  core_.Log().OnLine = [this, before = core_.Log().OnLine](const std::string& l) {
+    if (before) before(l);
+    AddLine(Q(l));
+  };
   // The program's title is the window's caption; the icon is the program's too.
   setWindowTitle(kTitle);
   setWindowIcon(ServerIcon());

@@ -48,7 +48,7 @@ void FeedHost(uint8_t state, uint8_t type, const uint8_t* payload, size_t size) 
   }
   const std::string shared("a\x01\x01\x00\x00\x20\x00\x00\x00\x00" "b", 11);
   std::vector<TTickEntry> ticks = {{}, {shared, MakeTag(0, 1), 0}, {}};
-  host.FillMigration(0, ticks, 2, players, 0, 2, false, 99);
+  host.FillMigration(0, ticks, 2, players, 0, 2, false, {99, 0x04030201, 0x04030201});
   host.SetState(state == 0 ? hsLobby : state == 1 ? hsGame : hsMigration);
   const PacketRecord r = Datagram(type, payload, size, !IsOpenRequest(type));
   host.Take(players[1].address, r.Bytes, static_cast<size_t>(r.Length()) + 8);

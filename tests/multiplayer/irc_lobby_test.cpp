@@ -217,6 +217,55 @@ TEST_F(IrcLobby, AnUnreachableServerFailsQuicklyAndStopDoesNotHang) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+// A listening socket that takes no connection: its queue is full, so a further connect hangs
+// until its time-out.
+struct TFullListener {
+  int fd = -1;
+  std::vector<int> fillers;
+  int port = 0;
+  TFullListener() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 0) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port = ntohs(a.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      (void)!connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers.push_back(c);
+    }
+  }
+  ~TFullListener() {
+    for (int c : fillers) close(c);
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The thread's stop ends a connect and a name lookup at once: the wake asks whether to give up.
+TEST(IrcConnection, AStopEndsAConnectAndANameLookupAtOnce) {
+  TFullListener full;
+  ASSERT_GT(full.port, 0);
+  for (const std::string& address : {"127.0.0.1:" + std::to_string(full.port), std::string("lookup.invalid:6667")}) {
+    TIrcConnection c;
+    std::string error;
+    c.Wake();  // the stop came before the connect began, or while it runs: the same
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.Connect(address, 10000, error, [] { return true; })) << address;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << address;
+    EXPECT_EQ(error, "Cancelled") << address;
+  }
+  // A wake that is no stop does not end it: the connect waits out its time.
+  TIrcConnection c;
+  std::string error;
+  c.Wake();
+  EXPECT_FALSE(c.Connect("127.0.0.1:" + std::to_string(full.port), 300, error, [] { return false; }));
+  EXPECT_EQ(error, "Connection timed out");
+}
+
 TEST(IrcNames, DisplayAndFilters) {
   const std::pair<const char*, const char*> display[] = {
       {"_ZKP_Bob", "Bob"}, {"@_ZKP_Bob", "@Bob"}, {" _ZKP_Bob", " Bob"}, {"Carl", "Carl"}};

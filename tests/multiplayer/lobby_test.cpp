@@ -1,6 +1,7 @@
 // The host's lobby: the join answers in the order the host checks them, the password by challenge
 // and keyed hash, the hosting player's flag, the bounded join, lobby commands by sequence, and a
 // player who leaves while the others load.
+#include "engine/multiplayer/MLobby.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,85 @@ TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHos
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[1].sideSlot == 0; }, 30000));
   other.SendLobbyCommand(5, 7, 0, 0, "");
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
+}
+
+// Teams and side slots out of range are not stored; only the host moves another player; a name
+// loses the control characters that would end it in the names text or mark a chat line's
+// addressees.
+TEST(MultiplayerLobby, TeamSlotAndNameChecks) {
+  TVirtualGame g(3);
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  for (int i = 1; i < 3; ++i) g.Peer(i).session->BeginJoin(kHost, 20);
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 3; }, 10000));
+  TMultiSession& one = *g.Peer(1).session;
+  const int32_t twoId = host.GameInfo().players[2].playerId;
+  const auto settle = [&] { g.StepUntil([] { return false; }, 1500); };
+  one.SendLobbyCommand(3, 9, 0, 0, "");       // team 9
+  one.SendLobbyCommand(3, -1, 0, 0, "");      // team -1
+  one.SendLobbyCommand(3, 1, 12, 0, "");      // slot 12
+  one.SendLobbyCommand(3, 2, 0, twoId, "");   // player 2 moved by player 1
+  one.SendLobbyCommand(0, 0, 0, 0, "Ev\ril\r\x01il");
+  settle();
+  TMultiGameInfo info = host.GameInfo();
+  EXPECT_EQ(info.players[1].team, 0);
+  EXPECT_EQ(info.players[1].sideSlot, 1);
+  EXPECT_EQ(info.players[2].team, 0) << "only the host moves another player";
+  EXPECT_EQ(info.players[1].name, "Evilil");
+  one.SendLobbyCommand(3, 8, 11, 0, "");      // the last team and slot
+  host.SendLobbyCommand(3, 2, 0xFF, twoId, "");
+  settle();
+  info = host.GameInfo();
+  EXPECT_EQ(info.players[1].team, 8);
+  EXPECT_EQ(info.players[1].sideSlot, 11);
+  EXPECT_EQ(info.players[2].team, 2);
+  host.QueryNames(kHost);
+  ASSERT_TRUE(g.StepUntil([&] { return !host.Names().empty(); }, 5000));
+  EXPECT_EQ(host.Names(), "P0\rEvilil\rP2\r");
+}
+
+// The join waits in its dialog, which the session's attempts never hold up: 20 attempts for a game
+// of a list, 150 for an address typed in, and the player can give it up.
+TEST(MultiplayerLobby, AJoinWaitsInItsDialogCountsItsAttemptsAndCanBeCancelled) {
+  TVirtualGame g(1);
+  TMultiSession& s = *g.Peer(0).session;
+  const TSockAddr nobody = TSockAddr::Ipv4(127, 0, 0, 1, 5555);
+  std::vector<std::u16string> shown;
+  uint64_t cancelAfterMs = 0;
+  TLobbyHooks hooks;
+  hooks.waitForJoin = [&](const std::u16string& text) {
+    shown.push_back(text);
+    const uint64_t start = g.NowMs();
+    while (s.Joining()) {
+      if (cancelAfterMs && g.NowMs() - start >= cancelAfterMs) return false;
+      g.Step(10);
+    }
+    return true;
+  };
+  TLobby lobby(s, {}, hooks);
+  struct TCase {
+    bool typed;
+    uint64_t datagrams;
+  };
+  for (const TCase c : {TCase{false, 20}, TCase{true, 150}}) {
+    const uint64_t before = g.Net().Datagrams();
+    JoinAddressGiven = c.typed;
+    JoinAddressValue = nobody;
+    EXPECT_FALSE(lobby.JoinServer(nobody));
+    EXPECT_EQ(g.Net().Datagrams() - before, c.datagrams) << (c.typed ? "typed" : "listed");
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Connecting to: 127.0.0.***");
+  // Given up after a second: no attempt follows.
+  cancelAfterMs = 1000;
+  JoinAddressGiven = true;
+  JoinAddressValue = nobody;
+  EXPECT_FALSE(lobby.JoinServer(nobody));
+  EXPECT_FALSE(s.Joining());
+  const uint64_t after = g.Net().Datagrams();
+  g.StepUntil([] { return false; }, 2000);
+  EXPECT_EQ(g.Net().Datagrams(), after);
 }
 
 TEST(MultiplayerLobby, APlayerWhoLeavesWhileTheOthersLoadIsDropped) {

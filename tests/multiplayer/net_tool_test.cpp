@@ -58,6 +58,19 @@ TEST(ZkToolNet, PeersOnALossyNetworkStayEqualThroughTheLossOfTheirHost) {
   EXPECT_NE(out.find("peer 2 tick 600 check "), std::string::npos) << out;
 }
 
+// A player's machine vanishes in the game: the others wait, drop it as the waiting form offers
+// and play on with equal checks.
+TEST(ZkToolNet, PeersDropAPlayerWhoVanishedAndPlayOnEqual) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  int code = 0;
+  const std::string out = RunNet("--peers 3 --ticks 500 --loss 0.1 --kill-peer-at 2,200 --timeout 150", 5, code);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("equal through tick 500 on 2 peers"), std::string::npos) << out;
+  EXPECT_EQ(out.find("peer 2 tick 220 check "), std::string::npos) << out;
+  EXPECT_EQ(LinesOf(out, 0), LinesOf(out, 1));
+  EXPECT_NE(out.find("played in "), std::string::npos) << out;
+}
+
 TEST(ZkToolNet, AnOrderForAnotherPlayersUnitsChangesNothing) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string own = Orders("net_own", "0 1 000000>A0005:0014,0015,0016,0017,0018 unit:0035 \n");

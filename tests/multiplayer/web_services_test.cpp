@@ -230,13 +230,25 @@ TEST(Ladder, LoginStatusAndReports) {
   const size_t before = server.Requests().size();
   EXPECT_NE(LadderLogin("ann", "secret", sid, uid), "OK");
   EXPECT_EQ(server.Requests().size(), before);
+  // Only loopback addresses count as the machine itself, not names that begin like one.
+  for (const char* address : {"http://127.evil.example/cb.php", "http://127.0.0.1.evil.example/cb.php",
+                              "http://[::1].example/cb.php", "http://127.1/cb.php"}) {
+    LadderConfig().address = address;
+    EXPECT_EQ(LadderLogin("ann", "secret", sid, uid), "The ladder address does not use HTTPS: the password is not sent")
+        << address;
+  }
+  for (const char* address : {"http://127.0.0.1:8080/cb.php", "http://127.9.8.7/cb.php", "http://[::1]:80/x",
+                              "https://ladder.example/cb.php", "http://localhost/cb.php"})
+    EXPECT_TRUE(IsSecureOrLoopbackAddress(address)) << address;
+  EXPECT_EQ(server.Requests().size(), before);
   LadderConfig().address = server.Url();
   // The start report: teams, a spectator in no side, addresses.
   TLadderGame g;
   g.mapName = "Sample";
   for (int i = 0; i < 4; ++i) {
     TLadderPlayer p;
-    p.name = "P" + std::to_string(i);
+    // A name with the list's ";" and a CR would shift the lists.
+    p.name = i == 1 ? "a;b\rc" : "P" + std::to_string(i);
     p.ladderUserId = uint32_t(100 + i);
     p.ladderId = "S" + std::to_string(i);
     p.team = i == 3 ? 0 : (i < 2 ? 1 : 3);
@@ -248,6 +260,7 @@ TEST(Ladder, LoginStatusAndReports) {
   g.sides[4] = {6, {2}};
   EXPECT_EQ(SendLadderGameStart(g), "OK");
   const TFormFields start = server.Requests().back();
+  EXPECT_EQ(FieldOf(start, "NAMES"), "P0;a_b_c;P2;P3;");
   EXPECT_EQ(FieldOf(start, "TEAMCOUNT"), "2");
   EXPECT_EQ(FieldOf(start, "TEAMS1"), "100;101;");
   EXPECT_EQ(FieldOf(start, "TEAMS2"), "102;");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -137,6 +139,60 @@ TEST(NetLoop, TicksWakesAndAPromptStop) {
   loop.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_TRUE(loop.stopped);
+}
+
+// A transport whose every wait ends early without a datagram or a wake (a held datagram that
+// came due, a signal): each one lets 1 ms of the test clock pass. At `limitMs` it waits for the
+// loop's stop.
+class TEarlyWakeTransport : public ITransport {
+ public:
+  TEarlyWakeTransport(TTestClock& clock, uint64_t limitMs) : clock_(clock), limitMs_(limitMs) {}
+  bool Open(uint16_t) override { return true; }
+  void Close() override {}
+  TSockAddr LocalAddress() const override { return TSockAddr::Ipv4(127, 0, 0, 1, 1); }
+  bool Send(const TSockAddr&, const void*, size_t) override { return true; }
+  int Receive(TSockAddr&, void*, size_t) override { return -1; }
+  TWaitResult Wait(int) override {
+    if (clock_.NowMs() < limitMs_) {
+      clock_.Advance(1);
+      return TWaitResult::TimedOut;
+    }
+    std::unique_lock<std::mutex> guard(lock_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait_for(guard, std::chrono::seconds(5), [&] { return woken_; });
+    woken_ = false;
+    return TWaitResult::Woken;
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> guard(lock_);
+    woken_ = true;
+    changed_.notify_all();
+  }
+  bool WaitUntilReached() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(30), [&] { return reached_; });
+  }
+
+ private:
+  TTestClock& clock_;
+  uint64_t limitMs_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool reached_ = false, woken_ = false;
+};
+
+TEST(NetLoop, WaitsThatEndEarlyBringNoTickForward) {
+  TTestClock clock(0);
+  auto transport = std::make_unique<TEarlyWakeTransport>(clock, 1000);
+  TEarlyWakeTransport& t = *transport;
+  TCountingLoop loop(std::move(transport), 100, &clock);
+  ASSERT_TRUE(loop.Start(0));
+  ASSERT_TRUE(t.WaitUntilReached()) << "the loop never waited out a second of the clock";
+  loop.Stop();
+  // One at once, then one each 100 ms of the second.
+  EXPECT_GE(loop.ticks, 10);
+  EXPECT_LE(loop.ticks, 11);
 }
 
 TEST(NetFaults, LossDuplicationAndDelayAsAsked) {

@@ -2,6 +2,8 @@
 // after another through its own lobby, as the spectator "SERVER". The server's timers run on a
 // virtual clock; the sessions' sockets and threads are real.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <chrono>
@@ -194,6 +196,11 @@ class HostingCycle : public ::testing::Test {
     }
     return done();
   }
+  int32_t LoggedCount(const std::string& text) {
+    int32_t n = 0;
+    for (const std::string& l : core->Log().Lines()) n += l.find(text) != std::string::npos;
+    return n;
+  }
   bool Logged(const std::string& text) {
     for (const std::string& l : core->Log().Lines())
       if (l.find(text) != std::string::npos) return true;
@@ -260,6 +267,8 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   // The server's own talk is never answered, whatever it says.
   ASSERT_TRUE(core->Command("talk [x] hi"));
   Run(2000);
+  ASSERT_TRUE(ann.Heard("[SERVER] [x] hi"));
+  EXPECT_EQ(LoggedCount("[x] hi"), 1) << "the operator's talk is logged once";
   EXPECT_EQ(ann.Count("This is an automated Server. Waiting for more players."), 1);
   EXPECT_EQ(hosting->Countdown(), -1);
 
@@ -421,6 +430,39 @@ namespace {
 
 // Run Server while the game loads does nothing; Stop then ends the loading game and the server
 // stays stopped.
+// What keeps a game from being hosted goes to the log with the port or the file it concerns: a
+// port another program holds, a map without its descriptions.
+TEST_F(HostingCycle, APortInUseAndAMissingMapDescriptionAreLogged) {
+  descs.erase("Missions\\_multiplayer\\Ford\\MultiDescDuel.wri");
+  StartServer(5);
+  ASSERT_TRUE(RunUntil([&] { return Logged("Multiplayer: Missing map WRI !"); })) << [&] {
+    std::string all;
+    for (const auto& l : core->Log().Lines()) all += l + "\n";
+    return all;
+  }();
+  EXPECT_TRUE(Logged("Multiplayer: Missing map WRI ! (Ford)")) << [&] {
+    std::string all;
+    for (const auto& l : core->Log().Lines()) all += l + "\n";
+    return all;
+  }();
+  // A second server on the same port cannot host.
+  std::filesystem::create_directories(dir.Path() / "second");
+  TDedicatedCore second(dir.Path().string() + "/second", nullptr, [] { return std::string("[t]"); });
+  TServerHosting other(second, [this] { return test::LoopbackSession("SERVER", port); }, Files(&descs), &game);
+  second.SetHost(&other);
+  second.Start();
+  second.Command("run");
+  bool named = false;
+  for (const std::string& l : second.Log().Lines())
+    named = named || l.find("port " + std::to_string(port)) != std::string::npos;
+  EXPECT_TRUE(named) << [&] {
+    std::string all;
+    for (const auto& l : second.Log().Lines()) all += l + "\n";
+    return all;
+  }();
+  EXPECT_FALSE(other.Hosting());
+}
+
 TEST_F(HostingCycle, RunWhileTheGameLoadsDoesNothing) {
   StartServer(4);
   TPlayer& ann = Join("Ann");
@@ -442,6 +484,47 @@ TEST_F(HostingCycle, RunWhileTheGameLoadsDoesNothing) {
   EXPECT_TRUE(Logged("Game Ended - Game 1"));
   Run(1000);
   EXPECT_FALSE(hosting->Hosting()) << "no next game after a stop";
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The program's ladder report of a dropped player: one end-of-game post in the dropped player's
+// name, lost, and its outcome in the log; nothing without a ladder game in play or for a slot
+// that holds no player.
+TEST(ServerLadderDrop, OneLostReportInTheDroppedPlayersName) {
+  test::TTestHttpServer server([](const test::TFormFields&) { return std::string("OK:"); });
+  mp::LadderConfig() = {server.Url(), false, {2000, 2000}};
+  std::vector<std::string> lines;
+  const auto log = [&](const std::string& l) { lines.push_back(l); };
+  mp::LadderGameInPlay.reset();
+  ReportLadderDrop(1, log);
+  EXPECT_TRUE(server.Requests().empty());
+  mp::TLadderGame game;
+  for (const char* name : {"SERVER", "Ann", "Bob"}) {
+    mp::TLadderPlayer p;
+    p.name = name;
+    p.ladderId = std::string("S") + name;
+    p.ladderUserId = static_cast<uint32_t>(p.name.size());
+    game.players.push_back(p);
+  }
+  game.myIndex = 0;
+  mp::LadderGameInPlay = game;
+  ReportLadderDrop(7, log);
+  EXPECT_TRUE(server.Requests().empty()) << "no such slot";
+  ReportLadderDrop(2, log);
+  const std::vector<test::TFormFields> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const test::TFormFields& f = requests.front();
+  EXPECT_EQ(test::FieldOf(f, "ACTION"), "EGWL");
+  EXPECT_EQ(test::FieldOf(f, "SID"), "SBob");
+  EXPECT_EQ(test::FieldOf(f, "MESSAGE"), "-1");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Ladder report of the dropped player Bob: OK");
+  mp::LadderGameInPlay.reset();
 }
 
 }  // namespace

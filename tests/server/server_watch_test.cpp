@@ -10,6 +10,11 @@
 #include "engine/session/UGameTick.h"
 #include "engine/session/USessionLife.h"
 #include "platform/display/Display.h"
+#include "engine/ui/UMainMenu.h"
+#include "engine/ui/UPlainControls.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PLang.h"
+#include "server/ServerMainMenu.h"
 #include "server/ServerWatch.h"
 #include "tests/common/InProcessGame.h"
 
@@ -74,6 +79,45 @@ TEST(ServerWatch, ShowsTheMenuOrTheGameAndNeverChangesTheGame) {
     watch.Device().PostMessage({display::WM_CLOSE, 0, 0});
     EXPECT_FALSE(watch.Frame(0));
     EXPECT_FALSE(watch.Frame(0));
+  });
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The server's menu form: the version line, button 1's caption for the user "SERVER", only the
+// commands 485 and 589 (the latter ends the program first), and the debug window shows it.
+TEST(ServerMainMenu, ItsLabelItsCaptionAndItsTwoCommands) {
+  const bool ran = test::RunInProcessGame("server_menu", [] {
+    TServerMainMenu* menu = CreateServerMainMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CreateServerMainMenu(), menu) << "one form";
+    EXPECT_FALSE(menu->Visible);
+    bool quit = false;
+    menu->quit = [&] { quit = true; };
+    menu->Show();
+    EXPECT_EQ(menu->VersionLabel->Text, MainMenuVersionCaption(GetText(1024), ModActive, ModVer));
+    EXPECT_EQ(static_cast<TDXImageButton*>(menu->Frames[1])->Text, GetText(494) + u": SERVER");
+    for (int32_t ignored : {582, 585, 1018, 502}) {
+      menu->Command(ignored);
+      EXPECT_EQ(menu->CommandResult, 0) << ignored;
+    }
+    menu->Command(485);
+    EXPECT_EQ(menu->CommandResult, 485);
+    EXPECT_FALSE(quit);
+    menu->Command(589);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(menu->CommandResult, 589);
+    // Shortening: the name loses its end while the caption is too wide, and stops when it can no more.
+    const std::u16string shortened = ServerUserCaption(
+        u"SERVERNAME", 10, [](const std::u16string& t) { return static_cast<int32_t>(t.size()); },
+        [](const std::u16string& n) { return n.size() > 2 ? n.substr(0, n.size() - 1) : n; });
+    EXPECT_EQ(shortened, GetText(494) + u": SE");
+    menu->Hide();
   });
   EXPECT_TRUE(ran);
 }

@@ -1,5 +1,5 @@
 // zktool net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P]
-//            [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS]
+//            [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--kill-peer-at I,T] [--host-tick MS] [--client-tick MS]
 //            [--port P] [--seed S] [--timeout S] [--server 1]:
 // plays a multiplayer game of N peers (2 by default), each a process of its own on 127.0.0.1
 // with the world of its own, through the real session: peer 0 hosts on port P (27963 by default),
@@ -10,7 +10,9 @@
 // --orders FILE: lines "TICK PLAYER TEXT" as for zktool sim; player P gives the order on its
 // machine before the tick whose counter is TICK runs. --loss, --duplicate and --delay inject
 // faults into every datagram each peer sends. --kill-host-at T: the host's machine vanishes when
-// its game reaches tick T, and the others hand the game over to a new host. --host-tick and
+// its game reaches tick T, and the others hand the game over to a new host. --kill-peer-at I,T:
+// peer I's machine vanishes at tick T; the others wait for it, then drop it as the waiting form
+// offers, and play on. --host-tick and
 // --client-tick shorten the host's 150 ms and the client's 100 ms tick. --seed S: the game's seed
 // (else the host draws one), so that runs can be compared.
 //
@@ -27,7 +29,7 @@
 //
 // Every peer prints "peer I tick T check V" every 20 ticks; at the end "equal through tick T on
 // N peers" or "peers differ at tick T" (exit code 1), and "peer I failed: TEXT" for a peer that
-// did not finish.
+// did not finish, and the time the run took ("played in S s").
 
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/foundation/PZerkInit.h"
@@ -74,6 +76,7 @@ struct TNetOptions {
   std::string orders;
   zk::net::TNetFaults faults;
   int32_t killHostAt = -1;
+  int32_t killPeer = -1, killPeerAt = -1;
   uint32_t hostTickMs = 150, clientTickMs = 100;
   uint16_t port = zk::net::kGamePort;
   int32_t timeoutS = 300;
@@ -123,6 +126,14 @@ bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string
         return false;
       o.faults.delayMinMs = static_cast<uint32_t>(lo);
       o.faults.delayMaxMs = static_cast<uint32_t>(hi);
+    } else if (a == "--kill-peer-at") {
+      const size_t comma = v.find(',');
+      double who = 0, at = 0;
+      if (comma == std::string::npos || !Number(v.substr(0, comma), who) || !Number(v.substr(comma + 1), at) || who < 1 ||
+          at < 0)
+        return false;
+      o.killPeer = static_cast<int32_t>(who);
+      o.killPeerAt = static_cast<int32_t>(at);
     } else if (!num) {
       return false;
     } else if (a == "--peers") {
@@ -141,7 +152,7 @@ bool ParseArgs(const zktool::Args& args, TNetOptions& o, std::vector<std::string
     else if (a == "--peer") o.peer = static_cast<int32_t>(n);
     else return false;
   }
-  return o.ticks > 0 && (!o.server || !o.lobbyMap.empty());
+  return o.ticks > 0 && (!o.server || !o.lobbyMap.empty()) && o.killPeer < o.peers;
 }
 
 std::string DefaultGameFolder() {
@@ -220,10 +231,14 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
     SleepMs(300 + (o.server ? 200 * me : 0));
     if (!o.password.empty()) {
       zk::mp::GamePassword = o.password + "x";
+      zk::mp::JoinAddressGiven = true;  // the address is given as a typed one is
+      zk::mp::JoinAddressValue = host;
       if (lobby.JoinServer(host)) return "joined with a wrong password";
       std::printf("peer %d wrong password refused (%d)\n", me, session.JoinResult());
       zk::mp::GamePassword = o.password;
     }
+    zk::mp::JoinAddressGiven = true;
+    zk::mp::JoinAddressValue = host;
     if (!lobby.JoinServer(host)) return "cannot join (" + std::to_string(session.JoinResult()) + ")";
   }
   lobby.Show(name);
@@ -324,11 +339,12 @@ int RunPeer(const TNetOptions& o) {
   }
 
   auto& game = zk::GameSession();
-  uint64_t silentSince = 0;
+  uint64_t waitingSince = 0;
   const auto started = std::chrono::steady_clock::now();
   while (zk::GameTickCounter() <= o.ticks && game.missionEndCode == 0) {
     const int32_t tick = zk::GameTickCounter();
-    if (o.killHostAt >= 0 && tick >= o.killHostAt && me == 0) {
+    if ((o.killHostAt >= 0 && tick >= o.killHostAt && me == 0) ||
+        (o.killPeerAt >= 0 && tick >= o.killPeerAt && me == o.killPeer)) {
       std::fflush(stdout);
       _exit(0);  // the machine vanishes without a word
     }
@@ -345,17 +361,16 @@ int RunPeer(const TNetOptions& o) {
       continue;
     }
     if (!error.empty()) return fail(error);
-    // The waiting form: a host that stays silent is given up.
-    const zk::mp::TMultiGameInfo now = session.GameInfo();
-    const bool hostSilent = session.WaitingForSilentPlayer() && !session.LostMode() &&
-                            now.players[static_cast<size_t>(session.ServerIndex())].noResponse;
-    if (!hostSilent) {
-      silentSince = 0;
-    } else if (silentSince == 0) {
-      silentSince = zk::MonotonicMs();
-    } else if (zk::MonotonicMs() - silentSince > 1000) {
-      session.BroadcastAbort();
-      silentSince = 0;
+    // The waiting form: after a moment the player takes its choice to go on without the silent
+    // ones (a silent host is given up, a silent player dropped once the host has not heard it
+    // for long enough).
+    if (!session.WaitingForSilentPlayer() || session.LostMode()) {
+      waitingSince = 0;
+    } else if (waitingSince == 0) {
+      waitingSince = zk::MonotonicMs();
+    } else if (zk::MonotonicMs() - waitingSince > 1000) {
+      session.StopWaitingForSilent(zk::mp::hsGame);
+      waitingSince = 0;
     }
   }
   std::fflush(stdout);
@@ -377,6 +392,7 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
   const stdfs::path folder = stdfs::temp_directory_path() / ("zktool_net_" + std::to_string(::getpid()));
   stdfs::create_directories(folder);
   std::vector<pid_t> children;
+  const auto began = std::chrono::steady_clock::now();
   for (int32_t i = 0; i < o.peers; ++i) {
     const std::string out = (folder / ("peer" + std::to_string(i) + ".txt")).string();
     const pid_t pid = ::fork();
@@ -417,6 +433,8 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
     }
   }
   stdfs::remove_all(folder, ec);
+  std::printf("played in %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   for (const auto& [peer, text] : sides)
     if (text != sides.begin()->second) {
       std::printf("peers differ in their sides\n");
@@ -443,7 +461,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o, passOn)) {
     std::fprintf(stderr,
                  "usage: zktool net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P]"
-                 " [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] [--port P]"
+                 " [--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--kill-peer-at I,T] [--host-tick MS] [--client-tick MS] [--port P]"
                  " [--seed S] [--timeout S]\n");
     return 1;
   }
@@ -453,7 +471,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("net",
                           "net MISSION|lobby MAP [--game GAMEFOLDER] [--password PW] [--peers N] [--ticks T] [--orders FILE] [--loss P] "
-                          "[--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--host-tick MS] [--client-tick MS] "
+                          "[--duplicate P] [--delay MIN,MAX] [--kill-host-at T] [--kill-peer-at I,T] [--host-tick MS] [--client-tick MS] "
                           "[--port P] [--seed S] [--timeout S] [--server 1]",
                           Run);
 
