@@ -1,6 +1,6 @@
 // The check of a subcommand's options before it runs: every "--" option must be one its usage
-// names (or one the tool passes between its own processes), with as many values as the usage
-// gives it, and the values of the options below must lie in their ranges. A subcommand then
+// names (or one the tool passes between its own processes), and the values of the options below
+// must lie in their ranges (the usage says how many values follow each option). A subcommand then
 // never runs with an option it would pass over or a value it would take as something else.
 #include "tools/zktool/zktool.h"
 
@@ -92,11 +92,8 @@ bool CheckOptions(const std::string& command, const std::string& usage, const Ar
       std::fprintf(stderr, "zktool %s: unknown option \"%s\"\nusage: zktool %s\n", command.c_str(), a.c_str(), usage.c_str());
       return false;
     }
-    if (i + size_t(o->second) >= args.size()) {
-      std::fprintf(stderr, "zktool %s: %s needs %d value%s\n", command.c_str(), a.c_str(), o->second,
-                   o->second == 1 ? "" : "s");
-      return false;
-    }
+    // An option without all its values is the subcommand's to explain.
+    if (i + size_t(o->second) >= args.size()) break;
     if (const auto r = Ranges().find(a); r != Ranges().end() && o->second == 1 && !InRange(args[i + 1], r->second)) {
       std::fprintf(stderr, "zktool %s: %s takes %s, not \"%s\"\n", command.c_str(), a.c_str(), r->second.what,
                    args[i + 1].c_str());
