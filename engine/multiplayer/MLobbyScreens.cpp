@@ -25,11 +25,7 @@ namespace {
 
 TCreateJoinRetunForm* g_entry = nullptr;
 
-std::u16string Num(int64_t v) { return AnsiToWide(std::to_string(v)); }
-
 std::string ProfileName() { return WideToAnsi(GetProfileName()); }
-
-std::u16string NationName(int32_t n) { return n >= 1 && n <= 3 ? GetText(809 + n) : u"?"; }
 
 }  // namespace
 

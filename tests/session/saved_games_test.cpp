@@ -688,9 +688,10 @@ TEST_F(SavedGamesTest, SaveNamesStayInsideTheirFolder) {
     std::string error;
     EXPECT_FALSE(SaveGame(name, "", error)) << name;
     EXPECT_NE(error.find("is not a save name"), std::string::npos) << name << ": " << error;
-    if (name[0] != '@')  // "@" marks a temporary save only when saving
+    if (name[0] != '@') {  // "@" marks a temporary save only when saving
       EXPECT_NE(ReadErrorOf([&] { ReadSavedGame(name, false); }).find("is not a save name"), std::string::npos)
           << name;
+    }
   }
   EXPECT_FALSE(stdfs::exists(SavesPath())) << "nothing was written";
   EXPECT_FALSE(stdfs::exists(folder_ + "x.zkp"));
