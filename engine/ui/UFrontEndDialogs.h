@@ -133,6 +133,8 @@ class TListDialog : public TDXForm {
   void FormInit() override;
   void OnShow() override;
   void Command(int32_t id) override { ModalResult = id; }
+  // Enter takes the chosen row (as the load button does), Esc cancels.
+  void KeyDown(uint16_t key, uint8_t shift) override;
   virtual void FillList() = 0;
   void ListChanged();
 
