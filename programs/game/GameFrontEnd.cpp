@@ -88,7 +88,12 @@ void InstallGameScreenForms() {
     LogWrite(LogEngine, "Game start failed: " + why);
     ShowQueryDialog(AnsiToWide(why), ChoicesAcknowledge(), true);
   };
-  g.saveFailed = [](const std::string& why) { LogWrite(LogEngine, "Save failed: " + why); };
+  // Text 623 ("The game could not be saved.") with the reason: a full disk, a folder that cannot
+  // be written, ...
+  g.saveFailed = [](const std::string& why) {
+    LogWrite(LogEngine, "Save failed: " + why);
+    ShowQueryDialog(GetText(623) + u"\n" + AnsiToWide(why), ChoicesAcknowledge(), true);
+  };
 }
 
 }  // namespace
