@@ -223,6 +223,43 @@ bool ReadIniText(const std::string& iniPath, TIniText& t, bool& exists, std::str
   return DecodeIni(bytes, t, why);
 }
 
+// The settings of the file's text; `stored` the ServerPassword value as it stands in the file.
+void SettingsFromText(const std::u16string& text, TDedicatedSettings& s, std::string& stored) {
+  const TIniFile ini = TIniFile::FromText(WideToAnsi(text));
+  s.ServerName = ini.ReadString(kMain, "ServerName", s.ServerName);
+  std::string kick = ini.ReadString(kMain, "AutoKickTime", "");
+  if (!kick.empty()) s.AutoKickTime = AutoKickTimeFromText(kick);
+  s.LastLoadedGames = ini.ReadString(kMain, "LastLoadedGames", "");
+  s.PauseAllowed = ini.ReadBool(kMain, "PauseAllowed", s.PauseAllowed);
+  s.LastLogID = ini.ReadInteger(kMain, "LastLogID", 0);
+  if (s.LastLogID < 0) s.LastLogID = 0;
+  s.RelaunchOnError = ini.ReadBool(kMain, "RelaunchOnError", s.RelaunchOnError);
+  s.StartOnLaunch = ini.ReadBool(kMain, "StartOnLaunch", s.StartOnLaunch);
+  s.HasWindow = ini.ReadBool(kMain, "HasWindow", s.HasWindow);
+  stored = ini.ReadString(kMain, "ServerPassword", "");
+  s.ServerPassword = PasswordFromEdit(stored.substr(0, 255));
+}
+
+// The nine keys written into the text; the password value as given (sealed, or empty).
+void PutSettings(TIniText& t, const TDedicatedSettings& s, const std::string& sealed) {
+  auto b = [](bool v) { return std::u16string(v ? u"1" : u"0"); };
+  auto w = [](const std::string& ansi) { return AnsiToWide(ansi); };
+  auto n = [](int64_t v) { return AnsiToWide(std::to_string(v)); };
+  SetKeys(t.text, u"Main",
+          {{u"ServerName", w(s.ServerName)},
+           {u"AutoKickTime", n(s.AutoKickTime)},
+           {u"LastLoadedGames", w(s.LastLoadedGames)},
+           {u"PauseAllowed", b(s.PauseAllowed)},
+           {u"LastLogID", n(s.LastLogID)},
+           {u"RelaunchOnError", b(s.RelaunchOnError)},
+           {u"StartOnLaunch", b(s.StartOnLaunch)},
+           {u"HasWindow", b(s.HasWindow)},
+           {u"ServerPassword", w(sealed)}});
+  // A file that may only hold the system's code page, but now holds a character outside it
+  // (a name typed in another script), becomes UTF-8.
+  if (t.encoding == TIniEncoding::Ansi && AnsiToWide(WideToAnsi(t.text)) != t.text) t.encoding = TIniEncoding::Utf8;
+}
+
 }  // namespace
 
 uint32_t AutoKickTimeFromText(const std::string& text) {
@@ -255,19 +292,9 @@ TDedicatedSettingsRead ReadDedicatedSettings(const std::string& iniPath) {
     r.why = why;
     return r;
   }
-  const TIniFile ini = TIniFile::FromText(WideToAnsi(t.text));
+  std::string stored;
+  SettingsFromText(t.text, r.settings, stored);
   TDedicatedSettings& s = r.settings;
-  s.ServerName = ini.ReadString(kMain, "ServerName", s.ServerName);
-  std::string kick = ini.ReadString(kMain, "AutoKickTime", "");
-  if (!kick.empty()) s.AutoKickTime = AutoKickTimeFromText(kick);
-  s.LastLoadedGames = ini.ReadString(kMain, "LastLoadedGames", "");
-  s.PauseAllowed = ini.ReadBool(kMain, "PauseAllowed", s.PauseAllowed);
-  s.LastLogID = ini.ReadInteger(kMain, "LastLogID", 0);
-  if (s.LastLogID < 0) s.LastLogID = 0;
-  s.RelaunchOnError = ini.ReadBool(kMain, "RelaunchOnError", s.RelaunchOnError);
-  s.StartOnLaunch = ini.ReadBool(kMain, "StartOnLaunch", s.StartOnLaunch);
-  s.HasWindow = ini.ReadBool(kMain, "HasWindow", s.HasWindow);
-  std::string stored = ini.ReadString(kMain, "ServerPassword", "");
   if (protect::IsProtected(stored)) {
     std::string plain;
     if (protect::Unprotect(stored, DedicatedKeyPath(iniPath), plain, why)) {
@@ -281,6 +308,23 @@ TDedicatedSettingsRead ReadDedicatedSettings(const std::string& iniPath) {
   }
   s.ServerPassword = PasswordFromEdit(stored.substr(0, 255));
   return r;
+}
+
+bool DedicatedSettingsFromBytes(const std::string& bytes, TDedicatedSettings& s, std::string& why) {
+  TIniText t;
+  if (!DecodeIni(bytes, t, why)) return false;
+  std::string stored;
+  SettingsFromText(t.text, s, stored);
+  return true;
+}
+
+bool DedicatedSettingsIntoBytes(const std::string& bytes, const TDedicatedSettings& s, std::string& out, std::string& why) {
+  TIniText t;
+  if (!bytes.empty() && !DecodeIni(bytes, t, why)) return false;
+  PutSettings(t, s, "");
+  if (t.encoding == TIniEncoding::Ansi && AnsiToWide(WideToAnsi(t.text)) != t.text) t.encoding = TIniEncoding::Utf8;
+  out = EncodeIni(t);
+  return true;
 }
 
 TDedicatedSettings LoadDedicatedSettings(const std::string& iniPath) { return ReadDedicatedSettings(iniPath).settings; }
@@ -314,22 +358,7 @@ bool SaveDedicatedSettings(const std::string& iniPath, const TDedicatedSettings&
       return fail("the server password cannot be stored (" + why + ")");
     }
   }
-  auto b = [](bool v) { return std::u16string(v ? u"1" : u"0"); };
-  auto w = [](const std::string& ansi) { return AnsiToWide(ansi); };
-  auto n = [](int64_t v) { return AnsiToWide(std::to_string(v)); };
-  SetKeys(t.text, u"Main",
-          {{u"ServerName", w(s.ServerName)},
-           {u"AutoKickTime", n(s.AutoKickTime)},
-           {u"LastLoadedGames", w(s.LastLoadedGames)},
-           {u"PauseAllowed", b(s.PauseAllowed)},
-           {u"LastLogID", n(s.LastLogID)},
-           {u"RelaunchOnError", b(s.RelaunchOnError)},
-           {u"StartOnLaunch", b(s.StartOnLaunch)},
-           {u"HasWindow", b(s.HasWindow)},
-           {u"ServerPassword", w(sealed)}});
-  // A file that may only hold the system's code page, but now holds a character outside it
-  // (a name typed in another script), becomes UTF-8.
-  if (t.encoding == TIniEncoding::Ansi && AnsiToWide(WideToAnsi(t.text)) != t.text) t.encoding = TIniEncoding::Utf8;
+  PutSettings(t, s, sealed);
   const std::string text = EncodeIni(t);
   if (exists && text == t.bytes) {
     struct stat st {};

@@ -47,6 +47,11 @@ TDedicatedSettings LoadDedicatedSettings(const std::string& iniPath);
 // be read, or is damaged, is never written over. False (and why) when it cannot be written.
 bool SaveDedicatedSettings(const std::string& iniPath, const TDedicatedSettings& s, std::string* why = nullptr);
 
+// The same on the file's bytes, without the password's sealing (the password is taken and written
+// as it stands): false, and why, for bytes that are no settings file.
+bool DedicatedSettingsFromBytes(const std::string& bytes, TDedicatedSettings& s, std::string& why);
+bool DedicatedSettingsIntoBytes(const std::string& bytes, const TDedicatedSettings& s, std::string& out, std::string& why);
+
 // The key file that seals the password: "Dedicated.key" beside the settings file.
 std::string DedicatedKeyPath(const std::string& iniPath);
 
