@@ -807,9 +807,8 @@ void TGameScreen::Command(int32_t id) {
         // The preview now belongs to the save; a save that failed leaves none behind.
         if (!saved) DeletePendingScreenshot();
         ScreenshotPending = false;
-        // A failed save says why (the hook shows text 623 with the reason).
         if (!saved && GameScreenHooks.saveFailed) GameScreenHooks.saveFailed(error);
-        else Tell(saved ? 607 : 623);
+        Tell(saved ? 607 : 623);
       } else {
         DeletePendingScreenshot();
       }
@@ -837,7 +836,7 @@ void TGameScreen::Command(int32_t id) {
           QuitGame();
         } else {
           if (GameScreenHooks.saveFailed) GameScreenHooks.saveFailed(error);
-          else Tell(623);
+          Tell(623);
         }
       } else {
         DeletePendingScreenshot();
