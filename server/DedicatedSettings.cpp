@@ -321,7 +321,7 @@ bool DedicatedSettingsFromBytes(const std::string& bytes, TDedicatedSettings& s,
 bool DedicatedSettingsIntoBytes(const std::string& bytes, const TDedicatedSettings& s, std::string& out, std::string& why) {
   TIniText t;
   if (!bytes.empty() && !DecodeIni(bytes, t, why)) return false;
-  PutSettings(t, s, "");
+  PutSettings(t, s, PasswordFromEdit(s.ServerPassword));
   if (t.encoding == TIniEncoding::Ansi && AnsiToWide(WideToAnsi(t.text)) != t.text) t.encoding = TIniEncoding::Utf8;
   out = EncodeIni(t);
   return true;
