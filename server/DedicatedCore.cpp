@@ -1,6 +1,7 @@
 #include "server/DedicatedCore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +16,34 @@ TDedicatedCore::TDedicatedCore(std::string folder, IServerHost* host, std::funct
 }
 
 void TDedicatedCore::SaveSettings() {
-  if (!SaveDedicatedSettings(IniPath(), settings_)) log_->Add("Could not write " + IniPath());
+  if (!settingsWritable_) return;
+  std::string why;
+  if (!SaveDedicatedSettings(IniPath(), settings_, &why)) log_->Add("Could not write the settings: " + why);
+}
+
+void TDedicatedCore::ReadSettings() {
+  TDedicatedSettingsRead read = ReadDedicatedSettings(IniPath());
+  settings_ = read.settings;
+  log_->Load();
+  for (const std::string& note : read.notes) log_->Add(note);
+  if (read.unreadable) {
+    // Nothing is known of what it holds: it is left alone, and the settings stay in memory.
+    settingsWritable_ = false;
+    log_->Add(IniPath() + " cannot be read (" + read.why +
+              "): the server runs on the default settings and does not write the file");
+  } else if (read.damaged) {
+    // The damaged file is kept beside for its owner; a fresh one takes its place.
+    std::string kept = IniPath() + ".damaged";
+    for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n) kept = IniPath() + ".damaged" + std::to_string(n);
+    if (::rename(IniPath().c_str(), kept.c_str()) == 0) {
+      log_->Add(IniPath() + " is damaged (" + read.why + "): it is kept as " + kept +
+                " and the server runs on the default settings");
+    } else {
+      settingsWritable_ = false;
+      log_->Add(IniPath() + " is damaged (" + read.why +
+                ") and cannot be moved aside: the server runs on the default settings and does not write the file");
+    }
+  }
 }
 
 bool TDedicatedCore::Guarded(const char* what, const std::function<void()>& fn) {
@@ -31,8 +59,7 @@ bool TDedicatedCore::Guarded(const char* what, const std::function<void()>& fn) 
 }
 
 void TDedicatedCore::Start() {
-  settings_ = LoadDedicatedSettings(IniPath());
-  log_->Load();
+  ReadSettings();
   SaveSettings();
   log_->Add("Server started: " + settings_.ServerName);
   ::mkdir((folder_ + "/dedigames").c_str(), 0755);

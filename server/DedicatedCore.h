@@ -80,12 +80,16 @@ class TDedicatedCore {
 
  private:
   bool Guarded(const char* what, const std::function<void()>& fn);
+  // Reads Dedicated.ini and the log; a file it cannot read is said in the log.
+  void ReadSettings();
   std::string folder_;
   IServerHost* host_;
   TDedicatedSettings settings_;
   std::unique_ptr<TServerLog> log_;
   TGames games_;
   bool running_ = false;
+  // False when Dedicated.ini exists but could not be read: it is never written over then.
+  bool settingsWritable_ = true;
   TServerAnnouncer* announcer_ = nullptr;
   IClock* clock_ = nullptr;
   uint64_t nextAnnounce_ = 0;

@@ -3,11 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/foundation/tsoubor.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
 namespace zk {
@@ -47,6 +46,8 @@ struct TGameReader {
 
 // The smallest record: two empty names, H and no settings.
 constexpr size_t kMinRecord = 2 + 2 + 4;
+// Far more games than any server hosts in turn.
+constexpr size_t kMaxListBytes = 16u << 20;
 
 }  // namespace
 
@@ -108,11 +109,12 @@ bool TGames::SaveToFile(const std::string& path) const {
 
 std::string TGames::LoadFromFile(const std::string& path) {
   Clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "The game list \"" + path + "\" cannot be opened";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string err = Deserialize(ss.str());
+  // Lists are regular files of a bounded size: a FIFO or a device named as the last list must
+  // neither block the start nor fill the memory.
+  std::string bytes, why;
+  if (!fs::ReadRegularFile(path, kMaxListBytes, bytes, why))
+    return "The game list \"" + path + "\" cannot be opened: " + why;
+  std::string err = Deserialize(bytes);
   return err.empty() ? err : err + " (" + path + ")";
 }
 

@@ -130,7 +130,7 @@ void FactoryProductionTick(pjednotka f) {
 void ResearchTick(pjednotka lab) {
   auto& t = lab->building;
   const int32_t tech = t.research;
-  const int32_t side = lab->side >= 0 && lab->side < MaxSides ? lab->side : 0;
+  const int32_t side = lab->side < MaxSides ? lab->side : 0;
   const bool chosen = tech >= 1 && tech <= 72;
   if (!chosen && lab->actionTarget != lab) return;
   if (chosen) {

@@ -15,6 +15,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/thread/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -175,6 +176,76 @@ void ParseCommandLineSwitches(const std::vector<std::string>& params, const std:
     else if (p == "ENABLEVSYNC") VSyncOff = false;
     else if (p == "DISABLEVSYNC") VSyncOff = true;
   }
+}
+
+namespace {
+
+// A switch of the game and the number of words that follow it as its values.
+struct TSwitchHelp {
+  const char* name;
+  int values;
+  const char* help;
+};
+constexpr TSwitchHelp kSwitches[] = {
+    {"LOG", 0, "write the log files"},
+    {"SKIP", 0, "skip the intro films"},
+    {"WINDOW", 0, "run in a window"},
+    {"TIMEDEMO", 1, "TIMEDEMO NAME: play the recorded game NAME as fast as it goes"},
+    {"DEMOMENU", 0, "start at the demo menu"},
+    {"DEMO800", 0, "800 x 600 screen"},
+    {"DEMO640", 0, "640 x 480 screen"},
+    {"CUSTOMRES", 2, "CUSTOMRES W H: a screen of W x H"},
+    {"CUSTOMBPP", 1, "CUSTOMBPP 16|24: colour depth"},
+    {"MULTIZERK", 0, "start even when a game runs in the same folder"},
+    {"DEVMODE", 0, "developer mode"},
+    {"/H", 0, "host a multiplayer game"},
+    {"/J", 2, "/J NAME ADDRESS: join the game at ADDRESS (a.b.c.d[:port])"},
+    {"NOLISTING", 0, "do not list hosted games on the master server"},
+    {"ZKLINK", 1, "ZKLINK ID: join the listed game ID"},
+    {"CLANBASEURL", 1, "CLANBASEURL URL: the ladder's address"},
+    {"FORCEINSTLANG", 1, "FORCEINSTLANG CODE: the language of the texts"},
+    {"ANIMATECREDITWATER", 0, "animate the water of the credits"},
+    {"CBTEST", 0, "ladder test mode"},
+    {"TXTBINTOTXT", 0, "write the language texts out as text"},
+    {"ENABLEFPSCOUNTER", 0, "show the frame counter"},
+    {"DISABLEFPSCOUNTER", 0, "hide the frame counter"},
+    {"ENABLEVSYNC", 0, "wait for the vertical retrace"},
+    {"DISABLEVSYNC", 0, "do not wait for the vertical retrace"},
+};
+
+}  // namespace
+
+bool IsHelpSwitch(const std::string& word) { return word == "--help" || word == "-h" || word == "-?" || word == "/?"; }
+bool IsVersionSwitch(const std::string& word) { return word == "--version"; }
+
+std::string UnknownCommandLineSwitch(const std::vector<std::string>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+      const std::string p = UpperAscii(params[i]);
+    // The language ("#" and its code), the mod ("mod" and its folder) and the developer archive
+    // builders are read before the switches.
+    if (!p.empty() && p[0] == '#') continue;
+    if (p == "MOD") {
+      ++i;
+      continue;
+    }
+    if (p == "MAKE_FACEPAK" || p == "MAKE_INTROS" || p == "MAKE_MISSIONS" || p == "MAKE_COMMON") continue;
+    const TSwitchHelp* known = nullptr;
+    for (const TSwitchHelp& s : kSwitches)
+      if (p == s.name) known = &s;
+    if (!known) return params[i];
+    i += size_t(known->values);
+  }
+  return {};
+}
+
+std::string CommandLineSwitchesHelp() {
+  std::string out;
+  for (const TSwitchHelp& s : kSwitches) {
+    std::string name = s.name;
+    name.resize(std::max<size_t>(name.size(), 20), ' ');
+    out += "  " + name + " " + s.help + "\n";
+  }
+  return out;
 }
 
 std::string FormatAddress(const TJoinAddress& a, bool withPort) {

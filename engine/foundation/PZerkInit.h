@@ -82,6 +82,16 @@ void ResetStartupFlags();
 // with ParseJoinAddress; `testFileLine` answers the address "test" (the first line of
 // "test.txt" in the program folder).
 void ParseCommandLineSwitches(const std::vector<std::string>& params, const std::string& testFileLine = "");
+// The game's version, as its menus and error reports give it.
+inline constexpr const char* kGameVersion = "1.10";
+// The first word of the command line that is neither a switch of the game (in any letter case)
+// nor the value of one; empty when there is none.
+std::string UnknownCommandLineSwitch(const std::vector<std::string>& params);
+// The game's switches, one a line with what each does, for the usage texts of the programs.
+std::string CommandLineSwitchesHelp();
+// What the programs answer to "--help" / "-h" and to "--version".
+bool IsHelpSwitch(const std::string& word);
+bool IsVersionSwitch(const std::string& word);
 // Fills JoinAddress from the text; throws EBadJoinAddress with the text followed by
 // " is not valid IP address" when it does not read back.
 void ParseJoinAddress(const std::string& text, const std::string& testFileLine = "");

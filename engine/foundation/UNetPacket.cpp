@@ -93,8 +93,10 @@ bool SingleInstanceCheck(const std::vector<std::string>& params, const std::stri
   if (existed && multi) SecondInstance = true;
   if (existed && !multi)
     AlreadyRunningText =
-        "Game is already running. If previous game is not visible, use Task Manager "
-        "(Ctrl+Shift+Esc) to find and close application named \"Brenmark\"";
+        "Game is already running in the game folder " + (folder.empty() ? std::string(".") : folder) +
+        ". If the previous game is not visible, end the program named \"ZerkFull\" with your desktop's "
+        "system monitor, or in a terminal with: pkill -x ZerkFull (add MULTIZERK to the command line to "
+        "run a second game in the same folder)";
   return existed;
 }
 

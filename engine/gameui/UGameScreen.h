@@ -51,7 +51,8 @@ struct TGameScreenHooks {
   std::function<void(int32_t command)> openScreen;
   // Enter in a multiplayer game: the chat form. Empty: nothing opens.
   std::function<void()> openChat;
-  // A game that did not start (the reason), a save that failed (the reason); empty: nothing told.
+  // A game that did not start (the reason), a save that failed (the reason, given before text 623
+  // is told); empty: nothing told.
   std::function<void(const std::string& why)> startFailed;
   std::function<void(const std::string& why)> saveFailed;
   // Tab and Ctrl+Tab: the next own person or selected unit (the selection's).

@@ -120,6 +120,14 @@ std::string Pad4(long v) {
   return s;
 }
 
+// A screenshot that could not be saved is said to the player (a full disk, a folder that
+// cannot be written) and in the log.
+void ScreenshotFailed(const std::string& why) {
+  const std::string text = "The screenshot could not be saved: " + why;
+  GraphicsLog(13, text);
+  if (DisplayHooks.messageBox) DisplayHooks.messageBox("ZerkFull", text);
+}
+
 void HandleKeyDown(uint32_t msg, uintptr_t key, intptr_t lParam) {
   Device* d = DisplayDevice();
   if (d->IsKeyDown(VK_TAB) && key >= VK_LEFT && key <= VK_DOWN) {
@@ -137,8 +145,8 @@ void HandleKeyDown(uint32_t msg, uintptr_t key, intptr_t lParam) {
       return;
     }
     if (key == VK_F12) {
-      std::string name;
-      SaveScreenshotTga(false, name);
+      std::string name, why;
+      if (!SaveScreenshotTga(false, name, &why)) ScreenshotFailed(why);
       return;
     }
   }
@@ -153,8 +161,8 @@ void HandleKeyDown(uint32_t msg, uintptr_t key, intptr_t lParam) {
   } else if (key == VK_F8) {
     InvalidateDesktop();
   } else if (key == VK_F12) {
-    std::string name;
-    SaveScreenshotBmp(name);
+    std::string name, why;
+    if (!SaveScreenshotBmp(name, &why)) ScreenshotFailed(why);
   } else if (!(DisplayHooks.restrictedKeys && DisplayHooks.restrictedKeys()) || key == VK_SPACE ||
              key == VK_PRIOR || key == VK_NEXT || key == VK_F10) {
     Dispatch(msg, key, lParam);

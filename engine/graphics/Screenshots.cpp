@@ -1,6 +1,10 @@
 #include "engine/graphics/Screenshots.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +70,44 @@ std::vector<uint8_t> EncodeBmp16(const std::vector<uint16_t>& px, int w, int h, 
   return b;
 }
 
+// Writes the picture under the next free number: a file that is there already is never
+// replaced. A file that cannot be written whole is removed; `why` says what went wrong.
+bool WriteNumberedShot(const std::string& stem, const std::string& ext, const uint8_t* data, size_t size,
+                       std::string& fileName, std::string* why) {
+  const std::string folder = stem.substr(0, stem.rfind('/') + 1);
+  int number = NextScreenshotNumber(folder, ext);
+  for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+    const std::string name = stem + Numbered(number) + ext;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      if (why) *why = name + ": " + std::strerror(errno);
+      return false;
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      done += size_t(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      ::unlink(name.c_str());
+      if (why) *why = name + ": " + std::strerror(error);
+      return false;
+    }
+    fileName = name;
+    return true;
+  }
+  if (why) *why = stem + "*" + ext + ": no free number";
+  return false;
+}
+
 }  // namespace
 
 int NextScreenshotNumber(const std::string& folder, const std::string& ext) {
@@ -81,9 +123,11 @@ int NextScreenshotNumber(const std::string& folder, const std::string& ext) {
     if (lower.rfind("screenshot", 0) != 0 || lower.size() < lext.size() + 10 ||
         lower.compare(lower.size() - lext.size(), lext.size(), lext) != 0)
       continue;
-    std::string digits = n.size() >= 13 ? n.substr(10, 3) : n.substr(std::min<size_t>(10, n.size()));
+    // The whole number between "ScreenShot" and the extension: past 999 it has more digits.
+    const std::string digits = n.substr(10, n.size() - 10 - lext.size());
     int v = -1;
-    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
       v = std::stoi(digits);
     best = any ? std::max(best, v) : v;
     any = true;
@@ -91,8 +135,11 @@ int NextScreenshotNumber(const std::string& folder, const std::string& ext) {
   return any ? best + 1 : 1;
 }
 
-bool SaveScreenshotBmp(std::string& fileName) {
-  if (!BackSurf || !BackSurf->LockAsLayer()) return false;
+bool SaveScreenshotBmp(std::string& fileName, std::string* why) {
+  if (!BackSurf || !BackSurf->LockAsLayer()) {
+    if (why) *why = "the screen cannot be read";
+    return false;
+  }
   const int w = BackSurf->width, h = BackSurf->height;
   std::vector<uint16_t> pixels(size_t(w) * h, 0);
   std::vector<uint16_t*> rows(static_cast<size_t>(h));
@@ -107,25 +154,28 @@ bool SaveScreenshotBmp(std::string& fileName) {
   const std::string folder = ProgramFolder() + "Screenshots/";
   std::error_code ec;
   stdfs::create_directories(folder, ec);
-  const std::string name = folder + "ScreenShot" + Numbered(NextScreenshotNumber(folder, ".bmp")) + ".bmp";
   auto data = EncodeBmp16(pixels, w, h, IsDisplay565);
-  if (!WriteDiskFile(name, data.data(), data.size())) return false;
-  fileName = name;
-  return true;
+  return WriteNumberedShot(folder + "ScreenShot", ".bmp", data.data(), data.size(), fileName, why);
 }
 
-bool SaveScreenshotTga(bool forSavedGame, std::string& fileName) {
+bool SaveScreenshotTga(bool forSavedGame, std::string& fileName, std::string* why) {
   const int sw = DisplaySettings.screenWidth;
   const char* templ = forSavedGame ? "Interface\\SaveTemplate.tga"
                       : sw == 640  ? "Interface\\SaveTemplate640.tga"
                       : sw == 800  ? "Interface\\SaveTemplate800.tga"
                                    : "Interface\\SaveTemplate1024.tga";
   auto file = GrLoadFile(templ);
-  if (!file || !BackSurf) return false;
+  auto fail = [&](const std::string& w) {
+    if (why) *why = w;
+    return false;
+  };
+  if (!file) return fail(std::string("the template ") + templ + " is missing");
+  if (!BackSurf) return fail("the screen cannot be read");
   TTgaImage t;
   // The template must be a 16-bit picture whose pixel area holds its whole size.
-  if (!ParseTga(file->data(), file->size(), t) || t.bitsPerPixel != 16) return false;
-  if (!BackSurf->Lock()) return false;
+  if (!ParseTga(file->data(), file->size(), t) || t.bitsPerPixel != 16)
+    return fail(std::string("the template ") + templ + " is not a 16-bit picture");
+  if (!BackSurf->Lock()) return fail("the screen cannot be read");
   const int w = BackSurf->width, h = BackSurf->height, pitchPx = BackSurf->pitch / 2;
   const auto* screen = reinterpret_cast<const uint16_t*>(BackSurf->lockPointer);
   auto templateRow = [&](int i) {
@@ -147,10 +197,7 @@ bool SaveScreenshotTga(bool forSavedGame, std::string& fileName) {
   }
   BackSurf->Unlock();
   const std::string folder = ProgramFolder();
-  const std::string name = folder + "ScreenShot" + Numbered(NextScreenshotNumber(folder, ".tga")) + ".tga";
-  if (!WriteDiskFile(name, file->data(), file->size())) return false;
-  fileName = name;
-  return true;
+  return WriteNumberedShot(folder + "ScreenShot", ".tga", file->data(), file->size(), fileName, why);
 }
 
 }  // namespace zk

@@ -232,7 +232,7 @@ class TDescReader {
 void ReadMultiDesc(TUniSoubor& f, const std::string& fileName, const std::u16string& noTeamName, TMultiMapDesc& d) {
   ResetMultiDesc(d, noTeamName);
   TDescReader(f, fileName, d).Run();
-  d.teamDefs[0].name = u"?";
+  d.teamDefs[0].name.assign(1, u'?');
   d.loaded = true;
 }
 

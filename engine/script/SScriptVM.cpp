@@ -819,7 +819,10 @@ enum : uint16_t {
 };
 
 
-// One cache line each, so that the record at a position is found by a shift.
+}  // namespace
+
+// One cache line each, so that the record at a position is found by a shift. (Outside the file's
+// anonymous namespace: the decoded code that holds the records is named in the header.)
 struct alignas(64) TDecodedStep {
   const void* target = nullptr;  // where the handler's code lies
   uint16_t handler = 0;  // the handler for the sequence starting here
@@ -840,6 +843,8 @@ struct alignas(64) TDecodedStep {
   const TDecodedStep* callee = nullptr;
 };
 static_assert(sizeof(TDecodedStep) == 64);
+
+namespace {
 
 }  // namespace
 

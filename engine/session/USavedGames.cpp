@@ -930,6 +930,17 @@ void WriteSaveArchive(const std::string& archive, const std::string& work, const
   DeleteFolderTree(w);
 }
 
+// The same, and a save that fails (a full disk, ...) leaves nothing of its work behind either.
+void WriteSaveArchiveOrClean(const std::string& archive, const std::string& work, const std::string& preview,
+                             bool embed) {
+  try {
+    WriteSaveArchive(archive, work, preview, embed);
+  } catch (...) {
+    DeleteFolderTree(SaveNativeFolder(work));
+    throw;
+  }
+}
+
 }  // namespace
 
 TSaveArchiveWriter& DefaultSaveArchiveWriter() {
@@ -956,7 +967,7 @@ bool SaveGame(const std::string& name, const std::string& preview, std::string& 
       destination = TempSavesFolder();
       embed = false;
     }
-    WriteSaveArchive(destination + bare + ".zkp", destination + "temp\\", preview, embed);
+    WriteSaveArchiveOrClean(destination + bare + ".zkp", destination + "temp\\", preview, embed);
   } catch (const std::exception& e) {
     error = std::string("Cannot save the game: ") + e.what();
     return false;

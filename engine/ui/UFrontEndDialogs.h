@@ -135,6 +135,8 @@ class TListDialog : public TDXForm {
   void FormInit() override;
   void OnShow() override;
   void Command(int32_t id) override { ModalResult = id; }
+  // Enter takes the chosen row (as the load button does), Esc cancels.
+  void KeyDown(uint16_t key, uint8_t shift) override;
   virtual void FillList() = 0;
   void ListChanged();
 
@@ -243,6 +245,11 @@ class TLoadForm : public TDXForm {
   std::string ChosenName() const;
   void FillList();
   void UpdatePreview();
+  // Hands the save's preview picture (its picture name) to `use`; false when it has none;
+  // throws when the save is damaged.
+  bool WithSavePreview(const std::string& name, const std::function<void(const std::string&)>& use);
+  // False (and why in the log) when the save's archive or preview cannot be read.
+  bool SaveReadable(const std::string& name);
   void UpdateOkButton();
 
   TDXLabel* CaptionLabel = nullptr;
@@ -257,6 +264,7 @@ class TLoadForm : public TDXForm {
   int32_t Sort = 3;
   int32_t LayoutMode = -1;
   std::vector<std::string> Names;  // the stored names of the rows
+  std::vector<bool> Damaged;       // per row: the save cannot be read (listed as damaged, not loaded)
   std::string RememberedName;
 
  private:

@@ -4,7 +4,9 @@
 #include "engine/foundation/PPakLink.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Tga.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -12,7 +14,15 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace zk {
+
+namespace {
+// The mark of a save that cannot be read, after its row's text.
+constexpr const char16_t* kDamagedMark = u"  (damaged)";
+}  // namespace
 
 // ---- TMenuFile -----------------------------------------------------------------------------
 
@@ -180,6 +190,7 @@ void TLoadForm::FillList() {
       List->Selection >= 0 && List->Selection < int(List->Items.size()) ? List->Items[size_t(List->Selection)] : u"";
   List->Clear();
   Names.clear();
+  Damaged.clear();
   if (MapListMode) {
     std::vector<uint8_t> bytes;
     if (fs::ReadWholeFile(fs::GameFolder() + "MapList.txt", bytes)) {
@@ -192,8 +203,11 @@ void TLoadForm::FillList() {
     std::vector<TSaveEntry> saves = ListSaves();
     SortSaves(saves, Sort);
     for (const TSaveEntry& save : saves) {
-      List->AddItem(SaveListRow(save));
+      const bool damaged = !SaveReadable(save.name);
+      List->AddItem(SaveListRow(save) + (damaged ? kDamagedMark : u""));
       Names.push_back(save.name);
+      Damaged.resize(Names.size(), false);
+      Damaged.back() = damaged;
       if (List->Items.back() == kept) List->Selection = int32_t(List->Items.size()) - 1;
     }
   }
@@ -207,6 +221,51 @@ void TLoadForm::FillList() {
   List->ApplyLook();
 }
 
+// Reads a save's preview picture: from its archive, linked for the time of the read, or from its
+// folder. `found` false when the save holds none; throws when the save is damaged.
+bool TLoadForm::WithSavePreview(const std::string& name, const std::function<void(const std::string&)>& use) {
+  const std::string folder = GameSavesFolder();
+  const bool archive = fs::FileExists(folder + name + ".zkp");
+  const std::string archiveName = "UserProfiles\\" + WideToAnsi(GetProfilePath()) + "\\GameSaves\\" + name;
+  if (!archive) {
+    const std::string picture = folder + name + "\\preview.tga";
+    if (!fs::FileExists(picture)) return false;
+    use("|" + fs::NativePath(picture));
+    return true;
+  }
+  if (!GameArchive) return false;
+  bool linked = false;
+  try {
+    linked = AddPakFile(*GameArchive, archiveName, true);
+    const bool exists = linked && GameFileExists("preview.tga");
+    if (exists) use("|preview.tga");
+    if (linked) RemovePakFile(*GameArchive, archiveName);
+    return exists;
+  } catch (...) {
+    if (linked) RemovePakFile(*GameArchive, archiveName);
+    throw;
+  }
+}
+
+bool TLoadForm::SaveReadable(const std::string& name) {
+  try {
+    // The archive's directory and its picture are read whole: a save whose header, preview or
+    // picture size is damaged is found here, before it is shown or loaded.
+    WithSavePreview(name, [](const std::string& picture) {
+      std::vector<uint8_t> bytes;
+      TTgaImage image;
+      if (!GameLoadFile(picture.substr(1), bytes) && !fs::ReadWholeFile(picture.substr(1), bytes))
+        throw std::runtime_error("no preview");
+      if (!ParseTga(bytes.data(), bytes.size(), image) || image.width <= 0 || image.height <= 0)
+        throw std::runtime_error("damaged preview");
+    });
+    return true;
+  } catch (const std::exception& e) {
+    GraphicsLog(13, "The saved game " + name + " is damaged: " + e.what());
+    return false;
+  }
+}
+
 void TLoadForm::UpdatePreview() {
   if (!DeleteButton) return;
   const int row = List->Selection;
@@ -217,31 +276,32 @@ void TLoadForm::UpdatePreview() {
   }
   DeleteButton->Show();
   FullName = Names[size_t(row)];
-  const std::string folder = GameSavesFolder();
-  std::string picture;
-  const bool archive = fs::FileExists(folder + FullName + ".zkp");
-  const std::string archiveName = "UserProfiles\\" + WideToAnsi(GetProfilePath()) + "\\GameSaves\\" + FullName;
-  bool linked = false;
-  if (archive && GameArchive) {
-    linked = AddPakFile(*GameArchive, archiveName, true);
-    picture = "preview.tga";
-  } else {
-    picture = folder + FullName + "\\preview.tga";
+  bool shown = false;
+  if (!Damaged[size_t(row)]) {
+    try {
+      // The picture is read now, while the save's archive is linked.
+      WithSavePreview(FullName, [&](const std::string& picture) {
+        Preview->SetImage(picture, -1);
+        shown = Preview->PictureWidth() > 0;
+      });
+    } catch (const std::exception& e) {
+      // Damaged since the list was read: it is listed so now, and the game goes on.
+      GraphicsLog(13, "The saved game " + FullName + " is damaged: " + e.what());
+      Damaged[size_t(row)] = true;
+      List->Items[size_t(row)] += kDamagedMark;
+      List->ApplyLook();
+    }
   }
-  const bool exists = archive ? linked && GameFileExists(picture) : fs::FileExists(picture);
-  if (exists) {
-    Preview->SetImage("|" + (archive ? picture : fs::NativePath(picture)), -1);
-    // The picture is read now, while the save's archive is linked.
-    SetControlVisible(Preview, Preview->PictureWidth() > 0);
-  } else {
-    Preview->Hide();
-  }
-  if (linked) RemovePakFile(*GameArchive, archiveName);
+  SetControlVisible(Preview, shown);
   Edit->SetText(AnsiToWide(HasCampaignPrefix(FullName) ? FullName.substr(5) : FullName));
+  UpdateOkButton();
 }
 
 void TLoadForm::UpdateOkButton() {
-  SetControlVisible(OkButton, IsAcceptableSaveName(WideToAnsi(Edit->Text)));
+  // A damaged save is not loaded (it may still be overwritten or deleted).
+  const int row = List->Selection;
+  const bool damaged = !SaveMode() && row >= 0 && row < int(Damaged.size()) && Damaged[size_t(row)];
+  SetControlVisible(OkButton, IsAcceptableSaveName(WideToAnsi(Edit->Text)) && !damaged);
 }
 
 std::string TLoadForm::ChosenName() const { return WideToAnsi(Edit->Text); }
@@ -259,7 +319,7 @@ void TLoadForm::KeyDown(uint16_t key, uint8_t) {
 void TLoadForm::Command(int32_t id) {
   if (id == 485) {
     if (!SaveMode()) {
-      if (!IsAcceptableSaveName(FullName)) return;
+      if (!IsAcceptableSaveName(FullName) || !OkButton->Visible) return;
       Edit->SetText(AnsiToWide(FullName));
       ModalResult = 485;
       return;

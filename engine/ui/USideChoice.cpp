@@ -147,6 +147,18 @@ void TListDialog::OnShow() {
   FillList();
 }
 
+void TListDialog::KeyDown(uint16_t key, uint8_t shift) {
+  if (key == 13 && !Chosen.empty()) {
+    Command(1);
+    KeyHandled = true;
+  } else if (key == 27) {
+    Command(2);
+    KeyHandled = true;
+  } else {
+    TDXForm::KeyDown(key, shift);
+  }
+}
+
 void TListDialog::SetRows(const std::vector<std::string>& rows, int32_t selected) {
   List->Clear();
   for (const std::string& row : rows) List->AddItem(AnsiToWide(row));

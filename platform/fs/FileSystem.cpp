@@ -232,6 +232,41 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   return size == 0 || f.ReadAt(0, data.data(), size) == size;
 }
 
+bool ReadRegularFile(const std::string& nativePath, size_t maxBytes, std::string& bytes, std::string& why,
+                     bool* missing) {
+  bytes.clear();
+  if (missing) *missing = false;
+  // O_NONBLOCK: opening a FIFO with no writer must not wait for one.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (missing) *missing = errno == ENOENT;
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) ok = false, why = "it is not a regular file";
+  else if (uint64_t(st.st_size) > maxBytes)
+    ok = false, why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    // A file that shrank while it was read is taken as it was read; one that grew is cut at
+    // the size it had.
+    bytes.resize(got);
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
   File f;
   if (!f.Open(path, File::Create)) return false;

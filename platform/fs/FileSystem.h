@@ -56,6 +56,12 @@ struct DirItem {
 bool ListDir(const std::string& path, std::vector<DirItem>& items);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
+// Reads a regular file of at most `maxBytes` bytes at a native path (taken as it stands). A FIFO,
+// a device, a folder or a larger file is refused without reading from it, so such a name never
+// blocks the caller or fills its memory. False, with the reason in `why`, on any failure; `missing`
+// tells a file that does not exist from one that cannot be read.
+bool ReadRegularFile(const std::string& nativePath, size_t maxBytes, std::string& bytes, std::string& why,
+                     bool* missing = nullptr);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 bool RemoveFile(const std::string& path);
 // Replaces target by source in one step (both in the same folder).

@@ -42,6 +42,13 @@ namespace {
 
 int32_t g_sampleHandle = -1;
 
+// "The game could not be saved.", and the reason of the last save that failed until it is told.
+constexpr int32_t kSaveFailedText = 623;
+std::string& LastSaveFailure() {
+  static std::string why;
+  return why;
+}
+
 int32_t& VolumeOf(int which) {
   TSoundVolumes& v = SoundVolumes();
   return which == 0 ? v.music : which == 1 ? v.effects : v.speech;
@@ -79,7 +86,11 @@ void InstallGameScreenForms() {
     return name.empty() ? 486 : 485;
   };
   g.askQuery = [](int32_t text, bool yesNo) {
-    return ShowQueryDialog(GetText(text), yesNo ? ChoicesConfirm() : ChoicesAcknowledge(), true);
+    std::u16string shown = GetText(text);
+    // "The game could not be saved." says why (a full disk, a folder that cannot be written, ...).
+    if (text == kSaveFailedText && !LastSaveFailure().empty()) shown += u"\n" + AnsiToWide(LastSaveFailure());
+    if (text == kSaveFailedText) LastSaveFailure().clear();
+    return ShowQueryDialog(shown, yesNo ? ChoicesConfirm() : ChoicesAcknowledge(), true);
   };
   g.openScreen = [](int32_t command) {
     if (command == kCmdOptions && FrontEndForms().options) FrontEndForms().options->ShowModal();
@@ -88,7 +99,11 @@ void InstallGameScreenForms() {
     LogWrite(LogEngine, "Game start failed: " + why);
     ShowQueryDialog(AnsiToWide(why), ChoicesAcknowledge(), true);
   };
-  g.saveFailed = [](const std::string& why) { LogWrite(LogEngine, "Save failed: " + why); };
+  // The reason goes into the log and with text 623, which the screen tells next.
+  g.saveFailed = [](const std::string& why) {
+    LogWrite(LogEngine, "Save failed: " + why);
+    LastSaveFailure() = why;
+  };
 }
 
 }  // namespace

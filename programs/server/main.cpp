@@ -178,10 +178,28 @@ bool StartGame(const std::string& gameFolder, const std::vector<std::string>& pa
 
 }  // namespace
 
+// The exit code of a command line the server does not understand.
+constexpr int kUsageExitCode = 2;
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
+               "Usage: ZerkDedicated [--folder DIR] [--game GAMEFOLDER] [--port P] [--master URL] [--window]\n"
+               "                     [NOLISTING] [the game's switches]\n"
+               "The dedicated server: hosts the games of its game list one after another.\n"
+               "  --folder DIR        the folder of Dedicated.ini, the logs and dedigames (default: the\n"
+               "                      program's folder)\n"
+               "  --game GAMEFOLDER   the game's archives (default: \"game\" beside the program's folder)\n"
+               "  --port P            the port games are hosted on, 1 to 65535 (default: the game's port)\n"
+               "  --master URL        the master server the games are announced to\n"
+               "  --window            open the control window\n"
+               "  --help, -h          this text\n"
+               "  --version           the server's version\n"
+               "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, quit.\n"
+               "The game's switches:\n%s",
+               zk::CommandLineSwitchesHelp().c_str());
+}
+
 int main(int argc, char** argv) {
-  // Two seconds before anything else: a relaunched server finds the port and the files of the
-  // instance before it released.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   std::string folder = ProgramFolder(argv[0]);
   std::string gameFolder = (std::filesystem::path(folder).parent_path() / "game").string();
   zk::TServerAnnounceConfig announce;
@@ -190,12 +208,34 @@ int main(int argc, char** argv) {
   // The game's own switches (LOG, DEVMODE, CLANBASEURL ...) go to the game's start-up; those
   // that would host or join a game from the command line have no use here and are left out.
   std::vector<std::string> gameParams;
+  auto usageError = [](const std::string& what) {
+    std::fprintf(stderr, "ZerkDedicated: %s\n", what.c_str());
+    PrintUsage(stderr);
+    return kUsageExitCode;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--folder" && i + 1 < argc) folder = argv[++i];
-    else if (a == "--game" && i + 1 < argc) gameFolder = argv[++i];
-    else if (a == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
-    else if (a == "--master" && i + 1 < argc) announce.address = argv[++i];
+    if (zk::IsHelpSwitch(a)) {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (zk::IsVersionSwitch(a)) {
+      std::printf("ZerkDedicated %s\n", zk::kGameVersion);
+      return 0;
+    }
+    const bool withValue = a == "--folder" || a == "--game" || a == "--port" || a == "--master";
+    if (withValue && i + 1 >= argc) return usageError(a + " needs a value");
+    if (a == "--folder") folder = argv[++i];
+    else if (a == "--game") gameFolder = argv[++i];
+    else if (a == "--port") {
+      const std::string v = argv[++i];
+      char* end = nullptr;
+      errno = 0;
+      const long p = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || errno != 0 || p < 1 || p > 65535)
+        return usageError("--port takes a port from 1 to 65535, not \"" + v + "\"");
+      port = int(p);
+    } else if (a == "--master") announce.address = argv[++i];
     else if (a == "--window") withWindow = true;
     else if (a == "/H" || a == "/h" || a == "DEMOMENU") continue;
     else if (a == "/J" || a == "/j") i += 2;
@@ -205,6 +245,12 @@ int main(int argc, char** argv) {
       gameParams.push_back(a);
     }
   }
+  if (const std::string unknown = zk::UnknownCommandLineSwitch(gameParams); !unknown.empty())
+    return usageError("unknown switch \"" + unknown + "\"");
+  // Two seconds before anything else: a relaunched server finds the port and the files of the
+  // instance before it released.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGTERM);

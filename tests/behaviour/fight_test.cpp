@@ -128,7 +128,7 @@ TEST_F(Fight, SoldiersInSightFightUntilOneSideIsDeadAndTwoRunsAgree) {
   EXPECT_EQ(first.alive[1], 0);
   EXPECT_GT(first.alive[2], 0);
   for (size_t id = 1; id < first.lives.size(); ++id)
-    if (UnitTable[id] && UnitTable[id]->side == 2) EXPECT_LT(first.lives[id], 1000) << id;
+    if (UnitTable[id] && UnitTable[id]->side == 2) { EXPECT_LT(first.lives[id], 1000) << id; }
 
   TearDown();
   SetUp();

@@ -808,7 +808,7 @@ TEST_F(TaskInterp, AnIdleUnitTakesUpTheJobItFinds) {
     for (int i = 0; i < 120 && worker->actionTarget != job; ++i) Tick();
     EXPECT_EQ(worker->actionTarget, job) << c.what;
     // A shot the weapon pass cannot fire this tick ends the firing action at once.
-    if (c.action != 32) EXPECT_EQ(worker->action, c.action) << c.what;
+    if (c.action != 32) { EXPECT_EQ(worker->action, c.action) << c.what; }
   }
 }
 
@@ -879,7 +879,7 @@ TEST_F(TaskInterp, AWalkerAsksAHeldFriendOnItsWayToStepAside) {
 
 // The capture-or-attack order on an enemy building: an engineer captures it, a soldier attacks.
 TEST_F(TaskInterp, TheCaptureOrAttackOrderCapturesWhereTheUnitMay) {
-  for (const auto [cls, code] : {std::pair{2, 'e'}, std::pair{1, 'A'}}) {
+  for (const auto& [cls, code] : {std::pair{2, 'e'}, std::pair{1, 'A'}}) {
     TearDown();
     SetUp();
     pjednotka b = Building(5, 15, 10, {{-1, 0}}, 2);

@@ -172,7 +172,7 @@ TEST_F(Lapser, TimeShiftSlowsByDistanceAndRemainingTime) {
     EXPECT_EQ(SlowDownAt(p), c.slow) << c.factor << " " << c.remaining << " " << c.distance;
     p->lapserState = 0.5f;
     UnitMayActThisTick(p, true);
-    if (c.slow == 0) EXPECT_EQ(p->lapserState, 1.0f);
+    if (c.slow == 0) { EXPECT_EQ(p->lapserState, 1.0f); }
   }
   HexAt(10, 10).effectCount = 0;
   EXPECT_EQ(SlowDownAt(p), 0);  // only hexes an effect reaches are looked at

@@ -295,7 +295,7 @@ TEST_F(StepActions, TurretsTurnBySixthsOfStepsAndTurns) {
     for (int i = 0; i < c.total; ++i) StepUnit(v);
     EXPECT_EQ(v->actionDone, c.total);
     EXPECT_EQ(v->turretDir, c.turret);
-    if (rider) EXPECT_EQ(rider->turretDir, c.riderTurret);
+    if (rider) { EXPECT_EQ(rider->turretDir, c.riderTurret); }
   }
 }
 

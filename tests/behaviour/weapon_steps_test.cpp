@@ -140,7 +140,7 @@ TEST_F(WeaponSteps, ATurretFacingNorthTurnsHalfRoundInEighteenTicksBeforeItsFirs
     StepsWorld().tick = tick;
     v->attackTarget = target;
     VehicleWeaponStep(v);
-    if (tick < 18) EXPECT_EQ(v->turretDir, (north + tick) % 36) << tick;  // clockwise on a tie
+    if (tick < 18) { EXPECT_EQ(v->turretDir, (north + tick) % 36) << tick; }  // clockwise on a tie
     if (ScheduledHits() > 0) firstShot = tick;
   }
   EXPECT_EQ(firstShot, 18);

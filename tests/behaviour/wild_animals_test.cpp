@@ -259,7 +259,7 @@ TEST_F(WildAnimalsTest, AMountFleesStrangersAndJoinsTheSideOfItsTamer) {
   for (int32_t i = 0; i < 100 && mount->side == 0; ++i, ++WildWorld().tick) {
     if ((WildWorld().tick + mount->id) % 10 == 0) ++surveys;
     StepUnit(mount);
-    if (mount->side == 0) EXPECT_EQ(mount->vehicle.cargo[kMountTamingSlot], surveys > 0 ? 1 : 0);
+    if (mount->side == 0) { EXPECT_EQ(mount->vehicle.cargo[kMountTamingSlot], surveys > 0 ? 1 : 0); }
   }
   EXPECT_EQ(mount->side, 1);
   EXPECT_GT(surveys, 1);

@@ -36,8 +36,9 @@ class ZerkFullTest : public ::testing::Test {
   }
 
   // Runs the game in the folder; interrupts it after `quitAfterMs` unless it ends first.
-  int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr) {
+  int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr, std::string* output = nullptr) {
     const std::string errFile = folder_ + "/stderr.txt";
+    const std::string outFile = folder_ + "/stdout.txt";
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(folder_.c_str()) != 0) _exit(99);
@@ -48,6 +49,7 @@ class ZerkFullTest : public ::testing::Test {
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
+      if (output) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
       std::vector<char*> argv{const_cast<char*>(test::kZerkFullPath)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -71,6 +73,7 @@ class ZerkFullTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (errors) *errors = Read(errFile);
+    if (output) *output = Read(outFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   static std::string Read(const std::string& path) {
@@ -196,7 +199,9 @@ TEST_F(ZerkFullTest, ASecondGameInTheFolderSaysOneIsRunningAndEnds) {
   ASSERT_TRUE(first.Opened());
   std::string errors;
   EXPECT_EQ(Run({"LOG"}, 5000, &errors), AlreadyRunningExitCode);
-  EXPECT_NE(errors.find("[ZerkFull] Game is already running."), std::string::npos) << errors;
+  EXPECT_NE(errors.find("[ZerkFull] Game is already running in the game folder "), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Task Manager"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("ZerkFull"), std::string::npos) << errors;
   for (const auto& e : sfs::directory_iterator(folder_))
     EXPECT_NE(e.path().filename().string().rfind("LOG_", 0), 0u) << e.path();
   EXPECT_EQ(Run({"MULTIZERK"}, 5000, &errors), 0) << errors;
@@ -210,6 +215,32 @@ TEST_F(ZerkFullTest, NoGameFolderSaysWhereItLooked) {
   EXPECT_EQ(Run({}, 5000, &errors), 7);
   EXPECT_NE(errors.find("No game folder was found: neither the program's folder "), std::string::npos) << errors;
   EXPECT_NE(errors.find(" nor the current folder " + folder_), std::string::npos) << errors;
+}
+
+// The usage, the version and an unknown switch are answered at once, and the game does not start.
+TEST_F(ZerkFullTest, UsageVersionAndUnknownSwitches) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* output;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: ZerkFull [SWITCH ...]", ""},
+      {{"-h"}, 0, "  WINDOW ", ""},
+      {{"LOG", "--version"}, 0, "ZerkFull 1.10\n", ""},
+      {{"--frobnicate"}, 2, "", "ZerkFull: unknown switch \"--frobnicate\""},
+      {{"window", "CUSTOMRES", "800", "600", "bogus"}, 2, "", "unknown switch \"bogus\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::string errors, output;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(c.args, 20000, &errors, &output), c.code) << errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "the game started";
+    EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+  }
 }
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {

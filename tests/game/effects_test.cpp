@@ -118,7 +118,6 @@ TEST_F(EffectRecordsFixture, EveryEffectRecordComesBackFromBothForms) {
     const auto spots = SavedGroundSpots();
     const auto projectiles = SavedProjectiles();
     const auto lasers = Lasers();
-    const TWindState wind = Wind();
 
     const TMapImage image = WriteMapImage(binary);
     ClearAllEffects();

@@ -42,7 +42,7 @@ TEST_F(AvatarEditorTest, AvatarStringRoundTripThroughTheStoredParts) {
   ApplyAvatarBase(p, player);
   // The last component of every kind with a combo: a choice other than the base's.
   for (int k = 2; k <= 13; ++k)
-    if (k != 12) ASSERT_TRUE(ChooseAvatarPart(p, k, p.type->Kind(k).Count()) || p.type->Kind(k).Count() == 1) << k;
+    if (k != 12) { ASSERT_TRUE(ChooseAvatarPart(p, k, p.type->Kind(k).Count()) || p.type->Kind(k).Count() == 1) << k; }
   const std::string text = AvatarToString(p);
   const auto parts = AvatarStringParts(text);
   for (int k = 1; k <= kFaceKinds; ++k) EXPECT_EQ(parts[size_t(k)], AvatarPartNumber(p, k)) << k;
@@ -77,13 +77,13 @@ TEST_F(AvatarEditorTest, BaseClothingByNationAndRandomKeepsTheBase) {
   ApplyAvatarBase(p, russian);
   const int32_t clothes = AvatarPartNumber(p, 12), background = AvatarPartNumber(p, 1);
   const int32_t rusol = FindKompByName(p.type->Kind(12), "Rusol");
-  if (rusol > 0) EXPECT_EQ(clothes, rusol);
+  if (rusol > 0) { EXPECT_EQ(clothes, rusol); }
   for (int c = 1; c <= kColourKinds; ++c) EXPECT_EQ(p.type->colours[size_t(c)].chosen, 1) << c;
   for (int i = 0; i < 20; ++i) RandomiseAvatar(p);
   EXPECT_EQ(AvatarPartNumber(p, 12), clothes);
   EXPECT_EQ(AvatarPartNumber(p, 1), background);
   for (int k = 2; k <= 14; ++k)
-    if (k != 12) EXPECT_GT(AvatarPartNumber(p, k), 0) << "random chose kind " << k;
+    if (k != 12) { EXPECT_GT(AvatarPartNumber(p, k), 0) << "random chose kind " << k; }
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(OrderBuilders, OrderFromCursorRows) {
     }
     const TClickMarker& m = ClickMarkers().slots[1];
     EXPECT_EQ(ClickMarkers().top == 1 ? m.kind : 0, c.marker);
-    if (c.marker) EXPECT_EQ(m.startX, 100);
+    if (c.marker) { EXPECT_EQ(m.startX, 100); }
   }
 }
 

@@ -2,6 +2,12 @@
 
 
 #include "engine/graphics/Screenshots.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "tests/graphics/GfxTestUtil.h"
 
 namespace zk::test {
@@ -93,6 +99,10 @@ TEST_F(TgaTest, ScreenshotNumbering) {
   EXPECT_EQ(NextScreenshotNumber(dir + "/Screenshots", ".bmp"), 8);
   EXPECT_EQ(NextScreenshotNumber(dir + "/Screenshots", ".tga"), 10);
   EXPECT_EQ(NextScreenshotNumber(dir + "/none", ".bmp"), 1);
+  // Past 999 the number has more digits, and is read whole.
+  for (const char* n : {"ScreenShot999.bmp", "ScreenShot1000.bmp", "screenshot1002.BMP", "ScreenShot12x4.bmp"})
+    WriteFileBytes(dir + "/Screenshots/" + n, {1});
+  EXPECT_EQ(NextScreenshotNumber(dir + "/Screenshots", ".bmp"), 1003);
 }
 
 // A display of the given size whose back surface holds a pattern.
@@ -164,6 +174,37 @@ TEST_F(TgaTest, BmpScreenshot) {
   EXPECT_EQ((*bmp)[66] | ((*bmp)[67] << 8), RGBToColor16(0, 100, 40));
   ASSERT_TRUE(SaveScreenshotBmp(name));
   EXPECT_EQ(name, dir + "/Screenshots/ScreenShot002.bmp");
+}
+
+// Past ScreenShot999 the next shots are 1000, 1001, ...: none replaces another. A shot that cannot
+// be written whole (the disk is full) leaves nothing behind and says why.
+TEST_F(TgaTest, ScreenshotsPast999AndAFullDisk) {
+  WriteCursorPictures(dir);
+  StartDisplayWithPattern(5, 3);
+  std::filesystem::create_directories(dir + "/Screenshots");
+  WriteFileBytes(dir + "/Screenshots/ScreenShot999.bmp", {9});
+  std::string name;
+  for (const char* expected : {"ScreenShot1000.bmp", "ScreenShot1001.bmp"}) {
+    ASSERT_TRUE(SaveScreenshotBmp(name));
+    EXPECT_EQ(name, dir + "/Screenshots/" + expected);
+  }
+  EXPECT_EQ(ReadDiskFile(dir + "/Screenshots/ScreenShot999.bmp")->size(), 1u);
+  EXPECT_GT(ReadDiskFile(dir + "/Screenshots/ScreenShot1000.bmp")->size(), 1u);
+
+  // A file-size limit stands in for a full disk: the write fails part-way.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = old;
+  tiny.rlim_cur = 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  std::string why;
+  const bool saved = SaveScreenshotBmp(name, &why);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(why.find("ScreenShot1002.bmp: "), std::string::npos) << why;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Screenshots/ScreenShot1002.bmp"));
 }
 
 }  // namespace

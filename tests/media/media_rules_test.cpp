@@ -196,7 +196,7 @@ TEST_F(MediaFixture, UnitSlotsFadeTheOldSoundAndFollowTheUnit) {
   UpdatePositionalSounds();
   SoundSystem().RunPass();
   for (const auto& k : SoundSystem().Channels())
-    if (k->handle == p->soundSlots[0]) EXPECT_EQ(k->x, 40);
+    if (k->handle == p->soundSlots[0]) { EXPECT_EQ(k->x, 40); }
   StopAllUnitSounds(p);
   for (int s = 0; s < 4; ++s) EXPECT_EQ(p->soundSlots[s], -1);
   // Paused: every positional sound falls silent but keeps playing.

@@ -14,6 +14,15 @@ using zk::test::FieldOf;
 using zk::test::TFormFields;
 using zk::test::TTestHttpServer;
 
+// The master-server thread's hooks of a test: the status queries it sends, on the game's
+// multiplayer screens.
+TMasterServerHooks StatusQueryHooks(std::function<void(const TSockAddr&)> sendStatusQuery) {
+  TMasterServerHooks h;
+  h.sendStatusQuery = std::move(sendStatusQuery);
+  h.multiplayerScreensActive = [] { return true; };
+  return h;
+}
+
 TEST(WebReplies, ErrorTextsAndReplyForms) {
   const std::pair<const char*, const char*> cases[] = {
       {"ERR402+57", "Incompatible Version On Line: 57"}, {"err500+3", "Internal Server Error On Line: 3"},
@@ -100,7 +109,7 @@ TEST(MasterServer, ListOfTwoHostsGivesTwoRowsWithTheirPing) {
   TTestClock clock;
   std::vector<TSockAddr> queried;
   TMasterServerThread ms({server.Url(), false, false, &clock, {2000, 2000}},
-                         {[&](const TSockAddr& to) { queried.push_back(to); }, [] { return true; }});
+                         StatusQueryHooks([&](const TSockAddr& to) { queried.push_back(to); }));
   ms.StartRefresh();
   clock.Advance(100);
   ASSERT_TRUE(ms.RunOnce());  // the fetch
@@ -148,7 +157,7 @@ TEST(MasterServer, MalformedListsAndFailures) {
   TTestClock clock;
   int queries = 0;
   TMasterServerThread ms({server.Url(), false, false, &clock, {2000, 2000}},
-                         {[&](const TSockAddr&) { ++queries; }, [] { return true; }});
+                         StatusQueryHooks([&](const TSockAddr&) { ++queries; }));
   answer = "OK:127.0.0.2;A;127.0.0.3";  // odd: not worked through, and the shown list empties
   ms.StartRefresh();
   ms.RunOnce();
@@ -222,7 +231,7 @@ TEST(Ladder, LoginStatusAndReports) {
   EXPECT_EQ(LadderPlayerStats.figure3, 30);
   // The version field, and the password never in clear.
   for (const auto& form : server.Requests()) {
-    if (FieldOf(form, "ACTION") == "LINUN") EXPECT_EQ(FieldOf(form, "ZKVER"), "1.10..");
+    if (FieldOf(form, "ACTION") == "LINUN") { EXPECT_EQ(FieldOf(form, "ZKVER"), "1.10.."); }
     EXPECT_NE(FieldOf(form, "PWD"), "secret");
   }
   // A plain-HTTP address that leaves the machine never gets the password.

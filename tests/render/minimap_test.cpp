@@ -292,7 +292,9 @@ TEST(MiniMapMarkers, CratesAnnounceTheirArrival) {
     if (!c.shown) continue;
     EXPECT_NEAR(m.radius, c.radius, 1e-9) << c.ahead;
     EXPECT_EQ(m.early, c.early) << c.ahead;
-    if (!c.early) EXPECT_EQ(m.colour, c.firstHalf ? RGBToColor16(128, 128, 0) : RGBToColor16(255, 255, 0)) << c.ahead;
+    if (!c.early) {
+      EXPECT_EQ(m.colour, c.firstHalf ? RGBToColor16(128, 128, 0) : RGBToColor16(255, 255, 0)) << c.ahead;
+    }
     EXPECT_EQ(m.replot, c.early ? 12 : 5);
   }
 }
@@ -407,7 +409,9 @@ TEST_F(MiniMap, DetectionMarksUnitsTheSideDoesNotSee) {
   const uint16_t red = RGBToColor16(255, 0, 0), siberite = RGBToColor16(184, 232, 184);
   for (const Case& c : cases) {
     EXPECT_EQ(c.u->minimapMark, c.mark) << c.what;
-    if (c.mark == 1) EXPECT_EQ(at(c.u->x, c.u->y), red) << c.what;
+    if (c.mark == 1) {
+      EXPECT_EQ(at(c.u->x, c.u->y), red) << c.what;
+    }
   }
   // a vehicle's siberite shows on the hex behind it
   EXPECT_EQ(at(loaded->x - 1, loaded->y), siberite);

@@ -1483,10 +1483,18 @@ TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   EXPECT_EQ(marks[0].x, sx - 10);
 
   // Items of sets that are not loaded, pictures out of range and empty lines are left out.
-  marks.push_back({TMarkItem::Picture, "misc\\no_such_set", 1});
-  marks.push_back({TMarkItem::Picture, "misc\\loga\\logo_ropa", 9999});
-  marks.push_back({TMarkItem::Line, "", 0, 3, 3, 3, 3});
-  marks.push_back({TMarkItem::Line, "", 0, 3, 3, 40, 9});
+  const auto item = [](TMarkItem::Kind kind, const char* set, int32_t picture, int32_t x2 = 0, int32_t y2 = 0) {
+    TMarkItem m;
+    m.kind = kind;
+    m.set = set;
+    m.picture = picture;
+    if (kind == TMarkItem::Line) m.x = m.y = 3, m.x2 = x2, m.y2 = y2;
+    return m;
+  };
+  marks.push_back(item(TMarkItem::Picture, "misc\\no_such_set", 1));
+  marks.push_back(item(TMarkItem::Picture, "misc\\loga\\logo_ropa", 9999));
+  marks.push_back(item(TMarkItem::Line, "", 0, 3, 3));
+  marks.push_back(item(TMarkItem::Line, "", 0, 40, 9));
   TMarkItem name;
   name.kind = TMarkItem::Text;
   name.x = 300, name.y = 200;

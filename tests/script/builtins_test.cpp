@@ -344,7 +344,9 @@ TEST_F(BuiltinsTest, OrdersRefuseWhatTheirTextCannotCarry) {
   }
   // Only the invalid hex is reported.
   EXPECT_EQ(machine_.warnings().size(), 1u);
-  if (!machine_.warnings().empty()) EXPECT_NE(machine_.warnings()[0].find("Command to invalid hex!"), std::string::npos);
+  if (!machine_.warnings().empty()) {
+    EXPECT_NE(machine_.warnings()[0].find("Command to invalid hex!"), std::string::npos);
+  }
 }
 
 TEST_F(BuiltinsTest, AttackOrdersSendTheFightersOfABarracks) {

@@ -187,7 +187,7 @@ TEST(GameList, DamagedFilesAreRefusedWhole) {
     TGames g = TwoGames();
     std::string err = g.Deserialize(c.bytes);
     EXPECT_EQ(err.empty(), c.ok) << c.what << ": " << err;
-    if (!c.ok) EXPECT_EQ(g.Count(), 0) << c.what;
+    if (!c.ok) { EXPECT_EQ(g.Count(), 0) << c.what; }
   }
   TGames g;
   ASSERT_EQ(g.Deserialize(Count(1) + Record("M", 2, 9)), "");

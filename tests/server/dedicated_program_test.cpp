@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +117,74 @@ TEST(DedicatedProgram, ADamagedDefinitionFileOfTheGameIsADataErrorInTheLog) {
   const std::string text = ReadLog(dir);
   EXPECT_NE(text.find("Data Error: Interface\\UIColors.txt, line 1: "), std::string::npos) << text;
   EXPECT_NE(text.find("did not start: no games are hosted"), std::string::npos) << text;
+}
+
+// The server's usage, version and unknown switches are answered at once, before the server
+// starts or writes anything.
+TEST(DedicatedProgram, UsageVersionAndUnknownSwitches) {
+  test::TempGameFolder dir("dedi_usage");
+  struct Case {
+    std::string args;
+    int code;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: ZerkDedicated [--folder DIR]"},
+      {"-h", 0, "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, quit."},
+      {"--version", 0, "ZerkDedicated 1.10\n"},
+      {"--frobnicate", 2, "ZerkDedicated: unknown switch \"--frobnicate\""},
+      {"--port 99999", 2, "--port takes a port from 1 to 65535, not \"99999\""},
+      {"--port x12", 2, "not \"x12\""},
+      {"--folder", 2, "--folder needs a value"},
+      {"NOLISTING LOG stray", 2, "unknown switch \"stray\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string command =
+        std::string(ZK_SERVER_PATH) + " --folder " + dir.Dir() + " " + c.args + " </dev/null 2>&1";
+    std::string out;
+    const auto started = std::chrono::steady_clock::now();
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << out;
+    EXPECT_NE(out.find(c.output), std::string::npos) << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the server started";
+    EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "Dedicated.ini")) << "the server wrote its files";
+  }
+}
+
+// A last game list that names a FIFO does not hold the start: the server runs and answers "quit".
+TEST(DedicatedProgram, AFifoAsTheGameListDoesNotHoldTheStart) {
+  test::TempGameFolder dir("dedi_fifo_prog");
+  const std::string fifo = dir.Dir() + "list.game";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TDedicatedSettings settings;
+  settings.LastLoadedGames = fifo;
+  ASSERT_TRUE(SaveDedicatedSettings(dir.Dir() + "Dedicated.ini", settings));
+  int in[2];
+  pid_t pid = StartServer(dir, ServerPort(3), in);
+  EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return l.find("Server running") != std::string::npos; }, 30000))
+      << "the server did not start: " << ReadLog(dir);
+  ASSERT_EQ(::write(in[1], "quit\n", 5), 5);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 3000 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the server did not end on \"quit\"";
+  }
+  ::close(in[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string log = ReadLog(dir);
+  EXPECT_NE(log.find("cannot be opened: it is not a regular file"), std::string::npos) << log;
+  EXPECT_NE(log.find("Server shut down"), std::string::npos) << log;
 }
 
 // The server hosts the short sample game; two game clients in processes of their own join it,

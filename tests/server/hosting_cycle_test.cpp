@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,7 +126,7 @@ class HostingCycle : public ::testing::Test {
       if (p.session) p.session->Disconnect();
     hosting.reset();
   }
-  void StartServer(int run, uint32_t autoKick = 5, bool pauseAllowed = true) {
+  void StartServer(int run, uint32_t autoKick = 5, bool pauseAllowed = true, const std::string& password = "") {
     port = HostingPort(run);
     core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
     core->SetClock(&clock);
@@ -133,6 +135,7 @@ class HostingCycle : public ::testing::Test {
     settings.ServerName = "Test Server";
     settings.AutoKickTime = autoKick;
     settings.PauseAllowed = pauseAllowed;
+    settings.ServerPassword = password;
     ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
     core->Start();
     TGames games;
@@ -232,6 +235,32 @@ class HostingCycle : public ::testing::Test {
   std::unique_ptr<TServerHosting> hosting;
   std::deque<TPlayer> players;
 };
+
+// The password is stored sealed in Dedicated.ini; the server read from it still takes the
+// password players give, and only that one.
+TEST_F(HostingCycle, ASealedPasswordStillLetsItsPlayersIn) {
+  StartServer(5, 5, true, "letmein");
+  std::ifstream in(core->IniPath(), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.find("letmein"), std::string::npos) << file;
+  EXPECT_EQ(core->Settings().ServerPassword, "letmein");
+  ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+  struct Attempt {
+    const char* name;
+    const char* password;
+    bool joins;
+  };
+  for (const Attempt& a : {Attempt{"Eve", "letmeout", false}, Attempt{"Ann", "letmein", true}}) {
+    SCOPED_TRACE(a.name);
+    TPlayer& p = players.emplace_back();
+    p.session = test::LoopbackSession(a.name, port);
+    p.session->StartClient();
+    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
+    mp::GamePassword = a.password;
+    EXPECT_EQ(p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port)), a.joins);
+  }
+  mp::GamePassword.clear();
+}
 
 TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   StartServer(1, 5, false);

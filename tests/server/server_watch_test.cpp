@@ -41,7 +41,7 @@ std::vector<uint32_t> Checks(TServerWatch* watch, int ticks) {
   std::vector<uint32_t> checks;
   for (int i = 0; i < ticks && GameSession().missionEndCode == 0; ++i) {
     GameTick();
-    if (watch) EXPECT_TRUE(watch->Frame(1));
+    if (watch) { EXPECT_TRUE(watch->Frame(1)); }
     checks.push_back(SyncCheckValue());
   }
   CloseGameSession();

@@ -665,8 +665,13 @@ TEST_F(SavedGamesTest, AFailedSaveKeepsTheOldSaveAndSaysSo) {
     std::string error;
     EXPECT_FALSE(SaveGame("Slot", "", error));
     EXPECT_EQ(error.rfind("Cannot save the game: ", 0), 0u) << error;
+    EXPECT_TRUE(error.find("Disk full, cannot write") != std::string::npos ||
+                error.find("Unable to create file") != std::string::npos)
+        << "the reason: " << error;
     EXPECT_EQ(SaveTestBytes(ArchiveOf("Slot")), old);
     EXPECT_FALSE(stdfs::exists(ArchiveOf("Slot") + ".new"));
+    // The files gathered for the archive go with the failed save.
+    EXPECT_FALSE(stdfs::exists(stdfs::path(ArchiveOf("Slot")).parent_path() / "temp")) << "temp left behind";
   }
   SetSaveArchiveWriter(nullptr);
 
@@ -688,9 +693,10 @@ TEST_F(SavedGamesTest, SaveNamesStayInsideTheirFolder) {
     std::string error;
     EXPECT_FALSE(SaveGame(name, "", error)) << name;
     EXPECT_NE(error.find("is not a save name"), std::string::npos) << name << ": " << error;
-    if (name[0] != '@')  // "@" marks a temporary save only when saving
+    if (name[0] != '@') {  // "@" marks a temporary save only when saving
       EXPECT_NE(ReadErrorOf([&] { ReadSavedGame(name, false); }).find("is not a save name"), std::string::npos)
           << name;
+    }
   }
   EXPECT_FALSE(stdfs::exists(SavesPath())) << "nothing was written";
   EXPECT_FALSE(stdfs::exists(folder_ + "x.zkp"));

@@ -169,7 +169,7 @@ TEST_F(ButtonDefsTest, UnitsGetTheMenusOfTheirClassOrBuildingKind) {
     if (c.kind == kKindPerson) u->person.class_ = uint8_t(c.value);
     if (c.kind == kKindBuilding) u->building.btype = c.value;
     EXPECT_EQ(ButtonMenuForUnit(u.get()), c.menu) << int(c.kind) << " " << c.value;
-    if (c.kind == kKindBuilding) EXPECT_EQ(BuildingMenuName(u.get()), c.face) << c.value;
+    if (c.kind == kKindBuilding) { EXPECT_EQ(BuildingMenuName(u.get()), c.face) << c.value; }
   }
   EXPECT_TRUE(IsButtonInMenu(41, 37));  // a factory extension's faces are left out of the face panel
   defbuildings.buildings = saved;

@@ -219,7 +219,7 @@ TEST_F(UnitInfoTest, TheTalkingFaceChangesInStepsOfTheFaceCounter) {
     const uint32_t before = c.random.Seed;
     UpdateSpeakerCaption(c, s.speaker, true, u"Line", s.counter);
     EXPECT_EQ(c.random.Seed != before, s.changes) << "counter " << s.counter;
-    if (s.counter < 104) EXPECT_EQ(c.mouth, 0) << "closed before the first change";
+    if (s.counter < 104) { EXPECT_EQ(c.mouth, 0) << "closed before the first change"; }
   }
   // Over a long line every mood, mouth frame and second face state comes up, and no other value.
   std::set<int32_t> moods, mouths, states;

@@ -40,8 +40,11 @@ class UnitRegions : public testing::Test {
     for (int32_t id = 1; id <= UnitCount; ++id) {
       const tclovek* u = UnitTable[id];
       const bool listed = std::binary_search(ids.begin(), ids.end(), id);
-      if (!u) EXPECT_FALSE(listed) << id;
-      else if (HexDistance(x, y, u->x, u->y) <= radius) EXPECT_TRUE(listed) << id << " near " << x << "," << y;
+      if (!u) {
+        EXPECT_FALSE(listed) << id;
+      } else if (HexDistance(x, y, u->x, u->y) <= radius) {
+        EXPECT_TRUE(listed) << id << " near " << x << "," << y;
+      }
     }
   }
 };
@@ -111,8 +114,9 @@ TEST_F(UnitRegions, ScanListIsTheNearUnitsOrTheWholeRunWhenTheyAreMost) {
     UnitIdsToScan(c.x, c.y, c.radius, ids);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     for (int32_t id = 1; id <= UnitCount; ++id)
-      if (HexDistance(c.x, c.y, UnitTable[id]->x, UnitTable[id]->y) <= c.radius)
+      if (HexDistance(c.x, c.y, UnitTable[id]->x, UnitTable[id]->y) <= c.radius) {
         EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << id;
+      }
     EXPECT_EQ(ids.size() == static_cast<size_t>(UnitCount), c.wholeRun) << c.x << "," << c.y << " radius " << c.radius;
   }
 }
@@ -157,8 +161,10 @@ TEST_F(UnitRegions, VisitForSomeSidesFollowsSideChanges) {
       const tclovek* u = UnitTable[id];
       const bool wanted = (sides >> UnitRegionSideList(u->side)) & 1;
       const bool handedOver = std::binary_search(handed.begin(), handed.end(), id);
-      if (wanted && HexDistance(30, 30, u->x, u->y) <= 25) EXPECT_TRUE(handedOver) << id << " side " << int(u->side);
-      if (!wanted) EXPECT_FALSE(handedOver) << id << " side " << int(u->side);
+      if (wanted && HexDistance(30, 30, u->x, u->y) <= 25) {
+        EXPECT_TRUE(handedOver) << id << " side " << int(u->side);
+      }
+      if (!wanted) { EXPECT_FALSE(handedOver) << id << " side " << int(u->side); }
     }
   };
   for (uint32_t sides : {1u << 0, (1u << 2) | (1u << 5), 1u << 9, kAllUnitSides}) expectSides(sides);

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 1;
   }
-  zk::InstallArchiveHooks();
   Args args(argv + 2, argv + argc);
+  if (!CheckOptions(it->first, it->second.usage, args)) return 1;
+  zk::InstallArchiveHooks();
   int rc = 1;
   try {
     rc = it->second.handler(args);

@@ -47,4 +47,8 @@ std::string DefaultGameFolder();
 // given back as it is.
 std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& folderOnDisk);
 
+// Refuses, with a message on stderr, an option the subcommand's usage does not name and a value
+// out of its range (tools/zktool/options.cpp).
+bool CheckOptions(const std::string& command, const std::string& usage, const Args& args);
+
 }  // namespace zktool

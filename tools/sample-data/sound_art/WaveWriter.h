@@ -15,7 +15,10 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
-inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+// The four characters of a chunk tag (the tag's own bytes only, never its terminating zero).
+inline void PutTag(std::vector<uint8_t>& b, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 inline std::vector<uint8_t> MakeWaveFile(uint32_t rate, uint16_t channels, uint16_t bits, const std::vector<uint8_t>& pcm,
                                          const std::vector<uint32_t>& cueFrames = {}) {
