@@ -96,6 +96,19 @@ function(_zk_link_everything TARGET)
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZK_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# A test program's own sources are test bodies and fixtures, which spend their time in the code
+# under test: -O1 compiles them at a fraction of the cost of -O2 (the libraries stay at the
+# build's level). In the sanitizer build they leave out the fuzzer's coverage hooks, which only the
+# code a fuzz target runs needs; both sanitizers still check them.
+function(_zk_test_compile_options TARGET)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${TARGET} PRIVATE -O1)
+  endif()
+  if(ZK_FUZZ)
+    target_compile_options(${TARGET} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # Every folder under tests/ (except fuzz and fixture folders) becomes one test program.
 function(zk_test_folders)
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
@@ -114,6 +127,7 @@ function(zk_test_folders)
     add_executable(${name} ${_src})
     _zk_link_everything(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+    _zk_test_compile_options(${name})
     if(TARGET zktool)
       add_dependencies(${name} zktool)
       target_compile_definitions(${name} PRIVATE ZK_TOOL_PATH="$<TARGET_FILE:zktool>")

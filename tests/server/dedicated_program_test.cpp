@@ -11,6 +11,7 @@
 
 #include "server/DedicatedSettings.h"
 #include "server/GameList.h"
+#include "tests/common/AwaitEvent.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/common/ToolRunner.h"
@@ -48,15 +49,18 @@ pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int 
   return pid;
 }
 
-bool WaitForLog(const test::TempGameFolder& dir, const std::function<bool(const std::string&)>& done, int ms) {
-  for (int i = 0; i < ms / 10 && !done(ReadLog(dir)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done(ReadLog(dir));
-}
-
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The server's log holds `count` lines with the text (the failure names it).
+::testing::AssertionResult AwaitLog(const test::TempGameFolder& dir, const std::string& text, size_t count = 1) {
+  auto result = test::AwaitEvent("the server's log line \"" + text + "\"" + (count > 1 ? " " + std::to_string(count) + " times" : ""),
+                                 [&] { return Occurrences(ReadLog(dir), text) >= count; });
+  if (!result) result << "\n" << ReadLog(dir);
+  return result;
 }
 
 // The program started headless stops cleanly on SIGTERM: the log's last line says so.
@@ -65,11 +69,9 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   int in[2];
   pid_t pid = StartServer(dir, ServerPort(1), in);
   auto read = [&] { return ReadLog(dir); };
-  for (int i = 0; i < 3000 && read().find("Server running") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(AwaitLog(dir, "Server running"));
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
-  for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(AwaitLog(dir, "SERVER: hi"));
   ::kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -101,8 +103,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   const std::string port = ServerPort(2);
   int in[2];
   pid_t pid = StartServer(dir, port, in);
-  ASSERT_TRUE(WaitForLog(dir, [](const std::string& l) { return l.find("Running Server") != std::string::npos; }, 20000))
-      << ReadLog(dir);
+  ASSERT_TRUE(AwaitLog(dir, "Running Server"));
   int code = 0;
   const std::string out = test::RunZkTool("net lobby Sprint\\\\Duel --server 1 --peers 2 --ticks 5000 --timeout 120 --port " +
                                               port + " --game " + test::kSampleGamePath,
@@ -110,7 +111,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("sides equal on 2 peers"), std::string::npos) << out;
   EXPECT_NE(out.find("equal through tick "), std::string::npos) << out;
-  EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return Occurrences(l, "Running Server") == 2; }, 20000));
+  EXPECT_TRUE(AwaitLog(dir, "Running Server", 2));
   ::kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

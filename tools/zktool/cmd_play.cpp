@@ -1,6 +1,12 @@
 // zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]...: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
+//   await tree TEXT          the script waits until the control tree (as "tree" writes it) holds
+//                            TEXT: a form shown, a line on the screen
+//   await file FILE          ... until FILE exists (another program wrote it)
+//   await tick N             ... until the game has played N ticks
+//                            Each await gives up after a minute of the clock (the wall clock with
+//                            --real-time), names what did not come, and ends the script there
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
 //                            keypad's add, subtract and divide among the names)
 //   hold NAME, release NAME  a key pressed and kept down (shift, ctrl ...), and let go; a mouse
@@ -83,6 +89,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -140,6 +147,9 @@ struct TPlay {
   int32_t question = 0;
   std::vector<int32_t> options;
   uint64_t answerDeadline = 0;
+  uint64_t awaitDeadline = 0;
+  // The event an await line waits for has come.
+  bool Came(const TLine& line) const;
   std::string ordersPath;
   zk::TTestClock clock{1000};
   bool realTime = false;
@@ -213,7 +223,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
                 {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
-                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}};
+                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}, {"await", 0}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -249,6 +259,17 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
       }
+    if (line.verb == "await") {
+      const size_t space = line.rest.find(' ');
+      const std::string kind = line.rest.substr(0, space);
+      const std::string what = space == std::string::npos ? std::string() : line.rest.substr(space + 1);
+      if ((kind != "tree" && kind != "file" && kind != "tick") || what.empty() ||
+          (kind == "tick" && (what.size() > 9 || what.find_first_not_of("0123456789") != std::string::npos))) {
+        std::fprintf(stderr, "%s:%d: \"await\" takes tree TEXT, file FILE or tick N\n", path.c_str(), number);
+        ok = false;
+      }
+      line.words = {kind, what};
+    }
     lines.push_back(std::move(line));
   }
   return ok;
@@ -302,6 +323,17 @@ bool Number(const std::string& s, int& v) {
   }
 }
 
+bool TPlay::Came(const TLine& line) const {
+  const std::string& kind = line.words[0];
+  const std::string& what = line.words[1];
+  if (kind == "tree") return zk::DumpControlTree(zk::Desktop).find(what) != std::string::npos;
+  if (kind == "file") {
+    std::error_code ec;
+    return std::filesystem::exists(Path(what), ec);
+  }
+  return zk::GameTickCounter() >= std::stoi(what);
+}
+
 bool TPlay::Run(const TLine& line) {
   const auto& w = line.words;
   auto coords = [&](std::vector<int>& out) {
@@ -314,6 +346,27 @@ bool TPlay::Run(const TLine& line) {
   if (line.verb == "wait") {
     if (!coords(c) || c[0] < 0) return Fail(line, "a wait of whole milliseconds"), true;
     waitUntil = clock.NowMs() + uint64_t(c[0]);
+    return false;
+  }
+  if (line.verb == "await") {
+    // Looked at again every 20 ms of the clock until it comes or the minute is over.
+    constexpr uint64_t kAwaitMs = 60000;
+    if (Came(line)) {
+      awaitDeadline = 0;
+      return false;
+    }
+    if (!awaitDeadline) awaitDeadline = clock.NowMs() + kAwaitMs;
+    if (clock.NowMs() < awaitDeadline) {
+      waitUntil = clock.NowMs() + 20;
+      --next;
+      return false;
+    }
+    awaitDeadline = 0;
+    static const std::map<std::string, std::string> kWhat = {
+        {"tree", "the control tree to show"}, {"file", "the file"}, {"tick", "the game to reach tick"}};
+    Fail(line, "waited " + std::to_string(kAwaitMs / 1000) + " s for " + kWhat.at(w[0]) + " \"" + w[1] +
+                   "\": it did not come; the rest of the script is left");
+    next = lines.size();
     return false;
   }
   if (line.verb == "key") {
