@@ -6,7 +6,8 @@
 //   await file FILE          ... until FILE exists (another program wrote it)
 //   await tick N             ... until the game has played N ticks
 //                            Each await gives up after a minute of the clock (the wall clock with
-//                            --real-time), names what did not come, and ends the script there
+//                            --real-time; "await S tree TEXT" and so on: S seconds), names what
+//                            did not come, and ends the script there
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
 //                            keypad's add, subtract and divide among the names)
 //   hold NAME, release NAME  a key pressed and kept down (shift, ctrl ...), and let go; a mouse
@@ -260,15 +261,22 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
         ok = false;
       }
     if (line.verb == "await") {
-      const size_t space = line.rest.find(' ');
-      const std::string kind = line.rest.substr(0, space);
-      const std::string what = space == std::string::npos ? std::string() : line.rest.substr(space + 1);
-      if ((kind != "tree" && kind != "file" && kind != "tick") || what.empty() ||
-          (kind == "tick" && (what.size() > 9 || what.find_first_not_of("0123456789") != std::string::npos))) {
-        std::fprintf(stderr, "%s:%d: \"await\" takes tree TEXT, file FILE or tick N\n", path.c_str(), number);
+      auto isCount = [](const std::string& w) {
+        return !w.empty() && w.size() <= 9 && w.find_first_not_of("0123456789") == std::string::npos;
+      };
+      std::string rest = line.rest, seconds = "60";
+      if (const size_t space = rest.find(' '); space != std::string::npos && isCount(rest.substr(0, space))) {
+        seconds = rest.substr(0, space);
+        rest = rest.substr(space + 1);
+      }
+      const size_t space = rest.find(' ');
+      const std::string kind = rest.substr(0, space);
+      const std::string what = space == std::string::npos ? std::string() : rest.substr(space + 1);
+      if ((kind != "tree" && kind != "file" && kind != "tick") || what.empty() || (kind == "tick" && !isCount(what))) {
+        std::fprintf(stderr, "%s:%d: \"await\" takes [SECONDS] tree TEXT, file FILE or tick N\n", path.c_str(), number);
         ok = false;
       }
-      line.words = {kind, what};
+      line.words = {kind, what, seconds};
     }
     lines.push_back(std::move(line));
   }
@@ -349,13 +357,13 @@ bool TPlay::Run(const TLine& line) {
     return false;
   }
   if (line.verb == "await") {
-    // Looked at again every 20 ms of the clock until it comes or the minute is over.
-    constexpr uint64_t kAwaitMs = 60000;
+    // Looked at again every 20 ms of the clock until it comes or its time is over.
+    const uint64_t seconds = std::stoull(w[2]);
     if (Came(line)) {
       awaitDeadline = 0;
       return false;
     }
-    if (!awaitDeadline) awaitDeadline = clock.NowMs() + kAwaitMs;
+    if (!awaitDeadline) awaitDeadline = clock.NowMs() + seconds * 1000;
     if (clock.NowMs() < awaitDeadline) {
       waitUntil = clock.NowMs() + 20;
       --next;
@@ -364,7 +372,7 @@ bool TPlay::Run(const TLine& line) {
     awaitDeadline = 0;
     static const std::map<std::string, std::string> kWhat = {
         {"tree", "the control tree to show"}, {"file", "the file"}, {"tick", "the game to reach tick"}};
-    Fail(line, "waited " + std::to_string(kAwaitMs / 1000) + " s for " + kWhat.at(w[0]) + " \"" + w[1] +
+    Fail(line, "waited " + std::to_string(seconds) + " s for " + kWhat.at(w[0]) + " \"" + w[1] +
                    "\": it did not come; the rest of the script is left");
     next = lines.size();
     return false;
