@@ -97,9 +97,11 @@ function(_zk_link_everything TARGET)
 endfunction()
 
 # A test program's own sources are test bodies and fixtures, which spend their time in the code
-# under test: -O1 compiles them at a fraction of the cost of -O2 (the libraries stay at the
-# build's level). In the sanitizer build they leave out the fuzzer's coverage hooks, which only the
-# code a fuzz target runs needs; both sanitizers still check them.
+# under test: -O1 compiles them for about three quarters of the cost of -O2 (the libraries stay at
+# the build's level). Not -O0: the copies of inline and template functions (the standard library's
+# among them) that the linker keeps come from the test objects, and the libraries call them too.
+# In the sanitizer build they leave out the fuzzer's coverage hooks, which only the code a fuzz
+# target runs needs; both sanitizers still check them.
 function(_zk_test_compile_options TARGET)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     target_compile_options(${TARGET} PRIVATE -O1)
