@@ -23,7 +23,7 @@ inline constexpr const char* kSampleGamePath = ZK_SAMPLE_GAME;
 inline constexpr const char* kSampleGamePath = "";
 #endif
 
-inline bool ProgramsBuilt() { return *kZkToolPath && *kZerkFullPath && *kSampleGamePath; }
+inline bool ProgramsBuilt() { return kZkToolPath[0] != 0 && kZerkFullPath[0] != 0 && kSampleGamePath[0] != 0; }
 
 // Copies the files of a game folder into another folder. Every running program keeps a lock file in
 // its game folder for a moment, and other tests run programs on the shared sample folder meanwhile:
