@@ -97,13 +97,15 @@ function(_zk_link_everything TARGET)
 endfunction()
 
 # A test program's own sources are test bodies and fixtures, which spend their time in the code
-# under test: -O1 compiles them for about three quarters of the cost of -O2 (the libraries stay at
-# the build's level). Not -O0: the copies of inline and template functions (the standard library's
-# among them) that the linker keeps come from the test objects, and the libraries call them too.
-# In the sanitizer build they leave out the fuzzer's coverage hooks, which only the code a fuzz
-# target runs needs; both sanitizers still check them.
+# under test: in the optimised build -O1 compiles them for about three quarters of the cost of -O2
+# (the libraries stay at the build's level). In the sanitizer build -O0 compiles them for a third
+# of the cost of -O1 with both sanitizers' checks; the heavy runs are the programs', which stay at
+# -O1. They leave out the fuzzer's coverage hooks there, which only the code a fuzz target runs
+# needs.
 function(_zk_test_compile_options TARGET)
-  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+  if(ZK_SANITIZE)
+    target_compile_options(${TARGET} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     target_compile_options(${TARGET} PRIVATE -O1)
   endif()
   if(ZK_FUZZ)
