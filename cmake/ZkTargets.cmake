@@ -96,6 +96,23 @@ function(_zk_link_everything TARGET)
     ZK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZK_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# A test program's own sources are test bodies and fixtures, which spend their time in the code
+# under test: in the optimised build -O1 compiles them for about three quarters of the cost of -O2
+# (the libraries stay at the build's level). In the sanitizer build -O0 compiles them for a third
+# of the cost of -O1 with both sanitizers' checks; the heavy runs are the programs', which stay at
+# -O1. They leave out the fuzzer's coverage hooks there, which only the code a fuzz target runs
+# needs.
+function(_zk_test_compile_options TARGET)
+  if(ZK_SANITIZE)
+    target_compile_options(${TARGET} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${TARGET} PRIVATE -O1)
+  endif()
+  if(ZK_FUZZ)
+    target_compile_options(${TARGET} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # Every folder under tests/ (except fuzz and fixture folders) becomes one test program.
 function(zk_test_folders)
   file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
@@ -114,6 +131,7 @@ function(zk_test_folders)
     add_executable(${name} ${_src})
     _zk_link_everything(${name})
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+    _zk_test_compile_options(${name})
     if(TARGET zktool)
       add_dependencies(${name} zktool)
       target_compile_definitions(${name} PRIVATE ZK_TOOL_PATH="$<TARGET_FILE:zktool>")

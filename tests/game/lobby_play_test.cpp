@@ -133,28 +133,41 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   for (const auto& e : sfs::directory_iterator(game_)) sfs::create_symlink(sfs::read_symlink(e.path()), joinGame / e.path().filename());
   const int port = 30000 + (getpid() * 7) % 20000;
   std::ostringstream host, join;
-  // The host: Create, an open game, the players tab once the other has joined, Start.
+  // Each program waits for what the other does (the lobby open, the other in it, ready, the game
+  // on, the chat line), never for a time: the sanitizer build and a loaded machine run slower.
+  const std::string lobby = "OPMulti [TOPMultiForm] (0,0,800,600) visible";
+  const std::string gameScreen = "GameScreen [TGameScreen] (0,0,800,600) visible";
+  // The host: Create, an open game, the players tab once the other has joined and is ready, Start;
+  // the chat line on its screen; then it plays on until both have sent several check values.
   host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
-       << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nwait 4500\n"
-       << "click 24 48\nwait 500\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
+       << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nawait tree " << lobby << "\n"
+       << "tree " << Out("host_open.txt") << "\n"
+       << "click 24 48\nawait tree Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"\n"
+       << "await tree \"The game can start.\"\nwait 200\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
        << "gallery MULTIAVATARS " << Out("host_gallery.txt") << "\n"
-       << "click 720 569\nwait 9000\ntree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n";
-  // The other: Enter IP with the host's port, ready; in the game a chat line and the diplomacy form.
-  // It stays on after the host's end, which then ends its game.
-  join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nwait 1000\n"
+       << "click 720 569\nawait tree " << gameScreen << "\nawait tree [Joiner]  hello host\n"
+       << "tree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n"
+       << "await tick 140\ntree " << Out("host_end.txt") << "\n";
+  // The other: once the host's lobby is open, Enter IP with the host's port; ready in the lobby;
+  // in the game a chat line and the diplomacy form. It stays on until the host has played its
+  // ticks.
+  join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nawait file " << Out("host_open.txt") << "\n"
        << "click 388 305\nwait 300\nclick 596 573\nwait 300\nclick 388 280\nkey end\ntext :" << port << "\n"
-       << "wait 100\nclick 336 323\nwait 2000\nclick 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
-       << "wait 5000\nkey enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
+       << "wait 100\nclick 336 323\nawait tree Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled\n"
+       << "click 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
+       << "await tree " << gameScreen << "\nawait tick 10\n"
+       << "key enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
        << "key enter\nwait 300\nclick 392 363\nwait 500\ntree " << Out("diplomacy.txt") << "\nshot " << Shot("diplomacy")
-       << "\ncommand DiplomacyForm 678\nwait 300\ncommand ChatForm 695\nwait 9000\n";
+       << "\ncommand DiplomacyForm 678\nwait 300\ncommand ChatForm 695\nawait file " << Out("host_end.txt") << "\n";
   std::ofstream(dir_ / "host.play") << host.str();
   std::ofstream(dir_ / "join.play") << join.str();
   const std::string args = " --size 800x600 --game-size 800x600 --real-time";
-  // A program left waiting for the other is stopped after two minutes.
+  // Each wait of a script names what did not come within its minute; a program stuck anywhere
+  // else is stopped after five.
   auto run = [](const std::string& arguments, int& code) {
     std::string out;
     code = -1;
-    if (FILE* p = popen(("timeout 120 " + std::string(test::kZkToolPath) + " " + arguments + " 2>&1").c_str(), "r")) {
+    if (FILE* p = popen(("timeout 300 " + std::string(test::kZkToolPath) + " " + arguments + " 2>&1").c_str(), "r")) {
       char buf[4096];
       for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
       const int status = pclose(p);
@@ -176,9 +189,9 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   ASSERT_EQ(hostCode, 0) << hostOut;
   ASSERT_EQ(joinCode, 0) << joinOut;
 
-  const std::string lobby = ReadText(Out("host_lobby.txt"));
-  EXPECT_TRUE(Has(lobby, "Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"")) << lobby;
-  EXPECT_TRUE(Has(lobby, "\"The game can start.\"")) << lobby;
+  const std::string hostLobby = ReadText(Out("host_lobby.txt"));
+  EXPECT_TRUE(Has(hostLobby, "Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"")) << hostLobby;
+  EXPECT_TRUE(Has(hostLobby, "\"The game can start.\"")) << hostLobby;
   // Both leaders' faces are in the host's gallery of the players' faces, the joiner's second.
   const std::string gallery = ReadText(Out("host_gallery.txt"));
   EXPECT_EQ(gallery.rfind("1 ", 0), 0u) << gallery;

@@ -32,6 +32,30 @@ std::string FreshDir(const std::string& tag) {
   return dir.string() + "/";
 }
 
+// An await line goes on once its event has come (a form shown, a file there, a tick played); one
+// whose event does not come within its time names it and ends the script with a failure.
+TEST(ZkToolPlay, AwaitGoesOnWhenTheEventComesAndNamesTheOneThatDidNot) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string d = FreshDir("zk_play_await_");
+  std::ofstream(d + "there.txt") << "x";
+  std::ofstream(d + "await.play") << "open Toolkit gallery\nawait tree Toolkit gallery\nawait file " << d
+                                  << "there.txt\ntree " << d << "seen.txt\nawait 2 file " << d
+                                  << "never.txt\ntree " << d << "after.txt\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "await.play --game " + test::kSampleGamePath, code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_TRUE(std::filesystem::exists(d + "seen.txt")) << out;
+  EXPECT_NE(out.find("await.play:5: waited 2 s for the file \"" + d + "never.txt\": it did not come"), std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(d + "after.txt")) << "the rest of the script is left";
+  std::ofstream(d + "bad.play") << "await 5 window x\nawait tick soon\n";
+  const std::string refused = test::RunZkTool("play " + d + "bad.play --game " + test::kSampleGamePath, code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(refused.find("bad.play:1: \"await\" takes"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("bad.play:2: \"await\" takes"), std::string::npos) << refused;
+  if (!HasFailure()) std::filesystem::remove_all(d);
+}
+
 TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string d = FreshDir("zk_play_");

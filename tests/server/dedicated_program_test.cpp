@@ -16,6 +16,7 @@
 
 #include "server/DedicatedSettings.h"
 #include "server/GameList.h"
+#include "tests/common/AwaitEvent.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/common/ToolRunner.h"
@@ -80,17 +81,23 @@ size_t Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The server's log holds `count` lines with the text (the failure names it).
+::testing::AssertionResult AwaitLog(const test::TempGameFolder& dir, const std::string& text, size_t count = 1) {
+  auto result = test::AwaitEvent("the server's log line \"" + text + "\"" + (count > 1 ? " " + std::to_string(count) + " times" : ""),
+                                 [&] { return Occurrences(ReadLog(dir), text) >= count; });
+  if (!result) result << "\n" << ReadLog(dir);
+  return result;
+}
+
 // The program started headless stops cleanly on SIGTERM: the log's last line says so.
 TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   test::TempGameFolder dir("dedi_prog");
   int in[2];
   pid_t pid = StartServer(dir, ServerPort(1), in);
   auto read = [&] { return ReadLog(dir); };
-  for (int i = 0; i < 3000 && read().find("Server running") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(AwaitLog(dir, "Server running"));
   ASSERT_EQ(::write(in[1], "talk hi\n", 8), 8);
-  for (int i = 0; i < 1000 && read().find("SERVER: hi") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(AwaitLog(dir, "SERVER: hi"));
   EXPECT_TRUE(StopsCleanly(pid, in));
   std::string text = read();
   EXPECT_NE(text.find("SERVER: hi"), std::string::npos);
@@ -206,8 +213,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   const std::string port = ServerPort(2);
   int in[2];
   pid_t pid = StartServer(dir, port, in);
-  ASSERT_TRUE(WaitForLog(dir, [](const std::string& l) { return l.find("Running Server") != std::string::npos; }, 20000))
-      << ReadLog(dir);
+  ASSERT_TRUE(AwaitLog(dir, "Running Server"));
   int code = 0;
   const std::string out = test::RunZkTool("net lobby Sprint\\\\Duel --server 1 --peers 2 --ticks 5000 --timeout 120 --port " +
                                               port + " --game " + test::kSampleGamePath,
@@ -215,7 +221,7 @@ TEST(DedicatedProgram, TwoClientsPlayAHostedGameToItsEndAndTheNextIsHosted) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("sides equal on 2 peers"), std::string::npos) << out;
   EXPECT_NE(out.find("equal through tick "), std::string::npos) << out;
-  EXPECT_TRUE(WaitForLog(dir, [](const std::string& l) { return Occurrences(l, "Running Server") == 2; }, 20000));
+  EXPECT_TRUE(AwaitLog(dir, "Running Server", 2));
   EXPECT_TRUE(StopsCleanly(pid, in));
   const std::string log = ReadLog(dir);
   EXPECT_NE(log.find("Peer0 joined the game."), std::string::npos) << log;

@@ -183,6 +183,19 @@ bool ReadOrders(const std::string& path, int32_t player, std::multimap<int32_t, 
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A line the starting process waits for (a peer hosts, a peer joined): written out at once.
+void Announce(const char* format, int32_t me) {
+  std::printf(format, me);
+  std::fflush(stdout);
+}
+
+bool FileHolds(const stdfs::path& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str().find(text) != std::string::npos;
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   for (int waited = 0; !done(); waited += 5) {
     if (waited > timeoutMs) return false;
@@ -227,8 +240,8 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
     std::string folder, type;
     zk::mp::SplitMapName(o.lobbyMap, folder, type);
     lobby.GameTypeChanged(folder, type);
+    Announce("peer %d hosts\n", me);
   } else {
-    SleepMs(300 + (o.server ? 200 * me : 0));
     if (!o.password.empty()) {
       zk::mp::GamePassword = o.password + "x";
       zk::mp::JoinAddressGiven = true;  // the address is given as a typed one is
@@ -240,6 +253,7 @@ std::string MeetInLobby(const TNetOptions& o, TMultiSession& session, int32_t me
     zk::mp::JoinAddressGiven = true;
     zk::mp::JoinAddressValue = host;
     if (!lobby.JoinServer(host)) return "cannot join (" + std::to_string(session.JoinResult()) + ")";
+    Announce("peer %d joined\n", me);
   }
   lobby.Show(name);
   bool chosen = false, asked = false;
@@ -304,9 +318,10 @@ int RunPeer(const TNetOptions& o) {
   } else {
     if (me == 0) {
       if (!session.Host()) return fail("cannot host: " + session.ErrorText());
+      Announce("peer %d hosts\n", me);
     } else {
-      SleepMs(200);
       if (!session.Join(host, 150)) return fail("cannot join (" + std::to_string(session.JoinResult()) + ")");
+      Announce("peer %d joined\n", me);
     }
     if (!WaitFor([&] { return session.GameInfo().playerCount == o.peers; }, 30000)) return fail("the lobby did not fill");
     // The lobby screen's start check passes for the full list; the host asks to start until every
@@ -393,7 +408,27 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
   stdfs::create_directories(folder);
   std::vector<pid_t> children;
   const auto began = std::chrono::steady_clock::now();
+  int rc = 0;
   for (int32_t i = 0; i < o.peers; ++i) {
+    // The peers start in turn: each once the one before hosts (peer 0 without a server) or has
+    // joined, so that they join in their order however slowly each starts.
+    if (i > 0) {
+      const int32_t before = i - 1;
+      const stdfs::path previous = folder / ("peer" + std::to_string(before) + ".txt");
+      const std::string line = "peer " + std::to_string(before) + (before == 0 && !o.server ? " hosts" : " joined");
+      int status = 0;
+      const bool came = WaitFor([&] {
+        return FileHolds(previous, line + "\n") || FileHolds(previous, " failed: ") ||
+               ::waitpid(children.back(), &status, WNOHANG) != 0;
+      }, o.timeoutS * 1000);
+      if (!came || !FileHolds(previous, line + "\n")) {
+        std::printf("peer %d did not print \"%s\"%s\n", before, line.c_str(),
+                    came ? "" : (" within " + std::to_string(o.timeoutS) + " s").c_str());
+        for (pid_t pid : children) ::kill(pid, SIGKILL);
+        rc = 1;
+        break;
+      }
+    }
     const std::string out = (folder / ("peer" + std::to_string(i) + ".txt")).string();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -417,8 +452,7 @@ int RunGame(const TNetOptions& o, const std::vector<std::string>& passOn) {
   // Every peer's lines, and the values by tick.
   std::map<int32_t, std::map<int32_t, uint32_t>> checks;
   std::map<int32_t, std::string> sides;  // the lobby's sides as each peer drew them
-  int rc = 0;
-  for (int32_t i = 0; i < o.peers; ++i) {
+  for (int32_t i = 0; i < static_cast<int32_t>(children.size()); ++i) {
     std::ifstream in(folder / ("peer" + std::to_string(i) + ".txt"));
     std::string line;
     while (std::getline(in, line)) {

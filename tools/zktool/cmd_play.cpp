@@ -1,6 +1,13 @@
 // zktool play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]...: runs the game program headless (the real start-up,
 // its screens and the main loop) on a virtual clock and feeds it the script's lines:
 //   wait MS                  the clock runs on for MS milliseconds (frames are drawn meanwhile)
+//   await tree TEXT          the script waits until the control tree (as "tree" writes it) holds
+//                            TEXT: a form shown, a line on the screen
+//   await file FILE          ... until FILE exists (another program wrote it)
+//   await tick N             ... until the game has played N ticks
+//                            Each await gives up after a minute of the clock (the wall clock with
+//                            --real-time; "await S tree TEXT" and so on: S seconds), names what
+//                            did not come, and ends the script there
 //   key NAME                 a key pressed and released; NAME may carry shift+, ctrl+, alt+ (the
 //                            keypad's add, subtract and divide among the names)
 //   hold NAME, release NAME  a key pressed and kept down (shift, ctrl ...), and let go; a mouse
@@ -85,6 +92,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -142,6 +150,9 @@ struct TPlay {
   int32_t question = 0;
   std::vector<int32_t> options;
   uint64_t answerDeadline = 0;
+  uint64_t awaitDeadline = 0;
+  // The event an await line waits for has come.
+  bool Came(const TLine& line) const;
   std::string ordersPath;
   zk::TTestClock clock{1000};
   bool realTime = false;
@@ -215,7 +226,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
                 {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
-                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}};
+                {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}, {"await", 0}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -251,6 +262,24 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
         std::fprintf(stderr, "%s:%d: \"%s\" is not a number\n", path.c_str(), number, w.c_str());
         ok = false;
       }
+    if (line.verb == "await") {
+      auto isCount = [](const std::string& w) {
+        return !w.empty() && w.size() <= 9 && w.find_first_not_of("0123456789") == std::string::npos;
+      };
+      std::string rest = line.rest, seconds = "60";
+      if (const size_t space = rest.find(' '); space != std::string::npos && isCount(rest.substr(0, space))) {
+        seconds = rest.substr(0, space);
+        rest = rest.substr(space + 1);
+      }
+      const size_t space = rest.find(' ');
+      const std::string kind = rest.substr(0, space);
+      const std::string what = space == std::string::npos ? std::string() : rest.substr(space + 1);
+      if ((kind != "tree" && kind != "file" && kind != "tick") || what.empty() || (kind == "tick" && !isCount(what))) {
+        std::fprintf(stderr, "%s:%d: \"await\" takes [SECONDS] tree TEXT, file FILE or tick N\n", path.c_str(), number);
+        ok = false;
+      }
+      line.words = {kind, what, seconds};
+    }
     lines.push_back(std::move(line));
   }
   return ok;
@@ -304,6 +333,17 @@ bool Number(const std::string& s, int& v) {
   }
 }
 
+bool TPlay::Came(const TLine& line) const {
+  const std::string& kind = line.words[0];
+  const std::string& what = line.words[1];
+  if (kind == "tree") return zk::DumpControlTree(zk::Desktop).find(what) != std::string::npos;
+  if (kind == "file") {
+    std::error_code ec;
+    return std::filesystem::exists(Path(what), ec);
+  }
+  return zk::GameTickCounter() >= std::stoi(what);
+}
+
 bool TPlay::Run(const TLine& line) {
   const auto& w = line.words;
   auto coords = [&](std::vector<int>& out) {
@@ -316,6 +356,27 @@ bool TPlay::Run(const TLine& line) {
   if (line.verb == "wait") {
     if (!coords(c) || c[0] < 0) return Fail(line, "a wait of whole milliseconds"), true;
     waitUntil = clock.NowMs() + uint64_t(c[0]);
+    return false;
+  }
+  if (line.verb == "await") {
+    // Looked at again every 20 ms of the clock until it comes or its time is over.
+    const uint64_t seconds = std::stoull(w[2]);
+    if (Came(line)) {
+      awaitDeadline = 0;
+      return false;
+    }
+    if (!awaitDeadline) awaitDeadline = clock.NowMs() + seconds * 1000;
+    if (clock.NowMs() < awaitDeadline) {
+      waitUntil = clock.NowMs() + 20;
+      --next;
+      return false;
+    }
+    awaitDeadline = 0;
+    static const std::map<std::string, std::string> kWhat = {
+        {"tree", "the control tree to show"}, {"file", "the file"}, {"tick", "the game to reach tick"}};
+    Fail(line, "waited " + std::to_string(seconds) + " s for " + kWhat.at(w[0]) + " \"" + w[1] +
+                   "\": it did not come; the rest of the script is left");
+    next = lines.size();
     return false;
   }
   if (line.verb == "key") {
