@@ -49,6 +49,25 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   }
 }
 
+// A mission that ends within the ticks, with its defeat's question, ends the run there: the
+// question takes the answers given (as with sim), else the last choice, and the shot says the result.
+TEST(ZkToolShot, AMissionEndingWithAQuestionEndsTheRun) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string out = " --ticks 7000 --size 64x48 --out " + testing::TempDir() + "ended.png";
+  int code = 0;
+  std::string shot = RunShotTool("shot SampleWorld" + out, code);
+  ASSERT_EQ(code, 0) << shot;
+  std::string sim = RunShotTool("sim SampleWorld --ticks 7000", code);
+  ASSERT_EQ(code, 0) << sim;
+  EXPECT_NE(shot.find("\nresult -4 tick 6300\n"), std::string::npos) << shot;
+  EXPECT_NE(sim.find("\nresult -4 tick 6300\n"), std::string::npos) << sim;
+  shot = RunShotTool("shot SampleWorld" + out + " --answers 0", code);
+  ASSERT_EQ(code, 0) << shot;
+  sim = RunShotTool("sim SampleWorld --ticks 7000 --answers 0", code);
+  EXPECT_NE(shot.find("query answer 0\n"), std::string::npos) << shot;
+  EXPECT_EQ(Lines(shot, "result "), Lines(sim, "result ")) << shot;
+}
+
 TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // The sample battle with the fog of war turned on by its script, drawn every tick (the
