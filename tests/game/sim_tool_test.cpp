@@ -358,7 +358,19 @@ TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
   out = test::RunZkTool("map convert " + binary + " " + again + " --game " + folder, code);
   EXPECT_EQ(code, 0) << out;
   std::ifstream a(text, std::ios::binary), b(again, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
+  const std::string first = std::string(std::istreambuf_iterator<char>(a), {});
+  EXPECT_TRUE(first == std::string(std::istreambuf_iterator<char>(b), {}));
+  // The people keep the colours and colour codes the game gave them (the tool makes no portraits).
+  EXPECT_NE(first.find("\n        COLORS "), std::string::npos);
+  EXPECT_EQ(first.find(" COLORS 0 0\n"), std::string::npos);
+  EXPECT_EQ(first.find(" COLOR_CODE \"\"\n"), std::string::npos);
+  EXPECT_EQ(first.find(" COLOR_CODE \n"), std::string::npos);
+  // An empty or cut map names itself in its error.
+  std::filesystem::create_directories(dir / "empty");
+  std::ofstream(dir / "empty" / "map.bin").close();
+  out = test::RunZkTool("map info " + (dir / "empty" / "map.bin").string() + " --game " + folder, code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("Unexpected end of file at position 0 of " + (dir / "empty" / "map.bin").string()), std::string::npos) << out;
   std::filesystem::remove_all(dir);
   std::remove(save.c_str());
   std::filesystem::remove_all(folder);
