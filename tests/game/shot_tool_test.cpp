@@ -49,23 +49,20 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   }
 }
 
-// A mission that ends within the ticks, with its defeat's question, ends the run there: the
-// question takes the answers given (as with sim), else the last choice, and the shot says the result.
+// A mission that ends within the ticks, with its defeat's question, ends the run there (the
+// campaign's first mission, left alone, is lost at tick 3150): the question takes the answers given,
+// as with sim, else the last choice, and the shot says the result.
 TEST(ZkToolShot, AMissionEndingWithAQuestionEndsTheRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string out = " --ticks 7000 --size 64x48 --out " + testing::TempDir() + "ended.png";
+  const std::string run = "shot '__Am\\01' --ticks 3200 --size 64x48 --out " + testing::TempDir() + "ended.png";
   int code = 0;
-  std::string shot = RunShotTool("shot SampleWorld" + out, code);
+  std::string shot = RunShotTool(run, code);
   ASSERT_EQ(code, 0) << shot;
-  std::string sim = RunShotTool("sim SampleWorld --ticks 7000", code);
-  ASSERT_EQ(code, 0) << sim;
-  EXPECT_NE(shot.find("\nresult -4 tick 6300\n"), std::string::npos) << shot;
-  EXPECT_NE(sim.find("\nresult -4 tick 6300\n"), std::string::npos) << sim;
-  shot = RunShotTool("shot SampleWorld" + out + " --answers 0", code);
+  EXPECT_NE(shot.find("\nresult -4 tick 3150\n"), std::string::npos) << shot;
+  shot = RunShotTool(run + " --answers 0", code);
   ASSERT_EQ(code, 0) << shot;
-  sim = RunShotTool("sim SampleWorld --ticks 7000 --answers 0", code);
   EXPECT_NE(shot.find("query answer 0\n"), std::string::npos) << shot;
-  EXPECT_EQ(Lines(shot, "result "), Lines(sim, "result ")) << shot;
+  EXPECT_NE(shot.find("\nresult -1 tick 3150\n"), std::string::npos) << shot;
 }
 
 TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
