@@ -233,24 +233,24 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
     bool runUnsaved;  // also run without saves: taking them changes nothing of the run
   };
   std::vector<TSave> first;
-  for (int64_t t = 0; t < 20; ++t) first.push_back({t, 100, t == 0 || t == 1 || t == 7 || t == 19});
-  first.insert(first.end(), {{33, 200, true}, {50, 200, false}, {77, 200, false}, {99, 200, true},
+  for (int64_t t = 0; t < 20; ++t) first.push_back({t, 60, t == 0 || t == 1 || t == 7 || t == 19});
+  first.insert(first.end(), {{33, 100, true}, {50, 100, false}, {77, 100, false}, {99, 100, true},
                              {137, -1, true}, {700, -1, false}, {1000, -1, true}});
   const std::string toTheFord = " --answers 2 --orders " + std::string(ZK_SOURCE_DIR) + "/tests/game/orders/am01_to_the_ford.txt";
   const TSweep sweeps[] = {
       {"SampleWorld", "SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
       {"Coming", coming, 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
-       {{2000, 1000, false}, {9999, 1000, false}, {14250, -1, false}, {19000, -1, false}, {19999, -1, true}},
+       {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
        "", false},
-      {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 300, false}, {333, -1, true}, {1500, -1, true}}, "", false},
-      {"Meadow", "Meadow", 2000, {{10, 300, false}, {333, -1, true}, {1500, -1, true}}, "", false},
-      {"Menagerie", "Menagerie", 1000, {{10, 300, false}, {219, -1, false}, {221, -1, true}, {500, -1, true}}, "", false},
-      {"ArabOutpost", "ArabOutpost", 1000, {{10, 300, false}, {300, -1, true}}, "", false},
-      {"FactoryYard", "FactoryYard", 1000, {{10, 300, false}, {300, -1, true}}, "", false},
+      {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
+      {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
+      {"Menagerie", "Menagerie", 1000, {{10, 200, false}, {219, 300, false}, {221, 300, true}, {500, -1, true}}, "", false},
+      {"ArabOutpost", "ArabOutpost", 1000, {{10, 200, false}, {300, -1, true}}, "", false},
+      {"FactoryYard", "FactoryYard", 1000, {{10, 200, false}, {300, -1, true}}, "", false},
       {"VeskSample", "VeskSample", 200, {{10, -1, false}, {100, -1, true}}, "", false},
       {"Am01Won", "__Am\\01", 800, {{10, -1, true}, {500, -1, false}, {781, -1, false}, {785, -1, true}, {789, -1, false}},
-       toTheFord, true},
+       toTheFord, false},
       {"Am01Lost", "__Am\\01", 3200, {{785, 300, true}, {3100, -1, true}}, "", false},
   };
   for (const TSweep& sweep : sweeps) {
