@@ -117,6 +117,7 @@ TEST(ZkToolOutputs, RelativePathsAreTakenFromTheCurrentFolderAndNoGameOrProgramF
       {"map convert m/map.bin '" + (bin / "map.txt").string() + "'" + g, "the program's folder"},
       {"texts build texts.txt '" + program + "'", "the program's folder"},
       {"shot SampleWorld" + g + " --size 64x48 --out ../g/shot.png", "among the game's own files"},
+      {"sim SampleWorld" + g + " --ticks 5 --save-at 5 '" + (bin / "save.zkp").string() + "'", "the program's folder"},
   };
   for (const auto& [args, why] : refused) {
     out = RunIn(work, args, code);

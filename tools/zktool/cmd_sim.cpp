@@ -488,6 +488,7 @@ std::string OutputFileProblem(const TSimOptions& o, const std::string& output, c
     if (!input.empty() && zktool::SameFile(output, input)) return "it is also an input";
   if (!o.mission.empty() && stdfs::is_directory(o.mission, ec) && LiesIn(file, o.mission))
     return "it lies in the mission folder " + o.mission;
+  if (const std::string why = zktool::OutputPlaceProblem(output); !why.empty()) return why;
   if (LiesIn(file, game)) {
     const stdfs::path inside = stdfs::weakly_canonical(file, ec).lexically_relative(stdfs::weakly_canonical(game, ec));
     if (inside.begin() == inside.end() || !zk::fs::SameFileName(inside.begin()->string(), "UserProfiles"))
