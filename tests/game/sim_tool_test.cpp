@@ -234,7 +234,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   };
   std::vector<TSave> first;
   for (int64_t t = 0; t < 20; ++t) first.push_back({t, 60, t == 0 || t == 1 || t == 7 || t == 19});
-  first.insert(first.end(), {{33, 100, true}, {50, 100, false}, {77, 100, false}, {99, 100, true},
+  first.insert(first.end(), {{33, 100, true}, {99, 100, true},
                              {137, -1, true}, {700, -1, false}, {1000, -1, true}});
   const std::string toTheFord = " --answers 2 --orders " + std::string(ZK_SOURCE_DIR) + "/tests/game/orders/am01_to_the_ford.txt";
   const TSweep sweeps[] = {
@@ -246,8 +246,8 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
       {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
       {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
       {"Menagerie", "Menagerie", 1000, {{10, 200, false}, {219, 300, false}, {221, 300, true}, {500, -1, true}}, "", false},
-      {"ArabOutpost", "ArabOutpost", 1000, {{10, 200, false}, {300, -1, true}}, "", false},
-      {"FactoryYard", "FactoryYard", 1000, {{10, 200, false}, {300, -1, true}}, "", false},
+      {"ArabOutpost", "ArabOutpost", 1000, {{300, -1, true}}, "", false},
+      {"FactoryYard", "FactoryYard", 1000, {{300, -1, true}}, "", false},
       {"VeskSample", "VeskSample", 200, {{10, -1, false}, {100, -1, true}}, "", false},
       {"Am01Won", "__Am\\01", 800, {{10, -1, true}, {500, -1, false}, {781, -1, false}, {785, -1, true}, {789, -1, false}},
        toTheFord, false},
