@@ -504,6 +504,22 @@ TEST(ZkToolSim, RelativeFilesComeFromTheCurrentFolderAndALoadLeavesNothing) {
   EXPECT_TRUE(std::filesystem::is_regular_file(work + "/Data1.zkp"));
   EXPECT_EQ(ReadWhole(folder + "/Data1.zkp"), ReadWhole(std::string(test::kSampleGamePath) + "/Data1.zkp"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/UserProfiles"));
+  // A save that carries a quick-restart copy (as the game's saves do) is only read too: no
+  // quick-restart save "___tmp" appears among the game folder's saves.
+  const std::filesystem::path unpacked = work + "/unpacked";
+  for (const auto& [name, bytes] : SaveEntries(work + "/Data1.zkp"))
+    for (const std::filesystem::path at : {unpacked, unpacked / "QuickSave"}) {
+      std::filesystem::create_directories(at);
+      std::ofstream(at / name, std::ios::binary) << bytes;
+    }
+  std::ofstream(unpacked / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
+                                              << "  VESK vesk.txt\n  DIALOGS dialogs.bin\n  RUN_STATE run_state.txt\nEND_OF_SAVE\n";
+  int code = 0;
+  const std::string packed = test::RunZkTool("pak build " + unpacked.string() + " " + work + "/quick.zkp --label savepak", code);
+  ASSERT_EQ(code, 0) << packed;
+  EXPECT_EQ(RunSim("--load " + work + "/quick.zkp --game " + folder + " --ticks 20", loaded), 0) << loaded;
+  EXPECT_NE(loaded.find("\nresult 0 tick 40\n"), std::string::npos) << loaded;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/UserProfiles"));
   std::filesystem::remove_all(work);
   std::filesystem::remove_all(folder);
 }
