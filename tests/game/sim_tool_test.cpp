@@ -508,7 +508,7 @@ TEST(ZkToolSim, RelativeFilesComeFromTheCurrentFolderAndALoadLeavesNothing) {
   // quick-restart save "___tmp" appears among the game folder's saves.
   const std::filesystem::path unpacked = work + "/unpacked";
   for (const auto& [name, bytes] : SaveEntries(work + "/Data1.zkp"))
-    for (const std::filesystem::path at : {unpacked, unpacked / "QuickSave"}) {
+    for (const std::filesystem::path& at : {unpacked, unpacked / "QuickSave"}) {
       std::filesystem::create_directories(at);
       std::ofstream(at / name, std::ios::binary) << bytes;
     }
