@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <set>
 #include <random>
 
 namespace zk {
@@ -88,6 +89,16 @@ class Builder {
       AddFolderToArchive(base_);
     }
 
+    // The entries the build does not name stay, with their data.
+    if (update_ && s_.KeepOtherEntries)
+      for (size_t i = 0; i < old.Entries.size(); ++i)
+        if (!named_.count(EntryKey(old.Entries[i].Name))) {
+          Planned p;
+          p.record = old.Entries[i];
+          p.reuse = true;
+          plan_.push_back(std::move(p));
+        }
+
     const std::string label = (s_.Label ? *s_.Label : old.Label).substr(0, kPakMaxLabel);
     const uint8_t official = s_.OfficialMod ? *s_.OfficialMod : old.OfficialMod;
 
@@ -150,10 +161,13 @@ class Builder {
     Planned p;
     p.path = path;
     if (update_) {
+      named_.insert(EntryKey(name));
       auto it = oldByName_.find(EntryKey(name));
       if (it != oldByName_.end()) {
         const TPakEntry& o = (*oldEntries_)[it->second];
-        if (o.FullSize == size && o.Date == date) {
+        const bool same = s_.SameContents ? o.FullSize == size && s_.SameContents(o, path)
+                                          : o.FullSize == size && o.Date == date;
+        if (same) {
           p.record = o;
           p.reuse = true;
           plan_.push_back(std::move(p));
@@ -297,6 +311,7 @@ class Builder {
   std::string archiveNative_;
   std::string base_;
   std::map<std::string, size_t> oldByName_;
+  std::set<std::string> named_;  // the entry keys of the files the build takes
   const std::vector<TPakEntry>* oldEntries_ = nullptr;
   std::vector<Planned> plan_;
   int64_t lastProgress_ = -1000;

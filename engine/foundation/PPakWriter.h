@@ -51,6 +51,12 @@ struct TPakBuildSettings {
   // empty and 0 for a new one. A label is cut to kPakMaxLabel bytes.
   std::optional<std::string> Label;
   std::optional<uint8_t> OfficialMod;
+  // An update keeps the old archive's entries that no file of the build names: the archive is
+  // added to, not built again from the folder alone.
+  bool KeepOtherEntries = false;
+  // When set, an update keeps a file's old data only when this says the entry's decoded contents
+  // equal the file's; unset, when the entry's size and date are the file's.
+  std::function<bool(const TPakEntry& old, const std::string& path)> SameContents;
   // Status texts ("Processing directory: ...", "Adding: ...").
   std::function<void(const std::string&)> Progress;
   // The "Problem" question when the archive cannot be created; unset means Abort.

@@ -316,7 +316,8 @@ bool LoadReadBool() {
 
 std::string LoadPositionText() {
   auto& s = S();
-  return s.BinaryMode ? "at position " + std::to_string(s.BinPos) : "at line " + std::to_string(s.Text.WordLine);
+  if (!s.BinaryMode) return "at line " + std::to_string(s.Text.WordLine);
+  return "at position " + std::to_string(s.BinPos) + (s.BinInName.empty() ? std::string() : " of " + s.BinInName);
 }
 
 void LoadError(const std::string& message) { throw EReadException(message + " " + LoadPositionText()); }

@@ -1,5 +1,7 @@
 #include "engine/graphics/PngFiles.h"
 
+#include "platform/display/Display.h"
+
 #include <png.h>
 
 #include <string>
@@ -35,13 +37,17 @@ bool ReadPngFile(const std::string& path, TRgbaImage& image, std::string& why) {
 }
 
 bool WritePngFile(const std::string& path, const TRgbaImage& image, std::string& why) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  img.width = png_uint_32(image.width);
-  img.height = png_uint_32(image.height);
-  img.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
-    why = "cannot write \"" + path + "\": " + img.message;
+  if (image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) {
+    why = "cannot write \"" + path + "\": the picture holds fewer pixels than its size";
+    return false;
+  }
+  const std::vector<uint8_t> data = display::EncodePngRgba(image.rgba.data(), image.width, image.height, true, &why);
+  if (data.empty()) {
+    why = "cannot write \"" + path + "\": " + why;
+    return false;
+  }
+  if (!display::WritePngBytes(path, data)) {
+    why = "cannot write \"" + path + "\"";
     return false;
   }
   return true;

@@ -170,9 +170,13 @@ void FogCrateHex(const tclovek* crate) {
   AddCrateFogObject(crate);
 }
 
+void ClearFogObjectImages() {
+  while (!Images.empty()) RemoveImage(Images.size() - 1);
+}
+
 void RefreshFogObjects() {
   ResetSpotVisibility();
-  while (!Images.empty()) RemoveImage(Images.size() - 1);
+  ClearFogObjectImages();
 }
 
 bool FogObjectAtHex(int32_t x, int32_t y) {

@@ -50,6 +50,8 @@ void TouchShapeHexes(const tclovek* unit);
 void RefreshHexFog(int32_t x, int32_t y);
 // Every image goes and the ground spots forget what they showed (the view is rebuilt).
 void RefreshFogObjects();
+// Every image goes; the ground spots keep what they showed (images and spots read from a save).
+void ClearFogObjectImages();
 // A crate image lies on the hex.
 bool FogObjectAtHex(int32_t x, int32_t y);
 

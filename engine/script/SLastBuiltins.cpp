@@ -170,9 +170,10 @@ constexpr int32_t kMaxShapeEnlargement = 150;
 std::vector<HexOffset> EnlargedShape(std::vector<HexOffset> pairs, int32_t times) {
   static constexpr int kAround[7][2] = {{0, 0}, {-1, 1}, {1, 1}, {-1, 0}, {-1, -1}, {1, -1}, {1, 0}};
   times = std::max(times, 1);
+  // The error of the thread that asked, not of the script tick.
   if (times > kMaxShapeEnlargement)
-    throw std::out_of_range("Range check error: enlargement " + std::to_string(times) + " above " +
-                            std::to_string(kMaxShapeEnlargement));
+    throw EScriptLimit{"Range check error: enlargement " + std::to_string(times) + " above " +
+                       std::to_string(kMaxShapeEnlargement)};
   if (pairs.empty()) return pairs;
   int32_t x0 = pairs[0].x, x1 = x0, y0 = pairs[0].y, y1 = y0;
   for (const HexOffset& h : pairs) {

@@ -259,6 +259,24 @@ bool ScriptSpeechPlaying() {
 
 void ResetScriptSpeech() { scriptui::Speeches() = scriptui::TSpeechState{}; }
 
+TScriptSpeechState SavedScriptSpeeches() {
+  const auto& sp = scriptui::Speeches();
+  TScriptSpeechState state{sp.next, sp.current, {}};
+  for (const auto& [handle, speech] : sp.speeches) state.speeches.push_back({handle, speech.ticks, speech.startTick});
+  return state;
+}
+
+void RestoreScriptSpeeches(const TScriptSpeechState& state) {
+  auto& sp = scriptui::Speeches();
+  sp = scriptui::TSpeechState{};
+  sp.next = state.next;
+  sp.current = state.current;
+  for (const TScriptSpeechRecord& r : state.speeches) {
+    sp.speeches[r.handle] = {r.ticks, r.startTick};
+    if (sp.speeches.size() > scriptui::kKeptSpeeches) sp.speeches.erase(sp.speeches.begin());
+  }
+}
+
 std::u16string UpperText(std::u16string text) {
   for (char16_t& c : text) c = scriptui::UpperChar(c);
   return text;

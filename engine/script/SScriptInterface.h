@@ -118,6 +118,21 @@ bool ScriptSpeechPlaying();
 // SayLine: the handle of the unit's speech (0 or more), or -1.
 int32_t SayLine(int32_t unit, const std::string& name, bool radio, bool force);
 void ResetScriptSpeech();
+// What a saved game keeps of the speeches: the next handle, the last speech's handle and the
+// length and start tick of every speech still known (a thread waiting for one reads its length
+// when its start wait ends).
+struct TScriptSpeechRecord {
+  uint32_t handle = 0;
+  int32_t ticks = 0;
+  int32_t startTick = 0;
+};
+struct TScriptSpeechState {
+  uint32_t next = 1;
+  uint32_t current = 0;
+  std::vector<TScriptSpeechRecord> speeches;
+};
+TScriptSpeechState SavedScriptSpeeches();
+void RestoreScriptSpeeches(const TScriptSpeechState& state);
 
 // ---- mission texts ----
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -145,6 +146,8 @@ void WriteThread(std::string& out, const TScriptScheduler& s, const TScriptMemor
   // question (6) keeps its number, the question itself follows the tags.
   if (t.waitKind == 1 || t.waitKind == 5) out += std::to_string(t.waitCounter) + "\n";
   if (t.waitKind == 2 || t.waitKind == 4 || t.waitKind == 6) out += std::to_string(t.waitHandle) + "\n";
+  // The wait for a speech's end counts the ticks the sound has still to run.
+  if (t.waitKind == 2) out += std::to_string(t.waitCounter) + "\n";
   if (t.waitKind == 3) out += std::to_string(t.waitCounter) + " " + std::to_string(t.waitHandle) + "\n";
 }
 
@@ -360,6 +363,8 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       t.waitKind = static_cast<uint8_t>(Bounded(in, ReadInt(in), 0, 6, "wait kind"));
       if (t.waitKind == 1) t.waitCounter = ReadInt(in);
       if (t.waitKind == 2 || t.waitKind == 6) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
+      // A speech's ticks still to run follow its handle (files of an older version end the wait).
+      if (t.waitKind == 2 && !in.AtEnd() && IsNumberLine(in.Peek())) t.waitCounter = ReadInt(in);
       // Files of an older version give waits 4 and 5 nothing: a number is theirs when one follows.
       if ((t.waitKind == 4 || t.waitKind == 5) && !in.AtEnd() && IsNumberLine(in.Peek())) {
         if (t.waitKind == 4) t.waitHandle = static_cast<uint32_t>(ReadInt(in));
@@ -435,6 +440,13 @@ std::string WriteScriptStateText(TScriptScheduler& s) {
       for (const int32_t id : c.people) line({id});
     }
   }
+  out += "0\n";
+  // The speeches: the next handle, the last speech's, then every speech known (handle, length,
+  // start tick) closed by 0.
+  const TScriptSpeechState speeches = SavedScriptSpeeches();
+  out += "SPEECHES\n" + std::to_string(speeches.next) + "\n" + std::to_string(speeches.current) + "\n";
+  for (const TScriptSpeechRecord& r : speeches.speeches)
+    out += std::to_string(r.handle) + "\n" + std::to_string(r.ticks) + "\n" + std::to_string(r.startTick) + "\n";
   out += "0\n";
   return out;
 }
@@ -525,6 +537,17 @@ bool ReadScriptStateText(const std::string& text, TScriptScheduler& s) {
         if (choices.size() >= 9999) in.Fail("more people choices than questions");
         choices.push_back(std::move(c));
       }
+    } else if (key == "SPEECHES") {
+      TScriptSpeechState speeches;
+      speeches.next = static_cast<uint32_t>(Bounded(in, ReadInt(in), 1, INT32_MAX, "speech handle"));
+      speeches.current = static_cast<uint32_t>(Bounded(in, ReadInt(in), 0, INT32_MAX, "speech handle"));
+      for (;;) {
+        const int32_t handle = Bounded(in, ReadInt(in), 0, INT32_MAX, "speech handle");
+        if (handle == 0) break;
+        const int32_t ticks = ReadInt(in);
+        speeches.speeches.push_back({static_cast<uint32_t>(handle), ticks, ReadInt(in)});
+      }
+      RestoreScriptSpeeches(speeches);
     } else if (key == "QUESTIONS") {
       SetNextScriptQuestionNumber(ReadInt(in));
       for (;;) {

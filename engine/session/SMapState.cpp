@@ -252,7 +252,8 @@ void StoreNodeBytes(const FogNodeRecord& n, uint8_t* b) {
   b[2] = static_cast<uint8_t>(n.heightOffset);
   b[3] = n.cover;
   b[4] = n.cover2;
-  b[5] = n.flags;
+  // The changed mark only tells the drawing what to redo; the reader drops it, so it is not kept.
+  b[5] = static_cast<uint8_t>(n.flags & ~kNodeChanged);
   b[6] = n.grassColour;
   b[7] = n.gradient;
 }
@@ -327,14 +328,14 @@ TMapImage WriteMapImage(bool binary) {
   return image;
 }
 
-void ReadMapImage(const TMapImage& image, bool binary) {
+void ReadMapImage(const TMapImage& image, bool binary, const std::string& name) {
   MapStateNodesSource = [&image](const std::string&, std::vector<uint8_t>& bytes) {
     if (image.nodes.empty()) return false;
     bytes = image.nodes;
     return true;
   };
   try {
-    RunMapRead(image.map, binary, "map");
+    RunMapRead(image.map, binary, name);
   } catch (...) {
     MapStateNodesSource = nullptr;
     throw;

@@ -49,7 +49,7 @@ extern bool MapReadKeepsExplored;
 // Writes the current world in the given form.
 TMapImage WriteMapImage(bool binary);
 // Reads a world from the image into the cleared world and rebuilds what is derived from it.
-void ReadMapImage(const TMapImage& image, bool binary);
+void ReadMapImage(const TMapImage& image, bool binary, const std::string& name = "map");
 
 // ---- files -----------------------------------------------------------------------------------
 

@@ -397,6 +397,11 @@ struct TUnitDefinition {
   bool dead = false;
   uint8_t voice = 0;
   int32_t crateTicks = -1;
+  // A person's colours and colour code as written: the portraits make them again in the game; a
+  // reader without them (the map tool) keeps these.
+  bool hasColours = false;
+  int32_t colours[2] = {};
+  std::string colourCode;
 };
 
 uint8_t ReadU8() { return static_cast<uint8_t>(LoadReadInt()); }
@@ -423,10 +428,25 @@ pjednotka CreateFromDefinition(TUnitDefinition& d, uint8_t kind, int32_t id) {
       static_cast<TCreationBlock&>(d.person) = d.head;
       d.person.place = false;
       if (!CanCreateHuman(d.person)) return nullptr;
+      const int32_t lastMission = d.person.lastMission;
       pjednotka p = CreateHuman(d.person, d.dead);
+      // A saved game's person keeps the last mission it was saved with (0 when the file names
+      // none); a mission's map gives its people the current mission.
+      if (p && MapReadKeepsExplored) p->person.lastMission = static_cast<uint8_t>(lastMission);
+      // Its experience is the file's too: creation holds a skill of level 10 at the level's
+      // threshold, where the running game kept what was gained beyond it.
+      if (p && MapReadKeepsExplored && d.person.isExperience)
+        for (int i = 1; i <= 4; ++i) p->person.experience[i] = d.person.skillOrExperience[i - 1];
+      if (p && d.hasColours && !CreationHooks.portraitColours) {
+        std::copy(std::begin(d.colours), std::end(d.colours), p->person.colors);
+        SetShortString(p->person.colorCode, d.colourCode.substr(0, 8).c_str());
+        const char c = d.colourCode.empty() ? 0 : d.colourCode[0];
+        p->person.colorDigit = c >= '0' && c <= '9' ? static_cast<uint8_t>(c - '0') : 0;
+      }
       if (p) {
-        // People are put on the map after loading: only on a hex of the map.
-        p->placed = placed && !IsHexOutsideMap(p->x, p->y);
+        // People are put on the map after loading (only on a hex of the map, unless they are
+        // inside a unit: see RebuildUnitsAfterLoad).
+        p->placed = placed;
         if (d.voice != 0) p->person.voice = d.voice;
       }
       return p;
@@ -520,10 +540,11 @@ pjednotka ReadUnitDefinition(int32_t id, uint8_t kind) {
         d.person.isExperience = false;
         break;
       case kw::COLORS:
-        LoadReadInt();
-        LoadReadInt();
+        d.colours[0] = LoadReadInt();
+        d.colours[1] = LoadReadInt();
+        d.hasColours = true;
         break;
-      case kw::COLOR_CODE: LoadReadStr(); break;
+      case kw::COLOR_CODE: d.colourCode = LoadReadStr(); break;
       case kw::FACE: LoadReadInt(); break;
       case kw::AGGRESSIVITY: d.person.aggressivity = LoadReadInt(); break;
       case kw::SPEAKER: {
@@ -1091,6 +1112,8 @@ void RebuildUnitsAfterLoad() {
   for (int id = 1; id <= kMaxUnits; ++id) {
     pjednotka u = UnitTable[id];
     if (!u) continue;
+    // A person placed into a building or vehicle by the script may never have stood on a hex.
+    if (u->kind == kKindPerson && u->placed && !u->person.container && IsHexOutsideMap(u->x, u->y)) u->placed = false;
     if (u->kind != kKindPerson || !u->person.container) HoldMoveTarget(u);
     if (u->kind == kKindPerson) {
       if (u->placed && !u->person.container) PlaceUnitFootprint(u, false);

@@ -999,6 +999,8 @@ bool WriteSavedGameFile(const std::string& path, std::string& error) {
 
 // ---- reading -------------------------------------------------------------------------------------
 
+bool LoadRestoresQuickRestartCopy = true;
+
 namespace {
 
 // The save's embedded quick-restart copy becomes the quick-restart save "___tmp".
@@ -1166,7 +1168,8 @@ void ReadSavedGame(const std::string& name, bool exists) {
   // damaged save leaves the player's quick-restart save as it was.
   if (name == kQuickRestartSave) {
     g.quickRestartSave = true;
-  } else if (std::vector<uint8_t> probe; ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
+  } else if (std::vector<uint8_t> probe;
+             LoadRestoresQuickRestartCopy && ReadSaveFileBytes(base + "QuickSave\\map.bin", probe)) {
     try {
       g.quickRestartSave = RestoreQuickRestartCopy(base, exists);
     } catch (const std::exception&) {

@@ -34,6 +34,11 @@ bool SaveTempGame();
 // folder of its own (for the tools); the same guarantees as a save by name.
 bool WriteSavedGameFile(const std::string& path, std::string& error);
 
+// Whether loading a save makes the quick-restart copy it carries the quick-restart save "___tmp"
+// (true for the game's saves by name; a save file loaded from elsewhere by the tools leaves the
+// game folder's saves alone and offers no quick restart).
+extern bool LoadRestoresQuickRestartCopy;
+
 constexpr const char* kQuickRestartSave = "___tmp";
 constexpr const char* kAutoSave = "AutoSave";
 constexpr const char* kInterruptSave = "___interrupt";

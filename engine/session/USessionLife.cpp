@@ -263,6 +263,12 @@ void LoadSavedGameFile(const std::string& path) {
   const std::string archive = file.substr(0, file.size() - 4);
   const bool mounted = GameArchive && AddPakFile(*GameArchive, archive, true);
   if (!mounted) throw EInOutError("Cannot open file " + path);
+  // A file from outside the saves folder leaves the player's quick-restart save as it is.
+  struct TKeepQuickRestart {
+    bool was = LoadRestoresQuickRestartCopy;
+    TKeepQuickRestart() { LoadRestoresQuickRestartCopy = false; }
+    ~TKeepQuickRestart() { LoadRestoresQuickRestartCopy = was; }
+  } keep;
   LoadSaveFrom(leaf.substr(0, leaf.size() - 4), archive, true, mounted, path);
 }
 

@@ -181,5 +181,9 @@ uint64_t FrameHash(const uint16_t* pixels, size_t count);
 // Writes 16-bit pixels (565 when `is565`, else 555) as an 8-bit RGB PNG; false on failure.
 bool WritePng(const std::string& path, const uint16_t* pixels, int width, int height, bool is565);
 std::vector<uint8_t> EncodePng(const uint16_t* pixels, int width, int height, bool is565);
+// 8-bit rows of RGBA (alpha) or RGB as a PNG; empty, with the reason in `why` when given, on failure.
+std::vector<uint8_t> EncodePngRgba(const uint8_t* pixels, int width, int height, bool alpha, std::string* why = nullptr);
+// Writes encoded bytes to the file (removed again when the write fails); false for no bytes.
+bool WritePngBytes(const std::string& path, const std::vector<uint8_t>& data);
 
 }  // namespace zk::display

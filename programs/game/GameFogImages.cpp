@@ -76,7 +76,8 @@ pjednotka RestoredBuilding(const TFogBuilding& b) {
 }  // namespace
 
 void TakeSavedFogImages() {
-  RefreshFogObjects();
+  // The ground spots taken from the same save keep the visibility they remembered.
+  ClearFogObjectImages();
   ImagesHeld = true;
   for (const TFogObject& o : EffectRecords.fogObjects) {
     if (o.kind == 2) {

@@ -561,6 +561,15 @@ void InstallOnlineServiceJoins() {
   };
 }
 
+void InstallFirstScreen() {
+  auto& run = RunProgramHooks();
+  run.createScreens = [previous = run.createScreens] {
+    if (previous) previous();
+    if (DemoMenuRequested && DemoMenu()) DemoMenu()->Show();
+    else if (MainMenu()) MainMenu()->Show();
+  };
+}
+
 void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory makeAudio, bool manualSoundPasses) {
   g_makeDevice = std::move(makeDevice);
   InstallArchiveHooks();

@@ -32,6 +32,10 @@ struct THookTableListing {
   const std::string* PendingOwner(const std::string& slot) const;
 };
 std::vector<THookTableListing> GameHookTables();
+// The program's first screen once its screens are made: the main menu, or the developer's demo
+// menu in its place when it was asked for. The game's main and the tools that drive the program
+// install it alike.
+void InstallFirstScreen();
 // The intro films at start-up, over the desktop (nothing when the first film is not there).
 void ShowIntroFilms();
 // The world drawing's joins (GameWorldDrawing.cpp) and the slots of its own hook table.

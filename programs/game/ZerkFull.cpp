@@ -2,8 +2,6 @@
 // holds the game archive and the program's does not (a program run from the build tree). When
 // neither holds it, the program says where it looked and ends.
 #include "engine/foundation/PZerkInit.h"
-#include "engine/ui/UDemoMenu.h"
-#include "engine/ui/UMainMenu.h"
 #include "platform/audio/Audio.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/display/DisplaySdl.h"
@@ -67,13 +65,6 @@ int main(int argc, char** argv) {
   }
   zk::InstallGameHooks(zk::display::CreateSdlDevice, zk::audio::OpenSdlAudioDevice);
   // The front end starts at the main menu.
-  auto& run = zk::RunProgramHooks();
-  auto createScreens = run.createScreens;
-  run.createScreens = [createScreens] {
-    createScreens();
-    // The developer's demo menu comes in place of the main menu.
-    if (zk::DemoMenuRequested && zk::DemoMenu()) zk::DemoMenu()->Show();
-    else if (zk::MainMenu()) zk::MainMenu()->Show();
-  };
+  zk::InstallFirstScreen();
   return zk::ZerkMain(params);
 }

@@ -178,7 +178,7 @@ TEST(SaveStream, ReadErrorsRaise) {
   }
   LoadStreamClose();
 
-  // Binary: no read goes past the data.
+  // Binary: no read goes past the data, and the error names the file.
   SetSaveBinaryMode(true);
   const std::vector<uint8_t> cut = {17, 5, 0, 0};  // a keyword and an integer cut short
   LoadStreamOpenBuffer(cut, "cut");
@@ -187,7 +187,7 @@ TEST(SaveStream, ReadErrorsRaise) {
     LoadReadInt();
     FAIL();
   } catch (const EReadException& e) {
-    EXPECT_STREQ(e.what(), "Unexpected end of file at position 4");
+    EXPECT_STREQ(e.what(), "Unexpected end of file at position 4 of cut");
   }
   EXPECT_THROW(LoadReadKeyword(), EReadException);
   const std::vector<uint8_t> longStr = {200, 'a', 'b'};

@@ -131,6 +131,8 @@ TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
         std::ofstream(texts, std::ios::binary | std::ios::trunc) << c.texts;
       else
         sfs::remove(texts);
+      // A fresh archive: an existing one would be updated and keep the texts left out.
+      sfs::remove(sfs::path(folder_) / "Data1.zkp");
       const std::string pack = std::string("'") + test::kZkToolPath + "' pak build '" + source + "' '" + folder_ +
                                "/Data1.zkp' > /dev/null";
       ASSERT_EQ(std::system(pack.c_str()), 0);

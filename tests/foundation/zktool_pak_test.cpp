@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace zk {
@@ -76,6 +77,35 @@ TEST(ZkToolPak, RoundTripsForEveryKindWithAndWithoutLabel) {
   const std::string before = ReadFile(dir.path + "a0.zkp");
   ASSERT_EQ(Tool("pak build " + dir.path + "src " + dir.path + "a0.zkp").code, 0);
   EXPECT_EQ(ReadFile(dir.path + "a0.zkp"), before);
+}
+
+// An update adds to the archive: the entries the folder does not hold stay, a file with the same
+// size and date as its entry but other contents replaces it, and a new file comes in.
+TEST(ZkToolPak, AnUpdateKeepsTheOtherEntriesAndComparesContents) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  TempDir dir;
+  WriteFile(dir.path + "src/a.txt", "one");
+  WriteFile(dir.path + "src/sub/b.txt", "two");
+  const std::string archive = dir.path + "u.zkp";
+  ASSERT_EQ(Tool("pak build " + dir.path + "src " + archive).code, 0);
+  WriteFile(dir.path + "more/sub/b.txt", "TWO");
+  WriteFile(dir.path + "more/c.txt", "three");
+  namespace stdfs = std::filesystem;
+  stdfs::last_write_time(dir.path + "more/sub/b.txt", stdfs::last_write_time(dir.path + "src/sub/b.txt"));
+  ToolRun r = Tool("pak build " + dir.path + "more " + archive);
+  ASSERT_EQ(r.code, 0) << r.out;
+  r = Tool("pak list " + archive);
+  EXPECT_NE(r.out.find(" a.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" sub\\b.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" c.txt\n"), std::string::npos) << r.out;
+  const std::pair<const char*, const char*> entries[] = {{"a.txt", "one"}, {"sub\\b.txt", "TWO"}, {"c.txt", "three"}};
+  for (const auto& [name, content] : entries)
+    EXPECT_EQ(Tool("pak extract " + archive + " '" + name + "'").out, content) << name;
+  // A damaged archive is not updated.
+  WriteFile(dir.path + "bad.zkp", "no archive");
+  r = Tool("pak build " + dir.path + "more " + dir.path + "bad.zkp");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(ReadFile(dir.path + "bad.zkp"), "no archive");
 }
 
 TEST(ZkToolPak, ErrorsGoToStderrWithExitCode1) {

@@ -104,15 +104,16 @@ TEST(ZkToolPlay, TheGalleryIsTypedIntoAndClicked) {
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
-// The main menu lays its seven buttons out in a column of its window, and its quit button ends
-// the game (the script's last lines are then never reached).
+// The program starts at the main menu, as it does in its window (no line of the script opens it);
+// the menu lays its seven buttons out in a column of its window, and its quit button ends the game
+// (the script's last lines are then never reached).
 TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string d = FreshDir("zk_play_menu_");
   const std::string shot = std::string(ZK_BINARY_DIR) + "/play_main_menu.png";
   {
     std::ofstream script(d + "menu.play");
-    script << "open MainMenu\nwait 50\ntree " << d << "tree.txt\nshot " << shot
+    script << "wait 50\ntree " << d << "tree.txt\nshot " << shot
            << "\nclick 388 465\nwait 100\nshot " << d << "never.png\n";
   }
   int code = 0;

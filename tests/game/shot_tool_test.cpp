@@ -49,6 +49,22 @@ TEST(ZkToolShot, DrawingLeavesTheCheckValuesOfTheRunAsTheyAre) {
   }
 }
 
+// A mission that ends within the ticks, with its defeat's question, ends the run there (the
+// campaign's first mission, left alone, is lost at tick 3150): the question takes the answers given,
+// as with sim, else the last choice, and the shot says the result.
+TEST(ZkToolShot, AMissionEndingWithAQuestionEndsTheRun) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string run = "shot '__Am\\01' --ticks 3200 --size 64x48 --out " + testing::TempDir() + "ended.png";
+  int code = 0;
+  std::string shot = RunShotTool(run, code);
+  ASSERT_EQ(code, 0) << shot;
+  EXPECT_NE(shot.find("\nresult -4 tick 3150\n"), std::string::npos) << shot;
+  shot = RunShotTool(run + " --answers 0", code);
+  ASSERT_EQ(code, 0) << shot;
+  EXPECT_NE(shot.find("query answer 0\n"), std::string::npos) << shot;
+  EXPECT_NE(shot.find("\nresult -1 tick 3150\n"), std::string::npos) << shot;
+}
+
 TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   // The sample battle with the fog of war turned on by its script, drawn every tick (the

@@ -102,28 +102,33 @@ TEST(ZkToolSim, ARunLoadedFromASaveGoesOnAsTheUninterruptedRun) {
   std::string whole, saving, loaded;
   ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders, whole), 0) << whole;
   ASSERT_EQ(RunSim("SampleWorld" + game + " --ticks 1500" + orders + " --save-at 500 " + save, saving), 0) << saving;
-  EXPECT_EQ(saving, whole);
+  // The run that saves says where it saved, and prints nothing else than the run that does not.
+  const std::string mark = "saved at tick 500\n";
+  const size_t at = saving.find(mark);
+  ASSERT_NE(at, std::string::npos) << saving;
+  EXPECT_EQ(saving.substr(0, at) + saving.substr(at + mark.size()), whole);
   ASSERT_EQ(RunSim("--load " + save + game + " --ticks 1000 --answers 1,0", loaded), 0) << loaded;
-  const size_t after = whole.find("tick 520 check ");
-  ASSERT_NE(after, std::string::npos) << whole;
-  EXPECT_EQ(loaded, whole.substr(after));
+  EXPECT_EQ(loaded, saving.substr(at + mark.size()));
   EXPECT_NE(loaded.find("\nresult 0 tick 1500\n"), std::string::npos) << loaded;
   std::remove(save.c_str());
   std::filesystem::remove_all(folder);
 }
 
-// What a run prints after tick T up to tick U (its last tick when U is -1): its check lines of
-// the ticks after T, and with the last tick the lines that follow them.
-std::string LinesBetween(const std::string& run, int64_t t, int64_t u) {
+// What a run printed after its save at tick T ("saved at tick T"), or the whole run when T is
+// -1, without the lines of its saves; when U is 0 or more only up to the check line of tick U.
+std::string PrintedAfter(const std::string& run, int64_t t, int64_t u) {
   std::istringstream lines(run);
   std::string out;
-  bool after = false;
+  bool after = t < 0;
+  const std::string mark = "saved at tick " + std::to_string(t);
   for (std::string line; std::getline(lines, line);) {
-    const bool check = line.rfind("tick ", 0) == 0;
-    const int64_t tick = check ? std::stoll(line.substr(5)) : 0;
-    if (check && tick > t) after = true;
-    if (!after || (u >= 0 && (!check || tick > u))) continue;
+    if (line.rfind("saved at tick ", 0) == 0) {
+      if (line == mark) after = true;
+      continue;
+    }
+    if (!after) continue;
     out += line + "\n";
+    if (u >= 0 && line.rfind("tick " + std::to_string(u) + " check ", 0) == 0) break;
   }
   return out;
 }
@@ -198,13 +203,14 @@ end;
 }
 
 // A game saved at any tick and loaded goes on exactly as the game that was never saved: the run
-// loaded from the save taken at T prints after T the lines of the uninterrupted run (to its end
-// for some), and a game loaded and saved again at once writes the same entries. The saves are
-// taken at every one of the first twenty ticks of the sample mission (its script, commanders
-// and people start their work then) and later, when its people ask each other to step aside;
-// in a mission of the test's own that makes units all the time; and spread over a long
-// skirmish, whose commanders build, fight and gather crates until its end (scripts/save-sweep
-// takes many more).
+// loaded from the save taken at T prints everything the uninterrupted run printed after T (check
+// lines, messages, speech, hints, questions and the end), and a game loaded and saved again at once
+// writes the same entries. Every sample mission and the campaign's first mission are saved at
+// chosen ticks: the sample mission at most of its first twenty ticks (its script, commanders and
+// people start their work then), while its radio lines are waited for and later, when its people
+// ask each other to step aside; a mission of the test's own that makes units all the time; a long
+// skirmish, whose commanders build, fight and gather crates until its end; the campaign's mission
+// while its speeches run and as it is won (scripts/save-sweep takes many more ticks).
 TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_sweep_game");
@@ -215,7 +221,7 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
   std::filesystem::create_directories(saves);
   struct TSave {
     int64_t tick;
-    int64_t run;  // ticks the loaded game runs, -1 to the end
+    int64_t run;  // ticks the loaded game runs (to the next check line after them), -1 to the end
     bool saveAgain;
   };
   struct TSweep {
@@ -227,39 +233,52 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
     bool runUnsaved;  // also run without saves: taking them changes nothing of the run
   };
   std::vector<TSave> first;
-  for (int64_t t = 0; t < 20; ++t) first.push_back({t, 300, t == 0 || t == 1 || t == 7 || t == 19});
-  first.insert(first.end(), {{137, -1, true}, {700, -1, false}, {1000, -1, true}});
+  for (int64_t t : {0, 1, 2, 3, 4, 5, 6, 7, 11, 15, 19}) first.push_back({t, 60, t == 0 || t == 1 || t == 7 || t == 19});
+  first.insert(first.end(), {{33, 100, true}, {99, 100, true},
+                             {137, -1, true}, {700, -1, false}, {1000, -1, true}});
+  const std::string toTheFord = " --answers 2 --orders " + std::string(ZK_SOURCE_DIR) + "/tests/game/orders/am01_to_the_ford.txt";
   const TSweep sweeps[] = {
       {"SampleWorld", "SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
       {"Coming", coming, 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
-       {{2000, 1000, false}, {9999, 1000, false}, {14250, -1, false}, {15000, -1, false}, {19000, -1, false}}, "", false},
+       {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
+       "", false},
+      {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
+      {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
+      {"Menagerie", "Menagerie", 1000, {{219, 300, false}, {221, 300, true}, {500, -1, true}}, "", false},
+      {"ArabOutpost", "ArabOutpost", 1000, {{300, -1, true}}, "", false},
+      {"FactoryYard", "FactoryYard", 1000, {{300, -1, true}}, "", false},
+      {"VeskSample", "VeskSample", 200, {{100, -1, true}}, "", false},
+      {"Am01Won", "__Am\\01", 800, {{10, -1, true}, {781, -1, false}, {785, -1, true}, {789, -1, false}},
+       toTheFord, false},
+      {"Am01Lost", "__Am\\01", 3200, {{785, 300, true}, {3100, -1, true}}, "", false},
   };
   for (const TSweep& sweep : sweeps) {
     std::string whole, saving;
     std::string saveArgs;
     auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
     for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
-    const std::string run = sweep.mission + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
+    const std::string run = "'" + sweep.mission + "'" + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
     const std::string loadMission = std::filesystem::is_directory(sweep.mission) ? sweep.mission + " " : "";
     ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
     if (sweep.runUnsaved) {
       ASSERT_EQ(RunSim(run, whole), 0) << whole;
-      EXPECT_EQ(saving, whole) << sweep.label;
+      EXPECT_EQ(PrintedAfter(saving, -1, -1), whole) << sweep.label;
     }
-    whole = saving;
     for (const TSave& save : sweep.saves) {
       const int64_t t = save.tick;
-      const int64_t ticks = save.run < 0 ? sweep.ticks - t : save.run;
+      // A run of its own length goes on to the next check line, where the whole run is cut.
+      const int64_t until = save.run < 0 ? -1 : (t + save.run + 19) / 20 * 20;
+      const int64_t ticks = save.run < 0 ? sweep.ticks - t : until - t;
       // Saved again at once, as the run starts.
       const std::string again = saveFile(t) + ".again.zkp";
       const std::string saveAgain = save.saveAgain ? " --save-at " + std::to_string(t) + " " + again : "";
       std::string loaded;
       ASSERT_EQ(RunSim(loadMission + "--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + saveAgain + sweep.extra, loaded), 0)
           << loaded;
-      EXPECT_EQ(LinesBetween(loaded, t, save.run < 0 ? -1 : t + ticks),
-                LinesBetween(whole, t, save.run < 0 ? -1 : t + ticks))
-          << sweep.label << " saved at " << t;
+      const std::string expected = PrintedAfter(saving, t, until);
+      EXPECT_NE(expected, "") << sweep.label << " saved at " << t;
+      EXPECT_EQ(PrintedAfter(loaded, -1, until), expected) << sweep.label << " saved at " << t;
       if (!save.saveAgain) continue;
       const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
       EXPECT_GE(before.size(), 6u);
@@ -339,7 +358,19 @@ TEST(ZkToolSim, TheMapToolReadsASavedGamesMap) {
   out = test::RunZkTool("map convert " + binary + " " + again + " --game " + folder, code);
   EXPECT_EQ(code, 0) << out;
   std::ifstream a(text, std::ios::binary), b(again, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
+  const std::string first = std::string(std::istreambuf_iterator<char>(a), {});
+  EXPECT_TRUE(first == std::string(std::istreambuf_iterator<char>(b), {}));
+  // The people keep the colours and colour codes the game gave them (the tool makes no portraits).
+  EXPECT_NE(first.find("\n        COLORS "), std::string::npos);
+  EXPECT_EQ(first.find(" COLORS 0 0\n"), std::string::npos);
+  EXPECT_EQ(first.find(" COLOR_CODE \"\"\n"), std::string::npos);
+  EXPECT_EQ(first.find(" COLOR_CODE \n"), std::string::npos);
+  // An empty or cut map names itself in its error.
+  std::filesystem::create_directories(dir / "empty");
+  std::ofstream(dir / "empty" / "map.bin").close();
+  out = test::RunZkTool("map info " + (dir / "empty" / "map.bin").string() + " --game " + folder, code);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("Unexpected end of file at position 0 of " + (dir / "empty" / "map.bin").string()), std::string::npos) << out;
   std::filesystem::remove_all(dir);
   std::remove(save.c_str());
   std::filesystem::remove_all(folder);
@@ -472,6 +503,22 @@ TEST(ZkToolSim, RelativeFilesComeFromTheCurrentFolderAndALoadLeavesNothing) {
   EXPECT_NE(loaded.find("\nresult 0 tick 40\n"), std::string::npos) << loaded;
   EXPECT_TRUE(std::filesystem::is_regular_file(work + "/Data1.zkp"));
   EXPECT_EQ(ReadWhole(folder + "/Data1.zkp"), ReadWhole(std::string(test::kSampleGamePath) + "/Data1.zkp"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/UserProfiles"));
+  // A save that carries a quick-restart copy (as the game's saves do) is only read too: no
+  // quick-restart save "___tmp" appears among the game folder's saves.
+  const std::filesystem::path unpacked = work + "/unpacked";
+  for (const auto& [name, bytes] : SaveEntries(work + "/Data1.zkp"))
+    for (const std::filesystem::path& at : {unpacked, unpacked / "QuickSave"}) {
+      std::filesystem::create_directories(at);
+      std::ofstream(at / name, std::ios::binary) << bytes;
+    }
+  std::ofstream(unpacked / "description.txt") << "SAVE\n  MISSION SampleWorld\n  UNIT_IDENTIFIERS unit_idents.txt\n  MAP map.txt\n"
+                                              << "  VESK vesk.txt\n  DIALOGS dialogs.bin\n  RUN_STATE run_state.txt\nEND_OF_SAVE\n";
+  int code = 0;
+  const std::string packed = test::RunZkTool("pak build " + unpacked.string() + " " + work + "/quick.zkp --label savepak", code);
+  ASSERT_EQ(code, 0) << packed;
+  EXPECT_EQ(RunSim("--load " + work + "/quick.zkp --game " + folder + " --ticks 20", loaded), 0) << loaded;
+  EXPECT_NE(loaded.find("\nresult 0 tick 40\n"), std::string::npos) << loaded;
   EXPECT_FALSE(std::filesystem::exists(folder + "/UserProfiles"));
   std::filesystem::remove_all(work);
   std::filesystem::remove_all(folder);

@@ -72,6 +72,8 @@ TEST_F(BuiltinLimitsTest, ShapeEnlargementIsBoundedAndGrowsRingByRing) {
   EXPECT_LE(largest.ListCount(), 65535);
   EXPECT_NE(ErrorOf("GetBuildingShape_Enlarge", {Int(kTTower), Int(0), Int(151)}).find("Range check error"),
             std::string::npos);
+  // It is the error of the thread (which the machine ends), not of the script tick.
+  EXPECT_THROW(Call("GetBuildingShape_Enlarge", {Int(kTTower), Int(0), Int(151)}), EScriptLimit);
   const int area = AddArea("a", 0, 0, false, ' ', new TAreaBitmap{5, 5, 3, 3, std::vector<uint8_t>(9, 1)});
   EXPECT_NE(ErrorOf("RemoveBuildingShapeFromArea",
                     {Int(kTTower), Int(0), Int(100000), Int(6), Int(6), Int(area)})

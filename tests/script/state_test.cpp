@@ -244,6 +244,58 @@ TEST_F(StateTest, WaitsForACommanderADialogueAndAnAnswerSurvive) {
   FreeAllThreads(s_);
 }
 
+// A thread waiting for its speech to start (3) or to end (2) waits on after loading as long as it
+// had still to wait, and the speeches keep their lengths for the wait that follows the start.
+TEST_F(StateTest, WaitsForASpeechSurvive) {
+  constexpr const char* kSpeech = "on Contact(s1, s2) do Wait(9); on UnitDestroyed(u) do Wait(50);";
+  Load(kSpeech);
+  Tick(0);
+  RaiseScriptEvent2(30, 1, 2);
+  RaiseScriptEvent1(2, 5);
+  ASSERT_EQ(s_.threads.size(), 2u);
+  ResetScriptSpeech();
+  RestoreScriptSpeeches({8, 7, {{6, 70, 10}, {7, 55, 20}}});
+  s_.threads[0]->waitKind = 3;  // as Say in sync mode leaves it, two ticks of its five gone
+  s_.threads[0]->waitCounter = 3;
+  s_.threads[0]->waitHandle = 7;
+  s_.threads[1]->waitKind = 2;  // 40 ticks of its speech still to run
+  s_.threads[1]->waitCounter = 40;
+  s_.threads[1]->waitHandle = 6;
+  const std::string saved = WriteScriptStateText(s_);
+
+  FreeAllThreads(s_);
+  ResetScriptSpeech();
+  TCompileFixture other;
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kSpeech));
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  EXPECT_EQ(WriteScriptStateText(s_), saved);
+  ASSERT_EQ(s_.threads.size(), 2u);
+  EXPECT_EQ(s_.threads[0]->waitKind, 3);
+  EXPECT_EQ(s_.threads[0]->waitCounter, 3);
+  EXPECT_EQ(s_.threads[1]->waitKind, 2);
+  EXPECT_EQ(s_.threads[1]->waitCounter, 40);
+  EXPECT_EQ(ScriptSpeechTicks(7), 55);
+  EXPECT_EQ(SavedScriptSpeeches().next, 8u);
+  // The start wait ends after its three ticks and the thread then waits for the speech's 55.
+  s_.firstTickDone = true;
+  s_.speechDelay = 0;
+  s_.hooks.speechTicks = ScriptSpeechTicks;  // as the session joins it
+  for (int32_t t = 1; t <= 3; ++t) Tick(t);
+  EXPECT_EQ(s_.threads[0]->waitKind, 2);
+  EXPECT_EQ(s_.threads[0]->waitCounter, 55);
+  EXPECT_EQ(s_.threads[1]->waitCounter, 37);
+  // A file of an older version, without the speech's ticks, ends the wait at once.
+  std::string old = saved;
+  old.erase(old.find("WAITING\n2\n6\n40\n") + 12, 3);
+  FreeAllThreads(s_);
+  ASSERT_NO_FATAL_FAILURE(Reload(other, kSpeech));
+  ASSERT_TRUE(ReadScriptStateText(old, s_));
+  EXPECT_EQ(s_.threads[1]->waitKind, 2);
+  EXPECT_EQ(s_.threads[1]->waitCounter, 0);
+  ResetScriptSpeech();
+  FreeAllThreads(s_);
+}
+
 // A thread waiting for a people selection or a skills screen waits on after loading, its screen
 // shown again with what it showed; a damaged choice is refused.
 TEST_F(StateTest, AnOpenPeopleChoiceSurvives) {

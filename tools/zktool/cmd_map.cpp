@@ -43,6 +43,7 @@ bool LoadMapRules(std::string folder) {
   }
   ResetRuleTables();
   folder = stdfs::absolute(folder).string() + "/";
+  zktool::ProtectGameFolder(folder);
   if (fs::FileExists(folder + "Data1.zkp")) {
     fs::SetGameFolder(folder);
     SetGameDataFolder({});
@@ -93,7 +94,10 @@ std::string ConvertOutputProblem(const std::string& in, const std::string& out) 
 
 int RunMapCommand(const zktool::Args& all) {
   std::string game;
-  const zktool::Args args = zktool::TakeGameOption(all, game);
+  zktool::Args args = zktool::TakeGameOption(all, game);
+  // The files named are taken from the current folder, before the game folder becomes the one
+  // that relative names of the game's file services are read against.
+  for (size_t i = 1; i < args.size(); ++i) args[i] = zktool::UserPath(args[i]);
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {
@@ -115,7 +119,7 @@ int RunMapCommand(const zktool::Args& all) {
   if (!LoadMapRules(game))
     std::fprintf(stderr, "zktool map: no rule tables found; environment elements are left out\n");
   const zk::TMapImage image = LoadImage(args[1]);
-  zk::ReadMapImage(image, zk::IsBinaryMapName(args[1]));
+  zk::ReadMapImage(image, zk::IsBinaryMapName(args[1]), args[1]);
   if (convert) {
     const zk::TMapImage out = zk::WriteMapImage(zk::IsBinaryMapName(args[2]));
     zk::ClearMapState();

@@ -3,8 +3,9 @@
 // zktool pak extract ARCHIVE NAME [-o FILE]
 //
 // build packs a folder with the archive writer: files are compressed, with --no-compression
-// scrambled, with --no-scramble as well stored as they are; an existing archive is updated and
-// unchanged files keep their data. list prints kind, full size and name of every entry in file
+// scrambled, with --no-scramble as well stored as they are; an existing archive is updated: its
+// entries that FOLDER does not hold stay, and a file whose contents equal its entry's keeps the
+// entry's data. list prints kind, full size and name of every entry in file
 // order. extract writes the decoded bytes of one entry to FILE or to standard output; its
 // ARCHIVE is a file whose name ends in ".zkp".
 #include "engine/foundation/PPak.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -69,6 +71,23 @@ int Build(const zktool::Args& args) {
     return 1;
   }
   const bool update = zk::fs::FileExists(settings.ArchivePath);
+  // An existing archive is updated: its other entries stay, and a file replaces its entry unless
+  // their contents are equal (a file changed within the dates' two seconds at the same size is
+  // still taken).
+  std::unique_ptr<zk::TPak> old;
+  if (update) {
+    try {
+      old = std::make_unique<zk::TPak>("zktool", "", ArchiveObjectName(settings.ArchivePath));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Cannot update %s: %s\n", settings.ArchivePath.c_str(), e.what());
+      return 1;
+    }
+    settings.KeepOtherEntries = true;
+    settings.SameContents = [&old](const zk::TPakEntry& entry, const std::string& path) {
+      std::vector<uint8_t> was, now;
+      return old->ExtractBytes(entry.Name, was) && zk::fs::ReadWholeFile(path, now) && was == now;
+    };
+  }
   const zk::TPakBuildResult result = zk::BuildArchive(settings, update);
   if (result.Failed) {
     std::fprintf(stderr, "%s\n", result.Error.c_str());

@@ -136,6 +136,7 @@ struct TPlay {
   bool inputPending = false;
   int pointerX = 0, pointerY = 0;
   bool done = false;
+  bool screensMade = false;  // the script starts once the program's first screen is up
   int failures = 0;
   std::string script;
   std::filesystem::path here;
@@ -621,6 +622,8 @@ bool TPlay::Run(const TLine& line) {
           if (other != child && other->Visible && other->IsForm() && mode != 0 &&
               static_cast<zk::TDXForm*>(other)->ScreenMode != 0 && static_cast<zk::TDXForm*>(other)->ScreenMode != mode)
             others.push_back(other);
+        // The main menu the program starts at makes way too, as it does for the forms it opens.
+        if (zk::MainMenu() && child != zk::MainMenu() && zk::MainMenu()->Visible) others.push_back(zk::MainMenu());
         for (zk::TDXControl* other : others) other->Hide();
         child->Show();
         return true;
@@ -652,7 +655,7 @@ void TPlay::ShotPhase(int32_t textNumber) {
 
 void TPlay::Turn() {
   FollowWallClock();
-  if (done || clock.NowMs() < waitUntil) return;
+  if (done || !screensMade || clock.NowMs() < waitUntil) return;
   // What the last input did is drawn before anything looks at the screen.
   if (inputPending) {
     if (device->FrameHashes().size() <= framesAtInput) return;
@@ -733,6 +736,8 @@ int Run(const zktool::Args& args) {
     g_play->device = device.get();
     return device;
   });
+  // The program's first screens come as in the game's window.
+  zk::InstallFirstScreen();
   auto& run = zk::RunProgramHooks();
   auto createDisplay = run.createDisplay;
   run.createDisplay = [createDisplay, width, height] {
@@ -751,6 +756,7 @@ int Run(const zktool::Args& args) {
       }
     createScreens();
     zktool::CreateToolkitGallery();
+    g_play->screensMade = true;
   };
   auto beforeTurn = zk::ToolkitHooks.beforeTurn;
   zk::ToolkitHooks.beforeTurn = [beforeTurn] {

@@ -1,5 +1,5 @@
 // zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw]
-//            [--scroll DX,DY,K] [--out FILE.png]:
+//            [--scroll DX,DY,K] [--out FILE.png] [--answers LIST]:
 // runs the mission (a folder on disk stands for the mission of its name, as with sim) headless for N ticks (0 by default) with the frame work of every tick (as
 // `sim --frame`) on a view of W x H pixels (1024 x 768 by default), printing "tick T check V"
 // every 20 ticks as `sim` does; then puts the view's origin at X,Y (the map's top left when not
@@ -7,6 +7,8 @@
 // writes the picture the game window shows (the world layer copied through the change list) as a
 // PNG (shot.png by default). It prints "shot FILE WxH view X,Y hash H" with a hash of the
 // picture's pixels. --full-redraw redraws the whole view every frame instead of what changed.
+// --answers LIST answers the mission's questions and end dialogs as with sim; a mission that ends
+// within the ticks stops the run there and prints "result R tick T" after the shot.
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/PngFiles.h"
@@ -24,6 +26,7 @@
 #include "tools/zktool/zktool.h"
 
 #include <charconv>
+#include <deque>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -32,6 +35,7 @@ namespace zktool_shot {
 
 struct TShotOptions {
   std::string mission, game, out = "shot.png";
+  std::deque<int32_t> answers;
   int64_t ticks = 0;
   bool hasView = false;
   int32_t viewX = 0, viewY = 0;
@@ -72,6 +76,8 @@ bool ParseArgs(const zktool::Args& args, TShotOptions& o) {
       o.game = v;
     } else if (a == "--out") {
       o.out = v;
+    } else if (a == "--answers") {
+      if (!zktool::ParseAnswerList(v, o.answers)) return false;
     } else if (a == "--ticks" && ParseList(v, ',', 1, n) && n[0] >= 0) {
       o.ticks = n[0];
     } else if (a == "--view" && ParseList(v, ',', 2, n)) {
@@ -103,7 +109,10 @@ uint64_t PictureHash(const zk::TRgbaImage& image) {
   return h;
 }
 
-int Shoot(const TShotOptions& o) {
+int Shoot(TShotOptions& o) {
+  // The dialogs of the mission's end and the script's questions take the answers given, as with
+  // sim, and the last choice (or the first option) past them.
+  zktool::InstallMissionAnswers(o.answers);
   zk::InitGameSessionData();
   zk::LoadGameSpriteSets();
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
@@ -161,6 +170,7 @@ int Shoot(const TShotOptions& o) {
   if (!zk::TerrainSectionsError().empty()) std::printf("%s\n", zk::TerrainSectionsError().c_str());
   std::printf("shot %s %dx%d view %d,%d hash %016llx\n", o.out.c_str(), o.width, o.height, zk::ViewOrigin.x,
               zk::ViewOrigin.y, static_cast<unsigned long long>(PictureHash(image)));
+  if (session.missionEndCode != 0) std::printf("result %d tick %d\n", session.missionEndCode, zk::GameTickCounter());
   std::fflush(stdout);
   zk::CloseGameSession();
   return 0;
@@ -171,10 +181,17 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                 "[--scroll DX,DY,K] [--out FILE.png]\n");
+                 "[--scroll DX,DY,K] [--out FILE.png] [--answers LIST]\n");
     return 1;
   }
-  if (!zktool::StartHeadlessGame(o.game.empty() ? zktool::DefaultGameFolder() : o.game)) return 1;
+  o.out = zktool::UserPath(o.out);
+  const std::string game = o.game.empty() ? zktool::DefaultGameFolder() : o.game;
+  zktool::ProtectGameFolder(game);
+  if (const std::string why = zktool::OutputPlaceProblem(o.out); !why.empty()) {
+    std::fprintf(stderr, "zktool shot: cannot write %s: %s\n", o.out.c_str(), why.c_str());
+    return 1;
+  }
+  if (!zktool::StartHeadlessGame(game)) return 1;
   int rc = 1;
   try {
     rc = Shoot(o);
@@ -188,7 +205,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("shot",
                           "shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                          "[--scroll DX,DY,K] [--out FILE.png]",
+                          "[--scroll DX,DY,K] [--out FILE.png] [--answers LIST]",
                           Run);
 
 }  // namespace zktool_shot

@@ -137,6 +137,29 @@ bool InCounterRange(const char* option, const std::string& text, int64_t value) 
   return false;
 }
 
+}  // namespace zktool_sim
+
+namespace zktool {
+
+bool ParseAnswerList(const std::string& v, std::deque<int32_t>& answers) {
+  std::stringstream list(v);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    int64_t n = 0;
+    if (!zktool_sim::ParseNumber(item, n)) {
+      std::fprintf(stderr, "--answers needs comma-separated numbers, not \"%s\"\n", v.c_str());
+      return false;
+    }
+    if (!zktool_sim::InCounterRange("--answers", item, n)) return false;
+    answers.push_back(static_cast<int32_t>(n));
+  }
+  return true;
+}
+
+}  // namespace zktool
+
+namespace zktool_sim {
+
 bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
   if (args.empty()) return false;
   size_t i = 0;
@@ -204,17 +227,7 @@ bool ParseArgs(const zktool::Args& args, TSimOptions& o) {
       }
       if (!InCounterRange("--state-lines", v, o.stateLinesFrom)) return false;
     } else if (a == "--answers") {
-      std::stringstream list(v);
-      std::string item;
-      while (std::getline(list, item, ',')) {
-        int64_t n = 0;
-        if (!ParseNumber(item, n)) {
-          std::fprintf(stderr, "--answers needs comma-separated numbers, not \"%s\"\n", v.c_str());
-          return false;
-        }
-        if (!InCounterRange("--answers", item, n)) return false;
-        o.answers.push_back(static_cast<int32_t>(n));
-      }
+      if (!zktool::ParseAnswerList(v, o.answers)) return false;
     } else {
       return false;
     }
@@ -365,6 +378,16 @@ void InstallAnswers(std::deque<int32_t>& answers) {
   zk::ScriptInterfaceHooks().viewJumped = [](int32_t x, int32_t y) { std::printf("view jumped %d,%d\n", x, y); };
 }
 
+}  // namespace zktool_sim
+
+namespace zktool {
+
+void InstallMissionAnswers(std::deque<int32_t>& answers) { zktool_sim::InstallAnswers(answers); }
+
+}  // namespace zktool
+
+namespace zktool_sim {
+
 // The unit of an identifier while it lives; a dead person stays in the table for a while, and
 // counts as gone.
 const zk::tclovek* LivingUnit(int32_t id) {
@@ -465,6 +488,7 @@ std::string OutputFileProblem(const TSimOptions& o, const std::string& output, c
     if (!input.empty() && zktool::SameFile(output, input)) return "it is also an input";
   if (!o.mission.empty() && stdfs::is_directory(o.mission, ec) && LiesIn(file, o.mission))
     return "it lies in the mission folder " + o.mission;
+  if (const std::string why = zktool::OutputPlaceProblem(output); !why.empty()) return why;
   if (LiesIn(file, game)) {
     const stdfs::path inside = stdfs::weakly_canonical(file, ec).lexically_relative(stdfs::weakly_canonical(game, ec));
     if (inside.begin() == inside.end() || !zk::fs::SameFileName(inside.begin()->string(), "UserProfiles"))
@@ -492,6 +516,8 @@ int RunMission(TSimOptions& o, const std::multimap<int32_t, TSimOrder>& orders) 
     for (auto it = first; it != last; ++it) {
       std::string error;
       if (!zk::WriteSavedGameFile(it->second, error)) throw std::runtime_error(error);
+      // Where the run stood: what a game loaded from the save prints follows this line.
+      std::printf("saved at tick %d\n", zk::GameTickCounter());
     }
     o.saves.erase(first, last);
   };

@@ -40,6 +40,7 @@ bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds) {
   }
   zk::settings::SetStore(std::make_unique<zk::settings::MemoryStore>());
   zk::fs::SetGameFolder(folder);
+  ProtectGameFolder(folder);
   zk::TAudioDeviceFactory audio;
   if (recordSounds) audio = [] { return std::make_unique<zk::audio::TNullAudioDevice>(false); };
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); }, audio, recordSounds);

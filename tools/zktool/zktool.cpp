@@ -1,9 +1,11 @@
 #include "tools/zktool/zktool.h"
 
 #include "engine/foundation/Global.h"
+#include "platform/fs/FileSystem.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
   Args args(argv + 2, argv + argc);
   if (!CheckOptions(it->first, it->second.usage, args)) return 1;
   zk::InstallArchiveHooks();
+  // A relative name the user types is taken from the current folder, also by the game's file
+  // services, until a subcommand names a game folder.
+  std::error_code ec;
+  if (const std::filesystem::path here = std::filesystem::current_path(ec); !ec) zk::fs::SetGameFolder(here.string());
   int rc = 1;
   try {
     rc = it->second.handler(args);

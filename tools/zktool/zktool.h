@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +24,16 @@ struct ZkToolCommand {
 bool SameFile(const std::string& a, const std::string& b);
 // False, with a message naming the path on stderr, when the output is one of the inputs.
 bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs);
-// Writes the bytes; false, with a message naming the path on stderr, when it cannot.
+// Writes the bytes; false, with a message naming the path on stderr, when it cannot or when the
+// path lies where no output goes (OutputPlaceProblem).
 bool WriteOutputFile(const std::string& path, const void* data, size_t size);
+// A path the user typed, taken from the current folder.
+std::string UserPath(const std::string& path);
+// Why no output may be written to path, empty when it may: it lies in the program's folder, or
+// in a game folder the subcommand works on (of which only UserProfiles takes outputs).
+std::string OutputPlaceProblem(const std::string& path);
+// Registers a game folder whose files no output may replace.
+void ProtectGameFolder(const std::string& folder);
 
 // The arguments without "--game FOLDER", whose FOLDER goes into game.
 Args TakeGameOption(const Args& all, std::string& game);
@@ -50,5 +59,10 @@ std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& 
 // Refuses, with a message on stderr, an option the subcommand's usage does not name and a value
 // out of its range (tools/zktool/options.cpp).
 bool CheckOptions(const std::string& command, const std::string& usage, const Args& args);
+// The answers of --answers LIST (comma-separated numbers); false, with a message, when LIST is not.
+bool ParseAnswerList(const std::string& list, std::deque<int32_t>& answers);
+// The questions of a headless run (the mission end's dialogs, the script's questions) take the
+// answers in turn, and a default past them; what they show and play is printed (cmd_sim.cpp).
+void InstallMissionAnswers(std::deque<int32_t>& answers);
 
 }  // namespace zktool
