@@ -278,9 +278,10 @@ void LogSystemInfo() {
 }
 
 void MakeGammaRamp(int brightness, int gamma) {
-  // The options' ranges: a stored value beyond them (a hand-edited setting) is taken at its end.
+  // A gamma beyond the options' range (a hand-edited setting) is taken at its end; a brightness
+  // beyond a whole channel changes nothing more.
   gamma = std::clamp(gamma, 0, kLargestGamma);
-  brightness = std::clamp(brightness, 0, kLargestBrightness);
+  brightness = std::clamp(brightness, -255, 255);
   int k = int(std::nearbyint(std::exp(gamma / 10.0) - 1));
   uint16_t ramp[256];
   for (int i = 0; i < 256; ++i) {

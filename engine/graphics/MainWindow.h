@@ -135,7 +135,7 @@ void LogSystemInfo();
 void LoadMouseCursorSurfaces();
 void ShutdownDisplay(bool full);
 [[noreturn]] void FatalDisplayError(int32_t code, const std::string& text);
-// The slider ranges of gamma and brightness; MakeGammaRamp takes values beyond them at their ends.
+// The slider ranges of gamma and brightness; MakeGammaRamp takes a gamma beyond its range at its end.
 constexpr int kLargestGamma = 30, kLargestBrightness = 60;
 void MakeGammaRamp(int brightness, int gamma);
 // The desktop's colour depth never needs switching: the device converts 16-bit frames for any

@@ -37,7 +37,9 @@ std::string LinesOf(const std::string& output, int peer) {
     const size_t end = output.find('\n', at);
     line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? output.size() : end + 1;
-    if (line.rfind(prefix, 0) == 0) lines += line.substr(prefix.size()) + "\n";
+    // Whether a peer hosts or joined is its own; the rest of what it prints is the game's.
+    if (line.rfind(prefix, 0) == 0 && line != prefix + "hosts" && line != prefix + "joined")
+      lines += line.substr(prefix.size()) + "\n";
   }
   return lines;
 }

@@ -800,6 +800,6 @@ int Run(const zktool::Args& args) {
   return play.failures ? 1 : 0;
 }
 
-zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]...", Run);
+zktool::ZkToolCommand reg("play", "play SCRIPT [--game G] [--size WxH] [--game-size WxH] [--switch WORD]... [--settings-folder DIR]", Run);
 
 }  // namespace
