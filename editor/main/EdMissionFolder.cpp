@@ -1,6 +1,8 @@
 #include "editor/main/EdMissionFolder.h"
 
 #include "engine/foundation/EReadException.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/PFileList.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/USessionState.h"
@@ -100,6 +102,8 @@ std::string ListText(const std::vector<std::string>& entries, bool marked) {
 std::string BytesText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
+
+uint8_t MissionFogChoice = 0;
 
 std::string MissionFolderPath(const TMissionPlace& place, const std::string& mission) {
   return WithSlash(place.root + "Missions/" + mission);
@@ -274,6 +278,19 @@ void CopyMissionFolder(const TMissionPlace& place, const std::string& source, co
   const std::string from = MissionFolderPath(place, source);
   if (fs::SameFileName(fs::ExpandPath(from), fs::ExpandPath(to))) return;
   CopyFolderFiles(from, to);
+  // A mission of the game's archives (the sample missions) is copied from there.
+  if (!GameArchive) return;
+  const std::vector<std::string> onDisk = FolderFiles(from);
+  const auto listed = GameListFiles("Missions\\" + source, "*", "", nullptr, nullptr);
+  for (int i = 0; i < listed->Count(); ++i) {
+    const std::string& name = listed->Name(i);
+    bool plain = false;
+    for (const std::string& d : onDisk) plain = plain || fs::SameFileName(d, name);
+    std::string bytes;
+    auto& load = GetDataFileHooks().LoadGameFile;
+    if (plain || !load || !load("Missions\\" + source + "\\" + name, bytes)) continue;
+    WriteFileReplacing(to + name, bytes);
+  }
 }
 
 void SaveMissionOver(const TMissionPlace& place, const std::string& target) {

@@ -23,6 +23,10 @@ struct TMissionPlace {
   std::function<void(const std::string&)> warn;
 };
 
+// The fog of war the open mission keeps (the world's fog switch: 0 on, 2 off): the editor runs
+// with the fog off and saves the mission with this value.
+extern uint8_t MissionFogChoice;
+
 // The folder of a mission and the mission's backup folder, both with a trailing "/".
 std::string MissionFolderPath(const TMissionPlace& place, const std::string& mission);
 std::string MissionBackupPath(const TMissionPlace& place, const std::string& mission);

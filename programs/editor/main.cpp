@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
 #include "platform/dialog/Dialog.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
+    zk::ed::InstallMissionFileCommands(main);
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)
