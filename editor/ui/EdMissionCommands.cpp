@@ -5,6 +5,7 @@
 #include "editor/ui/EdMain.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/session/USessionLife.h"
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 
@@ -111,7 +112,55 @@ TMissionPlace CurrentMissionPlace() {
   return place;
 }
 
-void InstallMissionFileCommands(TFEdMain& main) {
+void OpenInEditor(TFEdMain& main, const TOpenMissionInView& openInView, const std::string& name) {
+  main.StopGameTimer();
+  CloseGameSession();
+  std::string error;
+  if (!openInView(name, error)) throw std::runtime_error(error);
+  EditorState().CurrentMission = name;
+  if (EditorKey) EditorKey->WriteString("last_map", name);
+  main.EnableMapCommands();
+  main.UpdateModeMenus();
+  main.UpdateCaption();
+  main.UpdateEditCommands();
+  main.StartGameTimer();
+  if (!GameFileExists("Missions\\" + name + "\\map.bin")) {
+    QMessageBox box(QMessageBox::Warning, "Brenmark Ed", "There is NO map.bin ! Please SAVE YOUR MAP NOW !!!",
+                    QMessageBox::Ok, &main);
+    box.setObjectName("NoMapBinWarning");
+    main.ShowModal(box);
+  }
+}
+
+void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
+  main.SetHandler("IOpenMissionClick", [&main, openInView] {
+    QDialog dialog(&main);
+    dialog.setObjectName("FOpenMission");
+    dialog.setWindowTitle("Open Mission");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel("Mission", &dialog));
+    auto* edit = new QLineEdit(QString::fromStdString(EditorState().CurrentMission), &dialog);
+    edit->setObjectName("EdMission");
+    layout->addWidget(edit);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    auto* ok = new QPushButton("&Ok", &dialog);
+    ok->setObjectName("ButOk");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", &dialog);
+    cancel->setObjectName("ButCancel");
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.accept(); });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.reject(); });
+    if (main.ShowModal(dialog) != QDialog::Accepted) return;
+    const std::string name = edit->text().trimmed().toStdString();
+    if (!name.empty()) OpenInEditor(main, openInView, name);
+  });
+  main.SetHandler("IRestartMissionClick", [&main, openInView] {
+    if (!EditorState().CurrentMission.empty()) OpenInEditor(main, openInView, EditorState().CurrentMission);
+  });
   main.SetHandler("ISaveMapClick", [&main] {
     if (EditorState().CurrentMission.empty()) return;
     main.StopGameTimer();

@@ -21,15 +21,19 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
       "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
       "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nanswer OK\nwait 200\n"
       "menu Files|Create Backup\nmenu Files|Create Backup\n"
-      "menu Files|Save\nanswer OK\nwait 100\ntree after.txt\n",
+      "menu Files|Save\nanswer OK\nwait 100\ntree after.txt\n"
+      // Back to the sample through Open, then Restart reloads it.
+      "menu Files|Open\nset EdMission Skirmish\nclick ButOk\nwait 300\nmenu Files|Restart\nwait 300\n"
+      "tree opened.txt\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path mission = game_ / "mods" / "saving" / "Missions" / "_test" / "Changed";
   for (const char* name : {"description.txt", "map.txt", "map.bin", "nodes.bin", "sources.txt", "libarysources.txt",
                            "main.src"})
     EXPECT_TRUE(sfs::exists(mission / name)) << name << "\n" << out;
-  // The caption names the new mission; Save backed the saved files up, Create Backup numbered two.
+  // The caption names the new mission (and the sample again after Open); Save backed the saved files up, Create Backup numbered two.
   EXPECT_NE(Read("after.txt").find("_test\\Changed]"), std::string::npos) << Read("after.txt").substr(0, 400);
+  EXPECT_NE(Read("opened.txt").find("Missions\\Skirmish]"), std::string::npos) << Read("opened.txt").substr(0, 400);
   const sfs::path backup = game_ / "mods" / "BackupData" / "Missions" / "_test" / "Changed";
   EXPECT_TRUE(sfs::exists(backup / "BACKUP" / "map.bin"));
   EXPECT_TRUE(sfs::exists(backup / "Version 00" / "map.bin"));
