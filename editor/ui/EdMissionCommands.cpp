@@ -20,6 +20,22 @@
 namespace zk::ed {
 namespace {
 
+// The "ButOk" and "ButCancel" row that ends the command's dialogs.
+void AddOkCancel(QDialog& dialog, QVBoxLayout* layout) {
+  auto* row = new QHBoxLayout();
+  row->addStretch(1);
+  auto* ok = new QPushButton("&Ok", &dialog);
+  ok->setObjectName("ButOk");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("&Cancel", &dialog);
+  cancel->setObjectName("ButCancel");
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.reject(); });
+}
+
 // The save-as dialog.
 class TFSaveAs : public QDialog {
  public:
@@ -74,18 +90,7 @@ TFSaveAs::TFSaveAs(QWidget* parent) : QDialog(parent) {
   edName_ = new QLineEdit(this);
   edName_->setObjectName("EdName");
   layout->addWidget(edName_);
-  auto* row = new QHBoxLayout();
-  row->addStretch(1);
-  auto* ok = new QPushButton("&Ok", this);
-  ok->setObjectName("ButOk");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("&Cancel", this);
-  cancel->setObjectName("ButCancel");
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  AddOkCancel(*this, layout);
 }
 
 std::string TFSaveAs::Target() const {
@@ -142,18 +147,7 @@ void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
     auto* edit = new QLineEdit(QString::fromStdString(EditorState().CurrentMission), &dialog);
     edit->setObjectName("EdMission");
     layout->addWidget(edit);
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    auto* ok = new QPushButton("&Ok", &dialog);
-    ok->setObjectName("ButOk");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", &dialog);
-    cancel->setObjectName("ButCancel");
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.accept(); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.reject(); });
+    AddOkCancel(dialog, layout);
     if (main.ShowModal(dialog) != QDialog::Accepted) return;
     const std::string name = edit->text().trimmed().toStdString();
     if (!name.empty()) OpenInEditor(main, openInView, name);
