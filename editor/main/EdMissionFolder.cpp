@@ -5,6 +5,7 @@
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 
@@ -105,11 +106,19 @@ std::string BytesText(const std::vector<uint8_t>& bytes) { return std::string(by
 
 uint8_t MissionFogChoice = 0;
 
+// A mission's name names a folder under Missions\ and nothing beside it.
+const std::string& CheckedMission(const std::string& mission) {
+  if (!StaysInGameFolder(mission)) throw EInOutError("The mission name '" + mission + "' leaves the missions folder");
+  return mission;
+}
+
 std::string MissionFolderPath(const TMissionPlace& place, const std::string& mission) {
+  CheckedMission(mission);
   return WithSlash(place.root + "Missions/" + mission);
 }
 
 std::string MissionBackupPath(const TMissionPlace& place, const std::string& mission) {
+  CheckedMission(mission);
   return WithSlash(fs::ExpandPath(WithSlash(place.root) + "../BackupData/Missions/" + WithSlash(mission)));
 }
 

@@ -27,7 +27,8 @@ struct TMissionPlace {
 // with the fog off and saves the mission with this value.
 extern uint8_t MissionFogChoice;
 
-// The folder of a mission and the mission's backup folder, both with a trailing "/".
+// The folder of a mission and the mission's backup folder, both with a trailing "/". A name that
+// leaves the missions folder (absolute, with a drive or a ".." part) raises EInOutError.
 std::string MissionFolderPath(const TMissionPlace& place, const std::string& mission);
 std::string MissionBackupPath(const TMissionPlace& place, const std::string& mission);
 

@@ -157,6 +157,12 @@ TEST_F(MissionFolder, AFailedWriteLeavesTheOldFileAndNamesIt) {
   } catch (const EInOutError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("save_mission: Can't create ", 0), 0u);
   }
+  // A name from the save-as dialog stays inside the missions folder.
+  for (const char* name : {"_test\\..\\..\\..\\outside", "/tmp/x", "c:\\x"}) {
+    EXPECT_THROW(WriteMissionFolder(place_, name, false), EInOutError) << name;
+    EXPECT_THROW(BackupMissionFiles(place_, name, true), EInOutError) << name;
+  }
+  EXPECT_FALSE(fs::DirExists(top_ + "outside"));
 }
 
 TEST_F(MissionFolder, BackupsReplaceTheSlotAndNumberTheVersions) {
