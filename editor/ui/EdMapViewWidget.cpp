@@ -17,6 +17,7 @@
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdMapView.h"
+#include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
 #include "editor/main/EdTools.h"
 #include "editor/main/EdWorld.h"
@@ -267,7 +268,8 @@ bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
     RebuildBuffer();
     StartMission(name);
     RebuildBuffer();
-    // While the designer edits, the fog is off.
+    // While the designer edits, the fog is off; a save gives the mission its own fog back.
+    MissionFogChoice = fogOff;
     fogOff = 2;
     EditorState().EditMode = true;
     EditorState().OpenMapName = name;

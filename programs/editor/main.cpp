@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/tools/EdInsight.h"
+#include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
 #include "platform/dialog/Dialog.h"
@@ -117,6 +118,9 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
+    zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
+      return view->OpenMission(name, error);
+    });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)

@@ -1,0 +1,72 @@
+// The mission folder the editor writes: the description, the map state in both forms and the two
+// source lists, the backup tree beside the working folder (BACKUP, "Version NN" and REMOVED) and
+// the copies of mission folders. Every file goes through a temporary file beside it and a rename,
+// so a failed write leaves the old file in place and the error names the file.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zk::ed {
+
+// Where the mission commands work: the working folder (the game folder, or mods\<mod>\ of it while
+// a mod is active) as a native path with a trailing separator. Missions lie in "Missions\" under
+// it, the backup tree in "BackupData\Missions\" beside it.
+struct TMissionPlace {
+  std::string root;
+  // The open mission ("<folder>\<name>"); the backups always work on it.
+  std::string current;
+  // The world's fog mode while writing: 0 on, 1 off, 2 all visible.
+  uint8_t fogMode = 1;
+  // Shows a warning ("Warning! Saved with open fog!").
+  std::function<void(const std::string&)> warn;
+};
+
+// The fog of war the open mission keeps (the world's fog switch: 0 on, 2 off): the editor runs
+// with the fog off and saves the mission with this value.
+extern uint8_t MissionFogChoice;
+
+// The folder of a mission and the mission's backup folder, both with a trailing "/". A name that
+// leaves the missions folder (absolute, with a drive or a ".." part) raises EInOutError.
+std::string MissionFolderPath(const TMissionPlace& place, const std::string& mission);
+std::string MissionBackupPath(const TMissionPlace& place, const std::string& mission);
+
+// Writes bytes to path through path + ".tmp" and a rename; EInOutError naming the file otherwise.
+void WriteFileReplacing(const std::string& path, const std::string& bytes);
+
+// The texts of the files, from the session's mission state.
+std::string MissionDescriptionText();
+std::string SourcesListText(const std::vector<std::string>& markedModules);
+std::string LibrarySourcesListText(const std::vector<std::string>& libraries);
+
+// description.txt and, unless descriptionOnly, map.txt, map.bin and nodes.bin; then sources.txt
+// and libarysources.txt.
+void WriteMissionFolder(const TMissionPlace& place, const std::string& mission, bool descriptionOnly);
+// Backs up an existing folder of the mission into the open mission's BACKUP slot first.
+void SaveMissionFolder(const TMissionPlace& place, const std::string& mission);
+void WriteSourcesList(const std::string& folder);
+void WriteLibrarySourcesList(const std::string& folder);
+
+// The open mission's files into its BACKUP slot, or into a new "Version NN" snapshot. A backup of
+// a mission that has no folder yet copies nothing.
+void BackupMissionFolder(const TMissionPlace& place, bool versioned);
+// The same for any mission: what a save over an existing target replaces.
+void BackupMissionFiles(const TMissionPlace& place, const std::string& mission, bool versioned);
+// Moves the mission's files into its backup folder's REMOVED slot and removes its folder.
+void RemoveMissionToBackup(const TMissionPlace& place, const std::string& mission);
+// Creates the target's folder and copies every file of the source's folder into it.
+void CopyMissionFolder(const TMissionPlace& place, const std::string& source, const std::string& target);
+// Save as Final, Multiplayer or Skirmish: an existing target's files are backed up first (its own
+// BACKUP slot), then the open mission is copied there and saved under the target's name.
+void SaveMissionOver(const TMissionPlace& place, const std::string& target);
+
+// Splits at the first backslash: the folder keeps it; a name without one is in "default".
+void SplitMissionPath(const std::string& path, std::string& folder, std::string& name);
+// Whether root + the name's folder has a sub-folder of the name's last part (case ignored).
+bool MissionFolderExists(const std::string& root, const std::string& mission);
+
+// The next "Version NN" number in a backup folder: one past the highest "VERSION <n>" folder.
+int NextBackupVersion(const std::string& backupFolder);
+
+}  // namespace zk::ed
