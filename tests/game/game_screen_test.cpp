@@ -7,6 +7,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
@@ -170,6 +171,18 @@ void CheckTheScreen() {
   EXPECT_NEAR(ViewOrigin.y + ViewSize.height / 2, cy, 20);
   EXPECT_FALSE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 1, 1)));
   EXPECT_TRUE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 60, 5)));
+
+  // The pointer is off the map over the panels, even where the view gets the event under a panel
+  // that lies on it, and on the map over the open view.
+  GameMouse().outsideView = false;
+  s->HandleEvent(Mouse(evMouseMove, 512, 700));
+  EXPECT_TRUE(GameMouse().outsideView);
+  s->HandleEvent(Mouse(evMouseMove, 512, 200));
+  EXPECT_FALSE(GameMouse().outsideView);
+  s->View->HandleEvent(Mouse(evMouseMove, s->FacePanel->Left + 5 - s->View->Left, s->FacePanel->Top + 5 - s->View->Top));
+  EXPECT_TRUE(GameMouse().outsideView);
+  s->View->HandleEvent(Mouse(evMouseMove, 512, 168));
+  EXPECT_FALSE(GameMouse().outsideView);
 
   // Chat lines stand over the status line, the newest lowest, and go after 15 s; a status hint
   // goes at its end.
