@@ -8,6 +8,7 @@
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
@@ -15,6 +16,7 @@
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/world/UExplosions.h"
 #include "platform/clock/Clock.h"
@@ -183,6 +185,32 @@ void CheckTheScreen() {
   EXPECT_TRUE(GameMouse().outsideView);
   s->View->HandleEvent(Mouse(evMouseMove, 512, 168));
   EXPECT_FALSE(GameMouse().outsideView);
+
+  // The help tool button runs the help in place of the screen, paced by the screen; the log
+  // button and the L key show the message log and hide it again.
+  {
+    ASSERT_TRUE(HelpForm() && LogForm());
+    static bool screenHidden;
+    screenHidden = false;
+    PendingModalIdleHook = [](TDXForm* f) {
+      screenHidden = f == HelpForm() && !GameScreen()->Visible && HelpForm()->BackgroundTick != nullptr;
+      f->ModalResult = 1;
+    };
+    s->Command(kCmdHelp);
+    EXPECT_TRUE(screenHidden);
+    EXPECT_TRUE(s->Visible);
+    EXPECT_FALSE(HelpForm()->Visible);
+    EXPECT_FALSE(HelpForm()->BackgroundTick);
+    ASSERT_FALSE(LogForm()->Visible);
+    s->Command(kCmdLogButton);
+    EXPECT_TRUE(LogForm()->Visible);
+    s->Command(kCmdLogButton);
+    EXPECT_FALSE(LogForm()->Visible);
+    s->KeyDown('L', 0);
+    EXPECT_TRUE(LogForm()->Visible);
+    s->KeyDown('L', 0);
+    EXPECT_FALSE(LogForm()->Visible);
+  }
 
   // Chat lines stand over the status line, the newest lowest, and go after 15 s; a status hint
   // goes at its end.
