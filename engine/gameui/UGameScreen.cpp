@@ -348,7 +348,10 @@ TGameScreen* CreateGameScreen() {
 bool TGameScreen::PointerOffMap(int32_t x, int32_t y) const {
   for (size_t i = Children.size(); i-- > 0;) {
     const TDXControl* c = Children[i];
-    if (c->Visible && c->Enabled && x >= c->Left && x < c->Right() && y >= c->Top && y < c->Bottom()) return c != View;
+    if (!c->Visible || !c->Enabled || x < c->Left || x >= c->Right() || y < c->Top || y >= c->Bottom()) continue;
+    // The hint panel is there only where it shows a hint.
+    if (c == HintPanel && !THintIcons::HintAt(x - c->Left - HintIcons->Left, y - c->Top - HintIcons->Top)) continue;
+    return c != View;
   }
   return true;
 }

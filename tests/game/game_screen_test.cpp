@@ -7,6 +7,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UGameOverlays.h"
@@ -184,6 +185,12 @@ void CheckTheScreen() {
   s->View->HandleEvent(Mouse(evMouseMove, s->FacePanel->Left + 5 - s->View->Left, s->FacePanel->Top + 5 - s->View->Top));
   EXPECT_TRUE(GameMouse().outsideView);
   s->View->HandleEvent(Mouse(evMouseMove, 512, 168));
+  EXPECT_FALSE(GameMouse().outsideView);
+  // The empty hint panel is not there for the mouse: over the view the pointer stays on the map.
+  ASSERT_TRUE(GameHints().Hints.empty());
+  const int32_t hx = s->HintPanel->Left + s->HintPanel->Width / 2, hy = s->HintPanel->Top + s->HintPanel->Height / 2;
+  ASSERT_TRUE(s->HintPanel->Visible && hy < s->View->Bottom());
+  s->HandleEvent(Mouse(evMouseMove, hx, hy));
   EXPECT_FALSE(GameMouse().outsideView);
 
   // The help tool button runs the help in place of the screen, paced by the screen; the log
