@@ -88,8 +88,7 @@ void PlaceCheckbox(TDXImageCheckbox* box, const std::string& section, const std:
 
 // The face of a unit at w x h, pasted with its top-left corner at (x, y) of the control.
 void PasteFace(TDXControl* c, int32_t unit, int w, int h, int x, int y) {
-  TUnitFaceSet& set = UnitFaceSet(unit);
-  if (set.copy32.empty()) BuildUnitFaceSet(unit);
+  TUnitFaceSet& set = BuiltUnitFaceSet(unit);
   TScaledFace face;
   if (!GetScaledUnitFace(set, std::min(w, set.width), std::min(h, set.height), face) || !face.pixels) return;
   const int stride = face.pitch / int(sizeof(uint16_t));  // the pitch counts bytes
