@@ -62,8 +62,12 @@ TCommandLayout CommandLayoutOf(uint8_t code) {
       return L::DialogueSkip;
     case kCodeQueryAnswer:
       return L::QueryAnswer;
-    case kCodeSelectionAnswer:
+    case kCodeSelectionAnswer: case kCodeSelectionCancel:
       return L::SelectionAnswer;
+    case kCodeSelectionClass:
+      return L::SelectionClass;
+    case kCodeLeaderChange:
+      return L::None;
     default:
       return L::Unknown;
   }
@@ -173,6 +177,7 @@ constexpr TToken kUnitTo[] = {Lit(" unit:"), Num(FUnit), Lit(" "), Lit(" to:"), 
 constexpr TToken kToPar[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" "), Lit(" par:"), Num(FPar), Lit(" ")};
 constexpr TToken kPar[] = {Lit(" par:"), Num(FPar, 0, kHighestSide), Lit(" ")};
 constexpr TToken kQuestion[] = {Lit(" par:"), Num(FPar), Lit(" ")};
+constexpr TToken kQuestionClass[] = {Lit(" par:"), Num(FPar), Lit(" "), Lit(" prof:"), Num(FKind, 1, 21), Lit(" ")};
 constexpr TToken kBuild[] = {Lit(" to:"), Num(FX), Lit(","), Num(FY), Lit(" unitcr:"), Num(FKind), Lit(","),
                              Num(FDir, 0, kHighestDirection), Lit(" ")};
 constexpr TToken kLabel[] = {{TToken::Label, nullptr, nullptr, 0, 0}, Num(FPar), Lit(" ")};
@@ -209,6 +214,7 @@ bool ParameterTokens(TCommandLayout layout, TTokenList& list) {
     case L::On: list = ListOf(kOn); return true;
     case L::Place: list = ListOf(kPlace); return true;
     case L::SelectionAnswer: list = ListOf(kQuestion); return true;
+    case L::SelectionClass: list = ListOf(kQuestionClass); return true;
     default: return false;
   }
 }
@@ -553,13 +559,37 @@ bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandSt
   return WriteCommandString(r, out);
 }
 
-bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out) {
+namespace {
+// A selection's people as a unit list; false for none outside 1..2000 or more than fit.
+bool PutSelectionPeople(TCommandRecord& r, const std::vector<int32_t>& ids) {
   if (ids.size() > static_cast<size_t>(kCommandUnitCapacity)) return false;
-  TCommandRecord r{.tick = tick, .code = kCodeSelectionAnswer, .par = question};
   for (int32_t id : ids) {
     if (id < 1 || id > kScriptHighestUnit) return false;
     r.units[static_cast<size_t>(r.count++)] = id;
   }
+  return true;
+}
+}  // namespace
+
+bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out) {
+  TCommandRecord r{.tick = tick, .code = kCodeSelectionAnswer, .par = question};
+  return PutSelectionPeople(r, ids) && WriteCommandString(r, out);
+}
+
+bool WriteSelectionClass(int32_t tick, int32_t question, int32_t cls, const std::vector<int32_t>& ids, TCommandString& out) {
+  TCommandRecord r{.tick = tick, .code = kCodeSelectionClass, .par = question, .kind = cls};
+  return !ids.empty() && PutSelectionPeople(r, ids) && WriteCommandString(r, out);
+}
+
+bool WriteSelectionCancel(int32_t tick, int32_t question, TCommandString& out) {
+  const TCommandRecord r{.tick = tick, .code = kCodeSelectionCancel, .par = question};
+  return WriteCommandString(r, out);
+}
+
+bool WriteLeaderChange(int32_t tick, int32_t leader, TCommandString& out) {
+  if (leader < 0 || leader > kScriptHighestUnit) return false;
+  TCommandRecord r{.tick = tick, .code = kCodeLeaderChange};
+  if (leader > 0) r.units[static_cast<size_t>(r.count++)] = leader;
   return WriteCommandString(r, out);
 }
 

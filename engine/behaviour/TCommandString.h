@@ -47,6 +47,12 @@ constexpr uint8_t kCodeDialogueSkip = 148;
 constexpr uint8_t kCodeQueryAnswer = 147;
 // The people a player chose on a script's selection screen, under the question's number.
 constexpr uint8_t kCodeSelectionAnswer = 146;
+// Class changes the player made on a script's selection screen (the people, the question, the
+// class), and the player leaving the mission from that screen (the question).
+constexpr uint8_t kCodeSelectionClass = 156;
+constexpr uint8_t kCodeSelectionCancel = 155;
+// The selection's leader changed (one unit, or none): every machine raises the script's event.
+constexpr uint8_t kCodeLeaderChange = 157;
 constexpr uint8_t kCodeFormation = 'f';
 // A player buries a dead person's record (one unit, the player's side as parameter).
 constexpr uint8_t kCodeBury = 145;
@@ -78,6 +84,7 @@ enum class TCommandLayout : uint8_t {
   DialogueSkip,  // nothing after the code
   QueryAnswer,   // question number Q " " option O " " (Q in par, O in value)
   SelectionAnswer,  // unit list, then " par:" Q " " (the question number)
+  SelectionClass,   // unit list, then " par:" Q " " " prof:" C " " (C a class 1..21 in kind)
 };
 
 TCommandLayout CommandLayoutOf(uint8_t code);
@@ -185,5 +192,11 @@ bool WriteDialogueSkip(int32_t tick, TCommandString& out);
 bool WriteQueryAnswer(int32_t tick, int32_t question, int32_t option, TCommandString& out);
 // The chosen identifiers (1..2000, at most 48) of the selection for question `question`.
 bool WriteSelectionAnswer(int32_t tick, int32_t question, const std::vector<int32_t>& ids, TCommandString& out);
+// The people (1..2000, at most 48) given class cls (1..21) on the selection for `question`.
+bool WriteSelectionClass(int32_t tick, int32_t question, int32_t cls, const std::vector<int32_t>& ids, TCommandString& out);
+// The player left the mission from the selection for `question`.
+bool WriteSelectionCancel(int32_t tick, int32_t question, TCommandString& out);
+// The selection's new leader (0: none).
+bool WriteLeaderChange(int32_t tick, int32_t leader, TCommandString& out);
 
 }  // namespace zk

@@ -49,6 +49,8 @@ THookSlots OrderHookSlots() {
       {"dialogueSkipped", HookSet(h.dialogueSkipped)},
       {"queryAnswered", HookSet(h.queryAnswered)},
       {"selectionAnswered", HookSet(h.selectionAnswered)},
+      {"selectionClassChanged", HookSet(h.selectionClassChanged)},
+      {"selectionCancelled", HookSet(h.selectionCancelled)},
   };
 }
 uint8_t SideBehaviourSwitches[9][14] = {};
@@ -67,6 +69,7 @@ CheckRecord* CheckHead = nullptr;
 CheckRecord* Pending = nullptr;
 
 constexpr int32_t kEventCommand = 48;
+constexpr int32_t kEventLeaderChange = 31;
 constexpr int32_t kCheckExpiryTicks = 2100;
 constexpr int32_t kHintCannotAfford = 455;
 
@@ -623,7 +626,11 @@ std::string SenderMayOrder(const TCommandRecord& r, int32_t sender) {
     case kCodeSideOption:
       return r.sideA == side ? std::string{} : "option of another side";
     case kCodeSelectionAnswer:
+    case kCodeSelectionCancel:
       // The numbers answer a question of the script, which takes only what it offered.
+      return {};
+    case kCodeLeaderChange:
+      // Any unit may lead a selection (another side's too): the text only tells the script.
       return {};
     case kCodeFormation:
       for (int32_t i = 0; i < r.count; ++i)
@@ -703,6 +710,16 @@ void ExecuteCommandString(std::string_view text, int32_t sender) {
       return;
     case kCodeSelectionAnswer:
       if (OrderHooks.selectionAnswered) OrderHooks.selectionAnswered(record.par, record.units.data(), record.count);
+      return;
+    case kCodeSelectionClass:
+      if (OrderHooks.selectionClassChanged)
+        OrderHooks.selectionClassChanged(record.par, record.kind, record.units.data(), record.count);
+      return;
+    case kCodeSelectionCancel:
+      if (OrderHooks.selectionCancelled) OrderHooks.selectionCancelled(record.par);
+      return;
+    case kCodeLeaderChange:
+      OrderScriptEvent(kEventLeaderChange, {record.count > 0 ? record.units[0] : 0});
       return;
     case kCodeBury: BuryDeadBody(record); return;
     default: ApplyUnitOrder(record); return;

@@ -98,6 +98,10 @@ struct TOrderHooks {
   void (*queryAnswered)(int32_t question, int32_t option) = nullptr;
   // A player's choice of people on the script's selection screen number `question`.
   void (*selectionAnswered)(int32_t question, const int32_t* ids, int32_t count) = nullptr;
+  // The people given another class on the open selection screen of a question, and the player
+  // leaving the mission from that screen.
+  void (*selectionClassChanged)(int32_t question, int32_t cls, const int32_t* ids, int32_t count) = nullptr;
+  void (*selectionCancelled)(int32_t question) = nullptr;
 };
 extern TOrderHooks OrderHooks;
 // The slots of the table for the hook listing.

@@ -9,6 +9,7 @@
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UOrderBuilders.h"
 #include "engine/gameui/UPlacement.h"
 #include "engine/gameui/USelection.h"
 #include "engine/graphics/Geometry.h"
@@ -120,6 +121,7 @@ void InstallGameInputJoins() {
     if (UnitLoopHooks.playExclamation) UnitLoopHooks.playExclamation(u, situation, 0, false);
   };
   SelectionHooks.selectionCleared = [] { GameMouse().mode = kMouseNormal; };
+  SelectionHooks.leaderEvent = SendLeaderChangeOrder;
   SelectionHooks.sendSelectionOrders = [] { return ValueAsInteger(ReadGameVariable(kVarMpSelectMsg)) != 0; };
   GameKeyHooks.centreOnHex = CentreOnHex;
   GameScreenHooks.selectNextByTab = SelectNextByTab;

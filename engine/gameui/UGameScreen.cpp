@@ -18,6 +18,7 @@
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/Colors.h"
@@ -146,6 +147,8 @@ bool TGameWindow::HandleEvent(const TDXEvent& e) {
   const bool press = e.Kind == evLeftDown || e.Kind == evRightDown;
   if (press) HoverControl = this;
   if (HoverControl == this && !(e.Shift & (ssLeft | ssRight)) && !press) HoverControl = nullptr;
+  // A panel lying over the view takes the pointer off the map even where the view gets the event.
+  GameMouse().outsideView = Screen && Screen->PointerOffMap(e.X + Left, e.Y + Top);
   HandleViewWheel(e.Shift, e.X, e.Y, e.Kind == evWheel ? e.Wheel : 0);
   return false;
 }
@@ -340,6 +343,22 @@ TGameScreen* CreateGameScreen() {
   g_gameScreen->Hide();
   ToolkitHooks.gameScreenVisible = [] { return g_gameScreen && g_gameScreen->Visible; };
   return g_gameScreen;
+}
+
+bool TGameScreen::PointerOffMap(int32_t x, int32_t y) const {
+  for (size_t i = Children.size(); i-- > 0;) {
+    const TDXControl* c = Children[i];
+    if (!c->Visible || !c->Enabled || x < c->Left || x >= c->Right() || y < c->Top || y >= c->Bottom()) continue;
+    // The hint panel is there only where it shows a hint.
+    if (c == HintPanel && !THintIcons::HintAt(x - c->Left - HintIcons->Left, y - c->Top - HintIcons->Top)) continue;
+    return c != View;
+  }
+  return true;
+}
+
+bool TGameScreen::HandleEvent(const TDXEvent& e) {
+  if (e.Kind < evMouseLeave || e.Kind == evWheel) GameMouse().outsideView = PointerOffMap(e.X, e.Y);
+  return TDXForm::HandleEvent(e);
 }
 
 void TGameScreen::FormInit() {

@@ -147,6 +147,12 @@ class TGameScreen : public TDXForm {
   void KeyDown(uint16_t key, uint8_t shift) override;
   void KeyUp(uint16_t key, uint8_t shift) override;
   void Command(int32_t id) override;
+  // A mouse event that reaches the screen tells whether the pointer is over the screen outside
+  // the map view (a panel, a face box, even where one lies on the view).
+  bool HandleEvent(const TDXEvent& event) override;
+  // True when the topmost visible child of the screen under the point (screen coordinates) is not
+  // the map view.
+  bool PointerOffMap(int32_t x, int32_t y) const;
 
   // Starting a game of a kind (mission, multiplayer, campaign, saved game, restart, temporary
   // save) with the steps around the session's start; false when it did not start (the reason

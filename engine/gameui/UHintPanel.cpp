@@ -18,8 +18,6 @@ namespace zk {
 
 namespace {
 
-constexpr int32_t kHintIconSize = 20;
-
 // The default icon's colour of a kind: general, sighting, unit and script hints apart.
 uint32_t HintColour(int32_t kind) {
   static const uint32_t colours[4] = {0xE0C040, 0x40A0E0, 0xE06040, 0x60C060};
@@ -37,6 +35,8 @@ THint* THintIcons::HintAt(int32_t x) {
     if (!h.Opened && x >= h.Position && x < h.Position + kHintIconSize) return &h;
   return nullptr;
 }
+
+THint* THintIcons::HintAt(int32_t x, int32_t y) { return y >= 0 && y < kHintIconSize ? HintAt(x) : nullptr; }
 
 void THintIcons::FreeIconPictures() {
   for (auto& p : pictures_) p.reset();
@@ -93,9 +93,9 @@ std::u16string HintToolTipText(const THint& hint, bool singlePlay, bool campaign
 bool THintIcons::HandleEvent(const TDXEvent& e) {
   if (e.Kind == evMouseMove) {
     const bool inside = e.X >= 0 && e.Y >= 0 && e.X < Width && e.Y < Height;
-    if (inside) HoverControl = this;
+    const THint* h = inside ? HintAt(e.X, e.Y) : nullptr;
+    if (h) HoverControl = this;
     else if (HoverControl == this) HoverControl = nullptr;
-    const THint* h = inside ? HintAt(e.X) : nullptr;
     const std::u16string text = h ? HintToolTipText(*h, !IsMultiplayer, CurrentCampaign() != 0) : std::u16string();
     if (text != ToolTipShown) {
       const bool wasShown = CurrentHint && CurrentHint->Showing();
@@ -103,10 +103,10 @@ bool THintIcons::HandleEvent(const TDXEvent& e) {
       ToolTipShown = text;
       if (!text.empty()) wasShown ? ShowHintAt(this, text) : ShowHint(this, text);
     }
-    return inside;
+    return h != nullptr;
   }
   if (e.Kind != evLeftDown && e.Kind != evRightDown) return false;
-  THint* h = HintAt(e.X);
+  THint* h = HintAt(e.X, e.Y);
   if (!h) return false;
   HideHint();
   ToolTipShown.clear();

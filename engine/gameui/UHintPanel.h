@@ -10,12 +10,18 @@
 
 namespace zk {
 
+// A hint icon's width and height in the panel.
+inline constexpr int32_t kHintIconSize = 20;
+
 class THintIcons : public TDXControl {
  public:
   void Paint() override;
   bool HandleEvent(const TDXEvent& event) override;
   // The hint (not yet opened) under x of the panel; nullptr for none.
   static struct THint* HintAt(int32_t x);
+  // The hint whose icon lies under the point of the panel: the panel shows nothing elsewhere, and
+  // there it leaves the mouse to the view below.
+  static struct THint* HintAt(int32_t x, int32_t y);
   // The icon pictures of the slots, loaded on first use (a missing picture is tried once).
   void FreeIconPictures();
   std::u16string ToolTipShown;  // the hint text last shown as tool tip

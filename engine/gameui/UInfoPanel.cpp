@@ -163,13 +163,8 @@ uint32_t HealthColour(double ratio) { return ratio > 0.5 ? kBarGreen : ratio > 0
 bool PasteUnitPortrait(TDXControl* control, const tclovek* unit, int32_t x, int32_t y, int32_t width, int32_t height,
                        uint8_t flags) {
   if (!unit || unit->id <= 0 || width <= 0 || height <= 0) return false;
-  // A set is built once for each record that takes the number.
-  static std::map<int32_t, const tclovek*> tried;
-  TUnitFaceSet& set = UnitFaceSet(unit->id);
-  if (set.copy32.empty() && tried[unit->id] != unit) {
-    tried[unit->id] = unit;
-    BuildUnitFaceSet(unit->id);
-  }
+  // Built again after every change that freed it (a class change, a new record under the number).
+  TUnitFaceSet& set = BuiltUnitFaceSet(unit->id);
   TScaledFace face;
   if (!GetScaledUnitFace(set, width, height, face)) return false;
   TLayer layer;

@@ -256,6 +256,11 @@ void SendSideOptionCommand(int32_t option, int32_t value) {
     SendCommandString(text, LocalOrderSender());
 }
 
+void SendLeaderChangeOrder(int32_t leader) {
+  TCommandString text;
+  if (WriteLeaderChange(CurrentGameTick(), leader, text)) SendCommandString(text, LocalOrderSender());
+}
+
 void OrderFromCursor(int32_t type, pjednotka unit, int32_t col, int32_t row) {
   using namespace orderbuild;
   if (InGameVideoNow()) return;

@@ -51,6 +51,8 @@ void SendSelectOrder(int32_t code, int32_t unit, int32_t par, bool queued);
 // One text per 14 members; a member whose target hex lies off the map is left out.
 void SendFormationOrder(int32_t x, int32_t y, const TFormation& formation, bool queued);
 void SendSideOptionCommand(int32_t option, int32_t value);
+// The selection's new leader (0: none), for the script's event on every machine.
+void SendLeaderChangeOrder(int32_t leader);
 
 // The order switch: an order type and the unit (a crate is one too; none) or hex under the cursor
 // become a text and a click marker. The shift state is the mouse state's.

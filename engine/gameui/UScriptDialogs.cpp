@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
@@ -64,16 +65,38 @@ void AnswerSelection(int32_t question, const std::vector<int32_t>& numbers) {
   if (WriteSelectionAnswer(CurrentGameTick(), question, sent, text)) SendAnswer(text);
 }
 
+// The classes chosen on the team screen, one text per class, before the answer that takes the team.
+void SendSelectionClasses(int32_t question, const std::vector<std::pair<int32_t, int32_t>>& classes) {
+  std::map<int32_t, std::vector<int32_t>> byClass;
+  for (const auto& [unit, cls] : classes) byClass[cls].push_back(unit);
+  for (auto& [cls, people] : byClass)
+    for (size_t i = 0; i < people.size(); i += size_t(kCommandUnitCapacity)) {
+      const std::vector<int32_t> part(people.begin() + long(i),
+                                      people.begin() + long(std::min(people.size(), i + size_t(kCommandUnitCapacity))));
+      TCommandString text;
+      if (WriteSelectionClass(CurrentGameTick(), question, cls, part, text)) SendAnswer(text);
+    }
+}
+
+void SendSelectionCancel(int32_t question) {
+  TCommandString text;
+  if (WriteSelectionCancel(CurrentGameTick(), question, text)) SendAnswer(text);
+}
+
 void ShowOne(const TPendingScriptDialog& d) {
   switch (d.kind) {
     case TPendingScriptDialog::kQuery: return AnswerQuery(d);
     case TPendingScriptDialog::kObjectives: return ShowMissionObjectives(SessionRecords.objectiveLines);
     case TPendingScriptDialog::kTeam: {
       bool cancelled = false;
+      std::vector<std::pair<int32_t, int32_t>> classes;
       CloseWhenAnswered(d.question);
-      const std::vector<int32_t> team = RunTeamSelection(d, cancelled);
+      const std::vector<int32_t> team = RunTeamSelection(d, cancelled, &classes);
       PendingModalIdleHook = nullptr;
-      if (!cancelled && ScriptQuestionOpen(uint32_t(d.question))) AnswerSelection(d.question, team);
+      if (!ScriptQuestionOpen(uint32_t(d.question))) return;
+      if (cancelled) return SendSelectionCancel(d.question);
+      SendSelectionClasses(d.question, classes);
+      AnswerSelection(d.question, team);
       return;
     }
     case TPendingScriptDialog::kSkills: {

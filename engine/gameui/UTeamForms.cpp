@@ -88,8 +88,7 @@ void PlaceCheckbox(TDXImageCheckbox* box, const std::string& section, const std:
 
 // The face of a unit at w x h, pasted with its top-left corner at (x, y) of the control.
 void PasteFace(TDXControl* c, int32_t unit, int w, int h, int x, int y) {
-  TUnitFaceSet& set = UnitFaceSet(unit);
-  if (set.copy32.empty()) BuildUnitFaceSet(unit);
+  TUnitFaceSet& set = BuiltUnitFaceSet(unit);
   TScaledFace face;
   if (!GetScaledUnitFace(set, std::min(w, set.width), std::min(h, set.height), face) || !face.pixels) return;
   const int stride = face.pitch / int(sizeof(uint16_t));  // the pitch counts bytes
@@ -429,12 +428,18 @@ void TUnitInfoSheet::Clear() {
   for (TDXLabel* l : HintNums) l->SetCaption(u"");
 }
 
+int32_t TUnitInfoSheet::ShownClass(const tclovek* u) const {
+  if (!IsPersonUnit(u)) return 0;
+  const auto it = ShownClasses ? ShownClasses->find(u->id) : std::map<int32_t, int32_t>::const_iterator{};
+  return ShownClasses && it != ShownClasses->end() ? it->second : u->person.class_;
+}
+
 void TUnitInfoSheet::FillSummary() {
   const tclovek* u = UnitAt(Unit);
   std::u16string lines[5], values[5];
   if (IsPersonUnit(u)) {
     lines[0] = GetUnitDisplayName(u);
-    lines[1] = GetHumanClassText(u);
+    lines[1] = GetHumanClassText(u, ShownClass(u));
   } else if (IsVehicleUnit(u)) {
     lines[0] = GetChassisName(u);
     lines[1] = GetEngineName(u);
@@ -554,7 +559,8 @@ void TUnitInfoSheet::Paint() {
   } else {
     for (TDXLabel* l : Nums) l->Hide();
   }
-  const int32_t own = IsPersonUnit(u) ? GetHumanClassType(u) : 0;
+  const int32_t shown = ShownClass(u);
+  const int32_t own = IsPersonUnit(u) && decltype(defhuman.classes)::Contains(shown) ? defhuman.classes[shown].classType : 0;
   for (int k = 0; k < 4; ++k) ProfIcons[k]->SetVisible(!SkillMode && k + 1 == own);
   for (TDXImageButton* b : SkillButtons) b->SetVisible(SkillMode && IsPersonUnit(u));
   if (SkillMode && IsPersonUnit(u) && PendingRewardSkill >= 1 && PendingRewardSkill <= 4)
@@ -783,6 +789,7 @@ void TTeamForm::FormInit() {
     ClassButtons[k]->Hide();
   }
   Info = Create<TUnitInfoSheet>(this, 0, 0, 0, 0, u"TeamFormInfoPanel");
+  Info->ShownClasses = &ChosenClasses;
   CaptionLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"TeamFormCaption");
   HintLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"TeamFormHint");
   TeamLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"MyTeam");
@@ -814,6 +821,7 @@ void TTeamForm::Reset() {
   Limits = TTeamLimits{};
   std::fill(std::begin(ClassAllowed), std::end(ClassAllowed), false);
   SelectedUnit = 0;
+  ChosenClasses.clear();
 }
 
 void TTeamForm::AddEntry(int32_t group, int32_t unit, bool changeClass, bool changeable) {
@@ -900,17 +908,24 @@ void TTeamForm::MoveEntry(TFacePanel* from, TFacePanel* to) {
 void TTeamForm::ChangeClass(int32_t cls) {
   tclovek* p = UnitAt(SelectedUnit);
   if (!IsPersonUnit(p)) return;
-  SetHumanClass(p, cls);
+  ChosenClasses[SelectedUnit] = cls;
   for (int g = 2; g <= 5; ++g)
     for (const TFaceEntry& e : Panel(g)->Entries)
       if (e.UnitNumber == SelectedUnit) return SelectEntry(&e), Invalidate();
+}
+
+int32_t TTeamForm::ClassOf(const tclovek* person) const {
+  if (!IsPersonUnit(person)) return 0;
+  const auto it = ChosenClasses.find(person->id);
+  return it == ChosenClasses.end() ? person->person.class_ : it->second;
 }
 
 void TTeamForm::CheckTeam() {
   int32_t count[22] = {};
   for (int g : {2, 3})
     for (const TFaceEntry& e : Panel(g)->Entries)
-      if (const tclovek* p = UnitAt(e.UnitNumber); IsPersonUnit(p) && p->person.class_ <= 21) ++count[p->person.class_];
+      if (const tclovek* p = UnitAt(e.UnitNumber); IsPersonUnit(p) && ClassOf(p) >= 0 && ClassOf(p) <= 21)
+        ++count[ClassOf(p)];
   CheckTexts = TeamCheckLines(Limits, int32_t(Panel(3)->Entries.size()), count, [](int32_t c) {
     return decltype(peopleNames)::Contains(c) ? peopleNames[c] : std::u16string();
   });
@@ -965,11 +980,9 @@ void TTeamForm::Command(int32_t id) {
       else ShowQueryDialog(CheckTexts.front(), ChoicesAcknowledge(), true);
       break;
     case 486:
-      if (ShowQueryDialog(GetText(600), ChoicesConfirm(), false) == 0) {
-        // The player leaves the campaign's mission rather than choose.
-        GameSession().missionEndCode = -4;
-        ModalResult = 486;
-      }
+      // The player leaves the campaign's mission rather than choose (by the order sent when the
+      // screen has closed).
+      if (ShowQueryDialog(GetText(600), ChoicesConfirm(), false) == 0) ModalResult = 486;
       break;
     case 716:
     case 717: {
@@ -1113,7 +1126,8 @@ void CreateTeamForms() {
   g_skillsUp->Hide();
 }
 
-std::vector<int32_t> RunTeamSelection(const TPendingScriptDialog& pending, bool& cancelled) {
+std::vector<int32_t> RunTeamSelection(const TPendingScriptDialog& pending, bool& cancelled,
+                                      std::vector<std::pair<int32_t, int32_t>>* classes) {
   const TOpenPeopleChoice& d = pending.choice;
   cancelled = false;
   TTeamForm* form = g_teamForm;
@@ -1136,6 +1150,9 @@ std::vector<int32_t> RunTeamSelection(const TPendingScriptDialog& pending, bool&
   }
   const int32_t result = form->ShowModal();
   cancelled = result == 486;
+  if (classes)
+    for (const auto& [unit, cls] : form->ChosenClasses)
+      if (const tclovek* p = UnitAt(unit); IsPersonUnit(p) && p->person.class_ != cls) classes->emplace_back(unit, cls);
   return form->Team();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,12 @@ class TUnitInfoSheet : public TDXControl {
   void ShowChosenSkill(int32_t skill);
   // The section the sheet lays out the current unit from ("" for none).
   std::string LayoutSection() const;
+  // The person's class as the sheet shows it: the one the team screen has chosen for it, which the
+  // world takes on only when the screen's orders are carried out; else the world's.
+  int32_t ShownClass(const tclovek* person) const;
+
+  // Classes chosen on the team screen but not yet given (unit number to class), or none.
+  const std::map<int32_t, int32_t>* ShownClasses = nullptr;
 
   bool SkillMode = false;
   int32_t Unit = 0, LastUnit = 0;
@@ -127,6 +134,7 @@ class TUnitInfoSheet : public TDXControl {
   void DrawUnit();
 
  private:
+
   void LoadPictures();
   void SetUpProfessionIcons();
   void LayOut(const tclovek* u);
@@ -177,7 +185,11 @@ class TTeamForm : public TDXForm {
   void AddEntry(int32_t group, int32_t unit, bool changeClass, bool changeable);
   void SelectEntry(const TFaceEntry* entry);
   void MoveEntry(TFacePanel* from, TFacePanel* to);
+  // Chooses the class for the selected person; the world changes by the order sent when the
+  // screen closes with OK.
   void ChangeClass(int32_t cls);
+  // The person's class as the screen shows it (the chosen one, else the world's).
+  int32_t ClassOf(const tclovek* person) const;
   void CheckTeam();
   TFacePanel* Panel(int32_t group) const { return group >= 2 && group <= 5 ? Panels[group - 2] : nullptr; }
   // The people of group 3 in panel order.
@@ -200,6 +212,8 @@ class TTeamForm : public TDXForm {
   TDXImageCheckbox* SortBoxes[10] = {};  // team 1..5, candidates 1..5
   int32_t TeamSortKey = 1, CandidateSortKey = 1;
   std::u16string Title;
+  // The classes chosen since the last Reset, by unit number.
+  std::map<int32_t, int32_t> ChosenClasses;
 
  private:
   void Sort(bool team);
@@ -243,9 +257,11 @@ TTeamForm* TeamForm();
 TSkillsUp* SkillsUpForm();
 // "TeamForm" and "SkillsUpForm", hidden on the desktop.
 void CreateTeamForms();
-// Shows a script's team selection modally: the people of group 3 when OK closed it; `cancelled`
+// Shows a script's team selection modally: the people of group 3 when OK closed it, with the
+// classes chosen for people whose class differs from the world's (unit number, class); `cancelled`
 // when the player ended the mission instead.
-std::vector<int32_t> RunTeamSelection(const TPendingScriptDialog& d, bool& cancelled);
+std::vector<int32_t> RunTeamSelection(const TPendingScriptDialog& d, bool& cancelled,
+                                      std::vector<std::pair<int32_t, int32_t>>* classes = nullptr);
 // Shows a script's experience distribution modally: the skill chosen for each person in order.
 std::vector<int32_t> RunSkillsUp(const TPendingScriptDialog& d);
 

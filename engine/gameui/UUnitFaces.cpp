@@ -92,6 +92,7 @@ void BuildUnitFaceSet(int32_t id) {
   if (!u) return;
   TUnitFaceSet& set = UnitFaceSet(id);
   FreeUnitFaceSet(set);
+  set.built = true;
   if (u->kind == kKindPerson) {
     TXichtPortret* p = u->person.portrait;
     if (!p || !p->portrait) return;
@@ -113,9 +114,15 @@ void BuildUnitFaceSet(int32_t id) {
   if (file.empty()) return;
   if (!LoadFacePicture(file, set) && !LoadFacePicture("Interface\\MissingFace.TGA", set)) {
     FreeUnitFaceSet(set);
+    set.built = true;
     return;
   }
   MakeCopy32(set);
+}
+
+TUnitFaceSet& BuiltUnitFaceSet(int32_t id) {
+  if (!UnitFaceSet(id).built) BuildUnitFaceSet(id);
+  return UnitFaceSet(id);
 }
 
 bool GetScaledUnitFace(TUnitFaceSet& set, int width, int height, TScaledFace& out) {

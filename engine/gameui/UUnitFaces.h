@@ -23,6 +23,9 @@ struct TUnitFaceSet {
   // Scaled pictures by requested width and height (a width alone would hand out a picture of
   // another height).
   std::map<std::pair<int, int>, TFacePicture> scaled;
+  // Built since the set was last freed (a set without a picture too): freeing it (a new class, a
+  // new record under the number) makes the next use build it again.
+  bool built = false;
 };
 
 struct TScaledFace {
@@ -35,6 +38,8 @@ constexpr int kMaxScaledFaceWidth = 400;
 
 TUnitFaceSet& UnitFaceSet(int32_t id);  // ids 1..2000 (others share an empty set)
 void BuildUnitFaceSet(int32_t id);
+// The set of the unit, built first when it has not been since it was last freed.
+TUnitFaceSet& BuiltUnitFaceSet(int32_t id);
 bool GetScaledUnitFace(TUnitFaceSet& set, int width, int height, TScaledFace& out);
 void FreeUnitFaceSet(TUnitFaceSet& set);
 void MoveUnitFaceSet(int32_t from, int32_t to);

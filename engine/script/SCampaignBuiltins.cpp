@@ -2,6 +2,7 @@
 // people-selection screen and the experience handed out after a mission.
 #include "engine/behaviour/TCommandString.h"
 #include "engine/behaviour/UCommandQueue.h"
+#include "engine/behaviour/UTaskInterpreter.h"
 #include "engine/script/SBuiltinKit.h"
 #include "engine/script/SBuiltinSupport.h"
 #include "engine/script/SCampaignVariables.h"
@@ -331,6 +332,38 @@ std::vector<TOpenPeopleChoice> OpenPeopleChoices() {
     open.push_back(it->second);
   }
   return open;
+}
+
+namespace campaignbuiltins {
+// The people selection that waits under the question number, none when there is none.
+TPendingChoice* OpenSelection(int32_t question) {
+  for (auto& [thread, choice] : PendingChoices())
+    if (choice.kind == kPeopleSelection && choice.question == question &&
+        ScriptQuestionOpen(static_cast<uint32_t>(question)))
+      return &choice;
+  return nullptr;
+}
+}  // namespace campaignbuiltins
+
+void ChangeSelectionClass(int32_t question, int32_t cls, const int32_t* ids, int32_t count) {
+  using namespace campaignbuiltins;
+  // The classes the screen's class buttons give.
+  static constexpr int32_t kChoosable[] = {1, 2, 3, 4, 5, 8, 9};
+  const TPendingChoice* choice = OpenSelection(question);
+  if (!choice || std::find(std::begin(kChoosable), std::end(kChoosable), cls) == std::end(kChoosable) ||
+      !choice->classes[cls].marked)
+    return;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto entry = std::find_if(choice->entries.begin(), choice->entries.end(),
+                                    [&](const TWorldBuiltinHooks::TTeamEntry& e) { return e.id == ids[i]; });
+    if (entry == choice->entries.end() || !entry->changeClass) continue;
+    if (pjednotka p = kit::ArgUnit(ids[i]); IsPersonUnit(p)) SetHumanClass(p, cls);
+  }
+}
+
+void CancelSelection(int32_t question) {
+  // The player leaves the campaign's mission rather than choose.
+  if (campaignbuiltins::OpenSelection(question) && GameSession().missionEndCode == 0) GameSession().missionEndCode = -4;
 }
 
 bool RestorePeopleChoice(const TOpenPeopleChoice& choice) {

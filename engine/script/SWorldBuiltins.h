@@ -99,6 +99,10 @@ inline constexpr int32_t kPeopleSelection = 1, kSkillsChoice = 2;
 std::vector<TOpenPeopleChoice> OpenPeopleChoices();
 // False when no living thread waits for that question.
 bool RestorePeopleChoice(const TOpenPeopleChoice& choice);
+// The orders of an open people selection: people given another class (only people the screen
+// lets change class, only to a class it offers), and the player leaving the mission (end code -4).
+void ChangeSelectionClass(int32_t question, int32_t cls, const int32_t* ids, int32_t count);
+void CancelSelection(int32_t question);
 
 // The people killed per side 0..8 (GetHumansKilled); the world's death of a person counts here.
 extern int32_t HumansKilled[9];

@@ -7,6 +7,7 @@
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptInterface.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/script/SWorldBuiltins.h"
 #include "engine/world/UDamage.h"
 #include "engine/world/UExplosions.h"
 #include "engine/world/USideContacts.h"
@@ -65,6 +66,8 @@ void WireUnitLoopEvents(bool on) {
   Wire(OrderHooks.dialogueSkipped, &SkipDialogue, on);
   Wire(OrderHooks.queryAnswered, &AnswerScriptQuestion, on);
   Wire(OrderHooks.selectionAnswered, &AnswerScriptSelection, on);
+  Wire(OrderHooks.selectionClassChanged, &ChangeSelectionClass, on);
+  Wire(OrderHooks.selectionCancelled, &CancelSelection, on);
   Wire(TaskInterpreterHooks.scriptEvent, &RaiseTaskEvent, on);
 }
 

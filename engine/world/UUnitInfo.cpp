@@ -421,12 +421,13 @@ std::u16string GetUnitDisplayName(const tclovek* u) {
   return name.empty() ? InfoText(353) : name;
 }
 
-std::u16string GetHumanClassText(const tclovek* p) {
+std::u16string GetHumanClassText(const tclovek* p) { return IsPersonUnit(p) ? GetHumanClassText(p, p->person.class_) : std::u16string{}; }
+
+std::u16string GetHumanClassText(const tclovek* p, int32_t cls) {
   if (!IsPersonUnit(p)) return {};
-  const int32_t cls = p->person.class_;
   std::u16string s = decltype(peopleNames)::Contains(cls) ? peopleNames[cls] : std::u16string{};
   if (InfoWildCreature(p)) return s;
-  const tdefclass* c = ClassRowOf(p);
+  const tdefclass* c = decltype(defhuman.classes)::Contains(cls) ? &defhuman.classes[cls] : nullptr;
   const int32_t own = (c && c->classType >= 1 && c->classType <= 4) ? c->classType : 1;
   return s + u" " + InfoText(354) + u" " + InfoDigits(p->person.skill[own]);
 }

@@ -65,6 +65,8 @@ std::u16string BuildControlName(const tclovek* vehicle);
 // Names.
 std::u16string GetUnitDisplayName(const tclovek* u);
 std::u16string GetHumanClassText(const tclovek* person);
+// The same text as if the person were of class cls.
+std::u16string GetHumanClassText(const tclovek* person, int32_t cls);
 std::u16string GetChassisName(const tclovek* vehicle);
 std::u16string GetEngineName(const tclovek* vehicle);
 std::u16string GetWeaponName(const tclovek* vehicle);

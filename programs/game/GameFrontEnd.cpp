@@ -12,6 +12,7 @@
 #include "engine/gameui/UForcesReview.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/UTeamForms.h"
 #include "engine/gameui/UXichtGallery.h"
@@ -71,8 +72,21 @@ bool StartGameAsked(int32_t kind, const std::string& name) {
   return true;
 }
 
+// The help in place of the game screen, which keeps the game paced meanwhile (and closes the help
+// when the mission ends), and then the game screen again.
+void RunGameHelp() {
+  THelpForm* help = HelpForm();
+  TGameScreen* screen = GameScreen();
+  if (!help || !screen) return;
+  help->BackgroundTick = [screen] { screen->Tick(); };
+  screen->Hide();
+  help->ShowModal();
+  help->BackgroundTick = nullptr;
+  screen->Show();
+}
+
 // The game screen's in-game forms: the file menu, the saved-game browser, the query dialog and
-// the options; a game that does not start is logged and its reason shown.
+// the options, the help and the message log; a game that does not start is logged and its reason shown.
 void InstallGameScreenForms() {
   TGameScreenHooks& g = GameScreenHooks;
   g.runFileMenu = [] {
@@ -94,6 +108,9 @@ void InstallGameScreenForms() {
   };
   g.openScreen = [](int32_t command) {
     if (command == kCmdOptions && FrontEndForms().options) FrontEndForms().options->ShowModal();
+    if (command == kCmdHelp) RunGameHelp();
+    // The log button and the L key show the message log, or hide it when it is shown.
+    if (command == kCmdLogButton && LogForm()) LogForm()->SetVisible(!LogForm()->Visible);
   };
   g.startFailed = [](const std::string& why) {
     LogWrite(LogEngine, "Game start failed: " + why);

@@ -348,6 +348,43 @@ TEST(CommandString, WritersNeverShiftFields) {
   EXPECT_FALSE(WriteCommandString(r, s));
 }
 
+// The team screen's class changes and leaving, and a new selection leader: system texts every
+// machine carries out in the same tick.
+TEST(CommandString, SelectionScreenAndLeaderTexts) {
+  TCommandString s;
+  struct Case {
+    bool written;
+    std::string text;
+  };
+  const Case cases[] = {
+      {WriteSelectionClass(12, 7, 2, {5, 9}, s), std::string("000012>") + char(156) + "0002:0005,0009 par:0007  prof:0002 "},
+      {WriteSelectionCancel(12, 7, s), std::string("000012>") + char(155) + "0000 par:0007 "},
+      {WriteLeaderChange(12, 44, s), std::string("000012>") + char(157) + "0001:0044"},
+      {WriteLeaderChange(12, 0, s), std::string("000012>") + char(157) + "0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TCommandRecord r;
+    std::string error;
+    ASSERT_TRUE(DecodeCommandString(c.text, r, &error)) << error;
+    EXPECT_EQ(Written(r), c.text);
+  }
+  // The last writer's text stands in s.
+  EXPECT_EQ(s.Text(), cases[3].text);
+  TCommandRecord r;
+  ASSERT_TRUE(DecodeCommandString(cases[0].text, r));
+  EXPECT_EQ(r.par, 7);
+  EXPECT_EQ(r.kind, 2);
+  EXPECT_EQ(r.count, 2);
+  // No people, a class outside 1..21, a person outside 1..2000: no text.
+  EXPECT_FALSE(WriteSelectionClass(12, 7, 2, {}, s));
+  EXPECT_FALSE(WriteSelectionClass(12, 7, 22, {5}, s));
+  EXPECT_FALSE(WriteSelectionClass(12, 7, 0, {5}, s));
+  EXPECT_FALSE(WriteSelectionClass(12, 7, 2, {2001}, s));
+  EXPECT_FALSE(WriteLeaderChange(12, 2001, s));
+  EXPECT_FALSE(DecodeCommandString(std::string("000012>") + char(156) + "0001:0005 par:0007  prof:0030 ", r));
+}
+
 TEST(CommandString, TextCapacity) {
   TCommandString s;
   EXPECT_TRUE(s.Assign(std::string(255, 'a')));

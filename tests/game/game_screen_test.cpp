@@ -7,6 +7,9 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/gameui/UCommPanel.h"
 #include "engine/gameui/UFaceBoxes.h"
+#include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
@@ -14,6 +17,7 @@
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionState.h"
 #include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UHelpForm.h"
 #include "engine/ui/UMainMenu.h"
 #include "engine/world/UExplosions.h"
 #include "platform/clock/Clock.h"
@@ -170,6 +174,50 @@ void CheckTheScreen() {
   EXPECT_NEAR(ViewOrigin.y + ViewSize.height / 2, cy, 20);
   EXPECT_FALSE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 1, 1)));
   EXPECT_TRUE(s->MiniMap->HandleEvent(Mouse(evMouseMove, 60, 5)));
+
+  // The pointer is off the map over the panels, even where the view gets the event under a panel
+  // that lies on it, and on the map over the open view.
+  GameMouse().outsideView = false;
+  s->HandleEvent(Mouse(evMouseMove, 512, 700));
+  EXPECT_TRUE(GameMouse().outsideView);
+  s->HandleEvent(Mouse(evMouseMove, 512, 200));
+  EXPECT_FALSE(GameMouse().outsideView);
+  s->View->HandleEvent(Mouse(evMouseMove, s->FacePanel->Left + 5 - s->View->Left, s->FacePanel->Top + 5 - s->View->Top));
+  EXPECT_TRUE(GameMouse().outsideView);
+  s->View->HandleEvent(Mouse(evMouseMove, 512, 168));
+  EXPECT_FALSE(GameMouse().outsideView);
+  // The empty hint panel is not there for the mouse: over the view the pointer stays on the map.
+  ASSERT_TRUE(GameHints().Hints.empty());
+  const int32_t hx = s->HintPanel->Left + s->HintPanel->Width / 2, hy = s->HintPanel->Top + s->HintPanel->Height / 2;
+  ASSERT_TRUE(s->HintPanel->Visible && hy < s->View->Bottom());
+  s->HandleEvent(Mouse(evMouseMove, hx, hy));
+  EXPECT_FALSE(GameMouse().outsideView);
+
+  // The help tool button runs the help in place of the screen, paced by the screen; the log
+  // button and the L key show the message log and hide it again.
+  {
+    ASSERT_TRUE(HelpForm() && LogForm());
+    static bool screenHidden;
+    screenHidden = false;
+    PendingModalIdleHook = [](TDXForm* f) {
+      screenHidden = f == HelpForm() && !GameScreen()->Visible && HelpForm()->BackgroundTick != nullptr;
+      f->ModalResult = 1;
+    };
+    s->Command(kCmdHelp);
+    EXPECT_TRUE(screenHidden);
+    EXPECT_TRUE(s->Visible);
+    EXPECT_FALSE(HelpForm()->Visible);
+    EXPECT_FALSE(HelpForm()->BackgroundTick);
+    ASSERT_FALSE(LogForm()->Visible);
+    s->Command(kCmdLogButton);
+    EXPECT_TRUE(LogForm()->Visible);
+    s->Command(kCmdLogButton);
+    EXPECT_FALSE(LogForm()->Visible);
+    s->KeyDown('L', 0);
+    EXPECT_TRUE(LogForm()->Visible);
+    s->KeyDown('L', 0);
+    EXPECT_FALSE(LogForm()->Visible);
+  }
 
   // Chat lines stand over the status line, the newest lowest, and go after 15 s; a status hint
   // goes at its end.

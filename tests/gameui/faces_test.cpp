@@ -484,6 +484,12 @@ TEST_F(FacesTest, UnitPicturesAndGrids) {
   EXPECT_NE(a.pixels, b.pixels);
   EXPECT_FALSE(GetScaledUnitFace(set, 81, 50, big));
   EXPECT_EQ(big.pixels, nullptr);
+  // A class change frees the set: its next use builds it again, each time.
+  for (int change = 0; change < 2; ++change) {
+    FreeUnitFaceSet(UnitFaceSet(u->id));
+    EXPECT_FALSE(UnitFaceSet(u->id).built);
+    EXPECT_TRUE(GetScaledUnitFace(BuiltUnitFaceSet(u->id), 40, 50, a)) << change;
+  }
   FreeUnitPortrait(u);
   EXPECT_EQ(u->person.portrait, nullptr);
   EXPECT_FALSE(GetScaledUnitFace(UnitFaceSet(u->id), 40, 50, a));

@@ -150,6 +150,37 @@ TEST_F(HintFixture, AMissingIconPictureIsTriedOnceAndNoFramesCountAsOne) {
   EXPECT_EQ(HintFrameHeight(80, 0), 80);
 }
 
+// The panel takes the mouse only over a hint's icon: elsewhere a move or a press (a right click's
+// order) goes on to the view below.
+TEST_F(HintFixture, ThePanelTakesTheMouseOnlyOverAnIcon) {
+  AddHint(u"", 0, 2, -1, -1);  // no text: no tool tip to show
+  THintIcons* icons = TDXControl::Create<THintIcons>(nullptr, 0, 0, 244, 180, u"HintIcons");
+  FakeNow += 400;
+  ExpireHints();
+  ASSERT_EQ(GameHints().Hints.size(), 1u);
+  const int32_t x = GameHints().Hints.front().Position + 2;
+  auto event = [](uint8_t kind, int32_t ex, int32_t ey) {
+    TDXEvent e;
+    e.Kind = kind;
+    e.IsMouse = 1;
+    e.X = ex, e.Y = ey;
+    return e;
+  };
+  struct Case {
+    uint8_t kind;
+    int32_t x, y;
+    bool taken;
+  };
+  for (const Case& c : {Case{evMouseMove, x, 2, true}, Case{evMouseMove, x, kHintIconSize + 1, false},
+                        Case{evMouseMove, x + kHintIconSize, 2, false}, Case{evRightDown, x, 150, false},
+                        Case{evRightDown, 200, 2, false}, Case{evRightDown, x, 2, true}}) {
+    EXPECT_EQ(icons->HandleEvent(event(c.kind, c.x, c.y)), c.taken) << int(c.kind) << " " << c.x << "," << c.y;
+    if (c.kind == evMouseMove) EXPECT_EQ(HoverControl == icons, c.taken);
+  }
+  HoverControl = nullptr;
+  icons->Free();
+}
+
 TEST_F(HintFixture, TheToolTipIsTheFirstLineWithTheSinglePlayTexts) {
   TextOverrides.items = {{713, u"Hint:"}, {714, u"Click to read"}};
   struct Case {

@@ -13,6 +13,8 @@
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/gameui/UInterfaceJoins.h"
+#include "engine/gameui/UOrderBuilders.h"
+#include "engine/gameui/USelection.h"
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/U_textout.h"
@@ -131,6 +133,29 @@ TEST_F(InterfaceJoinsTest, TheArtefactButtonChoosesTheSlotThePendingOrderUses) {
   RunButtonAction(233, 0);
   EXPECT_EQ(ChosenArtifactSlot(), 15);
   WorldQueryHooks = queries;
+}
+
+// A new selection leader reaches the script as an order: every machine raises event 31 with the
+// leader's number in the same tick; the same leader again sends nothing.
+TEST_F(InterfaceJoinsTest, ANewSelectionLeaderRaisesTheScriptsEventByAnOrder) {
+  InstallGameInputJoins();
+  static std::vector<std::pair<int32_t, int32_t>> raised;
+  raised.clear();
+  OrderHooks.raiseScriptEvent = [](int32_t event, const int32_t* args, int32_t count) {
+    raised.emplace_back(event, count > 0 ? args[0] : -1);
+  };
+  pjednotka a = Soldier(5, 5), b = Soldier(7, 7);
+  SelectLeaderFirst({a});
+  PushSelectionHistory();
+  ASSERT_EQ(testcommand::Sent().size(), 1u);
+  EXPECT_EQ(testcommand::Sent()[0].substr(6), std::string(">") + char(157) + "0001:" + ZeroPad4(a->id));
+  EXPECT_TRUE(raised.empty()) << "nothing before the order is carried out";
+  SetUnitSelected(b, true);
+  PushSelectionHistory();
+  EXPECT_EQ(testcommand::Sent().size(), 1u);
+  for (const std::string& text : testcommand::Sent()) ExecuteCommandString(text, 1);
+  EXPECT_EQ(raised, (std::vector<std::pair<int32_t, int32_t>>{{31, a->id}}));
+  OrderHooks.raiseScriptEvent = nullptr;
 }
 
 TEST_F(InterfaceJoinsTest, APortraitFollowsItsUnitToItsNewNumber) {

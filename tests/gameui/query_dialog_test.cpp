@@ -231,20 +231,43 @@ TEST_F(QueryDialog, APressOnASkillRowOfTheSheetChoosesThatSkillInSkillModeOnly) 
   ResetUnitTable();
 }
 
-TEST_F(QueryDialog, TheTeamSelectionsCancelEndsTheMissionOnlyWhenConfirmed) {
+// The form itself changes nothing of the world: a confirmed Cancel closes it (the mission ends by
+// the order sent afterwards), a class button only chooses the class the screen shows and counts.
+TEST_F(QueryDialog, TheTeamSelectionsCancelAndClassButtonsLeaveTheWorldAlone) {
   CreateTeamForms();
   TTeamForm* form = TeamForm();
   ASSERT_NE(form, nullptr);
-  for (const auto& [answer, code, result] : {std::tuple{2, 0, 0}, std::tuple{1, -4, 486}}) {
+  for (const auto& [answer, result] : {std::pair{2, 0}, std::pair{1, 486}}) {
     GameSession().missionEndCode = 0;
     form->ModalResult = 0;
     const int32_t a = answer;
     PendingModalIdleHook = [a](TDXForm* f) { f->ModalResult = a; };
     form->Command(486);
-    EXPECT_EQ(GameSession().missionEndCode, code) << answer;
+    EXPECT_EQ(GameSession().missionEndCode, 0) << answer;
     EXPECT_EQ(form->ModalResult, result) << answer;
   }
-  GameSession().missionEndCode = 0;
+  PendingModalIdleHook = nullptr;
+  ResetUnitTable();
+  TCreationBlock block;
+  pjednotka person = NewUnitRecord(block, kKindPerson, 0);
+  ASSERT_TRUE(person);
+  person->person.class_ = 1;
+  form->Reset();
+  form->AddEntry(3, person->id, true, true);
+  form->Limits.classMin[2] = 1;  // at least one engineer
+  form->SelectedUnit = person->id;
+  form->CheckTeam();
+  EXPECT_EQ(form->CheckTexts.size(), 1u);
+  form->Command(999);  // the second class button: engineer
+  EXPECT_EQ(person->person.class_, 1);
+  EXPECT_EQ(form->ClassOf(person), 2);
+  EXPECT_TRUE(form->CheckTexts.empty());
+  EXPECT_EQ(form->Info->ShownClasses, &form->ChosenClasses);
+  EXPECT_EQ(form->Info->ShownClass(person), 2);
+  form->Reset();
+  EXPECT_TRUE(form->ChosenClasses.empty());
+  EXPECT_EQ(form->Info->ShownClass(person), 1);
+  ResetUnitTable();
 }
 
 // The missing-archive prompt's second choice quits with an error code (never a new program).

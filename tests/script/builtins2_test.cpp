@@ -370,6 +370,55 @@ TEST_F(Builtins2Test, CharacterSelectionGroupsByItsSwitchesAndTakesTheAnsweredPe
   WorldBuiltinHooks() = TWorldBuiltinHooks{};
 }
 
+// The screen's class buttons and its Cancel reach the world as orders: a class only for a person
+// the script lets change class and only to a class it offers, the mission's end only while the
+// selection is open.
+TEST_F(Builtins2Test, SelectionClassAndCancelOrdersKeepToTheOpenSelection) {
+  for (int i = 0; i < 2; ++i) Person(5 + i, 5);
+  WorldBuiltinHooks().showTeamSelection = [](int32_t question, const std::string&, int32_t, int32_t,
+                                             const std::vector<TWorldBuiltinHooks::TTeamEntry>&,
+                                             const TWorldBuiltinHooks::TClassLimit(&)[22]) { g_screenQuestion = question; };
+  OrderHooks.selectionClassChanged = ChangeSelectionClass;
+  OrderHooks.selectionCancelled = CancelSelection;
+  // 1 may change class, 2 may not; classes 1 and 2 are offered.
+  Call("CharacterSelection", {S2("t"), I2(0), I2(2), L2({-3, -5, 1, -6, 2}), L2({1, 2})});
+  const int32_t q = g_screenQuestion;
+  const uint8_t first = UnitById(1)->person.class_, second = UnitById(2)->person.class_;
+  auto order = [](const TCommandString& text) {
+    SendCommandString(text, kOrderFromGame);
+    ExecuteQueuedCommands();
+  };
+  TCommandString text;
+  struct Case {
+    int32_t question, cls, unit;
+    uint8_t expected;
+  };
+  const int32_t other = first == 1 ? 2 : 1;
+  const Case cases[] = {
+      {q, 3, 1, first},       // a class the screen does not offer
+      {q + 1, other, 1, first},  // no such selection
+      {q, other, 2, second},     // a person that keeps its class
+      {q, other, 1, static_cast<uint8_t>(other)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteSelectionClass(100, c.question, c.cls, {c.unit}, text));
+    order(text);
+    EXPECT_EQ(UnitById(c.unit)->person.class_, c.expected) << c.question << " " << c.cls << " " << c.unit;
+  }
+  EXPECT_EQ(UnitById(2)->person.class_, second);
+  GameSession().missionEndCode = 0;
+  ASSERT_TRUE(WriteSelectionCancel(100, q + 1, text));
+  order(text);
+  EXPECT_EQ(GameSession().missionEndCode, 0);
+  ASSERT_TRUE(WriteSelectionCancel(100, q, text));
+  order(text);
+  EXPECT_EQ(GameSession().missionEndCode, -4);
+  GameSession().missionEndCode = 0;
+  OrderHooks.selectionClassChanged = nullptr;
+  OrderHooks.selectionCancelled = nullptr;
+  WorldBuiltinHooks() = TWorldBuiltinHooks{};
+}
+
 TEST_F(Builtins2Test, RewardPeopleGivesTheMissionsPointsToTheAnsweredSkill) {
   GameSession().nonCampaign = false;
   GameSession().missionNumber = 3;
