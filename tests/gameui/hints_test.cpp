@@ -175,7 +175,9 @@ TEST_F(HintFixture, ThePanelTakesTheMouseOnlyOverAnIcon) {
                         Case{evMouseMove, x + kHintIconSize, 2, false}, Case{evRightDown, x, 150, false},
                         Case{evRightDown, 200, 2, false}, Case{evRightDown, x, 2, true}}) {
     EXPECT_EQ(icons->HandleEvent(event(c.kind, c.x, c.y)), c.taken) << int(c.kind) << " " << c.x << "," << c.y;
-    if (c.kind == evMouseMove) EXPECT_EQ(HoverControl == icons, c.taken);
+    if (c.kind == evMouseMove) {
+      EXPECT_EQ(HoverControl == icons, c.taken);
+    }
   }
   HoverControl = nullptr;
   icons->Free();
