@@ -194,6 +194,7 @@ void ReadCodeBinBytes(TScriptRuntime& rt, std::string_view bytes) {
   for (int32_t event = r.Int(); event != 0; event = r.Int()) {
     auto* slot = memory.HandlerSlot(event);
     if (!slot) TReader::Damaged("event number " + std::to_string(event) + " outside 1 to 62");
+    if (*slot) TReader::Damaged("second handler of event " + std::to_string(event));
     *slot = std::make_unique<TProcedureNode>();
     r.Node(**slot);
   }

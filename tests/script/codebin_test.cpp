@@ -98,6 +98,9 @@ TEST(CodeBin, DamagedFilesAreRefused) {
   TCompileFixture h;
   ASSERT_EQ(h.Compile("on UnitDestroyed(u) do;"), "");
   std::string event = WriteCodeBinBytes(h.rt());
+  std::string twice = event;
+  twice.insert(12 + 1 + 4, event.substr(12 + 1 + 4, 4 + 25));  // the same event's handler again
+  expectError(twice, "Damaged compiled script file (VESK_load_bin): second handler");
   event[12 + 1 + 4] = 63;
   expectError(event, "Damaged compiled script file");
 }
