@@ -21,7 +21,7 @@ struct TScriptDriverState {
   std::vector<std::string> librarySources; // names without marker
   std::string baseFolder;                  // the main archive's base folder
   std::string programFolder;               // the editor's folder (library sources)
-  bool editorBuild = false;                // compile the libraries too and write code.bin
+  bool editorBuild = false;                // compile the libraries too; write code.bin, crc.bin and output.txt
   bool scriptRunning = false;
   bool scriptStarted = false;
   // Where the last compilation stopped without a message (source index and line), -1 if none.
