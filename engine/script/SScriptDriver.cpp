@@ -62,7 +62,9 @@ void WriteCompiledFiles(const TScriptRuntime& rt) {
   auto put = [&](const std::string& name, const std::string& bytes) {
     if (!write || !write(state.baseFolder + MissionFile(name), bytes)) throw EInOutError("Cannot write " + MissionFile(name));
   };
-  put("code.bin", WriteCodeBinBytes(rt));
+  auto& image = ScriptDriverHooks().codeBinImage;
+  if (!image) throw EInOutError("Cannot write " + MissionFile("code.bin"));
+  put("code.bin", image(rt));
   std::string tag(4, '\0');
   for (int i = 0; i < 4; ++i) tag[static_cast<size_t>(i)] = static_cast<char>((kCompiledCodeTag >> (8 * i)) & 0xFF);
   put("crc.bin", tag);
@@ -77,7 +79,7 @@ bool ReadGameFile(const std::string& path, std::string& bytes) {
 }  // namespace
 
 TScriptDriverHooks& ScriptDriverHooks() {
-  static TScriptDriverHooks hooks{PlainFileDate, PlainWrite, {}, {}};
+  static TScriptDriverHooks hooks{PlainFileDate, {}, PlainWrite, {}, {}};
   return hooks;
 }
 
@@ -283,6 +285,7 @@ THookSlots ScriptDriverHookSlots() {
   const auto& h = ScriptDriverHooks();
   return {
       {"fileDate", HookSet(h.fileDate)},
+      {"codeBinImage", HookSet(h.codeBinImage)},
       {"writeFile", HookSet(h.writeFile)},
       {"onStart", HookSet(h.onStart)},
       {"onFree", HookSet(h.onFree)},

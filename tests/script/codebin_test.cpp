@@ -1,3 +1,4 @@
+#include "editor/tools/EdCodeBin.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptDriver.h"
 #include "tests/common/ProgramPaths.h"

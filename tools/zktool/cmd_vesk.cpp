@@ -4,6 +4,7 @@
 // folder, else from the game folder GAMEFOLDER (the sample game folder beside the tool by default).
 // --write compiles as the editor does: the libraries of the list too (from GAMEFOLDER/VESK/Libraries),
 // and after a successful compile the mission folder gets code.bin, crc.bin and the listing output.txt.
+#include "editor/tools/EdCodeBin.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/UGameSession.h"
@@ -97,6 +98,7 @@ int Run(const zktool::Args& all) {
     state.baseFolder.clear();
     if (writeCompiled) {
       state.editorBuild = true;
+      zk::InstallCodeBinWriter();
       state.programFolder = std::filesystem::absolute(gameFolder).string();
       const std::string prefix = "Missions\\" + name + "\\";
       zk::ScriptDriverHooks().writeFile = [folder, prefix](const std::string& path, const std::string& bytes) {
