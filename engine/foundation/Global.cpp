@@ -94,6 +94,13 @@ void ResetModValues() {
 
 }  // namespace
 
+int64_t GameFileDate(const std::string& name) {
+  TPak* pak = FirstHaving(name);
+  if (!pak) return 0;
+  const int64_t date = static_cast<uint32_t>(pak->Vfs().FileAge(Lower(name)));
+  return date == 0 ? 1 : date;
+}
+
 bool IsPlainFolderName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)

@@ -85,6 +85,9 @@ void OpenModData();
 void LoadModList(const std::string& fileName, TModList& list);
 
 bool GameFileExists(const std::string& name);
+// The packed DOS date of the first archive or folder of the set that holds the file; 0 when none
+// holds it.
+int64_t GameFileDate(const std::string& name);
 bool GameLoadFile(const std::string& name, std::vector<uint8_t>& data);
 bool GameReadFile(const std::string& name, std::vector<uint8_t>& data);
 bool GameReadFileSize(const std::string& name, std::vector<uint8_t>& data, int32_t& size);

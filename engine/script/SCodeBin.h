@@ -1,7 +1,7 @@
 // The compiled script file code.bin: a mission's linked script (blocks, periodic procedures,
 // event handlers, code words, string constants and the names of the GLOBAL, EXPORT and MODULE
-// variables) so that the game need not compile the sources again. The editor writes it; the game
-// reads it. The file is outside input: every count and length is checked against the file and the
+// variables) so that the game need not compile the sources again. The editor writes it
+// (editor/tools/EdCodeBin); the game and the editor read it here. The file is outside input: every count and length is checked against the file and the
 // tables, and the code passes the verifier before the script may run.
 #pragma once
 #include "engine/script/SScriptVM.h"
@@ -16,8 +16,6 @@ struct ECodeBinError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The file image of the run time's script.
-std::string WriteCodeBinBytes(const TScriptRuntime& rt);
 // Rebuilds the script of rt from a file image. On any error (ECodeBinError: "Unexpected end of
 // file (VESK_load_bin)", a damaged count, or the verifier's "Damaged script code: ...") the
 // script rt held before stays as it was.

@@ -4,6 +4,7 @@
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SCodeBin.h"
+#include "engine/script/SCodeListing.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SQueryBuiltins.h"
 #include "engine/script/SSchedulerBuiltins.h"
@@ -49,6 +50,27 @@ bool PlainWrite(const std::string& path, const std::string& bytes) {
 
 std::string MissionFile(const std::string& name) { return "Missions\\" + ScriptDriverState().mission + "\\" + name; }
 
+std::string LibrarySourceFile(const std::string& name) {
+  return ScriptDriverState().programFolder + "\\VESK\\Libraries\\" + name + ".src";
+}
+
+// The compile step's files beside the mission's sources: the compiled script, the tag that vouches
+// for it and the code listing of the debugger.
+void WriteCompiledFiles(const TScriptRuntime& rt) {
+  auto& state = ScriptDriverState();
+  auto& write = ScriptDriverHooks().writeFile;
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    if (!write || !write(state.baseFolder + MissionFile(name), bytes)) throw EInOutError("Cannot write " + MissionFile(name));
+  };
+  auto& image = ScriptDriverHooks().codeBinImage;
+  if (!image) throw EInOutError("Cannot write " + MissionFile("code.bin"));
+  put("code.bin", image(rt));
+  std::string tag(4, '\0');
+  for (int i = 0; i < 4; ++i) tag[static_cast<size_t>(i)] = static_cast<char>((kCompiledCodeTag >> (8 * i)) & 0xFF);
+  put("crc.bin", tag);
+  put("output.txt", WriteCodeListing(rt));
+}
+
 bool ReadGameFile(const std::string& path, std::string& bytes) {
   auto& load = GetDataFileHooks().LoadGameFile;
   return load && load(path, bytes);
@@ -57,7 +79,7 @@ bool ReadGameFile(const std::string& path, std::string& bytes) {
 }  // namespace
 
 TScriptDriverHooks& ScriptDriverHooks() {
-  static TScriptDriverHooks hooks{PlainFileDate, PlainWrite, {}, {}};
+  static TScriptDriverHooks hooks{PlainFileDate, {}, PlainWrite, {}, {}};
   return hooks;
 }
 
@@ -83,6 +105,8 @@ bool IsCompiledCodeCurrent() {
   if (compiled == 0) return false;
   for (const std::string& entry : ScriptDriverState().missionSources)
     if (ScriptFileDate(MissionFile(entry.substr(entry.empty() ? 0 : 1) + ".src")) > compiled) return false;
+  for (const std::string& name : ScriptDriverState().librarySources)
+    if (ScriptFileDate(LibrarySourceFile(name)) > compiled) return false;
   if (ScriptFileDate("..\\VESK\\Prg\\Constants.dat") > compiled) return false;
   return ScriptFileDate(MissionFile("map.txt")) <= compiled;
 }
@@ -158,7 +182,7 @@ bool CompileMissionSources(TScriptRuntime& rt) {
     for (size_t j = 0; j < state.librarySources.size() && compiled; ++j) {
       const std::string& name = state.librarySources[j];
       compiled = compileFile(missions + static_cast<int32_t>(j),
-                             state.programFolder + "\\VESK\\Libraries\\" + name + ".src", name);
+                             LibrarySourceFile(name), name);
     }
   }
   rt.code.PatchLabels();
@@ -168,11 +192,7 @@ bool CompileMissionSources(TScriptRuntime& rt) {
   if (state.scriptRunning) {
     rt.memory.TakeVariableCounts();
     StartScript(rt);
-    if (state.editorBuild) {
-      auto& write = ScriptDriverHooks().writeFile;
-      if (!write || !write(state.baseFolder + MissionFile("code.bin"), WriteCodeBinBytes(rt)))
-        throw EInOutError("Cannot write " + MissionFile("code.bin"));
-    }
+    if (state.editorBuild) WriteCompiledFiles(rt);
   }
   return state.scriptRunning;
 }
@@ -265,6 +285,7 @@ THookSlots ScriptDriverHookSlots() {
   const auto& h = ScriptDriverHooks();
   return {
       {"fileDate", HookSet(h.fileDate)},
+      {"codeBinImage", HookSet(h.codeBinImage)},
       {"writeFile", HookSet(h.writeFile)},
       {"onStart", HookSet(h.onStart)},
       {"onFree", HookSet(h.onFree)},

@@ -21,7 +21,7 @@ struct TScriptDriverState {
   std::vector<std::string> librarySources; // names without marker
   std::string baseFolder;                  // the main archive's base folder
   std::string programFolder;               // the editor's folder (library sources)
-  bool editorBuild = false;                // compile the libraries too and write code.bin
+  bool editorBuild = false;                // compile the libraries too; write code.bin, crc.bin and output.txt
   bool scriptRunning = false;
   bool scriptStarted = false;
   // Where the last compilation stopped without a message (source index and line), -1 if none.
@@ -34,6 +34,9 @@ TScriptDriverState& ScriptDriverState();
 struct TScriptDriverHooks {
   // Date of a file in the main archive's file layer; 0 when it is missing.
   std::function<int64_t(const std::string& path)> fileDate;
+  // The image of code.bin of a compiled script (the editor's writer); the editor's compile fails
+  // with an I/O error without it.
+  std::function<std::string(const TScriptRuntime& rt)> codeBinImage;
   // Writes a file (the editor's code.bin); false when it cannot.
   std::function<bool(const std::string& path, const std::string& bytes)> writeFile;
   // After the driver started a script (scheduler reset and running, game variables reset, world

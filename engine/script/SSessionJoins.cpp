@@ -1,6 +1,9 @@
 #include "engine/script/SSessionJoins.h"
 
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/tsoubor.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptInterface.h"
@@ -35,6 +38,17 @@ void TakeMissionSources() {
   state.mission = s.missionName;
   state.missionSources = s.missionModules;
   state.librarySources = s.libraries;
+  // The library sources lie beside the program, under VESK\Libraries.
+  if (state.programFolder.empty()) state.programFolder = fs::GameFolder();
+}
+
+// The date of a file of the archive set, else of a plain file (the library sources); 0 when
+// neither holds it.
+int64_t ScriptSourceDate(const std::string& path) {
+  if (const int64_t date = GameFileDate(path)) return date;
+  fs::FileInfo info;
+  if (!fs::GetInfo(fs::NativePath(PlainPath(path)), info) || info.isDir) return 0;
+  return info.dosDate ? info.dosDate : 1;
 }
 
 void InstallTickSlots() {
@@ -70,6 +84,9 @@ void InstallLifeSlots() {
     return CompileMissionSources();
   };
   h.freeUnitIdentifierList = FreeUnitIdentifierList;
+  // Whether a mission's code.bin is current is judged by the dates of the archive set, where the
+  // game reads the files themselves.
+  ScriptDriverHooks().fileDate = ScriptSourceDate;
   h.setGameVariable = [](int32_t number, int32_t value) { WriteGameVariable(number, TScriptValue::Integer(value)); };
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/tools/EdCodeBin.h"
 #include "editor/tools/EdInsight.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdStartup.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   zk::ed::SetInsightFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
+  zk::InstallCodeBinWriter();  // the editor's compile writes the mission's code.bin
   // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's
   // run routine does it; the editor opens no multiplayer screen, lobby or master-server list. The
   // map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.

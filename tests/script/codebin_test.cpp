@@ -1,3 +1,4 @@
+#include "editor/tools/EdCodeBin.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptDriver.h"
 #include "tests/common/ProgramPaths.h"
@@ -6,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 #include <string>
 
 namespace zk {
 namespace {
 
 using test::TCompileFixture;
+using namespace std::string_literals;
 
 const char* kScript =
     "var a, b; export e; starting begin a := 'x'; b := [1, 2.5, 'y']; end; final Msg('bye');\n"
@@ -38,6 +44,69 @@ TEST(CodeBin, WrittenThenReadBackEqual) {
   EXPECT_EQ(loaded->memory.eventHandlers[29]->mark, 5);
   EXPECT_EQ(loaded->code.StringCount(), 3);
   EXPECT_EQ(loaded->code.StringConstant(3).View(), "bye");
+}
+
+// The golden copy: golden/CodeBinSample/code.bin is the compile of the sources beside it, byte for
+// byte. ZK_WRITE_GOLDEN=1 writes it afresh after a deliberate change of the layout or the code.
+TEST(CodeBin, GoldenCopyOfTheSampleScript) {
+  const std::filesystem::path folder = std::filesystem::path(ZK_SOURCE_DIR) / "tests/script/golden/CodeBinSample";
+  std::string source;
+  ASSERT_TRUE(LoadPlainFile((folder / "main.src").string(), source));
+  TCompileFixture f;
+  ScriptDriverState().editorBuild = true;
+  ASSERT_EQ(f.Compile(source), "");
+  const std::string bytes = f.Files()["Missions\\T\\code.bin"];
+  ASSERT_EQ(bytes, WriteCodeBinBytes(f.rt()));
+  if (std::getenv("ZK_WRITE_GOLDEN")) {
+    std::ofstream((folder / "code.bin").string(), std::ios::binary) << bytes;
+    std::ofstream((folder / "output.txt").string(), std::ios::binary) << f.Files()["Missions\\T\\output.txt"];
+  }
+  std::string golden;
+  ASSERT_TRUE(LoadPlainFile((folder / "code.bin").string(), golden));
+  EXPECT_EQ(bytes, golden) << "the compile of " << folder << " differs from its code.bin";
+  std::string listing;
+  ASSERT_TRUE(LoadPlainFile((folder / "output.txt").string(), listing));
+  EXPECT_EQ(f.Files()["Missions\\T\\output.txt"], listing);
+
+  // The fields as the layout has them: counts 0 GLOBAL, 1 EXPORT, 2 MODULE; the starting and the
+  // final block; one periodic procedure every 5+2 marked 3 on line 300 (kept as 44), enabled.
+  auto int32At = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(golden[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+  };
+  EXPECT_EQ(int32At(0), 0);
+  EXPECT_EQ(int32At(4), 1);
+  EXPECT_EQ(int32At(8), 2);
+  EXPECT_EQ(golden[12], 1);
+  EXPECT_EQ(golden[12 + 26], 2);
+  EXPECT_EQ(golden[12 + 52], 0);
+  const size_t procedures = 12 + 53;
+  ASSERT_EQ(int32At(procedures), 1);
+  const size_t node = procedures + 4;
+  EXPECT_EQ(int32At(node + 4), 3);   // marked 3
+  EXPECT_EQ(int32At(node + 8), 5);   // every 5
+  EXPECT_EQ(int32At(node + 12), 2);  // + 2
+  EXPECT_EQ(golden[node + 16], 1);
+  EXPECT_EQ(int32At(node + 20), 0);
+  EXPECT_EQ(static_cast<uint8_t>(golden[node + 24]), 300 % 256);
+  // The two handlers by event number (UnitDestroyed, marked 4, before Contact), ended by 0.
+  const size_t handlers = node + 25;
+  EXPECT_GT(int32At(handlers), 0);
+  EXPECT_LT(int32At(handlers), int32At(handlers + 29));
+  EXPECT_EQ(int32At(handlers + 8), 4);
+  EXPECT_EQ(int32At(handlers + 58), 0);
+  // The strings: the empty one is a length 0 with no characters; the names end the file.
+  const std::string names = "\0\0\0\0\x01\0\0\0\x05total\x02\0\0\0\x0b$main:count\x0a$main:text"s;
+  EXPECT_EQ(golden.substr(golden.size() - names.size()), names);
+  EXPECT_EQ(golden.substr(golden.size() - names.size() - 16, 16), "\x02\0\0\0\0\0\0\0\x04\0\0\0step"s);
+  auto loaded = std::make_unique<TScriptRuntime>();
+  ReadCodeBinBytes(*loaded, golden);
+  EXPECT_EQ(loaded->code.StringConstant(1).Length() + loaded->code.StringConstant(2).Length(), 4);
+  EXPECT_EQ(loaded->memory.periodicProcedures[0].sourceLine, 44);
+  // The listing puts each instruction's address right-aligned in four characters.
+  EXPECT_NE(listing.find("\r\n   0: GO 2\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\r\n/every 5 + 2 marked 3 do\r\n"), std::string::npos) << listing;
 }
 
 TEST(CodeBin, EmptyScriptAndNodeLines) {
@@ -98,6 +167,9 @@ TEST(CodeBin, DamagedFilesAreRefused) {
   TCompileFixture h;
   ASSERT_EQ(h.Compile("on UnitDestroyed(u) do;"), "");
   std::string event = WriteCodeBinBytes(h.rt());
+  std::string twice = event;
+  twice.insert(12 + 1 + 4, event.substr(12 + 1 + 4, 4 + 25));  // the same event's handler again
+  expectError(twice, "Damaged compiled script file (VESK_load_bin): second handler");
   event[12 + 1 + 4] = 63;
   expectError(event, "Damaged compiled script file");
 }
@@ -132,6 +204,58 @@ TEST(ScriptDriver, LoadsCurrentCodeElseCompiles) {
   EXPECT_FALSE(LoadMissionCode(*rt));
   FreeScriptState(*rt);
   EXPECT_FALSE(state.scriptRunning);
+}
+
+// Which dates and tags make the compiled script current: every case starts from a compile of
+// the editor's build (code.bin, crc.bin and output.txt written at date 10, the sources, the
+// library, the map and the constants at date 10 too) and changes one thing.
+TEST(ScriptDriver, CurrencyOfTheCompiledScript) {
+  struct TCase {
+    const char* what;
+    std::function<void(TCompileFixture&)> change;
+    bool current;
+  };
+  const std::string lib = "\\VESK\\Libraries\\tools.src";
+  const std::vector<TCase> cases = {
+      {"equal dates", [](TCompileFixture&) {}, true},
+      {"crc.bin missing", [](TCompileFixture& f) { f.Files().erase("Missions\\T\\crc.bin"); f.Date("Missions\\T\\crc.bin", 0); }, false},
+      {"crc.bin wrong", [](TCompileFixture& f) { f.File("crc.bin", "VESX", 10); }, false},
+      {"crc.bin short", [](TCompileFixture& f) { f.File("crc.bin", "VES", 10); }, false},
+      {"crc.bin longer", [](TCompileFixture& f) { f.File("crc.bin", "VESK and more", 10); }, true},
+      {"code.bin missing", [](TCompileFixture& f) { f.Date("Missions\\T\\code.bin", 0); }, false},
+      {"a newer source", [](TCompileFixture& f) { f.Date("Missions\\T\\main.src", 11); }, false},
+      {"a newer disabled source", [](TCompileFixture& f) { f.Date("Missions\\T\\old.src", 11); }, false},
+      {"an older source", [](TCompileFixture& f) { f.Date("Missions\\T\\main.src", 9); }, true},
+      {"a newer library", [lib](TCompileFixture& f) { f.Date(lib, 11); }, false},
+      {"a newer map", [](TCompileFixture& f) { f.Date("Missions\\T\\map.txt", 11); }, false},
+      {"newer constants", [](TCompileFixture& f) { f.Date("..\\VESK\\Prg\\Constants.dat", 11); }, false},
+  };
+  for (const TCase& c : cases) {
+    TCompileFixture f;
+    auto& state = ScriptDriverState();
+    state.editorBuild = true;
+    state.librarySources = {"tools"};
+    f.Files()[lib] = "export tooled; every 3 do tooled := 1;";
+    ASSERT_EQ(f.Compile({{"main", "var a; starting a := 4;"}, {"-old", ""}}), "") << c.what;
+    state.editorBuild = false;
+    ASSERT_TRUE(f.Files().count("Missions\\T\\crc.bin")) << c.what;
+    EXPECT_EQ(f.Files()["Missions\\T\\crc.bin"], "VESK");
+    for (const char* name : {"code.bin", "crc.bin", "main.src", "old.src", "map.txt"}) f.Date(std::string("Missions\\T\\") + name, 10);
+    f.Date(lib, 10);
+    f.Date("..\\VESK\\Prg\\Constants.dat", 10);
+    c.change(f);
+    EXPECT_EQ(IsCompiledCodeCurrent(), c.current) << c.what;
+    auto rt = std::make_unique<TScriptRuntime>();
+    FreeScriptState(f.rt());
+    EXPECT_EQ(LoadMissionCode(*rt), c.current) << c.what;
+    if (c.current) {
+      // The library's variable and procedure came with the compiled script: the game never
+      // compiles libraries.
+      EXPECT_EQ(rt->memory.exportCount, 1) << c.what;
+      EXPECT_EQ(rt->memory.periodicProcedures.size(), 1u) << c.what;
+      FreeScriptState(*rt);
+    }
+  }
 }
 
 TEST(ScriptDriver, DisabledOnlyModuleAndMissingSources) {

@@ -1,6 +1,7 @@
 // Compiles script modules held in memory through the compile driver, and runs the starting block
 // of the result on the script machine.
 #pragma once
+#include "editor/tools/EdCodeBin.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"
@@ -27,6 +28,7 @@ class TCompileFixture {
       auto it = dates_.find(name);
       return it == dates_.end() ? 0 : it->second;
     };
+    ScriptDriverHooks().codeBinImage = WriteCodeBinBytes;
     ScriptDriverHooks().writeFile = [this](const std::string& name, const std::string& bytes) {
       files_[name] = bytes;
       return true;
@@ -39,6 +41,7 @@ class TCompileFixture {
     ScriptDriverState() = TScriptDriverState{};
     ScriptDriverHooks().fileDate = nullptr;
     ScriptDriverHooks().writeFile = nullptr;
+    ScriptDriverHooks().codeBinImage = nullptr;
     FreeUnitIdentifierList();
     ScriptWorldNames() = TScriptWorldNames{};
   }

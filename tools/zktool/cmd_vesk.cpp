@@ -2,6 +2,9 @@
 // sources as the game does (the mission's own modules, no libraries, the names of the mission's
 // map) and prints the first error; exit code 0 or 1. The map and the rules come from the mission
 // folder, else from the game folder GAMEFOLDER (the sample game folder beside the tool by default).
+// --write compiles as the editor does: the libraries of the list too (from GAMEFOLDER/VESK/Libraries),
+// and after a successful compile the mission folder gets code.bin, crc.bin and the listing output.txt.
+#include "editor/tools/EdCodeBin.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/UGameSession.h"
@@ -26,7 +29,12 @@ namespace {
 
 int Run(const zktool::Args& all) {
   std::string game;
-  const zktool::Args args = zktool::TakeGameOption(all, game);
+  zktool::Args args = zktool::TakeGameOption(all, game);
+  bool writeCompiled = false;
+  if (args.size() == 3 && args[0] == "compile" && args[2] == "--write") {
+    writeCompiled = true;
+    args.pop_back();
+  }
   int64_t ticks = -1;
   const bool run = !args.empty() && args[0] == "run";
   if (run && args.size() == 4 && args[2] == "--ticks") {
@@ -38,7 +46,7 @@ int Run(const zktool::Args& all) {
     }
   }
   if (!(args.size() == 2 && (args[0] == "compile" || run)) && !(run && args.size() == 4 && ticks >= 0)) {
-    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]\n");
+    std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER [--write] [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]\n");
     return 1;
   }
   const std::filesystem::path folder(args[1]);
@@ -88,6 +96,16 @@ int Run(const zktool::Args& all) {
     zk::ReadMissionScriptSources(name);
     auto& state = zk::ScriptDriverState();
     state.baseFolder.clear();
+    if (writeCompiled) {
+      state.editorBuild = true;
+      zk::InstallCodeBinWriter();
+      state.programFolder = std::filesystem::absolute(gameFolder).string();
+      const std::string prefix = "Missions\\" + name + "\\";
+      zk::ScriptDriverHooks().writeFile = [folder, prefix](const std::string& path, const std::string& bytes) {
+        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
+        return zk::fs::WriteWholeFile((folder / path.substr(prefix.size())).string(), bytes.data(), bytes.size());
+      };
+    }
     if (!zk::CompileMissionSources(*runtime)) {
       if (state.silentStopSource >= 0) {
         std::fprintf(stderr, "Compiling stopped at %s line %d!\n", zk::ScriptSourceNames().Name(state.silentStopSource).c_str(),
@@ -122,7 +140,7 @@ int Run(const zktool::Args& all) {
 }
 
 zktool::ZkToolCommand reg("vesk",
-                          "vesk compile MISSIONFOLDER [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]  (prints; exit code 1 when "
+                          "vesk compile MISSIONFOLDER [--write] [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]  (prints; exit code 1 when "
                           "a run-time error ended a thread)",
                           Run);
 

@@ -1,6 +1,7 @@
 // The game's modules started headless on a game folder, for the subcommands that run the game.
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/script/SScriptDriver.h"
 #include "platform/audio/Audio.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
@@ -71,6 +72,18 @@ std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& 
         if (zk::fs::SameFileName(it->path().stem().string(), own.stem().string())) return false;
     }
     return archives && archives(path, bytes);
+  };
+  // The folder's files have their own dates, which decide whether its compiled script is current.
+  auto& dates = zk::ScriptDriverHooks().fileDate;
+  dates = [folder, prefix, archiveDate = dates](const std::string& path) -> int64_t {
+    if (path.size() > prefix.size() && zk::fs::FileNameStartsWith(path, prefix)) {
+      std::string rest = path.substr(prefix.size());
+      for (char& c : rest)
+        if (c == '\\') c = '/';
+      zk::fs::FileInfo info;
+      if (zk::fs::GetInfo(zk::fs::NativePath((folder / rest).string()), info) && !info.isDir) return info.dosDate ? info.dosDate : 1;
+    }
+    return archiveDate ? archiveDate(path) : 0;
   };
   return name;
 }

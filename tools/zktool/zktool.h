@@ -50,8 +50,8 @@ bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds = false)
 // The sample game folder beside the tool ("../game").
 std::string DefaultGameFolder();
 
-// A mission folder on disk (a folder holding description.txt): its files are read in place of
-// "Missions\<name>\..." of the game's files, the archives still giving what it does not hold. The
+// A mission folder on disk (a folder holding description.txt): its files (and their dates) are read
+// in place of "Missions\<name>\..." of the game's files, the archives still giving what it does not hold. The
 // result is the mission's name, and folderOnDisk is set; any other argument is a mission name and is
 // given back as it is.
 std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& folderOnDisk);
