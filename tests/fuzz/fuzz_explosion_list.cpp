@@ -1,7 +1,9 @@
 // The saved explosion list on arbitrary bytes: the binary reader either gives a list or raises
 // the stream's read error, and whatever it gives runs through a few explosion ticks on a small
 // map without reading or writing outside the map, whatever the kinds, hexes and directions.
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/URandom.h"
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const zk::EReadException&) {
   }
   zk::LoadStreamClose();
-  if (zk::ExplosionList) Tick = zk::ExplosionList->tick;
+  // The list's own tick, kept where the three ticks below still count up.
+  if (zk::ExplosionList) Tick = std::min(zk::ExplosionList->tick, std::numeric_limits<int32_t>::max() - 3);
   for (int i = 0; i < 3; ++i, ++Tick) zk::TickExplosions();
   zk::ResetExplosions();
   return 0;

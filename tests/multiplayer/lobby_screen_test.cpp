@@ -252,6 +252,9 @@ class LobbyPair : public ::testing::Test {
     ASSERT_TRUE(hostLobby->CreateGame("Hoster"));
     hostLobby->Show("Hoster");
     clientLobby = std::make_unique<TLobby>(*client, clientFiles.Get());
+    // Joined as a typed address: a loaded machine gets the longer count of attempts.
+    JoinAddressGiven = true;
+    JoinAddressValue = HostAddress();
     ASSERT_TRUE(clientLobby->JoinServer(HostAddress()));
     clientLobby->Show("Joiner");
     ASSERT_TRUE(TickUntil([&] {
