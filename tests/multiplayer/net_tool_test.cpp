@@ -23,11 +23,9 @@ std::string Orders(const char* name, const std::string& lines) {
 // The port of a run: its own, so that runs of several test programs do not meet.
 std::string Port(int run) { return std::to_string(30000 + (getpid() * 7 + run * 101) % 30000); }
 
-// The time-out only ends a run that hangs: the games play at their real pace, which a loaded
-// machine (a sanitizer build beside the tests) stretches several times over.
 std::string RunNet(const std::string& args, int run, int& code) {
   return test::RunZkTool("net Skirmish --game " + std::string(test::kSampleGamePath) +
-                             " --host-tick 15 --client-tick 10 --timeout 300 --port " + Port(run) + " " + args,
+                             " --host-tick 15 --client-tick 10 --timeout 60 --port " + Port(run) + " " + args,
                          code);
 }
 
@@ -99,7 +97,7 @@ TEST(ZkToolNet, PeersMeetInTheLobbyAndStartWithTheSameSides) {
   int code = 0;
   const std::string out = test::RunZkTool("net lobby TwoRivers\\\\Teams --game " + std::string(test::kSampleGamePath) +
                                               " --password secret --peers 3 --ticks 300 --host-tick 15 --client-tick 10"
-                                              " --timeout 300 --port " + Port(5),
+                                              " --timeout 60 --port " + Port(5),
                                           code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("peer 1 wrong password refused (10)"), std::string::npos) << out;
