@@ -1,5 +1,6 @@
 // The travelling tasks: asking the path search for the next moves, waiting while the tick's
 // search budget is spent, giving up after a while without a path, and the actions on arrival.
+#include <iterator>
 #include <string>
 
 #include "engine/behaviour/TTaskNode.h"
@@ -371,7 +372,13 @@ void BuildAtSite(pjednotka u) {
     const int32_t reserved = IsPersonUnit(u) ? u->person.reservedBuildingId : 0;
     if (reserved >= 1 && reserved <= UnitCount && !UnitTable[reserved]) rec.id = static_cast<int16_t>(reserved);
     pjednotka b = CreateBuilding(rec);
-    if (b && reserved != 0 && b->id == reserved) u->person.reservedBuildingId = 0;
+    if (b && reserved != 0 && b->id == reserved) {
+      // The next queued building's identifier moves up.
+      int16_t* next = u->person.reservedNextIds;
+      u->person.reservedBuildingId = next[0];
+      for (size_t i = 0; i + 1 < std::size(u->person.reservedNextIds); ++i) next[i] = next[i + 1];
+      next[std::size(u->person.reservedNextIds) - 1] = 0;
+    }
     if (IsPersonUnit(u) && u->person.cargoKind >= 1 && u->person.cargoKind <= 3) {
       const int32_t k = u->person.cargoKind;
       const int32_t left = k == 1 ? credit.cans : k == 2 ? credit.oil : credit.siberite;

@@ -316,7 +316,8 @@ bool LoadReadBool() {
 
 std::string LoadPositionText() {
   auto& s = S();
-  if (!s.BinaryMode) return "at line " + std::to_string(s.Text.WordLine);
+  if (!s.BinaryMode)
+    return "at line " + std::to_string(s.Text.WordLine) + (s.Text.FileName.empty() ? std::string() : " of " + s.Text.FileName);
   return "at position " + std::to_string(s.BinPos) + (s.BinInName.empty() ? std::string() : " of " + s.BinInName);
 }
 

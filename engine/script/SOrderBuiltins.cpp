@@ -1,5 +1,7 @@
 #include "engine/script/SOrderBuiltins.h"
 
+#include <iterator>
+
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/script/SBuiltinSupport.h"
 #include "engine/script/SBuiltins.h"
@@ -127,11 +129,31 @@ void SendBuildOrder(TBuiltinCall& call, const TOrderSpec& spec, const std::vecto
   const int32_t type = FindBuildingType(call.I(2), u->nation);
   if (type <= 0 || !IsPersonUnit(u)) return;
   int16_t& reserved = u->person.reservedBuildingId;
-  if (reserved <= 0 || reserved > UnitCount || UnitById(reserved) != nullptr) {
+  int16_t* next = u->person.reservedNextIds;
+  const auto pending = [](int32_t id) { return id >= 1 && id <= UnitCount && UnitById(id) == nullptr; };
+  int32_t promised = reserved;
+  if (!pending(reserved)) {
     // A new identifier only while the unit table has a free one.
     const int32_t id = ReserveUnitId();
     if (id == 0) return;
     reserved = static_cast<int16_t>(id);
+    promised = id;
+    for (size_t i = 0; i < std::size(u->person.reservedNextIds); ++i) next[i] = 0;
+  } else if (ScriptOrderFlag() == kCommandAdd) {
+    // A building queued behind the one still to come gets an identifier of its own.
+    size_t free = 0;
+    while (free < std::size(u->person.reservedNextIds) && pending(next[free])) ++free;
+    if (free == std::size(u->person.reservedNextIds)) return;
+    const int32_t id = ReserveUnitId();
+    if (id == 0) return;
+    next[free] = static_cast<int16_t>(id);
+    promised = id;
+  } else {
+    // The new order replaces the queue: the buildings queued behind give their identifiers back.
+    for (size_t i = 0; i < std::size(u->person.reservedNextIds); ++i) {
+      if (pending(next[i])) ReturnUnitId(next[i]);
+      next[i] = 0;
+    }
   }
   TCommandRecord p;
   p.x = call.I(3);
@@ -142,7 +164,7 @@ void SendBuildOrder(TBuiltinCall& call, const TOrderSpec& spec, const std::vecto
   } else {
     p.par = call.I(5);
   }
-  if (SendScriptOrder(spec.code, units, p)) SetValueInteger(call.result, reserved);
+  if (SendScriptOrder(spec.code, units, p)) SetValueInteger(call.result, promised);
 }
 
 void RunOrder(TBuiltinCall& call, int32_t index) {

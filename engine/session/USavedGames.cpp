@@ -313,6 +313,14 @@ constexpr TRunUnitField SwitchField(const char* name) {
           [](tclovek& u, int32_t v) { u.switches[S] = static_cast<uint8_t>(v); }};
 }
 
+template <int K>
+constexpr TRunUnitField ReservedNextField(const char* name) {
+  return {name, [](const tclovek& u) -> int32_t { return IsPersonUnit(&u) ? u.person.reservedNextIds[K] : 0; },
+          [](tclovek& u, int32_t v) {
+            if (IsPersonUnit(&u)) u.person.reservedNextIds[K] = static_cast<int16_t>(v >= 0 && v <= kMaxUnits ? v : 0);
+          }};
+}
+
 // The values of a "UNIT" line. New values go at the end: the position is the file format.
 const TRunUnitField kRunUnitFields[] = {
     {"idle", [](const tclovek& u) { return u.idleTicks; }, [](tclovek& u, int32_t v) { u.idleTicks = v; }},
@@ -384,6 +392,7 @@ const TRunUnitField kRunUnitFields[] = {
        if (IsPersonUnit(&u)) u.person.reservedBuildingId = static_cast<int16_t>(v >= 0 && v <= kMaxUnits ? v : 0);
      }},
     SkillField<1>("skill1"), SkillField<2>("skill2"), SkillField<3>("skill3"), SkillField<4>("skill4"),
+    ReservedNextField<0>("reservedNext1"), ReservedNextField<1>("reservedNext2"), ReservedNextField<2>("reservedNext3"),
 };
 constexpr int32_t kRunUnitFieldCount = static_cast<int32_t>(std::size(kRunUnitFields));
 // The most numbers a commander keeps in the run state (its tasks of 13 numbers each).

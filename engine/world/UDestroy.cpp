@@ -44,7 +44,11 @@ void ClearSlot(pjednotka u) {
     NoteUnitSlot(u->id);
   }
   // A builder that goes takes no reservation with it.
-  if (u->kind == kKindPerson && u->person.reservedBuildingId != 0) ReturnUnitId(u->person.reservedBuildingId);
+  if (u->kind == kKindPerson) {
+    if (u->person.reservedBuildingId != 0) ReturnUnitId(u->person.reservedBuildingId);
+    for (const int16_t id : u->person.reservedNextIds)
+      if (id != 0) ReturnUnitId(id);
+  }
 }
 
 // Takes a person out of its building's occupant list, closing the gap.

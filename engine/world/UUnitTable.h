@@ -186,6 +186,8 @@ struct TPersonTail {
   int32_t taskDelay;
   uint8_t remoteCount;
   int16_t reservedBuildingId;  // the identifier the next building this person erects gets, 0 none
+  // The identifiers held for the buildings queued behind that one, in their order, 0 none.
+  int16_t reservedNextIds[3];
   pjednotka tamer;
   int32_t otherD;
   char speaker;

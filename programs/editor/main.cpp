@@ -24,6 +24,8 @@
 #include "editor/ui/EdMapViewWidget.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
+#include "editor/main/EdWorld.h"
+#include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules(run.params);
   zk::InstallCodeBinWriter();  // the editor's compile writes the mission's code.bin
+  // The designer sees every unit while editing; the game mode shows the playing side's view.
+  zk::WorldQueryHooks.seeEverything = [] { return zk::editor::EditMode; };
   // The one-time start-up of the game data (the rule tables and the sprite sets), as the game's
   // run routine does it; the editor opens no multiplayer screen, lobby or master-server list. The
   // map view fills the main window's middle; "MAP=NAME" opens that mission's map in it.

@@ -358,6 +358,9 @@ void InstallWorldQueryJoins() {
   h.attitude = [](int32_t a, int32_t b) { return int32_t(SideAttitudes[a][b]); };
   h.researched = [](int32_t side, int32_t tech) { return TechStates[tech][side].researched != 0; };
   h.localSide = [] { return int32_t(LocalPlayerSide); };
+  // The game shows its own side's view, under the fog.
+  h.viewSide = [] { return int32_t(LocalPlayerSide); };
+  h.seeEverything = [] { return false; };
   h.multiplayer = [] { return IsMultiplayer; };
   h.nonCampaignMission = [] { return CurrentMissionCampaign == 0; };
   h.sightGroup = [](int32_t side) { return RuleSightGroup(side); };
@@ -681,8 +684,7 @@ std::vector<THookTableListing> GameHookTables() {
       Table("TMapRefreshHooks", MapRefreshHookSlots(),
             {{render, {"refreshFogDisplay", "refreshFogNode", "refreshFogNodesAroundHex"}}}),
       Table("TUnitRecordHooks", UnitRecordHookSlots()),
-      Table("TWorldQueryHooks", WorldQueryHookSlots(),
-            {{"editor: the side whose view it shows and its all-visible view", {"viewSide", "seeEverything"}}}),
+      Table("TWorldQueryHooks", WorldQueryHookSlots()),
       Table("TUnitLoopHooks", UnitLoopHookSlots(),
             {{script, {"holdFreeMode"}}}),
       Table("TDoubleLaserHooks", DoubleLaserHookSlots()),

@@ -648,6 +648,20 @@ TEST_F(TaskInterp, ABuildingGetsTheIdentifierReservedForItsBuilder) {
   EXPECT_EQ(depot->id, reserved);
   EXPECT_EQ(e->person.reservedBuildingId, 0);
 
+  // The identifier held for the building queued next moves up once the first stands.
+  destroy_unit(depot, false);
+  pjednotka second = Walker(10, 20, 2);
+  const int32_t head = ReserveUnitId(), queued = ReserveUnitId();
+  second->person.reservedBuildingId = static_cast<int16_t>(head);
+  second->person.reservedNextIds[0] = static_cast<int16_t>(queued);
+  Order(second, 'B', 12, 20)->param1 = TypeOf(0);
+  RunArrivalAction(second);
+  ASSERT_TRUE(IsBuildingUnit(HexAt(12, 20).unit));
+  EXPECT_EQ(HexAt(12, 20).unit->id, head);
+  EXPECT_EQ(second->person.reservedBuildingId, queued);
+  EXPECT_EQ(second->person.reservedNextIds[0], 0);
+  destroy_unit(second, false);
+
   pjednotka gone = Walker(20, 20, 2);
   const int32_t unused = ReserveUnitId();
   gone->person.reservedBuildingId = static_cast<int16_t>(unused);

@@ -156,25 +156,25 @@ TEST(SaveStream, ReadErrorsRaise) {
     LoadReadInt();
     FAIL();
   } catch (const EReadException& e) {
-    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value at line 2");
+    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value at line 2 of bad");
   }
   try {
     LoadReadChar();
     FAIL();
   } catch (const EReadException& e) {
-    EXPECT_STREQ(e.what(), "Char expected  at line 2");
+    EXPECT_STREQ(e.what(), "Char expected  at line 2 of bad");
   }
   EXPECT_EQ(LoadReadKeyword(), EndOfStreamCode);
   EXPECT_THROW(RaiseUnknownKeyword(), EReadException);
   try {
     RaiseUnexpectedKeyword(17);
   } catch (const EReadException& e) {
-    EXPECT_STREQ(e.what(), "Unexpected keyword 'UNIT' at line 2");
+    EXPECT_STREQ(e.what(), "Unexpected keyword 'UNIT' at line 2 of bad");
   }
   try {
     RaiseKeywordExpected("END_OF_UNITS");
   } catch (const EReadException& e) {
-    EXPECT_STREQ(e.what(), "Keyword 'END_OF_UNITS' expected at line 2");
+    EXPECT_STREQ(e.what(), "Keyword 'END_OF_UNITS' expected at line 2 of bad");
   }
   LoadStreamClose();
 

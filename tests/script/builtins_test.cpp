@@ -409,6 +409,34 @@ TEST_F(BuiltinsTest, BuildOrdersReserveAnIdentifierOnlyWhenOneIsFree) {
   EXPECT_EQ(Sent(), std::vector<std::string>{"000123>X0001:0001 to:0010,0012  par:0005 "});
 }
 
+// A building queued behind one still to come is promised an identifier of its own; an order that
+// replaces the queue gives the queued ones back.
+TEST_F(BuiltinsTest, AQueuedBuildOrderGetsItsOwnIdentifier) {
+  pjednotka builder = Person(10, 10, 2);
+  ASSERT_TRUE(builder);
+  const int32_t first = ValueAsInteger(Call("ComBuild", {Ints({builder->id}), Int(0), Int(10), Int(12), Int(1)}));
+  const int32_t second = ValueAsInteger(Call("AddComBuild", {Ints({builder->id}), Int(0), Int(14), Int(12), Int(1)}));
+  const int32_t third = ValueAsInteger(Call("AddComBuild", {Ints({builder->id}), Int(0), Int(18), Int(12), Int(1)}));
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(third, first + 2);
+  EXPECT_EQ(builder->person.reservedBuildingId, first);
+  EXPECT_EQ(builder->person.reservedNextIds[0], second);
+  EXPECT_EQ(builder->person.reservedNextIds[1], third);
+  EXPECT_EQ(Sent().size(), 3u);
+  // A fourth queued building still has a place; a fifth is refused and nothing is sent.
+  EXPECT_GT(ValueAsInteger(Call("AddComBuild", {Ints({builder->id}), Int(0), Int(22), Int(12), Int(1)})), third);
+  Sent();
+  EXPECT_EQ(ValueAsInteger(Call("AddComBuild", {Ints({builder->id}), Int(0), Int(26), Int(12), Int(1)})), 0);
+  EXPECT_TRUE(Sent().empty());
+  // A plain order keeps the first reservation and gives the queued identifiers back to new units.
+  EXPECT_EQ(ValueAsInteger(Call("ComBuild", {Ints({builder->id}), Int(0), Int(10), Int(12), Int(1)})), first);
+  for (const int16_t id : builder->person.reservedNextIds) EXPECT_EQ(id, 0);
+  pjednotka next = Person(12, 14, 2);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->id, second);
+}
+
 // ---- creating and placing -----------------------------------------------------------------------
 
 TEST_F(BuiltinsTest, CreatingAndPlacingAPerson) {

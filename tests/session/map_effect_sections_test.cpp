@@ -66,13 +66,13 @@ TEST_F(MapStateTest, EffectTablesKeepTheirCapacity) {
 TEST_F(MapStateTest, EffectSectionErrors) {
   EXPECT_EQ(LoadErrorOf(kEffectMapSize + "FOGOBJ FOG_BUILDING DEFINITION END_OF_DEFINITION GAME_STATE END_OF_GAME_STATE "
                                 "END_OF_FOGOBJ"),
-            "Keyword 'END_OF_FOG_BUILDING' expected at line 2");
-  EXPECT_EQ(LoadErrorOf(kEffectMapSize + "FOGOBJ FOG_BUILDING GAME_STATE"), "Keyword 'DEFINITION' expected at line 2");
+            "Keyword 'END_OF_FOG_BUILDING' expected at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kEffectMapSize + "FOGOBJ FOG_BUILDING GAME_STATE"), "Keyword 'DEFINITION' expected at line 2 of map");
   EXPECT_EQ(LoadErrorOf(kEffectMapSize + "FOGOBJ FOG_BUILDING DEFINITION END_OF_DEFINITION GAME_STATE FOG_SHAPE 1001"),
-            "Value out of range: 1001 is not in 0 to 1000 at line 2");
-  EXPECT_EQ(LoadErrorOf(kEffectMapSize + "COLDMEAT SIDE 1 END_OF_COLDMEAT"), "Keyword 'MEAT_DEF' expected at line 2");
+            "Value out of range: 1001 is not in 0 to 1000 at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kEffectMapSize + "COLDMEAT SIDE 1 END_OF_COLDMEAT"), "Keyword 'MEAT_DEF' expected at line 2 of map");
   EXPECT_EQ(LoadErrorOf(kEffectMapSize + "MISSILES ONE_MISSILE SMOKE_ELEMENTS 101"),
-            "Value out of range: 101 is not in 0 to 100 at line 2");
+            "Value out of range: 101 is not in 0 to 100 at line 2 of map");
   EXPECT_EQ(DeadBodyList, nullptr);
 }
 

@@ -90,9 +90,9 @@ TEST_F(MapStateTest, CommanderSlots) {
   EXPECT_EQ(SessionRecords.commanders[3].id, 259);
   EXPECT_EQ(SessionRecords.commanderCount, 4);
   EXPECT_EQ(LoadErrorOf(kSideMapSize + "MC_COMMANDS IDENT 200 0 END_OF_MC_COMMANDS"),
-            "Value out of range: commander slot 200 at line 2");
+            "Value out of range: commander slot 200 at line 2 of map");
   EXPECT_EQ(LoadErrorOf(kSideMapSize + "MC_COMMANDS IDENT 5 3 END_OF_MC_COMMANDS"),
-            "Commander records cannot be read at line 2");
+            "Commander records cannot be read at line 2 of map");
 }
 
 TEST_F(MapStateTest, BasesOfTheOlderLayout) {
@@ -131,15 +131,15 @@ TEST_F(MapStateTest, ObjectivesKeepTheirCharactersAndHeadings) {
 }
 
 TEST_F(MapStateTest, SideSectionErrors) {
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "USER_INTERFACE MASHA_FLAG 3 T T END_OF_USER_INTERFACE"), "Load error. (Excl.) at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING SIDE 0 12 END_OF_DEBRIEFING"), "Load debriefing error. at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING LINES END_OF_DEBRIEFING"), "Keyword 'SIDE' expected at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "ATTITUDES PARAMS 9 END_OF_ATTITUDES"), "Value out of range: 9 is not in 0 to 8 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "TECHS PARAMS 73 8 END_OF_TECHS"), "Value out of range: 73 is not in 0 to 72 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES BASE 51 END_OF_BASES"), "Value out of range: 51 is not in 1 to 50 at line 2");
-  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES CANS 5.0 END_OF_BASES"), "Keyword 'POOL' expected at line 2");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "USER_INTERFACE MASHA_FLAG 3 T T END_OF_USER_INTERFACE"), "Load error. (Excl.) at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING SIDE 0 12 END_OF_DEBRIEFING"), "Load debriefing error. at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "DEBRIEFING LINES END_OF_DEBRIEFING"), "Keyword 'SIDE' expected at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "ATTITUDES PARAMS 9 END_OF_ATTITUDES"), "Value out of range: 9 is not in 0 to 8 at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "TECHS PARAMS 73 8 END_OF_TECHS"), "Value out of range: 73 is not in 0 to 72 at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES BASE 51 END_OF_BASES"), "Value out of range: 51 is not in 1 to 50 at line 2 of map");
+  EXPECT_EQ(LoadErrorOf(kSideMapSize + "BASES CANS 5.0 END_OF_BASES"), "Keyword 'POOL' expected at line 2 of map");
   EXPECT_EQ(LoadErrorOf(kSideMapSize + "USER_INTERFACE NUMBERED_GROUP 10 0 0 END_OF_USER_INTERFACE"),
-            "Value out of range: 10 is not in 0 to 9 at line 2");
+            "Value out of range: 10 is not in 0 to 9 at line 2 of map");
   EXPECT_EQ(BaseCount, 0);
 }
 

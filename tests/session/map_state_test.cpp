@@ -187,32 +187,32 @@ TEST_F(MapStateTest, BadFilesAreLoadErrors) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {size + "UNITS END_OF_UNITS", "Unknown keyword found at line 2"},
-      {size + "FOO", "Unknown keyword found at line 2"},
-      {size + "TICK 4", "Unexpected keyword 'TICK' at line 2"},
-      {"MAIN_DEFINITIONS SIZE 6 4 LINE 1 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'LINE' at line 1"},
-      {"MAIN_DEFINITIONS SIZE 500 4 END_OF_MAIN_DEFINITIONS", "Map too large at line 1"},
-      {"MAIN_DEFINITIONS SIZE 6 4 SIZE 6 4 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'SIZE' at line 1"},
+      {size + "UNITS END_OF_UNITS", "Unknown keyword found at line 2 of map"},
+      {size + "FOO", "Unknown keyword found at line 2 of map"},
+      {size + "TICK 4", "Unexpected keyword 'TICK' at line 2 of map"},
+      {"MAIN_DEFINITIONS SIZE 6 4 LINE 1 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'LINE' at line 1 of map"},
+      {"MAIN_DEFINITIONS SIZE 500 4 END_OF_MAIN_DEFINITIONS", "Map too large at line 1 of map"},
+      {"MAIN_DEFINITIONS SIZE 6 4 SIZE 6 4 END_OF_MAIN_DEFINITIONS", "Unexpected keyword 'SIZE' at line 1 of map"},
       {size + "ATTACKS ATTACK 1 7 0 1 1 6 0 0 0 5 1 END_OF_ATTACKS ATTACKS END_OF_ATTACKS",
-       "Unexpected keyword 'ATTACKS' at line 2"},
-      {"MAIN_DEFINITIONS PLAYER_NUMBER 9 END_OF_MAIN_DEFINITIONS", "Value out of range: 9 is not in 0 to 8 at line 1"},
+       "Unexpected keyword 'ATTACKS' at line 2 of map"},
+      {"MAIN_DEFINITIONS PLAYER_NUMBER 9 END_OF_MAIN_DEFINITIONS", "Value out of range: 9 is not in 0 to 8 at line 1 of map"},
       // A tick near the end of the counter would wrap it while the game goes on.
-      {"MAIN_DEFINITIONS TICK 2147483000 END_OF_MAIN_DEFINITIONS", "Value out of range: 2147483000 is not in 0 to 2013265919 at line 1"},
-      {"MAIN_DEFINITIONS TICK -5 END_OF_MAIN_DEFINITIONS", "Value out of range: -5 is not in 0 to 2013265919 at line 1"},
-      {"MAIN_DEFINITIONS ANIMGROUND 1 9 x 0 0 END_OF_ANIMGROUND", "Value out of range: 9 is not in 0 to 8 at line 1"},
-      {"HEXES LINE 0 0 3 END_OF_HEXES", "Map size not defined at line 1"},
-      {size + "HEXES\nLINE 4 0 3 END_OF_HEXES", "Value out of range: 4 is not in 0 to 3 at line 3"},
-      {size + "HEXES LINE 1 0 3 END_OF_HEXES", "Value out of range: 0 is not in 1 to 6 at line 2"},
-      {size + "HEXES LINE 1 1 9 END_OF_HEXES", "Value out of range: 9 is not in 0 to 6 at line 2"},
-      {size + "RANDOMS RANDOM_SEED 23 1 END_OF_RANDOMS", "Value out of range: 23 is not in 1 to 22 at line 2"},
-      {size + "AREAS AREA 51 END_OF_AREAS", "Value out of range: 51 is not in 1 to 50 at line 2"},
-      {size + "AREAS NAME x END_OF_AREAS", "Keyword 'AREA' expected at line 2"},
-      {size + "AREAS AREA 1 SHORTCUT x END_OF_AREAS", "Area shortcut must be a digit at line 2"},
-      {size + "SPECS PARAMS 401 8 END_OF_SPECS", "Value out of range: 401 is not in 0 to 400 at line 2"},
-      {size + "SPECS FLAG 33 END_OF_SPECS", "Value out of range: 33 is not in 0 to 32 at line 2"},
-      {size + "AREAS ACTIVE 1", "Unexpected end of file at line 2"},
-      {size + "RANDOMS TICK", "Unexpected keyword 'TICK' at line 2"},
-      {size + "RANDOMS WIND_TIME 1 x 3", "'x' is not a valid integer value at line 2"},
+      {"MAIN_DEFINITIONS TICK 2147483000 END_OF_MAIN_DEFINITIONS", "Value out of range: 2147483000 is not in 0 to 2013265919 at line 1 of map"},
+      {"MAIN_DEFINITIONS TICK -5 END_OF_MAIN_DEFINITIONS", "Value out of range: -5 is not in 0 to 2013265919 at line 1 of map"},
+      {"MAIN_DEFINITIONS ANIMGROUND 1 9 x 0 0 END_OF_ANIMGROUND", "Value out of range: 9 is not in 0 to 8 at line 1 of map"},
+      {"HEXES LINE 0 0 3 END_OF_HEXES", "Map size not defined at line 1 of map"},
+      {size + "HEXES\nLINE 4 0 3 END_OF_HEXES", "Value out of range: 4 is not in 0 to 3 at line 3 of map"},
+      {size + "HEXES LINE 1 0 3 END_OF_HEXES", "Value out of range: 0 is not in 1 to 6 at line 2 of map"},
+      {size + "HEXES LINE 1 1 9 END_OF_HEXES", "Value out of range: 9 is not in 0 to 6 at line 2 of map"},
+      {size + "RANDOMS RANDOM_SEED 23 1 END_OF_RANDOMS", "Value out of range: 23 is not in 1 to 22 at line 2 of map"},
+      {size + "AREAS AREA 51 END_OF_AREAS", "Value out of range: 51 is not in 1 to 50 at line 2 of map"},
+      {size + "AREAS NAME x END_OF_AREAS", "Keyword 'AREA' expected at line 2 of map"},
+      {size + "AREAS AREA 1 SHORTCUT x END_OF_AREAS", "Area shortcut must be a digit at line 2 of map"},
+      {size + "SPECS PARAMS 401 8 END_OF_SPECS", "Value out of range: 401 is not in 0 to 400 at line 2 of map"},
+      {size + "SPECS FLAG 33 END_OF_SPECS", "Value out of range: 33 is not in 0 to 32 at line 2 of map"},
+      {size + "AREAS ACTIVE 1", "Unexpected end of file at line 2 of map"},
+      {size + "RANDOMS TICK", "Unexpected keyword 'TICK' at line 2 of map"},
+      {size + "RANDOMS WIND_TIME 1 x 3", "'x' is not a valid integer value at line 2 of map"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoadErrorOf(c.text), c.message) << c.text;
@@ -244,7 +244,7 @@ TEST_F(MapStateTest, UnitReferencesAreBounded) {
   for (int i = 0; i < kMaxUnitFixups; ++i) text += "ATTACK 1 7 0 1 1 6 0 0 0 5 1\n";
   EXPECT_EQ(LoadErrorOf(text + "END_OF_ATTACKS"), "");
   EXPECT_EQ(LoadErrorOf(text + "ATTACK 1 7 0 1 1 6 0 0 0 5 1\nEND_OF_ATTACKS"),
-            "Too many unit references at line " + std::to_string(kMaxUnitFixups + 3));
+            "Too many unit references at line " + std::to_string(kMaxUnitFixups + 3) + " of map");
 }
 
 TEST_F(MapStateTest, WriterRefusesTooLongStrings) {

@@ -343,7 +343,7 @@ TEST_F(MapStateTest, UnitSectionErrors) {
   EXPECT_EQ(UnitById(4), nullptr);
   EXPECT_NE(UnitById(6), nullptr);
   EXPECT_EQ(LoadErrorOf(head + "END_OF_GAME_STATE END_OF_NEW_UNITS NEW_UNITS END_OF_NEW_UNITS"),
-            "Unexpected keyword 'NEW_UNITS' at line 1");
+            "Unexpected keyword 'NEW_UNITS' at line 1 of map");
   EXPECT_EQ(UnitById(4), nullptr);
 }
 
