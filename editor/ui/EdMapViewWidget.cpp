@@ -344,6 +344,15 @@ void TEditorMapView::Redraw() {
   image_->update();
 }
 
+void TEditorMapView::ReturnToEditView() {
+  ze::EditMode = true;
+  FreeWinBuf(rows_);
+  RebuildBuffer();
+  if (!CurrentMap) return;
+  ze::PrepareEditorWorldDrawing();
+  Redraw();
+}
+
 void TEditorMapView::ScrollViewByPercent(int direction, int percent) {
   QScrollBar* bar = direction < 2 ? scrollV_ : scrollH_;
   // The bar's range already leaves out the view; its extent is its end.

@@ -70,6 +70,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
   // Draws the world frame into the picture and shows it.
   void Redraw();
+  // Back from game mode: the view's own size and drawing again, redrawn.
+  void ReturnToEditView();
   void ScrollViewByPercent(int direction, int percent);
   void CenterViewOnHex(int column, int row);
   void SetActiveLayer();

@@ -73,6 +73,7 @@ void SaveUnderTarget(TFEdMain& main, bool continueOnTarget) {
     EditorState().CurrentMission = target;
     EditorState().OpenMapName = target;
   }
+  main.UpdateModeMenus();
   main.UpdateCaption();
   main.UpdateEditCommands();
   main.StartGameTimer();

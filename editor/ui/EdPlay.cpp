@@ -36,6 +36,7 @@
 #include <sstream>
 
 #include "editor/ui/EdForms.h"
+#include "editor/ui/EdGameMode.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewSlot.h"
 
@@ -220,6 +221,17 @@ void TEdPlay::Step() {
   }
   if (!modal) answered_ = nullptr;
   if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
+  if (awaitTicks_ > 0) {
+    if (GameModeTicksRun() < awaitTicks_) {
+      if (QDateTime::currentMSecsSinceEpoch() < awaitDeadline_) return;
+      std::fprintf(stderr, "%s:%d: game mode ran %d of the %d ticks awaited\n", script_.c_str(), awaitLine_,
+                   GameModeTicksRun(), awaitTicks_);
+      failed_ = true;
+      Finish();
+      return;
+    }
+    awaitTicks_ = 0;
+  }
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
     static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
@@ -318,6 +330,12 @@ bool TEdPlay::Run(const TPlayLine& line) {
   };
   if (line.verb == "wait") {
     waitUntil_ = QDateTime::currentMSecsSinceEpoch() + num(0);
+    return true;
+  }
+  if (line.verb == "await-ticks") {
+    awaitTicks_ = std::max(1, num(0));
+    awaitDeadline_ = QDateTime::currentMSecsSinceEpoch() + 300000;
+    awaitLine_ = line.number;
     return true;
   }
   if (line.verb == "answer") {

@@ -81,6 +81,10 @@ class TEdPlay {
   TFEdMain* main_ = nullptr;
   QTimer* timer_ = nullptr;
   qint64 waitUntil_ = 0;
+  // "await-ticks N": the script goes on once game mode has run N ticks, or fails at the deadline.
+  int awaitTicks_ = 0;
+  qint64 awaitDeadline_ = 0;
+  int awaitLine_ = 0;
   // An answer waits for a modal dialog other than the one open when it was given.
   struct TAnswer {
     QString text;

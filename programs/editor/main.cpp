@@ -21,6 +21,7 @@
 #include "programs/game/GameStartup.h"
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdGameMode.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     view->onHexUnderCursor = [&main](int column, int row) { main.HexUnderCursor(column, row); };
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
     main.SetMapView(view);
+    zk::ed::InstallGameMode(main, view);
     view->AdoptWindowControls(&main);
     // What the window reads of the open map.
     zk::ed::TEdMapAccess access;
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
           }
           zk::ed::EditorState().CurrentMission = name;
           main.EnableMapCommands();
+          main.UpdateModeMenus();
           main.UpdateCaption();
         });
   };

@@ -153,7 +153,7 @@ TEST_F(EditorPlay, TheCommandTableHasEveryItemWithItsCaptionAndShortcut) {
       {"ICommander", "&Commander (Medium)", ""}, {"IMasterStrategist", "&Master Strategist (Hard)", ""},
       {"IAmCampaign", "&American", ""}, {"IArCampaign", "Ara&bian", ""}, {"IRuCampaign", "&Russian", ""},
       {"Profile1", "&Profile", ""}, {"IOpenCampSave", "&Open Campaign Save", ""},
-      {"IGameMode", "Go to &Edit Mode", "Ctrl+E"}, {"IUndo", "&Undo", "Alt+Backspace"},
+      {"IGameMode", "Go to Gam&e Mode", "Ctrl+E"}, {"IUndo", "&Undo", "Alt+Backspace"},
       {"IRedo", "&Redo", "Alt+Shift+Backspace"}, {"ISelectAll", "&All", "Ctrl+A"}, {"ISelectNone", "&None", "Ctrl+D"},
       {"IInvertSelection", "&Invert", "Ctrl+Shift+I"}, {"IExpandSelection", "&Expand", "Ctrl+Shift+E"},
       {"IContractSelection", "&Contract", "Ctrl+Shift+C"}, {"IHideSelection", "&Hide", "Ctrl+H"},
