@@ -22,6 +22,7 @@
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdGameMode.h"
+#include "editor/ui/EdScriptSupportCommands.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
     main.SetMapView(view);
     zk::ed::InstallGameMode(main, view);
+    zk::ed::InstallScriptSupportCommands(main);
     view->AdoptWindowControls(&main);
     // What the window reads of the open map.
     zk::ed::TEdMapAccess access;

@@ -1,0 +1,43 @@
+#include "editor/ui/EdScriptSupportCommands.h"
+
+#include <QAction>
+#include <functional>
+#include <string>
+
+#include "editor/tools/EdScriptSupport.h"
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdMyEdit.h"
+#include "editor/ui/EdScriptWindow.h"
+#include "engine/foundation/UGameState.h"
+
+namespace zk::ed {
+
+namespace {
+
+// Inserts the text at the active editor's cursor and shows the script window; nothing without an
+// active editor.
+void InsertIntoScript(TFEdMain& main, const std::function<std::string()>& text) {
+  auto* window = qobject_cast<TFScriptWindow*>(main.ScriptWindow());
+  TMyEdit* edit = window ? window->ActiveEdit() : nullptr;
+  if (!edit) return;
+  edit->Text().InsertText(text());
+  window->show();
+  window->raise();
+}
+
+}  // namespace
+
+void InstallScriptSupportCommands(TFEdMain& main) {
+  main.SetHandler("ListofBuildings1Click",
+                  [&main] { InsertIntoScript(main, [] { return ListOfBuildingsText(LocalPlayerSide); }); });
+  main.SetHandler("ListofCharacters1Click", [&main] { InsertIntoScript(main, ListOfCharactersText); });
+  main.SetHandler("ListOfSources1Click", [&main] { InsertIntoScript(main, ListOfSourcesText); });
+  main.SetHandler("BasePositions1Click",
+                  [&main] { InsertIntoScript(main, [] { return BasePositionsText(LocalPlayerSide); }); });
+  // The map click collects points while the mark is set.
+  main.SetHandler("ISetOfPointsClick", [&main] {
+    if (QAction* a = main.Sender(); a && !a->isCheckable()) a->setChecked(!a->isChecked());
+  });
+}
+
+}  // namespace zk::ed
