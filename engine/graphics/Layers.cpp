@@ -44,9 +44,22 @@ TLayer* MakeLayer(int width, int height, bool depth, bool floating) {
   return l;
 }
 
-void Fill16(uint16_t* p, int n, uint16_t v) {
-  if (n > 0) std::fill_n(p, n, v);
+}  // namespace
+
+void FillPixels16(uint16_t* p, int64_t n, uint16_t v) {
+  if (n <= 0) return;
+  // Eight pixels a step in two 64-bit stores: the plain loop is not vectorised at the build's
+  // optimisation level, and the ground's depth fills cover the whole view on every redraw.
+  const uint64_t four = uint64_t(v) * 0x0001000100010001ull;
+  const uint64_t eight[2] = {four, four};
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(p + i, eight, sizeof eight);
+  for (; i < n; ++i) p[i] = v;
 }
+
+namespace {
+
+void Fill16(uint16_t* p, int n, uint16_t v) { FillPixels16(p, n, v); }
 
 // Fills an area with the layer's wrapping origin applied; `depth` selects the depth plane.
 void WrappedFill(TLayer* l, const TRect& a, uint16_t v, bool depth) {

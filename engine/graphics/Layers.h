@@ -97,6 +97,8 @@ void SetLayerClipper(TLayer* layer, const TRect& rect);
 bool ValidateLayerClipper(TLayer* layer);
 bool IsLayerClipWhole(const TLayer* layer);
 
+// n pixels of one colour (or depth) from p on.
+void FillPixels16(uint16_t* p, int64_t n, uint16_t v);
 void ClearLayer(TLayer* layer, uint16_t colour);
 void ClearLayerRect(const TRect& rect, TLayer* layer, uint16_t colour);
 void ClearLayerZBuffer(TLayer* layer, uint16_t value);

@@ -31,7 +31,7 @@ void FillGroundDepth(const TRect& v) {
     int col = int(((int64_t(v.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
     for (int n = v.Right - v.Left; n > 0;) {
       const int run = std::min(n, Ground->width - col);
-      std::fill_n(z + col, run, uint16_t(32));
+      FillPixels16(z + col, run, 32);
       n -= run;
       col = 0;
     }
