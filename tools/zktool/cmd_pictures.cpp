@@ -17,6 +17,8 @@
 #include <fstream>
 
 #include "engine/graphics/GrFiles.h"
+#include "engine/ui/UButtonDefs.h"
+#include "tools/zktool/CommandIconArt.h"
 #include "tools/zktool/TextArt.h"
 #include "tools/zktool/zktool.h"
 
@@ -401,45 +403,76 @@ void DrawNumber(Picture& out, int x, int y, int scale, int number, uint32_t rgb)
             for (int dx = 0; dx < scale; ++dx) out.Set(x + (int(i) * 4 + col) * scale + dx, y + row * scale + dy, rgb);
 }
 
+// The drawing of icon n: the sample's Buttons.txt gives every button the icon of its row in the
+// button table; a row without a drawing of its own shows its number.
+std::string IconDrawing(int n) {
+  const auto& drawings = zktool::CommandIconDrawings();
+  if (n >= 0 && n < zk::kButtonDefCount) {
+    const auto it = drawings.find(zk::ButtonDefs[size_t(n)].name);
+    if (it != drawings.end()) return it->second;
+  }
+  return "w " + std::to_string(n);
+}
+
+uint32_t Blend(uint32_t under, uint32_t over, int cover) {
+  auto ch = [&](int s) {
+    return uint32_t((int((under >> s) & 255) * (255 - cover) + int((over >> s) & 255) * cover) / 255) << s;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+uint32_t PixelAt(const Picture& p, int x, int y) {
+  const uint8_t* c = &p.bgr[(size_t(y) * p.width + x) * 3];
+  return uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+}
+
+// A framed button face of `size` at (ox, oy) with icon n's drawing in `ink` (a colour of the
+// drawing's own stays, greyed on a disabled face).
+void DrawIconCell(Picture& out, int ox, int oy, int size, int n, uint32_t face, uint32_t light, uint32_t dark,
+                  uint32_t ink, bool grey, FT_Face font) {
+  const Picture b = Box(size - 2, size - 2, face, light, dark);
+  for (int y = 0; y < size - 2; ++y)
+    for (int x = 0; x < size - 2; ++x) out.Set(ox + 1 + x, oy + 1 + y, PixelAt(b, x, y));
+  zktool::TIconRaster raster(size, font);
+  const std::vector<zktool::TIconLayer> layers = raster.Draw(font ? IconDrawing(n) : std::string());
+  if (layers.empty() && !font) {  // no font: the icon's number
+    const int scale = size >= 24 ? 2 : 1, w = (int(std::to_string(n).size()) * 4 - 1) * scale;
+    DrawNumber(out, ox + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n, ink);
+    return;
+  }
+  for (const zktool::TIconLayer& l : layers) {
+    uint32_t rgb = (l.rgb & 0x1000000) ? (l.rgb & 0xFFFFFF) : ink;
+    if (grey) rgb = Grey(rgb);
+    for (int y = 1; y < size - 1; ++y)
+      for (int x = 1; x < size - 1; ++x) {
+        const int cover = l.cover[size_t(y) * size + x];
+        if (cover) out.Set(ox + x, oy + y, Blend(PixelAt(out, ox + x, oy + y), rgb, cover));
+      }
+  }
+}
+
 // The command buttons' icons: icon n in row n, five columns of its states (disabled, normal,
 // hovered, done, pressed); the icons past the picture's height go on in its right half.
-Picture CommandIcons(const Palette& p, int size, int icons) {
+Picture CommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   const int rows = (icons + 1) / 2;
   Picture out = Blank(size * 10, size * rows, 0x0000FF);
-  const int scale = size >= 24 ? 2 : 1;
   for (int n = 0; n < icons; ++n) {
     const int ox = n < rows ? 0 : size * 5, oy = (n % rows) * size;
     for (int column = 0; column < 5; ++column) {
       const uint32_t face = column == 0 ? Grey(p.face) : column == 2 ? Shade(p.face, 30) : column == 3 ? 0x2E6A2E
                             : column == 4 ? Shade(p.face, -28) : p.face;
-      const Picture b = Box(size - 2, size - 2, face, column == 4 ? p.dark : p.light, column == 4 ? p.light : p.dark);
-      for (int y = 0; y < size - 2; ++y)
-        for (int x = 0; x < size - 2; ++x) {
-          const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
-          out.Set(ox + column * size + 1 + x, oy + 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
-        }
-      const int digits = int(std::to_string(n).size()), w = (digits * 4 - 1) * scale;
-      DrawNumber(out, ox + column * size + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n,
-                 column == 0 ? 0x707070 : p.accent);
+      const uint32_t ink = column == 0 ? 0x8A8A8A : column == 2 ? Shade(p.accent, 40) : column == 3 ? 0xE8F0E0 : p.accent;
+      DrawIconCell(out, ox + column * size, oy, size, n, face, column == 4 ? p.dark : p.light,
+                   column == 4 ? p.light : p.dark, ink, column == 0, font);
     }
   }
   return out;
 }
 
-// The small command icons side by side, a cell of `size` each with its number (the info panel's
-// "Buttons Small").
-Picture SmallCommandIcons(const Palette& p, int size, int icons) {
+// The small command icons side by side, a cell of `size` each (the info panel's "Buttons Small").
+Picture SmallCommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   Picture out = Blank(size * icons, size, 0x0000FF);
-  for (int n = 0; n < icons; ++n) {
-    const Picture b = Box(size - 2, size - 2, p.face, p.light, p.dark);
-    for (int y = 0; y < size - 2; ++y)
-      for (int x = 0; x < size - 2; ++x) {
-        const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
-        out.Set(n * size + 1 + x, 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
-      }
-    const int w = int(std::to_string(n).size()) * 4 - 1;
-    DrawNumber(out, n * size + (size - w) / 2, (size - 5) / 2, 1, n, p.accent);
-  }
+  for (int n = 0; n < icons; ++n) DrawIconCell(out, n * size, 0, size, n, p.face, p.light, p.dark, p.accent, false, font);
   return out;
 }
 
@@ -460,7 +493,7 @@ Picture IconRow(const Palette& p, int w, int h, int count) {
 }
 
 // The info panel's pictures for a panel of `width` (240 at 1024), below GameScreen\InfoPanel\.
-std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
+std::vector<Named> InfoPanelPictures(const Palette& p, int width, FT_Face font) {
   auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
   std::vector<Named> out = {
       {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
@@ -484,7 +517,7 @@ std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
   int mark = 1;
   for (const char* icon : {"Building Level", "Building Defend", "Building Power", "Building Occupation"})
     out.push_back({icon, ButtonStates(p, s(16), s(16), 1, false, uint32_t(mark++))});
-  out.push_back({"Buttons Small", SmallCommandIcons(p, s(18), kCommandIcons)});
+  out.push_back({"Buttons Small", SmallCommandIcons(p, s(18), kCommandIcons, font)});
   return out;
 }
 
@@ -591,7 +624,7 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
         {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
         {"Panel1", panel1},
-        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons)},
+        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons, captions.face)},
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
@@ -603,7 +636,7 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     for (const auto& h : hints)
       if (!WriteTga(folder + "Hints/" + h.first + ".tga", h.second, 24)) return false;
     std::filesystem::create_directories(folder + "InfoPanel", ec);
-    for (const auto& n : InfoPanelPictures(p, z.infoW))
+    for (const auto& n : InfoPanelPictures(p, z.infoW, captions.face))
       if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
     // The queued vehicles' pictures of the American sample factory (chassis 1 and 2, engine 1,
     // control 1, weapons 1..3) and the picture of any other.
