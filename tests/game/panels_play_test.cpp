@@ -106,10 +106,11 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
             std::string::npos);
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (56,150,136,17) hidden"), std::string::npos);
-  // Resting on the button shows its hint and the cost of the chosen parts as the tool tip.
+  // Resting on the button shows its hint and, on a line of its own, the cost of the chosen parts
+  // as the tool tip.
   const std::string tip = PanelsReadAll(d + "tip.txt");
   EXPECT_NE(tip.find("[TDXHint]"), std::string::npos) << tip;
-  EXPECT_NE(tip.find(" visible enabled \"|Construct a vehicle with the chosen parts\nCost: "), std::string::npos) << tip;
+  EXPECT_NE(tip.find(" visible enabled \"|Construct a vehicle with the chosen parts\rCost: "), std::string::npos) << tip;
   const std::string person = PanelsReadAll(d + "person.txt");
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
   EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) hidden"), std::string::npos);

@@ -721,6 +721,12 @@ TEST_F(SkinTest, AToolTipWaits700MsAndFitsItsText) {
   EXPECT_GT(wide->Height, FontHeight(DefaultFont()) + 4);
   EXPECT_EQ(wide->Top, 20);
   EXPECT_EQ(wide->Left + wide->Width, 290);  // ends at the control's right edge
+  // A line feed (a button's hint over its cost) breaks the line as a carriage return does.
+  for (const char16_t* text : {u"Word\nWord", u"Word\rWord"}) {
+    TDXHint* two = ShowHintAt(ctl, text);
+    EXPECT_EQ(two->Height, 2 * FontHeight(DefaultFont()) + 4);
+    EXPECT_EQ(two->Text, u"Word\rWord");
+  }
   // The mouse leaves: the tip hides and is freed at the end of the round.
   HoverControl = nullptr;
   UpdateForms();
