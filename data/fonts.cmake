@@ -60,13 +60,16 @@ foreach(_nation Amer Rus Arab)
     endforeach()
   endforeach()
 endforeach()
+# The faces of vehicles and buildings under each look's Faces\; a depot's face stands for them.
+list(APPEND _zk_game_screen_pictures MissingFace.TGA Amer/Faces/1Depot.tga Rus/Faces/1Depot.tga Arab/Faces/1Depot.tga)
 foreach(_picture ${_zk_game_screen_pictures})
   list(APPEND _zk_picture_outputs "${ZK_PICTURE_DIR}/${_picture}")
 endforeach()
 add_custom_command(
   OUTPUT ${_zk_picture_outputs}
   COMMAND zktool pictures "${ZK_PICTURE_DIR}" "${_zk_dejavu}/DejaVuSans-Bold.ttf" "${CMAKE_SOURCE_DIR}/data/texts/texts.txt"
-  DEPENDS zktool "${CMAKE_SOURCE_DIR}/data/texts/texts.txt"
+          "${CMAKE_SOURCE_DIR}/data/sample/Data1/data/gameinit/vehicles.txt"
+  DEPENDS zktool "${CMAKE_SOURCE_DIR}/data/texts/texts.txt" "${CMAKE_SOURCE_DIR}/data/sample/Data1/data/gameinit/vehicles.txt"
   COMMENT "Generating interface pictures"
   VERBATIM)
 

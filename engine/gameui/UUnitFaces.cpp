@@ -87,6 +87,19 @@ std::string NationFolder() {
 
 }  // namespace
 
+std::string UnitFaceFile(const tclovek* u) {
+  if (!u) return std::string();
+  if (u->kind == kKindVehicle) {
+    const TVehicleTail& v = u->vehicle;
+    return VehicleFaceFile(NationFolder(), u->nation, v.chassis, v.engine, v.control, v.weapon);
+  }
+  if (u->kind == kKindBuilding && UnitFaceHooks().buildingMenuName) {
+    const std::string menu = UnitFaceHooks().buildingMenuName(const_cast<pjednotka>(u));
+    if (!menu.empty()) return "Interface\\" + NationFolder() + "Faces\\" + std::to_string(u->nation) + menu + ".tga";
+  }
+  return std::string();
+}
+
 void BuildUnitFaceSet(int32_t id) {
   pjednotka u = UnitById(id);
   if (!u) return;
@@ -103,14 +116,7 @@ void BuildUnitFaceSet(int32_t id) {
     MakeCopy32(set);
     return;
   }
-  std::string file;
-  if (u->kind == kKindVehicle) {
-    const TVehicleTail& v = u->vehicle;
-    file = VehicleFaceFile(NationFolder(), u->nation, v.chassis, v.engine, v.control, v.weapon);
-  } else if (u->kind == kKindBuilding && UnitFaceHooks().buildingMenuName) {
-    const std::string menu = UnitFaceHooks().buildingMenuName(u);
-    if (!menu.empty()) file = "Interface\\" + NationFolder() + "Faces\\" + std::to_string(u->nation) + menu + ".tga";
-  }
+  const std::string file = UnitFaceFile(u);
   if (file.empty()) return;
   if (!LoadFacePicture(file, set) && !LoadFacePicture("Interface\\MissingFace.TGA", set)) {
     FreeUnitFaceSet(set);

@@ -38,6 +38,9 @@ constexpr int kMaxScaledFaceWidth = 400;
 
 TUnitFaceSet& UnitFaceSet(int32_t id);  // ids 1..2000 (others share an empty set)
 void BuildUnitFaceSet(int32_t id);
+// The picture file of a vehicle's or building's face ("" for a person, whose face is drawn, and
+// for a building without a menu); a missing file falls back to "Interface\MissingFace.TGA".
+std::string UnitFaceFile(const tclovek* unit);
 // The set of the unit, built first when it has not been since it was last freed.
 TUnitFaceSet& BuiltUnitFaceSet(int32_t id);
 bool GetScaledUnitFace(TUnitFaceSet& set, int width, int height, TScaledFace& out);

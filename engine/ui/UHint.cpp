@@ -48,8 +48,11 @@ void TDXHint::Paint() {
   Canvas->Unlock();
 }
 
-TDXHint* ShowHintAt(TDXControl* control, const std::u16string& text) {
+TDXHint* ShowHintAt(TDXControl* control, const std::u16string& shown) {
   if (!control) return nullptr;
+  // A line feed breaks the line as a carriage return does (the texts' own line break).
+  std::u16string text = shown;
+  std::replace(text.begin(), text.end(), u'\n', u'\r');
   TDXControl* form = control->Parent;
   while (form && form->Parent && form->Parent != Desktop) form = form->Parent;
   if (!form) form = control;

@@ -722,7 +722,8 @@ bool TDXLayerImage::HandleEvent(const TDXEvent& e) {
   } else if (e.Kind == evLeftUp) {
     Pressed = false;
   }
-  return false;
+  // The control's own mouse handler (the lobby's avatar opens the avatar editor through it).
+  return TDXControl::HandleEvent(e);
 }
 
 TDXLabel* StyledLabel(TDXControl* parent, const std::string& section, const std::string& element,

@@ -66,7 +66,7 @@ TEST(ZkToolFiles, HelpGoesToStandardOutputAndEveryWriterSaysWhatItWrites) {
   const ToolRun help = Tool("--help", " 2>/dev/null");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: zktool COMMAND"), std::string::npos) << help.out;
-  for (const char* line : {"pictures FOLDER [TTF TEXTS]  (writes the pictures into FOLDER)", "font TTF PIXELS OUTFILE [NAME]  (writes OUTFILE)",
+  for (const char* line : {"pictures FOLDER [TTF TEXTS [VEHICLES]]  (writes the pictures into FOLDER)", "font TTF PIXELS OUTFILE [NAME]  (writes OUTFILE)",
                            "(writes TEXTS_BIN, OUTPUT)", "(build writes ARCHIVE, extract -o writes FILE)"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
   EXPECT_EQ(Tool("", " 2>/dev/null").code, 1);  // no command: the usage on stderr, an error

@@ -4,7 +4,8 @@
 // Two programs on 127.0.0.1 (each its own game folder, on the wall clock) meet in the lobby, the
 // second by a typed address; it ticks ready, the host starts, both play the map's mission with
 // equal check values, and a chat line typed in the game reaches the host's screen.
-// The shots stay in the build folder to be looked at (lobby_*.png).
+// A click on the host's own avatar opens the avatar editor. The shots stay in the build folder to
+// be looked at (lobby_*.png).
 #include "tests/common/PlayFolderTest.h"
 
 #include <sys/wait.h>
@@ -93,6 +94,23 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_FALSE(Has(teams, "Team4 [TMTeam] (0,117")) << "no third team";
   EXPECT_TRUE(Has(teams, "CounterLine [TDXLabel] (600,12,180,18) visible enabled \"1/4\""));
   EXPECT_TRUE(Has(teams, "Status [TDXLabel] (552,180,232,13) visible enabled \"At least 2 teams must play.\""));
+}
+
+// The host's avatar in its side row of the players tab: a click opens the avatar editor on it.
+TEST_F(LobbyPlay, AClickOnOnesAvatarOpensTheAvatarEditor) {
+  std::ostringstream s;
+  // Multiplayer, Create, OK on the password form, the players tab; the avatar stands at (38, 71).
+  s << "click 388 305\nwait 200\nclick 596 537\nwait 200\nclick 400 328\nwait 1000\nclick 24 48\nwait 300\n"
+    << "tree " << Out("before.txt") << "\nmove 45 80\nwait 100\nclick 47 81\nwait 500\ntree " << Out("avatar.txt")
+    << "\nshot " << Shot("avatar_editor") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600" + OwnHostPort(__LINE__), code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string before = ReadText(Out("before.txt")), avatar = ReadText(Out("avatar.txt"));
+  EXPECT_TRUE(Has(before, "Player avatar image1 [TDXLayerImage] (4,2,18,20) visible")) << before;
+  EXPECT_FALSE(Has(before, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) visible"));
+  EXPECT_TRUE(Has(avatar, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) visible")) << avatar;
+  EXPECT_TRUE(Has(avatar, "MultiAvatar Preview [TDXLayerImage] (24,40,80,100) visible"));
 }
 
 TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {

@@ -78,7 +78,9 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
     // The factory, unit 2, is drawn at map pixel (518, 662): on the screen at (318, 244).
     script << kSampleWorldOpening
            << "orders " << d << "orders.txt\nclick 318 244\nwait 200\ntree " << d << "factory.txt\n"
-           << "# ConstructVehicle on the command panel (240, 600) at (90, 6)\nclick 345 621\nwait 3000\n"
+           << "# ConstructVehicle on the command panel (240, 600) at (60, 6): its tool tip, then a click\n"
+           << "move 315 621\nwait 1000\ntree " << d << "tip.txt\nshot " << ZK_BINARY_DIR << "/play_tip.png\n"
+           << "click 315 621\nwait 3000\n"
            << "units " << d << "units.txt\nshot " << shot << "\n"
            << "# The first face of the people's box (the face panel at (440, 618))\nclick 468 651\nwait 300\n"
            << "tree " << d << "person.txt\n"
@@ -96,7 +98,7 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   ASSERT_EQ(factory.size(), 9u);
   EXPECT_EQ(factory[5], "23") << "the factory builds";
   const std::string panel = PanelsReadAll(d + "factory.txt");
-  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) visible"), std::string::npos) << panel;
   EXPECT_NE(panel.find("CommBtn_Walk [TCommButton] (60,96,30,30) hidden"), std::string::npos) << panel;
   // The factory's parts in its combo boxes, the chosen ones shown.
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
@@ -104,9 +106,14 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),
             std::string::npos);
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (56,150,136,17) hidden"), std::string::npos);
+  // Resting on the button shows its hint and, on a line of its own, the cost of the chosen parts
+  // as the tool tip.
+  const std::string tip = PanelsReadAll(d + "tip.txt");
+  EXPECT_NE(tip.find("[TDXHint]"), std::string::npos) << tip;
+  EXPECT_NE(tip.find(" visible enabled \"|Construct a vehicle with the chosen parts\rCost: "), std::string::npos) << tip;
   const std::string person = PanelsReadAll(d + "person.txt");
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
-  EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) hidden"), std::string::npos);
+  EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) hidden"), std::string::npos);
   EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) hidden"), std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
@@ -118,7 +125,7 @@ TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {
   const std::filesystem::path dir = FreshPanelsDir("zk_play_yard_");
   const std::string d = dir.string() + "/", shots = std::string(ZK_BINARY_DIR) + "/play_factory_";
   std::ofstream(d + "yard.play") << kSampleWorldOpening
-                                 << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 345 621\nwait 300\n"
+                                 << "units " << d << "before.txt\nclick 318 244\nwait 200\nclick 315 621\nwait 300\n"
                                  << "units " << d << "queued.txt\nshot " << shots << "queued.png\n"
                                  << "wait 115000\nunits " << d << "built.txt\nshot " << shots << "built.png\n";
   int code = 0;
@@ -153,7 +160,7 @@ TEST(ZkToolPlay, AnExtensionOrdersTheVehicleFromItsFactory) {
   std::ofstream(d + "extension.play") << "open MainMenu\nwait 100\nstart FactoryYard\nwait 200\nkey escape\nwait 50\n"
                                       << "view 200 450\nwait 100\norders " << d << "orders.txt\nclick 430 240\nwait 200\n"
                                       << "tree " << d << "panel.txt\nshot " << ZK_BINARY_DIR << "/play_extension.png\n"
-                                      << "click 345 621\nwait 300\nunits " << d << "units.txt\n";
+                                      << "click 315 621\nwait 300\nunits " << d << "units.txt\n";
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "extension.play --game " + test::kSampleGamePath, code);
   ASSERT_EQ(code, 0) << out;
@@ -162,7 +169,7 @@ TEST(ZkToolPlay, AnExtensionOrdersTheVehicleFromItsFactory) {
   ASSERT_EQ(factory.size(), 9u);
   EXPECT_EQ(factory[5], "23") << "the factory builds";
   const std::string panel = PanelsReadAll(d + "panel.txt");
-  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (90,6,30,30) visible"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) visible"), std::string::npos) << panel;
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light_wheeled\""),
             std::string::npos);
   EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine_gun\""),

@@ -284,7 +284,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "ae08d9e3a609f986");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "02544df656488056");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -299,7 +299,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "f41caa44c601fd43");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "084fe1cf67fb0a85");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",
@@ -340,8 +340,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "eee41855af7cca43");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "6624cb337aeb165a");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "5feb6466f73dc9a0");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "a133167872382d61");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -390,7 +390,7 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
                                                                               "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "9ca21680d62df3ee");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "797fdd53b7ada021");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

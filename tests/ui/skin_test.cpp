@@ -417,6 +417,22 @@ TEST_F(SkinTest, AButtonClicksOnlyWhenReleasedInsideAndNotWithCtrl) {
   EXPECT_EQ(form->commands.size(), 2u);
 }
 
+// A picture control passes the mouse to its handler, as the lobby's avatar needs for its click.
+TEST_F(SkinTest, APictureControlPassesTheMouseToItsHandler) {
+  auto* form = TDXControl::Create<TCommandForm>(Desktop, 0, 0, 300, 200, u"F");
+  form->Show();
+  auto* image = TDXControl::Create<TDXLayerImage>(form, 10, 10, 40, 40, u"Avatar");
+  int clicks = 0, presses = 0;
+  image->OnClick = [&] { ++presses; };
+  image->OnMouse = [&](TDXControl*, TDXEvent& e) { clicks += e.Kind == evLeftUp && e.Inside; };
+  Send(WM_MOUSEMOVE, 0, P(20, 20));
+  Send(WM_LBUTTONDOWN, 1, P(20, 20));
+  Send(WM_LBUTTONUP, 0, P(20, 20));
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(image->Pressed);
+}
+
 // The three pictures of a button, drawn as the screen shows them: hovered, pressed and disabled.
 TEST_F(SkinTest, ButtonStatesGolden) {
   auto* form = Form(200, 40);
@@ -721,6 +737,12 @@ TEST_F(SkinTest, AToolTipWaits700MsAndFitsItsText) {
   EXPECT_GT(wide->Height, FontHeight(DefaultFont()) + 4);
   EXPECT_EQ(wide->Top, 20);
   EXPECT_EQ(wide->Left + wide->Width, 290);  // ends at the control's right edge
+  // A line feed (a button's hint over its cost) breaks the line as a carriage return does.
+  for (const char16_t* text : {u"Word\nWord", u"Word\rWord"}) {
+    TDXHint* two = ShowHintAt(ctl, text);
+    EXPECT_EQ(two->Height, 2 * FontHeight(DefaultFont()) + 4);
+    EXPECT_EQ(two->Text, u"Word\rWord");
+  }
   // The mouse leaves: the tip hides and is freed at the end of the round.
   HoverControl = nullptr;
   UpdateForms();

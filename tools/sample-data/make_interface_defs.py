@@ -607,9 +607,10 @@ def layouts():
         grid = {1: (60, 6, 30, 30), 4: (56, 4, 24, 24)}.get(look, (54, 4, 18, 18))
         put("CommButtons", look, grid)
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
-        # The factory's four combo boxes below each other (rows 0..3 of 18 pixels) under the first
-        # three rows of buttons; the turret's weapon box in the lowest row.
-        combos = {1: (56, 96, 136, 18), 4: (4, 40, 136, 18)}.get(look, (2, 20, 136, 18))
+        # The factory's four combo boxes below each other (rows 0..3) under the first three rows of
+        # buttons, to the panel's foot; the turret's weapon box in the lowest row. The factory's
+        # buttons keep to those three rows, so the boxes hide none of them.
+        combos = {1: (56, 96, 136, 18), 4: (4, 76, 136, 14)}.get(look, (2, 58, 126, 11))
         put("CommPanelCombos", look, combos)
         put("CommPanelTurretComboBox", look, (combos[0], combos[1] + 3 * combos[3], combos[2], combos[3]))
         # The resource panel's columns in each row (the panel is the info panel's width + 20).

@@ -1,4 +1,4 @@
-// zktool pictures FOLDER [TTF TEXTS]: writes the interface pictures the graphics core loads at start
+// zktool pictures FOLDER [TTF TEXTS [VEHICLES]]: writes the interface pictures the graphics core loads at start
 // (cursors, scroll-bar images, face icons and the screenshot templates) as TGA files, and for the
 // nations Amer, Rus, Arab and Alien the skin pictures the sample picture sets name (NATION\edit\*.tga with the
 // nation's edit\sizes.txt), the dialog-frame pictures (NATION\Dialogs\), the loading progress and
@@ -6,6 +6,9 @@
 // the game screen's panels of Amer, Rus and Arab for the three screen sizes (NATION\SIZE\GameScreen\).
 // With a TrueType font and the language texts ("number=text" lines) the tool buttons carry their
 // captions (texts 791, 792, 793, 795 and 796); without them a mark in the middle tells them apart.
+// The command buttons' icons are pictograms (CommandIconArt.h). The faces of vehicles and buildings
+// go under NATION\Faces\ of each look, with MissingFace.TGA for any other: the vehicles of every part
+// combination of the rules' VEHICLES file (gameinit\vehicles.txt), the buildings of every menu.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,8 +18,12 @@
 #include <vector>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "engine/graphics/GrFiles.h"
+#include "engine/ui/UButtonDefs.h"
+#include "tools/zktool/CommandIconArt.h"
 #include "tools/zktool/TextArt.h"
 #include "tools/zktool/zktool.h"
 
@@ -401,45 +408,76 @@ void DrawNumber(Picture& out, int x, int y, int scale, int number, uint32_t rgb)
             for (int dx = 0; dx < scale; ++dx) out.Set(x + (int(i) * 4 + col) * scale + dx, y + row * scale + dy, rgb);
 }
 
+// The drawing of icon n: the sample's Buttons.txt gives every button the icon of its row in the
+// button table; a row without a drawing of its own shows its number.
+std::string IconDrawing(int n) {
+  const auto& drawings = zktool::CommandIconDrawings();
+  if (n >= 0 && n < zk::kButtonDefCount) {
+    const auto it = drawings.find(zk::ButtonDefs[size_t(n)].name);
+    if (it != drawings.end()) return it->second;
+  }
+  return "w " + std::to_string(n);
+}
+
+uint32_t Blend(uint32_t under, uint32_t over, int cover) {
+  auto ch = [&](int s) {
+    return uint32_t((int((under >> s) & 255) * (255 - cover) + int((over >> s) & 255) * cover) / 255) << s;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+uint32_t PixelAt(const Picture& p, int x, int y) {
+  const uint8_t* c = &p.bgr[(size_t(y) * p.width + x) * 3];
+  return uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+}
+
+// A framed button face of `size` at (ox, oy) with icon n's drawing in `ink` (a colour of the
+// drawing's own stays, greyed on a disabled face).
+void DrawIconCell(Picture& out, int ox, int oy, int size, int n, uint32_t face, uint32_t light, uint32_t dark,
+                  uint32_t ink, bool grey, FT_Face font) {
+  const Picture b = Box(size - 2, size - 2, face, light, dark);
+  for (int y = 0; y < size - 2; ++y)
+    for (int x = 0; x < size - 2; ++x) out.Set(ox + 1 + x, oy + 1 + y, PixelAt(b, x, y));
+  zktool::TIconRaster raster(size, font);
+  const std::vector<zktool::TIconLayer> layers = raster.Draw(font ? IconDrawing(n) : std::string());
+  if (layers.empty() && !font) {  // no font: the icon's number
+    const int scale = size >= 24 ? 2 : 1, w = (int(std::to_string(n).size()) * 4 - 1) * scale;
+    DrawNumber(out, ox + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n, ink);
+    return;
+  }
+  for (const zktool::TIconLayer& l : layers) {
+    uint32_t rgb = (l.rgb & 0x1000000) ? (l.rgb & 0xFFFFFF) : ink;
+    if (grey) rgb = Grey(rgb);
+    for (int y = 1; y < size - 1; ++y)
+      for (int x = 1; x < size - 1; ++x) {
+        const int cover = l.cover[size_t(y) * size + x];
+        if (cover) out.Set(ox + x, oy + y, Blend(PixelAt(out, ox + x, oy + y), rgb, cover));
+      }
+  }
+}
+
 // The command buttons' icons: icon n in row n, five columns of its states (disabled, normal,
 // hovered, done, pressed); the icons past the picture's height go on in its right half.
-Picture CommandIcons(const Palette& p, int size, int icons) {
+Picture CommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   const int rows = (icons + 1) / 2;
   Picture out = Blank(size * 10, size * rows, 0x0000FF);
-  const int scale = size >= 24 ? 2 : 1;
   for (int n = 0; n < icons; ++n) {
     const int ox = n < rows ? 0 : size * 5, oy = (n % rows) * size;
     for (int column = 0; column < 5; ++column) {
       const uint32_t face = column == 0 ? Grey(p.face) : column == 2 ? Shade(p.face, 30) : column == 3 ? 0x2E6A2E
                             : column == 4 ? Shade(p.face, -28) : p.face;
-      const Picture b = Box(size - 2, size - 2, face, column == 4 ? p.dark : p.light, column == 4 ? p.light : p.dark);
-      for (int y = 0; y < size - 2; ++y)
-        for (int x = 0; x < size - 2; ++x) {
-          const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
-          out.Set(ox + column * size + 1 + x, oy + 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
-        }
-      const int digits = int(std::to_string(n).size()), w = (digits * 4 - 1) * scale;
-      DrawNumber(out, ox + column * size + (size - w) / 2, oy + (size - 5 * scale) / 2, scale, n,
-                 column == 0 ? 0x707070 : p.accent);
+      const uint32_t ink = column == 0 ? 0x8A8A8A : column == 2 ? Shade(p.accent, 40) : column == 3 ? 0xE8F0E0 : p.accent;
+      DrawIconCell(out, ox + column * size, oy, size, n, face, column == 4 ? p.dark : p.light,
+                   column == 4 ? p.light : p.dark, ink, column == 0, font);
     }
   }
   return out;
 }
 
-// The small command icons side by side, a cell of `size` each with its number (the info panel's
-// "Buttons Small").
-Picture SmallCommandIcons(const Palette& p, int size, int icons) {
+// The small command icons side by side, a cell of `size` each (the info panel's "Buttons Small").
+Picture SmallCommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   Picture out = Blank(size * icons, size, 0x0000FF);
-  for (int n = 0; n < icons; ++n) {
-    const Picture b = Box(size - 2, size - 2, p.face, p.light, p.dark);
-    for (int y = 0; y < size - 2; ++y)
-      for (int x = 0; x < size - 2; ++x) {
-        const uint8_t* c = &b.bgr[(size_t(y) * (size - 2) + x) * 3];
-        out.Set(n * size + 1 + x, 1 + y, uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
-      }
-    const int w = int(std::to_string(n).size()) * 4 - 1;
-    DrawNumber(out, n * size + (size - w) / 2, (size - 5) / 2, 1, n, p.accent);
-  }
+  for (int n = 0; n < icons; ++n) DrawIconCell(out, n * size, 0, size, n, p.face, p.light, p.dark, p.accent, false, font);
   return out;
 }
 
@@ -460,7 +498,7 @@ Picture IconRow(const Palette& p, int w, int h, int count) {
 }
 
 // The info panel's pictures for a panel of `width` (240 at 1024), below GameScreen\InfoPanel\.
-std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
+std::vector<Named> InfoPanelPictures(const Palette& p, int width, FT_Face font) {
   auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
   std::vector<Named> out = {
       {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
@@ -484,7 +522,7 @@ std::vector<Named> InfoPanelPictures(const Palette& p, int width) {
   int mark = 1;
   for (const char* icon : {"Building Level", "Building Defend", "Building Power", "Building Occupation"})
     out.push_back({icon, ButtonStates(p, s(16), s(16), 1, false, uint32_t(mark++))});
-  out.push_back({"Buttons Small", SmallCommandIcons(p, s(18), kCommandIcons)});
+  out.push_back({"Buttons Small", SmallCommandIcons(p, s(18), kCommandIcons, font)});
   return out;
 }
 
@@ -591,7 +629,7 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
         {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
         {"Panel1", panel1},
-        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons)},
+        {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons, captions.face)},
     };
     for (const auto& n : pictures)
       if (!WriteTga(folder + n.name + ".tga", n.picture, 24)) return false;
@@ -603,7 +641,7 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     for (const auto& h : hints)
       if (!WriteTga(folder + "Hints/" + h.first + ".tga", h.second, 24)) return false;
     std::filesystem::create_directories(folder + "InfoPanel", ec);
-    for (const auto& n : InfoPanelPictures(p, z.infoW))
+    for (const auto& n : InfoPanelPictures(p, z.infoW, captions.face))
       if (!WriteTga(folder + "InfoPanel/" + n.name + ".tga", n.picture, 24)) return false;
     // The queued vehicles' pictures of the American sample factory (chassis 1 and 2, engine 1,
     // control 1, weapons 1..3) and the picture of any other.
@@ -619,14 +657,209 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
   return true;
 }
 
+// ---- the faces of vehicles and buildings ------------------------------------------------------
+
+// A word drawn centred in a band of the picture, as large as fits, in `rgb`.
+void DrawWord(Picture& out, FT_Face font, const std::string& word, int top, int height, uint32_t rgb) {
+  if (!font || word.empty()) return;
+  zktool::TTextArt art;
+  for (int size = height; size >= 6; --size) {
+    art = zktool::RenderText(font, size, word);
+    if (art.width <= out.width - 6 && art.height <= height + 2) break;
+  }
+  const int x0 = (out.width - art.width) / 2, y0 = top + (height - art.height) / 2;
+  for (int y = 0; y < art.height; ++y)
+    for (int x = 0; x < art.width; ++x) {
+      const int px = x0 + x, py = y0 + y, cover = art.cover[size_t(y) * art.width + x];
+      if (cover && px >= 0 && py >= 0 && px < out.width && py < out.height)
+        out.Set(px, py, Blend(PixelAt(out, px, py), rgb, cover));
+    }
+}
+
+// Sky above, ground below: the backdrop of a face.
+Picture Backdrop(int w, int h) {
+  Picture out = Blank(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.Set(x, y, y < h * 2 / 3 ? Blend(0x86A8C8, 0xC8D8E4, y * 255 / (h * 2 / 3)) : 0x6E8A4E);
+  return out;
+}
+
+void FillBox(Picture& p, int x0, int y0, int x1, int y1, uint32_t rgb) {
+  for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x) p.Set(x, y, rgb);
+}
+
+void FillDisc(Picture& p, int cx, int cy, int r, uint32_t rgb) {
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= 0 && y >= 0 && x < p.width && y < p.height)
+        p.Set(x, y, rgb);
+}
+
+// The vehicle parts of the sample rules: chassis and weapons with their nation, engines, controls.
+struct VehicleParts {
+  struct Chassis {
+    int number, nation, weight;
+    bool tracked;
+  };
+  std::vector<Chassis> chassis;
+  std::vector<std::pair<int, int>> weapons;  // number, nation
+  std::vector<int> engines, controls;
+};
+
+VehicleParts ReadVehicleParts(const std::string& path) {
+  VehicleParts parts;
+  std::ifstream in(path);
+  std::string block, kind;
+  int number = 0;
+  auto nationOf = [](const std::string& name) { return name == "American" ? 1 : name == "Arabian" ? 2 : name == "Russian" ? 3 : 0; };
+  for (std::string word; in >> word;) {
+    if (word == "CHASSIS_TYPE" || word == "WEAPON_TYPE" || word == "ENGINE_TYPE" || word == "CONTROL_TYPE") {
+      in >> number;
+      kind = word;
+      if (word == "CHASSIS_TYPE") parts.chassis.push_back({number, 0, 1, false});
+      if (word == "WEAPON_TYPE") parts.weapons.push_back({number, 0});
+      if (word == "ENGINE_TYPE") parts.engines.push_back(number);
+      if (word == "CONTROL_TYPE") parts.controls.push_back(number);
+    } else if (word == "NATION" && in >> word) {
+      if (kind == "CHASSIS_TYPE" && !parts.chassis.empty()) parts.chassis.back().nation = nationOf(word);
+      if (kind == "WEAPON_TYPE" && !parts.weapons.empty()) parts.weapons.back().second = nationOf(word);
+    } else if (word == "MOVEMENT_TYPE" && in >> word && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
+      parts.chassis.back().tracked = word == "Tracked";
+    } else if (word == "WEIGHT" && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
+      in >> parts.chassis.back().weight;
+    }
+  }
+  return parts;
+}
+
+// A vehicle seen from the side: the hull in its nation's colour on wheels or tracks, the turret
+// and a barrel that tells the weapon, the engine's mark at the back, the control on the top.
+Picture VehicleFace(const VehicleParts::Chassis& c, int engine, int control, int weapon) {
+  constexpr int W = 80, H = 64;
+  static const uint32_t kHull[4] = {0x707070, 0x5E7A44, 0xB8965E, 0x8A4A3A};
+  Picture out = Backdrop(W, H);
+  const uint32_t hull = kHull[std::clamp(c.nation, 0, 3)];
+  const int length = 44 + 6 * std::clamp(c.weight, 1, 3), x0 = (W - length) / 2, top = 30, bottom = 48;
+  FillBox(out, x0, top, x0 + length, bottom, hull);
+  FillBox(out, x0, top, x0 + length, top + 2, Shade(hull, 40));
+  if (c.tracked) {
+    FillBox(out, x0 - 2, bottom - 2, x0 + length + 2, bottom + 8, 0x303030);
+    for (int x = x0; x < x0 + length; x += 6) FillBox(out, x, bottom, x + 3, bottom + 6, 0x505050);
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      FillDisc(out, x0 + 8 + i * (length - 16) / 2, bottom + 3, 6, 0x202020);
+      FillDisc(out, x0 + 8 + i * (length - 16) / 2, bottom + 3, 2, 0x909090);
+    }
+  }
+  // The turret and the weapon: longer and thicker barrels for the heavier weapons; the cargo
+  // bays and cranes get a box and a jib.
+  const int tx = x0 + length / 3, tw = length / 3;
+  if (weapon == 12 || weapon == 32 || weapon == 51) {
+    FillBox(out, tx - 4, top - 12, tx + tw + 8, top, Shade(hull, -25));
+  } else if (weapon == 13 || weapon == 52) {
+    FillBox(out, tx, top - 6, tx + 8, top, Shade(hull, -30));
+    for (int i = 0; i < 20; ++i) FillBox(out, tx + 4 + i, top - 6 - i, tx + 7 + i, top - 3 - i, 0xD0A020);
+  } else {
+    FillBox(out, tx, top - 9, tx + tw, top, Shade(hull, -25));
+    const int barrel = 14 + (weapon * 7) % 18, thick = 2 + weapon % 3;
+    FillBox(out, tx + tw, top - 6, std::min(W - 2, tx + tw + barrel), top - 6 + thick, 0x202020);
+  }
+  // The engine: smoke for oil, a panel for the sun, a glow for siberite.
+  static const uint32_t kEngine[4] = {0x808080, 0xA0A0A0, 0xF0D040, 0x50C8F0};
+  FillDisc(out, x0 + 5, top - 4, 3 + engine % 2, kEngine[std::clamp(engine, 0, 3)]);
+  // The control: a driver's head, an antenna, a computer's lamp.
+  if (control == 1) FillDisc(out, tx + tw / 2, top - 13, 4, 0xE0B890);
+  else if (control == 2) FillBox(out, x0 + length - 8, top - 20, x0 + length - 6, top, 0x202020), FillDisc(out, x0 + length - 7, top - 21, 2, 0xD02020);
+  else FillBox(out, x0 + length - 12, top - 6, x0 + length - 4, top, control == 3 ? 0x40E040 : 0xE08040);
+  return out;
+}
+
+// A building of a kind: a block with a roof in its nation's colour and the kind's name below.
+Picture BuildingFace(const std::string& menu, int nation, FT_Face font) {
+  constexpr int S = 80;
+  static const uint32_t kWall[4] = {0x808080, 0x6A8A9A, 0xC0A070, 0x9A5A48};
+  static const std::map<std::string, std::string> kWords = {
+      {"Building", "BUILDING"}, {"Depot", "DEPOT"}, {"Warehouse", "STORE"}, {"Workshop", "WORKSHOP"},
+      {"Factory", "FACTORY"}, {"Armoury", "ARMOURY"}, {"Barracks", "BARRACKS"}, {"BasicLab", "LAB"},
+      {"PowerPlant", "POWER"}, {"PowerPlantSolar", "SOLAR"}, {"PowerPlantOil", "OIL POWER"},
+      {"PowerPlantSiberium", "SIB POWER"}, {"Mine", "MINE"}, {"OilDrillingTower", "OIL TOWER"},
+      {"SiberiumMine", "SIB MINE"}, {"Fortification", "FORT"}, {"BWorks", "BREASTWORK"}, {"Bunker", "BUNKER"},
+      {"Turret", "TURRET"}, {"RemoteControlTower", "CONTROL"}, {"Radar", "RADAR"}, {"Teleport", "TELEPORT"},
+      {"AlienBuilding", "ALIEN"}, {"Eon", "EON"}, {"Fort", "FORT"}, {"FE_Track", "TRACKS"}, {"FE_Gun", "GUNS"},
+      {"FE_Rocket", "ROCKETS"}, {"FE_NonCombat", "CARGO"}, {"FE_Radar", "RADAR"}, {"FE_Siberium", "SIBERITE"},
+      {"FE_Radio", "RADIO"}, {"FE_Solar", "SOLAR"}, {"FE_Computer", "COMPUTER"}, {"FE_Laser", "LASER"}};
+  Picture out = Backdrop(S, S);
+  const uint32_t wall = kWall[std::clamp(nation, 0, 3)];
+  const size_t h = std::hash<std::string>{}(menu);
+  const int w = 40 + int(h % 4) * 6, x0 = (S - w) / 2, top = 18 + int(h / 4 % 3) * 4, bottom = 58;
+  FillBox(out, x0, top, x0 + w, bottom, wall);
+  for (int y = 0; y < 10; ++y) FillBox(out, x0 - 3 + y, top - 10 + y, x0 + w + 3 - y, top - 9 + y, Shade(wall, -40));
+  FillBox(out, x0 + w / 2 - 5, bottom - 14, x0 + w / 2 + 5, bottom, 0x303030);
+  for (int i = 0; i < 2; ++i) FillBox(out, x0 + 5 + i * (w - 17), top + 6, x0 + 12 + i * (w - 17), top + 13, 0xE0E8F0);
+  FillBox(out, 0, 62, S, S, 0x202820);
+  const auto it = kWords.find(menu);
+  DrawWord(out, font, it != kWords.end() ? it->second : menu, 63, 15, 0xF0F0E0);
+  return out;
+}
+
+// Interface\MissingFace.TGA: a grey silhouette and a question mark, for a unit without a face.
+Picture MissingFace(FT_Face font) {
+  Picture out = Blank(80, 80, 0x404448);
+  FillDisc(out, 40, 28, 13, 0x60666C);
+  FillBox(out, 20, 46, 60, 76, 0x60666C);
+  DrawWord(out, font, "?", 10, 40, 0xE8E8E8);
+  return out;
+}
+
+// The faces under NATION\Faces\ of each look (every look shows the units of every nation): the
+// vehicles of every chassis and weapon of a nation with every engine and control, and the
+// buildings of every building menu for the nations 1..3; and MissingFace.TGA.
+bool WriteFaces(const std::string& dir, const std::string& vehiclesTxt, FT_Face font) {
+  if (!WriteTga(dir + "MissingFace.TGA", MissingFace(font), 24)) return false;
+  static const char kLetters[4] = {'n', 'u', 'a', 'r'};
+  const VehicleParts parts = vehiclesTxt.empty() ? VehicleParts{} : ReadVehicleParts(vehiclesTxt);
+  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  std::vector<std::pair<std::string, Picture>> faces;
+  for (const auto& c : parts.chassis)
+    for (const auto& [weapon, weaponNation] : parts.weapons) {
+      if (weaponNation != c.nation || c.nation < 1 || c.nation > 3) continue;
+      for (int engine : parts.engines)
+        for (int control : parts.controls)
+          faces.push_back({std::string("vehimg-") + kLetters[c.nation] + "-" + two(c.number) + "-" + two(engine) + "-" +
+                               two(control) + "-" + two(weapon) + ".TGA",
+                           VehicleFace(c, engine, control, weapon)});
+    }
+  // The guards that the sample maps place at their bases (SampleMapBuilder's AddVehicle: chassis
+  // and weapon 1 and 2, engine and control 1, of either nation) are no part combination of the
+  // rules.
+  for (int nation = 1; nation <= 3; ++nation)
+    for (int k = 1; k <= 2; ++k)
+      faces.push_back({std::string("vehimg-") + kLetters[nation] + "-" + two(k) + "-01-01-" + two(k) + ".TGA",
+                       VehicleFace({k, nation, k, false}, 1, 1, k)});
+  for (const zk::TButtonMenu& m : zk::ButtonMenus) {
+    // The building menus: "Building" and the menus below it, but for the empty one (37).
+    if (m.code < 10 || m.code > 50 || m.code == 37 || (m.code != 10 && (m.parentCode < 10 || m.parentCode == zk::kRootMenu))) continue;
+    for (int nation = 1; nation <= 3; ++nation)
+      faces.push_back({std::to_string(nation) + m.name + ".tga", BuildingFace(m.name, nation, font)});
+  }
+  for (const char* look : {"Amer", "Rus", "Arab"}) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir + look + "/Faces", ec);
+    for (const auto& [name, picture] : faces)
+      if (!WriteTga(dir + look + "/Faces/" + name, picture, 24)) return false;
+  }
+  return true;
+}
+
 int Run(const zktool::Args& args) {
-  if (args.size() != 1 && args.size() != 3) {
-    std::fprintf(stderr, "usage: zktool pictures FOLDER [TTF TEXTS]  (writes the pictures into FOLDER)\n");
+  if (args.size() != 1 && args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr, "usage: zktool pictures FOLDER [TTF TEXTS [VEHICLES]]  (writes the pictures into FOLDER)\n");
     return 1;
   }
   ToolCaptions captions;
   FT_Library fonts = nullptr;
-  if (args.size() == 3) {
+  if (args.size() >= 3) {
     if (FT_Init_FreeType(&fonts) != 0 || FT_New_Face(fonts, args[1].c_str(), 0, &captions.face) != 0) {
       std::fprintf(stderr, "Cannot read font %s\n", args[1].c_str());
       return 1;
@@ -687,7 +920,8 @@ int Run(const zktool::Args& args) {
   if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) || !WriteNation(dir, "Arab", arab) ||
       !WriteNation(dir, "Alien", alien) || !WriteTga(dir + "LoadingProgress.tga", progress, 24) ||
       !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2, captions) ||
-      !WriteGameScreen(dir, "Rus", rus, 3, captions) || !WriteGameScreen(dir, "Arab", arab, 3, captions)) {
+      !WriteGameScreen(dir, "Rus", rus, 3, captions) || !WriteGameScreen(dir, "Arab", arab, 3, captions) ||
+      !WriteFaces(dir, args.size() == 4 ? args[3] : std::string(), captions.face)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
   }
@@ -698,6 +932,6 @@ int Run(const zktool::Args& args) {
   return 0;
 }
 
-zktool::ZkToolCommand reg("pictures", "pictures FOLDER [TTF TEXTS]  (writes the pictures into FOLDER)", Run);
+zktool::ZkToolCommand reg("pictures", "pictures FOLDER [TTF TEXTS [VEHICLES]]  (writes the pictures into FOLDER)", Run);
 
 }  // namespace

@@ -41,6 +41,9 @@
 //                            (whole numbers as numbers; none without a text); they show from the
 //                            next game tick on
 //   say UNIT TEXT            the unit of that number says TEXT as a silent dialogue line
+//   faces FILE               every vehicle and building: number, kind, the picture file of its
+//                            face and whether the game's archives hold it (found, missing; none
+//                            without a file)
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -64,9 +67,11 @@
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameHints.h"
+#include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
@@ -226,7 +231,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1},
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"faces", 1},
                 {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}, {"await", 0}};
   std::string raw;
   int number = 0;
@@ -477,6 +482,19 @@ bool TPlay::Run(const TLine& line) {
                 std::to_string(u->action) + " " + std::to_string(zk::UnitDraw(u).drawX) + " " +
                 std::to_string(zk::UnitDraw(u).drawY) + " " + (zk::IsUnitShownToLocalSide(u) ? "seen" : "hidden") +
                 "\n";
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "faces") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::string dump;
+    for (int32_t id = 1; id <= std::min(zk::UnitCount, zk::kMaxUnits); ++id) {
+      const zk::tclovek* u = zk::UnitTable[id];
+      if (!u || (u->kind != zk::kKindVehicle && u->kind != zk::kKindBuilding)) continue;
+      const std::string file = zk::UnitFaceFile(u);
+      dump += std::to_string(id) + " " + std::to_string(u->kind) + " " + (file.empty() ? "-" : file) + " " +
+              (file.empty() ? "none" : zk::GrLoadFile(file) ? "found" : "missing") + "\n";
+    }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
   }

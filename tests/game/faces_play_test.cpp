@@ -1,0 +1,84 @@
+// The sample data holds every face the game screen asks for: zktool play starts the missions a
+// player plays and lists every vehicle's and building's face picture, and none is missing (the
+// vehicles the maps place and the buildings of every base); and every icon number of the
+// sample Buttons.txt has its row in the command icons' picture.
+#include "tests/common/ProgramPaths.h"
+#include "tests/common/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace zk {
+namespace {
+
+std::vector<std::string> FaceLines(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ZkToolPlay, EveryVehicleAndBuildingOfTheSampleMissionsHasItsFace) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("zk_play_faces_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  struct Mission {
+    const char* name;
+    int playMs;
+  };
+  // The Arabian outpost stands in the Arabian look, the others in the American one.
+  for (const Mission& m : {Mission{"SampleWorld", 2000}, Mission{"Skirmish", 2000}, Mission{"ArabOutpost", 2000},
+                           Mission{"__Am/01", 2000}}) {
+    const std::string file = (dir / "faces.txt").string(), script = (dir / "faces.play").string();
+    std::filesystem::remove(file);
+    std::ofstream(script) << "open MainMenu\nwait 100\nstart " << m.name << "\nwait 200\nkey escape\nwait " << m.playMs
+                          << "\nfaces " << file << "\n";
+    int code = 0;
+    const std::string out = test::RunZkTool("play " + script + " --game " + test::kSampleGamePath, code);
+    ASSERT_EQ(code, 0) << m.name << ": " << out;
+    int vehicles = 0, buildings = 0;
+    for (const std::string& line : FaceLines(file)) {
+      std::istringstream words(line);
+      std::string id, kind, picture, found;
+      words >> id >> kind >> picture >> found;
+      EXPECT_NE(found, "missing") << m.name << ": " << line;
+      vehicles += kind == "2" && found == "found";
+      buildings += kind == "3" && found == "found";
+    }
+    EXPECT_GT(vehicles, 0) << m.name;
+    EXPECT_GT(buildings, 0) << m.name;
+  }
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The command icons: icon n stands in row n of the picture, and past its height in its right half.
+TEST(SampleData, EveryIconNumberOfButtonsTxtHasItsPicture) {
+  for (const char* size : {"1024", "800", "640"}) {
+    const std::string path = std::string(ZK_BINARY_DIR) + "/generated/Data1/Interface/Amer/" + size + "/GameScreen/Buttons.tga";
+    std::ifstream tga(path, std::ios::binary);
+    const std::string header(std::istreambuf_iterator<char>(tga), {});
+    if (header.size() < 18) GTEST_SKIP() << "the sample pictures are not built";
+    const int width = uint8_t(header[12]) | uint8_t(header[13]) << 8, height = uint8_t(header[14]) | uint8_t(header[15]) << 8;
+    const int icon = width / 10, rows = height / icon;
+    std::ifstream buttons(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/Buttons.txt");
+    for (std::string line; std::getline(buttons, line);) {
+      std::istringstream words(line);
+      int place = 0, half = 0, number = 0;
+      std::string name;
+      words >> place >> half >> number >> name;
+      EXPECT_LT(number, 2 * rows) << size << ": " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk
