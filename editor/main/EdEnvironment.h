@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zk::editor {
 
@@ -22,5 +23,17 @@ int EnvironmentElementCount(int set);
 // element of the set is created there when the world's check lets it. True when the map changed;
 // a refusal leaves its reason in CreationErrorText.
 bool PlaceEnvironment(int32_t x, int32_t y, uint32_t shift, const TEnvironmentSettings& s);
+
+// The preview of a set: every element's first picture side by side in its slot (4 pixels free on
+// each side), the chosen one framed in yellow, on the window's background (0xRRGGBB) or as its
+// depth buffer. slotEnds[e - 1] is the right edge of element e's slot.
+struct TEnvironmentPreview {
+  int width = 2, height = 2;
+  std::vector<uint32_t> pixels;
+  std::vector<int> slotEnds;
+};
+TEnvironmentPreview RenderEnvironmentPreview(int set, int chosen, bool depthView, uint32_t background);
+// The element whose slot holds x (0 for none).
+int EnvironmentElementAt(const TEnvironmentPreview& p, int x);
 
 }  // namespace zk::editor

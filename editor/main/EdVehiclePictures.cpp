@@ -73,6 +73,11 @@ std::vector<uint32_t> RenderVehicleCombination(int chassis, int engine, int cont
   if (chassis < 1 || chassis > 100 || engine < 1 || engine > 5 || control < 1 || control > 5 || weapon < 1 || weapon > 200)
     return {};
   if (!CheckVehicleCombination(chassis, engine, control, weapon).fits) return {};
+  // The picture leaves the last creation error as it was.
+  struct TKeepError {
+    std::string text = CreationErrorText;
+    ~TKeepError() { CreationErrorText = text; }
+  } keep;
   TVehicleCreate rec;
   rec.place = false;
   rec.nation = defvehicles.chassis[chassis].nation;

@@ -22,6 +22,8 @@
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdTabs.h"
+#include "engine/world/UCreation.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "engine/foundation/UGameState.h"
@@ -90,6 +92,17 @@ int main(int argc, char** argv) {
     view->onError = [&main](const QString& text) { main.ShowLastError(text); };
     main.SetMapView(view);
     view->AdoptWindowControls(&main);
+    // The tool pages, and what a tool's click changed shown on them.
+    zk::ed::InstallEditorTabs(main, {[view] { view->Redraw(); }, [view](int c, int r) {
+                                       view->CenterViewOnHex(c, r);
+                                       view->Redraw();
+                                     }});
+    view->onToolClick = [&main] {
+      // A refusal of the world's checks goes to the error bar.
+      if (!zk::CreationErrorText.empty()) main.ShowLastError(QString::fromStdString(zk::CreationErrorText));
+      zk::CreationErrorText.clear();
+      zk::ed::RefreshEditorTabs();
+    };
     // What the window reads of the open map.
     zk::ed::TEdMapAccess access;
     access.mapExists = [] { return zk::CurrentMap != nullptr; };
@@ -121,7 +134,9 @@ int main(int argc, char** argv) {
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
     zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
-      return view->OpenMission(name, error);
+      const bool opened = view->OpenMission(name, error);
+      if (opened) zk::ed::EditorTabsMapOpened();
+      return opened;
     });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
             return;
           }
           zk::ed::EditorState().CurrentMission = name;
+          zk::ed::EditorTabsMapOpened();
           main.EnableMapCommands();
           main.UpdateCaption();
         });
