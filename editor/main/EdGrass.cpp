@@ -447,7 +447,7 @@ void ReadFilter(TGrassFilter& f, tsoubor& in) {
   }
   while (word() != "FILTER_NAME") {
   }
-  f.name = word();
+  f.name = ReadDataWord(in);
   int grounds = -1000, row = 1;
   for (;;) {
     const std::string w = word();

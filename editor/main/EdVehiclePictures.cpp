@@ -15,6 +15,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/VehicleCombination.h"
 
 namespace zk::editor {
@@ -87,16 +88,26 @@ std::vector<uint32_t> RenderVehicleCombination(int chassis, int engine, int cont
   rec.weapon = weapon;
   rec.lives = 1000;
   if (!CanCreateVehicle(rec)) return {};
+  // The vehicle of the picture leaves no gap at the end of the unit table.
+  const int32_t count = UnitCount;
   pjednotka v = CreateVehicle(rec);
   if (!v) return {};
+  auto remove = [v, count] {
+    const int32_t id = v->id;
+    destroy_unit(v, false, true);
+    if (id > count && id == UnitCount && !UnitTable[id]) {
+      UnitCount = count;
+      NoteUnitSlot(id);
+    }
+  };
   std::vector<uint32_t> px;
   try {
     px = RenderVehiclePreview(v);
   } catch (...) {
-    destroy_unit(v, false, true);
+    remove();
     throw;
   }
-  destroy_unit(v, false, true);
+  remove();
   return px;
 }
 

@@ -27,8 +27,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "editor/main/EdAreaTab.h"
 #include "editor/main/EdEnvironment.h"
@@ -544,8 +546,17 @@ void ShowVehicle() {
   const bool fits = ze::VehicleCombinationFits(v, &text);
   t.status->setText(text > 0 ? Q(WideToUtf8(GetText(text))) : QString("No vehicle"));
   t.status->setStyleSheet(fits ? "" : "background: #ff4040");
-  std::vector<uint32_t> px;
-  if (fits) px = ze::RenderVehicleCombination(v.chassis, v.engine, v.control, v.weapon);
+  // The picture is drawn again only for another combination.
+  static std::array<int, 4> shownParts{};
+  const std::array<int, 4> parts = {v.chassis, v.engine, v.control, v.weapon};
+  if (!fits) {
+    shownParts = {};
+    t.vehicleImage->hide();
+    return;
+  }
+  if (parts == shownParts && t.vehicleImage->isVisibleTo(t.vehicleImage->parentWidget())) return;
+  const std::vector<uint32_t> px = ze::RenderVehicleCombination(v.chassis, v.engine, v.control, v.weapon);
+  shownParts = parts;
   t.vehicleImage->setVisible(!px.empty());
   if (!px.empty())
     t.vehicleImage->setPixmap(QPixmap::fromImage(ImageOf(px, ze::kVehiclePreviewWidth, ze::kVehiclePreviewHeight)));
@@ -1200,6 +1211,8 @@ class TFGrassFilter : public TEdForm {
       ze::SetGrassFilterDefaults(ze::EditorGrassFilter());
     }
     ShowFilter();
+    // The filter works with the grass tool.
+    if (auto* grass = main_.findChild<QToolButton*>("ToolGrass")) main_.ToolHandClick(grass);
     TEdForm::showEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {

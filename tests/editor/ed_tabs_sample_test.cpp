@@ -238,6 +238,11 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
       check(drawn > 100, "the vehicle is drawn (" + std::to_string(drawn) + " pixels)");
       const std::vector<uint8_t> bmp = EncodeBmp24(picture, kVehiclePreviewWidth, kVehiclePreviewHeight);
       check(bmp.size() == 54 + 600 * 150 && bmp[0] == 'B', "bmp size");
+      // The page's picture of a combination leaves the unit table as it was.
+      const int units = UnitCount;
+      check(!RenderVehicleCombination(vehicle->vehicle.chassis, vehicle->vehicle.engine, vehicle->vehicle.control,
+                                      vehicle->vehicle.weapon).empty(), "a combination's picture");
+      check(UnitCount == units, "no gap after the picture");
     }
     exported = ExportVehicleImages(images);
   });
