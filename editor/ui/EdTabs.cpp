@@ -78,6 +78,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   return Named(new QPushButton(caption, parent), name);
 }
 
+// A caption and its field side by side in a grid row.
+void Field(QGridLayout* grid, int row, int column, const char* caption, QWidget* field) {
+  grid->addWidget(new QLabel(caption, field->parentWidget()), row, column);
+  grid->addWidget(field, row, column + 1);
+}
+
 QImage ImageOf(const std::vector<uint32_t>& px, int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
@@ -132,7 +138,8 @@ struct TTabs {
   QLineEdit *ident = nullptr, *name = nullptr, *speaker = nullptr, *galleryName = nullptr;
   QTabWidget* props = nullptr;
   QLabel *status = nullptr, *vehicleImage = nullptr;
-  QPushButton *modify = nullptr, *cancel = nullptr;
+  QPushButton *modify = nullptr, *cancel = nullptr, *sideColour = nullptr, *hideSources = nullptr, *deleteSources = nullptr;
+  QLabel* levelCaption = nullptr;
   // Unit list.
   QTableWidget* unitGrid = nullptr;
   QPushButton* place = nullptr;
@@ -626,6 +633,25 @@ void ValuesToPage() {
   if (auto* b = t.crate->button(v.crateType - 1)) b->setChecked(true);
   t.amount->setValue(v.amount);
   t.materialize->setChecked(v.materialize);
+  // What the chosen class, building and source need.
+  const int classType = ze::ClassTypeOfClass(v.classNumber);
+  const bool skills = classType >= 1 && classType <= 4;
+  for (int i = 0; i < 4; ++i)
+    for (QWidget* w : std::initializer_list<QWidget*>{t.base[i], t.gained[i], t.shown[i]}) w->setVisible(skills);
+  t.setExp->setVisible(skills);
+  t.aggr->setVisible(v.classNumber != 0 && !skills);
+  for (QWidget* w : std::initializer_list<QWidget*>{t.gallery, t.galleryName, t.face}) w->setVisible(classType != 7);
+  const bool extension = kind >= 9 && kind <= 15;
+  t.levelCaption->setText(extension ? "Not constructable" : "Level");
+  t.levelCaption->setStyleSheet(extension ? "background: #ff4040" : "");
+  for (QWidget* w : std::initializer_list<QWidget*>{t.amount, t.crate->buttons().front()->parentWidget(), t.materialize})
+    w->setVisible(v.source == 0);
+  t.hideSources->setVisible(v.source != 0);
+  t.deleteSources->setVisible(v.source != 0);
+  if (v.side >= 0 && v.side <= 8) {
+    const int32_t c = defsides.sides[v.side].color;
+    t.sideColour->setStyleSheet("background: " + QColor(c & 255, c >> 8 & 255, c >> 16 & 255).name());
+  }
   const bool editing = ze::UnitEdit().editedId != 0;
   t.modify->setVisible(editing);
   t.cancel->setVisible(editing);
@@ -673,23 +699,21 @@ void BuildUnitsPage(QWidget* page) {
   bl->addWidget(Radios(basic, "RGNarod", "Nation", {"&Nature", "Am&erican ", "&Arabian", "&Russian"}, t.nation), 0, 0, 5, 1);
   t.side = Named(new QComboBox(basic), "CBStrana");
   for (int s = 0; s <= std::min<int>(highestSide, 8); ++s) t.side->addItem(Q(ExtractLangText(defsides.sides[s].name)));
-  bl->addWidget(new QLabel("Side", basic), 0, 1);
-  bl->addWidget(t.side, 0, 2);
+  Field(bl, 0, 1, "Side", t.side);
+  t.sideColour = Button(basic, "PanColor", "");
+  t.sideColour->setFixedWidth(20);
+  bl->addWidget(t.sideColour, 0, 3);
   t.x = Spin(basic, "SEdXS", 0, 255, 1, 20);
   t.y = Spin(basic, "SEdYS", 0, 255, 1, 20);
-  bl->addWidget(new QLabel("x coord", basic), 1, 1);
-  bl->addWidget(t.x, 1, 2);
-  bl->addWidget(new QLabel("y coord", basic), 2, 1);
-  bl->addWidget(t.y, 2, 2);
+  Field(bl, 1, 1, "x coord", t.x);
+  Field(bl, 2, 1, "y coord", t.y);
   t.dir = Spin(basic, "SEdSmer", 0, 5, 1, 0);
-  bl->addWidget(new QLabel("Direction", basic), 3, 1);
-  bl->addWidget(t.dir, 3, 2);
+  Field(bl, 3, 1, "Direction", t.dir);
   t.randomDir = Named(new QCheckBox("Ran&dom Direction", basic), "ChBNahodnySmer");
   t.randomDir->setChecked(true);
   bl->addWidget(t.randomDir, 4, 1, 1, 2);
   t.hp = Spin(basic, "SEdHitpoints", 1, 1000, 10, 1000);
-  bl->addWidget(new QLabel("HP", basic), 5, 1);
-  bl->addWidget(t.hp, 5, 2);
+  Field(bl, 5, 1, "HP", t.hp);
   t.ident = Named(new QLineEdit(basic), "EdIdent");
   bl->addWidget(t.ident, 5, 0);
   row->addWidget(basic);
@@ -708,17 +732,13 @@ void BuildUnitsPage(QWidget* page) {
   t.sex->button(1)->setChecked(true);
   t.speaker = Named(new QLineEdit("A", human), "EdHerec");
   t.speaker->setMaxLength(1);
-  hl->addWidget(new QLabel("Speaker", human), 2, 1);
-  hl->addWidget(t.speaker, 2, 2);
+  Field(hl, 2, 1, "Speaker", t.speaker);
   t.imp = Spin(human, "SEdImp", 0, 255, 1, 0);
-  hl->addWidget(new QLabel("Imp", human), 3, 1);
-  hl->addWidget(t.imp, 3, 2);
+  Field(hl, 3, 1, "Imp", t.imp);
   t.strength = Spin(human, "SEdSila", 0, 100, 1, 10);
   t.speed = Spin(human, "SEdRychlost", 0, 100, 1, 10);
-  hl->addWidget(new QLabel("Strength", human), 0, 3);
-  hl->addWidget(t.strength, 0, 4);
-  hl->addWidget(new QLabel("Speed", human), 1, 3);
-  hl->addWidget(t.speed, 1, 4);
+  Field(hl, 0, 3, "Strength", t.strength);
+  Field(hl, 1, 3, "Speed", t.speed);
   const char* const kSkills[] = {"Combat", "Engineering", "Mechanical", "Science"};
   const char* const kBase[] = {"SEdBSkillCombat", "SEdBSkillEngineering", "SEdBSkillMechanical", "SEdBSkillScience"};
   const char* const kGained[] = {"SEdCombat", "SEdEngineering", "SEdMechanical", "SEdScience"};
@@ -735,11 +755,9 @@ void BuildUnitsPage(QWidget* page) {
   t.setExp = Named(new QCheckBox("Set &Experience", human), "ChBSetExperience");
   hl->addWidget(t.setExp, 4, 5, 1, 3);
   t.aggr = Spin(human, "SEdAgresivity", -50, 50, 1, 0);
-  hl->addWidget(new QLabel("Agresivity:", human), 4, 0);
-  hl->addWidget(t.aggr, 4, 1);
+  Field(hl, 4, 0, "Agresivity:", t.aggr);
   t.voice = Spin(human, "SEdVoice", 0, 255, 1, 0);
-  hl->addWidget(new QLabel("Voice", human), 2, 3);
-  hl->addWidget(t.voice, 2, 4);
+  Field(hl, 2, 3, "Voice", t.voice);
   t.gallery = Named(new QCheckBox("&Gallery", human), "ChBFaceGalery");
   t.galleryName = Named(new QLineEdit(human), "EdGalery");
   t.face = Spin(human, "SEdXichtNum", 1, 100000, 1, 1);
@@ -761,8 +779,7 @@ void BuildUnitsPage(QWidget* page) {
     vl->addWidget(parts[i], i, 1);
   }
   t.fuel = Spin(vehicle, "SEdFuel", 0, 100, 5, 80);
-  vl->addWidget(new QLabel("&Fuel/Battery", vehicle), 4, 0);
-  vl->addWidget(t.fuel, 4, 1);
+  Field(vl, 4, 0, "&Fuel/Battery", t.fuel);
   vl->addWidget(new QLabel("Status:", vehicle), 5, 0);
   t.status = Named(new QLabel(vehicle), "Label37");
   vl->addWidget(t.status, 5, 1);
@@ -776,23 +793,21 @@ void BuildUnitsPage(QWidget* page) {
   t.btype = Named(new QComboBox(building), "CBTypBud");
   gl->addWidget(t.btype, 0, 0, 1, 2);
   t.level = Spin(building, "SEdLevel", 0, 20, 1, 1);
-  gl->addWidget(new QLabel("Level", building), 1, 0);
+  t.levelCaption = new QLabel("Level", building);
+  gl->addWidget(t.levelCaption, 1, 0);
   gl->addWidget(t.level, 1, 1);
   t.lab1 = Named(new QComboBox(building), "CBLab1");
   t.lab2 = Named(new QComboBox(building), "CBLab2");
-  gl->addWidget(new QLabel("Lab1:", building), 2, 0);
-  gl->addWidget(t.lab1, 2, 1);
-  gl->addWidget(new QLabel("Lab2:", building), 3, 0);
-  gl->addWidget(t.lab2, 3, 1);
+  Field(gl, 2, 0, "Lab1:", t.lab1);
+  Field(gl, 3, 0, "Lab2:", t.lab2);
   t.bweapon = Named(new QComboBox(building), "CBWeapon");
-  gl->addWidget(new QLabel("Weapon:", building), 4, 0);
-  gl->addWidget(t.bweapon, 4, 1);
+  Field(gl, 4, 0, "Weapon:", t.bweapon);
   t.cans = Spin(building, "SEdCans", 0, 100000, 50, 0);
   t.oil = Spin(building, "SEdOil", 0, 100000, 10, 0);
   t.sib = Spin(building, "SEdSiberium", 0, 100000, 5, 0);
-  gl->addWidget(t.cans, 0, 2);
-  gl->addWidget(t.oil, 1, 2);
-  gl->addWidget(t.sib, 2, 2);
+  Field(gl, 0, 2, "Cans", t.cans);
+  Field(gl, 1, 2, "Oil", t.oil);
+  Field(gl, 2, 2, "Siberium", t.sib);
   t.allDirs = Named(new QCheckBox("All directions", building), "ChBVsechny");
   gl->addWidget(t.allDirs, 3, 2);
   t.props->addTab(building, "&Building");
@@ -808,8 +823,8 @@ void BuildUnitsPage(QWidget* page) {
   sc->addWidget(t.amount);
   t.materialize = Named(new QCheckBox("&Materialize", sources), "ChBMaterializovat");
   sc->addWidget(t.materialize);
-  auto* hide = Button(sources, "ButSHide", "Hide all sources");
-  auto* del = Button(sources, "ButSDel", "Delete all sources");
+  auto* hide = t.hideSources = Button(sources, "ButSHide", "Hide all sources");
+  auto* del = t.deleteSources = Button(sources, "ButSDel", "Delete all sources");
   sc->addWidget(hide);
   sc->addWidget(del);
   sl->addLayout(sc);
@@ -830,9 +845,7 @@ void BuildUnitsPage(QWidget* page) {
     plain(s, &QSpinBox::valueChanged);
   for (QLineEdit* e : {t.ident, t.name, t.speaker, t.galleryName}) plain(e, &QLineEdit::textChanged);
   for (QCheckBox* c : {t.randomDir, t.gallery, t.allDirs, t.materialize}) plain(c, &QCheckBox::toggled);
-  for (QButtonGroup* g : {t.sex, t.source, t.crate}) plain(g, &QButtonGroup::idClicked);
-  plain(t.side, &QComboBox::currentIndexChanged);
-  plain(t.klass, &QComboBox::currentIndexChanged);
+  for (QButtonGroup* g : {t.sex, t.crate}) plain(g, &QButtonGroup::idClicked);
   plain(t.props, &QTabWidget::currentChanged);
   plain(t.bweapon, &QComboBox::currentIndexChanged);
   QObject::connect(t.dir, &QSpinBox::valueChanged, page, [] {
@@ -860,6 +873,18 @@ void BuildUnitsPage(QWidget* page) {
   QObject::connect(t.lab1, &QComboBox::currentIndexChanged, page, [] { Rechoose([](ze::TUnitTabValues& v) { ze::ChooseLab(v, 1, v.lab1); }); });
   QObject::connect(t.lab2, &QComboBox::currentIndexChanged, page, [] { Rechoose([](ze::TUnitTabValues& v) { ze::ChooseLab(v, 2, v.lab2); }); });
   QObject::connect(hide, &QPushButton::clicked, page, [] { ze::HideAllSources(); });
+  QObject::connect(t.source, &QButtonGroup::idClicked, page, [] { Rechoose([](ze::TUnitTabValues&) {}); });
+  QObject::connect(t.side, &QComboBox::currentIndexChanged, page, [] { Rechoose([](ze::TUnitTabValues&) {}); });
+  QObject::connect(t.klass, &QComboBox::currentIndexChanged, page, [] { Rechoose([](ze::TUnitTabValues&) {}); });
+  // The side's colour is the side table's own: every later drawing of the side uses it.
+  QObject::connect(t.sideColour, &QPushButton::clicked, page, [] {
+    const int side = ze::UnitTab().side;
+    if (side < 0 || side > 8) return;
+    const int32_t c = defsides.sides[side].color;
+    const QColor chosen = QColorDialog::getColor(QColor(c & 255, c >> 8 & 255, c >> 16 & 255), Tabs().main);
+    if (chosen.isValid()) defsides.sides[side].color = chosen.red() | chosen.green() << 8 | chosen.blue() << 16;
+    ValuesToPage();
+  });
   QObject::connect(del, &QPushButton::clicked, page, [] {
     ze::DeleteAllSources();
     if (Tabs().view.redraw) Tabs().view.redraw();

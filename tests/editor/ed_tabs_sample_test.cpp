@@ -224,6 +224,18 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
     check(!PlaceEnvironment(px, py, kShiftKey, EnvironmentTab()), "no second tree on it");
     check(PlaceEnvironment(px, py, kAltKey, EnvironmentTab()), "removed");
     check(HexAt(tc, tr).environment == nullptr, "the tree went");
+    const TEnvironmentPreview preview = RenderEnvironmentPreview(1, 2, false, 0x808080);
+    check(int(preview.slotEnds.size()) == EnvironmentElementCount(1), "a slot per element");
+    if (preview.slotEnds.size() >= 2) {
+      check(preview.width == preview.slotEnds.back() + 2, "preview width");
+      check(EnvironmentElementAt(preview, preview.slotEnds[0]) == 2, "a click in the second slot");
+      check(EnvironmentElementAt(preview, preview.width - 1) == 0, "right of the last slot");
+      check(preview.pixels[size_t(preview.slotEnds[0])] == 0xFFFF00, "the chosen one's frame");
+      int drawn = 0;
+      for (uint32_t p : preview.pixels) drawn += p != 0x808080 && p != 0xFFFF00;
+      check(drawn > 50, "the elements are drawn");
+    }
+    check(RenderEnvironmentPreview(0, 1, false, 0).slotEnds.empty(), "no set, no slots");
     // The Create Unit tool: Shift+left creates the page's unit at the hex.
     UnitTab().page = kUnitPageHuman;
     PointOf(tc, tr, px, py);
