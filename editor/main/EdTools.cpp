@@ -43,7 +43,11 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
   switch (tool) {
     case 5: return CreateUnitToolClick(button, shift, x, y);
     case 6: return button == 1 && PlaceEnvironment(x, y, shift, EnvironmentTab());
-    case 7: return button == 1 && GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
+    case 7:
+      if (button != 1) return false;
+      // One undo entry for each press of the grass tool.
+      if (PushGrassUndoHook) PushGrassUndoHook("Grass Tool");
+      return GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
     case 1:
       if (button != 1) return false;
       Select(c, r, shift, true);
