@@ -164,6 +164,33 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
         if (FreeAround(x, y)) building = CreateUnitFromTab(v);
       }
     check(building != nullptr, "building: " + CreationErrorText);
+    // Laboratories follow their extensions: a half laboratory's second slot is the basic one;
+    // the basic one in both makes a plain laboratory.
+    {
+      TUnitTabValues lab = v;
+      auto typeOf = [](int kind) {
+        for (const auto& b : BuildingChoices(1))
+          if (BuildingKindOf(b.first) == kind) return b.first;
+        return 0;
+      };
+      const int basic = typeOf(9), weaponLab = typeOf(10);
+      ChooseBuildingType(lab, typeOf(7));
+      check(lab.lab2 == basic && lab.lab1 == weaponLab, "a half laboratory's extensions");
+      ChooseLab(lab, 1, basic);
+      check(lab.buildingType == typeOf(6) && lab.lab2 == basic, "both basic: a laboratory");
+      ChooseLab(lab, 2, weaponLab);
+      check(lab.buildingType == typeOf(6) && lab.lab2 == basic, "only the second: back to basic");
+      // An oil mine brings its oil source with it.
+      ChooseBuildingType(lab, typeOf(29));
+      pjednotka mine = nullptr;
+      for (int y = br + 6; y < br + 40 && !mine; y += 2)
+        for (int x = bc; x < bc + 40 && !mine; x += 2) {
+          lab.x = x;
+          lab.y = y;
+          if (FreeAround(x, y) && HexAt(x, y).specialHex == 0) mine = CreateUnitFromTab(lab);
+        }
+      check(mine && HexAt(mine->x, mine->y).specialHex != 0, "the mine stands on its oil: " + CreationErrorText);
+    }
     // A crate.
     v.page = kUnitPageSources;
     v.source = 0;
