@@ -173,17 +173,21 @@ class FilterMap : public TabsMap {
  protected:
   void SetUp() override {
     TabsMap::SetUp();
-    ResetRuleTables();
+    // The rule tables stay as other tests of the program left them; only the counts are the test's.
+    grounds_ = highestGround;
+    sets_ = highestEnviroment;
     highestGround = 5;
     highestEnviroment = 2;
     ForEachMapHex([](int x, int y) { HexAt(x, y).ground = 1; });
     SetGrassFilterDefaults(f);
   }
   void TearDown() override {
-    ResetRuleTables();
+    highestGround = grounds_;
+    highestEnviroment = sets_;
     TabsMap::TearDown();
   }
   TGrassFilter f;
+  int32_t grounds_ = 0, sets_ = 0;
 };
 
 TEST_F(FilterMap, TheDefaultsAreAGeneratorOfFlatGrassAwayFromObjects) {
