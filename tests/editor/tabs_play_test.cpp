@@ -66,20 +66,7 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
   ASSERT_TRUE(sfs::exists(mission / "map.bin")) << out;
 
   // The saved mission in the game's last archive plays with the three units on side 1.
-  const sfs::path packed = dir_ / "packed";
-  sfs::create_directories(packed / "Missions" / "_test");
-  sfs::copy(mission, packed / "Missions" / "_test" / "Tabs");
-  sfs::remove(game_ / "data5.zkp");
-  int packCode = 0;
-  const std::string pack = RunShellCommand(std::string(ZK_TOOL_PATH) + " pak build " + packed.string() + " " +
-                                               (game_ / "data5.zkp").string() + " 2>&1",
-                                           packCode);
-  ASSERT_EQ(packCode, 0) << pack;
-  int simCode = 0;
-  const std::string sim = RunShellCommand(std::string(ZK_TOOL_PATH) + " sim '_test\\Tabs' --game " + game_.string() +
-                                              " --ticks 300 2>&1",
-                                          simCode);
-  ASSERT_EQ(simCode, 0) << sim;
+  const std::string sim = PlaySavedMission(mission, "Tabs");
   EXPECT_NE(sim.find("result 0 tick 300"), std::string::npos) << sim;
   EXPECT_NE(sim.find("units 1:26 2:23"), std::string::npos) << sim;
 }
