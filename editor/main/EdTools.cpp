@@ -1,6 +1,9 @@
 #include "editor/main/EdTools.h"
 
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdEnvironment.h"
+#include "editor/main/EdGrass.h"
+#include "editor/main/EdUnitTab.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdMapView.h"
 #include "editor/main/EdWorld.h"
@@ -38,6 +41,13 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
   if (!ScreenPointToHex(x, y, c, r)) return false;
   const int tool = ToolPalette().activeTool;
   switch (tool) {
+    case 5: return CreateUnitToolClick(button, shift, x, y);
+    case 6: return button == 1 && PlaceEnvironment(x, y, shift, EnvironmentTab());
+    case 7:
+      if (button != 1) return false;
+      // One undo entry for each press of the grass tool.
+      if (PushGrassUndoHook) PushGrassUndoHook("Grass Tool");
+      return GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
     case 1:
       if (button != 1) return false;
       Select(c, r, shift, true);
@@ -60,6 +70,7 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
 }
 
 bool EditorMouseDrag(uint32_t shift, int32_t x, int32_t y) {
+  if (ToolPalette().activeTool == 7) return GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
   if (ToolPalette().activeTool != 1) return false;
   int32_t c = 0, r = 0;
   if (!ScreenPointToHex(x, y, c, r)) return false;

@@ -13,6 +13,7 @@
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdScriptWindow.h"
+#include "editor/ui/EdTabs.h"
 
 namespace zk::ed {
 
@@ -73,6 +74,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
       {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
       {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
+      {"TFGrassBrush", [](TFEdMain& m) -> QWidget* { return new TFGrassBrush(&m); }},
+      {"TFGrassFilter", [](TFEdMain& m) -> QWidget* { return MakeGrassFilterWindow(m); }},
   };
   return kFactories;
 }

@@ -436,7 +436,9 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   try {
     if (kind == 0) {
       dragging_ = button == Qt::LeftButton;
-      if (ze::EditorMapClick(button == Qt::RightButton ? 2 : 1, shift, x, y)) Redraw();
+      const bool changed = ze::EditorMapClick(button == Qt::RightButton ? 2 : 1, shift, x, y);
+      if (onToolClick) onToolClick();
+      if (changed) Redraw();
     } else if (kind == 1) {
       int32_t c = 0, r = 0;
       if (ze::ScreenPointToHex(x, y, c, r) && (c != lastColumn_ || r != lastRow_)) {

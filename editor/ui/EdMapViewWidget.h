@@ -63,6 +63,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   std::function<void(int column, int row)> onHexUnderCursor;
   // An error of a tool, for the error bar.
   std::function<void(const QString&)> onError;
+  // After a click of the active tool on the map (the tool pages show what it changed).
+  std::function<void()> onToolClick;
 
   // Inside the main window: its scroll bars, tool palette and layer panel (found by their object
   // names) take the place of the view's own, which are hidden.

@@ -477,6 +477,13 @@ bool TEdPlay::Run(const TPlayLine& line) {
     } else if (auto* sl = qobject_cast<QAbstractSlider*>(target)) {
       if (!isNumber) return Fail(line, "\"" + value.toStdString() + "\" is not a number"), true;
       sl->setValue(n);
+    } else if (auto* tw = qobject_cast<QTabWidget*>(target)) {
+      int index = -1;
+      for (int i = 0; i < tw->count(); ++i)
+        if (tw->tabText(i).remove('&') == value) index = i;
+      if (index < 0 && isNumber && n >= 0 && n < tw->count()) index = n;
+      if (index < 0) return Fail(line, "the pages \"" + w[0] + "\" have no page \"" + value.toStdString() + "\""), true;
+      tw->setCurrentIndex(index);
     } else {
       return Fail(line, "the widget \"" + w[0] + "\" (" + target->metaObject()->className() + ") takes no value"), true;
     }

@@ -9,7 +9,8 @@
 //                            widget with the focus (the active window when none has it)
 //   text STRING              the characters of STRING typed into the widget with the focus
 //   set NAME VALUE           a spin box, combo box (item text or number), check box (0 or 1),
-//                            line edit or slider of that object name takes VALUE
+//                            line edit, slider or page control (page caption without "&" or
+//                            number) of that object name takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
 //   drag-hex C1 R1 C2 R2     a drag on the map view from one hex to another
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to

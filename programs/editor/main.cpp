@@ -24,6 +24,8 @@
 #include "editor/ui/EdGameMode.h"
 #include "editor/ui/EdScriptSupportCommands.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdTabs.h"
+#include "engine/world/UCreation.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "editor/main/EdWorld.h"
@@ -98,6 +100,17 @@ int main(int argc, char** argv) {
     zk::ed::InstallGameMode(main, view);
     zk::ed::InstallScriptSupportCommands(main);
     view->AdoptWindowControls(&main);
+    // The tool pages, and what a tool's click changed shown on them.
+    zk::ed::InstallEditorTabs(main, {[view] { view->Redraw(); }, [view](int c, int r) {
+                                       view->CenterViewOnHex(c, r);
+                                       view->Redraw();
+                                     }});
+    view->onToolClick = [&main] {
+      // A refusal of the world's checks goes to the error bar.
+      if (!zk::CreationErrorText.empty()) main.ShowLastError(QString::fromStdString(zk::CreationErrorText));
+      zk::CreationErrorText.clear();
+      zk::ed::RefreshEditorTabs();
+    };
     // What the window reads of the open map.
     zk::ed::TEdMapAccess access;
     access.mapExists = [] { return zk::CurrentMap != nullptr; };
@@ -129,7 +142,9 @@ int main(int argc, char** argv) {
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
     zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
-      return view->OpenMission(name, error);
+      const bool opened = view->OpenMission(name, error);
+      if (opened) zk::ed::EditorTabsMapOpened();
+      return opened;
     });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
@@ -141,6 +156,7 @@ int main(int argc, char** argv) {
             return;
           }
           zk::ed::EditorState().CurrentMission = name;
+          zk::ed::EditorTabsMapOpened();
           main.EnableMapCommands();
           main.UpdateModeMenus();
           main.UpdateCaption();

@@ -68,6 +68,32 @@ class TEditorPlayTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // The mission folder saved under mods, packed as Missions\_test\NAME into the game's last
+  // archive, played 300 ticks by `zktool sim`; its output, empty with the failure recorded when the
+  // archive could not be built or the simulation failed.
+  std::string PlaySavedMission(const std::filesystem::path& mission, const std::string& name) {
+    namespace sfs = std::filesystem;
+    const sfs::path packed = dir_ / "packed";
+    sfs::create_directories(packed / "Missions" / "_test");
+    sfs::copy(mission, packed / "Missions" / "_test" / name);
+    sfs::remove(game_ / "data5.zkp");
+    int code = 0;
+    const std::string pack = RunShellCommand(std::string(ZK_TOOL_PATH) + " pak build " + packed.string() + " " +
+                                                 (game_ / "data5.zkp").string() + " 2>&1",
+                                             code);
+    if (code != 0) {
+      ADD_FAILURE() << pack;
+      return {};
+    }
+    const std::string sim = RunShellCommand(std::string(ZK_TOOL_PATH) + " sim '_test\\" + name + "' --game " +
+                                                game_.string() + " --ticks 300 2>&1",
+                                            code);
+    if (code != 0) {
+      ADD_FAILURE() << sim;
+      return {};
+    }
+    return sim;
+  }
   std::filesystem::path dir_, game_;
   int runs_ = 0;
 };

@@ -1,0 +1,162 @@
+#include "editor/main/EdAreaTab.h"
+
+#include <cstdio>
+
+#include "engine/foundation/SRound.h"
+#include "engine/foundation/URandom.h"
+#include "engine/world/UAreas.h"
+#include "engine/world/U_Map.h"
+
+namespace zk::editor {
+
+TAreaTabState& AreaTab() {
+  static TAreaTabState s;
+  return s;
+}
+
+void ResetAreaTab() { AreaTab() = {}; }
+
+int32_t RandomAreaColour() {
+  const int a = RandomStream2(240);
+  const int s = a / 80, t = (s + 1) % 3;  // channels 0 red, 1 green, 2 blue
+  const int c = a % 80;
+  int ch[3] = {0, 0, 0};
+  if (c < 40) {
+    ch[s] = 255;
+    ch[t] = RoundHalfEven(c * 6.375);
+  } else {
+    ch[s] = RoundHalfEven((80 - c) * 6.375);
+    ch[t] = 255;
+  }
+  return ch[0] | ch[1] << 8 | ch[2] << 16;
+}
+
+namespace {
+int Digit(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; }
+bool Valid(int n) { return n >= 1 && n <= AreaCount && Areas[n]; }
+}  // namespace
+
+void ClearAreaShortcut(int n) {
+  if (!Valid(n)) return;
+  const int d = Digit(Areas[n]->shortcut);
+  if (d < 0) return;
+  AreaShortcuts[d] = 0;
+  Areas[n]->shortcut = ' ';
+}
+
+void SetAreaShortcut(int n, char ch) {
+  if (!Valid(n) || Areas[n]->shortcut == ch) return;
+  if (ch != ' ' && Digit(ch) < 0) return;
+  ClearAreaShortcut(n);
+  Areas[n]->shortcut = ch;
+  const int d = Digit(ch);
+  if (d < 0) return;
+  const int owner = AreaShortcuts[d];
+  if (Valid(owner) && owner != n) Areas[owner]->shortcut = ' ';
+  AreaShortcuts[d] = n;
+}
+
+std::string AreaNameFor(int counter) {
+  char text[24];
+  std::snprintf(text, sizeof text, "Area%02d", counter);
+  return text;
+}
+
+THexSet AreaHexes(int n) {
+  THexSet s;
+  if (!Valid(n) || !Areas[n]->cells) return s;
+  const TAreaBitmap& b = *Areas[n]->cells;
+  s.firstColumn = b.x0;
+  s.firstRow = b.y0;
+  s.width = b.width;
+  s.height = b.height;
+  s.cells.resize(size_t(b.width) * size_t(b.height));
+  for (size_t i = 0; i < s.cells.size() && i < b.cells.size(); ++i) s.cells[i] = b.cells[i] & 1;
+  return s;
+}
+
+void SetAreaHexes(int n, const THexSet& s) {
+  if (!Valid(n)) return;
+  auto* b = new TAreaBitmap;
+  b->x0 = s.firstColumn;
+  b->y0 = s.firstRow;
+  b->width = s.width;
+  b->height = s.height;
+  b->cells.resize(s.cells.size());
+  for (size_t i = 0; i < s.cells.size(); ++i) b->cells[i] = s.cells[i] & 1;
+  delete Areas[n]->cells;
+  Areas[n]->cells = b;
+  RecomputeAreaBounds(n);
+}
+
+int AddNewArea() {
+  if (AreaCount >= kMaxAreas) return 0;
+  TAreaTabState& st = AreaTab();
+  ++st.nameCounter;
+  const int n = AddArea(AreaNameFor(st.nameCounter), RandomAreaColour(), 0, true, ' ', nullptr);
+  static constexpr char kOrder[] = "1234567890";
+  for (const char* c = kOrder; *c; ++c)
+    if (AreaShortcuts[*c - '0'] == 0) {
+      SetAreaShortcut(n, *c);
+      break;
+    }
+  SetAreaHexes(n, CaptureSelection());
+  st.activeArea = n;
+  RemarkAreas();
+  return n;
+}
+
+void DeleteActiveArea() {
+  TAreaTabState& st = AreaTab();
+  if (!Valid(st.activeArea)) return;
+  FreeArea(st.activeArea);
+  if (st.activeArea > AreaCount) --st.activeArea;
+  // The grid then shows the last area.
+  st.activeArea = AreaCount;
+  RemarkAreas();
+}
+
+void SelectActiveArea(int mode) {
+  const int n = AreaTab().activeArea;
+  if (!Valid(n)) return;
+  if (mode == kSelectReplace) ClearSelection();
+  CombineIntoSelection(AreaHexes(n), mode == kSelectReplace ? kSelectAdd : mode);
+}
+
+void ModifyActiveArea(int mode) {
+  const int n = AreaTab().activeArea;
+  if (!Valid(n)) return;
+  if (mode == kSelectReplace) {
+    SetAreaHexes(n, CaptureSelection());
+  } else {
+    const THexSet saved = CaptureSelection();
+    ApplyToSelection(AreaHexes(n));
+    CombineIntoSelection(saved, mode);
+    SetAreaHexes(n, CaptureSelection());
+    ApplyToSelection(saved);
+  }
+  RemarkAreas();
+}
+
+void ToggleAreaVisible(int n, bool alt) {
+  if (!Valid(n)) return;
+  if (!alt) {
+    Areas[n]->visible = !Areas[n]->visible;
+    return;
+  }
+  bool onlyThis = Areas[n]->visible;
+  for (int k = 1; k <= AreaCount; ++k)
+    if (k != n && Areas[k]->visible) onlyThis = false;
+  for (int k = 1; k <= AreaCount; ++k) Areas[k]->visible = onlyThis || k == n;
+}
+
+void ShowAllAreas(bool visible) {
+  for (int k = 1; k <= AreaCount; ++k) Areas[k]->visible = visible;
+}
+
+void RemarkAreas() {
+  ForEachMapHex([](int x, int y) { HexAt(x, y).areaColour = 0; });
+  MarkAllAreas();
+}
+
+}  // namespace zk::editor
