@@ -116,8 +116,8 @@ int32_t KindOfWord(const std::string& w) {
   return 0;
 }
 const char* WordOfKind(int32_t kind) {
-  static const char* const kKinds[] = {"other", "terrain", "grass", "tree", "single_tree", "boulder", "human", "vehicle", "building"};
-  return kind >= 0 && kind <= 8 ? kKinds[kind] : "other";
+  static const char* const kKinds[] = {"\"\"", "terrain", "grass", "tree", "single_tree", "boulder", "human", "vehicle", "building"};
+  return kind >= 0 && kind <= 8 ? kKinds[kind] : kKinds[0];
 }
 
 std::string QuotedIfNeeded(const std::string& text) {
@@ -282,7 +282,8 @@ std::string WriteColourProfile(const TColourProfile& profile) {
     if (block.conditions.empty() && block.actions.empty()) continue;
     if (!first) out += "new\n";
     first = false;
-    if (block.actions.empty()) continue;
+    // A command's conditions are kept while it has no actions yet (the game skips such a
+    // command); an unknown keyword is written as an empty word, so that it reads back as one.
     for (const auto& c : block.conditions) {
       out += "?";
       if (c.notFlag) out += " not";
@@ -292,7 +293,7 @@ std::string WriteColourProfile(const TColourProfile& profile) {
         case kCondIndex: out += " index " + std::to_string(c.n1); break;
         case kCondInident: out += " inident " + cp::QuotedIfNeeded(c.text); break;
         case kCondIdent: out += " ident " + cp::QuotedIfNeeded(c.text); break;
-        default: break;
+        default: out += " \"\""; break;
       }
       out += "\n";
     }
@@ -310,7 +311,7 @@ std::string WriteColourProfile(const TColourProfile& profile) {
           out += " add " + std::to_string(a.n1) + " " + hex;
           break;
         }
-        default: break;
+        default: out += " \"\""; break;
       }
       out += "\n";
     }
