@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <map>
 
+#include "editor/ui/EdColourDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdScriptWindow.h"
 
@@ -73,6 +75,14 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
       {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
       {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
+      {"TFNewMap", [](TFEdMain& m) -> QWidget* { return new TFNewMap(&m); }},
+      {"TFMapOpt", [](TFEdMain& m) -> QWidget* { return new TFMapOpt(&m); }},
+      {"TFTech", [](TFEdMain& m) -> QWidget* { return new TFTech(&m); }},
+      {"TFAttitudes", [](TFEdMain& m) -> QWidget* { return new TFAttitudes(&m); }},
+      {"TFConfigs", [](TFEdMain& m) -> QWidget* { return new TFConfigs(&m); }},
+      {"TFConfigsInt", [](TFEdMain& m) -> QWidget* { return new TFConfigsInt(&m); }},
+      {"TFEdConfCond", [](TFEdMain& m) -> QWidget* { return new TFEdConfCond(&m); }},
+      {"TFEdConfAct", [](TFEdMain& m) -> QWidget* { return new TFEdConfAct(&m); }},
   };
   return kFactories;
 }

@@ -284,6 +284,26 @@ bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
   }
 }
 
+bool TEditorMapView::NewMap(int width, int height, std::string& error) {
+  try {
+    ze::EditMode = true;
+    InitGameSessionData();
+    LoadGameSpriteSets();
+    ze::CreateEmptyMap(width, height);
+    RebuildBuffer();
+    fogOff = 2;
+    EditorState().EditMode = true;
+    ze::PrepareEditorWorldDrawing();
+    ViewOrigin = {CurrentMap->pixelBounds.Left, CurrentMap->pixelBounds.Top};
+    SyncScrollBars();
+    Redraw();
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
 void TEditorMapView::resizeEvent(QResizeEvent*) { LayOut(); }
 
 void TEditorMapView::LayOut() {

@@ -22,6 +22,7 @@
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "engine/foundation/UGameState.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
       return view->OpenMission(name, error);
     });
+    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)
