@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
+#include "editor/tools/EdExports.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -42,6 +44,7 @@
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/USight.h"
+#include "engine/world/U_Map.h"
 #include "platform/fs/FileSystem.h"
 
 namespace zk::ed {
@@ -848,6 +851,78 @@ bool TFAttitudes::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// ---- Exports -----------------------------------------------------------------------------------
+
+namespace {
+
+QImage ExportImage(const TRgbPicture& p) {
+  QImage image(p.width, p.height, QImage::Format_RGB32);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) image.setPixel(x, y, 0xFF000000u | p.At(x, y));
+  return image;
+}
+
+std::string MissionShortName() {
+  std::string name = EditorState().CurrentMission;
+  if (const size_t cut = name.find_last_of('\\'); cut != std::string::npos) name = name.substr(cut + 1);
+  return name.empty() ? "map" : name;
+}
+
+void SaveExport(const QImage& image, const QString& path) {
+  if (!image.save(path, "BMP")) throw std::runtime_error("Cannot write to file " + path.toStdString());
+}
+
+}  // namespace
+
+void InstallExportCommands(TFEdMain& main) {
+  main.SetHandler("IExportHeightMapClick", [&main] {
+    if (!CurrentMap) return;
+    QDialog dialog(&main);
+    dialog.setObjectName("FExpHeight");
+    dialog.setWindowTitle("Export Height Map");
+    auto* layout = new QVBoxLayout(&dialog);
+    const QImage image = ExportImage(DrawHeightMap());
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName("Image1");
+    picture->setPixmap(QPixmap::fromImage(image.scaled(320, 320, Qt::KeepAspectRatio)));
+    layout->addWidget(picture);
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel("Path:", &dialog));
+    auto* path = new QLineEdit(MissionText(EditorState().ExportPath), &dialog);
+    path->setObjectName("EdPath");
+    row->addWidget(path, 1);
+    auto* browse = Button(&dialog, "BtnBrowse", "&Browse");
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout();
+    auto* exportButton = Button(&dialog, "BtnExport", "&Export");
+    exportButton->setDefault(true);
+    auto* cancel = Button(&dialog, "BtnCancel", "Cancel");
+    buttons->addStretch(1);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, path] {
+      const QString folder = QFileDialog::getExistingDirectory(&dialog, "Browse", path->text());
+      if (!folder.isEmpty()) path->setText(folder);
+    });
+    QObject::connect(exportButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (main.ShowModal(dialog) != QDialog::Accepted) return;
+    EditorState().ExportPath = path->text().toStdString();
+    main.StoreExportPath();
+    SaveExport(image, path->text() + "/" + MissionText(MissionShortName()) + "_vysky.bmp");
+  });
+  main.SetHandler("ExportWaterHeightMap1Click", [&main] {
+    if (!CurrentMap) return;
+    const QString file = QFileDialog::getSaveFileName(&main, "Export WaterImage",
+                                                      MissionText(MissionShortName() + "_water.bmp"), "BMP (*.bmp)");
+    if (file.isEmpty()) return;
+    // The map keeps no water levels of its own here: every hex is dry.
+    SaveExport(ExportImage(DrawWaterDepthMap([](int, int) { return 0; })), file);
+  });
 }
 
 }  // namespace zk::ed

@@ -30,6 +30,9 @@ class TFEdMain;
 using TNewMapInView = std::function<bool(int width, int height, std::string& error)>;
 void SetNewMapInView(TNewMapInView make);
 
+// The export commands of the Files menu: Export Height Map and Export Water Height Map.
+void InstallExportCommands(TFEdMain& main);
+
 class TFNewMap : public QDialog {
   Q_OBJECT
 

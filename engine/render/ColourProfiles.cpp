@@ -121,7 +121,8 @@ const char* WordOfKind(int32_t kind) {
 }
 
 std::string QuotedIfNeeded(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= ' ' || c == '"'; });
+  if (!text.empty() && plain) return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"')

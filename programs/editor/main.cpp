@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
       return view->OpenMission(name, error);
     });
+    zk::ed::InstallExportCommands(main);
     zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)

@@ -64,12 +64,16 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "set CBCond type\nset CBValue terrain\nclick BtnOk\nwait 100\nclick BtnActAdd\nwait 100\n"
       "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nwait 100\ntree configs.txt\nshot configs.png FConfigsInt\n"
       "click BtnSave\nanswer Yes\nwait 200\nclick BtnCancel\nwait 100\n"
-      "menu Files|Save\nwait 300\nshot saved.png\n",
+      "menu Files|Save\nwait 300\nshot saved.png\n"
+      // The relief of the new (flat) map as a picture in the working folder.
+      "menu Files|Export Height Map\nwait 100\nset EdPath .\nclick BtnExport\nwait 100\n",
       code);
   ASSERT_EQ(code, 0) << out;
   const sfs::path mission = game_ / "mods" / "colours" / "Missions" / "__AR" / "Dunes";
   for (const char* name : {"description.txt", "map.txt", "map.bin", "nodes.bin", "colors.txt"})
     ASSERT_TRUE(sfs::exists(mission / name)) << name << "\n" << out;
+  // (a relative path is taken from the working folder, the mod's)
+  EXPECT_GT(sfs::file_size(game_ / "mods" / "colours" / "Dunes_vysky.bmp"), 1000u) << out;
   // The rule editor worked on the mission's own profile.
   EXPECT_NE(Read("configs.txt").find("FConfigsInt TFConfigsInt"), std::string::npos);
   EXPECT_NE(Read("configs.txt").find("\"Local configs: default\""), std::string::npos);
