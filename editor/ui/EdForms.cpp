@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 
+#include "editor/ui/EdCampSaveDialogs.h"
 #include "editor/ui/EdColourDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
@@ -83,6 +84,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFConfigsInt", [](TFEdMain& m) -> QWidget* { return new TFConfigsInt(&m); }},
       {"TFEdConfCond", [](TFEdMain& m) -> QWidget* { return new TFEdConfCond(&m); }},
       {"TFEdConfAct", [](TFEdMain& m) -> QWidget* { return new TFEdConfAct(&m); }},
+      {"TFCampSave", [](TFEdMain& m) -> QWidget* { return new TFCampSave(&m); }},
+      {"TFCampSaveInspect", [](TFEdMain& m) -> QWidget* { return new TFCampSaveInspect(&m); }},
   };
   return kFactories;
 }

@@ -120,18 +120,8 @@ const char* WordOfKind(int32_t kind) {
   return kind >= 0 && kind <= 8 ? kKinds[kind] : kKinds[0];
 }
 
-std::string QuotedIfNeeded(const std::string& text) {
-  const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= ' ' || c == '"'; });
-  if (!text.empty() && plain) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"')
-      out += "&\"";
-    else
-      out += c;
-  }
-  return out + "\"";
-}
+// A text as one word of the file, quoted and escaped as the data-file writer does it.
+std::string QuotedIfNeeded(const std::string& text) { return DataWordText(text); }
 
 }  // namespace colourprofiles
 
@@ -221,7 +211,8 @@ std::unique_ptr<TColourProfile> ParseColourProfile(const std::string& bytes, con
       const bool condition = w == "?";
       tcolorcom c;
       std::string key = ReadDataWord(f);
-      while (key == "not") {
+      // Only conditions take "not"; after "!" it is an unknown keyword.
+      while (condition && key == "not") {
         c.notFlag = true;
         key = ReadDataWord(f);
       }
@@ -280,9 +271,12 @@ std::string WriteColourProfile(const TColourProfile& profile) {
   std::string out = "begin\n";
   bool first = true;
   for (const auto& block : profile.blocks) {
-    if (block.conditions.empty() && block.actions.empty()) continue;
-    if (!first) out += "new\n";
+    // Every command after the first starts with "new", also after an empty first one (which
+    // the reader makes anyway), so that no command merges into another.
+    const bool firstCommand = first;
     first = false;
+    if (block.conditions.empty() && block.actions.empty()) continue;
+    if (!firstCommand) out += "new\n";
     // A command's conditions are kept while it has no actions yet (the game skips such a
     // command); an unknown keyword is written as an empty word, so that it reads back as one.
     for (const auto& c : block.conditions) {

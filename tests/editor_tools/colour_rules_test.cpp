@@ -73,6 +73,12 @@ TEST(ColourRules, TheFilesExamplesAreWrittenAndReadBack) {
   ASSERT_EQ(back->blocks.size(), 2u);
   EXPECT_EQ(back->blocks[1].actions[0].n1, -40);
   EXPECT_TRUE(ParseColourProfile("begin ? not not index 2 ! sat 80 end", "c")->blocks[0].conditions[0].notFlag);
+  // After an empty first command the next one still starts with "new" and stays second.
+  TColourProfile second;
+  second.blocks = {{}, {{}, {Rule(kActContr, 120)}}};
+  EXPECT_EQ(WriteColourProfile(second), "begin\nnew\n ! contr 120\nend\n");
+  ASSERT_EQ(Reread(second)->blocks.size(), 2u);
+  EXPECT_TRUE(Reread(second)->blocks[0].actions.empty());
   // A command still without actions keeps its conditions; an unknown category is written as an
   // empty word and reads back as unknown.
   TColourProfile building;

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include "editor/tools/EdCampaignReport.h"
 #include "editor/tools/EdExports.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
+#include "engine/script/SCampaignVariables.h"
+#include "engine/session/UCampaignSaves.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::ed {
@@ -127,6 +130,43 @@ TEST_F(ExportMap, HeightAndWaterPictures) {
   }
   EXPECT_TRUE(flooded);
   EXPECT_EQ(PictureHash(water), 11940176837041326081ull) << "water picture";
+}
+
+}  // namespace
+}  // namespace zk::ed
+
+namespace zk::ed {
+namespace {
+
+TEST(CampaignSaves, LabelsQuestionsAndTheInspectorsReport) {
+  tcampsave root, a, b, c, continuation;
+  a.parent = &root;
+  a.rating = 2;
+  a.unloaded = 1;
+  EXPECT_EQ(CampaignNodeLabel(root), "");
+  EXPECT_EQ(CampaignNodeLabel(a), "!!*");
+  // A node with two descendants and the continuation node under it.
+  a.firstChild = &b;
+  b.parent = c.parent = continuation.parent = &a;
+  b.nextSibling = &c;
+  c.nextSibling = &continuation;
+  EXPECT_EQ(CollectBranchTitles(&a, &continuation).size(), 3u);
+  EXPECT_EQ(DeleteBranchQuestion(3), "Branch of story containing 3 items will be deleted.");
+  EXPECT_EQ(DeleteBranchQuestion(1), "Saved branch of the story be deleted.");
+
+  ReadCampaignStateText(
+      "VARIABLES 1\n  Supplies I 100\nCHARACTERS 3\n"
+      "  Scout 2\n    DEFINE\n      NAME \"Mara Venn\"\n    END_OF_DEFINE\n    DEAD\n"
+      "  Gone 1\n    DEAD\n"
+      "  Crew 2\n    DEFINE\n      NAME Cid\n    END_OF_DEFINE\n    DEFINE\n      NAME Dot\n    END_OF_DEFINE\nEND\n",
+      "state.txt", 1);
+  const TCampaignReport r = CampaignStateReport(1);
+  ASSERT_EQ(r.variables.size(), 1u);
+  EXPECT_EQ(r.variables[0].rfind("Supplies: ", 0), 0u) << r.variables[0];
+  EXPECT_EQ(r.alive, std::vector<std::string>{"Scout: Mara Venn"});
+  EXPECT_EQ(r.dead, std::vector<std::string>{"Gone"});
+  EXPECT_EQ(r.groups, (std::vector<std::string>{"Crew(2)", "   Cid", "   Dot"}));
+  ClearCampaignVariableSet(1);
 }
 
 }  // namespace

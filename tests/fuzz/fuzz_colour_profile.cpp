@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!profile || profile->blocks.empty()) abort();
+  // A text with a NUL character cannot be one word of the file (the reader ends there).
+  for (const auto& b : profile->blocks)
+    for (const auto& c : b.conditions)
+      if (c.text.find('\0') != std::string::npos) return 0;
   const auto again = zk::ParseColourProfile(zk::WriteColourProfile(*profile), "colors.txt");
   // Empty commands after the first go; every other command comes back the same.
   size_t j = 0;
