@@ -66,7 +66,9 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "click BtnSave\nanswer Yes\nwait 200\nclick BtnCancel\nwait 100\n"
       "menu Files|Save\nwait 300\nshot saved.png\n"
       // The relief of the new (flat) map as a picture in the working folder.
-      "menu Files|Export Height Map\nwait 100\nset EdPath .\nclick BtnExport\nwait 100\n",
+      "menu Files|Export Height Map\nwait 100\nset EdPath .\nclick BtnExport\nwait 100\n"
+      // A new folder of missions from the save-as dialog: its name stays inside Missions.
+      "menu Files|Save As\nwait 100\nclick BtnNewDir\nanswer ../Ex tra\nwait 100\ntree saveas.txt\nclick ButCancel\n",
       code);
   ASSERT_EQ(code, 0) << out;
   const sfs::path mission = game_ / "mods" / "colours" / "Missions" / "__AR" / "Dunes";
@@ -74,6 +76,10 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
     ASSERT_TRUE(sfs::exists(mission / name)) << name << "\n" << out;
   // (a relative path is taken from the working folder, the mod's)
   EXPECT_GT(sfs::file_size(game_ / "mods" / "colours" / "Dunes_vysky.bmp"), 1000u) << out;
+  EXPECT_TRUE(sfs::is_directory(game_ / "mods" / "colours" / "Missions" / "Ex tra")) << out;
+  EXPECT_FALSE(sfs::exists(game_ / "mods" / "colours" / "Ex tra"));
+  EXPECT_NE(Read("saveas.txt").find("EdDir QLineEdit"), std::string::npos);
+  EXPECT_NE(Read("saveas.txt").find("\"Ex tra\""), std::string::npos);
   // The rule editor worked on the mission's own profile.
   EXPECT_NE(Read("configs.txt").find("FConfigsInt TFConfigsInt"), std::string::npos);
   EXPECT_NE(Read("configs.txt").find("\"Local configs: default\""), std::string::npos);
