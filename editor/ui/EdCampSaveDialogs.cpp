@@ -14,6 +14,7 @@
 #include "editor/tools/EdCampaignReport.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "engine/session/UCampaignDefinition.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/session/UCampaignState.h"
@@ -23,12 +24,6 @@ namespace zk::ed {
 namespace {
 
 constexpr int kTreeX = 150, kTreeY = 50, kGrid = 24;
-
-QPushButton* CampButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
 
 QColor NodeFill(uint8_t state, const QPalette& palette) {
   switch (state) {
@@ -122,10 +117,10 @@ TFCampSave::TFCampSave(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addStretch(1);
   auto* row = new QHBoxLayout();
-  open_ = CampButton(this, "ButOpen", "&Open");
-  delete_ = CampButton(this, "ButDelete", "&Delete");
-  auto* cancel = CampButton(this, "ButCancel", "&Cancel");
-  auto* inspect = CampButton(this, "ButInspect", "&Inspect");
+  open_ = MakeNamedButton(this, "ButOpen", "&Open");
+  delete_ = MakeNamedButton(this, "ButDelete", "&Delete");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  auto* inspect = MakeNamedButton(this, "ButInspect", "&Inspect");
   for (QPushButton* b : {open_, delete_, cancel, inspect}) row->addWidget(b);
   layout->addLayout(row);
   connect(open_, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { Open(); }, this); });

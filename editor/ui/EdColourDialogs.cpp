@@ -30,6 +30,7 @@
 #include "editor/main/EdState.h"
 #include "editor/tools/EdColourRules.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "engine/render/UColors.h"
 #include "engine/render/UWorldFrame.h"
@@ -41,17 +42,11 @@ namespace {
 
 QString ColourText(const std::string& text) { return QString::fromStdString(text); }
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
 void AddOkCancelRow(QDialog& dialog, QVBoxLayout* layout) {
   auto* row = new QHBoxLayout();
-  auto* ok = NamedButton(&dialog, "BtnOk", "Ok");
+  auto* ok = MakeNamedButton(&dialog, "BtnOk", "Ok");
   ok->setDefault(true);
-  auto* cancel = NamedButton(&dialog, "BtnCancel", "Cancel");
+  auto* cancel = MakeNamedButton(&dialog, "BtnCancel", "Cancel");
   row->addStretch(1);
   row->addWidget(ok);
   row->addWidget(cancel);
@@ -188,11 +183,11 @@ TFEdConfAct::TFEdConfAct(QWidget* parent) : QDialog(parent) {
   auto* colourRow = new QHBoxLayout();
   auto* colourLabel = new QLabel("Color:", this);
   colourLabel->setObjectName("LabColor");
-  colour_ = NamedButton(this, "PanCol", "000000");
+  colour_ = MakeNamedButton(this, "PanCol", "000000");
   colourRow->addWidget(colourLabel);
   colourRow->addWidget(colour_);
   layout->addLayout(colourRow);
-  auto* defaults = NamedButton(this, "BtnDef1", "Default");
+  auto* defaults = MakeNamedButton(this, "BtnDef1", "Default");
   layout->addWidget(defaults);
   AddOkCancelRow(*this, layout);
   connect(command_, &QComboBox::currentIndexChanged, this, [this] { FollowChoice(!editing_); });
@@ -283,10 +278,10 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
   commands_->setObjectName("LBCommands");
   left->addWidget(commands_);
   auto* comButtons = new QHBoxLayout();
-  auto* comAdd = NamedButton(this, "BtnComAdd", "Add");
-  auto* comDel = NamedButton(this, "BtnComDel", "Delete");
-  auto* comUp = NamedButton(this, "BtnComUp", "Up");
-  auto* comDown = NamedButton(this, "BtnComDown", "Down");
+  auto* comAdd = MakeNamedButton(this, "BtnComAdd", "Add");
+  auto* comDel = MakeNamedButton(this, "BtnComDel", "Delete");
+  auto* comUp = MakeNamedButton(this, "BtnComUp", "Up");
+  auto* comDown = MakeNamedButton(this, "BtnComDown", "Down");
   comUp->hide();
   comDown->hide();
   for (auto* b : {comAdd, comDel, comUp, comDown}) comButtons->addWidget(b);
@@ -303,9 +298,9 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
   conditions_->setSelectionBehavior(QAbstractItemView::SelectRows);
   right->addWidget(conditions_);
   auto* condButtons = new QHBoxLayout();
-  auto* condAdd = NamedButton(this, "BtnCondAdd", "Add");
-  auto* condEdit = NamedButton(this, "BtnCondEdit", "Edit");
-  auto* condDel = NamedButton(this, "BtnCondDel", "Delete");
+  auto* condAdd = MakeNamedButton(this, "BtnCondAdd", "Add");
+  auto* condEdit = MakeNamedButton(this, "BtnCondEdit", "Edit");
+  auto* condDel = MakeNamedButton(this, "BtnCondDel", "Delete");
   for (auto* b : {condAdd, condEdit, condDel}) condButtons->addWidget(b);
   right->addLayout(condButtons);
   actions_ = new QTableWidget(0, 2, this);
@@ -317,11 +312,11 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
   actions_->setSelectionBehavior(QAbstractItemView::SelectRows);
   right->addWidget(actions_);
   auto* actButtons = new QHBoxLayout();
-  auto* actAdd = NamedButton(this, "BtnActAdd", "Add");
-  auto* actEdit = NamedButton(this, "BtnActEdit", "Edit");
-  auto* actDel = NamedButton(this, "BtnActDel", "Delete");
-  auto* actUp = NamedButton(this, "BtnActUp", "Up");
-  auto* actDown = NamedButton(this, "BtnActDown", "Down");
+  auto* actAdd = MakeNamedButton(this, "BtnActAdd", "Add");
+  auto* actEdit = MakeNamedButton(this, "BtnActEdit", "Edit");
+  auto* actDel = MakeNamedButton(this, "BtnActDel", "Delete");
+  auto* actUp = MakeNamedButton(this, "BtnActUp", "Up");
+  auto* actDown = MakeNamedButton(this, "BtnActDown", "Down");
   for (auto* b : {actAdd, actEdit, actDel, actUp, actDown}) actButtons->addWidget(b);
   right->addLayout(actButtons);
   lists->addLayout(right, 1);
@@ -350,10 +345,10 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
   previewButton_->setObjectName("SBPreview");
   previewButton_->setText("Preview");
   previewButton_->setCheckable(true);
-  auto* save = NamedButton(this, "BtnSave", "Save && use");
-  load_ = NamedButton(this, "BtnLoad", "Load");
-  delete_ = NamedButton(this, "BtnDelete", "Delete");
-  auto* cancel = NamedButton(this, "BtnCancel", "Cancel");
+  auto* save = MakeNamedButton(this, "BtnSave", "Save && use");
+  load_ = MakeNamedButton(this, "BtnLoad", "Load");
+  delete_ = MakeNamedButton(this, "BtnDelete", "Delete");
+  auto* cancel = MakeNamedButton(this, "BtnCancel", "Cancel");
   for (QWidget* b : std::initializer_list<QWidget*>{previewButton_, save, load_, delete_, cancel}) bottom->addWidget(b);
   layout->addLayout(bottom);
 
@@ -653,10 +648,10 @@ TFConfigs::TFConfigs(QWidget* parent) : TEdForm(parent) {
   memo_->setObjectName("Memo");
   layout->addWidget(memo_, 1);
   auto* bottom = new QHBoxLayout();
-  auto* save = NamedButton(this, "SaveBt", "&Save");
+  auto* save = MakeNamedButton(this, "SaveBt", "&Save");
   history_ = new QSlider(Qt::Horizontal, this);
   history_->setObjectName("Sc");
-  auto* del = NamedButton(this, "DeleteBt", "Delete");
+  auto* del = MakeNamedButton(this, "DeleteBt", "Delete");
   bottom->addWidget(save);
   bottom->addWidget(history_, 1);
   bottom->addWidget(del);

@@ -84,6 +84,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
  private:
   void LayOut();
+  // Loads the game data once, makes the map and shows it in edit mode; false with the error.
+  bool EnterEditMode(const std::function<void()>& makeMap, std::string& error);
   void SyncScrollBars();
   void RebuildBuffer();
   void Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at);

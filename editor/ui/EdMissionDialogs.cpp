@@ -57,12 +57,6 @@ TNewMapInView& NewMapInView() {
 
 QString MissionText(const std::string& text) { return QString::fromStdString(text); }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
 QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
   auto* s = new QSpinBox(parent);
   s->setObjectName(name);
@@ -102,6 +96,12 @@ std::string CommentsPath(const std::string& mission) {
 
 void SetNewMapInView(TNewMapInView make) { NewMapInView() = std::move(make); }
 
+QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  return b;
+}
+
 // ---- TFNewMap ----------------------------------------------------------------------------------
 
 TFNewMap::TFNewMap(QWidget* parent) : QDialog(parent) {
@@ -132,9 +132,9 @@ TFNewMap::TFNewMap(QWidget* parent) : QDialog(parent) {
   preview_->installEventFilter(this);
   layout->addWidget(preview_);
   auto* buttons = new QHBoxLayout();
-  auto* ok = Button(this, "ButOK", "&OK");
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
   ok->setDefault(true);
-  auto* cancel = Button(this, "ButCancel", "&Cancel");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -231,11 +231,11 @@ TFrmWizard::TFrmWizard(QWidget* parent) : QDialog(parent) {
   choice_[0]->setChecked(true);
   nation_[0]->setChecked(true);
   auto* buttons = new QHBoxLayout();
-  auto* tutorial = Button(this, "Button1", "Tutorial >>");
+  auto* tutorial = MakeNamedButton(this, "Button1", "Tutorial >>");
   tutorial->setEnabled(false);
-  auto* ok = Button(this, "Button2", "Ok");
+  auto* ok = MakeNamedButton(this, "Button2", "Ok");
   ok->setDefault(true);
-  auto* close = Button(this, "Button4", "Close");
+  auto* close = MakeNamedButton(this, "Button4", "Close");
   buttons->addWidget(tutorial);
   buttons->addStretch(1);
   buttons->addWidget(ok);
@@ -366,7 +366,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   for (int s = 0; s < 8; ++s) {
     sides_[s] = new QCheckBox(QString("Side %1").arg(s + 1), misc);
     sides_[s]->setObjectName(QString("ChBSide%1").arg(s + 1));
-    fogButtons_[s] = Button(misc, "", "");
+    fogButtons_[s] = MakeNamedButton(misc, "", "");
     fogButtons_[s]->setObjectName(QString("ButFog%1").arg(s + 1));
     m->addWidget(sides_[s], 3 + s, 0);
     m->addWidget(fogButtons_[s], 3 + s, 1);
@@ -390,7 +390,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   m->addWidget(new QLabel("Waves 1", misc), 15, 0);
   waveCount_ = Spin(misc, "SEdWaveCol1", 1, 1000, 3);
   m->addWidget(waveCount_, 15, 1);
-  auto* defWater = Button(misc, "Button3", "Def Water Col");
+  auto* defWater = MakeNamedButton(misc, "Button3", "Def Water Col");
   m->addWidget(defWater, 16, 0);
   connect(defWater, &QPushButton::clicked, this, [] {
     MapValues.waterColour2 = ColourRef(181, 231, 222);
@@ -404,9 +404,9 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   animations_ = new QListWidget(ga);
   animations_->setObjectName("GA_list");
   g->addWidget(animations_, 0, 0, 5, 1);
-  auto* gaNew = Button(ga, "GA_new", "new");
-  auto* gaDel = Button(ga, "GA_del", "delete");
-  auto* gaBrowse = Button(ga, "GA_browse", "B");
+  auto* gaNew = MakeNamedButton(ga, "GA_new", "new");
+  auto* gaDel = MakeNamedButton(ga, "GA_del", "delete");
+  auto* gaBrowse = MakeNamedButton(ga, "GA_browse", "B");
   animSlot_ = new QLabel("-", ga);
   animSlot_->setObjectName("GA_cl");
   animFile_ = new QLabel("no file", ga);
@@ -501,8 +501,8 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   pages->addTab(desc, "&Description");
 
   auto* buttons = new QHBoxLayout();
-  auto* cancel = Button(this, "ButCancel", "&Cancel");
-  auto* accept = Button(this, "ButAccept", "&Accept");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  auto* accept = MakeNamedButton(this, "ButAccept", "&Accept");
   buttons->addStretch(1);
   buttons->addWidget(cancel);
   buttons->addWidget(accept);
@@ -644,7 +644,7 @@ TFTech::TFTech(QWidget* parent) : QDialog(parent) {
   const char* const allNames[] = {"ButDisableAll", "ButEnableAll", "ButInventAll"};
   const char* const allTexts[] = {"Disable All", "Enable All", "Invent All"};
   for (int tag = 1; tag <= 3; ++tag) {
-    auto* b = Button(this, allNames[tag - 1], allTexts[tag - 1]);
+    auto* b = MakeNamedButton(this, allNames[tag - 1], allTexts[tag - 1]);
     if (tag == 3) inventAll_ = b;
     buttons->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, tag] {
@@ -653,8 +653,8 @@ TFTech::TFTech(QWidget* parent) : QDialog(parent) {
       ShowPage();
     });
   }
-  auto* up = Button(this, "ButConU", "Consistent upgrade");
-  auto* down = Button(this, "ButConD", "Consistent downgrade");
+  auto* up = MakeNamedButton(this, "ButConU", "Consistent upgrade");
+  auto* down = MakeNamedButton(this, "ButConD", "Consistent downgrade");
   buttons->addWidget(up);
   buttons->addWidget(down);
   auto consistent = [this](bool upgrade) {
@@ -668,8 +668,8 @@ TFTech::TFTech(QWidget* parent) : QDialog(parent) {
   };
   connect(up, &QPushButton::clicked, this, consistent(true));
   connect(down, &QPushButton::clicked, this, consistent(false));
-  auto* ok = Button(this, "ButOK", "&OK");
-  auto* cancel = Button(this, "ButCancel", "&Cancel");
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
   buttons->addStretch(1);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -773,12 +773,12 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   grid_->installEventFilter(this);
   layout->addWidget(grid_, 1);
   auto* row = new QHBoxLayout();
-  auto* reset = Button(this, "ButReset", "&Reset");
+  auto* reset = MakeNamedButton(this, "ButReset", "&Reset");
   symmetrical_ = new QCheckBox("Symmetrical attitudes", this);
   symmetrical_->setObjectName("CheckBox1");
   symmetrical_->setChecked(true);
-  auto* ok = Button(this, "ButOK", "&OK");
-  auto* cancel = Button(this, "ButCancel", "&Cancel");
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
   row->addWidget(reset);
   row->addWidget(symmetrical_);
   row->addStretch(1);
@@ -893,13 +893,13 @@ void InstallExportCommands(TFEdMain& main) {
     auto* path = new QLineEdit(MissionText(EditorState().ExportPath), &dialog);
     path->setObjectName("EdPath");
     row->addWidget(path, 1);
-    auto* browse = Button(&dialog, "BtnBrowse", "&Browse");
+    auto* browse = MakeNamedButton(&dialog, "BtnBrowse", "&Browse");
     row->addWidget(browse);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout();
-    auto* exportButton = Button(&dialog, "BtnExport", "&Export");
+    auto* exportButton = MakeNamedButton(&dialog, "BtnExport", "&Export");
     exportButton->setDefault(true);
-    auto* cancel = Button(&dialog, "BtnCancel", "Cancel");
+    auto* cancel = MakeNamedButton(&dialog, "BtnCancel", "Cancel");
     buttons->addStretch(1);
     buttons->addWidget(exportButton);
     buttons->addWidget(cancel);

@@ -26,6 +26,9 @@ namespace zk::ed {
 
 class TFEdMain;
 
+// A push button with an object name.
+QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption);
+
 // Makes an empty map of that size in the map view (edit mode); false with the error.
 using TNewMapInView = std::function<bool(int width, int height, std::string& error)>;
 void SetNewMapInView(TNewMapInView make);
