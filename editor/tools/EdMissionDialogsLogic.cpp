@@ -1,6 +1,7 @@
 #include "editor/tools/EdMissionDialogsLogic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zk::ed {
 
@@ -102,6 +103,22 @@ uint8_t GrassDensityStep(uint8_t grass, bool up) {
 
 int InfoNumberMode(bool shown, bool zeros, bool hexadecimal) {
   return shown ? (zeros ? 1 : 0) + (hexadecimal ? 2 : 0) : -1;
+}
+
+TWindGraphStep WindGraphStep(int& pageOffset, int width, int height, int tick, double wind, double gust, int nextStep) {
+  TWindGraphStep s;
+  s.x = tick - pageOffset;
+  if (width > 0 && s.x >= width) {
+    s.newPage = true;
+    pageOffset += width * ((s.x / width));
+    s.x = tick - pageOffset;
+  }
+  s.ySum = height - int(std::lround(wind + gust)) - 1;
+  s.yGust = height - int(std::lround(gust)) - 1;
+  s.yWind = height - int(std::lround(wind)) - 1;
+  s.windStep = tick == nextStep;
+  s.value = std::to_string(std::lround(wind)) + "  " + std::to_string(std::lround(gust));
+  return s;
 }
 
 }  // namespace zk::ed

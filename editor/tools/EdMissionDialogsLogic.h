@@ -52,4 +52,15 @@ uint8_t GrassDensityStep(uint8_t grass, bool up);
 int InfoNumberMode(bool shown, bool zeros, bool hexadecimal);
 extern const char* const kHexInfoKinds[19];
 
+// The wind graph: the points of one step (y from the top, the graph `height` high) and whether
+// the page is full and starts again (black, guide lines) with the offset moved on.
+struct TWindGraphStep {
+  bool newPage = false;
+  int x = 0;
+  int ySum = 0, yGust = 0, yWind = 0;
+  bool windStep = false;  // the wind point is white at a wind step, else red
+  std::string value;       // round(wind), two blanks, round(gust)
+};
+TWindGraphStep WindGraphStep(int& pageOffset, int width, int height, int tick, double wind, double gust, int nextStep);
+
 }  // namespace zk::ed

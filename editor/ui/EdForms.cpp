@@ -10,6 +10,7 @@
 
 #include "editor/ui/EdCampSaveDialogs.h"
 #include "editor/ui/EdColourDialogs.h"
+#include "editor/ui/EdDevelopDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
@@ -84,6 +85,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFConfigsInt", [](TFEdMain& m) -> QWidget* { return new TFConfigsInt(&m); }},
       {"TFEdConfCond", [](TFEdMain& m) -> QWidget* { return new TFEdConfCond(&m); }},
       {"TFEdConfAct", [](TFEdMain& m) -> QWidget* { return new TFEdConfAct(&m); }},
+      {"TFDevelop", [](TFEdMain& m) -> QWidget* { return new TFDevelop(&m); }},
+      {"TFWind", [](TFEdMain& m) -> QWidget* { return new TFWind(&m); }},
       {"TFCampSave", [](TFEdMain& m) -> QWidget* { return new TFCampSave(&m); }},
       {"TFCampSaveInspect", [](TFEdMain& m) -> QWidget* { return new TFCampSaveInspect(&m); }},
   };

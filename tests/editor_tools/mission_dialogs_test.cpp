@@ -171,3 +171,26 @@ TEST(CampaignSaves, LabelsQuestionsAndTheInspectorsReport) {
 
 }  // namespace
 }  // namespace zk::ed
+
+namespace zk::ed {
+namespace {
+
+TEST(WindGraph, PointsAndPages) {
+  int offset = 0;
+  TWindGraphStep s = WindGraphStep(offset, 665, 105, 10, 52.4, 24.6, 10);
+  EXPECT_FALSE(s.newPage);
+  EXPECT_EQ(s.x, 10);
+  EXPECT_EQ(s.ySum, 105 - 77 - 1);
+  EXPECT_EQ(s.yWind, 105 - 52 - 1);
+  EXPECT_TRUE(s.windStep);
+  EXPECT_EQ(s.value, "52  25");
+  // Past the right edge a new page starts and the points begin at its left again.
+  s = WindGraphStep(offset, 665, 105, 670, 10, 0, 0);
+  EXPECT_TRUE(s.newPage);
+  EXPECT_EQ(offset, 665);
+  EXPECT_EQ(s.x, 5);
+  EXPECT_FALSE(WindGraphStep(offset, 665, 105, 700, 10, 0, 0).newPage);
+}
+
+}  // namespace
+}  // namespace zk::ed
