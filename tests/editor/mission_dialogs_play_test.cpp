@@ -59,7 +59,10 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "set CBAuthor Designer\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nwait 100\n"
       // Technologies: everything enabled, then made consistent.
       "menu Mission|Technologies\nwait 200\nclick ButEnableAll\nclick ButConD\nclick ButOK\nwait 100\n"
-      // The rule editor: one command, terrain at half brightness, saved and used.
+      // The text window (its menu item is hidden): a first version of the profile, kept in the history.
+      "show FConfigs\nwait 100\nset Memo begin ? type human ! all 90 end\nclick SaveBt\nwait 100\n"
+      "key escape\nwait 100\n"
+      // The rule editor starts from it: one more command, terrain at half brightness, saved and used.
       "menu Windows|Inter. configs Visible\nwait 200\nclick BtnComAdd\nclick BtnCondAdd\nwait 100\n"
       "set CBCond type\nset CBValue terrain\nclick BtnOk\nwait 100\nclick BtnActAdd\nwait 100\n"
       "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nwait 100\ntree configs.txt\nshot configs.png FConfigsInt\n"
@@ -89,7 +92,8 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
     s << in.rdbuf();
     return s.str();
   };
-  EXPECT_EQ(file("colors.txt"), "begin\n? type terrain\n ! all 50\nend\n");
+  EXPECT_EQ(file("Colors.00"), "begin ? type human ! all 90 end");
+  EXPECT_EQ(file("colors.txt"), "begin\n? type human\n ! all 90\nnew\n? type terrain\n ! all 50\nend\n");
   const std::string description = file("description.txt");
   EXPECT_NE(description.find("CAMPAIGN 2 3"), std::string::npos) << description;
   EXPECT_NE(description.find("AUTOR Designer"), std::string::npos) << description;
