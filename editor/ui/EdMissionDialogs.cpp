@@ -39,6 +39,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UEffects.h"
+#include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
@@ -86,6 +87,8 @@ QString SideName(int side) {
 
 // The comments file of a mission beside the game folder.
 std::string CommentsPath(const std::string& mission) {
+  // The mission's name stays a name below the comments folder.
+  if (!StaysInGameFolder(mission)) throw std::runtime_error("The mission name '" + mission + "' leaves its folder");
   std::string path = fs::AddBackslash(fs::GameFolder()) + MissionCommentsFile(mission);
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -533,7 +536,7 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   input_->setText(MissionText(s.inputName));
   output_->setText(MissionText(s.outputName));
   comments_->clear();
-  if (!EditorState().CurrentMission.empty()) {
+  if (!EditorState().CurrentMission.empty() && StaysInGameFolder(EditorState().CurrentMission)) {
     std::vector<uint8_t> bytes;
     if (fs::ReadWholeFile(CommentsPath(EditorState().CurrentMission), bytes))
       comments_->setPlainText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
