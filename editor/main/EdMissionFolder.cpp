@@ -4,6 +4,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/tsoubor.h"
+#include "engine/render/ColourProfiles.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
@@ -194,6 +195,8 @@ void WriteMissionFolder(const TMissionPlace& place, const std::string& mission, 
   WriteFileReplacing(folder + "description.txt", MissionDescriptionText());
   WriteSourcesList(folder);
   WriteLibrarySourcesList(folder);
+  // The mission's colour profile, when one is loaded, goes with it (also under a new name).
+  if (MissionColourProfile) WriteFileReplacing(folder + "colors.txt", WriteColourProfile(*MissionColourProfile));
   if (!descriptionOnly && place.fogMode != 0 && place.warn) place.warn("Warning! Saved with open fog!");
 }
 

@@ -41,7 +41,7 @@ std::string SourcesListText(const std::vector<std::string>& markedModules);
 std::string LibrarySourcesListText(const std::vector<std::string>& libraries);
 
 // description.txt and, unless descriptionOnly, map.txt, map.bin and nodes.bin; then sources.txt
-// and libarysources.txt.
+// and libarysources.txt, and colors.txt when a mission colour profile is loaded.
 void WriteMissionFolder(const TMissionPlace& place, const std::string& mission, bool descriptionOnly);
 // Backs up an existing folder of the mission into the open mission's BACKUP slot first.
 void SaveMissionFolder(const TMissionPlace& place, const std::string& mission);

@@ -42,9 +42,10 @@ TGalleryLayout GalleryLayout(int clientWidth, int faces) {
   return g;
 }
 
-int GalleryFaceAt(int x, int y, int faces) {
-  if (x < 0 || y < 0 || x / 88 >= 5) return 0;
-  const int n = x / 88 + 5 * (y / 108) + 1;
+int GalleryFaceAt(int x, int y, int faces, int columns) {
+  if (columns < 1) columns = 1;
+  if (x < 0 || y < 0 || x / 88 >= columns) return 0;
+  const int n = x / 88 + columns * (y / 108) + 1;
   return n >= 1 && n <= faces ? n : 0;
 }
 

@@ -23,13 +23,13 @@ TMemReport MemReportLabels(int environmentCount, int unitCount);
 void MemReportRow(TMemReport& report, int row, long long bytes);
 
 // The face gallery: how many columns of 88 pixels fit the client width (at least 1), the
-// picture's size for `faces` faces, and the face (1-based) under a click (0 for none; five faces a
-// row as the window's width holds).
+// picture's size for `faces` faces, and the face (1-based) under a click (0 for none), with as
+// many faces a row as the layout drew.
 struct TGalleryLayout {
   int columns = 1, width = 0, height = 0;
 };
 TGalleryLayout GalleryLayout(int clientWidth, int faces);
-int GalleryFaceAt(int x, int y, int faces);
+int GalleryFaceAt(int x, int y, int faces, int columns);
 
 // The minimap's white corner marks around the view frame (left, top, right, bottom in minimap
 // pixels): eight filled rectangles (left, top, right, bottom).

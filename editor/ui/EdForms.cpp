@@ -8,9 +8,13 @@
 #include <QPointer>
 #include <map>
 
+#include "editor/ui/EdCampSaveDialogs.h"
+#include "editor/ui/EdColourDialogs.h"
+#include "editor/ui/EdDevelopDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "editor/ui/EdTabs.h"
@@ -76,6 +80,18 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
       {"TFGrassBrush", [](TFEdMain& m) -> QWidget* { return new TFGrassBrush(&m); }},
       {"TFGrassFilter", [](TFEdMain& m) -> QWidget* { return MakeGrassFilterWindow(m); }},
+      {"TFNewMap", [](TFEdMain& m) -> QWidget* { return new TFNewMap(&m); }},
+      {"TFMapOpt", [](TFEdMain& m) -> QWidget* { return new TFMapOpt(&m); }},
+      {"TFTech", [](TFEdMain& m) -> QWidget* { return new TFTech(&m); }},
+      {"TFAttitudes", [](TFEdMain& m) -> QWidget* { return new TFAttitudes(&m); }},
+      {"TFConfigs", [](TFEdMain& m) -> QWidget* { return new TFConfigs(&m); }},
+      {"TFConfigsInt", [](TFEdMain& m) -> QWidget* { return new TFConfigsInt(&m); }},
+      {"TFEdConfCond", [](TFEdMain& m) -> QWidget* { return new TFEdConfCond(&m); }},
+      {"TFEdConfAct", [](TFEdMain& m) -> QWidget* { return new TFEdConfAct(&m); }},
+      {"TFDevelop", [](TFEdMain& m) -> QWidget* { return new TFDevelop(&m); }},
+      {"TFWind", [](TFEdMain& m) -> QWidget* { return new TFWind(&m); }},
+      {"TFCampSave", [](TFEdMain& m) -> QWidget* { return new TFCampSave(&m); }},
+      {"TFCampSaveInspect", [](TFEdMain& m) -> QWidget* { return new TFCampSaveInspect(&m); }},
   };
   return kFactories;
 }

@@ -1,5 +1,7 @@
 #include "editor/ui/EdMain.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -915,7 +917,10 @@ void TFEdMain::InitEditor(const std::vector<std::string>& params) {
   StartGameTimer();
   UpdateCaption();
   initTimer_->start();
-  wizardTimer_->start();
+  // A map named on the command line is opened in place of the wizard.
+  const bool mapNamed =
+      std::any_of(params.begin(), params.end(), [](const std::string& p) { return p.rfind("MAP=", 0) == 0; });
+  if (!mapNamed) wizardTimer_->start();
 }
 
 void TFEdMain::closeEvent(QCloseEvent* event) {

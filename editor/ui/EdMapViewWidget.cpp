@@ -261,18 +261,30 @@ bool TEditorMapView::HasMap() const { return CurrentMap != nullptr && GetWorldLa
 QImage TEditorMapView::Picture() const { return image_->picture; }
 
 bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
+  return EnterEditMode(
+      [&] {
+        StartMission(name);
+        // While the designer edits, the fog is off; a save gives the mission its own fog back.
+        MissionFogChoice = fogOff;
+        EditorState().OpenMapName = name;
+      },
+      error);
+}
+
+bool TEditorMapView::NewMap(int width, int height, std::string& error) {
+  return EnterEditMode([&] { ze::CreateEmptyMap(width, height); }, error);
+}
+
+bool TEditorMapView::EnterEditMode(const std::function<void()>& makeMap, std::string& error) {
   try {
     ze::EditMode = true;
     InitGameSessionData();
     LoadGameSpriteSets();
     RebuildBuffer();
-    StartMission(name);
+    makeMap();
     RebuildBuffer();
-    // While the designer edits, the fog is off; a save gives the mission its own fog back.
-    MissionFogChoice = fogOff;
     fogOff = 2;
     EditorState().EditMode = true;
-    EditorState().OpenMapName = name;
     ze::PrepareEditorWorldDrawing();
     ViewOrigin = {CurrentMap->pixelBounds.Left, CurrentMap->pixelBounds.Top};
     SyncScrollBars();

@@ -58,6 +58,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
   // Opens a mission's map in edit mode (the game's loader, the fog off); false with the error.
   bool OpenMission(const std::string& name, std::string& error);
+  // Makes an empty map of width x height hexes in edit mode; false with the error.
+  bool NewMap(int width, int height, std::string& error);
   bool HasMap() const;
   // The hex under the mouse, reported on every move over the map.
   std::function<void(int column, int row)> onHexUnderCursor;
@@ -86,6 +88,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
  private:
   void LayOut();
+  // Loads the game data once, makes the map and shows it in edit mode; false with the error.
+  bool EnterEditMode(const std::function<void()>& makeMap, std::string& error);
   void SyncScrollBars();
   void RebuildBuffer();
   void Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at);

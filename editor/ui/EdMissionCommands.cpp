@@ -2,6 +2,7 @@
 
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
+#include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
@@ -10,6 +11,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <QDialog>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,23 @@ TFSaveAs::TFSaveAs(QWidget* parent) : QDialog(parent) {
   edName_ = new QLineEdit(this);
   edName_->setObjectName("EdName");
   layout->addWidget(edName_);
+  // A new folder of missions; its name is cleaned like a mission's, so it stays in Missions.
+  auto* newDir = new QPushButton("New directory", this);
+  newDir->setObjectName("BtnNewDir");
+  layout->addWidget(newDir);
+  connect(newDir, &QPushButton::clicked, this, [this] {
+    TFEdMain::RunGuarded(
+        [this] {
+          bool ok = false;
+          const QString answer = QInputDialog::getText(this, "New directory", "New directory: ", QLineEdit::Normal, "", &ok);
+          const std::string folder = CleanMissionName(answer.toStdString());
+          if (!ok || folder.empty()) return;
+          const std::string path = fs::AddBackslash(CurrentMissionPlace().root) + "Missions/" + folder;
+          if (!fs::DirExists(path) && !fs::ForceDirs(path)) throw std::runtime_error("Can't create " + path);
+          edDir_->setText(QString::fromStdString(folder));
+        },
+        this);
+  });
   AddOkCancel(*this, layout);
 }
 

@@ -9,6 +9,7 @@
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdPlay.h"
 #include "engine/foundation/PZerkInit.h"
@@ -51,9 +52,9 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   // 4. The windows before the main window; creating the selection window scans the mods.
   auto createMod = std::make_unique<TFrmCreateMod>();
   auto selectMod = std::make_unique<TFrmSelectMod>(*createMod, run.params);
-  auto wizard = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmWizard", nullptr, true));
+  auto wizard = std::make_unique<TFrmWizard>();
   auto identify = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmIdentify", nullptr, false));
-  for (QWidget* w : {static_cast<QWidget*>(selectMod.get()), static_cast<QWidget*>(createMod.get()), wizard.get(),
+  for (QWidget* w : {static_cast<QWidget*>(selectMod.get()), static_cast<QWidget*>(createMod.get()), static_cast<QWidget*>(wizard.get()),
                      identify.get()})
     NoteCreatedWindow(w);
   // 6. Without any mod the creation window comes first; the selection window follows either way.
@@ -78,6 +79,7 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   NoteCreatedWindow(main.get());
   if (play) play->SetMainWindow(main.get());
   main->Forms()["TFrmWizard"] = wizard.get();
+  main->showWizard = [w = wizard.get(), m = main.get()] { return w->Run(*m); };
   main->Forms()["TFrmIdentify"] = identify.get();
   main->Forms()["TFrmCreateMod"] = createMod.get();
   main->Forms()["TFGallery"] = new TFGallery(main.get());

@@ -116,21 +116,12 @@ int32_t KindOfWord(const std::string& w) {
   return 0;
 }
 const char* WordOfKind(int32_t kind) {
-  static const char* const kKinds[] = {"other", "terrain", "grass", "tree", "single_tree", "boulder", "human", "vehicle", "building"};
-  return kind >= 0 && kind <= 8 ? kKinds[kind] : "other";
+  static const char* const kKinds[] = {"\"\"", "terrain", "grass", "tree", "single_tree", "boulder", "human", "vehicle", "building"};
+  return kind >= 0 && kind <= 8 ? kKinds[kind] : kKinds[0];
 }
 
-std::string QuotedIfNeeded(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"')
-      out += "&\"";
-    else
-      out += c;
-  }
-  return out + "\"";
-}
+// A text as one word of the file, quoted and escaped as the data-file writer does it.
+std::string QuotedIfNeeded(const std::string& text) { return DataWordText(text); }
 
 }  // namespace colourprofiles
 
@@ -220,7 +211,8 @@ std::unique_ptr<TColourProfile> ParseColourProfile(const std::string& bytes, con
       const bool condition = w == "?";
       tcolorcom c;
       std::string key = ReadDataWord(f);
-      while (key == "not") {
+      // Only conditions take "not"; after "!" it is an unknown keyword.
+      while (condition && key == "not") {
         c.notFlag = true;
         key = ReadDataWord(f);
       }
@@ -279,10 +271,14 @@ std::string WriteColourProfile(const TColourProfile& profile) {
   std::string out = "begin\n";
   bool first = true;
   for (const auto& block : profile.blocks) {
-    if (block.conditions.empty() && block.actions.empty()) continue;
-    if (!first) out += "new\n";
+    // Every command after the first starts with "new", also after an empty first one (which
+    // the reader makes anyway), so that no command merges into another.
+    const bool firstCommand = first;
     first = false;
-    if (block.actions.empty()) continue;
+    if (block.conditions.empty() && block.actions.empty()) continue;
+    if (!firstCommand) out += "new\n";
+    // A command's conditions are kept while it has no actions yet (the game skips such a
+    // command); an unknown keyword is written as an empty word, so that it reads back as one.
     for (const auto& c : block.conditions) {
       out += "?";
       if (c.notFlag) out += " not";
@@ -292,7 +288,7 @@ std::string WriteColourProfile(const TColourProfile& profile) {
         case kCondIndex: out += " index " + std::to_string(c.n1); break;
         case kCondInident: out += " inident " + cp::QuotedIfNeeded(c.text); break;
         case kCondIdent: out += " ident " + cp::QuotedIfNeeded(c.text); break;
-        default: break;
+        default: out += " \"\""; break;
       }
       out += "\n";
     }
@@ -310,7 +306,7 @@ std::string WriteColourProfile(const TColourProfile& profile) {
           out += " add " + std::to_string(a.n1) + " " + hex;
           break;
         }
-        default: break;
+        default: out += " \"\""; break;
       }
       out += "\n";
     }

@@ -72,7 +72,8 @@ std::unique_ptr<TColourProfile> ParseColourProfile(const std::string& bytes, con
 // The global profile "data\GlobalColorProfile\colors.txt" and the mission's.
 void LoadColourProfiles(const std::string& missionProfile);
 void FreeColourProfiles();
-// The editor's form of a profile.
+// The editor's form of a profile; it reads back to the same commands (several "not" as one,
+// an empty command after the first one gone).
 std::string WriteColourProfile(const TColourProfile& profile);
 
 }  // namespace zk

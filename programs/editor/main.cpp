@@ -26,6 +26,7 @@
 #include "editor/ui/EdMapViewWidget.h"
 #include "editor/ui/EdTabs.h"
 #include "engine/world/UCreation.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "editor/main/EdWorld.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
       if (opened) zk::ed::EditorTabsMapOpened();
       return opened;
     });
+    zk::ed::InstallExportCommands(main);
+    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)

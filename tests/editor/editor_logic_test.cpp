@@ -173,10 +173,14 @@ TEST(EditorSmallDialogs, GalleryMemoryReportAndMinimapMarks) {
   EXPECT_EQ(g.height, 216);
   EXPECT_EQ(ed::GalleryLayout(10, 0).width, 0);
   EXPECT_EQ(ed::GalleryLayout(10, 3).columns, 1);
-  EXPECT_EQ(ed::GalleryFaceAt(0, 0, 7), 1);
-  EXPECT_EQ(ed::GalleryFaceAt(100, 110, 7), 7);
-  EXPECT_EQ(ed::GalleryFaceAt(200, 110, 7), 0);  // beyond the last face
-  EXPECT_EQ(ed::GalleryFaceAt(450, 0, 7), 0);
+  EXPECT_EQ(ed::GalleryFaceAt(0, 0, 7, 5), 1);
+  EXPECT_EQ(ed::GalleryFaceAt(100, 110, 7, 5), 7);
+  EXPECT_EQ(ed::GalleryFaceAt(200, 110, 7, 5), 0);  // beyond the last face
+  EXPECT_EQ(ed::GalleryFaceAt(450, 0, 7, 5), 0);
+  // A window three faces wide: the click finds what the drawing put there.
+  EXPECT_EQ(ed::GalleryFaceAt(10, 110, 7, 3), 4);
+  EXPECT_EQ(ed::GalleryFaceAt(270, 0, 7, 3), 0);
+  EXPECT_EQ(ed::GalleryFaceAt(10, 110, 7, ed::GalleryLayout(3 * 88, 7).columns), 4);
   auto r = ed::MemReportLabels(12, 34);
   EXPECT_EQ(r[0][0], "Environ. count");
   EXPECT_EQ(r[0][2], "1500(max)");

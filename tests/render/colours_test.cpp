@@ -61,12 +61,19 @@ TEST_F(ProfileFixture, GrammarAndTheEditorsForm) {
   std::string written = kExample;
   written.replace(written.find("\"Desert\""), 8, "Desert");
   EXPECT_EQ(WriteColourProfile(*p), written);
-  // a block with conditions but no actions is not written; unknown keywords read no value
+  // a block with conditions but no actions keeps them; unknown keywords read no value and are
+  // written as an empty word, so the file reads back the same
   auto q = ParseColourProfile("begin ? index 4 new ? frob ! blur ! all 50 end", "colors.txt");
   ASSERT_EQ(q->blocks.size(), 2u);
   EXPECT_EQ(q->blocks[1].conditions[0].code, 0);
   EXPECT_EQ(q->blocks[1].actions[0].code, 0);
-  EXPECT_EQ(WriteColourProfile(*q), "begin\nnew\n?\n !\n ! all 50\nend\n");
+  const std::string qText = WriteColourProfile(*q);
+  EXPECT_EQ(qText, "begin\n? index 4\nnew\n? \"\"\n ! \"\"\n ! all 50\nend\n");
+  auto q2 = ParseColourProfile(qText, "colors.txt");
+  ASSERT_EQ(q2->blocks.size(), 2u);
+  EXPECT_EQ(q2->blocks[0].conditions.size(), 1u);
+  EXPECT_EQ(q2->blocks[1].actions.size(), 2u);
+  EXPECT_EQ(q2->blocks[1].actions[1].n1, 50);
   // without "begin": one empty block; a bad number is a reading error
   EXPECT_EQ(ParseColourProfile("? type human ! all 50", "x")->blocks.size(), 1u);
   EXPECT_THROW(ParseColourProfile("begin ! all fifty end", "colors.txt"), std::exception);

@@ -1,0 +1,931 @@
+#include "editor/ui/EdMissionDialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QImage>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "editor/main/EdMissionFolder.h"
+#include "editor/main/EdState.h"
+#include "editor/tools/EdExports.h"
+#include "editor/tools/EdMissionDialogsLogic.h"
+#include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionCommands.h"
+#include "editor/ui/EdModDialogs.h"
+#include "engine/foundation/Global.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/URegTree.h"
+#include "engine/render/ColourProfiles.h"
+#include "engine/render/UEffects.h"
+#include "engine/session/UMissionLoader.h"
+#include "engine/session/USessionLife.h"
+#include "engine/session/USessionState.h"
+#include "engine/world/GameInit.h"
+#include "engine/world/RuleTables.h"
+#include "engine/world/USight.h"
+#include "engine/world/U_Map.h"
+#include "platform/fs/FileSystem.h"
+
+namespace zk::ed {
+namespace {
+
+TNewMapInView& NewMapInView() {
+  static TNewMapInView make;
+  return make;
+}
+
+QString MissionText(const std::string& text) { return QString::fromStdString(text); }
+
+QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(name);
+  s->setRange(minimum, maximum);
+  s->setValue(value);
+  return s;
+}
+
+// A key of a grid as the cell rules take it: Enter as '\r', Delete as 127, letters upper case.
+int CellKeyOf(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return '\r';
+    case Qt::Key_Delete: return 127;
+    case Qt::Key_Space: return ' ';
+    case Qt::Key_PageUp: return kKeyPageUp;
+    default: break;
+  }
+  if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return 'A' + (e->key() - Qt::Key_A);
+  return 0;
+}
+
+QString SideName(int side) {
+  if (side < 0 || side > 8) return {};
+  return MissionText(ExtractLangText(defsides.sides[side].name));
+}
+
+// The comments file of a mission beside the game folder.
+std::string CommentsPath(const std::string& mission) {
+  // The mission's name stays a name below the comments folder.
+  if (!StaysInGameFolder(mission)) throw std::runtime_error("The mission name '" + mission + "' leaves its folder");
+  std::string path = fs::AddBackslash(fs::GameFolder()) + MissionCommentsFile(mission);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+void SetNewMapInView(TNewMapInView make) { NewMapInView() = std::move(make); }
+
+QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+// ---- TFNewMap ----------------------------------------------------------------------------------
+
+TFNewMap::TFNewMap(QWidget* parent) : QDialog(parent) {
+  setObjectName("FNewMap");
+  setWindowTitle("New Map");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeBanner(this, "New Map", "Choose the size of the new map"));
+  auto* row = new QHBoxLayout();
+  row->addWidget(new QLabel("Name:", this));
+  edName_ = new QLineEdit(this);
+  edName_->setObjectName("EdName");
+  edName_->setEnabled(false);
+  row->addWidget(edName_);
+  layout->addLayout(row);
+  auto* sizes = new QHBoxLayout();
+  sizes->addWidget(new QLabel("Width:", this));
+  dx_ = Spin(this, "SEdDX", kNewMapMinWidth, kNewMapMaxWidth, 60);
+  dx_->setSingleStep(2);
+  sizes->addWidget(dx_);
+  sizes->addWidget(new QLabel("Height:", this));
+  dy_ = Spin(this, "SEdDY", kNewMapMinHeight, kNewMapMaxHeight, 80);
+  dy_->setSingleStep(2);
+  sizes->addWidget(dy_);
+  layout->addLayout(sizes);
+  preview_ = new QLabel(this);
+  preview_->setObjectName("ImSize");
+  preview_->setFixedSize(160, 160);
+  preview_->installEventFilter(this);
+  layout->addWidget(preview_);
+  auto* buttons = new QHBoxLayout();
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
+  ok->setDefault(true);
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  auto even = [](QSpinBox* s) {
+    return [s](int v) {
+      if (v % 2 != 0 && v < s->maximum()) s->setValue(EvenSize(v));
+    };
+  };
+  connect(dx_, &QSpinBox::valueChanged, this, even(dx_));
+  connect(dy_, &QSpinBox::valueChanged, this, even(dy_));
+  connect(dx_, &QSpinBox::valueChanged, this, [this] { DrawPreview(false); });
+  connect(dy_, &QSpinBox::valueChanged, this, [this] { DrawPreview(false); });
+  connect(dx_, &QSpinBox::editingFinished, this, [this] { DrawPreview(true); });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    if (edName_->isEnabled() && edName_->text().trimmed().isEmpty()) {
+      QMessageBox box(QMessageBox::Information, "Brenmark Ed", "Please enter a shortname for the map", QMessageBox::Ok, this);
+      box.setObjectName("ShortNameMessage");
+      box.exec();
+      return;
+    }
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFNewMap::DrawPreview(bool clamp) {
+  TMapSize size{dx_->value(), dy_->value()};
+  if (clamp) {
+    size = ClampMapSize(size);
+    dx_->setValue(size.width);
+    dy_->setValue(size.height);
+  }
+  QPixmap picture(160, 160);
+  picture.fill(Qt::black);
+  QPainter p(&picture);
+  int w = 0, h = 0;
+  PreviewRect(size, w, h);
+  p.fillRect(0, 0, w, h, Qt::green);
+  p.end();
+  preview_->setPixmap(picture);
+}
+
+bool TFNewMap::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == preview_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseMove && !(e->buttons() & Qt::LeftButton)) return false;
+    const TMapSize s = PreviewClickResult(int(e->position().x()), int(e->position().y()),
+                                          e->modifiers() & Qt::ShiftModifier);
+    dx_->setValue(s.width);
+    dy_->setValue(s.height);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFNewMap::showEvent(QShowEvent* event) {
+  DrawPreview(true);
+  QDialog::showEvent(event);
+}
+
+// ---- TFrmWizard --------------------------------------------------------------------------------
+
+TFrmWizard::TFrmWizard(QWidget* parent) : QDialog(parent) {
+  setObjectName("FrmWizard");
+  setWindowTitle("Wizard");
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeBanner(this, "Welcome to the mission editor", "It makes maps and missions for the game."));
+  auto* heading = new QLabel("Select an Action", this);
+  heading->setObjectName("LabHeading");
+  layout->addWidget(heading);
+  auto* actions = new QButtonGroup(this);
+  const char* const choiceNames[] = {"RBNewSingle", "RBNewMulti", "RBLoadMap"};
+  const char* const choiceTexts[] = {"Start a new Singleplayer mission", "Start a new Multiplayer map", "Load a map"};
+  for (int i = 0; i < 3; ++i) {
+    choice_[i] = new QRadioButton(choiceTexts[i], this);
+    choice_[i]->setObjectName(choiceNames[i]);
+    actions->addButton(choice_[i]);
+    layout->addWidget(choice_[i]);
+  }
+  auto* nationBox = new QGroupBox("Nation", this);
+  auto* nationLayout = new QHBoxLayout(nationBox);
+  auto* nations = new QButtonGroup(this);
+  const char* const nationNames[] = {"RBAmerican", "RBArabian", "RBRussian"};
+  const char* const nationTexts[] = {"American", "Arabian", "Russian"};
+  for (int i = 0; i < 3; ++i) {
+    nation_[i] = new QRadioButton(nationTexts[i], nationBox);
+    nation_[i]->setObjectName(nationNames[i]);
+    nations->addButton(nation_[i]);
+    nationLayout->addWidget(nation_[i]);
+  }
+  layout->addWidget(nationBox);
+  choice_[0]->setChecked(true);
+  nation_[0]->setChecked(true);
+  auto* buttons = new QHBoxLayout();
+  auto* tutorial = MakeNamedButton(this, "Button1", "Tutorial >>");
+  tutorial->setEnabled(false);
+  auto* ok = MakeNamedButton(this, "Button2", "Ok");
+  ok->setDefault(true);
+  auto* close = MakeNamedButton(this, "Button4", "Close");
+  buttons->addWidget(tutorial);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, [this] {
+    if (!main_) return accept();
+    TFEdMain::RunGuarded([this] { Ok(*main_); }, this);
+    accept();
+  });
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFrmWizard::Run(TFEdMain& main) {
+  main_ = &main;
+  result_ = loadMap_ = false;
+  exec();
+  main_ = nullptr;
+  return result_ && loadMap_;
+}
+
+void TFrmWizard::Ok(TFEdMain& main) {
+  result_ = true;
+  if (choice_[2]->isChecked()) {
+    loadMap_ = true;
+    return;
+  }
+  main.StopGameTimer();
+  auto* newMap = qobject_cast<TFNewMap*>(main.Form("TFNewMap"));
+  if (!newMap) throw std::runtime_error("The new map window is missing");
+  std::string current = EditorState().CurrentMission;
+  if (const size_t cut = current.find_last_of('\\'); cut != std::string::npos) current = current.substr(cut + 1);
+  newMap->EdName()->setText(MissionText(current));
+  newMap->EdName()->setEnabled(true);
+  const bool confirmed = newMap->exec() == QDialog::Accepted;
+  newMap->EdName()->setEnabled(false);
+  if (confirmed) {
+    const int kind = choice_[1]->isChecked() ? 1 : 0;
+    int nation = 0;
+    for (int i = 0; i < 3; ++i)
+      if (nation_[i]->isChecked()) nation = i;
+    // The short name names a folder: only the characters of a mission name are kept.
+    const std::string shortName = CleanMissionName(newMap->EdName()->text().toStdString());
+    if (shortName.empty()) throw std::runtime_error("The map needs a short name");
+    const TMapSize size = ClampMapSize({newMap->SEdDX()->value(), newMap->SEdDY()->value()});
+    CloseGameSession();
+    const std::string mission = WizardMissionName(kind, nation, shortName);
+    TMissionPlace place = CurrentMissionPlace();
+    fs::ForceDirs(MissionFolderPath(place, mission));
+    if (MapRatherBig(size)) {
+      QMessageBox box(QMessageBox::Warning, "Warning", kBigMapWarning, QMessageBox::Ok, this);
+      box.setObjectName("BigMapWarning");
+      box.exec();
+    }
+    GameSession().missionModules.clear();
+    GameSession().libraries.clear();
+    std::string error;
+    if (!NewMapInView() || !NewMapInView()(size.width, size.height, error))
+      throw std::runtime_error(error.empty() ? "No map view to make the map in" : error);
+    // The mission keeps its fog on; the editor edits with it off.
+    MissionFogChoice = 0;
+    MapValues.fogType = 0;
+    main.CheckFaceRandomSeed(false);
+    GameSession().campaignNumber = WizardCampaign(kind, nation);
+    // A new mission's colours are the global profile's alone.
+    LoadColourProfiles("Missions\\" + mission + "\\colors.txt");
+    EditorState().CurrentMission = mission;
+    EditorState().OpenMapName = mission;
+    {
+      const uint8_t kept = fogOff;
+      fogOff = MissionFogChoice;
+      place = CurrentMissionPlace();
+      place.current = mission;
+      try {
+        SaveMissionFolder(place, mission);
+      } catch (...) {
+        fogOff = kept;
+        throw;
+      }
+      fogOff = kept;
+    }
+    if (EditorKey) EditorKey->WriteString("last_map", mission);
+    MapValues.groundBitmap.clear();
+    main.EnableMapCommands();
+    main.UpdateModeMenus();
+  }
+  main.SyncScrollBars();
+  main.UpdateCaption();
+  main.UpdateEditCommands();
+  main.StartGameTimer();
+}
+
+// ---- TFMapOpt ----------------------------------------------------------------------------------
+
+TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
+  setObjectName("FMapOpt");
+  setWindowTitle("Map Preferences");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeBanner(this, "Map Preferences", "In this section you can set the maps preferences"));
+  auto* pages = new QTabWidget(this);
+  pages->setObjectName("PageControl");
+  layout->addWidget(pages);
+
+  // Miscellaneous.
+  auto* misc = new QWidget(pages);
+  auto* m = new QGridLayout(misc);
+  m->addWidget(new QLabel("Player's &Side", misc), 0, 0);
+  player_ = new QComboBox(misc);
+  player_->setObjectName("CBPlayer");
+  player_->addItem("all sides");
+  for (int s = 1; s <= 8; ++s) player_->addItem(QString("Side %1").arg(s));
+  m->addWidget(player_, 0, 1);
+  auto* fogBox = new QGroupBox("Fog of War", misc);
+  fogBox->setObjectName("RGFog");
+  auto* fogLayout = new QHBoxLayout(fogBox);
+  const char* const fogTexts[] = {"O&n", "&Off", "All &Visible"};
+  for (int i = 0; i < 3; ++i) {
+    fog_[i] = new QRadioButton(fogTexts[i], fogBox);
+    fog_[i]->setObjectName(QString("RGFog%1").arg(i));
+    fogLayout->addWidget(fog_[i]);
+  }
+  m->addWidget(fogBox, 1, 0, 1, 2);
+  m->addWidget(new QLabel("&Fog Side", misc), 2, 0);
+  fogSide_ = new QComboBox(misc);
+  fogSide_->setObjectName("CBCiFog");
+  for (int s = 1; s <= 8; ++s) fogSide_->addItem(QString("Side %1").arg(s));
+  m->addWidget(fogSide_, 2, 1);
+  for (int s = 0; s < 8; ++s) {
+    sides_[s] = new QCheckBox(QString("Side %1").arg(s + 1), misc);
+    sides_[s]->setObjectName(QString("ChBSide%1").arg(s + 1));
+    fogButtons_[s] = MakeNamedButton(misc, "", "");
+    fogButtons_[s]->setObjectName(QString("ButFog%1").arg(s + 1));
+    m->addWidget(sides_[s], 3 + s, 0);
+    m->addWidget(fogButtons_[s], 3 + s, 1);
+    connect(fogButtons_[s], &QPushButton::clicked, this, [this, s] {
+      fogGroups_[s + 1] = NextFogGroup(fogGroups_[s + 1]);
+      fogButtons_[s]->setText(QString("fog %1").arg(fogGroups_[s + 1]));
+    });
+  }
+  mouseTexts_ = new QCheckBox("Mouse &Texts", misc);
+  mouseTexts_->setObjectName("ChBMouseTexts");
+  m->addWidget(mouseTexts_, 11, 0);
+  m->addWidget(new QLabel("Birds Requested", misc), 12, 0);
+  birds_ = Spin(misc, "SEdEagles", 0, 50, 0);
+  m->addWidget(birds_, 12, 1);
+  m->addWidget(new QLabel("Small Bird Prob.", misc), 13, 0);
+  smallBird_ = Spin(misc, "SEdSmallBird", 0, 100, 50);
+  m->addWidget(smallBird_, 13, 1);
+  m->addWidget(new QLabel("Waves Requested", misc), 14, 0);
+  waves_ = Spin(misc, "SEdWaves", 0, 50, 0);
+  m->addWidget(waves_, 14, 1);
+  m->addWidget(new QLabel("Waves 1", misc), 15, 0);
+  waveCount_ = Spin(misc, "SEdWaveCol1", 1, 1000, 3);
+  m->addWidget(waveCount_, 15, 1);
+  auto* defWater = MakeNamedButton(misc, "Button3", "Def Water Col");
+  m->addWidget(defWater, 16, 0);
+  connect(defWater, &QPushButton::clicked, this, [] {
+    MapValues.waterColour2 = ColourRef(181, 231, 222);
+    MapValues.waterColour = ColourRef(0, 117, 115);
+  });
+  pages->addTab(misc, "&Miscellaneous");
+
+  // Ground animations: edited here, taken by the map with Accept.
+  auto* ga = new QWidget(pages);
+  auto* g = new QGridLayout(ga);
+  animations_ = new QListWidget(ga);
+  animations_->setObjectName("GA_list");
+  g->addWidget(animations_, 0, 0, 5, 1);
+  auto* gaNew = MakeNamedButton(ga, "GA_new", "new");
+  auto* gaDel = MakeNamedButton(ga, "GA_del", "delete");
+  auto* gaBrowse = MakeNamedButton(ga, "GA_browse", "B");
+  animSlot_ = new QLabel("-", ga);
+  animSlot_->setObjectName("GA_cl");
+  animFile_ = new QLabel("no file", ga);
+  animFile_->setObjectName("GA_file");
+  animX_ = Spin(ga, "GA_X", -100000, 100000, 0);
+  animY_ = Spin(ga, "GA_Y", -100000, 100000, 0);
+  g->addWidget(gaNew, 0, 1);
+  g->addWidget(gaDel, 1, 1);
+  g->addWidget(animSlot_, 2, 1);
+  g->addWidget(animFile_, 3, 1);
+  g->addWidget(gaBrowse, 3, 2);
+  g->addWidget(animX_, 4, 1);
+  g->addWidget(animY_, 4, 2);
+  connect(gaNew, &QPushButton::clicked, this, [this] {
+    for (int slot = 0; slot < kAnimGroundSlots; ++slot) {
+      const bool used = std::any_of(animGround_.begin(), animGround_.end(), [slot](const auto& a) { return a.slot == slot; });
+      if (used) continue;
+      TAnimGroundItem item;
+      item.slot = slot;
+      animGround_.push_back(item);
+      animations_->addItem(QString::number(slot));
+      return;
+    }
+    QMessageBox::critical(this, "Error", "too many!");
+  });
+  connect(gaDel, &QPushButton::clicked, this, [this] {
+    if (selectedSlot_ < 0) return;
+    std::erase_if(animGround_, [this](const auto& a) { return a.slot == selectedSlot_; });
+    delete animations_->takeItem(animations_->currentRow());
+    selectedSlot_ = -1;
+    ShowGroundAnimation();
+  });
+  connect(animations_, &QListWidget::currentRowChanged, this, [this](int row) {
+    selectedSlot_ = row >= 0 && animations_->item(row) ? animations_->item(row)->text().toInt() : -1;
+    ShowGroundAnimation();
+  });
+  auto storeXY = [this] {
+    for (auto& a : animGround_)
+      if (a.slot == selectedSlot_) {
+        a.x = animX_->value() - 56;
+        a.y = animY_->value() - 96;
+      }
+  };
+  connect(animX_, &QSpinBox::valueChanged, this, storeXY);
+  connect(animY_, &QSpinBox::valueChanged, this, storeXY);
+  connect(gaBrowse, &QPushButton::clicked, this, [this] {
+    if (selectedSlot_ < 0) return;
+    const QString file = QFileDialog::getOpenFileName(this, "Ground animation", MissionText(fs::GameFolder()),
+                                                      "BMP (*.bmp);;LayerImage (*.li)");
+    if (file.isEmpty()) return;
+    std::string name = file.toStdString();
+    const std::string base = fs::AddBackslash(fs::GameFolder());
+    if (name.rfind(base, 0) == 0) name = name.substr(base.size());
+    for (auto& a : animGround_)
+      if (a.slot == selectedSlot_) a.pictures = name;
+    ShowGroundAnimation();
+  });
+  pages->addTab(ga, "Ground Animations");
+
+  // Description.
+  auto* desc = new QWidget(pages);
+  auto* d = new QGridLayout(desc);
+  campaign_ = new QComboBox(desc);
+  campaign_->setObjectName("CBCampaign");
+  for (const char* c : kCampaignItems) campaign_->addItem(c);
+  number_ = new QComboBox(desc);
+  number_->setObjectName("CBMissionNumber");
+  for (const auto& n : MissionNumberItems()) number_->addItem(MissionText(n));
+  author_ = new QComboBox(desc);
+  author_->setObjectName("CBAuthor");
+  for (const auto& a : AuthorPresets()) author_->addItem(MissionText(a));
+  workingFiles_ = new QCheckBox("&Working IO Files", desc);
+  workingFiles_->setObjectName("ChBUseWorkingIOFiles");
+  input_ = new QLineEdit(desc);
+  input_->setObjectName("EdInputFile");
+  output_ = new QLineEdit(desc);
+  output_->setObjectName("EdOutputFile");
+  comments_ = new QPlainTextEdit(desc);
+  comments_->setObjectName("MemComments");
+  auto* name = new QLabel("Unnamed", desc);
+  name->setObjectName("LabMissionName");
+  d->addWidget(name, 0, 0);
+  d->addWidget(author_, 0, 1);
+  d->addWidget(campaign_, 1, 0);
+  d->addWidget(number_, 1, 1);
+  d->addWidget(comments_, 2, 0, 1, 2);
+  d->addWidget(workingFiles_, 3, 0, 1, 2);
+  d->addWidget(new QLabel("Input:", desc), 4, 0);
+  d->addWidget(input_, 4, 1);
+  d->addWidget(new QLabel("Output:", desc), 5, 0);
+  d->addWidget(output_, 5, 1);
+  pages->addTab(desc, "&Description");
+
+  auto* buttons = new QHBoxLayout();
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  auto* accept = MakeNamedButton(this, "ButAccept", "&Accept");
+  buttons->addStretch(1);
+  buttons->addWidget(cancel);
+  buttons->addWidget(accept);
+  layout->addLayout(buttons);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(accept, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { Accept(); }, this); });
+}
+
+void TFMapOpt::ShowGroundAnimation() {
+  const TAnimGroundItem* item = nullptr;
+  for (const auto& a : animGround_)
+    if (a.slot == selectedSlot_) item = &a;
+  animSlot_->setText(item ? QString::number(item->slot) : "-");
+  animFile_->setText(item && !item->pictures.empty() ? MissionText(item->pictures) : "no file");
+  const QSignalBlocker bx(animX_), by(animY_);
+  animX_->setValue(item && !item->pictures.empty() ? item->x + 56 : 0);
+  animY_->setValue(item && !item->pictures.empty() ? item->y + 96 : 0);
+}
+
+void TFMapOpt::showEvent(QShowEvent* event) {
+  const auto& s = GameSession();
+  // Editable from its first showing on (an editable box makes its popup at once).
+  author_->setEditable(true);
+  campaign_->setCurrentIndex(std::clamp(s.campaignNumber, 0, 4));
+  number_->setCurrentIndex(std::clamp(s.missionNumber, 0, 20));
+  author_->setEditText(s.author.empty() ? "(autor)" : MissionText(s.author));
+  workingFiles_->setChecked(s.inputOutput);
+  input_->setText(MissionText(s.inputName));
+  output_->setText(MissionText(s.outputName));
+  comments_->clear();
+  if (!EditorState().CurrentMission.empty() && StaysInGameFolder(EditorState().CurrentMission)) {
+    std::vector<uint8_t> bytes;
+    if (fs::ReadWholeFile(CommentsPath(EditorState().CurrentMission), bytes))
+      comments_->setPlainText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  }
+  comments_->document()->setModified(false);
+  player_->setCurrentIndex(std::clamp(int(LocalPlayerSide), 0, 8));
+  fog_[std::clamp(int(MapValues.fogType), 0, 2)]->setChecked(true);
+  animGround_ = MapValues.animGround;
+  animations_->clear();
+  for (const auto& a : animGround_) animations_->addItem(QString::number(a.slot));
+  selectedSlot_ = -1;
+  ShowGroundAnimation();
+  waves_->setValue(MapValues.waves);
+  waveCount_->setValue(std::clamp(MapValues.waterValue2, 1, 1000));
+  mouseTexts_->setChecked(MapValues.mouseTexts);
+  int32_t wanted = 0, percentage = 50;
+  GetBirdSettings(wanted, percentage);
+  birds_->setValue(wanted);
+  smallBird_->setValue(percentage);
+  for (int s = 1; s <= 8; ++s) {
+    fogGroups_[s] = MapValues.fogSides[s] >= 1 && MapValues.fogSides[s] <= 8 ? MapValues.fogSides[s] : s;
+    fogButtons_[s - 1]->setText(QString("fog %1").arg(fogGroups_[s]));
+    sides_[s - 1]->setChecked(true);
+  }
+  fogSide_->setCurrentIndex(std::clamp(int(MapValues.playerFogSide) - 1, 0, 7));
+  QDialog::showEvent(event);
+}
+
+void TFMapOpt::Accept() {
+  const std::string author = author_->currentText().toStdString();
+  const std::string error = MapOptionsAcceptError(campaign_->currentIndex(), author, workingFiles_->isChecked(),
+                                                  input_->text().toStdString(), output_->text().toStdString());
+  if (!error.empty()) {
+    QMessageBox box(QMessageBox::Critical, "Error", MissionText(error), QMessageBox::Ok, this);
+    box.setObjectName("MapOptError");
+    box.exec();
+    return;
+  }
+  auto& s = GameSession();
+  s.campaignNumber = campaign_->currentIndex();
+  s.missionNumber = number_->currentIndex();
+  s.author = author == "(autor)" ? std::string() : author;
+  s.inputOutput = workingFiles_->isChecked();
+  s.inputName = input_->text().toStdString();
+  s.outputName = output_->text().toStdString();
+  if (comments_->document()->isModified() && !EditorState().CurrentMission.empty()) {
+    const std::string path = CommentsPath(EditorState().CurrentMission);
+    fs::ForceDirs(path.substr(0, path.find_last_of('/') + 1));
+    const std::string text = comments_->toPlainText().toStdString();
+    WriteFileReplacing(path, text);
+  }
+  LocalPlayerSide = uint8_t(player_->currentIndex());
+  MapValues.waves = waves_->value();
+  MapValues.waterValue2 = waveCount_->value();
+  MapValues.mouseTexts = mouseTexts_->isChecked();
+  SetBirdSettings(birds_->value(), smallBird_->value());
+  MapValues.animGround = animGround_;
+  // The mission's fog of war (on, off or all visible); the editor itself goes on with it off.
+  MapValues.fogType = fog_[1]->isChecked() ? 1 : fog_[2]->isChecked() ? 2 : 0;
+  MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
+  MapValues.playerFogSide = fogSide_->currentIndex() + 1;
+  for (int side = 1; side <= 8; ++side) MapValues.fogSides[side] = fogGroups_[side];
+  RecomputeAllSight();
+  accept();
+}
+
+// ---- TFTech ------------------------------------------------------------------------------------
+
+TFTech::TFTech(QWidget* parent) : QDialog(parent) {
+  setObjectName("FTech");
+  setWindowTitle("Technologies && Restrictions");
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName("TabControl");
+  tabs_->addTab("Technologies");
+  tabs_->addTab("Restrictions");
+  layout->addWidget(tabs_);
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName("StringGrid");
+  grid_->setColumnCount(kTechColumns + 1);
+  QStringList headers{""};
+  headers << " Default";
+  for (int s = 1; s <= 8; ++s) headers << QString(" Side %1").arg(s);
+  grid_->setHorizontalHeaderLabels(headers);
+  grid_->setColumnWidth(0, 155);
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->installEventFilter(this);
+  layout->addWidget(grid_, 1);
+  auto* row = new QHBoxLayout();
+  const char* const nationTexts[] = {"Americans", "Arabians", "Russians"};
+  for (int n = 0; n < 3; ++n) {
+    nations_[n] = new QCheckBox(nationTexts[n], this);
+    nations_[n]->setObjectName(QString("CheckBox%1").arg(n + 1));
+    nations_[n]->setChecked(true);
+    row->addWidget(nations_[n]);
+    connect(nations_[n], &QCheckBox::clicked, this, [this] {
+      ReadPage();
+      ShowPage();
+    });
+  }
+  crossGrade_ = new QCheckBox("Cross-grade", this);
+  crossGrade_->setObjectName("CheckBox4");
+  crossGrade_->setChecked(true);
+  row->addWidget(crossGrade_);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout();
+  const char* const allNames[] = {"ButDisableAll", "ButEnableAll", "ButInventAll"};
+  const char* const allTexts[] = {"Disable All", "Enable All", "Invent All"};
+  for (int tag = 1; tag <= 3; ++tag) {
+    auto* b = MakeNamedButton(this, allNames[tag - 1], allTexts[tag - 1]);
+    if (tag == 3) inventAll_ = b;
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, tag] {
+      for (auto* n : nations_) n->setChecked(true);
+      SetAllCells(work_, tag, TechnologiesPage());
+      ShowPage();
+    });
+  }
+  auto* up = MakeNamedButton(this, "ButConU", "Consistent upgrade");
+  auto* down = MakeNamedButton(this, "ButConD", "Consistent downgrade");
+  buttons->addWidget(up);
+  buttons->addWidget(down);
+  auto consistent = [this](bool upgrade) {
+    return [this, upgrade] {
+      for (auto* n : nations_) n->setChecked(true);
+      ReadPage();
+      if (upgrade) ConsistentUpgrade(work_, rules_, crossGrade_->isChecked(), TechnologiesPage());
+      else ConsistentDowngrade(work_, rules_, crossGrade_->isChecked(), TechnologiesPage());
+      ShowPage();
+    };
+  };
+  connect(up, &QPushButton::clicked, this, consistent(true));
+  connect(down, &QPushButton::clicked, this, consistent(false));
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, [this] {
+    ReadPage();
+    StoreTechWork(work_);
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(tabs_, &QTabBar::currentChanged, this, [this] {
+    if (!isVisible()) return;
+    ReadPage();
+    ShowPage();
+  });
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) {
+    if (c != 0 || !TechnologiesPage() || r < 0 || r >= int(rowIds_.size())) return;
+    QMessageBox box(QMessageBox::Information, "Information", MissionText(TechnologyInfo(rules_, rowIds_[size_t(r)])),
+                    QMessageBox::Ok, this);
+    box.setObjectName("TechInfo");
+    box.exec();
+  });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int c) {
+    if (c > 0) CellKey('\r');
+  });
+  resize(900, 600);
+}
+
+bool TFTech::TechnologiesPage() const { return tabs_->currentIndex() == 0; }
+bool TFTech::Checked(int n) const { return nations_[n]->isChecked(); }
+
+void TFTech::showEvent(QShowEvent* event) {
+  rules_ = TechRulesFromGame();
+  work_ = TechWorkFromMission(rules_);
+  ShowPage();
+  QDialog::showEvent(event);
+}
+
+void TFTech::ShowPage() {
+  const bool checked[3] = {Checked(0), Checked(1), Checked(2)};
+  rowsOfTechnologies_ = TechnologiesPage();
+  const auto rows = rowsOfTechnologies_ ? TechnologyRows(rules_, checked) : RestrictionRows(rules_, checked);
+  grid_->setRowCount(int(rows.size()));
+  rowIds_.clear();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    rowIds_.push_back(rows[r].id);
+    grid_->setItem(int(r), 0, new QTableWidgetItem(MissionText(rows[r].caption)));
+    for (int c = 0; c < kTechColumns; ++c) {
+      const std::string text = rowsOfTechnologies_ ? TechCellText(work_.tech[size_t(rows[r].id - 1)][size_t(c)])
+                                                   : RestrictCellText(work_, rows[r].id, c);
+      grid_->setItem(int(r), c + 1, new QTableWidgetItem(MissionText(text)));
+    }
+  }
+  inventAll_->setEnabled(TechnologiesPage());
+}
+
+void TFTech::ReadPage() {
+  // Rows are matched to what they stand for, not to their captions.
+  for (int r = 0; r < grid_->rowCount() && r < int(rowIds_.size()); ++r)
+    for (int c = 0; c < kTechColumns; ++c) {
+      const QTableWidgetItem* item = grid_->item(r, c + 1);
+      const std::string text = item ? item->text().toStdString() : std::string();
+      if (rowsOfTechnologies_) ReadTechCell(work_, rowIds_[size_t(r)], c, text);
+      else ReadRestrictCell(work_, rowIds_[size_t(r)], c, text);
+    }
+}
+
+void TFTech::CellKey(int key) {
+  const int r = grid_->currentRow(), c = grid_->currentColumn();
+  if (r < 0 || c < 1) return;
+  QTableWidgetItem* item = grid_->item(r, c);
+  if (!item) return;
+  const std::string text = TechKeyText(item->text().toStdString(), key, TechnologiesPage(), c);
+  if (!text.empty()) item->setText(MissionText(text));
+}
+
+bool TFTech::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const int key = CellKeyOf(static_cast<QKeyEvent*>(event));
+    if (key == 0 || key == kKeyPageUp || grid_->currentColumn() < 1) return false;
+    const int r = grid_->currentRow(), c = grid_->currentColumn();
+    QTableWidgetItem* item = r >= 0 ? grid_->item(r, c) : nullptr;
+    if (!item) return false;
+    const std::string text = TechKeyText(item->text().toStdString(), key, TechnologiesPage(), c);
+    if (text.empty()) return false;
+    item->setText(MissionText(text));
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- TFAttitudes -------------------------------------------------------------------------------
+
+TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
+  setObjectName("FAttitudes");
+  setWindowTitle("Attitudes");
+  auto* layout = new QVBoxLayout(this);
+  grid_ = new QTableWidget(9, 9, this);
+  grid_->setObjectName("StringGrid");
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->installEventFilter(this);
+  layout->addWidget(grid_, 1);
+  auto* row = new QHBoxLayout();
+  auto* reset = MakeNamedButton(this, "ButReset", "&Reset");
+  symmetrical_ = new QCheckBox("Symmetrical attitudes", this);
+  symmetrical_->setObjectName("CheckBox1");
+  symmetrical_->setChecked(true);
+  auto* ok = MakeNamedButton(this, "ButOK", "&OK");
+  auto* cancel = MakeNamedButton(this, "ButCancel", "&Cancel");
+  row->addWidget(reset);
+  row->addWidget(symmetrical_);
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+  connect(reset, &QPushButton::clicked, this, [this] {
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) {
+        grid_->item(r, c)->setText(MissionText(AttitudeCellText(ResetAttitude(r, c))));
+        Paint(r, c);
+      }
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    for (int r = 0; r < 9; ++r)
+      for (int c = 0; c < 9; ++c) {
+        const QString t = grid_->item(r, c)->text();
+        const QChar second = t.size() > 1 ? t[1] : QChar();
+        if (second == 'e') SideAttitudes[r][c] = 2;
+        else if (second == 'f') SideAttitudes[r][c] = 1;
+        else if (second == 'n') SideAttitudes[r][c] = 0;
+      }
+    accept();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+    QTableWidgetItem* item = grid_->item(r, c);
+    item->setText(MissionText(AttitudeKeyText(item->text().toStdString(), '\r', r, c)));
+    if (symmetrical_->isChecked()) grid_->item(c, r)->setText(item->text());
+    Paint(r, c);
+    Paint(c, r);
+  });
+  resize(820, 360);
+}
+
+void TFAttitudes::Paint(int row, int column) {
+  QTableWidgetItem* item = grid_->item(row, column);
+  const QString t = item->text();
+  const QChar second = t.size() > 1 ? t[1] : QChar();
+  item->setForeground(second == 'e' ? Qt::red : second == 'f' ? Qt::darkGreen : Qt::darkYellow);
+}
+
+void TFAttitudes::showEvent(QShowEvent* event) {
+  QStringList rows, columns;
+  for (int s = 0; s <= 8; ++s) {
+    rows << QString("Side %1 (%2)").arg(s).arg(SideName(s));
+    columns << QString("Side %1").arg(s);
+  }
+  grid_->setVerticalHeaderLabels(rows);
+  grid_->setHorizontalHeaderLabels(columns);
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c) {
+      grid_->setItem(r, c, new QTableWidgetItem(MissionText(AttitudeCellText(SideAttitudes[r][c]))));
+      Paint(r, c);
+    }
+  QDialog::showEvent(event);
+}
+
+bool TFAttitudes::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const int r = grid_->currentRow(), c = grid_->currentColumn();
+    QTableWidgetItem* item = r >= 0 && c >= 0 ? grid_->item(r, c) : nullptr;
+    if (item) {
+      item->setText(MissionText(AttitudeKeyText(item->text().toStdString(), CellKeyOf(static_cast<QKeyEvent*>(event)), r, c)));
+      if (symmetrical_->isChecked()) grid_->item(c, r)->setText(item->text());
+      Paint(r, c);
+      Paint(c, r);
+    }
+    // The grid's own handling of the key follows.
+    return false;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---- Exports -----------------------------------------------------------------------------------
+
+namespace {
+
+QImage ExportImage(const TRgbPicture& p) {
+  QImage image(p.width, p.height, QImage::Format_RGB32);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) image.setPixel(x, y, 0xFF000000u | p.At(x, y));
+  return image;
+}
+
+std::string MissionShortName() {
+  std::string name = EditorState().CurrentMission;
+  if (const size_t cut = name.find_last_of('\\'); cut != std::string::npos) name = name.substr(cut + 1);
+  return name.empty() ? "map" : name;
+}
+
+void SaveExport(const QImage& image, const QString& path) {
+  if (!image.save(path, "BMP")) throw std::runtime_error("Cannot write to file " + path.toStdString());
+}
+
+}  // namespace
+
+void InstallExportCommands(TFEdMain& main) {
+  main.SetHandler("IExportHeightMapClick", [&main] {
+    if (!CurrentMap) return;
+    QDialog dialog(&main);
+    dialog.setObjectName("FExpHeight");
+    dialog.setWindowTitle("Export Height Map");
+    auto* layout = new QVBoxLayout(&dialog);
+    const QImage image = ExportImage(DrawHeightMap());
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName("Image1");
+    picture->setPixmap(QPixmap::fromImage(image.scaled(320, 320, Qt::KeepAspectRatio)));
+    layout->addWidget(picture);
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel("Path:", &dialog));
+    auto* path = new QLineEdit(MissionText(EditorState().ExportPath), &dialog);
+    path->setObjectName("EdPath");
+    row->addWidget(path, 1);
+    auto* browse = MakeNamedButton(&dialog, "BtnBrowse", "&Browse");
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout();
+    auto* exportButton = MakeNamedButton(&dialog, "BtnExport", "&Export");
+    exportButton->setDefault(true);
+    auto* cancel = MakeNamedButton(&dialog, "BtnCancel", "Cancel");
+    buttons->addStretch(1);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, path] {
+      const QString folder = QFileDialog::getExistingDirectory(&dialog, "Browse", path->text());
+      if (!folder.isEmpty()) path->setText(folder);
+    });
+    QObject::connect(exportButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (main.ShowModal(dialog) != QDialog::Accepted) return;
+    EditorState().ExportPath = path->text().toStdString();
+    main.StoreExportPath();
+    SaveExport(image, path->text() + "/" + MissionText(MissionShortName()) + "_vysky.bmp");
+  });
+  main.SetHandler("ExportWaterHeightMap1Click", [&main] {
+    if (!CurrentMap) return;
+    const QString file = QFileDialog::getSaveFileName(&main, "Export WaterImage",
+                                                      MissionText(MissionShortName() + "_water.bmp"), "BMP (*.bmp)");
+    if (file.isEmpty()) return;
+    // The map keeps no water levels of its own here: every hex is dry.
+    SaveExport(ExportImage(DrawWaterDepthMap([](int, int) { return 0; })), file);
+  });
+}
+
+}  // namespace zk::ed

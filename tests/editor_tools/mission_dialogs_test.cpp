@@ -1,0 +1,196 @@
+// The mission windows' logic (names, the new map's size, the wizard, the map preferences, the
+// developer panel) and the export pictures, drawn from a small map and kept as golden hashes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/tools/EdCampaignReport.h"
+#include "editor/tools/EdExports.h"
+#include "editor/tools/EdMissionDialogsLogic.h"
+#include "engine/script/SCampaignVariables.h"
+#include "engine/session/UCampaignSaves.h"
+#include "engine/world/U_Map.h"
+
+namespace zk::ed {
+namespace {
+
+TEST(MissionDialogs, TypedNamesAreCleaned) {
+  struct Case {
+    const char* typed;
+    const char* clean;
+  };
+  const Case cases[] = {{"my/map.1", "mymap1"},   {"   lead blanks", "lead blanks"}, {"a\\b:c*d?", "abcd"},
+                        {"ok_Name-2!", "ok_Name-2!"}, {"../..", ""},                {"\xc3\xa9t\xc3\xa9", "t"},
+                        {"tab\there", "tabhere"}};
+  for (const Case& c : cases) EXPECT_EQ(CleanMissionName(c.typed), c.clean) << c.typed;
+}
+
+TEST(MissionDialogs, TheNewMapsSizeAndPreview) {
+  int w = 0, h = 0;
+  PreviewRect(ClampMapSize({300, 500}), w, h);
+  EXPECT_EQ(w, 160);
+  EXPECT_EQ(h, 150);
+  const TMapSize asked = PreviewClickSize(10, 20, true);
+  EXPECT_EQ(asked.width, 11);
+  EXPECT_EQ(asked.height, 14);
+  const TMapSize shifted = PreviewClickResult(10, 20, true);
+  EXPECT_EQ(shifted.width, 40);
+  EXPECT_EQ(shifted.height, 60);
+  const TMapSize plain = PreviewClickResult(50, 60, false);
+  EXPECT_EQ(plain.width, 52);
+  EXPECT_EQ(plain.height, 82);
+  EXPECT_EQ(EvenSize(61), 62);
+  EXPECT_FALSE(MapRatherBig({120, 160}));
+  EXPECT_TRUE(MapRatherBig({122, 80}));
+  EXPECT_EQ(WizardMissionName(0, 1, "Dunes"), "__AR\\Dunes");
+  EXPECT_EQ(WizardMissionName(1, 2, "Arena"), "_Multiplayer\\Arena");
+  EXPECT_EQ(WizardCampaign(0, 2), 3);
+  EXPECT_EQ(WizardCampaign(1, 0), 0);
+}
+
+TEST(MissionDialogs, MapPreferencesAndTheDeveloperPanel) {
+  const auto numbers = MissionNumberItems();
+  ASSERT_EQ(numbers.size(), 21u);
+  EXPECT_EQ(numbers[1], "Mission 01");
+  EXPECT_EQ(numbers[15], "Mission 15");
+  EXPECT_EQ(numbers[16], "Mission alt. 12");
+  EXPECT_EQ(numbers[20], numbers[19]);
+  EXPECT_EQ(MapOptionsAcceptError(0, "(autor)", false, "", ""), "");
+  EXPECT_NE(MapOptionsAcceptError(1, "(autor)", false, "", "").find("insert your name"), std::string::npos);
+  EXPECT_NE(MapOptionsAcceptError(0, "", true, "in.txt", "").find("working filenames"), std::string::npos);
+  int group = 3;
+  for (int i = 0; i < 8; ++i) group = NextFogGroup(group);
+  EXPECT_EQ(group, 3);
+  EXPECT_EQ(NextFogGroup(8), 1);
+  EXPECT_EQ(MissionCommentsFile("__AM\\Dunes"), "..\\Texty\\TxtMise\\Pripominky\\__AM\\Dunes.txt");
+  EXPECT_EQ(ShownRecordName("abcdefghijklmnopqrstuvwxy"), "...ijklmnopqrstuvwxy");
+  EXPECT_EQ(ShownRecordName("short"), "short");
+  EXPECT_EQ(GrassDensityStep(0x3F, true), 0x3F);
+  EXPECT_EQ(GrassDensityStep(0x30, false), 0x30);
+  EXPECT_EQ(GrassDensityStep(0x34, true), 0x35);
+  EXPECT_EQ(InfoNumberMode(false, true, true), -1);
+  EXPECT_EQ(InfoNumberMode(true, true, true), 3);
+}
+
+TEST(Exports, GroundEnvironmentNames) {
+  EXPECT_EQ(GroundEnvFileName("out/map.bmp", "_e"), "out/map_e.bmp");
+  EXPECT_EQ(GroundEnvFileName("maps.v2/ground", "_s"), "maps.v2/ground_s");
+  EXPECT_EQ(GroundEnvFileName("a.b.c", "_e"), "a.b_e.c");
+  EXPECT_EQ(GroundEnvFileName("plain", "_e"), "plain_e");
+}
+
+uint64_t PictureHash(const TRgbPicture& p) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t v : p.pixels)
+    for (int i = 0; i < 3; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+struct ExportMap : ::testing::Test {
+  void SetUp() override {
+    CreateHexMap(40, 60);
+    // A hill in the middle, one peak high enough for a grey above 255, a lake basin on the left.
+    for (int r = 0; r < kMaxNodeRows; ++r)
+      for (int c = 0; c < kMaxNodeCols; ++c)
+        if (FogNodeRecord* n = NodeAt(c, r)) {
+          const int dx = c - 40, dy = r - 50;
+          const int d2 = dx * dx + dy * dy;
+          n->height = uint8_t(d2 < 400 ? 80 - d2 / 5 : 0);
+          if (c == 40 && r == 50) n->height = 120;
+        }
+  }
+  void TearDown() override { ResetHexMap(); }
+  static void Keep(const TRgbPicture& p, const std::string& name) {
+    const auto dir = std::filesystem::current_path() / "export_pictures";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(p.WritePng((dir / name).string()));
+  }
+};
+
+TEST_F(ExportMap, HeightAndWaterPictures) {
+  const TRgbPicture height = DrawHeightMap();
+  Keep(height, "height.png");
+  EXPECT_EQ(height.width, 7 * (CurrentMap->lastNodeCol - 1) + 30);
+  // The peak's node is white, not a tinted grey; ground at level 0 is black.
+  EXPECT_EQ(height.At(7 * 40, 4 * (2 * 50 - 40 + 1)), 0xFFFFFFu);
+  EXPECT_EQ(PictureHash(height), 2372528490787572839ull) << "height picture";
+
+  // A dry map draws nothing; a level of 20 floods the low ground.
+  const TRgbPicture dry = DrawWaterDepthMap([](int, int) { return 0; });
+  for (uint32_t v : dry.pixels) ASSERT_EQ(v, 0u);
+  const TRgbPicture water = DrawWaterDepthMap([](int column, int) { return column < 20 ? 12 + column : 0; });
+  Keep(water, "water.png");
+  EXPECT_EQ(water.width, CurrentMap->pixelBounds.Right - CurrentMap->pixelBounds.Left);
+  bool flooded = false;
+  for (uint32_t v : water.pixels) {
+    if (v == 0) continue;
+    flooded = true;
+    ASSERT_EQ(v >> 16, 0u);             // no red
+    ASSERT_EQ(v & 0xFF, (v >> 8) & 0xFF);  // green equals blue
+  }
+  EXPECT_TRUE(flooded);
+  EXPECT_EQ(PictureHash(water), 11940176837041326081ull) << "water picture";
+}
+
+}  // namespace
+}  // namespace zk::ed
+
+namespace zk::ed {
+namespace {
+
+TEST(CampaignSaves, LabelsQuestionsAndTheInspectorsReport) {
+  tcampsave root, a, b, c, continuation;
+  a.parent = &root;
+  a.rating = 2;
+  a.unloaded = 1;
+  EXPECT_EQ(CampaignNodeLabel(root), "");
+  EXPECT_EQ(CampaignNodeLabel(a), "!!*");
+  // A node with two descendants and the continuation node under it.
+  a.firstChild = &b;
+  b.parent = c.parent = continuation.parent = &a;
+  b.nextSibling = &c;
+  c.nextSibling = &continuation;
+  EXPECT_EQ(CollectBranchTitles(&a, &continuation).size(), 3u);
+  EXPECT_EQ(DeleteBranchQuestion(3), "Branch of story containing 3 items will be deleted.");
+  EXPECT_EQ(DeleteBranchQuestion(1), "Saved branch of the story be deleted.");
+
+  ReadCampaignStateText(
+      "VARIABLES 1\n  Supplies I 100\nCHARACTERS 3\n"
+      "  Scout 2\n    DEFINE\n      NAME \"Mara Venn\"\n    END_OF_DEFINE\n    DEAD\n"
+      "  Gone 1\n    DEAD\n"
+      "  Crew 2\n    DEFINE\n      NAME Cid\n    END_OF_DEFINE\n    DEFINE\n      NAME Dot\n    END_OF_DEFINE\nEND\n",
+      "state.txt", 1);
+  const TCampaignReport r = CampaignStateReport(1);
+  ASSERT_EQ(r.variables.size(), 1u);
+  EXPECT_EQ(r.variables[0].rfind("Supplies: ", 0), 0u) << r.variables[0];
+  EXPECT_EQ(r.alive, std::vector<std::string>{"Scout: Mara Venn"});
+  EXPECT_EQ(r.dead, std::vector<std::string>{"Gone"});
+  EXPECT_EQ(r.groups, (std::vector<std::string>{"Crew(2)", "   Cid", "   Dot"}));
+  ClearCampaignVariableSet(1);
+}
+
+}  // namespace
+}  // namespace zk::ed
+
+namespace zk::ed {
+namespace {
+
+TEST(WindGraph, PointsAndPages) {
+  int offset = 0;
+  TWindGraphStep s = WindGraphStep(offset, 665, 105, 10, 52.4, 24.6, 10);
+  EXPECT_FALSE(s.newPage);
+  EXPECT_EQ(s.x, 10);
+  EXPECT_EQ(s.ySum, 105 - 77 - 1);
+  EXPECT_EQ(s.yWind, 105 - 52 - 1);
+  EXPECT_TRUE(s.windStep);
+  EXPECT_EQ(s.value, "52  25");
+  // Past the right edge a new page starts and the points begin at its left again.
+  s = WindGraphStep(offset, 665, 105, 670, 10, 0, 0);
+  EXPECT_TRUE(s.newPage);
+  EXPECT_EQ(offset, 665);
+  EXPECT_EQ(s.x, 5);
+  EXPECT_FALSE(WindGraphStep(offset, 665, 105, 700, 10, 0, 0).newPage);
+}
+
+}  // namespace
+}  // namespace zk::ed
