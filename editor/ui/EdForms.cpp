@@ -12,6 +12,7 @@
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdModDialogs.h"
+#include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
 
 namespace zk::ed {
@@ -72,7 +73,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFOptions", [](TFEdMain& m) -> QWidget* { return new TFOptions(&m); }},
       {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
       {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
-      {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
+      {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFHEdit(&m); }},
+      {"TFProgress", [](TFEdMain& m) -> QWidget* { return new TFProgress(&m); }},
   };
   return kFactories;
 }

@@ -22,6 +22,8 @@
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdScriptCommands.h"
+#include "editor/ui/EdScriptWindow.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "engine/foundation/UGameState.h"
@@ -120,15 +122,29 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
-    zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
-      return view->OpenMission(name, error);
-    });
+    // The script window's modules follow the open mission.
+    auto* hedit = qobject_cast<zk::ed::TFHEdit*>(main.ScriptWindow());
+    auto openMission = [view, hedit](const std::string& name, std::string& error) {
+      if (!view->OpenMission(name, error)) return false;
+      if (hedit) zk::ed::LoadMissionScripts(*hedit, name);
+      return true;
+    };
+    zk::ed::InstallMissionFileCommands(main, openMission);
+    if (hedit) {
+      zk::ed::TScriptCommandJoins joins;
+      joins.focusHex = [view](int column, int row) {
+        if (zk::IsHexOutsideMap(column, row)) return false;
+        view->CenterViewOnHex(column, row);
+        return true;
+      };
+      zk::ed::InstallScriptModuleCommands(main, *hedit, joins);
+    }
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)
-        QTimer::singleShot(0, view, [view, &main, name = p.substr(4)] {
+        QTimer::singleShot(0, view, [openMission, &main, name = p.substr(4)] {
           std::string error;
-          if (!view->OpenMission(name, error)) {
+          if (!openMission(name, error)) {
             main.ShowLastError(QString::fromStdString(error));
             return;
           }
