@@ -27,6 +27,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 namespace zk::ed {
@@ -95,6 +96,13 @@ int TabOfCaption(TFHEdit& hedit, const std::string& caption) {
 }
 
 bool ScriptRanInGameMode() { return ScriptScheduler().firstTickDone; }
+
+// Saves the modified modules; the open mission's folder is made first (a mission of the game's
+// archives has none until its first save).
+void SaveModifiedModules(TFHEdit& hedit) {
+  if (!EditorState().CurrentMission.empty()) fs::ForceDirs(ModuleFolder(EditorState().CurrentMission));
+  hedit.SaveAllModified();
+}
 
 // Shows the source line of the stopped thread.
 void ShowStoppedLine(TFHEdit& hedit) {
@@ -265,8 +273,8 @@ bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
   state.programFolder = fs::GameFolder();
   state.editorBuild = true;
   auto* progress = qobject_cast<TFProgress*>(main.Form("TFProgress"));
-  TFProgress own(&main);
-  if (!progress) progress = &own;
+  std::unique_ptr<TFProgress> own;
+  if (!progress) progress = (own = std::make_unique<TFProgress>(&main)).get();
   progress->StartCompile();
   for (const std::string& entry : session.missionModules)
     if (!entry.empty() && entry[0] == '+') {
@@ -291,6 +299,7 @@ bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
   const std::string prefix = "Missions\\" + mission + "\\";
   hooks.writeFile = [prefix, mission](const std::string& path, const std::string& bytes) {
     if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    fs::ForceDirs(ModuleFolder(mission));
     WriteFileReplacing(ModuleFolder(mission) + path.substr(prefix.size()), bytes);
     return true;
   };
@@ -308,16 +317,16 @@ bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
     ok = CompileMissionSources(ScriptRuntime());
     if (!ok && state.silentStopSource >= 0) {
       hedit.GotoModuleLine(ScriptSourceFileName(state.silentStopSource), state.silentStopLine);
-      ScriptBox(&main, QMessageBox::Critical,
+      ScriptBox(&hedit, QMessageBox::Critical,
           "Compiling error at " + ScriptSourceNames().Name(state.silentStopSource) + " line " +
               std::to_string(state.silentStopLine) + ": syntax error!",
           "CompileErrorBox");
     }
   } catch (const ECompileError& e) {
     if (e.source >= 0) hedit.GotoModuleLine(ScriptSourceFileName(e.source), e.line);
-    ScriptBox(&main, QMessageBox::Critical, e.what(), "CompileErrorBox");
+    ScriptBox(&hedit, QMessageBox::Critical, e.what(), "CompileErrorBox");
   } catch (const std::exception& e) {
-    ScriptBox(&main, QMessageBox::Critical, e.what(), "CompileErrorBox");
+    ScriptBox(&hedit, QMessageBox::Critical, e.what(), "CompileErrorBox");
   }
   if (ok) {
     progress->Finish();
@@ -404,12 +413,12 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     return CompileMission(main, hedit);
   };
   main.SetHandler("ICompileClick", [&main, &hedit, restartAndCompile] {
-    hedit.SaveAllModified();
+    SaveModifiedModules(hedit);
     if (!ScriptRanInGameMode()) CompileMission(main, hedit);
     else if (ScriptConfirm(&main, "Mission will be restarted before running")) restartAndCompile();
   });
   main.SetHandler("IRunClick", [&main, &hedit, restartAndCompile, joins] {
-    hedit.SaveAllModified();
+    SaveModifiedModules(hedit);
     auto& state = ScriptDriverState();
     if (!state.scriptRunning || !IsCompiledCodeCurrent()) {
       if (ScriptRanInGameMode()) {
@@ -422,7 +431,7 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     if (state.scriptRunning && joins.enterGameMode) joins.enterGameMode();
   });
   main.SetHandler("IProgramResetClick", [&main, &hedit, restartAndCompile, joins] {
-    hedit.SaveAllModified();
+    SaveModifiedModules(hedit);
     if (restartAndCompile() && joins.enterGameMode) joins.enterGameMode();
   });
   main.SetHandler("ITraceClick", [&hedit] {

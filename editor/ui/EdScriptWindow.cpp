@@ -300,7 +300,8 @@ bool TFHEdit::SaveModule(int index, const std::string& name) {
     if (!before.empty() && !name.empty()) {
       const std::string target = BareFileName(name).find('.') == std::string::npos ? name + defaultExt_ : name;
       saved = e->Text().SaveToFile(target);
-      if (saved) e->Text().SetFileName(target);
+      if (!saved) throw std::runtime_error("Cannot write to file " + target);
+      e->Text().SetFileName(target);
     } else {
       std::string proposal = !before.empty() ? before : !name.empty() ? name : TabCaption(index);
       saved = SaveModuleAs(index, WithDefaults(proposal));
