@@ -14,6 +14,7 @@
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
 #include "editor/tools/EdScriptModules.h"
+#include "editor/ui/EdIdentifyForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdMyEdit.h"
@@ -58,7 +59,11 @@ std::string ModuleFolder(const std::string& mission) {
 std::string ModuleFile(const std::string& mission, const std::string& entry) {
   return ModuleFolder(mission) + (entry.empty() || (entry[0] != '+' && entry[0] != '-') ? entry : entry.substr(1)) + ".src";
 }
-std::string LibraryFile(const std::string& name) { return fs::AddBackslash(fs::GameFolder()) + "VESK/Libraries/" + name + ".src"; }
+std::string LibraryFile(const std::string& name) {
+  std::string folder = fs::GameFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "VESK/Libraries/" + name + ".src";
+}
 
 bool ScriptConfirm(QWidget* owner, const char* text) {
   QMessageBox box(QMessageBox::Question, "Brenmark Ed", text, QMessageBox::Ok | QMessageBox::Cancel, owner);
@@ -352,6 +357,12 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
       if (c == '/') c = '\\';
     auto& load = GetDataFileHooks().LoadGameFile;
     return load && load("Missions\\" + inside, text);
+  };
+  hedit.onIdentify = [&main](const std::string& word) {
+    if (auto* browser = qobject_cast<TFrmIdentify*>(main.Form("TFrmIdentify"))) {
+      browser->SetLookupWord(word);
+      main.ShowModal(*browser);
+    }
   };
   hedit.onEditorActivate = [&main] { main.StopGameTimer(); };
   hedit.onEditorDeactivate = [&main] { main.ResumeGameTimer(); };
