@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 
+#include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
@@ -75,6 +76,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
       {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFHEdit(&m); }},
       {"TFProgress", [](TFEdMain& m) -> QWidget* { return new TFProgress(&m); }},
+      {"TFDebug", [](TFEdMain& m) -> QWidget* { return new TFDebug(&m); }},
+      {"TFEditValue", [](TFEdMain& m) -> QWidget* { return new TFEditValue(&m); }},
   };
   return kFactories;
 }

@@ -14,6 +14,7 @@
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
 #include "editor/tools/EdScriptModules.h"
+#include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -364,6 +365,13 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
       main.ShowModal(*browser);
     }
   };
+  if (auto* debug = qobject_cast<TFDebug*>(main.Form("TFDebug"))) {
+    debug->onRun = [&main] { main.RunHandler("IRunClick"); };
+    debug->sourceLineText = [&hedit](int32_t source, int32_t line) {
+      return hedit.GetModuleLineText(ScriptSourceFileName(source), line);
+    };
+    debug->listingPath = [] { return ModuleFolder(EditorState().CurrentMission) + "output.txt"; };
+  }
   hedit.onEditorActivate = [&main] { main.StopGameTimer(); };
   hedit.onEditorDeactivate = [&main] { main.ResumeGameTimer(); };
   hedit.onBreakPointChanged = [&hedit](const std::string&, int, bool) { RefreshBreakpoints(hedit); };
@@ -445,10 +453,11 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     SaveModifiedModules(hedit);
     if (restartAndCompile() && joins.enterGameMode) joins.enterGameMode();
   });
-  main.SetHandler("ITraceClick", [&hedit] {
+  main.SetHandler("ITraceClick", [&main, &hedit] {
     auto& s = ScriptScheduler();
     if (s.breakThread && s.breakThread->alive) {
       TraceStep(s);
+      if (auto* debug = qobject_cast<TFDebug*>(main.Form("TFDebug"))) debug->UpdateThreadTabs();
       ShowStoppedLine(hedit);
     }
     if (TScriptThread* t = s.breakThread; t && t->alive && EditorScriptDebugger().BreakAt(t->position) == 0 &&

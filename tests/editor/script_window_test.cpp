@@ -1,13 +1,19 @@
 // The script window's module tabs and the identifier browser, made in the test program.
 #include "editor/tools/EdIdentDescripts.h"
+#include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
 #include "editor/ui/EdMyEdit.h"
+#include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
+#include "engine/script/SSchedulerBuiltins.h"
+#include "engine/script/SScriptDebug.h"
+#include "tests/script/compiler_fixture.h"
 #include "tests/editor/EditorApp.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -98,6 +104,76 @@ TEST_F(ScriptWindow, TheBrowserOpensOnTheLookupWordsKindAndItsCloseWritesBothFil
   ed::TIdentDescripts back;
   ASSERT_TRUE(back.LoadFromFiles(folder + "IdentDescripts.dat", folder + "IdentNotes.dat"));
   EXPECT_GE(back.FindIndex(constant), 0);
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A script stopped at a breakpoint: the debugger shows its variables and its thread, a variable
+// is changed in the value editor, Trace steps one source line and Run lets the script go on.
+TEST_F(ScriptWindow, TheDebuggerShowsAStoppedThreadChangesAVariableStepsAndRunsOn) {
+  TCompileFixture fx;
+  ASSERT_EQ(fx.Compile("var a, c;\n"
+                       "every 1 do begin\n"
+                       "  a := a + 1;\n"
+                       "  c := a * 10;\n"
+                       "  enable;\n"
+                       "end;\n"),
+            "");
+  RegisterSchedulerBuiltins();
+  auto& s = ScriptScheduler();
+  ResetScheduler(s);
+  s.rt = &fx.rt();
+  s.running = true;
+  TScriptDebugger& d = ed::EditorScriptDebugger();
+  ResetDebugTables(d, fx.rt().code);
+  ASSERT_TRUE(SetLineBreakpoint(d, fx.rt().code, 0, 4, 1));
+  AttachScriptDebugger(s, &d);
+  for (int t = 0; t < 2; ++t) {
+    s.gameTick = t;
+    ScriptTick(s);
+  }
+  ASSERT_NE(s.breakThread, nullptr);
+  ed::TFDebug debug;
+  int runs = 0;
+  debug.onRun = [&] {
+    ++runs;
+    s.gameTick = 2;
+    ScriptTick(s);
+  };
+  debug.show();
+  auto* vars = debug.findChild<QListWidget*>("LBVars");
+  auto* state = debug.findChild<QListWidget*>("LBState");
+  auto row = [vars](const std::string& text) {
+    for (int i = 0; i < vars->count(); ++i)
+      if (vars->item(i)->text().toStdString() == text) return i;
+    return -1;
+  };
+  ASSERT_GE(row("      main         a: 1"), 0);
+  ASSERT_GE(row("      main         c: ---"), 0);
+  ASSERT_GT(state->count(), 1);
+  EXPECT_EQ(state->item(1)->text().toStdString(), "PC: " + std::to_string(s.breakThread->position));
+  // a := 41 in the value editor.
+  QTimer::singleShot(0, &debug, [&debug] {
+    auto* editor = debug.findChild<QDialog*>("FEditValue");
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QSpinBox*>("SEdInteger")->setValue(41);
+    editor->findChild<QPushButton*>("ButOk")->click();
+  });
+  emit vars->itemDoubleClicked(vars->item(row("      main         a: 1")));
+  EXPECT_EQ(fx.Int("a"), 41);
+  ASSERT_GE(row("      main         a: 41"), 0);
+  auto* trace = debug.findChild<QPushButton*>("ButTrace");
+  ASSERT_TRUE(trace->isEnabled());
+  trace->click();
+  EXPECT_EQ(fx.Int("c"), 410);
+  debug.findChild<QPushButton*>("ButRun")->click();
+  EXPECT_EQ(runs, 1);
+  AttachScriptDebugger(s, nullptr);
+  s = TScriptScheduler{};
 }
 
 }  // namespace
