@@ -221,7 +221,6 @@ TFDebug::TFDebug(QWidget* parent) : QDialog(parent) {
   evalStack_ = stack("Eval Stack", "LBEvalStack");
   split->addWidget(threadPanel_, 1);
   layout->addWidget(lists_, 1);
-  editor_ = new TFEditValue(this);
   resize(900, 520);
 
   connect(run_, &QPushButton::clicked, this, [this] {
@@ -411,6 +410,8 @@ void TFDebug::CodeClicked(int row) {
 
 void TFDebug::EditLine(int row) {
   if (row < 0) return;
+  // The value editor is made on the first edit (the editor's own windows are made at start-up).
+  if (!editor_) editor_ = new TFEditValue(this);
   const int tag = vars_->item(row)->data(Qt::UserRole).toInt();
   TScriptRuntime& rt = ScriptScheduler().Runtime();
   switch (pages_->checkedId()) {

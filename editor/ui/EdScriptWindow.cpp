@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "editor/tools/EdScriptModules.h"
+#include "editor/tools/RegOpt.h"
 #include "editor/ui/EdMyEdit.h"
 
 namespace zk::ed {
@@ -119,6 +121,84 @@ void TFHEdit::BuildMenus() {
   });
   item(file, "mnCloseAll", "C&lose All", "", [this] { CloseAllModules(); });
   item(file, "mnExit", "Exit", "Alt+X", [this] { close(); });
+  // The editor control takes these keys itself: the captions show them, the items hold none.
+  QMenu* edit = menu_->addMenu("&Edit");
+  edit->setObjectName("Edit1");
+  auto onText = [this](std::function<void(TEdText&)> run) {
+    return [this, run] {
+      if (TMyEdit* e = ActiveEditor()) {
+        run(e->Text());
+        e->viewport()->update();
+      }
+    };
+  };
+  item(edit, "mnUndo", "&Undo\tAlt+BkSp", "", onText([](TEdText& t) { t.Undo(); }));
+  item(edit, "mnCut", "Cu&t\tShift+Del", "", onText([](TEdText& t) { t.CutToClipboard(); }));
+  item(edit, "mnCopy", "&Copy\tCtrl+Ins", "", onText([](TEdText& t) { t.CopyToClipboard(); }));
+  item(edit, "mnPaste", "&Paste\tShift+Ins", "", onText([](TEdText& t) { t.PasteFromClipboard(); }));
+  item(edit, "mnDelete", "&Delete\tCtrl+Del", "", onText([](TEdText& t) { t.DeleteBlock(); }));
+  item(edit, "mnSelectAll", "Se&lect all\tCtrl+A", "", onText([](TEdText& t) { t.SelectAll(); }));
+  QMenu* search = menu_->addMenu("&Search");
+  search->setObjectName("Search1");
+  item(search, "mnFind", "&Find\tCtrl+F", "", [this] {
+    TMyEdit* e = ActiveEditor();
+    if (!e || !e->Text().AskFind()) return;
+    if (!e->Text().options->findInFiles) {
+      e->Text().FindFirst();
+      return;
+    }
+    for (int i = 0; i < ModuleCount(); ++i) {
+      SetActiveModule(i);
+      if (Module(i)->Text().FindFirst()) return;
+    }
+  });
+  item(search, "mnFindNext", "Find &Next\tCtrl+L", "", [this] {
+    TMyEdit* e = ActiveEditor();
+    if (!e || e->Text().FindNext() || !e->Text().options->findInFiles) return;
+    for (int i = active_ + 1; i < ModuleCount(); ++i) {
+      SetActiveModule(i);
+      if (Module(i)->Text().FindFirst()) return;
+    }
+  });
+  item(search, "mnReplace", "&Replace\tCtrl+R", "", onText([](TEdText& t) { t.Replace(); }));
+  QMenu* options = menu_->addMenu("&Options");
+  options->setObjectName("Options1");
+  auto key = TRegTree::CreateEditorKey(kHEditKey);
+  persistent_ = key->ReadBool("PersistenBlocks", false);
+  overwrite_ = key->ReadBool("OverwriteBlocks", true);
+  EditorFontName() = QString::fromStdString(key->ReadString("FontName", EditorFontName().toStdString()));
+  EditorFontSize() = key->ReadInt("FontSize", EditorFontSize());
+  auto store = [this] {
+    auto k = TRegTree::CreateEditorKey(kHEditKey);
+    k->WriteBool("PersistenBlocks", persistent_);
+    k->WriteBool("OverwriteBlocks", overwrite_);
+    k->WriteString("FontName", EditorFontName().toStdString());
+    k->WriteInt("FontSize", EditorFontSize());
+  };
+  QAction* p = item(options, "OptionPersistentBlocks", "&Persistent Blocks", "", [] {});
+  QAction* o = item(options, "OptionOverwriteBlocks", "&Overwrite Blocks", "", [] {});
+  for (QAction* a : {p, o}) a->setCheckable(true);
+  p->setChecked(persistent_);
+  o->setChecked(overwrite_);
+  connect(p, &QAction::toggled, this, [this, store](bool on) {
+    persistent_ = on;
+    store();
+    SetActiveModule(active_);
+  });
+  connect(o, &QAction::toggled, this, [this, store](bool on) {
+    overwrite_ = on;
+    store();
+    SetActiveModule(active_);
+  });
+  item(options, "SelectFont1", "Select Font", "", [this, store] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(EditorFontName(), EditorFontSize()), this);
+    if (!ok) return;
+    EditorFontName() = font.family();
+    EditorFontSize() = font.pointSize();
+    for (TMyEdit* e : editors_) e->SetEditorFont(font);
+    store();
+  });
   QMenu* tools = menu_->addMenu("&Tools");
   tools->setObjectName("Tools1");
   item(tools, "Identify1", "Identify", "", [this] {
@@ -214,6 +294,8 @@ void TFHEdit::SetActiveModule(int index) {
   switching_ = false;
   TMyEdit* edit = ActiveEditor();
   edit->Text().SetInsertMode(insertMode_);
+  edit->Text().persistentBlocks = persistent_;
+  edit->Text().overwriteBlocks = overwrite_;
   edit->show();
   UpdateStatusBar();
   if (isVisible()) edit->setFocus();

@@ -90,6 +90,7 @@ class TFHEdit : public QWidget {
   std::vector<TMyEdit*> editors_;
   int active_ = -1;
   bool insertMode_ = true;
+  bool persistent_ = false, overwrite_ = true;
   std::string defaultExt_ = ".PAS";
   std::string defaultDir_;
   int newCounter_ = 1;
