@@ -28,6 +28,7 @@
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <iterator>
@@ -412,6 +413,20 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     }
     SaveAll(hedit);
   });
+  // The includes panel's Remove: the chosen library leaves the mission and its tab (found by its
+  // caption, so a library whose file was missing closes no other tab).
+  if (auto* remove = hedit.findChild<QPushButton*>("RemoveInclude")) {
+    QObject::connect(remove, &QPushButton::clicked, &hedit, [&hedit] {
+      QListWidgetItem* item = hedit.IncludesList()->currentItem();
+      if (!item) return;
+      const std::string name = item->text().toStdString();
+      auto& libraries = GameSession().libraries;
+      libraries.erase(std::remove(libraries.begin(), libraries.end(), name), libraries.end());
+      delete item;
+      if (const int tab = TabOfCaption(hedit, "*" + name + "*"); tab >= 0) hedit.CloseModule(tab);
+      if (!EditorState().CurrentMission.empty()) WriteLibrarySourcesList(ModuleFolder(EditorState().CurrentMission));
+    });
+  }
   main.SetHandler("mnSaveModuleClick", [&hedit] {
     if (TMyEdit* e = hedit.ActiveEditor()) hedit.SaveModule(hedit.GetActiveIndex(), e->Text().FileName());
   });

@@ -6,11 +6,15 @@
 #include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/script/SSchedulerBuiltins.h"
+#include "engine/session/USessionState.h"
+#include "platform/fs/FileSystem.h"
 #include "engine/script/SScriptDebug.h"
 #include "tests/script/compiler_fixture.h"
 #include "tests/editor/EditorApp.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -174,6 +178,49 @@ TEST_F(ScriptWindow, TheDebuggerShowsAStoppedThreadChangesAVariableStepsAndRunsO
   EXPECT_EQ(runs, 1);
   AttachScriptDebugger(s, nullptr);
   s = TScriptScheduler{};
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A mission whose second module and one library are missing: both are reported with their paths,
+// every other module and library opens under its caption.
+TEST_F(ScriptWindow, MissingModulesAndLibrariesAreReportedAndSkipped) {
+  const std::string kept = fs::GameFolder();
+  fs::SetGameFolder(dir_.string() + "/");
+  sfs::create_directories(dir_ / "Missions" / "M");
+  sfs::create_directories(dir_ / "VESK" / "Libraries");
+  std::ofstream(dir_ / "Missions" / "M" / "a.src") << "var a;";
+  std::ofstream(dir_ / "Missions" / "M" / "c.src") << "var c;";
+  std::ofstream(dir_ / "VESK" / "Libraries" / "lib.src") << "var l;";
+  GameSession().missionModules = {"+a", "+b", "-c"};
+  GameSession().libraries = {"gone", "lib"};
+  ed::TFHEdit w;
+  std::vector<std::string> reports;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&reports] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      reports.push_back(box->text().toStdString());
+      box->accept();
+    }
+  });
+  closer.start(5);
+  ed::LoadMissionScripts(w, "M");
+  closer.stop();
+  std::vector<std::string> captions;
+  for (int i = 0; i < w.ModuleCount(); ++i) captions.push_back(w.TabCaption(i));
+  EXPECT_EQ(captions, (std::vector<std::string>{"+a", "-c", "*lib*"}));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "Mission source code '" + (dir_ / "Missions" / "M" / "b.src").string() + "' not found");
+  EXPECT_EQ(reports[1], "Library source code '" + (dir_ / "VESK" / "Libraries" / "gone.src").string() + "' not found");
+  EXPECT_EQ(w.IncludesList()->count(), 2);
+  EXPECT_EQ(w.GetActiveIndex(), 0);
+  GameSession().missionModules.clear();
+  GameSession().libraries.clear();
+  fs::SetGameFolder(kept);
 }
 
 }  // namespace
