@@ -406,8 +406,12 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
       if (dialog.exec() != QDialog::Accepted) return;
       const std::string name = dialog.textValue().trimmed().toStdString();
       if (name.empty()) return;
-      // The module's file is bound in the mission's folder, never relative to the current one.
-      hedit.ActiveEditor()->Text().SetFileName(ModuleFile(EditorState().CurrentMission, name));
+      // The module's file is bound in the mission's folder, never relative to the current one, and
+      // written there at once (the file under the old name stays).
+      const std::string path = ModuleFile(EditorState().CurrentMission, name);
+      fs::ForceDirs(ModuleFolder(EditorState().CurrentMission));
+      if (!hedit.ActiveEditor()->Text().SaveToFile(path)) throw EInOutError("Cannot write to file " + path);
+      hedit.ActiveEditor()->Text().SetFileName(path);
       modules[size_t(at)] = std::string(1, mark) + name;
       hedit.SetTabCaption(hedit.GetActiveIndex(), modules[size_t(at)]);
     }

@@ -2,18 +2,23 @@
 #include "editor/tools/EdIdentDescripts.h"
 #include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
+#include "editor/main/EdState.h"
+#include "editor/ui/EdMain.h"
 #include "editor/ui/EdMyEdit.h"
 #include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/script/SSchedulerBuiltins.h"
 #include "engine/session/USessionState.h"
+#include "engine/foundation/URegTree.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/settings/settings.h"
 #include "engine/script/SScriptDebug.h"
 #include "tests/script/compiler_fixture.h"
 #include "tests/editor/EditorApp.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace zk::test {
 namespace {
@@ -220,6 +226,73 @@ TEST_F(ScriptWindow, MissingModulesAndLibrariesAreReportedAndSkipped) {
   EXPECT_EQ(w.GetActiveIndex(), 0);
   GameSession().missionModules.clear();
   GameSession().libraries.clear();
+  fs::SetGameFolder(kept);
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// The main window's module commands on a mission of two modules: the right click switches the
+// mark, Rename binds the new name in the mission's folder, Remove closes the module's own tab.
+TEST_F(ScriptWindow, ModuleCommandsMarkRenameAndRemoveModules) {
+  settings::SetStore(std::make_unique<settings::MemoryStore>());
+  EditorKey = CreateRegTree(u"Editor");
+  ed::ResetEditorState();
+  const std::string kept = fs::GameFolder();
+  fs::SetGameFolder(dir_.string() + "/");
+  const sfs::path folder = dir_ / "Missions" / "M";
+  sfs::create_directories(folder);
+  std::ofstream(folder / "a.src") << "var a;";
+  std::ofstream(folder / "c.src") << "var c;";
+  GameSession().missionModules = {"+a", "+b", "+c"};
+  GameSession().libraries.clear();
+  {
+    ed::TFEdMain main;
+    ed::TFHEdit hedit;
+    ed::InstallScriptModuleCommands(main, hedit, {});
+    ed::EditorState().CurrentMission = "M";
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        input->setTextValue("renamed");
+        input->accept();
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->accept();
+      }
+    });
+    answer.start(5);
+    ed::LoadMissionScripts(hedit, "M");
+    ASSERT_EQ(hedit.ModuleCount(), 2);
+    // The right click on +a makes it -a, in the tab and in the list.
+    hedit.SetActiveModule(0);
+    hedit.onPageRightClick();
+    EXPECT_EQ(hedit.TabCaption(0), "-a");
+    EXPECT_EQ(GameSession().missionModules[0], "-a");
+    // Remove on c: the list loses its third entry and the tab of c (the second tab) closes.
+    hedit.SetActiveModule(1);
+    main.RunHandler("mnRemoveModuleClick");
+    EXPECT_EQ(GameSession().missionModules, (std::vector<std::string>{"-a", "+b"}));
+    ASSERT_EQ(hedit.ModuleCount(), 1);
+    EXPECT_EQ(hedit.TabCaption(0), "-a");
+    // Rename binds the module in the mission's folder and Save All writes it there.
+    hedit.SetActiveModule(0);
+    main.RunHandler("mnRenameModuleClick");
+    answer.stop();
+    EXPECT_EQ(hedit.TabCaption(0), "-renamed");
+    EXPECT_EQ(hedit.ActiveEditor()->Text().FileName(), (folder / "renamed.src").string());
+    EXPECT_TRUE(sfs::exists(folder / "renamed.src"));
+    EXPECT_TRUE(sfs::exists(folder / "a.src"));
+    std::ifstream list(folder / "sources.txt");
+    std::stringstream text;
+    text << list.rdbuf();
+    EXPECT_NE(text.str().find("DISABLED renamed"), std::string::npos) << text.str();
+  }
+  GameSession().missionModules.clear();
+  EditorKey.reset();
   fs::SetGameFolder(kept);
 }
 
