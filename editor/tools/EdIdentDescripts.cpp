@@ -143,7 +143,9 @@ bool TIdentDescripts::ParseImages(const std::string& descriptions, const std::st
   for (uint16_t i = 0; i < count; ++i) {
     TDescript e;
     if (!d.String(e.name) || !d.String(e.description) || !d.Byte(e.kind)) return fail("IdentDescripts.dat");
-    read.push_back(std::move(e));
+    // A name is one entry: a repeated one would take no notes and lose the first one's.
+    const bool repeated = std::any_of(read.begin(), read.end(), [&e](const TDescript& x) { return SameName(x.name, e.name); });
+    if (!repeated) read.push_back(std::move(e));
   }
   TReader r(notes);
   uint16_t pairs = 0;

@@ -91,6 +91,13 @@ TEST_F(IdentStore, ANotesPairWithoutAnEntryIsSkippedAndADamagedFileChangesNothin
   EXPECT_EQ(error, "The file IdentDescripts.dat is damaged");
   EXPECT_EQ(read.Entries()[1].notes, "third");
   EXPECT_FALSE(read.ParseImages(std::string("\x01\x00\x00\x90", 4), notes.NotesImage(), nullptr));
+  // A name written twice is one entry, which keeps its notes.
+  TIdentDescripts twice;
+  twice.Entries() = {{"Alpha", "one", "", 0}, {"ALPHA", "two", "", 0}};
+  ASSERT_TRUE(read.ParseImages(twice.DescriptionsImage(), notes.NotesImage(), nullptr));
+  ASSERT_EQ(read.Entries().size(), 1u);
+  EXPECT_EQ(read.Entries()[0].description, "one");
+  EXPECT_EQ(read.Entries()[0].notes, "first");
 }
 
 TEST_F(IdentStore, OneMissingFileLoadsNothingAndFirstUseAddsAnEntry) {
