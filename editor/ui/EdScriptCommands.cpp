@@ -468,7 +468,7 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     }
     if (state.scriptRunning && joins.enterGameMode) joins.enterGameMode();
   });
-  main.SetHandler("IProgramResetClick", [&main, &hedit, restartAndCompile, joins] {
+  main.SetHandler("IProgramResetClick", [&hedit, restartAndCompile, joins] {
     SaveModifiedModules(hedit);
     if (restartAndCompile() && joins.enterGameMode) joins.enterGameMode();
   });
