@@ -474,13 +474,17 @@ bool TEdText::LoadFromFile(const std::string& path) {
   if (!fs::FileExists(path)) return false;
   std::vector<uint8_t> data;
   if (!fs::ReadWholeFile(path, data)) return false;
+  LoadText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), path);
+  return true;
+}
+
+void TEdText::LoadText(std::string_view text, const std::string& path) {
   ClearLines();
   fileName_ = path;
-  SetLines(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  SetLines(text);
   modified_ = false;
   UpdateCursor();
   host_->Repaint();
-  return true;
 }
 
 bool TEdText::SaveToFile(const std::string& path) {

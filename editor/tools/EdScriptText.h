@@ -167,6 +167,8 @@ class TEdText {
   void SetText(std::string_view text);  // an empty text changes nothing
   void SetLines(std::string_view text);
   bool LoadFromFile(const std::string& path);
+  // The text as a file's that was loaded from the path (unmodified).
+  void LoadText(std::string_view text, const std::string& path);
   bool SaveToFile(const std::string& path);
   void ClearLines();
   const std::string& FileName() const { return fileName_; }

@@ -11,11 +11,13 @@
 #include "editor/ui/EdCampSaveDialogs.h"
 #include "editor/ui/EdColourDialogs.h"
 #include "editor/ui/EdDevelopDialogs.h"
+#include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
+#include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "editor/ui/EdTabs.h"
 
@@ -77,7 +79,10 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFOptions", [](TFEdMain& m) -> QWidget* { return new TFOptions(&m); }},
       {"TFMinimap", [](TFEdMain& m) -> QWidget* { return new TFMinimap(&m); }},
       {"TFEdAsk", [](TFEdMain& m) -> QWidget* { return new TFEdAsk(&m); }},
-      {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFScriptWindow(&m); }},
+      {"TFHEdit", [](TFEdMain& m) -> QWidget* { return new TFHEdit(&m); }},
+      {"TFProgress", [](TFEdMain& m) -> QWidget* { return new TFProgress(&m); }},
+      {"TFDebug", [](TFEdMain& m) -> QWidget* { return new TFDebug(&m); }},
+      {"TFEditValue", [](TFEdMain& m) -> QWidget* { return new TFEditValue(&m); }},
       {"TFGrassBrush", [](TFEdMain& m) -> QWidget* { return new TFGrassBrush(&m); }},
       {"TFGrassFilter", [](TFEdMain& m) -> QWidget* { return MakeGrassFilterWindow(m); }},
       {"TFNewMap", [](TFEdMain& m) -> QWidget* { return new TFNewMap(&m); }},

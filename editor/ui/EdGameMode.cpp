@@ -47,6 +47,11 @@ void ShowFog(uint8_t mode) {
   RefreshFogDisplay();
 }
 
+TGameModeJoins& Joins() {
+  static TGameModeJoins joins;
+  return joins;
+}
+
 class TGameModeRunner : public QObject {
  public:
   TGameModeRunner(TFEdMain& main, TEditorMapView* view) : QObject(&main), main_(main), view_(view) {
@@ -94,11 +99,14 @@ class TGameModeRunner : public QObject {
   void EnterGameMode() {
     auto& st = EditorState();
     if (!CurrentMap) return;
-    // What the designer made, to be given back when the game is over.
-    snapshot_ = WriteMapImage(true);
-    explored_.clear();
-    ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
-    hasSnapshot_ = true;
+    // What the designer made, to be given back when the game is over (a run a stopped script
+    // goes on with keeps the one taken when it started).
+    if (!hasSnapshot_) {
+      snapshot_ = WriteMapImage(true);
+      explored_.clear();
+      ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
+      hasSnapshot_ = true;
+    }
     editedFog_ = MissionFogChoice;
     ShowFog(MissionFogChoice);
     RebuildScreenSectors();
@@ -120,12 +128,14 @@ class TGameModeRunner : public QObject {
     display_->Present();
   }
 
-  void EnterEditMode() {
+  // restore: the mission starts afresh on the map as it was edited (not after a stopped script,
+  // whose run the debugger goes on with).
+  void EnterEditMode(bool restore = true) {
     auto& st = EditorState();
     ShowFog(2);
     delete display_;
     display_ = nullptr;
-    if (hasSnapshot_) {
+    if (hasSnapshot_ && restore) {
       // The game played on the designer's map: the mission starts afresh from what was edited.
       hasSnapshot_ = false;
       std::string error;
@@ -170,11 +180,19 @@ class TGameModeRunner : public QObject {
         EnterEditMode();
       }
     };
-    game.scriptStopped = [] { return false; };
+    game.scriptStopped = [] { return Joins().scriptStopped && Joins().scriptStopped(); };
     game.editMode = [] { return EditorState().EditMode; };
     game.now = NowMs;
     game.speed = ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4;
     const ze::TGameModeStepResult r = ze::GameModeStep(clock_, game);
+    if (r.scriptStopped) {
+      // Back to editing before a frame is drawn, the script window at the stopped line; the
+      // stopped script is kept (the mission is not started afresh).
+      EditorState().EditViewRequested = true;
+      EnterEditMode(false);
+      if (Joins().showStopped) Joins().showStopped();
+      return;
+    }
     if (EditorState().EditMode || !display_) return;
     if (r.frameOnly) return;
     GameFrameUpdate();
@@ -230,6 +248,12 @@ void InstallGameMode(TFEdMain& main, TEditorMapView* view) {
   delete Runner();
   Runner() = new TGameModeRunner(main, view);
   QObject::connect(Runner(), &QObject::destroyed, [] { Runner() = nullptr; });
+}
+
+void SetGameModeJoins(TGameModeJoins joins) { Joins() = std::move(joins); }
+
+void RequestGameMode() {
+  if (EditorState().EditMode) EditorState().EditViewRequested = false;
 }
 
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }

@@ -5,6 +5,7 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,16 @@ class TGameDisplayWindow : public QWidget {
 
 // Mode > Game Mode, the game timer's pass and the autosave; owned by the main window.
 void InstallGameMode(TFEdMain& main, TEditorMapView* view);
+
+// What game mode asks of the script tools: whether the mission's script stopped inside the tick
+// (a breakpoint or a step), and the script window shown at the stopped line.
+struct TGameModeJoins {
+  std::function<bool()> scriptStopped;
+  std::function<void()> showStopped;
+};
+void SetGameModeJoins(TGameModeJoins joins);
+// From edit mode, game mode at the next pass of the game timer (the script window's Run).
+void RequestGameMode();
 
 // For the tests: the game display (null in edit mode) and the ticks game mode has run.
 TGameDisplayWindow* GameDisplay();

@@ -8,6 +8,7 @@
 #include "editor/main/EdState.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForms.h"
+#include "editor/ui/EdIdentifyForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
@@ -19,6 +20,15 @@
 #include "platform/fs/FileSystem.h"
 
 namespace zk::ed {
+
+namespace {
+// The program's folder with a trailing "/" (the identifier browser's files lie there).
+std::string ProgramFolder() {
+  std::string folder = fs::GameFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+}  // namespace
 
 bool AnyThreadErrorRecorded() {
   for (const std::string& text : ThreadErrorTexts)
@@ -53,7 +63,7 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   auto createMod = std::make_unique<TFrmCreateMod>();
   auto selectMod = std::make_unique<TFrmSelectMod>(*createMod, run.params);
   auto wizard = std::make_unique<TFrmWizard>();
-  auto identify = std::unique_ptr<QWidget>(MakePlaceholderForm("TFrmIdentify", nullptr, false));
+  auto identify = std::unique_ptr<QWidget>(new TFrmIdentify(ProgramFolder()));
   for (QWidget* w : {static_cast<QWidget*>(selectMod.get()), static_cast<QWidget*>(createMod.get()), static_cast<QWidget*>(wizard.get()),
                      identify.get()})
     NoteCreatedWindow(w);

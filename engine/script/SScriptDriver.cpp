@@ -78,6 +78,11 @@ bool ReadGameFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
+TCompileObserver& CompileObserver() {
+  static TCompileObserver observer;
+  return observer;
+}
+
 TScriptDriverHooks& ScriptDriverHooks() {
   static TScriptDriverHooks hooks{PlainFileDate, {}, PlainWrite, {}, {}};
   return hooks;
@@ -164,7 +169,11 @@ bool CompileMissionSources(TScriptRuntime& rt) {
     sources.current = index;
     std::string text;
     if (!ReadGameFile(path, text)) throw EInOutError("File not found: " + path);
-    if (compiler.ParseModule(text, module)) return true;
+    const auto& observer = CompileObserver();
+    if (observer.beginModule) observer.beginModule(index, module);
+    const bool parsed = compiler.ParseModule(text, module);
+    if (observer.endModule) observer.endModule();
+    if (parsed) return true;
     state.silentStopSource = index;
     state.silentStopLine = compiler.StoppedLine();
     return false;
@@ -187,7 +196,11 @@ bool CompileMissionSources(TScriptRuntime& rt) {
   }
   rt.code.PatchLabels();
   rt.code.BuildStringArray();
-  const bool linked = compiled && compiler.LinkScript();
+  const auto& observer = CompileObserver();
+  auto cancelled = [&observer] { return observer.cancelled && observer.cancelled(); };
+  const bool stopped = cancelled();
+  if (!stopped && observer.linking) observer.linking();
+  const bool linked = compiled && !stopped && compiler.LinkScript() && !cancelled();
   state.scriptRunning = compiled && linked;
   if (state.scriptRunning) {
     rt.memory.TakeVariableCounts();

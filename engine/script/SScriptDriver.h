@@ -48,6 +48,16 @@ struct TScriptDriverHooks {
 };
 TScriptDriverHooks& ScriptDriverHooks();
 
+// What the editor's progress window follows of a compile; every member may stay empty.
+struct TCompileObserver {
+  std::function<void(int32_t sourceIndex, const std::string& module)> beginModule;
+  std::function<void()> endModule;
+  std::function<void()> linking;
+  // Asked after the last module and after linking: a cancelled compile fails and writes nothing.
+  std::function<bool()> cancelled;
+};
+TCompileObserver& CompileObserver();
+
 bool LoadMissionCode(TScriptRuntime& rt = ScriptRuntime());
 bool CompileMissionSources(TScriptRuntime& rt = ScriptRuntime());
 bool IsCompiledCodeCurrent();

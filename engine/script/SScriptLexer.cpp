@@ -133,6 +133,11 @@ void RefreshAreaNames() {
 
 bool FindAreaName(std::string_view text, int32_t& number) { return g_areaNames.Find(text, number); }
 
+std::function<void(int32_t line)>& LexerProgress() {
+  static std::function<void(int32_t line)> progress;
+  return progress;
+}
+
 TScriptSourceNames& ScriptSourceNames() {
   static TScriptSourceNames names;
   return names;
@@ -151,12 +156,14 @@ std::string TScriptSourceNames::Name(int32_t index) const {
 
 void RaiseCompileErrorAt(int32_t line, const std::string& message) {
   const auto& s = ScriptSourceNames();
-  throw ECompileError("Compiling error at " + s.Name(s.current) + " line " + std::to_string(line) + ": " + message + "!");
+  throw ECompileError("Compiling error at " + s.Name(s.current) + " line " + std::to_string(line) + ": " + message + "!",
+                      s.current, line);
 }
 
 void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& message) {
   throw ECompileError("Linking error at " + ScriptSourceNames().Name(sourceIndex) + " line " + std::to_string(line) +
-                      ": " + message + "!");
+                          ": " + message + "!",
+                      sourceIndex, line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,6 +175,7 @@ void TScriptLexer::Open(std::string source) {
   source_ = std::move(source);
   pos_ = 0;
   line = 1;
+  reportedLine_ = 0;
   afterNumberDot_ = false;
   kind = tkEndOfFile;
   text.clear();
@@ -202,6 +210,10 @@ int32_t TScriptLexer::NextToken() {
   if (!text.empty()) {
     if (!statementText.empty()) statementText += ' ';
     statementText += text;
+  }
+  if (line >= reportedLine_ + 10) {
+    reportedLine_ += 10;
+    if (const auto& progress = LexerProgress()) progress(reportedLine_);
   }
   Scan();
   return was;

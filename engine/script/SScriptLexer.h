@@ -16,6 +16,10 @@ namespace zk {
 // A compile or link error: "Compiling error at <source> line <n>: <message>!" (or "Linking error").
 struct ECompileError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  ECompileError(const std::string& text, int32_t sourceIndex, int32_t atLine)
+      : std::runtime_error(text), source(sourceIndex), line(atLine) {}
+  int32_t source = -1;  // the source index and line the error names; -1 when it names none
+  int32_t line = 0;
 };
 
 // Token kinds; kind k is keyword-table entry 252 + k.
@@ -72,6 +76,9 @@ struct TScriptSourceNames {
   std::string Name(int32_t index) const;
 };
 TScriptSourceNames& ScriptSourceNames();
+// Told the line the lexer reached in steps of 10 lines (10, 20, ...) while a source is read; the
+// editor's progress window follows it. Empty by default.
+std::function<void(int32_t line)>& LexerProgress();
 
 [[noreturn]] void RaiseCompileErrorAt(int32_t line, const std::string& message);
 [[noreturn]] void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& message);
@@ -109,6 +116,7 @@ class TScriptLexer {
   size_t pos_ = 0;
   char lookahead_ = 0;
   bool afterNumberDot_ = false;
+  int32_t reportedLine_ = 0;
 };
 
 }  // namespace zk

@@ -1,5 +1,7 @@
 #include "engine/script/SScriptThreads.h"
 
+#include "engine/script/SScriptDebug.h"
+
 #include <algorithm>
 #include <string>
 
@@ -55,6 +57,7 @@ void ResetScheduler(TScriptScheduler& s) {
 }
 
 void RunScriptThreads(TScriptScheduler& s, size_t first) {
+  if (s.debugger) return RunScriptThreadsWithBreakpoints(s, first);
   TScriptRuntime& rt = s.Runtime();
   // The list may grow during the walk (events raised by built-ins); indexes stay valid.
   for (size_t i = first; i < s.threads.size(); ++i) {

@@ -33,6 +33,8 @@ struct TSchedulerHooks {
   void (*updateMessages)() = nullptr;
 };
 
+struct TScriptDebugger;
+
 struct TScriptScheduler {
   TScriptRuntime* rt = nullptr;      // the script the scheduler runs (ScriptRuntime() when unset)
   std::vector<std::unique_ptr<TScriptThread>> threads;  // in creation order
@@ -51,6 +53,8 @@ struct TScriptScheduler {
   // work.
   std::vector<std::unique_ptr<TScriptThread>> spareThreads;
   TSchedulerHooks hooks;
+  // The editor's debugger (SScriptDebug.h); never set in the game.
+  TScriptDebugger* debugger = nullptr;
 
   TScriptRuntime& Runtime() { return rt ? *rt : ScriptRuntime(); }
   int32_t ScriptTime() const { return static_cast<int32_t>(static_cast<uint32_t>(gameTick) + static_cast<uint32_t>(tickOffset)); }

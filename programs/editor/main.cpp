@@ -27,6 +27,9 @@
 #include "editor/ui/EdTabs.h"
 #include "engine/world/UCreation.h"
 #include "editor/ui/EdMissionDialogs.h"
+#include "editor/ui/EdScriptCommands.h"
+#include "editor/ui/EdScriptWindow.h"
+#include "engine/script/SScriptThreads.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdState.h"
 #include "editor/main/EdWorld.h"
@@ -142,19 +145,42 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
-    zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
-      const bool opened = view->OpenMission(name, error);
-      if (opened) zk::ed::EditorTabsMapOpened();
-      return opened;
-    });
+    // The script window's modules and the tool pages follow the open mission.
+    auto* hedit = qobject_cast<zk::ed::TFHEdit*>(main.ScriptWindow());
+    auto openMission = [view, hedit](const std::string& name, std::string& error) {
+      if (!view->OpenMission(name, error)) return false;
+      zk::ed::EditorTabsMapOpened();
+      if (hedit) zk::ed::LoadMissionScripts(*hedit, name);
+      return true;
+    };
+    zk::ed::InstallMissionFileCommands(main, openMission);
     zk::ed::InstallExportCommands(main);
     zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
+    if (hedit) {
+      zk::ed::TScriptCommandJoins joins;
+      joins.focusHex = [view](int column, int row) {
+        if (zk::IsHexOutsideMap(column, row)) return false;
+        view->CenterViewOnHex(column, row);
+        return true;
+      };
+      joins.enterGameMode = zk::ed::RequestGameMode;
+      zk::ed::InstallScriptModuleCommands(main, *hedit, joins);
+      // A script stopped at a breakpoint or by a step inside a tick takes the editor back to
+      // editing, with the script window at the stopped line.
+      zk::ed::TGameModeJoins modeJoins;
+      modeJoins.scriptStopped = [] {
+        const auto& s = zk::ScriptScheduler();
+        return s.breakThread != nullptr && s.breakThread->alive;
+      };
+      modeJoins.showStopped = [hedit] { zk::ed::ShowStoppedScriptLine(*hedit); };
+      zk::ed::SetGameModeJoins(std::move(modeJoins));
+    }
     // After the window's start-up step, which starts with no mission open.
     for (const std::string& p : run.params)
       if (p.rfind("MAP=", 0) == 0)
-        QTimer::singleShot(0, view, [view, &main, name = p.substr(4)] {
+        QTimer::singleShot(0, view, [openMission, &main, name = p.substr(4)] {
           std::string error;
-          if (!view->OpenMission(name, error)) {
+          if (!openMission(name, error)) {
             main.ShowLastError(QString::fromStdString(error));
             return;
           }

@@ -1,0 +1,23 @@
+// Random bytes as the identifier browser's two files (the first byte splits the input): reading
+// never crashes; a file that reads is written again to the same entries.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "editor/tools/EdIdentDescripts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t cut = data[0] % size;
+  const std::string all(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string descriptions = all.substr(0, cut), notes = all.substr(cut < all.size() ? cut : all.size());
+  zk::ed::TIdentDescripts store;
+  if (!store.ParseImages(descriptions, notes, nullptr)) {
+    if (!store.Entries().empty()) abort();
+    return 0;
+  }
+  zk::ed::TIdentDescripts again;
+  if (!again.ParseImages(store.DescriptionsImage(), store.NotesImage(), nullptr)) abort();
+  if (again.DescriptionsImage() != store.DescriptionsImage() || again.NotesImage() != store.NotesImage()) abort();
+  return 0;
+}
