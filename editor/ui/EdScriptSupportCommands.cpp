@@ -17,8 +17,8 @@ namespace {
 // Inserts the text at the active editor's cursor and shows the script window; nothing without an
 // active editor.
 void InsertIntoScript(TFEdMain& main, const std::function<std::string()>& text) {
-  auto* window = qobject_cast<TFScriptWindow*>(main.ScriptWindow());
-  TMyEdit* edit = window ? window->ActiveEdit() : nullptr;
+  auto* window = qobject_cast<TFHEdit*>(main.ScriptWindow());
+  TMyEdit* edit = window ? window->ActiveEditor() : nullptr;
   if (!edit) return;
   edit->Text().InsertText(text());
   window->show();
