@@ -371,18 +371,20 @@ std::string BuildingFolder(int32_t type, std::string& name) {
 
 }  // namespace ugr
 
+// Pictures exist for the levels 0 to 5; a building of a higher level (a skilled builder's) shows
+// those of level 5 rather than none.
 std::string BuildingSpriteBase(int32_t type, int32_t level) {
   std::string name;
   const std::string folder = ugr::BuildingFolder(type, name);
-  if (folder.empty() || level < 0 || level > 5) return {};
-  return folder + "b-" + name + "_" + std::to_string(level);
+  if (folder.empty() || level < 0) return {};
+  return folder + "b-" + name + "_" + std::to_string(std::min(level, 5));
 }
 
 std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part) {
   std::string name;
   const std::string folder = ugr::BuildingFolder(type, name);
-  if (folder.empty() || level < 0 || level > 5 || part < 1 || part > 3) return {};
-  return folder + "a-" + name + "_" + std::to_string(part) + "_" + std::to_string(level);
+  if (folder.empty() || level < 0 || part < 1 || part > 3) return {};
+  return folder + "a-" + name + "_" + std::to_string(part) + "_" + std::to_string(std::min(level, 5));
 }
 
 std::vector<TSpriteRequest> BuildingSpriteRequests(int32_t type, int32_t level) {

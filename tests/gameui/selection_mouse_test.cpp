@@ -2,6 +2,7 @@
 #include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UOrderBuilders.h"
 #include "engine/gameui/UPlacement.h"
+#include "engine/graphics/UGr.h"
 #include "engine/render/UStatusMarks.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UUnitRegions.h"
@@ -404,6 +405,35 @@ TEST_F(Placing, EveryRefusalOfTheSiteCheckHasItsText) {
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(shown, (std::vector<int32_t>{kTextDepotTooClose}));
   EXPECT_EQ(GameMouse().mode, kMousePending);
+}
+
+// The formation preview: the move cursor's picture at every member's place but the leader's,
+// which the mouse shows, at view pixels.
+TEST_F(Selecting, TheFormationPreviewMarksEveryMembersPlace) {
+  CursorSlots[3].name = "move";
+  TGameMouseState& m = GameMouse();
+  m.mode = kMouseFormation;
+  m.formation = {{1, 0, 0}, {2, 1, 0}, {3, 0, 2}};
+  int32_t sx = 0, sy = 0;
+  HexToScreen(20, 20, sx, sy);
+  m.x = sx, m.y = sy;
+  UpdateMouseInput();
+  EXPECT_EQ(m.cursor, 3);
+  TMarkList marks;
+  AddFormationPreviewMarks(100, 50, marks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].set, "cursors\\move");
+  EXPECT_EQ(marks[0].x, sx + 28 - 100);
+  EXPECT_EQ(marks[0].y, sy - 50);  // a flat map: no height between the places
+  EXPECT_EQ(marks[1].x, sx - 28 - 100);
+  EXPECT_EQ(marks[1].y, sy + 36 - 50);
+  m.formation.clear();
+  UpdateMouseInput();
+  EXPECT_EQ(m.mode, kMouseNormal);  // an empty formation ends the formation mode
+  marks.clear();
+  AddFormationPreviewMarks(0, 0, marks);
+  EXPECT_TRUE(marks.empty());
+  CursorSlots[3].name.clear();
 }
 
 TEST_F(Selecting, ClickMarkers) {

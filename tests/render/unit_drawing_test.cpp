@@ -369,6 +369,13 @@ TEST_F(UnitDrawing, TheMainPictureFollowsTheConstructionAndDamageStages) {
     b->building.livesAtStart = c.livesAtStart;
     EXPECT_EQ(mainPicture(), c.picture) << c.action << " " << c.lives << " " << c.livesAtStart;
   }
+  // a skilled builder's site above level 5 shows the pictures of level 5
+  EXPECT_EQ(BuildingSpriteBase(1, 9), BuildingSpriteBase(1, 5));
+  EXPECT_EQ(BuildingSpriteBase(1, -1), "");
+  b->building.level = 9;
+  LoadBuildingPicSets(1, 9, 0);
+  DrawBuildingObject(b, 0);
+  EXPECT_GE(UnitDraw(b).current->Count(), 2);
 }
 
 TEST_F(UnitDrawing, BuildingsOverTheirMaximumAreClampedNotRaised) {
