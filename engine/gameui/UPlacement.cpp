@@ -320,6 +320,8 @@ void AddPlacementOverlayItems(TRegBack& overlay) {
     for (const TPlacementPreviewPart& part : preview.parts) {
       const std::string base = BuildingSpriteBase(part.type, 0);
       if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(part.type, 0);
+      const std::string place = PlacementSpriteBase(part.type);
+      if (!place.empty() && !FindSpriteSlot(place)) LoadPlacementPicSet(part.type);
     }
     AddPlacementPreview(preview, ViewOrigin.x, ViewOrigin.y, c, marks);
   }

@@ -396,6 +396,14 @@ std::vector<TSpriteRequest> BuildingSpriteRequests(int32_t type, int32_t level) 
   return r;
 }
 
+std::string PlacementSpriteBase(int32_t type) {
+  if (type < 1 || type > 100) return {};
+  const tdefbuilding& b = defbuildings.buildings[type];
+  const std::string& name = b.ident.empty() ? b.name : b.ident;
+  if (name.empty()) return {};
+  return "buildings\\place\\" + defbuildings.buildingSymbolLabel + "-" + name;
+}
+
 std::string EnvironmentSpriteBase(int32_t t) {
   if (t < 1 || t > 100) return {};
   const tdefenviroment& e = defenviroments.sets[t];
@@ -515,6 +523,11 @@ void LoadBuildingTypePicSets(int32_t type, int32_t level) {
 void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon) {
   LoadBuildingTypePicSets(type, level);
   if (weapon != 0) LoadWeaponPicSets(weapon);
+}
+
+void LoadPlacementPicSet(int32_t type) {
+  const std::string base = PlacementSpriteBase(type);
+  if (!base.empty() && ugr::Load(ugr::Req(base, ESpriteLoad::Gmz))) ugr::Register(base, 8, type, 2, base);
 }
 
 void LoadEnvironmentPicSets(int32_t t) {

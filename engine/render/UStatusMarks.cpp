@@ -420,14 +420,6 @@ bool HexTakesABuilding(int32_t x, int32_t y) {
   return !h.blocked && SlopeSteepness(h.slope) < 3;
 }
 
-std::string PlacementSetName(int32_t type) {
-  if (!defbuildings.buildings.Contains(type)) return {};
-  const tdefbuilding& b = defbuildings.buildings[type];
-  const std::string& name = b.ident.empty() ? b.name : b.ident;
-  if (name.empty()) return {};
-  return "buildings\\place\\" + defbuildings.buildingSymbolLabel + "-" + name;
-}
-
 void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
                          TMarkList& out) {
   for (const TPlacementPreviewPart& part : preview.parts)
@@ -448,7 +440,7 @@ void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_
     int32_t sx = 0, sy = 0;
     screen(part.x, part.y, sx, sy);
     // the placement set shows one picture a direction; the main set its healthy variant
-    std::string set = PlacementSetName(part.type);
+    std::string set = PlacementSpriteBase(part.type);
     int32_t picture = ((part.dir % 6) + 6) % 6 + 1;
     const auto count = [&](const std::string& name) { return c.pictureCount ? c.pictureCount(name) : 0; };
     if (count(set) < picture) {

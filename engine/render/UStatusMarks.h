@@ -137,8 +137,8 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
 
 // The preview of a building being placed: its parts (the building and a laboratory's two
 // attached parts) at their hexes and directions, with the hexes their shapes take, and a
-// workshop's extension hexes. The parts' pictures come from the building's placement set when it
-// is loaded, else from its main set; a site that fits shows them through the green half of the
+// workshop's extension hexes. The parts' pictures come from the building's placement set
+// (`PlacementSpriteBase`) when it is loaded, else from its main set; a site that fits shows them through the green half of the
 // placement palette, one that does not in their own colours. Every hex of a shape is marked with
 // "misc\b-enter", green when it takes a building, red when it does not (`HexTakesABuilding`); an
 // extension hex is green or red by its own flag. Nothing is drawn when a part lies outside
@@ -156,9 +156,6 @@ struct TPlacementPreview {
 // nothing is built on), not blocked, not steep.
 bool HexTakesABuilding(int32_t x, int32_t y);
 constexpr const char* kPlacementHexSet = "misc\\b-enter";
-// The placement set of a building type ("buildings\place\" + the rule table's building symbol +
-// "-" + the type's name); empty for a type with no name.
-std::string PlacementSetName(int32_t type);
 void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
                          TMarkList& out);
 

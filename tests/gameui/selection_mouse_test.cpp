@@ -344,7 +344,7 @@ TEST_F(Placing, ARefusedSiteSendsNothingAndSaysWhy) {
   TMarkList marks;
   AddPlacementPreview(preview, 0, 0, c, marks);
   ASSERT_EQ(marks.size(), 8u);
-  EXPECT_EQ(marks[0].set, PlacementSetName(5));  // a set that has the direction's picture
+  EXPECT_EQ(marks[0].set, PlacementSpriteBase(5));  // a set that has the direction's picture
   EXPECT_EQ(marks[0].placement, 0);
   int red = 0, green = 0;
   for (size_t i = 1; i < marks.size(); ++i) {

@@ -1076,6 +1076,11 @@ int main(int argc, char** argv) {
       const auto& def = zk::defbuildings.buildings[t];
       WriteDepthSet(base, MakeDepthSet(base, 6 * kBuildingVariants, 100, 90, 50, 62,
                                        [&](Canvas& c, int k) { DrawBuilding(c, k % 6, def, level, k / 6); }));
+      // the placement preview: the finished building in each direction, without a shadow
+      const std::string place = zk::PlacementSpriteBase(t);
+      if (level == 0 && !place.empty() && once(place))
+        WriteDepthSet(place, MakeDepthSet(place, 6, 100, 90, 50, 62, [&](Canvas& c, int d) { DrawBuilding(c, d, def, 0, 1); }),
+                      false);
     }
   // the animated parts of those buildings and the effects they draw
   for (int t = 1; t <= 100; ++t) {
