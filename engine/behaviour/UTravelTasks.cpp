@@ -61,8 +61,16 @@ void WaitFor(pjednotka u, int32_t total) {
   SetUnitAction(u, 9, 0, total > 0 ? total : 1);
 }
 
+// "There is no path there." answers the local player's own orders only: the units of other sides
+// and those a commander runs search again without a word, and with no side local (a skirmish of
+// computer sides watched, a replay) nobody is told.
+bool TellsPlayerOfNoPath(const tclovek* u) {
+  const int32_t local = LocalSide();
+  return local >= 1 && u->side == local && u->mcId <= 0;
+}
+
 void TellNoPath(pjednotka u) {
-  TaskSideText(u->side, 457, 0, 3000);
+  if (TellsPlayerOfNoPath(u)) TaskSideText(u->side, 457, 0, 3000);
   LoopExclamation(u, 8, 0, false);
 }
 

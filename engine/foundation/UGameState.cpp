@@ -4,6 +4,8 @@
 #include "engine/foundation/PLang.h"
 #include "engine/foundation/URandom.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace zk {
@@ -77,10 +79,15 @@ void ClampViewport() {
   }
   const TRectI& r = MapView->limits[ViewMode ? 0 : 1];
   const TSizeW& size = ViewMode ? AltViewSize : ViewSize;
-  if (ViewOrigin.x < r.left) ViewOrigin.x = r.left;
-  if (ViewOrigin.y < r.top) ViewOrigin.y = r.top;
-  if (ViewOrigin.x + size.width > r.right) ViewOrigin.x = r.right - size.width;
-  if (ViewOrigin.y + size.height > r.bottom) ViewOrigin.y = r.bottom - size.height;
+  // in 64 bits: an origin near the ends of the 32-bit range must not wrap past the limits
+  const auto clamp = [](int32_t& origin, int32_t low, int32_t high, int32_t extent) {
+    int64_t v = origin;
+    if (v < low) v = low;
+    if (v + extent > high) v = int64_t(high) - extent;
+    origin = int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  clamp(ViewOrigin.x, r.left, r.right, size.width);
+  clamp(ViewOrigin.y, r.top, r.bottom, size.height);
 }
 
 TRectI GetViewRect() {

@@ -1,4 +1,5 @@
 #include "engine/gameui/UClickMarkers.h"
+#include "engine/gameui/UPlacement.h"
 
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
@@ -93,6 +94,7 @@ void ClickMarkerPoint(const TClickMarker& m, int32_t& x, int32_t& y) {
 }
 
 void AddCommandOverlayItems(TRegBack& overlay) {
+  AddPlacementOverlayItems(overlay);
   const TClickMarkers& markers = ClickMarkers();
   for (int32_t slot = 1; slot <= markers.top; ++slot) {
     const TClickMarker& m = markers.slots[static_cast<size_t>(slot)];

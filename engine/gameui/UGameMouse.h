@@ -27,6 +27,8 @@ struct TPlacement {
   // The five extension slots of a workshop: x, y, fits.
   std::array<std::array<int32_t, 3>, 6> extensions{};
   bool areaFree = false;
+  // The language text that says why the site was refused at the last check; 0 while it fits.
+  int32_t refusalText = 0;
 };
 
 struct TGameMouseState {

@@ -8,6 +8,7 @@
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/gameui/UClickMarkers.h"
 #include "engine/gameui/UGameMouse.h"
+#include "engine/gameui/UPlacement.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/session/UGameOptions.h"
 #include "engine/world/UHexGeometry.h"
@@ -481,6 +482,15 @@ bool ExecutePendingOrder(pjednotka unit, int32_t col, int32_t row) {
       if (!CanDoAction(actor, nullptr, x, y, type, false, q)) return false;
       break;
     }
+    case 5:
+    case 41:
+      // a site that does not take the building sends nothing; the player reads why, and the
+      // placement goes on
+      if (!PlacementSiteAccepted()) {
+        if (GameMouseHooks.showText) GameMouseHooks.showText(m.placement.refusalText, 200);
+        return false;
+      }
+      break;
     default: break;
   }
   OrderFromCursor(type == 1 && m.rememberedType != 0 ? m.rememberedType : type, unit, col, row);

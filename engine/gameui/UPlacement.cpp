@@ -7,6 +7,9 @@
 #include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/USelection.h"
 #include "engine/render/UFogNodes.h"
+#include "engine/render/UStatusMarks.h"
+#include "engine/graphics/UGr.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
@@ -27,7 +30,13 @@ void Step(int32_t& x, int32_t& y, int32_t d) {
   y += HexDY[Dir6(d)];
 }
 
+// True when the site takes the building; otherwise the record keeps the reason's text.
 bool SiteFits(TPlacement& p) {
+  p.refusalText = 0;
+  if (p.type <= 0) {
+    p.refusalText = kTextSiteUnfit;
+    return false;
+  }
   TBuildingCreate rec;
   rec.place = true;
   rec.type = p.type;
@@ -38,7 +47,9 @@ bool SiteFits(TPlacement& p) {
   rec.y = p.y;
   rec.dir = static_cast<uint8_t>(p.dir);
   int32_t code = 0;
-  return p.type > 0 && CanCreateBuilding(rec, false, code, true);
+  if (CanCreateBuilding(rec, false, code, true)) return true;
+  p.refusalText = code == 444 ? kTextSiteExtensionExists : SiteRefusalText(CreationErrorText);
+  return false;
 }
 
 void CheckPlacementHere(TPlacement& p) {
@@ -53,7 +64,7 @@ void CheckPlacementHere(TPlacement& p) {
       e = {0, sy, 0};
       continue;
     }
-    TPlacement ext = p;
+    TPlacement ext = p;  // the probe's refusal stays its own
     ext.type = probe;
     ext.x = sx;
     ext.y = sy;
@@ -88,6 +99,34 @@ bool QueuedTarget(const tclovek* target, int32_t col, int32_t row) {
 
 }  // namespace placement
 
+int32_t SiteRefusalText(const std::string& creationError) {
+  static const struct {
+    const char* error;
+    int32_t text;
+  } kReasons[] = {
+      {"", kTextSitePeople},
+      {"Cannot build on map border", kTextSiteOffMap},
+      {"Cannot build on another unit", kTextSiteOccupied},
+      {"Cannot build on uknown", kTextSiteUnexplored},
+      {"Cannot build on environment", kTextSiteEnvironment},
+      {"Cannot build on water", kTextSiteWater},
+      {"Cannot build on this terrain", kTextSiteTerrain},
+      {"Entrance cannot be on blocking hex", kTextSiteEntrance},
+      {"Cannot link extension to factory", kTextSiteNoFactory},
+      {"Extension already exist", kTextSiteExtensionExists},
+      {"Oil source not found", kTextSiteNoDeposit},
+      {"Siberium source not found", kTextSiteNoDeposit},
+      {"Too many bases!", kTextSiteTooManyBases},
+  };
+  for (const auto& r : kReasons)
+    if (creationError == r.error) return r.text;
+  return kTextSiteUnfit;
+}
+
+bool PlacementStartsRandom(int32_t type) {
+  return !defbuildings.buildings.Contains(type) || defbuildings.buildings[type].animValue < 1;
+}
+
 TTaskTargetMarks& TaskTargetMarks() {
   static TTaskTargetMarks marks;
   return marks;
@@ -109,7 +148,7 @@ void BeginBuildingPlacement(int32_t kind) {
   HexUnderMouse(m.x, m.y, col, row);
   p.x = col;
   p.y = row;
-  p.dir = InterfaceRandom(6);
+  p.dir = PlacementStartsRandom(p.type) ? InterfaceRandom(6) : 2;
   if (kind >= 6 && kind <= 8) {
     const int32_t lab = LookupBuildingType(9, p.nation);
     p.slots[1][2] = p.slots[2][2] = lab;
@@ -140,19 +179,43 @@ void CheckPlacementSite() {
   if (p.kind >= 6 && p.kind <= 8) UpdatePlacementCursor();
 }
 
+namespace placement {
+
+// The text of the base-distance rule the site breaks; 0 when it keeps them.
+int32_t BaseRuleText(int32_t kind, int32_t side, int32_t col, int32_t row, int32_t type, int32_t dir) {
+  if (kind == 0 || kind == 1 || kind == 35)
+    return DistanceToNearestBase(side, col, row) < kDepotSpacing ? kTextDepotTooClose : 0;
+  return BaseIndexForSite(type, dir, side, row, col) == 0 ? kTextNoBase : 0;
+}
+
+// The check of the cursor update: the site, then, when it fits on the map, the base rules.
+bool CheckSiteWithBaseRules(bool show) {
+  TGameMouseState& m = GameMouse();
+  TPlacement& p = m.placement;
+  CheckPlacementSite();
+  if (m.placementState != 1 || !IsHexOnMap(p.x, p.y)) return m.placementState == 1;
+  const int32_t text = BaseRuleText(p.kind, p.side, p.x, p.y, p.type, p.dir);
+  if (text == 0) return true;
+  m.placementState = 2;
+  p.refusalText = text;
+  if (show) ShowText(text, 200);
+  return false;
+}
+
+}  // namespace placement
+
 bool PlacementBaseRulesAllow(int32_t kind, int32_t side, int32_t col, int32_t row, int32_t type, int32_t dir) {
-  if (kind == 0 || kind == 1 || kind == 35) {
-    if (DistanceToNearestBase(side, col, row) < kDepotSpacing) {
-      placement::ShowText(kTextDepotTooClose, 200);
-      return false;
-    }
-    return true;
-  }
-  if (BaseIndexForSite(type, dir, side, row, col) == 0) {
-    placement::ShowText(kTextNoBase, 200);
-    return false;
-  }
-  return true;
+  const int32_t text = placement::BaseRuleText(kind, side, col, row, type, dir);
+  if (text != 0) placement::ShowText(text, 200);
+  return text == 0;
+}
+
+bool PlacementSiteAccepted() {
+  TGameMouseState& m = GameMouse();
+  if (placement::CheckSiteWithBaseRules(false) && IsHexOnMap(m.placement.x, m.placement.y)) return true;
+  m.placementState = 2;
+  if (m.placement.refusalText == 0) m.placement.refusalText = kTextSiteOffMap;
+  return false;
 }
 
 int32_t TargetCursorColour(const tclovek* actor, const tclovek* target) {
@@ -214,6 +277,56 @@ void UpdateFormationPreview() {
                                 : std::pair<int32_t, int32_t>{m.x + 28 * f.dx - 14 * f.dy,
                                                               m.y + 18 * f.dy + h0 - height(col + f.dx, row + f.dy)};
   }
+}
+
+bool CurrentPlacementPreview(TPlacementPreview& out) {
+  const TGameMouseState& m = GameMouse();
+  out = TPlacementPreview{};
+  if (m.mode != kMousePending || (m.pendingType != 5 && m.pendingType != 41) || m.placementState == 0) return false;
+  const TPlacement& p = m.placement;
+  out.fits = m.placementState == 1;
+  out.parts.push_back({p.x, p.y, p.type, p.dir});
+  if (p.kind >= 6 && p.kind <= 8)
+    for (size_t i = 1; i <= 2; ++i)
+      if (p.slots[i][2] > 0) out.parts.push_back({p.slots[i][0], p.slots[i][1], p.slots[i][2], p.slots[i][3]});
+  if (p.kind == 2)
+    for (size_t i = 1; i <= 5; ++i)
+      if (p.extensions[i][0] != 0) out.extensionHexes.push_back({{p.extensions[i][0], p.extensions[i][1]}, p.extensions[i][2] != 0});
+  return true;
+}
+
+void AddFormationPreviewMarks(int32_t viewX, int32_t viewY, std::vector<TMarkItem>& out) {
+  const TGameMouseState& m = GameMouse();
+  if (m.mode != kMouseFormation || m.cursor < 1 || m.cursor > 100) return;
+  const std::string& name = CursorSlots[size_t(m.cursor)].name;
+  if (name.empty()) return;
+  const size_t n = std::min(m.formation.size(), m.previewPoints.size());
+  for (size_t i = 1; i < n; ++i) {
+    TMarkItem item;
+    item.set = "cursors\\" + name;
+    item.picture = std::max(m.cursorFrame, 1);
+    item.x = m.previewPoints[i].first - viewX;
+    item.y = m.previewPoints[i].second - viewY;
+    out.push_back(std::move(item));
+  }
+}
+
+void AddPlacementOverlayItems(TRegBack& overlay) {
+  const TMarkContext c = LoadedSpriteMarkContext(0, 0);
+  TMarkList marks;
+  TPlacementPreview preview;
+  if (CurrentPlacementPreview(preview)) {
+    // a building's sets are loaded when it is first shown
+    for (const TPlacementPreviewPart& part : preview.parts) {
+      const std::string base = BuildingSpriteBase(part.type, 0);
+      if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(part.type, 0);
+      const std::string place = PlacementSpriteBase(part.type);
+      if (!place.empty() && !FindSpriteSlot(place)) LoadPlacementPicSet(part.type);
+    }
+    AddPlacementPreview(preview, ViewOrigin.x, ViewOrigin.y, c, marks);
+  }
+  AddFormationPreviewMarks(ViewOrigin.x, ViewOrigin.y, marks);
+  AddMarkItemsToOverlay(overlay, marks);
 }
 
 namespace placement {
@@ -349,10 +462,7 @@ void UpdateMouseInput() {
       } else {
         p.x = col;
         p.y = row;
-        CheckPlacementSite();
-        if (m.placementState == 1 && onMap &&
-            !PlacementBaseRulesAllow(p.kind, p.side, p.x, p.y, p.type, p.dir))
-          m.placementState = 2;
+        placement::CheckSiteWithBaseRules(true);
       }
     } else {
       if (type == 1) {

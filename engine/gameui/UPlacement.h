@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zk {
 
@@ -27,6 +29,27 @@ constexpr int32_t kTextNoBase = 459;
 constexpr int32_t kTextBuildingValue = 371;
 // A depot (kinds 0, 1 and 35) must stand at least this many hexes from the nearest depot.
 constexpr int32_t kDepotSpacing = 26;
+// Language texts that say why a site does not take the building.
+constexpr int32_t kTextSiteOffMap = 1300;
+constexpr int32_t kTextSiteOccupied = 1301;
+constexpr int32_t kTextSiteUnexplored = 1302;
+constexpr int32_t kTextSiteEnvironment = 1303;
+constexpr int32_t kTextSiteWater = 1304;
+constexpr int32_t kTextSiteTerrain = 1305;
+constexpr int32_t kTextSiteEntrance = 1306;
+constexpr int32_t kTextSiteNoFactory = 1307;
+constexpr int32_t kTextSiteExtensionExists = 1308;
+constexpr int32_t kTextSiteNoDeposit = 1309;
+constexpr int32_t kTextSiteTooManyBases = 1310;
+constexpr int32_t kTextSiteUnfit = 1311;
+constexpr int32_t kTextSitePeople = 1312;
+
+// The language text for the reason the world's building check gave (its creation error text;
+// empty when only people of the side stand on the site).
+int32_t SiteRefusalText(const std::string& creationError);
+// Whether a new placement of the type starts in a random direction (its row's anim value below
+// 1) rather than in direction 2.
+bool PlacementStartsRandom(int32_t type);
 
 // Starts placing a building of a kind for the acting unit (mouse mode 2, pending type 5). The first
 // direction is 2, or random (the interface's own generator) for a type whose row asks for it.
@@ -38,6 +61,10 @@ void UpdatePlacementCursor();
 // The base-distance rules for a site that fits otherwise; shows their text and gives false when
 // the building may not stand there.
 bool PlacementBaseRulesAllow(int32_t kind, int32_t side, int32_t col, int32_t row, int32_t type, int32_t dir);
+// The placement record checked again at its hex and direction with the base-distance rules, as
+// a click on the site does: true when the building may stand there; otherwise the placement
+// state is 2 and the record's refusal text says why.
+bool PlacementSiteAccepted();
 
 // The colour of the cursor over a target: 1 none, 4 a crate or a unit of no side, else the
 // attitude of the acting unit's side (friend 2, enemy 3, neutral 4).
@@ -51,6 +78,18 @@ int32_t CursorAnimationFrame(bool animate, uint32_t nowMs);
 // (28 dx - 14 dy, 18 dy + h0 - h), h0 and h three times the height byte of the leader's hex and of
 // the member's target hex (0 off the map); an empty formation ends the formation mode.
 void UpdateFormationPreview();
+
+// What the world drawing shows of the building being placed (false while no building is being
+// placed): the parts of the placement slots and a workshop's extension hexes.
+struct TPlacementPreview;
+bool CurrentPlacementPreview(TPlacementPreview& out);
+// The formation preview as marks at view pixels of the view whose origin is (viewX, viewY): the
+// current cursor's picture at every member's point but the leader's, which the mouse shows.
+struct TMarkItem;
+void AddFormationPreviewMarks(int32_t viewX, int32_t viewY, std::vector<TMarkItem>& out);
+// Both previews into the overlay of the frame.
+class TRegBack;
+void AddPlacementOverlayItems(TRegBack& overlay);
 
 // The per-tick and 50 ms work: the target under the cursor, the remembered order type, the cursor
 // and the placement state.

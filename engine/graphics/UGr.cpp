@@ -371,18 +371,20 @@ std::string BuildingFolder(int32_t type, std::string& name) {
 
 }  // namespace ugr
 
+// Pictures exist for the levels 0 to 5; a building of a higher level (a skilled builder's) shows
+// those of level 5 rather than none.
 std::string BuildingSpriteBase(int32_t type, int32_t level) {
   std::string name;
   const std::string folder = ugr::BuildingFolder(type, name);
-  if (folder.empty() || level < 0 || level > 5) return {};
-  return folder + "b-" + name + "_" + std::to_string(level);
+  if (folder.empty() || level < 0) return {};
+  return folder + "b-" + name + "_" + std::to_string(std::min(level, 5));
 }
 
 std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part) {
   std::string name;
   const std::string folder = ugr::BuildingFolder(type, name);
-  if (folder.empty() || level < 0 || level > 5 || part < 1 || part > 3) return {};
-  return folder + "a-" + name + "_" + std::to_string(part) + "_" + std::to_string(level);
+  if (folder.empty() || level < 0 || part < 1 || part > 3) return {};
+  return folder + "a-" + name + "_" + std::to_string(part) + "_" + std::to_string(std::min(level, 5));
 }
 
 std::vector<TSpriteRequest> BuildingSpriteRequests(int32_t type, int32_t level) {
@@ -392,6 +394,14 @@ std::vector<TSpriteRequest> BuildingSpriteRequests(int32_t type, int32_t level) 
   for (int32_t part : BuildingAnimatedParts(type)) r.push_back(ugr::Req(BuildingAnimSpriteBase(type, level, part), ESpriteLoad::Gmz));
   for (int32_t effect : BuildingEffectsOfType(type)) r.push_back(ugr::Req(BuildingEffectFile(effect), ESpriteLoad::File));
   return r;
+}
+
+std::string PlacementSpriteBase(int32_t type) {
+  if (type < 1 || type > 100) return {};
+  const tdefbuilding& b = defbuildings.buildings[type];
+  const std::string& name = b.ident.empty() ? b.name : b.ident;
+  if (name.empty()) return {};
+  return "buildings\\place\\" + defbuildings.buildingSymbolLabel + "-" + name;
 }
 
 std::string EnvironmentSpriteBase(int32_t t) {
@@ -513,6 +523,11 @@ void LoadBuildingTypePicSets(int32_t type, int32_t level) {
 void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon) {
   LoadBuildingTypePicSets(type, level);
   if (weapon != 0) LoadWeaponPicSets(weapon);
+}
+
+void LoadPlacementPicSet(int32_t type) {
+  const std::string base = PlacementSpriteBase(type);
+  if (!base.empty() && ugr::Load(ugr::Req(base, ESpriteLoad::Gmz))) ugr::Register(base, 8, type, 2, base);
 }
 
 void LoadEnvironmentPicSets(int32_t t) {

@@ -105,6 +105,10 @@ std::string BuildingSpriteBase(int32_t type, int32_t level);
 // An animated part (1 to 3) of a building type at a level.
 std::string BuildingAnimSpriteBase(int32_t type, int32_t level, int32_t part);
 std::string EnvironmentSpriteBase(int32_t environmentType);
+// The set a building type's placement preview shows, one picture a direction:
+// "buildings\place\" + the rule table's building symbol + "-" + the type's name; empty for a type
+// with no name.
+std::string PlacementSpriteBase(int32_t type);
 
 // Clears every slot.
 void ClearSpriteSlots();
@@ -118,5 +122,7 @@ void LoadBuildingPicSets(int32_t type, int32_t level, int32_t weapon);
 // One building type at one level: the building, its animated parts and the effects it draws.
 void LoadBuildingTypePicSets(int32_t type, int32_t level);
 void LoadEnvironmentPicSets(int32_t environmentType);
+// The placement preview's set of a building type (loaded once, when it is first shown).
+void LoadPlacementPicSet(int32_t type);
 
 }  // namespace zk

@@ -174,7 +174,10 @@ bool UnitMoveChanged(const tclovek* u) {
 
 int32_t HexDrawHeight(int32_t x, int32_t y) {
   if (!IsHexOnMap(x, y)) return 0;
-  return HexAt(x, y).height;
+  // the height of the hex's centre node, as every object standing on the hex is drawn
+  int sx = 0, sy = 0;
+  HexToScreen(x, y, sx, sy);
+  return 18 * y - sy;
 }
 
 void PreparePersonMove(const tclovek* u) {
@@ -420,9 +423,7 @@ void DrawBuildingObject(const tclovek* u, uint8_t mode) {
     ComposeBuilding(u, d, *p, Tick());
   } else {
     d.drawX = 28 * u->x - 14 * u->y;
-    int nx = 0, ny = 0;
-    HexToNodeXY(u->x, u->y, nx, ny);
-    d.drawY = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
+    d.drawY = 18 * u->y - HexDrawHeight(u->x, u->y);
     d.shotX = d.drawX, d.shotY = d.drawY, d.shotZ = 52;
   }
   MarkChange(d);
@@ -1337,6 +1338,11 @@ int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& st) {
   return count;
 }
 
+int32_t BuildingVariantPicture(int32_t variant, int32_t dir, int32_t pictures) {
+  const int32_t pic = 6 * std::max(variant, 0) + Dir6(dir) + 1;
+  return pic <= pictures ? pic : Dir6(dir) + 1;
+}
+
 int32_t BuildingAnimFrame(const TBuildingAnimEntry& e, int32_t frames, int32_t tick) {
   if (frames < 1 || e.speed <= 0) return 0;
   const int32_t L = frames * 350 / e.speed;
@@ -1512,13 +1518,13 @@ bool ComposeBuildingPart(const tclovek* u, TUnitDraw& d, int32_t type, int32_t d
   if (!base.empty() && !FindSpriteSlot(base)) LoadBuildingTypePicSets(type, u->building.level);
   TSpriteSlot* set = Slot(base);
   if (!set) return false;
-  const int32_t x = 28 * hx - 14 * hy, y = 18 * hy - (IsHexOnMap(hx, hy) ? HexAt(hx, hy).height : 0);
-  const int32_t pic = Dir6(dir) + 1;
+  const int32_t x = 28 * hx - 14 * hy, y = 18 * hy - HexDrawHeight(hx, hy);
+  const TBuildingDrawState st = BuildingDrawState(u, type, stageInPart);
+  const int32_t variant = BuildingAnimVariant(type, st);
+  const int32_t pic = BuildingVariantPicture(variant, dir, set->set ? set->set->Count() : 0);
   picture.AddPicture(x, y, 32, Shadow(set), uint16_t(pic), nullptr);
   picture.AddPicture(x, y, 32, set->set.get(), uint16_t(pic), palette);
-  const TBuildingDrawState st = BuildingDrawState(u, type, stageInPart);
-  if (type >= 1 && type <= 100)
-    DrawBuildingAnims(u, d, type, dir, BuildingAnimVariant(type, st), st.working, x, y, picture, tick);
+  if (type >= 1 && type <= 100) DrawBuildingAnims(u, d, type, dir, variant, st.working, x, y, picture, tick);
   return true;
 }
 
@@ -1526,7 +1532,7 @@ bool ComposeBuildingPart(const tclovek* u, TUnitDraw& d, int32_t type, int32_t d
 
 void ComposeBuilding(const tclovek* u, TUnitDraw& d, TRegPic& picture, int32_t tick) {
   int32_t x = 28 * u->x - 14 * u->y;
-  int32_t y = 18 * u->y - (IsHexOnMap(u->x, u->y) ? HexAt(u->x, u->y).height : 0);
+  int32_t y = 18 * u->y - HexDrawHeight(u->x, u->y);
   d.drawX = x, d.drawY = y;
   d.shotX = x, d.shotY = y - 30, d.shotZ = 62;
   if (!ComposeBuildingPart(u, d, u->building.btype, u->dir, u->x, u->y, UnitPalette(u, kBuildingBasePalette), true,

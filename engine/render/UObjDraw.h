@@ -165,6 +165,9 @@ std::vector<int32_t> AssignCrewSlots(const std::vector<TCrewSlot>& slots, const 
 // The first of the type's animation variants that matches the state (its phase number); the
 // variant count when none does.
 int32_t BuildingAnimVariant(int32_t type, const TBuildingDrawState& state);
+// The picture of a building's main set for a variant: the set holds six pictures (one per
+// direction) for each variant in turn; a set without the variant's block shows its first.
+int32_t BuildingVariantPicture(int32_t variant, int32_t dir, int32_t pictures);
 // The frame (1-based; 0 none) an animation entry shows at a tick, for a set of `frames` frames.
 struct TBuildingAnimEntry;
 int32_t BuildingAnimFrame(const TBuildingAnimEntry& entry, int32_t frames, int32_t tick);

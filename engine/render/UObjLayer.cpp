@@ -33,7 +33,6 @@ void AddToDrawList(TRegPic* picture, int32_t kind) {
   if (!picture) return;
   const TRect area = picture->GetRect();
   if (IsRectUnset(area) || IsEmptyMarkerRect(area) || !RectsIntersect(area, ViewRectInWorld())) return;
-  if (int(DrawList.entries.size()) >= kDrawListLimit) return;
   TDrawListEntry e{picture->changed, picture->seeThrough, kind, -area.Bottom, picture};
   if (picture->changed) MarkObjectRectDirty(area);
   if (DrawList.sorting) {
@@ -57,6 +56,7 @@ uint8_t UnitPaletteMode(const tclovek* u) {
 
 void ComposeObjectLayer(int32_t tick) {
   DrawList.entries.clear();
+  DrawList.entries.reserve(kDrawListLimit);
   ReleaseGoneUnitPictures();
   // The ground spots lie flat under everything: they are listed first, in slot order.
   UpdateSpotPictures();

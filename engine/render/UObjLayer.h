@@ -15,6 +15,8 @@
 namespace zk {
 
 enum : int32_t { kDrawKindUnit = 1, kDrawKindEnvironment = 2, kDrawKindDeadBody = 3, kDrawKindFlag = 4, kDrawKindSpot = 5 };
+// The list is sized for this many pictures a frame and grows beyond it: no visible picture is
+// ever left undrawn for want of room.
 constexpr int kDrawListLimit = 500;
 
 struct TDrawListEntry {

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/U_textout.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/U_Map.h"
 #include "engine/render/URegPic.h"
 #include "engine/world/UDamage.h"
 #include "engine/world/USight.h"
@@ -407,10 +411,77 @@ void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
   });
 }
 
+bool HexTakesABuilding(int32_t x, int32_t y) {
+  if (!IsHexOnMap(x, y)) return false;
+  const HexRecord& h = HexAt(x, y);
+  if (h.environment || (h.unit && h.unit->kind == kKindBuilding)) return false;
+  // the grounds and slopes no building stands on
+  if (h.ground >= 3 && h.ground <= 6) return false;
+  return !h.blocked && SlopeSteepness(h.slope) < 3;
+}
+
+void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
+                         TMarkList& out) {
+  for (const TPlacementPreviewPart& part : preview.parts)
+    if (!IsHexOnMap(part.x, part.y) || !defbuildings.buildings.Contains(part.type)) return;
+  const auto screen = [&](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+    HexToScreen(x, y, sx, sy);
+    sx -= viewX;
+    sy -= viewY;
+  };
+  const auto hexMark = [&](int32_t x, int32_t y, bool green) {
+    if (!IsHexOnMap(x, y)) return;
+    int32_t sx = 0, sy = 0;
+    screen(x, y, sx, sy);
+    AddMarkPicture(out, kPlacementHexSet, 1, sx, sy);
+    out.back().placement = green ? 2 : 1;
+  };
+  for (const TPlacementPreviewPart& part : preview.parts) {
+    int32_t sx = 0, sy = 0;
+    screen(part.x, part.y, sx, sy);
+    // the placement set shows one picture a direction; the main set its healthy variant
+    std::string set = PlacementSpriteBase(part.type);
+    int32_t picture = ((part.dir % 6) + 6) % 6 + 1;
+    const auto count = [&](const std::string& name) { return c.pictureCount ? c.pictureCount(name) : 0; };
+    if (count(set) < picture) {
+      set = BuildingSpriteBase(part.type, 0);
+      TBuildingDrawState healthy;
+      healthy.idle = true;
+      picture = BuildingVariantPicture(BuildingAnimVariant(part.type, healthy), part.dir, count(set));
+    }
+    if (count(set) >= picture) {
+      AddMarkPicture(out, set, picture, sx, sy, 32);  // a depth set, at the depth of a building
+      out.back().placement = preview.fits ? 2 : 0;
+    }
+    for (const HexOffset& o : defbuildings.buildings[part.type].shape.pairs) {
+      int dc = 0, dr = 0;
+      RotateHexOffset(o.x, o.y, part.dir, dc, dr);
+      const int32_t x = part.x + dc, y = part.y + dr;
+      if (!IsHexOnMap(x, y)) continue;
+      hexMark(x, y, HexTakesABuilding(x, y));
+    }
+  }
+  for (const auto& [hex, fits] : preview.extensionHexes) hexMark(hex.first, hex.second, fits);
+}
+
 namespace {
 TSpriteSlot* LoadedMarkSlot(std::string_view set) {
   TSpriteSlot* slot = FindSpriteSlot(std::string(set));
   return slot && slot->Loaded() ? slot : nullptr;
+}
+// The red and green halves of a set's placement palette: the hex marks' set has them from its
+// loading; any other set gets a copy of its palette made over once and kept while it is the same.
+const uint16_t* PlacementPaletteOf(const std::string& set, const TPalette16& own) {
+  if (set == kPlacementHexSet) return own.size() >= 512 ? own.data() : nullptr;
+  static std::map<std::string, std::pair<TPalette16, TPalette16>> made;
+  auto& [source, halves] = made[set];
+  if (source != own || halves.size() < 512) {
+    source = own;
+    halves = own;
+    halves.resize(512);
+    MakePlacementPalette(halves.data());
+  }
+  return halves.data();
 }
 uint16_t MarkColour565(uint32_t rgb) {
   return uint16_t(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
@@ -472,6 +543,10 @@ void AddMarkItemsToOverlay(TRegBack& back, const TMarkList& marks) {
     item->set = slot->set.get();
     item->picture = uint16_t(m.picture);
     item->palette = m.paletteCopy == 1 && m.set == "people\\sada" ? SadaPalettes[1].data() : slot->palette.data();
+    if (m.placement != 0 && !slot->palette.empty()) {
+      const uint16_t* halves = PlacementPaletteOf(m.set, slot->palette);
+      if (halves) item->palette = halves + (m.placement == 2 ? 256 : 0);
+    }
     item->bounds = pic->GetRect(m.x, m.y);
     back.AddItem(item);
   }

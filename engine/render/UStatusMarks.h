@@ -22,6 +22,7 @@ struct TMarkItem {
   int32_t x = 0, y = 0, x2 = 0, y2 = 0;
   int32_t depth = 0;
   uint8_t paletteCopy = 0;  // 1: the set's second palette copy
+  uint8_t placement = 0;    // through the placement palette made of the set's own: 1 red, 2 green
   uint32_t colour = 0;      // lines and texts: 0xRRGGBB
   std::u16string text;
   bool operator==(const TMarkItem&) const = default;
@@ -133,6 +134,30 @@ void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
 // or building type), at view pixels, and their partner marks. The selection leader comes from the
 // drawing hooks; hostility from the player's side's attitudes.
 void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out);
+
+// The preview of a building being placed: its parts (the building and a laboratory's two
+// attached parts) at their hexes and directions, with the hexes their shapes take, and a
+// workshop's extension hexes. The parts' pictures come from the building's placement set
+// (`PlacementSpriteBase`) when it is loaded, else from its main set; a site that fits shows them through the green half of the
+// placement palette, one that does not in their own colours. Every hex of a shape is marked with
+// "misc\b-enter", green when it takes a building, red when it does not (`HexTakesABuilding`); an
+// extension hex is green or red by its own flag. Nothing is drawn when a part lies outside
+// the map.
+struct TPlacementPreviewPart {
+  int32_t x = 0, y = 0, type = 0, dir = 0;
+};
+struct TPlacementPreview {
+  bool fits = false;
+  std::vector<TPlacementPreviewPart> parts;
+  std::vector<std::pair<std::pair<int32_t, int32_t>, bool>> extensionHexes;  // ((x, y), fits)
+};
+// Whether a building may stand on the hex as far as the hex itself goes: on the map, no
+// environment element and no building on it, none of the grounds 3 to 6 (water and the grounds
+// nothing is built on), not blocked, not steep.
+bool HexTakesABuilding(int32_t x, int32_t y);
+constexpr const char* kPlacementHexSet = "misc\\b-enter";
+void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
+                         TMarkList& out);
 
 // Hands the items to the overlay: pictures (those of sets that are not loaded left out), lines
 // and texts (centred on their point in the screen-text font; empty ones left out).

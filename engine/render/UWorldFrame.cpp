@@ -240,8 +240,9 @@ void DrawWorldFrame() {
   if (!CurrentMap || ViewSize.width == 0 || ViewSize.height == 0) return;
   const TMapRect& bounds = ViewMode ? CurrentMap->pixelBounds : CurrentMap->innerPixelBounds;
   const int32_t w = ViewSize.width, h = ViewSize.height;
-  if (!(bounds.Left <= ViewOrigin.x && ViewOrigin.x + w <= bounds.Right && bounds.Top <= ViewOrigin.y &&
-        ViewOrigin.y + h <= bounds.Bottom))
+  // the sums in 64 bits, so that a huge origin fails the check rather than wrapping into it
+  const int64_t ox = ViewOrigin.x, oy = ViewOrigin.y;
+  if (!(bounds.Left <= ox && ox + w <= bounds.Right && bounds.Top <= oy && oy + h <= bounds.Bottom))
     throw EWorldViewException("Fatal value of mvr detected!");
   ResetScrollState();
   if (w != f.lastWidth || h != f.lastHeight) {
@@ -253,10 +254,13 @@ void DrawWorldFrame() {
     ResetOverlapList(w, h);
     RequestWholeScreen();
   }
-  const int32_t dx = f.lastX - ViewOrigin.x, dy = f.lastY - ViewOrigin.y;
+  // the step since the last frame in 64 bits: a jump across the whole range is a full redraw
+  const int64_t dx64 = int64_t(f.lastX) - ox, dy64 = int64_t(f.lastY) - oy;
+  const int32_t dx = int32_t(std::clamp<int64_t>(dx64, -65536, 65536));
+  const int32_t dy = int32_t(std::clamp<int64_t>(dy64, -65536, 65536));
   f.scrolls = false;
   f.scrollX = f.scrollY = 0;
-  if (std::abs(dx) + std::abs(dy) != 0) {
+  if (dx64 != 0 || dy64 != 0) {
     if (std::abs(dx) * 5 < 4 * w && std::abs(dy) * 5 < 4 * h) {
       AddScrollExposedRects(dx, dy);
       f.scrolls = !IsFullRedraw();

@@ -331,6 +331,42 @@ TEST_F(TaskInterp, AUnitWithoutAPathTellsItsSideEachTickAndGivesUpAfter141Ticks)
   EXPECT_EQ(p->action, 9);  // the next task goes ahead
 }
 
+// "There is no path there." is the local player's: a computer side's unit that finds no path
+// (also while no side is local) and a unit its commander runs say nothing, the player's own say it.
+TEST_F(TaskInterp, OnlyTheLocalPlayersOwnUnitsSayThereIsNoPath) {
+  static int32_t local = 0;
+  WorldQueryHooks.localSide = [] { return local; };
+  struct Case {
+    int32_t local, side, mcId;
+    bool told;
+  } cases[] = {
+      {1, 1, 0, true},   // the player's own order
+      {1, 2, 0, false},  // another side's unit
+      {0, 2, 0, false},  // a computer side while no side is local
+      {0, 1, 0, false},
+      {2, 2, 3, false},  // a unit of the player's side that a commander runs
+  };
+  int x = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "local " << c.local << " side " << c.side << " mc " << c.mcId);
+    local = c.local;
+    Texts.clear();
+    pjednotka p = Walker(x += 2, 5);
+    p->side = static_cast<uint8_t>(c.side);
+    p->mcId = c.mcId;
+    p->planActive = true;
+    Order(p, 'M', 200, 200);  // off the map: no path
+    Events.clear();
+    Tick();
+    EXPECT_EQ(p->plan, 0);
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), 16), 1);  // the script hears of it all the same
+    int told = 0;
+    for (auto [t, n] : Texts) told += t == 457;
+    EXPECT_EQ(told, c.told ? 1 : 0);
+    ClearTaskQueue(p);
+  }
+}
+
 TEST_F(TaskInterp, APersonOrderedToAFarHexWalksThereThroughTheLoop) {
   pjednotka p = Walker(3, 3);
   Order(p, 'M', 24, 22);

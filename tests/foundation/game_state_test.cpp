@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace zk {
 namespace {
 
@@ -25,6 +27,27 @@ TEST_F(GameStateTest, ClampViewport) {
   EXPECT_EQ(ViewSize.height, 480);
   EXPECT_EQ(ViewOrigin.x, 0);
   EXPECT_EQ(ViewOrigin.y, -80);
+}
+
+// An origin at either end of the 32-bit range comes back inside the limits instead of wrapping
+// past them.
+TEST_F(GameStateTest, ClampViewportTakesHugeOriginsBackInside) {
+  TMapViewLimits limits;
+  limits.limits[1] = {100, 50, 3000, 2000};
+  MapView = &limits;
+  ViewSize = {640, 480};
+  const struct {
+    int32_t x, y, wantX, wantY;
+  } cases[] = {{INT32_MAX, INT32_MAX, 2360, 1520},
+               {INT32_MAX - 1, 60, 2360, 60},
+               {INT32_MIN, INT32_MIN, 100, 50},
+               {2400, INT32_MIN + 1, 2360, 50}};
+  for (const auto& c : cases) {
+    ViewOrigin = {c.x, c.y};
+    ClampViewport();
+    EXPECT_EQ(ViewOrigin.x, c.wantX) << c.x;
+    EXPECT_EQ(ViewOrigin.y, c.wantY) << c.y;
+  }
 }
 
 TEST_F(GameStateTest, StartValues) {

@@ -83,5 +83,61 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// A new player's first building: the engineer in the depot is picked from the depot's faces, the
+// armoury's placement shows its preview, a site in the forest is refused with its reason and no
+// order, and a site on open ground sends the one build order; the engineer goes there and the site
+// is begun while a soldier walks where he was sent. The shots stay in the build folder
+// (play_build_*.png).
+TEST(ZkToolPlay, ANewPlayerPlacesABuildingAndARefusedSiteSendsNothing) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("zk_play_build_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_build_";
+  {
+    std::ofstream script(d + "build.play");
+    // The view at (0, 400): a map pixel is shown at itself minus (0, 400) plus (0, 32).
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
+           << "view 0 400\nwait 50\norders " << d << "orders.txt\n"
+           << "# soldier 15, drawn at (308, 784): selected by a click and sent west\n"
+           << "click 308 408\nwait 100\nrclick 250 330\nwait 300\n"
+           << "# the depot, then the face of its engineer (unit 13)\n"
+           << "click 364 330\nwait 100\nclick 568 718\nwait 100\nshot " << shots << "selected.png\n"
+           << "# an armoury, over the edge of the forest\nbutton 59\nmove 330 470\nwait 200\nshot " << shots
+           << "refused.png\nclick 330 470\nwait 100\ntree " << d << "refused.txt\n"
+           << "# open ground east of the lab: hex (43, 42)\nmove 620 390\nwait 200\nshot " << shots
+           << "fits.png\nclick 620 390\nwait 100\nmove 900 200\nwait 20000\nunits " << d << "end.txt\nshot " << shots
+           << "site.png\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "build.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  // The player's orders: the soldier's move and the one build order of the engineer (the depot
+  // selected with him); the forest's site sent none.
+  std::vector<std::string> player;
+  for (const std::string& line : Lines(d + "orders.txt")) {
+    const std::string order = line.substr(line.find('>') + 1);
+    if (order.rfind("M0001:0015 ", 0) == 0 || order.find(":0013") != std::string::npos) player.push_back(order);
+  }
+  ASSERT_EQ(player.size(), 2u) << testing::PrintToString(player);
+  EXPECT_EQ(player[0], "M0001:0015 to:0028,0039 ");
+  EXPECT_EQ(player[1].rfind("B0002:0013,0001 to:0043,0042 unitcr:0005,", 0), 0u) << player[1];
+  // The refusal was said.
+  const std::vector<std::string> tree = Lines(d + "refused.txt");
+  bool said = false;
+  for (const std::string& line : tree) said = said || line.find("\"This ground is too steep or unfit for building.\"") != std::string::npos;
+  EXPECT_TRUE(said);
+  // The game went on: a building of side 1 stands begun at the site.
+  bool begun = false;
+  for (const auto& [id, w] : Units(d + "end.txt"))
+    begun = begun || (w[0] == "3" && w[1] == "1" && w[2] == "43" && w[3] == "42" && w[5] == "18");
+  EXPECT_TRUE(begun);
+  for (const char* name : {"selected", "refused", "fits", "site"})
+    EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zk

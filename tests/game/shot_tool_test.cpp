@@ -122,18 +122,18 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* hash;
   } cases[] = {
       // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
-      {"shot Skirmish --view 600,500", "d9241a09696c2afb"},
+      {"shot Skirmish --view 600,500", "c60b3f6f40524313"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "d8e73cb8e851737b"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "d8e73cb8e851737b"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "7b46af6f3f55bc8b"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "7b46af6f3f55bc8b"},
       // The sample mission has no sections: its ground image, with its people and a building.
-      {"shot SampleWorld --size 640x480 --view 300,200", "cb90f51d1707805f"},
+      {"shot SampleWorld --size 640x480 --view 300,200", "b2e50534e3ccbb17"},
       // The grass tufts of Meadow's ground cover, still and scrolled.
-      {"shot Meadow --size 640x480", "1f0af228346b7693"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "e91440b6afb7d68b"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "e91440b6afb7d68b"},
+      {"shot Meadow --size 640x480", "2df67961b5ae65bb"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "8a096b0318d04e1f"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "8a096b0318d04e1f"},
       // A ridden mastodont, a behemoth with the turrets of its parts and a body in its pool.
-      {"shot Menagerie --size 640x400 --ticks 300", "e59a130a030e13ff"},
+      {"shot Menagerie --size 640x400 --ticks 300", "0c64b07d11dfa72f"},
   };
   int n = 0;
   for (const Case& c : cases) {

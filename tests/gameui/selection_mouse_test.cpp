@@ -2,6 +2,8 @@
 #include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UOrderBuilders.h"
 #include "engine/gameui/UPlacement.h"
+#include "engine/graphics/UGr.h"
+#include "engine/render/UStatusMarks.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UUnitRegions.h"
 #include "engine/world/U_Map.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace zk {
 namespace {
@@ -266,6 +269,171 @@ TEST_F(Selecting, DepotSpacingAndBaseMembership) {
   EXPECT_EQ(shown, 0);
   EXPECT_FALSE(PlacementBaseRulesAllow(4, 2, 20, 20, 5, 2));  // side 2 has no base
   EXPECT_EQ(shown, kTextNoBase);
+}
+
+// An armoury (kind 4, type 5) taking its hex and the six around it, for an engineer of side 1
+// inside the base of a depot at (10, 10).
+class Placing : public Selecting {
+ protected:
+  void SetUp() override {
+    Selecting::SetUp();
+    tdefbuilding& row = defbuildings.buildings[5];
+    row.shape.pairs = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
+    row.shape.count = 7;
+    depot = Building(1, 0, 10, 10);
+    ASSERT_TRUE(CreateBaseForDepot(depot));
+    engineer = Person(1, 2, 12, 12);
+    SelectLeaderFirst({engineer});
+    shown.clear();
+    GameMouseHooks.showText = [](int32_t text, int32_t) { shown.push_back(text); };
+  }
+  void TearDown() override {
+    HexAt(16, 12).environment = nullptr;
+    Selecting::TearDown();
+  }
+  // The mouse over a hex, the cursor updated as every tick does.
+  static void Over(int32_t col, int32_t row) {
+    int32_t sx = 0, sy = 0;
+    HexToScreen(col, row, sx, sy);
+    HandleGameMouse(sx, sy, 0);
+    UpdateMouseInput();
+  }
+  static void Click(int32_t col, int32_t row) {
+    int32_t sx = 0, sy = 0;
+    HexToScreen(col, row, sx, sy);
+    HandleGameMouse(sx, sy, kLeftButtonBit);
+    HandleGameMouse(sx, sy, 0);
+  }
+  static inline std::vector<int32_t> shown;
+  pjednotka depot = nullptr, engineer = nullptr;
+};
+
+TEST_F(Placing, TheFirstDirectionFollowsTheRowsAnimValue) {
+  defbuildings.buildings[5].animValue = 1;
+  for (int i = 0; i < 5; ++i) {
+    BeginBuildingPlacement(4);
+    EXPECT_EQ(GameMouse().placement.dir, 2);
+  }
+  defbuildings.buildings[5].animValue = 0;
+  std::set<int32_t> dirs;
+  for (int i = 0; i < 60; ++i) {
+    BeginBuildingPlacement(4);
+    dirs.insert(GameMouse().placement.dir);
+  }
+  EXPECT_GT(dirs.size(), 1u);
+  EXPECT_GE(*dirs.begin(), 0);
+  EXPECT_LE(*dirs.rbegin(), 5);
+}
+
+// A click where the building does not fit sends no order and says why; the placement goes on,
+// and a click on a site that takes it sends the order.
+TEST_F(Placing, ARefusedSiteSendsNothingAndSaysWhy) {
+  static ObstacleRecord tree{};
+  tree.x = 16, tree.y = 12, tree.type = 1;
+  HexAt(16, 12).environment = &tree;
+  BeginBuildingPlacement(4);
+  Over(16, 12);
+  EXPECT_EQ(GameMouse().placementState, 2);
+  EXPECT_EQ(GameMouse().placement.refusalText, kTextSiteEnvironment);
+  // the preview: the building in its own colours, its hexes green but the tree's red
+  TPlacementPreview preview;
+  ASSERT_TRUE(CurrentPlacementPreview(preview));
+  EXPECT_FALSE(preview.fits);
+  TMarkContext c;
+  c.pictureCount = [](std::string_view) { return 24; };
+  TMarkList marks;
+  AddPlacementPreview(preview, 0, 0, c, marks);
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(marks[0].set, PlacementSpriteBase(5));  // a set that has the direction's picture
+  EXPECT_EQ(marks[0].placement, 0);
+  int red = 0, green = 0;
+  for (size_t i = 1; i < marks.size(); ++i) {
+    EXPECT_EQ(marks[i].set, kPlacementHexSet);
+    red += marks[i].placement == 1;
+    green += marks[i].placement == 2;
+  }
+  EXPECT_EQ(red, 1);
+  EXPECT_EQ(green, 6);
+  Click(16, 12);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(GameMouse().mode, kMousePending);
+  EXPECT_EQ(shown, (std::vector<int32_t>{kTextSiteEnvironment}));
+  // beside the tree it fits: green, and the click sends the order
+  Over(16, 15);
+  EXPECT_EQ(GameMouse().placementState, 1);
+  ASSERT_TRUE(CurrentPlacementPreview(preview));
+  EXPECT_TRUE(preview.fits);
+  marks.clear();
+  AddPlacementPreview(preview, 0, 0, c, marks);
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks[0].placement, 2);
+  Click(16, 15);
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("unitcr:"), std::string::npos) << Sent()[0];
+  EXPECT_EQ(GameMouse().mode, kMouseNormal);
+  // nothing of a preview while no building is placed, nor for a part off the map
+  EXPECT_FALSE(CurrentPlacementPreview(preview));
+  preview.parts = {{-5, -5, 5, 0}};
+  marks.clear();
+  AddPlacementPreview(preview, 0, 0, c, marks);
+  EXPECT_TRUE(marks.empty());
+}
+
+TEST_F(Placing, EveryRefusalOfTheSiteCheckHasItsText) {
+  const struct {
+    const char* error;
+    int32_t text;
+  } cases[] = {{"", kTextSitePeople},
+               {"Cannot build on map border", kTextSiteOffMap},
+               {"Cannot build on another unit", kTextSiteOccupied},
+               {"Cannot build on uknown", kTextSiteUnexplored},
+               {"Cannot build on water", kTextSiteWater},
+               {"Cannot build on this terrain", kTextSiteTerrain},
+               {"Entrance cannot be on blocking hex", kTextSiteEntrance},
+               {"Cannot link extension to factory", kTextSiteNoFactory},
+               {"Oil source not found", kTextSiteNoDeposit},
+               {"Too many bases!", kTextSiteTooManyBases},
+               {"Building shape error!", kTextSiteUnfit}};
+  for (const auto& c : cases) EXPECT_EQ(SiteRefusalText(c.error), c.text) << c.error;
+  // a second depot too near the first: the base rule's text, also when clicked
+  BeginBuildingPlacement(0);
+  Over(20, 12);
+  EXPECT_EQ(GameMouse().placementState, 2);
+  EXPECT_EQ(GameMouse().placement.refusalText, kTextDepotTooClose);
+  shown.clear();
+  Click(20, 12);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(shown, (std::vector<int32_t>{kTextDepotTooClose}));
+  EXPECT_EQ(GameMouse().mode, kMousePending);
+}
+
+// The formation preview: the move cursor's picture at every member's place but the leader's,
+// which the mouse shows, at view pixels.
+TEST_F(Selecting, TheFormationPreviewMarksEveryMembersPlace) {
+  CursorSlots[3].name = "move";
+  TGameMouseState& m = GameMouse();
+  m.mode = kMouseFormation;
+  m.formation = {{1, 0, 0}, {2, 1, 0}, {3, 0, 2}};
+  int32_t sx = 0, sy = 0;
+  HexToScreen(20, 20, sx, sy);
+  m.x = sx, m.y = sy;
+  UpdateMouseInput();
+  EXPECT_EQ(m.cursor, 3);
+  TMarkList marks;
+  AddFormationPreviewMarks(100, 50, marks);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].set, "cursors\\move");
+  EXPECT_EQ(marks[0].x, sx + 28 - 100);
+  EXPECT_EQ(marks[0].y, sy - 50);  // a flat map: no height between the places
+  EXPECT_EQ(marks[1].x, sx - 28 - 100);
+  EXPECT_EQ(marks[1].y, sy + 36 - 50);
+  m.formation.clear();
+  UpdateMouseInput();
+  EXPECT_EQ(m.mode, kMouseNormal);  // an empty formation ends the formation mode
+  marks.clear();
+  AddFormationPreviewMarks(0, 0, marks);
+  EXPECT_TRUE(marks.empty());
+  CursorSlots[3].name.clear();
 }
 
 TEST_F(Selecting, ClickMarkers) {

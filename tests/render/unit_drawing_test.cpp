@@ -314,6 +314,70 @@ TEST_F(UnitDrawing, ActionTwentyOneLeavesAPersonEmptyAndDyingShowsTheFall) {
   EXPECT_EQ(UnitDraw(u).current->items[1]->picture, 12 * 2 + 12);
 }
 
+// A building stands as high as a person on its hex: both at the height of the hex's centre node,
+// and a vehicle's tilt reads the same heights.
+TEST_F(UnitDrawing, BuildingsAndPeopleStandAtTheCentreNodesHeight) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(14, 14, nx, ny);
+  NodeAt(nx, ny)->height = 24;
+  HexAt(14, 14).height = 12;  // the coarse hex byte differs from the drawn height
+  EXPECT_EQ(HexDrawHeight(14, 14), 24);
+  EXPECT_EQ(HexDrawHeight(-1, 14), 0);
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = 1;
+  b->maxLives = 1000;
+  DrawBuildingObject(b, 0);
+  EXPECT_EQ(UnitDraw(b).drawY, 18 * 14 - 24);
+  pjednotka p = Person(14, 14);
+  PrepareUnitDrawMoves();
+  DrawPersonObject(p, 0);
+  EXPECT_EQ(UnitDraw(p).drawY, UnitDraw(b).drawY);
+}
+
+// A building's main picture follows its variant: the construction stage, healthy, damaged and
+// heavily damaged are blocks of six directions of the sample set; a set without the block shows
+// the first.
+TEST_F(UnitDrawing, TheMainPictureFollowsTheConstructionAndDamageStages) {
+  EXPECT_EQ(BuildingVariantPicture(0, 3, 24), 4);
+  EXPECT_EQ(BuildingVariantPicture(2, 3, 24), 16);
+  EXPECT_EQ(BuildingVariantPicture(3, 5, 24), 24);
+  EXPECT_EQ(BuildingVariantPicture(4, 5, 24), 6);  // no such block
+  EXPECT_EQ(BuildingVariantPicture(1, -1, 6), 6);
+  pjednotka b = Make(kKindBuilding, 14, 14, 1);
+  b->building.btype = 1;
+  b->maxLives = 1000;
+  LoadBuildingPicSets(1, 0, 0);
+  const std::string base = BuildingSpriteBase(1, 0);
+  ASSERT_NE(FindSpriteSlot(base), nullptr);
+  ASSERT_EQ(FindSpriteSlot(base)->set->Count(), 24);
+  const auto mainPicture = [&] {
+    DrawBuildingObject(b, 0);
+    for (const TRegPicItem* i : UnitDraw(b).current->items)
+      if (i->set == FindSpriteSlot(base)->set.get()) return int32_t(i->picture);
+    return 0;
+  };
+  const struct {
+    int32_t action, done, lives, livesAtStart, picture;
+  } cases[] = {{18, 5, 300, 1000, 0 * 6 + 2},  // under construction: the stage
+               {0, 0, 1000, 1000, 1 * 6 + 2},  // healthy
+               {0, 0, 400, 400, 2 * 6 + 2},    // damaged from the start: the damage group
+               {0, 0, 200, 200, 3 * 6 + 2},
+               {0, 0, 400, 1000, 0 * 6 + 2}};  // damaged after standing whole: back to the stage
+  for (const auto& c : cases) {
+    b->action = c.action, b->actionDone = c.done, b->actionTotal = 30;
+    b->lives = c.lives;
+    b->building.livesAtStart = c.livesAtStart;
+    EXPECT_EQ(mainPicture(), c.picture) << c.action << " " << c.lives << " " << c.livesAtStart;
+  }
+  // a skilled builder's site above level 5 shows the pictures of level 5
+  EXPECT_EQ(BuildingSpriteBase(1, 9), BuildingSpriteBase(1, 5));
+  EXPECT_EQ(BuildingSpriteBase(1, -1), "");
+  b->building.level = 9;
+  LoadBuildingPicSets(1, 9, 0);
+  DrawBuildingObject(b, 0);
+  EXPECT_GE(UnitDraw(b).current->Count(), 2);
+}
+
 TEST_F(UnitDrawing, BuildingsOverTheirMaximumAreClampedNotRaised) {
   pjednotka b = Make(kKindBuilding, 14, 14, 1);
   b->building.btype = 1;
@@ -344,6 +408,28 @@ TEST_F(UnitDrawing, TheDrawListSortsUnitsFromTheTopOfTheScreenDown) {
   ComposeObjectLayer(1);
   EXPECT_EQ(ObjectDrawList().entries.size(), 2u);
   UnitTable[id] = low;
+}
+
+// A crowded view lists every visible picture: none is lost past the list's usual size.
+TEST_F(UnitDrawing, EveryVisiblePictureIsListedBeyondFiveHundred) {
+  std::vector<pjednotka> crowd;
+  for (int y = 1; y <= 28; ++y)
+    for (int x = y / 2 + 1; x <= y / 2 + 26; ++x) crowd.push_back(Person(x, y));
+  ComposeObjectLayer(0);
+  size_t visible = 0;
+  for (pjednotka u : crowd) {
+    TRegPic* p = UnitDraw(u).current;
+    if (p && RectsIntersect(p->GetRect(), ViewRectInWorld())) ++visible;
+  }
+  EXPECT_GT(visible, size_t(kDrawListLimit));
+  EXPECT_EQ(ObjectDrawList().entries.size(), visible);
+  // and still in drawing order
+  const auto& e = ObjectDrawList().entries;
+  for (size_t i = 1; i < e.size(); ++i) {
+    if (e[i].kind == kDrawKindUnit && e[i - 1].kind == kDrawKindUnit) {
+      EXPECT_GE(e[i - 1].key, e[i].key) << i;
+    }
+  }
 }
 
 TEST_F(UnitDrawing, DrawingWritesNothingOfTheUnitRecord) {
@@ -666,7 +752,7 @@ TEST_F(UnitDrawing, CrewsFireFromTheirBuildingAndLaboratoriesShowTheirExtensionP
   ASSERT_GE(UnitDraw(b).current->Count(), alone + 2);  // its shadow, its picture and its animations
   const TRegPicItem* shadow = UnitDraw(b).current->items[size_t(alone)];
   EXPECT_EQ(shadow->x, 28 * 16 - 14 * 15);
-  EXPECT_EQ(shadow->picture, 4 + 1);
+  EXPECT_EQ(shadow->picture, 6 * 1 + 4 + 1);  // direction 4 of the healthy variant (the second block)
   FreeUnitPalettes(b);
   ObjDrawHooks = {};
 }

@@ -4,6 +4,8 @@
 // with the water running. Also the screen sectors and the registered pictures.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <random>
 #include <vector>
@@ -92,6 +94,12 @@ TEST_F(WorldFrameFixture, AViewOutsideTheMapStopsTheFrameAndIsCheckedAgain) {
   EXPECT_THROW(DrawWorldFrame(), EWorldViewException);
   EXPECT_EQ(WorldFrame().lastX, 0);
   EXPECT_THROW(DrawWorldFrame(), EWorldViewException);
+  // an origin whose right edge would wrap to a small number is outside too, at either end
+  for (int32_t x : {INT32_MAX - 1, INT32_MIN, INT32_MAX - 100}) {
+    ViewOrigin = {x, 0};
+    EXPECT_THROW(DrawWorldFrame(), EWorldViewException) << x;
+    EXPECT_EQ(WorldFrame().lastX, 0);
+  }
 }
 
 TEST_F(WorldFrameFixture, ChangingAnyOptionRedrawsTheWholeView) {

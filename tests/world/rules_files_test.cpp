@@ -232,7 +232,7 @@ TEST_F(Files, TheSampleRuleSetLoads) {
   EXPECT_GE(highestBuilding, 21);
   EXPECT_GT(defmicrologic.minPlan, 0);
   EXPECT_GT(defmicrologic.maxJob, 0);
-  EXPECT_EQ(defbuildings.buildings[highestBuilding].phaseCount, 2);
+  EXPECT_EQ(defbuildings.buildings[highestBuilding].phaseCount, 4);  // a construction stage, healthy, damaged, heavily damaged
   // The sample combinations fit as the production panel offers them.
   EXPECT_TRUE(CheckVehicleCombination(1, 1, 1, 2).fits);
   EXPECT_TRUE(CheckVehicleCombination(22, 3, 3, 46).fits);

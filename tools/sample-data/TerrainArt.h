@@ -73,13 +73,38 @@ struct TGroundPicture {
   std::vector<uint8_t> index, water;
 };
 
+inline bool IsWaterGround(int ground) { return ground == 5 || ground == 6; }
+
+// How far (in the triangle's share of the way from its outer edge to the hex's centre) the ground
+// across the edge reaches into this hex: a smooth noise shared by both sides, so that the border
+// between two grounds winds instead of following the hex's straight edges. Water takes in a strip
+// of the sand beside it, so that a sandy bank never reaches into the shallows as a wedge.
+inline double BorderReach(int ground, int other, int x, int y) {
+  auto smooth = [](double u, double v, int salt) {
+    const int iu = int(std::floor(u)), iv = int(std::floor(v));
+    const double fu = u - iu, fv = v - iv;
+    const auto g = [&](int a, int b) { return Grain(a, b, salt) / 255.0; };
+    const double top = g(iu, iv) * (1 - fu) + g(iu + 1, iv) * fu;
+    const double bottom = g(iu, iv + 1) * (1 - fu) + g(iu + 1, iv + 1) * fu;
+    return top * (1 - fv) + bottom * fv;
+  };
+  const int lo = std::min(ground, other);
+  double reach = (smooth(x / 9.0, y / 6.0, 11) - 0.5) * 0.7 + (smooth(x / 3.0, y / 2.0, 13) - 0.5) * 0.2;
+  if (ground == lo) reach = -reach;  // the same border seen from the other side
+  if (ground == 2 && IsWaterGround(other)) reach += 0.3;
+  if (other == 2 && IsWaterGround(ground)) reach -= 0.3;
+  return reach;
+}
+
+// `other` is the ground of the hex across the triangle's outer edge (between its first two
+// corners; the third is the hex's centre), 0 when there is none.
 inline void FillTriangle(TGroundPicture& pic, int ground, const double (&px)[3], const double (&py)[3],
-                         const double (&pl)[3]) {
+                         const double (&pl)[3], int other = 0) {
   const double minY = std::min({py[0], py[1], py[2]}), maxY = std::max({py[0], py[1], py[2]});
   const double minX = std::min({px[0], px[1], px[2]}), maxX = std::max({px[0], px[1], px[2]});
   const double den = (py[1] - py[2]) * (px[0] - px[2]) + (px[2] - px[1]) * (py[0] - py[2]);
   if (std::abs(den) < 1e-9) return;
-  const bool water = ground == 5 || ground == 6;
+  const int own = ground;
   for (int y = int(std::floor(minY)); y <= int(std::ceil(maxY)); ++y) {
     if (y < 0 || y >= pic.height) continue;
     for (int x = int(std::floor(minX)); x <= int(std::ceil(maxX)); ++x) {
@@ -89,6 +114,9 @@ inline void FillTriangle(TGroundPicture& pic, int ground, const double (&px)[3],
       const double b = ((py[2] - py[0]) * (cx - px[2]) + (px[0] - px[2]) * (cy - py[2])) / den;
       const double c = 1 - a - b;
       if (a < -1e-6 || b < -1e-6 || c < -1e-6) continue;
+      // c is the share of the centre: 0 on the outer edge
+      ground = other != 0 && other != own && c < BorderReach(own, other, x, y) ? other : own;
+      const bool water = IsWaterGround(ground);
       const double light = a * pl[0] + b * pl[1] + c * pl[2];
       int grain = (Grain(x, y, ground) - 128) / 40;
       if (ground == 1) grain += (Grain(x / 3, y, 7) > 200) ? 3 : 0;   // blades of grass
@@ -124,13 +152,25 @@ inline TGroundPicture PaintGround() {
     };
     point(6, cx, cy);
     for (int i = 0; i < 6; ++i) point(i, cx + kAround[i][0], cy + kAround[i][1]);
+    // the hex across each outer edge: its centre node lies at the sum of the edge's two corners
+    int across[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+      const int j = (i + 1) % 6;
+      const int wantC = cx + kAround[i][0] + kAround[j][0], wantR = cy + kAround[i][1] + kAround[j][1];
+      for (int d = 0; d < 6; ++d) {
+        const int hx = x + HexDX[d], hy = y + HexDY[d];
+        int nc = 0, nr = 0;
+        HexToNodeXY(hx, hy, nc, nr);
+        if (nc == wantC && nr == wantR && HexOnMap(hx, hy)) across[i] = HexAt(hx, hy).ground;
+      }
+    }
     // A triangle is grown by half a pixel at its outer edge so that neighbouring hexes leave no seam.
     for (int i = 0; i < 6; ++i) {
       const int j = (i + 1) % 6;
       const double tx[3] = {px[i] + (px[i] - px[6]) * 0.04, px[j] + (px[j] - px[6]) * 0.04, px[6]};
       const double ty[3] = {py[i] + (py[i] - py[6]) * 0.04, py[j] + (py[j] - py[6]) * 0.04, py[6]};
       const double tl[3] = {pl[i], pl[j], pl[6]};
-      FillTriangle(pic, HexAt(x, y).ground, tx, ty, tl);
+      FillTriangle(pic, HexAt(x, y).ground, tx, ty, tl, across[i]);
     }
   });
   return pic;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the binary and UTF-16 files of the sample rule set next to the definition files:
-data/gameinit/buildings_anim.bin (two phases per building type of buildings.txt, the healthy one
-with its animations) and the
+data/gameinit/buildings_anim.bin (four phases per building type of buildings.txt: the
+construction stage, the healthy one with its animations, damaged and heavily damaged) and the
 six ".wri" name tables. Run it again after changing the building list or the names."""
 import os
 import re
@@ -81,9 +81,12 @@ def buildings_anim():
     kinds = building_kinds()
     out = struct.pack("<ih", 4, count)
     for n in range(1, count + 1):
-        out += struct.pack("<hhh", n, 0, 1)
+        out += struct.pack("<hhh", n, 0, 3)
         out += phase(0, True, 1, 0, [[] for _ in range(6)])
         out += phase(1, False, 1, 0, [healthy_anims(kinds.get(n, 0), d) for d in range(6)], b"MWO")
+        # damaged and heavily damaged: still pictures (blocks 3 and 4 of the main set)
+        out += phase(2, False, 2, 0, [[] for _ in range(6)], b"MWO")
+        out += phase(3, False, 3, 0, [[] for _ in range(6)], b"MWO")
         out += struct.pack("<h", 7777)
     with open(os.path.join(GAMEINIT, "buildings_anim.bin"), "wb") as f:
         f.write(out)

@@ -376,12 +376,34 @@ void DrawBehemoth(Canvas& c, int heading) {
 
 // ---- buildings, trees, boulders, crates ----
 
-void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level) {
+// The variants of a building's main set, six directions each, in the order of the phases of
+// buildings_anim.bin: the construction stage, then healthy, damaged and heavily damaged.
+constexpr int kBuildingVariants = 4;
+
+void DrawBuilding(Canvas& c, int dir, const zk::tdefbuilding& b, int level, int variant) {
   const double a = dir * M_PI / 3.0;
   const int kind = b.kind;
   const double R = 14 + (kind % 5) * 2 + level;
   const double H = 10 + (kind % 4) * 4;
+  if (variant == 0) {  // a site: the walls half up, a frame of beams at the corners
+    c.Box(-R, -R, 0, R, R, 2, kStone, a);
+    c.Box(-R, -R, 2, R, -R + 2, H / 2, kStone, a);
+    c.Box(-R, R - 2, 2, R, R, H / 2, kStone, a);
+    for (const double px : {-R, R - 2})
+      for (const double py : {-R, R - 2}) c.Box(px, py, 0, px + 2, py + 2, H + 2, kWood, a);
+    return;
+  }
+  if (variant == 3) {  // heavily damaged: a broken shell
+    c.Box(-R, -R, 0, R, R, H * 0.45, kStone, a);
+    c.Box(-R, -R, H * 0.45, 0, 0, H * 0.8, kStone, a);
+    return;
+  }
   c.Box(-R, -R, 0, R, R, H, kStone, a);
+  if (variant == 2) {  // damaged: the roof gone on one side
+    c.Box(-R, -R, H, 0, R, H + 2, kBlock(1), a);
+    c.Box(R - 0.5, -3, 0, R + 0.5, 3, 7, kWood, a);
+    return;
+  }
   c.Box(-R, -R, H, R, R, H + 2, kBlock(1), a);  // the side's colour along the roof
   if (kind == 31) {  // breastworks: a gun (bunkers and turrets carry theirs on a turning mount)
     c.Cylinder(R + 4, 0, H - 2, 10, 1.2, 0, kMetal, a);
@@ -471,10 +493,41 @@ void DrawCrate(Canvas& c, int kind, int dir, int size) {
 
 // ---- the effects: alpha, blended, palette and background-displacing sets ----
 
+// Rings of water spreading round a wading person's legs: flat ellipses (the ground seen at a
+// slant) of pale, faint blue, each frame a step further out.
+TSpriteSetBundle RippleEffect(const std::string& name, int frames, int size) {
+  TSpriteSetBundle b;
+  b.set.type = 'A';
+  b.set.name = name;
+  for (int f = 0; f < frames; ++f) {
+    TSpritePixels px;
+    px.Resize(uint16_t(size), uint16_t(size / 2));
+    const double t = double(f) / std::max(frames, 1);
+    for (int y = 0; y < size / 2; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double d = std::hypot((x - size / 2.0 + 0.5) / (size / 2.0), (y - size / 4.0 + 0.5) / (size / 4.0));
+        // two rings, the inner one half a period behind the outer
+        double ring = 0;
+        for (const double r : {0.35 + 0.6 * t, 0.35 + 0.6 * std::fmod(t + 0.5, 1.0)})
+          ring = std::max(ring, 1 - std::abs(d - r) / 0.09);
+        if (ring <= 0 || d >= 1) continue;
+        const int alpha = std::clamp(int(std::lround(5 * ring * (1.0 - d))), 1, 8);
+        const size_t i = size_t(y * size + x);
+        px.present[i] = 1;
+        px.aux[i] = uint8_t(alpha);
+        px.value[i] = Rgb(190 * alpha / 8, 215 * alpha / 8, 235 * alpha / 8);
+      }
+    b.set.pictures.push_back(Record('A', px, -size / 2, -size / 4));
+  }
+  return b;
+}
+
 TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int style) {
   TSpriteSetBundle b;
   b.set.type = 'A';
   b.set.name = name;
+  // the rings round a wading person, whichever list asks for them
+  if (style == 4 || name.find("vlnky") != std::string::npos) return RippleEffect(name, frames, size);
   for (int f = 0; f < frames; ++f) {
     TSpritePixels px;
     px.Resize(uint16_t(size), uint16_t(size));
@@ -1021,7 +1074,13 @@ int main(int argc, char** argv) {
       const std::string base = zk::BuildingSpriteBase(t, level);
       if (base.empty() || !once(base)) continue;
       const auto& def = zk::defbuildings.buildings[t];
-      WriteDepthSet(base, MakeDepthSet(base, 6, 100, 90, 50, 62, [&](Canvas& c, int d) { DrawBuilding(c, d, def, level); }));
+      WriteDepthSet(base, MakeDepthSet(base, 6 * kBuildingVariants, 100, 90, 50, 62,
+                                       [&](Canvas& c, int k) { DrawBuilding(c, k % 6, def, level, k / 6); }));
+      // the placement preview: the finished building in each direction, without a shadow
+      const std::string place = zk::PlacementSpriteBase(t);
+      if (level == 0 && !place.empty() && once(place))
+        WriteDepthSet(place, MakeDepthSet(place, 6, 100, 90, 50, 62, [&](Canvas& c, int d) { DrawBuilding(c, d, def, 0, 1); }),
+                      false);
     }
   // the animated parts of those buildings and the effects they draw
   for (int t = 1; t <= 100; ++t) {
