@@ -32,7 +32,9 @@ TEST_F(GameStateTest, ClampViewport) {
 // An origin at either end of the 32-bit range comes back inside the limits instead of wrapping
 // past them.
 TEST_F(GameStateTest, ClampViewportTakesHugeOriginsBackInside) {
-  TMapViewLimits limits;
+  // The view keeps the limits' address past the test.
+  static TMapViewLimits limits;
+  limits = {};
   limits.limits[1] = {100, 50, 3000, 2000};
   MapView = &limits;
   ViewSize = {640, 480};

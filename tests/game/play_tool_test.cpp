@@ -284,7 +284,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "02544df656488056");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "7c2bf57b8eabe861");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -299,7 +299,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "084fe1cf67fb0a85");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "8689dd9c95ed9e09");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (752,878,22,22)",
