@@ -12,6 +12,7 @@
 
 #include "editor/tools/EdCodeBin.h"
 #include "editor/tools/EdInsight.h"
+#include "editor/ui/EdMapEditCommands.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
       info.terrain = h.ground;
       info.height = h.height;
       info.slopeByte = h.slope;
+      info.waterLevel = zk::editor::HexWaterLevel(column, row);
       return info;
     };
     access.selectedHexCount = [] {
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
+    zk::ed::InstallMapEditCommands(main);
     zk::ed::InstallMissionFileCommands(main, [view](const std::string& name, std::string& error) {
       return view->OpenMission(name, error);
     });

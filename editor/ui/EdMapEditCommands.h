@@ -1,0 +1,13 @@
+// The main window's map editing commands over the Qt-free operations of editor/main: Edit > Undo
+// and Redo, the Selection menu (all, none, invert, expand, contract, unreachable marks), Modify >
+// Apply Terraforming and the corrections, the selection panel's buttons (the ground of the
+// selected hexes, the deletes), and the boxes the map tools show (errors, the hex information).
+#pragma once
+
+namespace zk::ed {
+
+class TFEdMain;
+
+void InstallMapEditCommands(TFEdMain& main);
+
+}  // namespace zk::ed
