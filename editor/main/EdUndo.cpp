@@ -4,6 +4,7 @@
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdSelection.h"
+#include "editor/main/EdTerrainRegion.h"
 #include "editor/main/EdWorld.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
@@ -156,7 +157,12 @@ std::string RedoItemCaption() { return RedoHead() ? "&Redo " + RedoHead()->descr
 void RefreshAfterRestore(uint8_t kind) {
   switch (kind) {
     case kUndoHeights:
-    case kUndoTerrain: AnalyseTerrainAfterEdit(); break;
+    case kUndoTerrain:
+      // The whole map, as the game analyses it at load: undoing every edit gives the map's
+      // analysis back as it was.
+      ForgetAnalysedTerrain();
+      AnalyseTerrainAfterEdit();
+      break;
     case kUndoSelection: UpdateSelectionOutline(); break;
     default: break;
   }

@@ -25,6 +25,63 @@
 namespace zk::editor {
 namespace {
 
+void Point(int c, int r, int32_t& x, int32_t& y) {
+  int sx = 0, sy = 0;
+  HexToScreen(c, r, sx, sy);
+  x = sx;
+  y = sy;
+}
+bool Press(int tool, int c, int r, uint32_t shift = 0, int button = 1) {
+  ToolPalette().activeTool = tool;
+  int32_t x = 0, y = 0;
+  Point(c, r, x, y);
+  return EditorMapClick(button, shift, x, y);
+}
+void Drag(int tool, int c1, int r1, int c2, int r2, uint32_t shift = 0) {
+  ToolPalette().activeTool = tool;
+  int32_t x = 0, y = 0;
+  Point(c1, r1, x, y);
+  EditorMapClick(1, shift, x, y);
+  Point(c2, r2, x, y);
+  EditorMouseDrag(shift, x, y);
+  EditorMapMouseUp(1, shift, x, y);
+}
+std::vector<std::pair<int, int>> Selected() {
+  std::vector<std::pair<int, int>> s;
+  ForEachMapHex([&s](int c, int r) {
+    if (IsHexSelected(c, r)) s.emplace_back(c, r);
+  });
+  return s;
+}
+// Every byte the history covers and what the analysis derives from it, each named.
+std::vector<std::pair<std::string, int>> MapBytes() {
+  std::vector<std::pair<std::string, int>> b;
+  ForEachMapHex([&b](int c, int r) {
+    const HexRecord& h = HexAt(c, r);
+    const std::string at = " of hex " + std::to_string(c) + "," + std::to_string(r);
+    b.emplace_back("height" + at, h.height);
+    b.emplace_back("ground" + at, h.ground);
+    b.emplace_back("slope" + at, h.slope);
+    b.emplace_back("flags" + at, HexFlags(c, r));
+  });
+  const HexGrid* g = CurrentMap;
+  for (int r = g->firstNodeRow; r <= g->lastNodeRow; ++r)
+    for (int c = g->nodeRowFirstCol[r]; c <= g->nodeRowLastCol[r]; ++c) {
+      const FogNodeRecord* n = NodeAt(c, r);
+      const std::string at = " of node " + std::to_string(c) + "," + std::to_string(r);
+      b.emplace_back("height" + at, n->height);
+      b.emplace_back("cover" + at, n->cover * 65536 + n->cover2 * 256 + n->grassColour);
+    }
+  return b;
+}
+std::string FirstDifference(const std::vector<std::pair<std::string, int>>& a,
+                                   const std::vector<std::pair<std::string, int>>& b) {
+  if (a.size() != b.size()) return "sizes differ";
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return a[i].first + ": " + std::to_string(a[i].second) + " then " + std::to_string(b[i].second);
+  return "";
+}
+
 class MapEdit : public testing::Test {
  protected:
   void SetUp() override {
@@ -42,55 +99,6 @@ class MapEdit : public testing::Test {
     FreeEditorClipboard();
     SpecialHexCount = 0;
     ResetHexMap();
-  }
-  static void Point(int c, int r, int32_t& x, int32_t& y) {
-    int sx = 0, sy = 0;
-    HexToScreen(c, r, sx, sy);
-    x = sx;
-    y = sy;
-  }
-  static bool Press(int tool, int c, int r, uint32_t shift = 0, int button = 1) {
-    ToolPalette().activeTool = tool;
-    int32_t x = 0, y = 0;
-    Point(c, r, x, y);
-    return EditorMapClick(button, shift, x, y);
-  }
-  static void Drag(int tool, int c1, int r1, int c2, int r2, uint32_t shift = 0) {
-    ToolPalette().activeTool = tool;
-    int32_t x = 0, y = 0;
-    Point(c1, r1, x, y);
-    EditorMapClick(1, shift, x, y);
-    Point(c2, r2, x, y);
-    EditorMouseDrag(shift, x, y);
-    EditorMapMouseUp(1, shift, x, y);
-  }
-  static std::vector<std::pair<int, int>> Selected() {
-    std::vector<std::pair<int, int>> s;
-    ForEachMapHex([&s](int c, int r) {
-      if (IsHexSelected(c, r)) s.emplace_back(c, r);
-    });
-    return s;
-  }
-  // Every byte the history covers, and the derived node heights.
-  static std::string MapBytes() {
-    std::string b;
-    ForEachMapHex([&b](int c, int r) {
-      const HexRecord& h = HexAt(c, r);
-      b += char(h.height);
-      b += char(h.ground);
-      b += char(h.slope);
-      b += char(HexFlags(c, r));
-    });
-    const HexGrid* g = CurrentMap;
-    for (int r = g->firstNodeRow; r <= g->lastNodeRow; ++r)
-      for (int c = g->nodeRowFirstCol[r]; c <= g->nodeRowLastCol[r]; ++c) {
-        const FogNodeRecord* n = NodeAt(c, r);
-        b += char(n->height);
-        b += char(n->cover);
-        b += char(n->cover2);
-        b += char(n->grassColour);
-      }
-    return b;
   }
 };
 
@@ -469,19 +477,22 @@ TEST_F(MapEdit, AGrassEntryOfAnotherNodeGridIsDropped) {
   EXPECT_EQ(UndoCount(), 0u);
 }
 
-TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
-  std::mt19937 rng(1234);
+void RandomEditsThenUndoAll(unsigned seed) {
+  ClearUndoHistory();
+  ClearSelection();
+  std::mt19937 rng(seed);
   ForEachMapHex([&rng](int c, int r) {
     HexAt(c, r).height = uint8_t(rng() % 30);
     HexAt(c, r).ground = uint8_t(1 + rng() % 6);
   });
   AnalyseTerrainAfterHeightEdit();
-  const std::string before = MapBytes();
+  const auto before = MapBytes();
   auto hex = [&rng](int& c, int& r) {
     r = 2 + int(rng() % 26);
     c = CurrentMap->firstCol[r] + 1 + int(rng() % 26);
   };
-  for (int i = 0; i < 20; ++i) {
+  // Up to 19 entries, so that the history still holds every one.
+  for (int i = 0; i < 40 && UndoCount() < 18; ++i) {
     int c = 0, r = 0;
     hex(c, r);
     const uint32_t shift = rng() % 3 == 0 ? uint32_t(kShiftKey) : 0u;
@@ -505,6 +516,7 @@ TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
       case 6: {
         int c2 = 0, r2 = 0;
         hex(c2, r2);
+        PushSelectionUndo("Hand Selection");
         SelectHex(c, r, kSelectAdd);
         int oc = 0, orow = 0;
         CopySelection(oc, orow);
@@ -519,7 +531,14 @@ TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
   }
   while (UndoLast()) {
   }
-  EXPECT_EQ(MapBytes(), before);
+  EXPECT_EQ(FirstDifference(before, MapBytes()), "");
+}
+
+TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
+  for (unsigned seed : {1234u, 7u, 99u, 2026u, 31337u}) {
+    SCOPED_TRACE(seed);
+    RandomEditsThenUndoAll(seed);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include "editor/main/EdTerrainRegion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
+#include "engine/world/UTerrain.h"
+#include "engine/world/U_Map.h"
+
+namespace zk::editor {
+namespace {
+
+struct TAnalysed {
+  uint32_t serial = 0;
+  bool valid = false;
+  std::vector<uint8_t> height, ground;
+};
+TAnalysed& Analysed() {
+  static TAnalysed a;
+  return a;
+}
+
+size_t At(int c, int r) { return size_t(r) * kMaxHexCols + size_t(c); }
+
+void Keep() {
+  TAnalysed& a = Analysed();
+  a.height.assign(size_t(kMaxHexRows) * kMaxHexCols, 0);
+  a.ground.assign(a.height.size(), 0);
+  ForEachMapHex([&a](int c, int r) {
+    a.height[At(c, r)] = HexAt(c, r).height;
+    a.ground[At(c, r)] = HexAt(c, r).ground;
+  });
+  a.serial = HexMapSerial;
+  a.valid = true;
+}
+
+struct TRegion {
+  int c0, r0, c1, r1;
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (int r = std::max(r0, int(CurrentMap->firstRow)); r <= std::min(r1, int(CurrentMap->lastRow)); ++r)
+      for (int c = std::max(c0, int(CurrentMap->firstCol[r])); c <= std::min(c1, int(CurrentMap->lastCol[r])); ++c)
+        if (HexOnMap(c, r)) f(c, r);
+  }
+  TRegion Grown(int m) const { return {c0 - m, r0 - m, c1 + m, r1 + m}; }
+};
+
+void NodeHeights(const TRegion& e) {
+  e.ForEach([](int x, int y) {
+    int lo = 0, hi = 0;
+    HexHeightRange(x, y, lo, hi);
+    int nx = 0, ny = 0;
+    HexToNodeXY(x, y, nx, ny);
+    if (FogNodeRecord* n = NodeAt(nx, ny)) n->height = uint8_t(std::max(2 * HexAt(x, y).height, lo + hi));
+    for (int d = 0; d < 6; ++d)
+      if (FogNodeRecord* n = NodeAt(nx + HexDX[d], ny + HexDY[d])) n->height = uint8_t(2 * CornerHeight(x, y, d));
+  });
+}
+
+void Steepness(const TRegion& e) {
+  e.ForEach([](int x, int y) {
+    int lo = 0, hi = 0;
+    HexHeightRange(x, y, lo, hi);
+    HexRecord& h = HexAt(x, y);
+    h.slope = hi == h.height ? 0 : uint8_t(8 * (hi - h.height) + 6);
+  });
+}
+
+// The directions of the game's analysis over the region's hexes; hexes beyond it keep theirs.
+void SlopeDirections(const TRegion& e) {
+  const int w = e.c1 - e.c0 + 1, hgt = e.r1 - e.r0 + 1;
+  std::vector<uint8_t> flags(size_t(w) * size_t(hgt) * 6, 0);
+  auto flag = [&](int x, int y, int d) -> uint8_t& { return flags[(size_t(y - e.r0) * size_t(w) + size_t(x - e.c0)) * 6 + size_t(d)]; };
+  auto setDirection = [](HexRecord& h, int d) { h.slope = uint8_t((h.slope & 0xF8) | d); };
+  e.ForEach([&](int x, int y) {
+    HexRecord& h = HexAt(x, y);
+    const int s = SlopeSteepness(h.slope);
+    if (s <= 0) return;
+    int count = 0, found = 6;
+    for (int l = 0; l < 6; ++l) {
+      const int nx = x + HexDX[l], ny = y + HexDY[l];
+      if (!HexOnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
+      const int ox = x - HexDX[l], oy = y - HexDY[l];
+      if (HexOnMap(ox, oy)) {
+        const HexRecord& o = HexAt(ox, oy);
+        if (h.height < o.height + SlopeSteepness(o.slope)) continue;
+      }
+      flag(x, y, l) = 1;
+      ++count;
+      found = l;
+    }
+    if (count == 1) setDirection(h, found);
+  });
+  for (bool changed = true; changed;) {
+    changed = false;
+    e.ForEach([&](int x, int y) {
+      HexRecord& h = HexAt(x, y);
+      if (SlopeSteepness(h.slope) <= 0 || SlopeDirection(h.slope) != 6) return;
+      for (int k = 0; k < 6; ++k) {
+        const int nx = x + HexDX[k], ny = y + HexDY[k];
+        if (!HexOnMap(nx, ny)) continue;
+        const HexRecord& n = HexAt(nx, ny);
+        const int d = SlopeDirection(n.slope);
+        if (SlopeSteepness(n.slope) > 0 && d < 6) ++flag(x, y, d);
+      }
+      int best = 2;
+      for (int d = 0; d < 6; ++d) best = std::max(best, int(flag(x, y, d)));
+      for (int d = 0; d < 6; ++d)
+        if (flag(x, y, d) == best) {
+          setDirection(h, d);
+          changed = true;
+          break;
+        }
+    });
+  }
+  e.ForEach([](int x, int y) {
+    HexRecord& h = HexAt(x, y);
+    if (SlopeSteepness(h.slope) > 6) h.slope = uint8_t(6 * 8 | SlopeDirection(h.slope));
+  });
+}
+
+void Shading(const TRegion& e) {
+  static constexpr int kWeight[6] = {-1, -2, -1, 1, 2, 1};
+  e.ForEach([](int x, int y) {
+    int nx = 0, ny = 0;
+    HexToNodeXY(x, y, nx, ny);
+    for (int s = 0; s < 7; ++s) {
+      FogNodeRecord* n = NodeAt(nx + HexDX[s], ny + HexDY[s]);
+      if (!n) continue;
+      int sum = 0;
+      for (int d = 0; d < 6; ++d)
+        if (const FogNodeRecord* m = NodeAt(nx + HexDX[s] + HexDX[d], ny + HexDY[s] + HexDY[d])) sum += (n->height - m->height) * kWeight[d];
+      n->gradient = uint8_t(sum & 0xFF);
+      n->shade = int8_t(std::clamp(sum / 2, -3, 3));
+      n->flags |= kNodeChanged;
+    }
+  });
+}
+
+}  // namespace
+
+void ForgetAnalysedTerrain() { Analysed().valid = false; }
+
+void AnalyseTerrainChanges() {
+  if (!CurrentMap) return;
+  TAnalysed& a = Analysed();
+  if (!a.valid || a.serial != HexMapSerial) {
+    AnalyseTerrainAfterLoad();
+    Keep();
+    return;
+  }
+  bool any = false;
+  TRegion dirty{0, 0, -1, -1};
+  ForEachMapHex([&](int c, int r) {
+    const HexRecord& h = HexAt(c, r);
+    if (a.height[At(c, r)] == h.height && a.ground[At(c, r)] == h.ground) return;
+    a.height[At(c, r)] = h.height;
+    a.ground[At(c, r)] = h.ground;
+    if (!any) dirty = {c, r, c, r}, any = true;
+    dirty.c0 = std::min(dirty.c0, c);
+    dirty.r0 = std::min(dirty.r0, r);
+    dirty.c1 = std::max(dirty.c1, c);
+    dirty.r1 = std::max(dirty.r1, r);
+  });
+  if (!any) return;
+  NodeHeights(dirty.Grown(1));
+  const TRegion slopes = dirty.Grown(2);
+  Steepness(slopes);
+  SlopeDirections(slopes);
+  Shading(dirty.Grown(3));
+  dirty.Grown(4).ForEach([](int c, int r) { RecomputeHexMoveData(c, r); });
+}
+
+}  // namespace zk::editor
