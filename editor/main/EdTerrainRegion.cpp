@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/world/UHexGeometry.h"
@@ -93,11 +94,43 @@ void SlopeDirections(const TRegion& e) {
     }
     if (count == 1) setDirection(h, found);
   });
-  for (bool changed = true; changed;) {
+  // Sweeps in the map's order over the hexes still without a direction. In a sweep only a hex
+  // beside a hex with a direction counts anything, so each sweep walks those alone (in the same
+  // order, a hex that gains such a neighbour earlier in the sweep joining it), which gives what
+  // walking every hex would.
+  std::vector<std::pair<int, int>> open;
+  std::vector<int> order(size_t(w) * size_t(hgt), -1);
+  auto orderOf = [&](int x, int y) -> int& { return order[size_t(y - e.r0) * size_t(w) + size_t(x - e.c0)]; };
+  auto inRegion = [&](int x, int y) { return x >= e.c0 && x <= e.c1 && y >= e.r0 && y <= e.r1; };
+  auto undetermined = [](const HexRecord& h) { return SlopeSteepness(h.slope) > 0 && SlopeDirection(h.slope) == 6; };
+  auto determined = [](const HexRecord& h) { return SlopeSteepness(h.slope) > 0 && SlopeDirection(h.slope) < 6; };
+  e.ForEach([&](int x, int y) {
+    if (!undetermined(HexAt(x, y))) return;
+    orderOf(x, y) = int(open.size());
+    open.emplace_back(x, y);
+  });
+  std::set<int> active;
+  auto activateAround = [&](int x, int y) {
+    for (int k = 0; k < 6; ++k) {
+      const int nx = x + HexDX[k], ny = y + HexDY[k];
+      if (inRegion(nx, ny) && HexOnMap(nx, ny) && orderOf(nx, ny) >= 0 && undetermined(HexAt(nx, ny))) active.insert(orderOf(nx, ny));
+    }
+  };
+  for (size_t i = 0; i < open.size(); ++i) {
+    const auto [x, y] = open[i];
+    for (int k = 0; k < 6; ++k) {
+      const int nx = x + HexDX[k], ny = y + HexDY[k];
+      if (HexOnMap(nx, ny) && determined(HexAt(nx, ny))) {
+        active.insert(int(i));
+        break;
+      }
+    }
+  }
+  for (bool changed = true; changed && !active.empty();) {
     changed = false;
-    e.ForEach([&](int x, int y) {
+    for (auto it = active.begin(); it != active.end();) {
+      const auto [x, y] = open[size_t(*it)];
       HexRecord& h = HexAt(x, y);
-      if (SlopeSteepness(h.slope) <= 0 || SlopeDirection(h.slope) != 6) return;
       for (int k = 0; k < 6; ++k) {
         const int nx = x + HexDX[k], ny = y + HexDY[k];
         if (!HexOnMap(nx, ny)) continue;
@@ -107,13 +140,21 @@ void SlopeDirections(const TRegion& e) {
       }
       int best = 2;
       for (int d = 0; d < 6; ++d) best = std::max(best, int(flag(x, y, d)));
-      for (int d = 0; d < 6; ++d)
+      bool set = false;
+      for (int d = 0; d < 6 && !set; ++d)
         if (flag(x, y, d) == best) {
           setDirection(h, d);
-          changed = true;
-          break;
+          changed = set = true;
         }
-    });
+      if (!set) {
+        ++it;
+        continue;
+      }
+      const int at = *it;
+      it = active.erase(it);
+      activateAround(x, y);
+      it = active.upper_bound(at);
+    }
   }
   e.ForEach([](int x, int y) {
     HexRecord& h = HexAt(x, y);
