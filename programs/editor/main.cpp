@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
           zk::ed::EditorState().CurrentMission = name;
           main.EnableMapCommands();
           main.UpdateCaption();
+          main.UpdateModeMenus();
         });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);
