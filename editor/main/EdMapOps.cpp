@@ -67,6 +67,25 @@ void ShowErrorMessage(const std::string& text) {
   if (ShowErrorMessageHook) ShowErrorMessageHook(text);
 }
 
+std::vector<pjednotka> EditorUnits() {
+  std::vector<pjednotka> units;
+  for (int32_t id = 1; id <= UnitCount; ++id)
+    if (UnitTable[id]) units.push_back(UnitTable[id]);
+  for (const TCrateNode* n = CrateList; n; n = n->next)
+    if (n->unit) units.push_back(n->unit);
+  return units;
+}
+
+bool EditorUnitExists(const tclovek* unit) {
+  // By the pointer alone: a unit that is gone must not be read.
+  if (!unit) return false;
+  for (int32_t id = 1; id <= UnitCount; ++id)
+    if (UnitTable[id] == unit) return true;
+  for (const TCrateNode* n = CrateList; n; n = n->next)
+    if (n->unit == unit) return true;
+  return false;
+}
+
 void DestroyUnitInEditor(pjednotka unit) {
   if (!unit) return;
   TEditorUnitRefs& refs = EditorUnitRefs();
@@ -268,9 +287,8 @@ void SetSelectionUnreachable(bool unreachable) {
 
 int RemoveUnitsMatching(const TRemoveUnitsFilter& f) {
   int removed = 0;
-  for (int32_t id = 1; id <= UnitCount; ++id) {
-    pjednotka u = UnitTable[id];
-    if (!u) continue;
+  for (pjednotka u : EditorUnits()) {
+    if (!EditorUnitExists(u)) continue;
     if (f.sideItem != 0 && f.sideItem != u->side + 1) continue;
     if (u->nation <= 3 && !f.nations[u->nation]) continue;
     if (f.typeItem != 0 && f.typeItem != u->kind) continue;
@@ -291,8 +309,8 @@ int RemoveUnitsMatching(const TRemoveUnitsFilter& f) {
 
 int RemoveAllUnits() {
   int removed = 0;
-  for (int32_t id = 1; id <= UnitCount; ++id)
-    if (UnitTable[id]) DestroyUnitInEditor(UnitTable[id]), ++removed;
+  for (pjednotka u : EditorUnits())
+    if (EditorUnitExists(u)) DestroyUnitInEditor(u), ++removed;
   if (UnitsChangedHook) UnitsChangedHook();
   InvalidateWorldView();
   return removed;

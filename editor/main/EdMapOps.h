@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/world/UUnitTable.h"
 
@@ -25,6 +26,11 @@ extern std::function<void()> UnitsChangedHook;
 extern std::function<void(const std::string&)> ShowErrorMessageHook;
 const std::string& LastEditorError();
 void ShowErrorMessage(const std::string& text);
+
+// Every unit of the unit table and every crate.
+std::vector<pjednotka> EditorUnits();
+// Still in the unit table or among the crates (destroying one unit may take others with it).
+bool EditorUnitExists(const tclovek* unit);
 
 // Takes the unit off the map and out of the unit table, forgetting every editor reference to it.
 void DestroyUnitInEditor(pjednotka unit);

@@ -1,11 +1,20 @@
 #include "editor/ui/EdMapEditCommands.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QString>
 
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdMapOps.h"
+#include "editor/main/EdResize.h"
 #include "editor/main/EdSelection.h"
 #include "editor/main/EdTools.h"
 #include "editor/main/EdUndo.h"
@@ -36,6 +45,84 @@ void MapCommand(TFEdMain& main, const char* handler, std::function<void()> op) {
     op();
     main.UpdateEditCommands();
   });
+}
+
+// The resize dialog "TFResize": four margins (step 2) with the rules of TResizeMargins, the
+// terraforming's step limit, the old and new size and a preview of both rectangles.
+void ShowResizeDialog(TFEdMain& main) {
+  if (!CurrentMap) return;
+  ze::TResizeMargins m;
+  m.width = CurrentMap->lastCol[CurrentMap->firstRow] - CurrentMap->firstCol[CurrentMap->firstRow] + 1;
+  m.height = CurrentMap->lastRow - CurrentMap->firstRow + 1;
+  QDialog dialog(&main);
+  dialog.setObjectName("TFResize");
+  dialog.setWindowTitle("Resize map");
+  auto* grid = new QGridLayout(&dialog);
+  grid->addWidget(new QLabel("Enter the new maps dimentions", &dialog), 0, 0, 1, 4);
+  auto* oldSize = new QLabel(QString::fromStdString(ze::OldSizeText(m.width, m.height)), &dialog);
+  oldSize->setObjectName("LOldSize");
+  auto* newSize = new QLabel(&dialog);
+  newSize->setObjectName("LNewSize");
+  grid->addWidget(new QLabel("Old map size:", &dialog), 1, 0);
+  grid->addWidget(oldSize, 1, 1);
+  grid->addWidget(new QLabel("New map size:", &dialog), 2, 0);
+  grid->addWidget(newSize, 2, 1);
+  QSpinBox* spins[4];
+  const char* names[4] = {"SELeft", "SERight", "SETop", "SEBottom"};
+  const char* captions[4] = {"Left:", "Right:", "Top:", "Bottom:"};
+  for (int i = 0; i < 4; ++i) {
+    spins[i] = new QSpinBox(&dialog);
+    spins[i]->setObjectName(names[i]);
+    spins[i]->setRange(-400, 400);
+    spins[i]->setSingleStep(2);
+    grid->addWidget(new QLabel(captions[i], &dialog), 3 + i, 0);
+    grid->addWidget(spins[i], 3 + i, 1);
+  }
+  auto* slope = new QSpinBox(&dialog);
+  slope->setObjectName("SETFSlope");
+  slope->setRange(0, 6);
+  slope->setValue(ze::Terraforming().maxSlopeUnselected);
+  grid->addWidget(new QLabel("Maximal TF slope:", &dialog), 7, 0);
+  grid->addWidget(slope, 7, 1);
+  auto* preview = new QLabel(&dialog);
+  preview->setObjectName("ImSize");
+  preview->setFixedSize(160, 160);
+  grid->addWidget(preview, 1, 2, 7, 2);
+  auto update = [&] {
+    for (int i = 0; i < 4; ++i) {
+      const int v[4] = {m.left, m.right, m.top, m.bottom};
+      const QSignalBlocker block(spins[i]);
+      spins[i]->setValue(v[i]);
+    }
+    newSize->setText(QString::fromStdString(ze::NewSizeText(m)));
+    QPixmap picture(160, 160);
+    picture.fill(Qt::black);
+    QPainter p(&picture);
+    p.fillRect(QRect(0, 0, m.NewWidth(), m.NewHeight() * 3 / 4), Qt::red);
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.fillRect(QRect(m.left, m.top * 3 / 4, m.width, (m.top + m.height) * 3 / 4 - m.top * 3 / 4), Qt::green);
+    p.end();
+    preview->setPixmap(picture);
+  };
+  for (int i = 0; i < 4; ++i)
+    QObject::connect(spins[i], &QSpinBox::valueChanged, &dialog, [&, i](int value) {
+      m.Change(i, value);
+      update();
+    });
+  update();
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* resize = buttons->addButton("Resize", QDialogButtonBox::AcceptRole);
+  resize->setObjectName("BtnResize");
+  resize->setDefault(true);
+  buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  grid->addWidget(buttons, 8, 0, 1, 4);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (ze::ResizeMap(m.left, m.right, m.top, m.bottom, slope->value())) {
+    main.SyncScrollBars();
+    main.UpdateEditCommands();
+  }
 }
 
 }  // namespace
@@ -71,6 +158,7 @@ void InstallMapEditCommands(TFEdMain& main) {
     ze::PushHeightsUndo("Apply Terraforming");
     ze::ApplyTerraforming();
   });
+  main.SetHandler("IWinResizeClick", [&main] { ShowResizeDialog(main); });
   MapCommand(main, "IWinCorrWaterClick", ze::CorrectWaterAndTerrain);
   MapCommand(main, "IWinBorderGrassClick", ze::RemoveBorderGrass);
   MapCommand(main, "ISetUnreachableClick", [] { ze::SetSelectionUnreachable(true); });

@@ -13,6 +13,7 @@
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdMapOps.h"
 #include "editor/main/EdMapView.h"
+#include "editor/main/EdResize.h"
 #include "editor/main/EdSelection.h"
 #include "editor/main/EdTools.h"
 #include "editor/main/EdUndo.h"
@@ -538,6 +539,98 @@ TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
   for (unsigned seed : {1234u, 7u, 99u, 2026u, 31337u}) {
     SCOPED_TRACE(seed);
     RandomEditsThenUndoAll(seed);
+  }
+}
+
+}  // namespace
+}  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+TEST(MapResizeDialog, MarginsStayEvenAndWithinTheLimits) {
+  TResizeMargins m;
+  m.width = 100;
+  m.height = 100;
+  EXPECT_EQ(OldSizeText(100, 100), "X: 100  Y: 100");
+  m.Change(0, 5);
+  EXPECT_EQ(m.left, 4);  // odd values lose one
+  EXPECT_EQ(NewSizeText(m), "X: 104  Y: 100");
+  // 162 across: with the right margin at 2 it drops to 0; at 0 the edited margin is cut.
+  m.width = 156;
+  m.left = 0;
+  m.Change(1, 2);
+  m.Change(0, 4);
+  EXPECT_EQ(m.right, 0);
+  EXPECT_EQ(m.left, 4);
+  m.Change(0, 6);
+  EXPECT_EQ(m.left, 160 - 156);
+  // The bottom margin alone already lowers the top one when both reach half the height.
+  m = {};
+  m.width = 100;
+  m.height = 100;
+  m.Change(2, 40);
+  m.Change(3, 10);
+  EXPECT_EQ(m.top, 38);
+  EXPECT_EQ(m.bottom, 10);
+  m.top = 0;
+  m.Change(3, 50);
+  EXPECT_EQ(m.bottom, 100);  // no top margin to lower: the bottom is set to 200 - height - top
+}
+
+class MapResize : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateHexMap(100, 100);
+    EditMode = true;
+    SpecialHexCount = 0;
+  }
+  void TearDown() override {
+    SpecialHexCount = 0;
+    ResetHexMap();
+  }
+};
+
+TEST_F(MapResize, EverythingMovesWithTheGround) {
+  HexAt(50, 50).height = 9;
+  HexAt(50, 50).ground = 7;
+  SetHexWaterLevel(50, 50, 12);
+  ASSERT_TRUE(CreateSource(60, 40, 1));
+  ASSERT_TRUE(ResizeMap(4, 0, 2, 2, 6));
+  EXPECT_EQ(CurrentMap->lastRow + 1, 104);
+  EXPECT_EQ(CurrentMap->lastCol[0] - CurrentMap->firstCol[0] + 1, 104);
+  // Four columns and the first column of row 2 (1) across, two rows down.
+  EXPECT_EQ(HexAt(55, 52).height, 9);
+  EXPECT_EQ(HexAt(55, 52).ground, 7);
+  EXPECT_EQ(HexWaterLevel(55, 52), 12);
+  EXPECT_EQ(SpecialHexes[1].x, 65);
+  EXPECT_EQ(SpecialHexes[1].y, 42);
+  EXPECT_EQ(HexAt(65, 42).specialHex, 1);
+}
+
+TEST_F(MapResize, CroppingTheTopDropsItsRowsAndTheirSources) {
+  HexAt(20, 10).height = 5;
+  ASSERT_TRUE(CreateSource(10, 1, 2));
+  ASSERT_TRUE(CreateSource(30, 30, 1));
+  ASSERT_TRUE(ResizeMap(0, 0, -2, 0, 6));
+  EXPECT_EQ(CurrentMap->lastRow + 1, 98);
+  EXPECT_EQ(HexAt(19, 8).height, 5);  // up two rows, left one column
+  EXPECT_EQ(SpecialHexCount, 1);
+  EXPECT_EQ(SpecialHexes[1].x, 29);
+  EXPECT_EQ(HexAt(29, 28).specialHex, 1);
+}
+
+TEST_F(MapResize, SizesBeyondTheLimitsAreRefused) {
+  struct TCase {
+    int l, r, t, b;
+    const char* error;
+  } cases[] = {{62, 0, 0, 0, "Map too wide: 162"},   {0, 0, 60, 42, "Map too high: 202"},
+               {-62, 0, 0, 0, "Map too narrow: 38"}, {0, 0, -42, 0, "Map too low: 58"},
+               {0, 0, 50, 50, "Height enlargement bigger than the original height !\r\nIt must be SMALLER than 100.\r\n If you want a larger map, use Resize more times."}};
+  for (const TCase& t : cases) {
+    EXPECT_FALSE(ResizeMap(t.l, t.r, t.t, t.b, 6));
+    EXPECT_EQ(LastEditorError(), t.error);
+    EXPECT_EQ(CurrentMap->lastRow + 1, 100);
   }
 }
 

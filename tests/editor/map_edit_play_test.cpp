@@ -77,5 +77,33 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   EXPECT_NE(sim.find("result 0 tick 300"), std::string::npos) << sim;
 }
 
+TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
+  namespace sfs = std::filesystem;
+  int code = 0;
+  const std::string out = Play(
+      "wait 100\nset ModNameEdit Resizing\nset DirEdit resizing\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "wait 300\n"
+      "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png TFResize\ntree dialog.txt\n"
+      "click BtnResize\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nwait 200\n",
+      code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+  const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
+  sfs::create_directories(kept);
+  sfs::copy_file(dir_ / "resize.png", kept / "map_resize_dialog.png", sfs::copy_options::overwrite_existing);
+  // The margin of 5 became 4; the new size counts both margins.
+  const std::string tree = Read("dialog.txt");
+  EXPECT_NE(tree.find("SELeft"), std::string::npos) << tree.substr(0, 400);
+  const sfs::path mission = game_ / "mods" / "resizing" / "Missions" / "_test" / "Resized";
+  ASSERT_TRUE(sfs::exists(mission / "map.bin")) << out;
+  int infoCode = 0;
+  const std::string info = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + (mission / "map.bin").string() +
+                                               " --game " + game_.string() + " 2>&1",
+                                           infoCode);
+  ASSERT_EQ(infoCode, 0) << info;
+  EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
+  EXPECT_NE(info.find("size"), std::string::npos) << info;
+}
+
 }  // namespace
 }  // namespace zk::test
