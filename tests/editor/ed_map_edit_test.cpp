@@ -15,6 +15,7 @@
 #include "editor/main/EdMapView.h"
 #include "editor/main/EdResize.h"
 #include "editor/main/EdSelection.h"
+#include "editor/main/EdToolPages.h"
 #include "editor/main/EdTools.h"
 #include "editor/main/EdUndo.h"
 #include "editor/main/EdWorld.h"
@@ -632,6 +633,56 @@ TEST_F(MapResize, SizesBeyondTheLimitsAreRefused) {
     EXPECT_EQ(LastEditorError(), t.error);
     EXPECT_EQ(CurrentMap->lastRow + 1, 100);
   }
+}
+
+}  // namespace
+}  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+TEST(MapOverlay, RangeMarksDrawEveryFourthPixelOfTheirHexInTheirColour) {
+  struct TCase {
+    uint8_t mark;
+    uint16_t colour;
+  } cases[] = {{0, 0}, {1, 0x0FFF}, {2, 0xFFF8}, {4, 0xF800}, {16, 0xF800}, {8, 0x001F}, {32, 0x001F}, {64, 0}};
+  for (const TCase& t : cases) EXPECT_EQ(RangeMarkColour(t.mark), t.colour) << int(t.mark);
+
+  CreateHexMap(30, 30);
+  EditorView() = {};
+  ViewOrigin.x = 0;
+  ViewOrigin.y = 0;
+  ViewSize.width = 400;
+  ViewSize.height = 300;
+  ClearRangeMarks();
+  SetHexRangeMark(10, 8, 16);
+  RenderMapViewBitmap();
+  const TOverlayPicture& p = OverlayPicture();
+  int sx = 0, sy = 0;
+  HexToScreen(10, 8, sx, sy);
+  int lit = 0, other = 0;
+  for (int dy = -12; dy <= 12; ++dy)
+    for (int dx = -14; dx < 14; ++dx) {
+      const uint16_t px = p.pixels[size_t(sy + dy) * size_t(p.width) + size_t(sx + dx + 40)];
+      if (px == 0xF800) {
+        ++lit;
+        EXPECT_EQ((sx + dx + 40) % 2, 0);
+        EXPECT_NE((sx + dx + sy + dy) % 2, 0);
+      } else if (px != 0) {
+        ++other;
+      }
+    }
+  EXPECT_GT(lit, 40);
+  EXPECT_EQ(other, 0);
+  // A flooded hex shows its water only with the water layer shown.
+  SetHexWaterLevel(12, 8, 3);
+  RenderMapViewBitmap();
+  HexToScreen(12, 8, sx, sy);
+  EXPECT_EQ(OverlayPicture().pixels[size_t(sy - 2) * size_t(p.width) + size_t(sx + 40)], 0);
+  EditorView().layerVisible[7] = true;
+  RenderMapViewBitmap();
+  EXPECT_EQ(OverlayPicture().pixels[size_t(sy - 2) * size_t(p.width) + size_t(sx + 40)], RGBToColor16(128, 128, 255));
+  ResetHexMap();
 }
 
 }  // namespace
