@@ -1,5 +1,6 @@
 #include "editor/ui/EdMapEditCommands.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -55,7 +56,7 @@ void ShowResizeDialog(TFEdMain& main) {
   m.width = CurrentMap->lastCol[CurrentMap->firstRow] - CurrentMap->firstCol[CurrentMap->firstRow] + 1;
   m.height = CurrentMap->lastRow - CurrentMap->firstRow + 1;
   QDialog dialog(&main);
-  dialog.setObjectName("TFResize");
+  dialog.setObjectName("FResize");
   dialog.setWindowTitle("Resize map");
   auto* grid = new QGridLayout(&dialog);
   grid->addWidget(new QLabel("Enter the new maps dimentions", &dialog), 0, 0, 1, 4);
@@ -127,6 +128,64 @@ void ShowResizeDialog(TFEdMain& main) {
 
 }  // namespace
 
+void ShowRemoveUnitsDialog(TFEdMain& main) {
+  QDialog dialog(&main);
+  dialog.setObjectName("FRemoveUnits");
+  dialog.setWindowTitle("Remove units");
+  auto* grid = new QGridLayout(&dialog);
+  const char* names[6] = {"CBApe", "CBAmerican", "CBArabian", "CBRussian", "CBOil", "CBSiberit"};
+  const char* captions[6] = {"A&pes", "&American", "Ara&bian", "&Russian", "&Oil sources", "&Siberit sources"};
+  QCheckBox* checks[6];
+  for (int i = 0; i < 6; ++i) {
+    checks[i] = new QCheckBox(captions[i], &dialog);
+    checks[i]->setObjectName(names[i]);
+    grid->addWidget(checks[i], i % 4, i / 4);
+  }
+  // Item 0 all sides, item k side k - 1 (sides 0 to 8); item 0 all types, item k the unit kind k.
+  auto* side = new QComboBox(&dialog);
+  side->setObjectName("CBSide");
+  side->addItem("all sides");
+  side->addItem("neutral");
+  for (int k = 1; k <= 8; ++k) side->addItem(QString("side %1").arg(k));
+  auto* type = new QComboBox(&dialog);
+  type->setObjectName("CBTyp");
+  for (const char* t : {"all types", "Human", "Vehicle", "Building", "Crates"}) type->addItem(t);
+  grid->addWidget(new QLabel("Side:", &dialog), 4, 0);
+  grid->addWidget(side, 4, 1);
+  grid->addWidget(new QLabel("Type:", &dialog), 5, 0);
+  grid->addWidget(type, 5, 1);
+  auto* all = new QPushButton("Remove ALL", &dialog);
+  all->setObjectName("BtnRemoveAll");
+  auto* selected = new QPushButton("Remove selected", &dialog);
+  selected->setObjectName("BtnRemoveSel");
+  auto* cancel = new QPushButton("Cancel", &dialog);
+  grid->addWidget(all, 6, 0);
+  grid->addWidget(selected, 6, 1);
+  grid->addWidget(cancel, 6, 2);
+  auto ask = [&dialog](const char* question) {
+    return QMessageBox::question(&dialog, "Question", question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(all, &QPushButton::clicked, &dialog, [&] {
+    if (!ask("Really remove ALL units?")) return;
+    ze::RemoveAllUnits();
+    main.UpdateEditCommands();
+  });
+  QObject::connect(selected, &QPushButton::clicked, &dialog, [&] {
+    if (!ask("Really remove selected units and sources?")) return;
+    ze::TRemoveUnitsFilter f;
+    f.sideItem = side->currentIndex();
+    f.typeItem = type->currentIndex();
+    for (int i = 0; i < 4; ++i) f.nations[i] = checks[i]->isChecked();
+    f.oil = checks[4]->isChecked();
+    f.siberite = checks[5]->isChecked();
+    ze::RemoveUnitsMatching(f);
+    main.UpdateEditCommands();
+  });
+  dialog.exec();
+}
+
 void InstallMapEditCommands(TFEdMain& main) {
   ze::ShowErrorMessageHook = [&main](const std::string& text) {
     QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(text), QMessageBox::Ok, &main);
@@ -159,6 +218,7 @@ void InstallMapEditCommands(TFEdMain& main) {
     ze::ApplyTerraforming();
   });
   main.SetHandler("IWinResizeClick", [&main] { ShowResizeDialog(main); });
+  main.SetHandler("IRemoveUnitsClick", [&main] { ShowRemoveUnitsDialog(main); });
   MapCommand(main, "IWinCorrWaterClick", ze::CorrectWaterAndTerrain);
   MapCommand(main, "IWinBorderGrassClick", ze::RemoveBorderGrass);
   MapCommand(main, "ISetUnreachableClick", [] { ze::SetSelectionUnreachable(true); });

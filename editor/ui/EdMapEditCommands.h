@@ -9,5 +9,9 @@ namespace zk::ed {
 class TFEdMain;
 
 void InstallMapEditCommands(TFEdMain& main);
+// The remove-units dialog ("FRemoveUnits"): units by side, nation and type, and the sources of the
+// ticked kinds, after a question; the unit list's "Remove units" opens it (handler
+// "IRemoveUnitsClick").
+void ShowRemoveUnitsDialog(TFEdMain& main);
 
 }  // namespace zk::ed

@@ -21,7 +21,9 @@
 #include "editor/main/EdWorld.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UPlacement.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -683,6 +685,125 @@ TEST(MapOverlay, RangeMarksDrawEveryFourthPixelOfTheirHexInTheirColour) {
   RenderMapViewBitmap();
   EXPECT_EQ(OverlayPicture().pixels[size_t(sy - 2) * size_t(p.width) + size_t(sx + 40)], RGBToColor16(128, 128, 255));
   ResetHexMap();
+}
+
+}  // namespace
+}  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+class MapUnits : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetUnitTable();
+    CreateHexMap(30, 30);
+    SpecialHexCount = 0;
+    EditorUnitRefs() = {};
+  }
+  void TearDown() override {
+    EditorUnitRefs() = {};
+    SpecialHexCount = 0;
+    ResetUnitTable();
+    ResetHexMap();
+  }
+  static pjednotka Person(int x, int y, uint8_t side, uint8_t nation) {
+    TCreationBlock block;
+    block.place = true;
+    block.x = x;
+    block.y = y;
+    block.side = side;
+    block.nation = nation;
+    block.lives = 1000;
+    pjednotka u = NewUnitRecord(block, kKindPerson, 0);
+    PlaceUnitFootprint(u, false);
+    return u;
+  }
+  static int Units() {
+    int n = 0;
+    for (int32_t id = 1; id <= UnitCount; ++id) n += UnitTable[id] != nullptr;
+    return n;
+  }
+};
+
+TEST_F(MapUnits, DeletingTheSelectionsUnitsForgetsTheUnitsThePagesHold) {
+  pjednotka a = Person(10, 10, 1, 1), b = Person(12, 10, 1, 1);
+  ASSERT_EQ(HexAt(10, 10).unit, a);
+  EditorUnitRefs().marked = a;
+  EditorUnitRefs().edited = b;
+  SelectHex(10, 10, kSelectAdd);
+  SelectHex(12, 10, kSelectAdd);
+  DeleteUnitsOfSelection();
+  EXPECT_EQ(Units(), 0);
+  EXPECT_EQ(EditorUnitRefs().marked, nullptr);
+  EXPECT_EQ(EditorUnitRefs().edited, nullptr);
+  EXPECT_EQ(HexAt(10, 10).unit, nullptr);
+  // The Delete Unit tool does the same on one hex.
+  pjednotka c = Person(14, 10, 1, 1);
+  EditorUnitRefs().edited = c;
+  ASSERT_TRUE(DeleteUnitAtHex(14, 10));
+  EXPECT_EQ(EditorUnitRefs().edited, nullptr);
+  EXPECT_FALSE(DeleteUnitAtHex(14, 10));
+}
+
+TEST_F(MapUnits, AnObjectPasteMovesUnitsAndSourcesAndClearsWhatStoodThere) {
+  pjednotka moved = Person(10, 10, 1, 1);
+  pjednotka standing = Person(14, 14, 2, 1);
+  ASSERT_TRUE(CreateSource(11, 10, 1));
+  HexAt(10, 10).height = 4;
+  SelectHex(10, 10, kSelectAdd);
+  SelectHex(11, 10, kSelectAdd);
+  int oc = 0, orow = 0;
+  ASSERT_TRUE(CopySelection(oc, orow));
+  PasteSelection(14, 14, false, true);
+  EXPECT_EQ(moved->x, 14);
+  EXPECT_EQ(moved->y, 14);
+  EXPECT_EQ(HexAt(14, 14).unit, moved);
+  EXPECT_EQ(HexAt(10, 10).unit, nullptr);
+  EXPECT_EQ(Units(), 1);  // the unit that stood there is gone
+  (void)standing;
+  EXPECT_EQ(SpecialHexes[1].x, 15);
+  EXPECT_EQ(HexAt(15, 14).specialHex, 1);
+  EXPECT_EQ(HexAt(11, 10).specialHex, 0);
+  // An object paste changes no height.
+  EXPECT_EQ(HexAt(14, 14).height, 0);
+  // A paste whose target lies off the map takes the unit off the map; it stays in the table.
+  ClearSelection();
+  SelectHex(14, 14, kSelectAdd);
+  ASSERT_TRUE(CopySelection(oc, orow));
+  PasteSelection(CurrentMap->lastCol[20] + 1, 20, false, true);
+  EXPECT_EQ(Units(), 1);
+  EXPECT_FALSE(moved->placed);
+  EXPECT_EQ(HexAt(14, 14).unit, nullptr);
+}
+
+TEST_F(MapUnits, RemoveSelectedMatchesSideNationAndTypeAndTheTickedSources) {
+  Person(5, 5, 1, 0);
+  Person(7, 5, 1, 1);
+  Person(9, 5, 2, 1);
+  pjednotka other = Person(11, 5, 2, 6);  // a nation the dialog has no check for
+  ASSERT_TRUE(CreateSource(8, 10, 1));
+  ASSERT_TRUE(CreateSource(11, 10, 2));
+  ASSERT_TRUE(CreateSource(14, 10, 1));
+  // No nation ticked: only the unit of another nation matches; the oil sources go.
+  TRemoveUnitsFilter f;
+  f.oil = true;
+  EXPECT_EQ(RemoveUnitsMatching(f), 1);
+  EXPECT_EQ(HexAt(11, 5).unit, nullptr);
+  (void)other;
+  EXPECT_EQ(SpecialHexCount, 1);
+  EXPECT_EQ(SpecialHexes[1].kind, kSpecialSiberite);
+  EXPECT_EQ(HexAt(11, 10).specialHex, 1);
+  // Side item 2 is side 1; with the American check only the American of side 1 goes.
+  f = {};
+  f.sideItem = 2;
+  f.nations[1] = true;
+  EXPECT_EQ(RemoveUnitsMatching(f), 1);
+  EXPECT_EQ(HexAt(7, 5).unit, nullptr);
+  EXPECT_NE(HexAt(9, 5).unit, nullptr);
+  EXPECT_EQ(RemoveAllUnits(), 2);
+  EXPECT_EQ(Units(), 0);
+  EXPECT_EQ(SpecialHexCount, 1);  // Remove ALL keeps the sources
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
   const std::string out = Play(
       "wait 100\nset ModNameEdit Resizing\nset DirEdit resizing\nclick Button1\nwait 100\nclick LaunchButton\n"
       "wait 300\n"
-      "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png TFResize\ntree dialog.txt\n"
+      "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png FResize\ntree dialog.txt\n"
       "click BtnResize\nwait 200\n"
       "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nwait 200\n",
       code, "MAP=Skirmish");
