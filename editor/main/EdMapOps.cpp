@@ -39,14 +39,11 @@ void ForEachSelectedHex(F&& f) {
   });
 }
 
-// The seven nodes of a hex: slot 0..5 around the centre node, slot 6 the centre.
-constexpr int kSlotDX[7] = {0, 1, 1, 0, -1, -1, 0};
-constexpr int kSlotDY[7] = {-1, 0, 1, 1, 0, -1, 0};
 
 void ClearGrassSlot(int c, int r, int slot) {
   int nx = 0, ny = 0;
   HexToNodeXY(c, r, nx, ny);
-  if (FogNodeRecord* n = NodeAt(nx + kSlotDX[slot], ny + kSlotDY[slot])) {
+  if (FogNodeRecord* n = NodeAt(nx + HexDX[slot], ny + HexDY[slot])) {
     n->cover = 0;
     n->cover2 = 0;
     n->flags |= kNodeChanged;
@@ -193,7 +190,7 @@ bool RemoveGrassAtHex(int c, int r) {
   int nx = 0, ny = 0;
   HexToNodeXY(c, r, nx, ny);
   for (int slot = 0; slot < 7; ++slot)
-    if (FogNodeRecord* n = NodeAt(nx + kSlotDX[slot], ny + kSlotDY[slot])) {
+    if (FogNodeRecord* n = NodeAt(nx + HexDX[slot], ny + HexDY[slot])) {
       n->cover &= 0xF0;
       n->cover2 &= 0xF8;
       n->flags |= kNodeChanged;

@@ -24,9 +24,6 @@ namespace zk::editor {
 namespace {
 
 constexpr int kMaxWidth = 160, kMaxHeight = 200, kMinWidth = 40, kMinHeight = 60;
-// The seven nodes of a hex: slots 0..5 around the centre node, 6 the centre.
-constexpr int kSlotDX[7] = {0, 1, 1, 0, -1, -1, 0};
-constexpr int kSlotDY[7] = {-1, 0, 1, 1, 0, -1, 0};
 
 int MapWidth() { return CurrentMap ? CurrentMap->lastCol[CurrentMap->firstRow] - CurrentMap->firstCol[CurrentMap->firstRow] + 1 : 0; }
 int MapHeight() { return CurrentMap ? CurrentMap->lastRow - CurrentMap->firstRow + 1 : 0; }
@@ -115,8 +112,8 @@ bool ResizeMap(int L, int R, int T, int B, int slope) {
       HexToNodeXY(c + dx, r + dy, nx, ny);
       if (!NodeOf(old, ox, oy)) continue;
       auto copy = [&](int s) {
-        const FogNodeRecord* from = NodeOf(old, ox + kSlotDX[s], oy + kSlotDY[s]);
-        FogNodeRecord* to = NodeAt(nx + kSlotDX[s], ny + kSlotDY[s]);
+        const FogNodeRecord* from = NodeOf(old, ox + HexDX[s], oy + HexDY[s]);
+        FogNodeRecord* to = NodeAt(nx + HexDX[s], ny + HexDY[s]);
         if (from && to) *to = *from;
       };
       copy(6);

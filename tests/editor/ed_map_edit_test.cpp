@@ -29,28 +29,28 @@
 namespace zk::editor {
 namespace {
 
-void Point(int c, int r, int32_t& x, int32_t& y) {
+void EditPoint(int c, int r, int32_t& x, int32_t& y) {
   int sx = 0, sy = 0;
   HexToScreen(c, r, sx, sy);
   x = sx;
   y = sy;
 }
-bool Press(int tool, int c, int r, uint32_t shift = 0, int button = 1) {
+bool PressTool(int tool, int c, int r, uint32_t shift = 0, int button = 1) {
   ToolPalette().activeTool = tool;
   int32_t x = 0, y = 0;
-  Point(c, r, x, y);
+  EditPoint(c, r, x, y);
   return EditorMapClick(button, shift, x, y);
 }
-void Drag(int tool, int c1, int r1, int c2, int r2, uint32_t shift = 0) {
+void DragTool(int tool, int c1, int r1, int c2, int r2, uint32_t shift = 0) {
   ToolPalette().activeTool = tool;
   int32_t x = 0, y = 0;
-  Point(c1, r1, x, y);
+  EditPoint(c1, r1, x, y);
   EditorMapClick(1, shift, x, y);
-  Point(c2, r2, x, y);
+  EditPoint(c2, r2, x, y);
   EditorMouseDrag(shift, x, y);
   EditorMapMouseUp(1, shift, x, y);
 }
-std::vector<std::pair<int, int>> Selected() {
+std::vector<std::pair<int, int>> SelectedHexes() {
   std::vector<std::pair<int, int>> s;
   ForEachMapHex([&s](int c, int r) {
     if (IsHexSelected(c, r)) s.emplace_back(c, r);
@@ -58,7 +58,7 @@ std::vector<std::pair<int, int>> Selected() {
   return s;
 }
 // Every byte the history covers and what the analysis derives from it, each named.
-std::vector<std::pair<std::string, int>> MapBytes() {
+std::vector<std::pair<std::string, int>> EditedMapBytes() {
   std::vector<std::pair<std::string, int>> b;
   ForEachMapHex([&b](int c, int r) {
     const HexRecord& h = HexAt(c, r);
@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, int>> MapBytes() {
     }
   return b;
 }
-std::string FirstDifference(const std::vector<std::pair<std::string, int>>& a,
+std::string FirstMapDifference(const std::vector<std::pair<std::string, int>>& a,
                                    const std::vector<std::pair<std::string, int>>& b) {
   if (a.size() != b.size()) return "sizes differ";
   for (size_t i = 0; i < a.size(); ++i)
@@ -123,7 +123,7 @@ TEST_F(MapEdit, TheHandToolsModifiersReplaceAddRemoveAndToggle) {
     SelectHex(5, 5, kSelectAdd);
     SelectHex(6, 6, kSelectAdd);
     // Ctrl and Alt act on the pressed hex (6, 6), which is selected.
-    EXPECT_TRUE(Press(1, 6, 6, t.shift));
+    EXPECT_TRUE(PressTool(1, 6, 6, t.shift));
     EXPECT_EQ(IsHexSelected(5, 5), t.keeps55) << t.shift;
     EXPECT_EQ(IsHexSelected(6, 6), t.has66) << t.shift;
   }
@@ -131,31 +131,31 @@ TEST_F(MapEdit, TheHandToolsModifiersReplaceAddRemoveAndToggle) {
   const size_t entries = UndoCount();
   int shownC = -1;
   ShowHexInfoHook = [&shownC](int c, int) { shownC = c; };
-  EXPECT_FALSE(Press(1, 7, 7, 0, 2));
+  EXPECT_FALSE(PressTool(1, 7, 7, 0, 2));
   ShowHexInfoHook = nullptr;
   EXPECT_EQ(shownC, 7);
   EXPECT_EQ(UndoCount(), entries);
 }
 
 TEST_F(MapEdit, AHandDragThatJumpsWalksEveryHexBetween) {
-  Drag(1, 5, 10, 15, 10);
-  const auto s = Selected();
+  DragTool(1, 5, 10, 15, 10);
+  const auto s = SelectedHexes();
   ASSERT_GE(s.size(), 11u);
   for (int c = 5; c <= 15; ++c) EXPECT_TRUE(IsHexSelected(c, 10)) << c;
   EXPECT_EQ(s.size(), 11u);
 }
 
 TEST_F(MapEdit, RaiseAndLowerStopAtTheEndsOfTheHeightByte) {
-  EXPECT_TRUE(Press(10, 10, 10));
+  EXPECT_TRUE(PressTool(10, 10, 10));
   EXPECT_EQ(HexAt(10, 10).height, 1);
   EXPECT_EQ(UndoTail()->description, "Change Height Value");
-  EXPECT_TRUE(Press(11, 10, 10));
+  EXPECT_TRUE(PressTool(11, 10, 10));
   EXPECT_EQ(HexAt(10, 10).height, 0);
   const size_t entries = UndoCount();
   // Lowering 0 or raising 255 does nothing and records nothing.
-  EXPECT_FALSE(Press(11, 10, 10));
+  EXPECT_FALSE(PressTool(11, 10, 10));
   ForEachMapHex([](int c, int r) { HexAt(c, r).height = 255; });
-  EXPECT_FALSE(Press(10, 10, 10));
+  EXPECT_FALSE(PressTool(10, 10, 10));
   EXPECT_EQ(UndoCount(), entries);
   // A press off the map does nothing.
   ToolPalette().activeTool = 10;
@@ -165,7 +165,7 @@ TEST_F(MapEdit, RaiseAndLowerStopAtTheEndsOfTheHeightByte) {
 TEST_F(MapEdit, TheDeleteToolsClearWaterGrassAndSources) {
   HexAt(4, 4).ground = 5;
   SetHexWaterLevel(4, 4, 9);
-  EXPECT_TRUE(Press(15, 4, 4));
+  EXPECT_TRUE(PressTool(15, 4, 4));
   EXPECT_EQ(HexAt(4, 4).ground, 1);
   EXPECT_EQ(HexWaterLevel(4, 4), 0);
   EXPECT_EQ(UndoCount(), 0u);  // the water tool records nothing
@@ -173,7 +173,7 @@ TEST_F(MapEdit, TheDeleteToolsClearWaterGrassAndSources) {
   int nx = 0, ny = 0;
   HexToNodeXY(8, 8, nx, ny);
   SetNodeCoverHeight(*NodeAt(nx, ny), 40);
-  EXPECT_TRUE(Press(14, 8, 8));
+  EXPECT_TRUE(PressTool(14, 8, 8));
   EXPECT_EQ(NodeCoverHeight(*NodeAt(nx, ny)), 0);
   EXPECT_EQ(UndoTail()->description, "Remove grass");
   EXPECT_TRUE(UndoLast());
@@ -182,12 +182,12 @@ TEST_F(MapEdit, TheDeleteToolsClearWaterGrassAndSources) {
   ASSERT_TRUE(CreateSource(3, 3, 1));
   ASSERT_TRUE(CreateSource(6, 3, 2));
   ASSERT_TRUE(CreateSource(9, 3, 1));
-  EXPECT_TRUE(Press(16, 6, 3));
+  EXPECT_TRUE(PressTool(16, 6, 3));
   EXPECT_EQ(SpecialHexCount, 2);
   EXPECT_EQ(HexAt(6, 3).specialHex, 0);
   EXPECT_EQ(HexAt(9, 3).specialHex, 2);
   EXPECT_EQ(SpecialHexes[2].x, 9);
-  EXPECT_FALSE(Press(16, 6, 3));
+  EXPECT_FALSE(PressTool(16, 6, 3));
 }
 
 TEST_F(MapEdit, SourcesAreRefusedOnSourcesAndBeyondTheTable) {
@@ -231,7 +231,7 @@ TEST_F(MapEdit, TheLassoCountsItsBoundaryAndNeverItsHorizontalEdges) {
   SelectHex(1, 1, kSelectAdd);
   ToolPalette().activeTool = 2;
   int32_t x = 0, y = 0;
-  Point(10, 10, x, y);
+  EditPoint(10, 10, x, y);
   EditorMapClick(1, kShiftKey, x - 20, y - 10);
   EditorMouseDrag(kShiftKey, x + 70, y - 10);
   EditorMouseDrag(kShiftKey, x + 70, y + 5);
@@ -241,7 +241,7 @@ TEST_F(MapEdit, TheLassoCountsItsBoundaryAndNeverItsHorizontalEdges) {
   EXPECT_TRUE(IsHexSelected(10, 10));
   EXPECT_TRUE(IsHexSelected(11, 10));
   EXPECT_TRUE(IsHexSelected(12, 10));
-  EXPECT_EQ(Selected().size(), 4u);
+  EXPECT_EQ(SelectedHexes().size(), 4u);
 }
 
 TEST_F(MapEdit, TheWandFloodsTheEditedLayer) {
@@ -251,7 +251,7 @@ TEST_F(MapEdit, TheWandFloodsTheEditedLayer) {
     const int d = HexDistance(15, 15, c, r);
     HexAt(c, r).ground = d == 3 ? 3 : 1;
   });
-  EXPECT_TRUE(Press(4, 15, 15));
+  EXPECT_TRUE(PressTool(4, 15, 15));
   int inside = 0;
   ForEachMapHex([&inside](int c, int r) {
     const int d = HexDistance(15, 15, c, r);
@@ -262,7 +262,7 @@ TEST_F(MapEdit, TheWandFloodsTheEditedLayer) {
   // Height with both checks off: the whole map.
   EditorView().activeLayer = 1;
   WandSettings() = {false, false, false};
-  EXPECT_TRUE(Press(4, 2, 2));
+  EXPECT_TRUE(PressTool(4, 2, 2));
   int all = 0, selected = 0;
   ForEachMapHex([&](int c, int r) {
     ++all;
@@ -271,11 +271,11 @@ TEST_F(MapEdit, TheWandFloodsTheEditedLayer) {
   EXPECT_EQ(selected, all);
   // Units: never alike; a flood selects only the hex pressed, the whole-map variant nothing.
   EditorView().activeLayer = 5;
-  EXPECT_TRUE(Press(4, 2, 2));
-  EXPECT_EQ(Selected().size(), 1u);
+  EXPECT_TRUE(PressTool(4, 2, 2));
+  EXPECT_EQ(SelectedHexes().size(), 1u);
   WandSettings().allHexes = true;
-  EXPECT_TRUE(Press(4, 2, 2));
-  EXPECT_TRUE(Selected().empty());
+  EXPECT_TRUE(PressTool(4, 2, 2));
+  EXPECT_TRUE(SelectedHexes().empty());
   WandSettings() = {};
   // No scratch bit is left behind.
   ForEachMapHex([](int c, int r) { EXPECT_EQ(HexFlags(c, r) & ~1, 0); });
@@ -285,54 +285,54 @@ TEST_F(MapEdit, ExpandAndContractKeepToTheMap) {
   const int r0 = CurrentMap->firstRow, c0 = CurrentMap->firstCol[r0];
   SelectHex(c0, r0, kSelectAdd);
   ExpandSelection();
-  for (auto [c, r] : Selected()) EXPECT_TRUE(HexOnMap(c, r));
-  EXPECT_EQ(Selected().size(), size_t(1 + [&] {
+  for (auto [c, r] : SelectedHexes()) EXPECT_TRUE(HexOnMap(c, r));
+  EXPECT_EQ(SelectedHexes().size(), size_t(1 + [&] {
               int n = 0;
               for (int d = 0; d < 6; ++d) n += HexOnMap(c0 + HexDX[d], r0 + HexDY[d]);
               return n;
             }()));
   // Contracting a selection of the whole map keeps it whole: the edge does not erode it.
   SetSelectionForAllHexes(kSelectAdd);
-  const size_t all = Selected().size();
+  const size_t all = SelectedHexes().size();
   ContractSelection();
-  EXPECT_EQ(Selected().size(), all);
+  EXPECT_EQ(SelectedHexes().size(), all);
   ClearSelection();
   SelectHex(10, 10, kSelectAdd);
   ExpandSelection();
-  EXPECT_EQ(Selected().size(), 7u);
+  EXPECT_EQ(SelectedHexes().size(), 7u);
   ContractSelection();
-  EXPECT_EQ(Selected().size(), 1u);
+  EXPECT_EQ(SelectedHexes().size(), 1u);
 }
 
 TEST_F(MapEdit, DraggingTheSelectionOneHexAndBackLeavesItAsItWas) {
   SelectHex(10, 10, kSelectAdd);
   SelectHex(11, 10, kSelectAdd);
   SelectHex(11, 11, kSelectAdd);
-  const auto before = Selected();
+  const auto before = SelectedHexes();
   ToolPalette().activeTool = 3;
   int32_t x = 0, y = 0;
-  Point(10, 10, x, y);
+  EditPoint(10, 10, x, y);
   EditorMapClick(1, 0, x, y);
-  Point(11, 10, x, y);
+  EditPoint(11, 10, x, y);
   EditorMouseDrag(0, x, y);
   EXPECT_TRUE(IsHexSelected(12, 10));
   EXPECT_FALSE(IsHexSelected(10, 10));
-  Point(10, 10, x, y);
+  EditPoint(10, 10, x, y);
   EditorMouseDrag(0, x, y);
   EditorMapMouseUp(1, 0, x, y);
-  EXPECT_EQ(Selected(), before);
+  EXPECT_EQ(SelectedHexes(), before);
   // Parts moved beyond the map's edge are lost.
   ClearSelection();
   const int r = 10, last = CurrentMap->lastCol[r];
   SelectHex(last, r, kSelectAdd);
   SelectHex(last - 1, r, kSelectAdd);
-  Point(last - 1, r, x, y);
+  EditPoint(last - 1, r, x, y);
   EditorMapClick(1, 0, x, y);
-  Point(last, r, x, y);
+  EditPoint(last, r, x, y);
   EditorMouseDrag(0, x, y);
-  Point(last - 1, r, x, y);
+  EditPoint(last - 1, r, x, y);
   EditorMouseDrag(0, x, y);
-  EXPECT_EQ(Selected(), (std::vector<std::pair<int, int>>{{last - 1, r}}));
+  EXPECT_EQ(SelectedHexes(), (std::vector<std::pair<int, int>>{{last - 1, r}}));
 }
 
 TEST_F(MapEdit, AGroundPasteLaysTheReliefOnTheLowestGroundUnderIt) {
@@ -431,7 +431,7 @@ TEST_F(MapEdit, WaterCorrectionFollowsTheDepthLimit) {
 
 TEST_F(MapEdit, TheHistoryKeepsTwentyAndANewEditClearsRedo) {
   for (int i = 0; i < 21; ++i) {
-    ASSERT_TRUE(Press(10, CurrentMap->firstCol[12] + 1 + i % 20, 12));
+    ASSERT_TRUE(PressTool(10, CurrentMap->firstCol[12] + 1 + i % 20, 12));
   }
   EXPECT_EQ(UndoCount(), 20u);
   int undone = 0;
@@ -445,7 +445,7 @@ TEST_F(MapEdit, TheHistoryKeepsTwentyAndANewEditClearsRedo) {
   EXPECT_EQ(UndoCount(), 1u);
   EXPECT_EQ(UndoItemCaption(), "&Undo Change Height Value");
   EXPECT_EQ(RedoItemCaption(), "&Redo Change Height Value");
-  Press(11, CurrentMap->firstCol[12] + 1, 12);
+  PressTool(11, CurrentMap->firstCol[12] + 1, 12);
   EXPECT_EQ(RedoCount(), 0u);
   EXPECT_FALSE(RedoLast());
   EXPECT_EQ(RedoItemCaption(), "&Redo");
@@ -465,9 +465,9 @@ TEST_F(MapEdit, UndoGivesBackAHeightOf255AndAnEmptySelection) {
   PushSelectionUndo("Select All");
   SetSelectionForAllHexes(kSelectAdd);
   UndoLast();
-  EXPECT_TRUE(Selected().empty());
+  EXPECT_TRUE(SelectedHexes().empty());
   EXPECT_TRUE(RedoLast());
-  EXPECT_FALSE(Selected().empty());
+  EXPECT_FALSE(SelectedHexes().empty());
 }
 
 TEST_F(MapEdit, AGrassEntryOfAnotherNodeGridIsDropped) {
@@ -490,7 +490,7 @@ void RandomEditsThenUndoAll(unsigned seed) {
     HexAt(c, r).ground = uint8_t(1 + rng() % 6);
   });
   AnalyseTerrainAfterHeightEdit();
-  const auto before = MapBytes();
+  const auto before = EditedMapBytes();
   auto hex = [&rng](int& c, int& r) {
     r = 2 + int(rng() % 26);
     c = CurrentMap->firstCol[r] + 1 + int(rng() % 26);
@@ -501,14 +501,14 @@ void RandomEditsThenUndoAll(unsigned seed) {
     hex(c, r);
     const uint32_t shift = rng() % 3 == 0 ? uint32_t(kShiftKey) : 0u;
     switch (rng() % 8) {
-      case 0: Press(10, c, r); break;
-      case 1: Press(11, c, r); break;
-      case 2: Press(1, c, r, shift); break;
-      case 3: Press(14, c, r); break;
+      case 0: PressTool(10, c, r); break;
+      case 1: PressTool(11, c, r); break;
+      case 2: PressTool(1, c, r, shift); break;
+      case 3: PressTool(14, c, r); break;
       case 4: {
         int c2 = 0, r2 = 0;
         hex(c2, r2);
-        Drag(1, c, r, c2, r2, shift);
+        DragTool(1, c, r, c2, r2, shift);
         break;
       }
       case 5: {
@@ -535,7 +535,7 @@ void RandomEditsThenUndoAll(unsigned seed) {
   }
   while (UndoLast()) {
   }
-  EXPECT_EQ(FirstDifference(before, MapBytes()), "");
+  EXPECT_EQ(FirstMapDifference(before, EditedMapBytes()), "");
 }
 
 TEST_F(MapEdit, RandomEditsUndoBackToTheSameMap) {
