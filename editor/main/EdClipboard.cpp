@@ -40,7 +40,7 @@ void ForEachPasteHex(TEditorClipboard& clip, int a, int s, F&& f) {
     for (int o = 0; o < clip.width; ++o) {
       if (!clip.Inside(i, o + h)) continue;
       TClipboardHex& cell = clip.At(i, o + h);
-      if (cell.ground == 0) continue;
+      if (!cell.copied) continue;
       const int u = s + i;
       const bool rowOnMap = u >= CurrentMap->firstRow && u <= CurrentMap->lastRow;
       const int v = rowOnMap ? a + o + FirstColumn(u) - FirstColumn(s) : -1;
@@ -92,7 +92,8 @@ bool CopySelection(int& column, int& row) {
     if (!IsHexSelected(c, r)) return;
     const HexRecord& h = HexAt(c, r);
     TClipboardHex& cell = clip->At(r - first, c - FirstColumn(r) - left);
-    cell.ground = h.ground ? h.ground : 1;
+    cell.copied = true;
+    cell.ground = h.ground;
     cell.height = uint8_t(h.height - lowest);
     cell.water = HexWaterLevel(c, r);
     cell.unit = h.unit && h.unit->x == c && h.unit->y == r ? h.unit : nullptr;

@@ -16,7 +16,8 @@ struct ObstacleRecord;
 namespace zk::editor {
 
 struct TClipboardHex {
-  uint8_t ground = 0;  // 0: not part of the copy
+  bool copied = false;  // part of the copy
+  uint8_t ground = 0;
   uint8_t height = 0;  // above the lowest copied height
   uint8_t water = 0;
   pjednotka unit = nullptr;  // the unit whose own position is this hex

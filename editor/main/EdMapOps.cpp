@@ -228,7 +228,10 @@ void DeleteEnvironmentOfSelection() {
 
 void RemoveGrassOfSelection() {
   PushGrassUndo("Remove grass");
-  ForEachSelectedHex([](int c, int r) { RemoveGrassAtHex(c, r); });
+  ForEachSelectedHex([](int c, int r) {
+    RemoveGrassAtHex(c, r);
+    RecomputeMoveDataAround(c, r, 1);
+  });
   InvalidateWorldView();
 }
 

@@ -75,25 +75,7 @@ void SlopeDirections(const TRegion& e) {
   std::vector<uint8_t> flags(size_t(w) * size_t(hgt) * 6, 0);
   auto flag = [&](int x, int y, int d) -> uint8_t& { return flags[(size_t(y - e.r0) * size_t(w) + size_t(x - e.c0)) * 6 + size_t(d)]; };
   auto setDirection = [](HexRecord& h, int d) { h.slope = uint8_t((h.slope & 0xF8) | d); };
-  e.ForEach([&](int x, int y) {
-    HexRecord& h = HexAt(x, y);
-    const int s = SlopeSteepness(h.slope);
-    if (s <= 0) return;
-    int count = 0, found = 6;
-    for (int l = 0; l < 6; ++l) {
-      const int nx = x + HexDX[l], ny = y + HexDY[l];
-      if (!HexOnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
-      const int ox = x - HexDX[l], oy = y - HexDY[l];
-      if (HexOnMap(ox, oy)) {
-        const HexRecord& o = HexAt(ox, oy);
-        if (h.height < o.height + SlopeSteepness(o.slope)) continue;
-      }
-      flag(x, y, l) = 1;
-      ++count;
-      found = l;
-    }
-    if (count == 1) setDirection(h, found);
-  });
+  e.ForEach([&](int x, int y) { MarkSlopeDirectionCandidates(x, y, &flag(x, y, 0)); });
   // Sweeps in the map's order over the hexes still without a direction. In a sweep only a hex
   // beside a hex with a direction counts anything, so each sweep walks those alone (in the same
   // order, a hex that gains such a neighbour earlier in the sweep joining it), which gives what
@@ -156,10 +138,7 @@ void SlopeDirections(const TRegion& e) {
       it = active.upper_bound(at);
     }
   }
-  e.ForEach([](int x, int y) {
-    HexRecord& h = HexAt(x, y);
-    if (SlopeSteepness(h.slope) > 6) h.slope = uint8_t(6 * 8 | SlopeDirection(h.slope));
-  });
+  e.ForEach(CapSlopeSteepness);
 }
 
 void Shading(const TRegion& e) {

@@ -9,6 +9,7 @@
 #include "editor/main/EdUndo.h"
 #include "editor/main/EdWorld.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -95,7 +96,7 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
       return true;
     case 7:
       PushGrassUndo("Grass Tool");
-      ApplyGrassBrush(c, r, shift, GrassToolSettings());
+      if (ApplyGrassBrush(c, r, shift, GrassToolSettings())) RecomputeMoveDataAround(c, r, GrassToolSettings().radius + 1);
       GrassRepeat() = {true, shift, x, y};
       InvalidateWorldView();
       return true;
@@ -122,6 +123,7 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
       if (!onMap) return false;
       PushGrassUndo("Remove grass");
       RemoveGrassAtHex(c, r);
+      RecomputeMoveDataAround(c, r, 1);
       RefreshAfterGrassEdit();
       return true;
     case 15:
@@ -148,7 +150,7 @@ bool EditorMouseDrag(uint32_t shift, int32_t x, int32_t y) {
       GrassRepeat().y = y;
       int32_t c = 0, r = 0;
       if (!ToolHexUnder(x, y, c, r)) return false;
-      ApplyGrassBrush(c, r, shift, GrassToolSettings());
+      if (ApplyGrassBrush(c, r, shift, GrassToolSettings())) RecomputeMoveDataAround(c, r, GrassToolSettings().radius + 1);
       InvalidateWorldView();
       return true;
     }

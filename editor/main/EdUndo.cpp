@@ -7,6 +7,7 @@
 #include "editor/main/EdTerrainRegion.h"
 #include "editor/main/EdWorld.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -163,6 +164,7 @@ void RefreshAfterRestore(uint8_t kind) {
       ForgetAnalysedTerrain();
       AnalyseTerrainAfterEdit();
       break;
+    case kUndoGrass: RecomputeMapMoveData(); break;
     case kUndoSelection: UpdateSelectionOutline(); break;
     default: break;
   }

@@ -54,25 +54,11 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   const sfs::path mission = game_ / "mods" / "editing" / "Missions" / "_test" / "Edited";
   ASSERT_TRUE(sfs::exists(mission / "map.bin")) << out;
   int infoCode = 0;
-  const std::string info = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + (mission / "map.bin").string() +
-                                               " --game " + game_.string() + " 2>&1",
-                                           infoCode);
+  const std::string info = MapInfo(mission / "map.bin", infoCode);
   ASSERT_EQ(infoCode, 0) << info;
   EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
-
-  const sfs::path packed = dir_ / "packed";
-  sfs::create_directories(packed / "Missions" / "_test");
-  sfs::copy(mission, packed / "Missions" / "_test" / "Edited");
-  sfs::remove(game_ / "data5.zkp");
-  int packCode = 0;
-  const std::string pack = RunShellCommand(std::string(ZK_TOOL_PATH) + " pak build " + packed.string() + " " +
-                                               (game_ / "data5.zkp").string() + " 2>&1",
-                                           packCode);
-  ASSERT_EQ(packCode, 0) << pack;
   int simCode = 0;
-  const std::string sim = RunShellCommand(std::string(ZK_TOOL_PATH) + " sim '_test\\Edited' --game " + game_.string() +
-                                              " --ticks 300 2>&1",
-                                          simCode);
+  const std::string sim = PackAndSimulate(mission, "Edited", 300, simCode);
   ASSERT_EQ(simCode, 0) << sim;
   EXPECT_NE(sim.find("result 0 tick 300"), std::string::npos) << sim;
 }
@@ -97,9 +83,7 @@ TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
   const sfs::path mission = game_ / "mods" / "resizing" / "Missions" / "_test" / "Resized";
   ASSERT_TRUE(sfs::exists(mission / "map.bin")) << out;
   int infoCode = 0;
-  const std::string info = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + (mission / "map.bin").string() +
-                                               " --game " + game_.string() + " 2>&1",
-                                           infoCode);
+  const std::string info = MapInfo(mission / "map.bin", infoCode);
   ASSERT_EQ(infoCode, 0) << info;
   EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
   EXPECT_NE(info.find("size"), std::string::npos) << info;

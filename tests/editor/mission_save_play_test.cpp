@@ -40,19 +40,8 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
   EXPECT_TRUE(sfs::exists(backup / "Version 01" / "map.bin"));
 
   // The game's archive set with the saved mission in its last member.
-  const sfs::path packed = dir_ / "packed";
-  sfs::create_directories(packed / "Missions" / "_test");
-  sfs::copy(mission, packed / "Missions" / "_test" / "Changed");
-  sfs::remove(game_ / "data5.zkp");
-  int packCode = 0;
-  const std::string pack = RunShellCommand(std::string(ZK_TOOL_PATH) + " pak build " + packed.string() + " " +
-                                               (game_ / "data5.zkp").string() + " 2>&1",
-                                           packCode);
-  ASSERT_EQ(packCode, 0) << pack;
   int simCode = 0;
-  const std::string sim = RunShellCommand(std::string(ZK_TOOL_PATH) + " sim '_test\\Changed' --game " + game_.string() +
-                                              " --ticks 300 2>&1",
-                                          simCode);
+  const std::string sim = PackAndSimulate(mission, "Changed", 300, simCode);
   ASSERT_EQ(simCode, 0) << sim;
   EXPECT_NE(sim.find("result 0 tick 300"), std::string::npos) << sim;
   EXPECT_NE(sim.find("units 1:23 2:23"), std::string::npos) << sim;
