@@ -85,8 +85,10 @@ bool ResizeMap(int L, int R, int T, int B, int slope) {
   FreeEditorClipboard();
   // Units and environment leave their hexes; the units placed now are placed again at the end.
   std::vector<pjednotka> placed;
+  // (A unit counts as placed when its hex holds it: a person inside a building or vehicle does not.)
   for (pjednotka u : EditorUnits())
-    if (u->placed) {
+    if (u->placed && HexOnMap(u->x, u->y) && HexAt(u->x, u->y).unit == u &&
+        !(u->kind == kKindPerson && u->person.container)) {
       placed.push_back(u);
       RemoveUnitWithEntrance(u, false);
       u->placed = false;
@@ -153,8 +155,16 @@ bool ResizeMap(int L, int R, int T, int B, int slope) {
     MapObjects[i]->y += dy;
     PlaceMapObjectOnHex(MapObjects[i]);
   }
-  for (pjednotka u : EditorUnits())
-    if (EditorUnitExists(u)) MoveUnitBy(u, dx, dy);
+  // A person inside a building or vehicle moves with it and goes with it.
+  for (pjednotka u : EditorUnits()) {
+    if (!EditorUnitExists(u)) continue;
+    if (u->kind == kKindPerson && u->person.container) {
+      u->x += dx;
+      u->y += dy;
+      continue;
+    }
+    MoveUnitBy(u, dx, dy);
+  }
   TTerraformSettings& t = Terraforming();
   const TTerraformSettings kept = t;
   t.maxSlopeSelected = t.maxSlopeUnselected = std::clamp(slope, 1, 6);
@@ -169,7 +179,7 @@ bool ResizeMap(int L, int R, int T, int B, int slope) {
   }
   const HexGrid* g = CurrentMap;
   for (pjednotka u : EditorUnits()) {
-    if (!EditorUnitExists(u) || !HexOnMap(u->x, u->y)) continue;
+    if (!EditorUnitExists(u) || !u->placed || !HexOnMap(u->x, u->y)) continue;
     if (u->y == g->firstRow || u->y == g->lastRow || u->x == g->firstCol[u->y] || u->x == g->lastCol[u->y]) DestroyUnitInEditor(u);
   }
   PrepareLoadedSession();
