@@ -19,9 +19,6 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
-#ifndef ZK_PASTE_ITER
-#define ZK_PASTE_ITER 5
-#endif
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,7 +69,7 @@ void BM_PasteA40By40Selection(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
 }
-BENCHMARK(BM_PasteA40By40Selection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ZK_PASTE_ITER);
+BENCHMARK(BM_PasteA40By40Selection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LevelA255Spike(benchmark::State& state) {
   LargestFlatMap();
