@@ -218,6 +218,18 @@ TOverlayPicture& OverlayPicture() {
   return p;
 }
 
+uint16_t RangeMarkColour(uint8_t mark) {
+  switch (mark) {
+    case 1: return 0x0FFF;
+    case 2: return 0xFFF8;
+    case 4:
+    case 16: return 0xF800;
+    case 8:
+    case 32: return 0x001F;
+    default: return 0;
+  }
+}
+
 void RenderMapViewBitmap() {
   TOverlayPicture& p = OverlayPicture();
   p.width = ViewSize.width + 80;
@@ -267,12 +279,31 @@ void RenderMapViewBitmap() {
   for (int r = firstRow; r <= lastRow; ++r)
     for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
       const bool selected = v.layerVisible[6] && IsHexSelected(c, r);
-      if (!selected && !v.gridVisible) continue;
+      const uint16_t markColour = v.layerVisible[6] ? RangeMarkColour(HexRangeMark(c, r)) : 0;
+      const bool unreachable = v.layerVisible[6] && HexAt(c, r).blocked;
+      const int waterLevel = HexWaterLevel(c, r);
+      const bool flooded = v.layerVisible[7] && waterLevel > HexAt(c, r).height;
+      if (!selected && !v.gridVisible && !markColour && !unreachable && !flooded) continue;
       int sx = 0, sy = 0;
       HexToScreen(c, r, sx, sy);
       sx -= ViewOrigin.x;
       sy -= ViewOrigin.y;
       if (sx < -60 || sx > ViewSize.width + 60 || sy < -40 || sy > ViewSize.height + 200) continue;
+      // Range marks: every fourth pixel of the hex's cell (x even, x + y odd).
+      if (markColour)
+        for (int dy = -12; dy <= 12; ++dy)
+          for (int dx = -14; dx < 14; ++dx)
+            if (std::abs(dy) <= 12 - (std::abs(dx) * 6) / 14 && (sx + dx + 40) % 2 == 0 && (sx + dx + sy + dy) % 2 != 0)
+              put(sx + dx, sy + dy, markColour);
+      if (unreachable)
+        for (int i = -5; i < 5; ++i) {
+          put(sx + i, sy + i, RGBToColor16(255, 16, 16));
+          put(sx - i, sy + i, RGBToColor16(255, 16, 16));
+        }
+      // Flooded hexes: a light blue line from the ground up to the water's surface.
+      if (flooded)
+        for (int up = 0; up <= 2 * (waterLevel - HexAt(c, r).height); ++up) put(sx, sy - up, RGBToColor16(128, 128, 255));
+      if (!selected && !v.gridVisible) continue;
       // The hex's outline: the top and bottom points 12 pixels from the centre, the sides 14.
       for (int i = -14; i <= 14; ++i) {
         const int dy = 12 - (std::abs(i) * 6) / 14;

@@ -64,7 +64,8 @@ void LayerZoomOut2x(const TLayer* layer, TWinBuf* win);
 void LayerZoomOut4x(const TLayer* layer, TWinBuf* win);
 
 // The editor's overlay picture: the visible map plus 80 pixels across (40 on each side) and 200
-// down, 0 where it is clear. Drawn from the selection (and the grid when it is on).
+// down, 0 where it is clear. Drawn from the selection (and the grid when it is on), the range
+// marks, the unreachable marks and, with the water layer shown, the flooded hexes.
 struct TOverlayPicture {
   int32_t width = 0, height = 0;
   int32_t originX = 0, originY = 0;  // the view origin it was drawn for
@@ -73,6 +74,10 @@ struct TOverlayPicture {
   std::vector<std::pair<int32_t, int32_t>> spans;
 };
 TOverlayPicture& OverlayPicture();
+// The overlay's colour of a range mark of the Create Unit tool: 1 partly seen 0x0FFF, 2 fully
+// seen 0xFFF8, 4 and 16 (in range with a line of fire, the inner base ring) 0xF800, 8 and 32
+// 0x001F; 0 for none.
+uint16_t RangeMarkColour(uint8_t mark);
 void RenderMapViewBitmap();
 // The overlay over a window of the view's size: picture column 40 lands on the window's first
 // column, rows and columns are clipped to both, and pixels of value 0 are left as they are.

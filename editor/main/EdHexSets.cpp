@@ -17,13 +17,24 @@ struct TFlagStore {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(kMaxHexRows) * kMaxHexCols, 0);
 };
 
-TFlagStore& Flags() {
-  static TFlagStore store;
+TFlagStore& Store(int which) {
+  static std::array<TFlagStore, 3> stores;
+  TFlagStore& store = stores[size_t(which)];
   if (store.serial != HexMapSerial) {
     std::fill(store.bytes.begin(), store.bytes.end(), 0);
     store.serial = HexMapSerial;
   }
   return store;
+}
+TFlagStore& Flags() { return Store(0); }
+
+uint8_t ReadByte(int which, int c, int r) {
+  if (!CurrentMap || !HexOnMap(c, r)) return 0;
+  return Store(which).bytes[size_t(r) * kMaxHexCols + size_t(c)];
+}
+void WriteByte(int which, int c, int r, uint8_t v) {
+  if (!CurrentMap || !HexOnMap(c, r)) return;
+  Store(which).bytes[size_t(r) * kMaxHexCols + size_t(c)] = v;
 }
 
 bool InGrid(int c, int r) { return c >= 0 && r >= 0 && c < kMaxHexCols && r < kMaxHexRows; }
@@ -71,6 +82,11 @@ void SetHexFlags(int c, int r, uint8_t flags) {
 }
 
 bool IsHexSelected(int c, int r) { return (HexFlags(c, r) & 1) != 0; }
+
+uint8_t HexWaterLevel(int c, int r) { return ReadByte(1, c, r); }
+void SetHexWaterLevel(int c, int r, uint8_t level) { WriteByte(1, c, r, level); }
+uint8_t HexRangeMark(int c, int r) { return ReadByte(2, c, r); }
+void SetHexRangeMark(int c, int r, uint8_t mark) { WriteByte(2, c, r, mark); }
 
 THexSet CaptureSelection() {
   THexSet s;

@@ -19,6 +19,13 @@ struct THexSet {
 uint8_t HexFlags(int c, int r);
 void SetHexFlags(int c, int r, uint8_t flags);
 bool IsHexSelected(int c, int r);
+// The water level of a hex (0..255; the hex is flooded while it is above the height) and the
+// range preview mark of the Create Unit tool (1 partly and 2 fully seen, 4 in range with and 8
+// without a line of fire, 16 and 32 the inner and outer base ring), kept the same way.
+uint8_t HexWaterLevel(int c, int r);
+void SetHexWaterLevel(int c, int r, uint8_t level);
+uint8_t HexRangeMark(int c, int r);
+void SetHexRangeMark(int c, int r, uint8_t mark);
 
 // Selection modes of the tools: 1 replace, 2 add (Shift), 3 remove (Alt), 4 toggle (Ctrl).
 enum : int { kSelectReplace = 1, kSelectAdd = 2, kSelectRemove = 3, kSelectToggle = 4 };

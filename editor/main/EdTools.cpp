@@ -5,64 +5,142 @@
 #include "editor/main/EdGrass.h"
 #include "editor/main/EdUnitTab.h"
 #include "editor/main/EdHexSets.h"
+#include "editor/main/EdMapOps.h"
 #include "editor/main/EdMapView.h"
+#include "editor/main/EdSelection.h"
+#include "editor/main/EdToolPages.h"
+#include "editor/main/EdUndo.h"
 #include "editor/main/EdWorld.h"
-#include "engine/render/UGroundLayer.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UMoveData.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
+
+std::function<void(int, int)> ShowHexInfoHook;
+std::function<void()> EditCommandsChangedHook;
+
 namespace {
 
-// The grass of a hex: its centre node and the six corner nodes around it.
-void ClearHexGrass(int c, int r) {
-  int cx = 0, cy = 0;
-  HexToNodeXY(c, r, cx, cy);
-  static constexpr int kAround[7][2] = {{0, 0}, {0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 0}, {-1, -1}};
-  for (const auto& d : kAround)
-    if (FogNodeRecord* n = NodeAt(cx + d[0], cy + d[1])) {
-      n->cover &= 0xF0;
-      n->cover2 &= 0xF8;
-      n->flags |= kNodeChanged;
-    }
+void EditCommandsChanged() {
+  if (EditCommandsChangedHook) EditCommandsChangedHook();
 }
 
-void Select(int c, int r, uint32_t shift, bool first) {
-  const int mode = SelectionModeFromShift(shift);
-  if (mode == kSelectReplace && first) ClearSelection();
-  SelectHex(c, r, mode == kSelectReplace ? kSelectAdd : mode);
-  RequestViewRedraw();
+// Where the grass brush repeats while the button is held.
+struct TGrassRepeat {
+  bool active = false;
+  uint32_t shift = 0;
+  int32_t x = 0, y = 0;
+};
+TGrassRepeat& GrassRepeat() {
+  static TGrassRepeat g;
+  return g;
 }
+
+bool ToolHexUnder(int32_t x, int32_t y, int32_t& c, int32_t& r) { return ScreenPointToHex(x, y, c, r); }
 
 }  // namespace
 
+void RefreshAfterHeightEdit() {
+  AnalyseTerrainAfterHeightEdit();
+  InvalidateWorldView();
+  EditCommandsChanged();
+}
+
+void RefreshAfterTerrainEdit() {
+  AnalyseTerrainAfterEdit();
+  InvalidateWorldView();
+  EditCommandsChanged();
+}
+
+void RefreshAfterGrassEdit() {
+  InvalidateWorldView();
+  EditCommandsChanged();
+}
+
 bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
+  if (!CurrentMap) return false;
   int32_t c = 0, r = 0;
-  if (!ScreenPointToHex(x, y, c, r)) return false;
+  const bool onMap = ToolHexUnder(x, y, c, r);
   const int tool = ToolPalette().activeTool;
   switch (tool) {
-    case 5: return CreateUnitToolClick(button, shift, x, y);
-    case 6: return button == 1 && PlaceEnvironment(x, y, shift, EnvironmentTab());
-    case 7:
-      if (button != 1) return false;
-      // One undo entry for each press of the grass tool.
-      if (PushGrassUndoHook) PushGrassUndoHook("Grass Tool");
-      return GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
     case 1:
-      if (button != 1) return false;
-      Select(c, r, shift, true);
+      if (button == 2) {
+        if (onMap && ShowHexInfoHook) ShowHexInfoHook(c, r);
+        return false;
+      }
+      PushSelectionUndo("Hand Selection");
+      HandSelectionStroke(x, y, shift, false);
+      EditCommandsChanged();
       return true;
+    case 2:
+      PushSelectionUndo("Lasso");
+      BeginLasso(x, y, shift);
+      return true;
+    case 3:
+      PushSelectionUndo("Move Selection");
+      BeginMoveSelection(x, y, shift);
+      return true;
+    case 4:
+      PushSelectionUndo("Magic Wand");
+      MagicWandFill(x, y, shift, WandSettings());
+      EditCommandsChanged();
+      return true;
+    case 5: {
+      if (!onMap) return false;
+      // The left button creates the Units page's unit; the right one shows its ranges.
+      const bool made = button == 1 ? CreateUnitToolClick(button, shift, x, y) : CreateUnitToolClick(c, r, shift, button);
+      InvalidateWorldView();
+      EditCommandsChanged();
+      return made || button != 1;
+    }
+    case 6: {
+      if (!onMap || button != 1) return false;
+      const bool placed = PlaceEnvironment(x, y, shift, EnvironmentTab());
+      InvalidateWorldView();
+      return placed;
+    }
+    case 7: {
+      if (button != 1) return false;
+      // One undo entry for each press of the grass tool; the drag strokes on under it.
+      PushGrassUndo("Grass Tool");
+      const bool stroked = GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
+      GrassRepeat() = {true, shift, x, y};
+      InvalidateWorldView();
+      return stroked;
+    }
     case 10:
     case 11: {
-      HexRecord& h = HexAt(c, r);
-      if (tool == 10 ? h.height == 255 : h.height == 0) return false;
-      h.height = uint8_t(tool == 10 ? h.height + 1 : h.height - 1);
-      AnalyseTerrainAfterHeightEdit();
-      InvalidateWorldView();
+      if (!onMap) return false;
+      const uint8_t height = HexAt(c, r).height;
+      if (tool == 10 ? height == 255 : height == 0) return false;
+      PushHeightsUndo("Change Height Value");
+      HexAt(c, r).height = uint8_t(tool == 10 ? height + 1 : height - 1);
+      RefreshAfterHeightEdit();
       return true;
     }
+    case 12: {
+      const bool done = onMap && DeleteUnitAtHex(c, r);
+      if (done) InvalidateWorldView();
+      return done;
+    }
+    case 13:
+      if (!onMap || !DeleteEnvironmentAtHex(c, r)) return false;
+      InvalidateWorldView();
+      return true;
     case 14:
-      ClearHexGrass(c, r);
+      if (!onMap) return false;
+      PushGrassUndo("Remove grass");
+      RemoveGrassAtHex(c, r);
+      RecomputeMoveDataAround(c, r, 1);
+      RefreshAfterGrassEdit();
+      return true;
+    case 15:
+      if (onMap) DeleteWaterAtHex(c, r);
+      RefreshAfterTerrainEdit();
+      return onMap;
+    case 16:
+      if (!onMap || !DeleteSourceAtHex(c, r)) return false;
       InvalidateWorldView();
       return true;
     default: return false;
@@ -70,12 +148,44 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
 }
 
 bool EditorMouseDrag(uint32_t shift, int32_t x, int32_t y) {
-  if (ToolPalette().activeTool == 7) return GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
-  if (ToolPalette().activeTool != 1) return false;
-  int32_t c = 0, r = 0;
-  if (!ScreenPointToHex(x, y, c, r)) return false;
-  Select(c, r, shift, false);
-  return true;
+  if (!CurrentMap) return false;
+  switch (ToolPalette().activeTool) {
+    case 1: HandSelectionStroke(x, y, shift, true); return true;
+    case 2: AddLassoPoint(x, y); return false;
+    case 3: DragMoveSelection(x, y); return true;
+    case 7: {
+      GrassRepeat().shift = shift;
+      GrassRepeat().x = x;
+      GrassRepeat().y = y;
+      const bool stroked = GrassBrushStroke(x, y, shift, GrassBrush(), GrassBrushComposition());
+      InvalidateWorldView();
+      return stroked;
+    }
+    default: return false;
+  }
+}
+
+bool EditorMapMouseUp(int, uint32_t shift, int32_t x, int32_t y) {
+  if (!CurrentMap) return false;
+  switch (ToolPalette().activeTool) {
+    case 2:
+      EndLasso();
+      EditCommandsChanged();
+      return true;
+    case 3:
+      EndMoveSelection(x, y, shift);
+      EditCommandsChanged();
+      return true;
+    case 5:
+      ClearRangeMarks();
+      RequestViewRedraw();
+      return true;
+    case 7:
+      GrassRepeat().active = false;
+      RefreshAfterGrassEdit();
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace zk::editor

@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "editor/main/EdHexSets.h"
+#include "editor/main/EdTerrainRegion.h"
 #include "engine/foundation/URandom.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/session/UGameTick.h"
@@ -83,44 +85,95 @@ bool LimitHeightSteps() {
   }
 }
 
+// Levelling works through a queue of hexes to look at: every hex at first, then the hexes around
+// each change. Both rules only ever raise (or, lowering, only ever lower) heights within 0..255,
+// so the queue runs dry after at most 255 changes a hex; the result is the one repeated passes
+// over the whole map reach, without visiting the hexes nothing changed near.
 void LevelHeights() {
+  const HexGrid* g = CurrentMap;
+  if (!g) return;
   const TTerraformSettings& t = Terraforming();
-  for (;;) {
-    bool unchanged = LimitHeightSteps();
-    ForEachMapHex([&](int x, int y) {
+  constexpr size_t kStride = kMaxHexCols;
+  std::vector<uint8_t> queued(size_t(kMaxHexRows) * kStride, 0);
+  std::vector<std::pair<int16_t, int16_t>> queue;
+  queue.reserve(size_t(g->lastRow - g->firstRow + 1) * kStride);
+  size_t head = 0;
+  auto push = [&](int x, int y) {
+    if (!HexOnMap(x, y)) return;
+    uint8_t& q = queued[size_t(y) * kStride + size_t(x)];
+    if (q) return;
+    q = 1;
+    queue.emplace_back(int16_t(x), int16_t(y));
+  };
+  auto changedAt = [&](int x, int y) {
+    push(x, y);
+    for (int k = 0; k < 6; ++k) push(x + kStepX[k], y + kStepY[k]);
+  };
+  ForEachMapHex([&](int x, int y) { push(x, y); });
+  // The step limit everywhere first, as the passes do, then pits and steps together.
+  for (int phase = 0; phase < 2; ++phase) {
+    if (phase == 1) ForEachMapHex([&](int x, int y) { push(x, y); });
+    while (head < queue.size()) {
+      const int x = queue[head].first, y = queue[head].second;
+      ++head;
+      queued[size_t(y) * kStride + size_t(x)] = 0;
+      if (head > (1u << 20) && head * 2 > queue.size()) {
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(head));
+        head = 0;
+      }
+      HexRecord& h = HexAt(x, y);
+      const int allowed = IsHexSelected(x, y) ? t.maxSlopeSelected : t.maxSlopeUnselected;
+      bool raised = false;
+      for (int k = 0; k < 6; ++k) {
+        const int nx = x + kStepX[k], ny = y + kStepY[k];
+        if (!HexOnMap(nx, ny)) continue;
+        HexRecord& n = HexAt(nx, ny);
+        if (h.height >= n.height - allowed) continue;
+        if (t.method == 1) {
+          h.height = uint8_t(n.height - allowed);
+          raised = true;
+        } else {
+          n.height = uint8_t(h.height + allowed);
+          changedAt(nx, ny);
+        }
+      }
+      if (raised) changedAt(x, y);
+      if (phase == 0 || raised) continue;
       bool low[6];
       for (int k = 0; k < 6; ++k) {
         const int nx = x + kStepX[k], ny = y + kStepY[k];
-        low[k] = !HexOnMap(nx, ny) || HexAt(x, y).height >= HexAt(nx, ny).height;
+        low[k] = !HexOnMap(nx, ny) || h.height >= HexAt(nx, ny).height;
       }
       int longest = 0, run = 0;
       for (int k = 0; k < 12; ++k) {
         run = low[k % 6] ? run + 1 : 0;
         longest = std::max(longest, std::min(run, 6));
       }
-      if (longest >= 3) return;
-      unchanged = false;
+      if (longest >= 3) continue;
       if (t.method == 1) {
-        HexAt(x, y).height = uint8_t(HexAt(x, y).height + 1);
+        h.height = uint8_t(h.height + 1);
+        changedAt(x, y);
       } else {
         for (int k = 0; k < 6; ++k) {
           const int nx = x + kStepX[k], ny = y + kStepY[k];
-          if (HexOnMap(nx, ny) && HexAt(nx, ny).height > HexAt(x, y).height) HexAt(nx, ny).height = uint8_t(HexAt(nx, ny).height - 1);
+          if (HexOnMap(nx, ny) && HexAt(nx, ny).height > h.height) {
+            HexAt(nx, ny).height = uint8_t(HexAt(nx, ny).height - 1);
+            changedAt(nx, ny);
+          }
         }
       }
-    });
-    if (unchanged) return;
+    }
   }
 }
 
 void AnalyseTerrainAfterEdit() {
-  if (CurrentMap) AnalyseTerrainAfterLoad();
+  if (CurrentMap) AnalyseTerrainChanges();
 }
 
 void AnalyseTerrainAfterHeightEdit() {
   if (!CurrentMap) return;
   LevelHeights();
-  AnalyseTerrainAfterLoad();
+  AnalyseTerrainChanges();
 }
 
 TEditorMissionEndAction EditorMissionEnd(int result) {

@@ -36,8 +36,8 @@ bool LimitHeightSteps();
 // The step limit and the filling of pits, repeated until a cycle changes nothing.
 void LevelHeights();
 
-// The game's terrain analysis after an edit of the terrain; after a height edit the heights are
-// levelled first.
+// The game's terrain analysis of the hexes an edit changed (EdTerrainRegion.h); after a height
+// edit the heights are levelled first.
 void AnalyseTerrainAfterEdit();
 void AnalyseTerrainAfterHeightEdit();
 

@@ -29,7 +29,7 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
     const char* verb;
     size_t least, most;  // words after the verb; 0, 0 for a text
   } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
-                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 4}, {"answer", 0, 0}, {"shot", 1, 2},
+                {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
                 {"tree", 1, 1},  {"show", 1, 1},   {"await-ticks", 1, 1}};
   std::string raw;
   int number = 0;
@@ -62,11 +62,12 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
         if (!PlayScriptNumber(line.words[i], v)) error("\"" + line.words[i] + "\" is not a number");
       }
     };
-    if (line.verb == "wait" || line.verb == "drag-hex" || line.verb == "await-ticks") numbers(0, line.words.size());
-    if (line.verb == "hex") {
-      numbers(0, 2);
-      if (line.words.size() == 3 && line.words[2] != "shift" && line.words[2] != "alt" && line.words[2] != "ctrl")
-        error("\"hex\" takes shift, alt or ctrl after the hex");
+    if (line.verb == "wait" || line.verb == "await-ticks") numbers(0, line.words.size());
+    if (line.verb == "hex" || line.verb == "drag-hex") {
+      const size_t n = line.verb == "hex" ? 2 : 4;
+      numbers(0, n);
+      if (line.words.size() == n + 1 && line.words[n] != "shift" && line.words[n] != "alt" && line.words[n] != "ctrl")
+        error("\"" + line.verb + "\" takes shift, alt or ctrl after the hex");
     }
     if (line.verb == "click") {
       if (line.words.size() == 2) error("\"click\" takes a name, or a name and X Y");

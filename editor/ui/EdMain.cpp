@@ -32,6 +32,7 @@
 
 #include "editor/main/EdCommandTable.h"
 #include "editor/main/EdState.h"
+#include "editor/main/EdUndo.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"
@@ -756,12 +757,12 @@ void TFEdMain::UpdateEditCommands() {
   Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");
   Command("IWinAllOccup")->setChecked(st.ShowAllOccupied);
   Command("IWinAllWorking")->setChecked(st.ShowAllWorking);
-  if (!HasHandler("IUndoClick")) {
-    Command("IUndo")->setEnabled(false);
-    Command("IUndo")->setText(Q(UndoCaption("&Undo", true, "")));
-    Command("IRedo")->setEnabled(false);
-    Command("IRedo")->setText(Q(UndoCaption("&Redo", true, "")));
-  }
+  const zk::editor::TUndoEntry* undo = mapExists ? zk::editor::UndoTail() : nullptr;
+  const zk::editor::TUndoEntry* redo = mapExists ? zk::editor::RedoHead() : nullptr;
+  Command("IUndo")->setEnabled(undo != nullptr);
+  Command("IUndo")->setText(Q(UndoCaption("&Undo", !undo, undo ? undo->description : "")));
+  Command("IRedo")->setEnabled(redo != nullptr);
+  Command("IRedo")->setText(Q(UndoCaption("&Redo", !redo, redo ? redo->description : "")));
 }
 
 void TFEdMain::EnableMapCommands() {

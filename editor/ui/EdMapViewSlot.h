@@ -17,6 +17,10 @@ class IEdMapView {
   virtual bool ClickHex(int column, int row, Qt::KeyboardModifiers modifiers) = 0;
   // A left-button drag from one hex to another. False when either hex is not on the map.
   virtual bool DragHex(int column1, int row1, int column2, int row2) = 0;
+  // The same drag with modifiers held (a view without them drags without).
+  virtual bool DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers) {
+    return DragHex(column1, row1, column2, row2);
+  }
 };
 
 }  // namespace zk::ed

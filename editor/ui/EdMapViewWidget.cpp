@@ -460,6 +460,8 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
       }
       if (dragging_ && (buttons & Qt::LeftButton) && ze::EditorMouseDrag(shift, x, y)) Redraw();
     } else {
+      if (dragging_ && ze::EditorMapMouseUp(button == Qt::RightButton ? 2 : 1, shift, x, y)) Redraw();
+      if (!dragging_ && button == Qt::RightButton && ze::EditorMapMouseUp(2, shift, x, y)) Redraw();
       dragging_ = false;
     }
   } catch (const std::exception& e) {
@@ -488,16 +490,16 @@ bool TEditorMapView::ClickHex(int column, int row, Qt::KeyboardModifiers modifie
   return true;
 }
 
-bool TEditorMapView::DragHex(int column1, int row1, int column2, int row2) {
+bool TEditorMapView::DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers modifiers) {
   QPoint from, to;
   if (IsHexOutsideMap(column2, row2) || !HexPoint(column1, row1, from)) return false;
   if (!HexPoint(column2, row2, to)) return false;
   HexPoint(column1, row1, from);
-  Mouse(0, Qt::LeftButton, Qt::LeftButton, {}, from);
+  Mouse(0, Qt::LeftButton, Qt::LeftButton, modifiers, from);
   const int steps = 8;
   for (int i = 1; i <= steps; ++i)
-    Mouse(1, Qt::NoButton, Qt::LeftButton, {}, from + (to - from) * i / steps);
-  Mouse(2, Qt::LeftButton, Qt::NoButton, {}, to);
+    Mouse(1, Qt::NoButton, Qt::LeftButton, modifiers, from + (to - from) * i / steps);
+  Mouse(2, Qt::LeftButton, Qt::NoButton, modifiers, to);
   return true;
 }
 

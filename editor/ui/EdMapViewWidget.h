@@ -54,7 +54,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
   QWidget* Widget() override { return this; }
   bool ClickHex(int column, int row, Qt::KeyboardModifiers modifiers) override;
-  bool DragHex(int column1, int row1, int column2, int row2) override;
+  bool DragHex(int column1, int row1, int column2, int row2) override { return DragHexWith(column1, row1, column2, row2, {}); }
+  bool DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers modifiers) override;
 
   // Opens a mission's map in edit mode (the game's loader, the fog off); false with the error.
   bool OpenMission(const std::string& name, std::string& error);

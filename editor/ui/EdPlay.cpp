@@ -494,13 +494,14 @@ bool TEdPlay::Run(const TPlayLine& line) {
     IEdMapView* view = mw ? mw->MapView() : nullptr;
     if (!view) return Fail(line, "no map view"), true;
     bool ok = false;
-    if (line.verb == "hex") {
-      Qt::KeyboardModifiers mods;
-      if (w.size() == 3) mods = w[2] == "shift" ? Qt::ShiftModifier : w[2] == "alt" ? Qt::AltModifier : Qt::ControlModifier;
+    const size_t modAt = line.verb == "hex" ? 2 : 4;
+    Qt::KeyboardModifiers mods;
+    if (w.size() == modAt + 1)
+      mods = w[modAt] == "shift" ? Qt::ShiftModifier : w[modAt] == "alt" ? Qt::AltModifier : Qt::ControlModifier;
+    if (line.verb == "hex")
       ok = view->ClickHex(num(0), num(1), mods);
-    } else {
-      ok = view->DragHex(num(0), num(1), num(2), num(3));
-    }
+    else
+      ok = view->DragHexWith(num(0), num(1), num(2), num(3), mods);
     if (!ok) Fail(line, "the hex is not on the map");
     return true;
   }

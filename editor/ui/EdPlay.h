@@ -12,7 +12,8 @@
 //                            line edit, slider or page control (page caption without "&" or
 //                            number) of that object name takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
-//   drag-hex C1 R1 C2 R2     a drag on the map view from one hex to another
+//   drag-hex C1 R1 C2 R2 [shift|alt|ctrl]
+//                            a drag on the map view from one hex to another
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
 //                            press, or the text to enter and confirm. The one open now, unless a
 //                            line of the script already worked in it; else the next one to open

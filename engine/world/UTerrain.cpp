@@ -69,25 +69,7 @@ void AnalyseSlopeDirections() {
   };
   auto setDirection = [](HexRecord& h, int d) { h.slope = static_cast<uint8_t>((h.slope & 0xF8) | d); };
 
-  ForEachMapHex([&](int x, int y) {
-    HexRecord& h = HexAt(x, y);
-    const int s = SlopeSteepness(h.slope);
-    if (s <= 0) return;
-    int count = 0, found = 6;
-    for (int l = 0; l < 6; ++l) {
-      const int nx = x + HexDX[l], ny = y + HexDY[l];
-      if (!HexOnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
-      const int ox = x - HexDX[l], oy = y - HexDY[l];
-      if (HexOnMap(ox, oy)) {
-        const HexRecord& o = HexAt(ox, oy);
-        if (h.height < o.height + SlopeSteepness(o.slope)) continue;
-      }
-      flag(x, y, l) = 1;
-      ++count;
-      found = l;
-    }
-    if (count == 1) setDirection(h, found);
-  });
+  ForEachMapHex([&](int x, int y) { MarkSlopeDirectionCandidates(x, y, &flag(x, y, 0)); });
 
   bool changed = true;
   while (changed) {
@@ -113,10 +95,32 @@ void AnalyseSlopeDirections() {
     });
   }
 
-  ForEachMapHex([](int x, int y) {
-    HexRecord& h = HexAt(x, y);
-    if (SlopeSteepness(h.slope) > 6) h.slope = static_cast<uint8_t>(6 * 8 | SlopeDirection(h.slope));
-  });
+  ForEachMapHex(CapSlopeSteepness);
+}
+
+void MarkSlopeDirectionCandidates(int x, int y, uint8_t flags[6]) {
+  HexRecord& h = HexAt(x, y);
+  const int s = SlopeSteepness(h.slope);
+  if (s <= 0) return;
+  int count = 0, found = 6;
+  for (int l = 0; l < 6; ++l) {
+    const int nx = x + HexDX[l], ny = y + HexDY[l];
+    if (!HexOnMap(nx, ny) || HexAt(nx, ny).height != h.height + s) continue;
+    const int ox = x - HexDX[l], oy = y - HexDY[l];
+    if (HexOnMap(ox, oy)) {
+      const HexRecord& o = HexAt(ox, oy);
+      if (h.height < o.height + SlopeSteepness(o.slope)) continue;
+    }
+    flags[l] = 1;
+    ++count;
+    found = l;
+  }
+  if (count == 1) h.slope = static_cast<uint8_t>((h.slope & 0xF8) | found);
+}
+
+void CapSlopeSteepness(int x, int y) {
+  HexRecord& h = HexAt(x, y);
+  if (SlopeSteepness(h.slope) > 6) h.slope = static_cast<uint8_t>(6 * 8 | SlopeDirection(h.slope));
 }
 
 void AnalyseNodeShading() {

@@ -1,6 +1,7 @@
 // Terrain analysis at map load: node heights, hex steepness and uphill directions, node shading,
 // then the movement data of the whole map. Runs once per load of a mission or a save.
 #pragma once
+#include <cstdint>
 
 namespace zk {
 
@@ -16,5 +17,11 @@ void AnalyseCornerNodes();
 void HexHeightRange(int x, int y, int& lo, int& hi);
 // The highest height of the hex and its on-map neighbours in directions d - 1 and d.
 int CornerHeight(int x, int y, int d);
+// The first look at a sloped hex's uphill direction: flags[l] := 1 for each neighbour l one
+// steepness above it whose opposite side does not rise over it. When exactly one does, the hex
+// faces it. (The remaining hexes take the commonest direction of their neighbours.)
+void MarkSlopeDirectionCandidates(int x, int y, uint8_t flags[6]);
+// A steepness above 6 is counted as 6, the direction kept.
+void CapSlopeSteepness(int x, int y);
 
 }  // namespace zk

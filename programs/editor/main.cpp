@@ -12,6 +12,9 @@
 
 #include "editor/tools/EdCodeBin.h"
 #include "editor/tools/EdInsight.h"
+#include "editor/main/EdGrass.h"
+#include "editor/main/EdUndo.h"
+#include "editor/ui/EdMapEditCommands.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
       info.terrain = h.ground;
       info.height = h.height;
       info.slopeByte = h.slope;
+      info.waterLevel = zk::editor::HexWaterLevel(column, row);
       return info;
     };
     access.selectedHexCount = [] {
@@ -145,6 +149,9 @@ int main(int argc, char** argv) {
     };
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
+    zk::ed::InstallMapEditCommands(main);
+    // The grass filter's apply asks for its grass undo entry as the grass tool does.
+    zk::editor::PushGrassUndoHook = [](const std::string& caption) { zk::editor::PushGrassUndo(caption); };
     // The script window's modules and the tool pages follow the open mission.
     auto* hedit = qobject_cast<zk::ed::TFHEdit*>(main.ScriptWindow());
     auto openMission = [view, hedit](const std::string& name, std::string& error) {
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
           main.EnableMapCommands();
           main.UpdateModeMenus();
           main.UpdateCaption();
+          main.UpdateModeMenus();
         });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);

@@ -94,6 +94,31 @@ class TEditorPlayTest : public ::testing::Test {
     }
     return sim;
   }
+#ifdef ZK_TOOL_PATH
+  // "zktool map info" of a saved map; its output, the exit code in `code`.
+  std::string MapInfo(const std::filesystem::path& mapFile, int& code) const {
+    return RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + mapFile.string() + " --game " + game_.string() +
+                               " 2>&1",
+                           code);
+  }
+  // The saved mission `folder` (named `name` below "Missions\_test") packed into the game's last
+  // archive and played by "zktool sim" for `ticks` ticks; its output, the exit code in `code`
+  // (a failed packing is reported as the output with its code).
+  std::string PackAndSimulate(const std::filesystem::path& folder, const std::string& name, int ticks, int& code) {
+    namespace sfs = std::filesystem;
+    const sfs::path packed = dir_ / "packed";
+    sfs::create_directories(packed / "Missions" / "_test");
+    sfs::copy(folder, packed / "Missions" / "_test" / name);
+    sfs::remove(game_ / "data5.zkp");
+    const std::string pack = RunShellCommand(std::string(ZK_TOOL_PATH) + " pak build " + packed.string() + " " +
+                                                 (game_ / "data5.zkp").string() + " 2>&1",
+                                             code);
+    if (code != 0) return pack;
+    return RunShellCommand(std::string(ZK_TOOL_PATH) + " sim '_test\\" + name + "' --game " + game_.string() +
+                               " --ticks " + std::to_string(ticks) + " 2>&1",
+                           code);
+  }
+#endif
   std::filesystem::path dir_, game_;
   int runs_ = 0;
 };
