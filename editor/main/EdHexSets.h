@@ -2,6 +2,7 @@
 // parts of the map that areas and undo keep: of the selection, the heights, the ground kinds and
 // the grass bytes of the corner nodes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
