@@ -105,11 +105,7 @@ TEST(MultiplayerGame, OrdersOfTheGameItselfAreNeverSent) {
 PacketRecord Sealed(const std::function<void(PacketRecord&)>& write, uint32_t key = 0) {
   PacketRecord r;
   write(r);
-  if (key) {
-    uint8_t k[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
-                    static_cast<uint8_t>(key >> 24)};
-    NetPacketWrite(r, k, 4);
-  }
+  if (key) WriteClosingKey(r, key);
   NetPacketSeal(r);
   return r;
 }
