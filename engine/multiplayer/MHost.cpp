@@ -841,7 +841,8 @@ int32_t TGameHost::Electorate() {
 
 bool TGameHost::Answered(int32_t index) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return index >= 0 && static_cast<size_t>(index) < clients_.size() && clients_[static_cast<size_t>(index)].migrationAnswered;
+  return index >= 0 && static_cast<size_t>(index) < clients_.size() &&
+         clients_[static_cast<size_t>(index)].migrationAnswered;
 }
 
 void TGameHost::NoteRefusedKey(const TSockAddr& from) {

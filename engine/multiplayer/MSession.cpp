@@ -1019,7 +1019,8 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
     case mtMigrationOffer: {
       TMigrationOffer o;
       uint32_t offerKey = 0;
-      if (!TakeClosingKey(p, n, offerKey) || !o.Read(p, n) || o.host >= info_.playerCount || o.host == serverIndex_) return;
+      if (!TakeClosingKey(p, n, offerKey) || !o.Read(p, n) || o.host >= info_.playerCount || o.host == serverIndex_)
+        return;
       // An offer is taken only from the machine of the player it names, closed with the key
       // this player shares with that one.
       const TMultiPlayerInfo& named = info_.players[static_cast<size_t>(o.host)];

@@ -276,7 +276,8 @@ std::pair<int, std::array<uint8_t, kChallengeSize>> AskToJoin(THandGame& g, net:
     if (!NetPacketReceive(in, buffer, static_cast<size_t>(n))) continue;
     TJoinChallenge ch;
     TJoinResult jr;
-    if (in.Type() == mtJoinChallenge && ch.Read(in.Payload(), static_cast<size_t>(in.Length()))) nonce = ch.nonce, code = 21;
+    if (in.Type() == mtJoinChallenge && ch.Read(in.Payload(), static_cast<size_t>(in.Length())))
+      nonce = ch.nonce, code = 21;
     if (in.Type() == mtJoinResult && jr.Read(in.Payload(), static_cast<size_t>(in.Length()))) code = jr.code;
   }
   return {code, nonce};

@@ -82,8 +82,8 @@ TEST(MultiplayerMigration, ANewHostWhosePlayerLagsBehindStillPlaysOn) {
   TVirtualGame g(3);
   for (int32_t i = 0; i < 3; ++i) g.Peer(i).msPerTick = 400;
   ASSERT_TRUE(g.StartGame());
-  ASSERT_TRUE(g.StepUntil([&] { return g.Peer(1).session->QueueLength() >= 70 && g.Peer(2).session->QueueLength() >= 70; },
-                          120000));
+  const auto lagging = [&] { return g.Peer(1).session->QueueLength() >= 70 && g.Peer(2).session->QueueLength() >= 70; };
+  ASSERT_TRUE(g.StepUntil(lagging, 120000));
   g.Peer(0).session->Crash();
   g.Peer(0).crashed = true;
   const int32_t goal = std::max(g.Peer(1).session->LastTickReceived(), g.Peer(2).session->LastTickReceived()) + 40;
