@@ -217,20 +217,33 @@ TEST(MultiplayerHostile, AStrangersMigrationAnswerLeavesTheElectionToThePlayers)
   EXPECT_LT(ResidentBytes(), before + (64u << 20));
 }
 
+// A migration host of two players pumped on a test clock: its own (key 5) and one made by hand
+// (key 6), which answers from its own transport.
+struct THandMigration {
+  TTestClock clock{1000};
+  net::TVirtualNet net;
+  TGameHost host{net.MakeTransport(), 150, &clock, TGameIdentity()};
+  std::unique_ptr<net::ITransport> player = net.MakeTransport();
+
+  THandMigration() {
+    EXPECT_TRUE(host.Open(0));
+    EXPECT_TRUE(player->Open(0));
+    std::vector<TGameHost::TMigrationPlayer> players(2);
+    players[0].present = players[1].present = true;
+    players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
+    players[1].address = player->LocalAddress();
+    host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  }
+};
+
 // The migration host itself: a wrong key from a player's address is no answer of that player's,
 // and the player's answer that claims millions of server messages costs no memory.
 TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFloodOfMessages) {
-  TTestClock clock(1000);
-  net::TVirtualNet net;
-  TGameHost host(net.MakeTransport(), 150, &clock, TGameIdentity());
-  ASSERT_TRUE(host.Open(0));
-  auto player = net.MakeTransport();
-  ASSERT_TRUE(player->Open(0));
-  std::vector<TGameHost::TMigrationPlayer> players(2);
-  players[0].present = players[1].present = true;
-  players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
-  players[1].address = player->LocalAddress();
-  host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  THandMigration m;
+  TTestClock& clock = m.clock;
+  net::TVirtualNet& net = m.net;
+  TGameHost& host = m.host;
+  auto& player = m.player;
   // From the player's address, with a key that is not the one the first host gave it: not its.
   const PacketRecord spoofed = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 5, 1}.Write(r); }, 0xBAD);
   net.Inject(player->LocalAddress(), host.LocalAddress(), spoofed.Bytes, SizeOf(spoofed));
@@ -345,17 +358,10 @@ TEST(MultiplayerHostile, ASpoofedMigrationOfferIsNotAnswered) {
 // A migration host's player that is heard only with a key that is not the one they share (its
 // keys never came) is not waited for for ever; its first answer with the right key counts again.
 TEST(MultiplayerHostile, AMigrationHostStopsWaitingForAPlayerWithAWrongKey) {
-  TTestClock clock(1000);
-  net::TVirtualNet net;
-  TGameHost host(net.MakeTransport(), 150, &clock, TGameIdentity());
-  ASSERT_TRUE(host.Open(0));
-  auto player = net.MakeTransport();
-  ASSERT_TRUE(player->Open(0));
-  std::vector<TGameHost::TMigrationPlayer> players(2);
-  players[0].present = players[1].present = true;
-  players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
-  players[1].address = player->LocalAddress();
-  host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  THandMigration m;
+  TTestClock& clock = m.clock;
+  TGameHost& host = m.host;
+  auto& player = m.player;
   const PacketRecord wrong = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 0, 0}.Write(r); }, 0xBAD);
   EXPECT_EQ(host.Electorate(), 2);
   for (int i = 0; i < 80; ++i) {
