@@ -394,19 +394,35 @@ TEST(MultiplayerHostile, AMigrationHostStopsWaitingForAPlayerWithAWrongKey) {
   EXPECT_GT(offers, 0u);
 }
 
+// A game with the password "open sesame" and one player, and a joiner that has asked to join and
+// holds its challenge.
+struct TPasswordJoin {
+  THandGame g;
+  std::unique_ptr<net::ITransport> joiner;
+  TJoin join;
+  std::array<uint8_t, kChallengeSize> nonce{};
+
+  TPasswordJoin(const std::string& name, uint32_t key) {
+    g.host.password = "open sesame";
+    g.Join(1);
+    joiner = g.net.MakeTransport();
+    EXPECT_TRUE(joiner->Open(0));
+    join.name = name;
+    join.key = key;
+    const auto [code, challenge] = AskToJoin(g, *joiner, join);
+    EXPECT_EQ(code, 21);
+    nonce = challenge;
+  }
+};
+
 // A wrong password is refused, and each challenge takes one guess only: a second proof for the
 // same challenge, even the right one, gets a new challenge instead of a place in the game.
 TEST(MultiplayerHostile, AWrongPasswordIsRefusedAndUsesItsChallengeUp) {
-  THandGame g;
-  g.host.password = "open sesame";
-  g.Join(1);
-  auto joiner = g.net.MakeTransport();
-  ASSERT_TRUE(joiner->Open(0));
-  TJoin j;
-  j.name = "Guesser";
-  j.key = 777;
-  const auto [first, nonce] = AskToJoin(g, *joiner, j);
-  ASSERT_EQ(first, 21);
+  TPasswordJoin p("Guesser", 777);
+  THandGame& g = p.g;
+  net::ITransport* joiner = p.joiner.get();
+  TJoin& j = p.join;
+  const auto nonce = p.nonce;
   j.proof = PasswordProof("open sesame?", nonce, j.name, j.key);
   EXPECT_EQ(AskToJoin(g, *joiner, j).first, jrPassword);
   EXPECT_EQ(g.host.ClientCount(), 1);
@@ -422,16 +438,11 @@ TEST(MultiplayerHostile, AWrongPasswordIsRefusedAndUsesItsChallengeUp) {
 // A join overheard on the network and sent again from another address (or again later from the
 // same one) proves nothing: its challenge was used up.
 TEST(MultiplayerHostile, AReplayedPasswordProofIsRefused) {
-  THandGame g;
-  g.host.password = "open sesame";
-  g.Join(1);
-  auto joiner = g.net.MakeTransport();
-  ASSERT_TRUE(joiner->Open(0));
-  TJoin j;
-  j.name = "Joiner";
-  j.key = 4242;
-  const auto [first, nonce] = AskToJoin(g, *joiner, j);
-  ASSERT_EQ(first, 21);
+  TPasswordJoin p("Joiner", 4242);
+  THandGame& g = p.g;
+  net::ITransport* joiner = p.joiner.get();
+  TJoin& j = p.join;
+  const auto nonce = p.nonce;
   j.proof = PasswordProof("open sesame", nonce, j.name, j.key);
   EXPECT_EQ(AskToJoin(g, *joiner, j).first, jrAccepted);
   auto thief = g.net.MakeTransport();
