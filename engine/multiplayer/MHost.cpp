@@ -12,6 +12,8 @@ namespace {
 constexpr uint64_t kLobbySilenceMs = 5000;
 constexpr uint64_t kGameSilenceMs = 3000;
 constexpr uint64_t kDropSilenceMs = 10000;
+// A migration host stops waiting for a player whose datagrams come with a wrong key this long.
+constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
 constexpr int32_t kMaxTeam = 8;
 
@@ -108,15 +110,14 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
     default: break;
   }
   // Everything else comes from a joined player and ends with its connection key.
-  if (n < kConnectionKeySize) return;
-  n -= kConnectionKeySize;
   uint32_t key = 0;
-  for (size_t i = 0; i < kConnectionKeySize; ++i) key |= static_cast<uint32_t>(p[n + i]) << (8 * i);
+  if (!TakeClosingKey(p, n, key)) return;
   const int32_t index = FindClient(from, key);
   if (index < 0) {
     // Only an address that holds no player hears that it is not in this game: a datagram with
     // another player's address and a wrong key gets no answer, or anyone could drop a player.
     if (!AddressHoldsPlayer(from)) SendShortState(from);
+    else if (state_ == hsMigration) NoteRefusedKey(from);
     return;
   }
   TClientInfo& c = clients_[static_cast<size_t>(index)];
@@ -742,7 +743,10 @@ void TGameHost::OnTick() {
         someSilent = someSilent || silent[i];
         lagging = lagging || (!c.left && c.queueLength >= nominalSpeed * 3 / 2);
       }
-      if (someSilent || silentAtLastTick_) SendPhaseFlags(4, silent);
+      // The silent players are told while they hold the ticks back, once more when they are heard
+      // again, and every tick a lagging player holds them back: a client that missed the all-clear
+      // would wait on and never run the ticks the host waits for it to run.
+      if (someSilent || silentAtLastTick_ || lagging) SendPhaseFlags(4, silent);
       silentAtLastTick_ = someSilent;
       if (!someSilent && !lagging && !paused_) Advance();
       break;
@@ -761,9 +765,12 @@ void TGameHost::OnTick() {
       }
       for (TClientInfo& c : clients_) {
         if (c.left) continue;
+        // The offer closes with the key this host shares with the player: only the player's
+        // own migration host can make it.
         TMigrationOffer o{hostPlayerIndex_, ConfirmedCount(), nextTick_};
         PacketRecord out;
         o.Write(out);
+        WriteClosingKey(out, c.keyKnown ? c.key : 0);
         SendTo(c, out);
       }
       break;
@@ -819,9 +826,28 @@ int32_t TGameHost::AnsweredCount() {
 
 int32_t TGameHost::Electorate() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  const uint64_t now = Now();
   int32_t n = 0;
-  for (size_t i = 0; i < clients_.size(); ++i) n += (!clients_[i].left && static_cast<int32_t>(i) != oldHostIndex_) ? 1 : 0;
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    const TClientInfo& c = clients_[i];
+    if (c.left || static_cast<int32_t>(i) == oldHostIndex_) continue;
+    // A player heard for long only with a key that is not the one this host shares with it
+    // cannot take part here: it is not waited for.
+    if (!c.migrationAnswered && c.refusedSince != 0 && now - c.refusedSince > kRefusedKeyMs) continue;
+    n += 1;
+  }
   return n;
+}
+
+bool TGameHost::Answered(int32_t index) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return index >= 0 && static_cast<size_t>(index) < clients_.size() &&
+         clients_[static_cast<size_t>(index)].migrationAnswered;
+}
+
+void TGameHost::NoteRefusedKey(const TSockAddr& from) {
+  for (TClientInfo& c : clients_)
+    if (!c.left && c.address == from && c.refusedSince == 0) c.refusedSince = std::max<uint64_t>(Now(), 1);
 }
 
 void TGameHost::HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n) {

@@ -48,6 +48,7 @@ struct TClientInfo {
   int32_t messageBase = 0;  // the index of messages[0] (a migration host continues a numbering)
   int32_t nextGameMessage = 0;
   uint8_t lostMode = 0, migrationAnswered = 0;
+  uint64_t refusedSince = 0;  // migration: when a datagram from this address first had a wrong key
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
@@ -104,8 +105,11 @@ class TGameHost : public net::TSockThread {
   int32_t ConfirmedCount();
   // Players that have answered at all.
   int32_t AnsweredCount();
-  // Players expected to answer (present and not the vanished host).
+  // Players expected to answer (present and not the vanished host; not one heard for long only
+  // with a wrong key, which cannot answer this host).
   int32_t Electorate();
+  // Whether the player at `index` has answered this migration host.
+  bool Answered(int32_t index);
 
   // Settings kept for the lobby (the lobby screens change them through lobby commands).
   std::string map;
@@ -148,6 +152,7 @@ class TGameHost : public net::TSockThread {
   void CopySideValues(TClientInfo& from);
   int32_t FindClient(const TSockAddr& a, uint32_t key);
   bool AddressHoldsPlayer(const TSockAddr& a) const;
+  void NoteRefusedKey(const TSockAddr& from);
 
   TGameIdentity identity_;
   std::recursive_mutex lock_;

@@ -516,6 +516,20 @@ bool TPeerKeys::Read(const uint8_t* p, size_t n) {
   return rd.Done();
 }
 
+void WriteClosingKey(PacketRecord& r, uint32_t key) {
+  uint8_t bytes[kConnectionKeySize];
+  for (size_t i = 0; i < kConnectionKeySize; ++i) bytes[i] = static_cast<uint8_t>(key >> (8 * i));
+  NetPacketWrite(r, bytes, sizeof bytes);
+}
+
+bool TakeClosingKey(const uint8_t* p, size_t& n, uint32_t& key) {
+  if (n < kConnectionKeySize) return false;
+  n -= kConnectionKeySize;
+  key = 0;
+  for (size_t i = 0; i < kConnectionKeySize; ++i) key |= static_cast<uint32_t>(p[n + i]) << (8 * i);
+  return true;
+}
+
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value) {
   TPayloadWriter w(r, type);
   w.U8(value);

@@ -7,7 +7,10 @@
 //   names query and status query) with its 4-byte connection key, which the host checks beside
 //   the sender's address;
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
-//   password field holds the keyed hash of the challenge; the password itself never travels.
+//   password field holds the keyed hash of the challenge; the password itself never travels;
+// - the game's first host gives every player the peer keys it shares with each other player
+//   (type 40); a player closes the datagrams between players (the host lost, 32; a migration
+//   host's offer, 28, and the answer to it, 27) with the key shared by the two.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -300,12 +303,20 @@ struct TAvatars {  // 36
 
 // The keys a player closes its datagrams to each other player's migration host with (40): sent
 // by the game's first host to each player alone when the game starts; key i is shared by this
-// player and player i only, so no player can speak for another to a new host.
+// player and player i only, so no player can speak for another to a new host. The same key closes
+// what the two tell each other: the host lost (32) and a migration host's offer (28).
 struct TPeerKeys {
   std::array<uint32_t, kMaxPlayers> keys{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
+
+// The 4-byte key a datagram closes with, after its payload: the connection key of a datagram to
+// the host, the peer key of one between two players.
+void WriteClosingKey(PacketRecord& r, uint32_t key);
+// Takes the closing key off the end of the payload `n` bytes long (n then counts the payload
+// before it); false when the payload is too short to hold one.
+bool TakeClosingKey(const uint8_t* p, size_t& n, uint32_t& key);
 
 // One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14).
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value);

@@ -21,6 +21,8 @@ constexpr uint64_t kElectionSettleMs = 2000;
 constexpr uint64_t kCandidateForgetMs = 3000;
 constexpr size_t kHistoryTicks = 2000;
 constexpr int32_t kOwnHostJoinAttempts = 50;
+constexpr uint64_t kPeerKeysWaitMs = 5000;
+constexpr uint64_t kServerLostResendMs = 500;
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -99,9 +101,7 @@ void TMultiSession::Send(const TSockAddr& to, PacketRecord& r) {
 
 void TMultiSession::SendToServer(PacketRecord& r) {
   // Every datagram to the host ends with the connection key.
-  uint8_t key[kConnectionKeySize];
-  for (size_t i = 0; i < kConnectionKeySize; ++i) key[i] = static_cast<uint8_t>(key_ >> (8 * i));
-  NetPacketWrite(r, key, sizeof key);
+  WriteClosingKey(r, key_);
   Send(serverAddress_, r);
 }
 
@@ -116,7 +116,10 @@ void TMultiSession::SendClientState() {
   s.playersVersion = appliedPlayers_;
   s.settingsVersion = appliedSettings_;
   s.confirmedVersion = confirmedPlayers_;
-  s.loaded = loaded_;
+  // The loading is reported done once the keys for a later migration have come (or have been
+  // waited for long enough), so that the game starts only when every player can take part in
+  // one: a player without them could not answer the new host, which would wait for it.
+  s.loaded = loaded_ && (peerKeysHeld_ || Now() - loadedAt_ > kPeerKeysWaitMs);
   s.teamChoiceDone = teamChoiceDone_;
   s.lostMode = lostMode_;
   s.queueLength = static_cast<int32_t>(commands_.size());
@@ -333,6 +336,7 @@ void TMultiSession::ClearQueues() {
   cmds_.clear();
   gameOrders_.clear();
   peerKeys_ = {};
+  peerKeysHeld_ = false;
 }
 
 void TMultiSession::SetConnected(bool on) {
@@ -494,7 +498,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint8_t type = r.Type();
   const uint8_t* p = r.Payload();
-  const size_t n = static_cast<size_t>(r.Length());
+  size_t n = static_cast<size_t>(r.Length());
   const uint64_t now = Now();
   switch (type) {
     case mtDiscoveryReply: {
@@ -548,7 +552,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
   if (!connected_) return;
   if (lostMode_) return HandleLostMode(from, type, p, n);
   if (type == mtServerLost) {
-    if (n != 0 || !IsPeerAddress(from)) return;
+    if (!FromPeerWithItsKey(from, p, n) || n != 0) return;
     EnterLostMode(false);
     BroadcastAbort();
     return;
@@ -668,7 +672,9 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       return;
     case mtPeerKeys: {
       TPeerKeys k;
-      if (k.Read(p, n)) peerKeys_ = k.keys;
+      if (!k.Read(p, n)) return;
+      peerKeys_ = k.keys;
+      peerKeysHeld_ = true;
       return;
     }
     case mtPauseState: {
@@ -730,6 +736,7 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
 
 void TMultiSession::SetLoaded() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!loaded_) loadedAt_ = Now();
   loaded_ = true;
   nextStateReport_ = 0;
 }
@@ -876,7 +883,9 @@ void TMultiSession::ClientTick() {
     return;
   }
   if (lostMode_) return Election();
-  if (now >= nextStateReport_) SendClientState();
+  // While the peer keys have not come the state goes out every tick: the host answers each
+  // report with them.
+  if (now >= nextStateReport_ || (loaded_ && !peerKeysHeld_)) SendClientState();
   for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
     TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};
     PacketRecord r;
@@ -923,13 +932,27 @@ void TMultiSession::BroadcastAbort() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   // This player gives the host up as well (its own datagram would not count as a peer's).
   if (connected_ && !lostMode_) EnterLostMode(false);
-  for (int32_t i = 0; i < info_.playerCount; ++i) {
-    const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(i)];
-    if (i == info_.myIndex || p.computer || p.peerAddress.IsNone()) continue;
-    PacketRecord r;
-    WriteEmptyMessage(r, mtServerLost);
-    Send(p.peerAddress, r);
-  }
+  for (int32_t i = 0; i < info_.playerCount; ++i) SendServerLost(i);
+  lastServerLostSent_ = Now();
+}
+
+void TMultiSession::SendServerLost(int32_t player) {
+  const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
+  if (player == info_.myIndex || p.computer || p.peerAddress.IsNone()) return;
+  PacketRecord r;
+  WriteEmptyMessage(r, mtServerLost);
+  // Closed with the key the two players share, so that nobody else can start a migration.
+  if (peerKeysHeld_) WriteClosingKey(r, peerKeys_[static_cast<size_t>(player)]);
+  Send(p.peerAddress, r);
+}
+
+bool TMultiSession::FromPeerWithItsKey(const TSockAddr& from, const uint8_t* p, size_t& n) {
+  int32_t player = -1;
+  if (!IsPeerAddress(from, &player)) return false;
+  // A player whose first host gave it no keys can only go by the address.
+  if (!peerKeysHeld_) return true;
+  uint32_t key = 0;
+  return TakeClosingKey(p, n, key) && key == peerKeys_[static_cast<size_t>(player)];
 }
 
 void TMultiSession::EnterLostMode(bool orderly) {
@@ -995,13 +1018,17 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
   switch (type) {
     case mtMigrationOffer: {
       TMigrationOffer o;
-      if (!o.Read(p, n) || o.host >= info_.playerCount || o.host == serverIndex_) return;
-      // An offer is taken only from the machine of the player it names.
+      uint32_t offerKey = 0;
+      if (!TakeClosingKey(p, n, offerKey) || !o.Read(p, n) || o.host >= info_.playerCount || o.host == serverIndex_)
+        return;
+      // An offer is taken only from the machine of the player it names, closed with the key
+      // this player shares with that one.
       const TMultiPlayerInfo& named = info_.players[static_cast<size_t>(o.host)];
       const bool own = o.host == info_.myIndex && host_ && from == host_->LocalAddress();
       if (!own && (named.computer || !named.present || named.peerAddress.Ipv4Bytes() != from.Ipv4Bytes() ||
                    !net::IsIpv4Address(from)))
         return;
+      if (peerKeysHeld_ && offerKey != peerKeys_[static_cast<size_t>(o.host)]) return;
       TCandidate& c = candidates_[static_cast<size_t>(o.host)];
       c.heard = true;
       c.confirmed = o.confirmed;
@@ -1035,8 +1062,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
         host_->SetState(hsClosing);
         host_.reset();
       }
-      lostMode_ = false;
-      lastServerDatagram_ = Now();
+      SwitchedToNewHost();
       if (type == mtTickData) HandleTickData(p, n);
       return;
     }
@@ -1054,6 +1080,14 @@ uint32_t TMultiSession::MigrationKey(int32_t candidate) const {
 
 void TMultiSession::Election() {
   const uint64_t now = Now();
+  // The host's loss is told again to every player not yet heard in the election (neither its
+  // offer came nor its answer to this player's candidate), until it is.
+  if (now - lastServerLostSent_ >= kServerLostResendMs) {
+    lastServerLostSent_ = now;
+    for (int32_t i = 0; i < info_.playerCount; ++i)
+      if (i != serverIndex_ && !candidates_[static_cast<size_t>(i)].heard && !(host_ && host_->Answered(i)))
+        SendServerLost(i);
+  }
   const int32_t best = ChooseCandidate(candidates_, info_.playerCount, now, kCandidateForgetMs);
   if (best != bestCandidate_) {
     bestCandidate_ = best;
@@ -1069,8 +1103,16 @@ void TMultiSession::Election() {
   serverAddress_ = candidates_[static_cast<size_t>(best)].address;
   serverIndex_ = best;
   key_ = MigrationKey(best);
+  SwitchedToNewHost();
+}
+
+void TMultiSession::SwitchedToNewHost() {
   lostMode_ = false;
-  lastServerDatagram_ = now;
+  lastServerDatagram_ = Now();
+  // The wait was for the old host: the new one tells its own silent players. A player still
+  // waiting here would never run the ticks it holds, and a new host waits for a lagging one.
+  waitingForSilent_ = false;
+  for (auto& x : info_.players) x.noResponse = 0;
 }
 
 // ---- pumped mode -------------------------------------------------------------------------------

@@ -234,6 +234,8 @@ class TMultiSession {
   void StartMigrationHost(bool orderly);
   void ClientTick();
   void Election();
+  // Lost mode ends: the player is connected to the new host (its own or the one it chose).
+  void SwitchedToNewHost();
   void SendOwnCommands();
   bool IsPeerAddress(const TSockAddr& from, int32_t* player = nullptr);
   bool StartServer(bool migration);
@@ -287,6 +289,12 @@ class TMultiSession {
   bool migrationHostStarted_ = false;
   // The keys this player shares with each other player's migration host (from the first host).
   std::array<uint32_t, kMaxPlayers> peerKeys_{};
+  bool peerKeysHeld_ = false;
+  uint64_t loadedAt_ = 0, lastServerLostSent_ = 0;
+  void SendServerLost(int32_t player);
+  // Whether a datagram between players comes from a player's address closed with the key this
+  // player shares with it (the key is taken off the payload's size `n`).
+  bool FromPeerWithItsKey(const TSockAddr& from, const uint8_t* p, size_t& n);
   uint32_t MigrationKey(int32_t candidate) const;
 };
 

@@ -27,6 +27,34 @@ struct TVirtualPeer {
   std::vector<uint64_t> orderDelays;
   bool crashed = false;
   std::string error;
+  // A slow machine runs a tick at most every this many virtual milliseconds (0: up to four a step).
+  uint32_t msPerTick = 0;
+  uint64_t nextTickAt = 0;
+};
+
+// Loses what the test's filter picks of the datagrams a transport receives (a fault on the way
+// to one machine alone).
+class TFilteredTransport : public net::ITransport {
+ public:
+  using TFilter = std::function<bool(const TSockAddr& from, const uint8_t* data, size_t size)>;
+  TFilteredTransport(std::unique_ptr<net::ITransport> inner, TFilter lose)
+      : inner_(std::move(inner)), lose_(std::move(lose)) {}
+  bool Open(uint16_t port) override { return inner_->Open(port); }
+  void Close() override { inner_->Close(); }
+  TSockAddr LocalAddress() const override { return inner_->LocalAddress(); }
+  bool Send(const TSockAddr& to, const void* data, size_t size) override { return inner_->Send(to, data, size); }
+  int Receive(TSockAddr& from, void* buffer, size_t capacity) override {
+    for (;;) {
+      const int n = inner_->Receive(from, buffer, capacity);
+      if (n < 0 || !lose_(from, static_cast<const uint8_t*>(buffer), static_cast<size_t>(n))) return n;
+    }
+  }
+  net::TWaitResult Wait(int timeoutMs) override { return inner_->Wait(timeoutMs); }
+  void Wake() override { inner_->Wake(); }
+
+ private:
+  std::unique_ptr<net::ITransport> inner_;
+  TFilter lose_;
 };
 
 class TVirtualGame {
@@ -52,6 +80,8 @@ class TVirtualGame {
   // The peer that waits longest for a silent host tells everybody the host is lost (the waiting
   // form's choice).
   bool abortSilentHost = true;
+  // When set, a datagram of the type that peer `peer` receives is lost when this says so.
+  std::function<bool(int32_t peer, uint8_t type)> loseReceived;
 
  private:
   void PlayPeer(TVirtualPeer& p);
@@ -72,10 +102,15 @@ inline TVirtualGame::TVirtualGame(int32_t peers, net::TNetFaults faults, const s
     c.password = password;
     c.clock = &clock_;
     c.pumped = true;
-    c.makeTransport = [this] {
+    c.makeTransport = [this, i]() -> std::unique_ptr<net::ITransport> {
       net::TNetFaults f = faults_;
       f.seed = nextSeed_++;
-      return std::make_unique<net::TFaultyTransport>(net_.MakeTransport(), f, &clock_);
+      auto faulty = std::make_unique<net::TFaultyTransport>(net_.MakeTransport(), f, &clock_);
+      return std::make_unique<TFilteredTransport>(std::move(faulty), [this, i](const TSockAddr&, const uint8_t* data,
+                                                                               size_t size) {
+        PacketRecord r;
+        return loseReceived && NetPacketReceive(r, data, size) && loseReceived(i, r.Type());
+      });
     };
     TVirtualPeer p;
     p.session = std::make_unique<TMultiSession>(c);
@@ -145,6 +180,7 @@ inline void TVirtualGame::PlayPeer(TVirtualPeer& p) {
     if (info.players[static_cast<size_t>(s.ServerIndex())].noResponse && &p == &peers_.back()) s.BroadcastAbort();
   }
   for (int k = 0; k < 4; ++k) {
+    if (p.msPerTick && clock_.NowMs() < p.nextTickAt) return;
     const auto [first, last] = p.orders.equal_range(p.tick);
     for (auto it = first; it != last; ++it) {
       s.QueueCommand(it->second);
@@ -167,6 +203,7 @@ inline void TVirtualGame::PlayPeer(TVirtualPeer& p) {
     }
     if (p.tick % 20 == 0) p.checks[p.tick] = p.check;
     p.tick += 1;
+    p.nextTickAt = clock_.NowMs() + p.msPerTick;
   }
 }
 

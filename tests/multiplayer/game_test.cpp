@@ -105,11 +105,7 @@ TEST(MultiplayerGame, OrdersOfTheGameItselfAreNeverSent) {
 PacketRecord Sealed(const std::function<void(PacketRecord&)>& write, uint32_t key = 0) {
   PacketRecord r;
   write(r);
-  if (key) {
-    uint8_t k[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
-                    static_cast<uint8_t>(key >> 24)};
-    NetPacketWrite(r, k, 4);
-  }
+  if (key) WriteClosingKey(r, key);
   NetPacketSeal(r);
   return r;
 }
@@ -197,6 +193,28 @@ TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
 
 // Chat and pause are game messages, repeated until the host has them: over a lossy network every
 // player sees the chat line once, and a pause holds every game until the unpause.
+// A player lags far behind when another falls silent for a while; the host's word that nobody is
+// silent any more is lost on its way to the lagging one. The host, which waits for it to catch
+// up, tells it again until it runs its ticks.
+TEST(MultiplayerGame, ALaggingPlayerThatMissedTheAllClearCatchesUp) {
+  TVirtualGame g(3);
+  for (int32_t i = 0; i < 3; ++i) g.Peer(i).msPerTick = 400;
+  int32_t toLose = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) { return peer == 2 && type == mtPhaseFlags && toLose > 0 && toLose--; };
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.StepUntil([&] { return g.Peer(2).session->QueueLength() >= 60; }, 120000));
+  g.Peer(1).crashed = true;  // the machine stops for a while
+  g.StepUntil([] { return false; }, 3500);
+  ASSERT_TRUE(g.Peer(2).session->WaitingForSilentPlayer());
+  toLose = 3;
+  g.Peer(1).crashed = false;
+  const int32_t goal = g.Peer(2).session->LastTickReceived() + 20;
+  ASSERT_TRUE(g.RunUntil(goal, 600000)) << "player 2 stopped at tick " << g.Peer(2).tick;
+  EXPECT_EQ(toLose, 0);
+  const int32_t at = goal / 20 * 20;
+  EXPECT_EQ(g.Peer(0).checks.at(at), g.Peer(2).checks.at(at));
+}
+
 TEST(MultiplayerGame, ChatAndPauseReachEveryPlayerOnce) {
   TVirtualGame g(3, Lossy());
   ASSERT_TRUE(g.StartGame());

@@ -1,7 +1,8 @@
 // A hostile player or stranger on the network: datagrams made by the test itself reach the host
 // and the players, with another player's orders hidden in a command text, a player's address and
-// a wrong key, a migration answer that claims millions of messages, a replayed join. None of them
-// changes whose orders run, drops a player or costs memory.
+// a wrong key, a migration answer that claims millions of messages, a host's loss or a migration
+// offer told by a stranger, a wrong password, a replayed join. None of them changes whose orders
+// run, drops a player, moves the game to another host or costs memory.
 #include "engine/multiplayer/MHost.h"
 #include "tests/multiplayer/VirtualGame.h"
 
@@ -18,9 +19,7 @@ const TSockAddr kGameHost = TSockAddr::Ipv4(127, 0, 0, 1, net::kGamePort);
 PacketRecord WithKey(const std::function<void(PacketRecord&)>& write, uint32_t key) {
   PacketRecord r;
   write(r);
-  const uint8_t k[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
-                        static_cast<uint8_t>(key >> 24)};
-  NetPacketWrite(r, k, 4);
+  WriteClosingKey(r, key);
   NetPacketSeal(r);
   return r;
 }
@@ -218,20 +217,33 @@ TEST(MultiplayerHostile, AStrangersMigrationAnswerLeavesTheElectionToThePlayers)
   EXPECT_LT(ResidentBytes(), before + (64u << 20));
 }
 
+// A migration host of two players pumped on a test clock: its own (key 5) and one made by hand
+// (key 6), which answers from its own transport.
+struct THandMigration {
+  TTestClock clock{1000};
+  net::TVirtualNet net;
+  TGameHost host{net.MakeTransport(), 150, &clock, TGameIdentity()};
+  std::unique_ptr<net::ITransport> player = net.MakeTransport();
+
+  THandMigration() {
+    EXPECT_TRUE(host.Open(0));
+    EXPECT_TRUE(player->Open(0));
+    std::vector<TGameHost::TMigrationPlayer> players(2);
+    players[0].present = players[1].present = true;
+    players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
+    players[1].address = player->LocalAddress();
+    host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  }
+};
+
 // The migration host itself: a wrong key from a player's address is no answer of that player's,
 // and the player's answer that claims millions of server messages costs no memory.
 TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFloodOfMessages) {
-  TTestClock clock(1000);
-  net::TVirtualNet net;
-  TGameHost host(net.MakeTransport(), 150, &clock, TGameIdentity());
-  ASSERT_TRUE(host.Open(0));
-  auto player = net.MakeTransport();
-  ASSERT_TRUE(player->Open(0));
-  std::vector<TGameHost::TMigrationPlayer> players(2);
-  players[0].present = players[1].present = true;
-  players[0].address = TSockAddr::Ipv4(127, 0, 0, 1, 9);
-  players[1].address = player->LocalAddress();
-  host.FillMigration(0, {{}}, 1, players, 0, -1, false, {5, 6});
+  THandMigration m;
+  TTestClock& clock = m.clock;
+  net::TVirtualNet& net = m.net;
+  TGameHost& host = m.host;
+  auto& player = m.player;
   // From the player's address, with a key that is not the one the first host gave it: not its.
   const PacketRecord spoofed = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 5, 1}.Write(r); }, 0xBAD);
   net.Inject(player->LocalAddress(), host.LocalAddress(), spoofed.Bytes, SizeOf(spoofed));
@@ -261,45 +273,190 @@ TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFloodOfMessa
   EXPECT_TRUE(told);
 }
 
+// Sends a join to the hand-made host: the answer's code (21 for a challenge) and the challenge.
+std::pair<int, std::array<uint8_t, kChallengeSize>> AskToJoin(THandGame& g, net::ITransport& t, const TJoin& j) {
+  PacketRecord r;
+  j.Write(r);
+  NetPacketSeal(r);
+  t.Send(g.Address(), r.Bytes, SizeOf(r));
+  g.Pump(1);
+  uint8_t buffer[700];
+  TSockAddr from;
+  PacketRecord in;
+  std::array<uint8_t, kChallengeSize> nonce{};
+  int code = -1;
+  for (int n; (n = t.Receive(from, buffer, sizeof buffer)) >= 0;) {
+    if (!NetPacketReceive(in, buffer, static_cast<size_t>(n))) continue;
+    TJoinChallenge ch;
+    TJoinResult jr;
+    if (in.Type() == mtJoinChallenge && ch.Read(in.Payload(), static_cast<size_t>(in.Length())))
+      nonce = ch.nonce, code = 21;
+    if (in.Type() == mtJoinResult && jr.Read(in.Payload(), static_cast<size_t>(in.Length()))) code = jr.code;
+  }
+  return {code, nonce};
+}
+
+// A stranger who knows the players' addresses tells a player the host is lost, from another
+// player's address, with no key or a wrong one: nobody leaves the host, the game goes on.
+TEST(MultiplayerHostile, ASpoofedServerLostStartsNoMigration) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  const TSockAddr victim = g.Peer(1).session->ClientAddress();
+  const TSockAddr other = g.Peer(2).session->ClientAddress();
+  const PacketRecord bare = [] {
+    PacketRecord r;
+    WriteEmptyMessage(r, mtServerLost);
+    NetPacketSeal(r);
+    return r;
+  }();
+  const PacketRecord keyed = WithKey([](PacketRecord& r) { WriteEmptyMessage(r, mtServerLost); }, 0xBAD);
+  for (const PacketRecord* r : {&bare, &keyed}) g.Net().Inject(other, victim, r->Bytes, SizeOf(*r));
+  g.Step();
+  EXPECT_FALSE(g.Peer(1).session->LostMode());
+  ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+  EXPECT_EQ(g.Peer(1).session->ServerIndex(), 0);
+  EXPECT_EQ(g.Peer(0).checks.at(200), g.Peer(2).checks.at(200));
+}
+
+// In a migration a stranger offers itself as a player's new host, with more ticks than anybody
+// and a wrong key: the players answer it nothing and agree on one of them.
+TEST(MultiplayerHostile, ASpoofedMigrationOfferIsNotAnswered) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(100, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  auto stranger = g.Stranger();
+  ASSERT_TRUE(stranger->Open(0));
+  const PacketRecord offer = WithKey([](PacketRecord& r) { TMigrationOffer{2, 2, 1000000}.Write(r); }, 0xBAD);
+  uint64_t next = 0;
+  size_t answers = 0;
+  const bool agreed = g.StepUntil(
+      [&] {
+        if (g.NowMs() >= next) {
+          next = g.NowMs() + 100;
+          for (int32_t i = 1; i < 3; ++i)
+            stranger->Send(g.Peer(i).session->ClientAddress(), offer.Bytes, SizeOf(offer));
+        }
+        uint8_t buffer[700];
+        TSockAddr from;
+        PacketRecord in;
+        for (int n; (n = stranger->Receive(from, buffer, sizeof buffer)) >= 0;)
+          if (NetPacketReceive(in, buffer, static_cast<size_t>(n)) && in.Type() == mtMigrationAnswer) answers += 1;
+        return g.Peer(1).tick > 300 && g.Peer(2).tick > 300;
+      },
+      120000);
+  ASSERT_TRUE(agreed) << "the players did not agree on a new host";
+  EXPECT_EQ(answers, 0u) << "a player answered the stranger's offer";
+  EXPECT_NE(g.Peer(1).session->ServerAddress(), stranger->LocalAddress());
+  EXPECT_EQ(g.Peer(1).session->ServerIndex(), g.Peer(2).session->ServerIndex());
+  EXPECT_EQ(g.Peer(1).checks.at(300), g.Peer(2).checks.at(300));
+}
+
+// A migration host's player that is heard only with a key that is not the one they share (its
+// keys never came) is not waited for for ever; its first answer with the right key counts again.
+TEST(MultiplayerHostile, AMigrationHostStopsWaitingForAPlayerWithAWrongKey) {
+  THandMigration m;
+  TTestClock& clock = m.clock;
+  TGameHost& host = m.host;
+  auto& player = m.player;
+  const PacketRecord wrong = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 0, 0}.Write(r); }, 0xBAD);
+  EXPECT_EQ(host.Electorate(), 2);
+  for (int i = 0; i < 80; ++i) {
+    player->Send(host.LocalAddress(), wrong.Bytes, SizeOf(wrong));
+    clock.Advance(150);
+    host.Pump();
+  }
+  EXPECT_EQ(host.AnsweredCount(), 0);
+  EXPECT_EQ(host.Electorate(), 1) << "the player heard only with a wrong key is still waited for";
+  const PacketRecord right = WithKey([](PacketRecord& r) { TMigrationAnswer{0, 0, 0, 0}.Write(r); }, 6);
+  player->Send(host.LocalAddress(), right.Bytes, SizeOf(right));
+  host.Pump();
+  EXPECT_EQ(host.Electorate(), 2);
+  EXPECT_EQ(host.ConfirmedCount(), 1);
+  // Its offers close with the key the two share.
+  uint8_t buffer[700];
+  TSockAddr from;
+  size_t offers = 0;
+  for (int n; (n = player->Receive(from, buffer, sizeof buffer)) >= 0;) {
+    PacketRecord in;
+    if (!NetPacketReceive(in, buffer, static_cast<size_t>(n)) || in.Type() != mtMigrationOffer) continue;
+    size_t size = static_cast<size_t>(in.Length());
+    uint32_t key = 0;
+    TMigrationOffer o;
+    ASSERT_TRUE(TakeClosingKey(in.Payload(), size, key));
+    EXPECT_EQ(key, 6u);
+    EXPECT_TRUE(o.Read(in.Payload(), size));
+    offers += 1;
+  }
+  EXPECT_GT(offers, 0u);
+}
+
+// A game with the password "open sesame" and one player, and a joiner that has asked to join and
+// holds its challenge.
+struct TPasswordJoin {
+  THandGame g;
+  std::unique_ptr<net::ITransport> joiner;
+  TJoin join;
+  std::array<uint8_t, kChallengeSize> nonce{};
+
+  TPasswordJoin(const std::string& name, uint32_t key) {
+    g.host.password = "open sesame";
+    g.Join(1);
+    joiner = g.net.MakeTransport();
+    EXPECT_TRUE(joiner->Open(0));
+    join.name = name;
+    join.key = key;
+    const auto [code, challenge] = AskToJoin(g, *joiner, join);
+    EXPECT_EQ(code, 21);
+    nonce = challenge;
+  }
+};
+
+// A wrong password is refused, and each challenge takes one guess only: a second proof for the
+// same challenge, even the right one, gets a new challenge instead of a place in the game.
+TEST(MultiplayerHostile, AWrongPasswordIsRefusedAndUsesItsChallengeUp) {
+  TPasswordJoin p("Guesser", 777);
+  THandGame& g = p.g;
+  net::ITransport* joiner = p.joiner.get();
+  TJoin& j = p.join;
+  const auto nonce = p.nonce;
+  j.proof = PasswordProof("open sesame?", nonce, j.name, j.key);
+  EXPECT_EQ(AskToJoin(g, *joiner, j).first, jrPassword);
+  EXPECT_EQ(g.host.ClientCount(), 1);
+  j.proof = PasswordProof("open sesame", nonce, j.name, j.key);
+  const auto [again, fresh] = AskToJoin(g, *joiner, j);
+  EXPECT_EQ(again, 21) << "the used challenge took a second guess";
+  EXPECT_NE(fresh, nonce);
+  j.proof = PasswordProof("open sesame", fresh, j.name, j.key);
+  EXPECT_EQ(AskToJoin(g, *joiner, j).first, jrAccepted);
+  EXPECT_EQ(g.host.ClientCount(), 2);
+}
+
 // A join overheard on the network and sent again from another address (or again later from the
 // same one) proves nothing: its challenge was used up.
 TEST(MultiplayerHostile, AReplayedPasswordProofIsRefused) {
-  THandGame g;
-  g.host.password = "open sesame";
-  g.Join(1);
-  auto joiner = g.net.MakeTransport();
-  ASSERT_TRUE(joiner->Open(0));
-  auto ask = [&](net::ITransport& t, const TJoin& j) {
-    PacketRecord r;
-    j.Write(r);
-    NetPacketSeal(r);
-    t.Send(g.Address(), r.Bytes, SizeOf(r));
-    g.Pump(1);
-    uint8_t buffer[700];
-    TSockAddr from;
-    PacketRecord in;
-    std::array<uint8_t, kChallengeSize> nonce{};
-    int code = -1;
-    for (int n; (n = t.Receive(from, buffer, sizeof buffer)) >= 0;) {
-      if (!NetPacketReceive(in, buffer, static_cast<size_t>(n))) continue;
-      TJoinChallenge ch;
-      TJoinResult jr;
-      if (in.Type() == mtJoinChallenge && ch.Read(in.Payload(), static_cast<size_t>(in.Length()))) nonce = ch.nonce, code = 21;
-      if (in.Type() == mtJoinResult && jr.Read(in.Payload(), static_cast<size_t>(in.Length()))) code = jr.code;
-    }
-    return std::make_pair(code, nonce);
-  };
-  TJoin j;
-  j.name = "Joiner";
-  j.key = 4242;
-  const auto [first, nonce] = ask(*joiner, j);
-  ASSERT_EQ(first, 21);
+  TPasswordJoin p("Joiner", 4242);
+  THandGame& g = p.g;
+  net::ITransport* joiner = p.joiner.get();
+  TJoin& j = p.join;
+  const auto nonce = p.nonce;
   j.proof = PasswordProof("open sesame", nonce, j.name, j.key);
-  EXPECT_EQ(ask(*joiner, j).first, jrAccepted);
+  EXPECT_EQ(AskToJoin(g, *joiner, j).first, jrAccepted);
   auto thief = g.net.MakeTransport();
   ASSERT_TRUE(thief->Open(0));
-  EXPECT_EQ(ask(*thief, j).first, 21) << "another address gets a challenge of its own";
-  EXPECT_EQ(ask(*thief, j).first, jrPassword) << "and the old proof does not answer it";
+  EXPECT_EQ(AskToJoin(g, *thief, j).first, 21) << "another address gets a challenge of its own";
+  EXPECT_EQ(AskToJoin(g, *thief, j).first, jrPassword) << "and the old proof does not answer it";
+  EXPECT_EQ(g.host.ClientCount(), 2);
+  // The player leaves; the same join sent again later from its address gets a new challenge.
+  const PacketRecord leave = WithKey([](PacketRecord& r) { WriteEmptyMessage(r, mtLeave); }, j.key);
+  joiner->Send(g.Address(), leave.Bytes, SizeOf(leave));
+  g.Pump(1);
+  ASSERT_EQ(g.host.ClientCount(), 1);
+  EXPECT_EQ(AskToJoin(g, *joiner, j).first, 21) << "the replayed proof let the player in again";
+  EXPECT_EQ(g.host.ClientCount(), 1);
 }
 
 }  // namespace

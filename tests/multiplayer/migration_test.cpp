@@ -43,6 +43,56 @@ TEST(MultiplayerMigration, AMigrationHostKeepsEveryCommandOfItsTicks) {
   EXPECT_EQ(g.Peer(1).checks.at(400), g.Peer(2).checks.at(400));
 }
 
+// The peer keys of one player are lost again and again on their way: the game starts only once
+// they came, so the player can answer the new host when the old one vanishes right at the start.
+TEST(MultiplayerMigration, APlayerWhoseKeysWereLostAtFirstStillAnswersTheNewHost) {
+  TVirtualGame g(3);
+  int32_t lost = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) { return peer == 2 && type == mtPeerKeys && lost++ < 6; };
+  ASSERT_TRUE(g.StartGame());
+  EXPECT_GT(lost, 6) << "the keys came to player 2 before the game started";
+  ASSERT_TRUE(g.RunUntil(20, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  ASSERT_TRUE(g.RunUntil(300, 120000)) << "the players did not agree on a new host";
+  EXPECT_TRUE(g.Peer(1).session->Connected());
+  EXPECT_TRUE(g.Peer(2).session->Connected());
+  EXPECT_EQ(g.Peer(1).checks.at(300), g.Peer(2).checks.at(300));
+}
+
+// The host's loss told once and lost on its way: it is told again until the other player takes
+// part in the election.
+TEST(MultiplayerMigration, TheHostsLossIsToldAgainUntilThePlayerIsHeard) {
+  TVirtualGame g(3);
+  int32_t lost = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) { return peer == 1 && type == mtServerLost && lost++ < 3; };
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(60, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  // Only player 2 gives the host up (its waiting form); player 1 waits on.
+  ASSERT_TRUE(g.RunUntil(300, 120000)) << "the players did not agree on a new host";
+  EXPECT_GE(lost, 3);
+  EXPECT_EQ(g.Peer(1).checks.at(300), g.Peer(2).checks.at(300));
+}
+
+// Slow machines hold many ticks still to run when the host vanishes: the new host waits for its
+// own player to catch up, and that player, which waited for the silent old host, runs them.
+TEST(MultiplayerMigration, ANewHostWhosePlayerLagsBehindStillPlaysOn) {
+  TVirtualGame g(3);
+  for (int32_t i = 0; i < 3; ++i) g.Peer(i).msPerTick = 400;
+  ASSERT_TRUE(g.StartGame());
+  const auto lagging = [&] { return g.Peer(1).session->QueueLength() >= 70 && g.Peer(2).session->QueueLength() >= 70; };
+  ASSERT_TRUE(g.StepUntil(lagging, 120000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  const int32_t goal = std::max(g.Peer(1).session->LastTickReceived(), g.Peer(2).session->LastTickReceived()) + 40;
+  ASSERT_TRUE(g.RunUntil(goal, 600000)) << "the game stopped after the migration at ticks " << g.Peer(1).tick << " and "
+                                        << g.Peer(2).tick;
+  const int32_t at = goal / 20 * 20;
+  EXPECT_EQ(g.Peer(1).checks.at(at), g.Peer(2).checks.at(at));
+}
+
 TEST(MultiplayerMigration, TheCandidateWithMostTicksWinsTheLowestIndexOnATie) {
   using TC = TMultiSession::TCandidate;
   std::array<TC, kMaxPlayers> c{};
