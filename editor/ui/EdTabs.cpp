@@ -1017,10 +1017,10 @@ void BuildUnitListPage(QWidget* page) {
     if (Tabs().view.redraw) Tabs().view.redraw();
   });
   guarded(delAll, [] {
-    if (QWidget* w = Tabs().main->Form("TFRemoveUnits")) {
-      if (auto* d = qobject_cast<QDialog*>(w)) Tabs().main->ShowModal(*d);
-    }
+    // The remove-units dialog of the Modify menu.
+    if (Tabs().main->HasHandler("IRemoveUnitsClick")) Tabs().main->RunHandler("IRemoveUnitsClick");
     FillUnitList();
+    if (Tabs().view.redraw) Tabs().view.redraw();
   });
   guarded(zap, [] {
     if (QMessageBox::question(Tabs().main, "Question", "Really zap all?", QMessageBox::Yes | QMessageBox::No,

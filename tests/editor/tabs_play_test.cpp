@@ -39,6 +39,8 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
       "set PCVlastnosti Vehicle\nhex 32 47 shift\nshot vehicle_page.png PageControl\n"
       "set PCVlastnosti Building\nhex 26 50 shift\ntree refused.txt\nhex 28 30 shift\nshot building_page.png PageControl\n"
       "set PageControl Unit List\nshot unitlist_page.png PageControl\n"
+      // Remove all asks with the remove-units dialog; cancelled, it removes nothing.
+      "click BtnDelAll\nwait 100\ntree removeall.txt\nanswer Cancel\nwait 100\n"
       // Write asks before it replaces a file, and writes a new one.
       "click ButWri\nanswer " + old + "\nanswer No\nwait 100\n"
       "click ButWri\nanswer " + list + "\nwait 100\n"
@@ -54,6 +56,7 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
     sfs::copy_file(dir_ / name, kept / name, sfs::copy_options::overwrite_existing);
   }
   EXPECT_EQ(Read("old.txt"), "kept");
+  EXPECT_NE(Read("removeall.txt").find("FRemoveUnits"), std::string::npos);
   // The unit list holds the three new units at their hexes.
   const std::string units = Read("units.txt");
   EXPECT_NE(units.find("OK    30    44 human"), std::string::npos) << units;
