@@ -6,6 +6,7 @@
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdUndo.h"
+#include "editor/main/EdUnitTab.h"
 #include "editor/main/EdWorld.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
@@ -88,6 +89,8 @@ void DestroyUnitInEditor(pjednotka unit) {
   TEditorUnitRefs& refs = EditorUnitRefs();
   if (refs.marked == unit) refs.marked = nullptr;
   if (refs.edited == unit) refs.edited = nullptr;
+  // The Units page's Modify must not act on a unit already gone.
+  if (unit->id != 0 && UnitEdit().editedId == unit->id) CancelUnitEdit();
   ForgetClipboardUnit(unit);
   destroy_unit(unit, false, true);
 }

@@ -12,6 +12,7 @@
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdMapOps.h"
+#include "editor/main/EdUnitTab.h"
 #include "editor/main/EdMapView.h"
 #include "editor/main/EdResize.h"
 #include "editor/main/EdSelection.h"
@@ -741,8 +742,10 @@ TEST_F(MapUnits, DeletingTheSelectionsUnitsForgetsTheUnitsThePagesHold) {
   // The Delete Unit tool does the same on one hex.
   pjednotka c = Person(14, 10, 1, 1);
   EditorUnitRefs().edited = c;
+  UnitEdit().editedId = c->id;  // loaded on the Units page for Modify
   ASSERT_TRUE(DeleteUnitAtHex(14, 10));
   EXPECT_EQ(EditorUnitRefs().edited, nullptr);
+  EXPECT_EQ(UnitEdit().editedId, 0);
   EXPECT_FALSE(DeleteUnitAtHex(14, 10));
 }
 
