@@ -11,6 +11,10 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QFontComboBox>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,12 +82,26 @@ TFrmIdentify::TFrmIdentify(const std::string& folder, QWidget* parent) : QDialog
     return b;
   };
   QToolButton* print = tool("PrintButton", "Print", false);
+  QToolButton* cut = tool("CutButton", "Cut", false);
+  QToolButton* copy = tool("CopyButton", "Copy", false);
+  QToolButton* paste = tool("PasteButton", "Paste", false);
+  auto* fontName = new QFontComboBox(notesPage);
+  fontName->setObjectName("FontName");
+  fontName->setToolTip("Select font name");
+  bar->addWidget(fontName);
+  auto* fontSize = new QSpinBox(notesPage);
+  fontSize->setObjectName("FontSize");
+  fontSize->setRange(1, 200);
+  fontSize->setValue(10);
+  bar->addWidget(fontSize);
   QToolButton* bold = tool("BoldButton", "Bold", true);
   QToolButton* italic = tool("ItalicButton", "Italic", true);
   QToolButton* underline = tool("UnderlineButton", "Underline", true);
   QToolButton* left = tool("LeftAlign", "Align Left", false);
   QToolButton* center = tool("CenterAlign", "Center", false);
   QToolButton* rightAlign = tool("RightAlign", "Align Right", false);
+  QToolButton* bullets = tool("BulletsButton", "Bullets", true);
+  bullets->setToolTip("Enter bullet mode");
   bar->addStretch(1);
   notesLayout->addLayout(bar);
   notes_ = new QTextEdit(notesPage);
@@ -120,6 +138,42 @@ TFrmIdentify::TFrmIdentify(const std::string& folder, QWidget* parent) : QDialog
   connect(center, &QToolButton::clicked, this, [this, style] { style([&] { notes_->setAlignment(Qt::AlignHCenter); }); });
   connect(rightAlign, &QToolButton::clicked, this, [this, style] { style([&] { notes_->setAlignment(Qt::AlignRight); }); });
   connect(print, &QToolButton::clicked, this, [this] { PrintNotes(); });
+  connect(cut, &QToolButton::clicked, notes_, &QTextEdit::cut);
+  connect(copy, &QToolButton::clicked, notes_, &QTextEdit::copy);
+  connect(paste, &QToolButton::clicked, notes_, &QTextEdit::paste);
+  connect(fontName, &QFontComboBox::currentFontChanged, this,
+          [this, style](const QFont& f) { style([&] { notes_->setFontFamily(f.family()); }); });
+  connect(fontSize, &QSpinBox::valueChanged, this,
+          [this, style](int size) { style([&] { notes_->setFontPointSize(size); }); });
+  // Bullets switches the paragraph's bullet list on or off.
+  connect(bullets, &QToolButton::toggled, this, [this, style](bool on) {
+    style([&] {
+      QTextCursor c = notes_->textCursor();
+      if (on) {
+        if (!c.currentList()) c.createList(QTextListFormat::ListDisc);
+      } else if (QTextList* list = c.currentList()) {
+        list->remove(c.block());
+        QTextBlockFormat plain = c.blockFormat();
+        plain.setIndent(0);
+        c.setBlockFormat(plain);
+      }
+    });
+  });
+  // The tool bar follows the selection (without applying anything back).
+  connect(notes_, &QTextEdit::currentCharFormatChanged, this,
+          [this, bold, italic, underline, bullets, fontName, fontSize](const QTextCharFormat& f) {
+            const bool was = loading_;
+            loading_ = true;
+            bold->setChecked(f.fontWeight() >= QFont::Bold);
+            italic->setChecked(f.fontItalic());
+            underline->setChecked(f.fontUnderline());
+            bullets->setChecked(notes_->textCursor().currentList() != nullptr);
+            const QString family = f.fontFamilies().toStringList().value(0, notes_->font().family());
+            fontName->setCurrentFont(QFont(family));
+            const double size = f.fontPointSize() > 0 ? f.fontPointSize() : notes_->font().pointSizeF();
+            fontSize->setValue(int(size + 0.5));
+            loading_ = was;
+          });
   std::string error;
   if (!store_.LoadFromFiles(folder_ + "IdentDescripts.dat", folder_ + "IdentNotes.dat", &error)) {
     QMessageBox box(QMessageBox::Warning, "Identify", IdentQ(error), QMessageBox::Ok, this);

@@ -17,6 +17,11 @@
 #include "tests/editor/EditorApp.h"
 
 #include <QApplication>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolButton>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -25,6 +30,10 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <QTextCursor>
+#include <QTextList>
+#include <QToolButton>
+#include <QTextEdit>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,6 +123,41 @@ TEST_F(ScriptWindow, TheBrowserOpensOnTheLookupWordsKindAndItsCloseWritesBothFil
   ed::TIdentDescripts back;
   ASSERT_TRUE(back.LoadFromFiles(folder + "IdentDescripts.dat", folder + "IdentNotes.dat"));
   EXPECT_GE(back.FindIndex(constant), 0);
+}
+
+// The notes tool bar: a bullet list, bold text and a font size go into the notes kept for the
+// identifier, and the bar follows the text under the cursor.
+TEST_F(ScriptWindow, TheNotesToolBarFormatsTheNotesAndFollowsTheCursor) {
+  const std::string folder = dir_.string() + "/";
+  ed::TFrmIdentify browser(folder);
+  const std::string constant = ed::IdentNames(ed::TIdentKind::kConstant).back();
+  browser.SetLookupWord(constant);
+  QTimer::singleShot(0, &browser, [&] {
+    auto* notes = browser.findChild<QTextEdit*>("NotesEdit");
+    ASSERT_NE(notes, nullptr);
+    notes->setPlainText("first");
+    notes->selectAll();
+    browser.findChild<QToolButton*>("BoldButton")->setChecked(true);
+    browser.findChild<QSpinBox*>("FontSize")->setValue(18);
+    browser.findChild<QToolButton*>("BulletsButton")->setChecked(true);
+    EXPECT_NE(notes->textCursor().currentList(), nullptr);
+    // A cursor moved into plain text takes the bar's Bold and Bullets up.
+    notes->moveCursor(QTextCursor::End);
+    notes->insertPlainText("\n");
+    browser.findChild<QToolButton*>("BulletsButton")->setChecked(false);
+    notes->setCurrentCharFormat(QTextCharFormat());
+    EXPECT_FALSE(browser.findChild<QToolButton*>("BoldButton")->isChecked());
+    browser.findChild<QPushButton*>("Button1")->click();
+  });
+  browser.exec();
+  ed::TIdentDescripts back;
+  ASSERT_TRUE(back.LoadFromFiles(folder + "IdentDescripts.dat", folder + "IdentNotes.dat"));
+  const int at = back.FindIndex(constant);
+  ASSERT_GE(at, 0);
+  const std::string& html = back.Entries()[size_t(at)].notes;
+  EXPECT_NE(html.find("<ul"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-weight"), std::string::npos) << html;
+  EXPECT_NE(html.find("18pt"), std::string::npos) << html;
 }
 
 }  // namespace
