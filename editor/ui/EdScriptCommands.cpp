@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QApplication>
+#include <QDialog>
 
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
@@ -65,6 +66,40 @@ std::string LibraryFile(const std::string& name) {
   std::string folder = fs::GameFolder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + "VESK/Libraries/" + name + ".src";
+}
+
+// The library picker "Add Include File": every library source of the game's "VESK/Libraries" by
+// its name without ".src", the first chosen; the chosen name, empty when cancelled or none.
+std::string PickLibraryInclude(QWidget* owner) {
+  QDialog dialog(owner);
+  dialog.setObjectName("FrmAddIncludes");
+  dialog.setWindowTitle("Add Include File");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel("Select a include file to add to the mission", &dialog));
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("IncludesLB");
+  layout->addWidget(list);
+  const std::string libraryFolder = LibraryFile("x");
+  std::vector<fs::DirItem> items;
+  if (fs::ListDir(libraryFolder.substr(0, libraryFolder.size() - 5), items))
+    for (const fs::DirItem& item : items) {
+      const std::string& n = item.name;
+      if (!item.info.isDir && n.size() > 4 && n.compare(n.size() - 4, 4, ".src") == 0)
+        list->addItem(ScriptQ(n.substr(0, n.size() - 4)));
+    }
+  if (list->count() > 0) list->setCurrentRow(0);
+  auto* buttons = new QHBoxLayout();
+  auto* ok = new QPushButton("Add", &dialog);
+  ok->setObjectName("ButOpen");
+  auto* cancel = new QPushButton("&Cancel", &dialog);
+  cancel->setObjectName("ButCancel");
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return {};
+  return list->currentItem()->text().toStdString();
 }
 
 bool ScriptConfirm(QWidget* owner, const char* text) {
@@ -419,6 +454,26 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     }
     SaveAll(hedit);
   });
+  // The includes panel's Add: a library of the game's "VESK/Libraries" chosen in the picker joins
+  // the mission (once) with a tab of its own, and the mission's list on disk follows.
+  if (auto* add = hedit.findChild<QPushButton*>("AddInclude")) {
+    QObject::connect(add, &QPushButton::clicked, &hedit, [&hedit] {
+      const std::string name = PickLibraryInclude(&hedit);
+      if (name.empty()) return;
+      auto& libraries = GameSession().libraries;
+      if (std::find(libraries.begin(), libraries.end(), name) != libraries.end()) return;
+      hedit.IncludesList()->addItem(ScriptQ(name));
+      libraries.push_back(name);
+      const std::string path = LibraryFile(name);
+      if (hedit.OpenModule(path)) {
+        hedit.SetActiveTabFileName(path);
+        hedit.SetTabCaption(hedit.ModuleCount() - 1, "*" + name + "*");
+      } else {
+        ScriptBox(&hedit, QMessageBox::Critical, "Library source code '" + path + "' not found", "ScriptNotFound");
+      }
+      if (!EditorState().CurrentMission.empty()) WriteLibrarySourcesList(ModuleFolder(EditorState().CurrentMission));
+    });
+  }
   // The includes panel's Remove: the chosen library leaves the mission and its tab (found by its
   // caption, so a library whose file was missing closes no other tab).
   if (auto* remove = hedit.findChild<QPushButton*>("RemoveInclude")) {

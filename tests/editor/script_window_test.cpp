@@ -342,3 +342,64 @@ TEST_F(ScriptWindow, ModuleCommandsMarkRenameAndRemoveModules) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// The includes panel: Add picks a library of the game's "VESK/Libraries", opens it under its
+// starred caption and writes the mission's list; the same library is not added twice; Remove
+// takes it out again.
+TEST_F(ScriptWindow, TheIncludesPanelAddsAndRemovesALibrary) {
+  settings::SetStore(std::make_unique<settings::MemoryStore>());
+  EditorKey = CreateRegTree(u"Editor");
+  ed::ResetEditorState();
+  const std::string kept = fs::GameFolder();
+  fs::SetGameFolder(dir_.string() + "/");
+  const sfs::path folder = dir_ / "Missions" / "M";
+  sfs::create_directories(folder);
+  sfs::create_directories(dir_ / "VESK" / "Libraries");
+  std::ofstream(folder / "a.src") << "var a;";
+  std::ofstream(dir_ / "VESK" / "Libraries" / "tools.src") << "var t;";
+  GameSession().missionModules = {"+a"};
+  GameSession().libraries.clear();
+  {
+    ed::TFEdMain main;
+    ed::TFHEdit hedit;
+    ed::InstallScriptModuleCommands(main, hedit, {});
+    ed::EditorState().CurrentMission = "M";
+    ed::LoadMissionScripts(hedit, "M");
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal->objectName() == "FrmAddIncludes") {
+        auto* list = modal->findChild<QListWidget*>("IncludesLB");
+        if (list && list->count() == 1 && list->currentItem()) modal->findChild<QPushButton*>("ButOpen")->click();
+      }
+    });
+    picker.start(5);
+    auto* add = hedit.findChild<QPushButton*>("AddInclude");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    add->click();  // already included: nothing more
+    picker.stop();
+    EXPECT_EQ(GameSession().libraries, std::vector<std::string>{"tools"});
+    ASSERT_EQ(hedit.ModuleCount(), 2);
+    EXPECT_EQ(hedit.TabCaption(1), "*tools*");
+    EXPECT_EQ(hedit.IncludesList()->count(), 1);
+    std::ifstream list(folder / "libarysources.txt");
+    std::stringstream text;
+    text << list.rdbuf();
+    EXPECT_NE(text.str().find("tools"), std::string::npos) << text.str();
+    hedit.IncludesList()->setCurrentRow(0);
+    hedit.findChild<QPushButton*>("RemoveInclude")->click();
+    EXPECT_TRUE(GameSession().libraries.empty());
+    EXPECT_EQ(hedit.ModuleCount(), 1);
+  }
+  GameSession().missionModules.clear();
+  GameSession().libraries.clear();
+  EditorKey.reset();
+  fs::SetGameFolder(kept);
+}
+
+}  // namespace
+}  // namespace zk::test
