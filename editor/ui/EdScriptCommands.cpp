@@ -26,6 +26,7 @@
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/script/SScriptVM.h"
 #include "engine/session/USessionState.h"
 #include "platform/fs/FileSystem.h"
 
@@ -454,6 +455,12 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     }
     SaveAll(hedit);
   });
+  // A script that reads past the end of a list: the editor asks whether to go on asking.
+  ListReadPastEndQuestion = [](const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, "Brenmark Ed", ScriptQ(text), QMessageBox::Yes | QMessageBox::No);
+    box.setObjectName("ListReadPastEnd");
+    return box.exec() == QMessageBox::Yes;
+  };
   // The includes panel's Add: a library of the game's "VESK/Libraries" chosen in the picker joins
   // the mission (once) with a tab of its own, and the mission's list on disk follows.
   if (auto* add = hedit.findChild<QPushButton*>("AddInclude")) {

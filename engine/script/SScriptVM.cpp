@@ -46,6 +46,17 @@ std::string ScriptRuntimeMessage(int32_t position, std::string_view text) {
   return "Runtime error at " + std::to_string(position) + ": " + std::string(text) + "!";
 }
 
+bool (*ListReadPastEndQuestion)(const std::string& text) = nullptr;
+bool IgnoreListReadErrors = false;
+
+void AskAboutListReadPastEnd(int32_t position, int32_t index, const TScriptValue& list) {
+  if (!ListReadPastEndQuestion || IgnoreListReadErrors) return;
+  const std::string text = ScriptRuntimeMessage(position, "reading beyond end of list: " + std::to_string(index) +
+                                                              " of " + ValueToText(list) +
+                                                              ", result set to 0, ignore further errors?");
+  if (ListReadPastEndQuestion(text)) IgnoreListReadErrors = true;
+}
+
 std::string ScriptSourcePlace(const TScriptRuntime& rt, int32_t position) {
   const TStatementMark* mark = rt.code.StatementAt(position);
   if (!mark || mark->source < 0) return {};
@@ -551,7 +562,12 @@ void TStep::Run() {
       if (!Pop(left)) return;
       ValueAsList(left);
       const int32_t index = n < 1 ? 1 : n;
-      acc() = left.ListCount() < index ? TScriptValue::Integer(0) : left.ListElement(index - 1);
+      if (left.ListCount() < index) {
+        AskAboutListReadPastEnd(t_.position, index, left);
+        acc() = TScriptValue::Integer(0);
+      } else {
+        acc() = left.ListElement(index - 1);
+      }
       break;
     }
     case TOpcode::IN:
@@ -1454,8 +1470,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue& list = t.valueStack[t.valueDepth - 1];
     if (list.Kind() != TValueKind::List) goto single;
     const int32_t index = n < 1 ? 1 : n;
-    if (list.ListCount() < index) t.accumulator.SetInteger(0);
-    else t.accumulator = list.ListElement(index - 1);
+    if (list.ListCount() < index) {
+      // The editor asks about it: the single step does.
+      if (ListReadPastEndQuestion && !IgnoreListReadErrors) goto single;
+      t.accumulator.SetInteger(0);
+    } else {
+      t.accumulator = list.ListElement(index - 1);
+    }
     t.valueStack[--t.valueDepth].Finalize();
     ZK_ADVANCE(1);
   }

@@ -139,6 +139,11 @@ inline void ReportScriptWarning(TScriptThread& thread, std::string_view text) {
 // A run-time error that ends the thread: the same text, kept in thread.error; alive := 0.
 void ScriptThreadError(TScriptRuntime& rt, TScriptThread& thread, int32_t position, std::string_view text);
 std::string ScriptRuntimeMessage(int32_t position, std::string_view text);
+// A list read past its end gives 0. The editor asks about it first (the question is null in the
+// game): "Yes" to "ignore further errors?" sets IgnoreListReadErrors. The run is the same either way.
+extern bool (*ListReadPastEndQuestion)(const std::string& text);
+extern bool IgnoreListReadErrors;
+void AskAboutListReadPastEnd(int32_t position, int32_t index, const TScriptValue& list);
 // Where a code position lies in the sources, for people: " (main line 12)", or "" when the code
 // keeps no statement marks (code read from a compiled file).
 std::string ScriptSourcePlace(const TScriptRuntime& rt, int32_t position);

@@ -70,3 +70,49 @@ TEST(ScriptNestedFunctions, ReachTheirEnclosingFrames) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// A list read past its end gives 0 in both paths; the editor's question comes once with the
+// position, the index and the list, and "ignore further errors" silences it.
+TEST(ListReadPastEnd, GivesZeroAndAsksTheEditorOnceWhenItIgnoresFurtherErrors) {
+  static std::vector<std::string> asked;
+  asked.clear();
+  IgnoreListReadErrors = false;
+  ListReadPastEndQuestion = [](const std::string& text) {
+    asked.push_back(text);
+    return true;
+  };
+  const char* source = "var l, a, b;\nstarting begin l := [4, 5]; a := l[2]; b := l[7] + l[9]; end;";
+  TCompileFixture f;
+  ASSERT_EQ(f.Compile(source), "");
+  EXPECT_EQ(f.RunStarting(), "");
+  EXPECT_EQ(f.Int("a"), 5);
+  EXPECT_EQ(f.Int("b"), 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("reading beyond end of list: 7 of [4,5], result set to 0, ignore further errors?!"),
+            std::string::npos)
+      << asked[0];
+  EXPECT_EQ(asked[0].rfind("Runtime error at ", 0), 0u);
+  // Through the decoded code the scheduler runs, asked again once the flag is cleared.
+  IgnoreListReadErrors = false;
+  asked.clear();
+  f.rt().memory.AllocateScriptVariables();
+  auto thread = std::make_unique<TScriptThread>();
+  StartThreadAt(*thread, *f.rt().memory.startingBlock);
+  RunScriptThreadSteps(f.rt(), *thread, 1000000);
+  EXPECT_EQ(thread->error, "");
+  EXPECT_EQ(f.Int("b"), 0);
+  EXPECT_EQ(asked.size(), 1u);
+  // The game asks nothing.
+  ListReadPastEndQuestion = nullptr;
+  IgnoreListReadErrors = false;
+  TCompileFixture g;
+  ASSERT_EQ(g.Compile(source), "");
+  EXPECT_EQ(g.RunStarting(), "");
+  EXPECT_EQ(g.Int("b"), 0);
+}
+
+}  // namespace
+}  // namespace zk::test
