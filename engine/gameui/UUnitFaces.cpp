@@ -94,8 +94,8 @@ void BuildUnitFaceSet(int32_t id) {
   FreeUnitFaceSet(set);
   set.built = true;
   if (u->kind == kKindPerson) {
-    TXichtPortret* p = u->person.portrait;
-    if (!p || !p->portrait) return;
+    TXichtPortret* p = DrawnUnitPortrait(u);
+    if (!p) return;
     set.picture = std::make_unique<TFacePicture>(80, 100);
     set.width = 80;
     set.height = 100;
@@ -204,7 +204,7 @@ void SeedFaceStreams(int32_t seed) {
 
 void RenderPortrait(TXichtPortret* p) {
   p->LoadAllComponents();
-  p->GenerujPortret();
+  p->pictureDue = true;
 }
 
 }  // namespace
@@ -238,6 +238,21 @@ void BuildUnitPortrait(pjednotka u, TXichtPortret* object) {
   delete object;
   FreeUnitPortrait(u);
   h.portrait = made.release();
+}
+
+TXichtPortret* DrawnUnitPortrait(const tclovek* u) {
+  TXichtPortret* p = u && u->kind == kKindPerson ? u->person.portrait : nullptr;
+  if (!p) return nullptr;
+  if (p->pictureDue) {
+    p->pictureDue = false;
+    try {
+      p->GenerujPortret();
+    } catch (const std::exception& e) {
+      LogWrite(LogEngine, std::string("Face of ") + u->person.name + ": " + e.what());
+      p->portrait.reset();
+    }
+  }
+  return p->portrait ? p : nullptr;
 }
 
 void FreeUnitPortrait(pjednotka u) {
