@@ -202,8 +202,11 @@ void SeedFaceStreams(int32_t seed) {
   SetRandomStreamSeed(21, int32_t(uint32_t(seed) * 2654435761u + 1u));
 }
 
+// The parts are placed now (which names the face's look, read for the person's colours at once);
+// the picture waits for its first showing.
 void RenderPortrait(TXichtPortret* p) {
   p->LoadAllComponents();
+  p->ComputeOffsets();
   p->pictureDue = true;
 }
 
