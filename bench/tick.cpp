@@ -11,7 +11,8 @@
 // the same check value:
 // - two armies of 975 armed soldiers each (bench/armies/Skirmish, standing in for the script of the
 //   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
-// - the sample skirmish "Skirmish" itself, 30,000 ticks.
+// - the sample skirmish "Skirmish" itself, 60,000 ticks.
+// Each run prints the mean, the median, the 99th percentile and the worst of its ticks.
 // With --armies only the indexed run of the armies is made (for a profiler), with its 90th
 // percentile beside the median and the 99th.
 #include <algorithm>
@@ -128,12 +129,14 @@ void BuildWorld() {
 }
 
 struct TTickFigures {
-  double median = 0, p90 = 0, p99 = 0;
+  double mean = 0, median = 0, p90 = 0, p99 = 0, worst = 0;
 };
 
 TTickFigures Figures(std::vector<double> ms) {
+  double sum = 0;
+  for (const double m : ms) sum += m;
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[ms.size() * 90 / 100], ms[ms.size() * 99 / 100]};
+  return {sum / double(ms.size()), ms[ms.size() / 2], ms[ms.size() * 90 / 100], ms[ms.size() * 99 / 100], ms.back()};
 }
 
 // The files of a mission folder on disk stand for the files of "Missions\\<its name>\\" of the
@@ -200,10 +203,13 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
   zk::UnitRegionsOn = true;
   if (!ok) return false;
   std::printf("%s ticks %d units at the end %d\n", name, ticks, indexed.units);
-  std::printf("%s game tick median %.3f ms (whole-table scans %.3f ms)\n", name, indexed.figures.median,
-              scanned.figures.median);
-  std::printf("%s game tick p99 %.3f ms (whole-table scans %.3f ms)\n", name, indexed.figures.p99,
-              scanned.figures.p99);
+  const std::pair<const char*, double TTickFigures::*> figures[] = {{"mean", &TTickFigures::mean},
+                                                                    {"median", &TTickFigures::median},
+                                                                    {"p99", &TTickFigures::p99},
+                                                                    {"worst", &TTickFigures::worst}};
+  for (const auto& [figure, member] : figures)
+    std::printf("%s game tick %s %.3f ms (whole-table scans %.3f ms)\n", name, figure, indexed.figures.*member,
+                scanned.figures.*member);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
   return indexed.check == scanned.check;
@@ -228,8 +234,8 @@ int RunSessionCases(const std::string& gameFolder) {
   if (OnlyArmies) {
     TMissionRun run;
     if (!RunMission("Skirmish", armies, 1500, run)) return 1;
-    std::printf("armies game tick median %.3f ms p90 %.3f ms p99 %.3f ms check value %u\n", run.figures.median,
-                run.figures.p90, run.figures.p99, run.check);
+    std::printf("armies game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n",
+                run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     zk::FinishGameModules();
     return 0;
   }
@@ -237,10 +243,12 @@ int RunSessionCases(const std::string& gameFolder) {
   TMissionRun sample;
   if (!RunMission("SampleWorld", {}, kMissionTicks, sample)) return 1;
   std::printf("sample mission ticks %d\n", kMissionTicks);
+  std::printf("game tick mean %.3f ms\n", sample.figures.mean);
   std::printf("game tick median %.3f ms\n", sample.figures.median);
   std::printf("game tick p99 %.3f ms\n", sample.figures.p99);
+  std::printf("game tick worst %.3f ms\n", sample.figures.worst);
   bool same = CompareIndexRuns("armies", "Skirmish", armies, 1500);
-  same = CompareIndexRuns("skirmish", "Skirmish", {}, 30000) && same;
+  same = CompareIndexRuns("skirmish", "Skirmish", {}, 60000) && same;
   zk::FinishGameModules();
   return same ? 0 : 1;
 }

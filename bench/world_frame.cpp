@@ -1,7 +1,8 @@
 // The world frame of the sample skirmish at 1024 x 768 (its map built from the sample rules and
 // seed, its ground the painted terrain sections): a frame redrawn from nothing, a frame scrolled by
-// 8 pixels, both again under the fog of war of three camps, and a frame in which about 20 units move (each moving unit's old and new area is
-// restored from the ground with its fog and handed to the window), each presented through the
+// 8 pixels, both again under the fog of war of three camps, and a frame in which 20 people of the sample
+// art walk through the view (each one's old and new area is restored from the ground with its fog,
+// drawn again and handed to the window), each presented through the
 // change list; and a frame of the object layer with 300 units in view (people, vehicles and
 // buildings of the sample art, a third of them walking), composed, listed and drawn; a frame of the
 // battle's effects with 300 projectiles in flight (shells, bazooka bolts and rockets with their
@@ -157,24 +158,78 @@ void BM_Scroll8(benchmark::State& state) { Scrolls(state, false); }
 void BM_FullRedrawFog(benchmark::State& state) { FullRedraws(state, true); }
 void BM_Scroll8Fog(benchmark::State& state) { Scrolls(state, true); }
 
+// The sample art of the units and the effects, loaded once.
+void LoadSampleSprites() {
+  static bool loaded = false;
+  if (loaded) return;
+  zk::GraphicsHooks.loadFile = [](const std::string& name) {
+    return zk::ReadDiskFile(std::string(ZK_BINARY_DIR) + "/generated/Data1/" + zk::DiskPath(name));
+  };
+  zk::InstallSpritePaletteHooks();
+  zk::LoadGameSpriteSets();
+  loaded = true;
+}
+
+// A person of the sample art standing at hex (x, y).
+zk::pjednotka NewViewPerson(int x, int y, int k) {
+  zk::TCreationBlock b;
+  b.x = x, b.y = y, b.dir = uint8_t(k % 6), b.side = 1, b.nation = 1;
+  b.lives = 1000;
+  zk::pjednotka u = zk::NewUnitRecord(b, zk::kKindPerson, 0);
+  if (!u) return nullptr;
+  u->placed = true;
+  u->person.sex = 1, u->person.class_ = 1;
+  zk::LoadPersonPicSets(u->id, 1, 1, 1, 0);
+  return u;
+}
+
+// The object layer's joins of the game: composed from the unit table, drawn by rectangles.
+void JoinObjectDrawing(int32_t& tick) {
+  static int32_t* shown = nullptr;
+  shown = &tick;
+  zk::WorldLayerHooks.collectObjectChanges = [] { zk::ComposeObjectLayer(*shown); };
+  zk::WorldLayerHooks.drawObjects = zk::DrawObjectsInRect;
+  zk::WorldLayerHooks.prepareUnitDrawMoves = zk::PrepareUnitDrawMoves;
+  zk::ObjDrawHooks.gameTick = [] { return *shown; };
+}
+
+void LeaveObjectDrawing() {
+  zk::WorldLayerHooks.collectObjectChanges = nullptr;
+  zk::WorldLayerHooks.drawObjects = nullptr;
+  zk::WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+}
+
+// Twenty people walking through the view, back and forth along their rows, a hex every ten
+// ticks: each frame their old and their new areas are restored from the ground and drawn again.
 void BM_TwentyUnitsMoving(benchmark::State& state) {
   zk::TLayer* screen = Screen();
-  static int phase = 0;
-  // Each unit: a 40 x 50 area moving one pixel a frame; its previous and its new area change.
-  zk::WorldLayerHooks.collectObjectChanges = [] {
-    for (int u = 0; u < 20; ++u) {
-      const int x = zk::ViewOrigin.x + 40 + (u % 5) * 190 + phase % 60, y = zk::ViewOrigin.y + 60 + (u / 5) * 170 + (phase / 2) % 40;
-      zk::MarkObjectRectDirty({x - 1, y - 1, x + 40, y + 50});
-    }
-    ++phase;
-  };
+  LoadSampleSprites();
+  static std::vector<zk::pjednotka> walkers;
+  static int32_t tick = 0;
+  if (walkers.empty())
+    for (int k = 0; k < 20; ++k)
+      if (zk::pjednotka u = NewViewPerson(24 + (k % 5) * 8 + (k / 5) * 2, 20 + (k / 5) * 9, k)) walkers.push_back(u);
+  for (zk::pjednotka u : walkers) u->placed = true;
+  JoinObjectDrawing(tick);
   for (auto _ : state) {
+    ++tick;
+    for (size_t k = 0; k < walkers.size(); ++k) {
+      zk::pjednotka u = walkers[k];
+      const bool east = (tick / 60 + int(k)) % 2 == 0;
+      if (tick % 10 == 0) u->x += east ? 1 : -1;
+      u->dir = east ? 1 : 4;
+      u->action = 2, u->actionTotal = 10, u->actionDone = tick % 10 + 1;
+    }
     zk::ResetObjectDrawing();
     zk::DrawWorldFrame();
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
-  zk::WorldLayerHooks.collectObjectChanges = nullptr;
+  // Out of the other cases' view.
+  for (zk::pjednotka u : walkers) u->placed = false;
+  zk::ResetObjectDrawing();
+  zk::DrawWorldFrame();
+  LeaveObjectDrawing();
 }
 
 // 300 units over the view: 150 people (a third walking), 100 vehicles and 50 buildings.
@@ -183,11 +238,7 @@ void BM_ThreeHundredUnits(benchmark::State& state) {
   static std::vector<zk::pjednotka> units;
   static int32_t tick = 0;
   if (units.empty()) {
-    zk::GraphicsHooks.loadFile = [](const std::string& name) {
-      return zk::ReadDiskFile(std::string(ZK_BINARY_DIR) + "/generated/Data1/" + zk::DiskPath(name));
-    };
-    zk::InstallSpritePaletteHooks();
-    zk::LoadGameSpriteSets();
+    LoadSampleSprites();
     int chassis = 1;
     while (chassis < 100 && zk::VehicleChassisBase(chassis).empty()) ++chassis;
     int btype = 1;
@@ -213,10 +264,7 @@ void BM_ThreeHundredUnits(benchmark::State& state) {
       units.push_back(u);
     }
   }
-  zk::WorldLayerHooks.collectObjectChanges = [] { zk::ComposeObjectLayer(tick); };
-  zk::WorldLayerHooks.drawObjects = zk::DrawObjectsInRect;
-  zk::WorldLayerHooks.prepareUnitDrawMoves = zk::PrepareUnitDrawMoves;
-  zk::ObjDrawHooks.gameTick = [] { return tick; };
+  JoinObjectDrawing(tick);
   for (auto _ : state) {
     // a tick: every third person walks a step of 10 phases forward
     ++tick;
@@ -229,23 +277,13 @@ void BM_ThreeHundredUnits(benchmark::State& state) {
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
   }
-  zk::WorldLayerHooks.collectObjectChanges = nullptr;
-  zk::WorldLayerHooks.drawObjects = nullptr;
-  zk::WorldLayerHooks.prepareUnitDrawMoves = nullptr;
+  LeaveObjectDrawing();
 }
 
 // 300 projectiles crossing the view and 300 particles, each frame one tick of the effects.
 void BM_ThreeHundredProjectiles(benchmark::State& state) {
   zk::TLayer* screen = Screen();
-  static bool loaded = false;
-  if (!loaded) {
-    zk::GraphicsHooks.loadFile = [](const std::string& name) {
-      return zk::ReadDiskFile(std::string(ZK_BINARY_DIR) + "/generated/Data1/" + zk::DiskPath(name));
-    };
-    zk::InstallSpritePaletteHooks();
-    zk::LoadGameSpriteSets();
-    loaded = true;
-  }
+  LoadSampleSprites();
   static int32_t tick = 0;
   zk::EffectHooks.gameTick = [] { return tick; };
   zk::SeedVisualStreams(5);

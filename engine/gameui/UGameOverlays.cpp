@@ -1,5 +1,6 @@
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UInterfaceJoins.h"
+#include "engine/gameui/UUnitFaces.h"
 #include "engine/gameui/UXichtPortret.h"
 
 #include "engine/foundation/ULog.h"
@@ -125,8 +126,8 @@ void AddRadioNoise(const TPixelView& v, TRuntimeRandom& r) {
 void ShowTalkingFace(const tclovek* speaker, int32_t row, int32_t column, int32_t mouth, bool radio) {
   TXichtLayer* face = GameOverlays().face;
   if (!face) return;
-  TXichtPortret* p = IsPersonUnit(speaker) ? speaker->person.portrait : nullptr;
-  if (!p || !p->portrait || !face->layer) {
+  TXichtPortret* p = IsPersonUnit(speaker) ? DrawnUnitPortrait(speaker) : nullptr;
+  if (!p || !face->layer) {
     face->Hide();
     return;
   }

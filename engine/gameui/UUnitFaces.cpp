@@ -107,8 +107,8 @@ void BuildUnitFaceSet(int32_t id) {
   FreeUnitFaceSet(set);
   set.built = true;
   if (u->kind == kKindPerson) {
-    TXichtPortret* p = u->person.portrait;
-    if (!p || !p->portrait) return;
+    TXichtPortret* p = DrawnUnitPortrait(u);
+    if (!p) return;
     set.picture = std::make_unique<TFacePicture>(80, 100);
     set.width = 80;
     set.height = 100;
@@ -208,9 +208,12 @@ void SeedFaceStreams(int32_t seed) {
   SetRandomStreamSeed(21, int32_t(uint32_t(seed) * 2654435761u + 1u));
 }
 
+// The parts are placed now (which names the face's look, read for the person's colours at once);
+// the picture waits for its first showing.
 void RenderPortrait(TXichtPortret* p) {
   p->LoadAllComponents();
-  p->GenerujPortret();
+  p->ComputeOffsets();
+  p->pictureDue = true;
 }
 
 }  // namespace
@@ -244,6 +247,21 @@ void BuildUnitPortrait(pjednotka u, TXichtPortret* object) {
   delete object;
   FreeUnitPortrait(u);
   h.portrait = made.release();
+}
+
+TXichtPortret* DrawnUnitPortrait(const tclovek* u) {
+  TXichtPortret* p = u && u->kind == kKindPerson ? u->person.portrait : nullptr;
+  if (!p) return nullptr;
+  if (p->pictureDue) {
+    p->pictureDue = false;
+    try {
+      p->GenerujPortret();
+    } catch (const std::exception& e) {
+      LogWrite(LogEngine, std::string("Face of ") + u->person.name + ": " + e.what());
+      p->portrait.reset();
+    }
+  }
+  return p->portrait ? p : nullptr;
 }
 
 void FreeUnitPortrait(pjednotka u) {

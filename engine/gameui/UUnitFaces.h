@@ -70,6 +70,9 @@ THookSlots UnitFaceHookSlots();
 int32_t& PortraitSeedCounter();
 // A person's face from its record: generated from its seed, taken from its gallery or given.
 void BuildUnitPortrait(pjednotka p, TXichtPortret* object);
+// A person's face with its picture drawn (drawn now if it was not yet), or nullptr when the person
+// has no face or its picture cannot be drawn.
+TXichtPortret* DrawnUnitPortrait(const tclovek* u);
 void FreeUnitPortrait(pjednotka u);
 // Gives the world the faces, the names and the campaign's face records.
 void InstallFaceJoins();

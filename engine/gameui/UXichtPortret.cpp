@@ -80,7 +80,6 @@ TXichtPortret::TXichtPortret(TXichtTyp* faceType) : type(faceType) {
   baseColour.colour = 0x808080;
   baseColour.contrast = 85;
   weight.fill(50);
-  mask.assign(size_t(kWorkWidth) * kWorkHeight, 0);
   for (auto& kind : slot)
     for (auto& s : kind) s = TColourEntry{0, 0, 0, 0, {50, 50, 50, 50, 50, 50}};
 }
@@ -458,6 +457,8 @@ void TXichtPortret::DrawEntry(const TDrawOrderEntry& e) {
 
 void TXichtPortret::PripravPortret(bool withClip) {
   if (!work) work = std::make_unique<TFacePicture>(kWorkWidth, kWorkHeight);
+  // The mask is made with the first picture: a face that is never drawn does not hold one.
+  if (mask.empty()) mask.assign(size_t(kWorkWidth) * kWorkHeight, 0);
   clipOn = withClip;
   for (const TDrawOrderEntry& e : type->drawOrder) DrawEntry(e);
 }

@@ -37,6 +37,10 @@ struct TXichtPortret {
   TFaceRect clip;
   bool clipOn = false;
   std::unique_ptr<TFacePicture> portrait;  // 80 x 100
+  // The components are chosen and loaded but the picture is drawn only when first shown
+  // (DrawnUnitPortrait): a script that makes a thousand people at once does not draw a thousand
+  // faces in one tick.
+  bool pictureDue = false;
   std::array<std::array<TFaceFrame, 5>, 3> upper;  // [eyebrow phase][eye phase]
   int eyebrowPhase = 0, eyePhase = 0;
   std::array<TFaceFrame, 5> lower;
@@ -47,7 +51,7 @@ struct TXichtPortret {
   bool remap = false;
   std::unique_ptr<TFacePicture> work;  // 160 x 200
   std::array<uint16_t, 256> ramps{};
-  std::vector<uint8_t> mask;
+  std::vector<uint8_t> mask;  // made with the first picture (PripravPortret)
   bool maskInverted = false;
   std::string appearance;
   std::array<bool, kColourKinds + 1> colourFixed{};

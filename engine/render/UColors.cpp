@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/UGr.h"
@@ -87,9 +90,39 @@ std::vector<std::array<int, 3>> SideColourRampChannels(int n, double x, uint32_t
   return ramp;
 }
 
+namespace {
+
+// The ramps already worked out, by their length, factor and colour: every person of a side asks
+// for the same few, and each costs a power per channel and step. The channels do not depend on
+// the display's pixel format, so a ramp stays right when that changes.
+struct TRampKey {
+  int n;
+  uint64_t factorBits;
+  uint32_t colour;
+  bool operator==(const TRampKey&) const = default;
+};
+struct TRampKeyHash {
+  size_t operator()(const TRampKey& k) const {
+    return std::hash<uint64_t>()(k.factorBits ^ (uint64_t(k.colour) << 20) ^ uint64_t(uint32_t(k.n)) * 0x9E3779B97F4A7C15ull);
+  }
+};
+constexpr size_t kMostRampsKept = 4096;
+
+const std::vector<std::array<int, 3>>& KnownRampChannels(int n, double x, uint32_t colour) {
+  thread_local std::unordered_map<TRampKey, std::vector<std::array<int, 3>>, TRampKeyHash> known;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const TRampKey key{n, bits, colour};
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  if (known.size() >= kMostRampsKept) known.clear();
+  return known.emplace(key, SideColourRampChannels(n, x, colour)).first->second;
+}
+
+}  // namespace
+
 void BuildSideColourRamp(uint16_t* palette, int first, int n, double x, uint32_t colour) {
   if (!palette) return;
-  const auto ramp = SideColourRampChannels(n, x, colour);
+  const auto& ramp = KnownRampChannels(n, x, colour);
   for (int k = 0; k < int(ramp.size()); ++k)
     palette[first + k] = RGBToColor16Clamped(ramp[size_t(k)][0], ramp[size_t(k)][1], ramp[size_t(k)][2]);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UTriDraw.h"
@@ -128,7 +129,7 @@ void RenderFogMask(const TFogShape& s, int a, int b, int c, TFogMask& mask) {
   mask.fill(2);
   for (int x = w.firstRow; x < w.endRow; ++x)
     for (int y = w.firstColumn; y < w.endColumn; ++y)
-      mask[size_t((x + 7) * kFogMaskCells + (y + 20))] =
+      mask[size_t((y + 20) * kFogMaskColumns + (x + 7))] =
           w.grid[size_t((x - w.firstRow) * kTriangleGridColumns + (y - w.firstColumn))];
 }
 
@@ -158,7 +159,7 @@ void ClearFogShapeCount() { FogShapeTable.clear(); }
 uint8_t FogMaskCell(const TFogMask& mask, int x, int y) {
   x = std::clamp(x, -7, 7);
   y = std::clamp(y, -20, 20);
-  return mask[size_t((x + 7) * kFogMaskCells + (y + 20))];
+  return mask[size_t((y + 20) * kFogMaskColumns + (x + 7))];
 }
 
 int32_t FogShapeForNode(int column, int row) {
@@ -241,7 +242,14 @@ void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, in
       std::fill(row + (left - rect.Left), row + (right - rect.Left), a);  // one level over the whole tile
       continue;
     }
-    for (int px = left; px < right; ++px) row[px - rect.Left] = FogMaskCell(*mask, px - X, py - Y);
+    // The mask's rows run along the screen's: a row of the tile inside the mask is one copy.
+    const int my = py - Y;
+    if (left - X >= -kFogTileHalfWidth && right - X <= kFogTileHalfWidth + 1 && my >= -20 && my <= 20) {
+      std::memcpy(row + (left - rect.Left), mask->data() + size_t((my + 20) * kFogMaskColumns + (left - X + 7)),
+                  size_t(right - left));
+      continue;
+    }
+    for (int px = left; px < right; ++px) row[px - rect.Left] = FogMaskCell(*mask, px - X, my);
   }
 }
 

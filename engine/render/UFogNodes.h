@@ -15,6 +15,7 @@ constexpr int kMaxFogShapes = 1000;
 constexpr int kFogTileHalfWidth = 7;
 constexpr int kFogMaskColumns = 15;  // x -7..7
 constexpr int kFogMaskCells = 41;    // y -20..20
+// A tile's levels row by row (y -20..20), each row the columns x -7..7.
 using TFogMask = std::array<uint8_t, kFogMaskColumns * kFogMaskCells>;
 
 struct TFogShape {

@@ -1,6 +1,7 @@
 #include "engine/render/UGroundLayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,32 @@ void FillGroundDepth(const TRect& v) {
 // the rectangle (one byte a pixel: bit 1 black, bit 0 shaded).
 enum class EGroundCopy { kPlain, kShaded, kBlack, kMasked };
 
+// n pixels by their mask levels, taken a run of one level at a time (the levels come in runs
+// along the fog tiles' rows): a plain copy, a shaded one, or black.
+void CopyMaskedRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, const uint16_t* shade) {
+  for (int x = 0; x < n;) {
+    const uint8_t level = m[x];
+    // The run's end found eight levels at a time: the first byte that differs from the level.
+    const uint64_t same = uint64_t(level) * 0x0101010101010101ull;
+    int end = x + 1;
+    for (; end + 8 <= n; end += 8) {
+      uint64_t word;
+      std::memcpy(&word, m + end, 8);
+      if (const uint64_t diff = word ^ same) {
+        end += std::countr_zero(diff) / 8;
+        goto found;
+      }
+    }
+    while (end < n && m[end] == level) ++end;
+  found:
+    if (level & 2) std::memset(dp + x, 0, size_t(end - x) * 2);
+    else if ((level & 1) && shade)
+      for (int k = x; k < end; ++k) dp[k] = shade[sp[k]];
+    else CopyPixelRun(dp + x, sp + x, end - x);
+    x = end;
+  }
+}
+
 // The ground of a view rectangle copied with its depth into a plain layer of the view's size:
 // row by row in at most two runs of the floating ground.
 void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr) {
@@ -76,13 +103,7 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
           for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
           break;
         case EGroundCopy::kBlack: std::memset(dp + to, 0, size_t(n) * 2); break;
-        case EGroundCopy::kMasked:
-          for (int x = 0; x < n; ++x) {
-            const uint8_t level = m[to + x];
-            const uint16_t p = sp[from + x];
-            dp[to + x] = (level & 2) ? 0 : (level & 1) ? (shade ? shade[p] : p) : p;
-          }
-          break;
+        case EGroundCopy::kMasked: CopyMaskedRun(dp + to, sp + from, m + to, n, shade); break;
       }
       if (dz) CopyPixelRun(dz + to, sz + from, n);
     }

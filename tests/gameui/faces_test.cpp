@@ -475,7 +475,17 @@ TEST_F(FacesTest, UnitPicturesAndGrids) {
   ASSERT_NE(u->person.portrait, nullptr);
   EXPECT_EQ(u->person.portraitMode, 2);
   EXPECT_EQ(PortraitSeedCounter(), counter + 1);
+  // The picture waits for its first showing, which draws it once; the look that the person's
+  // colours are read from is named before, and drawing leaves it as it was.
+  EXPECT_EQ(u->person.portrait->portrait, nullptr);
+  EXPECT_TRUE(u->person.portrait->pictureDue);
+  const std::string look = u->person.portrait->appearance;
+  EXPECT_FALSE(look.empty());
   BuildUnitFaceSet(u->id);
+  ASSERT_NE(u->person.portrait->portrait, nullptr);
+  EXPECT_FALSE(u->person.portrait->pictureDue);
+  EXPECT_EQ(u->person.portrait->appearance, look);
+  EXPECT_EQ(DrawnUnitPortrait(u), u->person.portrait);
   TUnitFaceSet& set = UnitFaceSet(u->id);
   TScaledFace a, b, big;
   ASSERT_TRUE(GetScaledUnitFace(set, 40, 50, a));
@@ -506,7 +516,7 @@ TEST_F(FacesTest, TheTalkingFaceShowsTheSpeakersRowColumnAndMouth) {
   ASSERT_TRUE(u);
   std::strcpy(u->person.name, "Sergeant");
   BuildUnitPortrait(u, nullptr);
-  TXichtPortret* p = u->person.portrait;
+  TXichtPortret* p = DrawnUnitPortrait(u);
   ASSERT_TRUE(p && p->portrait);
   TDXControl* window = TDXControl::Create<TDXControl>(nullptr, 0, 0, 800, 600, u"game window");
   CreateGameOverlayLayers(window);
