@@ -299,7 +299,10 @@ std::string TEdPlay::WidgetTree() {
   std::vector<QWidget*> tops = CreatedWindows();
   std::vector<QWidget*> others;
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (std::find(tops.begin(), tops.end(), top) == tops.end() && !qobject_cast<QMenu*>(top)) others.push_back(top);
+    // Menus and the drop-down lists of combo boxes are parts of their owners, not windows.
+    if (std::find(tops.begin(), tops.end(), top) == tops.end() && !qobject_cast<QMenu*>(top) &&
+        !top->inherits("QComboBoxPrivateContainer"))
+      others.push_back(top);
   std::sort(others.begin(), others.end(),
             [](QWidget* a, QWidget* b) { return a->objectName() < b->objectName(); });
   tops.insert(tops.end(), others.begin(), others.end());
