@@ -57,7 +57,27 @@ class ScriptWindow : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << text;
     return (dir_ / name).string();
   }
+  // The mission "M" of the game folder in the test's folder, with the editor's key in a store of
+  // its own and these module files; EndMission puts the game folder back.
+  sfs::path BeginMission(std::initializer_list<std::pair<const char*, const char*>> files) {
+    settings::SetStore(std::make_unique<settings::MemoryStore>());
+    EditorKey = CreateRegTree(u"Editor");
+    ed::ResetEditorState();
+    keptFolder_ = fs::GameFolder();
+    fs::SetGameFolder(dir_.string() + "/");
+    const sfs::path folder = dir_ / "Missions" / "M";
+    sfs::create_directories(folder);
+    for (const auto& [name, text] : files) std::ofstream(folder / name) << text;
+    return folder;
+  }
+  void EndMission() {
+    GameSession().missionModules.clear();
+    GameSession().libraries.clear();
+    EditorKey.reset();
+    fs::SetGameFolder(keptFolder_);
+  }
   sfs::path dir_;
+  std::string keptFolder_;
 };
 
 TEST_F(ScriptWindow, OpeningReplacesAnUntouchedNewModuleAndCaptionsDropTheDefaultExtension) {
@@ -282,15 +302,7 @@ namespace {
 // The main window's module commands on a mission of two modules: the right click switches the
 // mark, Rename binds the new name in the mission's folder, Remove closes the module's own tab.
 TEST_F(ScriptWindow, ModuleCommandsMarkRenameAndRemoveModules) {
-  settings::SetStore(std::make_unique<settings::MemoryStore>());
-  EditorKey = CreateRegTree(u"Editor");
-  ed::ResetEditorState();
-  const std::string kept = fs::GameFolder();
-  fs::SetGameFolder(dir_.string() + "/");
-  const sfs::path folder = dir_ / "Missions" / "M";
-  sfs::create_directories(folder);
-  std::ofstream(folder / "a.src") << "var a;";
-  std::ofstream(folder / "c.src") << "var c;";
+  const sfs::path folder = BeginMission({{"a.src", "var a;"}, {"c.src", "var c;"}});
   GameSession().missionModules = {"+a", "+b", "+c"};
   GameSession().libraries.clear();
   {
@@ -335,9 +347,7 @@ TEST_F(ScriptWindow, ModuleCommandsMarkRenameAndRemoveModules) {
     text << list.rdbuf();
     EXPECT_NE(text.str().find("DISABLED renamed"), std::string::npos) << text.str();
   }
-  GameSession().missionModules.clear();
-  EditorKey.reset();
-  fs::SetGameFolder(kept);
+  EndMission();
 }
 
 }  // namespace
@@ -350,15 +360,8 @@ namespace {
 // starred caption and writes the mission's list; the same library is not added twice; Remove
 // takes it out again.
 TEST_F(ScriptWindow, TheIncludesPanelAddsAndRemovesALibrary) {
-  settings::SetStore(std::make_unique<settings::MemoryStore>());
-  EditorKey = CreateRegTree(u"Editor");
-  ed::ResetEditorState();
-  const std::string kept = fs::GameFolder();
-  fs::SetGameFolder(dir_.string() + "/");
-  const sfs::path folder = dir_ / "Missions" / "M";
-  sfs::create_directories(folder);
+  const sfs::path folder = BeginMission({{"a.src", "var a;"}});
   sfs::create_directories(dir_ / "VESK" / "Libraries");
-  std::ofstream(folder / "a.src") << "var a;";
   std::ofstream(dir_ / "VESK" / "Libraries" / "tools.src") << "var t;";
   GameSession().missionModules = {"+a"};
   GameSession().libraries.clear();
@@ -395,10 +398,7 @@ TEST_F(ScriptWindow, TheIncludesPanelAddsAndRemovesALibrary) {
     EXPECT_TRUE(GameSession().libraries.empty());
     EXPECT_EQ(hedit.ModuleCount(), 1);
   }
-  GameSession().missionModules.clear();
-  GameSession().libraries.clear();
-  EditorKey.reset();
-  fs::SetGameFolder(kept);
+  EndMission();
 }
 
 }  // namespace
