@@ -17,10 +17,6 @@ int32_t AutosaveIntervalTicks(int seconds) {
 TGameModeStepResult GameModeStep(TGameModeClock& clock, const TGameModeGame& game) {
   TGameModeStepResult result;
   int64_t now = game.now();
-  if (clock.halfSecondStamp < 0 || now - clock.halfSecondStamp >= 500) {
-    result.halfSecond = true;
-    clock.halfSecondStamp = now + 500;
-  }
   if (now < clock.nextTick - clock.period) {
     result.frameOnly = true;
     return result;

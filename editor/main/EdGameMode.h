@@ -20,7 +20,6 @@ struct TGameModeClock {
   int period = 20;       // ms a tick
   int skippedDrawTicks = 0;
   bool resyncRequested = false;
-  int64_t halfSecondStamp = -1;
   int32_t autosaveLastTick = 0;
 };
 
@@ -41,7 +40,6 @@ struct TGameModeGame {
 struct TGameModeStepResult {
   int ticks = 0;
   bool frameOnly = false;      // ahead of time: no tick ran, only a frame is due
-  bool halfSecond = false;     // the interface's half-second flag is to be set
   bool scriptStopped = false;  // back to edit mode without a frame
   std::string log;             // "Skipped N draw ticks" or "All OK" when ticks were due
 };

@@ -13,6 +13,7 @@
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/foundation/ULog.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/WinBuf.h"
 #include "engine/render/UScreenSectors.h"
@@ -193,6 +194,7 @@ class TGameModeRunner : public QObject {
       if (Joins().showStopped) Joins().showStopped();
       return;
     }
+    if (!r.log.empty()) LogWrite(3, r.log);
     if (EditorState().EditMode || !display_) return;
     if (r.frameOnly) return;
     GameFrameUpdate();
@@ -222,11 +224,7 @@ TGameDisplayWindow::TGameDisplayWindow(int width, int height) : QWidget(nullptr)
   setObjectName("GameDisplay");
   setWindowTitle("Game");
   setFixedSize(width, height);
-  picture_ = QImage(width, height, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
-  picture_.fill(0);
-  std::vector<uint16_t*> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[size_t(y)] = reinterpret_cast<uint16_t*>(picture_.scanLine(y));
-  rows_ = WinBufFromRows(rows.data(), width, height);
+  rows_ = NewViewPicture(picture_, width, height);
 }
 
 TGameDisplayWindow::~TGameDisplayWindow() { FreeWinBuf(rows_); }

@@ -256,6 +256,14 @@ void TEditorMapView::AdoptWindowControls(QWidget* window) {
   SetActiveLayer();
 }
 
+TWinBuf* NewViewPicture(QImage& picture, int width, int height) {
+  picture = QImage(width, height, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+  picture.fill(0);
+  std::vector<uint16_t*> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = reinterpret_cast<uint16_t*>(picture.scanLine(y));
+  return WinBufFromRows(rows.data(), width, height);
+}
+
 bool TEditorMapView::HasMap() const { return CurrentMap != nullptr && GetWorldLayer() != nullptr; }
 
 QImage TEditorMapView::Picture() const { return image_->picture; }
@@ -323,11 +331,7 @@ void TEditorMapView::RebuildBuffer() {
   if (!CurrentMap) return;
   if (image_->picture.width() == w && image_->picture.height() == h && rows_) return;
   FreeWinBuf(rows_);
-  image_->picture = QImage(w, h, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
-  image_->picture.fill(0);
-  std::vector<uint16_t*> rows(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) rows[size_t(y)] = reinterpret_cast<uint16_t*>(image_->picture.scanLine(y));
-  rows_ = WinBufFromRows(rows.data(), w, h);
+  rows_ = NewViewPicture(image_->picture, w, h);
   ClampViewport();
   ze::InvalidateWorldView();
 }

@@ -25,6 +25,10 @@ struct TWinBuf;
 namespace zk::ed {
 
 // The widget the world is painted in (object name "GameImage").
+// A 16-bit picture of the display's pixel format and the drawing rows over its scan lines (the
+// caller frees them with FreeWinBuf before the picture goes).
+TWinBuf* NewViewPicture(QImage& picture, int width, int height);
+
 class TMapImage : public QWidget {
   Q_OBJECT
 

@@ -59,8 +59,6 @@ void FillPixels16(uint16_t* p, int64_t n, uint16_t v) {
 
 namespace {
 
-void Fill16(uint16_t* p, int n, uint16_t v) { FillPixels16(p, n, v); }
-
 // Fills an area with the layer's wrapping origin applied; `depth` selects the depth plane.
 void WrappedFill(TLayer* l, const TRect& a, uint16_t v, bool depth) {
   int w = std::min(a.Right - a.Left, l->width), h = a.Bottom - a.Top;
@@ -71,10 +69,10 @@ void WrappedFill(TLayer* l, const TRect& a, uint16_t v, bool depth) {
   for (int i = 0; i < h; ++i) {
     uint16_t* row = depth ? l->ZRow(sy) : l->Row(sy);
     if (sx + w > l->width) {
-      Fill16(row + sx, l->width - sx, v);
-      Fill16(row, w - (l->width - sx), v);
+      FillPixels16(row + sx, l->width - sx, v);
+      FillPixels16(row, w - (l->width - sx), v);
     } else {
-      Fill16(row + sx, w, v);
+      FillPixels16(row + sx, w, v);
     }
     sy = (sy + 1) % l->height;
   }
@@ -221,7 +219,7 @@ void LayerLine(TLayer* l, uint16_t c, int x1, int y1, int x2, int y2) {
   } else if (y1 == y2) {
     if (y1 < 0 || y1 >= l->height || l->width <= 0) return;
     int a = std::clamp(x1, 0, l->width - 1), b = std::clamp(x2, 0, l->width - 1);
-    Fill16(l->Row(y1) + std::min(a, b), std::abs(b - a), c);
+    FillPixels16(l->Row(y1) + std::min(a, b), std::abs(b - a), c);
   }
 }
 
