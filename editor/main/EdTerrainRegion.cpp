@@ -74,7 +74,6 @@ void SlopeDirections(const TRegion& e) {
   const int w = e.c1 - e.c0 + 1, hgt = e.r1 - e.r0 + 1;
   std::vector<uint8_t> flags(size_t(w) * size_t(hgt) * 6, 0);
   auto flag = [&](int x, int y, int d) -> uint8_t& { return flags[(size_t(y - e.r0) * size_t(w) + size_t(x - e.c0)) * 6 + size_t(d)]; };
-  auto setDirection = [](HexRecord& h, int d) { h.slope = uint8_t((h.slope & 0xF8) | d); };
   e.ForEach([&](int x, int y) { MarkSlopeDirectionCandidates(x, y, &flag(x, y, 0)); });
   // Sweeps in the map's order over the hexes still without a direction. In a sweep only a hex
   // beside a hex with a direction counts anything, so each sweep walks those alone (in the same
@@ -112,22 +111,8 @@ void SlopeDirections(const TRegion& e) {
     changed = false;
     for (auto it = active.begin(); it != active.end();) {
       const auto [x, y] = open[size_t(*it)];
-      HexRecord& h = HexAt(x, y);
-      for (int k = 0; k < 6; ++k) {
-        const int nx = x + HexDX[k], ny = y + HexDY[k];
-        if (!HexOnMap(nx, ny)) continue;
-        const HexRecord& n = HexAt(nx, ny);
-        const int d = SlopeDirection(n.slope);
-        if (SlopeSteepness(n.slope) > 0 && d < 6) ++flag(x, y, d);
-      }
-      int best = 2;
-      for (int d = 0; d < 6; ++d) best = std::max(best, int(flag(x, y, d)));
-      bool set = false;
-      for (int d = 0; d < 6 && !set; ++d)
-        if (flag(x, y, d) == best) {
-          setDirection(h, d);
-          changed = set = true;
-        }
+      const bool set = TakeSlopeDirectionFromNeighbours(x, y, &flag(x, y, 0));
+      if (set) changed = true;
       if (!set) {
         ++it;
         continue;

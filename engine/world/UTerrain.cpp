@@ -67,7 +67,6 @@ void AnalyseSlopeDirections() {
   auto flag = [&flags](int x, int y, int d) -> uint8_t& {
     return flags[(static_cast<size_t>(y) * kCols + x) * 6 + d];
   };
-  auto setDirection = [](HexRecord& h, int d) { h.slope = static_cast<uint8_t>((h.slope & 0xF8) | d); };
 
   ForEachMapHex([&](int x, int y) { MarkSlopeDirectionCandidates(x, y, &flag(x, y, 0)); });
 
@@ -75,27 +74,32 @@ void AnalyseSlopeDirections() {
   while (changed) {
     changed = false;
     ForEachMapHex([&](int x, int y) {
-      HexRecord& h = HexAt(x, y);
+      const HexRecord& h = HexAt(x, y);
       if (SlopeSteepness(h.slope) <= 0 || SlopeDirection(h.slope) != 6) return;
-      for (int k = 0; k < 6; ++k) {
-        const int nx = x + HexDX[k], ny = y + HexDY[k];
-        if (!HexOnMap(nx, ny)) continue;
-        const HexRecord& n = HexAt(nx, ny);
-        const int d = SlopeDirection(n.slope);
-        if (SlopeSteepness(n.slope) > 0 && d < 6) ++flag(x, y, d);
-      }
-      int h2 = 2;
-      for (int d = 0; d < 6; ++d) h2 = MaxInt(h2, flag(x, y, d));
-      for (int d = 0; d < 6; ++d)
-        if (flag(x, y, d) == h2) {
-          setDirection(h, d);
-          changed = true;
-          break;
-        }
+      if (TakeSlopeDirectionFromNeighbours(x, y, &flag(x, y, 0))) changed = true;
     });
   }
 
   ForEachMapHex(CapSlopeSteepness);
+}
+
+bool TakeSlopeDirectionFromNeighbours(int x, int y, uint8_t votes[6]) {
+  for (int k = 0; k < 6; ++k) {
+    const int nx = x + HexDX[k], ny = y + HexDY[k];
+    if (!HexOnMap(nx, ny)) continue;
+    const HexRecord& n = HexAt(nx, ny);
+    const int d = SlopeDirection(n.slope);
+    if (SlopeSteepness(n.slope) > 0 && d < 6) ++votes[d];
+  }
+  int most = 2;
+  for (int d = 0; d < 6; ++d) most = MaxInt(most, votes[d]);
+  for (int d = 0; d < 6; ++d)
+    if (votes[d] == most) {
+      HexRecord& h = HexAt(x, y);
+      h.slope = static_cast<uint8_t>((h.slope & 0xF8) | d);
+      return true;
+    }
+  return false;
 }
 
 void MarkSlopeDirectionCandidates(int x, int y, uint8_t flags[6]) {

@@ -21,6 +21,10 @@ int CornerHeight(int x, int y, int d);
 // steepness above it whose opposite side does not rise over it. When exactly one does, the hex
 // faces it. (The remaining hexes take the commonest direction of their neighbours.)
 void MarkSlopeDirectionCandidates(int x, int y, uint8_t flags[6]);
+// One round for a hex whose slope has no direction yet: each sloped neighbour with a direction adds
+// a vote for it to `votes`, and the hex takes the first direction with the most votes (at least 2).
+// True when it took one.
+bool TakeSlopeDirectionFromNeighbours(int x, int y, uint8_t votes[6]);
 // A steepness above 6 is counted as 6, the direction kept.
 void CapSlopeSteepness(int x, int y);
 
