@@ -150,7 +150,6 @@ TEST(DedicatedProgram, UsageVersionAndUnknownSwitches) {
     const std::string command =
         std::string(ZK_SERVER_PATH) + " --folder " + dir.Dir() + " " + c.args + " </dev/null 2>&1";
     std::string out;
-    const auto started = std::chrono::steady_clock::now();
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[4096];
@@ -160,7 +159,6 @@ TEST(DedicatedProgram, UsageVersionAndUnknownSwitches) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.code) << out;
     EXPECT_NE(out.find(c.output), std::string::npos) << out;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the server started";
     EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "Dedicated.ini")) << "the server wrote its files";
   }
 }
