@@ -321,6 +321,10 @@ TSockAddr TMultiSession::ServerAddress() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return serverAddress_;
 }
+uint32_t TMultiSession::ConnectionKey() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return key_;
+}
 TSockAddr TMultiSession::ClientAddress() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return client_ ? client_->LocalAddress() : TSockAddr();
@@ -557,7 +561,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     BroadcastAbort();
     return;
   }
-  if (from != serverAddress_) return;
+  if (from != serverAddress_ || !FromHostWithKey(p, n, key_)) return;
   lastServerDatagram_ = now;
   switch (type) {
     case mtServerState: {
@@ -1055,6 +1059,13 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
     case mtTickData:
     case mtPhaseFlags: {
       if (bestCandidate_ < 0 || from != candidates_[static_cast<size_t>(bestCandidate_)].address) return;
+      // The new host closes what it sends with the key the two players share. A host that had
+      // no keys to give learns this player's key from its answers and closes with 0 before that:
+      // a player without keys goes by the address alone, as with the offers.
+      uint32_t hostKey = 0;
+      if (!TakeClosingKey(p, n, hostKey) ||
+          (hostKey != MigrationKey(bestCandidate_) && (peerKeysHeld_ || hostKey != 0)))
+        return;
       serverAddress_ = from;
       serverIndex_ = bestCandidate_;
       key_ = MigrationKey(bestCandidate_);
@@ -1067,10 +1078,15 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       return;
     }
     case mtServerLeaving:
-      if (n == 0 && from == serverAddress_) EnterLostMode(true);
+      if (from == serverAddress_ && FromHostWithKey(p, n, key_) && n == 0) EnterLostMode(true);
       return;
     default: return;
   }
+}
+
+bool TMultiSession::FromHostWithKey(const uint8_t* p, size_t& n, uint32_t key) {
+  uint32_t hostKey = 0;
+  return TakeClosingKey(p, n, hostKey) && hostKey == key;
 }
 
 uint32_t TMultiSession::MigrationKey(int32_t candidate) const {

@@ -141,6 +141,8 @@ class TMultiSession {
   std::string HostModName();
   TSockAddr ServerAddress();
   TSockAddr ClientAddress();
+  // The key this player closes its datagrams to its host with, and the host its own to it.
+  uint32_t ConnectionKey();
 
   // ---- lobby ----
   void SendLobbyCommand(uint8_t kind, int32_t p1, int32_t p2, int32_t target, const std::string& text);
@@ -295,6 +297,9 @@ class TMultiSession {
   // Whether a datagram between players comes from a player's address closed with the key this
   // player shares with it (the key is taken off the payload's size `n`).
   bool FromPeerWithItsKey(const TSockAddr& from, const uint8_t* p, size_t& n);
+  // Whether a datagram of the host closes with `key` (taken off the payload's size `n`): the
+  // host ends everything it sends to this player with the key this player closes its own with.
+  static bool FromHostWithKey(const uint8_t* p, size_t& n, uint32_t key);
   uint32_t MigrationKey(int32_t candidate) const;
 };
 
