@@ -1,6 +1,7 @@
 #include "engine/multiplayer/MSession.h"
 
 #include "engine/foundation/URegTree.h"
+#include "engine/multiplayer/SOnline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,7 @@ TSessionConfig GameSessionConfig() {
   TSessionConfig c;
   c.hostPort = GamePortSetting();
   if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
+  c.statusReply = TakeStatusReply;
   return c;
 }
 
@@ -301,6 +303,14 @@ void TMultiSession::QueryNames(const TSockAddr& address) {
   Send(address, r);
 }
 
+void TMultiSession::SendStatusQuery(const TSockAddr& address) {
+  if (!net::IsIpv4Address(address)) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  PacketRecord r;
+  WriteEmptyMessage(r, mtStatusQuery);
+  Send(address, r);
+}
+
 bool TMultiSession::IsHost() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return connected_ && hosting_;
@@ -499,10 +509,15 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
   if (size > sizeof(PacketRecord::Bytes)) return;
   PacketRecord r;
   if (!NetPacketReceive(r, data, size)) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint8_t type = r.Type();
   const uint8_t* p = r.Payload();
   size_t n = static_cast<size_t>(r.Length());
+  // Outside the session's lock: the master-server list takes locks of its own.
+  if (type == mtStatusReply) {
+    if (config_.statusReply) config_.statusReply(from, p, n);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint64_t now = Now();
   switch (type) {
     case mtDiscoveryReply: {

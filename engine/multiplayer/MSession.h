@@ -87,6 +87,8 @@ struct TSessionConfig {
   bool pumped = false;
   // The ladder service is told of a game lost (by a lost host or a drop).
   std::function<void()> reportLadderLoss;
+  // Takes a status reply (39) from any sender: the master-server list's servers answer.
+  std::function<void(const TSockAddr& from, const uint8_t* payload, size_t size)> statusReply;
 };
 
 // The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
@@ -131,6 +133,8 @@ class TMultiSession {
   void SetPassword(const std::string& password);
   void Discover();
   void QueryNames(const TSockAddr& address);
+  // Asks a listed server for its status (38); the answer goes to the config's `statusReply`.
+  void SendStatusQuery(const TSockAddr& address);
   bool IsHost();
   // The port a hosted game is opened on.
   uint16_t HostPort() const { return config_.hostPort; }
