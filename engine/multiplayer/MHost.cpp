@@ -47,7 +47,7 @@ void TGameHost::OnStop() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (state_ == hsLobby)
     for (int pass = 0; pass < 4; ++pass)
-      for (TClientInfo& c : clients_) SendShortState(c.address);
+      for (TClientInfo& c : clients_) SendShortState(c.address, c.key);
 }
 
 void TGameHost::SendPacket(const TSockAddr& to, PacketRecord& r) {
@@ -55,11 +55,17 @@ void TGameHost::SendPacket(const TSockAddr& to, PacketRecord& r) {
   Send(to, r.Bytes, static_cast<size_t>(r.Length()) + PacketHeaderSize);
 }
 
-void TGameHost::SendShortState(const TSockAddr& to) {
+void TGameHost::SendTo(TClientInfo& c, PacketRecord& r) {
+  WriteClosingKey(r, c.keyKnown ? c.key : 0);
+  SendPacket(c.address, r);
+}
+
+void TGameHost::SendShortState(const TSockAddr& to, uint32_t key) {
   PacketRecord r;
   TServerState s;
   s.known = 0;
   s.Write(r);
+  WriteClosingKey(r, key);
   SendPacket(to, r);
 }
 
@@ -116,7 +122,7 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
   if (index < 0) {
     // Only an address that holds no player hears that it is not in this game: a datagram with
     // another player's address and a wrong key gets no answer, or anyone could drop a player.
-    if (!AddressHoldsPlayer(from)) SendShortState(from);
+    if (!AddressHoldsPlayer(from)) SendShortState(from, key);
     else if (state_ == hsMigration) NoteRefusedKey(from);
     return;
   }
@@ -636,6 +642,7 @@ bool TGameHost::DropPlayer(int32_t index, uint8_t kind) {
 
 void TGameHost::HandleLeave(int32_t index) {
   const TSockAddr from = clients_[static_cast<size_t>(index)].address;
+  const uint32_t key = clients_[static_cast<size_t>(index)].key;
   if (state_ == hsLobby) {
     const std::string name = clients_[static_cast<size_t>(index)].name;
     clients_.erase(clients_.begin() + index);
@@ -645,7 +652,7 @@ void TGameHost::HandleLeave(int32_t index) {
     // In the game, and also while loading: the others need not wait for a player who left.
     DropClient(index, 2);
   }
-  SendShortState(from);
+  SendShortState(from, key);
 }
 
 void TGameHost::HandleDropWaiting(const uint8_t* p, size_t n) {
@@ -770,7 +777,6 @@ void TGameHost::OnTick() {
         TMigrationOffer o{hostPlayerIndex_, ConfirmedCount(), nextTick_};
         PacketRecord out;
         o.Write(out);
-        WriteClosingKey(out, c.keyKnown ? c.key : 0);
         SendTo(c, out);
       }
       break;

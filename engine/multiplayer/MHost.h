@@ -124,8 +124,11 @@ class TGameHost : public net::TSockThread {
 
  private:
   void SendPacket(const TSockAddr& to, PacketRecord& r);
-  void SendTo(TClientInfo& c, PacketRecord& r) { SendPacket(c.address, r); }
-  void SendShortState(const TSockAddr& to);
+  // Every datagram to a player ends with the player's key, as the player's own end with it: a
+  // stranger who knows the host's address cannot speak for the host.
+  void SendTo(TClientInfo& c, PacketRecord& r);
+  // "Not in this game", closed with the key the datagram it answers came with.
+  void SendShortState(const TSockAddr& to, uint32_t key);
   void SendState(TClientInfo& c);
   void SendPlayers(TClientInfo& c);
   void SendSettings(TClientInfo& c);

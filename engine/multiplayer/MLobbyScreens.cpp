@@ -276,6 +276,7 @@ bool RecreateMultiplayerScreens() {
 // The desktop's end takes the screens along: the next start makes them anew.
 TCreateJoinRetunForm::~TCreateJoinRetunForm() {
   if (g_entry == this) g_entry = nullptr;
+  if (session_) SetStatusSession(nullptr);
 }
 
 void ShowMultiplayerEntry(TDXForm* opener) {
@@ -378,6 +379,8 @@ void TCreateJoinRetunForm::OnShow() {
     c.playerName = CleanPlayerName(ProductKey ? ProductKey->ReadString("MultiPlayerName", "") : "", ProfileName());
     session_ = std::make_unique<TMultiSession>(c);
     session_->StartClient();
+    // The master-server list asks its servers for their status through this session's socket.
+    SetStatusSession(session_.get());
   }
   if (InterfaceLook != LayoutLook) {
     Layout();

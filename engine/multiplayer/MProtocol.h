@@ -5,7 +5,9 @@
 // Beyond the classic layout:
 // - a joined client closes every datagram it sends to its host (all types but discovery, join,
 //   names query and status query) with its 4-byte connection key, which the host checks beside
-//   the sender's address;
+//   the sender's address; the host closes every datagram it sends to a joined player with the
+//   same key (a migration host with the key it shares with the player), which the player checks
+//   beside the host's address, and its answer "not in this game" with the key of the datagram it answers;
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
 // - the game's first host gives every player the peer keys it shares with each other player

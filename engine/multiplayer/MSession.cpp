@@ -1,6 +1,7 @@
 #include "engine/multiplayer/MSession.h"
 
 #include "engine/foundation/URegTree.h"
+#include "engine/multiplayer/SOnline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,7 @@ TSessionConfig GameSessionConfig() {
   TSessionConfig c;
   c.hostPort = GamePortSetting();
   if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
+  c.statusReply = TakeStatusReply;
   return c;
 }
 
@@ -301,6 +303,14 @@ void TMultiSession::QueryNames(const TSockAddr& address) {
   Send(address, r);
 }
 
+void TMultiSession::SendStatusQuery(const TSockAddr& address) {
+  if (!net::IsIpv4Address(address)) return;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  PacketRecord r;
+  WriteEmptyMessage(r, mtStatusQuery);
+  Send(address, r);
+}
+
 bool TMultiSession::IsHost() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return connected_ && hosting_;
@@ -320,6 +330,10 @@ std::string TMultiSession::ErrorText() {
 TSockAddr TMultiSession::ServerAddress() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return serverAddress_;
+}
+uint32_t TMultiSession::ConnectionKey() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return key_;
 }
 TSockAddr TMultiSession::ClientAddress() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -495,10 +509,15 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
   if (size > sizeof(PacketRecord::Bytes)) return;
   PacketRecord r;
   if (!NetPacketReceive(r, data, size)) return;
-  std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint8_t type = r.Type();
   const uint8_t* p = r.Payload();
   size_t n = static_cast<size_t>(r.Length());
+  // Outside the session's lock: the master-server list takes locks of its own.
+  if (type == mtStatusReply) {
+    if (config_.statusReply) config_.statusReply(from, p, n);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint64_t now = Now();
   switch (type) {
     case mtDiscoveryReply: {
@@ -557,7 +576,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     BroadcastAbort();
     return;
   }
-  if (from != serverAddress_) return;
+  if (from != serverAddress_ || !FromHostWithKey(p, n, key_)) return;
   lastServerDatagram_ = now;
   switch (type) {
     case mtServerState: {
@@ -1055,6 +1074,13 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
     case mtTickData:
     case mtPhaseFlags: {
       if (bestCandidate_ < 0 || from != candidates_[static_cast<size_t>(bestCandidate_)].address) return;
+      // The new host closes what it sends with the key the two players share. A host that had
+      // no keys to give learns this player's key from its answers and closes with 0 before that:
+      // a player without keys goes by the address alone, as with the offers.
+      uint32_t hostKey = 0;
+      if (!TakeClosingKey(p, n, hostKey) ||
+          (hostKey != MigrationKey(bestCandidate_) && (peerKeysHeld_ || hostKey != 0)))
+        return;
       serverAddress_ = from;
       serverIndex_ = bestCandidate_;
       key_ = MigrationKey(bestCandidate_);
@@ -1067,10 +1093,15 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       return;
     }
     case mtServerLeaving:
-      if (n == 0 && from == serverAddress_) EnterLostMode(true);
+      if (from == serverAddress_ && FromHostWithKey(p, n, key_) && n == 0) EnterLostMode(true);
       return;
     default: return;
   }
+}
+
+bool TMultiSession::FromHostWithKey(const uint8_t* p, size_t& n, uint32_t key) {
+  uint32_t hostKey = 0;
+  return TakeClosingKey(p, n, hostKey) && hostKey == key;
 }
 
 uint32_t TMultiSession::MigrationKey(int32_t candidate) const {

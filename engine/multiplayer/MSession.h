@@ -87,6 +87,8 @@ struct TSessionConfig {
   bool pumped = false;
   // The ladder service is told of a game lost (by a lost host or a drop).
   std::function<void()> reportLadderLoss;
+  // Takes a status reply (39) from any sender: the master-server list's servers answer.
+  std::function<void(const TSockAddr& from, const uint8_t* payload, size_t size)> statusReply;
 };
 
 // The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
@@ -131,6 +133,8 @@ class TMultiSession {
   void SetPassword(const std::string& password);
   void Discover();
   void QueryNames(const TSockAddr& address);
+  // Asks a listed server for its status (38); the answer goes to the config's `statusReply`.
+  void SendStatusQuery(const TSockAddr& address);
   bool IsHost();
   // The port a hosted game is opened on.
   uint16_t HostPort() const { return config_.hostPort; }
@@ -141,6 +145,8 @@ class TMultiSession {
   std::string HostModName();
   TSockAddr ServerAddress();
   TSockAddr ClientAddress();
+  // The key this player closes its datagrams to its host with, and the host its own to it.
+  uint32_t ConnectionKey();
 
   // ---- lobby ----
   void SendLobbyCommand(uint8_t kind, int32_t p1, int32_t p2, int32_t target, const std::string& text);
@@ -295,6 +301,9 @@ class TMultiSession {
   // Whether a datagram between players comes from a player's address closed with the key this
   // player shares with it (the key is taken off the payload's size `n`).
   bool FromPeerWithItsKey(const TSockAddr& from, const uint8_t* p, size_t& n);
+  // Whether a datagram of the host closes with `key` (taken off the payload's size `n`): the
+  // host ends everything it sends to this player with the key this player closes its own with.
+  static bool FromHostWithKey(const uint8_t* p, size_t& n, uint32_t key);
   uint32_t MigrationKey(int32_t candidate) const;
 };
 

@@ -3,9 +3,24 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/multiplayer/MSession.h"
 #include "engine/multiplayer/SClanbase.h"
 
+#include <mutex>
+
 namespace zk::mp {
+
+namespace {
+
+// Guards the status session and the master-server thread against their end while a query goes
+// out on the master thread or a reply comes in on the session's client thread.
+std::mutex& StatusLock() {
+  static std::mutex lock;
+  return lock;
+}
+TMultiSession* g_statusSession = nullptr;
+
+}  // namespace
 
 TOnlineServices& OnlineServices() {
   static TOnlineServices services;
@@ -27,9 +42,27 @@ void StartOnlineServices(TMasterServerHooks hooks) {
 }
 
 void StopOnlineServices() {
-  TOnlineServices& s = OnlineServices();
-  if (s.master) s.master->Stop();
-  s.master.reset();
+  std::unique_ptr<TMasterServerThread> master;
+  {
+    std::lock_guard<std::mutex> guard(StatusLock());
+    master = std::move(OnlineServices().master);
+  }
+  if (master) master->Stop();
+}
+
+void SetStatusSession(TMultiSession* session) {
+  std::lock_guard<std::mutex> guard(StatusLock());
+  g_statusSession = session;
+}
+
+void SendStatusQuery(const TSockAddr& to) {
+  std::lock_guard<std::mutex> guard(StatusLock());
+  if (g_statusSession) g_statusSession->SendStatusQuery(to);
+}
+
+void TakeStatusReply(const TSockAddr& from, const uint8_t* payload, size_t size) {
+  std::lock_guard<std::mutex> guard(StatusLock());
+  if (OnlineServices().master) OnlineServices().master->ReplyGenericStatusMS(from, payload, size);
 }
 
 }  // namespace zk::mp

@@ -19,4 +19,13 @@ TOnlineServices& OnlineServices();
 void StartOnlineServices(TMasterServerHooks hooks);
 void StopOnlineServices();
 
+class TMultiSession;
+// The session whose client socket sends the master-server list's status queries (38) and takes
+// their replies (39): the multiplayer screens' session while it lives (null: none).
+void SetStatusSession(TMultiSession* session);
+// A status query through that session (nothing without one).
+void SendStatusQuery(const TSockAddr& to);
+// A status reply that session received, for the master-server list (nothing without its thread).
+void TakeStatusReply(const TSockAddr& from, const uint8_t* payload, size_t size);
+
 }  // namespace zk::mp

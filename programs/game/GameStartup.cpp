@@ -545,6 +545,7 @@ void InstallOnlineServiceJoins() {
   DisplayHooks.startThreads = [cursorStart] {
     if (cursorStart) cursorStart();
     mp::TMasterServerHooks h;
+    h.sendStatusQuery = mp::SendStatusQuery;
     h.playerName = [] {
       return ProfileKey ? ProfileKey->ReadString("MultiPlayerName", WideToAnsi(CurrentProfileName)) : std::string();
     };

@@ -139,10 +139,7 @@ void ServeWindow(zk::TDedicatedCore& core, zk::TServerHosting* hosting, int sfd,
   rearm.start(1000);
   arm();
   window.show();
-  const auto consoleLine = core.Log().OnLine;
   app.exec();
-  // The window is gone: its list no longer takes lines, the console still does.
-  core.Log().OnLine = consoleLine;
 }
 #endif
 

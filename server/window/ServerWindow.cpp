@@ -51,6 +51,8 @@ QIcon ServerIcon() {
 
 }  // namespace
 
+TServerWindow::~TServerWindow() { core_.Log().OnLine = formerLine_; }
+
 TServerWindow::TServerWindow(TDedicatedCore& core, TServerHosting* hosting, mp::TLobbyFiles files, QWidget* parent)
     : QMainWindow(parent), core_(core), hosting_(hosting), files_(std::move(files)) {
   pages_ = new QTabWidget(this);
@@ -65,8 +67,9 @@ TServerWindow::TServerWindow(TDedicatedCore& core, TServerHosting* hosting, mp::
   };
   for (const std::string& l : core_.Log().Lines()) log_->addItem(Q(l));
   // The lines still go wherever they went before (the console) as well.
-  core_.Log().OnLine = [this, before = core_.Log().OnLine](const std::string& l) {
-    if (before) before(l);
+  formerLine_ = core_.Log().OnLine;
+  core_.Log().OnLine = [this](const std::string& l) {
+    if (formerLine_) formerLine_(l);
     AddLine(Q(l));
   };
   // The program's title is the window's caption; the icon is the program's too.

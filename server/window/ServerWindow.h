@@ -31,6 +31,8 @@ class TServerWindow : public QMainWindow {
   // map descriptions for the game settings page.
   explicit TServerWindow(TDedicatedCore& core, TServerHosting* hosting = nullptr, mp::TLobbyFiles files = {},
                          QWidget* parent = nullptr);
+  // The log's lines go again only where they went before the window.
+  ~TServerWindow() override;
 
   static constexpr const char* kTitle = "Brenmark Dedicated Server (v1.10)";
 
@@ -89,6 +91,7 @@ class TServerWindow : public QMainWindow {
   QString GamesFolder() const;
 
   TDedicatedCore& core_;
+  std::function<void(const std::string&)> formerLine_;
   TServerHosting* hosting_;
   mp::TLobbyFiles files_;
   QTabWidget* pages_ = nullptr;

@@ -2,7 +2,8 @@
 // running game take any payload of any type from a known sender, which must never crash them, and
 // the client still takes its ticks afterwards or refuses them with the expected-tick error.
 // Input: byte 0 the message type, byte 1 the receiver (0..2 a host in state lobby, game,
-// migration; 3 the client), the rest the payload.
+// migration; 3 the client), the rest the payload, closed with the receiver's key where the
+// sender would close it.
 #include "engine/multiplayer/MHost.h"
 #include "engine/multiplayer/MSession.h"
 #include "tests/multiplayer/VirtualGame.h"
@@ -22,14 +23,11 @@ class TFuzzHost : public TGameHost {
   void Tick() { OnTick(); }
 };
 
-PacketRecord Datagram(uint8_t type, const uint8_t* payload, size_t size, bool withKey) {
+PacketRecord Datagram(uint8_t type, const uint8_t* payload, size_t size, bool withKey, uint32_t key = 0x04030201) {
   PacketRecord r;
   NetPacketBegin(r, type);
   NetPacketWrite(r, payload, std::min<size_t>(size, PacketMaxPayload - 4));
-  if (withKey) {
-    const uint8_t key[4] = {1, 2, 3, 4};
-    NetPacketWrite(r, key, 4);
-  }
+  if (withKey) WriteClosingKey(r, key);
   NetPacketSeal(r);
   return r;
 }
@@ -64,7 +62,9 @@ void FeedClient(uint8_t type, const uint8_t* payload, size_t size) {
   if (!g.StartGame()) abort();
   g.RunUntil(30, 10000);
   TMultiSession& s = *g.Peer(1).session;
-  const PacketRecord r = Datagram(type, payload, size, false);
+  // The host's datagrams close with the player's key; the ones between players bring their own.
+  const bool fromHost = type != mtServerLost && type != mtMigrationOffer;
+  const PacketRecord r = Datagram(type, payload, size, fromHost, s.ConnectionKey());
   s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);
   for (int i = 0; i < 40; ++i) g.Step(10);
   if (!g.Peer(1).error.empty() && g.Peer(1).error.rfind("Multiplayer: Expected tick ", 0) != 0) abort();

@@ -164,6 +164,11 @@ TEST(MultiplayerGame, DatagramsOfStrangersAndForgedOrdersChangeNothing) {
   ASSERT_TRUE(NetPacketReceive(reply, buffer, static_cast<size_t>(n)));
   EXPECT_EQ(reply.Type(), mtServerState);
   EXPECT_EQ(reply.Payload()[0], 0);
+  // Closed with the key it answers, so that only the one who sent that key takes it.
+  size_t size = static_cast<size_t>(reply.Length());
+  uint32_t key = 0;
+  ASSERT_TRUE(TakeClosingKey(reply.Payload(), size, key));
+  EXPECT_EQ(key, 0x12345678u);
 }
 
 // Tick data whose tag names no player: that command is dropped, the others of the tick run, and
@@ -177,9 +182,7 @@ TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
   d.first = s.LastTickReceived() + 1;
   const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {MakeTag(1, 50), 0, "good"}});
   d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0}};
-  PacketRecord r;
-  d.Write(r);
-  NetPacketSeal(r);
+  const PacketRecord r = Sealed([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
   s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);
   ASSERT_TRUE(g.RunUntil(150, 60000));
   EXPECT_EQ(g.Peer(1).error, "");

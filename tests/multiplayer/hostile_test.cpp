@@ -1,13 +1,15 @@
 // A hostile player or stranger on the network: datagrams made by the test itself reach the host
 // and the players, with another player's orders hidden in a command text, a player's address and
 // a wrong key, a migration answer that claims millions of messages, a host's loss or a migration
-// offer told by a stranger, a wrong password, a replayed join. None of them changes whose orders
-// run, drops a player, moves the game to another host or costs memory.
+// offer told by a stranger, ticks and notices in a host's name, a wrong password, a replayed join.
+// None of them changes whose orders run, drops a player, moves the game to another host or costs
+// memory.
 #include "engine/multiplayer/MHost.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 
@@ -25,6 +27,14 @@ PacketRecord WithKey(const std::function<void(PacketRecord&)>& write, uint32_t k
 }
 
 size_t SizeOf(const PacketRecord& r) { return static_cast<size_t>(r.Length()) + PacketHeaderSize; }
+
+// Reads a datagram of the host that closes with `key`.
+template <class TMessage>
+bool ReadClosed(const PacketRecord& in, uint32_t key, TMessage& m) {
+  size_t size = static_cast<size_t>(in.Length());
+  uint32_t closing = 0;
+  return TakeClosingKey(in.Payload(), size, closing) && closing == key && m.Read(in.Payload(), size);
+}
 
 // A player made by hand: its own transport and key, what it received kept by type.
 struct THandPlayer {
@@ -104,7 +114,7 @@ TEST(MultiplayerHostile, ACommandTextWithTheSeparatorIsRefusedByTheHost) {
   std::vector<TTickCommand> seen;
   for (const PacketRecord& r : g.players[1].received) {
     TTickData d;
-    if (r.Type() != mtTickData || !d.Read(r.Payload(), static_cast<size_t>(r.Length()))) continue;
+    if (r.Type() != mtTickData || !ReadClosed(r, g.players[1].key, d)) continue;
     for (const TTickEntry& e : d.ticks) {
       std::vector<TTickCommand> pieces;
       ASSERT_TRUE(SplitTickText(e, pieces));
@@ -138,9 +148,7 @@ TEST(MultiplayerHostile, EveryPlayerDropsAPieceThatRepeatsAnotherPlayersNumber) 
     d.first = s.LastTickReceived() + 1;
     const std::string text = JoinTickText({{MakeTag(1, 900), 0, "fine"}, {MakeTag(0, used), 0, "forged"}});
     d.ticks = {{text, MakeTag(1, 900), 0}};
-    PacketRecord r;
-    d.Write(r);
-    NetPacketSeal(r);
+    const PacketRecord r = WithKey([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
     s.HandleDatagram(s.ServerAddress(), r.Bytes, SizeOf(r));
   }
   ASSERT_TRUE(g.RunUntil(120, 60000));
@@ -184,6 +192,74 @@ TEST(MultiplayerHostile, ASpoofedDatagramWithAWrongKeyDropsNobody) {
   ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
   EXPECT_TRUE(g.Peer(1).session->Connected());
   EXPECT_EQ(g.Peer(1).checks.at(200), g.Peer(2).checks.at(200));
+}
+
+bool Ran(const TVirtualPeer& p, const std::string& text) {
+  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
+}
+
+// A stranger who knows the host's address speaks in its name to a player, with no key or a wrong
+// one: an order under another player's tag, "not in this game", the host's leave, a pause, peer
+// keys of its own. The player takes none of it. In the migration that follows, ticks in a
+// candidate host's name with a wrong key neither move the player to that host nor run there.
+TEST(MultiplayerHostile, DatagramsInAHostsNameWithoutThePlayersKeyAreIgnored) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  TMultiSession& victim = *g.Peer(1).session;
+  auto forgedTicks = [](TMultiSession& s) {
+    return [&s](PacketRecord& r) {
+      TTickData d;
+      d.first = s.LastTickReceived() + 1;
+      d.ticks = {{"forged", MakeTag(2, 900), 0}};
+      d.Write(r);
+    };
+  };
+  const std::vector<std::function<void(PacketRecord&)>> writes = {
+      forgedTicks(victim),
+      [](PacketRecord& r) {
+        TServerState gone;
+        gone.known = 0;
+        gone.Write(r);
+      },
+      [](PacketRecord& r) { WriteEmptyMessage(r, mtServerLeaving); },
+      [](PacketRecord& r) { WriteByteMessage(r, mtPauseState, 1); },
+      [](PacketRecord& r) { TPeerKeys().Write(r); },
+  };
+  for (const auto& write : writes) {
+    const PacketRecord bare = [&] {
+      PacketRecord r;
+      write(r);
+      NetPacketSeal(r);
+      return r;
+    }();
+    const PacketRecord keyed = WithKey(write, victim.ConnectionKey() ^ 1);
+    for (const PacketRecord* r : {&bare, &keyed}) g.Net().Inject(kGameHost, victim.ClientAddress(), r->Bytes, SizeOf(*r));
+    g.Step();
+  }
+  EXPECT_TRUE(victim.Connected());
+  EXPECT_FALSE(victim.LostMode());
+  EXPECT_FALSE(victim.PausedByHost());
+  ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
+  EXPECT_FALSE(Ran(g.Peer(1), "000000forged"));
+  EXPECT_EQ(g.Peer(1).checks.at(200), g.Peer(2).checks.at(200));
+
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  TMultiSession& player = *g.Peer(2).session;
+  ASSERT_TRUE(g.StepUntil([&] { return player.LostMode() && g.Peer(1).session->HostObject(); }, 20000));
+  const TSockAddr candidates[] = {g.Peer(1).session->HostObject()->LocalAddress(),
+                                  player.HostObject() ? player.HostObject()->LocalAddress() : TSockAddr()};
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        const PacketRecord r = WithKey(forgedTicks(player), 0xBAD);
+        for (const TSockAddr& c : candidates) g.Net().Inject(c, player.ClientAddress(), r.Bytes, SizeOf(r));
+        return !player.LostMode();
+      },
+      60000));
+  ASSERT_TRUE(g.RunUntil(400, 120000)) << "the players did not agree on a new host";
+  EXPECT_FALSE(Ran(g.Peer(2), "000000forged"));
+  EXPECT_EQ(g.Peer(1).checks.at(400), g.Peer(2).checks.at(400));
 }
 
 size_t ResidentBytes() {
@@ -266,8 +342,7 @@ TEST(MultiplayerHostile, AMigrationHostTakesOnlyTheKeyItExpectsAndNoFloodOfMessa
   for (int n; (n = player->Receive(from, buffer, sizeof buffer)) >= 0;) {
     PacketRecord in;
     TServerMessage m;
-    if (NetPacketReceive(in, buffer, static_cast<size_t>(n)) && in.Type() == mtServerMessage &&
-        m.Read(in.Payload(), static_cast<size_t>(in.Length())))
+    if (NetPacketReceive(in, buffer, static_cast<size_t>(n)) && in.Type() == mtServerMessage && ReadClosed(in, 6, m))
       told = told || (m.index == 20000000 && m.kind == 6);
   }
   EXPECT_TRUE(told);

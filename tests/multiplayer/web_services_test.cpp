@@ -6,6 +6,7 @@
 #include "engine/multiplayer/SMasterServer.h"
 #include "engine/multiplayer/SWebServices.h"
 #include "tests/common/TestHttpServer.h"
+#include "tests/multiplayer/VirtualGame.h"
 
 namespace zk::mp {
 namespace {
@@ -146,6 +147,43 @@ TEST(MasterServer, ListOfTwoHostsGivesTwoRowsWithTheirPing) {
   EXPECT_EQ(rows[0].gameValue, 77);
   ms.RunOnce();
   EXPECT_EQ(ms.State(), 0);
+}
+
+// The list's status query goes out through the multiplayer session's socket to a hosted game, and
+// the host's answer, which the session hands on, makes the game's row.
+TEST(MasterServer, StatusQueriesGoThroughTheSessionAndTheHostsAnswerMakesItsRow) {
+  TTestHttpServer server([](const TFormFields& f) {
+    return "OK:" + ShiftBySeed("127.0.0.1;Alice", std::stoi(FieldOf(f, "SEED")), false);
+  });
+  test::TVirtualGame g(1);
+  TMultiSession& host = *g.Peer(0).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 5000));
+  std::unique_ptr<TMasterServerThread> ms;
+  TSessionConfig c;
+  c.clock = &g.Clock();
+  c.pumped = true;
+  c.makeTransport = [&] { return g.Net().MakeTransport(); };
+  c.statusReply = [&](const TSockAddr& from, const uint8_t* p, size_t n) { ms->ReplyGenericStatusMS(from, p, n); };
+  TMultiSession asker(c);
+  asker.StartClient();
+  ms = std::make_unique<TMasterServerThread>(
+      TMasterServerConfig{server.Url(), false, false, &g.Clock(), {2000, 2000}},
+      StatusQueryHooks([&](const TSockAddr& to) { asker.SendStatusQuery(to); }));
+  ms->StartRefresh();
+  ASSERT_TRUE(ms->RunOnce());  // the fetch
+  ms->RunOnce();               // the query
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        asker.Pump();
+        return !ms->Servers().Snapshot().empty();
+      },
+      2000))
+      << "no row came of the host's answer";
+  const TMSServerInfo row = ms->Servers().Snapshot()[0];
+  EXPECT_EQ(row.hostName, "Alice");
+  EXPECT_EQ(row.players, 1);
+  EXPECT_EQ(net::FormatSockAddr(row.address, true), "127.0.0.1:27963");
 }
 
 TEST(MasterServer, MalformedListsAndFailures) {

@@ -38,10 +38,11 @@ std::string ReadLog(const test::TempGameFolder& dir) {
   return narrow;
 }
 
-// Starts the server on the folder; its standard input is the pipe's reading end.
-// `game` and `extra` (the game's own switches) as given.
+// Starts the server on the folder; its standard input is the pipe's reading end, its standard
+// output goes to `out`. `game` and `extra` (the game's own switches) as given.
 pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int in[2],
-                  const std::string& game = test::kSampleGamePath, const std::vector<std::string>& extra = {}) {
+                  const std::string& game = test::kSampleGamePath, const std::vector<std::string>& extra = {},
+                  const std::string& out = "/dev/null") {
   EXPECT_EQ(::pipe(in), 0);
   std::vector<std::string> args = {ZK_SERVER_PATH, "--folder", dir.Path().string(), "--game", game, "--port", port,
                                    "NOLISTING"};
@@ -53,7 +54,7 @@ pid_t StartServer(const test::TempGameFolder& dir, const std::string& port, int 
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::close(in[1]);
-    std::freopen("/dev/null", "w", stdout);
+    std::freopen(out.c_str(), "w", stdout);
     ::execv(ZK_SERVER_PATH, argv.data());
     ::_exit(127);
   }
@@ -104,6 +105,25 @@ TEST(DedicatedProgram, StopsCleanlyOnSigterm) {
   EXPECT_NE(text.find("Server stopped"), std::string::npos);
   EXPECT_EQ(text.rfind("Server shut down\r\n"), text.size() - 18);
   EXPECT_TRUE(LoadDedicatedSettings(dir.Dir() + "Dedicated.ini").StartOnLaunch);
+}
+
+// With the control window open the log still reaches the console.
+TEST(DedicatedProgram, TheControlWindowLeavesTheLogOnTheConsole) {
+  test::TempGameFolder dir("dedi_window");
+  const std::string out = dir.Dir() + "console.txt";
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int in[2];
+  pid_t pid = StartServer(dir, ServerPort(4), in, test::kSampleGamePath, {"--window"}, out);
+  EXPECT_TRUE(AwaitLog(dir, "Server running"));
+  ASSERT_EQ(::write(in[1], "talk through the window\n", 24), 24);
+  auto console = [&] {
+    std::ifstream f(out);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_TRUE(test::AwaitEvent("the talk on the console",
+                               [&] { return console().find("SERVER: through the window") != std::string::npos; }))
+      << console();
+  EXPECT_TRUE(StopsCleanly(pid, in));
 }
 
 // A damaged definition file of the game is named in the log as a data error; the server runs on

@@ -47,6 +47,26 @@ void StartStopped(TDedicatedCore& core) {
   core.Start();
 }
 
+// The log's lines go to the console beside the window, and only to the console once the window
+// is gone (the program logs its stop after closing it).
+TEST(ServerWindow, TheLogGoesWhereItWentBeforeOnceTheWindowIsGone) {
+  App();
+  test::TempGameFolder dir("dedi_window_gone");
+  TDedicatedCore core(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+  std::vector<std::string> console;
+  core.Log().OnLine = [&](const std::string& l) { console.push_back(l); };
+  StartStopped(core);
+  {
+    TServerWindow w(core);
+    core.Log().Add("with the window");
+    EXPECT_TRUE(w.LogList()->item(w.LogList()->count() - 1)->text().contains("with the window"));
+  }
+  core.Log().Add("after the window");
+  ASSERT_GE(console.size(), 2u);
+  EXPECT_NE(console[console.size() - 2].find("with the window"), std::string::npos);
+  EXPECT_NE(console.back().find("after the window"), std::string::npos);
+}
+
 // The window shows the core's log as it grows and writes each option at once.
 TEST(ServerWindow, ShowsTheLogAndSavesOptions) {
   App();
