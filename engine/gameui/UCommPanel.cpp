@@ -3,6 +3,10 @@
 #include "engine/gameui/UCommPanel.h"
 
 #include <algorithm>
+#include <bitset>
+#include <vector>
+
+#include <algorithm>
 #include <optional>
 
 #include "engine/foundation/PLang.h"
@@ -301,6 +305,7 @@ void TCommPanel::Build() {
   const TCommParam grid = CommLookParam("CommButtons");
   const TCommParam size = CommLookParam("CommButtonsSize");
   if (size.w > 0 && size.h > 0) IconWidth = size.w, IconHeight = size.h;
+  GridX = grid.x, GridY = grid.y, GridW = grid.w, GridH = grid.h;
   for (int j = 0; j < kButtonDefCount; ++j) {
     const TButtonDef& d = ButtonDefs[size_t(j)];
     if (d.width == 0) continue;
@@ -391,13 +396,62 @@ void TCommPanel::ShowMenu(int32_t menu) {
     b->Icon = s;
     b->SetVisible(visible);
   }
-  // In the laboratories the basic research stands where Stop or Attack stands by nation.
-  if (menu >= 18 && menu <= 20)
-    if (TCommButton* research = ButtonOfCode(81)) {
-      const pjednotka unit = Selection().leader;
-      if (TCommButton* at = ButtonOfCode(unit && unit->nation == 3 ? 5 : 3)) research->Left = at->Left;
-    }
+  PlaceShownButtons(menu);
   if (changed) Invalidate();
+}
+
+namespace {
+constexpr int32_t kGridHalves = 30;
+// The first half cell of a place of Buttons.txt.
+int32_t HalfOfPlace(const TButtonDef& d) { return ((d.y / 36) * 3 + d.x / 36) * 2 + (d.x % 36 ? 1 : 0); }
+}  // namespace
+
+void TCommPanel::PlaceShownButtons(int32_t menu) {
+  std::bitset<kGridHalves> taken;
+  // The factory's boxes lie over the two lowest rows.
+  bool boxes = false;
+  for (int i = 0; i < kCombos; ++i) boxes = boxes || (i != kTurretCombo && Combos[size_t(i)] && Combos[size_t(i)]->Visible);
+  if (boxes)
+    for (int32_t h = 18; h < kGridHalves; ++h) taken.set(size_t(h));
+  // In the laboratories the basic research stands where Stop or Attack stands by nation.
+  int32_t researchHome = -1;
+  if (menu >= 18 && menu <= 20) {
+    const pjednotka unit = Selection().leader;
+    const int row = FindButtonDef(unit && unit->nation == 3 ? 5 : 3);
+    if (row >= 0) researchHome = HalfOfPlace(ButtonDefs[size_t(row)]);
+  }
+  const auto put = [&](TCommButton* b, int32_t half) {
+    const int32_t cell = half / 2;
+    const TCommButtonPlace p =
+        CommButtonPlace((cell % 3) * 36 + (half % 2) * 18, (cell / 3) * 36, b->HalfWidth, GridX, GridY, GridW, GridH);
+    b->Left = p.left, b->Top = p.top;
+    b->PlacedHalf = half;
+    taken.set(size_t(half));
+    if (!b->HalfWidth && half + 1 < kGridHalves) taken.set(size_t(half + 1));
+  };
+  const auto fits = [&](const TCommButton* b, int32_t half) {
+    if (half < 0 || half >= kGridHalves || taken.test(size_t(half))) return false;
+    return b->HalfWidth || (half % 2 == 0 && !taken.test(size_t(half + 1)));
+  };
+  // Every button at its own place first, in table order; then the ones left over.
+  std::vector<TCommButton*> moved;
+  for (TCommButton* b : Buttons) {
+    if (!b || b->Row < 0) continue;
+    const int32_t home = b->Code == 81 && researchHome >= 0 ? researchHome : HalfOfPlace(ButtonDefs[size_t(b->Row)]);
+    if (!b->Visible) {
+      if (home >= 0 && home < kGridHalves) b->PlacedHalf = home;
+      continue;
+    }
+    if (fits(b, home))
+      put(b, home);
+    else
+      moved.push_back(b);
+  }
+  for (TCommButton* b : moved) {
+    int32_t h = 0;
+    while (h < kGridHalves && !fits(b, h)) ++h;
+    if (h < kGridHalves) put(b, h);
+  }
 }
 
 void TCommPanel::ShowParentMenu() {

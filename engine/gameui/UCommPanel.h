@@ -51,6 +51,8 @@ class TCommButton : public TDXControl {
   TIconState Icon;
   int32_t IconNumber = -1;
   bool MousePressed = false, Hovered = false, HalfWidth = false;
+  // The half cell (0..29, two a cell, cells row by row) the button's left edge stands on.
+  int32_t PlacedHalf = 0;
   uint32_t HoverStart = 0;
   std::u16string HintToShow;
 };
@@ -77,6 +79,11 @@ class TCommPanel : public TDXImage {
   // The buttons for the current look (grid "CommButtons", icons of "CommButtonsSize").
   void Build();
   void ShowMenu(int32_t menu);
+  // The shown buttons at their cells; one whose cell a button shown before it holds (a side may
+  // hold more artefacts than the cells kept for them) takes the first free cell instead, so that
+  // every offered button can be reached. The rows under the factory's boxes stay free (a
+  // factory's page then has two cells left for artefacts).
+  void PlaceShownButtons(int32_t menu);
   void ShowParentMenu();
   // Once a frame: the menu the selection wants (a new one is shown), and a sub-menu opened with
   // Shift held closes when Shift is up.
@@ -98,6 +105,7 @@ class TCommPanel : public TDXImage {
   std::array<TDXImageComboBox*, 5> Combos{};
   bool CombosChanged = false;  // a combo changed the choices: the game screen updates the panel
   int32_t IconWidth = 36, IconHeight = 36;  // "CommButtonsSize"
+  int32_t GridX = 0, GridY = 0, GridW = 36, GridH = 36;  // "CommButtons"
   int32_t Backgrounds = 2;  // side by side in the look's "CommPanel.tga"
 };
 

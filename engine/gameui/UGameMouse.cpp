@@ -124,6 +124,16 @@ void ShowCursorText(const std::string& text, int32_t frames) {
   TGameMouseState& m = GameMouse();
   m.cursorText = text;
   m.cursorTextFrames = frames == 0 ? 20 : frames;
+  m.cursorTextX = m.x;
+  m.cursorTextY = m.y;
+}
+
+void StepCursorText() {
+  TGameMouseState& m = GameMouse();
+  if (m.cursorTextFrames <= 0) return;
+  --m.cursorTextFrames;
+  m.cursorTextY -= 2;
+  m.cursorTextX += 1;
 }
 
 void ShowMouseStateLetters() {

@@ -56,9 +56,11 @@ struct TGameMouseState {
   int32_t cursor = 1, cursorColour = 1, cursorFrame = 1;
   bool animateCursor = false;
   TPlacement placement;
-  // A text beside the cursor and its frames left.
+  // A text beside the cursor, its frames left and its point (map pixels), which rises by 2 and
+  // moves right by 1 every frame.
   std::string cursorText;
   int32_t cursorTextFrames = 0;
+  int32_t cursorTextX = 0, cursorTextY = 0;
   // The session's request to centre the view on a unit (0 none).
   int32_t centreOnUnit = 0;
   // The mouse is over the game screen outside the map view, and the unit of the face under it.
@@ -91,6 +93,8 @@ void ResetMouseState();
 void ResetOrderState();
 void ShowCursorText(const std::string& text, int32_t frames);
 void ShowMouseStateLetters();
+// One frame of the text beside the cursor.
+void StepCursorText();
 
 // The acting unit: the selection leader, or the building a person in it acts through (not for
 // pending types 46, 47).

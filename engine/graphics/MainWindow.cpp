@@ -351,7 +351,10 @@ int ReinitSurfaces() {
 
 int ReinitAfterModeChange() { return ReinitSurfaces(); }
 
+std::atomic<uint32_t> CursorPicturesLoaded{0};
+
 void LoadMouseCursorSurfaces() {
+  ++CursorPicturesLoaded;
   static const char* kImages[3] = {"sipka2", "sipka_hodiny", "sipka_dead"};
   for (int n = 0; n < 3; ++n) {
     std::string name = "MouseCursor" + std::to_string(n);

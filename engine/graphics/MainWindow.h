@@ -2,6 +2,7 @@
 // the frame-rate line, window / full-screen switching, recovery from lost surfaces, shutdown.
 #pragma once
 #include "engine/foundation/UHookSlots.h"
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -133,6 +134,8 @@ intptr_t MainWndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 bool PumpDisplayMessages();
 void LogSystemInfo();
 void LoadMouseCursorSurfaces();
+// Counts the loads of the cursor pictures (a mod switch loads them anew).
+extern std::atomic<uint32_t> CursorPicturesLoaded;
 void ShutdownDisplay(bool full);
 [[noreturn]] void FatalDisplayError(int32_t code, const std::string& text);
 // The slider ranges of gamma and brightness; MakeGammaRamp takes a gamma beyond its range at its end.

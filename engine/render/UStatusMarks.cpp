@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/U_textout.h"
@@ -12,6 +13,7 @@
 #include "engine/render/UObjDraw.h"
 #include "engine/render/UObjLayer.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 #include "engine/render/URegPic.h"
@@ -332,6 +334,52 @@ void AddSpecialHexMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMa
   }
 }
 
+TAreaMarker AreaMarkerOf(int32_t mode) {
+  if (mode >= 6 && mode <= 8) return {mode - 5, false};
+  if (mode == 9 || mode == 10) return {mode - 5, true};
+  return {};
+}
+
+void AddAreaMarkers(int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t viewHeight, const TMarkContext& c,
+                    TMarkList& out) {
+  for (int32_t n = 1; n <= std::min(AreaCount, int32_t(kMaxAreas)); ++n) {
+    const tarea* a = Areas[n];
+    if (!a || !a->cells) continue;
+    const TAreaMarker marker = AreaMarkerOf(a->mapColour);
+    if (marker.logo == 0) continue;
+    const TMapRect& b = a->bounds;
+    if (b.Right < viewX || b.Left > viewX + viewWidth || b.Bottom < viewY || b.Top > viewY + viewHeight) continue;
+    const std::string set = "misc\\loga\\logo_area_" + std::to_string(marker.logo - 1);
+    int32_t picture = 0;
+    if (!LoopPicture(c, set, c.tick / 4, picture)) continue;
+    const TAreaBitmap& cells = *a->cells;
+    for (int32_t j = 0; j < cells.height; ++j)
+      for (int32_t i = 0; i < cells.width; ++i) {
+        const int32_t x = cells.x0 + i, y = cells.y0 + j;
+        if (!cells.Contains(x, y) || !IsHexOnMap(x, y)) continue;
+        bool edge = !marker.edgeOnly;
+        for (int d = 0; d < 6 && !edge; ++d) {
+          const int32_t nx = x + HexDX[d], ny = y + HexDY[d];
+          edge = IsHexOnMap(nx, ny) && !cells.Contains(nx, ny);
+        }
+        if (!edge) continue;
+        int32_t sx = 0, sy = 0;
+        HexToScreen(x, y, sx, sy);
+        AddMarkPicture(out, set, picture, sx - viewX, (sy + (sy & 1)) - viewY);
+      }
+  }
+}
+
+void AddKeyHintMarks(std::string_view text, int32_t x, int32_t y, TMarkList& out) {
+  static constexpr std::string_view kLetters = "LDRsca";
+  int32_t row = 0;
+  for (size_t i = text.size(); i-- > 0;) {
+    const size_t k = kLetters.find(text[i]);
+    if (k == std::string_view::npos) continue;
+    AddMarkPicture(out, kKeyHintSet, int32_t(k) + 1, x, y - 10 * row++);
+  }
+}
+
 void AddUnitStatusMarks(int32_t viewX, int32_t viewY, const TMarkContext& c, TMarkList& out) {
   const TRect view{viewX, viewY, viewX + ViewSize.width, viewY + ViewSize.height};
   const tclovek* leader = ObjDrawHooks.selectionLeader ? ObjDrawHooks.selectionLeader() : nullptr;
@@ -420,6 +468,14 @@ bool HexTakesABuilding(int32_t x, int32_t y) {
   return !h.blocked && SlopeSteepness(h.slope) < 3;
 }
 
+const HexOffset* EntranceAwayFromShape(const tdefbuilding& type) {
+  if (type.entrances.pairs.empty()) return nullptr;
+  const HexOffset& door = type.entrances.pairs.front();
+  for (const HexOffset& o : type.shape.pairs)
+    if (o.x == door.x && o.y == door.y) return nullptr;
+  return HexDistance(0, 0, door.x, door.y) >= 2 ? &door : nullptr;
+}
+
 void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
                          TMarkList& out) {
   for (const TPlacementPreviewPart& part : preview.parts)
@@ -453,12 +509,26 @@ void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_
       AddMarkPicture(out, set, picture, sx, sy, 32);  // a depth set, at the depth of a building
       out.back().placement = preview.fits ? 2 : 0;
     }
-    for (const HexOffset& o : defbuildings.buildings[part.type].shape.pairs) {
+    const tdefbuilding& type = defbuildings.buildings[part.type];
+    std::set<std::pair<int32_t, int32_t>> shape;
+    for (const HexOffset& o : type.shape.pairs) {
       int dc = 0, dr = 0;
       RotateHexOffset(o.x, o.y, part.dir, dc, dr);
       const int32_t x = part.x + dc, y = part.y + dr;
+      shape.insert({x, y});
       if (!IsHexOnMap(x, y)) continue;
       hexMark(x, y, HexTakesABuilding(x, y));
+    }
+    // A door that lies away from the building needs room in front of it: the nine hexes round
+    // it, in the colour of the whole site (the building's own hexes keep their marks).
+    if (const HexOffset* door = EntranceAwayFromShape(type)) {
+      int dc = 0, dr = 0;
+      RotateHexOffset(door->x, door->y, part.dir, dc, dr);
+      for (int32_t j = -1; j <= 1; ++j)
+        for (int32_t i = -1; i <= 1; ++i) {
+          const int32_t x = part.x + dc + i, y = part.y + dr + j;
+          if (!shape.count({x, y})) hexMark(x, y, preview.fits);
+        }
     }
   }
   for (const auto& [hex, fits] : preview.extensionHexes) hexMark(hex.first, hex.second, fits);

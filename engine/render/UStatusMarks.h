@@ -155,9 +155,34 @@ struct TPlacementPreview {
 // environment element and no building on it, none of the grounds 3 to 6 (water and the grounds
 // nothing is built on), not blocked, not steep.
 bool HexTakesABuilding(int32_t x, int32_t y);
+// The first entrance of a building type when it lies two hexes or more from the centre and
+// outside the type's shape; the preview then marks the nine hexes round it (offsets -1 to 1 in
+// both coordinates) in the site's colour. None otherwise.
+struct tdefbuilding;
+struct HexOffset;
+const HexOffset* EntranceAwayFromShape(const tdefbuilding& type);
 constexpr const char* kPlacementHexSet = "misc\\b-enter";
 void AddPlacementPreview(const TPlacementPreview& preview, int32_t viewX, int32_t viewY, const TMarkContext& c,
                          TMarkList& out);
+
+// The marker of an area's display mode (the mode that also tints the minimap): modes 1 to 5
+// only tint, 6 to 8 put logos 1 to 3 on every hex of the area, 9 and 10 logos 4 and 5 on its
+// edge; other modes no marker.
+struct TAreaMarker {
+  int32_t logo = 0;  // "misc\loga\logo_area_" + (logo - 1); 0 none
+  bool edgeOnly = false;
+};
+TAreaMarker AreaMarkerOf(int32_t mode);
+// The area markers of every area whose bounds meet the view (world origin (viewX, viewY), the
+// given size), at view pixels: a marked hex of an edge-only area has a neighbour on the map
+// outside the area.
+void AddAreaMarkers(int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t viewHeight, const TMarkContext& c,
+                    TMarkList& out);
+
+// The letters of a key hint ("L", "D", "R", "s", "c", "a" pictures 1 to 6 of "misc\textiky"),
+// the last at (x, y) and each one before it 10 pixels higher; other letters are skipped.
+constexpr const char* kKeyHintSet = "misc\\textiky";
+void AddKeyHintMarks(std::string_view text, int32_t x, int32_t y, TMarkList& out);
 
 // Hands the items to the overlay: pictures (those of sets that are not loaded left out), lines
 // and texts (centred on their point in the screen-text font; empty ones left out).

@@ -1,10 +1,17 @@
 #include "engine/ui/UMouseCursor.h"
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/graphics/Colors.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/Surfaces.h"
+#include "platform/display/Display.h"
 #include "engine/ui/UDXControls.h"
 
 namespace zk {
@@ -26,6 +33,32 @@ struct TSaved {
 TSaved g_saved[2];
 
 TSurf* Named(const char* name) { return FindDisplaySurface(name); }
+// The busy and not-responding pictures as the window system's cursor: the load of the cursor
+// pictures they were made from (0 none yet), and the one shown (-1 none: the frames carry the
+// cursor).
+uint32_t g_given = 0;
+std::atomic<int> g_system{-1};
+
+// Hands the busy and the third picture to the display as system cursors, once for each set of
+// cursor surfaces (a mod switch loads new ones). Runs on the thread that presents frames.
+void GiveSystemCursors() {
+  const uint32_t loaded = CursorPicturesLoaded.load();
+  if (loaded == g_given) return;
+  g_given = loaded;
+  for (int n = 1; n <= 2; ++n) {
+    TSurf* picture = Named(("MouseCursor" + std::to_string(n)).c_str());
+    display::Surface* s = picture ? picture->surface.get() : nullptr;
+    if (!s || s->width() <= 0 || s->height() <= 0) {
+      DisplayDevice()->SetCursorPicture(n, nullptr, 0, 0, 0, 0, 0, IsDisplay565);
+      continue;
+    }
+    const int w = std::min(s->width(), kSize), h = std::min(s->height(), kSize);
+    std::vector<uint16_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(pixels.data() + size_t(y) * size_t(w), s->Pixels() + size_t(y) * size_t(s->pitch()), size_t(w) * 2);
+    DisplayDevice()->SetCursorPicture(n, pixels.data(), w, h, kHotSpot, kHotSpot, 0, IsDisplay565);
+  }
+}
 
 // Saves the area under the cursor into the buffer of the parity, then draws the cursor there.
 void PutCursor(int parity) {
@@ -45,6 +78,7 @@ void RestoreUnder(int parity) {
 }
 
 void PrepareCursorSurface() {
+  GiveSystemCursors();
   TSurf* mouse = Named("MouseSurf");
   if (!mouse) return;
   if (g_hidden) {
@@ -72,7 +106,13 @@ int CursorPictureFor(uint32_t ms) { return ms <= 500 ? 0 : ms <= 60000 ? 1 : 2; 
 
 int ChosenCursorPicture() { return g_chosen.load(); }
 
-void CursorWatchdogStep() { g_chosen = CursorPictureFor(DisplayTickMs() - DisplayState.lastFrameTime); }
+// A stuck main loop presents no frame that could carry the busy picture: the window system
+// shows it as its own cursor at once, and takes it away when frames come again.
+void CursorWatchdogStep() {
+  g_chosen = CursorPictureFor(DisplayTickMs() - DisplayState.lastFrameTime);
+  const int want = g_hidden || g_chosen == 0 ? -1 : g_chosen.load();
+  if (want != g_system.exchange(want)) DisplayDevice()->ShowCursorPicture(want);
+}
 
 void DrawCursorImage(int n) {
   TSurf* mouse = Named("MouseSurf");
@@ -113,6 +153,8 @@ void InstallMouseCursor() {
     g_chosen = 0;
     g_shown = -1;
     g_saved[0] = g_saved[1] = TSaved{};
+    g_given = 0;
+    g_system = -1;
     if (!g_watchdog.joinable())
       g_watchdog = std::thread([] {
         while (!g_stop) {

@@ -1,7 +1,8 @@
 // The game's own mouse cursor: a 64 x 64 picture with its hot spot at (17, 17), put into every
 // frame in the present step and taken out again after it (no thread draws on the screen). A
 // watchdog thread chooses the busy picture when no frame has been drawn for half a second and the
-// third picture after a minute; the next presented frame shows it.
+// third picture after a minute, and has the window system show it as its own cursor at once (a
+// stuck main loop presents no frame); when frames come again the frames carry the cursor.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +12,8 @@ namespace zk {
 int CursorPictureFor(uint32_t msSinceFrame);
 // The picture the watchdog chose last.
 int ChosenCursorPicture();
-// One look of the watchdog at the clock (the thread does this every 50 ms).
+// One look of the watchdog at the clock, showing the busy or third picture as the system cursor
+// or none (the thread does this every 50 ms).
 void CursorWatchdogStep();
 
 void HideMouseCursor();

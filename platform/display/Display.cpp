@@ -109,6 +109,32 @@ bool HeadlessDevice::ReadPresentedFrame(std::vector<uint16_t>& pixels, int& widt
   return true;
 }
 
+void HeadlessDevice::SetCursorPicture(int n, const uint16_t* pixels, int width, int height, int, int, uint16_t,
+                                      bool) {
+  std::lock_guard<std::mutex> guard(cursorMutex_);
+  if (!pixels || width <= 0 || height <= 0) {
+    cursorPictures_.erase(n);
+    return;
+  }
+  cursorPictures_[n].assign(pixels, pixels + size_t(width) * size_t(height));
+}
+
+void HeadlessDevice::ShowCursorPicture(int n) {
+  std::lock_guard<std::mutex> guard(cursorMutex_);
+  cursorShows_.push_back(n);
+}
+
+std::vector<int> HeadlessDevice::CursorShows() const {
+  std::lock_guard<std::mutex> guard(cursorMutex_);
+  return cursorShows_;
+}
+
+std::vector<uint16_t> HeadlessDevice::CursorPicture(int n) const {
+  std::lock_guard<std::mutex> guard(cursorMutex_);
+  const auto it = cursorPictures_.find(n);
+  return it == cursorPictures_.end() ? std::vector<uint16_t>{} : it->second;
+}
+
 bool HeadlessDevice::SetGammaRamp(const uint16_t* r, const uint16_t* g, const uint16_t* b) {
   if (!options_.hasGamma) return false;
   gamma_.assign(r, r + 256);

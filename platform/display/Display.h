@@ -3,7 +3,9 @@
 // Two backends: headless (memory only, every presented frame hashed) and SDL2.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,14 @@ class Device {
   virtual const char* Name() const = 0;
   // Keep a copy of every presented frame for ReadPresentedFrame (headless always keeps one).
   virtual void SetFrameCapture(bool) {}
+  // The window system's own cursor, which it draws without the frames (so it shows and follows
+  // the mouse while no frame is presented): picture n is given as 16-bit pixels (565 when
+  // `is565`, else 555) with its see-through value and hot spot, then shown by its number, or
+  // none (-1: the game draws its cursor into the frames). Showing may be asked from a thread
+  // other than the one that presents frames.
+  virtual void SetCursorPicture(int /*n*/, const uint16_t* /*pixels*/, int /*width*/, int /*height*/, int /*hotX*/,
+                                int /*hotY*/, uint16_t /*transparent*/, bool /*is565*/) {}
+  virtual void ShowCursorPicture(int /*n*/) {}
   // Marks every live video-memory surface lost, as a mode change by another program would.
   void ForceLoss();
   int LiveSurfaces() const;
@@ -153,6 +163,9 @@ class HeadlessDevice : public Device {
   }
   void Close() override {}
   const char* Name() const override { return "headless"; }
+  void SetCursorPicture(int n, const uint16_t* pixels, int width, int height, int hotX, int hotY,
+                        uint16_t transparent, bool is565) override;
+  void ShowCursorPicture(int n) override;
 
   // Test controls.
   void SetKeyDown(uint32_t vk, bool down) { keys_[vk & 255] = down; }
@@ -163,6 +176,9 @@ class HeadlessDevice : public Device {
   const std::vector<uint16_t>& gammaRamp() const { return gamma_; }
   // The timeouts of every wait for a message, in order.
   std::vector<uint32_t>& Waits() { return waits_; }
+  // Every change of the system cursor, in order (-1 none), and the pixels of the pictures given.
+  std::vector<int> CursorShows() const;
+  std::vector<uint16_t> CursorPicture(int n) const;
 
  private:
   HeadlessOptions options_;
@@ -174,6 +190,9 @@ class HeadlessDevice : public Device {
   std::vector<uint16_t> gamma_;
   std::vector<uint32_t> waits_;
   bool keys_[256] = {};
+  mutable std::mutex cursorMutex_;
+  std::vector<int> cursorShows_;
+  std::map<int, std::vector<uint16_t>> cursorPictures_;
 };
 
 // FNV-1a over the pixel bytes of a frame: the hash that the headless device records.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/display/DisplaySdl.h"
 #include "platform/input/SdlKeys.h"
@@ -71,6 +74,8 @@ class SdlDevice : public Device {
     SDL_StartTextInput();
     // The game puts its own cursor into every frame.
     SDL_ShowCursor(SDL_DISABLE);
+    std::lock_guard<std::mutex> guard(cursorMutex_);
+    cursorReady_ = true;
     return true;
   }
 
@@ -164,6 +169,14 @@ class SdlDevice : public Device {
   }
 
   void Close() override {
+    {
+      std::lock_guard<std::mutex> guard(cursorMutex_);
+      if (cursorReady_) SDL_ShowCursor(SDL_DISABLE);
+      for (auto& [n, c] : cursors_) SDL_FreeCursor(c);
+      cursors_.clear();
+      shownCursor_ = -1;
+      cursorReady_ = false;
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -175,6 +188,51 @@ class SdlDevice : public Device {
   }
 
   const char* Name() const override { return "sdl"; }
+
+  // The pictures become cursors of the window system here, on the thread that made the window;
+  // showing one is then a single call that the window system carries out by itself.
+  void SetCursorPicture(int n, const uint16_t* pixels, int width, int height, int hotX, int hotY,
+                        uint16_t transparent, bool is565) override {
+    std::lock_guard<std::mutex> guard(cursorMutex_);
+    if (auto it = cursors_.find(n); it != cursors_.end()) {
+      if (shownCursor_ == n) {
+        SDL_ShowCursor(SDL_DISABLE);
+        shownCursor_ = -1;
+      }
+      SDL_FreeCursor(it->second);
+      cursors_.erase(it);
+    }
+    if (!cursorReady_ || !pixels || width <= 0 || height <= 0) return;
+    std::vector<uint32_t> argb(size_t(width) * size_t(height));
+    for (size_t i = 0; i < argb.size(); ++i) {
+      const uint16_t p = pixels[i];
+      if (p == transparent) continue;
+      const uint32_t r = is565 ? (p >> 11) & 31 : (p >> 10) & 31;
+      const uint32_t g = is565 ? ((p >> 5) & 63) * 255 / 63 : ((p >> 5) & 31) * 255 / 31;
+      const uint32_t b = p & 31;
+      argb[i] = 0xFF000000u | (r * 255 / 31) << 16 | g << 8 | (b * 255 / 31);
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    if (SDL_Cursor* c = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, width - 1), std::clamp(hotY, 0, height - 1)))
+      cursors_[n] = c;
+    SDL_FreeSurface(surface);
+  }
+
+  void ShowCursorPicture(int n) override {
+    std::lock_guard<std::mutex> guard(cursorMutex_);
+    if (!cursorReady_) return;
+    const auto it = cursors_.find(n);
+    if (it == cursors_.end()) {
+      SDL_ShowCursor(SDL_DISABLE);
+      shownCursor_ = -1;
+      return;
+    }
+    SDL_SetCursor(it->second);
+    SDL_ShowCursor(SDL_ENABLE);
+    shownCursor_ = n;
+  }
   void SetFrameCapture(bool on) override { capture_ = on; }
 
   void WaitMessage(uint32_t timeoutMs) override {
@@ -279,6 +337,10 @@ class SdlDevice : public Device {
   std::vector<uint8_t> shown_;  // the pixels of the frame on the screen
   bool stale_ = true;
   int capturedW_ = 0, capturedH_ = 0;
+  std::mutex cursorMutex_;
+  std::map<int, SDL_Cursor*> cursors_;
+  int shownCursor_ = -1;
+  bool cursorReady_ = false;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UPlacement.h"
+#include "engine/gameui/UGameMouse.h"
 #include "engine/gameui/USelection.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/multiplayer/MGameHooks.h"
@@ -270,12 +271,18 @@ void InstallWorldDrawingJoins() {
     const TRect view = ViewRectInWorld();
     const TMarkContext c = LoadedSpriteMarkContext(GameTickCounter(), int32_t(TickCountMs() / 30));
     TMarkList marks;
+    AddAreaMarkers(view.Left, view.Top, view.Right - view.Left, view.Bottom - view.Top, c, marks);
     AddSpecialHexMarks(view.Left, view.Top, c, marks);
     // The route of the acting unit's queued tasks, as the command icons saw it with Shift held.
     const TTaskTargetMarks& route = TaskTargetMarks();
     AddTaskRouteMarks({route.marks.begin(), route.marks.begin() + std::clamp(route.count, 0, int32_t(route.marks.size()))},
                       route.ownCount, view.Left, view.Top, c, marks);
     AddUnitStatusMarks(view.Left, view.Top, c, marks);
+    // The letters of the buttons and keys a click used, rising from where it was made.
+    if (const TGameMouseState& m = GameMouse(); m.cursorTextFrames > 0) {
+      AddKeyHintMarks(m.cursorText, m.cursorTextX - view.Left, m.cursorTextY - view.Top, marks);
+      StepCursorText();
+    }
     AddMarkItemsToOverlay(overlay, marks);
   };
   ObjDrawHooks.gameTick = [] { return GameTickCounter(); };

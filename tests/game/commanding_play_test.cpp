@@ -37,12 +37,17 @@ std::map<int, std::vector<std::string>> Units(const std::filesystem::path& path)
   return units;
 }
 
-TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
-  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("zk_play_command_" + std::to_string(getpid()));
+// An empty folder of the test's own.
+std::filesystem::path FreshFolder(const std::string& prefix) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / (prefix + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshFolder("zk_play_command_");
   const std::string d = dir.string() + "/";
   const std::string shot = std::string(ZK_BINARY_DIR) + "/play_commanding.png";
   {
@@ -90,10 +95,7 @@ TEST(ZkToolPlay, ADragSelectsAndRightClicksMoveAndAttack) {
 // (play_build_*.png).
 TEST(ZkToolPlay, ANewPlayerPlacesABuildingAndARefusedSiteSendsNothing) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("zk_play_build_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = FreshFolder("zk_play_build_");
   const std::string d = dir.string() + "/";
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_build_";
   {
@@ -135,6 +137,58 @@ TEST(ZkToolPlay, ANewPlayerPlacesABuildingAndARefusedSiteSendsNothing) {
     begun = begun || (w[0] == "3" && w[1] == "1" && w[2] == "43" && w[3] == "42" && w[5] == "18");
   EXPECT_TRUE(begun);
   for (const char* name : {"selected", "refused", "fits", "site"})
+    EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A group kept under a digit: three soldiers dragged round and stored with Ctrl+1, another
+// soldier clicked, and 1 brings the three back for the next order. The log opens by its key and
+// by its button (it holds the screen while it shows, Esc closes it), the help by its tool button
+// in place of the screen; each closes again and the game screen is back.
+// The shots stay in the build folder (play_group_*.png).
+TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshFolder("zk_play_group_");
+  const std::string d = dir.string() + "/";
+  const std::string shots = std::string(ZK_BINARY_DIR) + "/play_group_";
+  {
+    std::ofstream script(d + "group.play");
+    // At 1024 x 768 the log button lies at (752, 622) and the help tool button at (366, 4).
+    script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
+           << "view 200 450\nwait 100\norders " << d << "orders.txt\n"
+           << "drag 100 212 240 312\nwait 100\nkey ctrl+1\nwait 50\n"
+           << "# soldier 15 alone, then the group back\nclick 108 366\nwait 100\nkey 1\nwait 100\n"
+           << "view 800 450\nrclick 700 282\nwait 200\n"
+           << "key l\nwait 100\ntree " << d << "log_key.txt\nshot " << shots << "log.png\n"
+           << "key escape\nwait 100\ntree " << d << "log_closed.txt\n"
+           << "click 763 633\nwait 100\ntree " << d << "log_button.txt\nkey escape\nwait 100\n"
+           << "click 408 16\nwait 200\ntree " << d << "help.txt\nshot " << shots << "help.png\n"
+           << "key escape\nwait 200\ntree " << d << "back.txt\nshot " << shots << "back.png\n";
+  }
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "group.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  std::vector<std::string> moves;
+  for (const std::string& line : Lines(d + "orders.txt"))
+    if (line.find(">M") != std::string::npos) moves.push_back(line.substr(line.find('>')));
+  EXPECT_EQ(moves, (std::vector<std::string>{">M0003:0014,0016,0017 to:0074,0041 "}));
+  // Each form's state in each tree: the log by its key, closed, and opened by its button; the help
+  // over a hidden game screen, then gone again.
+  const struct {
+    const char* file;
+    const char* form;
+    bool visible;
+  } states[] = {{"log_key.txt", "LogFrom [TLogForm] ", true},      {"log_closed.txt", "LogFrom [TLogForm] ", false},
+                {"log_button.txt", "LogFrom [TLogForm] ", true},   {"help.txt", "HelpForm [THelpForm] ", true},
+                {"help.txt", "GameScreen [TGameScreen] ", false}, {"back.txt", "HelpForm [THelpForm] ", false},
+                {"back.txt", "GameScreen [TGameScreen] ", true}};
+  for (const auto& k : states) {
+    std::string state = "absent";
+    for (const std::string& line : Lines(d + k.file))
+      if (line.find(k.form) != std::string::npos) state = line.find(") visible") != std::string::npos ? "visible" : "hidden";
+    EXPECT_EQ(state, k.visible ? "visible" : "hidden") << k.file << ": " << k.form;
+  }
+  for (const char* name : {"log", "help", "back"})
     EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 // The sample Buttons.txt on the command panel: every button lies in the panel's grid of 3 x 5
-// cells; the buttons that a unit's menu shows at once never share a cell nor an accelerator (a
+// cells; the buttons that a unit's menu shows at once (every artefact of the side usable among
+// them) never share a cell nor an accelerator (a
 // sweep of persons, vehicles and buildings through the real command-icon states and the panel's
 // menus); the buttons of every icon group fit at once; a factory's buttons keep clear of its
 // combo boxes; and every hint a button names has its text in the sample language texts.
@@ -89,9 +90,12 @@ class PanelGridTest : public testcommand::CommandTest {
       ++shown;
       EXPECT_TRUE(InGrid(d)) << what << ": " << d.name << " lies outside the grid";
       if (combos) {
-        EXPECT_LT(d.y, 3 * kCell) << what << ": the factory's boxes cover " << d.name;
+        EXPECT_LT(b->PlacedHalf, 3 * kGridColumns * 2) << what << ": the factory's boxes cover " << d.name;
       }
-      for (int h : HalvesOf(d)) {
+      // where the panel put it: its own cell, or the first free one when that was taken
+      std::vector<int> halves = {b->PlacedHalf};
+      if (!b->HalfWidth) halves.push_back(b->PlacedHalf + 1);
+      for (int h : halves) {
         auto [it, fresh] = taken.emplace(h, d.name);
         EXPECT_TRUE(fresh) << what << " (menu " << menu << "): " << d.name << " shares its cell with " << it->second;
       }
@@ -164,7 +168,17 @@ TEST_F(PanelGridTest, WhatAVehicleOffersFitsThePanel) {
   EXPECT_GT(shown, 0);
 }
 
+// Two artefacts of the side usable at once (1 and 2, 3 and 4, ... 15): a laboratory offers those
+// bound to no building, any other building those bound to it. (A factory's page with its boxes
+// has two cells free.)
+int32_t ArtefactBuilding = 0, FirstArtefact = 0;
+int32_t TwoArtefactsUsable(int32_t, int32_t n, int32_t& boundTo) {
+  boundTo = ArtefactBuilding;
+  return n >= FirstArtefact && n < FirstArtefact + 2 ? 2 : 0;
+}
+
 TEST_F(PanelGridTest, WhatABuildingOffersFitsThePanel) {
+  const auto savedArtefact = CommandIconHooks.artefact;
   // The works a building of each kind does: a workshop or factory builds (23, 60) and pauses
   // (30), a laboratory researches (26) and pauses, a bunker or turret has its weapon placed (37).
   const auto works = [](int32_t kind) -> std::vector<uint8_t> {
@@ -180,6 +194,10 @@ TEST_F(PanelGridTest, WhatABuildingOffersFitsThePanel) {
           if (inside == 0 && nation > 1) continue;
           pjednotka b = Building(1, kind, 20, 20);
           b->nation = uint8_t(nation);
+          // with artefacts usable in it
+          CommandIconHooks.artefact = inside >= 1 && inside <= 8 ? TwoArtefactsUsable : savedArtefact;
+          ArtefactBuilding = kind >= 6 && kind <= 8 ? 0 : b->id;
+          FirstArtefact = 2 * inside - 1;
           b->action = action;
           if (kind == 6 || kind == 7) b->building.labKind1 = uint8_t(testworld::TypeOfKind(10 + nation));
           if (kind == 7) b->building.labKind2 = uint8_t(testworld::TypeOfKind(13 + nation));
@@ -195,6 +213,7 @@ TEST_F(PanelGridTest, WhatABuildingOffersFitsThePanel) {
                        std::to_string(inside) + ", nation " + std::to_string(nation));
           ResetUnitTable();
         }
+  CommandIconHooks.artefact = savedArtefact;
   EXPECT_GT(shown, 0);
 }
 

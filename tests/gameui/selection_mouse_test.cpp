@@ -5,6 +5,8 @@
 #include "engine/graphics/UGr.h"
 #include "engine/render/UStatusMarks.h"
 #include "engine/world/UBases.h"
+#include "engine/world/UHexGeometry.h"
+#include "engine/world/RuleTables.h"
 #include "engine/world/UUnitRegions.h"
 #include "engine/world/U_Map.h"
 #include "tests/gameui/commanding_fixture.h"
@@ -377,6 +379,50 @@ TEST_F(Placing, ARefusedSiteSendsNothingAndSaysWhy) {
   marks.clear();
   AddPlacementPreview(preview, 0, 0, c, marks);
   EXPECT_TRUE(marks.empty());
+}
+
+// A door two hexes out needs room in front of it: the preview marks the nine hexes round it,
+// turned with the building, in the site's colour; the building's own hexes keep their marks.
+TEST_F(Placing, TheHexesInFrontOfTheDoorShowInTheSitesColour) {
+  tdefbuilding& row = defbuildings.buildings[5];
+  row.entrances.pairs = {{0, 2}};
+  row.entrances.count = 1;
+  TMarkContext c;
+  c.pictureCount = [](std::string_view) { return 24; };
+  const struct {
+    int32_t dir;
+    bool fits;
+  } cases[] = {{0, true}, {3, true}, {0, false}};
+  for (const auto& k : cases) {
+    TPlacementPreview preview;
+    preview.fits = k.fits;
+    preview.parts = {{16, 15, 5, k.dir}};
+    TMarkList marks;
+    AddPlacementPreview(preview, 0, 0, c, marks);
+    int dx = 0, dy = 0;
+    RotateHexOffset(0, 2, k.dir, dx, dy);
+    std::set<std::pair<int32_t, int32_t>> door;
+    for (const TMarkItem& m : std::vector<TMarkItem>(marks.begin() + 8, marks.end())) {
+      EXPECT_EQ(m.set, kPlacementHexSet);
+      EXPECT_EQ(m.placement, k.fits ? 2 : 1) << k.dir;
+      for (int32_t j = -1; j <= 1; ++j)
+        for (int32_t i = -1; i <= 1; ++i) {
+          int32_t sx = 0, sy = 0;
+          HexToScreen(16 + dx + i, 15 + dy + j, sx, sy);
+          if (sx == m.x && sy == m.y) door.insert({i, j});
+        }
+    }
+    // the nine less the two that are the building's own
+    EXPECT_EQ(marks.size(), 8u + 7u) << k.dir;
+    EXPECT_EQ(door.size(), 7u) << k.dir;
+    EXPECT_TRUE(door.count({0, 0})) << k.dir;
+  }
+  // a door next to the building, or none, adds nothing
+  row.entrances.pairs = {{0, 1}};
+  EXPECT_EQ(EntranceAwayFromShape(row), nullptr);
+  row.entrances.pairs.clear();
+  row.entrances.count = 0;
+  EXPECT_EQ(EntranceAwayFromShape(row), nullptr);
 }
 
 TEST_F(Placing, EveryRefusalOfTheSiteCheckHasItsText) {

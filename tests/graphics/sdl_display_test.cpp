@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZK_LSAN_PRESENT 1
@@ -81,21 +83,26 @@ class SdlDisplayTest : public GfxFolderTest {
     PrepareDisplayData();
     GraphicsHooks.fatalExit = [](const std::string&) {};  // a fatal display error fails the test
   }
+  // The SDL display in a 64 x 48 window on the private X server. The X libraries keep
+  // allocations for the whole process; they are not leaks of ours (the test turns the leak
+  // check on again when it is done).
+  bool OpenWindowOn(const Xvfb& xvfb) {
+    ZK_LSAN_OFF();
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    SetDisplayDevice(display::CreateSdlDevice());
+    DisplaySettings.screenWidth = 64;
+    DisplaySettings.screenHeight = 48;
+    DisplaySettings.vsync = false;
+    return CreateMainWindowAndDisplay(nullptr, nullptr);
+  }
 };
 
 TEST_F(SdlDisplayTest, WindowPresentsTheHeadlessFrame) {
   Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not usable here";
-  // The X libraries keep allocations for the whole process; they are not leaks of ours.
-  ZK_LSAN_OFF();
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  SetDisplayDevice(display::CreateSdlDevice());
+  ASSERT_TRUE(OpenWindowOn(xvfb));
   DisplayDevice()->SetFrameCapture(true);
-  DisplaySettings.screenWidth = 64;
-  DisplaySettings.screenHeight = 48;
-  DisplaySettings.vsync = false;
-  ASSERT_TRUE(CreateMainWindowAndDisplay(nullptr, nullptr));
   EXPECT_STREQ(DisplayDevice()->Name(), "sdl");
   EXPECT_TRUE(IsDisplay565);
   DisplayHooks.drawDesktop = [&] { DrawTestFrame(font.get()); };
@@ -124,6 +131,31 @@ TEST_F(SdlDisplayTest, WindowPresentsTheHeadlessFrame) {
   ASSERT_TRUE(IdleFrame());
   ASSERT_TRUE(DisplayDevice()->ReadPresentedFrame(frame, w, h));
   EXPECT_EQ(display::FrameHash(frame.data(), frame.size()), kGoldenFrameHash);
+  ShutdownDisplay(true);
+  SetDisplayDevice(nullptr);
+  unsetenv("DISPLAY");
+  ZK_LSAN_ON();
+}
+
+// The window system's cursor is set from another thread while no frame is presented (the main
+// loop is stuck), and taken away again.
+TEST_F(SdlDisplayTest, ACursorPictureIsShownFromAnotherThreadWithoutAFrame) {
+  Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not usable here";
+  ASSERT_TRUE(OpenWindowOn(xvfb));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);  // the frames carry the cursor
+  std::vector<uint16_t> picture(32 * 32, 0);
+  for (int i = 0; i < 32; ++i) picture[size_t(i) * 33] = 0xFFFF;
+  DisplayDevice()->SetCursorPicture(1, picture.data(), 32, 32, 17, 17, 0, true);
+  SDL_Cursor* before = SDL_GetCursor();
+  std::thread([] { DisplayDevice()->ShowCursorPicture(1); }).join();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_NE(SDL_GetCursor(), before);
+  std::thread([] { DisplayDevice()->ShowCursorPicture(-1); }).join();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  // A picture that was never given shows none.
+  DisplayDevice()->ShowCursorPicture(2);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   ShutdownDisplay(true);
   SetDisplayDevice(nullptr);
   unsetenv("DISPLAY");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UNameLookup.h"
+#include "engine/world/UAreas.h"
 
 namespace zk {
 namespace {
@@ -1597,6 +1599,69 @@ TEST_F(UnitDrawing, SpecialHexLogosReachTheOverlayOnlyWhereTheViewerKnowsThem) {
   fogOff = savedFog;
   viewGroup = savedGroup;
   ResetSpecialHexes();
+}
+
+// An area's display mode chooses its marker: the logo on every hex, or only on the hexes with
+// a neighbour on the map outside the area; a plain tint or an area off the view marks nothing.
+TEST_F(UnitDrawing, AreaMarkersCoverTheAreaOrItsEdgeAndKeyHintsStackTheirLetters) {
+  const struct {
+    int32_t mode, logo;
+    bool edge;
+  } modes[] = {{0, 0, false}, {3, 0, false}, {6, 1, false}, {8, 3, false}, {9, 4, true}, {10, 5, true}, {11, 0, false}};
+  for (const auto& m : modes) {
+    EXPECT_EQ(AreaMarkerOf(m.mode).logo, m.logo) << m.mode;
+    EXPECT_EQ(AreaMarkerOf(m.mode).edgeOnly, m.edge) << m.mode;
+  }
+  // a block of 3 x 3 hexes at (5, 5), and one in the map's corner
+  const auto block = [](int32_t x0, int32_t y0) {
+    auto* b = new TAreaBitmap{x0, y0, 3, 3, std::vector<uint8_t>(9, 1)};
+    return b;
+  };
+  const int32_t inner = AddArea("Inner", 0xFF0000, 6, true, ' ', block(5, 5));
+  const int32_t rim = AddArea("Rim", 0x00FF00, 9, true, ' ', block(0, 0));
+  for (int32_t n : {inner, rim}) RecomputeAreaBounds(n);
+  const TMarkContext c = LoadedSpriteMarkContext(40, 0);
+  for (int logo = 0; logo < 5; ++logo)
+    ASSERT_GT(c.pictureCount("misc\\loga\\logo_area_" + std::to_string(logo)), 0) << logo;
+  TMarkList marks;
+  AddAreaMarkers(0, 0, 800, 600, c, marks);
+  std::map<std::string, std::set<std::pair<int32_t, int32_t>>> at;
+  for (const TMarkItem& m : marks) {
+    EXPECT_EQ(m.y % 2, 0) << "raised to an even row";
+    EXPECT_EQ(m.picture, (40 / 4) % c.pictureCount(m.set) + 1);
+    at[m.set].insert({m.x, m.y});
+  }
+  const auto point = [](int32_t x, int32_t y) {
+    int32_t sx = 0, sy = 0;
+    HexToScreen(x, y, sx, sy);
+    return std::pair<int32_t, int32_t>{sx, sy + (sy & 1)};
+  };
+  EXPECT_EQ(at["misc\\loga\\logo_area_0"].size(), 9u);
+  EXPECT_TRUE(at["misc\\loga\\logo_area_0"].count(point(6, 6)));
+  // the corner block: its hexes with a neighbour inside the map outside it; (0, 0) has none
+  const auto& edge = at["misc\\loga\\logo_area_3"];
+  EXPECT_FALSE(edge.count(point(0, 0)));
+  EXPECT_FALSE(edge.count(point(1, 1)));
+  EXPECT_TRUE(edge.count(point(2, 2)));
+  EXPECT_EQ(edge.count(point(2, 0)), IsHexOnMap(2, 0) ? 1u : 0u);
+  // a view far away marks nothing
+  marks.clear();
+  AddAreaMarkers(20000, 20000, 800, 600, c, marks);
+  EXPECT_TRUE(marks.empty());
+  FreeAllAreas();
+
+  // "scL": L at the point, c 10 pixels above it, s 10 more; other letters are skipped.
+  marks.clear();
+  AddKeyHintMarks("sxcL", 100, 50, marks);
+  ASSERT_EQ(marks.size(), 3u);
+  const int32_t pictures[] = {1, 5, 4}, ys[] = {50, 40, 30};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(marks[i].set, kKeyHintSet);
+    EXPECT_EQ(marks[i].picture, pictures[i]);
+    EXPECT_EQ(marks[i].x, 100);
+    EXPECT_EQ(marks[i].y, ys[i]);
+  }
+  EXPECT_GT(c.pictureCount(kKeyHintSet), 0);
 }
 
 TEST_F(UnitDrawing, SelectedUnitsGetTheirMarksAtTheirDrawPoints) {

@@ -837,21 +837,39 @@ TEST_F(SkinTest, PlainControlsKeepTheirRules) {
   EXPECT_EQ(form->commands.size(), 2u);
 }
 
+// The busy and third pictures show at once, as the window system's cursor, while no frame is
+// presented; the next frames carry the game's cursor again.
 TEST_F(SkinTest, TheCursorTurnsBusyWhileNoFrameIsDrawnAndBackAfterwards) {
+  const TDisplayHooks saved = DisplayHooks;
+  InstallMouseCursor();
   DisplayClock.counter = [this] { return int64_t(clock.NowMs()) * 1000000; };
-  DisplayState.lastFrameTime = DisplayTickMs();
+  IdleFrame();  // hands the cursor pictures to the display
+  EXPECT_EQ(Headless().CursorPicture(1).size(), 4u);  // the 2 x 2 busy picture
+  EXPECT_EQ(Headless().CursorPicture(2).size(), 4u);
+  const size_t frames = Headless().FrameHashes().size();
   CursorWatchdogStep();
   EXPECT_EQ(ChosenCursorPicture(), 0);
   clock.Advance(600);
   CursorWatchdogStep();
   EXPECT_EQ(ChosenCursorPicture(), 1);
+  CursorWatchdogStep();  // still busy: nothing new to show
   clock.Advance(60000);
   CursorWatchdogStep();
   EXPECT_EQ(ChosenCursorPicture(), 2);
+  EXPECT_EQ(Headless().CursorShows(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Headless().FrameHashes().size(), frames) << "shown without a frame";
   IdleFrame();
   CursorWatchdogStep();
   EXPECT_EQ(ChosenCursorPicture(), 0);
+  EXPECT_EQ(Headless().CursorShows(), (std::vector<int>{1, 2, -1}));
+  // A hidden cursor shows no busy picture either.
+  HideMouseCursor();
+  clock.Advance(600);
+  CursorWatchdogStep();
+  EXPECT_EQ(Headless().CursorShows().size(), 3u);
+  ShowMouseCursor();
   DisplayClock.counter = nullptr;
+  DisplayHooks = saved;
 }
 
 TEST_F(SkinTest, AHeldArrowStepsEvery50MsWithAStillMouse) {
