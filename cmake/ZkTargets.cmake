@@ -76,6 +76,15 @@ function(zk_platform_libraries)
   endif()
 endfunction()
 
+# In the sanitizer build every object carries the fuzzer's coverage hooks, which cost a third of
+# its compile time; the objects no fuzz target links (programs, tools, test bodies, windows) leave
+# them out.
+function(zk_without_fuzzer_coverage TARGET)
+  if(ZK_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${TARGET} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 function(zk_program NAME DIR)
   _zk_sources(_src ${DIR})
   if(_src)
@@ -85,6 +94,7 @@ function(zk_program NAME DIR)
     # A program's files are few and each registers itself under the same local names.
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD OFF)
     set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    zk_without_fuzzer_coverage(${NAME})
   endif()
 endfunction()
 
@@ -97,20 +107,13 @@ function(_zk_link_everything TARGET)
 endfunction()
 
 # A test program's own sources are test bodies and fixtures, which spend their time in the code
-# under test: in the optimised build -O1 compiles them for about three quarters of the cost of -O2
-# (the libraries stay at the build's level). In the sanitizer build -O0 compiles them for a third
-# of the cost of -O1 with both sanitizers' checks; the heavy runs are the programs', which stay at
-# -O1. They leave out the fuzzer's coverage hooks there, which only the code a fuzz target runs
-# needs.
+# under test (the libraries and programs, compiled at the build's level): they compile at -O0 in
+# every build, for about two thirds of the cost of -O1 in the optimised build and a third of it in
+# the sanitizer build, which keeps both sanitizers' checks there. They leave out the fuzzer's
+# coverage hooks, which only the code a fuzz target runs needs.
 function(_zk_test_compile_options TARGET)
-  if(ZK_SANITIZE)
-    target_compile_options(${TARGET} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
-    target_compile_options(${TARGET} PRIVATE -O1)
-  endif()
-  if(ZK_FUZZ)
-    target_compile_options(${TARGET} PRIVATE -fno-sanitize=fuzzer-no-link)
-  endif()
+  target_compile_options(${TARGET} PRIVATE -O0)
+  zk_without_fuzzer_coverage(${TARGET})
 endfunction()
 
 # Every folder under tests/ (except fuzz and fixture folders) becomes one test program.
@@ -156,6 +159,9 @@ function(zk_fuzz_targets)
     add_executable(${n} ${f})
     _zk_link_everything(${n})
     target_link_options(${n} PRIVATE -fsanitize=fuzzer)
+    # The harness only hands the input to the readers (compiled at the build's level): -O0 compiles
+    # it for half the cost and keeps its coverage hooks and checks.
+    target_compile_options(${n} PRIVATE -O0)
     set_target_properties(${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
 endfunction()
