@@ -3,6 +3,9 @@
 // benchmark carries the counter vesk_per_lua (the VESK program's time over the Lua program's), and
 // a summary of all pairs is printed when the program ends.
 //
+// Both sides are timed by the processor time of the running thread, so that other work on a busy
+// machine does not count against either.
+//
 // The VESK side compiles its program once through the compile driver and then runs the starting
 // block through the scheduler's thread loop; the Lua side loads its chunk once and calls it.
 #include "engine/script/SScriptThreads.h"
@@ -17,8 +20,8 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,8 +142,11 @@ TResults& Results() {
   return results;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The running thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void BM_Vesk(benchmark::State& state, const TProgram* program) {
@@ -159,10 +165,10 @@ void BM_Vesk(benchmark::State& state, const TProgram* program) {
   int64_t runs = 0;
   for (auto _ : state) {
     rt.memory.AllocateScriptVariables();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     StartThreadAt(NewScriptThread(scheduler), *rt.memory.startingBlock);
     RunScriptThreads(scheduler, 0);
-    seconds += Seconds(start);
+    seconds += ThreadSeconds() - start;
     ++runs;
     if (!scheduler.threads.back()->error.empty()) {
       state.SkipWithError(scheduler.threads.back()->error.c_str());
@@ -190,9 +196,9 @@ void BM_Lua(benchmark::State& state, const TProgram* program) {
   int64_t runs = 0;
   for (auto _ : state) {
     lua_pushvalue(L, -1);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     const int status = lua_pcall(L, 0, 1, 0);
-    seconds += Seconds(start);
+    seconds += ThreadSeconds() - start;
     ++runs;
     if (status != LUA_OK) {
       state.SkipWithError(lua_tostring(L, -1));
