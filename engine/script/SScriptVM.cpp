@@ -818,6 +818,14 @@ enum : uint16_t {
   kEnableEnd,                   // ENABLE; END (a periodic procedure's end)
   kStartAssignVarConst,         // GO m, with DISABLE; LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; op; ST_TO_ADDR at m
   kStartAssignVarConstEnd,      // the same, then ENABLE; END (a procedure of one statement that runs again)
+  kUpdateForToIf,               // the update of kUpdateVarConst, then GO m, with FOR_TO; IFFALSE l at m
+  kUpdateForDowntoIf,           // the same with FOR_DOWNTO
+  kAssignConstForToIf,          // the assignment of kAssignVarConst, then GO m, with FOR_TO; IFFALSE l at m
+  kAssignConstForDowntoIf,      // the same with FOR_DOWNTO
+  kVarIfFalse,                  // LD_x v; IFFALSE l
+  kVarIfTrue,                   // LD_x v; IFTRUE l
+  kForInIf,                     // FOR_IN; IFFALSE l
+  kGoGo,                        // GO m, with GO n at m
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -831,7 +839,8 @@ enum : uint16_t {
   kPopStoreReturn = kPopConstCall + kAdditiveCount,  // add; ST_TO_ADDR; LD_x v; RET
   kPushVarConstCall = kPopStoreReturn + kAdditiveCount,  // PUSH; LD_x v; PUSH; LD_INT c; add; PPUSH; CALL t d n
   kAddressVarConstCall = kPushVarConstCall + kAdditiveCount,  // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; add; PPUSH; CALL
-  kHandlerCount = kAddressVarConstCall + kAdditiveCount,
+  kVarVarIf = kAddressVarConstCall + kAdditiveCount,  // LD_x v; PUSH; LD_x w; cmp; IFFALSE l
+  kHandlerCount = kVarVarIf + kComparisonCount,
 };
 
 
@@ -853,9 +862,13 @@ struct alignas(64) TDecodedStep {
   bool subtract = false;
   // A CALL whose operands are sound (target inside the code or at its end, display depth and
   // argument count not negative), with the target in a, the display depth in b and the argument
-  // count in jump; callee is the record at the target (nullptr for any other instruction).
+  // count in jump; callee is the record at the target (nullptr for any other instruction). When
+  // the callee begins with LD_INT c; PPUSH ... (its result and locals made), index3 is the number
+  // of PPUSH and constant is c; else index3 is 0.
   bool sound = false;
-  int32_t index3 = 0, operation = 0, constant = 0;
+  uint8_t operation = 0;
+  int32_t index3 = 0, constant = 0;
+  int32_t next = 0;  // where a sequence ending in a loop step goes on while the loop runs
   const TDecodedStep* callee = nullptr;
 };
 static_assert(sizeof(TDecodedStep) == 64);
@@ -974,10 +987,35 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
   int32_t index;
   // The variable loaded at q as the second operand (s.scope2, s.b).
   auto second = [&](int32_t q) { return LoadOperand(code, count, q, s.scope2, s.b); };
+  // A jump target that the fused handlers may go to without a test: inside the code or at its end
+  // (where the record of the single step waits).
+  auto target = [&](int32_t q) { return q >= 0 && q <= count; };
+  // Whether a loop step with its test (FOR_TO or FOR_DOWNTO, then IFFALSE) lies at m: the offset of
+  // its handler from the one for FOR_TO (0 or 1), with the test's target in exit and m + 3 in again;
+  // else -1.
+  auto loopStep = [&](int32_t m, int32_t& exit, int32_t& again) {
+    const int32_t step = at(m);
+    if ((step != Op(TOpcode::FOR_TO) && step != Op(TOpcode::FOR_DOWNTO)) || at(m + 1) != Op(TOpcode::IFFALSE) ||
+        !target(code[m + 2]))
+      return -1;
+    exit = code[m + 2];
+    again = m + 3;
+    return step == Op(TOpcode::FOR_TO) ? 0 : 1;
+  };
+  // A sequence of `words` words from p followed by the jump back to its loop's step: the handler
+  // given the one for FOR_TO, with the loop's exit in s.jump and its body in s.next; else `alone`.
+  auto loopTail = [&](int32_t words, int32_t forTo, int32_t alone) {
+    if (at(p + words) != Op(TOpcode::GO)) return alone;
+    const int32_t offset = loopStep(code[p + words + 1], s.jump, s.next);
+    return offset < 0 ? alone : forTo + offset;
+  };
   if (LoadOperand(code, count, p, scope, index)) {
     s.scope = scope;
     s.a = index;
-    if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
+    if ((at(p + 4) == Op(TOpcode::IFFALSE) || at(p + 4) == Op(TOpcode::IFTRUE)) && target(code[p + 5])) {
+      s.jump = code[p + 5];
+      fuse(at(p + 4) == Op(TOpcode::IFFALSE) ? kVarIfFalse : kVarIfTrue, 2);
+    } else if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
         at(p + 7) == Op(TOpcode::ADD)) {
       if (at(p + 8) == Op(TOpcode::ST_TO_ADDR)) fuse(kAppendVarStore, 6);
       else fuse(kAppendVar, 5);
@@ -992,6 +1030,10 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
         } else {
           fuse(kVarConst + BinopIndex(at(p + 7)), 4);
         }
+      } else if (second(p + 5) && ComparisonIndex(at(p + 9)) >= 0 && at(p + 10) == Op(TOpcode::IFFALSE) &&
+                 target(code[p + 11])) {
+        s.jump = code[p + 11];
+        fuse(kVarVarIf + ComparisonIndex(at(p + 9)), 5);
       } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
         fuse(kVarVar + BinopIndex(at(p + 9)), 4);
       } else {
@@ -1023,17 +1065,19 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
                at(p + 19) == Op(TOpcode::ST_TO_ADDR)) {
       s.scope3 = scope3;
       s.index3 = index3;
-      s.operation = at(p + 17);
+      s.operation = static_cast<uint8_t>(at(p + 17));
       s.subtract = at(p + 18) == Op(TOpcode::MINUS);
       s.constant = code[p + 16];
       s.magic = DivisionMagic(code[p + 16]);
-      fuse(kUpdateVarConst, 10);
+      const int32_t handler = loopTail(20, kUpdateForToIf, kUpdateVarConst);
+      fuse(handler, handler == kUpdateVarConst ? 10 : 13);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
                ConstantBinopIndex(at(p + 12), code[p + 11]) >= 0 && at(p + 13) == Op(TOpcode::ST_TO_ADDR)) {
-      s.operation = at(p + 12);
+      s.operation = static_cast<uint8_t>(at(p + 12));
       s.constant = code[p + 11];
       s.magic = DivisionMagic(code[p + 11]);
-      fuse(kAssignVarConst, 7);
+      const int32_t handler = loopTail(14, kAssignConstForToIf, kAssignVarConst);
+      fuse(handler, handler == kAssignVarConst ? 7 : 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
@@ -1054,19 +1098,11 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     }
     return s;
   }
-  // A jump target that the fused handlers may go to without a test: inside the code or at its end
-  // (where the record of the single step waits).
-  auto target = [&](int32_t q) { return q >= 0 && q <= count; };
-  // The position m of a loop step with its test (FOR_TO or FOR_DOWNTO, then IFFALSE): the handler
-  // for it given the handler for FOR_TO, with the test's target in s.a and m + 3 in s.b.
-  auto loopStep = [&](int32_t m, int32_t forTo) {
-    const int32_t step = at(m);
-    if ((step != Op(TOpcode::FOR_TO) && step != Op(TOpcode::FOR_DOWNTO)) || at(m + 1) != Op(TOpcode::IFFALSE) ||
-        !target(code[m + 2]))
-      return -1;
-    s.a = code[m + 2];
-    s.b = m + 3;
-    return step == Op(TOpcode::FOR_TO) ? forTo : forTo + 1;
+  // The loop step at m for the handlers that keep its exit in s.a and its body in s.b: the handler
+  // given the one for FOR_TO, or -1.
+  auto loopStepAB = [&](int32_t m, int32_t forTo) {
+    const int32_t offset = loopStep(m, s.a, s.b);
+    return offset < 0 ? -1 : forTo + offset;
   };
   if (BinopIndex(op) >= 0) {
     if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) {
@@ -1115,14 +1151,17 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
       break;
     case TOpcode::FOR_TO:
     case TOpcode::FOR_DOWNTO: {
-      const int32_t handler = loopStep(p, kForToIf);
+      const int32_t handler = loopStepAB(p, kForToIf);
       if (handler >= 0) fuse(handler, 2);
       break;
     }
     case TOpcode::GO: {
-      const int32_t handler = loopStep(code[p + 1], kGoForToIf);
+      const int32_t handler = loopStepAB(code[p + 1], kGoForToIf);
       if (handler >= 0) {
         fuse(handler, 3);
+      } else if (at(code[p + 1]) == Op(TOpcode::GO) && target(code[code[p + 1] + 1])) {
+        s.a = code[code[p + 1] + 1];
+        fuse(kGoGo, 2);
       } else if (at(code[p + 1]) == Op(TOpcode::DISABLE)) {
         const int32_t first = code[p + 1] + 1;
         s.a = first;
@@ -1144,6 +1183,12 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     case TOpcode::ENABLE:
       if (at(p + 1) == Op(TOpcode::END)) fuse(kEnableEnd, 2);
       break;
+    case TOpcode::FOR_IN:
+      if (at(p + 1) == Op(TOpcode::IFFALSE) && target(code[p + 2])) {
+        s.a = code[p + 2];
+        fuse(kForInIf, 2);
+      }
+      break;
     case TOpcode::CALL:
       // The call's operands, read out for op_call; the record at the target is found once all
       // records are made.
@@ -1156,7 +1201,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
       break;
     case TOpcode::ST_TO_ADDR: {
       if (at(p + 1) != Op(TOpcode::GO)) break;
-      const int32_t handler = loopStep(code[p + 2], kStoreGoForToIf);
+      const int32_t handler = loopStepAB(code[p + 2], kStoreGoForToIf);
       if (handler >= 0) {
         fuse(handler, 4);
       } else if (target(code[p + 2])) {
@@ -1185,7 +1230,12 @@ const TDecodedScriptCode& DecodedCode(TScriptRuntime& rt, const void* const* han
     for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(words, count, p);
     for (TDecodedStep& step : decoded->steps) {
       step.target = handlers[step.handler];
-      if (step.sound) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
+      if (!step.sound) continue;
+      step.callee = &decoded->steps[static_cast<size_t>(step.a)];
+      if (step.callee->handler == kPushParamInt || step.callee->handler == kPushParamsInt) {
+        step.index3 = step.callee->count - 1;
+        step.constant = step.callee->b;
+      }
     }
     rt.decodedCode = std::move(decoded);
   }
@@ -1217,6 +1267,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_POP_STORE_RETURN(name, refused, expr, constant) &&pop_store_return_##name,
 #define ZK_LABEL_PUSH_VAR_CONST_CALL(name, refused, expr, constant) &&push_var_const_call_##name,
 #define ZK_LABEL_ADDRESS_VAR_CONST_CALL(name, refused, expr, constant) &&address_var_const_call_##name,
+#define ZK_LABEL_VAR_VAR_IF(name, refused, expr, constant) &&var_var_if_##name,
   static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&op_enable, &&op_disable, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
@@ -1232,13 +1283,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
-      &&start_assign_var_const, &&start_assign_var_const_end,
+      &&start_assign_var_const, &&start_assign_var_const_end, &&update_for_to_if, &&update_for_downto_if,
+      &&assign_const_for_to_if, &&assign_const_for_downto_if, &&var_if_false, &&var_if_true, &&for_in_if, &&go_go,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
       ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_CONST_IF) ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST)
       ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_STORE_RETURN)
       ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_ADDRESS_VAR_CONST_CALL)
+      ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_VAR_IF)
   };
 #undef ZK_LABEL_POP_STORE
 #undef ZK_LABEL_POP_CONST
@@ -1253,6 +1306,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_POP_STORE_RETURN
 #undef ZK_LABEL_PUSH_VAR_CONST_CALL
 #undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
+#undef ZK_LABEL_VAR_VAR_IF
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   // A built-in run by a single step may change the code, and with it the runtime's records (the
@@ -1527,6 +1581,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
     pos = e->a;
+    // The callee's LD_INT c; PPUSH ... (its result and locals) made here, when the budget and the
+    // parameter stack's room allow all of it.
+    if (const int32_t pushes = e->index3; pushes > 0 && left > pushes && depth <= t.paramStack.Room() - pushes) {
+      left -= pushes + 1;
+      t.accumulator.SetInteger(e->constant);
+      if (pushes == 1) t.paramStack[depth].SetInteger(e->constant);
+      else SetIntegerCells(&t.paramStack[depth], pushes, e->constant);
+      t.paramDepth = depth + pushes;
+      pos += 2 + pushes;
+      e = e->callee + 2 + pushes;
+      ZK_GO();
+    }
     e = e->callee;
     ZK_GO();
   }
@@ -1718,6 +1784,71 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.alive = false;
     pos += 2;
     goto out;
+  go_go:
+    pos = e->a;
+    ZK_STEP();
+// A variable loaded and tested.
+#define ZK_VAR_IF(label, onFalse)                                          \
+  label: {                                                                 \
+    const TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);     \
+    if (!cell) ZK_ALONE();                                                 \
+    t.accumulator = *cell;                                                 \
+    pos = (AsInteger(t.accumulator) == 0) == (onFalse) ? e->jump : pos + 6; \
+    ZK_STEP();                                                             \
+  }
+  ZK_VAR_IF(var_if_false, true)
+  ZK_VAR_IF(var_if_true, false)
+#undef ZK_VAR_IF
+  for_in_if: {
+    if (t.valueDepth < 2) ZK_ALONE();
+    TScriptValue& list = t.valueStack[t.valueDepth - 1];
+    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
+    if (!cell || list.Kind() != TValueKind::List) ZK_ALONE();
+    const bool more = TakeFirstListElement(list, *cell);
+    t.accumulator.SetInteger(more ? 1 : 0);
+    pos = more ? pos + 3 : e->a;
+    ZK_STEP();
+  }
+// The last statement of a loop's body, v := w add (x op c) (with `update`) or v := w op c, then
+// the jump back to the loop's step and its test. The loop variable's address and the limit lie on
+// the stack below the cells the statement would push. When the statement is the whole body, the
+// loop goes round here for as long as the budget allows whole rounds and the operands stay
+// integers; the cells stay where they are meanwhile (nothing else runs) and the limit is fixed.
+#define ZK_ASSIGN_LOOP(label, update, up)                                                             \
+  label: {                                                                                            \
+    const int32_t depth = t.valueDepth;                                                               \
+    if (depth < 2 || depth > kThreadStackSize - 3) ZK_ALONE();                                        \
+    TScriptValue* counter = FastAddressed(rt, t, frame, t.valueStack[depth - 2]);                     \
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);                                    \
+    const TScriptValue* first = FastCell(rt, t, frame, e->scope2, e->b);                              \
+    const TScriptValue* operand = (update) ? FastCell(rt, t, frame, e->scope3, e->index3) : first;    \
+    if (!counter || !target || !first || !operand || first->Kind() != TValueKind::Integer ||          \
+        operand->Kind() != TValueKind::Integer)                                                       \
+      ZK_ALONE();                                                                                     \
+    const int32_t limit = AsInteger(t.valueStack[depth - 1]);                                         \
+    const bool whole = e->next == pos;                                                                \
+    bool again;                                                                                       \
+    for (;;) {                                                                                        \
+      int32_t r = WithConstant(e, operand->IntegerPayload());                                         \
+      if (update) r = e->subtract ? WrapSub(first->IntegerPayload(), r) : WrapAdd(first->IntegerPayload(), r); \
+      target->SetInteger(r);                                                                          \
+      const int32_t v = (up) ? WrapAdd(AsInteger(*counter), 1) : WrapSub(AsInteger(*counter), 1);     \
+      counter->SetInteger(v);                                                                         \
+      again = (up) ? limit >= v : v >= limit;                                                         \
+      if (!again || !whole || left < e->count || first->Kind() != TValueKind::Integer ||              \
+          operand->Kind() != TValueKind::Integer)                                                     \
+        break;                                                                                        \
+      left -= e->count;                                                                               \
+    }                                                                                                 \
+    t.accumulator.SetBoolean(again);                                                                  \
+    pos = again ? e->next : e->jump;                                                                  \
+    ZK_STEP();                                                                                        \
+  }
+  ZK_ASSIGN_LOOP(update_for_to_if, true, true)
+  ZK_ASSIGN_LOOP(update_for_downto_if, true, false)
+  ZK_ASSIGN_LOOP(assign_const_for_to_if, false, true)
+  ZK_ASSIGN_LOOP(assign_const_for_downto_if, false, false)
+#undef ZK_ASSIGN_LOOP
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
 // nested deeper): v is added at the end of l where l lies, without the one-element list between.
@@ -1878,6 +2009,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
     ZK_INTEGER_RESULT(refused, expr, 10)                                  \
   }
+// A comparison of two variables and the test of its result.
+#define ZK_VAR_VAR_IF(name, refused, expr, constant)                        \
+  var_var_if_##name: {                                                      \
+    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();                       \
+    ZK_INTEGER_CELL(first, scope, a)                                        \
+    ZK_INTEGER_CELL(right, scope2, b)                                       \
+    const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
+    const int32_t r = (expr);                                               \
+    t.accumulator.SetInteger(r);                                            \
+    pos = r == 0 ? e->jump : pos + 12;                                      \
+    ZK_STEP();                                                              \
+  }
 // A comparison (or another operation) of a variable with a constant and the test of its result.
 #define ZK_VAR_CONST_IF(name, refused, expr, constant)   \
   var_const_if_##name: {                                 \
@@ -1945,12 +2088,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_INTEGER_BINOPS(ZK_VAR_CONST)
   ZK_INTEGER_BINOPS(ZK_VAR_VAR)
   ZK_COMPARISON_BINOPS(ZK_VAR_CONST_IF)
+  ZK_COMPARISON_BINOPS(ZK_VAR_VAR_IF)
   ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST)
   ZK_ADDITIVE_BINOPS(ZK_POP_CONST_CALL)
   ZK_ADDITIVE_BINOPS(ZK_POP_STORE_RETURN)
   ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST_CALL)
   ZK_ADDITIVE_BINOPS(ZK_ADDRESS_VAR_CONST_CALL)
 #undef ZK_VAR_CONST_IF
+#undef ZK_VAR_VAR_IF
 #undef ZK_PUSH_VAR_CONST
 #undef ZK_POP_CONST_CALL
 #undef ZK_POP_STORE_RETURN
