@@ -822,10 +822,6 @@ enum : uint16_t {
   kUpdateForDowntoIf,           // the same with FOR_DOWNTO
   kAssignConstForToIf,          // the assignment of kAssignVarConst, then GO m, with FOR_TO; IFFALSE l at m
   kAssignConstForDowntoIf,      // the same with FOR_DOWNTO
-  kVarIfFalse,                  // LD_x v; IFFALSE l
-  kVarIfTrue,                   // LD_x v; IFTRUE l
-  kForInIf,                     // FOR_IN; IFFALSE l
-  kGoGo,                        // GO m, with GO n at m
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -839,8 +835,7 @@ enum : uint16_t {
   kPopStoreReturn = kPopConstCall + kAdditiveCount,  // add; ST_TO_ADDR; LD_x v; RET
   kPushVarConstCall = kPopStoreReturn + kAdditiveCount,  // PUSH; LD_x v; PUSH; LD_INT c; add; PPUSH; CALL t d n
   kAddressVarConstCall = kPushVarConstCall + kAdditiveCount,  // LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; add; PPUSH; CALL
-  kVarVarIf = kAddressVarConstCall + kAdditiveCount,  // LD_x v; PUSH; LD_x w; cmp; IFFALSE l
-  kHandlerCount = kVarVarIf + kComparisonCount,
+  kHandlerCount = kAddressVarConstCall + kAdditiveCount,
 };
 
 
@@ -862,9 +857,7 @@ struct alignas(64) TDecodedStep {
   bool subtract = false;
   // A CALL whose operands are sound (target inside the code or at its end, display depth and
   // argument count not negative), with the target in a, the display depth in b and the argument
-  // count in jump; callee is the record at the target (nullptr for any other instruction). When
-  // the callee begins with LD_INT c; PPUSH ... (its result and locals made), index3 is the number
-  // of PPUSH and constant is c; else index3 is 0.
+  // count in jump; callee is the record at the target (nullptr for any other instruction).
   bool sound = false;
   uint8_t operation = 0;
   int32_t index3 = 0, constant = 0;
@@ -942,6 +935,34 @@ ZK_HOT_INLINE int32_t WithConstant(const TDecodedStep* e, int32_t a) {
   }
 }
 
+// The rounds of a loop whose body ends in v := w add (x op c) (with Update) or v := w op c, each
+// followed by the loop step, as the record e makes them: one round, and with `whole` (the
+// statement is the whole body) more while the loop runs, the budget `left` allows a whole round and
+// the operands stay integers. Gives whether the loop runs on and what is left of the budget. A loop
+// of its own here, outside the machine's loop, leaves the machine's registers to its own state (and
+// the budget is passed by value: its address taken would keep it out of a register there).
+struct TLoopRounds {
+  bool again;
+  int64_t left;
+};
+template <bool Update, bool Up>
+[[gnu::noinline]] TLoopRounds AssignLoop(const TDecodedStep* e, bool whole, TScriptValue* target,
+                                         const TScriptValue* first, const TScriptValue* operand, TScriptValue* counter,
+                                         int32_t limit, int64_t left) {
+  for (;;) {
+    int32_t r = WithConstant(e, operand->IntegerPayload());
+    if (Update) r = e->subtract ? WrapSub(first->IntegerPayload(), r) : WrapAdd(first->IntegerPayload(), r);
+    target->SetInteger(r);
+    const int32_t v = Up ? WrapAdd(AsInteger(*counter), 1) : WrapSub(AsInteger(*counter), 1);
+    counter->SetInteger(v);
+    const bool again = Up ? limit >= v : v >= limit;
+    if (!again || !whole || left < e->count || first->Kind() != TValueKind::Integer ||
+        operand->Kind() != TValueKind::Integer)
+      return {again, left};
+    left -= e->count;
+  }
+}
+
 // The place of op among the opcodes of a family, or -1.
 template <size_t N>
 int32_t IndexAmong(const int32_t (&opcodes)[N], int32_t op) {
@@ -1012,10 +1033,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
   if (LoadOperand(code, count, p, scope, index)) {
     s.scope = scope;
     s.a = index;
-    if ((at(p + 4) == Op(TOpcode::IFFALSE) || at(p + 4) == Op(TOpcode::IFTRUE)) && target(code[p + 5])) {
-      s.jump = code[p + 5];
-      fuse(at(p + 4) == Op(TOpcode::IFFALSE) ? kVarIfFalse : kVarIfTrue, 2);
-    } else if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
+    if (at(p + 4) == Op(TOpcode::PUSH) && at(p + 5) == Op(TOpcode::EMPTY) && at(p + 6) == Op(TOpcode::LIST) &&
         at(p + 7) == Op(TOpcode::ADD)) {
       if (at(p + 8) == Op(TOpcode::ST_TO_ADDR)) fuse(kAppendVarStore, 6);
       else fuse(kAppendVar, 5);
@@ -1030,10 +1048,6 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
         } else {
           fuse(kVarConst + BinopIndex(at(p + 7)), 4);
         }
-      } else if (second(p + 5) && ComparisonIndex(at(p + 9)) >= 0 && at(p + 10) == Op(TOpcode::IFFALSE) &&
-                 target(code[p + 11])) {
-        s.jump = code[p + 11];
-        fuse(kVarVarIf + ComparisonIndex(at(p + 9)), 5);
       } else if (second(p + 5) && BinopIndex(at(p + 9)) >= 0) {
         fuse(kVarVar + BinopIndex(at(p + 9)), 4);
       } else {
@@ -1159,9 +1173,6 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
       const int32_t handler = loopStepAB(code[p + 1], kGoForToIf);
       if (handler >= 0) {
         fuse(handler, 3);
-      } else if (at(code[p + 1]) == Op(TOpcode::GO) && target(code[code[p + 1] + 1])) {
-        s.a = code[code[p + 1] + 1];
-        fuse(kGoGo, 2);
       } else if (at(code[p + 1]) == Op(TOpcode::DISABLE)) {
         const int32_t first = code[p + 1] + 1;
         s.a = first;
@@ -1182,12 +1193,6 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     }
     case TOpcode::ENABLE:
       if (at(p + 1) == Op(TOpcode::END)) fuse(kEnableEnd, 2);
-      break;
-    case TOpcode::FOR_IN:
-      if (at(p + 1) == Op(TOpcode::IFFALSE) && target(code[p + 2])) {
-        s.a = code[p + 2];
-        fuse(kForInIf, 2);
-      }
       break;
     case TOpcode::CALL:
       // The call's operands, read out for op_call; the record at the target is found once all
@@ -1230,12 +1235,7 @@ const TDecodedScriptCode& DecodedCode(TScriptRuntime& rt, const void* const* han
     for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(words, count, p);
     for (TDecodedStep& step : decoded->steps) {
       step.target = handlers[step.handler];
-      if (!step.sound) continue;
-      step.callee = &decoded->steps[static_cast<size_t>(step.a)];
-      if (step.callee->handler == kPushParamInt || step.callee->handler == kPushParamsInt) {
-        step.index3 = step.callee->count - 1;
-        step.constant = step.callee->b;
-      }
+      if (step.sound) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
     }
     rt.decodedCode = std::move(decoded);
   }
@@ -1267,7 +1267,6 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #define ZK_LABEL_POP_STORE_RETURN(name, refused, expr, constant) &&pop_store_return_##name,
 #define ZK_LABEL_PUSH_VAR_CONST_CALL(name, refused, expr, constant) &&push_var_const_call_##name,
 #define ZK_LABEL_ADDRESS_VAR_CONST_CALL(name, refused, expr, constant) &&address_var_const_call_##name,
-#define ZK_LABEL_VAR_VAR_IF(name, refused, expr, constant) &&var_var_if_##name,
   static const void* const kHandlers[kHandlerCount] = {
       &&single, &&op_if, &&op_if, &&op_go, &&single, &&op_enable, &&op_disable, &&single, &&single, &&single, &&single,
       &&single, &&op_plus, &&op_minus, &&op_unary, &&op_mul, &&op_div, &&op_mod, &&single,
@@ -1284,14 +1283,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
       &&start_assign_var_const, &&start_assign_var_const_end, &&update_for_to_if, &&update_for_downto_if,
-      &&assign_const_for_to_if, &&assign_const_for_downto_if, &&var_if_false, &&var_if_true, &&for_in_if, &&go_go,
+      &&assign_const_for_to_if, &&assign_const_for_downto_if,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
       ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_CONST_IF) ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST)
       ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_POP_STORE_RETURN)
       ZK_ADDITIVE_BINOPS(ZK_LABEL_PUSH_VAR_CONST_CALL) ZK_ADDITIVE_BINOPS(ZK_LABEL_ADDRESS_VAR_CONST_CALL)
-      ZK_COMPARISON_BINOPS(ZK_LABEL_VAR_VAR_IF)
   };
 #undef ZK_LABEL_POP_STORE
 #undef ZK_LABEL_POP_CONST
@@ -1306,7 +1304,6 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 #undef ZK_LABEL_POP_STORE_RETURN
 #undef ZK_LABEL_PUSH_VAR_CONST_CALL
 #undef ZK_LABEL_ADDRESS_VAR_CONST_CALL
-#undef ZK_LABEL_VAR_VAR_IF
   if (!t.alive || t.waitKind != 0) return 0;
   if (!t.error.empty()) return budget;  // a thread ended by an error runs nothing, step after step
   // A built-in run by a single step may change the code, and with it the runtime's records (the
@@ -1581,18 +1578,6 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
     pos = e->a;
-    // The callee's LD_INT c; PPUSH ... (its result and locals) made here, when the budget and the
-    // parameter stack's room allow all of it.
-    if (const int32_t pushes = e->index3; pushes > 0 && left > pushes && depth <= t.paramStack.Room() - pushes) {
-      left -= pushes + 1;
-      t.accumulator.SetInteger(e->constant);
-      if (pushes == 1) t.paramStack[depth].SetInteger(e->constant);
-      else SetIntegerCells(&t.paramStack[depth], pushes, e->constant);
-      t.paramDepth = depth + pushes;
-      pos += 2 + pushes;
-      e = e->callee + 2 + pushes;
-      ZK_GO();
-    }
     e = e->callee;
     ZK_GO();
   }
@@ -1784,36 +1769,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.alive = false;
     pos += 2;
     goto out;
-  go_go:
-    pos = e->a;
-    ZK_STEP();
-// A variable loaded and tested.
-#define ZK_VAR_IF(label, onFalse)                                          \
-  label: {                                                                 \
-    const TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);     \
-    if (!cell) ZK_ALONE();                                                 \
-    t.accumulator = *cell;                                                 \
-    pos = (AsInteger(t.accumulator) == 0) == (onFalse) ? e->jump : pos + 6; \
-    ZK_STEP();                                                             \
-  }
-  ZK_VAR_IF(var_if_false, true)
-  ZK_VAR_IF(var_if_true, false)
-#undef ZK_VAR_IF
-  for_in_if: {
-    if (t.valueDepth < 2) ZK_ALONE();
-    TScriptValue& list = t.valueStack[t.valueDepth - 1];
-    TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);
-    if (!cell || list.Kind() != TValueKind::List) ZK_ALONE();
-    const bool more = TakeFirstListElement(list, *cell);
-    t.accumulator.SetInteger(more ? 1 : 0);
-    pos = more ? pos + 3 : e->a;
-    ZK_STEP();
-  }
 // The last statement of a loop's body, v := w add (x op c) (with `update`) or v := w op c, then
 // the jump back to the loop's step and its test. The loop variable's address and the limit lie on
 // the stack below the cells the statement would push. When the statement is the whole body, the
-// loop goes round here for as long as the budget allows whole rounds and the operands stay
-// integers; the cells stay where they are meanwhile (nothing else runs) and the limit is fixed.
+// loop goes round in AssignLoop for as long as the budget allows whole rounds and the operands
+// stay integers; the cells stay where they are meanwhile (nothing else runs) and the limit is fixed.
 #define ZK_ASSIGN_LOOP(label, update, up)                                                             \
   label: {                                                                                            \
     const int32_t depth = t.valueDepth;                                                               \
@@ -1825,23 +1785,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!counter || !target || !first || !operand || first->Kind() != TValueKind::Integer ||          \
         operand->Kind() != TValueKind::Integer)                                                       \
       ZK_ALONE();                                                                                     \
-    const int32_t limit = AsInteger(t.valueStack[depth - 1]);                                         \
-    const bool whole = e->next == pos;                                                                \
-    bool again;                                                                                       \
-    for (;;) {                                                                                        \
-      int32_t r = WithConstant(e, operand->IntegerPayload());                                         \
-      if (update) r = e->subtract ? WrapSub(first->IntegerPayload(), r) : WrapAdd(first->IntegerPayload(), r); \
-      target->SetInteger(r);                                                                          \
-      const int32_t v = (up) ? WrapAdd(AsInteger(*counter), 1) : WrapSub(AsInteger(*counter), 1);     \
-      counter->SetInteger(v);                                                                         \
-      again = (up) ? limit >= v : v >= limit;                                                         \
-      if (!again || !whole || left < e->count || first->Kind() != TValueKind::Integer ||              \
-          operand->Kind() != TValueKind::Integer)                                                     \
-        break;                                                                                        \
-      left -= e->count;                                                                               \
-    }                                                                                                 \
-    t.accumulator.SetBoolean(again);                                                                  \
-    pos = again ? e->next : e->jump;                                                                  \
+    const TLoopRounds rounds = AssignLoop<(update), (up)>(e, e->next == pos, target, first, operand,   \
+                                                          counter, AsInteger(t.valueStack[depth - 1]), left); \
+    left = rounds.left;                                                                               \
+    t.accumulator.SetBoolean(rounds.again);                                                           \
+    pos = rounds.again ? e->next : e->jump;                                                           \
     ZK_STEP();                                                                                        \
   }
   ZK_ASSIGN_LOOP(update_for_to_if, true, true)
@@ -2009,18 +1957,6 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
     ZK_INTEGER_RESULT(refused, expr, 10)                                  \
   }
-// A comparison of two variables and the test of its result.
-#define ZK_VAR_VAR_IF(name, refused, expr, constant)                        \
-  var_var_if_##name: {                                                      \
-    if (t.valueDepth >= kThreadStackSize) ZK_ALONE();                       \
-    ZK_INTEGER_CELL(first, scope, a)                                        \
-    ZK_INTEGER_CELL(right, scope2, b)                                       \
-    const int32_t a = first->IntegerPayload(), b = right->IntegerPayload(); \
-    const int32_t r = (expr);                                               \
-    t.accumulator.SetInteger(r);                                            \
-    pos = r == 0 ? e->jump : pos + 12;                                      \
-    ZK_STEP();                                                              \
-  }
 // A comparison (or another operation) of a variable with a constant and the test of its result.
 #define ZK_VAR_CONST_IF(name, refused, expr, constant)   \
   var_const_if_##name: {                                 \
@@ -2088,14 +2024,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_INTEGER_BINOPS(ZK_VAR_CONST)
   ZK_INTEGER_BINOPS(ZK_VAR_VAR)
   ZK_COMPARISON_BINOPS(ZK_VAR_CONST_IF)
-  ZK_COMPARISON_BINOPS(ZK_VAR_VAR_IF)
   ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST)
   ZK_ADDITIVE_BINOPS(ZK_POP_CONST_CALL)
   ZK_ADDITIVE_BINOPS(ZK_POP_STORE_RETURN)
   ZK_ADDITIVE_BINOPS(ZK_PUSH_VAR_CONST_CALL)
   ZK_ADDITIVE_BINOPS(ZK_ADDRESS_VAR_CONST_CALL)
 #undef ZK_VAR_CONST_IF
-#undef ZK_VAR_VAR_IF
 #undef ZK_PUSH_VAR_CONST
 #undef ZK_POP_CONST_CALL
 #undef ZK_POP_STORE_RETURN
