@@ -1,7 +1,9 @@
-// The same small programs in VESK and in Lua 5.4, one pair after the other in the same run:
-// recursive calls, a tight integer loop, string building, list building and sorting. Each Lua
-// benchmark carries the counter vesk_per_lua (the VESK program's time over the Lua program's), and
-// a summary of all pairs is printed when the program ends.
+// The same small programs in VESK and in Lua 5.4 in the same run: recursive calls, a tight integer
+// loop, string building, list building and sorting. Each program is one benchmark in which the two
+// sides take turns, one run of each per iteration, so that a machine busy at one moment slows both
+// alike. Each side's time is the median of its runs, by the processor time of the running thread;
+// the benchmark carries the counter vesk_per_lua (VESK's median over Lua's), and a summary of all
+// programs is printed when the program ends.
 //
 // The VESK side compiles its program once through the compile driver and then runs the starting
 // block through the scheduler's thread loop; the Lua side loads its chunk once and calls it.
@@ -17,11 +19,13 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,13 +123,13 @@ local s = qsort(l)
 return '[' .. s[1] .. ',' .. s[2500] .. ',' .. s[5000] .. ']')"},
 };
 
-// Seconds per run of each side, and the answers, filled in as the benchmarks run.
+// The median time of each side and the answers, filled in as the benchmarks run.
 struct TResults {
   std::map<std::string, double> vesk, lua;
   std::map<std::string, std::string> veskAnswer, luaAnswer;
   ~TResults() {
     if (lua.empty()) return;
-    std::printf("\nVESK / Lua time per program:\n");
+    std::printf("\nVESK / Lua time per program (medians of runs in turns):\n");
     for (const auto& p : kPrograms) {
       const auto v = vesk.find(p.name), l = lua.find(p.name);
       if (v == vesk.end() || l == lua.end() || l->second <= 0) continue;
@@ -139,86 +143,121 @@ TResults& Results() {
   return results;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The running thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_Vesk(benchmark::State& state, const TProgram* program) {
-  test::TCompileFixture fixture;
-  const std::string error = fixture.Compile(program->vesk);
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// The VESK side: the program compiled once; each run starts the starting block and runs the
+// scheduler's thread loop until it ends.
+class TVeskSide {
+ public:
+  explicit TVeskSide(const TProgram& program) {
+    error_ = fixture_.Compile(program.vesk);
+    scheduler_.rt = &fixture_.rt();
+    scheduler_.instructionLimit = int64_t{1} << 40;
   }
-  TScriptRuntime& rt = fixture.rt();
-  TScriptScheduler scheduler;
-  scheduler.rt = &rt;
-  scheduler.instructionLimit = int64_t{1} << 40;
-  std::string answer;
-  double seconds = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
+  const std::string& Error() const { return error_; }
+  // One run: false with Error() set when the thread failed.
+  bool Run(double& seconds, std::string& answer) {
+    TScriptRuntime& rt = fixture_.rt();
     rt.memory.AllocateScriptVariables();
-    const auto start = std::chrono::steady_clock::now();
-    StartThreadAt(NewScriptThread(scheduler), *rt.memory.startingBlock);
-    RunScriptThreads(scheduler, 0);
-    seconds += Seconds(start);
-    ++runs;
-    if (!scheduler.threads.back()->error.empty()) {
-      state.SkipWithError(scheduler.threads.back()->error.c_str());
-      break;
+    const double start = ThreadSeconds();
+    StartThreadAt(NewScriptThread(scheduler_), *rt.memory.startingBlock);
+    RunScriptThreads(scheduler_, 0);
+    seconds = ThreadSeconds() - start;
+    if (!scheduler_.threads.back()->error.empty()) {
+      error_ = scheduler_.threads.back()->error;
+      return false;
     }
-    RemoveEndedThreads(scheduler);
-    answer = ValueToText(fixture.Var("r"));
+    RemoveEndedThreads(scheduler_);
+    answer = ValueToText(fixture_.Var("r"));
+    return true;
   }
-  if (runs == 0) return;
-  Results().vesk[program->name] = seconds / static_cast<double>(runs);
-  Results().veskAnswer[program->name] = answer;
-  state.SetLabel(answer.size() > 24 ? answer.substr(0, 24) + "..." : answer);
-}
 
-void BM_Lua(benchmark::State& state, const TProgram* program) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  if (luaL_loadstring(L, program->lua) != LUA_OK) {
-    state.SkipWithError(lua_tostring(L, -1));
-    lua_close(L);
-    return;
+ private:
+  test::TCompileFixture fixture_;
+  TScriptScheduler scheduler_;
+  std::string error_;
+};
+
+// The Lua side: the chunk loaded once; each run calls it, and the collector runs after it.
+class TLuaSide {
+ public:
+  explicit TLuaSide(const TProgram& program) : L_(luaL_newstate()) {
+    luaL_openlibs(L_);
+    if (luaL_loadstring(L_, program.lua) != LUA_OK) error_ = lua_tostring(L_, -1);
   }
-  std::string answer;
-  double seconds = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    lua_pushvalue(L, -1);
-    const auto start = std::chrono::steady_clock::now();
-    const int status = lua_pcall(L, 0, 1, 0);
-    seconds += Seconds(start);
-    ++runs;
+  ~TLuaSide() { lua_close(L_); }
+  TLuaSide(const TLuaSide&) = delete;
+  TLuaSide& operator=(const TLuaSide&) = delete;
+  const std::string& Error() const { return error_; }
+  bool Run(double& seconds, std::string& answer) {
+    lua_pushvalue(L_, -1);
+    const double start = ThreadSeconds();
+    const int status = lua_pcall(L_, 0, 1, 0);
+    seconds = ThreadSeconds() - start;
     if (status != LUA_OK) {
-      state.SkipWithError(lua_tostring(L, -1));
-      break;
+      error_ = lua_tostring(L_, -1);
+      return false;
     }
     size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
+    const char* text = lua_tolstring(L_, -1, &length);
     answer.assign(text ? text : "", length);
-    lua_pop(L, 1);
-    lua_gc(L, LUA_GCCOLLECT);
+    lua_pop(L_, 1);
+    lua_gc(L_, LUA_GCCOLLECT);
+    return true;
   }
-  lua_close(L);
-  if (runs == 0) return;
-  const double perRun = seconds / static_cast<double>(runs);
-  Results().lua[program->name] = perRun;
-  Results().luaAnswer[program->name] = answer;
-  const auto v = Results().vesk.find(program->name);
-  if (v != Results().vesk.end() && perRun > 0) state.counters["vesk_per_lua"] = v->second / perRun;
-  if (Results().veskAnswer[program->name] != answer) state.SkipWithError("VESK and Lua give different answers");
+
+ private:
+  lua_State* L_;
+  std::string error_;
+};
+
+void BM_Pair(benchmark::State& state, const TProgram* program) {
+  TVeskSide vesk(*program);
+  TLuaSide lua(*program);
+  if (!vesk.Error().empty() || !lua.Error().empty()) {
+    state.SkipWithError((vesk.Error() + lua.Error()).c_str());
+    return;
+  }
+  std::vector<double> veskTimes, luaTimes;
+  std::string veskAnswer, luaAnswer;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!vesk.Run(seconds, veskAnswer)) {
+      state.SkipWithError(vesk.Error().c_str());
+      return;
+    }
+    veskTimes.push_back(seconds);
+    if (!lua.Run(seconds, luaAnswer)) {
+      state.SkipWithError(lua.Error().c_str());
+      return;
+    }
+    luaTimes.push_back(seconds);
+  }
+  if (veskTimes.empty()) return;
+  const double v = Median(veskTimes), l = Median(luaTimes);
+  Results().vesk[program->name] = v;
+  Results().lua[program->name] = l;
+  Results().veskAnswer[program->name] = veskAnswer;
+  Results().luaAnswer[program->name] = luaAnswer;
+  if (l > 0) state.counters["vesk_per_lua"] = v / l;
+  state.SetLabel(veskAnswer.size() > 24 ? veskAnswer.substr(0, 24) + "..." : veskAnswer);
+  if (veskAnswer != luaAnswer) state.SkipWithError("VESK and Lua give different answers");
 }
 
 const bool kRegistered = [] {
-  for (const auto& p : kPrograms) {
-    benchmark::RegisterBenchmark((std::string("vesk/") + p.name).c_str(), BM_Vesk, &p)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), BM_Lua, &p)->Unit(benchmark::kMillisecond);
-  }
+  for (const auto& p : kPrograms)
+    benchmark::RegisterBenchmark((std::string("vesk_lua/") + p.name).c_str(), BM_Pair, &p)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

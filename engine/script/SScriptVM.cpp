@@ -818,6 +818,10 @@ enum : uint16_t {
   kEnableEnd,                   // ENABLE; END (a periodic procedure's end)
   kStartAssignVarConst,         // GO m, with DISABLE; LD_ADDR_x v; PUSH; LD_x w; PUSH; LD_INT c; op; ST_TO_ADDR at m
   kStartAssignVarConstEnd,      // the same, then ENABLE; END (a procedure of one statement that runs again)
+  kUpdateForToIf,               // the update of kUpdateVarConst, then GO m, with FOR_TO; IFFALSE l at m
+  kUpdateForDowntoIf,           // the same with FOR_DOWNTO
+  kAssignConstForToIf,          // the assignment of kAssignVarConst, then GO m, with FOR_TO; IFFALSE l at m
+  kAssignConstForDowntoIf,      // the same with FOR_DOWNTO
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -855,7 +859,9 @@ struct alignas(64) TDecodedStep {
   // argument count not negative), with the target in a, the display depth in b and the argument
   // count in jump; callee is the record at the target (nullptr for any other instruction).
   bool sound = false;
-  int32_t index3 = 0, operation = 0, constant = 0;
+  uint8_t operation = 0;
+  int32_t index3 = 0, constant = 0;
+  int32_t next = 0;  // where a sequence ending in a loop step goes on while the loop runs
   const TDecodedStep* callee = nullptr;
 };
 static_assert(sizeof(TDecodedStep) == 64);
@@ -929,6 +935,34 @@ ZK_HOT_INLINE int32_t WithConstant(const TDecodedStep* e, int32_t a) {
   }
 }
 
+// The rounds of a loop whose body ends in v := w add (x op c) (with Update) or v := w op c, each
+// followed by the loop step, as the record e makes them: one round, and with `whole` (the
+// statement is the whole body) more while the loop runs, the budget `left` allows a whole round and
+// the operands stay integers. Gives whether the loop runs on and what is left of the budget. A loop
+// of its own here, outside the machine's loop, leaves the machine's registers to its own state (and
+// the budget is passed by value: its address taken would keep it out of a register there).
+struct TLoopRounds {
+  bool again;
+  int64_t left;
+};
+template <bool Update, bool Up>
+[[gnu::noinline]] TLoopRounds AssignLoop(const TDecodedStep* e, bool whole, TScriptValue* target,
+                                         const TScriptValue* first, const TScriptValue* operand, TScriptValue* counter,
+                                         int32_t limit, int64_t left) {
+  for (;;) {
+    int32_t r = WithConstant(e, operand->IntegerPayload());
+    if (Update) r = e->subtract ? WrapSub(first->IntegerPayload(), r) : WrapAdd(first->IntegerPayload(), r);
+    target->SetInteger(r);
+    const int32_t v = Up ? WrapAdd(AsInteger(*counter), 1) : WrapSub(AsInteger(*counter), 1);
+    counter->SetInteger(v);
+    const bool again = Up ? limit >= v : v >= limit;
+    if (!again || !whole || left < e->count || first->Kind() != TValueKind::Integer ||
+        operand->Kind() != TValueKind::Integer)
+      return {again, left};
+    left -= e->count;
+  }
+}
+
 // The place of op among the opcodes of a family, or -1.
 template <size_t N>
 int32_t IndexAmong(const int32_t (&opcodes)[N], int32_t op) {
@@ -974,6 +1008,28 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
   int32_t index;
   // The variable loaded at q as the second operand (s.scope2, s.b).
   auto second = [&](int32_t q) { return LoadOperand(code, count, q, s.scope2, s.b); };
+  // A jump target that the fused handlers may go to without a test: inside the code or at its end
+  // (where the record of the single step waits).
+  auto target = [&](int32_t q) { return q >= 0 && q <= count; };
+  // Whether a loop step with its test (FOR_TO or FOR_DOWNTO, then IFFALSE) lies at m: the offset of
+  // its handler from the one for FOR_TO (0 or 1), with the test's target in exit and m + 3 in again;
+  // else -1.
+  auto loopStep = [&](int32_t m, int32_t& exit, int32_t& again) {
+    const int32_t step = at(m);
+    if ((step != Op(TOpcode::FOR_TO) && step != Op(TOpcode::FOR_DOWNTO)) || at(m + 1) != Op(TOpcode::IFFALSE) ||
+        !target(code[m + 2]))
+      return -1;
+    exit = code[m + 2];
+    again = m + 3;
+    return step == Op(TOpcode::FOR_TO) ? 0 : 1;
+  };
+  // A sequence of `words` words from p followed by the jump back to its loop's step: the handler
+  // given the one for FOR_TO, with the loop's exit in s.jump and its body in s.next; else `alone`.
+  auto loopTail = [&](int32_t words, int32_t forTo, int32_t alone) {
+    if (at(p + words) != Op(TOpcode::GO)) return alone;
+    const int32_t offset = loopStep(code[p + words + 1], s.jump, s.next);
+    return offset < 0 ? alone : forTo + offset;
+  };
   if (LoadOperand(code, count, p, scope, index)) {
     s.scope = scope;
     s.a = index;
@@ -1023,17 +1079,19 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
                at(p + 19) == Op(TOpcode::ST_TO_ADDR)) {
       s.scope3 = scope3;
       s.index3 = index3;
-      s.operation = at(p + 17);
+      s.operation = static_cast<uint8_t>(at(p + 17));
       s.subtract = at(p + 18) == Op(TOpcode::MINUS);
       s.constant = code[p + 16];
       s.magic = DivisionMagic(code[p + 16]);
-      fuse(kUpdateVarConst, 10);
+      const int32_t handler = loopTail(20, kUpdateForToIf, kUpdateVarConst);
+      fuse(handler, handler == kUpdateVarConst ? 10 : 13);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
                ConstantBinopIndex(at(p + 12), code[p + 11]) >= 0 && at(p + 13) == Op(TOpcode::ST_TO_ADDR)) {
-      s.operation = at(p + 12);
+      s.operation = static_cast<uint8_t>(at(p + 12));
       s.constant = code[p + 11];
       s.magic = DivisionMagic(code[p + 11]);
-      fuse(kAssignVarConst, 7);
+      const int32_t handler = loopTail(14, kAssignConstForToIf, kAssignVarConst);
+      fuse(handler, handler == kAssignVarConst ? 7 : 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::ST_TO_ADDR)) {
       if (at(p + 10) == Op(TOpcode::GO) && code[p + 11] >= 0 && code[p + 11] <= count) {
         s.jump = code[p + 11];
@@ -1054,19 +1112,11 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     }
     return s;
   }
-  // A jump target that the fused handlers may go to without a test: inside the code or at its end
-  // (where the record of the single step waits).
-  auto target = [&](int32_t q) { return q >= 0 && q <= count; };
-  // The position m of a loop step with its test (FOR_TO or FOR_DOWNTO, then IFFALSE): the handler
-  // for it given the handler for FOR_TO, with the test's target in s.a and m + 3 in s.b.
-  auto loopStep = [&](int32_t m, int32_t forTo) {
-    const int32_t step = at(m);
-    if ((step != Op(TOpcode::FOR_TO) && step != Op(TOpcode::FOR_DOWNTO)) || at(m + 1) != Op(TOpcode::IFFALSE) ||
-        !target(code[m + 2]))
-      return -1;
-    s.a = code[m + 2];
-    s.b = m + 3;
-    return step == Op(TOpcode::FOR_TO) ? forTo : forTo + 1;
+  // The loop step at m for the handlers that keep its exit in s.a and its body in s.b: the handler
+  // given the one for FOR_TO, or -1.
+  auto loopStepAB = [&](int32_t m, int32_t forTo) {
+    const int32_t offset = loopStep(m, s.a, s.b);
+    return offset < 0 ? -1 : forTo + offset;
   };
   if (BinopIndex(op) >= 0) {
     if (at(p + 1) == Op(TOpcode::ST_TO_ADDR)) {
@@ -1115,12 +1165,12 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
       break;
     case TOpcode::FOR_TO:
     case TOpcode::FOR_DOWNTO: {
-      const int32_t handler = loopStep(p, kForToIf);
+      const int32_t handler = loopStepAB(p, kForToIf);
       if (handler >= 0) fuse(handler, 2);
       break;
     }
     case TOpcode::GO: {
-      const int32_t handler = loopStep(code[p + 1], kGoForToIf);
+      const int32_t handler = loopStepAB(code[p + 1], kGoForToIf);
       if (handler >= 0) {
         fuse(handler, 3);
       } else if (at(code[p + 1]) == Op(TOpcode::DISABLE)) {
@@ -1156,7 +1206,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
       break;
     case TOpcode::ST_TO_ADDR: {
       if (at(p + 1) != Op(TOpcode::GO)) break;
-      const int32_t handler = loopStep(code[p + 2], kStoreGoForToIf);
+      const int32_t handler = loopStepAB(code[p + 2], kStoreGoForToIf);
       if (handler >= 0) {
         fuse(handler, 4);
       } else if (target(code[p + 2])) {
@@ -1232,7 +1282,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&go_for_to_if, &&go_for_downto_if, &&store_go, &&store_go_for_to_if, &&store_go_for_downto_if,
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
-      &&start_assign_var_const, &&start_assign_var_const_end,
+      &&start_assign_var_const, &&start_assign_var_const_end, &&update_for_to_if, &&update_for_downto_if,
+      &&assign_const_for_to_if, &&assign_const_for_downto_if,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1718,6 +1769,34 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.alive = false;
     pos += 2;
     goto out;
+// The last statement of a loop's body, v := w add (x op c) (with `update`) or v := w op c, then
+// the jump back to the loop's step and its test. The loop variable's address and the limit lie on
+// the stack below the cells the statement would push. When the statement is the whole body, the
+// loop goes round in AssignLoop for as long as the budget allows whole rounds and the operands
+// stay integers; the cells stay where they are meanwhile (nothing else runs) and the limit is fixed.
+#define ZK_ASSIGN_LOOP(label, update, up)                                                             \
+  label: {                                                                                            \
+    const int32_t depth = t.valueDepth;                                                               \
+    if (depth < 2 || depth > kThreadStackSize - 3) ZK_ALONE();                                        \
+    TScriptValue* counter = FastAddressed(rt, t, frame, t.valueStack[depth - 2]);                     \
+    TScriptValue* target = FastCell(rt, t, frame, e->scope, e->a);                                    \
+    const TScriptValue* first = FastCell(rt, t, frame, e->scope2, e->b);                              \
+    const TScriptValue* operand = (update) ? FastCell(rt, t, frame, e->scope3, e->index3) : first;    \
+    if (!counter || !target || !first || !operand || first->Kind() != TValueKind::Integer ||          \
+        operand->Kind() != TValueKind::Integer)                                                       \
+      ZK_ALONE();                                                                                     \
+    const TLoopRounds rounds = AssignLoop<(update), (up)>(e, e->next == pos, target, first, operand,   \
+                                                          counter, AsInteger(t.valueStack[depth - 1]), left); \
+    left = rounds.left;                                                                               \
+    t.accumulator.SetBoolean(rounds.again);                                                           \
+    pos = rounds.again ? e->next : e->jump;                                                           \
+    ZK_STEP();                                                                                        \
+  }
+  ZK_ASSIGN_LOOP(update_for_to_if, true, true)
+  ZK_ASSIGN_LOOP(update_for_downto_if, true, false)
+  ZK_ASSIGN_LOOP(assign_const_for_to_if, false, true)
+  ZK_ASSIGN_LOOP(assign_const_for_downto_if, false, false)
+#undef ZK_ASSIGN_LOOP
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
 // nested deeper): v is added at the end of l where l lies, without the one-element list between.

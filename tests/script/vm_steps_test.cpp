@@ -145,6 +145,14 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "x := k - 5; a := x div 2; b := k mod 3; c := b div 0; x := k mod 0; s := [s, a = 1, b <> 2, c < 3,\n"
       "x <= 4, k > 0, k >= 1, k and 1, k or 0, k xor 1, a div -1, a mod 1]; end; x := 'v'; a := x + 1;\n"
       "b := 2.5; c := b * 2; k := [1]; x := k - 1; enable; end;",
+      // loops whose body is one statement v := w op c or v := w add (x op c), both ways, with the
+      // loop variable itself updated, divisors the single step must see, a value turning into no
+      // integer half way and a body of more statements
+      "var a, b, c, d, s; starting var i, j, x; begin for i := 1 to 40 do a := a + i mod 7;\n"
+      "for i := 30 downto -5 do b := b - i div 3; for i := 1 to 9 do c := c * 3; for i := 12 downto 1 do d := i + 2;\n"
+      "for i := 1 to 20 do i := i + 1 mod 3; for j := 1 to 4 do x := x + j mod 0; s := 2147483640;\n"
+      "for i := 1 to 12 do s := s + 1; x := 1; for i := 1 to 5 do x := x + 2.5 * 1; for i := 1 to 0 do a := 0;\n"
+      "for i := 1 to 6 do begin a := a - i; b := b + i mod 4; end; j := 'q'; for i := 1 to 3 do c := c + j mod 2; end;",
   };
   for (const char* source : programs) {
     SCOPED_TRACE(source);
@@ -268,7 +276,9 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       "starting var x; begin r := F(5); for x in [1, 'a', 2] do l := l ^ [x]; l := [l ^ [r], l]; end;",
       "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;",
       "var r; function G(n); var a, b, c; begin a := n; b := a + 1; c := 'x'; result := [a, b, c]; end;\n"
-      "starting var i; begin for i := 1 to 8 do r := G(i); end;"};
+      "starting var i; begin for i := 1 to 8 do r := G(i); end;",
+      "var a, b; starting var i; begin for i := 1 to 30 do a := a + i mod 4; for i := 20 downto 1 do b := b * 2;\n"
+      "for i := 1 to 25 do b := b - a div 3; end;"};
   for (const std::string& source : sources) {
     const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
     ASSERT_GT(total, 100);
