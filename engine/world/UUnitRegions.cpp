@@ -120,14 +120,24 @@ void SyncUnitRegions(bool newBounds) {
   const int32_t top = std::max(index.highest, UnitCount);
   int32_t least[9];
   std::fill(std::begin(least), std::end(least), kNoScriptedPriority);
-  for (TUnitIdSet& set : index.seenBy) set = TUnitIdSet{};
-  for (TUnitIdSet& set : index.sideLists) set = TUnitIdSet{};
-  index.underConstruction = index.buildings = TUnitIdSet{};
+  // The sets are made anew with the bounds; in between, a refiled unit is entered in them.
+  if (newBounds) {
+    for (TUnitIdSet& set : index.seenBy) set = TUnitIdSet{};
+    for (TUnitIdSet& set : index.sideLists) set = TUnitIdSet{};
+    index.underConstruction = index.buildings = TUnitIdSet{};
+  }
   for (int32_t id = 1; id <= top; ++id) {
     const tclovek* u = id <= UnitCount ? UnitTable[id] : nullptr;
+    // The records are far apart in memory: ask for the fields read here a few records on.
+    if (newBounds && id + 8 <= UnitCount)
+      if (const tclovek* ahead = UnitTable[id + 8]) {
+        __builtin_prefetch(&ahead->x);
+        __builtin_prefetch(&ahead->action);
+        __builtin_prefetch(&ahead->seenBy);
+      }
     const TFiling& f = index.filing[id];
     if (f.unit != u || (u && (f.x != u->x || f.y != u->y || f.side != u->side))) Refile(index, id, u);
-    else if (u) EnterInSets(index, id, u);
+    else if (u && newBounds) EnterInSets(index, id, u);
     if (!u || !newBounds) continue;
     for (int32_t s = 0; s < 9; ++s)
       if (u->unsuitable[s] >= 0 && u->unsuitable[s] < least[s]) least[s] = u->unsuitable[s];

@@ -182,9 +182,10 @@ TEST_F(UnitRegions, VisitForSomeSidesFollowsSideChanges) {
   expectSides(1u << 6);
 }
 
-// The identifier sets hold every unit with their property: exactly after a sync, and after the
-// notes of a unit seen, an action of construction, a side change and a slot taken again at least
-// those units. They are not ready before the first sync and after the index is cleared.
+// The identifier sets hold every unit with their property: exactly after a sync that finds new
+// bounds, and at least those units after the notes of a unit seen, an action of construction, a
+// side change and a slot taken again, and after a sync that keeps the bounds. They are not ready
+// before the first sync and after the index is cleared.
 TEST_F(UnitRegions, IdentifierSetsHoldEveryUnitWithTheirProperty) {
   std::mt19937 rnd(11);
   for (int i = 0; i < 150; ++i) {
@@ -256,6 +257,8 @@ TEST_F(UnitRegions, IdentifierSetsHoldEveryUnitWithTheirProperty) {
   }
   expectSets(false);
   SyncUnitRegions(false);
+  expectSets(false);
+  SyncUnitRegions();
   expectSets(true);
   ClearUnitRegions();
   EXPECT_FALSE(UnitIdSetsReady());
