@@ -12,13 +12,16 @@
 // - two armies of 975 armed soldiers each (bench/armies/Skirmish, standing in for the script of the
 //   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
 // - the sample skirmish "Skirmish" itself, 60,000 ticks.
-// Each run prints the mean, the median, the 99th percentile and the worst of its ticks.
+// Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
+// and in the thread's processor time (which the other programs of a loaded machine do not lengthen).
 // With --armies only the indexed run of the armies is made (for a profiler), with its 90th
-// percentile beside the median and the 99th.
+// percentile beside the median and the 99th, and its slowest ticks (number and time).
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -157,24 +160,36 @@ void OverlayMission(const std::filesystem::path& folder) {
 
 struct TMissionRun {
   TTickFigures figures;
+  TTickFigures processor;  // the same of the ticks' processor time, which other programs do not lengthen
+  std::vector<double> ms;  // every tick's time
   uint32_t check = 0;
   int32_t units = 0;
 };
+
+// The processor time of this thread.
+double ThreadMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // A mission through the session's start and tick: the time of every GameTick.
 bool RunMission(const std::string& mission, const std::string& overlay, int ticks, TMissionRun& run) {
   auto& hooks = zk::GetDataFileHooks();
   const auto archives = hooks.LoadGameFile;
   if (!overlay.empty()) OverlayMission(overlay);
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   ms.reserve(static_cast<size_t>(ticks));
+  cpu.reserve(static_cast<size_t>(ticks));
   try {
     zk::InitGameSessionData();
     zk::StartMission(mission);
     for (int t = 0; t < ticks; ++t) {
+      const double cpuStart = ThreadMilliseconds();
       const auto start = std::chrono::steady_clock::now();
       zk::GameTick();
       const auto end = std::chrono::steady_clock::now();
+      cpu.push_back(ThreadMilliseconds() - cpuStart);
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     run.check = zk::SyncCheckValue();
@@ -188,6 +203,8 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   }
   hooks.LoadGameFile = archives;
   run.figures = Figures(ms);
+  run.processor = Figures(cpu);
+  run.ms = std::move(ms);
   return true;
 }
 
@@ -210,6 +227,9 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
   for (const auto& [figure, member] : figures)
     std::printf("%s game tick %s %.3f ms (whole-table scans %.3f ms)\n", name, figure, indexed.figures.*member,
                 scanned.figures.*member);
+  for (const auto& [figure, member] : figures)
+    std::printf("%s game tick processor time %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
+                indexed.processor.*member, scanned.processor.*member);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
   return indexed.check == scanned.check;
@@ -236,6 +256,16 @@ int RunSessionCases(const std::string& gameFolder) {
     if (!RunMission("Skirmish", armies, 1500, run)) return 1;
     std::printf("armies game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n",
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
+    std::printf("armies processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n",
+                run.processor.mean, run.processor.median, run.processor.p90, run.processor.p99, run.processor.worst);
+    std::vector<int> slowest(run.ms.size());
+    for (size_t t = 0; t < slowest.size(); ++t) slowest[t] = static_cast<int>(t);
+    const size_t shown = std::min<size_t>(20, slowest.size());
+    std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
+                      [&run](int a, int b) { return run.ms[static_cast<size_t>(a)] > run.ms[static_cast<size_t>(b)]; });
+    std::printf("slowest ticks:");
+    for (size_t i = 0; i < shown; ++i) std::printf(" %d:%.2f", slowest[i] + 1, run.ms[static_cast<size_t>(slowest[i])]);
+    std::printf("\n");
     zk::FinishGameModules();
     return 0;
   }

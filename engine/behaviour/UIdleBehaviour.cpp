@@ -60,6 +60,7 @@ bool IsStepAction(const tclovek* u) { return u->action >= 1 && u->action <= 6; }
 // lifted the unit is off the map while the step is prepared. True when the step started.
 bool RequestStep(pjednotka u, int32_t request, bool lifted) {
   u->action = request;
+  NoteUnitAction(u);
   if (lifted) RemoveUnitFootprint(u, false);
   StartAction(u);
   if (lifted) PlaceUnitFootprint(u, false);

@@ -64,6 +64,12 @@ std::vector<int32_t>& JobScanIds() {
   return ids;
 }
 
+// The units a scan for buildings within `radius` hexes of (x, y) visits, in identifier order.
+void BuildingIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids) {
+  if (UnitIdSetsReady()) BuildingUnits().ToIds(ids);
+  else UnitIdsToScan(x, y, radius, ids);
+}
+
 bool IsNonCombatClass(int32_t cls) {
   return cls == 2 || cls == 3 || cls == 4 || cls == 12 || cls == 16 || cls == 17;
 }
@@ -142,9 +148,22 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
         return true;
       return mayAttack && q->seenBy[group] != 0 && sides.Hostile(q);
     };
-    // Every job below needs the unit within the attack or the job distance.
+    // Every job below needs the unit within the attack or the job distance, and a unit that may
+    // give one of the jobs the person may take.
     std::vector<int32_t>& ids = JobScanIds();
-    UnitIdsToScan(p->x, p->y, std::max(AttackDistance, JobDistance + 2), ids);
+    if (UnitIdSetsReady()) {
+      TUnitIdSet wanted;
+      if (mayAttack) {
+        wanted = UnitsOfSides(sides.HostileSides());
+        wanted &= UnitsSeenByGroup(group);
+      }
+      if (mayHelp) wanted |= UnitsUnderConstruction();
+      if (mayUseBuilding || mayTend) wanted |= BuildingUnits();
+      if (mayTend) wanted |= UnitsOfSides(sides.FriendSides());
+      wanted.ToIds(ids);
+    } else {
+      UnitIdsToScan(p->x, p->y, std::max(AttackDistance, JobDistance + 2), ids);
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
       // The records are far apart in memory: ask for the ones a few places on while testing this one.
       if (i + 8 < ids.size())
@@ -283,7 +302,7 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
     c.hasGoal = false;
     MarkCollectDeliverJob(c, v, nullptr, 0, false, 0, v->x, v->y);
     std::vector<int32_t> ids;
-    UnitIdsToScan(v->x, v->y, JobDistance, ids);
+    BuildingIdsToScan(v->x, v->y, JobDistance, ids);
     for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
       if (!q || !q->placed || q->kind != kKindBuilding || !IsFriendSide(v, q) || !q->transport ||
@@ -299,7 +318,13 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
     if (v->range == 0 || IsNonFightingVehicleWeapon(v->vehicle.weapon)) return;
     const int32_t group = SightGroupOf(v->side);
     std::vector<int32_t> ids;
-    UnitIdsToScan(v->x, v->y, AttackDistance, ids);
+    if (UnitIdSetsReady()) {
+      TUnitIdSet wanted = UnitsOfSides(THostilityView(v).HostileSides());
+      wanted &= UnitsSeenByGroup(group);
+      wanted.ToIds(ids);
+    } else {
+      UnitIdsToScan(v->x, v->y, AttackDistance, ids);
+    }
     for (const int32_t id : ids) {
       pjednotka q = UnitTable[id];
       if (IsJobSkippedUnit(q, v) || q->seenBy[group] == 0 || !IsHostileUnit(v, q) ||
@@ -317,7 +342,7 @@ void ChooseVehicleJob(SearchContext& c, pjednotka v, bool twoMode) {
   }
   if (head != '~') return;
   std::vector<int32_t> ids;
-  UnitIdsToScan(v->x, v->y, JobDistance + 2, ids);
+  BuildingIdsToScan(v->x, v->y, JobDistance + 2, ids);
   for (const int32_t id : ids) {
     pjednotka q = UnitTable[id];
     if (!q || !q->placed || q->kind != kKindBuilding || !IsFriendSide(v, q) ||

@@ -9,6 +9,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UBases.h"
 #include "engine/world/UExplosions.h"
+#include "engine/world/UHexFieldCounts.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/UUnitStats.h"
@@ -65,8 +66,10 @@ int32_t FieldShare(int32_t column, int32_t row, int32_t x, int32_t y, int32_t st
 void ChangeLapserRings(int32_t column, int32_t row, int32_t radius, int32_t strength, int32_t sign) {
   ForEachLapserRingHex(column, row, radius, [&](int32_t x, int32_t y) {
     HexRecord& h = HexAt(x, y);
+    const int16_t before = h.lapserField;
     // The sum wraps in its 16 bits; adding and subtracting stay exact inverses.
     h.lapserField = static_cast<int16_t>(h.lapserField + sign * FieldShare(column, row, x, y, strength));
+    NoteLapserFieldChange(before, h.lapserField);
   });
 }
 
@@ -167,9 +170,11 @@ void UpdateLapserField(pjednotka u) {
 
 void RebuildLapserField() {
   const HexGrid* g = CurrentMap;
-  if (g)
+  if (g) {
     for (int32_t r = g->firstRow; r <= g->lastRow; ++r)
       for (int32_t c = g->firstCol[r]; c <= g->lastCol[r]; ++c) HexAt(c, r).lapserField = 0;
+    NoteLapserFieldsCleared();
+  }
   for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka u = UnitTable[id];
     if (!u || !IsTimeLapser(u)) continue;
@@ -184,6 +189,8 @@ int32_t SlowDownAt(const tclovek* u) {
   int32_t x, y;
   SlowDownPosition(u, x, y);
   if (!CurrentMap || !HexOnMap(x, y)) return 0;
+  // A map without fields and effects slows no one (a field of 0 is below any positive limit).
+  if (defgameconstants.timelapser_minlimit > 0 && !AnyLapserFieldHex() && !AnyEffectHex()) return 0;
   const HexRecord& h = HexAt(x, y);
   int32_t d = 0;
   if (!SideResearched(u->side, kTechLapserShield) && h.lapserField >= defgameconstants.timelapser_minlimit)

@@ -108,9 +108,18 @@ void SelectionFlags(TSideTickSummary& s, const tclovek* u) {
     s.selectedFree = true;
 }
 
+// The records lie far apart in memory: a pass over the table asks for the start of the record a
+// few slots on while it works on the present one.
+constexpr int32_t kRecordsAhead = 4;
+void PrefetchUnitRecord(int32_t id) {
+  if (id >= 1 && id <= UnitCount)
+    if (const tclovek* u = UnitTable[id]) __builtin_prefetch(u);
+}
+
 void SummaryPass(int32_t count, bool& hint15Shown) {
   const int32_t local = LocalSide();
   for (int32_t id = 1; id <= count; ++id) {
+    PrefetchUnitRecord(id + kRecordsAhead);
     pjednotka u = UnitTable[id];
     if (!u || !u->placed) continue;
     TSideTickSummary& s = SummaryOf(u->side);
@@ -196,6 +205,7 @@ void ArrivingPeople(int32_t count, int32_t tick) {
   const int32_t local = LocalSide();
   TSideTickSummary& mine = SummaryOf(local);
   for (int32_t id = 1; id <= count; ++id) {
+    PrefetchUnitRecord(id + kRecordsAhead);
     pjednotka u = UnitTable[id];
     if (!u || u->placed || !IsPersonUnit(u)) continue;
     const int32_t t = u->animState3;
@@ -229,6 +239,7 @@ void BeamHit(pjednotka u, bool stop) {
 void WeaponPass(int32_t count, int32_t tick) {
   const bool stop = LoopStopAction();
   for (int32_t id = 1; id <= count; ++id) {
+    PrefetchUnitRecord(id + kRecordsAhead);
     pjednotka u = UnitTable[id];
     if (!u || !u->placed || u->heldThisTick) continue;
     if (IsBehemothVehicle(u)) {
@@ -304,6 +315,7 @@ void RunUnitsTick() {
     const int32_t start = RoundRobinStart >= 1 && RoundRobinStart <= count ? RoundRobinStart : 1;
     for (int32_t i = 1; i <= count; ++i) {
       const int32_t id = ((i + start - 2) % count) + 1;
+      PrefetchUnitRecord((id + kRecordsAhead - 1) % count + 1);
       pjednotka u = UnitTable[id];
       if (u && u->placed) StepUnit(u);
     }

@@ -237,6 +237,15 @@ uint32_t THostilityView::HostileSides() const {
   return sides;
 }
 
+uint32_t THostilityView::FriendSides() const {
+  if (!a_) return 0;
+  uint32_t sides = 0;
+  for (int32_t s = 0; s <= 8; ++s)
+    if (attitude_[s] == 1) sides |= 1u << s;
+  if (attitude_[0] == 1) sides |= 1u << 9;
+  return sides;
+}
+
 bool THostilityView::Friend(const tclovek* u) const {
   return a_ && u && (AttitudeTo(u) == 1 || BuildingKindOf(u) == 38);
 }

@@ -84,6 +84,8 @@ class THostilityView {
   bool Friend(const tclovek* u) const;
   // The sides a hostile unit can be of: bit s for side s (0 to 8), bit 9 for any higher number.
   uint32_t HostileSides() const;
+  // The sides a friend can be of, a building of kind 38 aside (a friend whatever its side).
+  uint32_t FriendSides() const;
 
  private:
   int32_t AttitudeTo(const tclovek* u) const { return attitude_[u->side <= 8 ? u->side : 0]; }

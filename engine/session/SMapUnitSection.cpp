@@ -612,6 +612,7 @@ void ReadUnitGameState(pjednotka u) {
         v[3] = LoadReadInt();
         if (u) {
           u->action = v[0];
+          NoteUnitAction(u);
           u->actionFlag = v[1] != 0;
           u->actionX = v[2];
           u->actionY = v[3];

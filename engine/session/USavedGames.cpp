@@ -33,6 +33,7 @@
 #include "engine/world/U_Map.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UUnitStats.h"
+#include "engine/world/UUnitRegions.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
@@ -293,7 +294,10 @@ struct TRunUnitField {
 template <int S>
 constexpr TRunUnitField SeenByField(const char* name) {
   return {name, [](const tclovek& u) -> int32_t { return u.seenBy[S]; },
-          [](tclovek& u, int32_t v) { u.seenBy[S] = static_cast<uint8_t>(v); }};
+          [](tclovek& u, int32_t v) {
+            u.seenBy[S] = static_cast<uint8_t>(v);
+            if (v != 0) NoteUnitSeen(&u, S);
+          }};
 }
 // A person's level in skill S as the game had it: the map state keeps the experience, from which
 // the level made again may be one higher (experience that equals a threshold has not levelled up

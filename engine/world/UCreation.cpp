@@ -731,6 +731,7 @@ void UpgradeBuildingType(pjednotka b, int32_t labType) {
   const bool placed = b->placed;
   if (placed) TakeUnitOffMap(b, true);
   b->action = 18;
+  NoteUnitAction(b);
   if (placed) PutUnitOnMap(b, true);
   RecomputeBuildingStats(b);
 }
@@ -741,6 +742,7 @@ void RebuildBuildingAs(pjednotka b, int32_t type) {
   if (placed) TakeUnitOffMap(b, true);
   b->building.btype = static_cast<uint8_t>(type);
   b->action = 18;
+  NoteUnitAction(b);
   RescaleArmour(b);
   b->buildingChanged = true;
   const int32_t kind = BuildingTypeKind(type);

@@ -595,6 +595,7 @@ void TickBuilding(pjednotka b) {
     }
     if (b->action == kActionRuined) {
       b->action = t.suspend;
+      NoteUnitAction(b);
       if (b->action == 0) b->actionTotal = 1;
       RefreshBuilding(b);
     }

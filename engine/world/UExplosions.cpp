@@ -11,6 +11,7 @@
 #include "engine/world/RuleTables.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UGroundCover.h"
+#include "engine/world/UHexFieldCounts.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
@@ -859,14 +860,20 @@ void BurnEnvironmentAt(int32_t x, int32_t y) {
 void AddEffectDisc(int32_t x, int32_t y, int32_t radius) {
   radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
-    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount < 255) ++HexAt(hx, hy).effectCount;
+    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount < 255) {
+      NoteEffectCountChange(HexAt(hx, hy).effectCount, static_cast<uint8_t>(HexAt(hx, hy).effectCount + 1));
+      ++HexAt(hx, hy).effectCount;
+    }
   });
 }
 
 void RemoveEffectDisc(int32_t x, int32_t y, int32_t radius) {
   radius = std::min(radius, kMaxMapReach);
   ForEachDiscHex(x, y, radius, [](int hx, int hy) {
-    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount > 0) --HexAt(hx, hy).effectCount;
+    if (HexOnMap(hx, hy) && HexAt(hx, hy).effectCount > 0) {
+      NoteEffectCountChange(HexAt(hx, hy).effectCount, static_cast<uint8_t>(HexAt(hx, hy).effectCount - 1));
+      --HexAt(hx, hy).effectCount;
+    }
   });
 }
 
@@ -994,5 +1001,56 @@ THookSlots ExplosionHookSlots() {
       {"weaponSoundPlaying", HookSet(h.weaponSoundPlaying)},
   };
 }
+
+// ---- the counts of the hexes with a lapser field or an effect (UHexFieldCounts.h) ----
+
+namespace {
+
+struct THexFieldCounts {
+  bool counted = false;
+  uint32_t serial = 0;  // the map counted (HexMapSerial)
+  int64_t lapser = 0, effect = 0;
+};
+
+THexFieldCounts& HexFieldCounts() {
+  static THexFieldCounts counts;
+  return counts;
+}
+
+bool HexFieldCountsHold(const THexFieldCounts& c) { return c.counted && c.serial == HexMapSerial && CurrentMap; }
+
+THexFieldCounts& CurrentHexFieldCounts() {
+  THexFieldCounts& c = HexFieldCounts();
+  if (HexFieldCountsHold(c)) return c;
+  c.lapser = c.effect = 0;
+  ForEachMapHex([&c](int x, int y) {
+    const HexRecord& h = HexAt(x, y);
+    c.lapser += h.lapserField != 0;
+    c.effect += h.effectCount != 0;
+  });
+  c.serial = HexMapSerial;
+  c.counted = CurrentMap != nullptr;
+  return c;
+}
+
+}  // namespace
+
+void NoteLapserFieldChange(int16_t before, int16_t after) {
+  THexFieldCounts& c = HexFieldCounts();
+  if (HexFieldCountsHold(c)) c.lapser += (after != 0) - (before != 0);
+}
+
+void NoteEffectCountChange(uint8_t before, uint8_t after) {
+  THexFieldCounts& c = HexFieldCounts();
+  if (HexFieldCountsHold(c)) c.effect += (after != 0) - (before != 0);
+}
+
+void NoteLapserFieldsCleared() {
+  THexFieldCounts& c = HexFieldCounts();
+  if (HexFieldCountsHold(c)) c.lapser = 0;
+}
+
+bool AnyLapserFieldHex() { return CurrentHexFieldCounts().lapser != 0; }
+bool AnyEffectHex() { return CurrentHexFieldCounts().effect != 0; }
 
 }  // namespace zk

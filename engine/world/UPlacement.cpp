@@ -145,6 +145,8 @@ void WriteFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSig
   }
   for (const TRingBit& r : ring) HexAt(r.x, r.y).nearUnitDirs |= HexDirBit[r.dir];
   ++u->seenBy[OwnFogIndex(u)];
+  for (int32_t g = 0; g < 9; ++g)
+    if (u->seenBy[g] != 0) NoteUnitSeen(u, g);
 }
 
 void EraseFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSight) {

@@ -8,6 +8,7 @@
 #include "engine/world/UMoveData.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USpecialHexes.h"
+#include "engine/world/UUnitRegions.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/U_Map.h"
 
@@ -299,6 +300,7 @@ void UnitSeenChanged(int32_t group, int32_t x, int32_t y, bool covered, int32_t 
     if (IsStepVehicleSkip(u, x, y)) return;
   }
   u->seenBy[group] = static_cast<uint8_t>(u->seenBy[group] + delta);
+  if (delta > 0) NoteUnitSeen(u, group);
   if (group != viewGroup || !FogIsOn()) return;
   const bool becameSeen = delta > 0 && u->seenBy[group] == 1;
   const bool becameUnseen = u->seenBy[group] == 0;

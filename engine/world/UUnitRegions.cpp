@@ -33,7 +33,15 @@ struct TUnitRegions {
   int32_t leastScripted[9] = {kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority,
                               kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority,
                               kNoScriptedPriority, kNoScriptedPriority, kNoScriptedPriority};
+  // The identifier sets.
+  TUnitIdSet seenBy[9];
+  TUnitIdSet sideLists[kUnitRegionSideLists];
+  TUnitIdSet underConstruction;
+  TUnitIdSet buildings;
+  bool setsReady = false;
 };
+
+constexpr int32_t kActionBuildingConstruction = 18;
 
 TUnitRegions& Index() {
   static TUnitRegions* index = new TUnitRegions;
@@ -60,8 +68,18 @@ void Unfile(TUnitRegions& index, int32_t id) {
   f = TFiling{};
 }
 
+// Enters the unit of slot id in the sets of the properties it has.
+void EnterInSets(TUnitRegions& index, int32_t id, const tclovek* u) {
+  for (int32_t g = 0; g < 9; ++g)
+    if (u->seenBy[g] != 0) index.seenBy[g].Add(id);
+  index.sideLists[UnitRegionSideList(u->side)].Add(id);
+  if (u->action == kActionBuildingConstruction) index.underConstruction.Add(id);
+  if (u->kind == kKindBuilding) index.buildings.Add(id);
+}
+
 void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   TFiling& f = index.filing[id];
+  if (u) EnterInSets(index, id, u);
   const int32_t region = u ? ListOfUnit(u) : kNowhere;
   if (f.unit == u && f.region == region) {
     if (u) {
@@ -102,14 +120,29 @@ void SyncUnitRegions(bool newBounds) {
   const int32_t top = std::max(index.highest, UnitCount);
   int32_t least[9];
   std::fill(std::begin(least), std::end(least), kNoScriptedPriority);
+  // The sets are made anew with the bounds; in between, a refiled unit is entered in them.
+  if (newBounds) {
+    for (TUnitIdSet& set : index.seenBy) set = TUnitIdSet{};
+    for (TUnitIdSet& set : index.sideLists) set = TUnitIdSet{};
+    index.underConstruction = index.buildings = TUnitIdSet{};
+  }
   for (int32_t id = 1; id <= top; ++id) {
     const tclovek* u = id <= UnitCount ? UnitTable[id] : nullptr;
+    // The records are far apart in memory: ask for the fields read here a few records on.
+    if (newBounds && id + 8 <= UnitCount)
+      if (const tclovek* ahead = UnitTable[id + 8]) {
+        __builtin_prefetch(&ahead->x);
+        __builtin_prefetch(&ahead->action);
+        __builtin_prefetch(&ahead->seenBy);
+      }
     const TFiling& f = index.filing[id];
     if (f.unit != u || (u && (f.x != u->x || f.y != u->y || f.side != u->side))) Refile(index, id, u);
+    else if (u && newBounds) EnterInSets(index, id, u);
     if (!u || !newBounds) continue;
     for (int32_t s = 0; s < 9; ++s)
       if (u->unsuitable[s] >= 0 && u->unsuitable[s] < least[s]) least[s] = u->unsuitable[s];
   }
+  index.setsReady = true;
   if (newBounds) std::copy(std::begin(least), std::end(least), index.leastScripted);
   index.highest = UnitCount;
   if (index.heightsOf != CurrentMap) {
@@ -138,6 +171,7 @@ void ClearUnitRegions() {
   std::fill(std::begin(index.filedSides), std::end(index.filedSides), uint16_t{0});
   for (auto& f : index.filing) f = TFiling{};
   index.highest = 0;
+  index.setsReady = false;
   index.heightsOf = nullptr;
   index.leastHeight = 0;
   std::fill(std::begin(index.leastScripted), std::end(index.leastScripted), kNoScriptedPriority);
@@ -178,6 +212,40 @@ void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& i
   }
   ids.resize(static_cast<size_t>(UnitCount));
   for (int32_t id = 1; id <= UnitCount; ++id) ids[static_cast<size_t>(id - 1)] = id;
+}
+
+void TUnitIdSet::ToIds(std::vector<int32_t>& ids) const {
+  ids.clear();
+  const int32_t lastWord = UnitCount >> 6;
+  for (int32_t w = 0; w <= lastWord && w < kUnitIdWords; ++w)
+    for (uint64_t word = words[w]; word; word &= word - 1) {
+      const int32_t id = w * 64 + std::countr_zero(word);
+      if (id > UnitCount) return;
+      ids.push_back(id);
+    }
+}
+
+bool UnitIdSetsReady() { return UnitRegionsOn && Index().setsReady; }
+
+const TUnitIdSet& UnitsSeenByGroup(int32_t group) { return Index().seenBy[group >= 0 && group < 9 ? group : 0]; }
+
+TUnitIdSet UnitsOfSides(uint32_t sides) {
+  TUnitIdSet set;
+  for (sides &= kAllUnitSides; sides; sides &= sides - 1) set |= Index().sideLists[std::countr_zero(sides)];
+  return set;
+}
+
+const TUnitIdSet& UnitsUnderConstruction() { return Index().underConstruction; }
+const TUnitIdSet& BuildingUnits() { return Index().buildings; }
+
+void NoteUnitSeen(const tclovek* u, int32_t group) {
+  if (u && u->id >= 1 && u->id <= kMaxUnits && group >= 0 && group < 9 && UnitTable[u->id] == u)
+    Index().seenBy[group].Add(u->id);
+}
+
+void NoteUnitAction(const tclovek* u) {
+  if (u && u->action == kActionBuildingConstruction && u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u)
+    Index().underConstruction.Add(u->id);
 }
 
 namespace unit_regions {

@@ -78,6 +78,40 @@ void CollectUnitsNear(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>
 // the regions within the radius hold half the table or more (the caller skips empty slots).
 void UnitIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids);
 
+// Sets of table identifiers, one bit each, for a scan in identifier order that only acts on units
+// of some property: it walks a set in place of the run 1 .. UnitCount. A set holds every unit that
+// has its property now and possibly more (the scan still tests each unit it is handed): the place
+// that gives a unit the property notes it at once, a refiled unit is entered with the properties
+// it has, and SyncUnitRegions makes every set anew from the records. The sets are ready from a
+// sync to the next clearing of the index (a world being loaded fills its records without notes).
+inline constexpr int32_t kUnitIdWords = kMaxUnits / 64 + 1;
+struct TUnitIdSet {
+  uint64_t words[kUnitIdWords] = {};
+  void Add(int32_t id) { words[id >> 6] |= uint64_t{1} << (id & 63); }
+  bool Has(int32_t id) const { return (words[id >> 6] >> (id & 63)) & 1; }
+  TUnitIdSet& operator|=(const TUnitIdSet& o) {
+    for (int32_t w = 0; w < kUnitIdWords; ++w) words[w] |= o.words[w];
+    return *this;
+  }
+  TUnitIdSet& operator&=(const TUnitIdSet& o) {
+    for (int32_t w = 0; w < kUnitIdWords; ++w) words[w] &= o.words[w];
+    return *this;
+  }
+  // The identifiers 1 .. UnitCount of the set, ascending.
+  void ToIds(std::vector<int32_t>& ids) const;
+};
+// UnitRegionsOn, and the sets below made by a sync since the index was last cleared.
+bool UnitIdSetsReady();
+// The units with seenBy[group] above 0 (group 0 to 8).
+const TUnitIdSet& UnitsSeenByGroup(int32_t group);
+// The units of the side lists `sides` (bits as for VisitUnitRegionRings).
+TUnitIdSet UnitsOfSides(uint32_t sides);
+// The units whose action is the construction of a building (action 18).
+const TUnitIdSet& UnitsUnderConstruction();
+const TUnitIdSet& BuildingUnits();
+// After a seenBy count of u rose from 0.
+void NoteUnitSeen(const tclovek* u, int32_t group);
+
 // The raw index, for the ring walk above.
 namespace unit_regions {
 inline constexpr int32_t kColumns = (kMaxHexCols + kUnitRegionSize - 1) / kUnitRegionSize + 1;

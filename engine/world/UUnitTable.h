@@ -289,9 +289,14 @@ inline bool IsPersonUnit(const tclovek* u) { return u && u->kind == kKindPerson;
 inline bool IsVehicleUnit(const tclovek* u) { return u && u->kind == kKindVehicle; }
 inline bool IsBuildingUnit(const tclovek* u) { return u && u->kind == kKindBuilding; }
 
+// After the action of a unit of the table changed where it may have become the construction of
+// a building (the units' region index keeps the set of those units).
+void NoteUnitAction(const tclovek* u);
+
 // Starts an action: its code, progress and total, and the flag that restarts its animation.
 inline void SetUnitAction(pjednotka u, int32_t action, int32_t done, int32_t total) {
   u->action = action;
+  NoteUnitAction(u);
   u->actionDone = done;
   u->actionTotal = total;
   u->actionFlag = true;

@@ -58,6 +58,7 @@ pjednotka RestoredBuilding(const TFogBuilding& b) {
   pjednotka u = CreateBuildingForLoad(rec);
   if (!u) return nullptr;
   u->action = b.action, u->actionFlag = b.actionFlag, u->actionX = b.actionX, u->actionY = b.actionY;
+  NoteUnitAction(u);
   u->moveX = b.move[0], u->moveY = b.move[1], u->moveDir = uint8_t(b.move[2]), u->stepDir = uint8_t(b.move[3]);
   u->moveFlag = b.moving;
   u->state = uint8_t(b.state), u->nervousness = b.stateValue;

@@ -3,6 +3,9 @@
 
 #include "engine/foundation/SaveStream.h"
 #include "engine/world/UExplosions.h"
+#include "engine/world/UHexFieldCounts.h"
+#include "engine/world/UMapBuilder.h"
+#include "engine/world/UWorldState.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
@@ -523,6 +526,37 @@ TEST_F(ExplosionsTest, AVehicleImpactHurtsWhatStandsWithinTwoHexes) {
   for (auto [id, amount] : Impacts) got[id] = amount;
   EXPECT_EQ(got[near->id], 100);
   EXPECT_FALSE(got.count(far->id));
+}
+
+// The counts of the hexes with a lapser field or a time-shift effect follow the effect discs and
+// the noted field changes, near the edge of the map too, and a new map is counted from its hexes.
+TEST(HexFieldCounts, FollowTheEffectDiscsAndTheFieldChanges) {
+  ResetWorldModel();
+  BuildFlatMap(40, 40);
+  EXPECT_FALSE(AnyEffectHex());
+  EXPECT_FALSE(AnyLapserFieldHex());
+  // Two overlapping discs, one of them partly off the map.
+  AddEffectDisc(10, 10, 2);
+  AddEffectDisc(1, 0, 3);
+  EXPECT_TRUE(AnyEffectHex());
+  RemoveEffectDisc(10, 10, 2);
+  EXPECT_TRUE(AnyEffectHex());
+  RemoveEffectDisc(1, 0, 3);
+  EXPECT_FALSE(AnyEffectHex());
+  // A field that wraps to 0 on one hex and stays on another.
+  NoteLapserFieldChange(0, 300);
+  NoteLapserFieldChange(0, -5);
+  NoteLapserFieldChange(300, 0);
+  EXPECT_TRUE(AnyLapserFieldHex());
+  NoteLapserFieldsCleared();
+  EXPECT_FALSE(AnyLapserFieldHex());
+  // A map made since is counted from its hexes, whatever was noted before it was asked about.
+  BuildFlatMap(30, 30);
+  HexAt(5, 5).effectCount = 2;
+  NoteEffectCountChange(0, 1);
+  EXPECT_TRUE(AnyEffectHex());
+  EXPECT_FALSE(AnyLapserFieldHex());
+  ResetWorldModel();
 }
 
 }  // namespace

@@ -182,5 +182,87 @@ TEST_F(UnitRegions, VisitForSomeSidesFollowsSideChanges) {
   expectSides(1u << 6);
 }
 
+// The identifier sets hold every unit with their property: exactly after a sync that finds new
+// bounds, and at least those units after the notes of a unit seen, an action of construction, a
+// side change and a slot taken again, and after a sync that keeps the bounds. They are not ready
+// before the first sync and after the index is cleared.
+TEST_F(UnitRegions, IdentifierSetsHoldEveryUnitWithTheirProperty) {
+  std::mt19937 rnd(11);
+  for (int i = 0; i < 150; ++i) {
+    TCreationBlock b;
+    b.x = static_cast<int32_t>(rnd() % 60);
+    b.y = static_cast<int32_t>(rnd() % 60);
+    b.side = static_cast<uint8_t>(rnd() % 11);
+    pjednotka u = NewUnitRecord(b, i % 5 == 0 ? kKindBuilding : kKindPerson, 0);
+    if (i % 3 == 0) u->seenBy[rnd() % 9] = 1;
+    if (i % 7 == 0) u->action = 18;
+  }
+  EXPECT_FALSE(UnitIdSetsReady());
+  struct TProperty {
+    const char* name;
+    bool (*has)(const tclovek*);
+    TUnitIdSet (*set)();
+  };
+  const TProperty properties[] = {
+      {"seen by 4", [](const tclovek* u) { return u->seenBy[4] != 0; }, [] { return UnitsSeenByGroup(4); }},
+      {"seen by 0", [](const tclovek* u) { return u->seenBy[0] != 0; }, [] { return UnitsSeenByGroup(0); }},
+      {"side 3 or above 8", [](const tclovek* u) { return u->side == 3 || u->side > 8; },
+       [] { return UnitsOfSides((1u << 3) | (1u << 9)); }},
+      {"under construction", [](const tclovek* u) { return u->action == 18; }, [] { return UnitsUnderConstruction(); }},
+      {"building", [](const tclovek* u) { return u->kind == kKindBuilding; }, [] { return BuildingUnits(); }},
+  };
+  auto expectSets = [&](bool exact) {
+    for (const TProperty& p : properties) {
+      const TUnitIdSet set = p.set();
+      std::vector<int32_t> ids;
+      set.ToIds(ids);
+      EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << p.name;
+      for (int32_t id = 1; id <= UnitCount; ++id) {
+        const tclovek* u = UnitTable[id];
+        if (u && p.has(u)) { EXPECT_TRUE(set.Has(id)) << p.name << " " << id; }
+        if (exact && (!u || !p.has(u))) { EXPECT_FALSE(set.Has(id)) << p.name << " " << id; }
+      }
+      for (const int32_t id : ids) EXPECT_TRUE(id >= 1 && id <= UnitCount) << p.name;
+    }
+  };
+  SyncUnitRegions();
+  ASSERT_TRUE(UnitIdSetsReady());
+  expectSets(true);
+  for (int i = 0; i < 40; ++i) {
+    pjednotka u = UnitTable[1 + rnd() % UnitCount];
+    switch (i % 4) {
+      case 0: {
+        const int32_t group = static_cast<int32_t>(rnd() % 9);
+        ++u->seenBy[group];
+        NoteUnitSeen(u, group);
+        break;
+      }
+      case 1: SetUnitAction(u, 18, 0, 10); break;
+      case 2:
+        u->side = static_cast<uint8_t>(rnd() % 11);
+        NoteUnitSide(u);
+        break;
+      default: {
+        const int32_t id = u->id;
+        FreeUnitRecord(u);
+        UnitTable[id] = nullptr;
+        NoteUnitSlot(id);
+        TCreationBlock b;
+        b.side = 3;
+        pjednotka again = NewUnitRecord(b, kKindBuilding, id);
+        ++again->seenBy[4];
+        NoteUnitSeen(again, 4);
+      }
+    }
+  }
+  expectSets(false);
+  SyncUnitRegions(false);
+  expectSets(false);
+  SyncUnitRegions();
+  expectSets(true);
+  ClearUnitRegions();
+  EXPECT_FALSE(UnitIdSetsReady());
+}
+
 }  // namespace
 }  // namespace zk
