@@ -161,7 +161,8 @@ TEST_F(WorldFrameFixture, AnIncrementalFrameEqualsAFullRedrawAfterAnySequence) {
     }
     DrawWorldFrame();
     PresentWorldLayer(screen);
-    // The same state drawn from nothing.
+    // The same state drawn from nothing, the fog masks kept between frames drawn again too.
+    InvalidateFogMasks();
     InvalidateWorldView();
     DrawWorldFrame();
     PasteLayerToLayer(GetWorldLayer(), full);
@@ -201,6 +202,7 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
     MarkHexSectorsDirty(x, y);
     DrawWorldFrame();
     PresentWorldLayer(screen);
+    InvalidateFogMasks();
     InvalidateWorldView();
     DrawWorldFrame();
     PasteLayerToLayer(GetWorldLayer(), full);
@@ -292,6 +294,34 @@ TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
   EXPECT_EQ(SectorQueueLength(), once);
   fogOff = 2;
   EXPECT_EQ(GroundFogState({318, 168, 322, 172}), 1);
+}
+
+// Explored ground is shaded eight pixels at a time without the table on a 565 display: every pixel
+// value comes out as the table says, and so does every level of a fog mask, at any run length.
+TEST(GroundShading, EveryPixelAndMaskLevelComesOutAsTheTableSays) {
+  const bool saved565 = IsDisplay565;
+  IsDisplay565 = true;
+  BuildWorldColourTables();
+  const uint16_t* table = ShadingTable();
+  std::vector<uint16_t> from(65536 + 7), to(from.size());
+  std::vector<uint8_t> levels(from.size());
+  for (size_t i = 0; i < from.size(); ++i) {
+    from[i] = uint16_t(i * 40503u);
+    levels[i] = uint8_t((i * 7 + i / 3) % 4);
+  }
+  for (const int n : {int(from.size()), 13, 8, 3}) {
+    std::fill(to.begin(), to.end(), 0x1234);
+    ShadePixelRun(to.data(), from.data(), n, table);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(to[size_t(i)], table[from[size_t(i)]]) << "pixel " << from[size_t(i)];
+    CopyFogMaskedRun(to.data(), from.data(), levels.data(), n, table);
+    for (int i = 0; i < n; ++i) {
+      const uint8_t m = levels[size_t(i)];
+      ASSERT_EQ(to[size_t(i)], (m & 2) ? 0 : (m & 1) ? table[from[size_t(i)]] : from[size_t(i)]) << "level " << int(m);
+    }
+    EXPECT_EQ(to[size_t(n) % to.size()], n == int(from.size()) ? to[0] : 0x1234);
+  }
+  IsDisplay565 = saved565;
+  BuildWorldColourTables();
 }
 
 TEST(ScreenSectors, CountsFollowThePixelSizeRoundedUp) {
