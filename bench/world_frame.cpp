@@ -13,6 +13,8 @@
 // and without, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
 
+#include "bench/BesideMemcpy.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,41 +115,18 @@ void Scrolls(benchmark::State& state, bool fog) {
   if (fog) SetCampFog(false);
 }
 
-// Frames and the memcpy of the frame buffer taken in turns within one loop, each timed on its
-// own, so that both meet the same load of a shared machine: the counter "to_memcpy" is the
-// median, over blocks of 32 frames, of the frames' summed time over the copies' (a burst of load
-// on the machine moves a block or two, not the median).
+// Frames beside the memcpy of the frame buffer (bench/BesideMemcpy.h), presented through the
+// change list.
 template <typename Frame>
 void BesideMemcpy(benchmark::State& state, bool fog, Frame&& frame) {
   zk::TLayer* screen = Screen();
   if (fog) SetCampFog(true);
   zk::DrawWorldFrame();
-  std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
-  using Clock = std::chrono::steady_clock;
-  Clock::duration frames{}, copies{};
-  std::vector<double> blocks;
-  int count = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    frame(count++);
+  zk::bench::FramesBesideMemcpy(state, size_t(kW) * kH * 2, [&](int count) {
+    frame(count);
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
-    const auto t1 = Clock::now();
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    frames += t1 - t0;
-    copies += t2 - t1;
-    if (count % 32 == 0 && copies.count() > 0) {
-      blocks.push_back(double(frames.count()) / double(copies.count()));
-      frames = copies = {};
-    }
-  }
-  if (!blocks.empty()) {
-    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
-    state.counters["to_memcpy"] = blocks[blocks.size() / 2];
-  }
+  });
   if (fog) SetCampFog(false);
 }
 

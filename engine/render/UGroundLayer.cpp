@@ -102,9 +102,17 @@ enum class EGroundCopy { kPlain, kShaded, kBlack, kMasked };
 // The shade of the world's shading table worked out eight pixels at a time on a 565 display:
 // with the channels widened to 8 bits (r, g, b), l = (4r + 5g + b) / 10, k = l / 3 and the pixel
 // (k + r / 4, k + g / 4, k + b / 4). Used only while the table is the world's own.
+uint16_t Shade565(uint16_t p) {
+  const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+  const int k = (4 * r + 5 * g + b) / 10 / 3;
+  return uint16_t(((k + r / 4) >> 3) << 11 | ((k + g / 4) >> 2) << 5 | (k + b / 4) >> 3);
+}
+
 bool ShadeBySteps(const uint16_t* shade) {
 #if defined(__SSE2__)
-  return IsDisplay565 && shade && shade == ShadingTable();
+  // The table is the world's and was made for a 565 display (a few of its entries tell).
+  return shade && shade == ShadingTable() && shade[0xFFFF] == Shade565(0xFFFF) && shade[0x7BEF] == Shade565(0x7BEF) &&
+         shade[0x8410] == Shade565(0x8410);
 #else
   (void)shade;
   return false;
@@ -254,7 +262,7 @@ void CopyFogMaskedRun(uint16_t* to, const uint16_t* from, const uint8_t* levels,
 
 void SetGroundWaterImage(const TLayer* image) {
   GroundWater = image;
-  MarkRectDirty(ViewRect());
+  InvalidateWorldView();
 }
 
 void InvalidateFogMasks() {

@@ -217,6 +217,41 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
   FreeLayer(full);
 }
 
+// A water image's flags go into the ground's depth where the terrain is drawn: its byte (0, 0) is
+// world pixel (-56, -96); without the image, or with the terrain hidden, the ground keeps its own.
+TEST_F(WorldFrameFixture, TheWaterImageFlagsTheGroundsDepth) {
+  ViewOrigin = {40, 30};
+  auto depthAt = [](int vx, int vy) {
+    const TLayer* g = GroundLayer();
+    const int row = ((vy + g->originY) % g->height + g->height) % g->height;
+    const int col = ((vx + g->originX) % g->width + g->width) % g->width;
+    return g->ZRow(row)[col];
+  };
+  DrawWorldFrame();
+  std::vector<uint16_t> own;
+  for (int k = 0; k < 40; ++k) own.push_back(depthAt(k * 5, k * 3));
+  const TMapRect& b = CurrentMap->pixelBounds;
+  TLayer* water = NewLayer((b.Right + 56) / 2 + 8, b.Bottom + 96 + 8);
+  auto byteAt = [water](int wx, int wy) { return uint8_t((wx * 5 + wy * 3) % 256); };
+  for (int y = 0; y < water->height; ++y)
+    for (int x = 0; x < 2 * water->width; ++x) reinterpret_cast<uint8_t*>(water->Row(y))[x] = byteAt(x, y);
+  SetGroundWaterImage(water);
+  DrawWorldFrame();
+  for (int k = 0; k < 40; ++k) {
+    const uint32_t v = byteAt(ViewOrigin.x + k * 5 + 56, ViewOrigin.y + k * 3 + 96);
+    ASSERT_EQ(depthAt(k * 5, k * 3), uint16_t(((v * 257) & 0xC03F) + 32)) << k;
+  }
+  WorldLayersShown.terrain = false;
+  InvalidateWorldView();
+  DrawWorldFrame();
+  EXPECT_EQ(depthAt(50, 30), 32);
+  WorldLayersShown.terrain = true;
+  SetGroundWaterImage(nullptr);
+  DrawWorldFrame();
+  for (int k = 0; k < 40; ++k) ASSERT_EQ(depthAt(k * 5, k * 3), own[size_t(k)]) << k;
+  FreeLayer(water);
+}
+
 // A scroll moves where the world layer's planes start inside their block, so the pixels it
 // uncovers hold whatever lay there: the block beside the planes, or the far ends of the
 // neighbouring rows. All of them are drawn again within the same frame: a layer poisoned
