@@ -3,7 +3,8 @@
 // editor finds it (from the geometry) beside the scan of every hex it replaces (aim: under 20 us);
 // a full redraw of a 1024 x 768 map view of the sample skirmish (its terrain sections) through the
 // game's world frame, pasted into the view's rows with the editor's overlay, beside memcpy of the
-// frame (aim: within 10 times), and the same on the largest map; and once, the largest map's
+// frame (aim: within 10 times), and the same on the largest map, each also beside a memcpy in one
+// loop (the counter "to_memcpy"); and once, the largest map's
 // whole-map ground image made from its rendered ground, with its time and the peak memory of the
 // process printed.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BesideMemcpy.h"
 #include "bench/TimesReporter.h"
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdGroundImage.h"
@@ -133,10 +135,23 @@ void FullRedraws(benchmark::State& state, EMap map) {
     benchmark::DoNotOptimize(view->rows[0]);
   }
 }
+// The same beside memcpy of the frame in one loop (bench/BesideMemcpy.h).
+void FullRedrawsBesideMemcpy(benchmark::State& state, EMap map) {
+  zk::TWinBuf* view = View(map);
+  zk::bench::FramesBesideMemcpy(state, size_t(kW) * kH * 2, [view](int) {
+    zk::editor::RedrawWorldNow();
+    zk::editor::PasteWorldToView(view);
+    benchmark::DoNotOptimize(view->rows[0]);
+  });
+}
 void BM_FullRedraw(benchmark::State& state) { FullRedraws(state, EMap::kSkirmish); }
+void BM_FullRedrawBesideMemcpy(benchmark::State& state) { FullRedrawsBesideMemcpy(state, EMap::kSkirmish); }
+void BM_FullRedrawLargestMapBesideMemcpy(benchmark::State& state) { FullRedrawsBesideMemcpy(state, EMap::kLargest); }
 void BM_FullRedrawLargestMap(benchmark::State& state) { FullRedraws(state, EMap::kLargest); }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRedrawLargestMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawBesideMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedrawLargestMapBesideMemcpy)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyReference(benchmark::State& state) {
   std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());

@@ -8,9 +8,12 @@
 // battle's effects with 300 projectiles in flight (shells, bazooka bolts and rockets with their
 // smoke trails) and 300 time-lapser particles, advanced a tick and drawn; beside memcpy
 // of the frame buffer in the same run, and the scrolls once more with a memcpy after every frame
-// in the same loop (the ratio unmoved by the machine's load changing between runs). Aim: a full
-// redraw within 10 times the memcpy, an incremental frame within twice it.
+// in the same loop, and so are the full redraws with and without fog (the ratio unmoved by the
+// machine's load changing between runs). Aim: a full redraw within 10 times the memcpy, with fog
+// and without, an incremental frame within twice it.
 #include <benchmark/benchmark.h>
+
+#include "bench/BesideMemcpy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -112,47 +115,39 @@ void Scrolls(benchmark::State& state, bool fog) {
   if (fog) SetCampFog(false);
 }
 
-// The scroll frames and the memcpy of the frame buffer taken in turns within one loop, each
-// timed on its own, so that both meet the same load of a shared machine: the counter
-// "to_memcpy" is the median, over blocks of 32 frames, of the frames' summed time over the
-// copies' (a burst of load on the machine moves a block or two, not the median).
-void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
+// Frames beside the memcpy of the frame buffer (bench/BesideMemcpy.h), presented through the
+// change list.
+template <typename Frame>
+void BesideMemcpy(benchmark::State& state, bool fog, Frame&& frame) {
   zk::TLayer* screen = Screen();
   if (fog) SetCampFog(true);
   zk::DrawWorldFrame();
-  std::vector<uint8_t> a(size_t(kW) * kH * 2, 1), b(a.size());
-  using Clock = std::chrono::steady_clock;
-  Clock::duration frames{}, copies{};
-  std::vector<double> blocks;
-  int frame = 0;
-  for (auto _ : state) {
-    zk::ViewOrigin.x += (frame / 60) % 2 ? -8 : 8;
-    ++frame;
-    const auto t0 = Clock::now();
-    zk::DrawWorldFrame();
+  zk::bench::FramesBesideMemcpy(state, size_t(kW) * kH * 2, [&](int count) {
+    frame(count);
     zk::PresentWorldLayer(screen);
     benchmark::DoNotOptimize(screen->pixels);
-    const auto t1 = Clock::now();
-    std::memcpy(b.data(), a.data(), a.size());
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    frames += t1 - t0;
-    copies += t2 - t1;
-    if (frame % 32 == 0 && copies.count() > 0) {
-      blocks.push_back(double(frames.count()) / double(copies.count()));
-      frames = copies = {};
-    }
-  }
-  if (!blocks.empty()) {
-    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
-    state.counters["to_memcpy"] = blocks[blocks.size() / 2];
-  }
+  });
   if (fog) SetCampFog(false);
+}
+
+void ScrollsBesideMemcpy(benchmark::State& state, bool fog) {
+  BesideMemcpy(state, fog, [](int frame) {
+    zk::ViewOrigin.x += (frame / 60) % 2 ? -8 : 8;
+    zk::DrawWorldFrame();
+  });
+}
+
+void FullRedrawsBesideMemcpy(benchmark::State& state, bool fog) {
+  BesideMemcpy(state, fog, [](int) {
+    zk::InvalidateWorldView();
+    zk::DrawWorldFrame();
+  });
 }
 
 void BM_FullRedraw(benchmark::State& state) { FullRedraws(state, false); }
 void BM_Scroll8BesideMemcpy(benchmark::State& state) { ScrollsBesideMemcpy(state, false); }
+void BM_FullRedrawBesideMemcpy(benchmark::State& state) { FullRedrawsBesideMemcpy(state, false); }
+void BM_FullRedrawFogBesideMemcpy(benchmark::State& state) { FullRedrawsBesideMemcpy(state, true); }
 void BM_Scroll8FogBesideMemcpy(benchmark::State& state) { ScrollsBesideMemcpy(state, true); }
 void BM_Scroll8(benchmark::State& state) { Scrolls(state, false); }
 void BM_FullRedrawFog(benchmark::State& state) { FullRedraws(state, true); }
@@ -340,6 +335,8 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRedrawFog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8Fog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedrawBesideMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedrawFogBesideMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8BesideMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll8FogBesideMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwentyUnitsMoving)->Unit(benchmark::kMicrosecond);

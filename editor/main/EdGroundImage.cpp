@@ -1,10 +1,10 @@
 #include "editor/main/EdGroundImage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <numeric>
 
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdMapExports.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/Colors.h"
@@ -14,51 +14,7 @@
 
 namespace zk::editor {
 
-bool RenderWholeMapGround(std::vector<uint16_t>& pixels, int32_t& width, int32_t& height, std::string& error) {
-  if (!CurrentMap) {
-    error = "no map";
-    return false;
-  }
-  const TMapRect b = CurrentMap->pixelBounds;
-  width = b.Right - b.Left;
-  height = b.Bottom - b.Top;
-  if (width <= 0 || height <= 0 || width >= 65536 || height >= 65536) {
-    error = "map of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    return false;
-  }
-  pixels.assign(size_t(width) * size_t(height), 0);
-  const TPointI savedOrigin = ViewOrigin;
-  const TWorldLayersShown savedLayers = WorldLayersShown;
-  const auto savedVisible = EditorView().layerVisible;
-  auto& visible = EditorView().layerVisible;
-  visible[2] = true;
-  visible[3] = visible[4] = visible[5] = false;
-  const int tw = ViewSize.width, th = ViewSize.height;
-  for (int32_t ty = 0; ty < height; ty += th)
-    for (int32_t tx = 0; tx < width; tx += tw) {
-      // The last tile of a row or column keeps inside the map: it overlaps the one before.
-      const int32_t ox = std::max(0, std::min(tx, width - tw)), oy = std::max(0, std::min(ty, height - th));
-      ViewOrigin = {b.Left + ox, b.Top + oy};
-      RedrawWorldNow();
-      const TLayer* world = GetWorldLayer();
-      if (!world) continue;
-      const int32_t dx = ViewOrigin.x - b.Left, dy = ViewOrigin.y - b.Top;
-      for (int y = 0; y < world->height; ++y) {
-        const int32_t my = dy + y;
-        if (my < oy || my >= std::min(height, oy + th) || my < 0) continue;
-        const uint16_t* s = world->Row(y);
-        for (int x = 0; x < world->width; ++x) {
-          const int32_t mx = dx + x;
-          if (mx >= 0 && mx < width) pixels[size_t(my) * size_t(width) + size_t(mx)] = s[x];
-        }
-      }
-    }
-  visible = savedVisible;
-  WorldLayersShown = savedLayers;
-  ViewOrigin = savedOrigin;
-  RedrawWorldNow();
-  return true;
-}
+// RenderWholeMapGround is one of the whole-map renders of EdMapExports.
 
 void ReduceToPalette(const std::vector<uint16_t>& pixels, std::vector<uint8_t>& indices, std::array<uint16_t, 256>& palette) {
   std::vector<uint32_t> counts(65536, 0);
@@ -174,13 +130,7 @@ bool WriteGroundImage256(const std::string& fileName, std::string& error) {
     error = "the map has no ground image";
     return false;
   }
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) {
-    error = fileName + ": cannot be written";
-    return false;
-  }
-  return true;
+  return WriteExportFile(fileName, bytes, error);
 }
 
 }  // namespace zk::editor

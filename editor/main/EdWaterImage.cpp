@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "engine/foundation/tsoubor.h"
 #include "engine/render/UGroundImage.h"
+#include "engine/render/UGroundLayer.h"
 
 namespace zk::editor {
 namespace {
@@ -88,6 +90,18 @@ TWaterImage& WaterImage() {
   return w;
 }
 
+void ShowWaterImageInGround() {
+  static TLayer* layer = nullptr;
+  SetGroundWaterImage(nullptr);
+  FreeLayer(layer);
+  const TWaterImage& w = WaterImage();
+  if (w.width <= 0 || w.height <= 0 || w.rowBytes != 2 * w.width || w.bytes.size() < size_t(w.rowBytes) * size_t(w.height)) return;
+  layer = NewLayer(w.width, w.height);
+  for (int y = 0; y < w.height; ++y)
+    std::memcpy(layer->Row(y), w.bytes.data() + size_t(y) * size_t(w.rowBytes), size_t(w.rowBytes));
+  SetGroundWaterImage(layer);
+}
+
 namespace {
 
 bool LoadFile(const std::string& fileName, std::string& bytes) {
@@ -100,7 +114,9 @@ bool LoadFile(const std::string& fileName, std::string& bytes) {
 bool ReadWaterImageFile(const std::string& fileName, std::string& error) {
   std::string bytes;
   if (!LoadFile(fileName, bytes)) return true;
-  return ParseWaterImageFile(bytes, fileName, WaterImage(), error);
+  if (!ParseWaterImageFile(bytes, fileName, WaterImage(), error)) return false;
+  ShowWaterImageInGround();
+  return true;
 }
 
 bool WriteWaterImageFile(const std::string& fileName, std::string& error) {
@@ -125,6 +141,7 @@ bool ImportWaterAnimMapFile(const std::string& fileName, std::string& error) {
     error = fileName + ": " + error;
     return false;
   }
+  ShowWaterImageInGround();
   return true;
 }
 

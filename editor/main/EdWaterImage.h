@@ -33,6 +33,9 @@ std::string EncodeWaterImageFile(const TWaterImage& image);
 
 // The editor's water image (none until one is imported or read).
 TWaterImage& WaterImage();
+// The water image's flags given to the ground drawing, which puts them into the ground's depth
+// (after every change of the water image; an empty one takes them away).
+void ShowWaterImageInGround();
 // The Files menu's commands on it: the binary file read through the archive set (a missing file
 // changes nothing), written as a new file (nothing without a water image), and a water map
 // imported from an 8-bit bitmap. False with the error; the water image is kept on an error.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +256,14 @@ void TFMinimap::showEvent(QShowEvent* event) {
   timer1_->start();
   RedrawMinimap();
   TEdForm::showEvent(event);
+}
+
+void TFMinimap::mousePressEvent(QMouseEvent* event) {
+  const bool centre = event->button() == Qt::LeftButton;
+  if (!pointToView || !(centre || event->button() == Qt::MiddleButton)) return TEdForm::mousePressEvent(event);
+  const QPoint at = image_->mapFrom(this, event->position().toPoint());
+  pointToView(at.x(), at.y(), centre);
+  RedrawMinimap();
 }
 
 void TFMinimap::contextMenuEvent(QContextMenuEvent* event) {

@@ -100,6 +100,8 @@ class TFMinimap : public TEdForm {
  protected:
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The left button centres the view on the point, the middle one hands it to the view as a click.
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QLabel* image_;

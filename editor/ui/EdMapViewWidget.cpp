@@ -1,4 +1,5 @@
 #include "editor/ui/EdMapViewWidget.h"
+#include "editor/ui/EdDialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,10 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstring>
 #include <exception>
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdMapView.h"
+#include "editor/main/EdMinimap.h"
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
 #include "editor/main/EdTools.h"
@@ -26,6 +29,7 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UGr.h"
 #include "engine/graphics/WinBuf.h"
+#include "engine/render/UMiniMap.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/USessionLife.h"
@@ -189,9 +193,33 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   });
   editTimer_->start();
   SetActiveLayer();
+  JoinMinimapWindow();
 }
 
-TEditorMapView::~TEditorMapView() { FreeWinBuf(rows_); }
+void TEditorMapView::JoinMinimapWindow() {
+  // The minimap window shows the engine's minimap picture with the view's frame, and moves the view.
+  TFMinimap::minimapImage = [] {
+    const TLayer* mini = MiniMapLayer();
+    if (!mini || !CurrentMap) return QImage();
+    QImage picture(mini->width, mini->height, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+    for (int y = 0; y < mini->height; ++y) std::memcpy(picture.scanLine(y), mini->Row(y), size_t(mini->width) * 2);
+    return picture;
+  };
+  TFMinimap::viewFrame = [] {
+    const ze::TMinimapFrame f = ze::MinimapViewFrame();
+    return QRect(QPoint(f.left, f.top), QPoint(f.right, f.bottom));
+  };
+  TFMinimap::pointToView = [this](int x, int y, bool centre) {
+    if (!HasMap() || !ze::MinimapPointToView(x, y, centre)) return;
+    SyncScrollBars();
+    Redraw();
+  };
+}
+
+TEditorMapView::~TEditorMapView() {
+  TFMinimap::pointToView = nullptr;
+  FreeWinBuf(rows_);
+}
 
 void TEditorMapView::ConnectScrollBar(QScrollBar* bar) {
   bar->setSingleStep(64);

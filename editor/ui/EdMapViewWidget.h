@@ -76,6 +76,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   // Inside the main window: its scroll bars, tool palette and layer panel (found by their object
   // names) take the place of the view's own, which are hidden.
   void AdoptWindowControls(QWidget* window);
+  // Gives the minimap window its picture, the view's frame and the moves of the view.
+  void JoinMinimapWindow();
 
   // Draws the world frame into the picture and shows it.
   void Redraw();

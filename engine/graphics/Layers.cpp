@@ -7,6 +7,11 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/WinBuf.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZK_PALETTE_AVX512 1
+#endif
+
 namespace zk {
 
 const uint16_t* GreyColorTable = nullptr;
@@ -379,6 +384,44 @@ void PasteLayerClipXYZ(int x, int y, const TLayer* s, TLayer* d) {
   }
 }
 
+#if ZK_PALETTE_AVX512
+namespace {
+// Thirty-two pixels a step: the 256 colours of the table lie in eight registers, each index picks
+// its colour from the pair its top two bits name.
+__attribute__((target("avx512f,avx512bw"))) void PaletteRunAvx512(uint16_t* to, const uint8_t* from, int n,
+                                                                  const uint16_t* table) {
+  __m512i t[8];
+  for (int i = 0; i < 8; ++i) t[i] = _mm512_loadu_si512(table + 32 * i);
+  const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    const __m512i index = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)));
+    const __m512i c0 = _mm512_permutex2var_epi16(t[0], index, t[1]), c1 = _mm512_permutex2var_epi16(t[2], index, t[3]);
+    const __m512i c2 = _mm512_permutex2var_epi16(t[4], index, t[5]), c3 = _mm512_permutex2var_epi16(t[6], index, t[7]);
+    const __mmask32 high = _mm512_test_epi16_mask(index, bit6), top = _mm512_test_epi16_mask(index, bit7);
+    const __m512i low = _mm512_mask_blend_epi16(high, c0, c1), up = _mm512_mask_blend_epi16(high, c2, c3);
+    _mm512_storeu_si512(to + x, _mm512_mask_blend_epi16(top, low, up));
+  }
+  for (; x < n; ++x) to[x] = table[from[x]];
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+}  // namespace
+#endif
+
+void PaletteRun(uint16_t* to, const uint8_t* from, int n, const uint16_t* table) {
+#if ZK_PALETTE_AVX512
+  if (n >= 32 && HasAvx512()) {
+    PaletteRunAvx512(to, from, n, table);
+    return;
+  }
+#endif
+  for (int i = 0; i < n; ++i) to[i] = table[from[i]];
+}
+
 void PasteLayer256ToLayerClipXY(int x, int y, const TLayer256* s, const uint16_t* table, TLayer* d) {
   if (!s) Fail("paste_layer2562layer_clipxy: layer1=nil");
   if (!d) Fail("paste_layer2562layer_clipxy: layer2=nil");
@@ -396,8 +439,7 @@ void PasteLayer256ToLayerClipXY(int x, int y, const TLayer256* s, const uint16_t
     const uint8_t* sp = srow + (x + u0);
     for (int64_t n = u1 - u0; n > 0;) {
       const int run = int(std::min<int64_t>(n, d->width - dx));
-      uint16_t* dp = drow + dx;
-      for (int i = 0; i < run; ++i) dp[i] = table[sp[i]];
+      PaletteRun(drow + dx, sp, run, table);
       sp += run;
       n -= run;
       dx = 0;
@@ -413,7 +455,7 @@ void PasteLayer256ToLayer(const TLayer256* s, TLayer* d, const uint16_t* table) 
   for (int y = 0; y < h; ++y) {
     const uint8_t* srow = s->pixels + int64_t(y) * s->pitch;
     uint16_t* drow = d->Row(y);
-    for (int x = 0; x < w; ++x) drow[x] = table[srow[x]];
+    PaletteRun(drow, srow, w, table);
   }
 }
 

@@ -140,6 +140,8 @@ inline void CopyPixelRun(uint16_t* to, const uint16_t* from, int n) {
     for (int i = 0; i < n; ++i) to[i] = from[i];
   }
 }
+// n 8-bit indices through a table of 256 display colours.
+void PaletteRun(uint16_t* to, const uint8_t* from, int n, const uint16_t* table);
 void RemapLayerColors(TLayer* layer);
 void Pixels565To555(uint16_t* pixels, int count);
 void MarkColorBorder(TLayer* layer, uint16_t colourA, uint16_t colourB, const TRect& rect);

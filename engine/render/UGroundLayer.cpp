@@ -1,9 +1,12 @@
 #include "engine/render/UGroundLayer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
@@ -20,7 +23,60 @@ namespace zk {
 namespace {
 
 TLayer* Ground = nullptr;
-std::vector<uint8_t> FogMask;
+const TLayer* GroundWater = nullptr;
+
+// The fog mask of the view kept between frames: squares of kFogTile x kFogTile world pixels in a
+// ring of slots that covers the view, each drawn once from the fog tiles of the nodes and kept
+// until the fog of its part changes (a sector's fog redraw, a new sector table, the fog switched on
+// or off, new fog shapes) or the view scrolls it out of the ring.
+constexpr int kFogTile = 64;
+constexpr uint8_t kMixedSquare = 255;
+struct TFogMaskSquare {
+  bool valid = false;
+  int32_t tx = 0, ty = 0;  // the square's place in world pixels over kFogTile
+  uint8_t level = kMixedSquare;  // the one level of all its pixels, or mixed
+  std::vector<uint8_t> mask;
+};
+struct TFogMaskRing {
+  int columns = 0, rows = 0;
+  std::vector<TFogMaskSquare> squares;
+  uint32_t sectorTables = 0;  // the screen-sector table the masks were drawn with
+  bool fogOn = false;
+};
+TFogMaskRing FogMasks;
+
+int32_t FloorDiv(int32_t v, int32_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+int FloorMod(int32_t v, int d) { return int(((v % d) + d) % d); }
+
+void ResetFogMasks() {
+  const int w = ViewSize.width, h = ViewSize.height;
+  FogMasks.columns = w > 0 ? (w + kFogTile - 1) / kFogTile + 2 : 0;
+  FogMasks.rows = h > 0 ? (h + kFogTile - 1) / kFogTile + 2 : 0;
+  FogMasks.squares.assign(size_t(FogMasks.columns) * size_t(FogMasks.rows), TFogMaskSquare{});
+}
+
+// The square at (tx, ty), its mask drawn when the slot holds another square or none.
+const TFogMaskSquare* FogMaskSquare(int32_t tx, int32_t ty) {
+  if (FogMasks.sectorTables != ScreenSectorTableCount() || FogMasks.fogOn != FogIsOn()) {
+    InvalidateFogMasks();
+    FogMasks.sectorTables = ScreenSectorTableCount();
+    FogMasks.fogOn = FogIsOn();
+  }
+  if (FogMasks.squares.empty()) ResetFogMasks();
+  if (FogMasks.squares.empty()) return nullptr;
+  TFogMaskSquare& q =
+      FogMasks.squares[size_t(FloorMod(ty, FogMasks.rows)) * size_t(FogMasks.columns) + size_t(FloorMod(tx, FogMasks.columns))];
+  if (!q.valid || q.tx != tx || q.ty != ty) {
+    BuildFogMask({tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile}, q.mask);
+    q.valid = true;
+    q.tx = tx;
+    q.ty = ty;
+    const bool same = std::all_of(q.mask.begin(), q.mask.end(), [&q](uint8_t m) { return m == q.mask[0]; });
+    q.level = same ? q.mask[0] : kMixedSquare;
+  }
+  return &q;
+}
+
 
 TRect ViewRect() { return ViewRectInWorld(); }
 
@@ -43,35 +99,92 @@ void FillGroundDepth(const TRect& v) {
 // the rectangle (one byte a pixel: bit 1 black, bit 0 shaded).
 enum class EGroundCopy { kPlain, kShaded, kBlack, kMasked };
 
-// n pixels by their mask levels, taken a run of one level at a time (the levels come in runs
-// along the fog tiles' rows): a plain copy, a shaded one, or black.
+// The shade of the world's shading table worked out eight pixels at a time on a 565 display:
+// with the channels widened to 8 bits (r, g, b), l = (4r + 5g + b) / 10, k = l / 3 and the pixel
+// (k + r / 4, k + g / 4, k + b / 4). Used only while the table is the world's own.
+uint16_t Shade565(uint16_t p) {
+  const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+  const int k = (4 * r + 5 * g + b) / 10 / 3;
+  return uint16_t(((k + r / 4) >> 3) << 11 | ((k + g / 4) >> 2) << 5 | (k + b / 4) >> 3);
+}
+
+bool ShadeBySteps(const uint16_t* shade) {
+#if defined(__SSE2__)
+  // The table is the world's and was made for a 565 display (a few of its entries tell).
+  return shade && shade == ShadingTable() && shade[0xFFFF] == Shade565(0xFFFF) && shade[0x7BEF] == Shade565(0x7BEF) &&
+         shade[0x8410] == Shade565(0x8410);
+#else
+  (void)shade;
+  return false;
+#endif
+}
+
+#if defined(__SSE2__)
+inline __m128i Shade565x8(__m128i p) {
+  const __m128i r5 = _mm_srli_epi16(p, 11);
+  const __m128i g6 = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
+  const __m128i b5 = _mm_and_si128(p, _mm_set1_epi16(31));
+  // 4r + 5g + b = 32 r5 + 20 g6 + 8 b5, at most 2500
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(r5, 5), _mm_mullo_epi16(g6, _mm_set1_epi16(20))),
+                                    _mm_slli_epi16(b5, 3));
+  const __m128i l = _mm_mulhi_epu16(sum, _mm_set1_epi16(6554));  // sum / 10, exact up to 16383
+  const __m128i k = _mm_mulhi_epu16(l, _mm_set1_epi16(21846));   // l / 3, exact up to 255
+  const __m128i r = _mm_add_epi16(k, _mm_slli_epi16(r5, 1)), g = _mm_add_epi16(k, g6), b = _mm_add_epi16(k, _mm_slli_epi16(b5, 1));
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
+                      _mm_srli_epi16(b, 3));
+}
+#endif
+
+void ShadeRun(uint16_t* dp, const uint16_t* sp, int n, const uint16_t* shade) {
+  int x = 0;
+#if defined(__SSE2__)
+  if (ShadeBySteps(shade))
+    for (; x + 8 <= n; x += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + x), Shade565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + x))));
+#endif
+  for (; x < n; ++x) dp[x] = shade[sp[x]];
+}
+
+// n pixels by their mask levels: bit 1 black, else bit 0 shaded, else as they are.
 void CopyMaskedRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, const uint16_t* shade) {
-  for (int x = 0; x < n;) {
-    const uint8_t level = m[x];
-    // The run's end found eight levels at a time: the first byte that differs from the level.
-    const uint64_t same = uint64_t(level) * 0x0101010101010101ull;
-    int end = x + 1;
-    for (; end + 8 <= n; end += 8) {
-      uint64_t word;
-      std::memcpy(&word, m + end, 8);
-      if (const uint64_t diff = word ^ same) {
-        end += std::countr_zero(diff) / 8;
-        goto found;
+  int x = 0;
+#if defined(__SSE2__)
+  if (ShadeBySteps(shade)) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
+    for (; x + 8 <= n; x += 8) {
+      // Sixteen pixels of one plain or black level at a time where the mask has them.
+      while (x + 16 <= n) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(levels, zero)) == 0xFFFF) {
+          __builtin_memcpy(dp + x, sp + x, 32);
+        } else if (_mm_movemask_epi8(_mm_slli_epi16(levels, 6)) == 0xFFFF) {  // bit 1 of every level
+          __builtin_memset(dp + x, 0, 32);
+        } else {
+          break;
+        }
+        x += 16;
       }
+      if (x + 8 > n) break;
+      const __m128i level = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
+      const __m128i black = _mm_cmpeq_epi16(_mm_and_si128(level, two), two);
+      const __m128i shaded = _mm_cmpeq_epi16(_mm_and_si128(level, one), one);
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + x));
+      const __m128i out =
+          _mm_movemask_epi8(shaded) ? _mm_or_si128(_mm_and_si128(shaded, Shade565x8(p)), _mm_andnot_si128(shaded, p)) : p;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + x), _mm_andnot_si128(black, out));
     }
-    while (end < n && m[end] == level) ++end;
-  found:
-    if (level & 2) std::memset(dp + x, 0, size_t(end - x) * 2);
-    else if ((level & 1) && shade)
-      for (int k = x; k < end; ++k) dp[k] = shade[sp[k]];
-    else CopyPixelRun(dp + x, sp + x, end - x);
-    x = end;
+  }
+#endif
+  for (; x < n; ++x) {
+    const uint8_t level = m[x];
+    dp[x] = (level & 2) ? 0 : ((level & 1) && shade) ? shade[sp[x]] : sp[x];
   }
 }
 
 // The ground of a view rectangle copied with its depth into a plain layer of the view's size:
 // row by row in at most two runs of the floating ground.
-void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr) {
+// A mask holds `maskStride` bytes a row, from the rectangle's top left pixel.
+void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr, int maskStride = 0) {
   const uint16_t* shade = ShadeColorTable;
   const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
                 std::min(v.Bottom, std::min(layer->height, Ground->height))};
@@ -94,14 +207,12 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
       if (dz) PrefetchRun(dz + kPrefetchRows * layer->pitch / 2, true);
     }
     const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
-    const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(v.Right - v.Left) + size_t(c.Left - v.Left) : nullptr;
+    const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(maskStride) + size_t(c.Left - v.Left) : nullptr;
     for (const auto& [from, to, n] : runs) {
       if (n <= 0) continue;
       switch (how) {
         case EGroundCopy::kPlain: CopyPixelRun(dp + to, sp + from, n); break;
-        case EGroundCopy::kShaded:
-          for (int x = 0; x < n; ++x) dp[to + x] = shade[sp[from + x]];
-          break;
+        case EGroundCopy::kShaded: ShadeRun(dp + to, sp + from, n, shade); break;
         case EGroundCopy::kBlack: std::memset(dp + to, 0, size_t(n) * 2); break;
         case EGroundCopy::kMasked: CopyMaskedRun(dp + to, sp + from, m + to, n, shade); break;
       }
@@ -118,8 +229,24 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
     case 2: CopyGround(v, layer, ShadeColorTable ? EGroundCopy::kShaded : EGroundCopy::kPlain); break;
     case 4: CopyGround(v, layer, EGroundCopy::kBlack); break;
     default:
-      BuildFogMask(world, FogMask);
-      CopyGround(v, layer, EGroundCopy::kMasked, FogMask.data());
+      // Through the kept masks of the squares the rectangle covers.
+      for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty)
+        for (int32_t tx = FloorDiv(world.Left, kFogTile); tx * kFogTile < world.Right; ++tx) {
+          const TRect square{tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile};
+          const TRect part{std::max(world.Left, square.Left), std::max(world.Top, square.Top),
+                           std::min(world.Right, square.Right), std::min(world.Bottom, square.Bottom)};
+          const TFogMaskSquare* q = FogMaskSquare(tx, ty);
+          if (!q) return;
+          const TRect pv = WorldRectToView(part);
+          if (q->level == kMixedSquare)
+            CopyGround(pv, layer, EGroundCopy::kMasked,
+                       q->mask.data() + size_t(part.Top - square.Top) * kFogTile + size_t(part.Left - square.Left), kFogTile);
+          else  // a square of one level as the masked copy would give it
+            CopyGround(pv, layer,
+                       (q->level & 2)                        ? EGroundCopy::kBlack
+                       : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
+                                                           : EGroundCopy::kPlain);
+        }
       break;
   }
 }
@@ -127,6 +254,30 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
 }  // namespace
 
 TLayer* GroundLayer() { return Ground; }
+
+void ShadePixelRun(uint16_t* to, const uint16_t* from, int n, const uint16_t* shade) { ShadeRun(to, from, n, shade); }
+void CopyFogMaskedRun(uint16_t* to, const uint16_t* from, const uint8_t* levels, int n, const uint16_t* shade) {
+  CopyMaskedRun(to, from, levels, n, shade);
+}
+
+void SetGroundWaterImage(const TLayer* image) {
+  GroundWater = image;
+  InvalidateWorldView();
+}
+
+void InvalidateFogMasks() {
+  for (TFogMaskSquare& q : FogMasks.squares) q.valid = false;
+}
+
+void InvalidateFogMasksIn(const TRect& world) {
+  if (FogMasks.squares.empty()) return;
+  for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty)
+    for (int32_t tx = FloorDiv(world.Left, kFogTile); tx * kFogTile < world.Right; ++tx) {
+      TFogMaskSquare& q = FogMasks.squares[size_t(FloorMod(ty, FogMasks.rows)) * size_t(FogMasks.columns) +
+                                           size_t(FloorMod(tx, FogMasks.columns))];
+      if (q.tx == tx && q.ty == ty) q.valid = false;
+    }
+}
 
 void AlignRectEvenOutward(TRect& r) {
   r.Left &= ~1;
@@ -139,7 +290,6 @@ void InitGroundLayer() {
   TerrainSectionsChosen = false;
   ClearFogShapeCount();
   ResetGroundLayer();
-  FogMask.clear();
 }
 
 void ResetGroundLayer() {
@@ -148,6 +298,7 @@ void ResetGroundLayer() {
   if (w <= 0 || h <= 0) return;
   Ground = NewFloatLayerZ(w, h);
   ClearLayerZBuffer(Ground, 32);
+  ResetFogMasks();
 }
 
 void FreeGroundLayer() { FreeLayer(Ground); }
@@ -159,6 +310,7 @@ void RebuildGround() {
     ClearLayerZBuffer(Ground, 32);
   }
   BuildFogShapes();
+  InvalidateFogMasks();
   ResetWaterWavelets();
 }
 
@@ -190,6 +342,12 @@ void DrawGroundLayer(int32_t tick) {
       }
       ResetLayerClipper(Ground);
       FillGroundDepth(v);
+    }
+    if (GroundWater && WorldLayersShown.terrain) {
+      // The water flags of the map's pixels go into the ground's depth.
+      SetLayerClipper(Ground, v);
+      PasteLayerClipXYZ(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundWater, Ground);
+      ResetLayerClipper(Ground);
     }
     if (WorldLayersShown.grass) DrawGrass(Ground, r);
     MarkObjectRectDirty(r);

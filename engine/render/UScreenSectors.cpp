@@ -15,6 +15,7 @@ struct TSectorTable {
   int32_t originX = 0, originY = 0;
   bool exists = false;
   std::vector<std::pair<int16_t, int16_t>> queue;
+  uint32_t tables = 0;
 };
 TSectorTable Sectors;
 
@@ -87,6 +88,7 @@ void RebuildScreenSectors() {
 }
 
 void FreeScreenSectors() {
+  ++Sectors.tables;
   Sectors.sectors.clear();
   Sectors.exists = false;
   Sectors.columns = Sectors.rows = -1;
@@ -94,6 +96,7 @@ void FreeScreenSectors() {
 }
 
 bool HasScreenSectors() { return Sectors.exists; }
+uint32_t ScreenSectorTableCount() { return Sectors.tables; }
 int SectorColumns() { return Sectors.columns; }
 int SectorRows() { return Sectors.rows; }
 const TScreenSector* SectorAt(int column, int row) { return Sector(column, row); }

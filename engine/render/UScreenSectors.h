@@ -35,6 +35,8 @@ struct TSectorPop {
 void RebuildScreenSectors();
 void FreeScreenSectors();
 bool HasScreenSectors();
+// Counts the tables built and freed: what was drawn from an older table is out of date.
+uint32_t ScreenSectorTableCount();
 int SectorColumns();  // -1 without a table
 int SectorRows();
 const TScreenSector* SectorAt(int column, int row);

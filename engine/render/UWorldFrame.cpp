@@ -56,6 +56,7 @@ void RedrawQueuedSectors() {
   const TRect view = ViewPixelRect();
   while (PopSectorRedraw(pop)) {
     const TRect reach{pop.rect.Left - 8, pop.rect.Top - 21, pop.rect.Right + 8, pop.rect.Bottom + 21};
+    InvalidateFogMasksIn(reach);
     if (RectsIntersect(reach, view)) MarkRectDirty(reach);
   }
 }

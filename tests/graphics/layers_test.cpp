@@ -294,6 +294,20 @@ TEST_F(LayersTest, EightBitPastesThroughTheTable) {
   FreeLayer256(e);
 }
 
+// Every index of a long run takes its colour from the table, whatever the run's length.
+TEST_F(LayersTest, PaletteRunsTakeEveryIndexThroughTheTable) {
+  uint16_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint16_t(i * 40503u + 7);
+  std::vector<uint8_t> from(600);
+  for (size_t i = 0; i < from.size(); ++i) from[i] = uint8_t(i * 7 + i / 256);
+  for (const int n : {600, 64, 33, 31, 1}) {
+    std::vector<uint16_t> to(from.size() + 1, 0xBEEF);
+    PaletteRun(to.data(), from.data(), n, table);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(to[size_t(i)], table[from[size_t(i)]]) << "index " << int(from[size_t(i)]) << " of " << n;
+    EXPECT_EQ(to[size_t(n)], 0xBEEF);
+  }
+}
+
 TEST_F(LayersTest, LinearAndWinCopies) {
   auto l = Make(7, 3);
   Number(l.get());

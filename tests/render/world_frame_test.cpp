@@ -161,7 +161,8 @@ TEST_F(WorldFrameFixture, AnIncrementalFrameEqualsAFullRedrawAfterAnySequence) {
     }
     DrawWorldFrame();
     PresentWorldLayer(screen);
-    // The same state drawn from nothing.
+    // The same state drawn from nothing, the fog masks kept between frames drawn again too.
+    InvalidateFogMasks();
     InvalidateWorldView();
     DrawWorldFrame();
     PasteLayerToLayer(GetWorldLayer(), full);
@@ -201,6 +202,7 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
     MarkHexSectorsDirty(x, y);
     DrawWorldFrame();
     PresentWorldLayer(screen);
+    InvalidateFogMasks();
     InvalidateWorldView();
     DrawWorldFrame();
     PasteLayerToLayer(GetWorldLayer(), full);
@@ -213,6 +215,41 @@ TEST_F(WorldFrameFixture, AFogChangeBesideTheViewRedrawsTheEdgeItDrawsIntoIt) {
   EXPECT_GT(compared, 10);
   FreeLayer(screen);
   FreeLayer(full);
+}
+
+// A water image's flags go into the ground's depth where the terrain is drawn: its byte (0, 0) is
+// world pixel (-56, -96); without the image, or with the terrain hidden, the ground keeps its own.
+TEST_F(WorldFrameFixture, TheWaterImageFlagsTheGroundsDepth) {
+  ViewOrigin = {40, 30};
+  auto depthAt = [](int vx, int vy) {
+    const TLayer* g = GroundLayer();
+    const int row = ((vy + g->originY) % g->height + g->height) % g->height;
+    const int col = ((vx + g->originX) % g->width + g->width) % g->width;
+    return g->ZRow(row)[col];
+  };
+  DrawWorldFrame();
+  std::vector<uint16_t> own;
+  for (int k = 0; k < 40; ++k) own.push_back(depthAt(k * 5, k * 3));
+  const TMapRect& b = CurrentMap->pixelBounds;
+  TLayer* water = NewLayer((b.Right + 56) / 2 + 8, b.Bottom + 96 + 8);
+  auto byteAt = [water](int wx, int wy) { return uint8_t((wx * 5 + wy * 3) % 256); };
+  for (int y = 0; y < water->height; ++y)
+    for (int x = 0; x < 2 * water->width; ++x) reinterpret_cast<uint8_t*>(water->Row(y))[x] = byteAt(x, y);
+  SetGroundWaterImage(water);
+  DrawWorldFrame();
+  for (int k = 0; k < 40; ++k) {
+    const uint32_t v = byteAt(ViewOrigin.x + k * 5 + 56, ViewOrigin.y + k * 3 + 96);
+    ASSERT_EQ(depthAt(k * 5, k * 3), uint16_t(((v * 257) & 0xC03F) + 32)) << k;
+  }
+  WorldLayersShown.terrain = false;
+  InvalidateWorldView();
+  DrawWorldFrame();
+  EXPECT_EQ(depthAt(50, 30), 32);
+  WorldLayersShown.terrain = true;
+  SetGroundWaterImage(nullptr);
+  DrawWorldFrame();
+  for (int k = 0; k < 40; ++k) ASSERT_EQ(depthAt(k * 5, k * 3), own[size_t(k)]) << k;
+  FreeLayer(water);
 }
 
 // A scroll moves where the world layer's planes start inside their block, so the pixels it
@@ -292,6 +329,34 @@ TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
   EXPECT_EQ(SectorQueueLength(), once);
   fogOff = 2;
   EXPECT_EQ(GroundFogState({318, 168, 322, 172}), 1);
+}
+
+// Explored ground is shaded eight pixels at a time without the table on a 565 display: every pixel
+// value comes out as the table says, and so does every level of a fog mask, at any run length.
+TEST(GroundShading, EveryPixelAndMaskLevelComesOutAsTheTableSays) {
+  const bool saved565 = IsDisplay565;
+  IsDisplay565 = true;
+  BuildWorldColourTables();
+  const uint16_t* table = ShadingTable();
+  std::vector<uint16_t> from(65536 + 7), to(from.size());
+  std::vector<uint8_t> levels(from.size());
+  for (size_t i = 0; i < from.size(); ++i) {
+    from[i] = uint16_t(i * 40503u);
+    levels[i] = uint8_t((i * 7 + i / 3) % 4);
+  }
+  for (const int n : {int(from.size()), 13, 8, 3}) {
+    std::fill(to.begin(), to.end(), 0x1234);
+    ShadePixelRun(to.data(), from.data(), n, table);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(to[size_t(i)], table[from[size_t(i)]]) << "pixel " << from[size_t(i)];
+    CopyFogMaskedRun(to.data(), from.data(), levels.data(), n, table);
+    for (int i = 0; i < n; ++i) {
+      const uint8_t m = levels[size_t(i)];
+      ASSERT_EQ(to[size_t(i)], (m & 2) ? 0 : (m & 1) ? table[from[size_t(i)]] : from[size_t(i)]) << "level " << int(m);
+    }
+    EXPECT_EQ(to[size_t(n) % to.size()], n == int(from.size()) ? to[0] : 0x1234);
+  }
+  IsDisplay565 = saved565;
+  BuildWorldColourTables();
 }
 
 TEST(ScreenSectors, CountsFollowThePixelSizeRoundedUp) {
