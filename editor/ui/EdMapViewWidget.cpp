@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdGroundView.h"
 #include "editor/main/EdMapView.h"
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
@@ -65,6 +66,12 @@ void TakeWindowSwitches() {
   const TEditorState& st = EditorState();
   ze::EditorView().zBufferViewOn = st.ZBufferView;
   ze::EditorView().gridVisible = !st.GridHidden;
+  // Dummy ground mode draws the whole ground anew.
+  static bool dummyGround = false;
+  if (st.DummyGroundMode != dummyGround) {
+    dummyGround = st.DummyGroundMode;
+    ze::InvalidateWorldView();
+  }
 }
 
 void GiveLayersAndTool() {
@@ -290,6 +297,8 @@ bool TEditorMapView::EnterEditMode(const std::function<void()>& makeMap, std::st
     LoadGameSpriteSets();
     RebuildBuffer();
     makeMap();
+    ze::RememberMapGround();
+    ze::JoinEditedGroundDrawing();
     RebuildBuffer();
     fogOff = 2;
     EditorState().EditMode = true;

@@ -191,6 +191,7 @@ void DrawGroundLayer(int32_t tick) {
       ResetLayerClipper(Ground);
       FillGroundDepth(v);
     }
+    if (WorldLayersShown.terrain && WorldLayerHooks.drawEditedGround) WorldLayerHooks.drawEditedGround(Ground, v);
     if (WorldLayersShown.grass) DrawGrass(Ground, r);
     MarkObjectRectDirty(r);
   }
