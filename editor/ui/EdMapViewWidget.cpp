@@ -65,7 +65,10 @@ uint32_t ShiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 void TakeWindowSwitches() {
   const TEditorState& st = EditorState();
   ze::EditorView().zBufferViewOn = st.ZBufferView;
-  ze::EditorView().gridVisible = !st.GridHidden;
+  if (ze::EditorView().gridVisible != !st.GridHidden) {
+    ze::EditorView().gridVisible = !st.GridHidden;
+    ze::RequestViewRedraw();
+  }
   // Dummy ground mode draws the whole ground anew.
   static bool dummyGround = false;
   if (st.DummyGroundMode != dummyGround) {
