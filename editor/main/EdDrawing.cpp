@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "editor/main/EdAreaTab.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdVehiclePictures.h"
 #include "editor/main/EdWaterImage.h"
@@ -352,21 +353,25 @@ void RenderMapViewBitmap() {
     for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
       const bool selected = v.layerVisible[6] && IsHexSelected(c, r);
       const uint16_t markColour = v.layerVisible[6] ? RangeMarkColour(HexRangeMark(c, r)) : 0;
+      const uint16_t tint = v.layerVisible[6] && v.viewZoom == 1 ? HexAreaTint(c, r) : 0;
       const bool unreachable = v.layerVisible[6] && HexAt(c, r).blocked;
       const int waterLevel = HexWaterLevel(c, r);
       const bool flooded = v.layerVisible[7] && waterLevel > HexAt(c, r).height;
-      if (!selected && !v.gridVisible && !markColour && !unreachable && !flooded) continue;
+      if (!selected && !v.gridVisible && !markColour && !tint && !unreachable && !flooded) continue;
       int sx = 0, sy = 0;
       HexToScreen(c, r, sx, sy);
       sx -= ViewOrigin.x;
       sy -= ViewOrigin.y;
       if (sx < -60 || sx > ViewSize.width + 60 || sy < -40 || sy > ViewSize.height + 200) continue;
-      // Range marks: every fourth pixel of the hex's cell (x even, x + y odd).
-      if (markColour)
+      // Area tints, then range marks: every fourth pixel of the hex's cell (x even, x + y odd).
+      auto dither = [&](uint16_t colour) {
         for (int dy = -12; dy <= 12; ++dy)
           for (int dx = -14; dx < 14; ++dx)
             if (std::abs(dy) <= 12 - (std::abs(dx) * 6) / 14 && (sx + dx + 40) % 2 == 0 && (sx + dx + sy + dy) % 2 != 0)
-              put(sx + dx, sy + dy, markColour);
+              put(sx + dx, sy + dy, colour);
+      };
+      if (tint) dither(tint);
+      if (markColour) dither(markColour);
       if (unreachable)
         for (int i = -5; i < 5; ++i) {
           put(sx + i, sy + i, RGBToColor16(255, 16, 16));

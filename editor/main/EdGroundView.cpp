@@ -50,10 +50,34 @@ bool SameShape() {
   return true;
 }
 
+bool RememberedDiffers(int c, int r) {
+  const TRememberedGround& g = Remembered();
+  const size_t at = g.rowStart[size_t(r - g.firstRow)] + 8 * size_t(c - g.firstCol[size_t(r - g.firstRow)]);
+  uint8_t now[8];
+  HexGroundBytes(c, r, now);
+  return !std::equal(now, now + 8, g.cells.begin() + std::ptrdiff_t(at));
+}
+
+// What one drawing of a rectangle found once: every hex drawn, or only those that differ.
+struct TGroundPass {
+  bool whole = false;
+  bool found = false;  // a hex to draw was met (the probe)
+};
+TGroundPass& Pass() {
+  static TGroundPass p;
+  return p;
+}
+
 // The hex's pattern when it is to be drawn, else 0 (its ground picture stays).
 int EditedHexPattern(int c, int r) {
-  if (!WholeGroundFromCells() && !HexGroundEdited(c, r)) return 0;
+  if (IsHexOutsideMap(c, r) || (!Pass().whole && !RememberedDiffers(c, r))) return 0;
   return DummyGroundPattern(c, r);
+}
+
+// Draws nothing: notes whether a hex of the rectangle is to be drawn.
+int ProbeHexPattern(int c, int r) {
+  if (EditedHexPattern(c, r)) Pass().found = true;
+  return 0;
 }
 
 // Calls f(layer row, view row, first column, columns of the first run) for the rows of a view
@@ -89,12 +113,7 @@ void RememberMapGround() {
 
 bool HexGroundEdited(int c, int r) {
   if (!CurrentMap || IsHexOutsideMap(c, r)) return false;
-  if (!SameShape()) return true;
-  const TRememberedGround& g = Remembered();
-  const size_t at = g.rowStart[size_t(r - g.firstRow)] + 8 * size_t(c - g.firstCol[size_t(r - g.firstRow)]);
-  uint8_t now[8];
-  HexGroundBytes(c, r, now);
-  return !std::equal(now, now + 8, g.cells.begin() + std::ptrdiff_t(at));
+  return !SameShape() || RememberedDiffers(c, r);
 }
 
 bool WholeGroundFromCells() { return zk::ed::EditorState().DummyGroundMode || !HasTerrainSections() || !SameShape(); }
@@ -109,13 +128,28 @@ int DummyGroundPattern(int c, int r) {
 }
 
 void DrawEditedGround(TLayer* ground, const TRect& v) {
-  if (!EditMode || !CurrentMap || !ground || v.Right <= v.Left || v.Bottom <= v.Top) return;
+  if (!EditMode || !CurrentMap || !ground || !ground->HasDepth() || v.Right <= v.Left || v.Bottom <= v.Top) return;
   const int w = v.Right - v.Left, h = v.Bottom - v.Top;
+  TTexturedFill& f = TexturedFill();
+  const TTexturedFill kept = f;
+  // Cells up to the highest corner (255 pixels) below the rectangle reach into it.
+  const int32_t mapX = ViewOrigin.x + v.Left, mapY = ViewOrigin.y + v.Top;
+  const TRect cells{mapX, mapY, mapX + w, mapY + h + 256};
+  Pass().whole = WholeGroundFromCells();
+  if (!Pass().whole) {
+    // Mostly nothing of a rectangle was edited: then the ground stays as it is.
+    Pass().found = false;
+    f = {};
+    f.textureNumberOf = ProbeHexPattern;
+    ForEachCellInRect(cells);
+    f = kept;
+    if (!Pass().found) return;
+  }
   // The cells go into a plain layer of the rectangle's size, which starts as the ground there.
   static TLayer* scratch = nullptr;
   if (!scratch || scratch->width < w || scratch->height < h) {
     FreeLayer(scratch);
-    scratch = NewLayerZ(std::max(w, scratch ? scratch->width : 0), std::max(h, scratch ? scratch->height : 0));
+    scratch = NewLayerZ(w, h);
   }
   auto copy = [&](bool toScratch) {
     ForWrappedRows(ground, v, [&](int row, int y, int startCol, int firstRun) {
@@ -136,18 +170,15 @@ void DrawEditedGround(TLayer* ground, const TRect& v) {
     });
   };
   copy(true);
-  TTexturedFill& f = TexturedFill();
-  const TTexturedFill kept = f;
   scratch->clip = {0, 0, w, h};
   f.target = scratch;
-  f.viewX = ViewOrigin.x + v.Left;
-  f.viewY = ViewOrigin.y + v.Top;
+  f.viewX = mapX;
+  f.viewY = mapY;
   f.heightsHidden = !EditorView().layerVisible[1];
   f.terrainHidden = false;
   f.texturesOff = false;
   f.textureNumberOf = EditedHexPattern;
-  // Cells up to the highest corner (255 pixels) below the rectangle reach into it.
-  ForEachCellInRect({f.viewX, f.viewY, f.viewX + w, f.viewY + h + 256});
+  ForEachCellInRect(cells);
   f = kept;
   copy(false);
 }

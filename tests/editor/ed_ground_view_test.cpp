@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "editor/main/EdAreaTab.h"
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdGroundView.h"
 #include "editor/main/EdHexSets.h"
@@ -18,6 +19,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Layers.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
@@ -279,6 +281,55 @@ TEST(ScriptCoordinates, CtrlShiftPressWritesTheHexIntoTheScriptAndRunsNoTool) {
   EditorMapClick(1, kCtrlKey | kShiftKey | kLeftButton, sx, sy);
   EXPECT_EQ(seenC, 32);
   ScriptCoordinatesHook = nullptr;
+  ResetHexMap();
+}
+
+}  // namespace
+}  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+TEST(AreaTints, VisibleAreasBlendTheirColoursAndTheOverlayDithersThem) {
+  CreateHexMap(20, 20);
+  EditMode = true;
+  EditorView() = {};
+  ViewOrigin = {0, 0};
+  ViewSize = {300, 300};
+  struct TArea {
+    std::vector<std::pair<int, int>> hexes;
+    int32_t colour;  // red in the low byte
+    bool visible;
+  } areas[] = {{{{5, 5}, {6, 5}}, 0x0000FF, true}, {{{5, 5}}, 0xFF0000, true}, {{{7, 5}}, 0x00FF00, false}};
+  for (const TArea& a : areas) {
+    ClearSelection();
+    for (auto [c, r] : a.hexes) SelectHex(c, r, kSelectAdd);
+    const int n = AddNewArea();
+    ASSERT_GT(n, 0);
+    Areas[n]->colour = a.colour;
+    Areas[n]->visible = a.visible;
+  }
+  ClearSelection();
+  RemarkAreas();
+  EXPECT_EQ(HexAreaTint(5, 5), RGBToColor16(127, 0, 127));
+  EXPECT_EQ(HexAreaTint(6, 5), RGBToColor16(255, 0, 0));
+  EXPECT_EQ(HexAreaTint(7, 5), 0);  // hidden
+  EXPECT_EQ(HexAreaTint(8, 5), 0);
+  RenderMapViewBitmap();
+  int sx = 0, sy = 0;
+  HexToScreen(5, 5, sx, sy);
+  const TOverlayPicture& p = OverlayPicture();
+  int tinted = 0;
+  for (int dy = -11; dy <= 11; ++dy)
+    for (int dx = -13; dx < 13; ++dx) {
+      const uint16_t px = p.pixels[size_t(sy + dy) * size_t(p.width) + size_t(sx + dx + 40)];
+      if (px != RGBToColor16(127, 0, 127)) continue;
+      ++tinted;
+      EXPECT_EQ((sx + dx + 40) % 2, 0);
+    }
+  EXPECT_GT(tinted, 40);
+  ResetAreas();
+  ResetAreaTab();
   ResetHexMap();
 }
 
