@@ -1,10 +1,13 @@
 #include "editor/main/EdAreaTab.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/URandom.h"
+#include "engine/graphics/Colors.h"
 #include "engine/world/UAreas.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -157,6 +160,54 @@ void ShowAllAreas(bool visible) {
 void RemarkAreas() {
   ForEachMapHex([](int x, int y) { HexAt(x, y).areaColour = 0; });
   MarkAllAreas();
+  BlendAreaColours();
+}
+
+namespace {
+struct TAreaTints {
+  uint32_t serial = 0;
+  std::vector<uint16_t> tint;
+};
+TAreaTints& Tints() {
+  static TAreaTints t;
+  if (t.serial != HexMapSerial || t.tint.empty()) {
+    t.tint.assign(size_t(kMaxHexRows) * kMaxHexCols, 0);
+    t.serial = HexMapSerial;
+  }
+  return t;
+}
+}  // namespace
+
+void BlendAreaColours() {
+  std::vector<uint16_t>& tint = Tints().tint;
+  std::fill(tint.begin(), tint.end(), 0);
+  if (!CurrentMap) return;
+  struct TSum {
+    uint32_t red = 0, green = 0, blue = 0, count = 0;
+  };
+  std::vector<TSum> sums(tint.size());
+  for (int n = 1; n <= AreaCount; ++n) {
+    if (!Areas[n] || !Areas[n]->visible) continue;
+    const int32_t colour = Areas[n]->colour;
+    const THexSet cells = AreaHexes(n);
+    for (int r = cells.firstRow; r < cells.firstRow + cells.height; ++r)
+      for (int c = cells.firstColumn; c < cells.firstColumn + cells.width; ++c) {
+        if (!(cells.Cell(c, r) & 1) || !HexOnMap(c, r)) continue;
+        TSum& s = sums[size_t(r) * kMaxHexCols + size_t(c)];
+        s.red += uint32_t(colour & 0xFF);
+        s.green += uint32_t((colour >> 8) & 0xFF);
+        s.blue += uint32_t((colour >> 16) & 0xFF);
+        ++s.count;
+      }
+  }
+  for (size_t i = 0; i < sums.size(); ++i)
+    if (const TSum& s = sums[i]; s.count)
+      tint[i] = RGBToColor16(uint8_t(s.red / s.count), uint8_t(s.green / s.count), uint8_t(s.blue / s.count));
+}
+
+uint16_t HexAreaTint(int c, int r) {
+  if (!CurrentMap || !HexOnMap(c, r)) return 0;
+  return Tints().tint[size_t(r) * kMaxHexCols + size_t(c)];
 }
 
 }  // namespace zk::editor

@@ -36,8 +36,13 @@ void ModifyActiveArea(int mode);
 // The eye: with Alt only this area is shown (all again when it was the only one), else toggled.
 void ToggleAreaVisible(int n, bool alt);
 void ShowAllAreas(bool visible);
-// The minimap marks written again: cleared everywhere, then every marked area's hexes.
+// The minimap marks written again: cleared everywhere, then every marked area's hexes; and the
+// overlay's tints blended again.
 void RemarkAreas();
+// The overlay's tint of every hex: the mean of the colours of the visible areas covering it (each
+// channel's sum divided by their number), 0 where none does.
+void BlendAreaColours();
+uint16_t HexAreaTint(int column, int row);
 // The area's name as AddNewArea makes it: "Area" and the number, two digits at least.
 std::string AreaNameFor(int counter);
 

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
+#include "editor/main/EdAreaTab.h"
 #include "editor/main/EdHexSets.h"
+#include "editor/main/EdVehiclePictures.h"
 #include "editor/main/EdWaterImage.h"
 #include "editor/main/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/U_textout.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/UUnitTable.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::editor {
@@ -90,6 +95,7 @@ void PasteWorldToView(TWinBuf* target) {
 
 void PrepareEditorWorldDrawing() {
   BuildWorldColourTables();
+  if (!ScreenTextFont) InitScreenTextFont();
   EditorView().fullRedrawRequested = false;
   EditorView().viewZoom = 1;
   OverlayPicture() = {};
@@ -230,6 +236,73 @@ uint16_t RangeMarkColour(uint8_t mark) {
   }
 }
 
+namespace {
+// A line from (x1, y1) towards (x2, y2), the end pixel left out.
+template <typename Put>
+void OverlayLine(int x1, int y1, int x2, int y2, uint16_t colour, Put& put) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int e = dx + dy;
+  while (x1 != x2 || y1 != y2) {
+    put(x1, y1, colour);
+    const int e2 = 2 * e;
+    if (e2 >= dy) {
+      e += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      e += dx;
+      y1 += sy;
+    }
+  }
+}
+// The "NO BASE" labels of buildings without a base, centred on their hexes.
+void DrawNoBaseLabels(TOverlayPicture& p);
+}  // namespace
+
+void SlopeMarkLine(int c, int r, int cx, int cy, bool heightsShown, TSlopeMark& mark) {
+  mark = {};
+  const uint8_t slope = HexAt(c, r).slope;
+  const int u = SlopeDirection(slope);
+  if (slope < 8 || u > 5) return;
+  static constexpr int kCorner[6][2] = {{0, -12}, {14, -6}, {14, 6}, {0, 12}, {-14, 6}, {-14, -6}};
+  int nx = 0, ny = 0;
+  HexToNodeXY(c, r, nx, ny);
+  auto corner = [&](int k, int& x, int& y) {
+    k %= 6;
+    const FogNodeRecord* n = heightsShown ? NodeAt(nx + HexDX[k], ny + HexDY[k]) : nullptr;
+    x = cx + kCorner[k][0];
+    y = cy + kCorner[k][1] - (n ? n->height : 0);
+  };
+  int ax, ay, bx, by, px, py, qx, qy;
+  corner(u, ax, ay);
+  corner(u + 1, bx, by);
+  corner(u + 3, px, py);
+  corner(u + 4, qx, qy);
+  mark.x1 = (ax + bx) / 2;
+  mark.y1 = (ay + by) / 2;
+  mark.x2 = (px + qx) / 2;
+  mark.y2 = (py + qy) / 2;
+  const int steep = SlopeSteepness(slope);
+  mark.lines = heightsShown && steep >= 5 ? 2 : 1;
+  if (!heightsShown) mark.colour = 0xFFFF;
+  else if (steep <= 2) mark.colour = RGBToColor16(192, 192, 192);
+  else if (steep <= 4) mark.colour = RGBToColor16(240, 192, 64);
+  else mark.colour = RGBToColor16(240, 64, 64);
+}
+
+template <typename Put>
+void DrawSlopeMark(int c, int r, int sx, int sy, Put& put) {
+  const bool heightsShown = EditorView().layerVisible[1];
+  int nx = 0, ny = 0;
+  HexToNodeXY(c, r, nx, ny);
+  const FogNodeRecord* centre = NodeAt(nx, ny);
+  // The corners' base is the unraised centre.
+  const int cy = sy + (centre ? centre->height : 0);
+  TSlopeMark mark;
+  SlopeMarkLine(c, r, sx, cy, heightsShown, mark);
+  for (int i = 0; i < mark.lines; ++i) OverlayLine(mark.x1, mark.y1 + i, mark.x2, mark.y2 + i, mark.colour, put);
+}
+
 void RenderMapViewBitmap() {
   TOverlayPicture& p = OverlayPicture();
   p.width = ViewSize.width + 80;
@@ -280,21 +353,25 @@ void RenderMapViewBitmap() {
     for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
       const bool selected = v.layerVisible[6] && IsHexSelected(c, r);
       const uint16_t markColour = v.layerVisible[6] ? RangeMarkColour(HexRangeMark(c, r)) : 0;
+      const uint16_t tint = v.layerVisible[6] && v.viewZoom == 1 ? HexAreaTint(c, r) : 0;
       const bool unreachable = v.layerVisible[6] && HexAt(c, r).blocked;
       const int waterLevel = HexWaterLevel(c, r);
       const bool flooded = v.layerVisible[7] && waterLevel > HexAt(c, r).height;
-      if (!selected && !v.gridVisible && !markColour && !unreachable && !flooded) continue;
+      if (!selected && !v.gridVisible && !markColour && !tint && !unreachable && !flooded) continue;
       int sx = 0, sy = 0;
       HexToScreen(c, r, sx, sy);
       sx -= ViewOrigin.x;
       sy -= ViewOrigin.y;
       if (sx < -60 || sx > ViewSize.width + 60 || sy < -40 || sy > ViewSize.height + 200) continue;
-      // Range marks: every fourth pixel of the hex's cell (x even, x + y odd).
-      if (markColour)
+      // Area tints, then range marks: every fourth pixel of the hex's cell (x even, x + y odd).
+      auto dither = [&](uint16_t colour) {
         for (int dy = -12; dy <= 12; ++dy)
           for (int dx = -14; dx < 14; ++dx)
             if (std::abs(dy) <= 12 - (std::abs(dx) * 6) / 14 && (sx + dx + 40) % 2 == 0 && (sx + dx + sy + dy) % 2 != 0)
-              put(sx + dx, sy + dy, markColour);
+              put(sx + dx, sy + dy, colour);
+      };
+      if (tint) dither(tint);
+      if (markColour) dither(markColour);
       if (unreachable)
         for (int i = -5; i < 5; ++i) {
           put(sx + i, sy + i, RGBToColor16(255, 16, 16));
@@ -303,6 +380,7 @@ void RenderMapViewBitmap() {
       // Flooded hexes: a light blue line from the ground up to the water's surface.
       if (flooded)
         for (int up = 0; up <= 2 * (waterLevel - HexAt(c, r).height); ++up) put(sx, sy - up, RGBToColor16(128, 128, 255));
+      if (v.gridVisible && v.layerVisible[6] && v.viewZoom == 1) DrawSlopeMark(c, r, sx, sy, put);
       if (!selected && !v.gridVisible) continue;
       // The hex's outline: the top and bottom points 12 pixels from the centre, the sides 14.
       for (int i = -14; i <= 14; ++i) {
@@ -315,7 +393,43 @@ void RenderMapViewBitmap() {
         for (int dy = -5; dy <= 5; dy += 2)
           for (int dx = -10; dx <= 10; dx += 2) put(sx + dx, sy + dy, selection);
     }
+  if (v.layerVisible[6] && v.viewZoom == 1) DrawNoBaseLabels(p);
 }
+
+namespace {
+void DrawNoBaseLabels(TOverlayPicture& p) {
+  if (!ScreenTextFont || p.pixels.empty()) return;
+  TLayer layer;
+  layer.width = p.width;
+  layer.height = p.height;
+  layer.pitch = p.width * 2;
+  layer.pixels = reinterpret_cast<uint8_t*>(p.pixels.data());
+  layer.clip = {0, 0, p.width, p.height};
+  const std::u16string text = u"NO BASE";
+  const uint16_t yellow = RGBToColor16(255, 255, 16);
+  for (int id = 1; id <= UnitCount; ++id) {
+    const tclovek* u = UnitTable[id];
+    if (!IsBuildingUnit(u) || u->building.base != 0 || IsHexOutsideMap(u->x, u->y)) continue;
+    int sx = 0, sy = 0;
+    HexToScreen(u->x, u->y, sx, sy);
+    const TRect extent = MeasureScreenText(0, 0, text);
+    const int x = sx - ViewOrigin.x + 40 - (extent.Right - extent.Left) / 2, y = sy - ViewOrigin.y;
+    DrawScreenText(&layer, x, y, text, yellow, true);
+    for (int row = std::max(y, 0); row < std::min(y + extent.Bottom - extent.Top, p.height); ++row) {
+      auto& [first, end] = p.spans[size_t(row)];
+      const int from = std::max(x, 0), to = std::min(x + extent.Right - extent.Left, p.width);
+      if (from >= to) continue;
+      if (first == end) {
+        first = from;
+        end = to;
+      } else {
+        first = std::min(first, from);
+        end = std::max(end, to);
+      }
+    }
+  }
+}
+}  // namespace
 
 void PasteEditorMapPicture(TWinBuf* target) {
   if (!target) return;
@@ -334,6 +448,76 @@ void PasteEditorMapPicture(TWinBuf* target) {
     for (int x = from; x < to; ++x)
       if (s[x] != 0) d[x] = s[x];
   }
+}
+
+}  // namespace zk::editor
+
+namespace zk::editor {
+
+bool DrawMapBitmap(std::vector<uint32_t>& pixels, int& width, int& height) {
+  pixels.clear();
+  width = height = 0;
+  if (!CurrentMap) return false;
+  const TMapRect& b = CurrentMap->pixelBounds;
+  width = b.Right - b.Left;
+  height = b.Bottom - b.Top;
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
+  const TPointI origin = ViewOrigin;
+  const TSizeW size = ViewSize;
+  TEditorViewState& v = EditorView();
+  const bool grid = v.gridVisible;
+  const int zoom = v.viewZoom;
+  const TOverlayPicture kept = OverlayPicture();
+  ViewOrigin = {b.Left, b.Top};
+  ViewSize = {uint16_t(width), uint16_t(height)};
+  v.gridVisible = true;
+  v.viewZoom = 1;
+  RenderMapViewBitmap();
+  const TOverlayPicture& p = OverlayPicture();
+  pixels.assign(size_t(width) * size_t(height), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t r = 0, g = 0, bl = 0;
+      Color16ToRGB(p.pixels[size_t(y) * size_t(p.width) + size_t(x + 40)], r, g, bl);
+      pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | bl;
+    }
+  OverlayPicture() = kept;
+  ViewOrigin = origin;
+  ViewSize = size;
+  v.gridVisible = grid;
+  v.viewZoom = zoom;
+  // The reference marks, each line without its end pixel.
+  auto red = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF0000;
+  };
+  for (int i = 5; i < 35; ++i) {
+    red(20, i);
+    red(i, 20);
+  }
+  for (int i = 0; i < 100; ++i) {
+    red(i, 0);
+    red(0, i);
+    red(width - 1 - i, height - 1);
+    red(width - 1, height - 1 - i);
+  }
+  return true;
+}
+
+bool ExportMapBitmap(const std::string& path, std::string& error) {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!DrawMapBitmap(pixels, width, height)) {
+    error = "no map to export";
+    return false;
+  }
+  const std::vector<uint8_t> bytes = EncodeBmp24(pixels, width, height);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    error = "Cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zk::editor

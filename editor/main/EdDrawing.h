@@ -79,8 +79,30 @@ TOverlayPicture& OverlayPicture();
 // 0x001F; 0 for none.
 uint16_t RangeMarkColour(uint8_t mark);
 void RenderMapViewBitmap();
+// The grid's slope mark of a hex around its unraised centre (cx, cy) in overlay pixels: from the
+// middle of the uphill side to the middle of the opposite one, raised by the corner heights when
+// heights are shown; white flat, else by steepness silver (1, 2), orange (3, 4) or a red double
+// line (5 and more). No lines for a hex without a slope direction or of steepness 0.
+struct TSlopeMark {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint16_t colour = 0;
+  int lines = 0;
+};
+void SlopeMarkLine(int column, int row, int cx, int cy, bool heightsShown, TSlopeMark& mark);
 // The overlay over a window of the view's size: picture column 40 lands on the window's first
 // column, rows and columns are clipped to both, and pixels of value 0 are left as they are.
 void PasteEditorMapPicture(TWinBuf* target);
+
+}  // namespace zk::editor
+
+namespace zk::editor {
+
+// The overlay drawn over the whole map at once, grid shown, as 0xRRGGBB pixels of the map's pixel
+// size with the red reference marks: a cross at (20, 20), lines along the top and left edges from
+// the top-left corner and along the bottom and right edges from the bottom-right corner. The view
+// is restored afterwards. False without a map.
+bool DrawMapBitmap(std::vector<uint32_t>& pixels, int& width, int& height);
+// The same written as a 24-bit bitmap file; false with the reason when it cannot be written.
+bool ExportMapBitmap(const std::string& path, std::string& error);
 
 }  // namespace zk::editor

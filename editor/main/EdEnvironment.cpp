@@ -15,6 +15,7 @@
 #include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
+#include "engine/world/UPlacement.h"
 #include "engine/world/USight.h"
 #include "engine/world/U_Map.h"
 
@@ -32,14 +33,25 @@ int EnvironmentElementCount(int set) {
   return std::max(0, defenviroments.sets[set].count);
 }
 
+namespace {
+// An element made or removed on a hex: the sight of the units around it taken away before and
+// given again after, the movement data of the hexes near it computed again.
+template <typename F>
+void ChangeObstacleAt(int c, int r, const F& change) {
+  ChangeSightAroundHex(c, r, change);
+  RepaintFogForView();
+  RecomputeBlockFlagsInSquare(c, r, 3);
+  RecomputeMoveDataInSquare(c, r, 3);
+}
+}  // namespace
+
 bool PlaceEnvironment(int32_t x, int32_t y, uint32_t shift, const TEnvironmentSettings& s) {
   int32_t c = 0, r = 0;
   if (!ScreenPointToHex(x, y, c, r)) return false;
   if (shift & kAltKey) {
     if (IsHexOutsideMap(c, r) || !HexAt(c, r).environment) return false;
-    DestroyObstacle(HexAt(c, r).environment);
+    ChangeObstacleAt(c, r, [&] { DestroyObstacle(HexAt(c, r).environment); });
     InvalidateWorldView();
-    RecomputeMapMoveData();
     return true;
   }
   if (!(shift & kShiftKey)) return false;
@@ -52,13 +64,13 @@ bool PlaceEnvironment(int32_t x, int32_t y, uint32_t shift, const TEnvironmentSe
   rec.element = uint8_t(std::clamp(element, 0, 255));
   rec.checkElement = int16_t(element);
   if (!CanCreateEnvironment(rec)) return false;
-  if (!CreateObstacle(rec)) {
+  bool made = false;
+  ChangeObstacleAt(c, r, [&] { made = CreateObstacle(rec) != nullptr; });
+  if (!made) {
     CreationErrorText = "The map holds as many environment elements as it can.";
     return false;
   }
-  RecomputeAllSight();
   InvalidateWorldView();
-  RecomputeMapMoveData();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/main/EdMapOps.h"
 
 #include <algorithm>
+#include <random>
 
 #include "editor/main/EdClipboard.h"
 #include "editor/main/EdDrawing.h"
@@ -8,6 +9,7 @@
 #include "editor/main/EdUndo.h"
 #include "editor/main/EdUnitTab.h"
 #include "editor/main/EdWorld.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
@@ -286,6 +288,20 @@ void SetSelectionUnreachable(bool unreachable) {
     RecomputeMoveDataInSquare(c, r, 1);
   });
   InvalidateWorldView();
+}
+
+int GiveRandomFaces(uint64_t clockSeed) {
+  std::mt19937_64 gen(clockSeed);
+  std::uniform_int_distribution<int32_t> seeds(0, 2147483646);
+  int given = 0;
+  for (int id = 1; id <= UnitCount; ++id) {
+    pjednotka u = UnitTable[id];
+    if (!IsPersonUnit(u) || u->person.portraitMode == 1) continue;
+    RemakePersonFace(u, seeds(gen));
+    ++given;
+  }
+  InvalidateWorldView();
+  return given;
 }
 
 int RemoveUnitsMatching(const TRemoveUnitsFilter& f) {

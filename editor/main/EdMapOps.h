@@ -69,6 +69,10 @@ extern int WaterDepthLimit;  // 8
 void CorrectWaterAndTerrain();
 void RemoveBorderGrass();
 void SetSelectionUnreachable(bool unreachable);
+// "Random Faces": every person whose face does not come from the gallery gets a new face seed
+// 0 .. 2147483646 drawn from a generator of its own seeded with `clockSeed` (the game's random
+// streams are left alone) and a new face made from it. The number of persons given one.
+int GiveRandomFaces(uint64_t clockSeed);
 
 // The remove-units dialog's filter: side item 0 all, k side k - 1; nations 0..3 ticked; type
 // item 0 all, k the unit kind k; the two source kinds. Returns the units removed.

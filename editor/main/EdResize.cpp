@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/main/EdAreaTab.h"
 #include "editor/main/EdClipboard.h"
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdHexSets.h"
@@ -13,6 +14,7 @@
 #include "engine/graphics/Geometry.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/session/USessionLife.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
@@ -183,6 +185,16 @@ bool ResizeMap(int L, int R, int T, int B, int slope) {
     if (u->y == g->firstRow || u->y == g->lastRow || u->x == g->firstCol[u->y] || u->x == g->lastCol[u->y]) DestroyUnitInEditor(u);
   }
   PrepareLoadedSession();
+  // Each area moves with the ground and keeps only its hexes inside the new map.
+  for (int n = 1; n <= AreaCount; ++n) {
+    THexSet cells = AreaHexes(n);
+    if (cells.Empty()) continue;
+    cells.firstColumn += dx;
+    cells.firstRow += dy;
+    ApplyToSelection(cells);
+    SetAreaHexes(n, CaptureSelection());
+  }
+  RemarkAreas();
   ClearSelection();
   UpdateSelectionOutline();
   InvalidateWorldView();

@@ -97,10 +97,15 @@ void FillTexturedHexCell(int32_t x, int32_t y, int c, int r) {
 }
 
 void DrawTexturedHex(int c, int r) {
-  int nx = 0, ny = 0;
-  HexToNodeXY(c, r, nx, ny);
-  const FogNodeRecord* centre = NodeAt(nx, ny);
-  const int number = centre ? centre->worldValue : 0;
+  int number = 0;
+  if (TexturedFill().textureNumberOf) {
+    number = TexturedFill().textureNumberOf(c, r);
+  } else {
+    int nx = 0, ny = 0;
+    HexToNodeXY(c, r, nx, ny);
+    const FogNodeRecord* centre = NodeAt(nx, ny);
+    number = centre ? centre->worldValue : 0;
+  }
   if (number == 0) return;
   TexturedFill().texture = TerrainTextures().GetTexturePattern(number);
   const TTexturedFill& f = TexturedFill();

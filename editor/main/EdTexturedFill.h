@@ -21,6 +21,9 @@ struct TTexturedFill {
   bool heightsHidden = false;
   bool terrainHidden = false;
   bool texturesOff = false;
+  // The texture number of a hex in place of its centre node's terrain value (the editor's ground
+  // after edits); none reads the node.
+  int (*textureNumberOf)(int column, int row) = nullptr;
 };
 TTexturedFill& TexturedFill();
 void SetSpanTarget(TLayer* layer);

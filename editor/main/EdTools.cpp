@@ -19,6 +19,12 @@ namespace zk::editor {
 
 std::function<void(int, int)> ShowHexInfoHook;
 std::function<void()> EditCommandsChangedHook;
+std::function<bool(int, int)> ScriptCoordinatesHook;
+
+std::string HexCoordinatesText(int c, int r, bool setOfPoints) {
+  const std::string text = std::to_string(c) + "," + std::to_string(r);
+  return setOfPoints ? "[" + text + "]," : text;
+}
 
 namespace {
 
@@ -62,6 +68,8 @@ bool EditorMapClick(int button, uint32_t shift, int32_t x, int32_t y) {
   if (!CurrentMap) return false;
   int32_t c = 0, r = 0;
   const bool onMap = ToolHexUnder(x, y, c, r);
+  const uint32_t keys = kCtrlKey | kShiftKey;
+  if (button == 1 && (shift & keys) == keys && onMap && ScriptCoordinatesHook && ScriptCoordinatesHook(c, r)) return false;
   const int tool = ToolPalette().activeTool;
   switch (tool) {
     case 1:

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace zk::editor {
 
@@ -19,6 +20,12 @@ bool EditorMapMouseUp(int button, uint32_t shift, int32_t x, int32_t y);
 
 // A right press of the hand tool shows the hex's information (the main window gives it).
 extern std::function<void(int column, int row)> ShowHexInfoHook;
+// A left press with Ctrl and Shift on a hex offers its coordinates to the script window: true when
+// the window took them (it is shown and has an active editor); no tool runs then.
+extern std::function<bool(int column, int row)> ScriptCoordinatesHook;
+// The coordinates as the script window gets them: "c,r", or "[c,r]," while collecting a set of
+// points.
+std::string HexCoordinatesText(int column, int row, bool setOfPoints);
 // After an edit that the window's lists or menus show (the edit commands, the unit list).
 extern std::function<void()> EditCommandsChangedHook;
 

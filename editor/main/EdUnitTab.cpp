@@ -302,14 +302,14 @@ pjednotka CreateOneBuilding(TUnitTabValues& v) {
   if (!CanCreateBuilding(rec, false, code, false)) return nullptr;
   pjednotka b = CreateBuilding(rec);
   if (!b) return nullptr;
-  if ((kind == kBunker || kind == kTurret) && v.buildingWeapon > 0) {
-    ChangeUnitWeapon(b, v.buildingWeapon, true);
-    RecomputeBuildingStats(b);
-  } else {
-    RecomputeBuildingStats(b);
-  }
+  // The sight laid at the placement goes with the stats it was laid with; the units around see
+  // again as the building now stands.
+  const bool placed = b->placed;
+  if (placed) TakeUnitOffMap(b, true);
+  if ((kind == kBunker || kind == kTurret) && v.buildingWeapon > 0) ChangeUnitWeapon(b, v.buildingWeapon, true);
+  RecomputeBuildingStats(b);
+  if (placed) PutUnitOnMap(b, true);
   if (b->placed) UpdateMoveDataForUnit(b, b->x, b->y, b->dir);
-  RecomputeAllSight();
   const int base = b->building.base;
   if ((kind == kDepot || kind == kWarehouse || kind == kFort) && base >= 1 && base <= BaseCount && Bases[base].pool) {
     Bases[base].pool->cans += v.cans;

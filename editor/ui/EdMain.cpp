@@ -545,6 +545,7 @@ void TFEdMain::InstallOwnHandlers() {
   h["IWinDebugClick"] = [this] { ShowForm("TFDebug", false); };
   // View.
   h["IZBufferViewClick"] = [this] { EditorState().ZBufferView = Sender()->isChecked(); };
+  h["IDummyGroundModeClick"] = [this] { EditorState().DummyGroundMode = Sender()->isChecked(); };
   h["IGridVisibleClick"] = [this] {
     EditorState().GridHidden = !Sender()->isChecked();
     if (mapView_ && mapView_->Widget()) mapView_->Widget()->update();

@@ -1,6 +1,7 @@
 #include "editor/ui/EdMapEditCommands.h"
 
 #include <QCheckBox>
+#include <chrono>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -220,6 +221,9 @@ void InstallMapEditCommands(TFEdMain& main) {
   main.SetHandler("IWinResizeClick", [&main] { ShowResizeDialog(main); });
   main.SetHandler("IRemoveUnitsClick", [&main] { ShowRemoveUnitsDialog(main); });
   MapCommand(main, "IWinCorrWaterClick", ze::CorrectWaterAndTerrain);
+  // New faces differ from run to run: their generator is seeded from the clock.
+  MapCommand(main, "IWinRandomFacesClick",
+             [] { ze::GiveRandomFaces(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())); });
   MapCommand(main, "IWinBorderGrassClick", ze::RemoveBorderGrass);
   MapCommand(main, "ISetUnreachableClick", [] { ze::SetSelectionUnreachable(true); });
   MapCommand(main, "IUnsetUnreachableClick", [] { ze::SetSelectionUnreachable(false); });

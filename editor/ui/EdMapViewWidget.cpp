@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdGroundView.h"
 #include "editor/main/EdMapView.h"
 #include "editor/main/EdMinimap.h"
 #include "editor/main/EdMissionFolder.h"
@@ -68,7 +69,16 @@ uint32_t ShiftState(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 void TakeWindowSwitches() {
   const TEditorState& st = EditorState();
   ze::EditorView().zBufferViewOn = st.ZBufferView;
-  ze::EditorView().gridVisible = !st.GridHidden;
+  if (ze::EditorView().gridVisible != !st.GridHidden) {
+    ze::EditorView().gridVisible = !st.GridHidden;
+    ze::RequestViewRedraw();
+  }
+  // Dummy ground mode draws the whole ground anew.
+  static bool dummyGround = false;
+  if (st.DummyGroundMode != dummyGround) {
+    dummyGround = st.DummyGroundMode;
+    ze::InvalidateWorldView();
+  }
 }
 
 void GiveLayersAndTool() {
@@ -318,6 +328,8 @@ bool TEditorMapView::EnterEditMode(const std::function<void()>& makeMap, std::st
     LoadGameSpriteSets();
     RebuildBuffer();
     makeMap();
+    ze::RememberMapGround();
+    ze::JoinEditedGroundDrawing();
     RebuildBuffer();
     fogOff = 2;
     EditorState().EditMode = true;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/main/EdTools.h"
 #include "editor/tools/EdScriptSupport.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMyEdit.h"
@@ -16,13 +17,14 @@ namespace {
 
 // Inserts the text at the active editor's cursor and shows the script window; nothing without an
 // active editor.
-void InsertIntoScript(TFEdMain& main, const std::function<std::string()>& text) {
+bool InsertIntoScript(TFEdMain& main, const std::function<std::string()>& text) {
   auto* window = qobject_cast<TFHEdit*>(main.ScriptWindow());
   TMyEdit* edit = window ? window->ActiveEditor() : nullptr;
-  if (!edit) return;
+  if (!edit) return false;
   edit->Text().InsertText(text());
   window->show();
   window->raise();
+  return true;
 }
 
 }  // namespace
@@ -34,6 +36,13 @@ void InstallScriptSupportCommands(TFEdMain& main) {
   main.SetHandler("ListOfSources1Click", [&main] { InsertIntoScript(main, ListOfSourcesText); });
   main.SetHandler("BasePositions1Click",
                   [&main] { InsertIntoScript(main, [] { return BasePositionsText(LocalPlayerSide); }); });
+  // Ctrl+Shift+click on the map while the script window is visible writes the hex's coordinates.
+  zk::editor::ScriptCoordinatesHook = [&main](int c, int r) {
+    if (!main.ScriptWindow() || !main.ScriptWindow()->isVisible()) return false;
+    const QAction* points = main.Command("ISetOfPoints");
+    const bool set = points && points->isChecked();
+    return InsertIntoScript(main, [c, r, set] { return zk::editor::HexCoordinatesText(c, r, set); });
+  };
   // The map click collects points while the mark is set.
   main.SetHandler("ISetOfPointsClick", [&main] {
     if (QAction* a = main.Sender(); a && !a->isCheckable()) a->setChecked(!a->isChecked());

@@ -33,6 +33,7 @@
 #include <array>
 
 #include "editor/main/EdAreaTab.h"
+#include "editor/main/EdUndo.h"
 #include "editor/main/EdEnvironment.h"
 #include "editor/main/EdGrass.h"
 #include "editor/main/EdHexSets.h"
@@ -1343,6 +1344,22 @@ void InstallEditorTabs(TFEdMain& main, TEditorTabsView view) {
         if (index == ze::kPageAreas) RefreshAreaGrid();
       });
     });
+  // The Areas menu: the active area into the selection (with its undo entry) and the selection into
+  // the active area, each by the item's mode.
+  main.SetHandler("ISelectAreaClick", [&main] {
+    const int n = ze::AreaTab().activeArea;
+    if (!CurrentMap || n < 1 || n > AreaCount || !main.Sender()) return;
+    ze::PushSelectionUndo("Select Area");
+    ze::SelectActiveArea(main.Sender()->property("tag").toInt());
+    AreaChanged();
+    main.UpdateEditCommands();
+  });
+  main.SetHandler("ICombineWithAreaClick", [&main] {
+    const int n = ze::AreaTab().activeArea;
+    if (!CurrentMap || n < 1 || n > AreaCount || !main.Sender()) return;
+    ze::ModifyActiveArea(main.Sender()->property("tag").toInt());
+    AreaChanged();
+  });
   main.SetHandler("exportvehicles1Click", [] {
     const int n = ze::ExportVehicleImages(fs::GameFolder() + "img");
     Tabs().main->ShowLastError(QString("%1 vehicle pictures written to img").arg(n));

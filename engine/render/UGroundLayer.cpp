@@ -343,6 +343,7 @@ void DrawGroundLayer(int32_t tick) {
       ResetLayerClipper(Ground);
       FillGroundDepth(v);
     }
+    if (WorldLayersShown.terrain && WorldLayerHooks.drawEditedGround) WorldLayerHooks.drawEditedGround(Ground, v);
     if (GroundWater && WorldLayersShown.terrain) {
       // The water flags of the map's pixels go into the ground's depth.
       SetLayerClipper(Ground, v);

@@ -45,6 +45,9 @@ struct TWorldLayerHooks {
   // The object pass, for one redrawn world rectangle after its ground was restored with fog into
   // the layer (clipped to the rectangle's view-relative copy): the map objects inside it.
   std::function<void(const TRect& worldRect, TLayer* layer)> drawObjects;
+  // The ground pass, for one redrawn rectangle of the ground layer (in view pixels) after its
+  // terrain was drawn and before its grass: the editor's cells of the hexes it changed.
+  std::function<void(TLayer* ground, const TRect& viewRect)> drawEditedGround;
   // The overlay pass: the effects' items for this frame (TRegBack.AddItem).
   std::function<void(TRegBack& overlay)> addOverlayItems;
   // The overlay pass, after the effects: the status marks and map markers.

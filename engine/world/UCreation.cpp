@@ -354,6 +354,18 @@ int32_t* PortraitSeedCounter() {
   return CreationHooks.portraitSeedCounter ? CreationHooks.portraitSeedCounter() : &own;
 }
 
+// The colours of the person's face and its colour code: the portrait's code without its second
+// character, its first digit apart.
+void TakePortraitColours(pjednotka p) {
+  if (!CreationHooks.portraitColours) return;
+  TPersonTail& h = p->person;
+  std::string code;
+  CreationHooks.portraitColours(p, h.colors, code);
+  if (code.size() >= 2) code.erase(1, 1);
+  SetShortString(h.colorCode, code.substr(0, 8).c_str());
+  h.colorDigit = !code.empty() && code[0] >= '0' && code[0] <= '9' ? static_cast<uint8_t>(code[0] - '0') : 0;
+}
+
 // The portrait of a new person and what the person takes from it. A generated face is made from
 // the seed counter: a seed given in the record stands in for it while the face is made; without
 // one the counter's value (1 when it is 0) is used and written back into the record.
@@ -380,17 +392,28 @@ void BuildNewPersonPortrait(pjednotka p, thumancreate& rec) {
     h.face = rec.face;
   }
   if (CreationHooks.buildPortrait) CreationHooks.buildPortrait(p, rec.portraitObject);
-  if (CreationHooks.portraitColours) {
-    std::string code;
-    CreationHooks.portraitColours(p, h.colors, code);
-    if (code.size() >= 2) code.erase(1, 1);
-    SetShortString(h.colorCode, code.substr(0, 8).c_str());
-    h.colorDigit = !code.empty() && code[0] >= '0' && code[0] <= '9' ? static_cast<uint8_t>(code[0] - '0') : 0;
-  }
+  TakePortraitColours(p);
   if (replaced) *counter = kept;
 }
 
 }  // namespace
+
+void RemakePersonFace(pjednotka p, int32_t seed) {
+  if (!IsPersonUnit(p) || p->person.portraitMode == 1) return;
+  TPersonTail& h = p->person;
+  h.randomSeed = seed;
+  h.gallery.clear();
+  h.face = 0;
+  if (!h.portrait) return;
+  // The face is made from the seed in place of the counter's value; the counter stays.
+  int32_t* counter = PortraitSeedCounter();
+  const int32_t kept = *counter;
+  *counter = seed;
+  h.portraitMode = 0;
+  if (CreationHooks.buildPortrait) CreationHooks.buildPortrait(p, nullptr);
+  TakePortraitColours(p);
+  *counter = kept;
+}
 
 pjednotka CreateHuman(thumancreate& rec, bool dead) {
   pjednotka p = NewUnitRecord(rec, kKindPerson, rec.id);

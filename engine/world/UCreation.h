@@ -85,6 +85,10 @@ bool CanCreateBuilding(TBuildingCreate& rec, bool returnShape, int32_t& code, bo
 bool CanCreateCrate(TCrateCreate& rec);
 
 pjednotka CreateHuman(thumancreate& rec, bool dead);
+// A new generated face for a person whose face does not come from the gallery: the seed, no
+// gallery name, face 0, and when the person has a portrait, a new one made from the seed with its
+// colours and colour code (the portrait seed counter keeps its value).
+void RemakePersonFace(pjednotka p, int32_t seed);
 pjednotka CreateVehicle(TVehicleCreate& rec);
 pjednotka CreateBuilding(TBuildingCreate& rec);
 pjednotka CreateBuildingForLoad(TBuildingCreate& rec);

@@ -438,6 +438,24 @@ void RefreshSightNearHex(const tclovek* u, int32_t x, int32_t y, int32_t extra, 
   }
 }
 
+void ChangeSightAroundHex(int32_t x, int32_t y, const std::function<void()>& change) {
+  std::vector<pjednotka> seers;
+  for (int32_t id = 1; id <= UnitCount; ++id) {
+    pjednotka o = UnitTable[id];
+    if (o && o->placed && o->sight > 0 && !IsInsideSomething(o) && HexDistance(o->x, o->y, x, y) < 30) seers.push_back(o);
+  }
+  auto apply = [&seers](bool add) {
+    for (pjednotka o : seers) {
+      if (o->kind != kKindBuilding) RuleApplySight(o, add);
+      else if (add) PlaceUnitFootprint(o, true);
+      else RemoveUnitFootprint(o, true);
+    }
+  };
+  apply(false);
+  change();
+  apply(true);
+}
+
 pjednotka FindNearestFreeHumanOfSide(int32_t x, int32_t y, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestDist = 0;

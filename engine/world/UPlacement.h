@@ -3,6 +3,7 @@
 // counted. Also the free-place tests, the map-object table and the sight refresh around a hex.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/world/UUnitTable.h"
@@ -59,6 +60,10 @@ void RemoveMapObject(ObstacleRecord* o);
 
 bool CanUnitSeeHex(const tclovek* u, int32_t x, int32_t y, int32_t extra);
 void RefreshSightNearHex(const tclovek* u, int32_t x, int32_t y, int32_t extra, bool add);
+// A change of what stands on a hex (an environment element made or removed): the sight of every
+// placed unit within 30 hexes of it is taken away before `change` and given again after, the same
+// units both times, so that each count of seeing units stays balanced.
+void ChangeSightAroundHex(int32_t x, int32_t y, const std::function<void()>& change);
 pjednotka FindNearestFreeHumanOfSide(int32_t x, int32_t y, int32_t side);
 void RefreshClassFourSight(int32_t side);
 // The sort stamp := the current tick, for a person less its importance.

@@ -305,6 +305,7 @@ THookSlots WorldLayerHookSlots() {
   const TWorldLayerHooks& h = WorldLayerHooks;
   return {{"collectObjectChanges", HookSet(h.collectObjectChanges)},
           {"drawObjects", HookSet(h.drawObjects)},
+          {"drawEditedGround", HookSet(h.drawEditedGround)},
           {"addOverlayItems", HookSet(h.addOverlayItems)},
           {"addStatusMarks", HookSet(h.addStatusMarks)},
           {"tickEffects", HookSet(h.tickEffects)},

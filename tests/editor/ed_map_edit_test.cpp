@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/main/EdAreaTab.h"
 #include "editor/main/EdClipboard.h"
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdHexSets.h"
@@ -21,6 +22,8 @@
 #include "editor/main/EdUndo.h"
 #include "editor/main/EdWorld.h"
 #include "engine/graphics/Geometry.h"
+#include "engine/world/UAreas.h"
+#include "engine/world/UCreation.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
 #include "engine/world/USpecialHexes.h"
@@ -591,6 +594,8 @@ class MapResize : public testing::Test {
   }
   void TearDown() override {
     SpecialHexCount = 0;
+    ResetAreas();
+    ResetAreaTab();
     ResetHexMap();
   }
 };
@@ -600,6 +605,8 @@ TEST_F(MapResize, EverythingMovesWithTheGround) {
   HexAt(50, 50).ground = 7;
   SetHexWaterLevel(50, 50, 12);
   ASSERT_TRUE(CreateSource(60, 40, 1));
+  SelectHex(50, 50, kSelectReplace);
+  ASSERT_EQ(AddNewArea(), 1);
   ASSERT_TRUE(ResizeMap(4, 0, 2, 2, 6));
   EXPECT_EQ(CurrentMap->lastRow + 1, 104);
   EXPECT_EQ(CurrentMap->lastCol[0] - CurrentMap->firstCol[0] + 1, 104);
@@ -610,13 +617,27 @@ TEST_F(MapResize, EverythingMovesWithTheGround) {
   EXPECT_EQ(SpecialHexes[1].x, 65);
   EXPECT_EQ(SpecialHexes[1].y, 42);
   EXPECT_EQ(HexAt(65, 42).specialHex, 1);
+  // The area moved with its hex; the selection is empty.
+  const THexSet area = AreaHexes(1);
+  ASSERT_FALSE(area.Empty());
+  EXPECT_EQ(area.Cell(55, 52), 1);
+  EXPECT_FALSE(IsHexSelected(55, 52));
 }
 
 TEST_F(MapResize, CroppingTheTopDropsItsRowsAndTheirSources) {
   HexAt(20, 10).height = 5;
   ASSERT_TRUE(CreateSource(10, 1, 2));
   ASSERT_TRUE(CreateSource(30, 30, 1));
+  // An area of a cropped hex and a kept one keeps only the kept one.
+  SelectHex(10, 1, kSelectReplace);
+  SelectHex(20, 10, kSelectAdd);
+  ASSERT_EQ(AddNewArea(), 1);
   ASSERT_TRUE(ResizeMap(0, 0, -2, 0, 6));
+  const THexSet area = AreaHexes(1);
+  int cells = 0;
+  for (uint8_t c : area.cells) cells += c & 1;
+  EXPECT_EQ(cells, 1);
+  EXPECT_EQ(area.Cell(19, 8), 1);
   EXPECT_EQ(CurrentMap->lastRow + 1, 98);
   EXPECT_EQ(HexAt(19, 8).height, 5);  // up two rows, left one column
   EXPECT_EQ(SpecialHexCount, 1);
@@ -807,6 +828,84 @@ TEST_F(MapUnits, RemoveSelectedMatchesSideNationAndTypeAndTheTickedSources) {
   EXPECT_EQ(RemoveAllUnits(), 2);
   EXPECT_EQ(Units(), 0);
   EXPECT_EQ(SpecialHexCount, 1);  // Remove ALL keeps the sources
+}
+
+}  // namespace
+}  // namespace zk::editor
+
+namespace zk::editor {
+namespace {
+
+// What a test's portrait maker saw: the seed each face was made from, the counter then.
+struct TFaceLog {
+  std::vector<std::pair<int32_t, int32_t>> made;  // randomSeed, counter
+  int32_t counter = 77;
+};
+TFaceLog& FaceLog() {
+  static TFaceLog log;
+  return log;
+}
+
+class RandomFaces : public MapUnits {
+ protected:
+  void SetUp() override {
+    MapUnits::SetUp();
+    kept_ = CreationHooks;
+    FaceLog() = {};
+    CreationHooks.portraitSeedCounter = [] { return &FaceLog().counter; };
+    CreationHooks.buildPortrait = [](pjednotka p, TXichtPortret*) {
+      FaceLog().made.push_back({p->person.randomSeed, FaceLog().counter});
+      p->person.portraitMode = 2;
+    };
+    CreationHooks.portraitColours = [](const tclovek*, int32_t colours[2], std::string& code) {
+      colours[0] = colours[1] = 5;
+      code = "3x1234567";
+    };
+  }
+  void TearDown() override {
+    for (int32_t id = 1; id <= UnitCount; ++id)
+      if (IsPersonUnit(UnitTable[id])) UnitTable[id]->person.portrait = nullptr;
+    CreationHooks = kept_;
+    MapUnits::TearDown();
+  }
+  TCreationHooks kept_;
+};
+
+TEST_F(RandomFaces, EveryFaceNotFromTheGalleryIsMadeAgainFromANewSeed) {
+  pjednotka generated = Person(5, 5, 1, 1), gallery = Person(7, 5, 1, 1), bare = Person(9, 5, 1, 1);
+  alignas(8) static char portraitStandIn[8];
+  generated->person.portraitMode = 2;
+  generated->person.randomSeed = 11;
+  generated->person.gallery = "old";
+  generated->person.face = 4;
+  generated->person.portrait = reinterpret_cast<TXichtPortret*>(portraitStandIn);
+  gallery->person.portraitMode = 1;
+  gallery->person.gallery = "kept";
+  gallery->person.face = 3;
+  gallery->person.randomSeed = 12;
+  bare->person.portraitMode = 0;
+  bare->person.randomSeed = 13;
+  EXPECT_EQ(GiveRandomFaces(1), 2);
+  // The gallery's face stays; the others have a new seed, no gallery name and face 0.
+  EXPECT_EQ(gallery->person.gallery, "kept");
+  EXPECT_EQ(gallery->person.randomSeed, 12);
+  for (pjednotka p : {generated, bare}) {
+    EXPECT_NE(p->person.randomSeed, 11);
+    EXPECT_GE(p->person.randomSeed, 0);
+    EXPECT_TRUE(p->person.gallery.empty());
+    EXPECT_EQ(p->person.face, 0);
+  }
+  // Only the person with a face gets a new one, made from its seed; the counter is as it was.
+  ASSERT_EQ(FaceLog().made.size(), 1u);
+  EXPECT_EQ(FaceLog().made[0].first, generated->person.randomSeed);
+  EXPECT_EQ(FaceLog().made[0].second, generated->person.randomSeed);
+  EXPECT_EQ(FaceLog().counter, 77);
+  EXPECT_STREQ(generated->person.colorCode, "31234567");
+  EXPECT_EQ(generated->person.colorDigit, 3);
+  // Another clock gives other faces.
+  const int32_t first = generated->person.randomSeed;
+  GiveRandomFaces(2);
+  EXPECT_NE(generated->person.randomSeed, first);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdEnvironment.h"
@@ -22,6 +23,7 @@
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/USight.h"
 #include "engine/world/U_Map.h"
 #include "engine/world/VehicleCombination.h"
 #include "tests/common/InProcessGame.h"
@@ -155,7 +157,16 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
     v.y = br;
     for (const auto& b : BuildingChoices(1))
       if (BuildingKindOf(b.first) == 0) ChooseBuildingType(v, b.first);
-    // A place where the ground takes it.
+    // A place where the ground takes it. The sight counts afterwards are those of a recount of the
+    // whole map: the building's own and those of the units around it.
+    RecomputeAllSight();
+    auto sightCounts = [] {
+      std::vector<int16_t> counts;
+      ForEachMapHex([&](int x, int y) {
+        counts.insert(counts.end(), std::begin(HexAt(x, y).sightCount), std::end(HexAt(x, y).sightCount));
+      });
+      return counts;
+    };
     pjednotka building = nullptr;
     for (int y = br; y < br + 40 && !building; y += 2)
       for (int x = bc; x < bc + 40 && !building; x += 2) {
@@ -164,6 +175,11 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
         if (FreeAround(x, y)) building = CreateUnitFromTab(v);
       }
     check(building != nullptr, "building: " + CreationErrorText);
+    {
+      const std::vector<int16_t> laid = sightCounts();
+      RecomputeAllSight();
+      check(laid == sightCounts(), "the building's sight as a recount has it");
+    }
     // Laboratories follow their extensions: a half laboratory's second slot is the basic one;
     // the basic one in both makes a plain laboratory.
     {
@@ -246,8 +262,15 @@ TEST(UnitPageOnTheSample, EveryKindIsMadeFromThePageAndFoundInTheList) {
     FindFree(tc, tr, 45);
     int32_t px = 0, py = 0;
     PointOf(tc, tr, px, py);
+    RecomputeAllSight();
     check(PlaceEnvironment(px, py, kShiftKey, EnvironmentTab()), "a tree: " + CreationErrorText);
     check(HexAt(tc, tr).environment != nullptr, "the tree stands");
+    {
+      // The units around see past the tree as a recount of the whole map has it.
+      const std::vector<int16_t> laid = sightCounts();
+      RecomputeAllSight();
+      check(laid == sightCounts(), "sight around the tree as a recount has it");
+    }
     check(!PlaceEnvironment(px, py, kShiftKey, EnvironmentTab()), "no second tree on it");
     check(PlaceEnvironment(px, py, kAltKey, EnvironmentTab()), "removed");
     check(HexAt(tc, tr).environment == nullptr, "the tree went");

@@ -33,20 +33,23 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       "wait 150\nshot pasted.png GameImage\n"
       "menu Edit|Undo Paste Selection - te\nmenu Edit|Undo Paste Selection - he\n"
       "click ToolHand\nwait 150\nshot undone.png GameImage\ntree undone.txt\n"
+      // The grid with the slope marks of the hill's sides.
+      "menu View|Grid Visible\nwait 150\nshot grid.png GameImage\nmenu View|Grid Visible\n"
       "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nanswer OK\nwait 200\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
   sfs::create_directories(kept);
-  std::string pictures[4];
-  const char* names[] = {"before.png", "painted.png", "pasted.png", "undone.png"};
-  for (int i = 0; i < 4; ++i) {
+  std::string pictures[5];
+  const char* names[] = {"before.png", "painted.png", "pasted.png", "undone.png", "grid.png"};
+  for (int i = 0; i < 5; ++i) {
     pictures[i] = Read(names[i]);
     ASSERT_FALSE(pictures[i].empty()) << names[i] << "\n" << out;
     sfs::copy_file(dir_ / names[i], kept / (std::string("map_edit_") + names[i]), sfs::copy_options::overwrite_existing);
   }
   EXPECT_NE(pictures[0], pictures[1]);
   EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_TRUE(pictures[3] != pictures[4]) << "the grid changed nothing";
   // After the undo the Edit menu offers the hand selection's entry again and a redo of the paste.
   const std::string tree = Read("undone.txt");
   EXPECT_NE(tree.find("Redo Paste Selection - he"), std::string::npos) << tree.substr(0, 400);
