@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdMissionFolder.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/Colors.h"
@@ -15,6 +16,11 @@
 namespace zk::editor {
 
 bool RenderWholeMapGround(std::vector<uint16_t>& pixels, int32_t& width, int32_t& height, std::string& error) {
+  return RenderWholeMap(TWholeMapLayers{}, pixels, width, height, error);
+}
+
+bool RenderWholeMap(const TWholeMapLayers& layers, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height,
+                    std::string& error) {
   if (!CurrentMap) {
     error = "no map";
     return false;
@@ -31,8 +37,10 @@ bool RenderWholeMapGround(std::vector<uint16_t>& pixels, int32_t& width, int32_t
   const TWorldLayersShown savedLayers = WorldLayersShown;
   const auto savedVisible = EditorView().layerVisible;
   auto& visible = EditorView().layerVisible;
-  visible[2] = true;
-  visible[3] = visible[4] = visible[5] = false;
+  visible[2] = layers.terrain;
+  visible[3] = layers.grass;
+  visible[4] = layers.environment;
+  visible[5] = layers.units;
   const int tw = ViewSize.width, th = ViewSize.height;
   for (int32_t ty = 0; ty < height; ty += th)
     for (int32_t tx = 0; tx < width; tx += tw) {
@@ -174,10 +182,10 @@ bool WriteGroundImage256(const std::string& fileName, std::string& error) {
     error = "the map has no ground image";
     return false;
   }
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) {
-    error = fileName + ": cannot be written";
+  try {
+    ed::WriteFileReplacing(fileName, std::string(bytes.begin(), bytes.end()));
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

@@ -15,6 +15,12 @@ namespace zk::editor {
 // the whole map, tile by tile at the view's size, as display colours row by row. False without a
 // map or with a map of 65536 pixels or more across.
 bool RenderWholeMapGround(std::vector<uint16_t>& pixels, int32_t& width, int32_t& height, std::string& error);
+// The same with the chosen world layers shown; the layer switches and the view are put back.
+struct TWholeMapLayers {
+  bool terrain = true, grass = false, environment = false, units = false;
+};
+bool RenderWholeMap(const TWholeMapLayers& layers, std::vector<uint16_t>& pixels, int32_t& width, int32_t& height,
+                    std::string& error);
 
 // The colours of a picture reduced to at most 256: the most frequent ones, every other colour
 // taken to the nearest of them.
