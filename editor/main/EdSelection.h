@@ -3,6 +3,7 @@
 // selection marks with its copy and paste. Positions are map pixels; the selection modes are
 // those of EdHexSets.h (1 replace, 2 add, 3 remove, 4 toggle).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -16,6 +16,7 @@
 #include "editor/main/EdState.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/main/EdDrawing.h"
+#include "editor/main/EdHexInfo.h"
 #include "editor/main/EdTextures.h"
 #include "editor/main/EdWorld.h"
 #include "editor/ui/EdDialogs.h"
@@ -195,12 +196,14 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
     zeros_->setEnabled(on);
     hexa_->setEnabled(on);
     DevelopState().infoNumberMode = InfoNumberMode(on, zeros_->isChecked(), hexa_->isChecked());
-    InvalidateWorldView();
+    editor::HexInfoNumberMode = DevelopState().infoNumberMode;
+    editor::RequestViewRedraw();
   };
   for (QCheckBox* b : {shown_, zeros_, hexa_}) connect(b, &QCheckBox::clicked, this, infoClick);
   auto infoChange = [this, infoClick] {
     DevelopState().infoKind = info_->currentIndex();
     DevelopState().direction = direction_->value();
+    editor::ComputeHexInfoValues(DevelopState().infoKind, DevelopState().direction);
     shown_->setChecked(true);
     infoClick();
   };
@@ -233,6 +236,7 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
     return [this, up] {
       if (!CurrentMap) return;
       StepMapGrassDensity(up, [this] { return grassRandom_.Random(2); });
+      editor::ComputeHexInfoValues(DevelopState().infoKind, DevelopState().direction);
       InvalidateWorldView();
     };
   };
@@ -286,7 +290,10 @@ void TFDevelop::TickRefresh(int frame, int tick) {
         if (auto* minimap = qobject_cast<TFMinimap*>(main->Form("TFMinimap"))) minimap->RedrawMinimap();
         break;
       }
-  if (tick % n == 0) editor::RequestViewRedraw();
+  if (tick % n == 0 && editor::HexInfoNumberMode >= 0) {
+    editor::ComputeHexInfoValues(-1, DevelopState().direction);
+    editor::RequestViewRedraw();
+  }
 }
 
 }  // namespace zk::ed

@@ -1,5 +1,5 @@
 // The map picture commands and the mission list in the running editor: the sample skirmish's
-// bitmaps and map visual exported below a path, a water animation map imported, its depths
+// bitmaps, map visual and ground environment exported, a water animation map imported, its depths
 // computed and the water image written; then a mission made, duplicated and removed through the
 // mission list. The list's shot stays beside the test program as map_pictures_list.png.
 #include "tests/editor/EditorPlay.h"
@@ -40,13 +40,15 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
   const std::vector<uint8_t> bmp = EncodeBmp8(600, 400, marks);
   std::ofstream(dir_ / "anim.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
   const sfs::path mod = game_ / "mods" / "pictures";
-  const std::string anim = (dir_ / "anim.bmp").string(), wi = (dir_ / "water.wi").string();
+  const std::string anim = (dir_ / "anim.bmp").string(), wi = (dir_ / "water.wi").string(),
+                    env = (dir_ / "env.bmp").string();
   int code = 0;
   const std::string out = Play(
       "wait 100\nset ModNameEdit Pictures\nset DirEdit pictures\nclick Button1\nwait 100\nclick LaunchButton\n"
       "wait 300\n"
       "menu Files|Export Bitmaps\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
       "menu Files|Export map visual\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
+      "menu Files|Export Ground Env\nwait 100\nanswer " + env + "\nwait 300\n"
       "menu Files|Import Water Anim Map\nwait 100\nanswer " + anim + "\nwait 100\n"
       "menu Modify|Compute water zbuffer\nwait 100\n"
       "menu Files|Export Water Image as bin\nwait 100\nanswer " + wi + "\nwait 100\n"
@@ -73,6 +75,12 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
     EXPECT_EQ(h.width, ground.width);
     EXPECT_EQ(h.height, ground.height);
   }
+  // The ground environment on blue in colour and its second pictures on white in 256 colours.
+  const TBmpHeader coloured = Header(dir_ / "env_e.bmp"), second = Header(dir_ / "env_s.bmp");
+  EXPECT_EQ(coloured.bits, 24);
+  EXPECT_EQ(second.bits, 8);
+  EXPECT_EQ(coloured.width, ground.width);
+  EXPECT_EQ(second.height, ground.height);
   // The water image as written: the imported map's marks, their depths cleared over the dry map.
   std::ifstream in(wi, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

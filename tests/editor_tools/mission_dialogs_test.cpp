@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "editor/main/EdHexInfo.h"
 #include "editor/main/EdHexSets.h"
 #include "editor/main/EdVehiclePictures.h"
 #include "editor/main/EdWaterImage.h"
@@ -290,6 +291,36 @@ TEST_F(ExportMap, TheWaterDepthBufferFollowsTheWaterLevels) {
   EXPECT_EQ(CentreByte(w, c0 + 9, 12), 128 + 20);
   for (int r = 10; r <= 14; ++r)
     for (int c = c0; c <= c0 + 30; ++c) editor::SetHexWaterLevel(c, r, 0);
+}
+
+TEST_F(ExportMap, InfoNumbersOfTheChosenKind) {
+  // One hex of height 26, every other of height 0; kind 3 is the height.
+  ForEachMapHex([](int c, int r) { HexAt(c, r).height = 0; });
+  const int c0 = CurrentMap->firstCol[12] + 3;
+  HexAt(c0, 12).height = 26;
+  editor::ComputeHexInfoValues(3, 6);
+  EXPECT_EQ(editor::HexInfoValue(c0, 12), 26);
+  EXPECT_EQ(editor::LastHexInfoKind(), 3);
+  HexAt(c0, 12).height = 27;
+  editor::ComputeHexInfoValues(-1, 6);  // the kind used last
+  EXPECT_EQ(editor::HexInfoValue(c0, 12), 27);
+  HexAt(c0, 12).height = 26;
+  editor::ComputeHexInfoValues(-1, 6);
+  struct Case {
+    int mode;
+    int pixels;  // lit pixels of the whole map's numbers
+  };
+  int hexes = 0;
+  ForEachMapHex([&](int, int) { ++hexes; });
+  // "26" lights 11 + 12 pixels, "1A" 8 + 10, a "0" 12 (and "00" 24) on each other hex.
+  const Case cases[] = {{-1, 0}, {0, 23}, {2, 18}, {1, 23 + 12 * (hexes - 1)}, {3, 18 + 24 * (hexes - 1)}};
+  for (const Case& c : cases) {
+    editor::HexInfoNumberMode = c.mode;
+    int lit = 0;
+    editor::DrawHexInfoValues([&](int, int, uint16_t) { ++lit; }, 0, kMaxHexRows - 1);
+    EXPECT_EQ(lit, c.pixels) << "mode " << c.mode;
+  }
+  editor::HexInfoNumberMode = -1;
 }
 
 TEST_F(ExportMap, GrassDensityStepsOverTheWholeMap) {
