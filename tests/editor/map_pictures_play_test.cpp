@@ -49,6 +49,10 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
       "menu Files|Export Bitmaps\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
       "menu Files|Export map visual\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
       "menu Files|Export Ground Env\nwait 100\nanswer " + env + "\nwait 300\n"
+      // The exported ground picture taken back as the map's ground; the view's ground switches.
+      "menu Files|Import Bitmaps\nwait 100\nanswer " + (mod / "exports" / "Skirmish.bmp").string() + "\nwait 200\n"
+      "menu View|Dummy Ground Mode\nwait 100\nmenu View|Dummy Ground Mode\nwait 100\nmenu View|Render Terrain\n"
+      "wait 100\nmenu View|Disable GBI\nwait 100\ntree views.txt\n"
       "menu Files|Import Water Anim Map\nwait 100\nanswer " + anim + "\nwait 100\n"
       "menu Modify|Compute water zbuffer\nwait 100\n"
       "menu Files|Export Water Image as bin\nwait 100\nanswer " + wi + "\nwait 100\n"
@@ -92,6 +96,7 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
   EXPECT_EQ(water.bytes[150 * 600 + 300], 0x80);
   EXPECT_EQ(water.bytes[350 * 600 + 300], 0x40);
 
+  EXPECT_EQ(Read("views.txt").find("ErrorBox"), std::string::npos) << Read("views.txt").substr(0, 3000);
   const std::string list = Read("list.txt");
   EXPECT_NE(list.find("\"Directory: _test\\\""), std::string::npos) << list.substr(0, 2000);
   const sfs::path made = mod / "Missions" / "_test" / "mynew1";
