@@ -1,5 +1,7 @@
 #include "editor/main/EdDrawing.h"
 
+#include "editor/main/EdHexInfo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -393,6 +395,8 @@ void RenderMapViewBitmap() {
         for (int dy = -5; dy <= 5; dy += 2)
           for (int dx = -10; dx <= 10; dx += 2) put(sx + dx, sy + dy, selection);
     }
+  // The developer panel's numbers over the info layer.
+  if (v.layerVisible[6]) DrawHexInfoValues(put, firstRow, lastRow);
   if (v.layerVisible[6] && v.viewZoom == 1) DrawNoBaseLabels(p);
 }
 

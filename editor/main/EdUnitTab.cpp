@@ -1,5 +1,7 @@
 #include "editor/main/EdUnitTab.h"
 
+#include "editor/main/EdMissionFolder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -647,10 +649,7 @@ std::string UnitListText() {
 
 void WriteUnitList(const std::string& path) {
   const std::string text = UnitListText();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInOutError("Cannot create file " + path);
-  out << text;
-  if (!out.flush()) throw EInOutError("Cannot write to file " + path);
+  ed::WriteFileReplacing(path, text);
 }
 
 }  // namespace zk::editor

@@ -1,5 +1,7 @@
 #include "editor/main/EdVehiclePictures.h"
 
+#include "editor/main/EdMissionFolder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -151,9 +153,7 @@ int ExportVehicleImages(const std::string& folder) {
           const std::vector<uint8_t> bmp = EncodeBmp24(px, kVehiclePreviewWidth, kVehiclePreviewHeight);
           const std::string path = (std::filesystem::path(folder) /
                                     VehicleImageFileName(defvehicles.chassis[c].nation, c, e, k, w)).string();
-          std::ofstream out(path, std::ios::binary | std::ios::trunc);
-          if (!out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size())))
-            throw EInOutError("Cannot write to file " + path);
+          ed::WriteFileReplacing(path, std::string(bmp.begin(), bmp.end()));
           ++files;
         }
   return files;

@@ -1,5 +1,7 @@
 #include "editor/main/EdWaterImage.h"
 
+#include "editor/main/EdMissionFolder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -122,10 +124,10 @@ bool ReadWaterImageFile(const std::string& fileName, std::string& error) {
 bool WriteWaterImageFile(const std::string& fileName, std::string& error) {
   if (WaterImage().bytes.empty()) return true;
   const std::string bytes = EncodeWaterImageFile(WaterImage());
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) {
-    error = fileName + ": cannot be written";
+  try {
+    ed::WriteFileReplacing(fileName, bytes);
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/world/UMoveData.h"
+#include "engine/world/U_Map.h"
+#include "platform/fs/FileSystem.h"
+
 namespace zk::ed {
 
 const char* const kBigMapWarning =
@@ -29,6 +33,93 @@ std::string CleanMissionName(const std::string& typed) {
       out += c;
   }
   return out;
+}
+
+bool IsListedMission(const TMissionList& list, const std::string& missionsRoot, const std::string& mission) {
+  std::string path = missionsRoot + mission;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (fs::FileExists(path + "/description.txt") || fs::FileExists(path + "/map.bin")) return true;
+  return list.packedMission && list.packedMission(mission);
+}
+
+void FillMissionList(TMissionList& list, const std::string& missionsRoot) {
+  if (list.depth == 1) list.remembered = list.selected;
+  list.entries.clear();
+  std::string base = missionsRoot;
+  if (list.depth == 1) {
+    list.entries.push_back("..");
+    std::string folder = list.folder;
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+    base += folder;
+  }
+  std::vector<fs::DirItem> items;
+  std::vector<std::string> names;
+  if (fs::ListDir(base, items))
+    for (const fs::DirItem& item : items)
+      if (item.info.isDir) names.push_back(item.name);
+  if (list.packedFolders)
+    for (const std::string& name : list.packedFolders(list.depth == 1 ? list.folder : std::string()))
+      if (!name.empty() && name[0] != '^' &&
+          std::none_of(names.begin(), names.end(), [&](const std::string& n) { return fs::SameFileName(n, name); }))
+        names.push_back(name);
+  std::sort(names.begin(), names.end());
+  list.entries.insert(list.entries.end(), names.begin(), names.end());
+  list.selected = list.depth == 1 ? -1 : list.remembered;
+  if (list.selected >= int(list.entries.size())) list.selected = -1;
+}
+
+bool OpenInMissionList(TMissionList& list, const std::string& missionsRoot, std::string& chosen) {
+  if (list.selected < 0 || list.selected >= int(list.entries.size())) return false;
+  const std::string entry = list.entries[size_t(list.selected)];
+  if (list.depth == 0 && IsListedMission(list, missionsRoot, entry)) {
+    chosen = entry;
+    return true;
+  }
+  if (list.depth == 0) {
+    list.folder = entry + "\\";
+    list.depth = 1;
+    FillMissionList(list, missionsRoot);
+    return false;
+  }
+  if (entry == "..") {
+    MissionListUp(list, missionsRoot);
+    return false;
+  }
+  chosen = list.folder + entry;
+  return true;
+}
+
+void MissionListUp(TMissionList& list, const std::string& missionsRoot) {
+  if (list.depth != 1) return;
+  list.depth = 0;
+  list.folder.clear();
+  FillMissionList(list, missionsRoot);
+}
+
+TMissionListButtons MissionListButtons(const TMissionList& list) {
+  TMissionListButtons b;
+  const bool valid = list.selected >= 0 && list.selected < int(list.entries.size());
+  if (list.depth == 0) {
+    b.openCaption = valid && list.missionAtTop ? "&Open" : "&ChDir";
+    b.open = valid;
+    b.label = "Directory: None Selected";
+    return b;
+  }
+  b.openCaption = "&Open";
+  b.open = valid;
+  b.remove = b.duplicate = valid && list.entries[size_t(list.selected)] != "..";
+  b.newMission = b.up = true;
+  b.label = "Directory: " + list.folder;
+  return b;
+}
+
+std::string NewMissionListName(const std::string& typed, const std::vector<std::string>& entries) {
+  const std::string name = CleanMissionName(typed);
+  for (const std::string& e : entries)
+    if (fs::SameFileName(e, name)) return {};
+  return name;
 }
 
 TMapSize ClampMapSize(TMapSize s) {
@@ -99,6 +190,24 @@ uint8_t GrassDensityStep(uint8_t grass, bool up) {
   int density = grass & 15;
   density = up ? std::min(15, density + 1) : std::max(0, density - 1);
   return uint8_t((grass & 0xF0) | density);
+}
+
+int StepMapGrassDensity(bool up, const std::function<int()>& coin) {
+  const HexGrid* g = CurrentMap;
+  if (!g) return 0;
+  int changed = 0;
+  for (int r = g->firstNodeRow; r <= g->lastNodeRow; ++r)
+    for (int c = g->nodeRowFirstCol[r]; c <= g->nodeRowLastCol[r]; ++c) {
+      FogNodeRecord* n = NodeAt(c, r);
+      if (!n || coin() != 0) continue;
+      const uint8_t stepped = GrassDensityStep(n->cover, up);
+      if (stepped == n->cover) continue;
+      n->cover = stepped;
+      n->flags |= kNodeChanged;
+      ++changed;
+    }
+  RecomputeMapMoveData();
+  return changed;
 }
 
 int InfoNumberMode(bool shown, bool zeros, bool hexadecimal) {

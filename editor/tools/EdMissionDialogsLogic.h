@@ -3,6 +3,7 @@
 // checks, and the developer panel's small rules.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,41 @@ namespace zk::ed {
 
 // Leading blanks go; only blank, "!", "-", digits, letters A-Z a-z and "_" stay.
 std::string CleanMissionName(const std::string& typed);
+
+// The folder lists of the open-mission and save-as windows: depth 0 shows the folders of
+// Missions, depth 1 the missions of one folder (".." first).
+struct TMissionList {
+  int depth = 0;
+  std::string folder;  // with its trailing backslash at depth 1, empty at depth 0
+  int remembered = -1;  // the folder's place at depth 0, selected again on the way up
+  std::vector<std::string> entries;
+  int selected = -1;
+  // The selected entry at depth 0 is a mission of its own (a mission folder right in Missions).
+  bool missionAtTop = false;
+  // What the game's archives hold besides the disk: the sub-folders of a folder of Missions ("" or
+  // "<folder>\\") and whether a name there is a mission. Empty: the disk alone.
+  std::function<std::vector<std::string>(const std::string& folder)> packedFolders;
+  std::function<bool(const std::string& mission)> packedMission;
+};
+// Whether Missions\<mission> holds a mission (its description or its map), on disk below
+// `missionsRoot` or in the archives.
+bool IsListedMission(const TMissionList& list, const std::string& missionsRoot, const std::string& mission);
+// Fills the entries from the sub-folders of `missionsRoot` (a native path with a trailing "/"),
+// sorted; at depth 1 the selection before is remembered and none is selected, at depth 0 the
+// remembered one is.
+void FillMissionList(TMissionList& list, const std::string& missionsRoot);
+// Open (or a double click): a folder at depth 0 is entered (a mission right in Missions is chosen
+// as it is), ".." goes up; true with the chosen mission (folder + entry) for any other entry at
+// depth 1.
+bool OpenInMissionList(TMissionList& list, const std::string& missionsRoot, std::string& chosen);
+void MissionListUp(TMissionList& list, const std::string& missionsRoot);
+struct TMissionListButtons {
+  std::string openCaption, label;
+  bool open = false, remove = false, duplicate = false, newMission = false, up = false;
+};
+TMissionListButtons MissionListButtons(const TMissionList& list);
+// A name typed for New or Duplicate as: cleaned, and empty when the list has it (case ignored).
+std::string NewMissionListName(const std::string& typed, const std::vector<std::string>& entries);
 
 // The new map's size in hexes.
 constexpr int kNewMapMinWidth = 40, kNewMapMaxWidth = 160, kNewMapMinHeight = 60, kNewMapMaxHeight = 200;
@@ -48,6 +84,9 @@ std::string MissionCommentsFile(const std::string& mission);
 std::string ShownRecordName(const std::string& name);
 // A node's grass byte after a step up or down of its density (low four bits, 0..15).
 uint8_t GrassDensityStep(uint8_t grass, bool up);
+// Every node of the map takes that step with a chance of one half (`coin` 0), then the movement
+// data follow. The number of nodes changed.
+int StepMapGrassDensity(bool up, const std::function<int()>& coin);
 // The info number mode: -1 hidden, else zeros (1) plus hexadecimal (2).
 int InfoNumberMode(bool shown, bool zeros, bool hexadecimal);
 extern const char* const kHexInfoKinds[19];

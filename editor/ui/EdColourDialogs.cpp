@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -310,6 +311,7 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
   actions_->setColumnWidth(1, 100);
   actions_->verticalHeader()->hide();
   actions_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  actions_->viewport()->installEventFilter(this);
   right->addWidget(actions_);
   auto* actButtons = new QHBoxLayout();
   auto* actAdd = MakeNamedButton(this, "BtnActAdd", "Add");
@@ -602,6 +604,39 @@ void TFConfigsInt::SlotMenu(int slot, const QPoint& at) {
     WriteFileReplacing(MissionFile(kProfileNamesFile), WriteProfileNames(names_));
   }
   FillSlots();
+}
+
+bool TFConfigsInt::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != actions_->viewport()) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::LeftButton) {
+      dragRow_ = actions_->rowAt(int(e->position().y()));
+      dragY_ = int(e->position().y());
+      dragging_ = false;
+    }
+  } else if (event->type() == QEvent::MouseMove) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    TColourProfileBlock* command = SelectedCommand();
+    if (!(e->buttons() & Qt::LeftButton) || dragRow_ < 0 || !command) return false;
+    const int y = int(e->position().y());
+    if (!dragging_ && std::abs(y - dragY_) <= 2) return false;
+    dragging_ = true;
+    // The dragged row swaps with each row the mouse enters on its way.
+    const int over = actions_->rowAt(y);
+    if (over < 0 || over == dragRow_ || over >= int(command->actions.size())) return true;
+    const int step = over > dragRow_ ? 1 : -1;
+    for (int row = dragRow_; row != over; row += step)
+      SwapColorRules(command->actions[size_t(row)], command->actions[size_t(row + step)]);
+    dragRow_ = over;
+    Changed();
+    actions_->setCurrentCell(over, 0);
+    return true;
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    dragRow_ = -1;
+    dragging_ = false;
+  }
+  return false;
 }
 
 void TFConfigsInt::showEvent(QShowEvent* event) {

@@ -75,6 +75,7 @@ class TFConfigsInt : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::string MissionFile(const std::string& name) const;
@@ -98,6 +99,9 @@ class TFConfigsInt : public QDialog {
   QToolButton* previewButton_;
   QPushButton *load_, *delete_;
   QLineEdit* slots_[10];
+  // A row of the actions grid dragged with the left button: the row it is at and where the press was.
+  int dragRow_ = -1, dragY_ = 0;
+  bool dragging_ = false;
 };
 
 class TFConfigs : public TEdForm {

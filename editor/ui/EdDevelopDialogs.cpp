@@ -1,6 +1,7 @@
 #include "editor/ui/EdDevelopDialogs.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,12 +15,19 @@
 
 #include "editor/main/EdState.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
+#include "editor/main/EdDrawing.h"
+#include "editor/main/EdHexInfo.h"
+#include "editor/main/EdTextures.h"
+#include "editor/main/EdWorld.h"
+#include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/render/UEffects.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/USessionState.h"
+#include "engine/world/GameInit.h"
+#include "engine/world/U_Map.h"
 
 namespace zk::ed {
 namespace {
@@ -160,6 +168,18 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
   grass_ = DevelopSpin(this, "SEdGrassType", -1000000, 1000000, 0);
   g->addWidget(new QLabel("Grass Number", this), 10, 0);
   g->addWidget(grass_, 10, 1);
+  auto* grassUp = new QToolButton(this);
+  grassUp->setObjectName("SBGrassUp");
+  grassUp->setText("+");
+  auto* grassDown = new QToolButton(this);
+  grassDown->setObjectName("SBGrassDown");
+  grassDown->setText("-");
+  auto* grassSteps = new QHBoxLayout();
+  grassSteps->addWidget(grassUp);
+  grassSteps->addWidget(grassDown);
+  g->addLayout(grassSteps, 10, 2);
+  auto* reloadGround = MakeNamedButton(this, "ButReloadTeren", "Reload ground");
+  g->addWidget(reloadGround, 13, 0, 1, 2);
   auto* windButton = MakeNamedButton(this, "ButWind", "&Wind Graph");
   auto* fogTest = MakeNamedButton(this, "BtnFogTest", "&Fog test");
   g->addWidget(windButton, 11, 0);
@@ -176,12 +196,14 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
     zeros_->setEnabled(on);
     hexa_->setEnabled(on);
     DevelopState().infoNumberMode = InfoNumberMode(on, zeros_->isChecked(), hexa_->isChecked());
-    InvalidateWorldView();
+    editor::HexInfoNumberMode = DevelopState().infoNumberMode;
+    editor::RequestViewRedraw();
   };
   for (QCheckBox* b : {shown_, zeros_, hexa_}) connect(b, &QCheckBox::clicked, this, infoClick);
   auto infoChange = [this, infoClick] {
     DevelopState().infoKind = info_->currentIndex();
     DevelopState().direction = direction_->value();
+    editor::ComputeHexInfoValues(DevelopState().infoKind, DevelopState().direction);
     shown_->setChecked(true);
     infoClick();
   };
@@ -208,6 +230,27 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
     DevelopState().grassType = v;
     InvalidateWorldView();
   });
+  // The grass density of the whole map, a step up or down for every other node by chance (the
+  // panel's own generator: the game's streams are not touched).
+  auto grassStep = [this](bool up) {
+    return [this, up] {
+      if (!CurrentMap) return;
+      StepMapGrassDensity(up, [this] { return grassRandom_.Random(2); });
+      editor::ComputeHexInfoValues(DevelopState().infoKind, DevelopState().direction);
+      InvalidateWorldView();
+    };
+  };
+  connect(grassUp, &QToolButton::clicked, this, grassStep(true));
+  connect(grassDown, &QToolButton::clicked, this, grassStep(false));
+  connect(reloadGround, &QPushButton::clicked, this, [this] {
+    TFEdMain::RunGuarded(
+        [] {
+          LoadGameInit();
+          editor::TerrainTextures().LoadTerrainTextures();
+          InvalidateWorldView();
+        },
+        this);
+  });
   connect(windButton, &QPushButton::clicked, this, [this] {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
       if (auto* main = qobject_cast<TFEdMain*>(p)) {
@@ -223,7 +266,7 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
   hexa_->setEnabled(false);
   UpdateRecordStatus();
   if (auto* main = qobject_cast<TFEdMain*>(parent))
-    connect(main->GameTimer(), &QTimer::timeout, this, [this] { TickRefresh(0, GameSession().tick); });
+    connect(main->GameTimer(), &QTimer::timeout, this, [this] { TickRefresh(++frames_, GameSession().tick); });
   resize(320, 420);
   Loaded();
 }
@@ -241,8 +284,16 @@ void TFDevelop::UpdateRecordStatus() {
 void TFDevelop::TickRefresh(int frame, int tick) {
   const int n = DevelopState().refresh;
   if (n <= 0) return;
-  (void)frame;
-  if (tick % n == 0) InvalidateWorldView();
+  if (editor::EditMode && frame % n == 0)
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+      if (auto* main = qobject_cast<TFEdMain*>(p)) {
+        if (auto* minimap = qobject_cast<TFMinimap*>(main->Form("TFMinimap"))) minimap->RedrawMinimap();
+        break;
+      }
+  if (tick % n == 0 && editor::HexInfoNumberMode >= 0) {
+    editor::ComputeHexInfoValues(-1, DevelopState().direction);
+    editor::RequestViewRedraw();
+  }
 }
 
 }  // namespace zk::ed

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/ui/EdForm.h"
+#include "engine/foundation/URandom.h"
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +62,8 @@ class TFDevelop : public TEdForm {
   QCheckBox *measureGame_, *measureEditor_;
   QToolButton* recStatus_;
   QLabel* recName_;
+  int frames_ = 0;
+  TRuntimeRandom grassRandom_{uint32_t(reinterpret_cast<uintptr_t>(this))};
 };
 
 }  // namespace zk::ed

@@ -14,7 +14,9 @@
 #include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
+#include "editor/ui/EdExportCommands.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
 #include "editor/ui/EdScriptCommands.h"
@@ -97,6 +99,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
       {"TFWind", [](TFEdMain& m) -> QWidget* { return new TFWind(&m); }},
       {"TFCampSave", [](TFEdMain& m) -> QWidget* { return new TFCampSave(&m); }},
       {"TFCampSaveInspect", [](TFEdMain& m) -> QWidget* { return new TFCampSaveInspect(&m); }},
+      {"TFOpenMission", [](TFEdMain& m) -> QWidget* { return new TFOpenMission(&m); }},
+      {"TFExportBmp", [](TFEdMain& m) -> QWidget* { return new TFExportBmp(&m); }},
   };
   return kFactories;
 }

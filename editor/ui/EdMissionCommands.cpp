@@ -4,13 +4,17 @@
 #include "editor/main/EdState.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMissionDialogs.h"
+#include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PFileList.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/session/USessionLife.h"
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace zk::ed {
 namespace {
@@ -137,6 +143,34 @@ TMissionPlace CurrentMissionPlace() {
   return place;
 }
 
+std::string WorkingFolderPath(const std::string& name) {
+  std::string relative = name;
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  while (!relative.empty() && relative.back() == '/') relative.pop_back();
+  const std::string game = fs::AddBackslash(fs::GameFolder());
+  if (ModActive && !ModDir.empty()) {
+    const std::string inMod = game + "mods/" + ModDir + "/" + relative;
+    if (fs::DirExists(inMod)) return inMod;
+  }
+  return game + relative;
+}
+
+std::string GameRelativeName(const std::string& path) {
+  const std::string game = fs::AddBackslash(fs::GameFolder());
+  std::vector<std::string> bases;
+  if (ModActive && !ModDir.empty()) bases.push_back(game + "mods/" + ModDir + "/");
+  bases.push_back(game);
+  for (const std::string& base : bases)
+    if (path.size() > base.size() && path.compare(0, base.size(), base) == 0) {
+      std::string name = path.substr(base.size());
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      return name;
+    }
+  return path;
+}
+
 void OpenInEditor(TFEdMain& main, const TOpenMissionInView& openInView, const std::string& name) {
   main.StopGameTimer();
   CloseGameSession();
@@ -157,20 +191,199 @@ void OpenInEditor(TFEdMain& main, const TOpenMissionInView& openInView, const st
   }
 }
 
+// The mission list (`TFOpenMission`): the folders of Missions, then the missions of one folder,
+// with Open, New, Remove, Duplicate as and Up.
+TFOpenMission::TFOpenMission(QWidget* parent) : QDialog(parent) {
+  setObjectName("FOpenMission");
+  setWindowTitle("Open Mission");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeBanner(this, "Open Mission", "Choose a folder, then a mission"));
+  label_ = new QLabel(this);
+  label_->setObjectName("CurrentDirLabel");
+  layout->addWidget(label_);
+  list_ = new QListWidget(this);
+  list_->setObjectName("LBMissions");
+  list_->installEventFilter(this);
+  layout->addWidget(list_, 1);
+  auto* row = new QHBoxLayout();
+  const auto button = [this, row](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    row->addWidget(b);
+    return b;
+  };
+  open_ = button("ButOpen", "&Open");
+  open_->setDefault(true);
+  new_ = button("ButNew", "&New");
+  remove_ = button("ButRemove", "&Remove");
+  duplicate_ = button("ButDuplicate", "&Duplicate as");
+  up_ = button("ButUp", "Up");
+  auto* cancel = button("ButCancel", "&Cancel");
+  layout->addLayout(row);
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int r) {
+    list.selected = r;
+    UpdateButtons();
+  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
+    if (open_->isEnabled()) Open();
+  });
+  connect(open_, &QPushButton::clicked, this, [this] { Open(); });
+  connect(up_, &QPushButton::clicked, this, [this] {
+    MissionListUp(list, MissionsRoot());
+    ShowList();
+  });
+  connect(new_, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { NewMission(); }, this); });
+  connect(remove_, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { Remove(); }, this); });
+  connect(duplicate_, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { Duplicate(); }, this); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  list.packedFolders = [](const std::string& folder) {
+    std::vector<std::string> names;
+    if (const auto found = GameListFiles("Missions\\" + folder, "", "*", nullptr, nullptr))
+      for (int i = 0; i < found->Count(); ++i) names.push_back(found->Name(i));
+    return names;
+  };
+  list.packedMission = [](const std::string& mission) {
+    return GameFileExists("Missions\\" + mission + "\\description.txt") || GameFileExists("Missions\\" + mission + "\\map.bin");
+  };
+  resize(420, 460);
+}
+
+std::string TFOpenMission::MissionsRoot() const { return CurrentMissionPlace().root + "Missions/"; }
+
+void TFOpenMission::showEvent(QShowEvent* event) {
+  Refresh();
+  QDialog::showEvent(event);
+}
+
+void TFOpenMission::Refresh() {
+  chosen_.clear();
+  std::string folder, name;
+  SplitMissionPath(EditorState().CurrentMission, folder, name);
+  std::string path = folder;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  // The current mission's folder, when it exists; else the list stays where it was.
+  if (folder != "default" && fs::DirExists(MissionsRoot() + path)) {
+    list.depth = 1;
+    list.folder = folder;
+    list.remembered = -1;
+  }
+  list.selected = list_->currentRow();
+  FillMissionList(list, MissionsRoot());
+  ShowList();
+}
+
+void TFOpenMission::ShowList() {
+  const QSignalBlocker block(list_);
+  list_->clear();
+  for (const std::string& e : list.entries) list_->addItem(QString::fromStdString(e));
+  list_->setCurrentRow(list.selected);
+  list_->setStyleSheet(list.depth == 0 ? "color: palette(highlight)" : "");
+  UpdateButtons();
+}
+
+void TFOpenMission::UpdateButtons() {
+  list.missionAtTop = list.depth == 0 && list.selected >= 0 && list.selected < int(list.entries.size()) &&
+                      IsListedMission(list, MissionsRoot(), list.entries[size_t(list.selected)]);
+  const TMissionListButtons b = MissionListButtons(list);
+  open_->setText(QString::fromStdString(b.openCaption));
+  open_->setEnabled(b.open);
+  remove_->setEnabled(b.remove);
+  duplicate_->setEnabled(b.duplicate);
+  new_->setEnabled(b.newMission);
+  up_->setEnabled(b.up);
+  label_->setText(QString::fromStdString(b.label));
+}
+
+void TFOpenMission::Open() {
+  list.selected = list_->currentRow();
+  std::string chosen;
+  if (OpenInMissionList(list, MissionsRoot(), chosen)) {
+    chosen_ = chosen;
+    accept();
+    return;
+  }
+  ShowList();
+}
+
+std::string TFOpenMission::AskName(const QString& caption, const QString& prompt, const QString& proposal) {
+  for (;;) {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, proposal, &ok);
+    if (!ok) return {};
+    const std::string name = NewMissionListName(typed.toStdString(), list.entries);
+    if (!name.empty()) return name;
+  }
+}
+
+void TFOpenMission::NewMission() {
+  if (list.depth != 1) return;
+  const std::string name = AskName("Creating new mission...", QString::fromStdString("Mission Name: " + list.folder), "");
+  if (name.empty()) return;
+  const std::string path = MissionFolderPath(CurrentMissionPlace(), list.folder + name);
+  if (!fs::ForceDirs(path)) throw std::runtime_error("new_mission: Can't create " + path);
+  EditorState().CurrentMission = list.folder + name;
+  done(kNewMissionResult);
+}
+
+std::string TFOpenMission::SelectedEntry() const {
+  const int r = list_->currentRow();
+  return r >= 0 && r < int(list.entries.size()) ? list.entries[size_t(r)] : std::string();
+}
+
+void TFOpenMission::Remove() {
+  const std::string entry = SelectedEntry();
+  if (list.depth != 1 || entry.empty() || entry == "..") return;
+  QMessageBox box(QMessageBox::Question, "Question", QString::fromStdString("Really remove misson " + entry + " ?"),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName("RemoveQuestion");
+  box.setDefaultButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) return;
+  RemoveMissionToBackup(CurrentMissionPlace(), list.folder + entry);
+  Refresh();
+}
+
+void TFOpenMission::Duplicate() {
+  const std::string entry = SelectedEntry();
+  if (list.depth != 1 || entry.empty() || entry == "..") return;
+  const std::string name = AskName(QString::fromStdString("Duplicating mission '" + entry + "'..."), "New Mission Name:",
+                                   QString::fromStdString(entry));
+  if (name.empty()) return;
+  CopyMissionFolder(CurrentMissionPlace(), list.folder + entry, list.folder + name);
+  Refresh();
+  for (size_t i = 0; i < list.entries.size(); ++i)
+    if (fs::SameFileName(list.entries[i], name)) {
+      list.selected = int(i);
+      list_->setCurrentRow(int(i));
+    }
+  UpdateButtons();
+}
+
 void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
   main.SetHandler("IOpenMissionClick", [&main, openInView] {
-    QDialog dialog(&main);
-    dialog.setObjectName("FOpenMission");
-    dialog.setWindowTitle("Open Mission");
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel("Mission", &dialog));
-    auto* edit = new QLineEdit(QString::fromStdString(EditorState().CurrentMission), &dialog);
-    edit->setObjectName("EdMission");
-    layout->addWidget(edit);
-    AddOkCancel(dialog, layout);
-    if (main.ShowModal(dialog) != QDialog::Accepted) return;
-    const std::string name = edit->text().trimmed().toStdString();
-    if (!name.empty()) OpenInEditor(main, openInView, name);
+    auto* dialog = qobject_cast<TFOpenMission*>(main.Form("TFOpenMission"));
+    std::unique_ptr<TFOpenMission> own;
+    if (!dialog) {
+      own = std::make_unique<TFOpenMission>(&main);
+      dialog = own.get();
+    }
+    const int result = main.ShowModal(*dialog);
+    if (result == QDialog::Accepted && !dialog->Chosen().empty()) {
+      OpenInEditor(main, openInView, dialog->Chosen());
+    } else if (result == kNewMissionResult) {
+      // The list made the new mission's folder: its map follows.
+      main.StopGameTimer();
+      auto* newMap = qobject_cast<TFNewMap*>(main.Form("TFNewMap"));
+      if (!newMap) throw std::runtime_error("The new map window is missing");
+      newMap->EdName()->setText(QString::fromStdString(EditorState().CurrentMission));
+      if (newMap->exec() == QDialog::Accepted)
+        CreateNewMission(main, EditorState().CurrentMission,
+                         ClampMapSize({newMap->SEdDX()->value(), newMap->SEdDY()->value()}), -1, &main);
+      main.SyncScrollBars();
+      main.UpdateCaption();
+      main.UpdateEditCommands();
+      main.StartGameTimer();
+    }
   });
   main.SetHandler("IRestartMissionClick", [&main, openInView] {
     if (!EditorState().CurrentMission.empty()) OpenInEditor(main, openInView, EditorState().CurrentMission);

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
-#include <QImage>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,7 +28,6 @@
 
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
-#include "editor/tools/EdExports.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -85,14 +83,21 @@ QString SideName(int side) {
   return MissionText(ExtractLangText(defsides.sides[side].name));
 }
 
-// The comments file of a mission beside the game folder.
-std::string CommentsPath(const std::string& mission) {
+// The comments file of a mission, resolved in the working folders as the game finds its files:
+// the active mod's folder first, then the game folder (a mod writes its own).
+std::string CommentsPath(const std::string& mission, bool writing) {
   // The mission's name stays a name below the comments folder.
   if (!StaysInGameFolder(mission)) throw std::runtime_error("The mission name '" + mission + "' leaves its folder");
-  std::string path = fs::AddBackslash(fs::GameFolder()) + MissionCommentsFile(mission);
-  for (char& c : path)
+  std::string relative = MissionCommentsFile(mission);
+  if (relative.rfind("..\\", 0) == 0) relative = relative.substr(3);
+  for (char& c : relative)
     if (c == '\\') c = '/';
-  return path;
+  const std::string game = fs::AddBackslash(fs::GameFolder());
+  if (ModActive && !ModDir.empty()) {
+    const std::string inMod = game + "mods/" + ModDir + "/" + relative;
+    if (writing || fs::FileExists(inMod)) return inMod;
+  }
+  return game + relative;
 }
 
 }  // namespace
@@ -199,6 +204,48 @@ void TFNewMap::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+void CreateNewMission(TFEdMain& main, const std::string& mission, TMapSize size, int campaign, QWidget* owner) {
+  CloseGameSession();
+  TMissionPlace place = CurrentMissionPlace();
+  fs::ForceDirs(MissionFolderPath(place, mission));
+  if (MapRatherBig(size)) {
+    QMessageBox box(QMessageBox::Warning, "Warning", kBigMapWarning, QMessageBox::Ok, owner);
+    box.setObjectName("BigMapWarning");
+    box.exec();
+  }
+  GameSession().missionModules.clear();
+  GameSession().libraries.clear();
+  std::string error;
+  if (!NewMapInView() || !NewMapInView()(size.width, size.height, error))
+    throw std::runtime_error(error.empty() ? "No map view to make the map in" : error);
+  // The mission keeps its fog on; the editor edits with it off.
+  MissionFogChoice = 0;
+  MapValues.fogType = 0;
+  main.CheckFaceRandomSeed(false);
+  if (campaign >= 0) GameSession().campaignNumber = campaign;
+  // A new mission's colours are the global profile's alone.
+  LoadColourProfiles("Missions\\" + mission + "\\colors.txt");
+  EditorState().CurrentMission = mission;
+  EditorState().OpenMapName = mission;
+  {
+    const uint8_t kept = fogOff;
+    fogOff = MissionFogChoice;
+    place = CurrentMissionPlace();
+    place.current = mission;
+    try {
+      SaveMissionFolder(place, mission);
+    } catch (...) {
+      fogOff = kept;
+      throw;
+    }
+    fogOff = kept;
+  }
+  if (EditorKey) EditorKey->WriteString("last_map", mission);
+  MapValues.groundBitmap.clear();
+  main.EnableMapCommands();
+  main.UpdateModeMenus();
+}
+
 // ---- TFrmWizard --------------------------------------------------------------------------------
 
 TFrmWizard::TFrmWizard(QWidget* parent) : QDialog(parent) {
@@ -284,46 +331,7 @@ void TFrmWizard::Ok(TFEdMain& main) {
     const std::string shortName = CleanMissionName(newMap->EdName()->text().toStdString());
     if (shortName.empty()) throw std::runtime_error("The map needs a short name");
     const TMapSize size = ClampMapSize({newMap->SEdDX()->value(), newMap->SEdDY()->value()});
-    CloseGameSession();
-    const std::string mission = WizardMissionName(kind, nation, shortName);
-    TMissionPlace place = CurrentMissionPlace();
-    fs::ForceDirs(MissionFolderPath(place, mission));
-    if (MapRatherBig(size)) {
-      QMessageBox box(QMessageBox::Warning, "Warning", kBigMapWarning, QMessageBox::Ok, this);
-      box.setObjectName("BigMapWarning");
-      box.exec();
-    }
-    GameSession().missionModules.clear();
-    GameSession().libraries.clear();
-    std::string error;
-    if (!NewMapInView() || !NewMapInView()(size.width, size.height, error))
-      throw std::runtime_error(error.empty() ? "No map view to make the map in" : error);
-    // The mission keeps its fog on; the editor edits with it off.
-    MissionFogChoice = 0;
-    MapValues.fogType = 0;
-    main.CheckFaceRandomSeed(false);
-    GameSession().campaignNumber = WizardCampaign(kind, nation);
-    // A new mission's colours are the global profile's alone.
-    LoadColourProfiles("Missions\\" + mission + "\\colors.txt");
-    EditorState().CurrentMission = mission;
-    EditorState().OpenMapName = mission;
-    {
-      const uint8_t kept = fogOff;
-      fogOff = MissionFogChoice;
-      place = CurrentMissionPlace();
-      place.current = mission;
-      try {
-        SaveMissionFolder(place, mission);
-      } catch (...) {
-        fogOff = kept;
-        throw;
-      }
-      fogOff = kept;
-    }
-    if (EditorKey) EditorKey->WriteString("last_map", mission);
-    MapValues.groundBitmap.clear();
-    main.EnableMapCommands();
-    main.UpdateModeMenus();
+    CreateNewMission(main, WizardMissionName(kind, nation, shortName), size, WizardCampaign(kind, nation), this);
   }
   main.SyncScrollBars();
   main.UpdateCaption();
@@ -457,12 +465,12 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   connect(animY_, &QSpinBox::valueChanged, this, storeXY);
   connect(gaBrowse, &QPushButton::clicked, this, [this] {
     if (selectedSlot_ < 0) return;
-    const QString file = QFileDialog::getOpenFileName(this, "Ground animation", MissionText(fs::GameFolder()),
-                                                      "BMP (*.bmp);;LayerImage (*.li)");
+    // The animations' folder of the game's data, in the mod's folder when it has one.
+    const QString file = QFileDialog::getOpenFileName(this, "Ground animation",
+                                                      MissionText(WorkingFolderPath("GameData\\GroundAnim")),
+                                                      "BMP (*0000.bmp);;LayerImage (*0000.li)");
     if (file.isEmpty()) return;
-    std::string name = file.toStdString();
-    const std::string base = fs::AddBackslash(fs::GameFolder());
-    if (name.rfind(base, 0) == 0) name = name.substr(base.size());
+    const std::string name = GameRelativeName(file.toStdString());
     for (auto& a : animGround_)
       if (a.slot == selectedSlot_) a.pictures = name;
     ShowGroundAnimation();
@@ -538,7 +546,7 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   comments_->clear();
   if (!EditorState().CurrentMission.empty() && StaysInGameFolder(EditorState().CurrentMission)) {
     std::vector<uint8_t> bytes;
-    if (fs::ReadWholeFile(CommentsPath(EditorState().CurrentMission), bytes))
+    if (fs::ReadWholeFile(CommentsPath(EditorState().CurrentMission, false), bytes))
       comments_->setPlainText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
   }
   comments_->document()->setModified(false);
@@ -583,7 +591,7 @@ void TFMapOpt::Accept() {
   s.inputName = input_->text().toStdString();
   s.outputName = output_->text().toStdString();
   if (comments_->document()->isModified() && !EditorState().CurrentMission.empty()) {
-    const std::string path = CommentsPath(EditorState().CurrentMission);
+    const std::string path = CommentsPath(EditorState().CurrentMission, true);
     fs::ForceDirs(path.substr(0, path.find_last_of('/') + 1));
     const std::string text = comments_->toPlainText().toStdString();
     WriteFileReplacing(path, text);
@@ -854,78 +862,6 @@ bool TFAttitudes::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return QDialog::eventFilter(watched, event);
-}
-
-// ---- Exports -----------------------------------------------------------------------------------
-
-namespace {
-
-QImage ExportImage(const TRgbPicture& p) {
-  QImage image(p.width, p.height, QImage::Format_RGB32);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) image.setPixel(x, y, 0xFF000000u | p.At(x, y));
-  return image;
-}
-
-std::string MissionShortName() {
-  std::string name = EditorState().CurrentMission;
-  if (const size_t cut = name.find_last_of('\\'); cut != std::string::npos) name = name.substr(cut + 1);
-  return name.empty() ? "map" : name;
-}
-
-void SaveExport(const QImage& image, const QString& path) {
-  if (!image.save(path, "BMP")) throw std::runtime_error("Cannot write to file " + path.toStdString());
-}
-
-}  // namespace
-
-void InstallExportCommands(TFEdMain& main) {
-  main.SetHandler("IExportHeightMapClick", [&main] {
-    if (!CurrentMap) return;
-    QDialog dialog(&main);
-    dialog.setObjectName("FExpHeight");
-    dialog.setWindowTitle("Export Height Map");
-    auto* layout = new QVBoxLayout(&dialog);
-    const QImage image = ExportImage(DrawHeightMap());
-    auto* picture = new QLabel(&dialog);
-    picture->setObjectName("Image1");
-    picture->setPixmap(QPixmap::fromImage(image.scaled(320, 320, Qt::KeepAspectRatio)));
-    layout->addWidget(picture);
-    auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel("Path:", &dialog));
-    auto* path = new QLineEdit(MissionText(EditorState().ExportPath), &dialog);
-    path->setObjectName("EdPath");
-    row->addWidget(path, 1);
-    auto* browse = MakeNamedButton(&dialog, "BtnBrowse", "&Browse");
-    row->addWidget(browse);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout();
-    auto* exportButton = MakeNamedButton(&dialog, "BtnExport", "&Export");
-    exportButton->setDefault(true);
-    auto* cancel = MakeNamedButton(&dialog, "BtnCancel", "Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(exportButton);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, path] {
-      const QString folder = QFileDialog::getExistingDirectory(&dialog, "Browse", path->text());
-      if (!folder.isEmpty()) path->setText(folder);
-    });
-    QObject::connect(exportButton, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (main.ShowModal(dialog) != QDialog::Accepted) return;
-    EditorState().ExportPath = path->text().toStdString();
-    main.StoreExportPath();
-    SaveExport(image, path->text() + "/" + MissionText(MissionShortName()) + "_vysky.bmp");
-  });
-  main.SetHandler("ExportWaterHeightMap1Click", [&main] {
-    if (!CurrentMap) return;
-    const QString file = QFileDialog::getSaveFileName(&main, "Export WaterImage",
-                                                      MissionText(MissionShortName() + "_water.bmp"), "BMP (*.bmp)");
-    if (file.isEmpty()) return;
-    // The map keeps no water levels of its own here: every hex is dry.
-    SaveExport(ExportImage(DrawWaterDepthMap([](int, int) { return 0; })), file);
-  });
 }
 
 }  // namespace zk::ed

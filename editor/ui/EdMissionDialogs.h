@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/tools/EdTechTables.h"
 #include "engine/session/SMapValues.h"
 
@@ -33,8 +34,10 @@ QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& c
 using TNewMapInView = std::function<bool(int width, int height, std::string& error)>;
 void SetNewMapInView(TNewMapInView make);
 
-// The export commands of the Files menu: Export Height Map and Export Water Height Map.
-void InstallExportCommands(TFEdMain& main);
+// A new mission of that size from nothing, made the open one and saved (the new-map dialog was
+// confirmed): the session closed, the size warning, the empty module lists, the new map, the
+// mission's fog, the campaign (kept when negative), the colours, the folder written.
+void CreateNewMission(TFEdMain& main, const std::string& mission, TMapSize size, int campaign, QWidget* owner);
 
 class TFNewMap : public QDialog {
   Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -265,7 +266,9 @@ bool TEdPlay::AnswerModal(QWidget* modal, const QString& text) {
   if (auto* files = qobject_cast<QFileDialog*>(modal)) {
     if (want.compare("Cancel", Qt::CaseInsensitive) == 0) files->reject();
     else {
-      files->selectFile(text);
+      // The name typed into the dialog's own field, as a user would.
+      if (auto* field = files->findChild<QLineEdit*>("fileNameEdit")) field->setText(text);
+      else files->selectFile(text);
       static_cast<QDialog*>(files)->accept();
     }
     return true;
@@ -480,6 +483,13 @@ bool TEdPlay::Run(const TPlayLine& line) {
     } else if (auto* sl = qobject_cast<QAbstractSlider*>(target)) {
       if (!isNumber) return Fail(line, "\"" + value.toStdString() + "\" is not a number"), true;
       sl->setValue(n);
+    } else if (auto* lw = qobject_cast<QListWidget*>(target)) {
+      int index = -1;
+      for (int i = 0; i < lw->count(); ++i)
+        if (lw->item(i)->text() == value) index = i;
+      if (index < 0 && isNumber && n >= 0 && n < lw->count()) index = n;
+      if (index < 0) return Fail(line, "the list \"" + w[0] + "\" has no item \"" + value.toStdString() + "\""), true;
+      lw->setCurrentRow(index);
     } else if (auto* tw = qobject_cast<QTabWidget*>(target)) {
       int index = -1;
       for (int i = 0; i < tw->count(); ++i)

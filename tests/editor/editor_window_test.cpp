@@ -1,14 +1,17 @@
 // The main window in the test program: the status line, the error bar, the menu states, the tool
 // palette, the modal dialogs between the game-timer hooks, handler errors, the script window's
-// menus and the editor forms' bounds.
+// menus and the editor forms' bounds; the rule editor's action rows dragged into place.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <stdexcept>
 
 #include "editor/main/EdState.h"
+#include "editor/ui/EdColourDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdForms.h"
@@ -25,6 +29,7 @@
 #include "editor/ui/EdMapViewSlot.h"
 #include "editor/ui/EdPlay.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/render/ColourProfiles.h"
 #include "platform/settings/settings.h"
 #include "tests/editor/EditorApp.h"
 
@@ -328,6 +333,55 @@ TEST_F(EditorWindow, TheDriversHexLinesReachTheMapViewInItsPlace) {
                                                   "click 30 4 alt"}));
   main.SetMapView(nullptr);
   std::filesystem::remove(script);
+}
+
+// The rule editor "Local configs": an action row dragged with the mouse.
+class ColourDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { EditorTestApp(); }
+  void TearDown() override { MissionColourProfile.reset(); }
+  static void Mouse(QWidget* w, QEvent::Type type, int y, Qt::MouseButtons buttons) {
+    const QPointF at(20, y);
+    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  static std::vector<int> Values(const TColourProfile& p) {
+    std::vector<int> v;
+    for (const tcolorcom& a : p.blocks[0].actions) v.push_back(a.n1);
+    return v;
+  }
+};
+
+TEST_F(ColourDialogs, ADraggedActionRowSwapsWithEachRowItEnters) {
+  MissionColourProfile = std::make_unique<TColourProfile>();
+  MissionColourProfile->blocks.emplace_back();
+  for (int v : {10, 20, 30, 40}) {
+    tcolorcom a;
+    a.code = kActAll;
+    a.n1 = v;
+    MissionColourProfile->blocks[0].actions.push_back(a);
+  }
+  ed::TFConfigsInt dialog;
+  dialog.show();
+  auto* grid = dialog.findChild<QTableWidget*>("SGAction");
+  ASSERT_NE(grid, nullptr);
+  QWidget* rows = grid->viewport();
+  const auto centre = [grid](int row) { return grid->rowViewportPosition(row) + grid->rowHeight(row) / 2; };
+  // Two pixels of movement are not a drag yet.
+  Mouse(rows, QEvent::MouseButtonPress, centre(0), Qt::LeftButton);
+  Mouse(rows, QEvent::MouseMove, centre(0) + 2, Qt::LeftButton);
+  EXPECT_EQ(Values(dialog.Working()), (std::vector<int>{10, 20, 30, 40}));
+  // Down over two rows: the first row moves past both; then back up one.
+  Mouse(rows, QEvent::MouseMove, centre(2), Qt::LeftButton);
+  EXPECT_EQ(Values(dialog.Working()), (std::vector<int>{20, 30, 10, 40}));
+  EXPECT_EQ(grid->currentRow(), 2);
+  Mouse(rows, QEvent::MouseMove, centre(1), Qt::LeftButton);
+  EXPECT_EQ(Values(dialog.Working()), (std::vector<int>{20, 10, 30, 40}));
+  Mouse(rows, QEvent::MouseButtonRelease, centre(1), Qt::NoButton);
+  // Without the button held nothing moves.
+  Mouse(rows, QEvent::MouseMove, centre(3), Qt::NoButton);
+  EXPECT_EQ(Values(dialog.Working()), (std::vector<int>{20, 10, 30, 40}));
 }
 
 }  // namespace

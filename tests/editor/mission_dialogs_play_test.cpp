@@ -77,8 +77,8 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
   const sfs::path mission = game_ / "mods" / "colours" / "Missions" / "__AR" / "Dunes";
   for (const char* name : {"description.txt", "map.txt", "map.bin", "nodes.bin", "colors.txt"})
     ASSERT_TRUE(sfs::exists(mission / name)) << name << "\n" << out;
-  // (a relative path is taken from the working folder, the mod's)
-  EXPECT_GT(sfs::file_size(game_ / "mods" / "colours" / "Dunes_vysky.bmp"), 1000u) << out;
+  // (a relative path is taken from the working folder, the mod's; the mission's folder below it)
+  EXPECT_GT(sfs::file_size(game_ / "mods" / "colours" / "__AR" / "Dunes_vysky.bmp"), 1000u) << out;
   EXPECT_TRUE(sfs::is_directory(game_ / "mods" / "colours" / "Missions" / "Ex tra")) << out;
   EXPECT_FALSE(sfs::exists(game_ / "mods" / "colours" / "Ex tra"));
   EXPECT_NE(Read("saveas.txt").find("EdDir QLineEdit"), std::string::npos);

@@ -23,7 +23,7 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
       "menu Files|Create Backup\nmenu Files|Create Backup\n"
       "menu Files|Save\nanswer OK\nwait 100\ntree after.txt\n"
       // Back to the sample through Open, then Restart reloads it.
-      "menu Files|Open\nset EdMission Skirmish\nclick ButOk\nwait 300\nmenu Files|Restart\nwait 300\n"
+      "menu Files|Open\nclick ButUp\nset LBMissions Skirmish\nclick ButOpen\nwait 300\nmenu Files|Restart\nwait 300\n"
       "tree opened.txt\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;

@@ -2,13 +2,24 @@
 // developer panel) and the export pictures, drawn from a small map and kept as golden hashes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "editor/main/EdHexInfo.h"
+#include "editor/main/EdHexSets.h"
+#include "editor/main/EdVehiclePictures.h"
+#include "editor/main/EdWaterImage.h"
 #include "editor/tools/EdCampaignReport.h"
 #include "editor/tools/EdExports.h"
 #include "editor/tools/EdMissionDialogsLogic.h"
 #include "engine/script/SCampaignVariables.h"
 #include "engine/session/UCampaignSaves.h"
+#include "engine/graphics/Geometry.h"
+#include "engine/render/UGroundImage.h"
+#include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
 namespace zk::ed {
@@ -72,6 +83,105 @@ TEST(MissionDialogs, MapPreferencesAndTheDeveloperPanel) {
   EXPECT_EQ(InfoNumberMode(true, true, true), 3);
 }
 
+TEST(MissionDialogs, TheMissionListWalksFoldersOfDiskAndArchives) {
+  namespace sfs = std::filesystem;
+  const sfs::path root = sfs::path(testing::TempDir()) / ("zk_mission_list_" + std::to_string(getpid()));
+  sfs::remove_all(root);
+  for (const char* f : {"__AM/Dunes", "__AM/alpha", "_Multiplayer", "Solo"}) sfs::create_directories(root / "Missions" / f);
+  std::ofstream(root / "Missions" / "Solo" / "description.txt") << "MISSION";
+  const std::string missions = (root / "Missions").string() + "/";
+  TMissionList list;
+  // The archives add a folder and a mission the disk lacks; a name the disk has is listed once.
+  list.packedFolders = [](const std::string& folder) {
+    return folder.empty() ? std::vector<std::string>{"Packed", "__am", "^hidden"} : std::vector<std::string>{"Sample"};
+  };
+  list.packedMission = [](const std::string& m) { return m == "Packed"; };
+  FillMissionList(list, missions);
+  EXPECT_EQ(list.entries, (std::vector<std::string>{"Packed", "Solo", "_Multiplayer", "__AM"}));
+  EXPECT_EQ(MissionListButtons(list).label, "Directory: None Selected");
+  EXPECT_FALSE(MissionListButtons(list).open);
+  // A mission right in Missions opens as it is; a folder is entered.
+  std::string chosen;
+  list.selected = 1;
+  EXPECT_TRUE(OpenInMissionList(list, missions, chosen));
+  EXPECT_EQ(chosen, "Solo");
+  list.selected = 3;
+  list.missionAtTop = false;
+  EXPECT_EQ(MissionListButtons(list).openCaption, "&ChDir");
+  EXPECT_FALSE(OpenInMissionList(list, missions, chosen));
+  EXPECT_EQ(list.depth, 1);
+  EXPECT_EQ(list.folder, "__AM\\");
+  EXPECT_EQ(list.entries, (std::vector<std::string>{"..", "Dunes", "Sample", "alpha"}));
+  EXPECT_EQ(list.selected, -1);
+  TMissionListButtons b = MissionListButtons(list);
+  EXPECT_EQ(b.label, "Directory: __AM\\");
+  EXPECT_TRUE(b.newMission && b.up);
+  EXPECT_FALSE(b.open || b.remove || b.duplicate);
+  list.selected = 0;  // ".." opens (as Up) but is neither removed nor duplicated
+  b = MissionListButtons(list);
+  EXPECT_TRUE(b.open);
+  EXPECT_FALSE(b.remove || b.duplicate);
+  list.selected = 1;
+  EXPECT_TRUE(MissionListButtons(list).duplicate);
+  EXPECT_TRUE(OpenInMissionList(list, missions, chosen));
+  EXPECT_EQ(chosen, "__AM\\Dunes");
+  // Up selects the folder that was open.
+  list.selected = 0;
+  EXPECT_FALSE(OpenInMissionList(list, missions, chosen));
+  EXPECT_EQ(list.depth, 0);
+  EXPECT_EQ(list.selected, 3);
+  // Names typed for New and Duplicate as: cleaned, refused when listed in any letter case.
+  const std::vector<std::string> entries{"..", "Dunes", "alpha"};
+  EXPECT_EQ(NewMissionListName(" my/map.1", entries), "mymap1");
+  EXPECT_EQ(NewMissionListName("DUNES", entries), "");
+  EXPECT_EQ(NewMissionListName("./..", entries), "");
+  sfs::remove_all(root);
+}
+
+TEST(Exports, StemsAndFoldersBelowTheExportPath) {
+  struct Case {
+    const char* path;
+    const char* mission;
+    const char* folder;
+    const char* stem;
+  };
+  const Case cases[] = {{"/tmp/exp/", "__AM\\Dunes", "/tmp/exp/__AM", "/tmp/exp/__AM/Dunes"},
+                        {"out", "Solo", "out/default", "out/Solo"},
+                        {"C:\\maps\\", "_Multiplayer\\Arena", "C:\\maps/_Multiplayer", "C:\\maps/_Multiplayer/Arena"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExportFolder(c.path, c.mission), c.folder) << c.mission;
+    EXPECT_EQ(ExportStem(c.path, c.mission), c.stem) << c.mission;
+  }
+}
+
+TEST(Exports, ReferenceMarksAndTheWaterAnimationMap) {
+  TRgbPicture p;
+  p.width = 200;
+  p.height = 150;
+  p.pixels.assign(200 * 150, 0);
+  DrawReferenceMarks(p, false);
+  EXPECT_EQ(p.At(20, 5), 0xFF0000u);
+  EXPECT_EQ(p.At(35, 20), 0xFF0000u);
+  EXPECT_EQ(p.At(20, 36), 0u);
+  EXPECT_EQ(p.At(100, 0), 0u);
+  DrawReferenceMarks(p, true);
+  for (auto [x, y] : {std::pair{100, 0}, {0, 100}, {199, 149}, {99, 149}, {199, 49}}) EXPECT_EQ(p.At(x, y), 0xFF0000u) << x << "," << y;
+  EXPECT_EQ(p.At(101, 0), 0u);
+
+  // An 8-bit picture becomes the water image byte for byte (the width made even); the waves stay.
+  editor::TWaterImage water;
+  water.waves.resize(2);
+  std::string error;
+  ASSERT_TRUE(LoadWaterAnimMapBytes(EncodeBmp8(3, 2, {0x80, 0x45, 0, 1, 2, 3}), water, error)) << error;
+  EXPECT_EQ(water.rowBytes, 4);
+  EXPECT_EQ(water.height, 2);
+  EXPECT_EQ(water.bytes, (std::vector<uint8_t>{0x80, 0x45, 0, 0, 1, 2, 3, 0}));
+  EXPECT_EQ(water.waves.size(), 2u);
+  const std::vector<uint8_t> rgb = editor::EncodeBmp24(std::vector<uint32_t>(4, 0x123456), 2, 2);
+  EXPECT_FALSE(LoadWaterAnimMapBytes(rgb, water, error));
+  EXPECT_EQ(water.rowBytes, 4);
+}
+
 TEST(Exports, GroundEnvironmentNames) {
   EXPECT_EQ(GroundEnvFileName("out/map.bmp", "_e"), "out/map_e.bmp");
   EXPECT_EQ(GroundEnvFileName("maps.v2/ground", "_s"), "maps.v2/ground_s");
@@ -130,6 +240,102 @@ TEST_F(ExportMap, HeightAndWaterPictures) {
   }
   EXPECT_TRUE(flooded);
   EXPECT_EQ(PictureHash(water), 11940176837041326081ull) << "water picture";
+}
+
+// The water image over the whole map, every pixel water (bit 7) unless set otherwise.
+editor::TWaterImage WaterOverMap(uint8_t fill) {
+  editor::TWaterImage w;
+  w.width = (CurrentMap->pixelBounds.Right + 56 + 1) / 2;
+  w.rowBytes = 2 * w.width;
+  w.height = CurrentMap->pixelBounds.Bottom + 96;
+  w.bytes.assign(size_t(w.rowBytes) * size_t(w.height), fill);
+  return w;
+}
+
+uint8_t& CentreByte(editor::TWaterImage& w, int column, int row) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(column, row, nx, ny);
+  const int x = NodeColumnToScreenX(nx, ny) + 56, y = NodeToScreenY(nx, ny) + 96;
+  return w.bytes[size_t(y) * size_t(w.rowBytes) + size_t(x)];
+}
+
+TEST_F(ExportMap, TheWaterDepthBufferFollowsTheWaterLevels) {
+  editor::TWaterImage none;
+  EXPECT_FALSE(ComputeWaterZBuffer(none));
+  for (int r = 0; r < kMaxNodeRows; ++r)
+    for (int c = 0; c < kMaxNodeCols; ++c)
+      if (FogNodeRecord* n = NodeAt(c, r)) n->height = 0;
+  const int c0 = CurrentMap->firstCol[12];
+  // A lake of level 10 over five flat hexes of rows 10..14, one of level 40 further on; the
+  // centre node of one lake hex raised to 6.
+  for (int r = 10; r <= 14; ++r)
+    for (int c = c0 + 5; c <= c0 + 9; ++c) editor::SetHexWaterLevel(c, r, 10);
+  editor::SetHexWaterLevel(c0 + 20, 12, 40);
+  editor::SetHexWaterLevel(c0 + 30, 12, 0);
+  int nx = 0, ny = 0;
+  HexToNodeXY(c0 + 7, 12, nx, ny);
+  NodeAt(nx, ny)->height = 6;
+  editor::TWaterImage w = WaterOverMap(0x80 | 17);
+  CentreByte(w, c0 + 8, 12) = 0x40 | 5;  // the second mark alone
+  CentreByte(w, c0 + 6, 12) = 0;         // dry land
+  ASSERT_TRUE(ComputeWaterZBuffer(w));
+  EXPECT_EQ(CentreByte(w, c0 + 6, 12), 0) << "a pixel without water marks is left";
+  EXPECT_EQ(CentreByte(w, c0 + 9, 12), 128 + 20) << "twice the level over flat ground";
+  EXPECT_EQ(CentreByte(w, c0 + 7, 12), 128 + 14) << "a vertex's own value: 2 x 10 - 6";
+  EXPECT_EQ(CentreByte(w, c0 + 8, 12), 20) << "the second mark gives its depth alone";
+  EXPECT_EQ(CentreByte(w, c0 + 20, 12), 128 + 63) << "deep water stops at 63";
+  EXPECT_EQ(CentreByte(w, c0 + 30, 12), 128) << "a dry hex is cleared and not filled";
+  // Run again: the mark-only pixel lost its mark, so it is cleared and stays unfilled.
+  ASSERT_TRUE(ComputeWaterZBuffer(w));
+  EXPECT_EQ(CentreByte(w, c0 + 8, 12), 0);
+  EXPECT_EQ(CentreByte(w, c0 + 9, 12), 128 + 20);
+  for (int r = 10; r <= 14; ++r)
+    for (int c = c0; c <= c0 + 30; ++c) editor::SetHexWaterLevel(c, r, 0);
+}
+
+TEST_F(ExportMap, InfoNumbersOfTheChosenKind) {
+  // One hex of height 26, every other of height 0; kind 3 is the height.
+  ForEachMapHex([](int c, int r) { HexAt(c, r).height = 0; });
+  const int c0 = CurrentMap->firstCol[12] + 3;
+  HexAt(c0, 12).height = 26;
+  editor::ComputeHexInfoValues(3, 6);
+  EXPECT_EQ(editor::HexInfoValue(c0, 12), 26);
+  EXPECT_EQ(editor::LastHexInfoKind(), 3);
+  HexAt(c0, 12).height = 27;
+  editor::ComputeHexInfoValues(-1, 6);  // the kind used last
+  EXPECT_EQ(editor::HexInfoValue(c0, 12), 27);
+  HexAt(c0, 12).height = 26;
+  editor::ComputeHexInfoValues(-1, 6);
+  struct Case {
+    int mode;
+    int pixels;  // lit pixels of the whole map's numbers
+  };
+  int hexes = 0;
+  ForEachMapHex([&](int, int) { ++hexes; });
+  // "26" lights 11 + 12 pixels, "1A" 8 + 10, a "0" 12 (and "00" 24) on each other hex.
+  const Case cases[] = {{-1, 0}, {0, 23}, {2, 18}, {1, 23 + 12 * (hexes - 1)}, {3, 18 + 24 * (hexes - 1)}};
+  for (const Case& c : cases) {
+    editor::HexInfoNumberMode = c.mode;
+    int lit = 0;
+    editor::DrawHexInfoValues([&](int, int, uint16_t) { ++lit; }, 0, kMaxHexRows - 1);
+    EXPECT_EQ(lit, c.pixels) << "mode " << c.mode;
+  }
+  editor::HexInfoNumberMode = -1;
+}
+
+TEST_F(ExportMap, GrassDensityStepsOverTheWholeMap) {
+  int nodes = 0;
+  for (int r = 0; r < kMaxNodeRows; ++r)
+    for (int c = 0; c < kMaxNodeCols; ++c)
+      if (FogNodeRecord* n = NodeAt(c, r)) {
+        n->cover = uint8_t(0x20 | (nodes++ % 2 ? 15 : 3));
+      }
+  EXPECT_EQ(StepMapGrassDensity(true, [] { return 1; }), 0) << "heads keep every node";
+  const int changed = StepMapGrassDensity(true, [] { return 0; });
+  EXPECT_GT(changed, 0);
+  for (int r = 0; r < kMaxNodeRows; ++r)
+    for (int c = 0; c < kMaxNodeCols; ++c)
+      if (const FogNodeRecord* n = NodeAt(c, r)) ASSERT_TRUE(n->cover == 0x2F || n->cover == 0x24) << int(n->cover);
 }
 
 }  // namespace
