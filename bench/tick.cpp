@@ -42,6 +42,7 @@
 #include "engine/script/SSessionJoins.h"
 #include "engine/session/UGameSession.h"
 #include "engine/session/UGameTick.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USessionLife.h"
 #include "engine/world/GameInit.h"
 #include "platform/display/Display.h"
@@ -250,6 +251,13 @@ int RunSessionCases(const std::string& gameFolder) {
   zk::fs::SetGameFolder(folder);
   zk::InstallGameHooks([] { return std::make_unique<zk::display::HeadlessDevice>(); });
   zk::StartGameModules({});
+  // The dialogs of a mission end take the answers no player gives: leave the mission, as zktool sim
+  // does (a modal dialog of the headless game would wait for ever).
+  auto& end = zk::MissionEndHooks();
+  end.showQueryDialog = [](const std::u16string&, const std::vector<std::u16string>& choices) {
+    return choices.empty() ? 0 : static_cast<int32_t>(choices.size()) - 1;
+  };
+  end.showDebrief = [] { return 700; };
   const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
   if (OnlyArmies) {
     TMissionRun run;

@@ -92,6 +92,7 @@ TEST_F(GroundView, OnlyHexesWhoseGroundOrNodeHeightsChangedCountAsEdited) {
   ForEachMapHex([&](int c, int r) { edited += HexGroundEdited(c, r); });
   EXPECT_EQ(edited, 0);
   // A map of another shape (a resize) has nothing of its ground picture left.
+  ResetHexMap();
   CreateHexMap(22, 20);
   EXPECT_TRUE(HexGroundEdited(3, 3));
   EXPECT_TRUE(WholeGroundFromCells());
@@ -215,6 +216,7 @@ TEST_F(GroundView, SlopeMarksRunAcrossTheUphillSideInTheColourOfTheirSteepness) 
 }
 
 TEST_F(GroundView, TheMapBitmapCoversTheWholeMapWithItsReferenceMarks) {
+  ResetHexMap();
   CreateHexMap(60, 80);
   SelectHex(30, 40, kSelectReplace);
   ViewOrigin = {100, 50};
