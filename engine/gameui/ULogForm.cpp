@@ -135,6 +135,8 @@ void TLogForm::OnShow() {
         // A colour the definitions lack keeps the log's own.
       }
     }
+    // The form may have been made at another screen width: the rows follow this width's template.
+    List->SetSection(Prefix + "Loglistbox");
     PlaceListBox(List, section, Prefix + "Loglistbox", "box");
     FindUIElement(Prefix + "Loglistbox", "strings", Strings);
     uint32_t colour = 0;

@@ -223,6 +223,9 @@ class TDXImageListBox : public TDXControl {
   void ApplyLook() override;
   const char* ClassName() const override { return "TDXImageListBox"; }
   void SetElement(const OElement& element);
+  // The template section the list reads its scroll bar and rows from (a form laid out again for
+  // another screen width takes the rows of that width's template).
+  void SetSection(const std::string& section);
   void Clear();
   void ClampSelection();
   std::u16string GetSelectedPlainText();

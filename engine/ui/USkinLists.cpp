@@ -317,6 +317,13 @@ void TDXImageListBox::SetElement(const OElement& element) {
   ScrollBar->Top = 0;
 }
 
+void TDXImageListBox::SetSection(const std::string& section) {
+  if (section == section_) return;
+  if (!PictureSet.empty()) ReleaseElementSurfaces(CompositionKey(section_, Element, Suffix));
+  section_ = section;
+  SectionW = Utf8ToWide(section);
+}
+
 void TDXImageListBox::Done() {
   if (!PictureSet.empty()) ReleaseElementSurfaces(CompositionKey(section_, Element, Suffix));
 }

@@ -188,6 +188,13 @@ TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
       if (line.find(k.form) != std::string::npos) state = line.find(") visible") != std::string::npos ? "visible" : "hidden";
     EXPECT_EQ(state, k.visible ? "visible" : "hidden") << k.file << ": " << k.form;
   }
+  // The log form was made at the menu's width: at 1024 x 768 its rows are those of that width's
+  // template, as wide as the lines it wraps to (the speaker's whole line shows).
+  bool wideRows = false;
+  for (const std::string& line : Lines(d + "log_key.txt"))
+    wideRows = wideRows || (line.find("Loglistbox") != std::string::npos &&
+                            line.find("TDXImageTEXT [TDXImageText] (6,6,622,") != std::string::npos);
+  EXPECT_TRUE(wideRows) << "the log's rows are not those of the 1024 template";
   for (const char* name : {"log", "help", "back"})
     EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;
   if (!HasFailure()) std::filesystem::remove_all(dir);
