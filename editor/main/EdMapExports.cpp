@@ -4,6 +4,7 @@
 
 #include "editor/main/EdDrawing.h"
 #include "editor/main/EdGroundImage.h"
+#include "engine/render/UGroundImage.h"
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdVehiclePictures.h"
 #include "engine/foundation/UGameState.h"
@@ -153,20 +154,8 @@ void DrawReferenceCross(std::vector<uint32_t>& rgb, int32_t width, int32_t heigh
 std::vector<uint8_t> EncodeBmp16(const std::vector<uint16_t>& px, int32_t width, int32_t height) {
   const bool masks = IsDisplay565;
   const uint32_t offset = masks ? 66 : 54, stride = (uint32_t(width) * 2 + 3) & ~3u;
-  const uint32_t size = offset + stride * uint32_t(height);
-  std::vector<uint8_t> b(size, 0);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, size);
-  put32(10, offset);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  b[26] = 1;
-  b[28] = 16;
+  std::vector<uint8_t> b = NewBmpFile(width, height, 16, offset, stride * uint32_t(height));
+  auto put32 = [&b](size_t at, uint32_t v) { PutLe32(b, at, v); };
   put32(30, masks ? 3 : 0);
   put32(34, stride * uint32_t(height));
   if (masks) {

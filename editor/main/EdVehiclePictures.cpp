@@ -1,5 +1,7 @@
 #include "editor/main/EdVehiclePictures.h"
 
+#include "engine/render/UGroundImage.h"
+
 #include "editor/main/EdMissionFolder.h"
 
 #include <algorithm>
@@ -114,20 +116,9 @@ std::vector<uint32_t> RenderVehicleCombination(int chassis, int engine, int cont
 }
 
 std::vector<uint8_t> EncodeBmp24(const std::vector<uint32_t>& px, int width, int height) {
-  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u, size = 54 + stride * uint32_t(height);
-  std::vector<uint8_t> b(size, 0);
-  auto put32 = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  b[26] = 1;
-  b[28] = 24;
+  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+  std::vector<uint8_t> b = NewBmpFile(width, height, 24, 54, stride * uint32_t(height));
+  auto put32 = [&b](size_t at, uint32_t v) { PutLe32(b, at, v); };
   put32(34, stride * uint32_t(height));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

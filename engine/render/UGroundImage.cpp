@@ -286,28 +286,30 @@ std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t
   return EncodeBmp8(width, height, px, grey);
 }
 
-std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& px, const std::array<uint32_t, 256>& palette) {
-  const size_t stride = (size_t(width) + 3) & ~size_t(3);
-  const uint32_t offset = 54 + 1024, size = offset + uint32_t(stride * size_t(height));
+void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+std::vector<uint8_t> NewBmpFile(int width, int height, int bits, uint32_t offset, uint32_t pixelBytes) {
+  const uint32_t size = offset + pixelBytes;
   std::vector<uint8_t> b(size, 0);
-  auto put16 = [&b](size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-  };
-  auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
   b[0] = 'B';
   b[1] = 'M';
-  put32(2, size);
-  put32(10, offset);
-  put32(14, 40);
-  put32(18, uint32_t(width));
-  put32(22, uint32_t(height));
-  put16(26, 1);
-  put16(28, 8);
-  put32(46, 256);
+  PutLe32(b, 2, size);
+  PutLe32(b, 10, offset);
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, uint32_t(width));
+  PutLe32(b, 22, uint32_t(height));
+  b[26] = 1;
+  b[28] = uint8_t(bits);
+  return b;
+}
+
+std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& px, const std::array<uint32_t, 256>& palette) {
+  const size_t stride = (size_t(width) + 3) & ~size_t(3);
+  const uint32_t offset = 54 + 1024;
+  std::vector<uint8_t> b = NewBmpFile(width, height, 8, offset, uint32_t(stride * size_t(height)));
+  PutLe32(b, 46, 256);
   for (size_t i = 0; i < 256; ++i) {
     b[54 + i * 4] = uint8_t(palette[i] >> 16);
     b[55 + i * 4] = uint8_t(palette[i] >> 8);

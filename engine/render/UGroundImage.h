@@ -52,6 +52,11 @@ std::string AnimGroundFrameName(const std::string& name, int j);
 // ("not 8 bits bmp!" for another pixel format). EncodeBmp8 writes one (a grey palette).
 bool DecodeBmp8(const std::vector<uint8_t>& bytes, TLayer256*& frame, std::string& error);
 std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint8_t>& indices);
+// A BMP file of `offset + pixelBytes` zero bytes with its file header and the size, plane and
+// depth fields of its information header written; the writers add their tables and pixels.
+std::vector<uint8_t> NewBmpFile(int width, int height, int bits, uint32_t offset, uint32_t pixelBytes);
+// A little-endian 32-bit value at `at`.
+void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 // The same with the picture's colour table (red in the low byte of each entry; a table with fewer
 // than 256 colours reads as black beyond them; one that does not fit before the pixels is an error).
 bool DecodeBmp8(const std::vector<uint8_t>& bytes, TLayer256*& frame, std::array<uint32_t, 256>* palette, std::string& error);
