@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -327,6 +328,85 @@ QWidget* TEdPlay::FindWidget(const QString& name) {
   return FindIn(name, false);
 }
 
+void TEdPlay::RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions) {
+  const QStringList path = QString::fromStdString(captions).split('|');
+  QList<QAction*> actions = bar->actions();
+  QAction* found = nullptr;
+  QString walked;
+  for (int i = 0; i < path.size(); ++i) {
+    found = nullptr;
+    for (QAction* a : actions)
+      if (!a->isSeparator() && a->isVisible() && PlainCaption(a->text()) == PlainCaption(path[i])) {
+        found = a;
+        break;
+      }
+    // A hidden item of that caption is named as such, when no shown one has it.
+    if (!found)
+      for (QAction* a : actions)
+        if (!a->isSeparator() && PlainCaption(a->text()) == PlainCaption(path[i])) found = a;
+    walked += (i ? "|" : "") + path[i];
+    if (!found) return Fail(line, "no menu item \"" + walked.toStdString() + "\"");
+    if (!found->isVisible() || !found->isEnabled())
+      return Fail(line, "the menu item \"" + walked.toStdString() + "\" is " + (found->isVisible() ? "disabled" : "hidden"));
+    if (i + 1 < path.size()) {
+      if (!found->menu()) return Fail(line, "\"" + walked.toStdString() + "\" is not a menu");
+      // Opening a menu runs what its opening runs.
+      emit found->menu()->aboutToShow();
+      actions = found->menu()->actions();
+    }
+  }
+  if (found->menu()) {
+    emit found->menu()->aboutToShow();
+    return;
+  }
+  QPointer<QAction> target = found;
+  QTimer::singleShot(0, [target] {
+    if (target) target->trigger();
+  });
+}
+
+// The lines that work in the editor's other windows: their menus, their text and their tables.
+bool TEdPlay::RunWindowLine(const TPlayLine& line) {
+  const auto& w = line.words;
+  if (line.verb == "menu-in") {
+    // "menu-in NAME PATH": the menu bar of the window of that object name (or holding that widget).
+    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    if (!target) return Fail(line, "no window \"" + w[0] + "\""), true;
+    QMenuBar* bar = target->window()->findChild<QMenuBar*>();
+    if (auto* mw = qobject_cast<QMainWindow*>(target->window())) bar = mw->menuBar();
+    if (!bar) return Fail(line, "the window \"" + w[0] + "\" has no menu"), true;
+    const size_t at = line.rest.find(w[0]) + w[0].size();
+    RunMenuPath(line, bar, line.rest.substr(line.rest.find_first_not_of(' ', at)));
+    return true;
+  }
+  if (line.verb == "line") {
+    // The characters typed, then Return, as a user ends a line.
+    const QString text = QString::fromStdString(line.rest);
+    QTimer::singleShot(0, [text] {
+      QWidget* to = QApplication::focusWidget();
+      if (!to) to = QApplication::activeWindow();
+      if (!to) return;
+      QTest::keyClicks(to, text);
+      QTest::keyClick(to, Qt::Key_Return);
+    });
+    return true;
+  }
+  if (line.verb == "cell") {
+    // "cell NAME ROW COLUMN": the table's current cell, the table taking the focus.
+    auto* table = qobject_cast<QTableWidget*>(FindWidget(QString::fromStdString(w[0])));
+    if (!table) return Fail(line, "no table \"" + w[0] + "\""), true;
+    int row = 0, column = 0;
+    PlayScriptNumber(w[1], row);
+    PlayScriptNumber(w[2], column);
+    if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount())
+      return Fail(line, "the table \"" + w[0] + "\" has no cell " + w[1] + " " + w[2]), true;
+    table->setCurrentCell(row, column);
+    table->setFocus();
+    return true;
+  }
+  return false;
+}
+
 bool TEdPlay::Run(const TPlayLine& line) {
   const auto& w = line.words;
   auto num = [&](size_t i) {
@@ -361,40 +441,10 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;
-    const QStringList path = QString::fromStdString(line.rest).split('|');
-    QList<QAction*> actions = mw->menuBar()->actions();
-    QAction* found = nullptr;
-    QString walked;
-    for (int i = 0; i < path.size(); ++i) {
-      found = nullptr;
-      for (QAction* a : actions)
-        if (!a->isSeparator() && PlainCaption(a->text()) == PlainCaption(path[i])) {
-          found = a;
-          break;
-        }
-      walked += (i ? "|" : "") + path[i];
-      if (!found) return Fail(line, "no menu item \"" + walked.toStdString() + "\""), true;
-      if (!found->isVisible() || !found->isEnabled())
-        return Fail(line, "the menu item \"" + walked.toStdString() + "\" is " +
-                              (found->isVisible() ? "disabled" : "hidden")),
-               true;
-      if (i + 1 < path.size()) {
-        if (!found->menu()) return Fail(line, "\"" + walked.toStdString() + "\" is not a menu"), true;
-        // Opening a menu runs what its opening runs.
-        emit found->menu()->aboutToShow();
-        actions = found->menu()->actions();
-      }
-    }
-    if (found->menu()) {
-      emit found->menu()->aboutToShow();
-      return true;
-    }
-    QPointer<QAction> target = found;
-    QTimer::singleShot(0, [target] {
-      if (target) target->trigger();
-    });
+    RunMenuPath(line, mw->menuBar(), line.rest);
     return true;
   }
+  if (RunWindowLine(line)) return true;
   if (line.verb == "click") {
     QWidget* target = FindWidget(QString::fromStdString(w[0]));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;

@@ -23,6 +23,10 @@
 //                            activated, its focus widget takes the focus
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text, indented by depth
+//   menu-in NAME PATH        the command of the menu bar of the window of that object name (or
+//                            holding that widget), e.g. "menu-in FHEdit File|New module"
+//   line STRING              the characters of STRING typed, then Return
+//   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
 #pragma once
@@ -36,6 +40,7 @@
 
 #include "editor/tools/EdPlayScript.h"
 
+class QMenuBar;
 class QTimer;
 class QWidget;
 
@@ -73,6 +78,10 @@ class TEdPlay {
   // Runs one line; false while it is still waiting.
   bool Run(const TPlayLine& line);
   void Fail(const TPlayLine& line, const std::string& message);
+  // The command at the end of `captions` ("A|B|C") in the menu bar; a failure is reported.
+  void RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions);
+  // "menu-in", "line" and "cell"; false for any other line.
+  bool RunWindowLine(const TPlayLine& line);
   void Finish();
   std::filesystem::path PathOf(const std::string& name) const;
 

@@ -14,6 +14,7 @@
 
 #include "editor/main/EdMissionFolder.h"
 #include "editor/main/EdState.h"
+#include "editor/tools/EdMissionDialogsLogic.h"
 #include "editor/tools/EdScriptModules.h"
 #include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
@@ -69,6 +70,21 @@ std::string LibraryFile(const std::string& name) {
   return folder + "VESK/Libraries/" + name + ".src";
 }
 
+// A new library source in the game's "VESK/Libraries": the typed name cleaned like a mission's
+// (so it stays a plain file name in that folder); its file made empty when there is none. The
+// library's name, empty when nothing is left of the typed one; a folder or file that cannot be
+// made is an error.
+std::string NewLibrarySource(const std::string& typed) {
+  const std::string name = CleanMissionName(typed);
+  if (name.empty()) return {};
+  const std::string path = LibraryFile(name);
+  if (!fs::FileExists(path)) {
+    if (!fs::ForceDirs(path.substr(0, path.find_last_of('/') + 1)) || !fs::WriteWholeFile(path, "", 0))
+      throw EInOutError("Cannot write to file " + path);
+  }
+  return name;
+}
+
 // The library picker "Add Include File": every library source of the game's "VESK/Libraries" by
 // its name without ".src", the first chosen; the chosen name, empty when cancelled or none.
 std::string PickLibraryInclude(QWidget* owner) {
@@ -92,11 +108,32 @@ std::string PickLibraryInclude(QWidget* owner) {
   auto* buttons = new QHBoxLayout();
   auto* ok = new QPushButton("Add", &dialog);
   ok->setObjectName("ButOpen");
+  // A library the game does not have yet: an empty source of that name, listed and chosen.
+  auto* create = new QPushButton("&New", &dialog);
+  create->setObjectName("ButNew");
   auto* cancel = new QPushButton("&Cancel", &dialog);
   cancel->setObjectName("ButCancel");
   buttons->addWidget(ok);
+  buttons->addWidget(create);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
+  QObject::connect(create, &QPushButton::clicked, &dialog, [&dialog, list] {
+    QInputDialog ask(&dialog);
+    ask.setObjectName("InputQuery");
+    ask.setWindowTitle("Input File Name");
+    ask.setLabelText("File name");
+    if (ask.exec() != QDialog::Accepted) return;
+    QString name;
+    try {
+      name = ScriptQ(NewLibrarySource(ask.textValue().toStdString()));
+    } catch (const std::exception& e) {
+      ScriptBox(&dialog, QMessageBox::Critical, e.what(), "ScriptNotWritten");
+    }
+    if (name.isEmpty()) return;
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) list->addItem(name);
+    list->setCurrentItem(list->findItems(name, Qt::MatchExactly).front());
+  });
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return {};
