@@ -80,40 +80,52 @@ TEST_F(StoryMissionPlay, TheEditorsMissionIsWonLostAndStartedFromTheGamesMenu) {
   ASSERT_EQ(infoCode, 0) << info;
   EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
 
-  // Across the ford to the far bank: won, with the scout's line and the debriefing.
+  // Across the ford to the far bank: won, with the scout's line and the debriefing. The game
+  // loads the editor's compiled script (it compiles no library itself).
   int simCode = 0;
   const std::string won = Simulate("crossing_win.txt", simCode);
   ASSERT_EQ(simCode, 0) << won;
-  EXPECT_NE(won.find("DScout1"), std::string::npos) << won;
+  EXPECT_NE(won.find("speech unit 1 Mp\\00\\00_Scout1\n"), std::string::npos) << won;
   EXPECT_NE(won.find("debrief answer"), std::string::npos) << won;
   EXPECT_EQ(won.find("query answer"), std::string::npos) << won;
-  EXPECT_EQ(won.find("orders refused 0"), won.find("orders refused")) << won;
-  // Into the east's base: every west person falls, and the mission is lost.
+  EXPECT_NE(won.find("\nresult -4 tick 560\norders refused 0\n"), std::string::npos) << won;
+  // Off west along the near bank: the time runs out, and the mission is lost with its question.
   const std::string lost = Simulate("crossing_lose.txt", simCode);
   ASSERT_EQ(simCode, 0) << lost;
   EXPECT_EQ(lost.find("debrief answer"), std::string::npos) << lost;
   EXPECT_NE(lost.find("query answer"), std::string::npos) << lost;
-  EXPECT_NE(lost.find("units 1:0"), std::string::npos) << lost;
+  EXPECT_NE(lost.find("\nresult -4 tick 3150\norders refused 0\n"), std::string::npos) << lost;
 
   // The game program: the mod chosen in the menu's mod list, the mission among the skirmishes,
   // started on the game screen. (Without the intro film the menu comes first.)
   sfs::remove(game_ / "data4.zkp");
+  // Positions at 800 x 600: the menu's Mods and Skirmish buttons, the mod list's second row (the
+  // first is "Default") and its OK, the skirmish list's first row and its OK.
   std::ofstream(dir_ / "menu.play") << "open MainMenu\nwait 100\n"
                                     << "click 388 345\nwait 100\ntree " << (dir_ / "mods.txt").string()
-                                    << "\nshot " << (dir_ / "13_game_mods.png").string() << "\n"
-                                    << "click 300 274\nwait 50\nclick 316 457\nwait 200\n"
+                                    << "\nclick 300 274\nwait 50\nshot " << (dir_ / "13_game_mods.png").string()
+                                    << "\nclick 316 457\nwait 200\n"
                                     << "click 388 505\nwait 100\ntree " << (dir_ / "skirmish.txt").string()
                                     << "\nshot " << (dir_ / "14_game_skirmish_list.png").string() << "\n"
-                                    << "click 316 445\nwait 3000\nshot " << (dir_ / "15_game_started.png").string()
-                                    << "\ntree " << (dir_ / "started.txt").string() << "\n";
+                                    << "click 318 271\nwait 50\nclick 316 445\nwait 3000\n"
+                                    << "shot " << (dir_ / "15_game_started.png").string() << "\ntree "
+                                    << (dir_ / "started.txt").string() << "\n";
   const std::string menu = Tool("play " + (dir_ / "menu.play").string() + " --game " + game_.string() +
                                     " --size 800x600 --game-size 800x600",
                                 code);
   ASSERT_EQ(code, 0) << menu;
   Keep({"13_game_mods.png", "14_game_skirmish_list.png", "15_game_started.png"});
-  EXPECT_NE(FileText(dir_ / "mods.txt").find("\"Story\""), std::string::npos) << FileText(dir_ / "mods.txt");
-  EXPECT_NE(FileText(dir_ / "skirmish.txt").find("\"Crossing\""), std::string::npos) << FileText(dir_ / "skirmish.txt");
-  EXPECT_NE(FileText(dir_ / "started.txt").find("MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"), std::string::npos);
+  EXPECT_NE(FileText(dir_ / "mods.txt").find("Lst TDXImageTEXT [TDXImageText] (6,21,144,15) visible enabled \"Story\""),
+            std::string::npos);
+  const std::string list = FileText(dir_ / "skirmish.txt");
+  EXPECT_NE(list.find("Skirmish listbox:|Lst TDXImageTEXT [TDXImageText] (6,6,144,15) visible enabled \"Crossing\""),
+            std::string::npos)
+      << list;
+  // On the game screen: the objectives of the mission's texts, the menu gone.
+  const std::string started = FileText(dir_ / "started.txt");
+  EXPECT_NE(started.find("MainMenu [TMainMenu_ver2] (232,164,336,372) hidden"), std::string::npos);
+  EXPECT_NE(started.find("Mission objectives [TDXImageFrame]"), std::string::npos) << started;
+  EXPECT_NE(started.find("\"Cross the river at the ford and reach the far bank.\""), std::string::npos) << started;
 }
 
 }  // namespace
