@@ -146,6 +146,18 @@ QWidget* FindIn(const QString& name, bool visibleOnly) {
   return nullptr;
 }
 
+// The characters typed into the widget with the focus (the active window when none has it), once
+// the event loop runs; with `endLine`, Return after them.
+void TypeIntoFocus(const QString& text, bool endLine) {
+  QTimer::singleShot(0, [text, endLine] {
+    QWidget* to = QApplication::focusWidget();
+    if (!to) to = QApplication::activeWindow();
+    if (!to) return;
+    QTest::keyClicks(to, text);
+    if (endLine) QTest::keyClick(to, Qt::Key_Return);
+  });
+}
+
 }  // namespace
 
 bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
@@ -381,14 +393,7 @@ bool TEdPlay::RunWindowLine(const TPlayLine& line) {
   }
   if (line.verb == "line") {
     // The characters typed, then Return, as a user ends a line.
-    const QString text = QString::fromStdString(line.rest);
-    QTimer::singleShot(0, [text] {
-      QWidget* to = QApplication::focusWidget();
-      if (!to) to = QApplication::activeWindow();
-      if (!to) return;
-      QTest::keyClicks(to, text);
-      QTest::keyClick(to, Qt::Key_Return);
-    });
+    TypeIntoFocus(QString::fromStdString(line.rest), true);
     return true;
   }
   if (line.verb == "cell") {
@@ -493,12 +498,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   if (line.verb == "text") {
-    const QString text = QString::fromStdString(line.rest);
-    QTimer::singleShot(0, [text] {
-      QWidget* to = QApplication::focusWidget();
-      if (!to) to = QApplication::activeWindow();
-      if (to) QTest::keyClicks(to, text);
-    });
+    TypeIntoFocus(QString::fromStdString(line.rest), false);
     return true;
   }
   if (line.verb == "set") {
