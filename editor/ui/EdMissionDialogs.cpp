@@ -781,6 +781,9 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   grid_ = new QTableWidget(9, 9, this);
   grid_->setObjectName("StringGrid");
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every cell exists from the start (showing fills them), so that no button meets a missing one.
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c) grid_->setItem(r, c, new QTableWidgetItem());
   grid_->installEventFilter(this);
   layout->addWidget(grid_, 1);
   auto* row = new QHBoxLayout();
