@@ -216,24 +216,19 @@ TEST_F(EditorPlay, TheCommandTableHasEveryItemWithItsCaptionAndShortcut) {
 
 TEST_F(EditorPlay, ReportsABadLineWithItsNumber) {
   int code = 0;
-  const std::string out = Play("wait 10\nfly away\nclick\nhex 1 x\nkey\n", code);
+  // The lines of the other windows too: a table's cell takes a name and two numbers, a menu of
+  // another window a name and a path, a typed line a text.
+  const std::string out = Play(
+      "wait 10\nfly away\nclick\nhex 1 x\nkey\ncell StringGrid 1\nmenu-in FHEdit\nline\ncell StringGrid a 2\n", code);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find(":2: unknown line \"fly\""), std::string::npos) << out;
   EXPECT_NE(out.find(":3: \"click\" takes"), std::string::npos) << out;
   EXPECT_NE(out.find(":4: \"x\" is not a number"), std::string::npos) << out;
   EXPECT_NE(out.find(":5: \"key\" takes"), std::string::npos) << out;
-}
-
-// The lines of the other windows are checked as the script is read: a table's cell takes a name
-// and two numbers, a menu of another window a name and a path, a typed line a text.
-TEST_F(EditorPlay, TheOtherWindowsLinesAreCheckedBeforeTheyRun) {
-  int code = 0;
-  const std::string out = Play("wait 10\ncell StringGrid 1\nmenu-in FHEdit\nline\ncell StringGrid a 2\n", code);
-  EXPECT_EQ(code, 1);
-  EXPECT_NE(out.find(":2: \"cell\" takes 3 argument(s)"), std::string::npos) << out;
-  EXPECT_NE(out.find(":3: \"menu-in\" takes 2 to 99 argument(s)"), std::string::npos) << out;
-  EXPECT_NE(out.find(":4: \"line\" needs a text"), std::string::npos) << out;
-  EXPECT_NE(out.find(":5: \"a\" is not a number"), std::string::npos) << out;
+  EXPECT_NE(out.find(":6: \"cell\" takes 3 argument(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find(":7: \"menu-in\" takes 2 to 99 argument(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find(":8: \"line\" needs a text"), std::string::npos) << out;
+  EXPECT_NE(out.find(":9: \"a\" is not a number"), std::string::npos) << out;
 }
 
 TEST_F(EditorPlay, ALineThatFailsEndsTheRunWithItsReason) {
