@@ -30,7 +30,9 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
     size_t least, most;  // words after the verb; 0, 0 for a text
   } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
                 {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
-                {"tree", 1, 1},  {"show", 1, 1},   {"await-ticks", 1, 1}};
+                {"tree", 1, 1},  {"show", 1, 1},   {"await-ticks", 1, 1},
+                // Double clicks and clicks on the items of lists.
+                {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -69,8 +71,8 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
       if (line.words.size() == n + 1 && line.words[n] != "shift" && line.words[n] != "alt" && line.words[n] != "ctrl")
         error("\"" + line.verb + "\" takes shift, alt or ctrl after the hex");
     }
-    if (line.verb == "click") {
-      if (line.words.size() == 2) error("\"click\" takes a name, or a name and X Y");
+    if (line.verb == "click" || line.verb == "dclick") {
+      if (line.words.size() == 2) error("\"" + line.verb + "\" takes a name, or a name and X Y");
       numbers(1, 3);
     }
     lines.push_back(std::move(line));
