@@ -32,7 +32,9 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
                 {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
                 {"tree", 1, 1},  {"show", 1, 1},   {"await-ticks", 1, 1},
                 // Double clicks and clicks on the items of lists.
-                {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99}};
+                {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99},
+                // Waits for a widget or its text.
+                {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1}};
   std::string raw;
   int number = 0;
   bool ok = true;

@@ -267,6 +267,7 @@ void TEdPlay::Step() {
     }
     awaitTicks_ = 0;
   }
+  if (!AwaitedWidgetCame()) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
     static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
@@ -390,7 +391,8 @@ bool TEdPlay::Run(const TPlayLine& line) {
     }
     return true;
   }
-  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree")
+  // Waiting, looking and the shots do not work in the open dialog.
+  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree" && line.verb.rfind("await", 0) != 0)
     if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
@@ -429,7 +431,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
     });
     return true;
   }
-  if (RunClickLine(line)) return true;
+  if (RunClickOrAwaitLine(line)) return true;
   if (line.verb == "click") {
     QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
@@ -570,13 +572,20 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   if (line.verb == "show") {
+    // The window system's pending events first: a window shown before (and activated by the
+    // window system later) would take the activation back.
+    QApplication::processEvents();
     QWidget* target = FindWidget(QString::fromStdString(w[0]));
     if (!target) return Fail(line, "no window \"" + w[0] + "\""), true;
     QWidget* top = target->window();
     top->show();
     top->raise();
     top->activateWindow();
-    if (QWidget* focus = top->focusWidget()) focus->setFocus();
+    // Active at once, as the next line's keys are meant for it; a named widget that takes the
+    // keyboard takes the focus, else the window's focus widget.
+    QApplication::setActiveWindow(top);
+    QWidget* focus = target != top && target->focusPolicy() != Qt::NoFocus ? target : top->focusWidget();
+    if (focus) focus->setFocus();
     return true;
   }
   if (line.verb == "tree") {
@@ -590,10 +599,47 @@ bool TEdPlay::Run(const TPlayLine& line) {
   return true;
 }
 
-// The double click and the clicks on list items; false for the other verbs.
-bool TEdPlay::RunClickLine(const TPlayLine& line) {
+// Whether the widget awaited by "await" or "await-text" came (true when none is awaited); past
+// the deadline the script fails, naming what did not come.
+bool TEdPlay::AwaitedWidgetCame() {
+  if (awaitWidget_.isEmpty()) return true;
+  QWidget* w = FindWidget(awaitWidget_);
+  const bool came = awaitGone_ ? !w || !w->isVisible()
+                               : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
+  if (came) {
+    awaitWidget_.clear();
+    return true;
+  }
+  if (QDateTime::currentMSecsSinceEpoch() < awaitDeadline_) return false;
+  const std::string what = awaitGone_ ? "the widget \"" + awaitWidget_.toStdString() + "\" did not go"
+                           : awaitText_.isNull() ? "the widget \"" + awaitWidget_.toStdString() + "\" was not shown"
+                                               : "the widget \"" + awaitWidget_.toStdString() + "\" did not show \"" +
+                                                     awaitText_.toStdString() + "\"" +
+                                                     (w ? " (it shows \"" + ShownText(w).left(200).toStdString() + "\")" : "");
+  std::fprintf(stderr, "%s:%d: %s within %d seconds\n", script_.c_str(), awaitLine_, what.c_str(), kAwaitSeconds);
+  awaitWidget_.clear();
+  failed_ = true;
+  Finish();
+  return false;
+}
+
+// The double click, the clicks on list items and the waits for a widget; false for the other
+// verbs.
+bool TEdPlay::RunClickOrAwaitLine(const TPlayLine& line) {
   const auto& w = line.words;
   const bool twice = line.verb == "dclick" || line.verb == "dclick-item";
+  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-gone") {
+    awaitWidget_ = QString::fromStdString(w[0]);
+    awaitText_ = QString();
+    awaitGone_ = line.verb == "await-gone";
+    if (line.verb == "await-text") {
+      const size_t from = line.rest.find(w[0]) + w[0].size() + 1;
+      awaitText_ = QString::fromStdString(line.rest.substr(std::min(from, line.rest.size())));
+    }
+    awaitDeadline_ = QDateTime::currentMSecsSinceEpoch() + kAwaitSeconds * 1000;
+    awaitLine_ = line.number;
+    return true;
+  }
   if (line.verb == "dclick") {
     QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;

@@ -26,9 +26,16 @@
 //   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
 //                            prints "shot FILE WxH"
 //   show NAME                the window of that object name (or holding that widget) is shown and
-//                            activated, its focus widget takes the focus
+//                            activated; the named widget takes the focus when it takes keys, else
+//                            the window's focus widget
 //   await-ticks N            the script goes on once game mode has run N ticks in all (fails
 //                            after five minutes)
+//   await NAME               the script goes on once a widget of that object name is visible
+//   await-text NAME TEXT     ... once the widget of that name (visible or not) shows a text
+//                            holding TEXT
+//   await-gone NAME          ... once no widget of that name is visible (a closed dialog's modal
+//                            loop has ended); the awaits fail after a minute, naming what did not
+//                            come
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text (a list's items, one a line), indented by depth
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as
@@ -80,8 +87,15 @@ class TEdPlay {
   void Step();
   // Runs one line; false while it is still waiting.
   bool Run(const TPlayLine& line);
-  // The lines "dclick", "click-item" and "dclick-item"; false for a line of another verb.
-  bool RunClickLine(const TPlayLine& line);
+  // The lines "dclick", "click-item", "dclick-item", "await", "await-text" and "await-gone";
+  // false for a line of another verb.
+  bool RunClickOrAwaitLine(const TPlayLine& line);
+  bool AwaitedWidgetCame();
+  // "await NAME", "await-text NAME TEXT" and "await-gone NAME": the widget awaited (empty when
+  // none), its text (null for "await") and whether it is awaited to go.
+  static constexpr int kAwaitSeconds = 60;
+  QString awaitWidget_, awaitText_;
+  bool awaitGone_ = false;
   void Fail(const TPlayLine& line, const std::string& message);
   void Finish();
   std::filesystem::path PathOf(const std::string& name) const;

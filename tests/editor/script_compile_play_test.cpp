@@ -19,16 +19,17 @@ class ScriptCompilePlay : public TEditorPlayTest {};
 // taken away again and the module compiled once more (compiled.txt).
 std::string ErrorMendedAndCompiled() {
   std::string lines =
-      "wait 100\nclick LaunchButton\nwait 400\n"
-      "show ScriptEdit2\nwait 50\n"
+      "await LaunchButton\nclick LaunchButton\n"
+      "await-text StatusPanel4 Skirmish/main.src\n"
+      "show ScriptEdit2\n"
       "key ctrl+home\n";
   for (int i = 0; i < 10; ++i) lines += "key down\n";
   lines +=
       "text bad \n"
-      "key ctrl+f9\nwait 200\ntree box.txt\nanswer OK\nwait 100\n"
+      "key ctrl+f9\nawait CompileErrorBox\ntree box.txt\nanswer OK\nawait-gone CompileErrorBox\n"
       "tree failed.txt\nshow ScriptEdit2\n"
       "key delete\nkey delete\nkey delete\nkey delete\n"
-      "key ctrl+f9\nwait 300\n"
+      "key ctrl+f9\nawait-text ErrorBar Compiled.\n"
       "tree compiled.txt\n";
   return lines;
 }
@@ -73,16 +74,16 @@ TEST_F(ScriptCompilePlay, BreakpointVariableChangedStepAndTheGamePlaysTheWritten
   for (int i = 1; i < 138; ++i) lines += "key ctrl+down\n";
   lines +=
       "click ScriptEdit2 10 3\n"
-      "key f9\nawait-ticks 1\nwait 100\n"
+      "key f9\nawait-ticks 1\nawait FHEdit\n"
       "tree stopped.txt\nshot stopped.png FHEdit\n"
-      "menu Windows|Debug Visible\nwait 200\n"
+      "menu Windows|Debug Visible\nawait FDebug\n"
       "tree debug.txt\nshot debug.png FDebug\n"
-      "dclick-item LBVars wave1:\nwait 100\n"
-      "set RGType Integer\nset SEdInteger 7\nwait 50\nshot value.png FEditValue\nclick ButOk\nwait 100\n"
-      "tree edited.txt\n"
-      "click ButTrace\nwait 100\ntree stepped.txt\nshot stepped.png FDebug\n"
+      "dclick-item LBVars wave1:\nawait FEditValue\n"
+      "set RGType Integer\nset SEdInteger 7\nshot value.png FEditValue\nclick ButOk\n"
+      "await-text LBVars wave1: 7\ntree edited.txt\n"
+      "click ButTrace\nawait-text LBVars wave2: []\ntree stepped.txt\nshot stepped.png FDebug\n"
       "click ButRun\nawait-ticks 300\ntree running.txt\nshot game.png GameDisplay\n"
-      "menu Mode|Go to Edit Mode\nwait 200\n";
+      "menu Mode|Go to Edit Mode\n";
   int code = 0;
   const std::string out = Play(lines, code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
