@@ -61,8 +61,9 @@ TEST_F(ScriptCompilePlay, AnErrorPutsTheCursorOnItsLineAndTheMendedModuleCompile
 }
 
 // After the mended compile: a breakpoint on line 138 of the starting block ("wave2 := [];"), set
-// by a click in the gutter of that line brought to the top of the view; Run enters game mode, the
-// first tick stops there and the editor is back in edit mode with the script window at the line.
+// by a click in the gutter of that line brought to the top of the view (the cursor then goes back
+// to line 1); Run enters game mode, the first tick stops there and the editor is back in edit
+// mode with the script window's cursor at the line.
 // The debugger shows the module variables; wave1 becomes the integer 7 in the value editor; a
 // Trace runs line 138; Run goes on in game mode. Then `zktool sim` plays the mission from the
 // code.bin the editor wrote (its source replaced by a broken older one) with the check values of
@@ -73,7 +74,7 @@ TEST_F(ScriptCompilePlay, BreakpointVariableChangedStepAndTheGamePlaysTheWritten
   std::string lines = ErrorMendedAndCompiled() + "show ScriptEdit2\nkey ctrl+pgup\n";
   for (int i = 1; i < 138; ++i) lines += "key ctrl+down\n";
   lines +=
-      "click ScriptEdit2 10 3\n"
+      "click ScriptEdit2 10 3\nkey ctrl+pgup\n"
       "key f9\nawait-ticks 1\nawait FHEdit\n"
       "tree stopped.txt\nshot stopped.png FHEdit\n"
       "menu Windows|Debug Visible\nawait FDebug\n"
