@@ -32,7 +32,11 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
                 {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
                 {"tree", 1, 1},  {"show", 1, 1},   {"await-ticks", 1, 1},
                 // Lines that reach the other windows and their tables.
-                {"menu-in", 2, 99}, {"line", 0, 0}, {"cell", 3, 3}};
+                {"menu-in", 2, 99}, {"line", 0, 0}, {"cell", 3, 3},
+                // Double clicks and clicks on the items of lists.
+                {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99},
+                // Waits for a widget or its text.
+                {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -72,8 +76,8 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
       if (line.words.size() == n + 1 && line.words[n] != "shift" && line.words[n] != "alt" && line.words[n] != "ctrl")
         error("\"" + line.verb + "\" takes shift, alt or ctrl after the hex");
     }
-    if (line.verb == "click") {
-      if (line.words.size() == 2) error("\"click\" takes a name, or a name and X Y");
+    if (line.verb == "click" || line.verb == "dclick") {
+      if (line.words.size() == 2) error("\"" + line.verb + "\" takes a name, or a name and X Y");
       numbers(1, 3);
     }
     lines.push_back(std::move(line));

@@ -75,6 +75,11 @@ class TGameModeRunner : public QObject {
 
   TGameDisplayWindow* Display() const { return display_; }
   int32_t ticksRun = 0;
+  // The script window's Run: game mode at once, outside a pass (the script window, which holds
+  // the game timer while it is active, goes as game mode starts).
+  void EnterGameModeNow() {
+    if (!inPass_) EnterGameMode();
+  }
 
  private:
   void Pass() {
@@ -112,7 +117,11 @@ class TGameModeRunner : public QObject {
     ShowFog(MissionFogChoice);
     RebuildScreenSectors();
     clock_ = {};
-    if (QWidget* w = main_.ScriptWindow()) w->hide();
+    if (QWidget* w = main_.ScriptWindow(); w && w->isVisible()) {
+      // The hidden script window no longer holds the game timer.
+      w->hide();
+      main_.ResumeGameTimer();
+    }
     st.EditMode = false;
     ze::EditMode = false;
     st.EditViewRequested = false;
@@ -251,7 +260,9 @@ void InstallGameMode(TFEdMain& main, TEditorMapView* view) {
 void SetGameModeJoins(TGameModeJoins joins) { Joins() = std::move(joins); }
 
 void RequestGameMode() {
-  if (EditorState().EditMode) EditorState().EditViewRequested = false;
+  if (!EditorState().EditMode) return;
+  EditorState().EditViewRequested = false;
+  if (Runner()) Runner()->EnterGameModeNow();
 }
 
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }

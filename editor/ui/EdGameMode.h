@@ -48,7 +48,7 @@ struct TGameModeJoins {
   std::function<void()> showStopped;
 };
 void SetGameModeJoins(TGameModeJoins joins);
-// From edit mode, game mode at the next pass of the game timer (the script window's Run).
+// From edit mode, game mode at once (the script window's Run).
 void RequestGameMode();
 
 // For the tests: the game display (null in edit mode) and the ticks game mode has run.

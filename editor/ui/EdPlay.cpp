@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -80,6 +82,12 @@ QString ShownText(const QWidget* w) {
   if (auto* t = qobject_cast<const QTabWidget*>(w)) return t->tabText(t->currentIndex());
   if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText().left(80);
   if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().left(80);
+  if (auto* l = qobject_cast<const QListWidget*>(w)) {
+    // A list shows its items, one a line.
+    QStringList items;
+    for (int i = 0; i < l->count() && i < 200; ++i) items << l->item(i)->text();
+    return items.join('\n').left(2000);
+  }
   // A widget of our own may show its text through the property "shownText".
   if (const QVariant v = w->property("shownText"); v.isValid()) return v.toString().left(400);
   if (w->isWindow()) return w->windowTitle();
@@ -156,6 +164,32 @@ void TypeIntoFocus(const QString& text, bool endLine) {
     QTest::keyClicks(to, text);
     if (endLine) QTest::keyClick(to, Qt::Key_Return);
   });
+}
+
+// The radio button of a group box by its caption (without "&") or, for `number` >= 0, by its
+// place among the group's radio buttons; null when `group` holds no such button.
+QRadioButton* RadioOfGroup(QWidget* group, const QString& caption, int number) {
+  if (!qobject_cast<QGroupBox*>(group)) return nullptr;
+  const auto radios = group->findChildren<QRadioButton*>();
+  for (QRadioButton* r : radios)
+    if (PlainCaption(r->text()) == caption) return r;
+  return number >= 0 && number < radios.size() ? radios[number] : nullptr;
+}
+
+// A double click as the mouse makes it: a click, then the second press that the window system
+// reports as a double click, and its release.
+void DoubleClick(QWidget* w, QPoint at) {
+  QPointer<QWidget> t = w;
+  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  if (t) QTest::mouseDClick(t, Qt::LeftButton, {}, at);
+  if (t) QTest::mouseRelease(t, Qt::LeftButton, {}, at);
+}
+
+// The widget that takes the mouse for `w`: a scroll area's pointer goes to its viewport, as
+// the mouse over it reaches the viewport.
+QWidget* PointerTarget(QWidget* w) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
 }
 
 }  // namespace
@@ -246,6 +280,7 @@ void TEdPlay::Step() {
     }
     awaitTicks_ = 0;
   }
+  if (!AwaitedWidgetCame()) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
     static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
@@ -441,7 +476,8 @@ bool TEdPlay::Run(const TPlayLine& line) {
     }
     return true;
   }
-  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree")
+  // Waiting, looking and the shots do not work in the open dialog.
+  if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree" && line.verb.rfind("await", 0) != 0)
     if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
@@ -450,8 +486,9 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   if (RunWindowLine(line)) return true;
+  if (RunClickOrAwaitLine(line)) return true;
   if (line.verb == "click") {
-    QWidget* target = FindWidget(QString::fromStdString(w[0]));
+    QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
     if (!target->isEnabled()) return Fail(line, "the widget \"" + w[0] + "\" is disabled"), true;
     QPointer<QWidget> t = target;
@@ -540,6 +577,12 @@ bool TEdPlay::Run(const TPlayLine& line) {
       if (index < 0 && isNumber && n >= 0 && n < lw->count()) index = n;
       if (index < 0) return Fail(line, "the list \"" + w[0] + "\" has no item \"" + value.toStdString() + "\""), true;
       lw->setCurrentRow(index);
+    } else if (QRadioButton* radio = RadioOfGroup(target, value, isNumber ? n : -1)) {
+      // A radio group takes the caption (without "&") or the number of one of its buttons, which
+      // is clicked as by the mouse.
+      radio->click();
+    } else if (qobject_cast<QGroupBox*>(target) && !target->findChildren<QRadioButton*>().isEmpty()) {
+      return Fail(line, "the group \"" + w[0] + "\" has no button \"" + value.toStdString() + "\""), true;
     } else if (auto* tw = qobject_cast<QTabWidget*>(target)) {
       int index = -1;
       for (int i = 0; i < tw->count(); ++i)
@@ -579,13 +622,20 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   if (line.verb == "show") {
+    // The window system's pending events first: a window shown before (and activated by the
+    // window system later) would take the activation back.
+    QApplication::processEvents();
     QWidget* target = FindWidget(QString::fromStdString(w[0]));
     if (!target) return Fail(line, "no window \"" + w[0] + "\""), true;
     QWidget* top = target->window();
     top->show();
     top->raise();
     top->activateWindow();
-    if (QWidget* focus = top->focusWidget()) focus->setFocus();
+    // Active at once, as the next line's keys are meant for it; a named widget that takes the
+    // keyboard takes the focus, else the window's focus widget.
+    QApplication::setActiveWindow(top);
+    QWidget* focus = target != top && target->focusPolicy() != Qt::NoFocus ? target : top->focusWidget();
+    if (focus) focus->setFocus();
     return true;
   }
   if (line.verb == "tree") {
@@ -596,6 +646,82 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   Fail(line, "unknown line \"" + line.verb + "\"");
+  return true;
+}
+
+// Whether the widget awaited by "await" or "await-text" came (true when none is awaited); past
+// the deadline the script fails, naming what did not come.
+bool TEdPlay::AwaitedWidgetCame() {
+  if (awaitWidget_.isEmpty()) return true;
+  QWidget* w = FindWidget(awaitWidget_);
+  const bool came = awaitGone_ ? !w || !w->isVisible()
+                               : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
+  if (came) {
+    awaitWidget_.clear();
+    return true;
+  }
+  if (QDateTime::currentMSecsSinceEpoch() < awaitDeadline_) return false;
+  const std::string what = awaitGone_ ? "the widget \"" + awaitWidget_.toStdString() + "\" did not go"
+                           : awaitText_.isNull() ? "the widget \"" + awaitWidget_.toStdString() + "\" was not shown"
+                                               : "the widget \"" + awaitWidget_.toStdString() + "\" did not show \"" +
+                                                     awaitText_.toStdString() + "\"" +
+                                                     (w ? " (it shows \"" + ShownText(w).left(200).toStdString() + "\")" : "");
+  std::fprintf(stderr, "%s:%d: %s within %d seconds\n", script_.c_str(), awaitLine_, what.c_str(), kAwaitSeconds);
+  awaitWidget_.clear();
+  failed_ = true;
+  Finish();
+  return false;
+}
+
+// The double click, the clicks on list items and the waits for a widget; false for the other
+// verbs.
+bool TEdPlay::RunClickOrAwaitLine(const TPlayLine& line) {
+  const auto& w = line.words;
+  const bool twice = line.verb == "dclick" || line.verb == "dclick-item";
+  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-gone") {
+    awaitWidget_ = QString::fromStdString(w[0]);
+    awaitText_ = QString();
+    awaitGone_ = line.verb == "await-gone";
+    if (line.verb == "await-text") {
+      const size_t from = line.rest.find(w[0]) + w[0].size() + 1;
+      awaitText_ = QString::fromStdString(line.rest.substr(std::min(from, line.rest.size())));
+    }
+    awaitDeadline_ = QDateTime::currentMSecsSinceEpoch() + kAwaitSeconds * 1000;
+    awaitLine_ = line.number;
+    return true;
+  }
+  if (line.verb == "dclick") {
+    QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
+    if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    if (!target->isEnabled()) return Fail(line, "the widget \"" + w[0] + "\" is disabled"), true;
+    int x = 0, y = 0;
+    const bool at = w.size() == 3 && PlayScriptNumber(w[1], x) && PlayScriptNumber(w[2], y);
+    const QPoint point = at ? QPoint(x, y) : target->rect().center();
+    QPointer<QWidget> t = target;
+    QTimer::singleShot(0, [t, point] {
+      if (t) DoubleClick(t, point);
+    });
+    return true;
+  }
+  if (line.verb != "click-item" && line.verb != "dclick-item") return false;
+  QWidget* target = FindWidget(QString::fromStdString(w[0]));
+  auto* list = qobject_cast<QListWidget*>(target);
+  if (!list) return Fail(line, target ? "\"" + w[0] + "\" is not a list" : "no widget \"" + w[0] + "\""), true;
+  if (!list->isEnabled()) return Fail(line, "the list \"" + w[0] + "\" is disabled"), true;
+  const size_t from = line.rest.find(w[0]) + w[0].size() + 1;
+  const QString text = QString::fromStdString(line.rest.substr(std::min(from, line.rest.size())));
+  QListWidgetItem* item = nullptr;
+  for (int i = 0; i < list->count() && !item; ++i)
+    if (list->item(i)->text().contains(text)) item = list->item(i);
+  if (!item) return Fail(line, "the list \"" + w[0] + "\" has no item with \"" + text.toStdString() + "\""), true;
+  list->scrollToItem(item);
+  const QPoint point = list->visualItemRect(item).center();
+  QPointer<QWidget> view = list->viewport();
+  QTimer::singleShot(0, [view, point, twice] {
+    if (!view) return;
+    if (twice) DoubleClick(view, point);
+    else QTest::mouseClick(view, Qt::LeftButton, {}, point);
+  });
   return true;
 }
 

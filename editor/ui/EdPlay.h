@@ -4,13 +4,19 @@
 //   menu PATH                the command of the main menu whose captions (without "&") are joined
 //                            by "|", e.g. "Files|Save"
 //   click NAME [X Y]         a left click on the widget with that object name (at X Y inside it;
-//                            a button without X Y is pressed as by the mouse)
+//                            a button without X Y is pressed as by the mouse; on a scroll area,
+//                            such as a list or a text editor, X Y lie in its viewport)
+//   dclick NAME [X Y]        a double click, as click
+//   click-item LIST TEXT     a click on the first item of the list widget whose text holds TEXT
+//   dclick-item LIST TEXT    a double click on that item
 //   key NAME                 a key with modifiers ("ctrl+s", "Ctrl+Shift+F1", "escape") sent to the
 //                            widget with the focus (the active window when none has it)
 //   text STRING              the characters of STRING typed into the widget with the focus
 //   set NAME VALUE           a spin box, combo box (item text or number), check box (0 or 1),
-//                            line edit, slider or page control (page caption without "&" or
-//                            number) of that object name takes VALUE
+//                            line edit, slider, page control (page caption without "&" or
+//                            number) or radio group (a group box of radio buttons: the caption of
+//                            the one to click, without "&", or its number) of that object name
+//                            takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
 //   drag-hex C1 R1 C2 R2 [shift|alt|ctrl]
 //                            a drag on the map view from one hex to another
@@ -20,9 +26,18 @@
 //   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
 //                            prints "shot FILE WxH"
 //   show NAME                the window of that object name (or holding that widget) is shown and
-//                            activated, its focus widget takes the focus
+//                            activated; the named widget takes the focus when it takes keys, else
+//                            the window's focus widget
+//   await-ticks N            the script goes on once game mode has run N ticks in all (fails
+//                            after five minutes)
+//   await NAME               the script goes on once a widget of that object name is visible
+//   await-text NAME TEXT     ... once the widget of that name (visible or not) shows a text
+//                            holding TEXT
+//   await-gone NAME          ... once no widget of that name is visible (a closed dialog's modal
+//                            loop has ended); the awaits fail after a minute, naming what did not
+//                            come
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
-//                            enabled and text, indented by depth
+//                            enabled and text (a list's items, one a line), indented by depth
 //   menu-in NAME PATH        the command of the menu bar of the window of that object name (or
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
 //   line STRING              the characters of STRING typed, then Return
@@ -77,6 +92,15 @@ class TEdPlay {
   void Step();
   // Runs one line; false while it is still waiting.
   bool Run(const TPlayLine& line);
+  // The lines "dclick", "click-item", "dclick-item", "await", "await-text" and "await-gone";
+  // false for a line of another verb.
+  bool RunClickOrAwaitLine(const TPlayLine& line);
+  bool AwaitedWidgetCame();
+  // "await NAME", "await-text NAME TEXT" and "await-gone NAME": the widget awaited (empty when
+  // none), its text (null for "await") and whether it is awaited to go.
+  static constexpr int kAwaitSeconds = 60;
+  QString awaitWidget_, awaitText_;
+  bool awaitGone_ = false;
   void Fail(const TPlayLine& line, const std::string& message);
   // The command at the end of `captions` ("A|B|C") in the menu bar; a failure is reported.
   void RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions);

@@ -448,7 +448,9 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
     };
     debug->listingPath = [] { return ModuleFolder(EditorState().CurrentMission) + "output.txt"; };
   }
-  hedit.onEditorActivate = [&main] { main.StopGameTimer(); };
+  // While the script window is active the game timer is held: disabled, but still marked running,
+  // so that the window's deactivation starts it again.
+  hedit.onEditorActivate = [&main] { main.GameTimer()->stop(); };
   hedit.onEditorDeactivate = [&main] { main.ResumeGameTimer(); };
   hedit.onBreakPointChanged = [&hedit](const std::string&, int, bool) { RefreshBreakpoints(hedit); };
   hedit.onPageRightClick = [&hedit] {

@@ -172,6 +172,20 @@ TEST(CodeBin, DamagedFilesAreRefused) {
   expectError(twice, "Damaged compiled script file (VESK_load_bin): second handler");
   event[12 + 1 + 4] = 63;
   expectError(event, "Damaged compiled script file");
+  // Counts the rest of the file cannot hold are refused before anything is made of them, and a
+  // name may not be longer than 100 characters even when the bytes are there.
+  TCompileFixture k;
+  ASSERT_EQ(k.Compile("var a;"), "");
+  const std::string small = WriteCodeBinBytes(k.rt());
+  const size_t name = small.rfind("$main:a");
+  ASSERT_NE(name, std::string::npos);
+  std::string longName = small;
+  longName[name - 1] = 101;
+  longName += std::string(101, 'n');
+  expectError(longName, "Damaged compiled script file (VESK_load_bin): variable name longer than 100");
+  std::string hugeCode = small;
+  for (size_t i = 0; i < 4; ++i) hugeCode[12 + 1 + 4 + 4 + i] = i == 3 ? '\x7f' : '\xff';
+  expectError(hugeCode, "Unexpected end of file (VESK_load_bin)");
 }
 
 TEST(ScriptDriver, LoadsCurrentCodeElseCompiles) {
