@@ -250,6 +250,9 @@ std::vector<TSweep> Sweeps() {
   };
 }
 
+// A sweep is named by its label in the test list.
+void PrintTo(const TSweep& sweep, std::ostream* out) { *out << sweep.label; }
+
 class ZkToolSimSweep : public testing::TestWithParam<TSweep> {};
 
 TEST_P(ZkToolSimSweep, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
