@@ -210,36 +210,31 @@ end;
 // people start their work then), while its radio lines are waited for and later, when its people
 // ask each other to step aside; a mission of the test's own that makes units all the time; a long
 // skirmish, whose commanders build, fight and gather crates until its end; the campaign's mission
-// while its speeches run and as it is won (scripts/save-sweep takes many more ticks).
-TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
-  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  const std::string folder = PrivateGame("sim_sweep_game");
-  const std::string game = " --game " + folder;
-  const std::string coming = ComingAndGoingMission();
-  // The saves lie beside the game folder (never among its files), one folder a test process.
-  const std::string saves = folder + "_saves";
-  std::filesystem::create_directories(saves);
-  struct TSave {
-    int64_t tick;
-    int64_t run;  // ticks the loaded game runs (to the next check line after them), -1 to the end
-    bool saveAgain;
-  };
-  struct TSweep {
-    std::string label;
-    std::string mission;  // of the run; the loaded runs name it too when it is a folder
-    int64_t ticks;
-    std::vector<TSave> saves;
-    std::string extra;
-    bool runUnsaved;  // also run without saves: taking them changes nothing of the run
-  };
-  std::vector<TSave> first;
+// while its speeches run and as it is won (scripts/save-sweep takes many more ticks). Each mission
+// is a test of its own, so that they run side by side.
+struct TSweepSave {
+  int64_t tick;
+  int64_t run;  // ticks the loaded game runs (to the next check line after them), -1 to the end
+  bool saveAgain;
+};
+struct TSweep {
+  std::string label;
+  std::string mission;  // of the run; "" for the test's own mission that makes units all the time
+  int64_t ticks;
+  std::vector<TSweepSave> saves;
+  std::string extra;    // arguments of every run; "<orders>" stands for the sample orders file
+  bool runUnsaved;      // also run without saves: taking them changes nothing of the run
+};
+
+std::vector<TSweep> Sweeps() {
+  std::vector<TSweepSave> first;
   for (int64_t t : {0, 1, 2, 3, 4, 5, 6, 7, 11, 15, 19}) first.push_back({t, 60, t == 0 || t == 1 || t == 7 || t == 19});
   first.insert(first.end(), {{33, 100, true}, {99, 100, true},
                              {137, -1, true}, {700, -1, false}, {1000, -1, true}});
   const std::string toTheFord = " --answers 2 --orders " + std::string(ZK_SOURCE_DIR) + "/tests/game/orders/am01_to_the_ford.txt";
-  const TSweep sweeps[] = {
-      {"SampleWorld", "SampleWorld", 1500, first, " --orders " + SimOrdersFile() + " --answers 1,0", true},
-      {"Coming", coming, 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
+  return {
+      {"SampleWorld", "SampleWorld", 1500, first, " --orders <orders> --answers 1,0", true},
+      {"Coming", "", 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
        {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
        "", false},
@@ -253,48 +248,67 @@ TEST(ZkToolSim, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
        toTheFord, false},
       {"Am01Lost", "__Am\\01", 3200, {{785, 300, true}, {3100, -1, true}}, "", false},
   };
-  for (const TSweep& sweep : sweeps) {
-    std::string whole, saving;
-    std::string saveArgs;
-    auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
-    for (const TSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
-    const std::string run = "'" + sweep.mission + "'" + game + " --ticks " + std::to_string(sweep.ticks) + sweep.extra;
-    const std::string loadMission = std::filesystem::is_directory(sweep.mission) ? sweep.mission + " " : "";
-    ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
-    if (sweep.runUnsaved) {
-      ASSERT_EQ(RunSim(run, whole), 0) << whole;
-      EXPECT_EQ(PrintedAfter(saving, -1, -1), whole) << sweep.label;
-    }
-    for (const TSave& save : sweep.saves) {
-      const int64_t t = save.tick;
-      // A run of its own length goes on to the next check line, where the whole run is cut.
-      const int64_t until = save.run < 0 ? -1 : (t + save.run + 19) / 20 * 20;
-      const int64_t ticks = save.run < 0 ? sweep.ticks - t : until - t;
-      // Saved again at once, as the run starts.
-      const std::string again = saveFile(t) + ".again.zkp";
-      const std::string saveAgain = save.saveAgain ? " --save-at " + std::to_string(t) + " " + again : "";
-      std::string loaded;
-      ASSERT_EQ(RunSim(loadMission + "--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + saveAgain + sweep.extra, loaded), 0)
-          << loaded;
-      const std::string expected = PrintedAfter(saving, t, until);
-      EXPECT_NE(expected, "") << sweep.label << " saved at " << t;
-      EXPECT_EQ(PrintedAfter(loaded, -1, until), expected) << sweep.label << " saved at " << t;
-      if (!save.saveAgain) continue;
-      const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
-      EXPECT_GE(before.size(), 6u);
-      for (const auto& [name, bytes] : before) {
-        ASSERT_TRUE(after.count(name)) << name;
-        EXPECT_TRUE(after.at(name) == bytes) << sweep.label << " saved at " << t << ": " << name << " differs";
-      }
-      EXPECT_EQ(after.size(), before.size());
-      std::remove(again.c_str());
-    }
-    for (const TSave& save : sweep.saves) std::remove(saveFile(save.tick).c_str());
+}
+
+// A sweep is named by its label in the test list.
+void PrintTo(const TSweep& sweep, std::ostream* out) { *out << sweep.label; }
+
+class ZkToolSimSweep : public testing::TestWithParam<TSweep> {};
+
+TEST_P(ZkToolSimSweep, ARunLoadedAtAnyTickGoesOnAsTheRunNeverSaved) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const TSweep& sweep = GetParam();
+  const std::string folder = PrivateGame(("sim_sweep_game_" + sweep.label).c_str());
+  const std::string game = " --game " + folder;
+  const std::string mission = sweep.mission.empty() ? ComingAndGoingMission() : sweep.mission;
+  std::string extra = sweep.extra;
+  if (const size_t at = extra.find("<orders>"); at != std::string::npos) extra.replace(at, 8, SimOrdersFile());
+  // The saves lie beside the game folder (never among its files), one folder a test process.
+  const std::string saves = folder + "_saves";
+  std::filesystem::create_directories(saves);
+  std::string whole, saving;
+  std::string saveArgs;
+  auto saveFile = [&](int64_t t) { return saves + "/sweep_" + sweep.label + "_" + std::to_string(t) + ".zkp"; };
+  for (const TSweepSave& save : sweep.saves) saveArgs += " --save-at " + std::to_string(save.tick) + " " + saveFile(save.tick);
+  const std::string run = "'" + mission + "'" + game + " --ticks " + std::to_string(sweep.ticks) + extra;
+  const std::string loadMission = std::filesystem::is_directory(mission) ? mission + " " : "";
+  ASSERT_EQ(RunSim(run + saveArgs, saving), 0) << saving;
+  if (sweep.runUnsaved) {
+    ASSERT_EQ(RunSim(run, whole), 0) << whole;
+    EXPECT_EQ(PrintedAfter(saving, -1, -1), whole) << sweep.label;
   }
+  for (const TSweepSave& save : sweep.saves) {
+    const int64_t t = save.tick;
+    // A run of its own length goes on to the next check line, where the whole run is cut.
+    const int64_t until = save.run < 0 ? -1 : (t + save.run + 19) / 20 * 20;
+    const int64_t ticks = save.run < 0 ? sweep.ticks - t : until - t;
+    // Saved again at once, as the run starts.
+    const std::string again = saveFile(t) + ".again.zkp";
+    const std::string saveAgain = save.saveAgain ? " --save-at " + std::to_string(t) + " " + again : "";
+    std::string loaded;
+    ASSERT_EQ(RunSim(loadMission + "--load " + saveFile(t) + game + " --ticks " + std::to_string(ticks) + saveAgain + extra, loaded), 0)
+        << loaded;
+    const std::string expected = PrintedAfter(saving, t, until);
+    EXPECT_NE(expected, "") << sweep.label << " saved at " << t;
+    EXPECT_EQ(PrintedAfter(loaded, -1, until), expected) << sweep.label << " saved at " << t;
+    if (!save.saveAgain) continue;
+    const auto before = SaveEntries(saveFile(t)), after = SaveEntries(again);
+    EXPECT_GE(before.size(), 6u);
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.count(name)) << name;
+      EXPECT_TRUE(after.at(name) == bytes) << sweep.label << " saved at " << t << ": " << name << " differs";
+    }
+    EXPECT_EQ(after.size(), before.size());
+    std::remove(again.c_str());
+  }
+  for (const TSweepSave& save : sweep.saves) std::remove(saveFile(save.tick).c_str());
   std::filesystem::remove_all(saves);
   std::filesystem::remove_all(folder);
-  std::filesystem::remove_all(std::filesystem::path(coming).parent_path());
+  if (sweep.mission.empty()) std::filesystem::remove_all(std::filesystem::path(mission).parent_path());
 }
+
+INSTANTIATE_TEST_SUITE_P(Missions, ZkToolSimSweep, testing::ValuesIn(Sweeps()),
+                         [](const testing::TestParamInfo<TSweep>& info) { return info.param.label; });
 
 // A save of an older version, without the run state, loads and plays: a person saved in the
 // middle of its step finishes it, and closing the game reads no freed unit (the sanitizer build
