@@ -36,6 +36,9 @@ class ZerkFullTest : public ::testing::Test {
   }
 
   // Runs the game in the folder; interrupts it after `quitAfterMs` unless it ends first.
+  // A run that must end by itself (refused switches, errors, a second instance) is only stopped
+  // when it hangs: its time-out is generous, so a loaded machine does not fail it.
+  static constexpr int kEndsByItself = 120000;
   int Run(std::vector<std::string> args, int quitAfterMs, std::string* errors = nullptr, std::string* output = nullptr) {
     const std::string errFile = folder_ + "/stderr.txt";
     const std::string outFile = folder_ + "/stdout.txt";
@@ -138,7 +141,7 @@ TEST_F(ZerkFullTest, MissingArchiveAndDamagedTextsEndWithTheirCodes) {
       ASSERT_EQ(std::system(pack.c_str()), 0);
     }
     std::string errors;
-    EXPECT_EQ(Run({}, 5000, &errors), c.code);
+    EXPECT_EQ(Run({}, kEndsByItself, &errors), c.code);
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
   }
 }
@@ -149,11 +152,11 @@ TEST_F(ZerkFullTest, MissingOrDamagedSoundArchiveEndsWithItsMessage) {
   const sfs::path data2 = sfs::path(folder_) / "Data2.zkp";
   sfs::remove(data2);
   std::string errors;
-  EXPECT_EQ(Run({}, 5000, &errors), 3);
+  EXPECT_EQ(Run({}, kEndsByItself, &errors), 3);
   EXPECT_NE(errors.find("[Error] File not found: " + (sfs::path(folder_) / "Data2.ZKP").string()), std::string::npos)
       << errors;
   std::ofstream(data2, std::ios::binary) << std::string(300, 'x');
-  EXPECT_EQ(Run({}, 5000, &errors), 3);
+  EXPECT_EQ(Run({}, kEndsByItself, &errors), 3);
   EXPECT_NE(errors.find("Data2.ZKP has corrupted header."), std::string::npos) << errors;
 }
 
@@ -184,7 +187,7 @@ TEST_F(ZerkFullTest, DamagedDefinitionFilesStopTheGameWithADataErrorNamingTheFil
     std::ofstream(sfs::path(folder_) / "mods" / "Broken.ini") << "[Main]\r\nMod=Broken\r\n";
     std::ofstream(mod / c.file, std::ios::binary) << c.content;
     std::string errors;
-    EXPECT_NE(Run({"mod", "Broken"}, 5000, &errors), 0);
+    EXPECT_NE(Run({"mod", "Broken"}, kEndsByItself, &errors), 0);
     // The message names the file, and its lines reach a terminal as lines.
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Unknown Error"), std::string::npos) << errors;
@@ -200,7 +203,7 @@ TEST_F(ZerkFullTest, ASecondGameInTheFolderSaysOneIsRunningAndEnds) {
   const TNamedInstance first(InstanceName, folder_ + "/");
   ASSERT_TRUE(first.Opened());
   std::string errors;
-  EXPECT_EQ(Run({"LOG"}, 5000, &errors), AlreadyRunningExitCode);
+  EXPECT_EQ(Run({"LOG"}, kEndsByItself, &errors), AlreadyRunningExitCode);
   EXPECT_NE(errors.find("[ZerkFull] Game is already running in the game folder "), std::string::npos) << errors;
   EXPECT_EQ(errors.find("Task Manager"), std::string::npos) << errors;
   EXPECT_NE(errors.find("ZerkFull"), std::string::npos) << errors;
@@ -214,7 +217,7 @@ TEST_F(ZerkFullTest, ASecondGameInTheFolderSaysOneIsRunningAndEnds) {
 TEST_F(ZerkFullTest, NoGameFolderSaysWhereItLooked) {
   for (const char* archive : {"Data1.zkp", "Data3.zkp", "data5.zkp"}) sfs::remove(sfs::path(folder_) / archive);
   std::string errors;
-  EXPECT_EQ(Run({}, 5000, &errors), 7);
+  EXPECT_EQ(Run({}, kEndsByItself, &errors), 7);
   EXPECT_NE(errors.find("No game folder was found: neither the program's folder "), std::string::npos) << errors;
   EXPECT_NE(errors.find(" nor the current folder " + folder_), std::string::npos) << errors;
 }
@@ -247,7 +250,7 @@ TEST_F(ZerkFullTest, UsageVersionAndUnknownSwitches) {
 
 TEST_F(ZerkFullTest, BadJoinAddressIsFatal) {
   std::string errors;
-  EXPECT_EQ(Run({"/J", "x", "10.0.0"}, 5000, &errors), 3);
+  EXPECT_EQ(Run({"/J", "x", "10.0.0"}, kEndsByItself, &errors), 3);
   EXPECT_NE(errors.find("10.0.0 is not valid IP address"), std::string::npos) << errors;
 }
 
