@@ -221,6 +221,67 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
   }
 }
 
+// One piece of a row of fog squares: world columns [left, right) copied one way, by a mask with
+// kFogTile bytes a row (from the piece's top left pixel) for kMasked.
+struct TGroundPiece {
+  int32_t left = 0, right = 0;
+  EGroundCopy how = EGroundCopy::kPlain;
+  const uint8_t* mask = nullptr;
+};
+
+void CopyGroundRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, EGroundCopy how, const uint16_t* shade) {
+  switch (how) {
+    case EGroundCopy::kPlain: CopyPixelRun(dp, sp, n); break;
+    case EGroundCopy::kShaded: ShadeRun(dp, sp, n, shade); break;
+    case EGroundCopy::kBlack: std::memset(dp, 0, size_t(n) * 2); break;
+    case EGroundCopy::kMasked: CopyMaskedRun(dp, sp, m, n, shade); break;
+  }
+}
+
+// The ground of a view rectangle copied as CopyGround copies it, each row's pixels piece by piece
+// (the pieces' world columns lie `dx` pixels left of the view's), its depth in one go: the rows
+// are walked whole, as the plain copy walks them, not square by square.
+void CopyGroundPieces(const TRect& v, TLayer* layer, const std::vector<TGroundPiece>& pieces, int32_t dx) {
+  const uint16_t* shade = ShadeColorTable;
+  const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
+                std::min(v.Bottom, std::min(layer->height, Ground->height))};
+  const int w = c.Right - c.Left;
+  if (w <= 0 || c.Bottom <= c.Top) return;
+  const int startCol = int(((int64_t(c.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
+  const int firstRun = std::min(w, Ground->width - startCol);
+  const bool depth = layer->HasDepth();
+  int row = int(((int64_t(c.Top) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
+  for (int y = c.Top; y < c.Bottom; ++y, row = row + 1 == Ground->height ? 0 : row + 1) {
+    const uint16_t* sp = Ground->Row(row);
+    const uint16_t* sz = Ground->ZRow(row);
+    uint16_t* dp = layer->Row(y) + c.Left;
+    uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
+    if (y + kPrefetchRows < c.Bottom) {
+      const int ahead = row + kPrefetchRows < Ground->height ? row + kPrefetchRows : row + kPrefetchRows - Ground->height;
+      PrefetchRun(Ground->Row(ahead) + startCol, false);
+      PrefetchRun(Ground->ZRow(ahead) + startCol, false);
+      PrefetchRun(dp + kPrefetchRows * layer->pitch / 2, true);
+      if (dz) PrefetchRun(dz + kPrefetchRows * layer->pitch / 2, true);
+    }
+    if (dz) {
+      CopyPixelRun(dz, sz + startCol, firstRun);
+      if (w > firstRun) CopyPixelRun(dz + firstRun, sz, w - firstRun);
+    }
+    for (const TGroundPiece& piece : pieces) {
+      const int pieceLeft = piece.left + dx;
+      const int left = std::max(pieceLeft, c.Left), right = std::min(piece.right + dx, c.Right);
+      if (right <= left) continue;
+      const uint8_t* m = piece.mask ? piece.mask + size_t(y - v.Top) * kFogTile + size_t(left - pieceLeft) : nullptr;
+      const int off = left - c.Left, n = right - left;
+      int col = startCol + off;
+      if (col >= Ground->width) col -= Ground->width;
+      const int first = std::min(n, Ground->width - col);
+      CopyGroundRun(dp + off, sp + col, m, first, piece.how, shade);
+      if (n > first) CopyGroundRun(dp + off + first, sp, m ? m + first : nullptr, n - first, piece.how, shade);
+    }
+  }
+}
+
 void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
   const TRect v = WorldRectToView(world);
   if (v.Right <= v.Left || v.Bottom <= v.Top) return;
@@ -228,26 +289,33 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
     case 1: CopyGround(v, layer, EGroundCopy::kPlain); break;
     case 2: CopyGround(v, layer, ShadeColorTable ? EGroundCopy::kShaded : EGroundCopy::kPlain); break;
     case 4: CopyGround(v, layer, EGroundCopy::kBlack); break;
-    default:
-      // Through the kept masks of the squares the rectangle covers.
-      for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty)
+    default: {
+      // Through the kept masks of the squares the rectangle covers, a row of squares at a time.
+      std::vector<TGroundPiece> pieces;
+      for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty) {
+        const int32_t top = std::max(world.Top, ty * kFogTile), bottom = std::min(world.Bottom, (ty + 1) * kFogTile);
+        pieces.clear();
         for (int32_t tx = FloorDiv(world.Left, kFogTile); tx * kFogTile < world.Right; ++tx) {
-          const TRect square{tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile};
-          const TRect part{std::max(world.Left, square.Left), std::max(world.Top, square.Top),
-                           std::min(world.Right, square.Right), std::min(world.Bottom, square.Bottom)};
           const TFogMaskSquare* q = FogMaskSquare(tx, ty);
           if (!q) return;
-          const TRect pv = WorldRectToView(part);
-          if (q->level == kMixedSquare)
-            CopyGround(pv, layer, EGroundCopy::kMasked,
-                       q->mask.data() + size_t(part.Top - square.Top) * kFogTile + size_t(part.Left - square.Left), kFogTile);
-          else  // a square of one level as the masked copy would give it
-            CopyGround(pv, layer,
-                       (q->level & 2)                        ? EGroundCopy::kBlack
-                       : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
-                                                           : EGroundCopy::kPlain);
+          TGroundPiece piece;
+          piece.left = std::max(world.Left, tx * kFogTile);
+          piece.right = std::min(world.Right, (tx + 1) * kFogTile);
+          if (q->level == kMixedSquare) {
+            piece.how = EGroundCopy::kMasked;
+            piece.mask = q->mask.data() + size_t(top - ty * kFogTile) * kFogTile + size_t(piece.left - tx * kFogTile);
+          } else {  // a square of one level as the masked copy would give it
+            piece.how = (q->level & 2)                        ? EGroundCopy::kBlack
+                        : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
+                                                            : EGroundCopy::kPlain;
+          }
+          pieces.push_back(piece);
         }
+        const TRect band = WorldRectToView({world.Left, top, world.Right, bottom});
+        CopyGroundPieces(band, layer, pieces, band.Left - world.Left);
+      }
       break;
+    }
   }
 }
 
