@@ -309,7 +309,12 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
                         : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
                                                             : EGroundCopy::kPlain;
           }
-          pieces.push_back(piece);
+          // Squares of one level side by side go as one run.
+          if (!piece.mask && !pieces.empty() && !pieces.back().mask && pieces.back().how == piece.how &&
+              pieces.back().right == piece.left)
+            pieces.back().right = piece.right;
+          else
+            pieces.push_back(piece);
         }
         const TRect band = WorldRectToView({world.Left, top, world.Right, bottom});
         CopyGroundPieces(band, layer, pieces, band.Left - world.Left);
