@@ -181,46 +181,6 @@ void CopyMaskedRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, co
   }
 }
 
-// The ground of a view rectangle copied with its depth into a plain layer of the view's size:
-// row by row in at most two runs of the floating ground.
-// A mask holds `maskStride` bytes a row, from the rectangle's top left pixel.
-void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr, int maskStride = 0) {
-  const uint16_t* shade = ShadeColorTable;
-  const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
-                std::min(v.Bottom, std::min(layer->height, Ground->height))};
-  const int w = c.Right - c.Left;
-  if (w <= 0 || c.Bottom <= c.Top) return;
-  const int startCol = int(((int64_t(c.Left) + Ground->originX) % Ground->width + Ground->width) % Ground->width);
-  const int firstRun = std::min(w, Ground->width - startCol);
-  const bool depth = layer->HasDepth();
-  int row = int(((int64_t(c.Top) + Ground->originY) % Ground->height + Ground->height) % Ground->height);
-  for (int y = c.Top; y < c.Bottom; ++y, row = row + 1 == Ground->height ? 0 : row + 1) {
-    const uint16_t* sp = Ground->Row(row);
-    const uint16_t* sz = Ground->ZRow(row);
-    uint16_t* dp = layer->Row(y) + c.Left;
-    uint16_t* dz = depth ? layer->ZRow(y) + c.Left : nullptr;
-    if (y + kPrefetchRows < c.Bottom) {
-      const int ahead = row + kPrefetchRows < Ground->height ? row + kPrefetchRows : row + kPrefetchRows - Ground->height;
-      PrefetchRun(Ground->Row(ahead) + startCol, false);
-      PrefetchRun(Ground->ZRow(ahead) + startCol, false);
-      PrefetchRun(dp + kPrefetchRows * layer->pitch / 2, true);
-      if (dz) PrefetchRun(dz + kPrefetchRows * layer->pitch / 2, true);
-    }
-    const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
-    const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(maskStride) + size_t(c.Left - v.Left) : nullptr;
-    for (const auto& [from, to, n] : runs) {
-      if (n <= 0) continue;
-      switch (how) {
-        case EGroundCopy::kPlain: CopyPixelRun(dp + to, sp + from, n); break;
-        case EGroundCopy::kShaded: ShadeRun(dp + to, sp + from, n, shade); break;
-        case EGroundCopy::kBlack: std::memset(dp + to, 0, size_t(n) * 2); break;
-        case EGroundCopy::kMasked: CopyMaskedRun(dp + to, sp + from, m + to, n, shade); break;
-      }
-      if (dz) CopyPixelRun(dz + to, sz + from, n);
-    }
-  }
-}
-
 // One piece of a row of fog squares: world columns [left, right) copied one way, by a mask with
 // kFogTile bytes a row (from the piece's top left pixel) for kMasked.
 struct TGroundPiece {
@@ -238,10 +198,11 @@ void CopyGroundRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, EG
   }
 }
 
-// The ground of a view rectangle copied as CopyGround copies it, each row's pixels piece by piece
-// (the pieces' world columns lie `dx` pixels left of the view's), its depth in one go: the rows
+// The ground of a view rectangle copied with its depth into a plain layer of the view's size, row
+// by row, each row's pixels piece by piece (the pieces' columns lie `dx` pixels left of the view's;
+// a piece in at most two runs of the floating ground), its depth in one go: under the fog the rows
 // are walked whole, as the plain copy walks them, not square by square.
-void CopyGroundPieces(const TRect& v, TLayer* layer, const std::vector<TGroundPiece>& pieces, int32_t dx) {
+void CopyGroundPieces(const TRect& v, TLayer* layer, const TGroundPiece* pieces, size_t count, int32_t dx) {
   const uint16_t* shade = ShadeColorTable;
   const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
                 std::min(v.Bottom, std::min(layer->height, Ground->height))};
@@ -267,7 +228,8 @@ void CopyGroundPieces(const TRect& v, TLayer* layer, const std::vector<TGroundPi
       CopyPixelRun(dz, sz + startCol, firstRun);
       if (w > firstRun) CopyPixelRun(dz + firstRun, sz, w - firstRun);
     }
-    for (const TGroundPiece& piece : pieces) {
+    for (size_t k = 0; k < count; ++k) {
+      const TGroundPiece& piece = pieces[k];
       const int pieceLeft = piece.left + dx;
       const int left = std::max(pieceLeft, c.Left), right = std::min(piece.right + dx, c.Right);
       if (right <= left) continue;
@@ -280,6 +242,12 @@ void CopyGroundPieces(const TRect& v, TLayer* layer, const std::vector<TGroundPi
       if (n > first) CopyGroundRun(dp + off + first, sp, m ? m + first : nullptr, n - first, piece.how, shade);
     }
   }
+}
+
+// The ground of a view rectangle copied one way.
+void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how) {
+  const TGroundPiece whole{v.Left, v.Right, how, nullptr};
+  CopyGroundPieces(v, layer, &whole, 1, 0);
 }
 
 void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
@@ -317,7 +285,7 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
             pieces.push_back(piece);
         }
         const TRect band = WorldRectToView({world.Left, top, world.Right, bottom});
-        CopyGroundPieces(band, layer, pieces, band.Left - world.Left);
+        CopyGroundPieces(band, layer, pieces.data(), pieces.size(), band.Left - world.Left);
       }
       break;
     }
