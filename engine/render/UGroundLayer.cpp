@@ -181,10 +181,28 @@ void CopyMaskedRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, co
   }
 }
 
-// The ground of a view rectangle copied with its depth into a plain layer of the view's size:
-// row by row in at most two runs of the floating ground.
-// A mask holds `maskStride` bytes a row, from the rectangle's top left pixel.
-void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* mask = nullptr, int maskStride = 0) {
+// One piece of a row of fog squares: world columns [left, right) copied one way, by a mask with
+// kFogTile bytes a row (from the piece's top left pixel) for kMasked.
+struct TGroundPiece {
+  int32_t left = 0, right = 0;
+  EGroundCopy how = EGroundCopy::kPlain;
+  const uint8_t* mask = nullptr;
+};
+
+void CopyGroundRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, EGroundCopy how, const uint16_t* shade) {
+  switch (how) {
+    case EGroundCopy::kPlain: CopyPixelRun(dp, sp, n); break;
+    case EGroundCopy::kShaded: ShadeRun(dp, sp, n, shade); break;
+    case EGroundCopy::kBlack: std::memset(dp, 0, size_t(n) * 2); break;
+    case EGroundCopy::kMasked: CopyMaskedRun(dp, sp, m, n, shade); break;
+  }
+}
+
+// The ground of a view rectangle copied with its depth into a plain layer of the view's size, row
+// by row, each row's pixels piece by piece (the pieces' columns lie `dx` pixels left of the view's;
+// a piece in at most two runs of the floating ground), its depth in one go: under the fog the rows
+// are walked whole, as the plain copy walks them, not square by square.
+void CopyGroundPieces(const TRect& v, TLayer* layer, const TGroundPiece* pieces, size_t count, int32_t dx) {
   const uint16_t* shade = ShadeColorTable;
   const TRect c{std::max(v.Left, 0), std::max(v.Top, 0), std::min(v.Right, std::min(layer->width, Ground->width)),
                 std::min(v.Bottom, std::min(layer->height, Ground->height))};
@@ -206,19 +224,30 @@ void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how, const uint8_t* m
       PrefetchRun(dp + kPrefetchRows * layer->pitch / 2, true);
       if (dz) PrefetchRun(dz + kPrefetchRows * layer->pitch / 2, true);
     }
-    const int runs[2][3] = {{startCol, 0, firstRun}, {0, firstRun, w - firstRun}};
-    const uint8_t* m = mask ? mask + size_t(y - v.Top) * size_t(maskStride) + size_t(c.Left - v.Left) : nullptr;
-    for (const auto& [from, to, n] : runs) {
-      if (n <= 0) continue;
-      switch (how) {
-        case EGroundCopy::kPlain: CopyPixelRun(dp + to, sp + from, n); break;
-        case EGroundCopy::kShaded: ShadeRun(dp + to, sp + from, n, shade); break;
-        case EGroundCopy::kBlack: std::memset(dp + to, 0, size_t(n) * 2); break;
-        case EGroundCopy::kMasked: CopyMaskedRun(dp + to, sp + from, m + to, n, shade); break;
-      }
-      if (dz) CopyPixelRun(dz + to, sz + from, n);
+    if (dz) {
+      CopyPixelRun(dz, sz + startCol, firstRun);
+      if (w > firstRun) CopyPixelRun(dz + firstRun, sz, w - firstRun);
+    }
+    for (size_t k = 0; k < count; ++k) {
+      const TGroundPiece& piece = pieces[k];
+      const int pieceLeft = piece.left + dx;
+      const int left = std::max(pieceLeft, c.Left), right = std::min(piece.right + dx, c.Right);
+      if (right <= left) continue;
+      const uint8_t* m = piece.mask ? piece.mask + size_t(y - v.Top) * kFogTile + size_t(left - pieceLeft) : nullptr;
+      const int off = left - c.Left, n = right - left;
+      int col = startCol + off;
+      if (col >= Ground->width) col -= Ground->width;
+      const int first = std::min(n, Ground->width - col);
+      CopyGroundRun(dp + off, sp + col, m, first, piece.how, shade);
+      if (n > first) CopyGroundRun(dp + off + first, sp, m ? m + first : nullptr, n - first, piece.how, shade);
     }
   }
+}
+
+// The ground of a view rectangle copied one way.
+void CopyGround(const TRect& v, TLayer* layer, EGroundCopy how) {
+  const TGroundPiece whole{v.Left, v.Right, how, nullptr};
+  CopyGroundPieces(v, layer, &whole, 1, 0);
 }
 
 void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
@@ -228,26 +257,38 @@ void RestorePart(const TRect& world, uint8_t state, TLayer* layer) {
     case 1: CopyGround(v, layer, EGroundCopy::kPlain); break;
     case 2: CopyGround(v, layer, ShadeColorTable ? EGroundCopy::kShaded : EGroundCopy::kPlain); break;
     case 4: CopyGround(v, layer, EGroundCopy::kBlack); break;
-    default:
-      // Through the kept masks of the squares the rectangle covers.
-      for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty)
+    default: {
+      // Through the kept masks of the squares the rectangle covers, a row of squares at a time.
+      std::vector<TGroundPiece> pieces;
+      for (int32_t ty = FloorDiv(world.Top, kFogTile); ty * kFogTile < world.Bottom; ++ty) {
+        const int32_t top = std::max(world.Top, ty * kFogTile), bottom = std::min(world.Bottom, (ty + 1) * kFogTile);
+        pieces.clear();
         for (int32_t tx = FloorDiv(world.Left, kFogTile); tx * kFogTile < world.Right; ++tx) {
-          const TRect square{tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile};
-          const TRect part{std::max(world.Left, square.Left), std::max(world.Top, square.Top),
-                           std::min(world.Right, square.Right), std::min(world.Bottom, square.Bottom)};
           const TFogMaskSquare* q = FogMaskSquare(tx, ty);
           if (!q) return;
-          const TRect pv = WorldRectToView(part);
-          if (q->level == kMixedSquare)
-            CopyGround(pv, layer, EGroundCopy::kMasked,
-                       q->mask.data() + size_t(part.Top - square.Top) * kFogTile + size_t(part.Left - square.Left), kFogTile);
-          else  // a square of one level as the masked copy would give it
-            CopyGround(pv, layer,
-                       (q->level & 2)                        ? EGroundCopy::kBlack
-                       : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
-                                                           : EGroundCopy::kPlain);
+          TGroundPiece piece;
+          piece.left = std::max(world.Left, tx * kFogTile);
+          piece.right = std::min(world.Right, (tx + 1) * kFogTile);
+          if (q->level == kMixedSquare) {
+            piece.how = EGroundCopy::kMasked;
+            piece.mask = q->mask.data() + size_t(top - ty * kFogTile) * kFogTile + size_t(piece.left - tx * kFogTile);
+          } else {  // a square of one level as the masked copy would give it
+            piece.how = (q->level & 2)                        ? EGroundCopy::kBlack
+                        : (q->level & 1) && ShadeColorTable ? EGroundCopy::kShaded
+                                                            : EGroundCopy::kPlain;
+          }
+          // Squares of one level side by side go as one run.
+          if (!piece.mask && !pieces.empty() && !pieces.back().mask && pieces.back().how == piece.how &&
+              pieces.back().right == piece.left)
+            pieces.back().right = piece.right;
+          else
+            pieces.push_back(piece);
         }
+        const TRect band = WorldRectToView({world.Left, top, world.Right, bottom});
+        CopyGroundPieces(band, layer, pieces.data(), pieces.size(), band.Left - world.Left);
+      }
       break;
+    }
   }
 }
 

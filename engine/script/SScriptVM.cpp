@@ -1420,10 +1420,10 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
   op_addr_var:
     if (code[pos + 1] < 0 || code[pos + 1] > 127) goto single;
-    t.accumulator = TScriptValue::Address(static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
+    t.accumulator.SetAddress(static_cast<int8_t>(code[pos + 1]), code[pos + 2]);
     ZK_ADVANCE(4);
   op_addr_set:
-    t.accumulator = TScriptValue::Address(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_ADDR_GLOB))), code[pos + 1]);
+    t.accumulator.SetAddress(static_cast<int8_t>(kScopeGlobal + (code[pos] - Op(TOpcode::LD_ADDR_GLOB))), code[pos + 1]);
     ZK_ADVANCE(4);
   op_ld_string:
     if (code[pos + 1] < 1 || code[pos + 1] > rt.code.StringCount()) goto single;
@@ -1624,13 +1624,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   push_address:
     if (t.valueDepth >= t.valueStack.Room()) ZK_ALONE();
     t.accumulator.Finalize();
-    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
+    t.valueStack[t.valueDepth++].SetAddress(e->scope, e->a);
     ZK_ADVANCE(5);
   push_address_value: {
     TScriptValue* cell = FastCell(rt, t, frame, e->scope2, e->b);
     if (!cell || t.valueDepth >= t.valueStack.Room() - 1) ZK_ALONE();
     t.accumulator.Finalize();
-    t.valueStack[t.valueDepth++] = TScriptValue::Address(e->scope, e->a);
+    t.valueStack[t.valueDepth++].SetAddress(e->scope, e->a);
     t.valueStack[t.valueDepth++] = *cell;
     ZK_ADVANCE(10);
   }
@@ -1981,13 +1981,13 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
 // address of the variable that will receive the result pushed.
-#define ZK_VAR_CONST_CALL(label, scope, index, constant, pushed, words, folded)            \
+#define ZK_VAR_CONST_CALL(label, scope, index, constant, push, words, folded)              \
   label: {                                                                                 \
     if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
-    t.valueStack[t.valueDepth++] = (pushed);                                               \
+    push;                                                                                  \
     t.accumulator.SetInteger(r);                                                           \
     t.paramStack[t.paramDepth++].SetInteger(r);                                            \
     pos += (words);                                                                        \
@@ -1995,9 +1995,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     goto op_call;                                                                          \
   }
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
-  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, std::move(t.accumulator), 10, folded)
+  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, t.valueStack[t.valueDepth++] = std::move(t.accumulator), \
+                    10, folded)
 #define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                                          \
-  ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant, TScriptValue::Address(e->scope, e->a), \
+  ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant,                       \
+                    t.valueStack[t.valueDepth++].SetAddress(e->scope, e->a), \
                     14, folded)
 // The popped value combined with a constant and passed as the argument of the call that follows,
 // which op_call makes (or the single step, at its position).

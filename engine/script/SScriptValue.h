@@ -201,6 +201,11 @@ class TScriptValue {
     head_ = Head(1, 0, value);
   }
   ZK_CELL_INLINE void SetBoolean(bool value) noexcept { SetInteger(value ? 1 : 0); }
+  // The same with Address(scope, index): no value made and destroyed on the way.
+  ZK_CELL_INLINE void SetAddress(int8_t scope, int32_t index) noexcept {
+    if (kind_ >= 4) Release();
+    head_ = Head(3, scope, index);
+  }
 
   // Finalizes the cell: it becomes empty and releases what it held.
   // (Word and payload mean nothing to an empty cell and are left as they are.)

@@ -13,6 +13,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/render/UDirtyRects.h"
+#include "engine/render/UFogNodes.h"
 #include "engine/render/UGroundLayer.h"
 #include "engine/render/URegPic.h"
 #include "engine/render/UScreenSectors.h"
@@ -309,6 +310,40 @@ TEST_F(WorldFrameFixture, ADirtyRectangleWithOddEdgesIsRedrawnToTheLastPixel) {
   };
   for (auto [x, y] : {std::pair{1, 3}, {6, 8}, {1, 8}, {6, 3}}) EXPECT_NE(shown(x, y), 0x1234) << x << "," << y;
   EXPECT_EQ(shown(9, 3), 0x1234);
+}
+
+// The ground restored under the fog, for the whole view and for rectangles that start and end
+// inside fog squares, is the ground's pixel taken by its fog level (visible as it is, explored
+// shaded, unexplored black) with the ground's depth, also where the floating ground wraps.
+TEST_F(WorldFrameFixture, TheGroundUnderTheFogIsEachPixelByItsLevel) {
+  ForEachMapHex([](int x, int y) { HexAt(x, y).drawnFog = uint8_t(x % 7 == 0 ? 130 : (x + y) % 9 == 0 ? 132 : 129); });
+  RebuildScreenSectors();
+  DrawWorldFrame();
+  ViewOrigin.x += 37;
+  ViewOrigin.y += 21;
+  DrawWorldFrame();
+  const TLayer* ground = GroundLayer();
+  ASSERT_NE(ground->originX, 0);
+  const uint16_t* shade = ShadingTable();
+  TLayer* layer = NewLayerZ(200, 150);
+  for (const TRect view : {TRect{0, 0, 200, 150}, TRect{3, 5, 131, 97}, TRect{61, 70, 199, 149}}) {
+    ClearLayer(layer, 0x1234);
+    ClearLayerZBuffer(layer, 7);
+    const TRect world = ViewRectToWorld(view);
+    RestoreGroundWithFog(world, layer);
+    std::vector<uint8_t> levels;
+    BuildFogMask(world, levels);
+    const int w = view.Right - view.Left;
+    for (int y = view.Top; y < view.Bottom; ++y)
+      for (int x = view.Left; x < view.Right; ++x) {
+        const int gy = (y + ground->originY) % ground->height, gx = (x + ground->originX) % ground->width;
+        const uint16_t from = ground->Row(gy)[gx];
+        const uint8_t m = levels[size_t((y - view.Top) * w + (x - view.Left))];
+        ASSERT_EQ(layer->Row(y)[x], (m & 2) ? 0 : (m & 1) ? shade[from] : from) << "pixel " << x << "," << y;
+        ASSERT_EQ(layer->ZRow(y)[x], ground->ZRow(gy)[gx]) << "depth " << x << "," << y;
+      }
+  }
+  FreeLayer(layer);
 }
 
 TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
