@@ -837,6 +837,9 @@ bool WriteFaces(const std::string& dir, const std::string& vehiclesTxt, FT_Face 
     for (int k = 1; k <= 2; ++k)
       faces.push_back({std::string("vehimg-") + kLetters[nation] + "-" + two(k) + "-01-01-" + two(k) + ".TGA",
                        VehicleFace({k, nation, k, false}, 1, 1, k)});
+  // The ridden mastodont of the Menagerie: a beast of no nation with its own weapon, which no part
+  // combination of the rules names either.
+  faces.push_back({"vehimg-n-31-03-04-61.TGA", VehicleFace({31, 0, 3, false}, 3, 4, 61)});
   for (const zk::TButtonMenu& m : zk::ButtonMenus) {
     // The building menus: "Building" and the menus below it, but for the empty one (37).
     if (m.code < 10 || m.code > 50 || m.code == 37 || (m.code != 10 && (m.parentCode < 10 || m.parentCode == zk::kRootMenu))) continue;
