@@ -313,6 +313,29 @@ constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 20
                                                  {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112, 18}};
 
 // A picture of `frames` button states one under the other or side by side.
+// Pictograms of the game screen's small buttons, drawn in the accent colour: what the button does.
+enum : uint32_t { kGlyphUndo = 101, kGlyphRedo, kGlyphLog, kGlyphPause };
+
+// Whether pixel (x, y) of a w x h button belongs to its glyph: an arrow back or on for the
+// selection's undo and redo, the lines of a list for the message log, two bars for the pause.
+bool GlyphCovers(uint32_t glyph, int x, int y, int w, int h) {
+  const int r = std::max(3, std::min(w, h) / 4), dx = x - w / 2, dy = y - h / 2;
+  switch (glyph) {
+    case kGlyphUndo:
+    case kGlyphRedo: {
+      const int ax = glyph == kGlyphUndo ? dx : -dx;  // the head points to negative ax
+      if (ax >= -r && ax < 0) return std::abs(dy) <= ax + r;
+      return ax >= 0 && ax <= r && std::abs(dy) <= r / 4;
+    }
+    case kGlyphLog: {
+      const int row = dy + r;  // three lines two pixels thick
+      return dx >= -r && dx <= r && row >= 0 && row <= 2 * r + 1 && row % r < 2;
+    }
+    case kGlyphPause: return std::abs(dy) <= r && std::abs(dx) >= r / 3 && std::abs(dx) <= r / 3 + r / 2;
+    default: return false;
+  }
+}
+
 Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide, uint32_t mark) {
   Picture out = Blank(sideBySide ? w * frames : w, sideBySide ? h : h * frames, 0x0000FF);
   for (int f = 0; f < frames; ++f) {
@@ -325,8 +348,10 @@ Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide
       for (int x = 0; x < w; ++x) {
         const uint8_t* c = &b.bgr[(size_t(y) * w + x) * 3];
         uint32_t rgb = uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
-        // A small mark in the middle tells the buttons apart.
-        if (mark && std::abs(x - w / 2) < 3 + int(mark % 5) && std::abs(y - h / 2) < 3) rgb = q.accent;
+        // A glyph says what the button does; a small mark in the middle tells the others apart.
+        if (mark >= kGlyphUndo ? GlyphCovers(mark, x, y, w, h)
+                                  : mark && std::abs(x - w / 2) < 3 + int(mark % 5) && std::abs(y - h / 2) < 3)
+          rgb = q.accent;
         out.Set(ox + x, oy + y, rgb);
       }
   }
@@ -372,7 +397,7 @@ std::vector<std::string> ReadTexts(const std::string& path, const std::vector<in
 
 // The pause button: four columns (the last three for the paused look) of the three states.
 Picture PauseStates(const Palette& p, int size) {
-  const Picture column = ButtonStates(p, size, size, 3, false, 7);
+  const Picture column = ButtonStates(p, size, size, 3, false, kGlyphPause);
   Picture out = Blank(size * 4, size * 3, 0x0000FF);
   for (int c = 0; c < 4; ++c)
     for (int y = 0; y < size * 3; ++y)
@@ -625,9 +650,9 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"MiniMap", minimap},
         {"sliders", sliders},
         {"FacePanel", PanelPicture(p, z.faceW, z.faceH, 6, Shade(p.face, -35))},
-        {"SelectionUndo", ButtonStates(p, 22, 22, 3, true, 1)},
-        {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
-        {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
+        {"SelectionUndo", ButtonStates(p, 22, 22, 3, true, kGlyphUndo)},
+        {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, kGlyphRedo)},
+        {"LogButton", ButtonStates(p, 22, 22, 3, false, kGlyphLog)},
         {"Panel1", panel1},
         {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons, captions.face)},
     };
