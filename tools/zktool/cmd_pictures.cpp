@@ -506,16 +506,30 @@ Picture SmallCommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   return out;
 }
 
-// A row of `count` framed cells, each with a mark of its own (the info panel's parameter icons).
-Picture IconRow(const Palette& p, int w, int h, int count) {
+// The info panel's parameters as 9 x 9 pictograms: the speed, the armour, and the attack against
+// people, vehicles and buildings.
+enum ParamGlyph { kSpeed, kArmour, kPeople, kVehicles, kBuildings };
+constexpr const char* kParamGlyphs[5][9] = {
+    {"X...X....", ".X...X...", "..X...X..", "...X...X.", "....X...X", "...X...X.", "..X...X..", ".X...X...", "X...X...."},
+    {"XXXXXXXXX", "XXXXXXXXX", "XXXXXXXXX", "XXXXXXXXX", ".XXXXXXX.", ".XXXXXXX.", "..XXXXX..", "...XXX...", "....X...."},
+    {"...XXX...", "...XXX...", "....X....", ".XXXXXXX.", "X..XXX..X", "...XXX...", "...X.X...", "..X...X..", ".X.....X."},
+    {".........", ".........", "..XXX....", "..XXXXXXX", "XXXXXXXXX", "XXXXXXXXX", ".........", "XX.XX.XX.", "XX.XX.XX."},
+    {"....X....", "...XXX...", "..XXXXX..", ".XXXXXXX.", "XXXXXXXXX", ".X.....X.", ".X.XX..X.", ".X.XX..X.", ".XXXXXXX."},
+};
+
+// A row of framed cells, each with the pictogram of its parameter (the info panel's parameter
+// icons, whose tool tips name them).
+Picture IconRow(const Palette& p, int w, int h, const std::vector<ParamGlyph>& glyphs) {
   Picture out = Blank(w, h, 0x0000FF);
-  const int cell = w / count;
+  const int count = int(glyphs.size()), cell = w / count, k = std::max(1, (h - 4) / 9);
   for (int i = 0; i < count; ++i) {
     const Picture b = Box(cell - 2, h, Shade(p.face, -20), p.light, p.dark);
+    const int gx = (cell - 2 - 9 * k) / 2, gy = (h - 9 * k) / 2;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < cell - 2; ++x) {
         const uint8_t* c = &b.bgr[(size_t(y) * (cell - 2) + x) * 3];
-        const bool mark = std::abs(x - (cell - 2) / 2) <= 1 + i && std::abs(y - h / 2) <= 2;
+        const int row = (y - gy) / k, column = (x - gx) / k;
+        const bool mark = y >= gy && x >= gx && row < 9 && column < 9 && kParamGlyphs[glyphs[size_t(i)]][row][column] == 'X';
         out.Set(i * cell + 1 + x, y, mark ? p.accent : uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
       }
   }
@@ -526,17 +540,30 @@ Picture IconRow(const Palette& p, int w, int h, int count) {
 std::vector<Named> InfoPanelPictures(const Palette& p, int width, FT_Face font) {
   auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
   std::vector<Named> out = {
-      {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
-      {"Building ParamsIcons", IconRow(p, s(90), s(18), 3)},
+      {"ParamsIcons", IconRow(p, s(150), s(18), {kSpeed, kArmour, kPeople, kVehicles, kBuildings})},
+      {"Building ParamsIcons", IconRow(p, s(90), s(18), {kPeople, kVehicles, kBuildings})},
       {"Human SkillBar", Box(s(44), s(10), 0x60A0E0, 0xA0D0FF, 0x203050)},
       {"Human SkillBarDouble", Box(s(44), s(10), 0xE0C040, 0xFFE890, 0x504010)},
   };
+  // The four skills (combat, engineering, mechanics, science) as a sight, a hammer, a wrench and
+  // a flask; the middle third is the class's own skill.
+  static constexpr const char* kSkillGlyphs[4][9] = {
+      {"....X....", "..XXXXX..", ".X..X..X.", ".X..X..X.", "XXXXXXXXX", ".X..X..X.", ".X..X..X.", "..XXXXX..", "....X...."},
+      {".XXXXXX..", ".XXXXXX..", ".XXXXXX..", "...XX....", "...XX....", "...XX....", "...XX....", "...XX....", "...XX...."},
+      {".X...X...", ".XX.XX...", "..XXX....", "...XX....", "....XX...", ".....XX..", "......XX.", ".......XX", "........X"},
+      {"...XXX...", "...X.X...", "...X.X...", "..X...X..", "..X...X..", ".X.....X.", ".XXXXXXX.", "XXXXXXXXX", "XXXXXXXXX"},
+  };
   Picture skills = Blank(s(12) * 3, s(14) * 4, 0x0000FF);
+  const int gx = (s(12) - 9) / 2, gy = (s(14) - 9) / 2;
   for (int third = 0; third < 3; ++third)
     for (int i = 0; i < 4; ++i)
       for (int y = 1; y < s(14) - 1; ++y)
-        for (int x = 1; x < s(12) - 1; ++x)
-          skills.Set(third * s(12) + x, i * s(14) + y, third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+        for (int x = 1; x < s(12) - 1; ++x) {
+          const int row = y - gy, column = x - gx;
+          const bool mark = row >= 0 && column >= 0 && row < 9 && column < 9 && kSkillGlyphs[i][row][column] == 'X';
+          skills.Set(third * s(12) + x, i * s(14) + y,
+                     mark ? 0x202830 : third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+        }
   out.push_back({"Human SkillsIcons", skills});
   for (const char* bar : {"Build", "Upgrade", "Construct", "Research", "PlaceWeapon"}) {
     Picture b = Blank(s(140), s(10) * 2, 0x202020);
