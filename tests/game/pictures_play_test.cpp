@@ -80,7 +80,7 @@ TEST(ZkToolPlay, TheSampleSkirmishsScreensFindEveryPictureTheyAskFor) {
            << "click 228 15\nwait 300\ntree " << d << "objectives.txt\nkey escape\nwait 200\n"
            << "click 318 15\nwait 300\ntree " << d << "options.txt\nkey escape\nwait 200\n"
            << "# the log by its key and its button, the help by its tool button\n"
-           << "key l\nwait 200\ntree " << d << "log.txt\nkey escape\nwait 100\nclick 763 633\nwait 200\nkey escape\nwait 100\n"
+           << "key l\nwait 200\ntree " << d << "log.txt\nkey escape\nwait 100\nclick 425 751\nwait 200\nkey escape\nwait 100\n"
            << "click 408 16\nwait 300\ntree " << d << "help.txt\nshot " << shots << "help.png\nkey escape\nwait 200\n"
            << "key space\nwait 200\ntree " << d << "pause.txt\nshot " << shots << "pause.png\nkey space\nwait 100\n"
            << "# the file menu, its question to leave, and the menu again\n"
