@@ -5,6 +5,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Tga.h"
 #include "platform/clock/Clock.h"
 #include "engine/foundation/UGameState.h"
@@ -114,7 +115,7 @@ TDebriefLayout ReadDebriefLayout(const std::string& section, const OElement& gra
 bool EndScreenShown() { return g_endScreens > 0; }
 
 TSurf* CachedInterfacePicture(const std::string& file) {
-  if (!GrLoadFile(ImagePath(file))) return nullptr;
+  if (!InterfacePictureThere(file)) return nullptr;
   TSurf* s = UIPictureCache()->Get(file, 255);
   if (s && !s->Activate()) UIPictureCache()->Release(s);
   return s;

@@ -12,6 +12,7 @@
 #include "engine/gameui/UHintPanel.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -34,7 +35,7 @@ TParam LookParam(const char* name) {
 }
 
 // A picture that is missing or cannot be read leaves its control empty.
-bool PictureThere(const std::string& file) { return GrLoadFile(ImagePath(file)).has_value(); }
+bool PictureThere(const std::string& file) { return InterfacePictureThere(file); }
 bool SurfReady(TSurf* s) {
   try {
     return s && !s->imageFile.empty() && s->Activate();

@@ -10,6 +10,7 @@
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UHint.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Tga.h"
 #include "engine/world/U_Map.h"
 #include "platform/clock/Clock.h"
@@ -53,7 +54,7 @@ void THintIcons::Paint() {
     std::unique_ptr<TSurf>& picture = pictures_[size_t(HintSlot(h.Kind))];
     if (!icon.FileName.empty() && !icon.SurfaceLoaded) {
       icon.SurfaceLoaded = true;
-      if (GrLoadFile(ImagePath(icon.FileName))) {
+      if (InterfacePictureThere(icon.FileName)) {
         picture = std::make_unique<TSurf>("HintPanel/HintIcon", this);
         picture->SetImage(icon.FileName);
         picture->colorKey = 255;

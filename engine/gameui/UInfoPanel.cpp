@@ -16,6 +16,7 @@
 #include "engine/gameui/UUnitFaces.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UButtonDefs.h"
@@ -230,7 +231,7 @@ TSurf* TInfoPanel::PagePicture(const std::string& name) {
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     const std::string folder = GameScreenLookFolder(InterfaceLook);
     const std::string file = upper.find(".TGA") != std::string::npos ? folder + name : folder + "InfoPanel\\" + name + ".tga";
-    if (GrLoadFile(ImagePath(file))) {
+    if (InterfacePictureThere(file)) {
       s->SetImage(file);
       s->colorKey = 255;
     }
@@ -443,7 +444,7 @@ void TInfoPanel::DrawVehiclePicture(const char* field, int32_t nation, const int
   const TField f = InfoField(std::string("IP ") + field);
   if (!f.found) return;
   std::string name = "InfoPanelFaces\\" + VehiclePictureName(nation, parts);
-  if (!GrLoadFile(ImagePath(GameScreenLookFolder(InterfaceLook) + name))) name = "InfoPanelFaces\\None.tga";
+  if (!InterfacePictureThere(GameScreenLookFolder(InterfaceLook) + name)) name = "InfoPanelFaces\\None.tga";
   TSurf* s = PagePicture(name);
   if (!s) return;
   Canvas->BltSurface(s, f.x, f.y, 0, 0, s->width, s->height, 0);

@@ -17,6 +17,7 @@
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/PFonts.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -483,7 +484,7 @@ void TUnitInfoSheet::SetUpProfessionIcons() {
     const OElement e = SheetElement(Prefix + "_InfoHuman", prof);
     // A look without the icon shows none.
     const std::string file = SpecialFolder() + Prefix + kIcons[k];
-    const bool present = GrLoadFile(ImagePath(file)).has_value();
+    const bool present = InterfacePictureThere(file);
     if (present) ProfIcons[k]->SetImage(file, 255);
     ProfIcons[k]->SetBounds(e.X, e.Y, present ? ProfIcons[k]->PictureWidth() : 0, present ? ProfIcons[k]->PictureHeight() : 0);
     ProfIcons[k]->Hide();

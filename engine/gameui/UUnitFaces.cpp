@@ -11,6 +11,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Tga.h"
 #include "engine/graphics/WinBuf.h"
 #include "engine/script/SCampaignVariables.h"
@@ -70,7 +71,10 @@ void MakeCopy32(TUnitFaceSet& set) {
 
 bool LoadFacePicture(const std::string& file, TUnitFaceSet& set) {
   const auto bytes = GrLoadFile(file);
-  if (!bytes) return false;
+  if (!bytes) {
+    NoteMissingPicture(file, EPictureAsk::Load);
+    return false;
+  }
   TTgaImage image;
   if (!ParseTga(bytes->data(), bytes->size(), image)) return false;
   set.picture = std::make_unique<TFacePicture>(image.width, image.height);

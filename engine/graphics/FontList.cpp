@@ -1,4 +1,5 @@
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/MissingPictures.h"
 
 #include <algorithm>
 
@@ -23,10 +24,14 @@ void BuildFontList() {
 
 void LoadFontFile(std::unique_ptr<TDXFont>& font, const std::string& name) {
   std::string localised = "fonts\\" + FontSettings.languageFolder + "\\" + name;
-  if (!FontSettings.languageFolder.empty() && GrLoadFile(localised))
-    font = std::make_unique<TDXFont>(localised);
-  else
-    font = std::make_unique<TDXFont>("fonts\\" + name);
+  if (!FontSettings.languageFolder.empty()) {
+    if (GrLoadFile(localised)) {
+      font = std::make_unique<TDXFont>(localised);
+      return;
+    }
+    NoteMissingPicture(localised, EPictureAsk::Probe);
+  }
+  font = std::make_unique<TDXFont>("fonts\\" + name);
 }
 
 void LoadFonts() {

@@ -1,4 +1,5 @@
 #include "engine/graphics/PFonts.h"
+#include "engine/graphics/MissingPictures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +25,10 @@ struct Reader {
 TDXFont::TDXFont(const std::string& fileName) : glyphs_(65536) {
   if (fileName.empty()) return;
   auto data = GrLoadFile(fileName);
-  if (!data) return;
+  if (!data) {
+    NoteMissingPicture(fileName, EPictureAsk::Load);
+    return;
+  }
   std::string error;
   if (!LoadFromBytes(*data, &error)) GraphicsLog(13, error + ": " + fileName);
 }

@@ -11,6 +11,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/Geometry.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Tga.h"
 
 namespace zk {
@@ -184,6 +185,7 @@ void TSurf::CreateDDS() {
   TTgaImage tga;
   if (!imageFile.empty()) {
     image = GrLoadFile(ImagePath(imageFile));
+    if (!image) NoteMissingPicture(ImagePath(imageFile), EPictureAsk::Load);
     std::string error;
     width = height = 0;
     if (image && ParseTga(image->data(), image->size(), tga, &error)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/MissingPictures.h"
 
 namespace zk {
 
@@ -94,7 +95,10 @@ void ConvertTgaRows(const TTgaImage& img, uint8_t* target, int pitch, uint8_t* a
 
 TLayer* LoadLayerFromImage(const std::string& name) {
   auto file = GrLoadFile(ImagePath(name));
-  if (!file) return nullptr;
+  if (!file) {
+    NoteMissingPicture(ImagePath(name), EPictureAsk::Load);
+    return nullptr;
+  }
   TTgaImage img;
   std::string error;
   if (!ParseTga(file->data(), file->size(), img, &error)) {

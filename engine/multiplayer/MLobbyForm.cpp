@@ -10,6 +10,7 @@
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/multiplayer/MGameForms.h"
 #include "engine/multiplayer/MGameHooks.h"
 #include "engine/multiplayer/MLobbyScreens.h"
@@ -124,7 +125,7 @@ void TStatus::SetStatus(int32_t kind) {
                                          "Alien\\edit\\special\\notready.tga"};
   Kind = kind >= 1 && kind <= 3 ? kind : 0;
   // A game without the status pictures shows none.
-  if (Kind == 0 || !GameFileExists(std::string("interface\\") + pictures[Kind])) return Image->Hide();
+  if (Kind == 0 || !InterfacePictureThere(pictures[Kind])) return Image->Hide();
   Image->SetImage(pictures[Kind], -1);
   const int w = Image->PictureWidth(), h = Image->PictureHeight();
   if (w <= 0 || h <= 0) return Image->Hide();

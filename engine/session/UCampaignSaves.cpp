@@ -379,7 +379,8 @@ tcampsave* CampaignTreeNodeAt(int32_t mission, double x) {
 int32_t NextCampaignMission(const tcampsave* node, int32_t outcome) {
   if (!node) return 0;
   if (node->nextOverride > 0) return node->nextOverride;
-  return CampaignNextMission(CampaignRecord(), node->mission, outcome);
+  const int32_t next = CampaignNextMission(CampaignRecord(), node->mission, outcome);
+  return next == 0 && !node->parent ? 1 : next;  // the start of the campaign leads to its first mission
 }
 
 void LoadCampaignData() {

@@ -63,6 +63,7 @@ tcampsave* FindCampaignSave(const std::string& name, tcampsave* node);
 tcampsave* LoadCampaignSaveByName(const std::string& name);
 tcampsave* FindCampaignTreeNodeAt(int32_t mission, tcampsave* node, double x);
 tcampsave* CampaignTreeNodeAt(int32_t mission, double x);
+// The mission a node leads to by an outcome (0 for none); the tree's root leads to the first one.
 int32_t NextCampaignMission(const tcampsave* node, int32_t outcome);
 
 // The title of a save file parsed: false when the name does not have the title's form (such a

@@ -35,8 +35,7 @@ void StartCampaignMission(const std::string& saveName, int32_t number, bool keep
     number = std::max(std::min(number, campaign.missions[static_cast<size_t>(from)].nextCount), 1);
   }
   s.campaignMissionNumber = number;
-  int32_t mission = NextCampaignMission(save, number);
-  if (mission == 0 && !save->parent) mission = 1;  // the start of the campaign leads to its first mission
+  const int32_t mission = NextCampaignMission(save, number);
   if (mission < 1 || mission > kCampaignMaxMission || campaign.missions[static_cast<size_t>(mission)].map.empty())
     throw EReadException("Campaign save " + saveName + " leads to no mission of campaign " + s.campaignPrefix);
   const TCampaignMission& next = campaign.missions[static_cast<size_t>(mission)];

@@ -7,6 +7,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
 #include "engine/graphics/FontList.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/ui/UFrontEndDialogs.h"
 #include "engine/ui/UFrontEndFiles.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -140,7 +141,7 @@ class THelpRenderer {
       LineStep();
     }
     std::string file = "help\\Images\\" + WideToAnsi(name) + ".tga";
-    if (!GameFileExists("Interface\\" + file)) file = "help\\Images\\NoImg.tga";
+    if (!InterfacePictureThere(file)) file = "help\\Images\\NoImg.tga";
     TSurf picture("HelpPicture");
     picture.systemMemory = true;
     picture.colorKey = (kind == 0 && !iconFlow_ && !cursorFlow_) ? 0x6A6A6A : 255;

@@ -4,6 +4,7 @@
 #include "engine/foundation/PLang.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
 #include "engine/ui/UPlainControls.h"
@@ -26,7 +27,7 @@ void LoadingPhaseReported(int32_t textNumber, const std::string&) {
   if (g_loadingForm) g_loadingForm->OnLoadProgress(textNumber);
 }
 
-bool InterfaceFileExists(const std::string& name) { return GrLoadFile(ImagePath(name)).has_value(); }
+bool InterfaceFileExists(const std::string& name) { return InterfacePictureThere(name); }
 
 // "novej font 640 text" and its siblings: the phase line's font by the screen width.
 std::string PhaseStyle(int width) {

@@ -13,6 +13,7 @@
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/graphics/Surfaces.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -222,7 +223,7 @@ void FreeParts(std::vector<TImg>& parts) {
 void LoadPartPicture(TDXImage2* image, const std::string& picture) {
   const std::string name = ScreenPictureName(picture);
   const std::string file = NationFolder() + "\\edit\\" + name + ".tga";
-  if (GrLoadFile(ImagePath(file))) image->SetImage(file, 255);
+  if (InterfacePictureThere(file)) image->SetImage(file, 255);
 }
 
 TDXImage2* AddCornerPart(TDXControl* parent, int x, int y, const std::string& picture) {

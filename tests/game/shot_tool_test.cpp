@@ -127,13 +127,13 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
       {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "7b46af6f3f55bc8b"},
       {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "7b46af6f3f55bc8b"},
       // The sample mission has no sections: its ground image, with its people and a building.
-      {"shot SampleWorld --size 640x480 --view 300,200", "b2e50534e3ccbb17"},
+      {"shot SampleWorld --size 640x480 --view 300,200", "1422eb29ad6f3727"},
       // The grass tufts of Meadow's ground cover, still and scrolled.
       {"shot Meadow --size 640x480", "2df67961b5ae65bb"},
       {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "8a096b0318d04e1f"},
       {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "8a096b0318d04e1f"},
       // A ridden mastodont, a behemoth with the turrets of its parts and a body in its pool.
-      {"shot Menagerie --size 640x400 --ticks 300", "0c64b07d11dfa72f"},
+      {"shot Menagerie --size 640x400 --ticks 300", "66794254d7c14e07"},
   };
   int n = 0;
   for (const Case& c : cases) {

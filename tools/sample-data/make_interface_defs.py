@@ -577,13 +577,14 @@ def layouts():
     ]
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
-    # the speed bar and the selection buttons on the command panel, the log button, the hint panel,
+    # the speed bar and the selection buttons on the command panel, the log button (in the command
+    # panel's corner below the speed bar, clear of the face boxes), the hint panel,
     # the face boxes inside the face panel, the chat and status line above the command panel, the
     # map picture inside the minimap and the command buttons' grid.
     sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo y, log x, log y, hint, face h, line, map)
-        1: (32, 150, 84, 470, 176, 140, 752, 622, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
-        4: (28, 118, 70, 390, 138, 108, 584, 486, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
-        7: (24, 96, 56, 310, 110, 82, 466, 388, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
+        1: (32, 150, 84, 470, 176, 140, 414, 740, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
+        4: (28, 118, 70, 390, 138, 108, 326, 576, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
+        7: (24, 96, 56, 310, 110, 82, 258, 458, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
     }
     game = {}
     def put(name, look, values):

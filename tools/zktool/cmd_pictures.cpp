@@ -313,6 +313,29 @@ constexpr GameScreenSizes kGameScreenSizes[3] = {{"1024", 1024, 32, 240, 168, 20
                                                  {"640", 640, 24, 150, 104, 130, 104, 210, 96, 150, 112, 18}};
 
 // A picture of `frames` button states one under the other or side by side.
+// Pictograms of the game screen's small buttons, drawn in the accent colour: what the button does.
+enum : uint32_t { kGlyphUndo = 101, kGlyphRedo, kGlyphLog, kGlyphPause };
+
+// Whether pixel (x, y) of a w x h button belongs to its glyph: an arrow back or on for the
+// selection's undo and redo, the lines of a list for the message log, two bars for the pause.
+bool GlyphCovers(uint32_t glyph, int x, int y, int w, int h) {
+  const int r = std::max(3, std::min(w, h) / 4), dx = x - w / 2, dy = y - h / 2;
+  switch (glyph) {
+    case kGlyphUndo:
+    case kGlyphRedo: {
+      const int ax = glyph == kGlyphUndo ? dx : -dx;  // the head points to negative ax
+      if (ax >= -r && ax < 0) return std::abs(dy) <= ax + r;
+      return ax >= 0 && ax <= r && std::abs(dy) <= r / 4;
+    }
+    case kGlyphLog: {
+      const int row = dy + r;  // three lines two pixels thick
+      return dx >= -r && dx <= r && row >= 0 && row <= 2 * r + 1 && row % r < 2;
+    }
+    case kGlyphPause: return std::abs(dy) <= r && std::abs(dx) >= r / 3 && std::abs(dx) <= r / 3 + r / 2;
+    default: return false;
+  }
+}
+
 Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide, uint32_t mark) {
   Picture out = Blank(sideBySide ? w * frames : w, sideBySide ? h : h * frames, 0x0000FF);
   for (int f = 0; f < frames; ++f) {
@@ -325,8 +348,10 @@ Picture ButtonStates(const Palette& p, int w, int h, int frames, bool sideBySide
       for (int x = 0; x < w; ++x) {
         const uint8_t* c = &b.bgr[(size_t(y) * w + x) * 3];
         uint32_t rgb = uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
-        // A small mark in the middle tells the buttons apart.
-        if (mark && std::abs(x - w / 2) < 3 + int(mark % 5) && std::abs(y - h / 2) < 3) rgb = q.accent;
+        // A glyph says what the button does; a small mark in the middle tells the others apart.
+        if (mark >= kGlyphUndo ? GlyphCovers(mark, x, y, w, h)
+                                  : mark && std::abs(x - w / 2) < 3 + int(mark % 5) && std::abs(y - h / 2) < 3)
+          rgb = q.accent;
         out.Set(ox + x, oy + y, rgb);
       }
   }
@@ -372,7 +397,7 @@ std::vector<std::string> ReadTexts(const std::string& path, const std::vector<in
 
 // The pause button: four columns (the last three for the paused look) of the three states.
 Picture PauseStates(const Palette& p, int size) {
-  const Picture column = ButtonStates(p, size, size, 3, false, 7);
+  const Picture column = ButtonStates(p, size, size, 3, false, kGlyphPause);
   Picture out = Blank(size * 4, size * 3, 0x0000FF);
   for (int c = 0; c < 4; ++c)
     for (int y = 0; y < size * 3; ++y)
@@ -481,16 +506,30 @@ Picture SmallCommandIcons(const Palette& p, int size, int icons, FT_Face font) {
   return out;
 }
 
-// A row of `count` framed cells, each with a mark of its own (the info panel's parameter icons).
-Picture IconRow(const Palette& p, int w, int h, int count) {
+// The info panel's parameters as 9 x 9 pictograms: the speed, the armour, and the attack against
+// people, vehicles and buildings.
+enum ParamGlyph { kSpeed, kArmour, kPeople, kVehicles, kBuildings };
+constexpr const char* kParamGlyphs[5][9] = {
+    {"X...X....", ".X...X...", "..X...X..", "...X...X.", "....X...X", "...X...X.", "..X...X..", ".X...X...", "X...X...."},
+    {"XXXXXXXXX", "XXXXXXXXX", "XXXXXXXXX", "XXXXXXXXX", ".XXXXXXX.", ".XXXXXXX.", "..XXXXX..", "...XXX...", "....X...."},
+    {"...XXX...", "...XXX...", "....X....", ".XXXXXXX.", "X..XXX..X", "...XXX...", "...X.X...", "..X...X..", ".X.....X."},
+    {".........", ".........", "..XXX....", "..XXXXXXX", "XXXXXXXXX", "XXXXXXXXX", ".........", "XX.XX.XX.", "XX.XX.XX."},
+    {"....X....", "...XXX...", "..XXXXX..", ".XXXXXXX.", "XXXXXXXXX", ".X.....X.", ".X.XX..X.", ".X.XX..X.", ".XXXXXXX."},
+};
+
+// A row of framed cells, each with the pictogram of its parameter (the info panel's parameter
+// icons, whose tool tips name them).
+Picture IconRow(const Palette& p, int w, int h, const std::vector<ParamGlyph>& glyphs) {
   Picture out = Blank(w, h, 0x0000FF);
-  const int cell = w / count;
+  const int count = int(glyphs.size()), cell = w / count, k = std::max(1, (h - 4) / 9);
   for (int i = 0; i < count; ++i) {
     const Picture b = Box(cell - 2, h, Shade(p.face, -20), p.light, p.dark);
+    const int gx = (cell - 2 - 9 * k) / 2, gy = (h - 9 * k) / 2;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < cell - 2; ++x) {
         const uint8_t* c = &b.bgr[(size_t(y) * (cell - 2) + x) * 3];
-        const bool mark = std::abs(x - (cell - 2) / 2) <= 1 + i && std::abs(y - h / 2) <= 2;
+        const int row = (y - gy) / k, column = (x - gx) / k;
+        const bool mark = y >= gy && x >= gx && row < 9 && column < 9 && kParamGlyphs[glyphs[size_t(i)]][row][column] == 'X';
         out.Set(i * cell + 1 + x, y, mark ? p.accent : uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
       }
   }
@@ -501,17 +540,30 @@ Picture IconRow(const Palette& p, int w, int h, int count) {
 std::vector<Named> InfoPanelPictures(const Palette& p, int width, FT_Face font) {
   auto s = [&](int v) { return std::max(1, int(std::lround(v * width / 240.0))); };
   std::vector<Named> out = {
-      {"ParamsIcons", IconRow(p, s(150), s(18), 5)},
-      {"Building ParamsIcons", IconRow(p, s(90), s(18), 3)},
+      {"ParamsIcons", IconRow(p, s(150), s(18), {kSpeed, kArmour, kPeople, kVehicles, kBuildings})},
+      {"Building ParamsIcons", IconRow(p, s(90), s(18), {kPeople, kVehicles, kBuildings})},
       {"Human SkillBar", Box(s(44), s(10), 0x60A0E0, 0xA0D0FF, 0x203050)},
       {"Human SkillBarDouble", Box(s(44), s(10), 0xE0C040, 0xFFE890, 0x504010)},
   };
+  // The four skills (combat, engineering, mechanics, science) as a sight, a hammer, a wrench and
+  // a flask; the middle third is the class's own skill.
+  static constexpr const char* kSkillGlyphs[4][9] = {
+      {"....X....", "..XXXXX..", ".X..X..X.", ".X..X..X.", "XXXXXXXXX", ".X..X..X.", ".X..X..X.", "..XXXXX..", "....X...."},
+      {".XXXXXX..", ".XXXXXX..", ".XXXXXX..", "...XX....", "...XX....", "...XX....", "...XX....", "...XX....", "...XX...."},
+      {".X...X...", ".XX.XX...", "..XXX....", "...XX....", "....XX...", ".....XX..", "......XX.", ".......XX", "........X"},
+      {"...XXX...", "...X.X...", "...X.X...", "..X...X..", "..X...X..", ".X.....X.", ".XXXXXXX.", "XXXXXXXXX", "XXXXXXXXX"},
+  };
   Picture skills = Blank(s(12) * 3, s(14) * 4, 0x0000FF);
+  const int gx = (s(12) - 9) / 2, gy = (s(14) - 9) / 2;
   for (int third = 0; third < 3; ++third)
     for (int i = 0; i < 4; ++i)
       for (int y = 1; y < s(14) - 1; ++y)
-        for (int x = 1; x < s(12) - 1; ++x)
-          skills.Set(third * s(12) + x, i * s(14) + y, third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+        for (int x = 1; x < s(12) - 1; ++x) {
+          const int row = y - gy, column = x - gx;
+          const bool mark = row >= 0 && column >= 0 && row < 9 && column < 9 && kSkillGlyphs[i][row][column] == 'X';
+          skills.Set(third * s(12) + x, i * s(14) + y,
+                     mark ? 0x202830 : third == 1 ? 0xE0C040 : Shade(p.light, -20 * i));
+        }
   out.push_back({"Human SkillsIcons", skills});
   for (const char* bar : {"Build", "Upgrade", "Construct", "Research", "PlaceWeapon"}) {
     Picture b = Blank(s(140), s(10) * 2, 0x202020);
@@ -625,9 +677,9 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
         {"MiniMap", minimap},
         {"sliders", sliders},
         {"FacePanel", PanelPicture(p, z.faceW, z.faceH, 6, Shade(p.face, -35))},
-        {"SelectionUndo", ButtonStates(p, 22, 22, 3, true, 1)},
-        {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, 2)},
-        {"LogButton", ButtonStates(p, 22, 22, 3, false, 3)},
+        {"SelectionUndo", ButtonStates(p, 22, 22, 3, true, kGlyphUndo)},
+        {"SelectionRedo", ButtonStates(p, 22, 22, 3, true, kGlyphRedo)},
+        {"LogButton", ButtonStates(p, 22, 22, 3, false, kGlyphLog)},
         {"Panel1", panel1},
         {"Buttons", CommandIcons(p, z.buttonSize, kCommandIcons, captions.face)},
     };
@@ -837,6 +889,9 @@ bool WriteFaces(const std::string& dir, const std::string& vehiclesTxt, FT_Face 
     for (int k = 1; k <= 2; ++k)
       faces.push_back({std::string("vehimg-") + kLetters[nation] + "-" + two(k) + "-01-01-" + two(k) + ".TGA",
                        VehicleFace({k, nation, k, false}, 1, 1, k)});
+  // The ridden mastodont of the Menagerie: a beast of no nation with its own weapon, which no part
+  // combination of the rules names either.
+  faces.push_back({"vehimg-n-31-03-04-61.TGA", VehicleFace({31, 0, 3, false}, 3, 4, 61)});
   for (const zk::TButtonMenu& m : zk::ButtonMenus) {
     // The building menus: "Building" and the menus below it, but for the empty one (37).
     if (m.code < 10 || m.code > 50 || m.code == 37 || (m.code != 10 && (m.parentCode < 10 || m.parentCode == zk::kRootMenu))) continue;

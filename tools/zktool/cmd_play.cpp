@@ -44,6 +44,9 @@
 //   faces FILE               every vehicle and building: number, kind, the picture file of its
 //                            face and whether the game's archives hold it (found, missing; none
 //                            without a file)
+//   pictures FILE            every interface picture asked for since the start and not found:
+//                            "missing FILE" for each, then "probed FILE: WHY" for each load that
+//                            tried a name and fell back by design
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -69,6 +72,7 @@
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MainWindow.h"
+#include "engine/graphics/MissingPictures.h"
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UUnitFaces.h"
@@ -231,7 +235,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"faces", 1},
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"faces", 1}, {"pictures", 1},
                 {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}, {"await", 0}};
   std::string raw;
   int number = 0;
@@ -495,6 +499,12 @@ bool TPlay::Run(const TLine& line) {
       dump += std::to_string(id) + " " + std::to_string(u->kind) + " " + (file.empty() ? "-" : file) + " " +
               (file.empty() ? "none" : zk::GrLoadFile(file) ? "found" : "missing") + "\n";
     }
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "pictures") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    const std::string dump = zk::MissingPicturesText();
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
   }

@@ -959,8 +959,9 @@ int main(int argc, char** argv) {
       }
   }
   for (int sex = 1; sex <= 2; ++sex)
-    for (int head = 0; head <= 4; ++head) {
-      // 36 headings in two blocks (standing and lying); head 0 for people without a face code
+    for (int head = 0; head <= 9; ++head) {
+      // 36 headings in two blocks (standing and lying); a head for each first digit of a face
+      // code, head 0 also for people without one
       const std::string base = std::string(sex == 1 ? "m-" : "w-") + std::to_string(head) + "head";
       WriteDepthSet("people\\" + base,
                     MakeDepthSet(base, 72, 12, 14, 6, 12, [&](Canvas& c, int n) { DrawHead(c, (n % 36) / 6, sex == 2); }),
