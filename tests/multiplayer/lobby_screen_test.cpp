@@ -166,8 +166,11 @@ TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
 // socket of a busy machine, and the host could not start.
 constexpr uint16_t kAnyPort = 0;
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 10) {
+// Every wait ends as soon as its event comes; the time-out only bounds a wait for one that never
+// does, and is generous so that a loaded machine or the sanitizer build does not fail it.
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
