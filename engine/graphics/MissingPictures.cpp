@@ -4,9 +4,11 @@
 #include <mutex>
 #include <set>
 
+#include "engine/foundation/GlobalDec.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/Tga.h"
 #include "engine/graphics/UGr.h"
+#include "platform/text/CodePage.h"
 
 namespace zk {
 
@@ -27,25 +29,8 @@ std::string Lower(const std::string& s) {
   return out;
 }
 
-bool Matches(const char* p, const char* s) {
-  // Iterative wildcard match: the last star and where the text stood when it was met.
-  const char *star = nullptr, *resume = nullptr;
-  while (*s) {
-    if (*p == '*') {
-      star = p++;
-      resume = s;
-    } else if (std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*s))) {
-      ++p, ++s;
-    } else if (star) {
-      p = star + 1;
-      s = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return !*p;
-}
+// File names and patterns match as the file searches' masks do, whatever the case.
+bool Matches(const char* pattern, const char* file) { return WideMatchesMask(Utf8ToWide(file), Utf8ToWide(pattern)); }
 
 }  // namespace
 
