@@ -790,8 +790,10 @@ void TFEdMain::EnableMapCommands() {
 
 void TFEdMain::InitHexInfoPanel() {
   updatingInfo_ = true;
-  if (cbInfoTerrain_->count() == 0)
-    for (const std::string& n : map_.terrainNames ? map_.terrainNames() : GroundTypeNames()) cbInfoTerrain_->addItem(Q(n));
+  // The names of the map's ground types as they are now: a list made before the map or the game's
+  // definitions came would name the hexes after other ground types.
+  cbInfoTerrain_->clear();
+  for (const std::string& n : map_.terrainNames ? map_.terrainNames() : GroundTypeNames()) cbInfoTerrain_->addItem(Q(n));
   if (cbInfoTerrain_->count() > 0) cbInfoTerrain_->setCurrentIndex(0);
   updatingInfo_ = false;
   UpdateStatusLine();

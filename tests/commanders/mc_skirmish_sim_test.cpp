@@ -1,6 +1,6 @@
 // The sample skirmish through the real session: the two skirmish commanders put up buildings on
-// both sides, the script runs without an error, and two runs print the same lines; over a longer
-// run the war costs both sides units.
+// both sides, the script runs without an error, and two runs print the same lines (in the normal
+// build); over a longer run the war costs both sides units.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -31,8 +31,10 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
   const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 3000 --tally";
   std::string first, second;
   ASSERT_EQ(RunSkirmishSim(args, first), 0) << first;
-  ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
-  EXPECT_EQ(first, second);
+  if (!test::kSanitizerBuild) {
+    ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
+    EXPECT_EQ(first, second);
+  }
   EXPECT_EQ(first.find("script "), std::string::npos) << first;
   // The sides start alike with 22 units each; the buildings they put up count among their units,
   // and the scouts' fight may already have cost some.
@@ -56,14 +58,16 @@ TEST(SkirmishSim, BothSidesBuildAndTwoRunsPrintTheSameLines) {
 }
 
 // The skirmish is fought to its end within half an hour of game time: a side is beaten, each side
-// having built at least ten vehicles, and a second run ends alike.
+// having built at least ten vehicles, and a second run ends alike (in the normal build).
 TEST(SkirmishSim, TheSkirmishEndsWithAWinnerEveryTime) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string args = "Skirmish --game " + std::string(test::kSampleGamePath) + " --ticks 60000 --tally";
   std::string first, second;
   ASSERT_EQ(RunSkirmishSim(args, first), 0) << first;
-  ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
-  EXPECT_EQ(first, second);
+  if (!test::kSanitizerBuild) {
+    ASSERT_EQ(RunSkirmishSim(args, second), 0) << second;
+    EXPECT_EQ(first, second);
+  }
   int result = 0, built1 = 0, built2 = 0;
   const size_t at = first.find("\nresult ");
   ASSERT_NE(at, std::string::npos) << first;

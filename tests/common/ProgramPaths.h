@@ -23,6 +23,21 @@ inline constexpr const char* kSampleGamePath = ZK_SAMPLE_GAME;
 inline constexpr const char* kSampleGamePath = "";
 #endif
 
+// The sanitizer build checks memory and undefined behaviour. A second identical run, which proves
+// that a run repeats, proves nothing more there than in the normal build and costs several times
+// as much: tests make it in the normal build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
 inline bool ProgramsBuilt() {
   return kZkToolPath[0] != '\0' && kZerkFullPath[0] != '\0' && kSampleGamePath[0] != '\0';
 }
