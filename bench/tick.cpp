@@ -15,7 +15,8 @@
 // Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
 // and in the thread's processor time (which the other programs of a loaded machine do not lengthen).
 // With --armies only the indexed run of the armies is made (for a profiler), with its 90th
-// percentile beside the median and the 99th, and its slowest ticks (number and time).
+// percentile beside the median and the 99th, and its slowest ticks (number, time, and where they lie on
+// the monotonic clock, to pick the samples of a profiler that records that clock).
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -163,6 +164,7 @@ struct TMissionRun {
   TTickFigures figures;
   TTickFigures processor;  // the same of the ticks' processor time, which other programs do not lengthen
   std::vector<double> ms;  // every tick's time
+  std::vector<double> starts;  // every tick's start on the monotonic clock, in seconds (for a profiler's samples)
   uint32_t check = 0;
   int32_t units = 0;
 };
@@ -179,9 +181,10 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   auto& hooks = zk::GetDataFileHooks();
   const auto archives = hooks.LoadGameFile;
   if (!overlay.empty()) OverlayMission(overlay);
-  std::vector<double> ms, cpu;
+  std::vector<double> ms, cpu, starts;
   ms.reserve(static_cast<size_t>(ticks));
   cpu.reserve(static_cast<size_t>(ticks));
+  starts.reserve(static_cast<size_t>(ticks));
   try {
     zk::InitGameSessionData();
     zk::StartMission(mission);
@@ -192,6 +195,7 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
       const auto end = std::chrono::steady_clock::now();
       cpu.push_back(ThreadMilliseconds() - cpuStart);
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      starts.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
     }
     run.check = zk::SyncCheckValue();
     run.units = 0;
@@ -206,6 +210,7 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   run.figures = Figures(ms);
   run.processor = Figures(cpu);
   run.ms = std::move(ms);
+  run.starts = std::move(starts);
   return true;
 }
 
@@ -273,6 +278,13 @@ int RunSessionCases(const std::string& gameFolder) {
                       [&run](int a, int b) { return run.ms[static_cast<size_t>(a)] > run.ms[static_cast<size_t>(b)]; });
     std::printf("slowest ticks:");
     for (size_t i = 0; i < shown; ++i) std::printf(" %d:%.2f", slowest[i] + 1, run.ms[static_cast<size_t>(slowest[i])]);
+    std::printf("\n");
+    // Where they lie on the monotonic clock, to pick a profiler's samples (perf record -k CLOCK_MONOTONIC).
+    std::printf("slowest ticks' start and end (s):");
+    for (size_t i = 0; i < shown; ++i) {
+      const auto t = static_cast<size_t>(slowest[i]);
+      std::printf(" %zu:%.6f-%.6f", t + 1, run.starts[t], run.starts[t] + run.ms[t] / 1e3);
+    }
     std::printf("\n");
     zk::FinishGameModules();
     return 0;

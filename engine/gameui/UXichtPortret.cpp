@@ -80,8 +80,6 @@ TXichtPortret::TXichtPortret(TXichtTyp* faceType) : type(faceType) {
   baseColour.colour = 0x808080;
   baseColour.contrast = 85;
   weight.fill(50);
-  for (auto& kind : slot)
-    for (auto& s : kind) s = TColourEntry{0, 0, 0, 0, {50, 50, 50, 50, 50, 50}};
 }
 
 std::unique_ptr<TXichtPortret> TXichtPortret::Clone() const {
@@ -393,7 +391,7 @@ bool TXichtPortret::PlaceSub(int kind, int n, const TXichtSubKomp& x, int& dx, i
 
 void TXichtPortret::BuildRamps(int kind) {
   for (int n = 1; n <= 4; ++n) {
-    const TColourEntry& e = slot[kind][n];
+    const TSlotColour& e = slot[kind][n];
     for (int q = 0; q < 64; ++q) {
       uint8_t r, g, b;
       RampShade(e.colour, e.contrast, q, r, g, b);
@@ -710,7 +708,6 @@ void TXichtPortret::ReadTypBlock(tsoubor& f) {
       for (int n = 1; n <= 4; ++n) {
         slot[kind][n].colour = ReadDataHex(f);
         slot[kind][n].contrast = ReadDataInt(f);
-        slot[kind][n].frequency = 0;
       }
     } else if (w == "POSUN") {
       offsetX[kind] = ReadDataInt(f);

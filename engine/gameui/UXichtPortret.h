@@ -25,11 +25,19 @@ struct TFaceFrame {
   int32_t x = 0, y = 0;
 };
 
+// The colour a sub-picture is drawn in: what its ramp takes of a colour entry (made from one).
+struct TSlotColour {
+  int32_t colour = 0;
+  int32_t contrast = 0;
+  TSlotColour() = default;
+  TSlotColour(const TColourEntry& e) : colour(e.colour), contrast(e.contrast) {}
+};
+
 struct TXichtPortret {
   TXichtTyp* type = nullptr;
   std::array<TXichtKomp*, kFaceKinds + 1> comp{};
   std::array<int32_t, kFaceKinds + 1> posX{}, posY{};
-  std::array<std::array<TColourEntry, 5>, kFaceKinds + 1> slot{};  // [kind][sub-picture 1..4]
+  std::array<std::array<TSlotColour, 5>, kFaceKinds + 1> slot{};  // [kind][sub-picture 1..4]
   TColourEntry baseColour;
   std::string name;
   uint8_t voice = 0;
