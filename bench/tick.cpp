@@ -13,8 +13,12 @@
 //   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
 // - the sample skirmish "Skirmish" itself, 60,000 ticks.
 // Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
-// and in the thread's processor time (which the other programs of a loaded machine do not lengthen).
-// With --armies only the indexed run of the armies is made (for a profiler), with its 90th
+// and in the thread's processor time (which the other programs of a loaded machine do not lengthen),
+// then the time of its first tick and the same figures of the ticks after it: the first tick runs
+// the script's starting block, which in the game too runs in the first tick after the mission is
+// loaded (the armies' script makes its 1950 soldiers there).
+// With --armies only the indexed run of the armies is made (for a profiler; after the same short
+// run as before the pair, or with --cold too as the first session of the process), with its 90th
 // percentile beside the median and the 99th, and its slowest ticks (number, time, and where they lie on
 // the monotonic clock, to pick the samples of a profiler that records that clock).
 #include <algorithm>
@@ -163,6 +167,7 @@ void OverlayMission(const std::filesystem::path& folder) {
 struct TMissionRun {
   TTickFigures figures;
   TTickFigures processor;  // the same of the ticks' processor time, which other programs do not lengthen
+  TTickFigures later;      // the ticks after the first (the first runs the script's starting block)
   std::vector<double> ms;  // every tick's time
   std::vector<double> starts;  // every tick's start on the monotonic clock, in seconds (for a profiler's samples)
   uint32_t check = 0;
@@ -209,6 +214,7 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   hooks.LoadGameFile = archives;
   run.figures = Figures(ms);
   run.processor = Figures(cpu);
+  if (ms.size() > 1) run.later = Figures(std::vector<double>(ms.begin() + 1, ms.end()));
   run.ms = std::move(ms);
   run.starts = std::move(starts);
   return true;
@@ -236,13 +242,19 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
   for (const auto& [figure, member] : figures)
     std::printf("%s game tick processor time %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
                 indexed.processor.*member, scanned.processor.*member);
+  // The first tick runs the script's starting block, as in the game, where it is the first tick
+  // after the mission is loaded: a skirmish script makes its armies there.
+  std::printf("%s first game tick %.3f ms (whole-table scans %.3f ms)\n", name, indexed.ms.front(), scanned.ms.front());
+  for (const auto& [figure, member] : figures)
+    std::printf("%s game tick after the first %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
+                indexed.later.*member, scanned.later.*member);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
   return indexed.check == scanned.check;
 }
 
 // Which cases run: all of them, or (for profiling) only the indexed run of the armies.
-bool OnlyArmies = false;
+bool OnlyArmies = false, ColdArmies = false;
 
 int RunSessionCases(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
@@ -265,7 +277,10 @@ int RunSessionCases(const std::string& gameFolder) {
   end.showDebrief = [] { return 700; };
   const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
   if (OnlyArmies) {
-    TMissionRun run;
+    TMissionRun warm, run;
+    // The same short run first as before the pair of runs below (--cold leaves it out: the first
+    // session of the process, which takes all its memory fresh from the system).
+    if (!ColdArmies && !RunMission("Skirmish", armies, 50, warm)) return 1;
     if (!RunMission("Skirmish", armies, 1500, run)) return 1;
     std::printf("armies game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n",
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
@@ -309,6 +324,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto it = std::find(args.begin(), args.end(), "--armies"); it != args.end()) {
     OnlyArmies = true;
+    args.erase(it);
+  }
+  if (const auto it = std::find(args.begin(), args.end(), "--cold"); it != args.end()) {
+    ColdArmies = true;
     args.erase(it);
   }
   const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];

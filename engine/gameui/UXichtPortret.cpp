@@ -19,6 +19,16 @@ double PropertyFactor(double v, double w) {
 
 namespace {
 
+// The product of the property factors of the values for the weights (1..5).
+double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
+                         const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
+  if (kept.made && kept.values == values && kept.weights == weights) return kept.product;
+  double w = 1.0;
+  for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
+  kept = {values, weights, w, true};
+  return w;
+}
+
 int32_t RoundInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 uint8_t Channel(double v) { return uint8_t(std::clamp(RoundInt(v), 0, 255)); }
 
@@ -148,9 +158,7 @@ double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFacePr
   double T = 0;
   for (auto& k : c.comps) {
     if (k->animationFrame || !keep(*k)) continue;
-    double w = 1.0;
-    for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(k->vl[j] / 100.0, weight[j] / 100.0);
-    k->weight = w * k->frequency;
+    k->weight = PropertyProductOf(k->vl, weight, k->product) * k->frequency;
     T += k->weight;
     candidates.push_back(k.get());
   }
@@ -203,9 +211,7 @@ void TXichtPortret::ChooseColourByProperties(int c) {
   std::vector<TColourEntry*> candidates;
   double T = 0;
   for (auto& e : kind.entries) {
-    double w = 1.0;
-    for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(e.vl[j] / 100.0, weight[j] / 100.0);
-    e.weight = w * e.frequency;
+    e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;
     T += e.weight;
     candidates.push_back(&e);
   }

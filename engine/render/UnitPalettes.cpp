@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <tuple>
@@ -65,9 +66,15 @@ TPaletteBlock* BlockOf(void* slot) {
   return reinterpret_cast<TPaletteBlock*>(static_cast<char*>(slot) - offsetof(TPaletteBlock, colours));
 }
 
+// Four colours a step: the hash only files the blocks (equal colours are compared in full).
 uint64_t HashColours(const std::array<uint16_t, kPaletteEntries>& colours) {
-  uint64_t h = 1469598103934665603ull;
-  for (const uint16_t c : colours) h = (h ^ c) * 1099511628211ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < colours.size(); i += 4) {
+    uint64_t v = 0;
+    std::memcpy(&v, &colours[i], sizeof v);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
   return h;
 }
 
