@@ -395,7 +395,7 @@ bool TXichtPortret::PlaceSub(int kind, int n, const TXichtSubKomp& x, int& dx, i
   return w >= 1 && h >= 1;
 }
 
-void TXichtPortret::BuildRamps(int kind) {
+void TXichtPortret::BuildRamps(int kind, std::array<uint16_t, 256>& ramps) const {
   for (int n = 1; n <= 4; ++n) {
     const TSlotColour& e = slot[kind][n];
     for (int q = 0; q < 64; ++q) {
@@ -442,8 +442,9 @@ void TXichtPortret::DrawEntry(const TDrawOrderEntry& e) {
   int where = 0;
   if (e.letter == 'O' || (e.letter == 'C' && X->crop)) where = maskInverted ? 2 : 1;
   const bool shadow = e.sub == c.shadow;
-  BuildRamps(k);
   if (!visible) return;
+  std::array<uint16_t, 256> ramps;
+  BuildRamps(k, ramps);
   for (int j = 0; j < h; ++j) {
     uint16_t* out = work->Row(y + j) + x;
     const uint8_t* in = X->pixels.data() + size_t(sa + j) * X->width + size_t(sb);

@@ -58,7 +58,6 @@ struct TXichtPortret {
   std::array<TXichtKomp*, kFaceKinds + 1> saved{};
   bool remap = false;
   std::unique_ptr<TFacePicture> work;  // 160 x 200
-  std::array<uint16_t, 256> ramps{};
   std::vector<uint8_t> mask;  // made with the first picture (PripravPortret)
   bool maskInverted = false;
   std::string appearance;
@@ -101,7 +100,8 @@ struct TXichtPortret {
   void GenerujPortret();
   void GenerateParts();
   void ComputePartBoxes();
-  void BuildRamps(int kind);
+  // The four colour ramps of the kind's sub-pictures (64 display colours each), as its pixels index them.
+  void BuildRamps(int kind, std::array<uint16_t, 256>& ramps) const;
 
   void DrawPortrait(const TPixelView& target) const;
   void DrawAnimOverlay(int n, const TPixelView& target);
