@@ -71,7 +71,6 @@ struct TSnapPointRecord {
 
 struct TXichtKompKontejner;
 
-// One alternative of a kind.
 // The product of a choice's property factors, kept with the values and the weights it was made
 // of: the faces of an army are weighed with a few sets of weights.
 struct TPropertyProduct {
@@ -80,6 +79,7 @@ struct TPropertyProduct {
   bool made = false;
 };
 
+// One alternative of a kind.
 struct TXichtKomp {
   int kind = 0;
   std::string name, source, sig;
