@@ -13,9 +13,15 @@
 //   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
 // - the sample skirmish "Skirmish" itself, 60,000 ticks.
 // Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
-// and in the thread's processor time (which the other programs of a loaded machine do not lengthen).
-// With --armies only the indexed run of the armies is made (for a profiler), with its 90th
-// percentile beside the median and the 99th, and its slowest ticks (number and time).
+// and in the thread's processor time (which the other programs of a loaded machine do not lengthen),
+// then the time of its first tick and the same figures of the ticks after it: the first tick runs
+// the script's starting block, which in the game too runs in the first tick after the mission is
+// loaded (the armies' script makes its 1950 soldiers there).
+// With --armies (or --skirmish) only the indexed run of the armies (or of the sample skirmish) is
+// made, for a profiler: after the same short run as before the pair, or with --cold too as the
+// first session of the process; it prints its 90th percentile beside the median and the 99th, and
+// its slowest ticks by processor time (number, time, and where they lie on the monotonic clock, to
+// pick the samples of a profiler that records that clock).
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -162,7 +168,10 @@ void OverlayMission(const std::filesystem::path& folder) {
 struct TMissionRun {
   TTickFigures figures;
   TTickFigures processor;  // the same of the ticks' processor time, which other programs do not lengthen
+  TTickFigures later;      // the ticks after the first (the first runs the script's starting block)
   std::vector<double> ms;  // every tick's time
+  std::vector<double> cpu;     // every tick's processor time
+  std::vector<double> starts;  // every tick's start on the monotonic clock, in seconds (for a profiler's samples)
   uint32_t check = 0;
   int32_t units = 0;
 };
@@ -179,9 +188,10 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   auto& hooks = zk::GetDataFileHooks();
   const auto archives = hooks.LoadGameFile;
   if (!overlay.empty()) OverlayMission(overlay);
-  std::vector<double> ms, cpu;
+  std::vector<double> ms, cpu, starts;
   ms.reserve(static_cast<size_t>(ticks));
   cpu.reserve(static_cast<size_t>(ticks));
+  starts.reserve(static_cast<size_t>(ticks));
   try {
     zk::InitGameSessionData();
     zk::StartMission(mission);
@@ -192,6 +202,7 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
       const auto end = std::chrono::steady_clock::now();
       cpu.push_back(ThreadMilliseconds() - cpuStart);
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      starts.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
     }
     run.check = zk::SyncCheckValue();
     run.units = 0;
@@ -205,7 +216,10 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   hooks.LoadGameFile = archives;
   run.figures = Figures(ms);
   run.processor = Figures(cpu);
+  if (ms.size() > 1) run.later = Figures(std::vector<double>(ms.begin() + 1, ms.end()));
   run.ms = std::move(ms);
+  run.cpu = std::move(cpu);
+  run.starts = std::move(starts);
   return true;
 }
 
@@ -231,13 +245,21 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
   for (const auto& [figure, member] : figures)
     std::printf("%s game tick processor time %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
                 indexed.processor.*member, scanned.processor.*member);
+  // The first tick runs the script's starting block, as in the game, where it is the first tick
+  // after the mission is loaded: a skirmish script makes its armies there.
+  std::printf("%s first game tick %.3f ms (whole-table scans %.3f ms)\n", name, indexed.ms.front(), scanned.ms.front());
+  for (const auto& [figure, member] : figures)
+    std::printf("%s game tick after the first %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
+                indexed.later.*member, scanned.later.*member);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
   return indexed.check == scanned.check;
 }
 
-// Which cases run: all of them, or (for profiling) only the indexed run of the armies.
-bool OnlyArmies = false;
+// Which cases run: all of them, or (for profiling) only the indexed run of the armies or of the skirmish.
+enum class TProfiled { None, Armies, Skirmish };
+TProfiled Profiled = TProfiled::None;
+bool ColdRun = false;
 
 int RunSessionCases(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
@@ -259,20 +281,34 @@ int RunSessionCases(const std::string& gameFolder) {
   };
   end.showDebrief = [] { return 700; };
   const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
-  if (OnlyArmies) {
-    TMissionRun run;
-    if (!RunMission("Skirmish", armies, 1500, run)) return 1;
-    std::printf("armies game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n",
+  if (Profiled != TProfiled::None) {
+    const bool onArmies = Profiled == TProfiled::Armies;
+    const char* name = onArmies ? "armies" : "skirmish";
+    const std::string overlay = onArmies ? armies : std::string();
+    TMissionRun warm, run;
+    // The same short run first as before the pair of runs below (--cold leaves it out: the first
+    // session of the process, which takes all its memory fresh from the system).
+    if (!ColdRun && !RunMission("Skirmish", overlay, 50, warm)) return 1;
+    if (!RunMission("Skirmish", overlay, onArmies ? 1500 : 60000, run)) return 1;
+    std::printf("%s game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n", name,
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
-    std::printf("armies processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n",
+    std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
                 run.processor.mean, run.processor.median, run.processor.p90, run.processor.p99, run.processor.worst);
+    // The slowest by processor time, which the other programs of a loaded machine do not lengthen.
     std::vector<int> slowest(run.ms.size());
     for (size_t t = 0; t < slowest.size(); ++t) slowest[t] = static_cast<int>(t);
     const size_t shown = std::min<size_t>(20, slowest.size());
     std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
-                      [&run](int a, int b) { return run.ms[static_cast<size_t>(a)] > run.ms[static_cast<size_t>(b)]; });
-    std::printf("slowest ticks:");
-    for (size_t i = 0; i < shown; ++i) std::printf(" %d:%.2f", slowest[i] + 1, run.ms[static_cast<size_t>(slowest[i])]);
+                      [&run](int a, int b) { return run.cpu[static_cast<size_t>(a)] > run.cpu[static_cast<size_t>(b)]; });
+    std::printf("slowest ticks (number:processor time):");
+    for (size_t i = 0; i < shown; ++i) std::printf(" %d:%.2f", slowest[i] + 1, run.cpu[static_cast<size_t>(slowest[i])]);
+    std::printf("\n");
+    // Where they lie on the monotonic clock, to pick a profiler's samples (perf record -k CLOCK_MONOTONIC).
+    std::printf("slowest ticks' start and end (s):");
+    for (size_t i = 0; i < shown; ++i) {
+      const auto t = static_cast<size_t>(slowest[i]);
+      std::printf(" %zu:%.6f-%.6f", t + 1, run.starts[t], run.starts[t] + run.ms[t] / 1e3);
+    }
     std::printf("\n");
     zk::FinishGameModules();
     return 0;
@@ -295,12 +331,17 @@ int RunSessionCases(const std::string& gameFolder) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto it = std::find(args.begin(), args.end(), "--armies"); it != args.end()) {
-    OnlyArmies = true;
+  for (const auto& [option, profiled] : {std::pair{"--armies", TProfiled::Armies}, std::pair{"--skirmish", TProfiled::Skirmish}})
+    if (const auto it = std::find(args.begin(), args.end(), option); it != args.end()) {
+      Profiled = profiled;
+      args.erase(it);
+    }
+  if (const auto it = std::find(args.begin(), args.end(), "--cold"); it != args.end()) {
+    ColdRun = true;
     args.erase(it);
   }
   const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];
-  if (OnlyArmies) return RunSessionCases(gameFolder);
+  if (Profiled != TProfiled::None) return RunSessionCases(gameFolder);
   BuildWorld();
   std::vector<std::pair<int32_t, int32_t>> before;
   for (int id = 1; id <= zk::UnitCount; ++id) before.emplace_back(zk::UnitTable[id]->x, zk::UnitTable[id]->y);

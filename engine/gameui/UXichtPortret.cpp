@@ -19,6 +19,16 @@ double PropertyFactor(double v, double w) {
 
 namespace {
 
+// The product of the property factors of the values for the weights (1..5).
+double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
+                         const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
+  if (kept.made && kept.values == values && kept.weights == weights) return kept.product;
+  double w = 1.0;
+  for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
+  kept = {values, weights, w, true};
+  return w;
+}
+
 int32_t RoundInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 uint8_t Channel(double v) { return uint8_t(std::clamp(RoundInt(v), 0, 255)); }
 
@@ -80,8 +90,6 @@ TXichtPortret::TXichtPortret(TXichtTyp* faceType) : type(faceType) {
   baseColour.colour = 0x808080;
   baseColour.contrast = 85;
   weight.fill(50);
-  for (auto& kind : slot)
-    for (auto& s : kind) s = TColourEntry{0, 0, 0, 0, {50, 50, 50, 50, 50, 50}};
 }
 
 std::unique_ptr<TXichtPortret> TXichtPortret::Clone() const {
@@ -150,9 +158,7 @@ double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFacePr
   double T = 0;
   for (auto& k : c.comps) {
     if (k->animationFrame || !keep(*k)) continue;
-    double w = 1.0;
-    for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(k->vl[j] / 100.0, weight[j] / 100.0);
-    k->weight = w * k->frequency;
+    k->weight = PropertyProductOf(k->vl, weight, k->product) * k->frequency;
     T += k->weight;
     candidates.push_back(k.get());
   }
@@ -205,9 +211,7 @@ void TXichtPortret::ChooseColourByProperties(int c) {
   std::vector<TColourEntry*> candidates;
   double T = 0;
   for (auto& e : kind.entries) {
-    double w = 1.0;
-    for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(e.vl[j] / 100.0, weight[j] / 100.0);
-    e.weight = w * e.frequency;
+    e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;
     T += e.weight;
     candidates.push_back(&e);
   }
@@ -391,9 +395,9 @@ bool TXichtPortret::PlaceSub(int kind, int n, const TXichtSubKomp& x, int& dx, i
   return w >= 1 && h >= 1;
 }
 
-void TXichtPortret::BuildRamps(int kind) {
+void TXichtPortret::BuildRamps(int kind, std::array<uint16_t, 256>& ramps) const {
   for (int n = 1; n <= 4; ++n) {
-    const TColourEntry& e = slot[kind][n];
+    const TSlotColour& e = slot[kind][n];
     for (int q = 0; q < 64; ++q) {
       uint8_t r, g, b;
       RampShade(e.colour, e.contrast, q, r, g, b);
@@ -438,8 +442,9 @@ void TXichtPortret::DrawEntry(const TDrawOrderEntry& e) {
   int where = 0;
   if (e.letter == 'O' || (e.letter == 'C' && X->crop)) where = maskInverted ? 2 : 1;
   const bool shadow = e.sub == c.shadow;
-  BuildRamps(k);
   if (!visible) return;
+  std::array<uint16_t, 256> ramps;
+  BuildRamps(k, ramps);
   for (int j = 0; j < h; ++j) {
     uint16_t* out = work->Row(y + j) + x;
     const uint8_t* in = X->pixels.data() + size_t(sa + j) * X->width + size_t(sb);
@@ -710,7 +715,6 @@ void TXichtPortret::ReadTypBlock(tsoubor& f) {
       for (int n = 1; n <= 4; ++n) {
         slot[kind][n].colour = ReadDataHex(f);
         slot[kind][n].contrast = ReadDataInt(f);
-        slot[kind][n].frequency = 0;
       }
     } else if (w == "POSUN") {
       offsetX[kind] = ReadDataInt(f);

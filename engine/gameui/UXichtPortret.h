@@ -25,11 +25,19 @@ struct TFaceFrame {
   int32_t x = 0, y = 0;
 };
 
+// The colour a sub-picture is drawn in: what its ramp takes of a colour entry (made from one).
+struct TSlotColour {
+  int32_t colour = 0;
+  int32_t contrast = 0;
+  TSlotColour() = default;
+  TSlotColour(const TColourEntry& e) : colour(e.colour), contrast(e.contrast) {}
+};
+
 struct TXichtPortret {
   TXichtTyp* type = nullptr;
   std::array<TXichtKomp*, kFaceKinds + 1> comp{};
   std::array<int32_t, kFaceKinds + 1> posX{}, posY{};
-  std::array<std::array<TColourEntry, 5>, kFaceKinds + 1> slot{};  // [kind][sub-picture 1..4]
+  std::array<std::array<TSlotColour, 5>, kFaceKinds + 1> slot{};  // [kind][sub-picture 1..4]
   TColourEntry baseColour;
   std::string name;
   uint8_t voice = 0;
@@ -50,7 +58,6 @@ struct TXichtPortret {
   std::array<TXichtKomp*, kFaceKinds + 1> saved{};
   bool remap = false;
   std::unique_ptr<TFacePicture> work;  // 160 x 200
-  std::array<uint16_t, 256> ramps{};
   std::vector<uint8_t> mask;  // made with the first picture (PripravPortret)
   bool maskInverted = false;
   std::string appearance;
@@ -93,7 +100,8 @@ struct TXichtPortret {
   void GenerujPortret();
   void GenerateParts();
   void ComputePartBoxes();
-  void BuildRamps(int kind);
+  // The four colour ramps of the kind's sub-pictures (64 display colours each), as its pixels index them.
+  void BuildRamps(int kind, std::array<uint16_t, 256>& ramps) const;
 
   void DrawPortrait(const TPixelView& target) const;
   void DrawAnimOverlay(int n, const TPixelView& target);

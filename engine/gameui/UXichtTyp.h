@@ -71,6 +71,14 @@ struct TSnapPointRecord {
 
 struct TXichtKompKontejner;
 
+// The product of a choice's property factors, kept with the values and the weights it was made
+// of: the faces of an army are weighed with a few sets of weights.
+struct TPropertyProduct {
+  std::array<int32_t, kFaceProperties + 1> values{}, weights{};
+  double product = 0;
+  bool made = false;
+};
+
 // One alternative of a kind.
 struct TXichtKomp {
   int kind = 0;
@@ -81,6 +89,7 @@ struct TXichtKomp {
   std::array<TXichtKomp*, 5> phases{};  // 0 is the component itself
   std::array<int32_t, kFaceProperties + 1> vl{};  // 1..5
   double weight = 0;
+  TPropertyProduct product;
   TXichtKompKontejner* owner = nullptr;
   uint16_t loadCount = 0;
   std::array<std::unique_ptr<TXichtSubKomp>, 5> sub;  // 1..4
@@ -119,6 +128,7 @@ struct TColourEntry {
   int32_t frequency = 0;
   double weight = 0;
   std::array<int32_t, kFaceProperties + 1> vl{50, 50, 50, 50, 50, 50};
+  TPropertyProduct product;
 };
 
 struct TDruhBarvy {

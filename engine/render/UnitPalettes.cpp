@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <tuple>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,9 +49,54 @@ void** SlotsOf(tclovek* u, int& count) {
   }
 }
 
+// A slot's palette: 512 display colours in a block that records of one look share (the people
+// of an army have a few dozen palettes among thousands of slots). The slot points at the colours;
+// a block is shared while it is filed among the palettes a new slot may take, and painting in place
+// gives the slot a block of its own first.
+struct TPaletteBlock {
+  uint32_t refs = 1;
+  bool filed = false;
+  uint64_t hash = 0;
+  std::array<uint16_t, kPaletteEntries> colours{};
+};
+static_assert(std::is_standard_layout_v<TPaletteBlock>);
+std::unordered_multimap<uint64_t, TPaletteBlock*> FiledPalettes;
+
+TPaletteBlock* BlockOf(void* slot) {
+  return reinterpret_cast<TPaletteBlock*>(static_cast<char*>(slot) - offsetof(TPaletteBlock, colours));
+}
+
+// Four colours a step: the hash only files the blocks (equal colours are compared in full).
+uint64_t HashColours(const std::array<uint16_t, kPaletteEntries>& colours) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < colours.size(); i += 4) {
+    uint64_t v = 0;
+    std::memcpy(&v, &colours[i], sizeof v);
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+void Unfile(TPaletteBlock* b) {
+  if (!b->filed) return;
+  const auto [first, last] = FiledPalettes.equal_range(b->hash);
+  for (auto it = first; it != last; ++it)
+    if (it->second == b) {
+      FiledPalettes.erase(it);
+      break;
+    }
+  b->filed = false;
+}
+
 void FreeSlot(void*& slot) {
-  if (slot) --HeldSlots;
-  delete[] static_cast<uint16_t*>(slot);
+  if (!slot) return;
+  --HeldSlots;
+  TPaletteBlock* b = BlockOf(slot);
+  if (--b->refs == 0) {
+    Unfile(b);
+    delete b;
+  }
   slot = nullptr;
 }
 
@@ -58,14 +106,51 @@ void FreeAllSlots(tclovek* u) {
   for (int i = 0; i < count; ++i) FreeSlot(slots[i]);
 }
 
-// Stores a copy of the palette in the slot (nil for an empty one), freeing what it held.
+// An unshared block with the colours (the first 512 of them; the rest black) for the slot.
+void StoreOwnCopy(void*& slot, const uint16_t* colours, size_t count) {
+  auto* b = new TPaletteBlock;
+  std::copy_n(colours, std::min<size_t>(count, kPaletteEntries), b->colours.begin());
+  slot = b->colours.data();
+  ++HeldSlots;
+}
+
+// Stores the palette in the slot (nil for an empty one), freeing what it held: a filed block with
+// the same colours is shared.
 void StoreSlot(void*& slot, const TPalette16& p) {
   FreeSlot(slot);
   if (p.empty()) return;
-  auto* a = new uint16_t[kPaletteEntries]();
-  std::copy(p.begin(), p.begin() + std::min<size_t>(p.size(), kPaletteEntries), a);
-  slot = a;
+  std::array<uint16_t, kPaletteEntries> colours{};
+  std::copy_n(p.begin(), std::min<size_t>(p.size(), kPaletteEntries), colours.begin());
+  const uint64_t hash = HashColours(colours);
+  const auto [first, last] = FiledPalettes.equal_range(hash);
+  TPaletteBlock* b = nullptr;
+  for (auto it = first; it != last && !b; ++it)
+    if (it->second->colours == colours) b = it->second;
+  if (b) {
+    ++b->refs;
+  } else {
+    b = new TPaletteBlock;
+    b->colours = colours;
+    b->hash = hash;
+    b->filed = true;
+    FiledPalettes.emplace(hash, b);
+  }
+  slot = b->colours.data();
   ++HeldSlots;
+}
+
+// The slot's colours to paint in place: a shared block is first copied for this slot alone.
+uint16_t* WritableSlot(void*& slot) {
+  if (!slot) return nullptr;
+  TPaletteBlock* b = BlockOf(slot);
+  if (b->refs > 1) {
+    --b->refs;
+    --HeldSlots;
+    StoreOwnCopy(slot, b->colours.data(), kPaletteEntries);
+    return static_cast<uint16_t*>(slot);
+  }
+  Unfile(b);
+  return b->colours.data();
 }
 
 // Copies of the palettes into the record's slots 0, 1, ... in order.
@@ -82,7 +167,14 @@ void StoreSlots(tclovek* u, std::initializer_list<const TPalette16*> palettes) {
 uint16_t* Slot(pjednotka u, int slot) {
   int count = 0;
   void** slots = SlotsOf(u, count);
-  return slot >= 0 && slot < count ? static_cast<uint16_t*>(slots[slot]) : nullptr;
+  return slot >= 0 && slot < count ? WritableSlot(slots[slot]) : nullptr;
+}
+
+// The slot's palette to read.
+const uint16_t* ReadSlot(const tclovek* u, int slot) {
+  int count = 0;
+  void** slots = SlotsOf(const_cast<tclovek*>(u), count);
+  return slot >= 0 && slot < count ? static_cast<const uint16_t*>(slots[slot]) : nullptr;
 }
 
 // A base palette of the catalogue; empty when the set or its palette is missing.
@@ -143,7 +235,7 @@ TPersonLook PersonLook(const tclovek* p) {
 
 }  // namespace unitpalettes
 
-const uint16_t* UnitPalette(const tclovek* u, int slot) { return unitpalettes::Slot(const_cast<tclovek*>(u), slot); }
+const uint16_t* UnitPalette(const tclovek* u, int slot) { return unitpalettes::ReadSlot(u, slot); }
 
 const uint16_t* BuildingExtraPalette(const tclovek* b, int part) {
   if (!IsBuildingUnit(b) || part < 1 || part > 2) return nullptr;
@@ -301,7 +393,7 @@ void RecolourBuildingPalettes(pjednotka b) {
   if (!IsBuildingUnit(b)) return;
   MarkChanged(b);
   const uint32_t S = SideRowColour(b->side);
-  for (void* slot : b->building.palettes) PaintAndShade(static_cast<uint16_t*>(slot), S);
+  for (void*& slot : b->building.palettes) PaintAndShade(WritableSlot(slot), S);
   for (TPalette16& p : ExtrasOfUnits[b].labParts)
     if (!p.empty()) PaintAndShade(p.data(), S);
 }
@@ -355,11 +447,7 @@ void CopyUnitPalettes(const tclovek* from, pjednotka to) {
   void** target = SlotsOf(to, count);
   for (int i = 0; i < count; ++i) {
     target[i] = nullptr;
-    if (!source[i]) continue;
-    auto* a = new uint16_t[kPaletteEntries];
-    std::copy_n(static_cast<const uint16_t*>(source[i]), kPaletteEntries, a);
-    target[i] = a;
-    ++HeldSlots;
+    if (source[i]) StoreOwnCopy(target[i], static_cast<const uint16_t*>(source[i]), kPaletteEntries);
   }
   auto it = ExtrasOfUnits.find(from);
   if (it != ExtrasOfUnits.end()) ExtrasOfUnits[to].labParts = it->second.labParts;

@@ -1,8 +1,9 @@
 // The palettes of the unit records: built from the base palettes of the unit's sprite sets with
 // its side's colour, a person's own colours and face code, a vehicle's parts and a building's
 // animated parts, repainted when the unit changes side, class or driver, and freed with the record.
-// Each palette of a record is an owned array of 512 display colours (nil when the base palette is
-// missing); a laboratory's two specialisation parts keep theirs beside the record.
+// Each palette of a record is an array of 512 display colours (nil when the base palette is
+// missing), shared by the records whose palettes have the same colours until one is painted in
+// place; a laboratory's two specialisation parts keep theirs beside the record.
 #pragma once
 #include <cstddef>
 #include <cstdint>

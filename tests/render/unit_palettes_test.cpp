@@ -152,6 +152,29 @@ TEST_F(UnitPaletteWorld, PalettesFollowTheSideAfterACapture) {
   EXPECT_EQ(shaded[256 + kRampLength], UnitPalette(lab, kBuildingBasePalette)[256 + kRampLength]);
 }
 
+// People of one look share their palettes; the one whose palettes are repainted takes its own
+// copy first, and the other keeps its colours.
+TEST_F(UnitPaletteWorld, PeopleOfOneLookShareTheirPalettesUntilOneIsRepainted) {
+  const pjednotka first = Person(1), second = Person(1), captor = Person(2);
+  ASSERT_NE(first, nullptr) << CreationErrorText;
+  ASSERT_NE(second, nullptr) << CreationErrorText;
+  const size_t held = HeldUnitPaletteCount();
+  ASSERT_NE(UnitPalette(first, kPersonBodyPalette), nullptr);
+  EXPECT_EQ(UnitPalette(first, kPersonBodyPalette), UnitPalette(second, kPersonBodyPalette));
+  TransferUnitToSide(captor, first);
+  EXPECT_NE(UnitPalette(first, kPersonBodyPalette), UnitPalette(second, kPersonBodyPalette));
+  EXPECT_EQ(UnitPalette(first, kPersonBodyPalette)[kRampLength], BlockOneTop(SideColour(2)));
+  EXPECT_EQ(UnitPalette(second, kPersonBodyPalette)[kRampLength], BlockOneTop(SideColour(1)));
+  EXPECT_EQ(HeldUnitPaletteCount(), held);
+  // the palettes made again for the one left are shared again; freeing it leaves the other's
+  LoadUnitPictures(second);
+  EXPECT_EQ(HeldUnitPaletteCount(), held);
+  destroy_unit(second, false, true);
+  EXPECT_EQ(UnitPalette(first, kPersonBodyPalette)[kRampLength], BlockOneTop(SideColour(2)));
+  ClearWorldObjects();
+  EXPECT_EQ(HeldUnitPaletteCount(), 0u);
+}
+
 TEST_F(UnitPaletteWorld, TigersAndDeadBodiesTakeTheirFixedColours) {
   // a tiger wears its master's colour, and tiger orange when the master falls
   thumancreate r;
