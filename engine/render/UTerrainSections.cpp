@@ -240,7 +240,7 @@ void DrawSections(TLayer* layer, const TRect& rect) {
     const uint16_t* colours = nullptr;
     const uint16_t* depths = nullptr;
   };
-  static std::vector<TPiece> pieces;
+  thread_local std::vector<TPiece> pieces;
   for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r) {
     const int32_t top = std::max(int32_t(r * kSectionH - oy), rect.Top);
     const int32_t bottom = std::min(int32_t(r * kSectionH - oy + kSectionH), rect.Bottom);
