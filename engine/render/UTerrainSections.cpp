@@ -279,6 +279,13 @@ void DrawSections(TLayer* layer, const TRect& rect) {
         FillPixels16(dz + first.startCol, firstRun, 32);
         if (n > firstRun) FillPixels16(dz, n - firstRun, 32);
       };
+      // the sections' rows ahead: a row of sections reads as many blocks as it has pieces
+      if (y + kPrefetchRows < bottom)
+        for (const TPiece& piece : pieces) {
+          const uint16_t* ahead = piece.colours + from + size_t(kPrefetchRows * kSectionW + piece.lx);
+          PrefetchRun(ahead, false);
+          PrefetchRun(ahead + piece.width - 1, false);
+        }
       const TPiece* flat = nullptr;  // the first of the flat pieces side by side so far
       int flatWidth = 0;
       for (const TPiece& piece : pieces) {
