@@ -171,17 +171,19 @@ void FreeGroundImage() {
 
 // ---- grass ----
 
-void FindGrassNodes(const TRect& rect, std::vector<std::pair<int, int>>& found) {
-  found.clear();
-  if (!CurrentMap) return;
+void DrawGrass(TLayer* layer, const TRect& rect) {
+  if (!CurrentMap || !layer) return;
   TRect grown = rect;
   grown.Left -= 10;
   grown.Right += 10;
   grown.Top -= 50;
   const TRect range = ScreenRectToNodeRange(grown);
+  const TRect clip = WorldRectToView(rect);
   // The nodes of column i from row Top + (i - Left) / 2 on: those with grass are found a row of
   // nodes at a time (a row lies together in memory, a column of nodes a row's length apart) and
-  // sorted column by column, the order in which their pictures overlap.
+  // drawn column by column, the order in which their pictures overlap.
+  thread_local std::vector<std::pair<int, int>> found;
+  found.clear();
   const HexGrid& map = *CurrentMap;
   const int rowEnd = std::min<int>(range.Bottom + (range.Right - 1 - range.Left) / 2, map.lastNodeRow + 1);
   for (int row = std::max<int>(range.Top, map.firstNodeRow); row < rowEnd; ++row) {
@@ -195,11 +197,6 @@ void FindGrassNodes(const TRect& rect, std::vector<std::pair<int, int>>& found) 
     }
   }
   std::sort(found.begin(), found.end());
-}
-
-void DrawGrassNodes(TLayer* layer, const TRect& rect, const std::vector<std::pair<int, int>>& found) {
-  if (!CurrentMap || !layer) return;
-  const TRect clip = WorldRectToView(rect);
   SetLayerClipper(layer, clip);
   for (const auto& [i, row] : found) {
     const FogNodeRecord& n = *NodeAt(i, row);
@@ -232,13 +229,6 @@ void DrawGrassNodes(TLayer* layer, const TRect& rect, const std::vector<std::pai
     DrawFloatZPic(pic, layer, sx, sy, table, 32);
   }
   ResetLayerClipper(layer);
-}
-
-void DrawGrass(TLayer* layer, const TRect& rect) {
-  if (!CurrentMap || !layer) return;
-  thread_local std::vector<std::pair<int, int>> found;
-  FindGrassNodes(rect, found);
-  DrawGrassNodes(layer, rect, found);
 }
 
 // ---- animated ground ----
@@ -403,20 +393,19 @@ int AnimGroundFrameAt(int32_t tick, int32_t frameCount) {
   return f < 0 ? f + frameCount : f;
 }
 
-TRect DrawAnimGroundItem(TLayer* layer, int slot, int32_t tick) {
+void DrawAnimGroundItem(TLayer* layer, int slot, int32_t tick) {
   TAnimGroundRecord* rec = slot >= 0 && slot < kAnimGroundItemSlots ? AnimSlots[slot] : nullptr;
   const uint16_t* palette = GetTerrainPalette();
-  if (!rec || rec->frameCount == 0 || !layer || !palette) return {};
+  if (!rec || rec->frameCount == 0 || !layer || !palette) return;
   rec->currentFrame = AnimGroundFrameAt(tick, rec->frameCount);
   TRect r{rec->x, rec->y, rec->x + rec->width, rec->y + rec->height};
-  if (!RectIntersectsView(r)) return {};
+  if (!RectIntersectsView(r)) return;
   ClipRectToView(r);
   SetLayerClipper(layer, WorldRectToView(r));
   PasteLayer256ToLayerClipXY(ViewOrigin.x - rec->x, ViewOrigin.y - rec->y, rec->frames[rec->currentFrame], palette, layer);
   ResetLayerClipper(layer);
   DrawGrass(layer, r);
   MarkObjectRectDirty(r);
-  return r;
 }
 
 }  // namespace zk

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/foundation/URandom.h"
@@ -35,11 +34,6 @@ int GroundImageShade(double v, int r2);
 
 // The grass tufts of every node whose area touches the world rectangle, into the ground layer.
 void DrawGrass(TLayer* groundLayer, const TRect& rect);
-// The same in two steps, so that the nodes found for a rectangle serve every part of it: the
-// nodes with grass whose pictures may reach into the world rectangle, in drawing order, and
-// those of them that reach into a part drawn.
-void FindGrassNodes(const TRect& rect, std::vector<std::pair<int, int>>& nodes);
-void DrawGrassNodes(TLayer* groundLayer, const TRect& rect, const std::vector<std::pair<int, int>>& nodes);
 
 struct TAnimGroundRecord {
   int32_t frameCount = 0, currentFrame = 0;
@@ -73,7 +67,6 @@ void FreeAnimGroundAndReset();
 const TAnimGroundRecord* AnimGroundItem(int slot);
 // The frame shown at a game tick: (tick div 7) mod the frame count.
 int AnimGroundFrameAt(int32_t tick, int32_t frameCount);
-// Returns the world rectangle drawn, or an empty one.
-TRect DrawAnimGroundItem(TLayer* groundLayer, int slot, int32_t tick);
+void DrawAnimGroundItem(TLayer* groundLayer, int slot, int32_t tick);
 
 }  // namespace zk

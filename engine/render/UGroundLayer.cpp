@@ -462,49 +462,7 @@ void RebuildGround() {
   ResetWaterWavelets();
 }
 
-namespace {
-
-// A dirty rectangle of the ground drawn: the terrain, the edited ground, the water flags and the
-// grass (found once for the whole of a rectangle drawn in parts, `grass`).
-void DrawGroundRect(const TRect& r, const std::vector<std::pair<int, int>>* grass) {
-  const TRect v = WorldRectToView(r);
-  if (!WorldLayersShown.terrain) {
-    ClearLayerRect(v, Ground, 0);
-    FillGroundDepth(v);
-  } else if (HasTerrainSections()) {
-    DrawSections(Ground, v);
-  } else {
-    SetLayerClipper(Ground, v);
-    if (GroundImageEnabled()) {
-      PasteLayer256ToLayerClipXY(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundImage(), GroundImagePalette(), Ground);
-    } else {
-      ClearLayerRect(v, Ground, 0);
-    }
-    ResetLayerClipper(Ground);
-    FillGroundDepth(v);
-  }
-  if (WorldLayersShown.terrain && WorldLayerHooks.drawEditedGround) WorldLayerHooks.drawEditedGround(Ground, v);
-  if (GroundWater && WorldLayersShown.terrain) {
-    // The water flags of the map's pixels go into the ground's depth.
-    SetLayerClipper(Ground, v);
-    PasteLayerClipXYZ(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundWater, Ground);
-    ResetLayerClipper(Ground);
-  }
-  if (WorldLayersShown.grass) {
-    if (grass) DrawGrassNodes(Ground, r, *grass);
-    else DrawGrass(Ground, r);
-  }
-}
-
-// The bands in which the whole view is drawn: each is restored into the object layer right after,
-// while its ground is still in the processor's cache.
-constexpr int32_t kRedrawBand = 64;
-
-}  // namespace
-
 void DrawGroundLayer(int32_t tick) {
-  TWorldFrameState& f = WorldFrame();
-  f.groundRestored = false;
   if (!Ground) return;
   if (IsFullRedraw()) Ground->originX = Ground->originY = 0;
   int32_t dx = 0, dy = 0;
@@ -512,35 +470,39 @@ void DrawGroundLayer(int32_t tick) {
   const TRect view = ViewRect();
   MergeDirtyRects(view);
   const bool sections = HasTerrainSections();
-  TLayer* objects = GetObjectLayer();
   TRect r;
   while (PopDirtyRect(r)) {
     if (sections) AlignRectEvenOutward(r);
     if (!RectsIntersect(r, view)) continue;
     ClipRect(r, view);
-    if (objects && RectsEqual(r, view)) {
-      thread_local std::vector<std::pair<int, int>> grass;
-      if (WorldLayersShown.grass) FindGrassNodes(r, grass);
-      for (int32_t top = r.Top; top < r.Bottom;) {
-        const int32_t bottom = std::min(r.Bottom, (FloorDiv(top, kRedrawBand) + 1) * kRedrawBand);
-        const TRect band{r.Left, top, r.Right, bottom};
-        DrawGroundRect(band, &grass);
-        RestoreGroundWithFog(band, objects);
-        top = bottom;
-      }
-      f.groundRestored = true;
+    const TRect v = WorldRectToView(r);
+    if (!WorldLayersShown.terrain) {
+      ClearLayerRect(v, Ground, 0);
+      FillGroundDepth(v);
+    } else if (sections) {
+      DrawSections(Ground, v);
     } else {
-      DrawGroundRect(r, nullptr);
-      // after the whole view, what is drawn again goes into the object layer as well
-      if (f.groundRestored) RestoreGroundWithFog(r, objects);
+      SetLayerClipper(Ground, v);
+      if (GroundImageEnabled()) {
+        PasteLayer256ToLayerClipXY(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundImage(), GroundImagePalette(), Ground);
+      } else {
+        ClearLayerRect(v, Ground, 0);
+      }
+      ResetLayerClipper(Ground);
+      FillGroundDepth(v);
     }
+    if (WorldLayersShown.terrain && WorldLayerHooks.drawEditedGround) WorldLayerHooks.drawEditedGround(Ground, v);
+    if (GroundWater && WorldLayersShown.terrain) {
+      // The water flags of the map's pixels go into the ground's depth.
+      SetLayerClipper(Ground, v);
+      PasteLayerClipXYZ(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundWater, Ground);
+      ResetLayerClipper(Ground);
+    }
+    if (WorldLayersShown.grass) DrawGrass(Ground, r);
     MarkObjectRectDirty(r);
   }
   if (sections && WorldLayersShown.terrain && DrawOption(kOptionGroundAnimations))
-    for (int slot = 0; slot < kAnimGroundItemSlots; ++slot) {
-      const TRect drawn = DrawAnimGroundItem(Ground, slot, tick);
-      if (f.groundRestored && drawn.Right > drawn.Left && drawn.Bottom > drawn.Top) RestoreGroundWithFog(drawn, objects);
-    }
+    for (int slot = 0; slot < kAnimGroundItemSlots; ++slot) DrawAnimGroundItem(Ground, slot, tick);
 }
 
 void MarkHexDirty(int column, int row) {

@@ -154,32 +154,22 @@ void ResetObjectLayer() {
 
 void DrawObjectLayer() {
   if (!ObjectLayer) return;
-  const TWorldFrameState& f = WorldFrame();
+  TWorldFrameState& f = WorldFrame();
+  if (f.scrolls) ScrollLayer(ObjectLayer, f.scrollX, f.scrollY);
   if (WorldLayerHooks.collectObjectChanges) WorldLayerHooks.collectObjectChanges();
   const TRect view = ViewPixelRect();
   MergeObjectRects(view);
-  auto draw = [](const TRect& r) {
+  TRect r;
+  while (PopObjectRect(r)) {
+    ClipRect(r, view);
+    if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+    RestoreGroundWithFog(r, ObjectLayer);
     if (WorldLayerHooks.drawObjects) {
       SetLayerClipper(ObjectLayer, WorldRectToView(r));
       WorldLayerHooks.drawObjects(r, ObjectLayer);
       ResetLayerClipper(ObjectLayer);
     }
     AddOverlapArea(WorldRectToView(r));
-  };
-  TRect r;
-  if (f.groundRestored) {
-    // The whole view lies restored under its rectangles: its objects are drawn over it once, as
-    // rectangles that overlap would draw the translucent ones twice where no restore came between.
-    while (PopObjectRect(r)) {
-    }
-    draw(view);
-    return;
-  }
-  while (PopObjectRect(r)) {
-    ClipRect(r, view);
-    if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
-    RestoreGroundWithFog(r, ObjectLayer);
-    draw(r);
   }
 }
 
@@ -293,8 +283,6 @@ void DrawWorldFrame() {
   RestoreAnimBackground();
   UpdateOverlapListSize();
   Meter(0, since);
-  // The object layer moves with the view before the ground pass, which may restore into it.
-  if (f.scrolls && ObjectLayer) ScrollLayer(ObjectLayer, f.scrollX, f.scrollY);
   DrawGroundLayer(Tick());
   Meter(1, since);
   DrawObjectLayer();

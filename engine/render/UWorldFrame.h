@@ -88,9 +88,6 @@ struct TWorldFrameState {
   int32_t frameCounter = 0;
   // Redraw the whole view every frame (the tools' comparison of incremental and full frames).
   bool alwaysFullRedraw = false;
-  // The ground pass of this frame has redrawn the whole view and restored it, with everything it
-  // drew after, into the object layer: the object pass only draws the objects.
-  bool groundRestored = false;
 };
 TWorldFrameState& WorldFrame();
 
