@@ -217,7 +217,11 @@ void BM_TwentyUnitsMoving(benchmark::State& state) {
     }
     zk::ResetObjectDrawing();
     zk::DrawWorldFrame();
-    zk::PresentWorldLayer(screen);
+    // Without the sample art the people have no pictures and the frames would draw nothing.
+    if (zk::PresentWorldLayer(screen) == 0 && tick == 1) {
+      state.SkipWithError("the people drew nothing: is the sample art generated?");
+      break;
+    }
     benchmark::DoNotOptimize(screen->pixels);
   }
   // Out of the other cases' view.

@@ -945,6 +945,7 @@ inline int32_t WrapMod(int32_t a, int32_t m) {
 
 void SetBlitWidth(TBlitWidth width) { upicc::Width = std::min(width, upicc::kProcessorWidth); }
 TBlitWidth ProcessorBlitWidth() { return upicc::kProcessorWidth; }
+TBlitWidth BlitWidth() { return upicc::Width; }
 
 #if defined(__x86_64__)
 void blit_e_565(const TBlitPicture& p, const TBlitTarget& d, const uint16_t* t, const TBlitClip& c) {

@@ -71,6 +71,8 @@ struct TBlitWrap {
 enum class TBlitWidth : uint8_t { Plain, Avx2, Avx512 };
 void SetBlitWidth(TBlitWidth width);
 TBlitWidth ProcessorBlitWidth();
+// The cap in use: other loops of many pixels that have wider forms follow it too.
+TBlitWidth BlitWidth();
 
 // Without a depth buffer.
 // `table` holds 256 colours: the wide E forms may read all of them.

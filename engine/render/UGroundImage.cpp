@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/SRound.h"
 #include "engine/foundation/UGameState.h"
@@ -177,40 +179,54 @@ void DrawGrass(TLayer* layer, const TRect& rect) {
   grown.Top -= 50;
   const TRect range = ScreenRectToNodeRange(grown);
   const TRect clip = WorldRectToView(rect);
-  SetLayerClipper(layer, clip);
-  for (int i = range.Left; i < range.Right; ++i) {
-    const int h = (i - range.Left) / 2;
-    for (int row = range.Top + h; row < range.Bottom + h; ++row) {
-      if (!IsNodeOnMap(i, row)) continue;
-      const FogNodeRecord& n = *NodeAt(i, row);
-      const int kind = n.cover >> 4;
-      if (kind == 0 || !defgrass.types.Contains(kind) || !RectsIntersect(NodeToRect(i, row), rect)) continue;
-      const tdefgrasstype& type = defgrass.types[kind];
-      // Trampled grass (a stiffness below half) draws the trampled sets when the kind has them.
-      const bool trampled = NodeStiffness(n) < 16 && type.trampledCount > 0;
-      const int count = trampled ? type.trampledCount : type.untrampledCount;
-      if (count <= 0) continue;
-      const int growth = std::min(count - 1, NodeCoverHeight(n) * count / 128);
-      const std::string& setName = trampled ? type.trampled[growth] : type.untrampled[growth];
-      TSpriteSlot* slot = FindSpriteSlot("grass\\" + setName);
-      if (!slot || !slot->Loaded() || slot->set->Count() <= 0) continue;
-      const uint32_t picture = 1 + uint32_t(n.grassColour & 3) % uint32_t(slot->set->Count());
-      const TPic* pic = slot->set->GetPic(picture);
-      if (!pic || !pic->IsLoaded()) continue;
-      int sx = 0, sy = 0;
-      NodeToScreenPos(i, row, sx, sy);
-      sx -= ViewOrigin.x;
-      sy -= ViewOrigin.y;
-      if (!RectsIntersect(pic->GetRect(sx, sy), clip)) continue;
-      // The palette of the shade column and the brightness row of the kind's grid.
-      const int s = std::max(1, n.shade + 3);
-      const int number = std::clamp(7 * n.heightOffset + s + 17, 0, 48);
-      const uint16_t* table = slot->palette.empty() ? nullptr : slot->palette.data();
-      auto grid = GrassGrids.find({kind, trampled ? 2 : 1, growth});
-      if (grid != GrassGrids.end() && !grid->second[size_t(number / 7)][size_t(number % 7)].empty())
-        table = grid->second[size_t(number / 7)][size_t(number % 7)].data();
-      DrawFloatZPic(pic, layer, sx, sy, table, 32);
+  // The nodes of column i from row Top + (i - Left) / 2 on: those with grass are found a row of
+  // nodes at a time (a row lies together in memory, a column of nodes a row's length apart) and
+  // drawn column by column, the order in which their pictures overlap.
+  thread_local std::vector<std::pair<int, int>> found;
+  found.clear();
+  const HexGrid& map = *CurrentMap;
+  const int rowEnd = std::min<int>(range.Bottom + (range.Right - 1 - range.Left) / 2, map.lastNodeRow + 1);
+  for (int row = std::max<int>(range.Top, map.firstNodeRow); row < rowEnd; ++row) {
+    // the row's nodes on the map and in the parallelogram
+    const int first = std::max({range.Left, range.Left + 2 * (row - range.Bottom + 1), int(map.firstNodeCol), int(map.nodeRowFirstCol[row])});
+    const int last = std::min({range.Right - 1, range.Left + 2 * (row - range.Top) + 1, int(map.lastNodeCol), int(map.nodeRowLastCol[row])});
+    const FogNodeRecord* nodes = NodeRows[row];
+    for (int i = first; i <= last; ++i) {
+      const int kind = nodes[i].cover >> 4;
+      if (kind != 0 && defgrass.types.Contains(kind)) found.emplace_back(i, row);
     }
+  }
+  std::sort(found.begin(), found.end());
+  SetLayerClipper(layer, clip);
+  for (const auto& [i, row] : found) {
+    const FogNodeRecord& n = *NodeAt(i, row);
+    const int kind = n.cover >> 4;
+    if (!RectsIntersect(NodeToRect(i, row), rect)) continue;
+    const tdefgrasstype& type = defgrass.types[kind];
+    // Trampled grass (a stiffness below half) draws the trampled sets when the kind has them.
+    const bool trampled = NodeStiffness(n) < 16 && type.trampledCount > 0;
+    const int count = trampled ? type.trampledCount : type.untrampledCount;
+    if (count <= 0) continue;
+    const int growth = std::min(count - 1, NodeCoverHeight(n) * count / 128);
+    const std::string& setName = trampled ? type.trampled[growth] : type.untrampled[growth];
+    TSpriteSlot* slot = FindSpriteSlot("grass\\" + setName);
+    if (!slot || !slot->Loaded() || slot->set->Count() <= 0) continue;
+    const uint32_t picture = 1 + uint32_t(n.grassColour & 3) % uint32_t(slot->set->Count());
+    const TPic* pic = slot->set->GetPic(picture);
+    if (!pic || !pic->IsLoaded()) continue;
+    int sx = 0, sy = 0;
+    NodeToScreenPos(i, row, sx, sy);
+    sx -= ViewOrigin.x;
+    sy -= ViewOrigin.y;
+    if (!RectsIntersect(pic->GetRect(sx, sy), clip)) continue;
+    // The palette of the shade column and the brightness row of the kind's grid.
+    const int s = std::max(1, n.shade + 3);
+    const int number = std::clamp(7 * n.heightOffset + s + 17, 0, 48);
+    const uint16_t* table = slot->palette.empty() ? nullptr : slot->palette.data();
+    auto grid = GrassGrids.find({kind, trampled ? 2 : 1, growth});
+    if (grid != GrassGrids.end() && !grid->second[size_t(number / 7)][size_t(number % 7)].empty())
+      table = grid->second[size_t(number / 7)][size_t(number % 7)].data();
+    DrawFloatZPic(pic, layer, sx, sy, table, 32);
   }
   ResetLayerClipper(layer);
 }

@@ -7,9 +7,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/U_pic_c.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UFogNodes.h"
 #include "engine/render/UGroundImage.h"
@@ -67,12 +71,21 @@ const TFogMaskSquare* FogMaskSquare(int32_t tx, int32_t ty) {
   TFogMaskSquare& q =
       FogMasks.squares[size_t(FloorMod(ty, FogMasks.rows)) * size_t(FogMasks.columns) + size_t(FloorMod(tx, FogMasks.columns))];
   if (!q.valid || q.tx != tx || q.ty != ty) {
-    BuildFogMask({tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile}, q.mask);
     q.valid = true;
     q.tx = tx;
     q.ty = ty;
-    const bool same = std::all_of(q.mask.begin(), q.mask.end(), [&q](uint8_t m) { return m == q.mask[0]; });
-    q.level = same ? q.mask[0] : kMixedSquare;
+    // A square whose sectors (with the reach of their fog tiles) show one level needs no mask.
+    const TRect square{tx * kFogTile, ty * kFogTile, (tx + 1) * kFogTile, (ty + 1) * kFogTile};
+    switch (GroundFogState(square)) {
+      case 1: q.level = 0; break;
+      case 2: q.level = 1; break;
+      case 4: q.level = 2; break;
+      default: {
+        BuildFogMask(square, q.mask);
+        const bool same = std::all_of(q.mask.begin(), q.mask.end(), [&q](uint8_t m) { return m == q.mask[0]; });
+        q.level = same ? q.mask[0] : kMixedSquare;
+      }
+    }
   }
   return &q;
 }
@@ -135,8 +148,96 @@ inline __m128i Shade565x8(__m128i p) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The same shade sixteen and thirty-two pixels a step, for the processors with the wider
+// registers (the blitters' width cap decides, see SetBlitWidth).
+__attribute__((target("avx2"), always_inline)) inline __m256i Shade565x16(__m256i p) {
+  const __m256i r5 = _mm256_srli_epi16(p, 11);
+  const __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
+  const __m256i b5 = _mm256_and_si256(p, _mm256_set1_epi16(31));
+  const __m256i sum = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_slli_epi16(r5, 5), _mm256_mullo_epi16(g6, _mm256_set1_epi16(20))), _mm256_slli_epi16(b5, 3));
+  const __m256i l = _mm256_mulhi_epu16(sum, _mm256_set1_epi16(6554));
+  const __m256i k = _mm256_mulhi_epu16(l, _mm256_set1_epi16(21846));
+  const __m256i r = _mm256_add_epi16(k, _mm256_slli_epi16(r5, 1)), g = _mm256_add_epi16(k, g6),
+                b = _mm256_add_epi16(k, _mm256_slli_epi16(b5, 1));
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(r, 3), 11), _mm256_slli_epi16(_mm256_srli_epi16(g, 2), 5)),
+                         _mm256_srli_epi16(b, 3));
+}
+
+__attribute__((target("avx512bw"), always_inline)) inline __m512i Shade565x32(__m512i p) {
+  const __m512i r5 = _mm512_srli_epi16(p, 11);
+  const __m512i g6 = _mm512_and_si512(_mm512_srli_epi16(p, 5), _mm512_set1_epi16(63));
+  const __m512i b5 = _mm512_and_si512(p, _mm512_set1_epi16(31));
+  const __m512i sum = _mm512_add_epi16(
+      _mm512_add_epi16(_mm512_slli_epi16(r5, 5), _mm512_mullo_epi16(g6, _mm512_set1_epi16(20))), _mm512_slli_epi16(b5, 3));
+  const __m512i l = _mm512_mulhi_epu16(sum, _mm512_set1_epi16(6554));
+  const __m512i k = _mm512_mulhi_epu16(l, _mm512_set1_epi16(21846));
+  const __m512i r = _mm512_add_epi16(k, _mm512_slli_epi16(r5, 1)), g = _mm512_add_epi16(k, g6),
+                b = _mm512_add_epi16(k, _mm512_slli_epi16(b5, 1));
+  return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(_mm512_srli_epi16(r, 3), 11), _mm512_slli_epi16(_mm512_srli_epi16(g, 2), 5)),
+                         _mm512_srli_epi16(b, 3));
+}
+
+// The pixels [0, n) of a run thirty-two at a time, the last few through masked loads and stores.
+__attribute__((target("avx512bw"))) void ShadeRun32(uint16_t* dp, const uint16_t* sp, int n) {
+  int x = 0;
+  for (; x + 32 <= n; x += 32) _mm512_storeu_si512(dp + x, Shade565x32(_mm512_loadu_si512(sp + x)));
+  if (x < n) {
+    const __mmask32 k = (1u << (n - x)) - 1;
+    _mm512_mask_storeu_epi16(dp + x, k, Shade565x32(_mm512_maskz_loadu_epi16(k, sp + x)));
+  }
+}
+
+// The masked copy thirty-two pixels a step: a black pixel is not even read.
+__attribute__((target("avx512bw"))) void CopyMaskedRun32(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n) {
+  const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
+  for (int x = 0; x < n; x += 32) {
+    const bool whole = x + 32 <= n;
+    const __mmask32 k = whole ? ~__mmask32(0) : (1u << (n - x)) - 1;
+    alignas(32) uint8_t tail[32] = {};
+    if (!whole) std::memcpy(tail, m + x, size_t(n - x));
+    const __m512i level = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(whole ? m + x : tail)));
+    const __mmask32 black = _mm512_test_epi16_mask(level, two);
+    const __mmask32 shaded = _mm512_test_epi16_mask(level, one) & ~black;
+    __m512i p = _mm512_maskz_loadu_epi16(k & ~black, sp + x);
+    if (shaded) p = _mm512_mask_mov_epi16(p, shaded, Shade565x32(p));
+    if (whole) _mm512_storeu_si512(dp + x, p);
+    else _mm512_mask_storeu_epi16(dp + x, k, p);
+  }
+}
+
+// Sixteen pixels a step; returns how many it did (a multiple of sixteen).
+__attribute__((target("avx2"))) int ShadeRun16(uint16_t* dp, const uint16_t* sp, int n) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + x), Shade565x16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + x))));
+  return x;
+}
+
+__attribute__((target("avx2"))) int CopyMaskedRun16(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n) {
+  const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i level = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)));
+    const __m256i black = _mm256_cmpeq_epi16(_mm256_and_si256(level, two), two);
+    const __m256i shaded = _mm256_cmpeq_epi16(_mm256_and_si256(level, one), one);
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + x));
+    if (!_mm256_testz_si256(shaded, shaded)) p = _mm256_blendv_epi8(p, Shade565x16(p), shaded);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + x), _mm256_andnot_si256(black, p));
+  }
+  return x;
+}
+#endif
+
 void ShadeRun(uint16_t* dp, const uint16_t* sp, int n, const uint16_t* shade) {
   int x = 0;
+#if defined(__x86_64__)
+  if (ShadeBySteps(shade)) {
+    if (BlitWidth() == TBlitWidth::Avx512) return ShadeRun32(dp, sp, n);
+    if (BlitWidth() == TBlitWidth::Avx2) x = ShadeRun16(dp, sp, n);
+  }
+#endif
 #if defined(__SSE2__)
   if (ShadeBySteps(shade))
     for (; x + 8 <= n; x += 8)
@@ -148,6 +249,12 @@ void ShadeRun(uint16_t* dp, const uint16_t* sp, int n, const uint16_t* shade) {
 // n pixels by their mask levels: bit 1 black, else bit 0 shaded, else as they are.
 void CopyMaskedRun(uint16_t* dp, const uint16_t* sp, const uint8_t* m, int n, const uint16_t* shade) {
   int x = 0;
+#if defined(__x86_64__)
+  if (ShadeBySteps(shade)) {
+    if (BlitWidth() == TBlitWidth::Avx512) return CopyMaskedRun32(dp, sp, m, n);
+    if (BlitWidth() == TBlitWidth::Avx2) x = CopyMaskedRun16(dp, sp, m, n);
+  }
+#endif
 #if defined(__SSE2__)
   if (ShadeBySteps(shade)) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
@@ -414,30 +521,14 @@ uint8_t GroundFogState(const TRect& rect) {
   return SectorFogOfRect({rect.Left - 8, rect.Top - 21, rect.Right + 8, rect.Bottom + 21});
 }
 
-namespace {
-
-// A rectangle of mixed fog is restored by quarters, each again by quarters while it mixes levels
-// and is larger than a sector, so that only the parts along the fog's edges go through a mask.
-void RestoreFogQuarters(const TRect& r, uint8_t state, TLayer* layer) {
-  const bool uniform = state == 1 || state == 2 || state == 4;
-  if (uniform || r.Right - r.Left <= 56 || r.Bottom - r.Top <= 48) {
-    RestorePart(r, state, layer);
-    return;
-  }
-  for (int q = 0; q < 4; ++q) {
-    const TRect part = RectQuarter(r, q, r);
-    RestoreFogQuarters(part, GroundFogState(part), layer);
-  }
-}
-
-}  // namespace
-
 void RestoreGroundWithFog(const TRect& rect, TLayer* layer) {
   if (!Ground || !layer) return;
   TRect r = rect;
   ClipRectToView(r);
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-  RestoreFogQuarters(r, GroundFogState(r), layer);
+  // A rectangle of one fog level is copied that way, any other through the fog squares it covers.
+  const uint8_t state = GroundFogState(r);
+  RestorePart(r, state == 1 || state == 2 || state == 4 ? state : kMixedSquare, layer);
 }
 
 }  // namespace zk

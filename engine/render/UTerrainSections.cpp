@@ -1,8 +1,8 @@
 #include "engine/render/UTerrainSections.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
@@ -85,14 +85,6 @@ struct TDecodedBlocks {
   }
 };
 TDecodedBlocks Decoded;
-
-// The depth of a row of ground without a water plane.
-constexpr std::array<uint16_t, kSectionW> kFlatDepth = [] {
-  std::array<uint16_t, kSectionW> row{};
-  for (uint16_t& z : row) z = 32;
-  return row;
-}();
-const uint16_t* const kFlatDepthRow = kFlatDepth.data();
 
 // A layer pixel of a floating layer at view position (x, y).
 inline size_t Wrap(int64_t v, int32_t n) {
@@ -238,47 +230,78 @@ void DrawSections(TLayer* layer, const TRect& rect) {
   const uint16_t* pal = StorePalette.data();
   Decoded.Check(pal);
   const bool depth = layer->HasDepth();
-  for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r)
+  // A row of sections is drawn a pixel row at a time across all its sections, so that the layer's
+  // rows are written from left to right; the depth of the sections without a water plane is
+  // filled in runs as long as they lie side by side.
+  struct TPiece {
+    int32_t left = 0, width = 0;  // in view pixels
+    int startCol = 0;             // the layer column of `left`
+    int32_t lx = 0;               // the first column inside the section
+    const uint16_t* colours = nullptr;
+    const uint16_t* depths = nullptr;
+  };
+  thread_local std::vector<TPiece> pieces;
+  for (int64_t r = std::max<int64_t>(r0, 0); r < std::min<int64_t>(r1, Store.rows); ++r) {
+    const int32_t top = std::max(int32_t(r * kSectionH - oy), rect.Top);
+    const int32_t bottom = std::min(int32_t(r * kSectionH - oy + kSectionH), rect.Bottom);
+    if (bottom <= top) continue;
+    pieces.clear();
     for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(c1, Store.columns); ++c) {
-      TRect target{int32_t(c * kSectionW - ox), int32_t(r * kSectionH - oy), 0, 0};
-      target.Right = target.Left + kSectionW;
-      target.Bottom = target.Top + kSectionH;
-      ClipRect(target, rect);
-      if (target.Right <= target.Left || target.Bottom <= target.Top) continue;
-      const int32_t lx = target.Left + ox - int32_t(c * kSectionW), ly = target.Top + oy - int32_t(r * kSectionH);
+      const int32_t left = std::max(int32_t(c * kSectionW - ox), rect.Left);
+      const int32_t right = std::min(int32_t(c * kSectionW - ox + kSectionW), rect.Right);
+      if (right <= left) continue;
       const TSectionEntry* e = &Store.table[size_t(r * Store.columns + c)];
       if (e->kind == 4) e = &Store.table[e->reference];
       if (e->block < 0) continue;
-      const uint16_t* colours = Decoded.Colours(e->block, e->kind, pal);
-      const uint16_t* depths = depth && e->kind == 0x81 ? Decoded.Depths(e->block) : nullptr;
-      const int w = target.Right - target.Left;
-      const int startCol = int(Wrap(int64_t(target.Left) + layer->originX, layer->width));
-      // A row crossing the layer's right edge is drawn as two runs.
-      const int firstRun = std::min(w, layer->width - startCol);
-      int row = int(Wrap(int64_t(target.Top) + layer->originY, layer->height));
-      for (int y = 0; y < target.Bottom - target.Top; ++y, row = row + 1 == layer->height ? 0 : row + 1) {
-        const size_t from = size_t((ly + y) * kSectionW + lx);
-        uint16_t* dp = layer->Row(row);
-        uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
-        if (y + kPrefetchRows < target.Bottom - target.Top) {
-          const int ahead = row + kPrefetchRows < layer->height ? row + kPrefetchRows : (row + kPrefetchRows) % layer->height;
-          PrefetchRun(layer->Row(ahead) + startCol, true);
-          if (dz) PrefetchRun(layer->ZRow(ahead) + startCol, true);
-          // the decoded block's rows lie a section's width apart, as far as the pattern goes
-          const size_t aheadFrom = from + size_t(kPrefetchRows * kSectionW);
-          PrefetchRun(colours + aheadFrom, false);
-          if (depths) PrefetchRun(depths + aheadFrom, false);
-        }
-        for (int run = 0; run < 2; ++run) {
-          const int x0 = run == 0 ? 0 : firstRun, x1 = run == 0 ? firstRun : w;
-          if (x1 <= x0) continue;
-          const int at = run == 0 ? startCol : 0;
-          CopyPixelRun(dp + at, colours + from + x0, x1 - x0);
-          if (!dz) continue;
-          CopyPixelRun(dz + at, depths ? depths + from + x0 : kFlatDepthRow, x1 - x0);
-        }
-      }
+      TPiece piece;
+      piece.left = left;
+      piece.width = right - left;
+      piece.startCol = int(Wrap(int64_t(left) + layer->originX, layer->width));
+      piece.lx = left + ox - int32_t(c * kSectionW);
+      piece.colours = Decoded.Colours(e->block, e->kind, pal);
+      piece.depths = depth && e->kind == 0x81 ? Decoded.Depths(e->block) : nullptr;
+      pieces.push_back(piece);
     }
+    if (pieces.empty()) continue;
+    int row = int(Wrap(int64_t(top) + layer->originY, layer->height));
+    for (int32_t y = top; y < bottom; ++y, row = row + 1 == layer->height ? 0 : row + 1) {
+      const size_t from = size_t((y + oy - int32_t(r * kSectionH)) * kSectionW);
+      uint16_t* dp = layer->Row(row);
+      uint16_t* dz = depth ? layer->ZRow(row) : nullptr;
+      // A piece crossing the layer's right edge is drawn as two runs.
+      auto put = [&](uint16_t* plane, const TPiece& piece, int n, const uint16_t* src) {
+        const int firstRun = std::min(n, layer->width - piece.startCol);
+        CopyPixelRun(plane + piece.startCol, src, firstRun);
+        if (n > firstRun) CopyPixelRun(plane, src + firstRun, n - firstRun);
+      };
+      auto fill = [&](const TPiece& first, int n) {
+        const int firstRun = std::min(n, layer->width - first.startCol);
+        FillPixels16(dz + first.startCol, firstRun, 32);
+        if (n > firstRun) FillPixels16(dz, n - firstRun, 32);
+      };
+      // the sections' rows ahead: a row of sections reads as many blocks as it has pieces
+      if (y + kPrefetchRows < bottom)
+        for (const TPiece& piece : pieces) {
+          const uint16_t* ahead = piece.colours + from + size_t(kPrefetchRows * kSectionW + piece.lx);
+          PrefetchRun(ahead, false);
+          PrefetchRun(ahead + piece.width - 1, false);
+        }
+      const TPiece* flat = nullptr;  // the first of the flat pieces side by side so far
+      int flatWidth = 0;
+      for (const TPiece& piece : pieces) {
+        put(dp, piece, piece.width, piece.colours + from + size_t(piece.lx));
+        if (!dz) continue;
+        if (!piece.depths && flat && flat->left + flatWidth == piece.left && flatWidth + piece.width <= layer->width) {
+          flatWidth += piece.width;
+          continue;
+        }
+        if (flat) fill(*flat, flatWidth), flat = nullptr;
+        if (piece.depths) put(dz, piece, piece.width, piece.depths + from + size_t(piece.lx));
+        else flat = &piece, flatWidth = piece.width;
+      }
+      if (flat) fill(*flat, flatWidth);
+    }
+  }
 }
 
 }  // namespace zk

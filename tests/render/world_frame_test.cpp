@@ -12,6 +12,7 @@
 
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
+#include "engine/graphics/U_pic_c.h"
 #include "engine/render/UDirtyRects.h"
 #include "engine/render/UFogNodes.h"
 #include "engine/render/UGroundLayer.h"
@@ -366,8 +367,9 @@ TEST_F(WorldFrameFixture, FogStatesOfARectangleComeFromItsSectors) {
   EXPECT_EQ(GroundFogState({318, 168, 322, 172}), 1);
 }
 
-// Explored ground is shaded eight pixels at a time without the table on a 565 display: every pixel
-// value comes out as the table says, and so does every level of a fog mask, at any run length.
+// Explored ground is shaded many pixels at a time without the table on a 565 display: every pixel
+// value comes out as the table says, and so does every level of a fog mask, at any run length and
+// in every width of steps the processor has.
 TEST(GroundShading, EveryPixelAndMaskLevelComesOutAsTheTableSays) {
   const bool saved565 = IsDisplay565;
   IsDisplay565 = true;
@@ -379,16 +381,24 @@ TEST(GroundShading, EveryPixelAndMaskLevelComesOutAsTheTableSays) {
     from[i] = uint16_t(i * 40503u);
     levels[i] = uint8_t((i * 7 + i / 3) % 4);
   }
-  for (const int n : {int(from.size()), 13, 8, 3}) {
-    std::fill(to.begin(), to.end(), 0x1234);
-    ShadePixelRun(to.data(), from.data(), n, table);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(to[size_t(i)], table[from[size_t(i)]]) << "pixel " << from[size_t(i)];
-    CopyFogMaskedRun(to.data(), from.data(), levels.data(), n, table);
-    for (int i = 0; i < n; ++i) {
-      const uint8_t m = levels[size_t(i)];
-      ASSERT_EQ(to[size_t(i)], (m & 2) ? 0 : (m & 1) ? table[from[size_t(i)]] : from[size_t(i)]) << "level " << int(m);
+  struct WidestAfter {
+    ~WidestAfter() { SetBlitWidth(ProcessorBlitWidth()); }
+  } widestAfter;
+  for (const TBlitWidth width : {TBlitWidth::Plain, TBlitWidth::Avx2, TBlitWidth::Avx512}) {
+    if (width > ProcessorBlitWidth()) continue;
+    SetBlitWidth(width);
+    SCOPED_TRACE("width " + std::to_string(int(width)));
+    for (const int n : {int(from.size()), 37, 13, 8, 3}) {
+      std::fill(to.begin(), to.end(), 0x1234);
+      ShadePixelRun(to.data(), from.data(), n, table);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(to[size_t(i)], table[from[size_t(i)]]) << "pixel " << from[size_t(i)];
+      CopyFogMaskedRun(to.data(), from.data(), levels.data(), n, table);
+      for (int i = 0; i < n; ++i) {
+        const uint8_t m = levels[size_t(i)];
+        ASSERT_EQ(to[size_t(i)], (m & 2) ? 0 : (m & 1) ? table[from[size_t(i)]] : from[size_t(i)]) << "level " << int(m);
+      }
+      EXPECT_EQ(to[size_t(n) % to.size()], n == int(from.size()) ? to[0] : 0x1234);
     }
-    EXPECT_EQ(to[size_t(n) % to.size()], n == int(from.size()) ? to[0] : 0x1234);
   }
   IsDisplay565 = saved565;
   BuildWorldColourTables();
