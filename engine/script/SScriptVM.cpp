@@ -1668,11 +1668,17 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_STEP();
   }
 
-  push_param_int:
+  // Cells that hold storage are left to the handlers of the single instructions (here and in the
+  // handlers of calls and returns below): the fast way then calls nothing.
+  push_param_int: {
     if (t.paramDepth >= t.paramStack.Room()) ZK_ALONE();
-    t.accumulator.SetInteger(e->b);
-    t.paramStack[t.paramDepth++].SetInteger(e->b);
+    TScriptValue& cell = t.paramStack[t.paramDepth];
+    if (t.accumulator.HoldsStorage() || cell.HoldsStorage()) ZK_ALONE();
+    t.accumulator.OverwriteInteger(e->b);
+    cell.OverwriteInteger(e->b);
+    ++t.paramDepth;
     ZK_ADVANCE(3);
+  }
   // The loop over the cells is a call's: a loop here would make the compiler keep less in registers.
   push_params_int: {
     const int32_t pushes = e->count - 1, depth = t.paramDepth;
@@ -1704,9 +1710,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
     const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
     if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
-    t.accumulator = *from;
-    *cell = t.accumulator;
-    if (result != cell) t.accumulator = *result;
+    if (from->HoldsStorage() || cell->HoldsStorage() || result->HoldsStorage() || t.accumulator.HoldsStorage()) {
+      t.accumulator = *from;
+      *cell = t.accumulator;
+      if (result != cell) t.accumulator = *result;
+    } else {
+      cell->OverwriteCopy(*from);
+      t.accumulator.OverwriteCopy(*result);
+    }
     pos = e->jump + 4;
     goto op_ret;
   }
@@ -1895,15 +1906,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);             \
     const TScriptValue* result = FastCell(rt, t, frame, e->scope, e->a);                          \
     if (!cell || !result || leftCell.Kind() != TValueKind::Integer ||                             \
-        t.accumulator.Kind() != TValueKind::Integer)                                              \
+        t.accumulator.Kind() != TValueKind::Integer || cell->HoldsStorage() || result->HoldsStorage()) \
       ZK_ALONE();                                                                                 \
     const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();              \
     const int32_t r = (expr);                                                                     \
-    leftCell.Finalize();                                                                          \
-    t.valueStack[t.valueDepth - 2].Finalize();                                                    \
+    leftCell.OverwriteEmpty();                                                                    \
+    t.valueStack[t.valueDepth - 2].OverwriteEmpty();                                              \
     t.valueDepth -= 2;                                                                            \
-    cell->SetInteger(r);                                                                          \
-    t.accumulator = *result;                                                                      \
+    cell->OverwriteInteger(r);                                                                    \
+    t.accumulator.OverwriteCopy(*result);                                                         \
     pos += 6;                                                                                     \
     goto op_ret;                                                                                  \
   }
@@ -1963,8 +1974,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (t.valueDepth >= kThreadStackSize) ZK_ALONE();    \
     ZK_INTEGER_CELL(first, scope, a)                     \
     const int32_t a = first->IntegerPayload(), b = e->b; \
+    if (t.accumulator.HoldsStorage()) ZK_ALONE();        \
     const int32_t r = (constant);                        \
-    t.accumulator.SetInteger(r);                         \
+    t.accumulator.OverwriteInteger(r);                   \
     pos = r == 0 ? e->jump : pos + 10;                   \
     ZK_STEP();                                           \
   }
@@ -1981,26 +1993,32 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
 // address of the variable that will receive the result pushed.
-#define ZK_VAR_CONST_CALL(label, scope, index, constant, push, words, folded)              \
+#define ZK_VAR_CONST_CALL(label, scope, index, constant, push, accumulatorFree, words, folded) \
   label: {                                                                                 \
     if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
+    TScriptValue& pushed = t.valueStack[t.valueDepth];                                     \
+    TScriptValue& argument = t.paramStack[t.paramDepth];                                   \
+    if (pushed.HoldsStorage() || argument.HoldsStorage() ||                                \
+        ((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
+      ZK_ALONE();                                                                          \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
     push;                                                                                  \
-    t.accumulator.SetInteger(r);                                                           \
-    t.paramStack[t.paramDepth++].SetInteger(r);                                            \
+    ++t.valueDepth;                                                                        \
+    t.accumulator.OverwriteInteger(r);                                                     \
+    argument.OverwriteInteger(r);                                                          \
+    ++t.paramDepth;                                                                        \
     pos += (words);                                                                        \
     e += (words);                                                                          \
     goto op_call;                                                                          \
   }
+// The accumulator pushed: the stack's cell takes over what it holds.
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
-  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, t.valueStack[t.valueDepth++] = std::move(t.accumulator), \
-                    10, folded)
+  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, pushed.OverwriteCopy(t.accumulator), false, 10, folded)
 #define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                                          \
   ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant,                       \
-                    t.valueStack[t.valueDepth++].SetAddress(e->scope, e->a), \
-                    14, folded)
+                    pushed.OverwriteAddress(e->scope, e->a), true, 14, folded)
 // The popped value combined with a constant and passed as the argument of the call that follows,
 // which op_call makes (or the single step, at its position).
 #define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
