@@ -1715,8 +1715,10 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       *cell = t.accumulator;
       if (result != cell) t.accumulator = *result;
     } else {
+      // The result read from where it came from, not from the cell just written.
+      const TScriptValue& loaded = result == cell ? *from : *result;
       cell->OverwriteCopy(*from);
-      t.accumulator.OverwriteCopy(*result);
+      t.accumulator.OverwriteCopy(loaded);
     }
     pos = e->jump + 4;
     goto op_ret;
@@ -1914,7 +1916,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.valueStack[t.valueDepth - 2].OverwriteEmpty();                                              \
     t.valueDepth -= 2;                                                                            \
     cell->OverwriteInteger(r);                                                                    \
-    t.accumulator.OverwriteCopy(*result);                                                         \
+    if (result == cell) t.accumulator.OverwriteInteger(r);                                        \
+    else t.accumulator.OverwriteCopy(*result);                                                    \
     pos += 6;                                                                                     \
     goto op_ret;                                                                                  \
   }
