@@ -1579,26 +1579,42 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.callDepth = top + 3 + d;
     pos = e->a;
     e = e->callee;
+    // A function's result made at its start (push_param_int) right here, with the depths at hand.
+    if (e->handler == kPushParamInt && left >= e->count && depth < t.paramStack.Room()) {
+      TScriptValue& cell = t.paramStack[depth];
+      if (!t.accumulator.HoldsStorage() && !cell.HoldsStorage()) {
+        left -= e->count;
+        t.accumulator.OverwriteInteger(e->b);
+        cell.OverwriteInteger(e->b);
+        t.paramDepth = depth + 1;
+        ZK_ADVANCE(3);
+      }
+    }
     ZK_GO();
   }
-  op_ret: {
-    const int32_t top = t.callDepth;
-    if (top < 2) goto single;
-    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];
-    int32_t depth = t.paramDepth;
-    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;
-    // The frame's cells are emptied from the top down, as the single step drops them; cells that
-    // share nothing need no release, and the loop over them calls nothing.
-    TScriptValue* const cells = t.paramStack.data();
-    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();
-    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);
-    t.paramDepth = depth;
-    const int32_t below = top - 3 - d;
-    t.callDepth = below;
-    pos = t.callStack[below];
-    frame = below >= 2 ? t.callStack[below - 2] : 0;
-    ZK_NEXT();
-  }
+// A return as the single step makes it, or the single step itself. The functions' last handlers
+// each return by their own copy: each copy's jump to where the call came from is predicted apart.
+#define ZK_RETURN()                                                                                \
+  do {                                                                                             \
+    const int32_t top = t.callDepth;                                                                 \
+    if (top < 2) goto single;                                                                        \
+    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];                             \
+    int32_t depth = t.paramDepth;                                                                    \
+    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;                              \
+    /* The frame's cells are emptied from the top down, as the single step drops them; cells that    \
+       share nothing need no release, and the loop over them calls nothing. */                        \
+    TScriptValue* const cells = t.paramStack.data();                                                 \
+    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();  \
+    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);                                 \
+    t.paramDepth = depth;                                                                            \
+    const int32_t below = top - 3 - d;                                                               \
+    t.callDepth = below;                                                                             \
+    pos = t.callStack[below];                                                                        \
+    frame = below >= 2 ? t.callStack[below - 2] : 0;                                                 \
+    ZK_NEXT();                                                                                       \
+  } while (0)
+  op_ret:
+    ZK_RETURN();
   op_end:
     t.alive = false;
     pos += 1;
@@ -1701,7 +1717,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!cell) ZK_ALONE();
     t.accumulator = *cell;
     pos += 4;
-    goto op_ret;
+    ZK_RETURN();
   }
   // v := w, the jump to the end of the function, and there the result loaded and returned as
   // load_return does it. Loading the cell just stored leaves the accumulator as it is.
@@ -1721,7 +1737,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       t.accumulator.OverwriteCopy(loaded);
     }
     pos = e->jump + 4;
-    goto op_ret;
+    ZK_RETURN();
   }
 
   // v := w add (x op c), the constant's operation chosen by the record (its jump predicted from
@@ -1919,7 +1935,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (result == cell) t.accumulator.OverwriteInteger(r);                                        \
     else t.accumulator.OverwriteCopy(*result);                                                    \
     pos += 6;                                                                                     \
-    goto op_ret;                                                                                  \
+    ZK_RETURN();                                                                                  \
   }
 #define ZK_POP_CONST(name, refused, expr, constant)                                              \
   pop_const_##name: {                                                                  \
@@ -2078,6 +2094,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.position = pos + 1;
     ScriptThreadError(rt, t, pos, "out of memory");
   }
+#undef ZK_RETURN
 #undef ZK_NEXT
 #undef ZK_STEP
 #undef ZK_GO
