@@ -1560,7 +1560,44 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
   // A call with the operands its record holds (the fused handlers come here with pos and e at the
   // CALL); one whose operands are not sound is left to the single step.
-  op_call: {
+// A call of a function declared outside every other (no display to copy), with the operands its
+// record holds: the fused handlers make it with pos and e at the CALL, each by its own copy. Any
+// other call goes to op_call_display, one whose operands are not sound to the single step.
+#define ZK_CALL()                                                                                    \
+  do {                                                                                               \
+    if (e->b != 0 || !e->callee) goto op_call_display;                                               \
+    const int32_t n = e->jump, top = t.callDepth, depth = t.paramDepth;                              \
+    int32_t* const calls = t.callStack.data();                                                       \
+    if (n > depth || top > t.callStack.Room() - 3 || (top != 0 && calls[top - 1] < -1)) goto single; \
+    calls[top] = pos + 4;                                                                            \
+    frame = depth - n;                                                                               \
+    calls[top + 1] = frame;                                                                          \
+    calls[top + 2] = 0;                                                                              \
+    t.callDepth = top + 3;                                                                           \
+    ZK_ENTER(depth);                                                                                 \
+  } while (0)
+// The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
+// result made at its start (push_param_int) is made right here, with the depth at hand.
+#define ZK_ENTER(depth)                                                                              \
+  do {                                                                                               \
+    pos = e->a;                                                                                      \
+    e = e->callee;                                                                                   \
+    if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
+      TScriptValue& resultCell = t.paramStack[(depth)];                                              \
+      if (!t.accumulator.HoldsStorage() && !resultCell.HoldsStorage()) {                             \
+        left -= e->count;                                                                            \
+        t.accumulator.OverwriteInteger(e->b);                                                        \
+        resultCell.OverwriteInteger(e->b);                                                           \
+        t.paramDepth = (depth) + 1;                                                                  \
+        ZK_ADVANCE(3);                                                                               \
+      }                                                                                              \
+    }                                                                                                \
+    ZK_GO();                                                                                         \
+  } while (0)
+  op_call:
+    ZK_CALL();
+  // A call with a display: the callee's frames of the functions it is declared in.
+  op_call_display: {
     if (!e->callee) goto single;
     const int32_t d = e->b, n = e->jump;
     const int32_t top = t.callDepth, depth = t.paramDepth;
@@ -1577,20 +1614,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1 + d] = frame;
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
-    pos = e->a;
-    e = e->callee;
-    // A function's result made at its start (push_param_int) right here, with the depths at hand.
-    if (e->handler == kPushParamInt && left >= e->count && depth < t.paramStack.Room()) {
-      TScriptValue& cell = t.paramStack[depth];
-      if (!t.accumulator.HoldsStorage() && !cell.HoldsStorage()) {
-        left -= e->count;
-        t.accumulator.OverwriteInteger(e->b);
-        cell.OverwriteInteger(e->b);
-        t.paramDepth = depth + 1;
-        ZK_ADVANCE(3);
-      }
-    }
-    ZK_GO();
+    ZK_ENTER(depth);
   }
 // A return as the single step makes it, or the single step itself. The functions' last handlers
 // each return by their own copy: each copy's jump to where the call came from is predicted apart.
@@ -2030,7 +2054,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ++t.paramDepth;                                                                        \
     pos += (words);                                                                        \
     e += (words);                                                                          \
-    goto op_call;                                                                          \
+    ZK_CALL();                                                                             \
   }
 // The accumulator pushed: the stack's cell takes over what it holds.
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
@@ -2053,7 +2077,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
     e += 4;                                                                                   \
-    goto op_call;                                                                             \
+    ZK_CALL();                                                                                \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
@@ -2095,6 +2119,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ScriptThreadError(rt, t, pos, "out of memory");
   }
 #undef ZK_RETURN
+#undef ZK_CALL
+#undef ZK_ENTER
 #undef ZK_NEXT
 #undef ZK_STEP
 #undef ZK_GO
