@@ -141,7 +141,7 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       // function starts, in the result a sum is stored into, and as arguments of the recursion
       "var r, s; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
       "function L(n); var k; begin k := [n]; if n < 1 then result := k else result := L(n - 1) ^ k; end;\n"
-      "function G(n); begin result := 'g'; if n < 1 then result := n else result := G(n - 1) + 1; end;\n"
+      "function G(n); begin result := 'g'; if n < 2 then result := n else result := G(n - 1) + G(n - 2); end;\n"
       "function T(n); var k; begin k := s; result := F(n - 1) + F(n - 2); end;\n"
       "starting begin s := 'a'; r := [s & F(6), L(3), G(4), F('ab'), F([3]), T(5), s & T(4), s]; end;",
       // the value stack filling up inside the sequences of a deep recursion
