@@ -1558,8 +1558,6 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetBoolean(up ? limit >= v : v >= limit);
     ZK_ADVANCE(1);
   }
-  // A call with the operands its record holds (the fused handlers come here with pos and e at the
-  // CALL); one whose operands are not sound is left to the single step.
 // A call of a function declared outside every other (no display to copy), with the operands its
 // record holds: the fused handlers make it with pos and e at the CALL, each by its own copy. Any
 // other call goes to op_call_display, one whose operands are not sound to the single step.
