@@ -1558,9 +1558,44 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator.SetBoolean(up ? limit >= v : v >= limit);
     ZK_ADVANCE(1);
   }
-  // A call with the operands its record holds (the fused handlers come here with pos and e at the
-  // CALL); one whose operands are not sound is left to the single step.
-  op_call: {
+// A call of a function declared outside every other (no display to copy), with the operands its
+// record holds: the fused handlers make it with pos and e at the CALL, each by its own copy. Any
+// other call goes to op_call_display, one whose operands are not sound to the single step.
+#define ZK_CALL()                                                                                    \
+  do {                                                                                               \
+    if (e->b != 0 || !e->callee) goto op_call_display;                                               \
+    const int32_t n = e->jump, top = t.callDepth, depth = t.paramDepth;                              \
+    int32_t* const calls = t.callStack.data();                                                       \
+    if (n > depth || top > t.callStack.Room() - 3 || (top != 0 && calls[top - 1] < -1)) goto single; \
+    calls[top] = pos + 4;                                                                            \
+    frame = depth - n;                                                                               \
+    calls[top + 1] = frame;                                                                          \
+    calls[top + 2] = 0;                                                                              \
+    t.callDepth = top + 3;                                                                           \
+    ZK_ENTER(depth);                                                                                 \
+  } while (0)
+// The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
+// result made at its start (push_param_int) is made right here, with the depth at hand.
+#define ZK_ENTER(depth)                                                                              \
+  do {                                                                                               \
+    pos = e->a;                                                                                      \
+    e = e->callee;                                                                                   \
+    if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
+      TScriptValue& resultCell = t.paramStack[(depth)];                                              \
+      if (!t.accumulator.HoldsStorage() && !resultCell.HoldsStorage()) {                             \
+        left -= e->count;                                                                            \
+        t.accumulator.OverwriteInteger(e->b);                                                        \
+        resultCell.OverwriteInteger(e->b);                                                           \
+        t.paramDepth = (depth) + 1;                                                                  \
+        ZK_ADVANCE(3);                                                                               \
+      }                                                                                              \
+    }                                                                                                \
+    ZK_GO();                                                                                         \
+  } while (0)
+  op_call:
+    ZK_CALL();
+  // A call with a display: the callee's frames of the functions it is declared in.
+  op_call_display: {
     if (!e->callee) goto single;
     const int32_t d = e->b, n = e->jump;
     const int32_t top = t.callDepth, depth = t.paramDepth;
@@ -1577,28 +1612,31 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1 + d] = frame;
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
-    pos = e->a;
-    e = e->callee;
-    ZK_GO();
+    ZK_ENTER(depth);
   }
-  op_ret: {
-    const int32_t top = t.callDepth;
-    if (top < 2) goto single;
-    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];
-    int32_t depth = t.paramDepth;
-    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;
-    // The frame's cells are emptied from the top down, as the single step drops them; cells that
-    // share nothing need no release, and the loop over them calls nothing.
-    TScriptValue* const cells = t.paramStack.data();
-    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();
-    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);
-    t.paramDepth = depth;
-    const int32_t below = top - 3 - d;
-    t.callDepth = below;
-    pos = t.callStack[below];
-    frame = below >= 2 ? t.callStack[below - 2] : 0;
-    ZK_NEXT();
-  }
+// A return as the single step makes it, or the single step itself. The functions' last handlers
+// each return by their own copy: each copy's jump to where the call came from is predicted apart.
+#define ZK_RETURN()                                                                                \
+  do {                                                                                             \
+    const int32_t top = t.callDepth;                                                                 \
+    if (top < 2) goto single;                                                                        \
+    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];                             \
+    int32_t depth = t.paramDepth;                                                                    \
+    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;                              \
+    /* The frame's cells are emptied from the top down, as the single step drops them; cells that    \
+       share nothing need no release, and the loop over them calls nothing. */                        \
+    TScriptValue* const cells = t.paramStack.data();                                                 \
+    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();  \
+    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);                                 \
+    t.paramDepth = depth;                                                                            \
+    const int32_t below = top - 3 - d;                                                               \
+    t.callDepth = below;                                                                             \
+    pos = t.callStack[below];                                                                        \
+    frame = below >= 2 ? t.callStack[below - 2] : 0;                                                 \
+    ZK_NEXT();                                                                                       \
+  } while (0)
+  op_ret:
+    ZK_RETURN();
   op_end:
     t.alive = false;
     pos += 1;
@@ -1668,11 +1706,17 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_STEP();
   }
 
-  push_param_int:
+  // Cells that hold storage are left to the handlers of the single instructions (here and in the
+  // handlers of calls and returns below): the fast way then calls nothing.
+  push_param_int: {
     if (t.paramDepth >= t.paramStack.Room()) ZK_ALONE();
-    t.accumulator.SetInteger(e->b);
-    t.paramStack[t.paramDepth++].SetInteger(e->b);
+    TScriptValue& cell = t.paramStack[t.paramDepth];
+    if (t.accumulator.HoldsStorage() || cell.HoldsStorage()) ZK_ALONE();
+    t.accumulator.OverwriteInteger(e->b);
+    cell.OverwriteInteger(e->b);
+    ++t.paramDepth;
     ZK_ADVANCE(3);
+  }
   // The loop over the cells is a call's: a loop here would make the compiler keep less in registers.
   push_params_int: {
     const int32_t pushes = e->count - 1, depth = t.paramDepth;
@@ -1695,7 +1739,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (!cell) ZK_ALONE();
     t.accumulator = *cell;
     pos += 4;
-    goto op_ret;
+    ZK_RETURN();
   }
   // v := w, the jump to the end of the function, and there the result loaded and returned as
   // load_return does it. Loading the cell just stored leaves the accumulator as it is.
@@ -1704,11 +1748,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
     const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
     if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
-    t.accumulator = *from;
-    *cell = t.accumulator;
-    if (result != cell) t.accumulator = *result;
+    if (from->HoldsStorage() || cell->HoldsStorage() || result->HoldsStorage() || t.accumulator.HoldsStorage()) {
+      t.accumulator = *from;
+      *cell = t.accumulator;
+      if (result != cell) t.accumulator = *result;
+    } else {
+      // The result read from where it came from, not from the cell just written.
+      const TScriptValue& loaded = result == cell ? *from : *result;
+      cell->OverwriteCopy(*from);
+      t.accumulator.OverwriteCopy(loaded);
+    }
     pos = e->jump + 4;
-    goto op_ret;
+    ZK_RETURN();
   }
 
   // v := w add (x op c), the constant's operation chosen by the record (its jump predicted from
@@ -1895,17 +1946,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     TScriptValue* cell = FastAddressed(rt, t, frame, t.valueStack[t.valueDepth - 2]);             \
     const TScriptValue* result = FastCell(rt, t, frame, e->scope, e->a);                          \
     if (!cell || !result || leftCell.Kind() != TValueKind::Integer ||                             \
-        t.accumulator.Kind() != TValueKind::Integer)                                              \
+        t.accumulator.Kind() != TValueKind::Integer || cell->HoldsStorage() || result->HoldsStorage()) \
       ZK_ALONE();                                                                                 \
     const int32_t a = leftCell.IntegerPayload(), b = t.accumulator.IntegerPayload();              \
     const int32_t r = (expr);                                                                     \
-    leftCell.Finalize();                                                                          \
-    t.valueStack[t.valueDepth - 2].Finalize();                                                    \
+    leftCell.OverwriteEmpty();                                                                    \
+    t.valueStack[t.valueDepth - 2].OverwriteEmpty();                                              \
     t.valueDepth -= 2;                                                                            \
-    cell->SetInteger(r);                                                                          \
-    t.accumulator = *result;                                                                      \
+    cell->OverwriteInteger(r);                                                                    \
+    if (result == cell) t.accumulator.OverwriteInteger(r);                                        \
+    else t.accumulator.OverwriteCopy(*result);                                                    \
     pos += 6;                                                                                     \
-    goto op_ret;                                                                                  \
+    ZK_RETURN();                                                                                  \
   }
 #define ZK_POP_CONST(name, refused, expr, constant)                                              \
   pop_const_##name: {                                                                  \
@@ -1963,8 +2015,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (t.valueDepth >= kThreadStackSize) ZK_ALONE();    \
     ZK_INTEGER_CELL(first, scope, a)                     \
     const int32_t a = first->IntegerPayload(), b = e->b; \
+    if (t.accumulator.HoldsStorage()) ZK_ALONE();        \
     const int32_t r = (constant);                        \
-    t.accumulator.SetInteger(r);                         \
+    t.accumulator.OverwriteInteger(r);                   \
     pos = r == 0 ? e->jump : pos + 10;                   \
     ZK_STEP();                                           \
   }
@@ -1981,26 +2034,32 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
 // address of the variable that will receive the result pushed.
-#define ZK_VAR_CONST_CALL(label, scope, index, constant, push, words, folded)              \
+#define ZK_VAR_CONST_CALL(label, scope, index, constant, push, accumulatorFree, words, folded) \
   label: {                                                                                 \
     if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
+    TScriptValue& pushed = t.valueStack[t.valueDepth];                                     \
+    TScriptValue& argument = t.paramStack[t.paramDepth];                                   \
+    if (pushed.HoldsStorage() || argument.HoldsStorage() ||                                \
+        ((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
+      ZK_ALONE();                                                                          \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
     push;                                                                                  \
-    t.accumulator.SetInteger(r);                                                           \
-    t.paramStack[t.paramDepth++].SetInteger(r);                                            \
+    ++t.valueDepth;                                                                        \
+    t.accumulator.OverwriteInteger(r);                                                     \
+    argument.OverwriteInteger(r);                                                          \
+    ++t.paramDepth;                                                                        \
     pos += (words);                                                                        \
     e += (words);                                                                          \
-    goto op_call;                                                                          \
+    ZK_CALL();                                                                             \
   }
+// The accumulator pushed: the stack's cell takes over what it holds.
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
-  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, t.valueStack[t.valueDepth++] = std::move(t.accumulator), \
-                    10, folded)
+  ZK_VAR_CONST_CALL(push_var_const_call_##name, scope, a, e->b, pushed.OverwriteCopy(t.accumulator), false, 10, folded)
 #define ZK_ADDRESS_VAR_CONST_CALL(name, refused, expr, folded)                                          \
   ZK_VAR_CONST_CALL(address_var_const_call_##name, scope2, b, e->constant,                       \
-                    t.valueStack[t.valueDepth++].SetAddress(e->scope, e->a), \
-                    14, folded)
+                    pushed.OverwriteAddress(e->scope, e->a), true, 14, folded)
 // The popped value combined with a constant and passed as the argument of the call that follows,
 // which op_call makes (or the single step, at its position).
 #define ZK_POP_CONST_CALL(name, refused, expr, constant)                                      \
@@ -2016,7 +2075,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
     e += 4;                                                                                   \
-    goto op_call;                                                                             \
+    ZK_CALL();                                                                                \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
@@ -2057,6 +2116,9 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.position = pos + 1;
     ScriptThreadError(rt, t, pos, "out of memory");
   }
+#undef ZK_RETURN
+#undef ZK_CALL
+#undef ZK_ENTER
 #undef ZK_NEXT
 #undef ZK_STEP
 #undef ZK_GO

@@ -214,6 +214,17 @@ class TScriptValue {
     head_ = 0;
   }
 
+  // Whether the cell holds a string or a list (storage it shares, that a change releases).
+  bool HoldsStorage() const noexcept { return kind_ >= 4; }
+  // The same as SetInteger, SetAddress and Finalize for a cell known to hold no storage: nothing to
+  // release, and no call that a caller's loop would have to keep its registers across. The copy
+  // takes no share of the source's storage: for a source that holds none, or one that is
+  // overwritten right after (what it held passes over to this cell).
+  ZK_CELL_INLINE void OverwriteInteger(int32_t value) noexcept { head_ = Head(1, 0, value); }
+  ZK_CELL_INLINE void OverwriteAddress(int8_t scope, int32_t index) noexcept { head_ = Head(3, scope, index); }
+  ZK_CELL_INLINE void OverwriteEmpty() noexcept { head_ = 0; }
+  ZK_CELL_INLINE void OverwriteCopy(const TScriptValue& other) noexcept { CopyCell(other); }
+
  private:
   friend struct ScriptValueAccess;
   void Release() noexcept;

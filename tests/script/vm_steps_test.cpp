@@ -137,6 +137,13 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "function B(x); begin if x = 0 then result := x else result := B(x - 1) ^ [x]; end;\n"
       "function C(l); var s; begin s := 'k'; if l = [] then result := s else result := l; end;\n"
       "starting var m; begin m := [1, 2]; r := [A(1, 2), A(3, 2), A('a', 'b'), B(3), C(m), C([]), m]; end;",
+      // calls and returns that meet strings and lists: in the accumulator as an argument is made or a
+      // function starts, in the result a sum is stored into, and as arguments of the recursion
+      "var r, s; function F(n); begin if n < 2 then result := n else result := F(n - 1) + F(n - 2); end;\n"
+      "function L(n); var k; begin k := [n]; if n < 1 then result := k else result := L(n - 1) ^ k; end;\n"
+      "function G(n); begin result := 'g'; if n < 2 then result := n else result := G(n - 1) + G(n - 2); end;\n"
+      "function T(n); var k; begin k := s; result := F(n - 1) + F(n - 2); end;\n"
+      "starting begin s := 'a'; r := [s & F(6), L(3), G(4), F('ab'), F([3]), T(5), s & T(4), s]; end;",
       // the value stack filling up inside the sequences of a deep recursion
       "var r; function D(n); begin result := n + (1 + (2 + (3 + D(n + 1)))); end; starting r := D(0);",
       // a variable made from another and a constant, with every operation, locals, divisors the
