@@ -114,6 +114,9 @@ endfunction()
 function(_zk_test_compile_options TARGET)
   target_compile_options(${TARGET} PRIVATE -O0)
   zk_without_fuzzer_coverage(${TARGET})
+  # Unoptimised, a batch of test sources costs mostly the parsing of the test framework's and the
+  # subsystems' headers: sixteen sources a batch parse them half as often as eight.
+  set_target_properties(${TARGET} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # Every folder under tests/ (except fuzz and fixture folders) becomes one test program.

@@ -10,6 +10,7 @@
 #include "engine/commanders/UCommanderWiring.h"
 #include "engine/commanders/UMcGyver.h"
 #include "engine/commanders/UMcOrders.h"
+#include "engine/commanders/UMcUtils.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/SaveStream.h"
 #include "engine/foundation/UGameState.h"
@@ -19,9 +20,14 @@
 #include "tests/behaviour/path_fixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk::mctest {
+
+// Commander arguments written short: I(5), L({I(1), I(2)}).
+inline TMcArg I(int32_t v) { return TMcArg::Int(v); }
+inline TMcArg L(std::vector<TMcArg> items) { return TMcArg::List(std::move(items)); }
 
 struct TMcEventRecord {
   int32_t event = 0;

@@ -15,8 +15,6 @@
 namespace zk::mctest {
 namespace {
 
-TMcArg I(int32_t v) { return TMcArg::Int(v); }
-TMcArg L(std::vector<TMcArg> items) { return TMcArg::List(std::move(items)); }
 int32_t Pack(int x, int y) { return x + 1024 * y; }
 
 class McSkirmishJobs : public CommanderWorld {

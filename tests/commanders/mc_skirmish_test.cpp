@@ -13,8 +13,6 @@
 namespace zk::mctest {
 namespace {
 
-TMcArg I(int32_t v) { return TMcArg::Int(v); }
-TMcArg L(std::vector<TMcArg> items) { return TMcArg::List(std::move(items)); }
 
 std::vector<uint8_t> SkirmishSectionBytes() {
   SaveStreamCreateInMemory();

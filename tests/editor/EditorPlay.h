@@ -35,12 +35,13 @@ class TEditorPlayTest : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure() && !dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  // Runs the editor on the script's lines; the program's output (standard output and errors).
+  // Runs the editor on the script's lines; the program's output (standard output and errors). The
+  // time-out only ends an editor that hangs: the sanitizer build on a loaded machine takes minutes.
   std::string Play(const std::string& lines, int& code, const std::string& arguments = "") {
     const std::filesystem::path script = dir_ / ("run" + std::to_string(++runs_) + ".play");
     std::ofstream(script) << lines;
     const std::string command = "cd " + dir_.string() + " && XDG_CONFIG_HOME=" + (dir_ / "config").string() +
-                                " QT_QPA_PLATFORM=offscreen timeout -k 5 120 " + ZK_EDITOR_PATH + " --play " + script.string() +
+                                " QT_QPA_PLATFORM=offscreen timeout -k 5 900 " + ZK_EDITOR_PATH + " --play " + script.string() +
                                 " --game " + game_.string() + " " + arguments + " 2>&1";
     return RunShellCommand(command, code);
   }

@@ -26,7 +26,7 @@
 namespace zk::editor {
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kFrameWidth = 400, kFrameHeight = 300;
 constexpr int kViewX = 280, kViewY = 600;
 
 // FNV-1a over the pixels as 8-bit red, green and blue, as zktool shot hashes its picture.
@@ -58,7 +58,7 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "the programs are not built";
   int code = 0;
   const std::string shot = test::RunZkTool("shot Skirmish --view " + std::to_string(kViewX) + "," + std::to_string(kViewY) +
-                                               " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                               " --size " + std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight) +
                                                " --out " + testing::TempDir() + "editor_view.png --game " +
                                                test::kSampleGamePath,
                                            code);
@@ -73,11 +73,11 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
   const bool ran = test::RunInProcessGame("editor_frame", [&] {
     InitGameSessionData();
     LoadGameSpriteSets();
-    ViewSize = {uint16_t(kWidth), uint16_t(kHeight)};
+    ViewSize = {uint16_t(kFrameWidth), uint16_t(kFrameHeight)};
     StartMission("Skirmish");
-    ViewSize = {uint16_t(kWidth), uint16_t(kHeight)};
+    ViewSize = {uint16_t(kFrameWidth), uint16_t(kFrameHeight)};
     PrepareEditorWorldDrawing();
-    TWinBuf* win = NewWinBuf(kWidth, kHeight);
+    TWinBuf* win = NewWinBuf(kFrameWidth, kFrameHeight);
     // Game mode with every layer: the game's own picture.
     EditMode = false;
     EditorView() = {};
@@ -90,8 +90,8 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
     PressLayerEye(2, false);
     hiddenHash = HashText(DrawView(win));
     cleared = true;
-    for (int y = 0; y < kHeight; y += 16)
-      for (int x = 0; x < kWidth; x += 16) cleared = cleared && win->rows[size_t(y)][x] == 0;
+    for (int y = 0; y < kFrameHeight; y += 16)
+      for (int x = 0; x < kFrameWidth; x += 16) cleared = cleared && win->rows[size_t(y)][x] == 0;
     ShowAllLayers();
     EditorView().layerVisible[6] = EditorView().layerVisible[7] = false;
     allAgainHash = HashText(DrawView(win));
@@ -120,8 +120,8 @@ TEST(EditorWorldFrame, TheMapViewShowsWhatTheGameShows) {
       EditorView().layerVisible[3] = EditorView().layerVisible[4] = EditorView().layerVisible[5] = false;
       RedrawWorldNow();
       const TLayer* world = GetWorldLayer();
-      for (int y = 0; y < kHeight; y += 7)
-        for (int x = 0; x < kWidth; x += 7) {
+      for (int y = 0; y < kFrameHeight; y += 7)
+        for (int x = 0; x < kFrameWidth; x += 7) {
           uint8_t r0, g0, b0, r1, g1, b1;
           Color16ToRGB(world->Row(y)[x], r0, g0, b0);
           const int ix = kViewX + x - b.Left, iy = kViewY + y - b.Top;

@@ -46,7 +46,7 @@ TEST(CommIconColumn, EachStateHasItsColumn) {
         << int(c.state) << c.pressed << c.checked << c.hovered;
 }
 
-std::vector<int32_t> Sent;
+std::vector<int32_t> SentKeys;
 
 class CommPanelTest : public ::testing::Test {
  protected:
@@ -60,8 +60,8 @@ class CommPanelTest : public ::testing::Test {
     for (TIconState& s : IconStates()) s = TIconState{};
     panel = TDXControl::Create<TCommPanel>(nullptr, 0, 0, 200, 168, u"CommPanel");
     panel->Build();
-    Sent.clear();
-    CommPanelHooks.keyPress = [](int32_t key, uint8_t) { Sent.push_back(key); };
+    SentKeys.clear();
+    CommPanelHooks.keyPress = [](int32_t key, uint8_t) { SentKeys.push_back(key); };
   }
   void TearDown() override {
     panel->Free();
@@ -105,7 +105,7 @@ TEST_F(CommPanelTest, APressSendsThePseudoKeyAndADisabledOrDoneButtonDoesNothing
   Offer({44}, kIconDone);
   panel->Frame(14, false);
   for (int32_t code : {45, 44, 47}) panel->ButtonOfCode(code)->Press(0);
-  EXPECT_EQ(Sent, (std::vector<int32_t>{0xBB00 + 47}));
+  EXPECT_EQ(SentKeys, (std::vector<int32_t>{0xBB00 + 47}));
 }
 
 TEST_F(CommPanelTest, ADisabledButtonShowsItsReasonInBracketsUnderItsHint) {
@@ -142,7 +142,7 @@ TEST_F(CommPanelTest, ASubMenuOpenedWithShiftClosesOnRelease) {
   EXPECT_EQ(panel->ShownMenu, 51);
   panel->ButtonOfCode(0)->Press(0);
   EXPECT_EQ(panel->ShownMenu, 7);
-  EXPECT_EQ(Sent, (std::vector<int32_t>{0xBB00 + 57}));
+  EXPECT_EQ(SentKeys, (std::vector<int32_t>{0xBB00 + 57}));
 }
 
 // The factory's four combo boxes show in the workshop and factory menus while ConstructVehicle is

@@ -103,6 +103,8 @@ TEST_F(QueryDialog, ALongChoiceWidensTheButtonsByWholeTiles) {
 }
 
 TEST_F(QueryDialog, TheReviewsGroupButtonsFollowTheSlotsCtrlAndTheTab) {
+  // On the desktop, as the game makes it: the desktop's end frees it.
+  CreateDesktop();
   CreateReviewForm();
   TReview* r = ReviewForm();
   ASSERT_NE(r, nullptr);
@@ -132,6 +134,7 @@ TEST_F(QueryDialog, TheReviewsGroupButtonsFollowTheSlotsCtrlAndTheTab) {
 }
 
 TEST_F(QueryDialog, AReviewSortRowKeepsOneBoxChecked) {
+  CreateDesktop();
   CreateReviewForm();
   TReview* r = ReviewForm();
   r->ChooseSort(true, 0);

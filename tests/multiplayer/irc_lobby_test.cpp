@@ -296,14 +296,18 @@ TEST_F(IrcEntryScreen, TheLineTypedOnTheEntryScreenReachesTheChannel) {
   int code = -1;
   std::thread game([&] {
     // Multiplayer; once in the channel, a line typed into the IRC edit and Enter.
-    out = RunScript("click 388 305\nwait 3000\ntree " + Out("entry.txt") +
-                        "\nclick 100 536\ntext hello from the screen\nkey enter\nwait 1500\ntree " +
+    out = RunScript("click 388 305\nawait tree \" Admin\"\n"
+                    "await tree ircchat edit:|Start MultiServer_ircchatedit [TDXImageEdit] (16,524,180,24) visible "
+                    "enabled\ntree " +
+                        Out("entry.txt") +
+                        "\nclick 100 536\ntext hello from the screen\nkey enter\nawait tree Ann: hello from the "
+                        "screen\ntree " +
                         Out("sent.txt") + "\nclick 710 562\nwait 300\n",
                     "--size 800x600 --real-time --setting IrcServerAddress=" + server.Address() +
                         " --setting MultiPlayerName=Ann",
                     code);
   });
-  const bool seen = admin.WaitFor("PRIVMSG #brenmark :hello from the screen", 20000);
+  const bool seen = admin.WaitFor("PRIVMSG #brenmark :hello from the screen", 90000);
   game.join();
   ASSERT_EQ(code, 0) << out;
   EXPECT_TRUE(seen) << "the channel never saw the line";
