@@ -3,6 +3,7 @@
 // lobby, a typed join address used once, and a game announced only once it is hosted.
 #include "engine/multiplayer/MLobby.h"
 #include "platform/fs/FileSystem.h"
+#include "tests/common/AwaitEvent.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
 #include <gtest/gtest.h>
@@ -166,16 +167,9 @@ TEST(LobbyWaitForm, EachModeListsThePlayersItWaitsFor) {
 // socket of a busy machine, and the host could not start.
 constexpr uint16_t kAnyPort = 0;
 
-// Every wait ends as soon as its event comes; the time-out only bounds a wait for one that never
-// does, and is generous so that a loaded machine or the sanitizer build does not fail it.
-bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+// Every wait ends as soon as its event comes; the time-out (a minute) only bounds a wait for one
+// that never does, so that a loaded machine or the sanitizer build does not fail it.
+bool WaitUntil(const std::function<bool()>& done) { return bool(zk::test::AwaitEvent("the lobbies' event", done)); }
 
 // The files of a machine: map folders and their descriptions.
 struct TFiles {
