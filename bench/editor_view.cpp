@@ -109,7 +109,8 @@ void BM_HexUnderPointScanningTheMap(benchmark::State& state) {
   const auto points = Points();
   size_t i = 0;
   for (auto _ : state) {
-    const auto& [x, y] = points[i++ % points.size()];
+    const auto& point = points[i++ % points.size()];
+    const int x = point.first, y = point.second;
     int64_t best = 800;
     int32_t c = 0, r = 0;
     zk::ForEachMapHex([&](int hx, int hy) {

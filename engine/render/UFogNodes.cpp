@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <unordered_map>
 
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/UTriDraw.h"
@@ -71,12 +73,6 @@ void MakeFogShape(int c, int r, TFogShape& s) {
   s.y1 -= Y;
 }
 
-bool SameFogShape(const TFogShape& a, const TFogShape& b) {
-  if (a.type != b.type || a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1) return false;
-  if (a.type == 4) return true;
-  return std::equal(a.qy, a.qy + 4, b.qy) && std::equal(a.qx, a.qx + 4, b.qx);
-}
-
 int FogShapeDistance(const TFogShape& a, const TFogShape& b) {
   int d = std::abs(a.y0 - b.y0) + std::abs(a.y1 - b.y1);
   for (int i = 0; i < 4; ++i) d += std::abs(a.qy[i] - b.qy[i]);
@@ -133,18 +129,37 @@ void RenderFogMask(const TFogShape& s, int a, int b, int c, TFogMask& mask) {
           w.grid[size_t((x - w.firstRow) * kTriangleGridColumns + (y - w.firstColumn))];
 }
 
-void BuildFogShapeMasks() {
-  for (auto& s : FogShapeTable) {
-    if (s->type != 1 && s->type != 2 && s->type != 8 && s->type != 16) continue;
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        for (int c = 0; c < 3; ++c) {
-          if (a == b && b == c) continue;
-          auto& m = s->masks[size_t(a * 9 + b * 3 + c)];
-          m = std::make_unique<TFogMask>();
-          RenderFogMask(*s, a, b, c, *m);
-        }
+// A shape's 26 masks are drawn when the fog is first drawn over a node of the shape: a run that
+// never draws (the headless tools, a dedicated server) never draws them.
+const TFogMask* ShapeMask(TFogShape& s, int a, int b, int c) {
+  if (s.type != 1 && s.type != 2 && s.type != 8 && s.type != 16) return nullptr;
+  if (a == b && b == c) return nullptr;
+  auto& m = s.masks[size_t(a * 9 + b * 3 + c)];
+  if (!m) {
+    m = std::make_unique<TFogMask>();
+    RenderFogMask(s, a, b, c, *m);
   }
+  return m.get();
+}
+
+// The shapes of the table by what makes two equal: the type and window, and the four points but
+// for the centre shape. A shape equal to one in the table is found at once, however many the map
+// has.
+using TFogShapeKey = std::array<int32_t, 13>;
+struct TFogShapeKeyHash {
+  size_t operator()(const TFogShapeKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t v : k) h = (h ^ uint32_t(v)) * 1099511628211ull;
+    return size_t(h);
+  }
+};
+std::unordered_map<TFogShapeKey, int32_t, TFogShapeKeyHash> FogShapeIndex;
+
+TFogShapeKey FogShapeKey(const TFogShape& s) {
+  TFogShapeKey k{s.type, s.x0, s.y0, s.x1, s.y1};
+  if (s.type != 4)
+    for (int i = 0; i < 4; ++i) k[size_t(5 + i)] = s.qx[i], k[size_t(9 + i)] = s.qy[i];
+  return k;
 }
 
 }  // namespace
@@ -153,8 +168,16 @@ int FogShapeCount() { return int(FogShapeTable.size()); }
 const TFogShape* FogShapeAt(int index) {
   return index >= 0 && index < int(FogShapeTable.size()) ? FogShapeTable[size_t(index)].get() : nullptr;
 }
-void FreeFogShapes() { FogShapeTable.clear(); }
-void ClearFogShapeCount() { FogShapeTable.clear(); }
+void FreeFogShapes() {
+  FogShapeTable.clear();
+  FogShapeIndex.clear();
+}
+void ClearFogShapeCount() { FreeFogShapes(); }
+
+const TFogMask* FogShapeMask(int index, int a, int b, int c) {
+  if (index < 0 || index >= int(FogShapeTable.size()) || a < 0 || b < 0 || c < 0 || a > 2 || b > 2 || c > 2) return nullptr;
+  return ShapeMask(*FogShapeTable[size_t(index)], a, b, c);
+}
 
 uint8_t FogMaskCell(const TFogMask& mask, int x, int y) {
   x = std::clamp(x, -7, 7);
@@ -163,19 +186,26 @@ uint8_t FogMaskCell(const TFogMask& mask, int x, int y) {
 }
 
 int32_t FogShapeForNode(int column, int row) {
-  auto made = std::make_unique<TFogShape>();
-  TFogShape& s = *made;
+  TFogShape s;
   MakeFogShape(column, row, s);
-  int best = -1, bestDistance = INT_MAX;
-  for (size_t i = 0; i < FogShapeTable.size(); ++i) {
-    if (SameFogShape(*FogShapeTable[i], s)) return int32_t(i);
-    if (FogShapeTable[i]->type != s.type) continue;
-    const int d = FogShapeDistance(*FogShapeTable[i], s);
-    if (d < bestDistance) best = int(i), bestDistance = d;
+  // The table never holds two equal shapes: an equal one is the only one.
+  const TFogShapeKey key = FogShapeKey(s);
+  if (const auto found = FogShapeIndex.find(key); found != FogShapeIndex.end()) return found->second;
+  if (int(FogShapeTable.size()) >= kMaxFogShapes) {
+    int best = -1, bestDistance = INT_MAX;
+    for (size_t i = 0; i < FogShapeTable.size(); ++i) {
+      if (FogShapeTable[i]->type != s.type) continue;
+      const int d = FogShapeDistance(*FogShapeTable[i], s);
+      if (d < bestDistance) best = int(i), bestDistance = d;
+    }
+    return best;
   }
-  if (int(FogShapeTable.size()) >= kMaxFogShapes) return best;
+  auto made = std::make_unique<TFogShape>();
+  *made = std::move(s);
   FogShapeTable.push_back(std::move(made));
-  return int32_t(FogShapeTable.size() - 1);
+  const int32_t index = int32_t(FogShapeTable.size() - 1);
+  FogShapeIndex.emplace(key, index);
+  return index;
 }
 
 void BuildFogShapes() {
@@ -187,7 +217,6 @@ void BuildFogShapes() {
     for (const auto& [dx, dy] : kOffset)
       if (FogNodeRecord* n = NodeAt(nx + dx, ny + dy)) n->fogShape = FogShapeForNode(nx + dx, ny + dy);
   });
-  BuildFogShapeMasks();
 }
 
 }  // namespace zk
@@ -226,14 +255,14 @@ uint8_t GetHexVisibility(int x, int y) {
 void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, int row) {
   const FogNodeRecord* n = NodeAt(column, row);
   if (!n) return;
-  const TFogShape* s = FogShapeAt(n->fogShape);
-  if (!s) return;
+  if (n->fogShape < 0 || n->fogShape >= FogShapeCount()) return;
+  TFogShape* s = FogShapeTable[size_t(n->fogShape)].get();
   const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row, n->height);
   const TRect tile{X + s->x0, Y + s->y0, X + s->x1, Y + s->y1};
   if (!RectsIntersect(tile, rect)) return;
   uint8_t a = 2, b = 2, c = 2;
   NodeCornerStates(column, row, n->type, a, b, c);
-  const TFogMask* mask = (a == b && b == c) ? nullptr : s->masks[size_t(a * 9 + b * 3 + c)].get();
+  const TFogMask* mask = ShapeMask(*s, a, b, c);
   const int w = rect.Right - rect.Left;
   const int left = std::max(tile.Left, rect.Left), right = std::min(tile.Right, rect.Right);
   for (int py = std::max(tile.Top, rect.Top); py < std::min(tile.Bottom, rect.Bottom); ++py) {

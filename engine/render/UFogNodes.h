@@ -23,7 +23,7 @@ struct TFogShape {
   uint8_t type = 0;
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the window, relative to the node's screen point
   int32_t qx[4] = {}, qy[4] = {};          // Q1..Q4, relative likewise
-  std::array<std::unique_ptr<TFogMask>, 27> masks;  // [a * 9 + b * 3 + c]
+  std::array<std::unique_ptr<TFogMask>, 27> masks;  // [a * 9 + b * 3 + c], drawn when first asked for
 };
 
 int FogShapeCount();
@@ -31,8 +31,11 @@ const TFogShape* FogShapeAt(int index);
 // Forgets every shape and mask; ClearFogShapeCount is the same for the ground layer's creation.
 void FreeFogShapes();
 void ClearFogShapeCount();
-// Builds the shapes and masks of the current map and gives every node of a hex its shape number.
+// Builds the shapes of the current map and gives every node of a hex its shape number.
 void BuildFogShapes();
+// The mask of shape `index` for the corner levels a, b, c (0..2), drawn when first asked for; none
+// for one level on all three corners, for the centre shape and for a shape not in the table.
+const TFogMask* FogShapeMask(int index, int a, int b, int c);
 // The shape number for a node (an equal shape is shared; a full table gives the closest shape of
 // the node's type).
 int32_t FogShapeForNode(int column, int row);

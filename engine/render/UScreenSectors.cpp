@@ -36,6 +36,10 @@ void CollectSectorHexes(TScreenSector& s) {
   for (int y = y0; y < y0 + rows; ++y) {
     const int x0 = (y + 1) / 2 + q.Left / 28 - 10, cols = (q.Right - q.Left) / 28 + 11;
     for (int x = x0; x < x0 + cols; ++x) {
+      // A hex's rectangle spans 14 pixels either side of its centre, whatever its height: the
+      // hexes left or right of the sector are passed over before their heights are read.
+      const int cx = 28 * x - 14 * y;
+      if (cx - 14 >= q.Right || cx + 14 <= q.Left) continue;
       if (!IsHexOnMap(x, y) || !RectsIntersect(HexToScreenRect(x, y), q)) continue;
       if (int(s.hexes.size()) >= kSectorHexLimit) continue;
       s.hexes.emplace_back(int16_t(x), int16_t(y));

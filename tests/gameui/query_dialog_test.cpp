@@ -153,6 +153,8 @@ TEST_F(QueryDialog, AReviewSortRowKeepsOneBoxChecked) {
 }
 
 TEST_F(QueryDialog, ADraggedFaceShowsItsPictureUnderTheMouseAndDropsOnThePartner) {
+  // On the desktop, as the game makes them: the desktop's end frees the forms.
+  CreateDesktop();
   CreateTeamForms();
   TTeamForm* form = TeamForm();
   form->SetBounds(100, 50, 600, 500);
@@ -237,6 +239,7 @@ TEST_F(QueryDialog, APressOnASkillRowOfTheSheetChoosesThatSkillInSkillModeOnly) 
 // The form itself changes nothing of the world: a confirmed Cancel closes it (the mission ends by
 // the order sent afterwards), a class button only chooses the class the screen shows and counts.
 TEST_F(QueryDialog, TheTeamSelectionsCancelAndClassButtonsLeaveTheWorldAlone) {
+  // Off the desktop (its question is answered without being shown): the test frees the forms.
   CreateTeamForms();
   TTeamForm* form = TeamForm();
   ASSERT_NE(form, nullptr);
@@ -270,6 +273,8 @@ TEST_F(QueryDialog, TheTeamSelectionsCancelAndClassButtonsLeaveTheWorldAlone) {
   form->Reset();
   EXPECT_TRUE(form->ChosenClasses.empty());
   EXPECT_EQ(form->Info->ShownClass(person), 1);
+  form->Free();
+  SkillsUpForm()->Free();
   ResetUnitTable();
 }
 

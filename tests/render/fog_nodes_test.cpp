@@ -48,14 +48,15 @@ TEST_F(FogShapes, FlatGroundSharesOneShapePerType) {
   EXPECT_EQ(two->y0, -3);
   EXPECT_EQ(two->y1, 6);
   // Uniform combinations and the centre shape have no mask; the others all have one.
-  EXPECT_EQ(one->masks[0], nullptr);
-  EXPECT_EQ(one->masks[13], nullptr);
-  EXPECT_NE(one->masks[1], nullptr);
-  EXPECT_EQ(FogShapeAt(*byType[4].begin())->masks[1], nullptr);
+  const int32_t oneIndex = *byType[1].begin();
+  EXPECT_EQ(FogShapeMask(oneIndex, 0, 0, 0), nullptr);
+  EXPECT_EQ(FogShapeMask(oneIndex, 1, 1, 1), nullptr);
+  EXPECT_NE(FogShapeMask(oneIndex, 0, 0, 1), nullptr);
+  EXPECT_EQ(FogShapeMask(*byType[4].begin(), 0, 0, 1), nullptr);
 
   // Level a alone visible (code 022): the region below the curve from Q1 to Q3 is visible, the
   // rest unexplored.
-  const TFogMask& m = *one->masks[0 * 9 + 2 * 3 + 2];
+  const TFogMask& m = *FogShapeMask(oneIndex, 0, 2, 2);
   EXPECT_EQ(FogMaskCell(m, 0, 2), 0);
   EXPECT_EQ(FogMaskCell(m, 0, -5), 2);
   EXPECT_EQ(FogMaskCell(m, -6, -5), 2);
