@@ -1,10 +1,10 @@
 #include "engine/render/UFogNodes.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <unordered_map>
 
 #include "engine/graphics/Geometry.h"
@@ -200,9 +200,7 @@ int32_t FogShapeForNode(int column, int row) {
     }
     return best;
   }
-  auto made = std::make_unique<TFogShape>();
-  *made = std::move(s);
-  FogShapeTable.push_back(std::move(made));
+  FogShapeTable.push_back(std::make_unique<TFogShape>(std::move(s)));
   const int32_t index = int32_t(FogShapeTable.size() - 1);
   FogShapeIndex.emplace(key, index);
   return index;
@@ -255,14 +253,14 @@ uint8_t GetHexVisibility(int x, int y) {
 void DrawNodeFog(std::vector<uint8_t>& buffer, const TRect& rect, int column, int row) {
   const FogNodeRecord* n = NodeAt(column, row);
   if (!n) return;
-  if (n->fogShape < 0 || n->fogShape >= FogShapeCount()) return;
-  TFogShape* s = FogShapeTable[size_t(n->fogShape)].get();
+  const TFogShape* s = FogShapeAt(n->fogShape);
+  if (!s) return;
   const int X = NodeColumnToScreenX(column, row), Y = NodeToScreenY(column, row, n->height);
   const TRect tile{X + s->x0, Y + s->y0, X + s->x1, Y + s->y1};
   if (!RectsIntersect(tile, rect)) return;
   uint8_t a = 2, b = 2, c = 2;
   NodeCornerStates(column, row, n->type, a, b, c);
-  const TFogMask* mask = ShapeMask(*s, a, b, c);
+  const TFogMask* mask = FogShapeMask(n->fogShape, a, b, c);
   const int w = rect.Right - rect.Left;
   const int left = std::max(tile.Left, rect.Left), right = std::min(tile.Right, rect.Right);
   for (int py = std::max(tile.Top, rect.Top); py < std::min(tile.Bottom, rect.Bottom); ++py) {
