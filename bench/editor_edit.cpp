@@ -9,12 +9,12 @@
 #include <cstdio>
 
 #include "bench/TimesReporter.h"
-#include "editor/main/EdClipboard.h"
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdMapView.h"
-#include "editor/main/EdTools.h"
-#include "editor/main/EdUndo.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdClipboard.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdMapView.h"
+#include "editor/map/EdTools.h"
+#include "editor/map/EdUndo.h"
+#include "editor/map/EdWorld.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/TimesReporter.h"
-#include "editor/main/EdMissionFolder.h"
+#include "editor/map/EdMissionFolder.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"
 #include "engine/session/USessionState.h"

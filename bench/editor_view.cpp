@@ -19,9 +19,9 @@
 
 #include "bench/BesideMemcpy.h"
 #include "bench/TimesReporter.h"
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdGroundImage.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdGroundImage.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/WinBuf.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/TimesReporter.h"
-#include "editor/tools/EdScriptText.h"
+#include "editor/scripting/EdScriptText.h"
 #include "platform/fs/FileSystem.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "editor/tools/EdCampaignReport.h"
+#include "editor/scripting/EdCampaignReport.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"

@@ -27,9 +27,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/tools/EdColourRules.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/scripting/EdColourRules.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdMissionCommands.h"

@@ -18,7 +18,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "editor/tools/EdDebugPages.h"
+#include "editor/scripting/EdDebugPages.h"
 #include "editor/ui/EdScriptCommands.h"
 #include "engine/script/SGameVariables.h"
 #include "engine/script/SScriptDebug.h"

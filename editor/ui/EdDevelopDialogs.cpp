@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "editor/main/EdState.h"
-#include "editor/tools/EdMissionDialogsLogic.h"
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdHexInfo.h"
-#include "editor/main/EdTextures.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdState.h"
+#include "editor/scripting/EdMissionDialogsLogic.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdHexInfo.h"
+#include "editor/map/EdTextures.h"
+#include "editor/map/EdWorld.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "editor/tools/EdSmallDialogsLogic.h"
+#include "editor/scripting/EdSmallDialogsLogic.h"
 #include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"

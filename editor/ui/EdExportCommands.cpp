@@ -14,13 +14,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdGroundImage.h"
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/main/EdWaterImage.h"
-#include "editor/tools/EdExports.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdGroundImage.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/map/EdWaterImage.h"
+#include "editor/map/EdExports.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdMissionDialogs.h"

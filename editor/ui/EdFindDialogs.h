@@ -4,7 +4,7 @@
 #pragma once
 #include <QDialog>
 
-#include "editor/tools/EdScriptText.h"
+#include "editor/scripting/EdScriptText.h"
 
 class QCheckBox;
 class QComboBox;

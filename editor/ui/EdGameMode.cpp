@@ -6,10 +6,10 @@
 #include <chrono>
 #include <vector>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/map/EdWorld.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "engine/foundation/UGameState.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/main/EdGameMode.h"
+#include "editor/map/EdGameMode.h"
 
 namespace zk {
 struct TWinBuf;

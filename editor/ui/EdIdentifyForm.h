@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "editor/tools/EdIdentDescripts.h"
+#include "editor/scripting/EdIdentDescripts.h"
 
 class QComboBox;
 class QLabel;

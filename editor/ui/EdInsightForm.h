@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "editor/tools/EdInsight.h"
+#include "editor/scripting/EdInsight.h"
 
 class QListWidget;
 

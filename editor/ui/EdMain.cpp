@@ -30,9 +30,9 @@
 #include <exception>
 #include <random>
 
-#include "editor/main/EdCommandTable.h"
-#include "editor/main/EdState.h"
-#include "editor/main/EdUndo.h"
+#include "editor/map/EdCommandTable.h"
+#include "editor/map/EdState.h"
+#include "editor/map/EdUndo.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"

@@ -14,13 +14,13 @@
 #include <QSpinBox>
 #include <QString>
 
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdMapOps.h"
-#include "editor/main/EdResize.h"
-#include "editor/main/EdSelection.h"
-#include "editor/main/EdTools.h"
-#include "editor/main/EdUndo.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdMapOps.h"
+#include "editor/map/EdResize.h"
+#include "editor/map/EdSelection.h"
+#include "editor/map/EdTools.h"
+#include "editor/map/EdUndo.h"
+#include "editor/map/EdWorld.h"
 #include "editor/ui/EdMain.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"

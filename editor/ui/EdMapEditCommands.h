@@ -1,4 +1,4 @@
-// The main window's map editing commands over the Qt-free operations of editor/main: Edit > Undo
+// The main window's map editing commands over the Qt-free operations of editor/map: Edit > Undo
 // and Redo, the Selection menu (all, none, invert, expand, contract, unreachable marks), Modify >
 // Apply Terraforming and the corrections, the selection panel's buttons (the ground of the
 // selected hexes, the deletes), and the boxes the map tools show (errors, the hex information).

@@ -17,14 +17,14 @@
 #include <cstring>
 #include <exception>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdGroundView.h"
-#include "editor/main/EdMapView.h"
-#include "editor/main/EdMinimap.h"
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/main/EdTools.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdGroundView.h"
+#include "editor/map/EdMapView.h"
+#include "editor/map/EdMinimap.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/map/EdTools.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Geometry.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/tools/EdMissionDialogsLogic.h"
+#include "editor/scripting/EdMissionDialogsLogic.h"
 
 class QLabel;
 class QListWidget;

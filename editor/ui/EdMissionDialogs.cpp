@@ -26,9 +26,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/tools/EdMissionDialogsLogic.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/scripting/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdModDialogs.h"

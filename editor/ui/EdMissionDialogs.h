@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "editor/tools/EdMissionDialogsLogic.h"
-#include "editor/tools/EdTechTables.h"
+#include "editor/scripting/EdMissionDialogsLogic.h"
+#include "editor/scripting/EdTechTables.h"
 #include "engine/session/SMapValues.h"
 
 class QButtonGroup;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/main/EdMods.h"
+#include "editor/map/EdMods.h"
 #include "platform/fs/FileSystem.h"
 
 namespace zk::ed {

@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QTimer>
 
-#include "editor/tools/EdScriptText.h"
+#include "editor/scripting/EdScriptText.h"
 
 namespace zk::ed {
 

@@ -53,7 +53,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/tools/EdPlayScript.h"
+#include "editor/scripting/EdPlayScript.h"
 
 class QMenuBar;
 class QTimer;

@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "editor/main/EdMissionFolder.h"
-#include "editor/main/EdState.h"
-#include "editor/tools/EdMissionDialogsLogic.h"
-#include "editor/tools/EdScriptModules.h"
+#include "editor/map/EdMissionFolder.h"
+#include "editor/map/EdState.h"
+#include "editor/scripting/EdMissionDialogsLogic.h"
+#include "editor/scripting/EdScriptModules.h"
 #include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
 #include "editor/ui/EdMain.h"

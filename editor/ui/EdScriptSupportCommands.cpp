@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "editor/main/EdTools.h"
-#include "editor/tools/EdScriptSupport.h"
+#include "editor/map/EdTools.h"
+#include "editor/map/EdScriptSupport.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMyEdit.h"
 #include "editor/ui/EdScriptWindow.h"

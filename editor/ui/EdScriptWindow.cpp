@@ -21,8 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "editor/tools/EdScriptModules.h"
-#include "editor/tools/RegOpt.h"
+#include "editor/scripting/EdScriptModules.h"
+#include "editor/scripting/RegOpt.h"
 #include "editor/ui/EdMyEdit.h"
 
 namespace zk::ed {

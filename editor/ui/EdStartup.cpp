@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "editor/main/EdMods.h"
-#include "editor/main/EdState.h"
+#include "editor/map/EdMods.h"
+#include "editor/map/EdState.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdIdentifyForm.h"

@@ -1,6 +1,6 @@
 // The widgets of the main window's tool pages: Areas, Unit List, Grass, Units and Environment,
 // built into the pages the main window made (found by their object names), and the grass brush
-// and grass filter windows. What the pages hold lives in editor/main (EdGrass, EdAreaTab,
+// and grass filter windows. What the pages hold lives in editor/map (EdGrass, EdAreaTab,
 // EdUnitTab, EdEnvironment); the widgets show it and change it.
 #pragma once
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The compiled script file code.bin: a mission's linked script (blocks, periodic procedures,
 // event handlers, code words, string constants and the names of the GLOBAL, EXPORT and MODULE
 // variables) so that the game need not compile the sources again. The editor writes it
-// (editor/tools/EdCodeBin); the game and the editor read it here. The file is outside input: every count and length is checked against the file and the
+// (editor/scripting/EdCodeBin); the game and the editor read it here. The file is outside input: every count and length is checked against the file and the
 // tables, and the code passes the verifier before the script may run.
 #pragma once
 #include "engine/script/SScriptVM.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/tools/EdCodeBin.h"
-#include "editor/tools/EdInsight.h"
-#include "editor/main/EdGrass.h"
-#include "editor/main/EdUndo.h"
+#include "editor/scripting/EdCodeBin.h"
+#include "editor/scripting/EdInsight.h"
+#include "editor/map/EdGrass.h"
+#include "editor/map/EdUndo.h"
 #include "editor/ui/EdMapEditCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
@@ -34,9 +34,9 @@
 #include "editor/ui/EdScriptCommands.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/script/SScriptThreads.h"
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdState.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdState.h"
+#include "editor/map/EdWorld.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/world/UHexGeometry.h"

@@ -2,9 +2,9 @@
 // pastes with their checks, the overlay paste, the water image file and the ground image file.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdGroundImage.h"
-#include "editor/main/EdWaterImage.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdGroundImage.h"
+#include "editor/map/EdWaterImage.h"
 #include "engine/graphics/Colors.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/render/UGroundImage.h"

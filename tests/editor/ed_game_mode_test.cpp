@@ -1,7 +1,7 @@
 // The game mode's pacing: the tick grid of the game speed, the catch-up limit and the autosave.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdGameMode.h"
+#include "editor/map/EdGameMode.h"
 
 namespace zk::editor {
 namespace {

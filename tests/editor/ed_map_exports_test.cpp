@@ -4,11 +4,11 @@
 // view and a click on the minimap; the water image's flags in the ground's depth.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdMapExports.h"
-#include "editor/main/EdMinimap.h"
-#include "editor/main/EdWaterImage.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdMapExports.h"
+#include "editor/map/EdMinimap.h"
+#include "editor/map/EdWaterImage.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/UGr.h"

@@ -2,8 +2,8 @@
 // tool palette's pages, the selection mode of the modifier keys.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdMapView.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdMapView.h"
 #include "engine/render/UWorldFrame.h"
 
 namespace zk::editor {

@@ -3,7 +3,7 @@
 // writes that fail leaving the old files.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdMissionFolder.h"
+#include "editor/map/EdMissionFolder.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/SMapState.h"

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdEnvironment.h"
-#include "editor/main/EdMapView.h"
-#include "editor/main/EdUnitTab.h"
-#include "editor/main/EdVehiclePictures.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdEnvironment.h"
+#include "editor/map/EdMapView.h"
+#include "editor/map/EdUnitTab.h"
+#include "editor/map/EdVehiclePictures.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/UGr.h"
 #include "engine/session/UGameSession.h"

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/main/EdAreaTab.h"
-#include "editor/main/EdEnvironment.h"
-#include "editor/main/EdGrass.h"
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdMapView.h"
-#include "editor/main/EdUnitTab.h"
-#include "editor/main/EdVehiclePictures.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdAreaTab.h"
+#include "editor/map/EdEnvironment.h"
+#include "editor/map/EdGrass.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdMapView.h"
+#include "editor/map/EdUnitTab.h"
+#include "editor/map/EdVehiclePictures.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/foundation/URandom.h"
 #include "engine/graphics/Geometry.h"

@@ -3,8 +3,8 @@
 // the flat cell with heights hidden, and a hex whose centre names no texture.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdTexturedFill.h"
-#include "editor/main/EdTextures.h"
+#include "editor/map/EdTexturedFill.h"
+#include "editor/map/EdTextures.h"
 #include "engine/graphics/Layers.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"

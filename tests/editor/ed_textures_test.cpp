@@ -1,6 +1,6 @@
 // The terrain texture set and the two-colour patterns: damaged files are refused with an error
 // naming the file, the shading of the patterns by step and side, the pattern slots.
-#include "editor/main/EdTextures.h"
+#include "editor/map/EdTextures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // out what they hold, and a whole-map ground image made from the map draws the map's ground.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdDrawing.h"
-#include "editor/main/EdGroundImage.h"
-#include "editor/main/EdMapView.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdDrawing.h"
+#include "editor/map/EdGroundImage.h"
+#include "editor/map/EdMapView.h"
+#include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/render/UGroundImage.h"

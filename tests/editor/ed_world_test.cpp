@@ -2,8 +2,8 @@
 // snapshots, the experience values and the mission end of game mode.
 #include <gtest/gtest.h>
 
-#include "editor/main/EdHexSets.h"
-#include "editor/main/EdWorld.h"
+#include "editor/map/EdHexSets.h"
+#include "editor/map/EdWorld.h"
 #include "engine/graphics/Geometry.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <set>
 
-#include "editor/main/EdCommandTable.h"
-#include "editor/main/EdModNames.h"
-#include "editor/main/EdMods.h"
-#include "editor/main/EdState.h"
-#include "editor/tools/EdSmallDialogsLogic.h"
-#include "editor/tools/FileWriteHelpers.h"
-#include "editor/tools/RegOpt.h"
+#include "editor/map/EdCommandTable.h"
+#include "editor/map/EdModNames.h"
+#include "editor/map/EdMods.h"
+#include "editor/map/EdState.h"
+#include "editor/scripting/EdSmallDialogsLogic.h"
+#include "editor/scripting/FileWriteHelpers.h"
+#include "editor/scripting/RegOpt.h"
 #include "platform/settings/settings.h"
 #include "tests/common/TempGameFolder.h"
 

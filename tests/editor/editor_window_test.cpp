@@ -20,7 +20,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "editor/main/EdState.h"
+#include "editor/map/EdState.h"
 #include "editor/ui/EdColourDialogs.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"

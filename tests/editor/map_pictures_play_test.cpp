@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "editor/main/EdWaterImage.h"
+#include "editor/map/EdWaterImage.h"
 #include "engine/render/UGroundImage.h"
 
 namespace zk::test {

@@ -1,8 +1,8 @@
 // The script window's module tabs and the identifier browser, made in the test program.
-#include "editor/tools/EdIdentDescripts.h"
+#include "editor/scripting/EdIdentDescripts.h"
 #include "editor/ui/EdDebugForm.h"
 #include "editor/ui/EdIdentifyForm.h"
-#include "editor/main/EdState.h"
+#include "editor/map/EdState.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMyEdit.h"
 #include "editor/ui/EdScriptCommands.h"

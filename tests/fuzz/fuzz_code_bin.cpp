@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/script/SBuiltins.h"
-#include "editor/tools/EdCodeBin.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptVerify.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/tools/EdColourRules.h"
+#include "editor/scripting/EdColourRules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/main/EdGrass.h"
+#include "editor/map/EdGrass.h"
 #include "engine/foundation/EReadException.h"
 #include "engine/world/RuleTables.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/main/EdGroundImage.h"
+#include "editor/map/EdGroundImage.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/world/U_Map.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/tools/EdPlayScript.h"
+#include "editor/scripting/EdPlayScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<zk::ed::TPlayLine> lines;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/main/EdTextures.h"
+#include "editor/map/EdTextures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/main/EdWaterImage.h"
+#include "editor/map/EdWaterImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/tools/EdIdentDescripts.h"
+#include "editor/scripting/EdIdentDescripts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -1,8 +1,8 @@
 // Any bytes as a script source in the script editor's text, then as keys typed into it (chords,
 // blocks, clipboard, undo), and as a completion list "Insight.dat": never a crash, the cursor on
 // a line of the text, and every undo record undone.
-#include "editor/tools/EdInsight.h"
-#include "editor/tools/EdScriptText.h"
+#include "editor/scripting/EdInsight.h"
+#include "editor/scripting/EdScriptText.h"
 
 #include <cstdlib>
 #include <string>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/tools/EdCodeBin.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptDriver.h"

@@ -1,4 +1,4 @@
-#include "editor/tools/EdCodeBin.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/script/SCodeBin.h"
 #include "engine/script/SScriptDriver.h"
 #include "tests/common/ProgramPaths.h"

@@ -1,7 +1,7 @@
 // Compiles script modules held in memory through the compile driver, and runs the starting block
 // of the result on the script machine.
 #pragma once
-#include "editor/tools/EdCodeBin.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptLexer.h"

@@ -2,7 +2,7 @@
 // "textures/textures.gmg" and the 37 two-colour patterns of "textures/dummy.dat" (the plain
 // pattern, then one for each height step 1..6 and hex side 0..5: stripes across the side's
 // direction, closer for steeper steps).
-#include "editor/main/EdTextures.h"
+#include "editor/map/EdTextures.h"
 #include "tools/zktool/zktool.h"
 
 #include <cmath>

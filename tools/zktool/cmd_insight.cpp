@@ -1,6 +1,6 @@
 // zktool insight OUTPUT: writes the sample completion list "Insight.dat" of the script editor,
 // made from the built-in function table, the events, the game variables and the named constants.
-#include "editor/tools/EdInsight.h"
+#include "editor/scripting/EdInsight.h"
 #include "tools/zktool/zktool.h"
 
 #include <cstdio>

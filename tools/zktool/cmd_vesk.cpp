@@ -4,7 +4,7 @@
 // folder, else from the game folder GAMEFOLDER (the sample game folder beside the tool by default).
 // --write compiles as the editor does: the libraries of the list too (from GAMEFOLDER/VESK/Libraries),
 // and after a successful compile the mission folder gets code.bin, crc.bin and the listing output.txt.
-#include "editor/tools/EdCodeBin.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/session/UGameSession.h"

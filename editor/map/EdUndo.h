@@ -1,0 +1,57 @@
+// The editor's undo and redo history of map edits: every edit of the heights, the ground kinds,
+// the grass or the selection first saves the whole layer (or the selection) as it was. The undo
+// list keeps the 20 newest entries; undoing moves the state it replaces onto the redo list, and
+// a new edit empties the redo list. Units, environment, water, sources and areas are not kept.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/map/EdHexSets.h"
+
+namespace zk::editor {
+
+enum : uint8_t { kUndoHeights = 1, kUndoTerrain = 2, kUndoGrass = 3, kUndoSelection = 6 };
+constexpr size_t kUndoDepth = 20;
+constexpr size_t kUndoDescriptionLength = 20;
+
+struct TUndoEntry {
+  std::string description;  // at most 20 characters
+  uint8_t kind = 0;
+  uint8_t layerBit = 0;  // 2 heights, 4 terrain, 8 grass, 64 selection
+  // Heights and terrain: the map's bounding rectangle with `onMap` naming the cells that were on
+  // the map (a height of 255 is a height like any other). Grass: three bytes per corner node, with
+  // the node grid's shape they were taken from. Selection: the selected hexes' rectangle.
+  THexSet saved;
+  std::vector<uint8_t> onMap;
+  std::vector<int16_t> nodeShape;
+};
+
+// Saves the layer before an edit. `clearRedo` empties the redo list (every edit does).
+void PushUndo(uint8_t kind, const std::string& description, bool clearRedo = true);
+inline void PushHeightsUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoHeights, d, clearRedo); }
+inline void PushTerrainUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoTerrain, d, clearRedo); }
+inline void PushGrassUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoGrass, d, clearRedo); }
+inline void PushSelectionUndo(const std::string& d, bool clearRedo = true) { PushUndo(kUndoSelection, d, clearRedo); }
+
+// Edit > Undo and Edit > Redo: false when the list is empty (or its newest entry no longer fits
+// the map: a grass entry of another node grid is dropped).
+bool UndoLast();
+bool RedoLast();
+size_t UndoCount();
+size_t RedoCount();
+// The newest entries (null when none).
+const TUndoEntry* UndoTail();
+const TUndoEntry* RedoHead();
+void ClearUndoHistory();
+
+// The captions of the Edit menu's two items: "&Undo " and the newest entry's description, or
+// "&Undo" alone when there is nothing to undo.
+std::string UndoItemCaption();
+std::string RedoItemCaption();
+
+// What follows a restore: the terrain analysis after heights and terrain, the nodes' redraw after
+// grass, the outline after the selection; then the world view is redrawn.
+void RefreshAfterRestore(uint8_t kind);
+
+}  // namespace zk::editor

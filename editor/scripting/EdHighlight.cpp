@@ -1,0 +1,191 @@
+#include "editor/scripting/EdHighlight.h"
+
+#include <array>
+
+// gcc leaves the scan's little helpers out of line unless told; clang inlines them anyway (and
+// its inliner of this version does not take the attribute on a lambda).
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZK_HIGHLIGHT_INLINE __attribute__((always_inline))
+#else
+#define ZK_HIGHLIGHT_INLINE
+#endif
+
+namespace zk::ed {
+
+namespace {
+
+// States of the scan besides the character classes (1, the line comment, ends the scan at once).
+constexpr uint8_t kStNone = 10, kStEnd = 11;
+constexpr uint8_t kClBlank = 0, kClIdent = 3, kClSymbol = 4, kClQuote = 5, kClDigit = 6, kClSlash = 7,
+                  kClOpen = 8, kClClose = 9;
+
+// The class of a character of the upper-cased line; small letters class as their capitals.
+const std::array<uint8_t, 256>& CharClasses() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      uint8_t k = kClSymbol;
+      if (c == ' ') k = kClBlank;
+      else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 128) k = kClIdent;
+      else if (c == '\'') k = kClQuote;
+      else if (c >= '0' && c <= '9') k = kClDigit;
+      else if (c == '/') k = kClSlash;
+      else if (c == '{') k = kClOpen;
+      else if (c == '}') k = kClClose;
+      t[c] = k;
+    }
+    return t;
+  }();
+  return table;
+}
+
+constexpr size_t kLongestKeyword = 14;  // RESOURCESTRING
+
+// The keywords by length and first letter: a word is compared only with the few that could match.
+struct TKeywordBuckets {
+  std::vector<std::string_view> at[kLongestKeyword + 1][28];
+  static int Letter(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : 27; }
+};
+
+const TKeywordBuckets& KeywordBuckets();
+
+}  // namespace
+
+const std::vector<std::string_view>& HighlightKeywords() {
+  // Compared in this order; "ON" stands twice.
+  static const std::vector<std::string_view> words = {
+      "AND", "ARRAY", "AS", "ASM", "AUTOMATED", "BEGIN", "CASE", "CLASS", "CONST", "CONSTRUCTOR",
+      "DESTRUCTOR", "DISPINTERFACE", "DIV", "DO", "DOWNTO", "ELSE", "END", "EXCEPT", "EXPORT",
+      "EXPORTS", "FILE", "FINALIZATION", "FINALLY", "FOR", "FUNCTION", "GOTO", "IF",
+      "IMPLEMENTATION", "IN", "INHERITED", "INITIALIZATION", "INLINE", "INTERFACE", "IS", "LABEL",
+      "LIBRARY", "MOD", "NIL", "NOT", "OBJECT", "OF", "ON", "OR", "OUT", "PACKED", "PRIVATE",
+      "PROCEDURE", "PROGRAM", "PROTECTED", "PUBLIC", "PUBLISHED", "PROPERTY", "RAISE", "RECORD",
+      "REPEAT", "RESOURCESTRING", "SET", "SHL", "SHR", "STRING", "THEN", "THREADVAR", "TO", "TRY",
+      "TYPE", "UNIT", "UNTIL", "USES", "VAR", "WHILE", "WITH", "XOR", "BREAK", "CAMPAIGN",
+      "CONTINUE", "EVERY", "EXIT", "FINAL", "GLOBAL", "NEXT", "ONTIME", "STARTING", "TRIGGER",
+      "_AND", "_OR", "_XOR", "_NOT", "ON", "MARKED", "UNION", "DIFF", "ISECT"};
+  return words;
+}
+
+namespace {
+
+const TKeywordBuckets& KeywordBuckets() {
+  static const TKeywordBuckets buckets = [] {
+    TKeywordBuckets b;
+    for (const std::string_view w : HighlightKeywords()) b.at[w.size()][TKeywordBuckets::Letter(w[0])].push_back(w);
+    return b;
+  }();
+  return buckets;
+}
+
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool IsHighlightKeyword(std::string_view word) {
+  if (word.empty() || word.size() > kLongestKeyword) return false;
+  const auto& candidates = KeywordBuckets().at[word.size()][TKeywordBuckets::Letter(UpperAscii(word[0]))];
+  for (const std::string_view k : candidates) {
+    size_t i = 1;
+    while (i < k.size() && UpperAscii(word[i]) == k[i]) ++i;
+    if (i == k.size()) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The colour role of each token kind (and of the scan's states, which open tokens of their kind).
+constexpr uint8_t kRoleOfKind[12] = {crPlain,  crComment, crKeyword, crIdentifier, crSymbol, crString,
+                                     crNumber, crSymbol,  crComment, crComment,    crPlain,  crPlain};
+
+}  // namespace
+
+TEdColourRole TokenRole(uint8_t kind) { return kind < 12 ? TEdColourRole(kRoleOfKind[kind]) : crPlain; }
+
+void HighlightLine(TEdLine& line) {
+  // Tokens are gathered in a scratch list and copied to the line at their exact number.
+  thread_local std::vector<TEdToken> scratch;
+  auto& tokens = scratch;
+  tokens.clear();
+  line.tokens.clear();
+  line.closeColumn = 0;
+  line.openColumn = 0;
+  line.inComment = false;
+  const std::string& text = line.text;
+  int32_t n = static_cast<int32_t>(text.size());
+  while (n > 0 && text[n - 1] == ' ') --n;
+  if (n == 0) {
+    line.tokens.shrink_to_fit();
+    return;
+  }
+  const auto& classes = CharClasses();
+
+  uint8_t state = kStNone;
+  int32_t current = -1;  // index of the current token
+  auto startToken = [&](int32_t i) ZK_HIGHLIGHT_INLINE {
+    if (current >= 0) tokens[current].length = i - tokens[current].start;
+    if (state == kStEnd) return;
+    tokens.push_back(TEdToken{i, 0, state, kRoleOfKind[state]});
+    current = static_cast<int32_t>(tokens.size()) - 1;
+  };
+  auto closeToken = [&](int32_t i) ZK_HIGHLIGHT_INLINE {
+    tokens[current].length = i - tokens[current].start + 1;
+    state = kStNone;
+  };
+
+  for (int32_t i = 1; i <= n + 1; ++i) {
+    const uint8_t prev = state;
+    const unsigned char c = i <= n ? static_cast<unsigned char>(text[i - 1]) : 0;
+    state = i <= n ? classes[c] : kStEnd;
+    if (prev == kClQuote) {
+      if (state == kClQuote) {
+        closeToken(i);
+      } else {
+        if (c == '}' && i <= n && line.closeColumn == 0) line.closeColumn = i - 1;
+        state = kClQuote;
+      }
+    } else if (prev == kClSlash) {
+      if (state == kClSlash) {
+        TEdToken& t = tokens[current];
+        t.kind = tkLineComment;
+        t.role = crComment;
+        t.length = n - t.start + 1;
+        state = kStNone;
+        break;
+      }
+      startToken(i);
+    } else if (prev == kClOpen) {
+      if (state == kClClose) closeToken(i);
+      else state = kClOpen;
+    } else if (prev == kClClose) {
+      if (line.closeColumn == 0) line.closeColumn = i - 1;
+      tokens[current].role = crSymbol;
+      if (state != kClSymbol) startToken(i);
+    } else if (state == prev) {
+      // The token grows: pass over the rest of the run at once.
+      while (i < n && classes[static_cast<unsigned char>(text[i])] == state) ++i;
+    } else {
+      if (prev == kClIdent && state == kClDigit) {
+        state = kClIdent;
+      } else {
+        if (prev == kClIdent && current >= 0) {
+          TEdToken& t = tokens[current];
+          t.length = i - t.start;
+          if (IsHighlightKeyword(std::string_view(text).substr(t.start - 1, t.length))) {
+            t.kind = tkKeyword;
+            t.role = crKeyword;
+          }
+        }
+        startToken(i);
+      }
+    }
+  }
+  if (state != kStNone && current >= 0) tokens[current].length = n - tokens[current].start + 1;
+  if (state == kClOpen) line.openColumn = n;
+  line.tokens.assign(tokens.begin(), tokens.end());
+}
+
+}  // namespace zk::ed
+
+#undef ZK_HIGHLIGHT_INLINE

@@ -1,0 +1,259 @@
+#include "editor/scripting/EdIdentDescripts.h"
+
+#include "editor/map/EdMissionFolder.h"
+#include "engine/script/SBuiltins.h"
+#include "engine/script/SScriptNames.h"
+#include "platform/fs/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace zk::ed {
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
+}
+
+void PutWord(std::string& out, uint16_t v) {
+  out += char(v & 0xFF);
+  out += char(v >> 8);
+}
+
+void PutString(std::string& out, const std::string& text) {
+  if (text.size() <= 32767) {
+    PutWord(out, uint16_t(text.size()));
+  } else {
+    PutWord(out, 0xFFFF);
+    const auto n = uint32_t(text.size());
+    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+  }
+  out += text;
+}
+
+class TReader {
+ public:
+  explicit TReader(const std::string& bytes) : b_(bytes) {}
+  bool Word(uint16_t& v) {
+    if (b_.size() - p_ < 2) return false;
+    v = uint16_t(uint8_t(b_[p_]) | (uint8_t(b_[p_ + 1]) << 8));
+    p_ += 2;
+    return true;
+  }
+  bool Byte(uint8_t& v) {
+    if (p_ >= b_.size()) return false;
+    v = uint8_t(b_[p_++]);
+    return true;
+  }
+  bool String(std::string& s) {
+    uint16_t w = 0;
+    if (!Word(w)) return false;
+    size_t n = w;
+    if (w == 0xFFFF) {
+      uint32_t big = 0;
+      for (int i = 0; i < 4; ++i) {
+        uint8_t c = 0;
+        if (!Byte(c)) return false;
+        big |= uint32_t(c) << (8 * i);
+      }
+      n = big;
+    } else if (w > 32767) {
+      return false;
+    }
+    if (b_.size() - p_ < n) return false;
+    s.assign(b_, p_, n);
+    p_ += n;
+    return true;
+  }
+
+ private:
+  const std::string& b_;
+  size_t p_ = 0;
+};
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(fs::NativePath(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+const char* TypeName(char letter) {
+  switch (letter) {
+    case '-': return "Varible";
+    case 'b': return "Boolean";
+    case 'i': return "Integer";
+    case 'l': return "List";
+    case 's': return "String";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int TIdentDescripts::FindIndex(const std::string& name) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (SameName(entries_[i].name, name)) return int(i);
+  return -1;
+}
+
+int TIdentDescripts::FindOrAdd(const std::string& name, uint8_t kind) {
+  const int at = FindIndex(name);
+  if (at >= 0) return at;
+  entries_.push_back(TDescript{name, {}, {}, kind});
+  return int(entries_.size()) - 1;
+}
+
+std::string TIdentDescripts::DescriptionsImage() const {
+  // The count is a 16-bit field: entries past 65535 are not written.
+  const size_t n = std::min<size_t>(entries_.size(), 65535);
+  std::string out;
+  PutWord(out, uint16_t(n));
+  for (size_t i = 0; i < n; ++i) {
+    PutString(out, entries_[i].name);
+    PutString(out, entries_[i].description);
+    out += char(entries_[i].kind);
+  }
+  return out;
+}
+
+std::string TIdentDescripts::NotesImage() const {
+  const size_t n = std::min<size_t>(entries_.size(), 65535);
+  std::string out;
+  PutWord(out, uint16_t(n));
+  for (size_t i = 0; i < n; ++i) {
+    PutString(out, entries_[i].name);
+    PutString(out, entries_[i].notes);
+  }
+  return out;
+}
+
+bool TIdentDescripts::ParseImages(const std::string& descriptions, const std::string& notes, std::string* error) {
+  auto fail = [error](const char* file) {
+    if (error) *error = std::string("The file ") + file + " is damaged";
+    return false;
+  };
+  std::vector<TDescript> read;
+  TReader d(descriptions);
+  uint16_t count = 0;
+  if (!d.Word(count)) return fail("IdentDescripts.dat");
+  for (uint16_t i = 0; i < count; ++i) {
+    TDescript e;
+    if (!d.String(e.name) || !d.String(e.description) || !d.Byte(e.kind)) return fail("IdentDescripts.dat");
+    // A name is one entry: a repeated one would take no notes and lose the first one's.
+    const bool repeated = std::any_of(read.begin(), read.end(), [&e](const TDescript& x) { return SameName(x.name, e.name); });
+    if (!repeated) read.push_back(std::move(e));
+  }
+  TReader r(notes);
+  uint16_t pairs = 0;
+  if (!r.Word(pairs)) return fail("IdentNotes.dat");
+  std::vector<std::pair<std::string, std::string>> noted;
+  for (uint16_t i = 0; i < pairs; ++i) {
+    std::string name, text;
+    if (!r.String(name) || !r.String(text)) return fail("IdentNotes.dat");
+    noted.emplace_back(std::move(name), std::move(text));
+  }
+  entries_ = std::move(read);
+  for (auto& [name, text] : noted) {
+    const int at = FindIndex(name);
+    if (at >= 0) entries_[size_t(at)].notes = std::move(text);
+  }
+  return true;
+}
+
+bool TIdentDescripts::LoadFromFiles(const std::string& descriptionsFile, const std::string& notesFile, std::string* error) {
+  if (!fs::FileExists(descriptionsFile) || !fs::FileExists(notesFile)) return true;
+  std::string d, n;
+  if (!ReadFile(descriptionsFile, d) || !ReadFile(notesFile, n)) {
+    if (error) *error = "Cannot read " + descriptionsFile;
+    return false;
+  }
+  return ParseImages(d, n, error);
+}
+
+void TIdentDescripts::SaveToFiles(const std::string& descriptionsFile, const std::string& notesFile) const {
+  WriteFileReplacing(descriptionsFile, DescriptionsImage());
+  WriteFileReplacing(notesFile, NotesImage());
+}
+
+std::string IdentUsageLine(TIdentKind kind, const std::string& name) {
+  std::string out = "Usage: ";
+  switch (kind) {
+    case TIdentKind::kFunction: {
+      int32_t index = -1;
+      for (int32_t i = 1; i <= kBuiltinCount; ++i)
+        if (const char* n = BuiltinName(i); n && SameName(n, name)) index = i;
+      if (index < 0) break;
+      out += BuiltinName(index);
+      out += "(";
+      const char* sig = BuiltinSignature(index);
+      for (size_t i = 0; sig && sig[i]; ++i) {
+        if (i) out += ", ";
+        const char* type = TypeName(sig[i]);
+        out += type ? std::string(type) : std::string("UNKNOWN:") + sig[i];
+      }
+      return out + ")";
+    }
+    case TIdentKind::kEvent:
+      for (int32_t e = 62; e >= 1; --e) {
+        if (!SameName(ScriptEventName(e), name)) continue;
+        out += "On " + std::string(ScriptEventName(e)) + "(";
+        for (int32_t i = 0; i < ScriptEventParameterCount(e); ++i) out += i ? ", Param" : "Param";
+        return out + ") Do";
+      }
+      break;
+    case TIdentKind::kVariable:
+      for (int32_t v = kScriptGameVariableCount; v >= 1; --v) {
+        const auto& info = ScriptGameVariables[v - 1];
+        if (SameName(info.name, name)) return out + info.name + (info.readOnly ? " (Read Only)" : " (Read/Write)");
+      }
+      break;
+    case TIdentKind::kConstant:
+      for (int32_t c = kScriptConstantCount - 1; c >= 0; --c) {
+        const auto& info = ScriptConstants[c];
+        if (SameName(info.name, name)) return out + info.name + " = " + std::to_string(info.value);
+      }
+      break;
+  }
+  return out + "ERROR " + name + " Not Found!!!";
+}
+
+std::vector<std::string> IdentNames(TIdentKind kind) {
+  std::vector<std::string> names;
+  switch (kind) {
+    case TIdentKind::kFunction:
+      for (int32_t i = 1; i <= kBuiltinCount; ++i)
+        if (const char* n = BuiltinName(i); n && *n) names.emplace_back(n);
+      break;
+    case TIdentKind::kEvent:
+      for (int32_t e = 1; e <= 62; ++e) names.emplace_back(ScriptEventName(e));
+      break;
+    case TIdentKind::kVariable:
+      for (const auto& v : ScriptGameVariables) names.emplace_back(v.name);
+      break;
+    case TIdentKind::kConstant:
+      for (const auto& c : ScriptConstants) names.emplace_back(c.name);
+      break;
+  }
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return std::tolower(uint8_t(x)) < std::tolower(uint8_t(y)); });
+  });
+  return names;
+}
+
+bool FindIdentKind(const std::string& word, TIdentKind& kind) {
+  if (word.empty()) return false;
+  int32_t n = 0;
+  if (FindBuiltin(word, n)) kind = TIdentKind::kFunction;
+  else if (FindScriptEvent(word, n)) kind = TIdentKind::kEvent;
+  else if (FindGameVariable(word, n)) kind = TIdentKind::kVariable;
+  else if (FindScriptConstant(word, n)) kind = TIdentKind::kConstant;
+  else return false;
+  return true;
+}
+
+}  // namespace zk::ed
