@@ -89,8 +89,11 @@ TEST(AutoShutdown, StoppedInTimeWritesNothing) {
   StartAutoShutdown(5.0);
   StopAutoShutdown();
   EXPECT_FALSE(fired);
+  // A short limit fires on its own: waited for, not slept over.
   StartAutoShutdown(0.02);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fired && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   StopAutoShutdown();
   EXPECT_TRUE(fired);
   AutoShutdownFireHook = nullptr;

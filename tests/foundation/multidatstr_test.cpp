@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "engine/foundation/SAssert.h"
@@ -138,13 +146,26 @@ TEST(Mutex, RefusesDoubleLockAndStrayUnlock) {
   // Another thread waits until the holder lets go.
   m.Lock();
   std::atomic<bool> got{false};
+  std::atomic<pid_t> waiterId{0};
   std::thread waiter([&] {
+    waiterId = pid_t(syscall(SYS_gettid));
     m.Lock();
     got = true;
     m.Unlock();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(got.load());
+  // The waiter is seen asleep inside Lock (its task's state in /proc), or has wrongly got the lock.
+  const auto asleep = [&] {
+    const pid_t id = waiterId.load();
+    if (id == 0) return false;
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!got.load() && !asleep() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  ASSERT_TRUE(got.load() || asleep()) << "the waiting thread never blocked";
+  EXPECT_FALSE(got.load()) << "a second thread got the mutex while it was held";
   m.Unlock();
   waiter.join();
   EXPECT_TRUE(got.load());

@@ -295,16 +295,31 @@ TEST_F(Effects, NoMoreThanFiftyBirdsAndTheyFlyIntoTheView) {
   SetBirdSettings(5, 50);
   for (int i = 0; i < 3000 && Birds().count > 5; ++i) TickBirds();
   EXPECT_EQ(Birds().count, 5);
-  // one entering at the right edge heads left
-  Birds().birds[1] = TBird{};
-  for (int tries = 0; tries < 200; ++tries) {
+  // A bird enters at an edge of the view and flies into it: from the right it heads left, from the
+  // left right, from the top down and from the bottom up. Each edge is met within a few hundred
+  // spawns of the effects' own random stream.
+  bool seen[4] = {false, false, false, false};  // right, left, top, bottom
+  for (int tries = 0; tries < 400 && !(seen[0] && seen[1] && seen[2] && seen[3]); ++tries) {
+    Birds().birds[1] = TBird{};
     Birds().birds[1].state = 99;
     TickBirds();
-    if (Birds().birds[1].x / 1000 >= 795) break;
+    const TBird& b = Birds().birds[1];
+    const int32_t x = b.x / 1000, y = b.y / 1000;
+    if (x >= 795) {
+      seen[0] = true;
+      EXPECT_LT(BirdStepX(b.heading), 0) << "entered at the right edge with heading " << b.heading;
+    } else if (x <= 5) {
+      seen[1] = true;
+      EXPECT_GT(BirdStepX(b.heading), 0) << "entered at the left edge with heading " << b.heading;
+    } else if (y <= 5) {
+      seen[2] = true;
+      EXPECT_LT(BirdStepY(b.heading), 0) << "entered at the top with heading " << b.heading;
+    } else if (y >= 595) {
+      seen[3] = true;
+      EXPECT_GT(BirdStepY(b.heading), 0) << "entered at the bottom with heading " << b.heading;
+    }
   }
-  if (Birds().birds[1].x / 1000 >= 795) {
-    EXPECT_LT(BirdStepX(Birds().birds[1].heading), 0);
-  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]) << "a bird entered at every edge";
 }
 
 TEST_F(Effects, SmokePuffsAreBornAgeAndDriftWithTheWind) {
