@@ -21,6 +21,8 @@ class IEdMapView {
   virtual bool DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers) {
     return DragHex(column1, row1, column2, row2);
   }
+  // The view's frame drawn now, as the edit-mode timer draws it (nothing without a shown map).
+  virtual void DrawNow() {}
 };
 
 }  // namespace zk::ed

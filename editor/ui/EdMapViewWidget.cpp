@@ -198,9 +198,7 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   editTimer_ = new QTimer(this);
   editTimer_->setObjectName("EditTimer");
   editTimer_->setInterval(100);
-  connect(editTimer_, &QTimer::timeout, this, [this] {
-    if (isVisible() && HasMap()) Redraw();
-  });
+  connect(editTimer_, &QTimer::timeout, this, [this] { DrawNow(); });
   editTimer_->start();
   SetActiveLayer();
   JoinMinimapWindow();
@@ -385,6 +383,10 @@ void TEditorMapView::SyncScrollBars() {
   scrollH_->setValue(ViewOrigin.x);
   scrollV_->setValue(ViewOrigin.y);
   syncing_ = false;
+}
+
+void TEditorMapView::DrawNow() {
+  if (isVisible() && HasMap()) Redraw();
 }
 
 void TEditorMapView::Redraw() {

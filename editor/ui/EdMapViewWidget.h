@@ -81,6 +81,7 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
   // Draws the world frame into the picture and shows it.
   void Redraw();
+  void DrawNow() override;
   // Back from game mode: the view's own size and drawing again, redrawn.
   void ReturnToEditView();
   void ScrollViewByPercent(int direction, int percent);

@@ -39,6 +39,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/map/EdWorld.h"
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdGameMode.h"
 #include "editor/ui/EdMain.h"
@@ -267,7 +268,8 @@ void TEdPlay::Step() {
     }
     return;
   }
-  if (!modal) answered_ = nullptr;
+  // A dialog closed: the next one to open (the same window shown again too) takes the answers.
+  if (!modal) answered_ = nullptr, workedOn_ = nullptr;
   if (QDateTime::currentMSecsSinceEpoch() < waitUntil_) return;
   if (awaitTicks_ > 0) {
     if (GameModeTicksRun() < awaitTicks_) {
@@ -289,6 +291,15 @@ void TEdPlay::Step() {
     if (failed_) break;
     // Whatever the line started happens before the next line.
     return;
+  }
+  // The script ends once every answer it gave went to its dialog.
+  if (next_ >= lines_.size() && !failed_ && !answers_.empty()) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (endDeadline_ == 0) endDeadline_ = now + kAwaitSeconds * 1000;
+    if (now < endDeadline_) return;
+    std::fprintf(stderr, "%s: the answer \"%s\" came to no dialog within %d seconds\n", script_.c_str(),
+                 answers_.front().text.toStdString().c_str(), kAwaitSeconds);
+    failed_ = true;
   }
   if (next_ >= lines_.size() || failed_) Finish();
 }
@@ -614,6 +625,11 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "shot") {
     QWidget* target = w.size() == 2 ? FindWidget(QString::fromStdString(w[1])) : EditorMainWindow(main_);
     if (!target) return Fail(line, w.size() == 2 ? "no window \"" + w[1] + "\"" : "no main window"), true;
+    // The map view shows the edits made so far: its frame is drawn before the grab, as the next
+    // pass of its timer would draw it.
+    if (zk::editor::EditMode)
+      if (auto* mw = dynamic_cast<TFEdMain*>(EditorMainWindow(main_)))
+        if (IEdMapView* view = mw->MapView()) view->DrawNow();
     const QPixmap picture = target->grab();
     const std::string file = PathOf(w[0]).string();
     if (!picture.save(QString::fromStdString(file), "PNG")) return Fail(line, "cannot write " + file), true;

@@ -23,7 +23,8 @@
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
 //                            press, or the text to enter and confirm. The one open now, unless a
 //                            line of the script already worked in it; else the next one to open
-//   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG;
+//   shot FILE.png [NAME]     the main window (or the window of that object name) grabbed as PNG,
+//                            in edit mode after the map view drew its frame;
 //                            prints "shot FILE WxH"
 //   show NAME                the window of that object name (or holding that widget) is shown and
 //                            activated; the named widget takes the focus when it takes keys, else
@@ -42,7 +43,8 @@
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
 //   line STRING              the characters of STRING typed, then Return
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
-// Empty lines and lines starting with "#" are skipped. A failed line is reported as
+// The script ends once every answer it gave went to a dialog (it fails after a minute naming the
+// answer that none took). Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
 #pragma once
 #include <QPointer>
@@ -126,6 +128,8 @@ class TEdPlay {
     QPointer<QWidget> notThis;
   };
   std::deque<TAnswer> answers_;
+  // When the script's last line ran with answers still waiting: the time they may take.
+  qint64 endDeadline_ = 0;
   QPointer<QWidget> answered_;
   // The modal dialog a line of the script worked in (an answer then waits for the next one).
   QPointer<QWidget> workedOn_;

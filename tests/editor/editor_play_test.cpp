@@ -21,7 +21,7 @@ std::vector<std::string> Windows(const std::string& tree) {
 TEST_F(EditorPlay, FirstStartMakesAModSelectsItAndCreatesEveryWindowInOrder) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\ntree before.txt\nclick Button1\nwait 100\nclick LaunchButton\nwait 300\ntree tree.txt\n"
+      "await FrmCreateMod\ntree before.txt\nclick Button1\nawait LaunchButton\nclick LaunchButton\nawait FEdMain\nawait-text CBInfoTerrain Grass\ntree tree.txt\n"
       "shot main.png\n",
       code, "--size 1024x768");
   ASSERT_EQ(code, 0) << out;
@@ -65,8 +65,8 @@ TEST_F(EditorPlay, FirstStartMakesAModSelectsItAndCreatesEveryWindowInOrder) {
 TEST_F(EditorPlay, AShortNameIsCleanedOfBadAndPathCharactersBeforeTheModIsMade) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset DirEdit ../My Mod!.x\nanswer OK\nclick Button1\nwait 200\ntree cleaned.txt\n"
-      "click Button1\nwait 200\nclick Button1\n",
+      "await DirEdit\nset DirEdit ../My Mod!.x\nanswer OK\nclick Button1\nawait-text DirEdit MyModx\ntree cleaned.txt\n"
+      "click Button1\nawait-gone FrmCreateMod\nawait FrmSelectMod\nclick Button1\n",
       code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(Read("cleaned.txt").find("DirEdit QLineEdit"), std::string::npos);
@@ -81,8 +81,9 @@ TEST_F(EditorPlay, AnExistingModFolderIsRefusedAndLeftAlone) {
   std::ofstream(game_ / "mods" / "Old" / "keep.txt") << "mine";
   int code2 = 0;
   const std::string out2 = Play(
-      "wait 100\nclick CreateModButton\nwait 100\nset DirEdit Old\nclick Button1\nwait 200\n"
-      "tree refused.txt\nanswer OK\nwait 50\nclick Button2\nwait 50\nclick Button1\n",
+      "await CreateModButton\nclick CreateModButton\nawait DirEdit\nset DirEdit Old\nclick Button1\n"
+      "await-text qt_msgbox_label Invalid Short Name\ntree refused.txt\nanswer OK\nawait-gone qt_msgbox_label\nclick Button2\n"
+      "await-gone FrmCreateMod\nclick Button1\n",
       code2);
   ASSERT_EQ(code2, 0) << out2;
   EXPECT_NE(Read("refused.txt").find("\"Invalid Short Name\""), std::string::npos) << Read("refused.txt");
@@ -95,7 +96,7 @@ TEST_F(EditorPlay, CloseEditorEndsTheProgramBeforeTheMainWindow) {
   MakeMod("Alpha", "");
   MakeMod("Beta", "Beta mod");
   int code = 0;
-  const std::string out = Play("wait 100\ntree select.txt\nclick Button1\nwait 200\ntree after.txt\n", code);
+  const std::string out = Play("await FrmSelectMod\ntree select.txt\nclick Button1\nawait-gone FrmSelectMod\ntree after.txt\n", code);
   EXPECT_EQ(code, 0) << out;
   const std::string select = Read("select.txt");
   // A mod without a title is listed by its place.
@@ -108,7 +109,7 @@ TEST_F(EditorPlay, CloseEditorEndsTheProgramBeforeTheMainWindow) {
 TEST_F(EditorPlay, TheWindowAndTheSettingsAreStoredAndRestoredAcrossTwoStarts) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
-  std::string out = Play("wait 100\nclick LaunchButton\nwait 300\nmenu Files|Exit ZK\nwait 200\n", code,
+  std::string out = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\nmenu Files|Exit ZK\n", code,
                          "--size 1000x700");
   ASSERT_EQ(code, 0) << out;
   const std::string stored = StoredSettings();
@@ -118,7 +119,7 @@ TEST_F(EditorPlay, TheWindowAndTheSettingsAreStoredAndRestoredAcrossTwoStarts) {
   EXPECT_NE(stored.find("akt_camp=Am"), std::string::npos) << stored;
   EXPECT_NE(stored.find("last_map="), std::string::npos) << stored;
   EXPECT_NE(stored.find("profile="), std::string::npos) << stored;
-  out = Play("wait 100\nclick LaunchButton\nwait 300\ntree second.txt\n", code);
+  out = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\ntree second.txt\n", code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_TRUE(std::regex_search(Read("second.txt"), std::regex("FEdMain TFEdMain -?[0-9]+,-?[0-9]+ 1000x700 visible")))
       << Read("second.txt").substr(0, 200);
@@ -128,7 +129,7 @@ TEST_F(EditorPlay, TheWindowAndTheSettingsAreStoredAndRestoredAcrossTwoStarts) {
 TEST_F(EditorPlay, TheCommandTableHasEveryItemWithItsCaptionAndShortcut) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
-  const std::string out = Play("wait 100\nclick LaunchButton\nwait 300\ntree tree.txt\n", code);
+  const std::string out = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\ntree tree.txt\n", code);
   ASSERT_EQ(code, 0) << out;
   const std::string tree = Read("tree.txt");
   const struct {
@@ -235,11 +236,11 @@ TEST_F(EditorPlay, ALineThatFailsEndsTheRunWithItsReason) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
   const std::string out =
-      Play("wait 100\nclick LaunchButton\nwait 200\nmenu Files|Save\nmenu Files|Nothing\n", code);
+      Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\nmenu Files|Save\nmenu Files|Nothing\n", code);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find(":4: the menu item \"Files|Save\" is disabled"), std::string::npos) << out;
   int code2 = 0;
-  const std::string out2 = Play("wait 100\nclick LaunchButton\nwait 200\nclick NoSuchWidget\n", code2);
+  const std::string out2 = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\nclick NoSuchWidget\n", code2);
   EXPECT_EQ(code2, 1);
   EXPECT_NE(out2.find(":4: no widget \"NoSuchWidget\""), std::string::npos) << out2;
 }
@@ -249,8 +250,9 @@ TEST_F(EditorPlay, AModalDialogIsAnsweredAndTheEditorGoesOn) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
   const std::string out = Play(
-      "wait 100\nclick LaunchButton\nwait 200\nanswer Accept\nmenu Files|Editor Preferences\nwait 200\n"
-      "menu Help|About\nwait 100\ntree about.txt\nshot about.png FrmAbout\nanswer Close\nwait 100\ntree after.txt\n",
+      "await LaunchButton\nclick LaunchButton\nawait FEdMain\nanswer Accept\nmenu Files|Editor Preferences\n"
+      "menu Help|About\nawait FrmAbout\ntree about.txt\nshot about.png FrmAbout\nanswer Close\nawait-gone FrmAbout\n"
+      "tree after.txt\n",
       code);
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(Read("about.txt").find("\"Version: 2.3\""), std::string::npos) << Read("about.txt");
@@ -263,9 +265,10 @@ TEST_F(EditorPlay, AShortcutOpensItsDialogAndItsValuesAreTaken) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
   const std::string out = Play(
-      "wait 100\nclick LaunchButton\nwait 300\nkey ctrl+shift+j\nwait 200\nset SEdMaxSlopeSelected 3\n"
-      "set RGTerraformingMethod0 1\nclick ButAccept\nwait 100\nkey ctrl+shift+j\nwait 200\ntree options.txt\n"
-      "answer Cancel\nwait 100\n",
+      "await LaunchButton\nclick LaunchButton\nawait FEdMain\nkey ctrl+shift+j\nawait SEdMaxSlopeSelected\nset SEdMaxSlopeSelected 3\n"
+      "set RGTerraformingMethod0 1\nclick ButAccept\nawait-gone SEdMaxSlopeSelected\nkey ctrl+shift+j\n"
+      "await SEdMaxSlopeSelected\ntree options.txt\n"
+      "answer Cancel\n",
       code);
   ASSERT_EQ(code, 0) << out;
   const std::string tree = Read("options.txt");

@@ -23,13 +23,13 @@ TEST_F(GameModePlay, TheMissionRunsAndEditModeGetsTheEditedMapBack) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
+      "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish\n"
       "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nanswer OK\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
       "menu Mode|Go to Game Mode\nawait-ticks 2000\nshot game.png GameDisplay\ntree game.txt\n"
-      "menu Mode|Go to Edit Mode\nwait 300\ntree edit.txt\nshot edit.png\n"
-      "menu Files|Save\nanswer OK\nwait 200\n",
+      "menu Mode|Go to Edit Mode\nawait-gone GameDisplay\ntree edit.txt\nshot edit.png\n"
+      "menu Files|Save\nanswer OK\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   // The game's display showed the world while the game ran, and was gone once back in edit mode.

@@ -6,19 +6,41 @@
 #include "tests/editor/EditorPlay.h"
 
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 namespace zk::test {
 namespace {
 
 class MapEditPlay : public TEditorPlayTest {};
 
+// Each row's hex heights of a saved map as "zktool map info --heights" prints them, in the order of
+// the row's hexes from its first column; the output in `info`, the first columns in `first`.
+std::map<int, std::vector<int>> RowHeights(const std::string& info, std::map<int, int>* first = nullptr) {
+  std::map<int, std::vector<int>> rows;
+  std::istringstream in(info);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("heights ", 0) != 0) continue;
+    std::istringstream words(line.substr(8));
+    int row = 0, column = 0;
+    char colon = 0;
+    words >> row >> column >> colon;
+    if (first) (*first)[row] = column;
+    for (int h; words >> h;) rows[row].push_back(h);
+  }
+  return rows;
+}
+
 TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Editing\nset DirEdit editing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
-      "set ScreenScroll_H 400\nset ScreenScroll_V 560\nwait 150\nshot before.png GameImage\n"
+      "await ModNameEdit\nset ModNameEdit Editing\nset DirEdit editing\nclick Button1\nawait LaunchButton\n"
+      "click LaunchButton\nawait-text FEdMain Skirmish\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+      "set ScreenScroll_H 400\nset ScreenScroll_V 560\nshot before.png GameImage\n"
       // A hill: the raise tool pressed on one hex again and again, levelled around it.
       "click ToolRaiseHeight\n"
       "hex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\nhex 40 40\n"
@@ -27,15 +49,15 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       "set CBInfoTerrain 4\nclick SpeedButton1\n"
       // A road: a line of hexes gets the third ground.
       "drag-hex 28 50 38 50\nset CBInfoTerrain 2\nclick SpeedButton1\n"
-      "wait 150\nshot painted.png GameImage\n"
+      "shot painted.png GameImage\n"
       // The hill's top copied eight rows down with the Move Selection tool and Shift.
       "drag-hex 39 40 41 40\nclick ToolMoveSelection\ndrag-hex 40 40 40 48 shift\n"
-      "wait 150\nshot pasted.png GameImage\n"
+      "shot pasted.png GameImage\n"
       "menu Edit|Undo Paste Selection - te\nmenu Edit|Undo Paste Selection - he\n"
-      "click ToolHand\nwait 150\nshot undone.png GameImage\ntree undone.txt\n"
+      "click ToolHand\nshot undone.png GameImage\ntree undone.txt\n"
       // The grid with the slope marks of the hill's sides.
-      "menu View|Grid Visible\nwait 150\nshot grid.png GameImage\nmenu View|Grid Visible\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nanswer OK\nwait 200\n",
+      "menu View|Grid Visible\nshot grid.png GameImage\nmenu View|Grid Visible\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
@@ -60,6 +82,27 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   const std::string info = MapInfo(mission / "map.bin", infoCode);
   ASSERT_EQ(infoCode, 0) << info;
   EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
+  // The hill stands where the raise tool was pressed, higher than the ground was.
+  const auto heightsOf = [&](const sfs::path& map, std::map<int, int>& first) {
+    int c = 0;
+    const std::string text = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + map.string() + " --game " +
+                                                 game_.string() + " --heights 2>&1",
+                                             c);
+    EXPECT_EQ(c, 0) << text;
+    return RowHeights(text, &first);
+  };
+  std::map<int, int> firstBefore, firstAfter;
+  const auto before = heightsOf(mission.parent_path() / "Original" / "map.bin", firstBefore);
+  const auto after = heightsOf(mission / "map.bin", firstAfter);
+  const auto height = [](const std::map<int, std::vector<int>>& rows, std::map<int, int>& first, int c, int r) {
+    auto it = rows.find(r);
+    if (it == rows.end() || c < first[r] || size_t(c - first[r]) >= it->second.size()) return -1;
+    return it->second[size_t(c - first[r])];
+  };
+  ASSERT_GE(height(before, firstBefore, 40, 40), 0);
+  EXPECT_GT(height(after, firstAfter, 40, 40), height(before, firstBefore, 40, 40));
+  // Far from every edit the ground is as it was.
+  EXPECT_EQ(height(after, firstAfter, 10, 10), height(before, firstBefore, 10, 10));
   int simCode = 0;
   const std::string sim = PackAndSimulate(mission, "Edited", 300, simCode);
   ASSERT_EQ(simCode, 0) << sim;
@@ -70,26 +113,75 @@ TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Resizing\nset DirEdit resizing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
+      "await ModNameEdit\nset ModNameEdit Resizing\nset DirEdit resizing\nclick Button1\nawait LaunchButton\n"
+      "click LaunchButton\nawait-text FEdMain Skirmish\n"
+      // The map as it was, saved first to compare with.
+      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
       "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png FResize\ntree dialog.txt\n"
-      "click BtnResize\nwait 200\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nwait 200\n",
+      "click BtnResize\nawait-gone FResize\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
   sfs::create_directories(kept);
   sfs::copy_file(dir_ / "resize.png", kept / "map_resize_dialog.png", sfs::copy_options::overwrite_existing);
-  // The margin of 5 became 4; the new size counts both margins.
+  // The odd margin of 5 became 4; the new size counts both margins of each side.
   const std::string tree = Read("dialog.txt");
-  EXPECT_NE(tree.find("SELeft"), std::string::npos) << tree.substr(0, 400);
-  const sfs::path mission = game_ / "mods" / "resizing" / "Missions" / "_test" / "Resized";
-  ASSERT_TRUE(sfs::exists(mission / "map.bin")) << out;
+  const auto shown = [&](const std::string& name) {
+    const size_t at = tree.find("\n  " + name + " ");
+    if (at == std::string::npos) return std::string("<none>");
+    const size_t open = tree.find('"', at), close = tree.find('"', open + 1);
+    return open == std::string::npos || close == std::string::npos ? std::string("<none>")
+                                                                   : tree.substr(open + 1, close - open - 1);
+  };
+  EXPECT_EQ(shown("SELeft"), "4");
+  EXPECT_EQ(shown("SERight"), "0");
+  EXPECT_EQ(shown("SETop"), "2");
+  EXPECT_EQ(shown("SEBottom"), "2");
+  EXPECT_EQ(shown("LOldSize"), "X: 80  Y: 80");
+  EXPECT_EQ(shown("LNewSize"), "X: 84  Y: 84");
+
+  const sfs::path missions = game_ / "mods" / "resizing" / "Missions" / "_test";
+  ASSERT_TRUE(sfs::exists(missions / "Resized" / "map.bin")) << out;
   int infoCode = 0;
-  const std::string info = MapInfo(mission / "map.bin", infoCode);
-  ASSERT_EQ(infoCode, 0) << info;
-  EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
-  EXPECT_NE(info.find("size"), std::string::npos) << info;
+  const std::string before = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " +
+                                                 (missions / "Original" / "map.bin").string() + " --game " +
+                                                 game_.string() + " --heights 2>&1",
+                                             infoCode);
+  ASSERT_EQ(infoCode, 0) << before;
+  const std::string after = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " +
+                                                (missions / "Resized" / "map.bin").string() + " --game " +
+                                                game_.string() + " --heights 2>&1",
+                                            infoCode);
+  ASSERT_EQ(infoCode, 0) << after;
+  EXPECT_EQ(after.find("skipped"), std::string::npos) << after;
+  EXPECT_NE(before.find("hexes 6400\n"), std::string::npos) << before.substr(0, 300);
+  EXPECT_NE(after.find("hexes 7056\n"), std::string::npos) << after.substr(0, 300);
+  const std::map<int, std::vector<int>> old = RowHeights(before), resized = RowHeights(after);
+  ASSERT_EQ(old.size(), 80u);
+  ASSERT_EQ(resized.size(), 84u);
+  // Every row is 84 hexes, and the four hexes added at its left are new, flat ground.
+  for (const auto& [row, heights] : resized) {
+    ASSERT_EQ(heights.size(), 84u) << "row " << row;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(heights[size_t(i)], 0) << "row " << row << " hex " << i;
+  }
+  // The old ground lies four hexes right and two rows down. The terraforming of the new map may
+  // level a step steeper than its limit, so most heights, not all, are the old ones; and no shift
+  // but the margins' fits as well.
+  const auto fitting = [&](int right, int down) {
+    int same = 0;
+    for (const auto& [row, heights] : old) {
+      auto it = resized.find(row + down);
+      if (it == resized.end()) continue;
+      for (size_t i = 0; i < heights.size(); ++i)
+        if (i + size_t(right) < it->second.size() && it->second[i + size_t(right)] == heights[i]) ++same;
+    }
+    return same;
+  };
+  const int atMargins = fitting(4, 2);
+  EXPECT_GT(atMargins, 6400 * 9 / 10);
+  for (const auto& [right, down] : {std::pair{3, 2}, std::pair{5, 2}, std::pair{4, 1}, std::pair{4, 3}, std::pair{0, 0}})
+    EXPECT_LT(fitting(right, down), atMargins) << right << ", " << down;
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
                     env = (dir_ / "env.bmp").string();
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Pictures\nset DirEdit pictures\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
+      "await ModNameEdit\nset ModNameEdit Pictures\nset DirEdit pictures\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish\n"
       "menu Files|Export Bitmaps\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
       "menu Files|Export map visual\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
       "menu Files|Export Ground Env\nwait 100\nanswer " + env + "\nwait 300\n"
@@ -64,7 +64,7 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
       "menu Files|Open\nwait 100\nset LBMissions mynew1\nclick ButDuplicate\nanswer MYNEW1\nanswer Copy\nwait 100\n"
       // (the list shows the copy: it is chosen by its name)
       "set LBMissions Copy\nclick ButRemove\nanswer Yes\nwait 100\n"
-      "click ButCancel\nwait 100\n",
+      "click ButCancel\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   // The sample mission has no folder part: its folder below the path is "default".

@@ -50,28 +50,28 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Colours\nset DirEdit colours\nclick Button1\nwait 100\nclick LaunchButton\nwait 300\n"
+      "await ModNameEdit\nset ModNameEdit Colours\nset DirEdit colours\nclick Button1\nawait LaunchButton\nclick LaunchButton\nawait FEdMain\n"
       // The wizard: a single-player Arabian mission of 60 x 80 hexes named Dunes.
-      "menu Files|Wizard\nwait 100\nclick RBArabian\nclick Button2\nwait 200\n"
-      "set EdName Du/nes\nset SEdDX 60\nset SEdDY 80\nclick ButOK\nwait 500\nshot wizard.png\n"
+      "menu Files|Wizard\nawait RBArabian\nclick RBArabian\nclick Button2\nawait EdName\n"
+      "set EdName Du/nes\nset SEdDX 60\nset SEdDY 80\nclick ButOK\nawait-text FEdMain Dunes\nshot wizard.png\n"
       // Map preferences: the campaign needs an author; then the waves, the birds and side 2's fog group.
-      "menu Files|Map  Preferences\nwait 100\nset CBCampaign 2\nset CBMissionNumber 3\nclick ButAccept\nanswer OK\n"
-      "set CBAuthor Designer\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nwait 100\n"
+      "menu Files|Map  Preferences\nawait FMapOpt\nset CBCampaign 2\nset CBMissionNumber 3\nclick ButAccept\nanswer OK\n"
+      "set CBAuthor Designer\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nawait-gone FMapOpt\n"
       // Technologies: everything enabled, then made consistent.
-      "menu Mission|Technologies\nwait 200\nclick ButEnableAll\nclick ButConD\nclick ButOK\nwait 100\n"
+      "menu Mission|Technologies\nawait FTech\nclick ButEnableAll\nclick ButConD\nclick ButOK\nawait-gone FTech\n"
       // The text window (its menu item is hidden): a first version of the profile, kept in the history.
-      "show FConfigs\nwait 100\nset Memo begin ? type human ! all 90 end\nclick SaveBt\nwait 100\n"
-      "key escape\nwait 100\n"
+      "show FConfigs\nawait Memo\nset Memo begin ? type human ! all 90 end\nclick SaveBt\n"
+      "key escape\nawait-gone FConfigs\n"
       // The rule editor starts from it: one more command, terrain at half brightness, saved and used.
-      "menu Windows|Inter. configs Visible\nwait 200\nclick BtnComAdd\nclick BtnCondAdd\nwait 100\n"
-      "set CBCond type\nset CBValue terrain\nclick BtnOk\nwait 100\nclick BtnActAdd\nwait 100\n"
-      "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nwait 100\ntree configs.txt\nshot configs.png FConfigsInt\n"
-      "click BtnSave\nanswer Yes\nwait 200\nclick BtnCancel\nwait 100\n"
-      "menu Files|Save\nwait 300\nshot saved.png\n"
+      "menu Windows|Inter. configs Visible\nawait BtnComAdd\nclick BtnComAdd\nclick BtnCondAdd\nawait CBCond\n"
+      "set CBCond type\nset CBValue terrain\nclick BtnOk\nawait-gone CBCond\nclick BtnActAdd\nawait CBComm\n"
+      "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nawait-gone CBComm\ntree configs.txt\nshot configs.png FConfigsInt\n"
+      "click BtnSave\nanswer Yes\nclick BtnCancel\nawait-gone FConfigsInt\n"
+      "menu Files|Save\nshot saved.png\n"
       // The relief of the new (flat) map as a picture in the working folder.
-      "menu Files|Export Height Map\nwait 100\nset EdPath .\nclick BtnExport\nwait 100\n"
+      "menu Files|Export Height Map\nawait EdPath\nset EdPath .\nclick BtnExport\nawait-gone EdPath\n"
       // A new folder of missions from the save-as dialog: its name stays inside Missions.
-      "menu Files|Save As\nwait 100\nclick BtnNewDir\nanswer ../Ex tra\nwait 100\ntree saveas.txt\nclick ButCancel\n",
+      "menu Files|Save As\nawait BtnNewDir\nclick BtnNewDir\nanswer ../Ex tra\nawait-text EdDir Ex tra\ntree saveas.txt\nclick ButCancel\n",
       code);
   ASSERT_EQ(code, 0) << out;
   const sfs::path mission = game_ / "mods" / "colours" / "Missions" / "__AR" / "Dunes";

@@ -16,15 +16,15 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
   const std::string out = Play(
       // A first start: a mod is made and chosen; the mission is saved into the mod's folder. The
       // sample keeps its fog off, so each save warns.
-      "wait 100\nset ModNameEdit Saving\nset DirEdit saving\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
+      "await ModNameEdit\nset ModNameEdit Saving\nset DirEdit saving\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish\n"
       "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nanswer OK\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
       "menu Files|Create Backup\nmenu Files|Create Backup\n"
-      "menu Files|Save\nanswer OK\nwait 100\ntree after.txt\n"
+      "menu Files|Save\nanswer OK\nawait-text FEdMain _test\\Changed]\ntree after.txt\n"
       // Back to the sample through Open, then Restart reloads it.
-      "menu Files|Open\nclick ButUp\nset LBMissions Skirmish\nclick ButOpen\nwait 300\nmenu Files|Restart\nwait 300\n"
-      "tree opened.txt\n",
+      "menu Files|Open\nclick ButUp\nset LBMissions Skirmish\nclick ButOpen\nawait-text FEdMain Missions\\Skirmish]\nmenu Files|Restart\n"
+      "await-text FEdMain Missions\\Skirmish]\ntree opened.txt\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path mission = game_ / "mods" / "saving" / "Missions" / "_test" / "Changed";

@@ -19,10 +19,10 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
   const std::string old = (dir_ / "old.txt").string();
   std::ofstream(old) << "kept";
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Tabs\nset DirEdit tabs\nclick Button1\nwait 100\nclick LaunchButton\nwait 300\n"
+      "await ModNameEdit\nset ModNameEdit Tabs\nset DirEdit tabs\nclick Button1\nawait LaunchButton\nclick LaunchButton\nawait-text FEdMain Skirmish\n"
       // The grass filter grows grass on three selected hexes.
       "click ToolHand\nhex 22 40\nhex 23 40 shift\nhex 24 40 shift\nclick ToolGrass\n"
-      "click BtnGrassFilter\nwait 100\nshot filter.png FGrassFilter\nclick ButApply\nkey escape\nwait 100\n"
+      "click BtnGrassFilter\nshot filter.png FGrassFilter\nclick ButApply\nkey escape\nawait-gone FGrassFilter\n"
       // Grass: a strong wide brush, two presses with Shift.
       "click ToolGrass\nset SEdGrassStr 40\nset SEdGrassRan 60\nhex 30 40 shift\nhex 33 41 shift\n"
       // A mix of types for the brush.
@@ -40,12 +40,12 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
       "set PCVlastnosti Building\nhex 26 50 shift\ntree refused.txt\nhex 28 30 shift\nshot building_page.png PageControl\n"
       "set PageControl Unit List\nshot unitlist_page.png PageControl\n"
       // Remove all asks with the remove-units dialog; cancelled, it removes nothing.
-      "click BtnDelAll\nwait 100\ntree removeall.txt\nanswer Cancel\nwait 100\n"
+      "click BtnDelAll\nawait FRemoveUnits\ntree removeall.txt\nanswer Cancel\nawait-gone FRemoveUnits\n"
       // Write asks before it replaces a file, and writes a new one.
-      "click ButWri\nanswer " + old + "\nanswer No\nwait 100\n"
-      "click ButWri\nanswer " + list + "\nwait 100\n"
+      "click ButWri\nanswer " + old + "\nanswer No\n"
+      "click ButWri\nanswer " + list + "\n"
       "shot window.png\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Tabs\nclick ButOk\nanswer OK\nwait 200\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Tabs\nclick ButOk\nanswer OK\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots" / "tabs";

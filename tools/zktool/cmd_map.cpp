@@ -17,6 +17,8 @@
 #include "engine/foundation/KeywordTable.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/commanders/UMcSave.h"
+#include <algorithm>
+
 #include "engine/session/SSessionRecords.h"
 #include "engine/session/SMapState.h"
 #include "engine/world/GameInit.h"
@@ -95,13 +97,20 @@ std::string ConvertOutputProblem(const std::string& in, const std::string& out) 
 int RunMapCommand(const zktool::Args& all) {
   std::string game;
   zktool::Args args = zktool::TakeGameOption(all, game);
+  bool heights = false;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == "--heights") {
+      heights = true;
+      args.erase(args.begin() + long(i));
+      break;
+    }
   // The files named are taken from the current folder, before the game folder becomes the one
   // that relative names of the game's file services are read against.
   for (size_t i = 1; i < args.size(); ++i) args[i] = zktool::UserPath(args[i]);
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {
-    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)\n");
+    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights]  (convert writes OUT and its nodes.bin)\n");
     return 1;
   }
   // A saved game's map state holds the commanders' records: their reader and writer come from the
@@ -139,6 +148,20 @@ int RunMapCommand(const zktool::Args& all) {
   long long crates = 0;
   for (const zk::TCrateNode* c = zk::CrateList; c; c = c->next) ++crates;
   std::printf("hexes %lld\n", hexes);
+  int columns = 0, rows = 0;
+  zk::ForEachMapHex([&](int c, int r) {
+    columns = std::max(columns, c + 1);
+    rows = std::max(rows, r + 1);
+  });
+  std::printf("map %d x %d\n", columns, rows);
+  // With --heights, each row's hex heights: "heights ROW FIRST-COLUMN: H H ...".
+  if (heights && zk::CurrentMap)
+    for (int r = zk::CurrentMap->firstRow; r <= zk::CurrentMap->lastRow; ++r) {
+      std::string line = "heights " + std::to_string(r) + " " + std::to_string(zk::CurrentMap->firstCol[r]) + ":";
+      for (int c = zk::CurrentMap->firstCol[r]; c <= zk::CurrentMap->lastCol[r]; ++c)
+        line += " " + std::to_string(zk::HexAt(c, r).height);
+      std::printf("%s\n", line.c_str());
+    }
   std::printf("environment %d\n", zk::MapObjectCount);
   std::printf("areas %d\n", zk::AreaCount);
   std::printf("units %lld\n", units);
@@ -149,7 +172,7 @@ int RunMapCommand(const zktool::Args& all) {
   return 0;
 }
 
-zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER]  (convert writes OUT and its nodes.bin)",
+zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights]  (convert writes OUT and its nodes.bin)",
                                  RunMapCommand);
 
 }  // namespace zktool_map
