@@ -3,10 +3,12 @@
 // what changed is the frame redrawn from nothing, and a few shots keep their golden hashes.
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
+#include "engine/graphics/PngFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -148,6 +150,19 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const std::string out = RunShotTool(std::string(c.args) + " --out " + file, code);
     ASSERT_EQ(code, 0) << out;
     EXPECT_EQ(Hash(out), c.hash) << c.args << "\n" << out;
+    // Beside its hash, what the picture must be: the size asked for (1024 x 768 by default) and a
+    // world drawn in it, not a blank or a flat screen.
+    zk::TRgbaImage picture;
+    std::string why;
+    ASSERT_TRUE(zk::ReadPngFile(file, picture, why)) << why;
+    const std::string args = c.args;
+    const size_t size = args.find("--size ");
+    const std::string wanted = size == std::string::npos ? "1024x768" : args.substr(size + 7, args.find(' ', size + 7) - size - 7);
+    EXPECT_EQ(std::to_string(picture.width) + "x" + std::to_string(picture.height), wanted) << c.args;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < picture.rgba.size() && colours.size() < 64; i += 4)
+      colours.insert(uint32_t(picture.rgba[i]) << 16 | uint32_t(picture.rgba[i + 1]) << 8 | picture.rgba[i + 2]);
+    EXPECT_GE(colours.size(), 64u) << c.args;
   }
   int code = 0;
   EXPECT_NE(RunShotTool("shot Skirmish --size 10", code).find("usage"), std::string::npos);
