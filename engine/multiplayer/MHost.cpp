@@ -158,6 +158,10 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       }
       return;
     }
+    case mtPeerKeys:
+      // Asked for by a player that has not got them yet (once the game is under way).
+      if (n == 0 && s != hsLobby) SendPeerKeys(static_cast<size_t>(index));
+      return;
     case mtLeave: HandleLeave(index); return;
     case mtDropWaiting: HandleDropWaiting(p, n); return;
     case mtGameMessage: HandleGameMessage(index, p, n); return;
@@ -315,19 +319,20 @@ void TGameHost::SendState(TClientInfo& c) {
   PacketRecord out;
   s.Write(out);
   SendTo(c, out);
-  if (state_ != hsLobby && state_ != hsMigration)
-    for (size_t i = 0; i < clients_.size(); ++i)
-      if (&clients_[i] == &c) SendPeerKeys(i);
 }
 
 void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
   if (!peerKeysMade_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
-      for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
+      for (size_t b = a; b < kMaxPlayers; ++b) {
+        peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
+        RandomBytes(orderKeys_[a][b].data(), orderKeys_[a][b].size());
+        orderKeys_[b][a] = orderKeys_[a][b];
+      }
     peerKeysMade_ = true;
   }
-  TPeerKeys k{peerKeys_[index]};
+  TPeerKeys k{peerKeys_[index], orderKeys_[index]};
   PacketRecord out;
   k.Write(out);
   SendTo(clients_[index], out);
@@ -676,8 +681,9 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   // The separator would let the text carry further commands under other players' tags: such a
   // command is refused (its number is used up, so the player's next ones still come through).
   if (m.text.find(kCommandSeparator) != std::string::npos) return;
-  // The player is the one who sent it, whatever the tag claims.
-  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text});
+  // The player is the one who sent it, whatever the tag claims. Its closing codes go with it:
+  // each player checks the one made for it.
+  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text, m.hasAuth, m.auth});
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
@@ -843,6 +849,21 @@ int32_t TGameHost::Electorate() {
     n += 1;
   }
   return n;
+}
+
+int32_t TGameHost::AnsweredTick(int32_t index) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (index < 0 || static_cast<size_t>(index) >= clients_.size()) return kNoTick;
+  const TClientInfo& c = clients_[static_cast<size_t>(index)];
+  return c.migrationAnswered ? c.lastTick : kNoTick;
+}
+
+int32_t TGameHost::HighestAnsweredTick(int32_t except) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  int32_t best = kNoTick;
+  for (size_t i = 0; i < clients_.size(); ++i)
+    if (static_cast<int32_t>(i) != except && clients_[i].migrationAnswered) best = std::max(best, clients_[i].lastTick);
+  return best;
 }
 
 bool TGameHost::Answered(int32_t index) {

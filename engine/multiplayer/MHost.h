@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,11 @@ class TGameHost : public net::TSockThread {
   int32_t Electorate();
   // Whether the player at `index` has answered this migration host.
   bool Answered(int32_t index);
+  // The last tick the player at `index` said it holds in its answer (kNoTick before it answered),
+  // and the highest one of all answers but the one of the player at `except`.
+  static constexpr int32_t kNoTick = INT32_MIN;
+  int32_t AnsweredTick(int32_t index);
+  int32_t HighestAnsweredTick(int32_t except);
 
   // Settings kept for the lobby (the lobby screens change them through lobby commands).
   std::string map;
@@ -175,6 +181,7 @@ class TGameHost : public net::TSockThread {
   // The keys between every two players for a later migration, made when the game starts (a
   // migration host gives out none: the players keep the ones of the first host).
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
+  std::array<std::array<TOrderKey, kMaxPlayers>, kMaxPlayers> orderKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;

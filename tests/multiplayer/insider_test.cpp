@@ -1,0 +1,187 @@
+// A hostile player inside the game, with the keys it holds by right: its machine's datagrams are
+// rewritten or added to on their way out. It tells the others the host is lost while the host is
+// heard, lies about its ticks in the election, or, as the new host, relays an order in another
+// player's name. The honest players refuse each and play on equal.
+#include "tests/multiplayer/VirtualGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zk::mp::test {
+namespace {
+
+bool RanOn(const TVirtualPeer& p, const std::string& text) {
+  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
+}
+
+void ExpectEqualAt(TVirtualGame& g, int32_t tick, const std::vector<int32_t>& peers) {
+  for (int32_t p : peers) {
+    ASSERT_TRUE(g.Peer(p).checks.count(tick)) << "peer " << p << " tick " << tick;
+    EXPECT_EQ(g.Peer(p).checks.at(tick), g.Peer(peers[0]).checks.at(tick)) << "peer " << p << " tick " << tick;
+  }
+}
+
+// The payload of a datagram without its closing key, and the key.
+bool Open(const PacketRecord& r, size_t& n, uint32_t& key) {
+  n = static_cast<size_t>(r.Length());
+  return TakeClosingKey(r.Payload(), n, key);
+}
+
+// Writes `write`'s payload anew into `r` and closes it with `key`.
+void Rewrite(PacketRecord& r, uint32_t key, const std::function<void(PacketRecord&)>& write) {
+  PacketRecord out;
+  write(out);
+  WriteClosingKey(out, key);
+  r = out;
+}
+
+// Player 3 tells every other player, the hosting one too, with the key it shares with each,
+// that the host is lost, again and again, while the host is heard by everybody: nobody leaves it.
+TEST(MultiplayerInsider, APlayersWordThatTheHostIsLostFreezesNobody) {
+  TVirtualGame g(5);
+  g.abortSilentHost = false;
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(100, 60000));
+  TMultiSession& liar = *g.Peer(3).session;
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t j = 0; j < g.Count(); ++j) {
+      if (j == 3) continue;
+      PacketRecord r;
+      WriteEmptyMessage(r, mtServerLost);
+      WriteClosingKey(r, liar.PeerKey(j));
+      NetPacketSeal(r);
+      ASSERT_NE(liar.PeerKey(j), 0u);
+      g.Net().Inject(liar.ClientAddress(), g.Peer(j).session->ClientAddress(), r.Bytes,
+                     static_cast<size_t>(r.Length()) + PacketHeaderSize);
+    }
+    g.StepUntil([] { return false; }, 500);
+  }
+  ASSERT_TRUE(g.RunUntil(900, 120000)) << "the game froze";
+  for (int32_t i = 0; i < g.Count(); ++i) {
+    EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+    EXPECT_EQ(g.Peer(i).session->ServerIndex(), 0) << i;
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+  }
+  ExpectEqualAt(g, 900, {0, 1, 2, 4});
+}
+
+// When the host is really gone, the word of the player that noticed it first is believed by the
+// others once they do not hear the host either.
+TEST(MultiplayerInsider, AHostLossIsBelievedOnceTheHostIsNotHeard) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(100, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  ASSERT_TRUE(g.RunUntil(400, 120000)) << "the players did not agree on a new host";
+  ExpectEqualAt(g, 400, {1, 2, 3});
+}
+
+// Player 1 claims in its offers (and its answers) a hundred thousand ticks more than it holds:
+// nobody believes it, one of the honest players becomes the host although player 1 backs only
+// itself, and they play on equal.
+TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheOthersSawIsNotBelieved) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  size_t lies = 0;
+  g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+    size_t n = 0;
+    uint32_t key = 0;
+    if (peer != 1 || !Open(r, n, key)) return false;
+    if (r.Type() == mtMigrationOffer) {
+      TMigrationOffer o;
+      if (!o.Read(r.Payload(), n)) return false;
+      o.nextTick += 100000;
+      o.confirmed = 3;
+      Rewrite(r, key, [&](PacketRecord& out) { o.Write(out); });
+      return ++lies, true;
+    }
+    if (r.Type() == mtMigrationAnswer) {
+      TMigrationAnswer a;
+      if (!a.Read(r.Payload(), n)) return false;
+      a.lastTick += 100000;
+      a.vote = 1;
+      Rewrite(r, key, [&](PacketRecord& out) { a.Write(out); });
+      return true;
+    }
+    return false;
+  };
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  g.Peer(2).orders.emplace(500, "after the loss");
+  // Player 1 follows nobody but itself: the others' waiting form drops it as a silent player.
+  uint64_t nextDrop = 0;
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        TMultiSession& s = *g.Peer(3).session;
+        if (s.WaitingForSilentPlayer() && !s.LostMode() && g.NowMs() >= nextDrop) {
+          nextDrop = g.NowMs() + 1000;
+          s.StopWaitingForSilent(hsGame);
+        }
+        return g.Peer(2).tick > 600 && g.Peer(3).tick > 600;
+      },
+      120000))
+      << "the honest players did not agree on a new host";
+  EXPECT_GT(lies, 0u);
+  for (int32_t i : {2, 3}) {
+    EXPECT_NE(g.Peer(i).session->ServerIndex(), 1) << i;
+    EXPECT_NE(g.Peer(i).session->ServerIndex(), 0) << i;
+    EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+    EXPECT_TRUE(RanOn(g.Peer(i), "000000after the loss")) << i;
+  }
+  ExpectEqualAt(g, 600, {2, 3});
+}
+
+// Player 1 becomes the new host rightfully (the lowest index of equal claims) and puts into its
+// ticks an order in player 2's name: it has no code of player 2's for anybody, so it runs
+// nowhere, and player 2's own orders still run everywhere.
+TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
+  TVirtualGame g(4);
+  g.abortSilentHost = true;
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  size_t forged = 0;
+  g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+    size_t n = 0;
+    uint32_t key = 0;
+    TTickData d;
+    if (peer != 1 || r.Type() != mtTickData || !Open(r, n, key) || !d.Read(r.Payload(), n)) return false;
+    for (TTickEntry& e : d.ticks) {
+      if (!e.text.empty()) continue;
+      e = {"forged move", MakeTag(2, 5000), 0, {}};
+      Rewrite(r, key, [&](PacketRecord& out) { d.Write(out); });
+      return ++forged, true;
+    }
+    return false;
+  };
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  g.Peer(2).orders.emplace(500, "player 2's own");
+  ASSERT_TRUE(g.RunUntil(700, 120000)) << "the players did not agree on a new host";
+  ASSERT_EQ(g.Peer(2).session->ServerIndex(), 1) << "player 1 did not become the host";
+  EXPECT_GT(forged, 0u);
+  for (int32_t i : {1, 2, 3}) {
+    EXPECT_FALSE(RanOn(g.Peer(i), "000000forged move")) << i;
+    EXPECT_TRUE(RanOn(g.Peer(i), "000000player 2's own")) << i;
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+  }
+  ExpectEqualAt(g, 700, {1, 2, 3});
+}
+
+// The player keys go out when a player asks for them (it has not got them yet), not with every
+// state report of the game.
+TEST(MultiplayerInsider, ThePlayerKeysAreSentOnlyWhenAskedFor) {
+  TVirtualGame g(3);
+  size_t keys = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) { return peer == 2 && type == mtPeerKeys && ++keys == 0; };
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(1000, 120000));
+  EXPECT_GE(keys, 1u);
+  EXPECT_LE(keys, 3u) << "the keys came again and again";
+  ExpectEqualAt(g, 1000, {0, 1, 2});
+}
+
+}  // namespace
+}  // namespace zk::mp::test
