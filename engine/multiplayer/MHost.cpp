@@ -16,6 +16,33 @@ constexpr uint64_t kDropSilenceMs = 10000;
 constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
 constexpr int32_t kMaxTeam = 8;
+// Chat: a player may send this many lines at once and this many more each second; all players
+// together twice as many. Each player's list keeps at most this many chat lines and bytes; a
+// flood beyond is dropped, never stored.
+constexpr double kChatBurstLines = 10;
+constexpr double kChatLinesPerSecond = 2;
+constexpr int32_t kChatLinesKept = 3000;
+constexpr size_t kChatBytesKept = 256 * 1024;
+
+// Takes one line from an allowance that grows by `perSecond` up to `burst`; false when none is left.
+bool TakeAllowance(double& allowance, uint64_t& countedAt, uint64_t now, double burst, double perSecond) {
+  if (allowance < 0) allowance = burst;
+  else allowance = std::min(burst, allowance + static_cast<double>(now - countedAt) * perSecond / 1000.0);
+  countedAt = now;
+  if (allowance < 1) return false;
+  allowance -= 1;
+  return true;
+}
+
+// A chat line names its sender in brackets at its start: the name there is the sender's own.
+std::string WithOwnName(const std::string& text, const std::string& name) {
+  const size_t one = text.find('\x01');
+  const size_t body = one == std::string::npos ? 0 : one + 1;
+  if (body >= text.size() || text[body] != '[') return text;
+  const size_t close = text.find(']', body);
+  if (close == std::string::npos) return text;
+  return (text.substr(0, body) + "[" + name + text.substr(close)).substr(0, 127);
+}
 
 // A player's name as the lists carry it: no control characters (CR ends a name in the names
 // text, the character 1 marks the addressees of a chat line), at most 20 characters.
@@ -597,6 +624,11 @@ void TGameHost::PostServerMessage(uint8_t kind, const std::string& text, int32_t
     TClientInfo& c = clients_[i];
     if (c.left) continue;
     if (kind == 0 && prefix.find(static_cast<char>('0' + i)) == std::string::npos) continue;
+    if (kind == 0) {
+      if (c.chatLinesKept >= kChatLinesKept || c.chatBytesKept + t.size() > kChatBytesKept) continue;
+      c.chatLinesKept += 1;
+      c.chatBytesKept += t.size();
+    }
     TServerMessage m;
     m.index = c.messageBase + static_cast<int32_t>(c.messages.size());
     m.kind = kind;
@@ -626,7 +658,20 @@ void TGameHost::HandleGameMessage(int32_t index, const uint8_t* p, size_t n) {
     }
     return;
   }
-  PostServerMessage(0, m.text, index);
+  if (!TakeChatLine(c)) return;
+  PostServerMessage(0, WithOwnName(m.text, c.name), index);
+}
+
+bool TGameHost::TakeChatLine(TClientInfo& c) {
+  const uint64_t now = Now();
+  double all = chatAllowanceAll_;
+  uint64_t allAt = chatCountedAt_;
+  // The player's own allowance first; the line counts for all only when the player had one.
+  if (!TakeAllowance(all, allAt, now, 2 * kChatBurstLines, 2 * kChatLinesPerSecond)) return false;
+  if (!TakeAllowance(c.chatAllowance, c.chatCountedAt, now, kChatBurstLines, kChatLinesPerSecond)) return false;
+  chatAllowanceAll_ = all;
+  chatCountedAt_ = allAt;
+  return true;
 }
 
 void TGameHost::DropClient(int32_t index, uint8_t kind) {

@@ -53,6 +53,12 @@ struct TClientInfo {
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
+  // Chat: the lines this player may still send at once (they come back as time goes), and the
+  // chat lines and bytes kept for this player to read.
+  double chatAllowance = -1;
+  uint64_t chatCountedAt = 0;
+  int32_t chatLinesKept = 0;
+  size_t chatBytesKept = 0;
   std::string ladderSession;
   int32_t ladderUser = 0;
   std::array<uint8_t, 14> avatar{};
@@ -152,6 +158,10 @@ class TGameHost : public net::TSockThread {
   void HandleDropWaiting(const uint8_t* p, size_t n);
   void HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n);
   void PostServerMessage(uint8_t kind, const std::string& text, int32_t sender);
+  // Whether a chat line of this player is taken now (a flood is dropped).
+  bool TakeChatLine(TClientInfo& c);
+  double chatAllowanceAll_ = -1;
+  uint64_t chatCountedAt_ = 0;
   void DropClient(int32_t index, uint8_t kind);
   void SendTicks(TClientInfo& c, int32_t first, int32_t last);
   void Advance();

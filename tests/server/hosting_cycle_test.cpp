@@ -138,6 +138,12 @@ class HostingCycle : public ::testing::Test {
     settings.ServerPassword = password;
     ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
     core->Start();
+    Attach();
+    ASSERT_TRUE(core->Command("run"));
+    ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+  }
+  // The hosting on the core, with the list of two games the start loads.
+  void Attach() {
     TGames games;
     for (const char* type : {"Duel", "Quick"}) {
       TGame& g = games.Add();
@@ -146,6 +152,8 @@ class HostingCycle : public ::testing::Test {
       g.Settings[3] = 1;  // the check box's item 1: FALSE
     }
     games.Items[1].Settings[3] = 0;  // item 0: TRUE
+    std::filesystem::create_directories(dir.Dir() + "dedigames");
+    ASSERT_TRUE(games.SaveToFile(dir.Dir() + "dedigames/default.game"));
     core->Games() = games;
     hosting = std::make_unique<TServerHosting>(
         *core,
@@ -153,8 +161,17 @@ class HostingCycle : public ::testing::Test {
         Files(&descs), &game);
     core->SetHost(hosting.get());
     core->SetAnnouncer(&announcer);
-    ASSERT_TRUE(core->Command("run"));
-    ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+  }
+  // A player tries to join with the password.
+  bool TryJoin(const std::string& name, const std::string& password) {
+    TPlayer& p = players.emplace_back();
+    p.session = test::LoopbackSession(name, port);
+    p.session->StartClient();
+    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
+    mp::GamePassword = password;
+    const bool joined = p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port));
+    mp::GamePassword.clear();
+    return joined;
   }
   TPlayer& Join(const std::string& name) {
     TPlayer& p = players.emplace_back();
@@ -252,14 +269,48 @@ TEST_F(HostingCycle, ASealedPasswordStillLetsItsPlayersIn) {
   };
   for (const Attempt& a : {Attempt{"Eve", "letmeout", false}, Attempt{"Ann", "letmein", true}}) {
     SCOPED_TRACE(a.name);
-    TPlayer& p = players.emplace_back();
-    p.session = test::LoopbackSession(a.name, port);
-    p.session->StartClient();
-    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
-    mp::GamePassword = a.password;
-    EXPECT_EQ(p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port)), a.joins);
+    EXPECT_EQ(TryJoin(a.name, a.password), a.joins);
   }
-  mp::GamePassword.clear();
+}
+
+// Dedicated.ini with one stray line, as an editor may leave it: the file is kept beside, and the
+// server never opens a game on the defaults without a password. With a password it had sealed it
+// hosts with that one; without one it waits for its operator's "run".
+TEST_F(HostingCycle, AGarbledSettingsFileNeverHostsAnOpenGame) {
+  for (const bool sealed : {true, false}) {
+    SCOPED_TRACE(sealed ? "a sealed password" : "no password");
+    port = HostingPort(sealed ? 9 : 10);
+    core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+    core->SetClock(&clock);
+    TDedicatedSettings settings;
+    settings.ServerName = "Garbled";
+    if (sealed) settings.ServerPassword = "letmein";
+    ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
+    std::ofstream(core->IniPath(), std::ios::app) << "this line is no key\r\n";
+    Attach();
+    core->Start();
+    EXPECT_TRUE(Logged("is damaged"));
+    if (sealed) {
+      ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+      EXPECT_EQ(core->Settings().ServerPassword, "letmein");
+      ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+      EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
+      EXPECT_TRUE(TryJoin("Ann", "letmein"));
+    } else {
+      EXPECT_FALSE(core->Running());
+      EXPECT_FALSE(hosting->Hosting());
+      EXPECT_TRUE(Logged("does not host until its operator"));
+      ASSERT_TRUE(core->Command("run"));
+      EXPECT_TRUE(hosting->Hosting()) << "the operator's run did not host";
+    }
+    for (TPlayer& p : players)
+      if (p.session) p.session->Disconnect();
+    players.clear();
+    core->Shutdown();
+    hosting.reset();
+    std::filesystem::remove_all(dir.Dir() + "dedigames");
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(e.path());
+  }
 }
 
 TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
