@@ -183,5 +183,41 @@ TEST(MultiplayerInsider, ThePlayerKeysAreSentOnlyWhenAskedFor) {
   ExpectEqualAt(g, 1000, {0, 1, 2});
 }
 
+// Player 2 floods the chat with thirty thousand lines in the name of player 0: the host takes a
+// few lines a second, names their sender as the player who sent them, and keeps nothing of the
+// rest; the game goes on equal.
+TEST(MultiplayerInsider, AChatFloodIsDroppedAndNamesItsSender) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  TMultiSession& flooder = *g.Peer(2).session;
+  const uint64_t start = g.NowMs();
+  for (int32_t i = 0; i < 30000; ++i) {
+    TGameMessage m{i, std::string("012\x01[P0] line ") + std::to_string(i)};
+    PacketRecord r;
+    m.Write(r);
+    WriteClosingKey(r, flooder.ConnectionKey());
+    NetPacketSeal(r);
+    g.Net().Inject(flooder.ClientAddress(), flooder.ServerAddress(), r.Bytes,
+                   static_cast<size_t>(r.Length()) + PacketHeaderSize);
+    if (i % 100 == 99) g.Step();
+  }
+  ASSERT_TRUE(g.RunUntil(g.Peer(0).tick + 200, 120000)) << "the game froze";
+  const double seconds = static_cast<double>(g.NowMs() - start) / 1000.0;
+  for (int32_t i : {0, 1}) {
+    size_t lines = 0;
+    for (const TServerMessage& m : g.Peer(i).session->ServerMessages()) {
+      if (m.kind != 0) continue;
+      lines += 1;
+      EXPECT_EQ(m.text.rfind("[P2] line ", 0), 0u) << m.text;
+      EXPECT_EQ(m.sender, 2);
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_LE(static_cast<double>(lines), 10 + 2 * seconds + 1) << "peer " << i;
+  }
+  const int32_t at = (g.Peer(0).tick - 1) / 20 * 20;
+  ExpectEqualAt(g, at, {0, 1, 2});
+}
+
 }  // namespace
 }  // namespace zk::mp::test

@@ -414,6 +414,26 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
 }
 
+// A lobby player floods the chat with a thousand lines: the host passes on a few a second, the
+// server logs at most a few of them a second, and the other player keeps only those few.
+TEST_F(HostingCycle, AChatFloodInTheLobbyIsNeitherKeptNorLogged) {
+  StartServer(11);
+  TPlayer& ann = Join("Ann");
+  TPlayer& flo = Join("Flo");
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3; }));
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) flo.session->SendChatMessage("[Flo] spam " + std::to_string(i));
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[Flo] spam 0") && Logged("[Flo] spam 0"); }));
+  Run(3000, 30);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  int32_t kept = 0;
+  for (const mp::TServerMessage& m : ann.session->ServerMessages()) kept += m.text.rfind("[Flo] spam", 0) == 0;
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 10 + 2 * seconds + 1) << "the flood reached the other player";
+  EXPECT_LE(LoggedCount("[Flo] spam"), kept);
+  EXPECT_LT(LoggedCount("[Flo] spam"), 1000);
+}
+
 TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
   StartServer(2, 2);
   TPlayer& ann = Join("Ann");
