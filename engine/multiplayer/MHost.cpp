@@ -207,6 +207,7 @@ void TGameHost::SendDiscoveryReply(const TSockAddr& to, uint8_t type) {
   if (d.hostName.empty() && !clients_.empty()) d.hostName = clients_[0].name;
   d.seed = seed;
   d.hasPassword = password.empty() ? 0 : 1;
+  d.dedicated = identity_.dedicated ? 1 : 0;
   d.modName = identity_.modName;
   d.modVersion = identity_.modVersionText;
   PacketRecord out;

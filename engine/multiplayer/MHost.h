@@ -29,6 +29,8 @@ struct TGameIdentity {
   std::string modName, modVersionText;
   float modVersion = 0;
   uint32_t modCrc = 0;
+  // The host is a dedicated server's (its discovery and status replies say so).
+  bool dedicated = false;
 };
 
 struct TClientInfo {

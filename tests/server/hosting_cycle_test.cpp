@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/multiplayer/MLobby.h"
@@ -412,6 +414,31 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   hosting->ResetCurrentGame();
   EXPECT_EQ(hosting->CurrentGame(), 0);
   EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
+}
+
+// A status query of the hosted game is answered as a dedicated server's.
+TEST_F(HostingCycle, TheServersStatusReplySaysItIsDedicated) {
+  StartServer(12);
+  std::mutex lock;
+  std::optional<mp::TDiscoveryReply> reply;
+  mp::TSessionConfig c;
+  c.playerName = "Asker";
+  c.statusReply = [&](const mp::TSockAddr&, const uint8_t* p, size_t n) {
+    mp::TDiscoveryReply d;
+    std::lock_guard<std::mutex> guard(lock);
+    if (d.Read(p, n)) reply = d;
+  };
+  TMultiSession asker(c);
+  asker.StartClient();
+  ASSERT_TRUE(Settle([&] {
+    asker.SendStatusQuery(mp::TSockAddr::Ipv4(127, 0, 0, 1, port));
+    std::lock_guard<std::mutex> guard(lock);
+    return reply.has_value();
+  }));
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(reply->dedicated, 1);
+  EXPECT_EQ(reply->hostName, "Test Server");
+  asker.Disconnect();
 }
 
 // A lobby player floods the chat with a thousand lines: the host passes on a few a second, the
