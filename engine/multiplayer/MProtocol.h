@@ -11,8 +11,12 @@
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
 // - the game's first host gives every player the peer keys it shares with each other player
-//   (type 40); a player closes the datagrams between players (the host lost, 32; a migration
-//   host's offer, 28, and the answer to it, 27) with the key shared by the two.
+//   (type 40, sent when the player asks for them with an empty type 40); a player closes the
+//   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
+//   it, 27) with the key shared by the two;
+// - a player closes each of its orders (25) with a code for every other player, made with the
+//   order key the two share (type 40); every host relays the codes behind the tick entries (13),
+//   and each player runs another player's order only with the code that player made for it.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
