@@ -459,8 +459,8 @@ bool TServerHosting::ChatLogAllowed(const mp::TServerMessage& m) {
   const uint64_t second = Now() / 1000;
   if (c.second != second) c = {second, 0};
   c.lines += 1;
-  if (c.lines == kChatLogLinesPerSecond + 1) core_.Log().Add("Further chat lines of player " + std::to_string(m.sender) +
-                                                          " in this second are not logged");
+  if (c.lines == kChatLogLinesPerSecond + 1)
+    core_.Log().Add("Further chat lines of player " + std::to_string(m.sender) + " in this second are not logged");
   return c.lines <= kChatLogLinesPerSecond;
 }
 

@@ -892,8 +892,8 @@ void TMultiSession::SendOwnCommands() {
   for (const TTickListEntry& e : myCommands_) {
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
-    for (int32_t j = 0; j < kMaxPlayers; ++j)
-      if (j != info_.myIndex) m.auth[static_cast<size_t>(j)] = OrderAuthCode(orderKeys_[static_cast<size_t>(j)], e.tag, e.text);
+    for (size_t j = 0; j < kMaxPlayers; ++j)
+      if (static_cast<int32_t>(j) != info_.myIndex) m.auth[j] = OrderAuthCode(orderKeys_[j], e.tag, e.text);
     PacketRecord r;
     m.Write(r);
     SendToServer(r);
@@ -934,7 +934,8 @@ void TMultiSession::ClientTick() {
   if (lostMode_) return Election();
   // While the peer keys have not come they are asked for every tick (the host sends them only
   // when asked).
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_) SendEmptyToServer(mtPeerKeys);
+  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
+    SendEmptyToServer(mtPeerKeys);
   if (now >= nextStateReport_) SendClientState();
   for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
     TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};

@@ -2,11 +2,18 @@
 // rewritten or added to on their way out. It tells the others the host is lost while the host is
 // heard, lies about its ticks in the election, or, as the new host, relays an order in another
 // player's name. The honest players refuse each and play on equal.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
+#include "engine/session/UMessageLines.h"
 #include "tests/multiplayer/VirtualGame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace zk::mp::test {
 namespace {
@@ -22,18 +29,19 @@ void ExpectEqualAt(TVirtualGame& g, int32_t tick, const std::vector<int32_t>& pe
   }
 }
 
-// The payload of a datagram without its closing key, and the key.
-bool Open(const PacketRecord& r, size_t& n, uint32_t& key) {
-  n = static_cast<size_t>(r.Length());
-  return TakeClosingKey(r.Payload(), n, key);
-}
-
-// Writes `write`'s payload anew into `r` and closes it with `key`.
-void Rewrite(PacketRecord& r, uint32_t key, const std::function<void(PacketRecord&)>& write) {
+// Changes a datagram of the message type `TMessage` (as its type says), keeping its closing key:
+// false, and nothing changed, for another type or when `edit` leaves it alone.
+template <class TMessage>
+bool Edit(PacketRecord& r, uint8_t type, const std::function<bool(TMessage&)>& edit) {
+  size_t n = static_cast<size_t>(r.Length());
+  uint32_t key = 0;
+  TMessage m;
+  if (r.Type() != type || !TakeClosingKey(r.Payload(), n, key) || !m.Read(r.Payload(), n) || !edit(m)) return false;
   PacketRecord out;
-  write(out);
+  m.Write(out);
   WriteClosingKey(out, key);
   r = out;
+  return true;
 }
 
 // Player 3 tells every other player, the hosting one too, with the key it shares with each,
@@ -87,26 +95,18 @@ TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheOthersSawIsNotBelieved) {
   ASSERT_TRUE(g.RunUntil(200, 60000));
   size_t lies = 0;
   g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
-    size_t n = 0;
-    uint32_t key = 0;
-    if (peer != 1 || !Open(r, n, key)) return false;
-    if (r.Type() == mtMigrationOffer) {
-      TMigrationOffer o;
-      if (!o.Read(r.Payload(), n)) return false;
+    if (peer != 1) return false;
+    const bool offer = Edit<TMigrationOffer>(r, mtMigrationOffer, [](TMigrationOffer& o) {
       o.nextTick += 100000;
       o.confirmed = 3;
-      Rewrite(r, key, [&](PacketRecord& out) { o.Write(out); });
-      return ++lies, true;
-    }
-    if (r.Type() == mtMigrationAnswer) {
-      TMigrationAnswer a;
-      if (!a.Read(r.Payload(), n)) return false;
-      a.lastTick += 100000;
-      a.vote = 1;
-      Rewrite(r, key, [&](PacketRecord& out) { a.Write(out); });
       return true;
-    }
-    return false;
+    });
+    lies += offer ? 1 : 0;
+    return offer || Edit<TMigrationAnswer>(r, mtMigrationAnswer, [](TMigrationAnswer& a) {
+             a.lastTick += 100000;
+             a.vote = 1;
+             return true;
+           });
   };
   g.Peer(0).session->Crash();
   g.Peer(0).crashed = true;
@@ -144,17 +144,14 @@ TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
   ASSERT_TRUE(g.RunUntil(200, 60000));
   size_t forged = 0;
   g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
-    size_t n = 0;
-    uint32_t key = 0;
-    TTickData d;
-    if (peer != 1 || r.Type() != mtTickData || !Open(r, n, key) || !d.Read(r.Payload(), n)) return false;
-    for (TTickEntry& e : d.ticks) {
-      if (!e.text.empty()) continue;
-      e = {"forged move", MakeTag(2, 5000), 0, {}};
-      Rewrite(r, key, [&](PacketRecord& out) { d.Write(out); });
-      return ++forged, true;
-    }
-    return false;
+    return peer == 1 && Edit<TTickData>(r, mtTickData, [&](TTickData& d) {
+             for (TTickEntry& e : d.ticks) {
+               if (!e.text.empty()) continue;
+               e = {"forged move", MakeTag(2, 5000), 0, {}};
+               return ++forged, true;
+             }
+             return false;
+           });
   };
   g.Peer(0).session->Crash();
   g.Peer(0).crashed = true;
@@ -217,6 +214,58 @@ TEST(MultiplayerInsider, AChatFloodIsDroppedAndNamesItsSender) {
   }
   const int32_t at = (g.Peer(0).tick - 1) / 20 * 20;
   ExpectEqualAt(g, at, {0, 1, 2});
+}
+
+int32_t SyncTestTick = 0;
+int32_t SyncTestLost = 0;
+
+// A game that a dedicated server hosts: player 0, "SERVER", has no side. Every player reports its
+// check value every 20 ticks through the session, player 2's world differs from tick 40 on. The
+// orders each machine ran go through the order execution and the sync check as that machine's
+// game runs them: the server's reports count, the check completes, player 2 loses the game and
+// player 1 plays on.
+TEST(MultiplayerInsider, ADesyncUnderTheServerEndsTheGameOfTheDifferingPlayer) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  std::set<std::string> reports;
+  for (int32_t check = 20; check <= 60; check += 20)
+    for (int32_t i = 0; i < 3; ++i) {
+      TCommandString text;
+      ASSERT_TRUE(WriteCheckReport(0, check, i, i == 2 && check >= 40 ? 999u : 5u, text));
+      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
+      reports.insert("000000" + std::string(text.View()).substr(6));
+    }
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  IsMultiplayer = true;
+  MultiPlayers = {zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}};
+  WorldQueryHooks.currentTick = [] { return SyncTestTick; };
+  MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+  bool lost[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    // The reports as this machine ran them, then its sync check well after the last one.
+    ResetOrderExecution();
+    SyncLogWritten() = false;
+    SyncTestLost = 0;
+    MultiplayerTables.localPlayer = i;
+    SyncTestTick = 100;
+    size_t ran = 0;
+    for (const TGameOrder& o : g.Peer(i).executed)
+      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
+    EXPECT_EQ(ran, reports.size()) << i;
+    EXPECT_NE(PendingCheck(), nullptr) << "machine " << i << " did not notice the differing value";
+    SyncTestTick = 200;
+    CheckMultiplayerSync();
+    lost[i] = SyncTestLost > 0;
+  }
+  ResetOrderExecution();
+  MessageLineHooks = TMessageLineHooks{};
+  ResetWorldQueryHooks();
+  IsMultiplayer = false;
+  MultiPlayers.clear();
+  ResetMultiplayerTables();
+  EXPECT_FALSE(lost[0]) << "the server lost its game";
+  EXPECT_FALSE(lost[1]) << "player 1 lost its game";
+  EXPECT_TRUE(lost[2]) << "player 2's differing world played on";
 }
 
 }  // namespace
