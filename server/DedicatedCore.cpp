@@ -26,6 +26,10 @@ void TDedicatedCore::ReadSettings() {
   settings_ = read.settings;
   log_->Load();
   for (const std::string& note : read.notes) log_->Add(note);
+  // A file that cannot be read whole may have held a password: the server does not open a game
+  // without one on its own, only with the password it had sealed or when its operator says so.
+  holdHosting_ = (read.unreadable || read.damaged) && !read.sealedPasswordKept;
+  sealedKeptNote_ = read.damaged && read.sealedPasswordKept;
   if (read.unreadable) {
     // Nothing is known of what it holds: it is left alone, and the settings stay in memory.
     settingsWritable_ = false;
@@ -68,7 +72,11 @@ void TDedicatedCore::Start() {
   std::string err = games_.LoadFromFile(list);
   if (!err.empty()) log_->Add(err);
   else log_->Add("Loaded " + std::to_string(games_.Count()) + " games from " + list);
-  if (settings_.StartOnLaunch) Command("run");
+  if (sealedKeptNote_) log_->Add("The password sealed in the damaged settings is kept: the server hosts with it");
+  if (holdHosting_)
+    log_->Add("The server does not host until its operator gives the command \"run\" (or sets a password first)");
+  else if (settings_.StartOnLaunch)
+    Command("run");
 }
 
 bool TDedicatedCore::LoadGames(const std::string& path) {
@@ -102,6 +110,8 @@ bool TDedicatedCore::Command(const std::string& line) {
   std::string arg = sp == std::string::npos ? "" : line.substr(sp + 1);
   if (cmd == "run") {
     if (running_) return true;
+    // The operator's own word: hosting goes on from now.
+    holdHosting_ = false;
     if (Guarded("run", [&] { if (host_) host_->Run(); })) {
       running_ = true;
       log_->Add("Server running");

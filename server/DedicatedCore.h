@@ -75,6 +75,8 @@ class TDedicatedCore {
   TServerLog& Log() { return *log_; }
   TGames& Games() { return games_; }
   bool Running() const { return running_; }
+  // Whether hosting waits for the operator (the settings file could not be read whole).
+  bool HostingHeld() const { return holdHosting_; }
   std::string IniPath() const { return folder_ + "/Dedicated.ini"; }
   const std::string& Folder() const { return folder_; }
 
@@ -90,6 +92,8 @@ class TDedicatedCore {
   bool running_ = false;
   // False when Dedicated.ini exists but could not be read: it is never written over then.
   bool settingsWritable_ = true;
+  // The settings could not be read whole: nothing is hosted before the operator says so.
+  bool holdHosting_ = false, sealedKeptNote_ = false;
   TServerAnnouncer* announcer_ = nullptr;
   IClock* clock_ = nullptr;
   uint64_t nextAnnounce_ = 0;

@@ -276,6 +276,33 @@ std::string DedicatedKeyPath(const std::string& iniPath) {
   return (std::filesystem::path(iniPath).parent_path() / "Dedicated.key").string();
 }
 
+namespace {
+
+// The password line of a damaged file, when it holds a value sealed with the owner's key that
+// opens: read from the bytes as they are (the zero bytes of UTF-16 left out).
+void KeepSealedPassword(const std::string& bytes, const std::string& iniPath, TDedicatedSettingsRead& r) {
+  std::string text;
+  for (char c : bytes)
+    if (c != '\0') text += c;
+  const std::string key = "ServerPassword=";
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') continue;
+    const size_t begin = at + key.size();
+    const size_t end = text.find_first_of("\r\n", begin);
+    std::string value = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    std::string plain, why;
+    if (!protect::IsProtected(value) || !protect::Unprotect(value, DedicatedKeyPath(iniPath), plain, why) ||
+        PasswordFromEdit(plain).empty())
+      continue;
+    r.settings.ServerPassword = PasswordFromEdit(plain);
+    r.sealedPasswordKept = true;
+    return;
+  }
+}
+
+}  // namespace
+
 TDedicatedSettingsRead ReadDedicatedSettings(const std::string& iniPath) {
   TDedicatedSettingsRead r;
   TIniText t;
@@ -290,6 +317,7 @@ TDedicatedSettingsRead ReadDedicatedSettings(const std::string& iniPath) {
                         uint64_t(st.st_size) <= kMaxIniBytes;
     (opened ? r.damaged : r.unreadable) = true;
     r.why = why;
+    if (r.damaged) KeepSealedPassword(t.bytes, iniPath, r);
     return r;
   }
   std::string stored;

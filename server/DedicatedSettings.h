@@ -30,6 +30,9 @@ struct TDedicatedSettingsRead {
   // defaults then); `why` says what is wrong with it.
   bool damaged = false;
   std::string why;
+  // A damaged file still held a password sealed with the owner's key, which opened: the server
+  // may host with it (`settings` holds it, the rest are defaults).
+  bool sealedPasswordKept = false;
   // Lines for the server's log (a password that cannot be unsealed, ...).
   std::vector<std::string> notes;
 };

@@ -434,7 +434,9 @@ void TServerHosting::ProcessMsg(const mp::TServerMessage& m, int32_t playerCount
   const bool own = m.kind == 0 && m.sender == ownSlot;
   if (Lower(m.text) != "server" && !m.text.empty() && !(m.text[0] >= '1' && m.text[0] <= '5')) {
     static const int32_t texts[] = {0, 885, 886, 888, 889};
-    if (m.kind == 0) core_.Log().Add(" " + LogText(m.text));
+    if (m.kind == 0) {
+      if (ChatLogAllowed(m)) core_.Log().Add(" " + LogText(m.text));
+    }
     else if (m.kind <= 4) core_.Log().Add(EventText(texts[m.kind], m.text));
     else if (m.kind == 5) core_.Log().Add("PlayerDrop " + LogText(m.text));
     else if (m.kind == 6) core_.Log().Add("ServerRelocated " + LogText(m.text));
@@ -451,10 +453,23 @@ void TServerHosting::ProcessMsg(const mp::TServerMessage& m, int32_t playerCount
     Chat("This is an automated Server. Waiting for more players.");
 }
 
+bool TServerHosting::ChatLogAllowed(const mp::TServerMessage& m) {
+  if (m.sender < 0 || static_cast<size_t>(m.sender) >= chatLogged_.size()) return false;
+  TChatLogCount& c = chatLogged_[static_cast<size_t>(m.sender)];
+  const uint64_t second = Now() / 1000;
+  if (c.second != second) c = {second, 0};
+  c.lines += 1;
+  if (c.lines == kChatLogLinesPerSecond + 1)
+    core_.Log().Add("Further chat lines of player " + std::to_string(m.sender) + " in this second are not logged");
+  return c.lines <= kChatLogLinesPerSecond;
+}
+
 void TServerHosting::LogGameMessage(const mp::TServerMessage& m) {
   // The message lines a running game shows go to the log: chat and the player events.
   switch (m.kind) {
-    case 0: core_.Log().Add(LogText(m.text)); break;
+    case 0:
+      if (ChatLogAllowed(m)) core_.Log().Add(LogText(m.text));
+      break;
     case 2: core_.Log().Add(EventText(886, m.text)); break;
     case 4: core_.Log().Add(EventText(889, m.text)); break;
     case 5: core_.Log().Add(EventText(890, m.text)); break;

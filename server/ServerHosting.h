@@ -61,6 +61,7 @@ class TServerHosting : public IServerHost {
   static constexpr uint64_t kGameOverLingerMs = 3000;
   // A game nobody but the server plays any more ends after this long.
   static constexpr uint64_t kAbandonedAfterMs = 5000;
+  static constexpr int32_t kChatLogLinesPerSecond = 4;  // per player
 
   // `makeSession` gives the session of each hosted game (its player name is "SERVER"); `files`
   // are the map descriptions the lobby reads.
@@ -147,6 +148,14 @@ class TServerHosting : public IServerHost {
   bool TakeTalkEcho(const mp::TServerMessage& m, int32_t ownSlot);
   std::array<TPlayerWatch, 12> watch_{};
   size_t seenMessages_ = 0;
+  // The chat lines each player had logged in the current second: beyond a few a flood is not
+  // written to the log.
+  struct TChatLogCount {
+    uint64_t second = 0;
+    int32_t lines = 0;
+  };
+  std::array<TChatLogCount, 12> chatLogged_{};
+  bool ChatLogAllowed(const mp::TServerMessage& m);
 
   uint64_t nextStats_ = 0;
   bool countdownOn_ = false;

@@ -616,11 +616,12 @@ void BuryDeadBody(const TCommandRecord& r) {
 std::string SenderMayOrder(const TCommandRecord& r, int32_t sender) {
   const int32_t side = SideOfOrderSender(sender);
   if (side < 0) return {};
+  // A player without a side (a spectator, the dedicated server) runs the world as well: its check
+  // value counts like anybody's, for its own slot.
+  if (r.code == kCodeCheckReport) return r.player == sender - 1 ? std::string{} : "a check value for another player";
   if (side == 0) return "the player commands no side";
   auto foreign = [side](const tclovek* u) { return u && u->side != side; };
   switch (r.code) {
-    case kCodeCheckReport:
-      return r.player == sender - 1 ? std::string{} : "a check value for another player";
     case kCodeSideRelation:
       return r.sideA == side ? std::string{} : "relation of another side";
     case kCodeSideOption:

@@ -16,6 +16,33 @@ constexpr uint64_t kDropSilenceMs = 10000;
 constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
 constexpr int32_t kMaxTeam = 8;
+// Chat: a player may send this many lines at once and this many more each second; all players
+// together twice as many. Each player's list keeps at most this many chat lines and bytes; a
+// flood beyond is dropped, never stored.
+constexpr double kChatBurstLines = 10;
+constexpr double kChatLinesPerSecond = 2;
+constexpr int32_t kChatLinesKept = 3000;
+constexpr size_t kChatBytesKept = 256 * 1024;
+
+// Takes one line from an allowance that grows by `perSecond` up to `burst`; false when none is left.
+bool TakeAllowance(double& allowance, uint64_t& countedAt, uint64_t now, double burst, double perSecond) {
+  if (allowance < 0) allowance = burst;
+  else allowance = std::min(burst, allowance + static_cast<double>(now - countedAt) * perSecond / 1000.0);
+  countedAt = now;
+  if (allowance < 1) return false;
+  allowance -= 1;
+  return true;
+}
+
+// A chat line names its sender in brackets at its start: the name there is the sender's own.
+std::string WithOwnName(const std::string& text, const std::string& name) {
+  const size_t one = text.find('\x01');
+  const size_t body = one == std::string::npos ? 0 : one + 1;
+  if (body >= text.size() || text[body] != '[') return text;
+  const size_t close = text.find(']', body);
+  if (close == std::string::npos) return text;
+  return (text.substr(0, body) + "[" + name + text.substr(close)).substr(0, 127);
+}
 
 // A player's name as the lists carry it: no control characters (CR ends a name in the names
 // text, the character 1 marks the addressees of a chat line), at most 20 characters.
@@ -158,6 +185,10 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       }
       return;
     }
+    case mtPeerKeys:
+      // Asked for by a player that has not got them yet (once the game is under way).
+      if (n == 0 && s != hsLobby) SendPeerKeys(static_cast<size_t>(index));
+      return;
     case mtLeave: HandleLeave(index); return;
     case mtDropWaiting: HandleDropWaiting(p, n); return;
     case mtGameMessage: HandleGameMessage(index, p, n); return;
@@ -176,6 +207,7 @@ void TGameHost::SendDiscoveryReply(const TSockAddr& to, uint8_t type) {
   if (d.hostName.empty() && !clients_.empty()) d.hostName = clients_[0].name;
   d.seed = seed;
   d.hasPassword = password.empty() ? 0 : 1;
+  d.dedicated = identity_.dedicated ? 1 : 0;
   d.modName = identity_.modName;
   d.modVersion = identity_.modVersionText;
   PacketRecord out;
@@ -315,19 +347,20 @@ void TGameHost::SendState(TClientInfo& c) {
   PacketRecord out;
   s.Write(out);
   SendTo(c, out);
-  if (state_ != hsLobby && state_ != hsMigration)
-    for (size_t i = 0; i < clients_.size(); ++i)
-      if (&clients_[i] == &c) SendPeerKeys(i);
 }
 
 void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
   if (!peerKeysMade_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
-      for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
+      for (size_t b = a; b < kMaxPlayers; ++b) {
+        peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
+        RandomBytes(orderKeys_[a][b].data(), orderKeys_[a][b].size());
+        orderKeys_[b][a] = orderKeys_[a][b];
+      }
     peerKeysMade_ = true;
   }
-  TPeerKeys k{peerKeys_[index]};
+  TPeerKeys k{peerKeys_[index], orderKeys_[index]};
   PacketRecord out;
   k.Write(out);
   SendTo(clients_[index], out);
@@ -592,6 +625,11 @@ void TGameHost::PostServerMessage(uint8_t kind, const std::string& text, int32_t
     TClientInfo& c = clients_[i];
     if (c.left) continue;
     if (kind == 0 && prefix.find(static_cast<char>('0' + i)) == std::string::npos) continue;
+    if (kind == 0) {
+      if (c.chatLinesKept >= kChatLinesKept || c.chatBytesKept + t.size() > kChatBytesKept) continue;
+      c.chatLinesKept += 1;
+      c.chatBytesKept += t.size();
+    }
     TServerMessage m;
     m.index = c.messageBase + static_cast<int32_t>(c.messages.size());
     m.kind = kind;
@@ -621,7 +659,20 @@ void TGameHost::HandleGameMessage(int32_t index, const uint8_t* p, size_t n) {
     }
     return;
   }
-  PostServerMessage(0, m.text, index);
+  if (!TakeChatLine(c)) return;
+  PostServerMessage(0, WithOwnName(m.text, c.name), index);
+}
+
+bool TGameHost::TakeChatLine(TClientInfo& c) {
+  const uint64_t now = Now();
+  double all = chatAllowanceAll_;
+  uint64_t allAt = chatCountedAt_;
+  // The player's own allowance first; the line counts for all only when the player had one.
+  if (!TakeAllowance(all, allAt, now, 2 * kChatBurstLines, 2 * kChatLinesPerSecond)) return false;
+  if (!TakeAllowance(c.chatAllowance, c.chatCountedAt, now, kChatBurstLines, kChatLinesPerSecond)) return false;
+  chatAllowanceAll_ = all;
+  chatCountedAt_ = allAt;
+  return true;
 }
 
 void TGameHost::DropClient(int32_t index, uint8_t kind) {
@@ -676,8 +727,9 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   // The separator would let the text carry further commands under other players' tags: such a
   // command is refused (its number is used up, so the player's next ones still come through).
   if (m.text.find(kCommandSeparator) != std::string::npos) return;
-  // The player is the one who sent it, whatever the tag claims.
-  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text});
+  // The player is the one who sent it, whatever the tag claims. Its closing codes go with it:
+  // each player checks the one made for it.
+  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text, m.hasAuth, m.auth});
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
@@ -843,6 +895,21 @@ int32_t TGameHost::Electorate() {
     n += 1;
   }
   return n;
+}
+
+int32_t TGameHost::AnsweredTick(int32_t index) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (index < 0 || static_cast<size_t>(index) >= clients_.size()) return kNoTick;
+  const TClientInfo& c = clients_[static_cast<size_t>(index)];
+  return c.migrationAnswered ? c.lastTick : kNoTick;
+}
+
+int32_t TGameHost::HighestAnsweredTick(int32_t except) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  int32_t best = kNoTick;
+  for (size_t i = 0; i < clients_.size(); ++i)
+    if (static_cast<int32_t>(i) != except && clients_[i].migrationAnswered) best = std::max(best, clients_[i].lastTick);
+  return best;
 }
 
 bool TGameHost::Answered(int32_t index) {

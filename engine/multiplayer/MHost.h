@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ struct TGameIdentity {
   std::string modName, modVersionText;
   float modVersion = 0;
   uint32_t modCrc = 0;
+  // The host is a dedicated server's (its discovery and status replies say so).
+  bool dedicated = false;
 };
 
 struct TClientInfo {
@@ -52,6 +55,12 @@ struct TClientInfo {
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
+  // Chat: the lines this player may still send at once (they come back as time goes), and the
+  // chat lines and bytes kept for this player to read.
+  double chatAllowance = -1;
+  uint64_t chatCountedAt = 0;
+  int32_t chatLinesKept = 0;
+  size_t chatBytesKept = 0;
   std::string ladderSession;
   int32_t ladderUser = 0;
   std::array<uint8_t, 14> avatar{};
@@ -110,6 +119,11 @@ class TGameHost : public net::TSockThread {
   int32_t Electorate();
   // Whether the player at `index` has answered this migration host.
   bool Answered(int32_t index);
+  // The last tick the player at `index` said it holds in its answer (kNoTick before it answered),
+  // and the highest one of all answers but the one of the player at `except`.
+  static constexpr int32_t kNoTick = INT32_MIN;
+  int32_t AnsweredTick(int32_t index);
+  int32_t HighestAnsweredTick(int32_t except);
 
   // Settings kept for the lobby (the lobby screens change them through lobby commands).
   std::string map;
@@ -146,6 +160,10 @@ class TGameHost : public net::TSockThread {
   void HandleDropWaiting(const uint8_t* p, size_t n);
   void HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n);
   void PostServerMessage(uint8_t kind, const std::string& text, int32_t sender);
+  // Whether a chat line of this player is taken now (a flood is dropped).
+  bool TakeChatLine(TClientInfo& c);
+  double chatAllowanceAll_ = -1;
+  uint64_t chatCountedAt_ = 0;
   void DropClient(int32_t index, uint8_t kind);
   void SendTicks(TClientInfo& c, int32_t first, int32_t last);
   void Advance();
@@ -175,6 +193,7 @@ class TGameHost : public net::TSockThread {
   // The keys between every two players for a later migration, made when the game starts (a
   // migration host gives out none: the players keep the ones of the first host).
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
+  std::array<std::array<TOrderKey, kMaxPlayers>, kMaxPlayers> orderKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;

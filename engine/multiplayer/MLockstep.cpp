@@ -47,6 +47,9 @@ bool SplitTickText(const TTickEntry& entry, std::vector<TTickCommand>& commands)
   for (;;) {
     const size_t sep = s.find(kCommandSeparator, at);
     current.text = s.substr(at, sep == std::string::npos ? std::string::npos : sep - at);
+    const size_t piece = commands.size();
+    current.hasAuth = piece < entry.auth.size();
+    current.auth = current.hasAuth ? entry.auth[piece] : TOrderAuth{};
     commands.push_back(current);
     if (sep == std::string::npos) return true;
     if (s.size() - sep - 1 < 8) return false;
@@ -70,17 +73,22 @@ void TTickHistory::Push(const TTickEntry& t) {
 }
 
 void TTickHistory::AddCommand(const TTickCommand& c) {
-  if (entries_.empty() || entries_.back().sent || !FitsInTick(entries_.back().tick.text.size(), c.text.size())) {
-    Push({c.text, c.tag, c.time});
+  // Every command of a tick keeps its closing codes (zero when it came without), so that the
+  // codes stay in step with the pieces of the text.
+  const TOrderAuth auth = c.hasAuth ? c.auth : TOrderAuth{};
+  if (entries_.empty() || entries_.back().sent || !FitsInTick(entries_.back().tick.text.size(), c.text.size()) ||
+      entries_.back().tick.auth.size() >= kMaxTickCommands) {
+    Push({c.text, c.tag, c.time, {auth}});
     return;
   }
   TTickEntry& t = entries_.back().tick;
   if (t.text.empty()) {
-    t = {c.text, c.tag, c.time};
+    t = {c.text, c.tag, c.time, {auth}};
     return;
   }
   std::vector<TTickCommand> one{{0, 0, {}}, c};
   t.text += JoinTickText(one);
+  t.auth.push_back(auth);
 }
 
 void TTickHistory::Append(const TTickEntry& t) { Push(t); }
@@ -95,13 +103,15 @@ std::vector<TTickData> PackTicks(TTickHistory& history, int32_t first, int32_t l
   while (t <= last) {
     TTickData d;
     d.first = t;
-    size_t bytes = 0;
+    size_t bytes = 0, codes = 0;
     for (; t <= last && history.Holds(t); ++t) {
       auto& e = history.At(t);
       const size_t need = e.tick.text.empty() ? 1 : e.tick.text.size() + 9;
-      if (bytes + need > kTickDataEntryBytes) break;
+      const size_t codesNeed = 1 + e.tick.auth.size() * kOrderAuthBytes;
+      if (bytes + need > kTickDataEntryBytes || bytes + need + codes + codesNeed > kTickDataPayloadBytes) break;
       e.sent = true;
       bytes += need;
+      codes += codesNeed;
       d.ticks.push_back(e.tick);
     }
     if (d.ticks.empty()) break;

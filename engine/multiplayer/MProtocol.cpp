@@ -341,18 +341,26 @@ void TTickData::Write(PacketRecord& r) const {
   TPayloadWriter w(r, mtTickData);
   w.I16(static_cast<int32_t>(ticks.size()));
   w.I32(first);
+  bool anyAuth = false;
   for (const TTickEntry& t : ticks) {
+    anyAuth = anyAuth || !t.auth.empty();
     w.Text(t.text);
     if (t.text.empty()) continue;
     w.I32(t.tag);
     w.I32(t.time);
+  }
+  if (!anyAuth) return;
+  for (const TTickEntry& t : ticks) {
+    w.U8(static_cast<uint32_t>(t.auth.size()));
+    for (const TOrderAuth& a : t.auth)
+      for (uint32_t code : a) w.U32(code);
   }
 }
 bool TTickData::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   const int32_t count = rd.I16();
   first = rd.I32();
-  if (rd.bad || count < 0 || first < 0 || n - 6 > kTickDataEntryBytes) return false;
+  if (rd.bad || count < 0 || first < 0 || static_cast<size_t>(count) > kTickDataEntryBytes) return false;
   ticks.assign(static_cast<size_t>(count), {});
   for (TTickEntry& t : ticks) {
     t.text = rd.Text(255);
@@ -360,6 +368,15 @@ bool TTickData::Read(const uint8_t* p, size_t n) {
       t.tag = rd.I32();
       t.time = rd.I32();
     }
+  }
+  if (rd.bad || n - 6 - rd.Left() > kTickDataEntryBytes) return false;
+  if (rd.Left() == 0) return true;
+  for (TTickEntry& t : ticks) {
+    const uint32_t k = rd.U8();
+    if (k * kOrderAuthBytes > rd.Left()) return false;
+    t.auth.assign(k, {});
+    for (TOrderAuth& a : t.auth)
+      for (uint32_t& code : a) code = rd.U32();
   }
   return rd.Done();
 }
@@ -433,12 +450,17 @@ void TCommandMsg::Write(PacketRecord& r) const {
   w.I32(tag);
   w.I32(time);
   w.Text(text);
+  if (hasAuth)
+    for (uint32_t code : auth) w.U32(code);
 }
 bool TCommandMsg::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   tag = rd.I32();
   time = rd.I32();
   text = rd.Text(255);
+  hasAuth = rd.Left() == kOrderAuthBytes;
+  if (hasAuth)
+    for (uint32_t& code : auth) code = rd.U32();
   return rd.Done() && !text.empty();
 }
 
@@ -509,10 +531,12 @@ bool TAvatars::Read(const uint8_t* p, size_t n) {
 void TPeerKeys::Write(PacketRecord& r) const {
   TPayloadWriter w(r, mtPeerKeys);
   for (uint32_t k : keys) w.U32(k);
+  for (const TOrderKey& k : orderKeys) w.Bytes(k.data(), k.size());
 }
 bool TPeerKeys::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   for (uint32_t& k : keys) k = rd.U32();
+  for (TOrderKey& k : orderKeys) rd.Bytes(k.data(), k.size());
   return rd.Done();
 }
 
@@ -571,6 +595,19 @@ std::string PasswordProof(const std::string& password, const std::array<uint8_t,
   HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),
        reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
   return std::string(reinterpret_cast<const char*>(digest), std::min<size_t>(length, kPasswordProofSize));
+}
+
+uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text) {
+  std::string message;
+  for (int i = 0; i < 4; ++i) message += static_cast<char>(static_cast<uint32_t>(tag) >> (8 * i));
+  message += text;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+       message.size(), digest, &length);
+  uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(digest[i]) << (8 * i);
+  return code;
 }
 
 bool SameProof(const std::string& a, const std::string& b) {

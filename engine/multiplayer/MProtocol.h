@@ -11,8 +11,12 @@
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
 // - the game's first host gives every player the peer keys it shares with each other player
-//   (type 40); a player closes the datagrams between players (the host lost, 32; a migration
-//   host's offer, 28, and the answer to it, 27) with the key shared by the two.
+//   (type 40, sent when the player asks for them with an empty type 40); a player closes the
+//   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
+//   it, 27) with the key shared by the two;
+// - a player closes each of its orders (25) with a code for every other player, made with the
+//   order key the two share (type 40); every host relays the codes behind the tick entries (13),
+//   and each player runs another player's order only with the code that player made for it.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -222,14 +226,28 @@ struct TSettingsMsg {  // 11
   bool Read(const uint8_t* p, size_t n);
 };
 
+// What a player closes each of its orders with: for every other player the order's code under the
+// order key the two share (slot of the player itself unused). A host relays it with the order, so
+// that no host can make one player's order look like another's.
+using TOrderAuth = std::array<uint32_t, kMaxPlayers>;
+constexpr size_t kOrderAuthBytes = 4 * kMaxPlayers;
+using TOrderKey = std::array<uint8_t, 16>;
+
 // One tick of tick data: its text (commands joined, see MLockstep.h) with the first command's tag
-// and time; an empty text is a tick without commands.
+// and time; an empty text is a tick without commands. `auth` holds the closing codes of its
+// commands in their order (empty when none came with them).
 struct TTickEntry {
   std::string text;
   int32_t tag = 0, time = 0;
+  std::vector<TOrderAuth> auth;
 };
 constexpr size_t kTickDataEntryBytes = 350;
+// The payload bytes a tick data datagram may fill with entries and their closing codes (before
+// the host's own closing key).
+constexpr size_t kTickDataPayloadBytes = 590;
 
+// Tick data (13): the entries as the classic layout has them; behind them, when any entry has
+// closing codes, for each entry a count byte and that many closing codes (12 x uint32 each).
 struct TTickData {  // 13
   int32_t first = 0;
   std::vector<TTickEntry> ticks;
@@ -268,9 +286,12 @@ struct TGameMessage {  // 24
   bool Read(const uint8_t* p, size_t n);
 };
 
+// An own order (25); behind its text the closing codes of the order for the other players.
 struct TCommandMsg {  // 25
   int32_t tag = 0, time = 0;
   std::string text;
+  bool hasAuth = false;
+  TOrderAuth auth{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
@@ -307,8 +328,11 @@ struct TAvatars {  // 36
 // by the game's first host to each player alone when the game starts; key i is shared by this
 // player and player i only, so no player can speak for another to a new host. The same key closes
 // what the two tell each other: the host lost (32) and a migration host's offer (28).
+// Behind the 12 keys come the 12 order keys (16 bytes each) with which the player closes its
+// orders for each other player (key i shared by this player and player i only).
 struct TPeerKeys {
   std::array<uint32_t, kMaxPlayers> keys{};
+  std::array<TOrderKey, kMaxPlayers> orderKeys{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
@@ -334,6 +358,9 @@ bool ReadNames(const uint8_t* p, size_t n, std::string& names);
 // challenge, the player's name and the connection key, cut to 24 bytes.
 std::string PasswordProof(const std::string& password, const std::array<uint8_t, kChallengeSize>& nonce,
                           const std::string& name, uint32_t key);
+// The code that closes an order (its tag and text) for one player: HMAC-SHA-256 keyed with the
+// order key the sender shares with that player, cut to 32 bits.
+uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text);
 // Compares two proofs in a time that does not depend on where they differ.
 bool SameProof(const std::string& a, const std::string& b);
 // Random bytes from the system's generator (keys and challenges).

@@ -24,6 +24,11 @@ constexpr size_t kHistoryTicks = 2000;
 constexpr int32_t kOwnHostJoinAttempts = 50;
 constexpr uint64_t kPeerKeysWaitMs = 5000;
 constexpr uint64_t kServerLostResendMs = 500;
+// A player's word that the host is lost counts this long.
+constexpr uint64_t kLostClaimMs = 10000;
+// A candidate may hold this many ticks more than any other player has said it holds (the last
+// tick data that reached it alone); one that claims more is not believed.
+constexpr int32_t kClaimSlackTicks = 10;
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -350,7 +355,9 @@ void TMultiSession::ClearQueues() {
   cmds_.clear();
   gameOrders_.clear();
   peerKeys_ = {};
+  orderKeys_ = {};
   peerKeysHeld_ = false;
+  lostClaims_ = {};
 }
 
 void TMultiSession::SetConnected(bool on) {
@@ -571,7 +578,12 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
   if (!connected_) return;
   if (lostMode_) return HandleLostMode(from, type, p, n);
   if (type == mtServerLost) {
-    if (!FromPeerWithItsKey(from, p, n) || n != 0) return;
+    int32_t player = -1;
+    if (!IsPeerAddress(from, &player) || !FromPeerWithItsKey(from, p, n) || n != 0) return;
+    // One player's word is not enough: the host is given up when this player does not hear it
+    // either, or when most players say so.
+    lostClaims_[static_cast<size_t>(player)] = std::max<uint64_t>(now, 1);
+    if (!HostLossBelieved()) return;
     EnterLostMode(false);
     BroadcastAbort();
     return;
@@ -692,8 +704,12 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtPeerKeys: {
       TPeerKeys k;
       if (!k.Read(p, n)) return;
+      if (peerKeysHeld_) return;
       peerKeys_ = k.keys;
+      orderKeys_ = k.orderKeys;
       peerKeysHeld_ = true;
+      // The loading can be reported done now.
+      nextStateReport_ = 0;
       return;
     }
     case mtPauseState: {
@@ -713,7 +729,16 @@ bool TMultiSession::CommandFromItsPlayer(const TTickCommand& c) const {
   const int32_t player = TagPlayer(c.tag);
   if (player < 0 || player >= info_.playerCount || c.text.empty()) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
-  return !p.computer && TagNumber(c.tag) > p.lastCommand;
+  if (p.computer || TagNumber(c.tag) <= p.lastCommand) return false;
+  // Without the keys nothing more can be checked (a game whose first host gave none).
+  if (!peerKeysHeld_) return true;
+  // An own order is one this player gave; another player's carries the code that player made
+  // for this one with the order key only the two hold: no host can make it.
+  if (player == info_.myIndex)
+    return std::any_of(myCommands_.begin(), myCommands_.end(),
+                       [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
+  return c.hasAuth && c.auth[static_cast<size_t>(info_.myIndex)] ==
+                          OrderAuthCode(orderKeys_[static_cast<size_t>(player)], c.tag, c.text);
 }
 
 void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
@@ -862,8 +887,13 @@ std::string TMultiSession::StatusLine() {
 }
 
 void TMultiSession::SendOwnCommands() {
+  // The orders go out closed for every other player; without the keys they wait for them.
+  if (!peerKeysHeld_) return;
   for (const TTickListEntry& e : myCommands_) {
     TCommandMsg m{e.tag, e.time, e.text};
+    m.hasAuth = true;
+    for (size_t j = 0; j < kMaxPlayers; ++j)
+      if (static_cast<int32_t>(j) != info_.myIndex) m.auth[j] = OrderAuthCode(orderKeys_[j], e.tag, e.text);
     PacketRecord r;
     m.Write(r);
     SendToServer(r);
@@ -902,9 +932,11 @@ void TMultiSession::ClientTick() {
     return;
   }
   if (lostMode_) return Election();
-  // While the peer keys have not come the state goes out every tick: the host answers each
-  // report with them.
-  if (now >= nextStateReport_ || (loaded_ && !peerKeysHeld_)) SendClientState();
+  // While the peer keys have not come they are asked for every tick (the host sends them only
+  // when asked).
+  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
+    SendEmptyToServer(mtPeerKeys);
+  if (now >= nextStateReport_) SendClientState();
   for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
     TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};
     PacketRecord r;
@@ -934,6 +966,12 @@ void TMultiSession::ClientTick() {
     if (now - lastServerDatagram_ > kServerSilenceMs) {
       info_.players[static_cast<size_t>(serverIndex_)].noResponse = 1;
       waitingForSilent_ = true;
+      // Another player said the host is lost, and now this player does not hear it either.
+      if (HostLossBelieved()) {
+        EnterLostMode(false);
+        BroadcastAbort();
+        return;
+      }
     }
     SendOwnCommands();
   }
@@ -944,6 +982,20 @@ void TMultiSession::ClientTick() {
 int32_t TMultiSession::ServerIndex() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return serverIndex_;
+}
+
+bool TMultiSession::HostLossBelieved() {
+  const uint64_t now = Now();
+  int32_t claims = 0, electorate = 0;
+  for (int32_t i = 0; i < info_.playerCount && i < kMaxPlayers; ++i) {
+    const TMultiPlayerInfo& x = info_.players[static_cast<size_t>(i)];
+    if (i == serverIndex_ || x.computer || !x.present) continue;
+    electorate += 1;
+    const uint64_t at = lostClaims_[static_cast<size_t>(i)];
+    if (i != info_.myIndex && at != 0 && now - at <= kLostClaimMs) claims += 1;
+  }
+  if (claims == 0) return false;
+  return now - lastServerDatagram_ > kServerSilenceMs || claims * 2 > electorate;
 }
 
 void TMultiSession::BroadcastAbort() {
@@ -1033,6 +1085,25 @@ int32_t TMultiSession::ChooseCandidate(const std::array<TCandidate, kMaxPlayers>
   return best;
 }
 
+int32_t TMultiSession::ChooseBelievedCandidate(uint64_t now) {
+  std::array<TCandidate, kMaxPlayers> believed = candidates_;
+  for (int32_t i = 0; i < info_.playerCount && i < kMaxPlayers; ++i) {
+    TCandidate& c = believed[static_cast<size_t>(i)];
+    if (!c.heard || i == info_.myIndex) continue;
+    // A candidate's ticks are checked against what the others hold: its own answer to this
+    // player's migration host must say the same, and no candidate holds more than a few ticks
+    // beyond every other player.
+    int32_t others = lastTickReceived_;
+    if (host_) {
+      const int32_t answered = host_->AnsweredTick(i);
+      if (answered != TGameHost::kNoTick && answered != c.nextTick) c.heard = false;
+      others = std::max(others, host_->HighestAnsweredTick(i));
+    }
+    if (c.nextTick > others + kClaimSlackTicks) c.heard = false;
+  }
+  return ChooseCandidate(believed, info_.playerCount, now, kCandidateForgetMs);
+}
+
 void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const uint8_t* p, size_t n) {
   switch (type) {
     case mtMigrationOffer: {
@@ -1054,7 +1125,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       c.nextTick = o.nextTick;
       c.address = from;
       c.lastOffer = Now();
-      const int32_t best = ChooseCandidate(candidates_, info_.playerCount, Now(), kCandidateForgetMs);
+      const int32_t best = ChooseBelievedCandidate(Now());
       if (best != bestCandidate_) {
         bestCandidate_ = best;
         bestSince_ = Now();
@@ -1119,17 +1190,18 @@ void TMultiSession::Election() {
       if (i != serverIndex_ && !candidates_[static_cast<size_t>(i)].heard && !(host_ && host_->Answered(i)))
         SendServerLost(i);
   }
-  const int32_t best = ChooseCandidate(candidates_, info_.playerCount, now, kCandidateForgetMs);
+  const int32_t best = ChooseBelievedCandidate(now);
   if (best != bestCandidate_) {
     bestCandidate_ = best;
     bestSince_ = now;
     return;
   }
   if (best != info_.myIndex || !host_ || now - bestSince_ <= kElectionSettleMs) return;
-  // Confirmed: a majority of the players backs this candidate and nobody who answered backs
-  // another, so no second candidate can gather the same.
+  // Confirmed: a majority of the players backs this candidate, so no second candidate can gather
+  // the same (each player backs one at a time). One player who backs another cannot hold the
+  // game up.
   const int32_t confirmed = host_->ConfirmedCount();
-  if (confirmed * 2 <= host_->Electorate() || confirmed != host_->AnsweredCount()) return;
+  if (confirmed * 2 <= host_->Electorate()) return;
   host_->takeoverPending = true;
   serverAddress_ = candidates_[static_cast<size_t>(best)].address;
   serverIndex_ = best;
@@ -1139,6 +1211,7 @@ void TMultiSession::Election() {
 
 void TMultiSession::SwitchedToNewHost() {
   lostMode_ = false;
+  lostClaims_ = {};
   lastServerDatagram_ = Now();
   // The wait was for the old host: the new one tells its own silent players. A player still
   // waiting here would never run the ticks it holds, and a new host waits for a lagging one.
@@ -1165,6 +1238,11 @@ void TMultiSession::Crash() {
   // The loops end outside the lock, which their handlers take.
   host.reset();
   client.reset();
+}
+
+uint32_t TMultiSession::PeerKey(int32_t player) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return player >= 0 && player < kMaxPlayers ? peerKeys_[static_cast<size_t>(player)] : 0;
 }
 
 uint64_t TMultiSession::BytesSent() {

@@ -207,6 +207,8 @@ class TMultiSession {
   void Crash();
   // Traffic of this session's client.
   uint64_t BytesSent();
+  // The key this player shares with `player` (0 before the first host gave them out).
+  uint32_t PeerKey(int32_t player);
 
   // Choosing a candidate: the best by next tick, then lowest index, among those heard.
   struct TCandidate {
@@ -295,7 +297,13 @@ class TMultiSession {
   bool migrationHostStarted_ = false;
   // The keys this player shares with each other player's migration host (from the first host).
   std::array<uint32_t, kMaxPlayers> peerKeys_{};
+  std::array<TOrderKey, kMaxPlayers> orderKeys_{};
   bool peerKeysHeld_ = false;
+  // When each player last said the host is lost (0: not lately).
+  std::array<uint64_t, kMaxPlayers> lostClaims_{};
+  bool HostLossBelieved();
+  // The best candidate among those whose claims hold against what the others said.
+  int32_t ChooseBelievedCandidate(uint64_t now);
   uint64_t loadedAt_ = 0, lastServerLostSent_ = 0;
   void SendServerLost(int32_t player);
   // Whether a datagram between players comes from a player's address closed with the key this

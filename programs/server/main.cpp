@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
           zk::mp::TSessionConfig c = zk::mp::GameSessionConfig();
           c.playerName = "SERVER";
           c.identity.hostName = core.Settings().ServerName.substr(0, 20);
+          c.identity.dedicated = true;
           if (port > 0 && port < 65536) c.hostPort = static_cast<uint16_t>(port);
           return std::make_unique<zk::mp::TMultiSession>(c);
         },

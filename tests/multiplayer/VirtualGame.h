@@ -33,16 +33,24 @@ struct TVirtualPeer {
 };
 
 // Loses what the test's filter picks of the datagrams a transport receives (a fault on the way
-// to one machine alone).
+// to one machine alone), and lets the test rewrite what it sends (a hostile player's own machine).
 class TFilteredTransport : public net::ITransport {
  public:
   using TFilter = std::function<bool(const TSockAddr& from, const uint8_t* data, size_t size)>;
-  TFilteredTransport(std::unique_ptr<net::ITransport> inner, TFilter lose)
-      : inner_(std::move(inner)), lose_(std::move(lose)) {}
+  // Changes a datagram about to leave (true when it did; the datagram is then sealed anew).
+  using TRewrite = std::function<bool(const TSockAddr& to, PacketRecord& r)>;
+  TFilteredTransport(std::unique_ptr<net::ITransport> inner, TFilter lose, TRewrite rewrite = {})
+      : inner_(std::move(inner)), lose_(std::move(lose)), rewrite_(std::move(rewrite)) {}
   bool Open(uint16_t port) override { return inner_->Open(port); }
   void Close() override { inner_->Close(); }
   TSockAddr LocalAddress() const override { return inner_->LocalAddress(); }
-  bool Send(const TSockAddr& to, const void* data, size_t size) override { return inner_->Send(to, data, size); }
+  bool Send(const TSockAddr& to, const void* data, size_t size) override {
+    PacketRecord r;
+    if (!rewrite_ || !NetPacketReceive(r, static_cast<const uint8_t*>(data), size) || !rewrite_(to, r))
+      return inner_->Send(to, data, size);
+    NetPacketSeal(r);
+    return inner_->Send(to, r.Bytes, static_cast<size_t>(r.Length()) + PacketHeaderSize);
+  }
   int Receive(TSockAddr& from, void* buffer, size_t capacity) override {
     for (;;) {
       const int n = inner_->Receive(from, buffer, capacity);
@@ -55,6 +63,7 @@ class TFilteredTransport : public net::ITransport {
  private:
   std::unique_ptr<net::ITransport> inner_;
   TFilter lose_;
+  TRewrite rewrite_;
 };
 
 class TVirtualGame {
@@ -82,6 +91,9 @@ class TVirtualGame {
   bool abortSilentHost = true;
   // When set, a datagram of the type that peer `peer` receives is lost when this says so.
   std::function<bool(int32_t peer, uint8_t type)> loseReceived;
+  // When set, every datagram that peer `peer` sends (from its client or its host) passes through
+  // it: a hostile player who rewrites what its machine sends, with the keys it holds by right.
+  std::function<bool(int32_t peer, const TSockAddr& to, PacketRecord& r)> rewriteSent;
 
  private:
   void PlayPeer(TVirtualPeer& p);
@@ -106,11 +118,13 @@ inline TVirtualGame::TVirtualGame(int32_t peers, net::TNetFaults faults, const s
       net::TNetFaults f = faults_;
       f.seed = nextSeed_++;
       auto faulty = std::make_unique<net::TFaultyTransport>(net_.MakeTransport(), f, &clock_);
-      return std::make_unique<TFilteredTransport>(std::move(faulty), [this, i](const TSockAddr&, const uint8_t* data,
-                                                                               size_t size) {
-        PacketRecord r;
-        return loseReceived && NetPacketReceive(r, data, size) && loseReceived(i, r.Type());
-      });
+      return std::make_unique<TFilteredTransport>(
+          std::move(faulty),
+          [this, i](const TSockAddr&, const uint8_t* data, size_t size) {
+            PacketRecord r;
+            return loseReceived && NetPacketReceive(r, data, size) && loseReceived(i, r.Type());
+          },
+          [this, i](const TSockAddr& to, PacketRecord& r) { return rewriteSent && rewriteSent(i, to, r); });
     };
     TVirtualPeer p;
     p.session = std::make_unique<TMultiSession>(c);

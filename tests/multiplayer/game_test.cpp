@@ -171,16 +171,18 @@ TEST(MultiplayerGame, DatagramsOfStrangersAndForgedOrdersChangeNothing) {
   EXPECT_EQ(key, 0x12345678u);
 }
 
-// Tick data whose tag names no player: that command is dropped, the others of the tick run, and
-// the game goes on.
+// Tick data whose tag names no player: that command is dropped, the others of the tick run (here
+// the player's own order, just given), and the game goes on.
 TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
   TVirtualGame g(2);
   ASSERT_TRUE(g.StartGame());
   ASSERT_TRUE(g.RunUntil(50, 60000));
   TMultiSession& s = *g.Peer(1).session;
+  s.QueueCommand("good");
   TTickData d;
   d.first = s.LastTickReceived() + 1;
-  const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {MakeTag(1, 50), 0, "good"}});
+  const int32_t own = MakeTag(1, s.GameInfo().players[1].lastCommand + 1);
+  const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {own, 0, "good"}});
   d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0}};
   const PacketRecord r = Sealed([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
   s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);

@@ -36,6 +36,10 @@ bool ReadClosed(const PacketRecord& in, uint32_t key, TMessage& m) {
   return TakeClosingKey(in.Payload(), size, closing) && closing == key && m.Read(in.Payload(), size);
 }
 
+bool Ran(const TVirtualPeer& p, const std::string& text) {
+  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
+}
+
 // A player made by hand: its own transport and key, what it received kept by type.
 struct THandPlayer {
   std::unique_ptr<net::ITransport> transport;
@@ -133,8 +137,9 @@ TEST(MultiplayerHostile, ACommandTextWithTheSeparatorIsRefusedByTheHost) {
 }
 
 // Every player checks every piece of a tick against the player its tag names: a piece that
-// repeats a number of that player's already run (a forged copy) runs nowhere, and the game goes on
-// equal for everybody.
+// repeats a number of that player's already run (a forged copy), and one in a player's name without
+// the code that player made for the receiver, run nowhere, and the game goes on equal for
+// everybody.
 TEST(MultiplayerHostile, EveryPlayerDropsAPieceThatRepeatsAnotherPlayersNumber) {
   TVirtualGame g(3);
   ASSERT_TRUE(g.StartGame());
@@ -154,13 +159,10 @@ TEST(MultiplayerHostile, EveryPlayerDropsAPieceThatRepeatsAnotherPlayersNumber) 
   ASSERT_TRUE(g.RunUntil(120, 60000));
   for (int32_t i = 1; i <= 2; ++i) {
     EXPECT_EQ(g.Peer(i).error, "");
-    bool fine = false;
-    for (const TGameOrder& o : g.Peer(i).executed) {
-      EXPECT_NE(o.text, "000000forged") << "peer " << i;
-      fine = fine || o.text == "000000fine";
-    }
-    EXPECT_TRUE(fine) << "peer " << i;
+    EXPECT_FALSE(Ran(g.Peer(i), "000000forged")) << "peer " << i;
+    EXPECT_FALSE(Ran(g.Peer(i), "000000fine")) << "peer " << i << ": a piece without its sender's code";
   }
+  EXPECT_EQ(g.Peer(1).checks.at(120), g.Peer(2).checks.at(120));
   // A player's own client never sends a text with the separator.
   g.Peer(1).session->QueueCommand(std::string("a") + kCommandSeparator + "b");
   EXPECT_EQ(g.Peer(1).session->StatusLine().find("CmdsToSend: 1"), std::string::npos);
@@ -192,10 +194,6 @@ TEST(MultiplayerHostile, ASpoofedDatagramWithAWrongKeyDropsNobody) {
   ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
   EXPECT_TRUE(g.Peer(1).session->Connected());
   EXPECT_EQ(g.Peer(1).checks.at(200), g.Peer(2).checks.at(200));
-}
-
-bool Ran(const TVirtualPeer& p, const std::string& text) {
-  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
 }
 
 // A stranger who knows the host's address speaks in its name to a player, with no key or a wrong

@@ -14,6 +14,7 @@ inline std::unique_ptr<mp::TMultiSession> LoopbackSession(const std::string& nam
   c.hostTickMs = 15;
   c.clientTickMs = 10;
   c.identity.hostName = "Test Server";
+  c.identity.dedicated = name == "SERVER";
   return std::make_unique<mp::TMultiSession>(c);
 }
 

@@ -123,7 +123,8 @@ TEST(DedicatedSettingsFile, EncodingsAreReadAndKeptWithThePasswordSealed) {
   }
 }
 
-// A damaged file is said in the log and kept beside; the server runs on the defaults.
+// A damaged file is said in the log and kept beside; the server has the defaults but does not
+// host on them before its operator says so.
 TEST(DedicatedSettingsFile, ADamagedFileIsKeptBesideAndSaid) {
   const std::string damaged[] = {
       std::string("\xFF\xFE[\0M\0a", 7),                      // ends inside a UTF-16 character
@@ -143,6 +144,8 @@ TEST(DedicatedSettingsFile, ADamagedFileIsKeptBesideAndSaid) {
     EXPECT_EQ(FileBytes(ini + ".damaged"), bytes);
     EXPECT_EQ(LoadDedicatedSettings(ini).ServerName, "DEDICATED SERVER");
     EXPECT_TRUE(std::filesystem::exists(ini));
+    EXPECT_FALSE(core.Running()) << "the server hosts on the defaults";
+    EXPECT_TRUE(core.HostingHeld());
     core.Shutdown();
   }
 }

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/multiplayer/MLobby.h"
@@ -138,6 +140,12 @@ class HostingCycle : public ::testing::Test {
     settings.ServerPassword = password;
     ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
     core->Start();
+    Attach();
+    ASSERT_TRUE(core->Command("run"));
+    ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+  }
+  // The hosting on the core, with the list of two games the start loads.
+  void Attach() {
     TGames games;
     for (const char* type : {"Duel", "Quick"}) {
       TGame& g = games.Add();
@@ -146,6 +154,8 @@ class HostingCycle : public ::testing::Test {
       g.Settings[3] = 1;  // the check box's item 1: FALSE
     }
     games.Items[1].Settings[3] = 0;  // item 0: TRUE
+    std::filesystem::create_directories(dir.Dir() + "dedigames");
+    ASSERT_TRUE(games.SaveToFile(dir.Dir() + "dedigames/default.game"));
     core->Games() = games;
     hosting = std::make_unique<TServerHosting>(
         *core,
@@ -153,8 +163,17 @@ class HostingCycle : public ::testing::Test {
         Files(&descs), &game);
     core->SetHost(hosting.get());
     core->SetAnnouncer(&announcer);
-    ASSERT_TRUE(core->Command("run"));
-    ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+  }
+  // A player tries to join with the password.
+  bool TryJoin(const std::string& name, const std::string& password) {
+    TPlayer& p = players.emplace_back();
+    p.session = test::LoopbackSession(name, port);
+    p.session->StartClient();
+    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
+    mp::GamePassword = password;
+    const bool joined = p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port));
+    mp::GamePassword.clear();
+    return joined;
   }
   TPlayer& Join(const std::string& name) {
     TPlayer& p = players.emplace_back();
@@ -252,14 +271,48 @@ TEST_F(HostingCycle, ASealedPasswordStillLetsItsPlayersIn) {
   };
   for (const Attempt& a : {Attempt{"Eve", "letmeout", false}, Attempt{"Ann", "letmein", true}}) {
     SCOPED_TRACE(a.name);
-    TPlayer& p = players.emplace_back();
-    p.session = test::LoopbackSession(a.name, port);
-    p.session->StartClient();
-    p.lobby = std::make_unique<TLobby>(*p.session, Files(&descs));
-    mp::GamePassword = a.password;
-    EXPECT_EQ(p.lobby->JoinServer(mp::TSockAddr::Ipv4(127, 0, 0, 1, port)), a.joins);
+    EXPECT_EQ(TryJoin(a.name, a.password), a.joins);
   }
-  mp::GamePassword.clear();
+}
+
+// Dedicated.ini with one stray line, as an editor may leave it: the file is kept beside, and the
+// server never opens a game on the defaults without a password. With a password it had sealed it
+// hosts with that one; without one it waits for its operator's "run".
+TEST_F(HostingCycle, AGarbledSettingsFileNeverHostsAnOpenGame) {
+  for (const bool sealed : {true, false}) {
+    SCOPED_TRACE(sealed ? "a sealed password" : "no password");
+    port = HostingPort(sealed ? 9 : 10);
+    core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+    core->SetClock(&clock);
+    TDedicatedSettings settings;
+    settings.ServerName = "Garbled";
+    if (sealed) settings.ServerPassword = "letmein";
+    ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
+    std::ofstream(core->IniPath(), std::ios::app) << "this line is no key\r\n";
+    Attach();
+    core->Start();
+    EXPECT_TRUE(Logged("is damaged"));
+    if (sealed) {
+      ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
+      EXPECT_EQ(core->Settings().ServerPassword, "letmein");
+      ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+      EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
+      EXPECT_TRUE(TryJoin("Ann", "letmein"));
+    } else {
+      EXPECT_FALSE(core->Running());
+      EXPECT_FALSE(hosting->Hosting());
+      EXPECT_TRUE(Logged("does not host until its operator"));
+      ASSERT_TRUE(core->Command("run"));
+      EXPECT_TRUE(hosting->Hosting()) << "the operator's run did not host";
+    }
+    for (TPlayer& p : players)
+      if (p.session) p.session->Disconnect();
+    players.clear();
+    core->Shutdown();
+    hosting.reset();
+    std::filesystem::remove_all(dir.Dir() + "dedigames");
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(e.path());
+  }
 }
 
 TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
@@ -361,6 +414,51 @@ TEST_F(HostingCycle, GreetsCountsDownPlaysAndHostsTheNextGame) {
   hosting->ResetCurrentGame();
   EXPECT_EQ(hosting->CurrentGame(), 0);
   EXPECT_EQ(Sent(10).back(), (THostedCommand{10, 0, 0, "Ford\\Duel"}));
+}
+
+// A status query of the hosted game is answered as a dedicated server's.
+TEST_F(HostingCycle, TheServersStatusReplySaysItIsDedicated) {
+  StartServer(12);
+  std::mutex lock;
+  std::optional<mp::TDiscoveryReply> reply;
+  mp::TSessionConfig c;
+  c.playerName = "Asker";
+  c.statusReply = [&](const mp::TSockAddr&, const uint8_t* p, size_t n) {
+    mp::TDiscoveryReply d;
+    std::lock_guard<std::mutex> guard(lock);
+    if (d.Read(p, n)) reply = d;
+  };
+  TMultiSession asker(c);
+  asker.StartClient();
+  ASSERT_TRUE(Settle([&] {
+    asker.SendStatusQuery(mp::TSockAddr::Ipv4(127, 0, 0, 1, port));
+    std::lock_guard<std::mutex> guard(lock);
+    return reply.has_value();
+  }));
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(reply->dedicated, 1);
+  EXPECT_EQ(reply->hostName, "Test Server");
+  asker.Disconnect();
+}
+
+// A lobby player floods the chat with a thousand lines: the host passes on a few a second, the
+// server logs at most a few of them a second, and the other player keeps only those few.
+TEST_F(HostingCycle, AChatFloodInTheLobbyIsNeitherKeptNorLogged) {
+  StartServer(11);
+  TPlayer& ann = Join("Ann");
+  TPlayer& flo = Join("Flo");
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3; }));
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) flo.session->SendChatMessage("[Flo] spam " + std::to_string(i));
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[Flo] spam 0") && Logged("[Flo] spam 0"); }));
+  Run(3000, 30);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  int32_t kept = 0;
+  for (const mp::TServerMessage& m : ann.session->ServerMessages()) kept += m.text.rfind("[Flo] spam", 0) == 0;
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 10 + 2 * seconds + 1) << "the flood reached the other player";
+  EXPECT_LE(LoggedCount("[Flo] spam"), kept);
+  EXPECT_LT(LoggedCount("[Flo] spam"), 1000);
 }
 
 TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {

@@ -198,5 +198,37 @@ TEST_F(MessageLines, APlayerThatNeverReportedCountsWithZero) {
   EXPECT_EQ(PendingCheck(), nullptr);
 }
 
+// A dedicated server's game: the server is player 0 without a side. Its own check values count
+// like every player's, so a check completes, equal values free it, and a player whose world
+// differs from the server's and the other player's loses the game.
+TEST_F(MessageLines, TheServersOwnValuesCountInAServerGame) {
+  IsMultiplayer = true;
+  MultiPlayers = {TMultiPlayerInfo{0, "SERVER"}, TMultiPlayerInfo{1, "a"}, TMultiPlayerInfo{2, "b"}};
+  auto report = [](int32_t checkTick, int32_t slot, uint32_t value, int32_t sender) {
+    TCommandString text;
+    ASSERT_TRUE(WriteCheckReport(0, checkTick, slot, value, text));
+    ExecuteCommandString(text.View(), sender);
+  };
+  MessageTestTick = 30;
+  for (int32_t slot : {0, 1, 2}) report(20, slot, 5, slot + 1);
+  EXPECT_EQ(CheckRecords(), nullptr) << "the check of equal values did not complete";
+  EXPECT_EQ(PendingCheck(), nullptr);
+  // The server cannot report for another slot.
+  report(40, 2, 9, 1);
+  EXPECT_EQ(CheckRecords(), nullptr);
+  for (int32_t slot : {0, 1, 2}) report(40, slot, slot == 2 ? 9 : 7, slot + 1);
+  ASSERT_NE(PendingCheck(), nullptr) << "the differing value was not noticed";
+  MessageTestTick = 141;
+  MultiplayerTables.localPlayer = 1;
+  CheckMultiplayerSync();
+  EXPECT_EQ(MessageTestLost, 0);
+  EXPECT_EQ(PendingCheck(), nullptr);
+  for (int32_t slot : {0, 1, 2}) report(60, slot, slot == 2 ? 9 : 7, slot + 1);
+  MessageTestTick = 161;
+  MultiplayerTables.localPlayer = 2;
+  CheckMultiplayerSync();
+  EXPECT_EQ(MessageTestLost, 1) << "the player whose world differs plays on";
+}
+
 }  // namespace
 }  // namespace zk

@@ -1,0 +1,272 @@
+// A hostile player inside the game, with the keys it holds by right: its machine's datagrams are
+// rewritten or added to on their way out. It tells the others the host is lost while the host is
+// heard, lies about its ticks in the election, or, as the new host, relays an order in another
+// player's name. The honest players refuse each and play on equal.
+#include "engine/behaviour/TCommandString.h"
+#include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UWorldQueries.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/foundation/UMultiplayerTables.h"
+#include "engine/session/UMessageLines.h"
+#include "tests/multiplayer/VirtualGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zk::mp::test {
+namespace {
+
+bool RanOn(const TVirtualPeer& p, const std::string& text) {
+  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
+}
+
+void ExpectEqualAt(TVirtualGame& g, int32_t tick, const std::vector<int32_t>& peers) {
+  for (int32_t p : peers) {
+    ASSERT_TRUE(g.Peer(p).checks.count(tick)) << "peer " << p << " tick " << tick;
+    EXPECT_EQ(g.Peer(p).checks.at(tick), g.Peer(peers[0]).checks.at(tick)) << "peer " << p << " tick " << tick;
+  }
+}
+
+// Changes a datagram of the message type `TMessage` (as its type says), keeping its closing key:
+// false, and nothing changed, for another type or when `edit` leaves it alone.
+template <class TMessage>
+bool Edit(PacketRecord& r, uint8_t type, const std::function<bool(TMessage&)>& edit) {
+  size_t n = static_cast<size_t>(r.Length());
+  uint32_t key = 0;
+  TMessage m;
+  if (r.Type() != type || !TakeClosingKey(r.Payload(), n, key) || !m.Read(r.Payload(), n) || !edit(m)) return false;
+  PacketRecord out;
+  m.Write(out);
+  WriteClosingKey(out, key);
+  r = out;
+  return true;
+}
+
+// Player 3 tells every other player, the hosting one too, with the key it shares with each,
+// that the host is lost, again and again, while the host is heard by everybody: nobody leaves it.
+TEST(MultiplayerInsider, APlayersWordThatTheHostIsLostFreezesNobody) {
+  TVirtualGame g(5);
+  g.abortSilentHost = false;
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(100, 60000));
+  TMultiSession& liar = *g.Peer(3).session;
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t j = 0; j < g.Count(); ++j) {
+      if (j == 3) continue;
+      PacketRecord r;
+      WriteEmptyMessage(r, mtServerLost);
+      WriteClosingKey(r, liar.PeerKey(j));
+      NetPacketSeal(r);
+      ASSERT_NE(liar.PeerKey(j), 0u);
+      g.Net().Inject(liar.ClientAddress(), g.Peer(j).session->ClientAddress(), r.Bytes,
+                     static_cast<size_t>(r.Length()) + PacketHeaderSize);
+    }
+    g.StepUntil([] { return false; }, 500);
+  }
+  ASSERT_TRUE(g.RunUntil(900, 120000)) << "the game froze";
+  for (int32_t i = 0; i < g.Count(); ++i) {
+    EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+    EXPECT_EQ(g.Peer(i).session->ServerIndex(), 0) << i;
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+  }
+  ExpectEqualAt(g, 900, {0, 1, 2, 4});
+}
+
+// When the host is really gone, the word of the player that noticed it first is believed by the
+// others once they do not hear the host either.
+TEST(MultiplayerInsider, AHostLossIsBelievedOnceTheHostIsNotHeard) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(100, 60000));
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  ASSERT_TRUE(g.RunUntil(400, 120000)) << "the players did not agree on a new host";
+  ExpectEqualAt(g, 400, {1, 2, 3});
+}
+
+// Player 1 claims in its offers (and its answers) a hundred thousand ticks more than it holds:
+// nobody believes it, one of the honest players becomes the host although player 1 backs only
+// itself, and they play on equal.
+TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheOthersSawIsNotBelieved) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  size_t lies = 0;
+  g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+    if (peer != 1) return false;
+    const bool offer = Edit<TMigrationOffer>(r, mtMigrationOffer, [](TMigrationOffer& o) {
+      o.nextTick += 100000;
+      o.confirmed = 3;
+      return true;
+    });
+    lies += offer ? 1 : 0;
+    return offer || Edit<TMigrationAnswer>(r, mtMigrationAnswer, [](TMigrationAnswer& a) {
+             a.lastTick += 100000;
+             a.vote = 1;
+             return true;
+           });
+  };
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  g.Peer(2).orders.emplace(500, "after the loss");
+  // Player 1 follows nobody but itself: the others' waiting form drops it as a silent player.
+  uint64_t nextDrop = 0;
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        TMultiSession& s = *g.Peer(3).session;
+        if (s.WaitingForSilentPlayer() && !s.LostMode() && g.NowMs() >= nextDrop) {
+          nextDrop = g.NowMs() + 1000;
+          s.StopWaitingForSilent(hsGame);
+        }
+        return g.Peer(2).tick > 600 && g.Peer(3).tick > 600;
+      },
+      120000))
+      << "the honest players did not agree on a new host";
+  EXPECT_GT(lies, 0u);
+  for (int32_t i : {2, 3}) {
+    EXPECT_NE(g.Peer(i).session->ServerIndex(), 1) << i;
+    EXPECT_NE(g.Peer(i).session->ServerIndex(), 0) << i;
+    EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+    EXPECT_TRUE(RanOn(g.Peer(i), "000000after the loss")) << i;
+  }
+  ExpectEqualAt(g, 600, {2, 3});
+}
+
+// Player 1 becomes the new host rightfully (the lowest index of equal claims) and puts into its
+// ticks an order in player 2's name: it has no code of player 2's for anybody, so it runs
+// nowhere, and player 2's own orders still run everywhere.
+TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
+  TVirtualGame g(4);
+  g.abortSilentHost = true;
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  size_t forged = 0;
+  g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+    return peer == 1 && Edit<TTickData>(r, mtTickData, [&](TTickData& d) {
+             for (TTickEntry& e : d.ticks) {
+               if (!e.text.empty()) continue;
+               e = {"forged move", MakeTag(2, 5000), 0, {}};
+               return ++forged, true;
+             }
+             return false;
+           });
+  };
+  g.Peer(0).session->Crash();
+  g.Peer(0).crashed = true;
+  g.Peer(2).orders.emplace(500, "player 2's own");
+  ASSERT_TRUE(g.RunUntil(700, 120000)) << "the players did not agree on a new host";
+  ASSERT_EQ(g.Peer(2).session->ServerIndex(), 1) << "player 1 did not become the host";
+  EXPECT_GT(forged, 0u);
+  for (int32_t i : {1, 2, 3}) {
+    EXPECT_FALSE(RanOn(g.Peer(i), "000000forged move")) << i;
+    EXPECT_TRUE(RanOn(g.Peer(i), "000000player 2's own")) << i;
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+  }
+  ExpectEqualAt(g, 700, {1, 2, 3});
+}
+
+// The player keys go out when a player asks for them (it has not got them yet), not with every
+// state report of the game.
+TEST(MultiplayerInsider, ThePlayerKeysAreSentOnlyWhenAskedFor) {
+  TVirtualGame g(3);
+  size_t keys = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) { return peer == 2 && type == mtPeerKeys && ++keys == 0; };
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(1000, 120000));
+  EXPECT_GE(keys, 1u);
+  EXPECT_LE(keys, 3u) << "the keys came again and again";
+  ExpectEqualAt(g, 1000, {0, 1, 2});
+}
+
+// Player 2 floods the chat with thirty thousand lines in the name of player 0: the host takes a
+// few lines a second, names their sender as the player who sent them, and keeps nothing of the
+// rest; the game goes on equal.
+TEST(MultiplayerInsider, AChatFloodIsDroppedAndNamesItsSender) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  ASSERT_TRUE(g.RunUntil(50, 60000));
+  TMultiSession& flooder = *g.Peer(2).session;
+  const uint64_t start = g.NowMs();
+  for (int32_t i = 0; i < 30000; ++i) {
+    TGameMessage m{i, std::string("012\x01[P0] line ") + std::to_string(i)};
+    PacketRecord r;
+    m.Write(r);
+    WriteClosingKey(r, flooder.ConnectionKey());
+    NetPacketSeal(r);
+    g.Net().Inject(flooder.ClientAddress(), flooder.ServerAddress(), r.Bytes,
+                   static_cast<size_t>(r.Length()) + PacketHeaderSize);
+    if (i % 100 == 99) g.Step();
+  }
+  ASSERT_TRUE(g.RunUntil(g.Peer(0).tick + 200, 120000)) << "the game froze";
+  const double seconds = static_cast<double>(g.NowMs() - start) / 1000.0;
+  for (int32_t i : {0, 1}) {
+    size_t lines = 0;
+    for (const TServerMessage& m : g.Peer(i).session->ServerMessages()) {
+      if (m.kind != 0) continue;
+      lines += 1;
+      EXPECT_EQ(m.text.rfind("[P2] line ", 0), 0u) << m.text;
+      EXPECT_EQ(m.sender, 2);
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_LE(static_cast<double>(lines), 10 + 2 * seconds + 1) << "peer " << i;
+  }
+  const int32_t at = (g.Peer(0).tick - 1) / 20 * 20;
+  ExpectEqualAt(g, at, {0, 1, 2});
+}
+
+int32_t SyncTestTick = 0;
+int32_t SyncTestLost = 0;
+
+// A game that a dedicated server hosts: player 0, "SERVER", has no side. Every player reports its
+// check value every 20 ticks through the session, player 2's world differs from tick 40 on. The
+// orders each machine ran go through the order execution and the sync check as that machine's
+// game runs them: the server's reports count, the check completes, player 2 loses the game and
+// player 1 plays on.
+TEST(MultiplayerInsider, ADesyncUnderTheServerEndsTheGameOfTheDifferingPlayer) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  std::set<std::string> reports;
+  for (int32_t check = 20; check <= 60; check += 20)
+    for (int32_t i = 0; i < 3; ++i) {
+      TCommandString text;
+      ASSERT_TRUE(WriteCheckReport(0, check, i, i == 2 && check >= 40 ? 999u : 5u, text));
+      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
+      reports.insert("000000" + std::string(text.View()).substr(6));
+    }
+  ASSERT_TRUE(g.RunUntil(200, 60000));
+  IsMultiplayer = true;
+  MultiPlayers = {zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}};
+  WorldQueryHooks.currentTick = [] { return SyncTestTick; };
+  MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+  bool lost[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    // The reports as this machine ran them, then its sync check well after the last one.
+    ResetOrderExecution();
+    SyncLogWritten() = false;
+    SyncTestLost = 0;
+    MultiplayerTables.localPlayer = i;
+    SyncTestTick = 100;
+    size_t ran = 0;
+    for (const TGameOrder& o : g.Peer(i).executed)
+      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
+    EXPECT_EQ(ran, reports.size()) << i;
+    EXPECT_NE(PendingCheck(), nullptr) << "machine " << i << " did not notice the differing value";
+    SyncTestTick = 200;
+    CheckMultiplayerSync();
+    lost[i] = SyncTestLost > 0;
+  }
+  ResetOrderExecution();
+  MessageLineHooks = TMessageLineHooks{};
+  ResetWorldQueryHooks();
+  IsMultiplayer = false;
+  MultiPlayers.clear();
+  ResetMultiplayerTables();
+  EXPECT_FALSE(lost[0]) << "the server lost its game";
+  EXPECT_FALSE(lost[1]) << "player 1 lost its game";
+  EXPECT_TRUE(lost[2]) << "player 2's differing world played on";
+}
+
+}  // namespace
+}  // namespace zk::mp::test
