@@ -255,7 +255,8 @@ void TEdPlay::Finish() {
     });
     cancel->start(20);
     QApplication::closeAllWindows();
-    QApplication::quit();
+    // Ends the loop even when a window stayed open (quit would ask the windows again).
+    QCoreApplication::exit(0);
   });
 }
 

@@ -191,6 +191,30 @@ TEST_F(LostWorkPlay, ASoldiersSkillAndTheAreasKeysSurviveASave) {
   EXPECT_EQ(shown[1], "5");
 }
 
+TEST_F(LostWorkPlay, DefWaterColTakesEffectWithAcceptOnly) {
+  SaveSampleMission();
+  const auto waterLine = [](const std::string& map) {
+    const size_t at = map.find("WATER_COLORS");
+    return at == std::string::npos ? std::string("<none>") : map.substr(at, map.find('\n', at) - at);
+  };
+  const std::string before = waterLine(Bytes(Mission() / "map.txt"));
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButCancel\nwait 100\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nanswer OK\nwait 200\n"
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButAccept\nwait 100\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Accepted\nclick ButOk\nanswer OK\nwait 200\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const sfs::path missions = Mission().parent_path();
+  EXPECT_EQ(waterLine(Bytes(missions / "Cancelled" / "map.txt")), before);
+  // The default water colour red 0, green 117, blue 115 and the first wave colour 181, 231, 222.
+  const std::string accepted = waterLine(Bytes(missions / "Accepted" / "map.txt"));
+  EXPECT_NE(accepted, before);
+  EXPECT_NE(accepted.find("737500"), std::string::npos) << accepted;
+  EXPECT_NE(accepted.find("DEE7B5"), std::string::npos) << accepted;
+}
+
 TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
   const char* const kForms[] = {"FEdMain", "FHEdit", "FMinimap"};
   std::map<std::string, int> first;
