@@ -196,6 +196,8 @@ void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission) {
 // the one the loader read when `name` is empty) becomes the editor's mission.
 void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open, std::string name) {
   TGameTimerHold hold(main);
+  // The open mission's modules close first, each modified one asking; Cancel keeps the mission.
+  if (TFHEdit* hedit = ScriptWindowOf(main); hedit && !hedit->CloseAllModules()) return;
   CloseGameSession();
   std::string error;
   if (!open(error)) throw std::runtime_error(error);

@@ -73,8 +73,10 @@ TEST_F(LostWorkPlay, SaveWritesTheModulesAndExitAsksForThem) {
                                    // A marker typed into the module, then Ctrl+S in the main window.
                                    "show ScriptEdit2\ntext {MARKER_SAVED}\nshow GameImage\nkey ctrl+s\nawait FogWarning\n"
                                    "answer OK\nwait 100\n"
-                                   // A second marker; Exit asks, Cancel keeps the editor; No exits.
-                                   "show ScriptEdit2\ntext {MARKER_DROPPED}\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
+                                   // A second marker; Restart asks and Cancel keeps the mission; Exit
+                                   // asks, Cancel keeps the editor; No exits.
+                                   "show ScriptEdit2\ntext {MARKER_DROPPED}\nmenu Files|Restart\nawait SaveChangesBox\n"
+                                   "answer Cancel\nwait 100\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
                                    "answer Cancel\nwait 100\ntree kept.txt\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
                                    "answer No\nwait 300\n",
                                code, kMission);
@@ -82,7 +84,7 @@ TEST_F(LostWorkPlay, SaveWritesTheModulesAndExitAsksForThem) {
   const std::string module = Bytes(Mission() / "main.src");
   EXPECT_NE(module.find("{MARKER_SAVED}"), std::string::npos) << module.substr(0, 300);
   EXPECT_EQ(module.find("{MARKER_DROPPED}"), std::string::npos);
-  EXPECT_NE(Read("kept.txt").find("FEdMain TFEdMain"), std::string::npos);
+  EXPECT_NE(Read("kept.txt").find("{MARKER_DROPPED}"), std::string::npos);
   EXPECT_TRUE(std::regex_search(Read("kept.txt"), std::regex("FEdMain TFEdMain -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+ visible")));
 }
 
