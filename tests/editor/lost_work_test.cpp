@@ -9,14 +9,15 @@
 #include "platform/fs/FileSystem.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zk::ed {
 namespace {
 
 std::string FileText(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!fs::ReadWholeFile(path, bytes)) return "<missing>";
-  return std::string(bytes.begin(), bytes.end());
+  std::ifstream in(fs::NativePath(path), std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<missing>");
 }
 
 class ReplaceTogether : public testing::Test {
