@@ -106,6 +106,44 @@ std::string BytesText(const std::vector<uint8_t>& bytes) { return std::string(by
 }  // namespace
 
 uint8_t MissionFogChoice = 0;
+TUnreadMissionFiles UnreadMissionFiles;
+
+bool SourcesListReadable(const std::string& bytes) {
+  tsoubor f;
+  OpenDataBuffer(f, bytes, "sources.txt");
+  return ReadDataWord(f) == "SOURCE_CODES";
+}
+
+bool ColourProfileReadable(const std::string& bytes) {
+  tsoubor f;
+  OpenDataBuffer(f, bytes, "colors.txt");
+  bool begins = false;
+  for (std::string w = ReadDataWord(f); !begins && !IsEndWord(w); w = ReadDataWord(f)) begins = w == "begin";
+  if (!begins) return false;
+  try {
+    ParseColourProfile(bytes, "colors.txt");
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+std::string CheckMissionFilesRead(const std::string& mission) {
+  UnreadMissionFiles = {};
+  std::string messages;
+  const auto judge = [&](const char* name, bool (*readable)(const std::string&), bool& unread, const char* what) {
+    tsoubor f;
+    OpenDataFile(f, "Missions\\" + mission + "\\" + name);
+    if (f.Missing || readable(f.Data)) return;
+    unread = true;
+    messages += std::string("The file ") + name + " of the mission " + mission + " could not be read: " + what +
+                "; the file is kept as it is and the editor does not write it.\n";
+  };
+  judge("sources.txt", SourcesListReadable, UnreadMissionFiles.sources, "the mission's module list is empty");
+  judge("libarysources.txt", SourcesListReadable, UnreadMissionFiles.libraries, "the mission uses no library");
+  judge("colors.txt", ColourProfileReadable, UnreadMissionFiles.colours, "the mission's colour profile is empty");
+  return messages;
+}
 
 // A mission's name names a folder under Missions\ and nothing beside it.
 const std::string& CheckedMission(const std::string& mission) {
@@ -173,30 +211,77 @@ std::string SourcesListText(const std::vector<std::string>& markedModules) { ret
 std::string LibrarySourcesListText(const std::vector<std::string>& libraries) { return ListText(libraries, false); }
 
 void WriteSourcesList(const std::string& folder) {
+  if (UnreadMissionFiles.sources) return;
   WriteFileReplacing(WithSlash(folder) + "sources.txt", SourcesListText(GameSession().missionModules));
 }
 
 void WriteLibrarySourcesList(const std::string& folder) {
+  if (UnreadMissionFiles.libraries) return;
   WriteFileReplacing(WithSlash(folder) + "libarysources.txt", LibrarySourcesListText(GameSession().libraries));
+}
+
+void ReplaceFilesTogether(const std::vector<TFileReplacement>& files) {
+  // Every new file beside its target first; a failure removes the new ones and touches no target.
+  std::vector<std::string> written;
+  const auto dropWritten = [&written] {
+    for (const std::string& temp : written) fs::RemoveFile(temp);
+  };
+  for (const TFileReplacement& f : files) {
+    const std::string temp = f.path + ".tmp";
+    if (fs::DirExists(temp) || !fs::WriteWholeFile(temp, f.bytes.data(), f.bytes.size())) {
+      if (!fs::DirExists(temp)) fs::RemoveFile(temp);
+      dropWritten();
+      throw EInOutError("Cannot write to file " + f.path);
+    }
+    written.push_back(temp);
+  }
+  // Then the renames; one that fails puts back what the renames before it replaced.
+  struct TOld {
+    bool existed = false;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<TOld> old(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (fs::FileExists(files[i].path)) {
+      old[i].existed = true;
+      if (!fs::ReadWholeFile(files[i].path, old[i].bytes)) {
+        dropWritten();
+        throw EInOutError("Cannot read file " + files[i].path);
+      }
+    }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (fs::RenameReplace(written[i], files[i].path)) continue;
+    for (size_t j = 0; j < i; ++j) {
+      if (old[j].existed) fs::WriteWholeFile(files[j].path, old[j].bytes.data(), old[j].bytes.size());
+      else fs::RemoveFile(files[j].path);
+    }
+    for (size_t j = i; j < files.size(); ++j) fs::RemoveFile(written[j]);
+    throw EInOutError("Cannot write to file " + files[i].path);
+  }
 }
 
 void WriteMissionFolder(const TMissionPlace& place, const std::string& mission, bool descriptionOnly) {
   const std::string folder = MissionFolderPath(place, mission);
   EnsureFolder(folder);
-  // The whole map is made before a file is touched: a map that cannot be written leaves the
-  // mission's files as they were.
+  // The whole mission is made before a file is touched, and its files replace the old ones all
+  // together or not at all: a new nodes.bin never pairs with an old map.bin.
+  std::vector<TFileReplacement> files;
   if (!descriptionOnly) {
     const TMapImage text = WriteMapImage(false);
     const TMapImage binary = WriteMapImage(true);
-    WriteFileReplacing(folder + kNodesFileName, BytesText(text.nodes));
-    WriteFileReplacing(folder + "map.txt", BytesText(text.map));
-    WriteFileReplacing(folder + "map.bin", BytesText(binary.map));
+    files.push_back({folder + kNodesFileName, BytesText(text.nodes)});
+    files.push_back({folder + "map.txt", BytesText(text.map)});
+    files.push_back({folder + "map.bin", BytesText(binary.map)});
   }
-  WriteFileReplacing(folder + "description.txt", MissionDescriptionText());
-  WriteSourcesList(folder);
-  WriteLibrarySourcesList(folder);
+  files.push_back({folder + "description.txt", MissionDescriptionText()});
+  // A list or profile that could not be read stays as it is (a copy of the mission takes the
+  // file as it is): the editor's empty one never replaces it.
+  if (!UnreadMissionFiles.sources) files.push_back({folder + "sources.txt", SourcesListText(GameSession().missionModules)});
+  if (!UnreadMissionFiles.libraries)
+    files.push_back({folder + "libarysources.txt", LibrarySourcesListText(GameSession().libraries)});
   // The mission's colour profile, when one is loaded, goes with it (also under a new name).
-  if (MissionColourProfile) WriteFileReplacing(folder + "colors.txt", WriteColourProfile(*MissionColourProfile));
+  if (MissionColourProfile && !UnreadMissionFiles.colours) files.push_back({folder + "colors.txt", WriteColourProfile(*MissionColourProfile)});
+  ReplaceFilesTogether(files);
   if (!descriptionOnly && place.fogMode != 0 && place.warn) place.warn("Warning! Saved with open fog!");
 }
 

@@ -35,13 +35,39 @@ std::string MissionBackupPath(const TMissionPlace& place, const std::string& mis
 // Writes bytes to path through path + ".tmp" and a rename; EInOutError naming the file otherwise.
 void WriteFileReplacing(const std::string& path, const std::string& bytes);
 
+// The lists and the profile of the open mission that could not be read when it was opened: the
+// editor's empty ones stand in for them, and the mission's writers leave those files as they are.
+struct TUnreadMissionFiles {
+  bool sources = false;    // sources.txt
+  bool libraries = false;  // libarysources.txt
+  bool colours = false;    // colors.txt
+};
+extern TUnreadMissionFiles UnreadMissionFiles;
+// Whether the text of a source list begins with "SOURCE_CODES", and whether a colour profile's
+// text holds "begin" and reads without an error.
+bool SourcesListReadable(const std::string& bytes);
+bool ColourProfileReadable(const std::string& bytes);
+// Judges the open mission's files as the game's archive set holds them (a missing file is no
+// fault); the messages of the files that could not be read, one a line, empty when none.
+std::string CheckMissionFilesRead(const std::string& mission);
+
+// Replaces the files all together or not at all: every new file is written beside its target
+// (path + ".tmp") first, then all are renamed; a failure removes the new files and leaves every
+// old one as it was (EInOutError naming the file).
+struct TFileReplacement {
+  std::string path;
+  std::string bytes;
+};
+void ReplaceFilesTogether(const std::vector<TFileReplacement>& files);
+
 // The texts of the files, from the session's mission state.
 std::string MissionDescriptionText();
 std::string SourcesListText(const std::vector<std::string>& markedModules);
 std::string LibrarySourcesListText(const std::vector<std::string>& libraries);
 
 // description.txt and, unless descriptionOnly, map.txt, map.bin and nodes.bin; then sources.txt
-// and libarysources.txt, and colors.txt when a mission colour profile is loaded.
+// and libarysources.txt, and colors.txt when a mission colour profile is loaded; all of them
+// replaced together or none.
 void WriteMissionFolder(const TMissionPlace& place, const std::string& mission, bool descriptionOnly);
 // Backs up an existing folder of the mission into the open mission's BACKUP slot first.
 void SaveMissionFolder(const TMissionPlace& place, const std::string& mission);

@@ -17,6 +17,7 @@
 #include "engine/world/UBases.h"
 #include "engine/world/UCreation.h"
 #include "engine/world/UDestroy.h"
+#include "engine/world/UExperience.h"
 #include "engine/world/UGroundCover.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
@@ -29,7 +30,12 @@
 
 namespace zk::editor {
 
-int UnitExperienceScale = 10;
+int UnitExperienceScale() {
+  const int32_t first = CurrentExpThresholds()[1];
+  if (first > 0) return first / kExpBaseThresholds[1];
+  InitExpThresholds();
+  return std::max(1, CurrentExpThresholds()[1] / kExpBaseThresholds[1]);
+}
 
 TUnitTabValues& UnitTab() {
   static TUnitTabValues v;
@@ -246,7 +252,7 @@ pjednotka CreatePerson(TUnitTabValues& v) {
   rec.attr[1] = v.speed;
   for (size_t i = 0; i < 4; ++i) {
     rec.basicSkill[i] = std::clamp(v.baseSkill[i], 0, 10);
-    rec.skillOrExperience[i] = v.gained[i] * (v.setExperience ? UnitExperienceScale : 1);
+    rec.skillOrExperience[i] = v.gained[i] * (v.setExperience ? UnitExperienceScale() : 1);
   }
   rec.isExperience = v.setExperience;
   if (v.classNumber < 1 || v.classNumber > 21 || defhuman.classes[v.classNumber].name.empty()) {
@@ -401,7 +407,7 @@ TUnitTabValues ValuesOfUnit(const tclovek* u, TUnitTabValues v) {
     v.setExperience = true;
     for (size_t i = 0; i < 4; ++i) {
       v.baseSkill[i] = h.basicSkill[i + 1];
-      v.gained[i] = h.experience[i + 1] / std::max(1, UnitExperienceScale);
+      v.gained[i] = h.experience[i + 1] / UnitExperienceScale();
     }
     v.importance = h.importance;
     if (u->nation == 0) v.aggressivity = h.aggressivity;

@@ -67,8 +67,9 @@ struct TUnitEditState {
 };
 TUnitEditState& UnitEdit();
 
-// The scale of stored experience: 30 in a campaign mission, 10 otherwise.
-extern int UnitExperienceScale;
+// The scale of stored experience, the engine's own (its level thresholds over the table's): 10
+// under the multiplayer rules, 30 otherwise.
+int UnitExperienceScale();
 
 using TChoices = std::vector<std::pair<int, std::string>>;  // type number, name
 // Persons' classes of the nation (nation -1 classes too, except for nature), in table order.

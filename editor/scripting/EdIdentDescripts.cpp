@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -149,14 +150,16 @@ bool TIdentDescripts::ParseImages(const std::string& descriptions, const std::st
   }
   TReader r(notes);
   uint16_t pairs = 0;
-  if (!r.Word(pairs)) return fail("IdentNotes.dat");
   std::vector<std::pair<std::string, std::string>> noted;
-  for (uint16_t i = 0; i < pairs; ++i) {
+  bool notesRead = r.Word(pairs);
+  for (uint16_t i = 0; notesRead && i < pairs; ++i) {
     std::string name, text;
-    if (!r.String(name) || !r.String(text)) return fail("IdentNotes.dat");
-    noted.emplace_back(std::move(name), std::move(text));
+    notesRead = r.String(name) && r.String(text);
+    if (notesRead) noted.emplace_back(std::move(name), std::move(text));
   }
   entries_ = std::move(read);
+  // Damaged notes: the intact descriptions are held (without notes).
+  if (!notesRead) return fail("IdentNotes.dat");
   for (auto& [name, text] : noted) {
     const int at = FindIndex(name);
     if (at >= 0) entries_[size_t(at)].notes = std::move(text);
@@ -171,12 +174,114 @@ bool TIdentDescripts::LoadFromFiles(const std::string& descriptionsFile, const s
     if (error) *error = "Cannot read " + descriptionsFile;
     return false;
   }
-  return ParseImages(d, n, error);
+  std::string why;
+  if (ParseImages(d, n, &why)) return true;
+  // The store that could not be read is kept aside beside itself, as it was.
+  const bool notesDamaged = why.find("IdentNotes.dat") != std::string::npos;
+  const std::string& damaged = notesDamaged ? notesFile : descriptionsFile;
+  const std::string aside = damaged + ".damaged";
+  std::string keptAs = " (kept as " + aside + ")";
+  try {
+    WriteFileReplacing(aside, notesDamaged ? n : d);
+  } catch (const std::exception&) {
+    keptAs = " (it could not be kept aside)";
+  }
+  if (error)
+    *error = why + keptAs + ". The identifier store is not written while it could not be read: its files stay as they are.";
+  return false;
 }
 
 void TIdentDescripts::SaveToFiles(const std::string& descriptionsFile, const std::string& notesFile) const {
   WriteFileReplacing(descriptionsFile, DescriptionsImage());
   WriteFileReplacing(notesFile, NotesImage());
+}
+
+bool IsRtfText(const std::string& text) { return text.rfind("{\\rtf", 0) == 0; }
+
+std::string RtfToHtml(const std::string& rtf) {
+  struct TGroup {
+    bool skip = false, bold = false, italic = false, underline = false;
+  };
+  std::vector<TGroup> groups(1);
+  std::string out, run;
+  TGroup shown;
+  // Text of one look goes out in its own tags.
+  const auto flush = [&] {
+    if (run.empty()) return;
+    std::string open, close;
+    if (shown.bold) open += "<b>", close = "</b>" + close;
+    if (shown.italic) open += "<i>", close = "</i>" + close;
+    if (shown.underline) open += "<u>", close = "</u>" + close;
+    out += open + run + close;
+    run.clear();
+  };
+  const auto put = [&](const std::string& html) {
+    const TGroup& g = groups.back();
+    if (g.skip) return;
+    if (g.bold != shown.bold || g.italic != shown.italic || g.underline != shown.underline) {
+      flush();
+      shown = g;
+    }
+    run += html;
+  };
+  const auto escaped = [](char c) -> std::string {
+    switch (c) {
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '&': return "&amp;";
+      default: return std::string(1, c);
+    }
+  };
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      groups.push_back(groups.back());
+      // Destinations that hold no text of the document (tables of fonts, colours, styles, ...).
+      if (rtf.compare(i + 1, 2, "\\*") == 0) groups.back().skip = true;
+      for (const char* d : {"\\fonttbl", "\\colortbl", "\\stylesheet", "\\info", "\\pict", "\\header", "\\footer"})
+        if (rtf.compare(i + 1, std::char_traits<char>::length(d), d) == 0) groups.back().skip = true;
+    } else if (c == '}') {
+      if (groups.size() > 1) groups.pop_back();
+    } else if (c == '\\') {
+      if (i + 1 >= rtf.size()) break;
+      const char n = rtf[i + 1];
+      if (n == '\\' || n == '{' || n == '}') {
+        put(std::string(1, n));
+        ++i;
+      } else if (n == '\'') {
+        const std::string hex = rtf.substr(i + 2, 2);
+        char* end = nullptr;
+        const long v = std::strtol(hex.c_str(), &end, 16);
+        if (hex.size() == 2 && end == hex.c_str() + 2) put(escaped(char(v)));
+        i += 3;
+      } else if (std::isalpha(uint8_t(n))) {
+        size_t j = i + 1;
+        while (j < rtf.size() && std::isalpha(uint8_t(rtf[j]))) ++j;
+        const std::string word = rtf.substr(i + 1, j - i - 1);
+        size_t k = j;
+        if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(uint8_t(rtf[k])))) ++k;
+        while (k < rtf.size() && std::isdigit(uint8_t(rtf[k]))) ++k;
+        const std::string number = rtf.substr(j, k - j);
+        if (k < rtf.size() && rtf[k] == ' ') ++k;
+        i = k - 1;
+        const bool on = number != "0";
+        TGroup& g = groups.back();
+        if (word == "b") g.bold = on;
+        else if (word == "i") g.italic = on;
+        else if (word == "ul") g.underline = on;
+        else if (word == "ulnone") g.underline = false;
+        else if (word == "plain") g.bold = g.italic = g.underline = false;
+        else if (word == "par" || word == "line") put("<br>");
+        else if (word == "tab") put("&nbsp;&nbsp;&nbsp;&nbsp;");
+      } else {
+        ++i;  // a control symbol without text
+      }
+    } else if (c != '\r' && c != '\n') {
+      put(escaped(c));
+    }
+  }
+  flush();
+  return "<html><body>" + out + "</body></html>";
 }
 
 std::string IdentUsageLine(TIdentKind kind, const std::string& name) {

@@ -24,8 +24,9 @@ struct TDescript {
 class TIdentDescripts {
  public:
   // Reads both files when both exist (the descriptions replace what is held; a notes pair whose
-  // name has no entry is skipped). False, with the error, when a file is damaged: nothing held
-  // changes then.
+  // name has no entry is skipped). False, with the error, when a file is damaged: a copy of the
+  // damaged file is kept beside it (its name + ".damaged"); damaged notes leave the intact
+  // descriptions held without notes, a damaged descriptions file leaves what is held unchanged.
   bool LoadFromFiles(const std::string& descriptionsFile, const std::string& notesFile, std::string* error = nullptr);
   // Writes both files, each through a temporary file that replaces it; throws on a failed write
   // (the old files then stay as they were).
@@ -38,12 +39,19 @@ class TIdentDescripts {
   // The file images (for tests and the writer).
   std::string DescriptionsImage() const;
   std::string NotesImage() const;
-  // Parses both images; false with the error when one is damaged.
+  // Parses both images; false with the error (naming the file) when one is damaged (see
+  // LoadFromFiles for what is held then).
   bool ParseImages(const std::string& descriptions, const std::string& notes, std::string* error);
 
  private:
   std::vector<TDescript> entries_;
 };
+
+// Whether a description or a note is an RTF document (it begins with "{\rtf").
+bool IsRtfText(const std::string& text);
+// The text and the bold, italic and underlined runs of an RTF document as HTML (paragraphs as
+// line breaks; font, colour and style tables and other hidden destinations left out).
+std::string RtfToHtml(const std::string& rtf);
 
 // The browser's usage line of an identifier of a kind: "Usage: " and the form of its use, or
 // "Usage: ERROR <name> Not Found!!!".

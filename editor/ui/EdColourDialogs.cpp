@@ -551,6 +551,10 @@ void TFConfigsInt::SetPreview(bool on) {
 void TFConfigsInt::LoadFrom(const std::string& file, int slot) {
   bool found = false;
   const std::string text = ReadFileText(file, found);
+  // A damaged profile is said and leaves the rules shown as they were (a save then writes
+  // nothing less than the file held).
+  if (found && !ColourProfileReadable(text))
+    throw std::runtime_error("The colour profile " + file + " could not be read; it is left as it is.");
   auto loaded = found ? ParseColourProfile(text, file) : std::make_unique<TColourProfile>();
   working_ = std::move(loaded);
   if (working_->blocks.empty()) working_->blocks.emplace_back();
@@ -563,6 +567,8 @@ void TFConfigsInt::LoadFrom(const std::string& file, int slot) {
 void TFConfigsInt::SaveAndUse() {
   if (!Ask("Really save local color profile ?")) return;
   WriteFileReplacing(MissionFile("colors.txt"), WriteColourProfile(*working_));
+  // The designer's own profile now stands in the file: the mission's saves write it again.
+  UnreadMissionFiles.colours = false;
   previewButton_->setChecked(false);
   MissionColourProfile = std::make_unique<TColourProfile>(*working_);
   ReapplyColourProfiles();

@@ -4,6 +4,7 @@
 // from TEdForm (a QMainWindow) use the two functions and are marked as editor forms the same way.
 #pragma once
 #include <QDialog>
+#include <QRect>
 
 namespace zk::ed {
 
@@ -19,8 +20,12 @@ class TEdForm : public QDialog {
 
 // Marks `form` as an editor form and restores its bounds: a stored Left of -10000 or none keeps
 // the designed bounds; otherwise Left, Top, Width and Height are read, each with the window's
-// current value as the default.
+// current value as the default. A place that leaves too little of the window's top on every
+// screen is moved onto the primary screen.
 void RestoreFormBounds(QWidget& form);
+// The bounds, or the same size moved onto the primary screen's free area when too little of their
+// top lies on any screen.
+QRect OnSomeScreen(const QRect& bounds);
 // Writes the four values of every editor form with an object name (the main window's "save the
 // window state").
 void StoreFormBounds();

@@ -25,6 +25,8 @@ QString IdentQ(const std::string& s) { return QString::fromLatin1(s.data(), int(
 std::string IdentS(const QString& s) { return s.toLatin1().toStdString(); }
 
 void ShowRich(QTextEdit* edit, const std::string& text) {
+  // A note kept as RTF shows as the formatted text it holds.
+  if (IsRtfText(text)) return edit->setHtml(IdentQ(RtfToHtml(text)));
   const QString t = IdentQ(text);
   if (Qt::mightBeRichText(t)) edit->setHtml(t);
   else edit->setPlainText(t);
@@ -176,6 +178,7 @@ TFrmIdentify::TFrmIdentify(const std::string& folder, QWidget* parent) : QDialog
           });
   std::string error;
   if (!store_.LoadFromFiles(folder_ + "IdentDescripts.dat", folder_ + "IdentNotes.dat", &error)) {
+    writable_ = false;
     QMessageBox box(QMessageBox::Warning, "Identify", IdentQ(error), QMessageBox::Ok, this);
     box.setObjectName("IdentFilesDamaged");
     box.exec();
@@ -234,6 +237,7 @@ void TFrmIdentify::showEvent(QShowEvent* event) {
 }
 
 void TFrmIdentify::done(int result) {
+  if (!writable_) return QDialog::done(result);
   try {
     store_.SaveToFiles(folder_ + "IdentDescripts.dat", folder_ + "IdentNotes.dat");
   } catch (const std::exception& e) {

@@ -40,6 +40,8 @@ class TFrmIdentify : public QDialog {
   std::string folder_;
   std::string lookup_;
   TIdentDescripts store_;
+  // False while the store on disk could not be read: closing then writes nothing over it.
+  bool writable_ = true;
   int current_ = -1;
   bool loading_ = false;
   QComboBox* kind_ = nullptr;

@@ -36,6 +36,7 @@
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"
+#include "editor/ui/EdScriptWindow.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UCampForm.h"
@@ -412,7 +413,7 @@ bool TFEdMain::OnCommand(const QString& name, std::function<void()> handler) {
   a->disconnect(this);
   connect(a, &QAction::triggered, this, [this, a, handler = std::move(handler)] {
     sender_ = a;
-    RunGuarded(handler, this);
+    RunKeepingTimer(handler);
     sender_ = nullptr;
   });
   return true;
@@ -443,16 +444,25 @@ void TFEdMain::RunCommand(QAction* action, const std::string& handlerName) {
   const auto it = handlers_.find(handlerName);
   QAction* before = sender_;
   sender_ = action;
-  if (it != handlers_.end()) RunGuarded(it->second, this);
+  if (it != handlers_.end()) RunKeepingTimer(it->second);
   else Unimplemented(action->text());
   sender_ = before;
 }
 
 void TFEdMain::RunHandler(const std::string& handlerName) {
   const auto it = handlers_.find(handlerName);
-  if (it != handlers_.end()) RunGuarded(it->second, this);
+  if (it != handlers_.end()) RunKeepingTimer(it->second);
   else Unimplemented(QString::fromStdString(handlerName));
 }
+
+void TFEdMain::RunKeepingTimer(const std::function<void()>& handler) {
+  const bool running = EditorState().GameTimerRunning;
+  RunGuarded(handler, this);
+  if (running && !EditorState().GameTimerRunning && !closed_) StartGameTimer();
+}
+
+TGameTimerHold::TGameTimerHold(TFEdMain& main) : main_(main) { main_.StopGameTimer(); }
+TGameTimerHold::~TGameTimerHold() { main_.StartGameTimer(); }
 
 void TFEdMain::Unimplemented(const QString& what) {
   statusBar_->setText("Not available in this build: " + QString(what).remove('&'));
@@ -929,6 +939,11 @@ void TFEdMain::InitEditor(const std::vector<std::string>& params) {
 
 void TFEdMain::closeEvent(QCloseEvent* event) {
   if (!closed_) {
+    // The script modules close first, each modified one asking; Cancel keeps the editor open.
+    if (auto* hedit = qobject_cast<TFHEdit*>(scriptWindow_); hedit && !hedit->CloseAllModules()) {
+      event->ignore();
+      return;
+    }
     closed_ = true;
     StopGameTimer();
     StoreSettings();

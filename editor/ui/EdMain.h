@@ -58,6 +58,21 @@ struct TEdMapAccess {
   std::function<void(int32_t)> setFaceSeed;
 };
 
+class TFEdMain;
+
+// Holds the game timer stopped while a command works and starts it again on every way out of
+// the command (an error it raises included).
+class TGameTimerHold {
+ public:
+  explicit TGameTimerHold(TFEdMain& main);
+  ~TGameTimerHold();
+  TGameTimerHold(const TGameTimerHold&) = delete;
+  TGameTimerHold& operator=(const TGameTimerHold&) = delete;
+
+ private:
+  TFEdMain& main_;
+};
+
 class TFEdMain : public QMainWindow {
   Q_OBJECT
 
@@ -154,6 +169,9 @@ class TFEdMain : public QMainWindow {
   void BuildCommandTable();
   void InstallOwnHandlers();
   void RunCommand(QAction* action, const std::string& handlerName);
+  // Runs a command guarded; a game timer that ran before runs again afterwards, however the
+  // command ended.
+  void RunKeepingTimer(const std::function<void()>& handler);
   void ReadSettings();
   void ShowForm(const std::string& className, bool modal);
   void Unimplemented(const QString& what);

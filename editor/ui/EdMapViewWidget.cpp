@@ -305,12 +305,16 @@ bool TEditorMapView::HasMap() const { return CurrentMap != nullptr && GetWorldLa
 QImage TEditorMapView::Picture() const { return image_->picture; }
 
 bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
+  return OpenLoadedMission([&] { StartMission(name); }, error);
+}
+
+bool TEditorMapView::OpenLoadedMission(const std::function<void()>& load, std::string& error) {
   return EnterEditMode(
       [&] {
-        StartMission(name);
+        load();
         // While the designer edits, the fog is off; a save gives the mission its own fog back.
         MissionFogChoice = fogOff;
-        EditorState().OpenMapName = name;
+        EditorState().OpenMapName = GameSession().missionName;
       },
       error);
 }

@@ -63,6 +63,9 @@ class TEditorMapView : public QWidget, public IEdMapView {
 
   // Opens a mission's map in edit mode (the game's loader, the fog off); false with the error.
   bool OpenMission(const std::string& name, std::string& error);
+  // The same with the mission a loader gives (a campaign save's next mission, say): the mission
+  // the loader read is the open map.
+  bool OpenLoadedMission(const std::function<void()>& load, std::string& error);
   // Makes an empty map of width x height hexes in edit mode; false with the error.
   bool NewMap(int width, int height, std::string& error);
   bool HasMap() const;

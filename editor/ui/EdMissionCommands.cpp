@@ -6,10 +6,14 @@
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdModDialogs.h"
+#include "editor/ui/EdScriptCommands.h"
+#include "editor/ui/EdScriptWindow.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/session/USessionLife.h"
+#include "engine/session/USessionState.h"
+#include "engine/foundation/UGameState.h"
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 
@@ -67,16 +71,26 @@ class TMissionFogSwitch {
   uint8_t kept_;
 };
 
+// The script window, when the editor has one.
+TFHEdit* ScriptWindowOf(TFEdMain& main) { return qobject_cast<TFHEdit*>(main.ScriptWindow()); }
+
+// The open mission written into the mission `target`'s folder (its own, or another one a save
+// goes over), with its script modules beside it.
+void SaveMissionInto(TFEdMain& main, const std::string& target, bool continueOnTarget) {
+  TMissionFogSwitch fog;
+  if (target == EditorState().CurrentMission) SaveMissionFolder(CurrentMissionPlace(), target);
+  else SaveMissionOver(CurrentMissionPlace(), target);
+  if (TFHEdit* hedit = ScriptWindowOf(main)) SaveMissionScripts(*hedit, target, continueOnTarget);
+}
+
 void SaveUnderTarget(TFEdMain& main, bool continueOnTarget) {
+  TGameTimerHold hold(main);
   TFSaveAs dialog(&main);
   if (main.ShowModal(dialog) != QDialog::Accepted) return;
   const std::string target = dialog.Target();
   if (target.empty()) throw std::runtime_error("The mission needs a name");
   main.StopGameTimer();
-  {
-    TMissionFogSwitch fog;
-    SaveMissionOver(CurrentMissionPlace(), target);
-  }
+  SaveMissionInto(main, target, continueOnTarget);
   if (continueOnTarget) {
     EditorState().CurrentMission = target;
     EditorState().OpenMapName = target;
@@ -84,7 +98,6 @@ void SaveUnderTarget(TFEdMain& main, bool continueOnTarget) {
   main.UpdateModeMenus();
   main.UpdateCaption();
   main.UpdateEditCommands();
-  main.StartGameTimer();
 }
 
 TFSaveAs::TFSaveAs(QWidget* parent) : QDialog(parent) {
@@ -171,18 +184,31 @@ std::string GameRelativeName(const std::string& path) {
   return path;
 }
 
-void OpenInEditor(TFEdMain& main, const TOpenMissionInView& openInView, const std::string& name) {
-  main.StopGameTimer();
+void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission) {
+  const std::string messages = CheckMissionFilesRead(mission);
+  if (messages.empty()) return;
+  QMessageBox box(QMessageBox::Warning, "Brenmark Ed", QString::fromStdString(messages).trimmed(), QMessageBox::Ok, owner);
+  box.setObjectName("UnreadFilesWarning");
+  box.exec();
+}
+
+// Opens a mission through `open` (false with the error's text); the mission it loaded (`name`, or
+// the one the loader read when `name` is empty) becomes the editor's mission.
+void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open, std::string name) {
+  TGameTimerHold hold(main);
+  // The open mission's modules close first, each modified one asking; Cancel keeps the mission.
+  if (TFHEdit* hedit = ScriptWindowOf(main); hedit && !hedit->CloseAllModules()) return;
   CloseGameSession();
   std::string error;
-  if (!openInView(name, error)) throw std::runtime_error(error);
+  if (!open(error)) throw std::runtime_error(error);
+  if (name.empty()) name = GameSession().missionName;
   EditorState().CurrentMission = name;
+  EditorState().OpenMapName = name;
   if (EditorKey) EditorKey->WriteString("last_map", name);
   main.EnableMapCommands();
   main.UpdateModeMenus();
   main.UpdateCaption();
   main.UpdateEditCommands();
-  main.StartGameTimer();
   if (!GameFileExists("Missions\\" + name + "\\map.bin")) {
     QMessageBox box(QMessageBox::Warning, "Brenmark Ed", "There is NO map.bin ! Please SAVE YOUR MAP NOW !!!",
                     QMessageBox::Ok, &main);
@@ -359,7 +385,7 @@ void TFOpenMission::Duplicate() {
   UpdateButtons();
 }
 
-void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
+void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView, TOpenLoadedInView openLoaded) {
   main.SetHandler("IOpenMissionClick", [&main, openInView] {
     auto* dialog = qobject_cast<TFOpenMission*>(main.Form("TFOpenMission"));
     std::unique_ptr<TFOpenMission> own;
@@ -369,10 +395,11 @@ void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
     }
     const int result = main.ShowModal(*dialog);
     if (result == QDialog::Accepted && !dialog->Chosen().empty()) {
-      OpenInEditor(main, openInView, dialog->Chosen());
+      const std::string chosen = dialog->Chosen();
+      OpenInEditor(main, [&](std::string& error) { return openInView(chosen, error); }, chosen);
     } else if (result == kNewMissionResult) {
       // The list made the new mission's folder: its map follows.
-      main.StopGameTimer();
+      TGameTimerHold hold(main);
       auto* newMap = qobject_cast<TFNewMap*>(main.Form("TFNewMap"));
       if (!newMap) throw std::runtime_error("The new map window is missing");
       newMap->EdName()->setText(QString::fromStdString(EditorState().CurrentMission));
@@ -382,21 +409,33 @@ void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView) {
       main.SyncScrollBars();
       main.UpdateCaption();
       main.UpdateEditCommands();
-      main.StartGameTimer();
     }
   });
   main.SetHandler("IRestartMissionClick", [&main, openInView] {
-    if (!EditorState().CurrentMission.empty()) OpenInEditor(main, openInView, EditorState().CurrentMission);
+    const std::string mission = EditorState().CurrentMission;
+    if (!mission.empty()) OpenInEditor(main, [&](std::string& error) { return openInView(mission, error); }, mission);
   });
+  // The campaign save's next mission becomes the editor's mission: its caption, folder and pages
+  // name it, and a save writes it into its own folder.
+  if (openLoaded)
+    main.SetHandler("IOpenCampSaveClick", [&main, openLoaded] {
+      auto* saves = qobject_cast<QDialog*>(main.Form("TFCampSave"));
+      if (!saves) throw std::runtime_error("The campaign save window is missing");
+      saves->setWindowTitle(QString::fromStdString(EditorState().TestCampaign + " campaign"));
+      if (main.ShowModal(*saves) != QDialog::Accepted || GameSession().currentCampaignSaveName.empty()) return;
+      const std::string save = GameSession().currentCampaignSaveName + ".txt";
+      OpenInEditor(
+          main,
+          [&](std::string& error) {
+            return openLoaded([&] { StartCampaignMission(save, CurrentCampaign(), false); }, error);
+          },
+          "");
+    });
   main.SetHandler("ISaveMapClick", [&main] {
     if (EditorState().CurrentMission.empty()) return;
-    main.StopGameTimer();
-    {
-      TMissionFogSwitch fog;
-      SaveMissionFolder(CurrentMissionPlace(), EditorState().CurrentMission);
-    }
+    TGameTimerHold hold(main);
+    SaveMissionInto(main, EditorState().CurrentMission, true);
     main.UpdateCaption();
-    main.StartGameTimer();
   });
   main.SetHandler("ISaveMapAsClick", [&main] { SaveUnderTarget(main, true); });
   main.SetHandler("ISaveAMapCopyClick", [&main] { SaveUnderTarget(main, false); });

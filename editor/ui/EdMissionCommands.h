@@ -25,6 +25,9 @@ std::string WorkingFolderPath(const std::string& name);
 // A file chosen on disk as the game names it: relative to the mod's or the game folder with
 // backslashes, or the path as it is when it lies outside both.
 std::string GameRelativeName(const std::string& path);
+// Tells in a warning which of the just opened mission's lists and profile could not be read
+// (the mission's writers then leave those files as they are).
+void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission);
 // Opens a mission in the map view (false with the error's text).
 using TOpenMissionInView = std::function<bool(const std::string& name, std::string& error)>;
 // The mission list of Files > Open. Closes with Accepted (open `Chosen()`), kNewMissionResult (New
@@ -59,8 +62,10 @@ class TFOpenMission : public QDialog {
   std::string chosen_;
 };
 
+// Opens the mission a loader gives in the map view (false with the error's text).
+using TOpenLoadedInView = std::function<bool(const std::function<void()>& load, std::string& error)>;
 // Gives the main window the handlers of the mission commands; Open and Restart open through the
-// map view.
-void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView);
+// map view, Testing > Open Campaign Save through `openLoaded`.
+void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView, TOpenLoadedInView openLoaded = {});
 
 }  // namespace zk::ed

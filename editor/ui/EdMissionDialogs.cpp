@@ -225,6 +225,7 @@ void CreateNewMission(TFEdMain& main, const std::string& mission, TMapSize size,
   if (campaign >= 0) GameSession().campaignNumber = campaign;
   // A new mission's colours are the global profile's alone.
   LoadColourProfiles("Missions\\" + mission + "\\colors.txt");
+  UnreadMissionFiles = {};
   EditorState().CurrentMission = mission;
   EditorState().OpenMapName = mission;
   {
@@ -313,7 +314,7 @@ void TFrmWizard::Ok(TFEdMain& main) {
     loadMap_ = true;
     return;
   }
-  main.StopGameTimer();
+  TGameTimerHold hold(main);
   auto* newMap = qobject_cast<TFNewMap*>(main.Form("TFNewMap"));
   if (!newMap) throw std::runtime_error("The new map window is missing");
   std::string current = EditorState().CurrentMission;
@@ -336,7 +337,6 @@ void TFrmWizard::Ok(TFEdMain& main) {
   main.SyncScrollBars();
   main.UpdateCaption();
   main.UpdateEditCommands();
-  main.StartGameTimer();
 }
 
 // ---- TFMapOpt ----------------------------------------------------------------------------------
@@ -403,9 +403,9 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   m->addWidget(waveCount_, 15, 1);
   auto* defWater = MakeNamedButton(misc, "Button3", "Def Water Col");
   m->addWidget(defWater, 16, 0);
-  connect(defWater, &QPushButton::clicked, this, [] {
-    MapValues.waterColour2 = ColourRef(181, 231, 222);
-    MapValues.waterColour = ColourRef(0, 117, 115);
+  connect(defWater, &QPushButton::clicked, this, [this] {
+    waveColour_ = ColourRef(181, 231, 222);
+    waterColour_ = ColourRef(0, 117, 115);
   });
   pages->addTab(misc, "&Miscellaneous");
 
@@ -558,6 +558,8 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   selectedSlot_ = -1;
   ShowGroundAnimation();
   waves_->setValue(MapValues.waves);
+  waterColour_ = MapValues.waterColour;
+  waveColour_ = MapValues.waterColour2;
   waveCount_->setValue(std::clamp(MapValues.waterValue2, 1, 1000));
   mouseTexts_->setChecked(MapValues.mouseTexts);
   int32_t wanted = 0, percentage = 50;
@@ -599,6 +601,8 @@ void TFMapOpt::Accept() {
   LocalPlayerSide = uint8_t(player_->currentIndex());
   MapValues.waves = waves_->value();
   MapValues.waterValue2 = waveCount_->value();
+  MapValues.waterColour = waterColour_;
+  MapValues.waterColour2 = waveColour_;
   MapValues.mouseTexts = mouseTexts_->isChecked();
   SetBirdSettings(birds_->value(), smallBird_->value());
   MapValues.animGround = animGround_;

@@ -100,6 +100,8 @@ class TFMapOpt : public QDialog {
   QLabel *animSlot_, *animFile_;
   QSpinBox *animX_, *animY_;
   int fogGroups_[9] = {};
+  // The water and wave colours edited here ("Def Water Col"); the map takes them with Accept.
+  int32_t waterColour_ = 0, waveColour_ = 0;
   // The ground animations edited here; the map takes them with Accept.
   std::vector<TAnimGroundItem> animGround_;
   int selectedSlot_ = -1;

@@ -248,8 +248,16 @@ void TEdPlay::Finish() {
       else modal->close();
       QApplication::processEvents();
     }
+    // A question the closing asks (a modified script module) is cancelled: the script's end
+    // writes nothing it did not ask for.
+    auto* cancel = new QTimer(qApp);
+    QObject::connect(cancel, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    cancel->start(20);
     QApplication::closeAllWindows();
-    QApplication::quit();
+    // Ends the loop even when a window stayed open (quit would ask the windows again).
+    QCoreApplication::exit(0);
   });
 }
 

@@ -146,20 +146,15 @@ bool ScriptConfirm(QWidget* owner, const char* text) {
   return box.exec() != QMessageBox::Cancel;
 }
 
-// Writes the modules of the mission's list into the mission's folder (SaveMissionScripts).
-void SaveMissionScripts(TFHEdit& hedit, const std::string& mission) {
-  hedit.SetDefaultExt(".src");
-  hedit.SetDefaultDir(ModuleFolder(mission));
-  for (const std::string& entry : GameSession().missionModules) {
-    TMyEdit* e = hedit.FindModule(entry);
-    if (!e) continue;
-    const std::string path = ModuleFile(mission, entry);
-    if (!e->Text().Modified() && e->Text().FileName() == path) continue;
-    fs::ForceDirs(ModuleFolder(mission));
-    if (!e->Text().SaveToFile(path)) throw EInOutError("Cannot write to file " + path);
-    e->Text().SetFileName(path);
+// The module editor of a mission list entry: bound to the entry's file in the open mission's folder,
+// or showing the entry as its tab caption.
+TMyEdit* MissionModuleEditor(TFHEdit& hedit, const std::string& entry) {
+  const std::string path = ModuleFile(EditorState().CurrentMission, entry);
+  for (int i = 0; i < hedit.ModuleCount(); ++i) {
+    TMyEdit* e = hedit.Module(i);
+    if (fs::SameFileName(e->Text().FileName(), path)) return e;
   }
-  hedit.UpdateStatusBar();
+  return hedit.FindModule(entry);
 }
 
 void SaveAll(TFHEdit& hedit) {
@@ -196,6 +191,29 @@ void ShowStoppedLine(TFHEdit& hedit) {
 }  // namespace
 
 void ShowStoppedScriptLine(TFHEdit& hedit) { ShowStoppedLine(hedit); }
+
+void SaveMissionScripts(TFHEdit& hedit, const std::string& target, bool continueOnTarget) {
+  const std::string current = EditorState().CurrentMission;
+  const bool here = fs::SameFileName(ModuleFolder(target), ModuleFolder(current));
+  for (const std::string& entry : GameSession().missionModules) {
+    TMyEdit* e = MissionModuleEditor(hedit, entry);
+    if (!e) continue;
+    const std::string path = ModuleFile(target, entry);
+    if (here && !e->Text().Modified() && fs::SameFileName(e->Text().FileName(), path)) continue;
+    if (!fs::ForceDirs(ModuleFolder(target))) throw EInOutError("Cannot write to file " + path);
+    if (!continueOnTarget && !here) {
+      // A copy: the module's text goes into the copy; the editor stays on the open mission's file.
+      WriteFileReplacing(path, e->Text().Text());
+      continue;
+    }
+    if (!e->Text().SaveToFile(path)) throw EInOutError("Cannot write to file " + path);
+  }
+  if (continueOnTarget) {
+    hedit.SetDefaultExt(".src");
+    hedit.SetDefaultDir(ModuleFolder(target));
+  }
+  hedit.UpdateStatusBar();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The progress window

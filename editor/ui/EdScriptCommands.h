@@ -58,6 +58,10 @@ struct TScriptCommandJoins {
 void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJoins joins);
 // Opens the mission's modules and libraries in the script window (after a mission was opened).
 void LoadMissionScripts(TFHEdit& hedit, const std::string& mission);
+// Writes the open mission's modules into the folder of the mission `target`: the modified ones
+// (and every one when the target is another mission). With `continueOnTarget` the script window
+// goes on with the target's files, else it stays on the open mission's (Save a Copy).
+void SaveMissionScripts(TFHEdit& hedit, const std::string& target, bool continueOnTarget = true);
 // Compiles the open mission's "+" modules and its libraries with the progress window; errors are
 // shown in a box with the script window at their line. True when the script compiled and linked
 // (then code.bin, crc.bin and output.txt are written into the mission's folder).

@@ -1,5 +1,7 @@
 #include "editor/ui/EdScriptWindow.h"
 
+#include "editor/ui/EdForm.h"
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -90,6 +92,8 @@ TFHEdit::TFHEdit(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (!switching_ && index >= 0) SetActiveModule(index);
   });
   BuildMenus();
+  // The script window comes back where it was left, as the editor's other windows do.
+  RestoreFormBounds(*this);
   // The window is never without a module unless its owner turns that off.
   if (autoCreateNewFile) NewModule("New", 0);
 }

@@ -429,12 +429,17 @@ void BuildAreasPage(QWidget* page) {
   row->addLayout(right);
   t.areaPanel->hide();
 
-  QObject::connect(t.areaGrid, &QTableWidget::cellClicked, page, [](int r, int) {
+  // The active area is the grid's row, whether a click or the keys moved it there.
+  const auto followRow = [](int r) {
     if (r + 1 >= 1 && r + 1 <= AreaCount) {
       ze::AreaTab().activeArea = r + 1;
       Tabs().areaPanel->show();
       DisplayAreaInPanel(r + 1);
     }
+  };
+  QObject::connect(t.areaGrid, &QTableWidget::cellClicked, page, [followRow](int r, int) { followRow(r); });
+  QObject::connect(t.areaGrid, &QTableWidget::currentCellChanged, page, [followRow](int r, int, int, int) {
+    if (!Tabs().filling) followRow(r);
   });
   QObject::connect(b[2], &QPushButton::clicked, page, [] {
     if (ze::AddNewArea() == 0) return;
@@ -453,8 +458,12 @@ void BuildAreasPage(QWidget* page) {
     AreaChanged();
   });
   QObject::connect(b[0], &QPushButton::pressed, page, [] {
+    const int n = ze::AreaTab().activeArea;
+    if (!CurrentMap || n < 1 || n > AreaCount) return;
+    ze::PushSelectionUndo("Select Area");
     ze::SelectActiveArea(ze::SelectionModeFromShift(ShiftOfKeyboard()));
     AreaChanged();
+    if (Tabs().main) Tabs().main->UpdateEditCommands();
   });
   QObject::connect(b[1], &QPushButton::pressed, page, [] {
     ze::ModifyActiveArea(ze::SelectionModeFromShift(ShiftOfKeyboard()));
@@ -1319,9 +1328,6 @@ void RefreshEditorTabs() {
 void EditorTabsMapOpened() {
   ze::ResetAreaTab();
   ze::CancelUnitEdit();
-  const std::string& m = EditorState().CurrentMission;
-  // Campaign missions keep their people's experience on the campaign's scale.
-  ze::UnitExperienceScale = m.rfind("__", 0) == 0 ? 30 : 10;
   RefreshEditorTabs();
 }
 

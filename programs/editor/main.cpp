@@ -39,6 +39,7 @@
 #include "editor/map/EdWorld.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/session/USessionState.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
@@ -155,13 +156,22 @@ int main(int argc, char** argv) {
     zk::editor::PushGrassUndoHook = [](const std::string& caption) { zk::editor::PushGrassUndo(caption); };
     // The script window's modules and the tool pages follow the open mission.
     auto* hedit = qobject_cast<zk::ed::TFHEdit*>(main.ScriptWindow());
-    auto openMission = [view, hedit](const std::string& name, std::string& error) {
+    auto openMission = [view, hedit, &main](const std::string& name, std::string& error) {
       if (!view->OpenMission(name, error)) return false;
+      zk::ed::ReportUnreadMissionFiles(&main, name);
       zk::ed::EditorTabsMapOpened();
       if (hedit) zk::ed::LoadMissionScripts(*hedit, name);
       return true;
     };
-    zk::ed::InstallMissionFileCommands(main, openMission);
+    auto openLoaded = [view, hedit, &main](const std::function<void()>& load, std::string& error) {
+      if (!view->OpenLoadedMission(load, error)) return false;
+      const std::string name = zk::GameSession().missionName;
+      zk::ed::ReportUnreadMissionFiles(&main, name);
+      zk::ed::EditorTabsMapOpened();
+      if (hedit) zk::ed::LoadMissionScripts(*hedit, name);
+      return true;
+    };
+    zk::ed::InstallMissionFileCommands(main, openMission, openLoaded);
     zk::ed::InstallExportCommands(main);
     zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
     if (hedit) {

@@ -12,8 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string all(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string descriptions = all.substr(0, cut), notes = all.substr(cut < all.size() ? cut : all.size());
   zk::ed::TIdentDescripts store;
-  if (!store.ParseImages(descriptions, notes, nullptr)) {
-    if (!store.Entries().empty()) abort();
+  std::string error;
+  if (!store.ParseImages(descriptions, notes, &error)) {
+    // Damaged descriptions leave nothing held; damaged notes the descriptions without notes.
+    if (error.find("IdentDescripts.dat") != std::string::npos && !store.Entries().empty()) abort();
+    for (const auto& e : store.Entries())
+      if (!e.notes.empty()) abort();
     return 0;
   }
   zk::ed::TIdentDescripts again;

@@ -1,0 +1,253 @@
+// Nothing a designer makes is lost, tried in the running editor: script modules saved by Save and
+// asked for at Exit, a save blocked half way leaving the mission as it was (and the game timer
+// running), Open Campaign Save followed by Save leaving the open mission alone, damaged stores,
+// lists and profiles left as they were, the skill of a unit across a save, the Areas page's keys,
+// and the windows' places across starts.
+#include "tests/editor/EditorPlay.h"
+
+#include <filesystem>
+#include <map>
+#include <regex>
+
+namespace zk::test {
+namespace {
+
+namespace sfs = std::filesystem;
+
+class LostWorkPlay : public TEditorPlayTest {
+ protected:
+  // The lines that start the editor on the mod "Lost" (made by the test) with the saved mission.
+  static constexpr const char* kStart = "wait 100\nclick LaunchButton\nwait 300\n";
+  static constexpr const char* kMission = "'MAP=_test\\Lost'";
+
+  void SetUp() override {
+    TEditorPlayTest::SetUp();
+    MakeMod("Lost", "Lost");
+  }
+  sfs::path Mission() const { return game_ / "mods" / "Lost" / "Missions" / "_test" / "Lost"; }
+  // The sample skirmish saved as the mission "_test\Lost" of the mod.
+  void SaveSampleMission() {
+    int code = 0;
+    const std::string out = Play(std::string(kStart) +
+                                     "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\nwait 200\n",
+                                 code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    ASSERT_TRUE(sfs::exists(Mission() / "map.bin")) << out;
+    ASSERT_TRUE(sfs::exists(Mission() / "main.src")) << out;
+  }
+  static std::string Bytes(const sfs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Every plain file of a folder by name, with its bytes.
+  static std::map<std::string, std::string> Files(const sfs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : sfs::directory_iterator(folder))
+      if (e.is_regular_file()) files[e.path().filename().string()] = Bytes(e.path());
+    return files;
+  }
+  static void ExpectSameFiles(const std::map<std::string, std::string>& before, const sfs::path& folder,
+                              const std::string& out) {
+    const auto after = Files(folder);
+    EXPECT_EQ(after.size(), before.size()) << out;
+    for (const auto& [name, bytes] : before) {
+      const auto it = after.find(name);
+      EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " changed\n" << out;
+    }
+  }
+  // The stored value NAME of the settings, -100000 when none.
+  int Stored(const std::string& name) const {
+    std::smatch m;
+    const std::string all = StoredSettings();
+    if (!std::regex_search(all, m, std::regex("(^|\n)" + name + "=(-?[0-9]+)"))) return -100000;
+    return std::stoi(m[2]);
+  }
+};
+
+TEST_F(LostWorkPlay, SaveWritesTheModulesAndExitAsksForThem) {
+  SaveSampleMission();
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   // A marker typed into the module, then Ctrl+S in the main window.
+                                   "show ScriptEdit2\ntext {MARKER_SAVED}\nshow GameImage\nkey ctrl+s\nawait FogWarning\n"
+                                   "answer OK\nwait 100\n"
+                                   // A second marker; Restart asks and Cancel keeps the mission; Exit
+                                   // asks, Cancel keeps the editor; No exits.
+                                   "show ScriptEdit2\ntext {MARKER_DROPPED}\nmenu Files|Restart\nawait SaveChangesBox\n"
+                                   "answer Cancel\nwait 100\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
+                                   "answer Cancel\nwait 100\ntree kept.txt\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
+                                   "answer No\nwait 300\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string module = Bytes(Mission() / "main.src");
+  EXPECT_NE(module.find("{MARKER_SAVED}"), std::string::npos) << module.substr(0, 300);
+  EXPECT_EQ(module.find("{MARKER_DROPPED}"), std::string::npos);
+  EXPECT_NE(Read("kept.txt").find("{MARKER_DROPPED}"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(Read("kept.txt"), std::regex("FEdMain TFEdMain -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+ visible")));
+}
+
+TEST_F(LostWorkPlay, ABlockedSaveLeavesTheMissionAsItWasAndTheGameRuns) {
+  SaveSampleMission();
+  // A folder where the new map.bin is written first: the save fails half way.
+  sfs::create_directory(Mission() / "map.bin.tmp");
+  const auto before = Files(Mission());
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
+                                   "menu Files|Save\nawait ErrorBox\ntree error.txt\nanswer OK\nwait 100\n"
+                                   "menu Mode|Go to Game Mode\nawait-ticks 20\nmenu Mode|Go to Edit Mode\nwait 300\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Read("error.txt").find("map.bin"), std::string::npos);
+  ExpectSameFiles(before, Mission(), out);
+  EXPECT_FALSE(sfs::exists(Mission() / "map.txt.tmp"));
+  EXPECT_FALSE(sfs::exists(Mission() / "nodes.bin.tmp"));
+}
+
+TEST_F(LostWorkPlay, OpenCampaignSaveThenSaveLeavesTheOpenMissionAlone) {
+  SaveSampleMission();
+  // A save of the sample campaign's first mission, won: the far shore follows it.
+  const sfs::path saves = game_ / "UserProfiles" / "Lost" / "Player" / "CampaignSaves";
+  sfs::create_directories(saves);
+  sfs::copy_file(sfs::path(ZK_SOURCE_DIR) / "data" / "sample" / "Data1" / "Campaigns" / "Am" / "Start.txt",
+                 saves / "Am01-0$N.txt");
+  const auto before = Files(Mission());
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Testing|Open Campaign Save\nawait FCampSave\nclick ButOpen\nwait 500\n"
+                                   "tree camp.txt\nmenu Files|Save\nanswer OK\nwait 300\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  ExpectSameFiles(before, Mission(), out);
+  // The caption names the campaign's mission, which Save wrote into its own folder.
+  const std::string camp = Read("camp.txt");
+  EXPECT_NE(camp.find("Missions\\__Am\\02]"), std::string::npos) << camp.substr(0, 2000) << out;
+  EXPECT_TRUE(sfs::exists(game_ / "mods" / "Lost" / "Missions" / "__Am" / "02" / "map.bin")) << out;
+}
+
+TEST_F(LostWorkPlay, DamagedFilesAreSaidAndLeftAsTheyWere) {
+  SaveSampleMission();
+  // A damaged notes file beside intact descriptions; a garbled module list and colour profile.
+  const std::string descriptions("\x01\x00\x04\x00Wait\x05\x00{\\rtf\x00", 16);
+  { std::ofstream(game_ / "IdentDescripts.dat", std::ios::binary) << descriptions; }
+  { std::ofstream(game_ / "IdentNotes.dat", std::ios::binary) << std::string("\x05\x00\x04", 3); }
+  { std::ofstream(Mission() / "sources.txt", std::ios::binary) << "\x7f garbled SOURCES beyond repair"; }
+  { std::ofstream(Mission() / "colors.txt", std::ios::binary) << "colours once stood here ! rgb 1 2 3"; }
+  const std::string ident = Bytes(game_ / "IdentDescripts.dat"), notes = Bytes(game_ / "IdentNotes.dat");
+  const std::string sources = Bytes(Mission() / "sources.txt"), colours = Bytes(Mission() / "colors.txt");
+  int code = 0;
+  const std::string out = Play("answer OK\n" + std::string(kStart) + "tree opened.txt\nanswer OK\n" +
+                                   "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nwait 100\n"
+                                   "menu Files|Save\nanswer OK\nwait 300\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(Bytes(game_ / "IdentDescripts.dat"), ident);
+  EXPECT_EQ(Bytes(game_ / "IdentNotes.dat"), notes);
+  EXPECT_EQ(Bytes(game_ / "IdentNotes.dat.damaged"), notes);
+  EXPECT_EQ(Bytes(Mission() / "sources.txt"), sources);
+  EXPECT_EQ(Bytes(Mission() / "colors.txt"), colours);
+  const std::string opened = Read("opened.txt");
+  EXPECT_NE(opened.find("The file sources.txt of the mission _test\\Lost could not be read"), std::string::npos) << opened.substr(0, 600);
+  EXPECT_NE(opened.find("The file colors.txt of the mission _test\\Lost could not be read"), std::string::npos);
+  // The rest of the mission was saved.
+  EXPECT_TRUE(sfs::exists(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Lost" / "BACKUP" / "map.bin"));
+}
+
+TEST_F(LostWorkPlay, ASoldiersSkillAndTheAreasKeysSurviveASave) {
+  int code = 0;
+  std::string out = Play(std::string(kStart) +
+                             // A soldier with combat skill 5.
+                             "click ToolUnit\nset EdIdent Skilled\nset SEdCombat 5\nhex 30 44 shift\n"
+                             // Two areas after the sample's five; the keys move to the first new one
+                             // (the sixth row), Delete removes it.
+                             "click ToolHand\nhex 26 36\nset PageControl Areas\nclick ButCreateArea\n"
+                             "hex 28 36\nclick ButCreateArea\ncell SG 5 0\nclick ButDeleteArea\nwait 100\n"
+                             // The page's Select goes on the undo list.
+                             "click ButSelectArea\nwait 100\ntree areas.txt\n"
+                             "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\nwait 200\n",
+                         code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+  const std::string map = Bytes(Mission() / "map.txt");
+  EXPECT_EQ(map.find("Area01"), std::string::npos) << out;
+  EXPECT_NE(map.find("Area02"), std::string::npos) << out;
+  EXPECT_NE(map.find("WestBase"), std::string::npos) << out;
+  EXPECT_NE(Read("areas.txt").find("\"&Undo Select Area\""), std::string::npos);
+  // Reopened (the engine's loader reads the soldier back), the unit list finds the soldier and
+  // its page shows skill 5.
+  const std::string listed = (dir_ / "units.txt").string();
+  out = Play(std::string(kStart) + "set PageControl Unit List\nclick ButWri\nanswer " + listed + "\nwait 100\n", code,
+             kMission);
+  ASSERT_EQ(code, 0) << out;
+  std::smatch row;
+  const std::string units = Read("units.txt");
+  ASSERT_TRUE(std::regex_search(units, row, std::regex("(^|\n) *([0-9]+)[^\n]* Skilled"))) << units << out;
+  out = Play(std::string(kStart) + "set PageControl Unit List\ncell SGUnit " + std::to_string(std::stoi(row[2]) - 1) +
+                 " 0\nclick BtnEdit\nwait 100\ntree edit.txt\n",
+             code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  std::smatch shown;
+  const std::string edit = Read("edit.txt");
+  ASSERT_TRUE(std::regex_search(edit, shown, std::regex("EdSkillCombat [^\n]*\"([0-9]+)\""))) << out;
+  EXPECT_EQ(shown[1], "5");
+}
+
+TEST_F(LostWorkPlay, DefWaterColTakesEffectWithAcceptOnly) {
+  SaveSampleMission();
+  const auto waterLine = [](const std::string& map) {
+    const size_t at = map.find("WATER_COLORS");
+    return at == std::string::npos ? std::string("<none>") : map.substr(at, map.find('\n', at) - at);
+  };
+  const std::string before = waterLine(Bytes(Mission() / "map.txt"));
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButCancel\nwait 100\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nanswer OK\nwait 200\n"
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButAccept\nwait 100\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Accepted\nclick ButOk\nanswer OK\nwait 200\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const sfs::path missions = Mission().parent_path();
+  EXPECT_EQ(waterLine(Bytes(missions / "Cancelled" / "map.txt")), before);
+  // The default water colour red 0, green 117, blue 115 and the first wave colour 181, 231, 222.
+  const std::string accepted = waterLine(Bytes(missions / "Accepted" / "map.txt"));
+  EXPECT_NE(accepted, before);
+  EXPECT_NE(accepted.find("737500"), std::string::npos) << accepted;
+  EXPECT_NE(accepted.find("DEE7B5"), std::string::npos) << accepted;
+}
+
+TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
+  const char* const kForms[] = {"FEdMain", "FHEdit", "FMinimap"};
+  std::map<std::string, int> first;
+  for (int start = 0; start < 3; ++start) {
+    int code = 0;
+    const std::string out = Play(std::string(kStart) + "show ScriptEdit2\nwait 100\n", code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    for (const char* form : kForms)
+      for (const char* value : {"Left", "Top", "Width", "Height"}) {
+        const std::string name = std::string(form) + value;
+        const int v = Stored(name);
+        EXPECT_NE(v, -100000) << name;
+        if (start == 0) first[name] = v;
+        else EXPECT_EQ(v, first[name]) << name << " at start " << start + 1;
+      }
+  }
+  // A place off every screen comes back onto the screen.
+  std::string settings;
+  sfs::path file;
+  for (const auto& e : sfs::recursive_directory_iterator(dir_ / "config"))
+    if (e.is_regular_file() && Bytes(e.path()).find("FHEditLeft=") != std::string::npos) file = e.path();
+  ASSERT_FALSE(file.empty());
+  settings = std::regex_replace(Bytes(file), std::regex("FHEditLeft=-?[0-9]+"), "FHEditLeft=-9000");
+  settings = std::regex_replace(settings, std::regex("FHEditTop=-?[0-9]+"), "FHEditTop=-7000");
+  { std::ofstream(file, std::ios::binary) << settings; }
+  int code = 0;
+  const std::string out = Play(std::string(kStart) + "show ScriptEdit2\nwait 100\n", code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_GE(Stored("FHEditLeft"), 0);
+  EXPECT_GE(Stored("FHEditTop"), 0);
+}
+
+}  // namespace
+}  // namespace zk::test
