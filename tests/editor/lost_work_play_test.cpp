@@ -17,7 +17,7 @@ namespace sfs = std::filesystem;
 class LostWorkPlay : public TEditorPlayTest {
  protected:
   // The lines that start the editor on the mod "Lost" (made by the test) with the saved mission.
-  static constexpr const char* kStart = "wait 100\nclick LaunchButton\nwait 300\n";
+  static constexpr const char* kStart = "await LaunchButton\nclick LaunchButton\nawait-text FEdMain Missions\\\n";
   static constexpr const char* kMission = "'MAP=_test\\Lost'";
 
   void SetUp() override {
@@ -29,7 +29,7 @@ class LostWorkPlay : public TEditorPlayTest {
   void SaveSampleMission() {
     int code = 0;
     const std::string out = Play(std::string(kStart) +
-                                     "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\nwait 200\n",
+                                     "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\n",
                                  code, "MAP=Skirmish");
     ASSERT_EQ(code, 0) << out;
     ASSERT_TRUE(sfs::exists(Mission() / "map.bin")) << out;
@@ -72,13 +72,13 @@ TEST_F(LostWorkPlay, SaveWritesTheModulesAndExitAsksForThem) {
   const std::string out = Play(std::string(kStart) +
                                    // A marker typed into the module, then Ctrl+S in the main window.
                                    "show ScriptEdit2\ntext {MARKER_SAVED}\nshow GameImage\nkey ctrl+s\nawait FogWarning\n"
-                                   "answer OK\nwait 100\n"
+                                   "answer OK\nawait-gone FogWarning\n"
                                    // A second marker; Restart asks and Cancel keeps the mission; Exit
                                    // asks, Cancel keeps the editor; No exits.
                                    "show ScriptEdit2\ntext {MARKER_DROPPED}\nmenu Files|Restart\nawait SaveChangesBox\n"
-                                   "answer Cancel\nwait 100\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
-                                   "answer Cancel\nwait 100\ntree kept.txt\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
-                                   "answer No\nwait 300\n",
+                                   "answer Cancel\nawait-gone SaveChangesBox\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
+                                   "answer Cancel\nawait-gone SaveChangesBox\ntree kept.txt\nmenu Files|Exit ZK\nawait SaveChangesBox\n"
+                                   "answer No\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   const std::string module = Bytes(Mission() / "main.src");
@@ -96,8 +96,8 @@ TEST_F(LostWorkPlay, ABlockedSaveLeavesTheMissionAsItWasAndTheGameRuns) {
   int code = 0;
   const std::string out = Play(std::string(kStart) +
                                    "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
-                                   "menu Files|Save\nawait ErrorBox\ntree error.txt\nanswer OK\nwait 100\n"
-                                   "menu Mode|Go to Game Mode\nawait-ticks 20\nmenu Mode|Go to Edit Mode\nwait 300\n",
+                                   "menu Files|Save\nawait ErrorBox\ntree error.txt\nanswer OK\nawait-gone ErrorBox\n"
+                                   "menu Mode|Go to Game Mode\nawait-ticks 20\nmenu Mode|Go to Edit Mode\nawait-gone GameDisplay\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(Read("error.txt").find("map.bin"), std::string::npos);
@@ -116,8 +116,8 @@ TEST_F(LostWorkPlay, OpenCampaignSaveThenSaveLeavesTheOpenMissionAlone) {
   const auto before = Files(Mission());
   int code = 0;
   const std::string out = Play(std::string(kStart) +
-                                   "menu Testing|Open Campaign Save\nawait FCampSave\nclick ButOpen\nwait 500\n"
-                                   "tree camp.txt\nmenu Files|Save\nanswer OK\nwait 300\n",
+                                   "menu Testing|Open Campaign Save\nawait FCampSave\nclick ButOpen\nawait-text FEdMain __Am\n"
+                                   "tree camp.txt\nmenu Files|Save\nanswer OK\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   ExpectSameFiles(before, Mission(), out);
@@ -138,9 +138,10 @@ TEST_F(LostWorkPlay, DamagedFilesAreSaidAndLeftAsTheyWere) {
   const std::string ident = Bytes(game_ / "IdentDescripts.dat"), notes = Bytes(game_ / "IdentNotes.dat");
   const std::string sources = Bytes(Mission() / "sources.txt"), colours = Bytes(Mission() / "colors.txt");
   int code = 0;
-  const std::string out = Play("answer OK\n" + std::string(kStart) + "tree opened.txt\nanswer OK\n" +
-                                   "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nwait 100\n"
-                                   "menu Files|Save\nanswer OK\nwait 300\n",
+  const std::string out = Play("answer OK\nawait LaunchButton\nclick LaunchButton\nawait qt_msgbox_label\ntree opened.txt\nanswer OK\n"
+                                   "await-text FEdMain Missions\\\n"
+                                   "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nawait-gone FrmIdentify\n"
+                                   "menu Files|Save\nanswer OK\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   EXPECT_EQ(Bytes(game_ / "IdentDescripts.dat"), ident);
@@ -163,10 +164,10 @@ TEST_F(LostWorkPlay, ASoldiersSkillAndTheAreasKeysSurviveASave) {
                              // Two areas after the sample's five; the keys move to the first new one
                              // (the sixth row), Delete removes it.
                              "click ToolHand\nhex 26 36\nset PageControl Areas\nclick ButCreateArea\n"
-                             "hex 28 36\nclick ButCreateArea\ncell SG 5 0\nclick ButDeleteArea\nwait 100\n"
+                             "hex 28 36\nclick ButCreateArea\ncell SG 5 0\nclick ButDeleteArea\n"
                              // The page's Select goes on the undo list.
-                             "click ButSelectArea\nwait 100\ntree areas.txt\n"
-                             "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\nwait 200\n",
+                             "click ButSelectArea\ntree areas.txt\n"
+                             "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\n",
                          code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const std::string map = Bytes(Mission() / "map.txt");
@@ -177,14 +178,14 @@ TEST_F(LostWorkPlay, ASoldiersSkillAndTheAreasKeysSurviveASave) {
   // Reopened (the engine's loader reads the soldier back), the unit list finds the soldier and
   // its page shows skill 5.
   const std::string listed = (dir_ / "units.txt").string();
-  out = Play(std::string(kStart) + "set PageControl Unit List\nclick ButWri\nanswer " + listed + "\nwait 100\n", code,
+  out = Play(std::string(kStart) + "set PageControl Unit List\nclick ButWri\nanswer " + listed + "\n", code,
              kMission);
   ASSERT_EQ(code, 0) << out;
   std::smatch row;
   const std::string units = Read("units.txt");
   ASSERT_TRUE(std::regex_search(units, row, std::regex("(^|\n) *([0-9]+)[^\n]* Skilled"))) << units << out;
   out = Play(std::string(kStart) + "set PageControl Unit List\ncell SGUnit " + std::to_string(std::stoi(row[2]) - 1) +
-                 " 0\nclick BtnEdit\nwait 100\ntree edit.txt\n",
+                 " 0\nclick BtnEdit\nawait-text EdSkillCombat 5\ntree edit.txt\n",
              code, kMission);
   ASSERT_EQ(code, 0) << out;
   std::smatch shown;
@@ -202,10 +203,10 @@ TEST_F(LostWorkPlay, DefWaterColTakesEffectWithAcceptOnly) {
   const std::string before = waterLine(Bytes(Mission() / "map.txt"));
   int code = 0;
   const std::string out = Play(std::string(kStart) +
-                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButCancel\nwait 100\n"
-                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nanswer OK\nwait 200\n"
-                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButAccept\nwait 100\n"
-                                   "menu Files|Save As\nset EdDir _test\nset EdName Accepted\nclick ButOk\nanswer OK\nwait 200\n",
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButCancel\nawait-gone FMapOpt\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButAccept\nawait-gone FMapOpt\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Accepted\nclick ButOk\nawait-gone FSaveAs\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   const sfs::path missions = Mission().parent_path();
@@ -222,7 +223,7 @@ TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
   std::map<std::string, int> first;
   for (int start = 0; start < 3; ++start) {
     int code = 0;
-    const std::string out = Play(std::string(kStart) + "show ScriptEdit2\nwait 100\n", code, "MAP=Skirmish");
+    const std::string out = Play(std::string(kStart) + "show ScriptEdit2\n", code, "MAP=Skirmish");
     ASSERT_EQ(code, 0) << out;
     for (const char* form : kForms)
       for (const char* value : {"Left", "Top", "Width", "Height"}) {
@@ -243,7 +244,7 @@ TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
   settings = std::regex_replace(settings, std::regex("FHEditTop=-?[0-9]+"), "FHEditTop=-7000");
   { std::ofstream(file, std::ios::binary) << settings; }
   int code = 0;
-  const std::string out = Play(std::string(kStart) + "show ScriptEdit2\nwait 100\n", code, "MAP=Skirmish");
+  const std::string out = Play(std::string(kStart) + "show ScriptEdit2\n", code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   EXPECT_GE(Stored("FHEditLeft"), 0);
   EXPECT_GE(Stored("FHEditTop"), 0);
