@@ -530,8 +530,8 @@ bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
 void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJoins joins) {
   hedit.autoCreateNewFile = false;
   GuardMissionScriptLoading();
-  // A module is a file of the mission's folder: its typed name is cleaned as a mission's.
-  hedit.cleanNewName = CleanMissionName;
+  // A module is a file of the mission's folder: its typed name can name no other folder.
+  hedit.cleanNewName = CleanModuleName;
   // A mission of the game's archives: its modules are read from there and saved into its folder.
   hedit.readPacked = [](const std::string& fileName, std::string& text) {
     std::string missions = CurrentMissionPlace().root + "Missions/";
@@ -590,7 +590,7 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
       dialog.setLabelText("File name");
       dialog.setTextValue(ScriptQ(modules[size_t(at)].substr(1)));
       if (dialog.exec() != QDialog::Accepted) return;
-      const std::string name = CleanMissionName(dialog.textValue().trimmed().toStdString());
+      const std::string name = CleanModuleName(dialog.textValue().trimmed().toStdString());
       if (name.empty()) return;
       // The module's file is bound in the mission's folder, never relative to the current one, and
       // written there at once (the file under the old name stays).
