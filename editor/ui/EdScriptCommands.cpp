@@ -432,16 +432,22 @@ void LoadMissionScripts(TFHEdit& hedit, const std::string& mission) {
   hedit.SetDefaultDir(ModuleFolder(mission));
   const auto& s = GameSession();
   std::vector<std::string> missing;
+  // A file that is neither on disk nor in the game's archives gets no tab at all (a list may
+  // name a great many).
+  auto readable = [&hedit](const std::string& path) {
+    std::string text;
+    return fs::FileExists(path) || (hedit.readPacked && hedit.readPacked(path, text));
+  };
   for (const std::string& entry : s.missionModules) {
     const std::string path = ModuleFile(mission, entry);
-    if (hedit.OpenModule(path)) hedit.SetActiveTabFileName(entry);
+    if (readable(path) && hedit.OpenModule(path)) hedit.SetActiveTabFileName(entry);
     else missing.push_back("Mission source code '" + path + "' not found");
   }
   hedit.IncludesList()->clear();
   for (const std::string& name : s.libraries) {
     hedit.IncludesList()->addItem(ScriptQ(name));
     const std::string path = LibraryFile(name);
-    if (hedit.OpenModule(path)) hedit.SetTabCaption(hedit.ModuleCount() - 1, "*" + name + "*");
+    if (readable(path) && hedit.OpenModule(path)) hedit.SetTabCaption(hedit.ModuleCount() - 1, "*" + name + "*");
     else missing.push_back("Library source code '" + path + "' not found");
   }
   if (!s.missionModules.empty() && hedit.ModuleCount() > 0) hedit.SetActiveModule(0);

@@ -125,16 +125,16 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
            "tree out_end.txt\n",
        "line 1",
        {}},
-      {"sources.txt naming 3000 missing modules",
+      {"sources.txt naming 100000 missing modules",
        [](const sfs::path& m, const sfs::path&) {
          std::string list = "SOURCE_CODES\r\n  ENABLED main\r\n";
-         for (int i = 0; i < 3000; ++i) list += "  DISABLED gone" + std::to_string(i) + "\r\n";
+         for (int i = 0; i < 100000; ++i) list += "  DISABLED gone" + std::to_string(i) + "\r\n";
          Put(m / "sources.txt", list + "END_OF_SOURCE_CODES");
          sfs::last_write_time(m / "sources.txt", sfs::file_time_type::clock::now() - std::chrono::hours(2));
        },
        "await ScriptNotFound\ntree out_row.txt\nanswer OK\nawait-gone ScriptNotFound\n" + std::string(kOpened) +
            "tree out_end.txt\n",
-       "... and 2990 more not found",
+       "... and 99990 more not found",
        {}},
       {"Save As named \".\"",
        nullptr,
