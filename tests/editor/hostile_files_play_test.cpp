@@ -70,7 +70,7 @@ std::string Reopened(const std::string& module = "main") {
 
 struct THostileRow {
   const char* name;
-  std::function<void(const sfs::path& mission, const sfs::path& input)> damage;
+  std::function<void(const sfs::path& mission)> damage;  // done to the files before the run
   std::string lines;             // the editor's lines after its start
   std::string message;           // what "out_row.txt" (the dump at the refusal) holds
   std::set<std::string> changed;  // files of the mission that the row changes
@@ -108,9 +108,11 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
     for (int i = 0; i < 4; ++i) b.push_back(char((uint32_t(v) >> (8 * i)) & 0xFF));
     return b;
   };
+  // The mod's own texture files come before the game's.
+  const sfs::path modTextures = game_ / "mods" / "Hostile" / "textures";
   const std::vector<THostileRow> rows = {
       {"code.bin cut short",
-       [](const sfs::path& m, const sfs::path&) {
+       [](const sfs::path& m) {
          const std::string b = Bytes(m / "code.bin");
          Put(m / "code.bin", b.substr(0, b.size() / 2));
          sfs::last_write_time(m / "code.bin", sfs::file_time_type::clock::now());
@@ -119,14 +121,14 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
        "code.bin: Unexpected end of file (VESK_load_bin)",
        {"code.bin"}},
       {"a script that does not compile",
-       [](const sfs::path& m, const sfs::path&) { Put(m / "main.src", "bad " + Bytes(m / "main.src")); },
+       [](const sfs::path& m) { Put(m / "main.src", "bad " + Bytes(m / "main.src")); },
        "await CompileErrorBox\ntree out_row.txt\nanswer OK\n" + std::string(kOpened) +
            "menu Files|Restart\nawait CompileErrorBox\nanswer OK\nawait-gone CompileErrorBox\n"
            "tree out_end.txt\n",
        "line 1",
        {}},
       {"sources.txt naming 100000 missing modules",
-       [](const sfs::path& m, const sfs::path&) {
+       [](const sfs::path& m) {
          std::string list = "SOURCE_CODES\r\n  ENABLED main\r\n";
          for (int i = 0; i < 100000; ++i) list += "  DISABLED gone" + std::to_string(i) + "\r\n";
          Put(m / "sources.txt", list + "END_OF_SOURCE_CODES");
@@ -186,12 +188,12 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
        noPicture + ": ",
        {}},
       {"a damaged textures.gmg",
-       nullptr,
+       [&](const sfs::path&) { Put(modTextures / "textures.gmg", i32(0) + std::string("\x05\x00xxshort", 9)); },
        std::string(kOpened) + "await-text ErrorBar textures.gmg\ntree out_row.txt\n" + Reopened(),
        "textures\\textures.gmg: ",
        {}},
       {"a damaged textures\\dummy.dat",
-       nullptr,
+       [&](const sfs::path&) { Put(modTextures / "dummy.dat", std::string("\0\0\x40\x00\x40\x00 cut", 10)); },
        std::string(kOpened) + "await-text ErrorBar dummy.dat\ntree out_row.txt\n" + Reopened(),
        "textures\\dummy.dat: ",
        {}},
@@ -218,15 +220,11 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
   Put(cutFilter, "FILTER_NAME cut\r\n  GENERATOR\r\n  GROUNDS 1\r\n  MIN\r\n    1 2 3");
   Put(highFilter, "FILTER_NAME high\r\n  GROUNDS 1\r\n  MIN\r\n    20 0 0 0 0 0 0\r\nEND_OF_FILTER");
   Put(waves, i32(2) + i32(1) + i32(4) + std::string(4, '\0') + i32(5000));
-  const sfs::path modTextures = game_ / "mods" / "Hostile" / "textures";
 
   for (const THostileRow& row : rows) {
     SCOPED_TRACE(row.name);
     RestoreMission();
-    if (row.damage) row.damage(Mission(), input);
-    const std::string name = row.name;
-    if (name == "a damaged textures.gmg") Put(modTextures / "textures.gmg", i32(0) + std::string("\x05\x00xxshort", 9));
-    if (name == "a damaged textures\\dummy.dat") Put(modTextures / "dummy.dat", std::string("\0\0\x40\x00\x40\x00 cut", 10));
+    if (row.damage) row.damage(Mission());
     for (const char* f : {"out_row.txt", "out_end.txt"}) sfs::remove(dir_ / f);
     const TFileBytes before = Files(Mission());
     const std::set<std::string> outsideBefore = OutsideFiles(row.allowed);
