@@ -242,8 +242,8 @@ struct TFilterRun {
 
   void Grow(int col, int row, int mn, int mx, int flowers) {
     if (mx < mn) return;
-    mn = std::max(mn, 0);
-    mx = std::min(mx, 15);
+    mn = std::clamp(mn, 0, 15);
+    mx = std::clamp(mx, 0, 15);
     uint8_t* l = Limit(col, row);
     FogNodeRecord* n = NodeAt(col, row);
     if (!l || !n) return;
@@ -440,6 +440,14 @@ void ReadFilter(TGrassFilter& f, tsoubor& in) {
     if (IsEndWord(w)) RaiseDataError(in, in.FileName + ": " + "The grass filter ends before END_OF_FILTER");
     return w;
   };
+  // A number that is not one (a cut file ends in an empty word) names the file and its line.
+  auto number = [&]() -> int32_t {
+    try {
+      return ReadDataInt(in);
+    } catch (const EConvertError& e) {
+      RaiseDataError(in, in.FileName + ": " + e.what());
+    }
+  };
   f.generator = false;
   for (int row = 0; row <= 1 + E; ++row) {
     f.limits[size_t(row)].fill(10);
@@ -455,26 +463,30 @@ void ReadFilter(TGrassFilter& f, tsoubor& in) {
     if (w == "GENERATOR") {
       f.generator = true;
     } else if (w == "GROUNDS") {
-      grounds = ReadDataInt(in);
+      grounds = number();
     } else if (w == "MIN" || w == "MAX" || w == "FLOWERS") {
       if (grounds < 0 || grounds > 1000) RaiseDataError(in, in.FileName + ": " + "No ground count before " + w);
       for (int g = 1; g <= grounds; ++g)
         for (int d = 0; d < kFilterSlopes; ++d) {
-          const int32_t v = ReadDataInt(in);
+          const int32_t v = number();
+          // Grass amounts are the low 4 bits of a node's grass byte.
+          if (w != "FLOWERS" && (v < 0 || v > 15))
+            RaiseDataError(in, in.FileName + ": " + "A " + (w == "MIN" ? "minimum" : "maximum") + " of " +
+                                   std::to_string(v) + " grass is outside 0..15");
           if (g > N) continue;
           TGrassRange& c = f.table[size_t(g)][size_t(d)];
           (w == "MIN" ? c.min : w == "MAX" ? c.max : c.flowers) = v;
         }
     } else if (w == "CONVEX") {
-      f.convex = ReadDataInt(in);
+      f.convex = number();
     } else if (w == "CONCAVE") {
-      f.concave = ReadDataInt(in);
+      f.concave = number();
     } else if (w == "OBJECT_LIMIT_DEFAULT") {
       row = 0;
     } else if (w == "OBJECT_LIMIT_BUILDINGS") {
       row = 1;
     } else if (w == "OBJECT_LIMIT_ENV") {
-      const int32_t s = ReadDataInt(in);
+      const int32_t s = number();
       if (s < -1) RaiseDataError(in, in.FileName + ": " + "No environment set " + std::to_string(s));
       row = s <= E ? 1 + s : -1;
     } else if (w == "USE_DEFAULTS") {
@@ -483,7 +495,7 @@ void ReadFilter(TGrassFilter& f, tsoubor& in) {
     } else if (w == "LIMITS") {
       std::array<uint8_t, 6> v{};
       for (uint8_t& x : v) {
-        const int32_t n = ReadDataInt(in);
+        const int32_t n = number();
         if (n < 0 || n > 255) RaiseDataError(in, in.FileName + ": " + "A limit of " + std::to_string(n) + " is outside 0..255");
         x = uint8_t(n);
       }

@@ -52,7 +52,7 @@ bool ParseWaterImageFile(const std::string& b, const std::string& fileName, TWat
   at += size_t(rowsSize);
   int32_t count = 0;
   if (!ReadI32(b, at, count)) return fail("ends before its wave count");
-  if (count < 0 || count > kMaxWaves) return fail("prilis mnoho vlnek!! (" + std::to_string(count) + " waves)");
+  if (count < 0 || count > kMaxWaves) return fail("too many waves: " + std::to_string(count) + " (at most " + std::to_string(kMaxWaves) + ")");
   for (int32_t i = 0; i < count; ++i) {
     TWave wave;
     int32_t n = 0;
@@ -178,7 +178,7 @@ bool TraceWaves(std::vector<uint8_t>& px, int width, int height, std::vector<TWa
       const uint8_t v = at(x, y);
       if (v < 2 || v > 9) continue;
       if (int(waves.size()) >= kMaxWaves) {
-        error = "prilis mnoho vlnek!!";
+        error = "too many waves: more than " + std::to_string(kMaxWaves) + " wave starts";
         return false;
       }
       TWave wave;

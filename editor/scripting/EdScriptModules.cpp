@@ -27,6 +27,17 @@ std::string ModuleCaption(const std::string& fileName, const std::string& defaul
   return bare;
 }
 
+std::string CleanModuleName(const std::string& typed) {
+  std::string out;
+  for (const char c : typed)
+    if (c != '/' && c != '\\' && c != ':' && static_cast<unsigned char>(c) >= 32) out += c;
+  const size_t first = out.find_first_not_of(". ");
+  if (first == std::string::npos) return {};
+  out.erase(0, first);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
 int FindModuleEntry(const std::vector<std::string>& modules, const std::string& caption) {
   for (size_t i = 0; i < modules.size(); ++i)
     if (modules[i] == caption) return static_cast<int>(i);

@@ -22,6 +22,11 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 std::string ToggleModuleMark(const std::string& caption, std::vector<std::string>& modules,
                              const std::vector<std::string>& libraries);
 
+// A typed module name made a plain file name of the mission's folder: folder separators, drive
+// colons and control characters dropped, then leading dots and blanks and trailing blanks (so
+// "../../evil" becomes "evil"); empty when nothing is left. Other dots stay ("texts.txt").
+std::string CleanModuleName(const std::string& typed);
+
 // The index of the entry equal to the caption, or -1.
 int FindModuleEntry(const std::vector<std::string>& modules, const std::string& caption);
 

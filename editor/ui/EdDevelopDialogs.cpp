@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 #include "editor/map/EdState.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"
@@ -248,6 +250,8 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
           LoadGameInit();
           editor::TerrainTextures().LoadTerrainTextures();
           InvalidateWorldView();
+          if (const std::string damaged = std::exchange(editor::TerrainTextures().LastError, {}); !damaged.empty())
+            throw std::runtime_error(damaged);
         },
         this);
   });

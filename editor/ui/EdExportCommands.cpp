@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -122,6 +123,14 @@ std::vector<uint8_t> ReadChosenFile(const std::string& file) {
 
 void Check(bool ok, const std::string& error) {
   if (!ok) throw std::runtime_error(error);
+}
+
+// A picture the reader refuses: the file and the reader's reason (asked after the read, which
+// fills it).
+void CheckRead(const std::string& file, const std::function<bool(std::string& error)>& read) {
+  std::string error;
+  const bool ok = read(error);
+  Check(ok, file + ": " + error);
 }
 
 // The picture window of the height and water exports (`TFExpHeight`): the height panel with the
@@ -273,9 +282,9 @@ void InstallExportCommands(TFEdMain& main) {
     const QString file = ChooseFile(main, false, "Import Ground BMP", WorkingFolderPath("^GroundBmp"), {},
                                     "Bitmaps, LayerImage (*.bmp *.li)");
     if (file.isEmpty() || !CurrentMap) return;
-    std::string error;
     // A picture the map can't take is refused and the map keeps the name it had.
-    Check(ze::LoadGroundImageBytes(ReadChosenFile(file.toStdString()), error), file.toStdString() + ": " + error);
+    const std::string name = file.toStdString();
+    CheckRead(name, [&](std::string& error) { return ze::LoadGroundImageBytes(ReadChosenFile(name), error); });
     MapValues.groundBitmap = FileNameOnly(file.toStdString());
     ze::InvalidateWorldView();
   });
@@ -283,9 +292,8 @@ void InstallExportCommands(TFEdMain& main) {
     const QString file = ChooseFile(main, false, "Import Water Height Map", WorkingFolderPath("^WaterBmp"), {},
                                     "Bitmaps, LayerImage (*.bmp *.li)");
     if (file.isEmpty()) return;
-    std::string error;
-    Check(ze::ImportWaterAnimMap(ReadChosenFile(file.toStdString()), ze::WaterImage(), error),
-          file.toStdString() + ": " + error);
+    const std::string name = file.toStdString();
+    CheckRead(name, [&](std::string& error) { return ze::ImportWaterAnimMap(ReadChosenFile(name), ze::WaterImage(), error); });
     ComputeWaterZBuffer(ze::WaterImage());
     ze::InvalidateWorldView();
   });
@@ -294,8 +302,8 @@ void InstallExportCommands(TFEdMain& main) {
         ChooseFile(main, false, "Import Water Anim Map", WorkingFolderPath("^WaterBmp"), {}, "Bitmaps, LayerImage (*.bmp *.li)");
     ze::InvalidateWorldView();
     if (file.isEmpty()) return;
-    std::string error;
-    Check(LoadWaterAnimMapBytes(ReadChosenFile(file.toStdString()), ze::WaterImage(), error), file.toStdString() + ": " + error);
+    const std::string name = file.toStdString();
+    CheckRead(name, [&](std::string& error) { return LoadWaterAnimMapBytes(ReadChosenFile(name), ze::WaterImage(), error); });
   });
   main.SetHandler("ImportWaterImageasbin1Click", [&main] {
     const QString file = ChooseFile(main, false, "Import Water Image as BIN", WorkingFolderPath("^WaterBmp"), ".wi",

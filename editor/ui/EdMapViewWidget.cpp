@@ -23,6 +23,7 @@
 #include "editor/map/EdMinimap.h"
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdTextures.h"
 #include "editor/map/EdTools.h"
 #include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
@@ -332,6 +333,12 @@ bool TEditorMapView::EnterEditMode(const std::function<void()>& makeMap, std::st
     makeMap();
     ze::RememberMapGround();
     ze::JoinEditedGroundDrawing();
+    // A damaged texture set or pattern file leaves the plain ground without its patterns: the
+    // error bar says which file and why.
+    if (std::string& damaged = ze::TerrainTextures().LastError; !damaged.empty()) {
+      if (onError) onError(QString::fromStdString(damaged));
+      damaged.clear();
+    }
     RebuildBuffer();
     fogOff = 2;
     EditorState().EditMode = true;

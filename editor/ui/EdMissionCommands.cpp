@@ -133,10 +133,16 @@ TFSaveAs::TFSaveAs(QWidget* parent) : QDialog(parent) {
 }
 
 std::string TFSaveAs::Target() const {
-  const std::string name = edName_->text().trimmed().toStdString();
+  // Folder and name are cleaned as the wizard cleans a mission's name, so that the mission lands
+  // in one folder of Missions where the mission list finds it; a name of which nothing is left is
+  // refused.
+  const std::string typed = edName_->text().trimmed().toStdString();
+  const std::string name = CleanMissionName(typed);
+  if (name.empty() && !typed.empty())
+    throw std::runtime_error("'" + typed + "' is no mission name: a name is made of letters, digits, blanks, '!', '-' and '_'");
   if (name.empty()) return {};
-  std::string dir = edDir_->text().trimmed().toStdString();
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  std::string dir = CleanMissionName(edDir_->text().trimmed().toStdString());
+  if (!dir.empty()) dir += '\\';
   return dir + name;
 }
 

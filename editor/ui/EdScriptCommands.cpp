@@ -22,6 +22,7 @@
 #include "editor/ui/EdMissionCommands.h"
 #include "editor/ui/EdMyEdit.h"
 #include "editor/ui/EdScriptWindow.h"
+#include "editor/scripting/EdCodeBin.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/script/SScriptDebug.h"
 #include "engine/script/SScriptDriver.h"
@@ -29,12 +30,15 @@
 #include "engine/script/SScriptThreads.h"
 #include "engine/script/SScriptVM.h"
 #include "engine/session/USessionState.h"
+#include "engine/world/U_Map.h"
 #include "platform/fs/FileSystem.h"
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace zk::ed {
 namespace {
@@ -341,24 +345,132 @@ void RefreshBreakpoints(TFHEdit& hedit) {
       SetLineBreakpoint(d, code, i, line, 1);
 }
 
+namespace {
+
+// One box for every module and library file that could not be opened: the first lines in the
+// box, all of them in its details.
+void ReportMissingSources(TFHEdit& hedit, const std::vector<std::string>& missing) {
+  if (missing.empty()) return;
+  constexpr size_t kShown = 10;
+  std::string text, all;
+  for (size_t i = 0; i < missing.size(); ++i) {
+    if (i < kShown) text += (i ? "\n" : "") + missing[i];
+    all += missing[i] + "\n";
+  }
+  if (missing.size() > kShown) text += "\n... and " + std::to_string(missing.size() - kShown) + " more not found";
+  QMessageBox box(QMessageBox::Critical, "Brenmark Ed", ScriptQ(text), QMessageBox::Ok, &hedit);
+  box.setObjectName("ScriptNotFound");
+  if (missing.size() > 1) box.setDetailedText(ScriptQ(all));
+  box.exec();
+}
+
+// What went wrong with the script of the mission being opened. The editor opens such a mission
+// all the same (it is the one place to mend it) and shows this once the modules are open: a
+// damaged code.bin that the sources replaced, and the sources' compile error.
+struct TOpenScriptProblem {
+  std::string codeBin, compile;
+  int source = -1, line = 0;
+};
+TOpenScriptProblem& OpenScriptProblem() {
+  static TOpenScriptProblem p;
+  return p;
+}
+
+bool (*gameLoadMissionCode)() = nullptr;
+bool (*gameCompileMissionSources)() = nullptr;
+
+bool LoadMissionCodeForEditing() {
+  OpenScriptProblem() = {};
+  try {
+    return gameLoadMissionCode && gameLoadMissionCode();
+  } catch (const std::exception& e) {
+    OpenScriptProblem().codeBin = e.what();
+    return false;
+  }
+}
+
+bool CompileMissionSourcesForEditing() {
+  auto& p = OpenScriptProblem();
+  try {
+    const bool ok = gameCompileMissionSources && gameCompileMissionSources();
+    if (ok && !p.codeBin.empty()) {
+      // The damaged file is replaced by the script compiled from the sources.
+      const std::string path = ModuleFolder(ScriptDriverState().mission) + "code.bin";
+      try {
+        WriteFileReplacing(path, WriteCodeBinBytes(ScriptRuntime()));
+        p.codeBin += "\nThe script was compiled again from the mission's sources into " + path + ".";
+      } catch (const std::exception& e) {
+        p.codeBin += "\n" + std::string(e.what());
+      }
+    }
+    return ok;
+  } catch (const ECompileError& e) {
+    if (!CurrentMap) throw;
+    p.compile = e.what();
+    p.source = e.source;
+    p.line = e.line;
+  } catch (const std::exception& e) {
+    if (!CurrentMap) throw;
+    p.compile = e.what();
+  }
+  ScriptDriverState().scriptRunning = false;
+  return false;
+}
+
+// The mission loader's script step in the editor: a damaged code.bin or a script that does not
+// compile leaves the mission open without a running script, the reason kept for the script window.
+void GuardMissionScriptLoading() {
+  auto& h = SessionHooks();
+  if (h.loadMissionCode == LoadMissionCodeForEditing) return;
+  gameLoadMissionCode = h.loadMissionCode;
+  gameCompileMissionSources = h.compileMissionSources;
+  h.loadMissionCode = LoadMissionCodeForEditing;
+  h.compileMissionSources = CompileMissionSourcesForEditing;
+}
+
+void ShowOpenScriptProblem(TFHEdit& hedit, const std::string& mission) {
+  TOpenScriptProblem p = std::exchange(OpenScriptProblem(), {});
+  if (!p.codeBin.empty()) ScriptBox(&hedit, QMessageBox::Critical, p.codeBin, "CodeBinDamaged");
+  if (p.compile.empty()) return;
+  const auto& s = GameSession();
+  const int missions = static_cast<int>(s.missionModules.size());
+  std::string file;
+  if (p.source >= 0 && p.source < missions) file = ModuleFile(mission, s.missionModules[size_t(p.source)]);
+  else if (p.source >= missions && p.source - missions < static_cast<int>(s.libraries.size()))
+    file = LibraryFile(s.libraries[size_t(p.source - missions)]);
+  if (!file.empty()) hedit.GotoModuleLine(file, p.line);
+  ScriptBox(&hedit, QMessageBox::Critical, p.compile, "CompileErrorBox");
+}
+
+}  // namespace
+
 void LoadMissionScripts(TFHEdit& hedit, const std::string& mission) {
   hedit.CloseAllModules();
   hedit.SetDefaultExt(".src");
   hedit.SetDefaultDir(ModuleFolder(mission));
   const auto& s = GameSession();
+  std::vector<std::string> missing;
+  // A file that is neither on disk nor in the game's archives gets no tab at all (a list may
+  // name a great many).
+  auto readable = [&hedit](const std::string& path) {
+    std::string text;
+    return fs::FileExists(path) || (hedit.readPacked && hedit.readPacked(path, text));
+  };
   for (const std::string& entry : s.missionModules) {
     const std::string path = ModuleFile(mission, entry);
-    if (hedit.OpenModule(path)) hedit.SetActiveTabFileName(entry);
-    else ScriptBox(&hedit, QMessageBox::Critical, "Mission source code '" + path + "' not found", "ScriptNotFound");
+    if (readable(path) && hedit.OpenModule(path)) hedit.SetActiveTabFileName(entry);
+    else missing.push_back("Mission source code '" + path + "' not found");
   }
   hedit.IncludesList()->clear();
   for (const std::string& name : s.libraries) {
     hedit.IncludesList()->addItem(ScriptQ(name));
     const std::string path = LibraryFile(name);
-    if (hedit.OpenModule(path)) hedit.SetTabCaption(hedit.ModuleCount() - 1, "*" + name + "*");
-    else ScriptBox(&hedit, QMessageBox::Critical, "Library source code '" + path + "' not found", "ScriptNotFound");
+    if (readable(path) && hedit.OpenModule(path)) hedit.SetTabCaption(hedit.ModuleCount() - 1, "*" + name + "*");
+    else missing.push_back("Library source code '" + path + "' not found");
   }
   if (!s.missionModules.empty() && hedit.ModuleCount() > 0) hedit.SetActiveModule(0);
+  ReportMissingSources(hedit, missing);
+  ShowOpenScriptProblem(hedit, mission);
 }
 
 bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
@@ -441,6 +553,9 @@ bool CompileMission(TFEdMain& main, TFHEdit& hedit) {
 
 void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJoins joins) {
   hedit.autoCreateNewFile = false;
+  GuardMissionScriptLoading();
+  // A module is a file of the mission's folder: its typed name can name no other folder.
+  hedit.cleanNewName = CleanModuleName;
   // A mission of the game's archives: its modules are read from there and saved into its folder.
   hedit.readPacked = [](const std::string& fileName, std::string& text) {
     std::string missions = CurrentMissionPlace().root + "Missions/";
@@ -499,7 +614,7 @@ void InstallScriptModuleCommands(TFEdMain& main, TFHEdit& hedit, TScriptCommandJ
       dialog.setLabelText("File name");
       dialog.setTextValue(ScriptQ(modules[size_t(at)].substr(1)));
       if (dialog.exec() != QDialog::Accepted) return;
-      const std::string name = dialog.textValue().trimmed().toStdString();
+      const std::string name = CleanModuleName(dialog.textValue().trimmed().toStdString());
       if (name.empty()) return;
       // The module's file is bound in the mission's folder, never relative to the current one, and
       // written there at once (the file under the old name stays).

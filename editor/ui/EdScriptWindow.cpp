@@ -332,6 +332,7 @@ bool TFHEdit::NewModule(const std::string& name, int position) {
   if (chosen.empty()) {
     bool ok = false;
     chosen = AskName("Input File Name", "New" + std::to_string(newCounter_), ok);
+    if (ok && cleanNewName) chosen = cleanNewName(chosen);
     if (!ok || chosen.empty()) return false;
     ++newCounter_;
   }

@@ -66,6 +66,8 @@ class TFHEdit : public QWidget {
   std::function<void(const std::string& fileName, int line, bool state)> onBreakPointChanged;
   // Reads a module whose file is not on disk (a mission in the game's archives); false when none.
   std::function<bool(const std::string& fileName, std::string& text)> readPacked;
+  // Cleans the name typed for a new module (the editor's start-up gives it); none keeps it as typed.
+  std::function<std::string(const std::string& typed)> cleanNewName;
   // Opens the identifier browser for a word (the editor's start-up gives it).
   std::function<void(const std::string& word)> onIdentify;
 

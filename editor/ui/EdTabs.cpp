@@ -1187,7 +1187,8 @@ class TFGrassFilter : public TEdForm {
       connect(edits_[i], &QLineEdit::textEdited, this, [this, i](const QString& s) {
         bool ok = false;
         const int v = s.toInt(&ok);
-        if (!ok) return;
+        // Grass amounts are 0..15 (the low 4 bits of a node's grass byte): others are not taken.
+        if (!ok || (i < 2 && (v < 0 || v > 15))) return;
         ze::TGrassFilter& f = ze::EditorGrassFilter();
         if (i == 3) f.convex = v;
         if (i == 4) f.concave = v;

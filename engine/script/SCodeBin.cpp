@@ -167,7 +167,11 @@ void LoadCodeBin(TScriptRuntime& rt, const std::string& path) {
   std::string bytes;
   auto& load = GetDataFileHooks().LoadGameFile;
   if (!load || !load(path, bytes)) throw ECodeBinError("Cannot read " + path);
-  ReadCodeBinBytes(rt, bytes);
+  try {
+    ReadCodeBinBytes(rt, bytes);
+  } catch (const ECodeBinError& e) {
+    throw ECodeBinError(path + ": " + e.what());
+  }
 }
 
 }  // namespace zk

@@ -20,7 +20,8 @@ struct ECodeBinError : std::runtime_error {
 // file (VESK_load_bin)", a damaged count, or the verifier's "Damaged script code: ...") the
 // script rt held before stays as it was.
 void ReadCodeBinBytes(TScriptRuntime& rt, std::string_view bytes);
-// The same for a file read through the game archive set; a missing file is an ECodeBinError.
+// The same for a file read through the game archive set; a missing file is an ECodeBinError, and
+// every message starts with the file's path.
 void LoadCodeBin(TScriptRuntime& rt, const std::string& path);
 
 }  // namespace zk

@@ -255,7 +255,7 @@ TEST(WaterMap, TracesEachWaveLineOnce) {
   // More than 256 starts is an error.
   std::vector<uint8_t> many(300, 2);
   EXPECT_FALSE(TraceWaves(many, 300, 1, waves, error));
-  EXPECT_EQ(error, "prilis mnoho vlnek!!");
+  EXPECT_EQ(error, "too many waves: more than 256 wave starts");
 }
 
 TEST(WaterMap, ImportsAnEightBitPicture) {

@@ -316,7 +316,13 @@ TEST_F(FilterMap, ABrokenFilterFileStopsWithAnError) {
     EXPECT_THROW(ReadGrassFilterText(g, b.text, "bad.egf"), EReadException) << b.why;
   }
   TGrassFilter g = f;
-  EXPECT_THROW(ReadGrassFilterText(g, "FILTER_NAME x CONVEX many END_OF_FILTER", "bad.egf"), EConvertError);
+  // A number that is none names the file and its line.
+  try {
+    ReadGrassFilterText(g, "FILTER_NAME x CONVEX many END_OF_FILTER", "bad.egf");
+    ADD_FAILURE() << "a word for a number was read";
+  } catch (const EReadException& e) {
+    EXPECT_STREQ(e.what(), "bad.egf: 'many' is not a valid integer value (at line 1)");
+  }
   // An environment set beyond the game's is read and dropped.
   ReadGrassFilterText(g, "FILTER_NAME x OBJECT_LIMIT_ENV 9 USE_DEFAULTS LIMITS 1 1 1 1 1 1 END_OF_FILTER", "ok.egf");
   EXPECT_EQ(g.name, "x");

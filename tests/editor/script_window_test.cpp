@@ -256,7 +256,7 @@ TEST_F(ScriptWindow, TheDebuggerShowsAStoppedThreadChangesAVariableStepsAndRunsO
 namespace zk::test {
 namespace {
 
-// A mission whose second module and one library are missing: both are reported with their paths,
+// A mission whose second module and one library are missing: both are reported with their paths in one box,
 // every other module and library opens under its caption.
 TEST_F(ScriptWindow, MissingModulesAndLibrariesAreReportedAndSkipped) {
   const std::string kept = fs::GameFolder();
@@ -283,9 +283,10 @@ TEST_F(ScriptWindow, MissingModulesAndLibrariesAreReportedAndSkipped) {
   std::vector<std::string> captions;
   for (int i = 0; i < w.ModuleCount(); ++i) captions.push_back(w.TabCaption(i));
   EXPECT_EQ(captions, (std::vector<std::string>{"+a", "-c", "*lib*"}));
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0], "Mission source code '" + (dir_ / "Missions" / "M" / "b.src").string() + "' not found");
-  EXPECT_EQ(reports[1], "Library source code '" + (dir_ / "VESK" / "Libraries" / "gone.src").string() + "' not found");
+  // One box lists them all.
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "Mission source code '" + (dir_ / "Missions" / "M" / "b.src").string() + "' not found\n" +
+                            "Library source code '" + (dir_ / "VESK" / "Libraries" / "gone.src").string() + "' not found");
   EXPECT_EQ(w.IncludesList()->count(), 2);
   EXPECT_EQ(w.GetActiveIndex(), 0);
   GameSession().missionModules.clear();
