@@ -9,6 +9,7 @@
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdHexSets.h"
+#include "editor/map/EdState.h"
 #include "editor/map/EdVehiclePictures.h"
 #include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
@@ -471,9 +472,10 @@ void RenderMapViewBitmap() {
   if (info && v.gridVisible && scale == 1) pass([&](int c, int r) { DrawHexGrid(cv, c, r); });
   if (v.layerVisible[7]) pass([&](int c, int r) { DrawWaterOutline(cv, c, r); });
   if (!info || scale != 1) return;
-  pass([&](int c, int r) {
-    if (IsHexSelected(c, r)) DrawSelectedHexCell(cv, c, r);
-  });
+  if (zk::ed::EditorState().SelectionOutlineShown)
+    pass([&](int c, int r) {
+      if (IsHexSelected(c, r)) DrawSelectedHexCell(cv, c, r);
+    });
   pass([&](int c, int r) {
     if (const uint16_t tint = HexAreaTint(c, r)) DitherHexCell(cv, c, r, tint);
   });
