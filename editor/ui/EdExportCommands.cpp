@@ -287,7 +287,7 @@ void InstallExportCommands(TFEdMain& main) {
     Check(ze::ImportWaterAnimMap(ReadChosenFile(file.toStdString()), ze::WaterImage(), error),
           file.toStdString() + ": " + error);
     ComputeWaterZBuffer(ze::WaterImage());
-    ze::InvalidateWorldView();
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("IImportWaterAnimMapClick", [&main] {
     const QString file =
@@ -296,6 +296,7 @@ void InstallExportCommands(TFEdMain& main) {
     if (file.isEmpty()) return;
     std::string error;
     Check(LoadWaterAnimMapBytes(ReadChosenFile(file.toStdString()), ze::WaterImage(), error), file.toStdString() + ": " + error);
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("ImportWaterImageasbin1Click", [&main] {
     const QString file = ChooseFile(main, false, "Import Water Image as BIN", WorkingFolderPath("^WaterBmp"), ".wi",
@@ -305,7 +306,7 @@ void InstallExportCommands(TFEdMain& main) {
     std::string error;
     Check(ze::ParseWaterImageFile(std::string(bytes.begin(), bytes.end()), file.toStdString(), ze::WaterImage(), error), error);
     MapValues.waterImage = FileNameOnly(file.toStdString());
-    ze::InvalidateWorldView();
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("ImportGBI1Click", [&main] {
     const QString file = ChooseFile(main, false, "Import GBI", WorkingFolderPath("groundbi"), {}, "Ground Bitmap Image (*.gbi)");
@@ -333,7 +334,7 @@ void InstallExportCommands(TFEdMain& main) {
     ze::InvalidateWorldView();
   });
   main.SetHandler("Computewaterzbuffer1Click", [&main] {
-    if (ComputeWaterZBuffer(ze::WaterImage())) return;
+    if (ComputeWaterZBuffer(ze::WaterImage())) return ze::ShowWaterImageInGround();
     QMessageBox box(QMessageBox::Critical, "Error", kNoWaterAnimMap, QMessageBox::Ok, &main);
     box.setObjectName("NoWaterAnimMap");
     main.ShowModal(box);
