@@ -115,3 +115,45 @@ TEST_F(MapOverlayPlay, GridWaterOutlinesAndSelectionAsTheirRulesDrawThem) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+class MinimapPlay : public TEditorPlayTest {};
+
+// The minimap window after a click: the white corner marks of the view's frame stand around the
+// point clicked, inside the part of the picture the map is drawn in.
+TEST_F(MinimapPlay, AfterAClickTheFrameStandsAroundThePoint) {
+  int code = 0;
+  const std::string out = Play(
+      "wait 100\nset ModNameEdit Minimap\nset DirEdit minimap\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "await GameImage\nwait 200\nmenu Windows|Minimap Visible\nawait FMinimap\nwait 250\n"
+      "click FMinimap 100 60\nwait 250\nshot minimap_click.png FMinimap\n",
+      code, "MAP=Skirmish --size 1100x800");
+  ASSERT_EQ(code, 0) << out;
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+  std::filesystem::create_directories(kept);
+  std::filesystem::copy_file(dir_ / "minimap_click.png", kept / "minimap_click.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const QImage shot = QImage(QString::fromStdString((dir_ / "minimap_click.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shot.isNull()) << out;
+  int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (qRed(p) < 250 || qGreen(p) < 250 || qBlue(p) < 250) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << out;
+  EXPECT_LE(std::abs((left + right) / 2 - 100), 2) << left << ".." << right;
+  EXPECT_LE(std::abs((top + bottom) / 2 - 60), 2) << top << ".." << bottom;
+  // The skirmish is drawn 160 x 160 from the top left: the frame stays on it.
+  EXPECT_LT(right, 161);
+  EXPECT_LT(bottom, 161);
+}
+
+}  // namespace
+}  // namespace zk::test
