@@ -466,7 +466,9 @@ bool TFHEdit::GotoModuleLine(const std::string& fileName, int line) {
     SetActiveModule(i);
     result = line >= 1 && line <= text.LineCount();
     if (result) {
-      text.SetCursorPos(1, line);
+      // The line is shown in the marked-line colours (a compile error, the debugger's place)
+      // until the next change.
+      text.GotoAndMarkLine(line);
       text.SetTopLine(line);
       Module(i)->viewport()->update();
     }
