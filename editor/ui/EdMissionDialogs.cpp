@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -875,6 +876,29 @@ bool TFTech::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TFAttitudes -------------------------------------------------------------------------------
 
+namespace {
+
+// The attitude grid's cells: drawn as usual, then framed 2 pixels wide, 1 pixel inside the cell,
+// red for enemy, lime for friend and yellow for neutral.
+class TAttitudeCellFrames : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString t = index.data().toString();
+    const QChar second = t.size() > 1 ? t[1] : QChar();
+    if (second != 'e' && second != 'f' && second != 'n') return;
+    const QColor colour = second == 'e' ? QColor(255, 0, 0) : second == 'f' ? QColor(0, 255, 0) : QColor(255, 255, 0);
+    const QRect r = option.rect.adjusted(1, 1, -1, -1);
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+    painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
+  }
+};
+
+}  // namespace
+
 TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   setObjectName("FAttitudes");
   setWindowTitle("Attitudes");
@@ -882,6 +906,7 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   grid_ = new QTableWidget(9, 9, this);
   grid_->setObjectName("StringGrid");
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setItemDelegate(new TAttitudeCellFrames(grid_));
   // Every cell exists from the start (showing fills them), so that no button meets a missing one.
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) grid_->setItem(r, c, new QTableWidgetItem());
