@@ -19,6 +19,11 @@ TAreaTabState& AreaTab() {
 
 void ResetAreaTab() { AreaTab() = {}; }
 
+void ClearAreaList() {
+  ResetAreas();
+  ResetAreaTab();
+}
+
 int32_t RandomAreaColour() {
   const int a = RandomStream2(240);
   const int s = a / 80, t = (s + 1) % 3;  // channels 0 red, 1 green, 2 blue

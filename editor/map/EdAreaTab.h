@@ -18,6 +18,8 @@ struct TAreaTabState {
 TAreaTabState& AreaTab();
 // A new map: no active area, the name counter from 0.
 void ResetAreaTab();
+// No areas at all: every area freed, no shortcut owners, no active area, the name counter 0.
+void ClearAreaList();
 
 // A fully saturated colour of the hue ring (random stream 2), red in the low byte.
 int32_t RandomAreaColour();

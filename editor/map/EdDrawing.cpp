@@ -3,13 +3,14 @@
 #include "editor/map/EdHexInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdHexSets.h"
+#include "editor/map/EdState.h"
 #include "editor/map/EdVehiclePictures.h"
-#include "editor/map/EdWaterImage.h"
 #include "editor/map/EdWorld.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
@@ -239,26 +240,178 @@ uint16_t RangeMarkColour(uint8_t mark) {
 }
 
 namespace {
-// A line from (x1, y1) towards (x2, y2), the end pixel left out.
-template <typename Put>
-void OverlayLine(int x1, int y1, int x2, int y2, uint16_t colour, Put& put) {
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int e = dx + dy;
-  while (x1 != x2 || y1 != y2) {
-    put(x1, y1, colour);
-    const int e2 = 2 * e;
-    if (e2 >= dy) {
-      e += dy;
-      x1 += sx;
+
+// The view's inner part starts at this pixel of the overlay picture.
+constexpr int kOverlayLeft = 40, kOverlayTop = 100;
+// The corners of a hex around its centre: top, upper right, lower right, bottom, lower left,
+// upper left (the corner in direction k lies at the centre node's neighbour step k).
+constexpr int kHexCorner[6][2] = {{0, -12}, {14, -6}, {14, 6}, {0, 12}, {-14, 6}, {-14, -6}};
+
+// Pixels of the overlay picture; those outside it are left out. Keeps each row's drawn columns.
+struct TOverlayCanvas {
+  TOverlayPicture& p;
+  void Put(int x, int y, uint16_t colour) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
+    p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = colour;
+    auto& [first, end] = p.spans[size_t(y)];
+    if (first == end) {
+      first = x;
+      end = x + 1;
+    } else {
+      first = std::min(first, x);
+      end = std::max(end, x + 1);
     }
-    if (e2 <= dx) {
-      e += dx;
-      y1 += sy;
+  }
+  // A line from (x1, y1) towards (x2, y2), the end pixel left out.
+  void Line(int x1, int y1, int x2, int y2, uint16_t colour) {
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int e = dx + dy;
+    while (x1 != x2 || y1 != y2) {
+      Put(x1, y1, colour);
+      const int e2 = 2 * e;
+      if (e2 >= dy) {
+        e += dy;
+        x1 += sx;
+      }
+      if (e2 <= dx) {
+        e += dx;
+        y1 += sy;
+      }
+    }
+  }
+  // Every fourth pixel of a column: phase p sets (x, y) when x mod 2 = p and x + y is odd.
+  void DitherColumn(int x, int top, int bottom, int phase, uint16_t colour) {
+    if (x < 0 || x >= p.width || (x & 1) != phase) return;
+    for (int y = std::max(top, 0); y <= std::min(bottom, p.height - 1); ++y)
+      if ((x + y) & 1) Put(x, y, colour);
+  }
+};
+
+bool HeightsShown() { return EditorView().layerVisible[1]; }
+
+int NodeHeight(int nx, int ny) {
+  const FogNodeRecord* n = NodeAt(nx, ny);
+  return n ? n->height : 0;
+}
+int CentreNodeHeight(int c, int r) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(c, r, nx, ny);
+  return NodeHeight(nx, ny);
+}
+int CornerNodeHeight(int c, int r, int k) {
+  int nx = 0, ny = 0;
+  HexToNodeXY(c, r, nx, ny);
+  return NodeHeight(nx + HexDX[k], ny + HexDY[k]);
+}
+
+// The hex's centre in overlay pixels, not raised by its height.
+void FlatCentre(int c, int r, int& x, int& y) {
+  x = 28 * c - 14 * r - ViewOrigin.x + kOverlayLeft;
+  y = 18 * r - ViewOrigin.y + kOverlayTop;
+}
+// The same raised by the centre node where heights are shown.
+void Centre(int c, int r, int& x, int& y) {
+  FlatCentre(c, r, x, y);
+  if (HeightsShown()) y -= CentreNodeHeight(c, r);
+}
+
+void DrawHexGrid(TOverlayCanvas& cv, int c, int r) {
+  const bool raised = HeightsShown();
+  const uint16_t pen = raised ? RGBToColor16(192, 192, 192) : 0xFFFF;
+  int x = 0, y = 0;
+  FlatCentre(c, r, x, y);
+  const int cy = y - (raised ? CentreNodeHeight(c, r) : 0);
+  cv.Line(x - 1, cy, x + 2, cy, pen);
+  cv.Line(x, cy - 1, x, cy + 2, pen);
+  int px[6], py[6];
+  for (int k = 0; k < 6; ++k) {
+    px[k] = x + kHexCorner[k][0];
+    py[k] = y + kHexCorner[k][1] - (raised ? CornerNodeHeight(c, r, k) : 0);
+  }
+  for (int k = 0; k < 6; ++k) cv.Line(px[(k + 5) % 6], py[(k + 5) % 6], px[k], py[k], pen);
+  TSlopeMark mark;
+  SlopeMarkLine(c, r, x, y, raised, mark);
+  for (int i = 0; i < mark.lines; ++i) cv.Line(mark.x1, mark.y1 + i, mark.x2, mark.y2 + i, mark.colour);
+}
+
+bool Flooded(int c, int r) { return HexWaterLevel(c, r) > HexAt(c, r).height; }
+
+// The water surface over the centre node of a hex at a water level: its point and its depth.
+void WaterSurface(int c, int r, int level, int& x, int& y, int& depth) {
+  FlatCentre(c, r, x, y);
+  const int h = CentreNodeHeight(c, r);
+  depth = 2 * level - h;
+  y -= h + depth;
+}
+
+void DrawWaterOutline(TOverlayCanvas& cv, int c, int r) {
+  if (!Flooded(c, r)) return;
+  const uint16_t pen = RGBToColor16(128, 128, 255);
+  const int level = HexWaterLevel(c, r);
+  int x0 = 0, y0 = 0, d0 = 0;
+  WaterSurface(c, r, level, x0, y0, d0);
+  if (d0 >= 0) cv.Line(x0, y0 + d0, x0, y0, pen);
+  for (int d = 0; d < 6; ++d) {
+    const int nc = c + HexDX[d], nr = r + HexDY[d];
+    if (IsHexOutsideMap(nc, nr)) continue;
+    // A line between two flooded hexes is drawn from one of them only.
+    if (Flooded(nc, nr) && d != 0 && d != 4 && d != 5) continue;
+    int x1 = 0, y1 = 0, d1 = 0;
+    WaterSurface(nc, nr, HexWaterLevel(nc, nr), x1, y1, d1);
+    if (d0 < 0 && d1 < 0) continue;
+    if (d0 < 0 || d1 < 0) {
+      // Cut where the depth passes 0.
+      const double t = double(d0) / double(d0 - d1);
+      const int cx = int(std::nearbyint(x0 + t * (x1 - x0))), cy = int(std::nearbyint(y0 + t * (y1 - y0)));
+      if (d0 < 0)
+        cv.Line(cx, cy, x1, y1, pen);
+      else
+        cv.Line(x0, y0, cx, cy, pen);
+    } else {
+      cv.Line(x0, y0, x1, y1, pen);
     }
   }
 }
+
+// The cell of a hex filled by dither columns between its raised edges; `edges` adds the edges
+// toward neighbours on the map that are not selected.
+void FillHexCell(TOverlayCanvas& cv, int c, int r, int phase, uint16_t colour, bool edges) {
+  static constexpr int kCell[6][2] = {{14, 0}, {28, 6}, {28, 18}, {14, 24}, {0, 18}, {0, 6}};
+  const bool raised = HeightsShown();
+  int x = 0, y = 0;
+  FlatCentre(c, r, x, y);
+  x -= 14;
+  y -= 12;
+  int px[6], py[6];
+  for (int k = 0; k < 6; ++k) {
+    px[k] = x + kCell[k][0];
+    py[k] = y + kCell[k][1] - (raised ? CornerNodeHeight(c, r, k) : 0);
+  }
+  for (int i = 0; i < 14; ++i) {
+    cv.DitherColumn(x + i, py[5] + i * (py[0] - py[5]) / 13, py[4] + i * (py[3] - py[4]) / 13, phase, colour);
+    cv.DitherColumn(x + 14 + i, py[0] + i * (py[1] - py[0]) / 13, py[3] + i * (py[2] - py[3]) / 13, phase, colour);
+  }
+  if (!edges) return;
+  for (int d = 0; d < 6; ++d) {
+    const int nc = c + HexDX[d], nr = r + HexDY[d];
+    if (!IsHexOutsideMap(nc, nr) && !IsHexSelected(nc, nr))
+      cv.Line(px[d], py[d], px[(d + 1) % 6], py[(d + 1) % 6], 0xFFFF);
+  }
+}
+void DitherHexCell(TOverlayCanvas& cv, int c, int r, uint16_t colour) { FillHexCell(cv, c, r, 0, colour, false); }
+void DrawSelectedHexCell(TOverlayCanvas& cv, int c, int r) { FillHexCell(cv, c, r, 1, 0xFFFF, true); }
+
+void DrawUnreachableCross(TOverlayCanvas& cv, int c, int r) {
+  const uint16_t pen = RGBToColor16(255, 16, 16);
+  int x = 0, y = 0;
+  Centre(c, r, x, y);
+  cv.Line(x - 5, y - 5, x + 5, y + 5, pen);
+  cv.Line(x + 5, y - 5, x - 5, y + 5, pen);
+}
+
 // The "NO BASE" labels of buildings without a base, centred on their hexes.
 void DrawNoBaseLabels(TOverlayPicture& p);
+
 }  // namespace
 
 void SlopeMarkLine(int c, int r, int cx, int cy, bool heightsShown, TSlopeMark& mark) {
@@ -266,14 +419,10 @@ void SlopeMarkLine(int c, int r, int cx, int cy, bool heightsShown, TSlopeMark& 
   const uint8_t slope = HexAt(c, r).slope;
   const int u = SlopeDirection(slope);
   if (slope < 8 || u > 5) return;
-  static constexpr int kCorner[6][2] = {{0, -12}, {14, -6}, {14, 6}, {0, 12}, {-14, 6}, {-14, -6}};
-  int nx = 0, ny = 0;
-  HexToNodeXY(c, r, nx, ny);
   auto corner = [&](int k, int& x, int& y) {
     k %= 6;
-    const FogNodeRecord* n = heightsShown ? NodeAt(nx + HexDX[k], ny + HexDY[k]) : nullptr;
-    x = cx + kCorner[k][0];
-    y = cy + kCorner[k][1] - (n ? n->height : 0);
+    x = cx + kHexCorner[k][0];
+    y = cy + kHexCorner[k][1] - (heightsShown ? CornerNodeHeight(c, r, k) : 0);
   };
   int ax, ay, bx, by, px, py, qx, qy;
   corner(u, ax, ay);
@@ -292,17 +441,10 @@ void SlopeMarkLine(int c, int r, int cx, int cy, bool heightsShown, TSlopeMark& 
   else mark.colour = RGBToColor16(240, 64, 64);
 }
 
-template <typename Put>
-void DrawSlopeMark(int c, int r, int sx, int sy, Put& put) {
-  const bool heightsShown = EditorView().layerVisible[1];
-  int nx = 0, ny = 0;
-  HexToNodeXY(c, r, nx, ny);
-  const FogNodeRecord* centre = NodeAt(nx, ny);
-  // The corners' base is the unraised centre.
-  const int cy = sy + (centre ? centre->height : 0);
-  TSlopeMark mark;
-  SlopeMarkLine(c, r, sx, cy, heightsShown, mark);
-  for (int i = 0; i < mark.lines; ++i) OverlayLine(mark.x1, mark.y1 + i, mark.x2, mark.y2 + i, mark.colour, put);
+uint16_t TOverlayPicture::At(int x, int y) const {
+  const int px = x + kOverlayLeft, py = y + kOverlayTop;
+  if (px < 0 || py < 0 || px >= width || py >= height) return 0;
+  return pixels[size_t(py) * size_t(width) + size_t(px)];
 }
 
 void RenderMapViewBitmap() {
@@ -315,89 +457,43 @@ void RenderMapViewBitmap() {
   p.spans.assign(size_t(p.height), {0, 0});
   if (!CurrentMap) return;
   const TEditorViewState& v = EditorView();
-  const uint16_t selection = RGBToColor16(255, 255, 0), grid = RGBToColor16(96, 96, 96);
-  // Picture column 40 is view column 0.
-  auto put = [&p](int vx, int vy, uint16_t colour) {
-    const int px = vx + 40;
-    if (px < 0 || vy < 0 || px >= p.width || vy >= p.height) return;
-    p.pixels[size_t(vy) * size_t(p.width) + size_t(px)] = colour;
-    auto& [first, end] = p.spans[size_t(vy)];
-    if (first == end) {
-      first = px;
-      end = px + 1;
-    } else {
-      first = std::min(first, px);
-      end = std::max(end, px + 1);
-    }
+  const int scale = std::max(v.viewZoom, 1);
+  p.firstRow = ViewOrigin.y / 18;
+  p.firstColumn = ViewOrigin.x / 28;
+  p.columns = ViewSize.width * scale / 28 + 1;
+  p.rows = ViewSize.height * scale / 18 + 1;
+  TOverlayCanvas cv{p};
+  auto pass = [&p](auto&& draw) {
+    for (int r = p.firstRow; r <= p.firstRow + p.rows; ++r)
+      for (int c = (r + 1) / 2 + p.firstColumn; c <= (r + 1) / 2 + p.firstColumn + p.columns; ++c)
+        if (!IsHexOutsideMap(c, r)) draw(c, r);
   };
-  // The water layer: the water image's marks (bit 7 water, bit 6 the second mark) over the view;
-  // its byte (0, 0) lies at world pixel (-56, -96).
-  const TWaterImage& water = WaterImage();
-  if (v.layerVisible[7] && !water.bytes.empty()) {
-    const uint16_t wet = RGBToColor16(40, 90, 255), mark = RGBToColor16(0, 230, 230);
-    for (int vy = 0; vy < ViewSize.height; vy += 2) {
-      const int64_t wy = int64_t(ViewOrigin.y) + vy + 96;
-      if (wy < 0 || wy >= water.height) continue;
-      const uint8_t* row = water.bytes.data() + size_t(wy) * size_t(water.rowBytes);
-      for (int vx = (vy / 2) % 2 * 2; vx < ViewSize.width; vx += 4) {
-        const int64_t wx = int64_t(ViewOrigin.x) + vx + 56;
-        if (wx < 0 || wx >= water.rowBytes) continue;
-        if (row[wx] & 0x80)
-          put(vx, vy, wet);
-        else if (row[wx] & 0x40)
-          put(vx, vy, mark);
-      }
-    }
+  const bool info = v.layerVisible[6];
+  if (info && v.gridVisible && scale == 1) pass([&](int c, int r) { DrawHexGrid(cv, c, r); });
+  if (v.layerVisible[7]) pass([&](int c, int r) { DrawWaterOutline(cv, c, r); });
+  if (!info || scale != 1) return;
+  if (zk::ed::EditorState().SelectionOutlineShown)
+    pass([&](int c, int r) {
+      if (IsHexSelected(c, r)) DrawSelectedHexCell(cv, c, r);
+    });
+  pass([&](int c, int r) {
+    if (const uint16_t tint = HexAreaTint(c, r)) DitherHexCell(cv, c, r, tint);
+  });
+  pass([&](int c, int r) {
+    if (HexAt(c, r).blocked) DrawUnreachableCross(cv, c, r);
+  });
+  if (HexInfoNumberMode != -1) {
+    auto put = [&cv](int x, int y, uint16_t colour) { cv.Put(x, y, colour); };
+    pass([&](int c, int r) {
+      int x = 0, y = 0;
+      Centre(c, r, x, y);
+      DrawHexInfoValue(put, c, r, x - 4, y - 8);
+    });
   }
-  const int firstRow = std::max<int>(CurrentMap->firstRow, ViewOrigin.y / 18 - 2);
-  const int lastRow = std::min<int>(CurrentMap->lastRow, (ViewOrigin.y + ViewSize.height + 255) / 18 + 2);
-  for (int r = firstRow; r <= lastRow; ++r)
-    for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
-      const bool selected = v.layerVisible[6] && IsHexSelected(c, r);
-      const uint16_t markColour = v.layerVisible[6] ? RangeMarkColour(HexRangeMark(c, r)) : 0;
-      const uint16_t tint = v.layerVisible[6] && v.viewZoom == 1 ? HexAreaTint(c, r) : 0;
-      const bool unreachable = v.layerVisible[6] && HexAt(c, r).blocked;
-      const int waterLevel = HexWaterLevel(c, r);
-      const bool flooded = v.layerVisible[7] && waterLevel > HexAt(c, r).height;
-      if (!selected && !v.gridVisible && !markColour && !tint && !unreachable && !flooded) continue;
-      int sx = 0, sy = 0;
-      HexToScreen(c, r, sx, sy);
-      sx -= ViewOrigin.x;
-      sy -= ViewOrigin.y;
-      if (sx < -60 || sx > ViewSize.width + 60 || sy < -40 || sy > ViewSize.height + 200) continue;
-      // Area tints, then range marks: every fourth pixel of the hex's cell (x even, x + y odd).
-      auto dither = [&](uint16_t colour) {
-        for (int dy = -12; dy <= 12; ++dy)
-          for (int dx = -14; dx < 14; ++dx)
-            if (std::abs(dy) <= 12 - (std::abs(dx) * 6) / 14 && (sx + dx + 40) % 2 == 0 && (sx + dx + sy + dy) % 2 != 0)
-              put(sx + dx, sy + dy, colour);
-      };
-      if (tint) dither(tint);
-      if (markColour) dither(markColour);
-      if (unreachable)
-        for (int i = -5; i < 5; ++i) {
-          put(sx + i, sy + i, RGBToColor16(255, 16, 16));
-          put(sx - i, sy + i, RGBToColor16(255, 16, 16));
-        }
-      // Flooded hexes: a light blue line from the ground up to the water's surface.
-      if (flooded)
-        for (int up = 0; up <= 2 * (waterLevel - HexAt(c, r).height); ++up) put(sx, sy - up, RGBToColor16(128, 128, 255));
-      if (v.gridVisible && v.layerVisible[6] && v.viewZoom == 1) DrawSlopeMark(c, r, sx, sy, put);
-      if (!selected && !v.gridVisible) continue;
-      // The hex's outline: the top and bottom points 12 pixels from the centre, the sides 14.
-      for (int i = -14; i <= 14; ++i) {
-        const int dy = 12 - (std::abs(i) * 6) / 14;
-        const uint16_t colour = selected ? selection : grid;
-        put(sx + i, sy - dy, colour);
-        put(sx + i, sy + dy, colour);
-      }
-      if (selected)
-        for (int dy = -5; dy <= 5; dy += 2)
-          for (int dx = -10; dx <= 10; dx += 2) put(sx + dx, sy + dy, selection);
-    }
-  // The developer panel's numbers over the info layer.
-  if (v.layerVisible[6]) DrawHexInfoValues(put, firstRow, lastRow);
-  if (v.layerVisible[6] && v.viewZoom == 1) DrawNoBaseLabels(p);
+  pass([&](int c, int r) {
+    if (const uint16_t colour = RangeMarkColour(HexRangeMark(c, r))) DitherHexCell(cv, c, r, colour);
+  });
+  DrawNoBaseLabels(p);
 }
 
 namespace {
@@ -417,7 +513,7 @@ void DrawNoBaseLabels(TOverlayPicture& p) {
     int sx = 0, sy = 0;
     HexToScreen(u->x, u->y, sx, sy);
     const TRect extent = MeasureScreenText(0, 0, text);
-    const int x = sx - ViewOrigin.x + 40 - (extent.Right - extent.Left) / 2, y = sy - ViewOrigin.y;
+    const int x = sx - ViewOrigin.x + kOverlayLeft - (extent.Right - extent.Left) / 2, y = sy - ViewOrigin.y + kOverlayTop;
     DrawScreenText(&layer, x, y, text, yellow, true);
     for (int row = std::max(y, 0); row < std::min(y + extent.Bottom - extent.Top, p.height); ++row) {
       auto& [first, end] = p.spans[size_t(row)];
@@ -442,12 +538,14 @@ void PasteEditorMapPicture(TWinBuf* target) {
     RenderMapViewBitmap();
     EditorView().viewRedrawRequested = false;
   }
-  const int rows = std::min({target->height, p.height, int(target->rows.size())});
-  const int columns = std::min(target->width, p.width - 40);
+  // Picture pixel (40, 100) lands on the window's first pixel.
+  const int rows = std::min({target->height, p.height - kOverlayTop, int(target->rows.size())});
+  const int columns = std::min(target->width, p.width - kOverlayLeft);
   for (int r = 0; r < rows; ++r) {
-    const auto [first, end] = r < int(p.spans.size()) ? p.spans[size_t(r)] : std::pair<int32_t, int32_t>{0, p.width};
-    const int from = std::max(first - 40, 0), to = std::min(end - 40, columns);
-    const uint16_t* s = p.pixels.data() + size_t(r) * size_t(p.width) + 40;
+    const int pr = r + kOverlayTop;
+    const auto [first, end] = pr < int(p.spans.size()) ? p.spans[size_t(pr)] : std::pair<int32_t, int32_t>{0, p.width};
+    const int from = std::max(first - kOverlayLeft, 0), to = std::min(end - kOverlayLeft, columns);
+    const uint16_t* s = p.pixels.data() + size_t(pr) * size_t(p.width) + kOverlayLeft;
     uint16_t* d = target->rows[size_t(r)];
     for (int x = from; x < to; ++x)
       if (s[x] != 0) d[x] = s[x];
@@ -482,7 +580,7 @@ bool DrawMapBitmap(std::vector<uint32_t>& pixels, int& width, int& height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint8_t r = 0, g = 0, bl = 0;
-      Color16ToRGB(p.pixels[size_t(y) * size_t(p.width) + size_t(x + 40)], r, g, bl);
+      Color16ToRGB(p.At(x, y), r, g, bl);
       pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | bl;
     }
   OverlayPicture() = kept;

@@ -63,15 +63,22 @@ void PasteWinToByteLayer(const TWinBuf* win, TLayer* layer);
 void LayerZoomOut2x(const TLayer* layer, TWinBuf* win);
 void LayerZoomOut4x(const TLayer* layer, TWinBuf* win);
 
-// The editor's overlay picture: the visible map plus 80 pixels across (40 on each side) and 200
-// down, 0 where it is clear. Drawn from the selection (and the grid when it is on), the range
-// marks, the unreachable marks and, with the water layer shown, the flooded hexes.
+// The editor's overlay picture: the view with 40 pixels on each side, 100 above and 100 below
+// (the view's pixel (0, 0) is the picture's (40, 100)), 0 where it is clear. Drawn in passes over
+// the visible hexes: the grid (info layer and grid shown), the water outlines (water layer shown),
+// then with the info layer shown the selection, area tints, unreachable marks, the developer
+// panel's numbers, the range marks and the "NO BASE" labels.
 struct TOverlayPicture {
   int32_t width = 0, height = 0;
   int32_t originX = 0, originY = 0;  // the view origin it was drawn for
+  // The hexes walked: rows firstRow..firstRow + rows, in row r the columns from
+  // (r + 1) / 2 + firstColumn on, columns + 1 of them.
+  int32_t firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
   std::vector<uint16_t> pixels;
   // For each row, the columns [first, end) that hold anything (first = end when none).
   std::vector<std::pair<int32_t, int32_t>> spans;
+  // The pixel over view pixel (x, y); 0 outside the picture.
+  uint16_t At(int x, int y) const;
 };
 TOverlayPicture& OverlayPicture();
 // The overlay's colour of a range mark of the Create Unit tool: 1 partly seen 0x0FFF, 2 fully
@@ -89,8 +96,8 @@ struct TSlopeMark {
   int lines = 0;
 };
 void SlopeMarkLine(int column, int row, int cx, int cy, bool heightsShown, TSlopeMark& mark);
-// The overlay over a window of the view's size: picture column 40 lands on the window's first
-// column, rows and columns are clipped to both, and pixels of value 0 are left as they are.
+// The overlay over a window of the view's size: picture pixel (40, 100) lands on the window's
+// first pixel, rows and columns are clipped to both, and pixels of value 0 are left as they are.
 void PasteEditorMapPicture(TWinBuf* target);
 
 }  // namespace zk::editor

@@ -343,9 +343,9 @@ void ExportInfoBitmap(const std::string& file) {
   picture.pixels.assign(size_t(width) * size_t(height), 0);
   {
     const editor::TOverlayPicture& overlay = editor::OverlayPicture();
-    for (int y = 0; y < height && y < overlay.height; ++y)
-      for (int x = 0; x < width && x + 40 < overlay.width; ++x) {
-        const uint16_t p = overlay.pixels[size_t(y) * size_t(overlay.width) + size_t(x + 40)];
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint16_t p = overlay.At(x, y);
         if (!p) continue;
         uint8_t r, gr, bl;
         Color16ToRGB(p, r, gr, bl);

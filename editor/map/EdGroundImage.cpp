@@ -53,6 +53,9 @@ void ReduceToPalette(const std::vector<uint16_t>& pixels, std::vector<uint8_t>& 
 }
 
 namespace {
+// The ground image the editor made or loaded last (the engine may have replaced it since).
+const TLayer256* EditorImage = nullptr;
+
 TLayer256* LayerOf(int32_t width, int32_t height, const std::vector<uint8_t>& indices) {
   TLayer256* image = NewLayer256(width, height);
   for (int y = 0; y < height; ++y)
@@ -70,6 +73,7 @@ bool GenerateGroundImage(std::string& error) {
   ReduceToPalette(pixels, indices, palette);
   pixels = {};
   SetGroundImage(LayerOf(width, height, indices), palette);
+  EditorImage = GroundImage();
   InvalidateWorldView();
   return true;
 }
@@ -89,6 +93,7 @@ bool LoadGroundImageBytes(const std::vector<uint8_t>& bytes, std::string& error)
   for (size_t i = 0; i < 256; ++i)
     palette[i] = RGBToColor16(uint8_t(colours[i]), uint8_t(colours[i] >> 8), uint8_t(colours[i] >> 16));
   SetGroundImage(frame, palette);
+  EditorImage = GroundImage();
   InvalidateWorldView();
   return true;
 }
@@ -106,6 +111,8 @@ bool LoadGroundImage(const std::string& fileName, std::string& error) {
   }
   return true;
 }
+
+bool EditorGroundImageInUse() { return EditorImage && GroundImageEnabled() && GroundImage() == EditorImage; }
 
 bool EncodeGroundImage(std::vector<uint8_t>& bytes) {
   const TLayer256* image = GroundImage();

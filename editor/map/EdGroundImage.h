@@ -26,6 +26,9 @@ bool GenerateGroundImage(std::string& error);
 // other picture changes nothing (false with the reason).
 bool LoadGroundImageBytes(const std::vector<uint8_t>& bytes, std::string& error);
 bool LoadGroundImage(const std::string& fileName, std::string& error);
+// True while the map's ground image is the one made or loaded here: the map view then shows that
+// picture for the ground, with no cells drawn over it.
+bool EditorGroundImageInUse();
 // The ground image as an 8-bit bitmap with its 256 colours; read back it gives the same indices.
 bool EncodeGroundImage(std::vector<uint8_t>& bytes);
 bool WriteGroundImage256(const std::string& fileName, std::string& error);

@@ -1,5 +1,8 @@
 #include "editor/map/EdGroundView.h"
 
+#include "editor/map/EdGroundImage.h"
+#include "engine/render/UGroundImage.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -129,6 +132,13 @@ int DummyGroundPattern(int c, int r) {
 
 void DrawEditedGround(TLayer* ground, const TRect& v) {
   if (!EditMode || !CurrentMap || !ground || !ground->HasDepth() || v.Right <= v.Left || v.Bottom <= v.Top) return;
+  if (EditorGroundImageInUse()) {
+    // The whole-map ground picture is the ground, drawn at the view origin like the map's own.
+    SetLayerClipper(ground, v);
+    PasteLayer256ToLayerClipXY(ViewOrigin.x + 56, ViewOrigin.y + 96, GroundImage(), GroundImagePalette(), ground);
+    ResetLayerClipper(ground);
+    return;
+  }
   const int w = v.Right - v.Left, h = v.Bottom - v.Top;
   TTexturedFill& f = TexturedFill();
   const TTexturedFill kept = f;

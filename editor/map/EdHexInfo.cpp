@@ -69,35 +69,38 @@ int HexInfoValue(int column, int row) {
 
 int LastHexInfoKind() { return LastKind; }
 
+void DrawHexInfoValue(const std::function<void(int, int, uint16_t)>& put, int c, int r, int x, int y) {
+  if (HexInfoNumberMode < 0 || Values().empty()) return;
+  const int value = HexInfoValue(c, r);
+  if (value == 0 && !(HexInfoNumberMode & 1)) return;
+  std::string text;
+  if (HexInfoNumberMode & 2) {
+    static const char* const kHex = "0123456789ABCDEF";
+    text = {kHex[(value >> 4) & 15], kHex[value & 15]};
+  } else {
+    text = std::to_string(value);
+  }
+  const uint16_t white = RGBToColor16(255, 255, 255);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const int g = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (g < 0) {  // the minus sign
+      for (int dx = 0; dx < 3; ++dx) put(x + int(i) * 4 + dx, y + 2, white);
+      continue;
+    }
+    for (int dy = 0; dy < 5; ++dy)
+      for (int dx = 0; dx < 3; ++dx)
+        if (kGlyphs[g][dy] & (4 >> dx)) put(x + int(i) * 4 + dx, y + dy, white);
+  }
+}
+
 void DrawHexInfoValues(const std::function<void(int, int, uint16_t)>& put, int firstRow, int lastRow) {
   if (HexInfoNumberMode < 0 || !CurrentMap || Values().empty()) return;
-  const uint16_t white = RGBToColor16(255, 255, 255);
   for (int r = std::max<int>(firstRow, CurrentMap->firstRow); r <= std::min<int>(lastRow, CurrentMap->lastRow); ++r)
     for (int c = CurrentMap->firstCol[r]; c <= CurrentMap->lastCol[r]; ++c) {
-      const int value = HexInfoValue(c, r);
-      if (value == 0 && !(HexInfoNumberMode & 1)) continue;
-      std::string text;
-      if (HexInfoNumberMode & 2) {
-        static const char* const kHex = "0123456789ABCDEF";
-        text = {kHex[(value >> 4) & 15], kHex[value & 15]};
-      } else {
-        text = std::to_string(value);
-      }
       int sx = 0, sy = 0;
       HexToScreen(c, r, sx, sy);
-      sx -= ViewOrigin.x + 4;
-      sy -= ViewOrigin.y + 8;
-      for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        const int g = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
-        if (g < 0) {  // the minus sign
-          for (int x = 0; x < 3; ++x) put(sx + int(i) * 4 + x, sy + 2, white);
-          continue;
-        }
-        for (int y = 0; y < 5; ++y)
-          for (int x = 0; x < 3; ++x)
-            if (kGlyphs[g][y] & (4 >> x)) put(sx + int(i) * 4 + x, sy + y, white);
-      }
+      DrawHexInfoValue(put, c, r, sx - ViewOrigin.x - 4, sy - ViewOrigin.y - 8);
     }
 }
 

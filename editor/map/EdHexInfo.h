@@ -20,6 +20,8 @@ int HexInfoValue(int column, int row);
 int LastHexInfoKind();
 // The number mode: -1 hidden, else 1 for zeros shown too plus 2 for hexadecimal.
 extern int HexInfoNumberMode;
+// One hex's number with its top left at (x, y) in the caller's pixels.
+void DrawHexInfoValue(const std::function<void(int x, int y, uint16_t colour)>& put, int column, int row, int x, int y);
 // The numbers of the hexes of rows first..last as white digits (3 x 5 pixels each), the top left
 // at the hex's raised centre - (4, 8); `put` takes view pixels.
 void DrawHexInfoValues(const std::function<void(int x, int y, uint16_t colour)>& put, int firstRow, int lastRow);

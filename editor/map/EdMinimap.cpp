@@ -27,19 +27,31 @@ int32_t Scaled(int32_t size, int64_t offset, int64_t extent) {
 
 }  // namespace
 
-TMinimapFrame MinimapViewFrame(int32_t w, int32_t h) {
+namespace {
+
+// The view's rectangle on a picture part at (x0, y0) of w x h pixels spanning the map's pixel
+// rectangle, kept inside x0..maxX and y0..maxY.
+TMinimapFrame FrameOn(int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t maxX, int32_t maxY) {
   TMinimapFrame f;
   const TMapRect* m = MapPixels();
   if (!m || w <= 0 || h <= 0) return f;
   const int64_t mw = int64_t(m->Right) - m->Left, mh = int64_t(m->Bottom) - m->Top;
-  f.left = std::max(0, Scaled(w, int64_t(ViewOrigin.x) - m->Left, mw));
-  f.right = std::min(w - 1, Scaled(w, int64_t(ViewOrigin.x) + ViewSize.width - m->Left, mw));
-  f.top = std::max(0, Scaled(h, int64_t(ViewOrigin.y) - m->Top, mh));
-  f.bottom = std::min(h - 1, Scaled(h, int64_t(ViewOrigin.y) + ViewSize.height - m->Top, mh));
+  f.left = std::max(x0, x0 + Scaled(w, int64_t(ViewOrigin.x) - m->Left, mw));
+  f.right = std::min(maxX, x0 + Scaled(w, int64_t(ViewOrigin.x) + ViewSize.width - m->Left, mw));
+  f.top = std::max(y0, y0 + Scaled(h, int64_t(ViewOrigin.y) - m->Top, mh));
+  f.bottom = std::min(maxY, y0 + Scaled(h, int64_t(ViewOrigin.y) + ViewSize.height - m->Top, mh));
   return f;
 }
 
+}  // namespace
+
+TMinimapFrame MinimapViewFrame(int32_t w, int32_t h) { return FrameOn(0, 0, w, h, w - 1, h - 1); }
+
 TMinimapFrame MinimapViewFrame() {
+  // The frame is drawn on the part of the picture that shows the map, as the clicks read it.
+  const TMiniMapBounds& b = MiniMapBounds();
+  const TMapRect* m = MapPixels();
+  if (m && b.maxX > b.minX && b.maxY > b.minY) return FrameOn(b.minX, b.minY, b.maxX - b.minX, b.maxY - b.minY, b.maxX, b.maxY);
   int32_t w = kMiniMapWidth, h = kMiniMapHeight;
   if (const TUIParamSet* p = FindUIParameter("Minimap")) {
     const size_t look = size_t(std::clamp(int(InterfaceLook), 0, 9));

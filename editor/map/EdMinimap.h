@@ -12,8 +12,9 @@ struct TMinimapFrame {
 // The view's rectangle on a minimap picture of width x height pixels spanning the map's pixel
 // rectangle; left and top at least 0, right at most width - 1, bottom at most height - 1.
 TMinimapFrame MinimapViewFrame(int32_t width, int32_t height);
-// The same for the size of the skin element "Minimap" of the current interface look (the engine's
-// minimap picture, 256 x 200, when the skin has none).
+// The frame on the minimap picture: on the part the map is drawn in (the minimap's drawn bounds,
+// which the clicks read too), kept inside it. Before the map is drawn, on the size of the skin
+// element "Minimap" of the current interface look (256 x 200 when the skin has none).
 TMinimapFrame MinimapViewFrame();
 
 // A click at (x, y) of the minimap picture. A point outside the drawn part of the picture does

@@ -45,28 +45,33 @@ std::vector<int16_t> NodeShape() {
   return s;
 }
 
-// The map's bounding rectangle with the byte `field` of every hex on the map.
-void SaveLayer(TUndoEntry& e, uint8_t HexRecord::*field) {
+// The layer's snapshot (CaptureHeights / CaptureTerrain: 255 for a cell off the map) with the
+// cells that were on the map, so that a hex of the value 255 comes back too.
+void SaveLayer(TUndoEntry& e, bool heights) {
   if (!CurrentMap) return;
-  THexSet& s = e.saved;
-  s.height = CurrentMap->lastRow + 1;
-  s.width = 0;
-  for (int r = CurrentMap->firstRow; r <= CurrentMap->lastRow; ++r) s.width = std::max(s.width, CurrentMap->lastCol[r] + 1);
-  s.cells.assign(size_t(s.width) * size_t(s.height), 0);
+  e.saved = heights ? CaptureHeights() : CaptureTerrain();
+  const THexSet& s = e.saved;
   e.onMap.assign(s.cells.size(), 0);
-  ForEachMapHex([&](int c, int r) {
-    const size_t at = size_t(r) * size_t(s.width) + size_t(c);
-    s.cells[at] = HexAt(c, r).*field;
-    e.onMap[at] = 1;
-  });
+  for (int r = 0; r < s.height; ++r)
+    for (int c = 0; c < s.width; ++c) e.onMap[size_t(r) * size_t(s.width) + size_t(c)] = HexOnMap(c, r) ? 1 : 0;
 }
 
-void RestoreLayer(const TUndoEntry& e, uint8_t HexRecord::*field) {
+void RestoreLayer(const TUndoEntry& e, bool heights) {
   const THexSet& s = e.saved;
+  if (heights)
+    RestoreHeights(s);
+  else
+    RestoreTerrain(s);
+  // The restores leave out the value 255, which a hex on the map may have had.
   for (int r = 0; r < s.height; ++r)
     for (int c = 0; c < s.width; ++c) {
       const size_t at = size_t(r) * size_t(s.width) + size_t(c);
-      if (e.onMap[at] && HexOnMap(c, r)) HexAt(c, r).*field = s.cells[at];
+      if (at < e.onMap.size() && e.onMap[at] && s.cells[at] == 255 && HexOnMap(c, r)) {
+        if (heights)
+          HexAt(c, r).height = 255;
+        else
+          HexAt(c, r).ground = 255;
+      }
     }
 }
 
@@ -76,8 +81,8 @@ TUndoEntry Take(uint8_t kind, const std::string& description) {
   e.kind = kind;
   e.layerBit = LayerBit(kind);
   switch (kind) {
-    case kUndoHeights: SaveLayer(e, &HexRecord::height); break;
-    case kUndoTerrain: SaveLayer(e, &HexRecord::ground); break;
+    case kUndoHeights: SaveLayer(e, true); break;
+    case kUndoTerrain: SaveLayer(e, false); break;
     case kUndoGrass:
       e.saved = CaptureNodeGrass();
       e.nodeShape = NodeShape();
@@ -93,8 +98,8 @@ bool Fits(const TUndoEntry& e) { return e.kind != kUndoGrass || e.nodeShape == N
 
 void Restore(const TUndoEntry& e) {
   switch (e.kind) {
-    case kUndoHeights: RestoreLayer(e, &HexRecord::height); break;
-    case kUndoTerrain: RestoreLayer(e, &HexRecord::ground); break;
+    case kUndoHeights: RestoreLayer(e, true); break;
+    case kUndoTerrain: RestoreLayer(e, false); break;
     case kUndoGrass: RestoreNodeGrass(e.saved); break;
     case kUndoSelection: ApplyToSelection(e.saved); break;
     default: break;

@@ -17,11 +17,13 @@ void PutInt(std::string& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-void PutNode(std::string& out, const TProcedureNode& node) {
+// A trigger record. Only trigger procedures keep their interval and offset; the blocks and the
+// event handlers have 0 in both.
+void PutNode(std::string& out, const TProcedureNode& node, bool periodic) {
   PutInt(out, node.entry);
   PutInt(out, node.mark);
-  PutInt(out, node.period);
-  PutInt(out, node.startOffset);
+  PutInt(out, periodic ? node.period : 0);
+  PutInt(out, periodic ? node.startOffset : 0);
   out.push_back(node.enabled ? 1 : 0);
   out.append(3, '\0');
   PutInt(out, node.sourceFile);
@@ -51,20 +53,20 @@ std::string WriteCodeBinBytes(const TScriptRuntime& rt) {
   PutInt(out, m.moduleCount);
   if (m.startingBlock) {
     out.push_back(1);
-    PutNode(out, *m.startingBlock);
+    PutNode(out, *m.startingBlock, false);
   }
   if (m.finalBlock) {
     out.push_back(2);
-    PutNode(out, *m.finalBlock);
+    PutNode(out, *m.finalBlock, false);
   }
   out.push_back(0);
   PutInt(out, static_cast<int32_t>(m.periodicProcedures.size()));
-  for (const auto& node : m.periodicProcedures) PutNode(out, node);
+  for (const auto& node : m.periodicProcedures) PutNode(out, node, true);
   for (int32_t e = 1; e <= kScriptEventCount; ++e) {
     const auto& slot = m.eventHandlers[static_cast<size_t>(e - 1)];
     if (!slot) continue;
     PutInt(out, e);
-    PutNode(out, *slot);
+    PutNode(out, *slot, false);
   }
   PutInt(out, 0);
   PutInt(out, rt.code.Count());

@@ -295,7 +295,7 @@ void InstallExportCommands(TFEdMain& main) {
     const std::string name = file.toStdString();
     CheckRead(name, [&](std::string& error) { return ze::ImportWaterAnimMap(ReadChosenFile(name), ze::WaterImage(), error); });
     ComputeWaterZBuffer(ze::WaterImage());
-    ze::InvalidateWorldView();
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("IImportWaterAnimMapClick", [&main] {
     const QString file =
@@ -304,6 +304,7 @@ void InstallExportCommands(TFEdMain& main) {
     if (file.isEmpty()) return;
     const std::string name = file.toStdString();
     CheckRead(name, [&](std::string& error) { return LoadWaterAnimMapBytes(ReadChosenFile(name), ze::WaterImage(), error); });
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("ImportWaterImageasbin1Click", [&main] {
     const QString file = ChooseFile(main, false, "Import Water Image as BIN", WorkingFolderPath("^WaterBmp"), ".wi",
@@ -313,7 +314,7 @@ void InstallExportCommands(TFEdMain& main) {
     std::string error;
     Check(ze::ParseWaterImageFile(std::string(bytes.begin(), bytes.end()), file.toStdString(), ze::WaterImage(), error), error);
     MapValues.waterImage = FileNameOnly(file.toStdString());
-    ze::InvalidateWorldView();
+    ze::ShowWaterImageInGround();
   });
   main.SetHandler("ImportGBI1Click", [&main] {
     const QString file = ChooseFile(main, false, "Import GBI", WorkingFolderPath("groundbi"), {}, "Ground Bitmap Image (*.gbi)");
@@ -341,7 +342,7 @@ void InstallExportCommands(TFEdMain& main) {
     ze::InvalidateWorldView();
   });
   main.SetHandler("Computewaterzbuffer1Click", [&main] {
-    if (ComputeWaterZBuffer(ze::WaterImage())) return;
+    if (ComputeWaterZBuffer(ze::WaterImage())) return ze::ShowWaterImageInGround();
     QMessageBox box(QMessageBox::Critical, "Error", kNoWaterAnimMap, QMessageBox::Ok, &main);
     box.setObjectName("NoWaterAnimMap");
     main.ShowModal(box);

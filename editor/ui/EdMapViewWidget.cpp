@@ -74,6 +74,11 @@ void TakeWindowSwitches() {
     ze::EditorView().gridVisible = !st.GridHidden;
     ze::RequestViewRedraw();
   }
+  static bool selectionShown = true;
+  if (st.SelectionOutlineShown != selectionShown) {
+    selectionShown = st.SelectionOutlineShown;
+    ze::RequestViewRedraw();
+  }
   // Dummy ground mode draws the whole ground anew.
   static bool dummyGround = false;
   if (st.DummyGroundMode != dummyGround) {

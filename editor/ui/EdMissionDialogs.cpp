@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -37,6 +39,7 @@
 #include "engine/foundation/URegTree.h"
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UEffects.h"
+#include "engine/render/UGroundImage.h"
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
@@ -341,6 +344,11 @@ void TFrmWizard::Ok(TFEdMain& main) {
 
 // ---- TFMapOpt ----------------------------------------------------------------------------------
 
+std::array<uint8_t, 9>& MapOptionsSideFlags() {
+  static std::array<uint8_t, 9> flags = {0, 1, 1, 1, 1, 1, 1, 1, 1};
+  return flags;
+}
+
 TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   setObjectName("FMapOpt");
   setWindowTitle("Map Preferences");
@@ -401,12 +409,38 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   m->addWidget(new QLabel("Waves 1", misc), 15, 0);
   waveCount_ = Spin(misc, "SEdWaveCol1", 1, 1000, 3);
   m->addWidget(waveCount_, 15, 1);
+  waveCount2_ = Spin(misc, "SEdWaveCol2", 1, 1000, 3);
+  waveCount2_->setEnabled(false);
+  waveCount2_->hide();
+  // The colour panels: a click opens the colour dialog on the panel's colour; Accept stores them.
+  const char* const panelNames[] = {"PanWaterCol", "PanWaveCol1", "PanWaveCol2"};
+  const char* const panelTexts[] = {"Water", "Waves 1", "Waves 2"};
+  for (int i = 0; i < 3; ++i) {
+    colourPanels_[i] = MakeNamedButton(misc, panelNames[i], panelTexts[i]);
+    connect(colourPanels_[i], &QPushButton::clicked, this, [this, i] {
+      const int32_t c = colours_[i];
+      QColorDialog dialog(QColor(c & 255, c >> 8 & 255, c >> 16 & 255), this);
+      dialog.setObjectName("CDWaterColors");
+      if (dialog.exec() != QDialog::Accepted) return;
+      const QColor chosen = dialog.selectedColor();
+      colours_[i] = ColourRef(chosen.red(), chosen.green(), chosen.blue());
+      ShowPanelColours();
+    });
+  }
+  m->addWidget(colourPanels_[0], 17, 0);
+  m->addWidget(colourPanels_[1], 15, 2);
+  colourPanels_[2]->setEnabled(false);
+  colourPanels_[2]->hide();
   auto* defWater = MakeNamedButton(misc, "Button3", "Def Water Col");
   m->addWidget(defWater, 16, 0);
+  // The default colours go to the panels; Accept stores them (Cancel keeps the map's).
   connect(defWater, &QPushButton::clicked, this, [this] {
-    waveColour_ = ColourRef(181, 231, 222);
-    waterColour_ = ColourRef(0, 117, 115);
+    colours_[1] = ColourRef(181, 231, 222);
+    colours_[0] = ColourRef(0, 117, 115);
+    ShowPanelColours();
   });
+  player_->installEventFilter(this);
+  fogSide_->installEventFilter(this);
   pages->addTab(misc, "&Miscellaneous");
 
   // Ground animations: edited here, taken by the map with Accept.
@@ -424,6 +458,13 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   animFile_->setObjectName("GA_file");
   animX_ = Spin(ga, "GA_X", -100000, 100000, 0);
   animY_ = Spin(ga, "GA_Y", -100000, 100000, 0);
+  animFrames_ = Spin(ga, "GA_frames", 0, kAnimGroundFrames, 0);
+  g->addWidget(new QLabel("frames", ga), 5, 1);
+  g->addWidget(animFrames_, 5, 2);
+  connect(animFrames_, &QSpinBox::valueChanged, this, [this](int frames) {
+    for (auto& a : animGround_)
+      if (a.slot == selectedSlot_) a.frames = frames;
+  });
   g->addWidget(gaNew, 0, 1);
   g->addWidget(gaDel, 1, 1);
   g->addWidget(animSlot_, 2, 1);
@@ -471,8 +512,14 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
                                                       "BMP (*0000.bmp);;LayerImage (*0000.li)");
     if (file.isEmpty()) return;
     const std::string name = GameRelativeName(file.toStdString());
+    // The frames are the files numbered on from the chosen one's 0000.
+    int frames = 0;
+    while (frames < kAnimGroundFrames && fs::FileExists(AnimGroundFrameName(file.toStdString(), frames))) ++frames;
     for (auto& a : animGround_)
-      if (a.slot == selectedSlot_) a.pictures = name;
+      if (a.slot == selectedSlot_) {
+        a.pictures = name;
+        a.frames = frames;
+      }
     ShowGroundAnimation();
   });
   pages->addTab(ga, "Ground Animations");
@@ -497,9 +544,18 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   output_->setObjectName("EdOutputFile");
   comments_ = new QPlainTextEdit(desc);
   comments_->setObjectName("MemComments");
-  auto* name = new QLabel("Unnamed", desc);
-  name->setObjectName("LabMissionName");
-  d->addWidget(name, 0, 0);
+  missionName_ = new QLabel("Unnamed", desc);
+  missionName_->setObjectName("LabMissionName");
+  d->addWidget(missionName_, 0, 0);
+  briefing_ = new QPlainTextEdit(desc);
+  briefing_->setObjectName("MemBriefing");
+  briefing_->setReadOnly(true);
+  coordinates_ = new QPlainTextEdit(desc);
+  coordinates_->setObjectName("MemCoordinates");
+  coordinates_->setReadOnly(true);
+  coordinates_->setMaximumHeight(40);
+  d->addWidget(briefing_, 6, 0, 1, 2);
+  d->addWidget(coordinates_, 7, 0, 1, 2);
   d->addWidget(author_, 0, 1);
   d->addWidget(campaign_, 1, 0);
   d->addWidget(number_, 1, 1);
@@ -531,6 +587,34 @@ void TFMapOpt::ShowGroundAnimation() {
   const QSignalBlocker bx(animX_), by(animY_);
   animX_->setValue(item && !item->pictures.empty() ? item->x + 56 : 0);
   animY_->setValue(item && !item->pictures.empty() ? item->y + 96 : 0);
+  const QSignalBlocker bf(animFrames_);
+  animFrames_->setValue(item ? item->frames : 0);
+}
+
+void TFMapOpt::ShowPanelColours() {
+  for (int i = 0; i < 3; ++i) {
+    const int32_t c = colours_[i];
+    const QColor colour(c & 255, c >> 8 & 255, c >> 16 & 255);
+    colourPanels_[i]->setStyleSheet(QString("background: %1; color: %2; border: 1px solid gray; padding: 3px").arg(colour.name(), colour.lightness() < 128 ? "white" : "black"));
+  }
+}
+
+bool TFMapOpt::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == player_ || watched == fogSide_)) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '8') {
+      const int digit = text[0].toLatin1() - '0';
+      if (watched == player_) {
+        player_->setCurrentIndex(digit);
+        return true;
+      }
+      if (digit >= 1) {
+        fogSide_->setCurrentIndex(digit - 1);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFMapOpt::showEvent(QShowEvent* event) {
@@ -550,6 +634,14 @@ void TFMapOpt::showEvent(QShowEvent* event) {
       comments_->setPlainText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
   }
   comments_->document()->setModified(false);
+  missionName_->setText("Unnamed");
+  briefing_->setPlainText("No briefing");
+  coordinates_->clear();
+  colours_[0] = MapValues.waterColour;
+  colours_[1] = MapValues.waterColour2;
+  colours_[2] = MapValues.waterColour3;
+  ShowPanelColours();
+  waveCount2_->setValue(std::clamp(MapValues.waterValue3, 1, 1000));
   player_->setCurrentIndex(std::clamp(int(LocalPlayerSide), 0, 8));
   fog_[std::clamp(int(MapValues.fogType), 0, 2)]->setChecked(true);
   animGround_ = MapValues.animGround;
@@ -558,8 +650,6 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   selectedSlot_ = -1;
   ShowGroundAnimation();
   waves_->setValue(MapValues.waves);
-  waterColour_ = MapValues.waterColour;
-  waveColour_ = MapValues.waterColour2;
   waveCount_->setValue(std::clamp(MapValues.waterValue2, 1, 1000));
   mouseTexts_->setChecked(MapValues.mouseTexts);
   int32_t wanted = 0, percentage = 50;
@@ -569,7 +659,10 @@ void TFMapOpt::showEvent(QShowEvent* event) {
   for (int s = 1; s <= 8; ++s) {
     fogGroups_[s] = MapValues.fogSides[s] >= 1 && MapValues.fogSides[s] <= 8 ? MapValues.fogSides[s] : s;
     fogButtons_[s - 1]->setText(QString("fog %1").arg(fogGroups_[s]));
-    sides_[s - 1]->setChecked(true);
+    // The side's colour, a bold font and the side's flag.
+    const int32_t c = defsides.sides[s].color;
+    sides_[s - 1]->setStyleSheet(QString("background: %1; font-weight: bold").arg(QColor(c & 255, c >> 8 & 255, c >> 16 & 255).name()));
+    sides_[s - 1]->setChecked(MapOptionsSideFlags()[size_t(s)] != 0);
   }
   fogSide_->setCurrentIndex(std::clamp(int(MapValues.playerFogSide) - 1, 0, 7));
   QDialog::showEvent(event);
@@ -601,8 +694,10 @@ void TFMapOpt::Accept() {
   LocalPlayerSide = uint8_t(player_->currentIndex());
   MapValues.waves = waves_->value();
   MapValues.waterValue2 = waveCount_->value();
-  MapValues.waterColour = waterColour_;
-  MapValues.waterColour2 = waveColour_;
+  MapValues.waterValue3 = waveCount2_->value();
+  MapValues.waterColour = colours_[0];
+  MapValues.waterColour2 = colours_[1];
+  MapValues.waterColour3 = colours_[2];
   MapValues.mouseTexts = mouseTexts_->isChecked();
   SetBirdSettings(birds_->value(), smallBird_->value());
   MapValues.animGround = animGround_;
@@ -610,7 +705,10 @@ void TFMapOpt::Accept() {
   MapValues.fogType = fog_[1]->isChecked() ? 1 : fog_[2]->isChecked() ? 2 : 0;
   MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
   MapValues.playerFogSide = fogSide_->currentIndex() + 1;
-  for (int side = 1; side <= 8; ++side) MapValues.fogSides[side] = fogGroups_[side];
+  for (int side = 1; side <= 8; ++side) {
+    MapValues.fogSides[side] = fogGroups_[side];
+    MapOptionsSideFlags()[size_t(side)] = sides_[side - 1]->isChecked() ? 1 : 0;
+  }
   RecomputeAllSight();
   accept();
 }
@@ -778,6 +876,29 @@ bool TFTech::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TFAttitudes -------------------------------------------------------------------------------
 
+namespace {
+
+// The attitude grid's cells: drawn as usual, then framed 2 pixels wide, 1 pixel inside the cell,
+// red for enemy, lime for friend and yellow for neutral.
+class TAttitudeCellFrames : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QString t = index.data().toString();
+    const QChar second = t.size() > 1 ? t[1] : QChar();
+    if (second != 'e' && second != 'f' && second != 'n') return;
+    const QColor colour = second == 'e' ? QColor(255, 0, 0) : second == 'f' ? QColor(0, 255, 0) : QColor(255, 255, 0);
+    const QRect r = option.rect.adjusted(1, 1, -1, -1);
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+    painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
+  }
+};
+
+}  // namespace
+
 TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   setObjectName("FAttitudes");
   setWindowTitle("Attitudes");
@@ -785,6 +906,7 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   grid_ = new QTableWidget(9, 9, this);
   grid_->setObjectName("StringGrid");
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setItemDelegate(new TAttitudeCellFrames(grid_));
   // Every cell exists from the start (showing fills them), so that no button meets a missing one.
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) grid_->setItem(r, c, new QTableWidgetItem());

@@ -2,6 +2,7 @@
 // the map preferences (`TFMapOpt`), technologies and restrictions (`TFTech`) and attitudes
 // (`TFAttitudes`).
 #pragma once
+#include <array>
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -76,6 +77,10 @@ class TFrmWizard : public QDialog {
   TFEdMain* main_ = nullptr;
 };
 
+// The side flags of the Map Preferences window's side check boxes (sides 1 to 8; editor state only,
+// 1 for every side when a game starts).
+std::array<uint8_t, 9>& MapOptionsSideFlags();
+
 class TFMapOpt : public QDialog {
   Q_OBJECT
 
@@ -84,10 +89,19 @@ class TFMapOpt : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A digit key in the player's side (0 to 8) or the fog side (1 to 8) chooses that side.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Accept();
   void ShowGroundAnimation();
+  // The colour panels (water, waves 1 and the hidden waves 2) show their colour (0x00BBGGRR).
+  void ShowPanelColours();
+  QPushButton* colourPanels_[3] = {};
+  int32_t colours_[3] = {};
+  QSpinBox *waveCount2_ = nullptr, *animFrames_ = nullptr;
+  QLabel* missionName_ = nullptr;
+  QPlainTextEdit *briefing_ = nullptr, *coordinates_ = nullptr;
   QComboBox *campaign_, *number_, *author_, *player_, *fogSide_;
   QCheckBox *workingFiles_, *mouseTexts_;
   QLineEdit *input_, *output_;
@@ -100,8 +114,6 @@ class TFMapOpt : public QDialog {
   QLabel *animSlot_, *animFile_;
   QSpinBox *animX_, *animY_;
   int fogGroups_[9] = {};
-  // The water and wave colours edited here ("Def Water Col"); the map takes them with Accept.
-  int32_t waterColour_ = 0, waveColour_ = 0;
   // The ground animations edited here; the map takes them with Accept.
   std::vector<TAnimGroundItem> animGround_;
   int selectedSlot_ = -1;

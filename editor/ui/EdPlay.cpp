@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QListWidget>
 #include <QDateTime>
@@ -338,6 +339,12 @@ bool TEdPlay::AnswerModal(QWidget* modal, const QString& text) {
       else files->selectFile(text);
       static_cast<QDialog*>(files)->accept();
     }
+    return true;
+  }
+  // A colour dialog takes a colour written as #RRGGBB.
+  if (auto* colours = qobject_cast<QColorDialog*>(modal); colours && QColor::isValidColorName(text)) {
+    colours->setCurrentColor(QColor::fromString(text));
+    colours->accept();
     return true;
   }
   for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())

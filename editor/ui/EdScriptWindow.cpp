@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,10 +73,25 @@ TFHEdit::TFHEdit(QWidget* parent) : QWidget(parent, Qt::Window) {
   leftLayout->addLayout(buttons);
   left->setFixedWidth(120);
   mainPanel->addWidget(left);
-  tabs_ = new QTabWidget(this);
+  // The tab control over the information list (hidden), with the bottom splitter bar between
+  // them: 3 pixels high, hidden with the list, and leaving each side at least 20 pixels.
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName("SplitClientBottom");
+  split->setHandleWidth(3);
+  split->setChildrenCollapsible(false);
+  tabs_ = new QTabWidget(split);
   tabs_->setObjectName("TabControl");
   tabs_->tabBar()->installEventFilter(this);
-  mainPanel->addWidget(tabs_, 1);
+  tabs_->setMinimumHeight(20);
+  infoList_ = new QListWidget(split);
+  infoList_->setObjectName("InfoList");
+  infoList_->setMinimumHeight(20);
+  split->addWidget(tabs_);
+  split->addWidget(infoList_);
+  split->setStretchFactor(0, 1);
+  split->handle(1)->setCursor(Qt::SplitVCursor);
+  infoList_->hide();
+  mainPanel->addWidget(split, 1);
   layout->addLayout(mainPanel, 1);
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusBar");
@@ -471,7 +487,9 @@ bool TFHEdit::GotoModuleLine(const std::string& fileName, int line) {
     SetActiveModule(i);
     result = line >= 1 && line <= text.LineCount();
     if (result) {
-      text.SetCursorPos(1, line);
+      // The line is shown in the marked-line colours (a compile error, the debugger's place)
+      // until the next change.
+      text.GotoAndMarkLine(line);
       text.SetTopLine(line);
       Module(i)->viewport()->update();
     }

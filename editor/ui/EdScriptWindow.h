@@ -58,6 +58,7 @@ class TFHEdit : public QWidget {
   void SetDefaultDir(const std::string& dir) { defaultDir_ = dir; }
   const std::string& DefaultExt() const { return defaultExt_; }
   QListWidget* IncludesList() const { return includes_; }
+  QListWidget* InfoList() const { return infoList_; }
   QMenuBar* MainMenu() const { return menu_; }
 
   bool autoCreateNewFile = true;
@@ -88,6 +89,7 @@ class TFHEdit : public QWidget {
   QMenuBar* menu_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QListWidget* includes_ = nullptr;
+  QListWidget* infoList_ = nullptr;
   QLabel* panels_[4] = {};
   std::vector<TMyEdit*> editors_;
   int active_ = -1;

@@ -17,6 +17,7 @@ struct TAnimGroundItem {
   int32_t slot = 0;
   std::string pictures;
   int32_t x = 0, y = 0;
+  int32_t frames = 0;  // the frame count the editor shows (not stored with the map)
 };
 
 struct TMapValues {

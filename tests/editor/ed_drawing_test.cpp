@@ -129,7 +129,7 @@ TEST(LayerOperations, WindowPixelsBecomeBytes) {
   EXPECT_EQ(bytes[3], 160);
 }
 
-TEST(Overlay, PastesInsideTheWindowFromColumnForty) {
+TEST(Overlay, PastesInsideTheWindowFromColumnFortyRowHundred) {
   ViewSize = {40, 20};
   ViewOrigin = {0, 0};
   EditorView() = {};
@@ -139,8 +139,8 @@ TEST(Overlay, PastesInsideTheWindowFromColumnForty) {
   p.originX = p.originY = 0;
   p.pixels.assign(size_t(p.width) * p.height, 0);
   for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = uint16_t(x < 40 ? 1 : 1000 + x - 40);
-  p.pixels[size_t(3) * p.width + 45] = 0;  // clear
+    for (int x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = uint16_t(x < 40 || y < 100 ? 1 : 1000 + x - 40);
+  p.pixels[size_t(103) * p.width + 45] = 0;  // clear
   TWinBuf* win = NewWinBuf(40, 20);
   for (auto* row : win->rows) std::fill_n(row, 40, uint16_t(5));
   PasteEditorMapPicture(win);

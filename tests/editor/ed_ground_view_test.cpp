@@ -205,7 +205,7 @@ TEST_F(GroundView, SlopeMarksRunAcrossTheUphillSideInTheColourOfTheirSteepness) 
     const TOverlayPicture& p = OverlayPicture();
     int n = 0;
     for (int y = sy - 14; y <= sy + 14; ++y)
-      for (int x = sx - 16; x <= sx + 16; ++x) n += p.pixels[size_t(y) * size_t(p.width) + size_t(x + 40)] == red;
+      for (int x = sx - 16; x <= sx + 16; ++x) n += p.At(x, y) == red;
     return n;
   };
   RenderMapViewBitmap();
@@ -241,8 +241,15 @@ TEST_F(GroundView, TheMapBitmapCoversTheWholeMapWithItsReferenceMarks) {
   int sx = 0, sy = 0;
   HexToScreen(30, 40, sx, sy);
   uint8_t r = 0, g = 0, bl = 0;
-  Color16ToRGB(RGBToColor16(255, 255, 0), r, g, bl);
-  EXPECT_EQ(at(sx - b.Left, sy - b.Top - 12), uint32_t(r) << 16 | uint32_t(g) << 8 | bl);
+  Color16ToRGB(0xFFFF, r, g, bl);
+  const uint32_t white = uint32_t(r) << 16 | uint32_t(g) << 8 | bl;
+  EXPECT_EQ(at(sx - b.Left, sy - b.Top - 12), white);
+  // Inside the selected cell, away from the grid's cross, the selection's dither.
+  int dithered = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -8; dx <= 8; ++dx)
+      if (std::abs(dx) > 1 || std::abs(dy) > 1) dithered += at(sx - b.Left + dx, sy - b.Top + dy) == white;
+  EXPECT_GT(dithered, 20);
   std::string error;
   EXPECT_FALSE(ExportMapBitmap("/nonexistent-folder/x.bmp", error));
   EXPECT_NE(error.find("x.bmp"), std::string::npos);
@@ -324,7 +331,7 @@ TEST(AreaTints, VisibleAreasBlendTheirColoursAndTheOverlayDithersThem) {
   int tinted = 0;
   for (int dy = -11; dy <= 11; ++dy)
     for (int dx = -13; dx < 13; ++dx) {
-      const uint16_t px = p.pixels[size_t(sy + dy) * size_t(p.width) + size_t(sx + dx + 40)];
+      const uint16_t px = p.At(sx + dx, sy + dy);
       if (px != RGBToColor16(127, 0, 127)) continue;
       ++tinted;
       EXPECT_EQ((sx + dx + 40) % 2, 0);

@@ -687,7 +687,7 @@ TEST(MapOverlay, RangeMarksDrawEveryFourthPixelOfTheirHexInTheirColour) {
   int lit = 0, other = 0;
   for (int dy = -12; dy <= 12; ++dy)
     for (int dx = -14; dx < 14; ++dx) {
-      const uint16_t px = p.pixels[size_t(sy + dy) * size_t(p.width) + size_t(sx + dx + 40)];
+      const uint16_t px = p.At(sx + dx, sy + dy);
       if (px == 0xF800) {
         ++lit;
         EXPECT_EQ((sx + dx + 40) % 2, 0);
@@ -702,10 +702,10 @@ TEST(MapOverlay, RangeMarksDrawEveryFourthPixelOfTheirHexInTheirColour) {
   SetHexWaterLevel(12, 8, 3);
   RenderMapViewBitmap();
   HexToScreen(12, 8, sx, sy);
-  EXPECT_EQ(OverlayPicture().pixels[size_t(sy - 2) * size_t(p.width) + size_t(sx + 40)], 0);
+  EXPECT_EQ(OverlayPicture().At(sx, sy - 2), 0);
   EditorView().layerVisible[7] = true;
   RenderMapViewBitmap();
-  EXPECT_EQ(OverlayPicture().pixels[size_t(sy - 2) * size_t(p.width) + size_t(sx + 40)], RGBToColor16(128, 128, 255));
+  EXPECT_EQ(OverlayPicture().At(sx, sy - 2), RGBToColor16(128, 128, 255));
   ResetHexMap();
 }
 
