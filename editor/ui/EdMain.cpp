@@ -30,6 +30,7 @@
 #include <exception>
 #include <random>
 
+#include "editor/map/EdAreaTab.h"
 #include "editor/map/EdCommandTable.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdUndo.h"
@@ -45,6 +46,7 @@
 #include "engine/session/SMapValues.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
@@ -648,7 +650,6 @@ void TFEdMain::InstallOwnHandlers() {
     TFMemState report(this);
     ShowModal(report);
   };
-  h["IWinResizeClick"] = [this] { ShowForm("TFResize", true); };
   h["Wizard1Click"] = [this] {
     if (showWizard && showWizard()) RunCommand(Command("IOpenMission"), "IOpenMissionClick");
   };
@@ -728,12 +729,14 @@ void TFEdMain::UpdateEditCommands() {
   Command("IZBufferView")->setChecked(st.ZBufferView);
   for (size_t i = 0; i < 6; ++i) Command(kToolItems[i].item)->setChecked(st.ActiveTool == int(i) + 1);
   static const char* const kLayers[] = {"IHeightLayer", "ITerrainLayer", "IGrassLayer", "IEnvLayer", "IUnitLayer",
-                                        "IInfoLayer"};
+                                        "IInfoLayer",   "IWaterLayer"};
   static const char* const kVisibility[] = {"IHeightLayerVisibility", "ITerrainLayerVisibility",
                                             "IGrassLayerVisibility",  "IEnvLayerVisibility",
-                                            "IUnitLayerVisibility",   "IInfoLayerVisibility"};
+                                            "IUnitLayerVisibility",   "IInfoLayerVisibility",
+                                            "IWaterLayerVisibility"};
   bool anyHidden = false;
-  for (size_t i = 0; i < 6; ++i) {
+  // The ticks agree with the layer panel for all seven layers, the water layer's too.
+  for (size_t i = 0; i < 7; ++i) {
     Command(kLayers[i])->setChecked(st.ActiveLayer == int(i) + 1);
     Command(kVisibility[i])->setChecked(st.LayerVisible[i]);
   }
@@ -756,6 +759,23 @@ void TFEdMain::UpdateEditCommands() {
   Command("IExpandSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IContractSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");
+  // The areas: a new one from a selection while fewer than 50 exist; the active one's commands
+  // only with an active area; showing all while one is hidden, hiding all while one is shown.
+  const int active = zk::editor::AreaTab().activeArea;
+  const bool hasActive = mapExists && active >= 1 && active <= AreaCount;
+  bool someHidden = false, someShown = false;
+  for (int n = 1; mapExists && n <= AreaCount; ++n) (Areas[n]->visible ? someShown : someHidden) = true;
+  auto enable = [this](const char* item, const char* button, bool on) {
+    if (item) Command(item)->setEnabled(on);
+    if (button)
+      if (auto* b = findChild<QWidget*>(button)) b->setEnabled(on);
+  };
+  enable("ICreateArea", "ButCreateArea", st.SomeHexSelected && AreaCount < kMaxAreas);
+  for (const char* n : {"IModifyArea", "IDeleteArea", "ISelectArea", "IAddArea", "ISubArea", "ICombineArea"})
+    enable(n, nullptr, hasActive);
+  for (const char* b : {"ButModifyArea", "ButDeleteArea", "ButSelectArea"}) enable(nullptr, b, hasActive);
+  enable("IShowAllAreas", "ButShowAllAreas", someHidden);
+  enable("IHideAllAreas", "ButHideAllAreas", someShown);
   Command("IWinAllOccup")->setChecked(st.ShowAllOccupied);
   Command("IWinAllWorking")->setChecked(st.ShowAllWorking);
   const zk::editor::TUndoEntry* undo = mapExists ? zk::editor::UndoTail() : nullptr;
@@ -764,6 +784,22 @@ void TFEdMain::UpdateEditCommands() {
   Command("IUndo")->setText(Q(UndoCaption("&Undo", !undo, undo ? undo->description : "")));
   Command("IRedo")->setEnabled(redo != nullptr);
   Command("IRedo")->setText(Q(UndoCaption("&Redo", !redo, redo ? redo->description : "")));
+  // An edit may have changed the hex under the mouse and the count of selected hexes.
+  UpdateStatusLine();
+}
+
+std::vector<std::string> TFEdMain::DeadCommands() const {
+  std::vector<std::string> dead;
+  for (const TEdCommand& c : EditorCommandTable()) {
+    if (c.flags & (kCmdRemoved | kCmdSeparator)) continue;
+    const std::string handler = CommandHandlerName(c);
+    if (!handler.empty() && !HasHandler(handler)) dead.push_back(std::string(c.name) + " (" + handler + ")");
+  }
+  for (int i = 1; i <= 9; ++i) {
+    const std::string handler = "SpeedButton" + std::to_string(i) + "Click";
+    if (!HasHandler(handler)) dead.push_back(handler);
+  }
+  return dead;
 }
 
 void TFEdMain::EnableMapCommands() {
