@@ -24,20 +24,25 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The report's rows of sprite sets by the folder of the set's base name: every set of a row's
-// folders counts (with 1024 more each for the rows of objects).
+// The report's rows of sprite sets by the start of the set's base name (its folder, and for the
+// effects and the crates the set's own name): every set of a row counts, with 1024 more each for
+// the rows of objects.
 struct TSpriteRow {
   int row;
-  const char* folders[3];
+  const char* prefixes[3];
   bool perSet1024;
 };
 const TSpriteRow kSpriteRows[] = {
-    {3, {"people", "humans", nullptr}, true},      {4, {"vehicles", nullptr, nullptr}, true},
-    {5, {"buildings", nullptr, nullptr}, true},    {6, {"crates", "bedny", nullptr}, true},
-    {7, {"environment", "env", nullptr}, true},    {8, {"grass", nullptr, nullptr}, false},
-    {9, {"cursors", "cursor", nullptr}, false},    {10, {"explosions", "effects", nullptr}, false},
-    {11, {"sibexp", "sib", nullptr}, false},        {12, {"craters", nullptr, nullptr}, false},
-    {14, {"faces", "xichty", nullptr}, false},
+    {3, {"people\\", nullptr, nullptr}, true},
+    {4, {"vehicles\\", nullptr, nullptr}, true},
+    {5, {"buildings\\", nullptr, nullptr}, true},
+    {6, {"misc\\box", "misc\\art", nullptr}, true},
+    {7, {"enviroment\\", "environment\\", nullptr}, true},
+    {8, {"grass\\", nullptr, nullptr}, false},
+    {9, {"cursors\\", "cursor\\", nullptr}, false},
+    {10, {"efects\\explosions", nullptr, nullptr}, false},
+    {11, {"efects\\sib", nullptr, nullptr}, false},
+    {12, {"efects\\craters", nullptr, nullptr}, false},
 };
 
 int64_t SpriteRowBytes(const TSpriteRow& r) {
@@ -45,9 +50,8 @@ int64_t SpriteRowBytes(const TSpriteRow& r) {
   for (const auto& [base, slot] : SpriteSlots) {
     std::string key = Lower(base);
     std::replace(key.begin(), key.end(), '/', '\\');
-    const std::string folder = key.substr(0, key.find('\\'));
     bool match = false;
-    for (const char* f : r.folders) match = match || (f && folder == f);
+    for (const char* f : r.prefixes) match = match || (f && key.rfind(f, 0) == 0);
     if (!match) continue;
     for (const TPicSet* set : {slot.set.get(), slot.companion.get()})
       if (set && set->loaded) total += set->MemorySize() + (r.perSet1024 ? 1024 : 0);

@@ -37,6 +37,7 @@
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"
+#include "editor/ui/EdPictograms.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UCampForm.h"
@@ -59,20 +60,19 @@ namespace {
 struct TToolButtonDef {
   const char* name;
   const char* hint;
-  const char* face;
   int tag;
   bool hidden;
 };
-// The palette: codes 1..16 as Tag.
+// The palette: codes 1..16 as Tag; each button shows its tool's pictogram and its hint.
 const TToolButtonDef kToolButtons[] = {
-    {"ToolHand", "Selection", "Sel", 1, false},          {"ToolMoveSelection", "Move Selection", "Mov", 3, false},
-    {"ToolMagicWand", "Magic Wand", "Wnd", 4, false},    {"ToolLasso", "Lasso", "Las", 2, false},
-    {"ToolRaiseHeight", "Raise Hex", "Up", 10, false},   {"ToolLowerHeight", "Lower Hex", "Dn", 11, false},
-    {"ToolUnit", "Create Unit", "Unt", 5, false},        {"ToolEnv", "Place Environment", "Env", 6, false},
-    {"ToolGrass", "Grass Tool", "Grs", 7, false},        {"ToolDeleteUnit", "Delete Unit", "xU", 12, false},
-    {"ToolDeleteEnv", "Delete Env", "xE", 13, false},   {"ToolDeleteGrass", "Delete Grass", "xG", 14, false},
-    {"ToolDeleteWater", "Delete Water", "xW", 15, false}, {"ToolDeleteSource", "Delete Source", "xS", 16, false},
-    {"ToolWood", "", "", 8, true},                   {"ToolWay", "", "", 9, true}};
+    {"ToolHand", "Selection", 1, false},          {"ToolMoveSelection", "Move Selection", 3, false},
+    {"ToolMagicWand", "Magic Wand", 4, false},    {"ToolLasso", "Lasso", 2, false},
+    {"ToolRaiseHeight", "Raise Hex", 10, false},  {"ToolLowerHeight", "Lower Hex", 11, false},
+    {"ToolUnit", "Create Unit", 5, false},        {"ToolEnv", "Place Environment", 6, false},
+    {"ToolGrass", "Grass Tool", 7, false},        {"ToolDeleteUnit", "Delete Unit", 12, false},
+    {"ToolDeleteEnv", "Delete Env", 13, false},   {"ToolDeleteGrass", "Delete Grass", 14, false},
+    {"ToolDeleteWater", "Delete Water", 15, false}, {"ToolDeleteSource", "Delete Source", 16, false},
+    {"ToolWood", "", 8, true},                    {"ToolWay", "", 9, true}};
 
 const struct {
   const char* box;
@@ -201,7 +201,8 @@ void TFEdMain::BuildLayout() {
     auto* b = new QToolButton(palette);
     b->setObjectName(t.name);
     b->setToolTip(t.hint);
-    b->setText(t.face);
+    b->setIcon(ToolPictogram(t.tag));
+    b->setIconSize(QSize(24, 24));
     b->setCheckable(true);
     b->setAutoRaise(true);
     b->setProperty("tag", t.tag);
@@ -229,21 +230,23 @@ void TFEdMain::BuildLayout() {
   terrainRow->addWidget(cbInfoTerrain_, 1);
   auto* set = new QToolButton(leftPanel_);
   set->setObjectName("SpeedButton1");
-  set->setText("Set");
+  set->setIcon(SelectionPanelPictogram(1));
+  set->setIconSize(QSize(20, 20));
   connect(set, &QToolButton::clicked, this, [this] { RunHandler("SpeedButton1Click"); });
   terrainRow->addWidget(set);
   left->addLayout(terrainRow);
   static const char* const kHints[] = {"Delete Unit", "Delete Env", "Delete Grass", "Delete Water",
                                        "Delete Unit", "Delete Env", "Grass Tool", "Grass Tool (Trampled)"};
-  static const char* const kFaces[] = {"U", "E", "G", "W", "+", "-", "Gr", "Tr"};
   auto* actions = new QGridLayout();
   actions->setSpacing(1);
   for (int i = 0; i < 8; ++i) {
     auto* b = new QToolButton(leftPanel_);
     b->setObjectName(QString("SpeedButton%1").arg(i + 2));
     b->setToolTip(kHints[i]);
-    b->setText(kFaces[i]);
-    b->setFixedSize(33, 24);
+    b->setIcon(SelectionPanelPictogram(i + 2));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFixedSize(33, 26);
     actions->addWidget(b, i / 4, i % 4);
     const std::string handler = "SpeedButton" + std::to_string(i + 2) + "Click";
     connect(b, &QToolButton::clicked, this, [this, handler] { RunHandler(handler); });
@@ -304,10 +307,16 @@ void TFEdMain::BuildLayout() {
     box->setProperty("tag", i + 1);
     auto* bl = new QHBoxLayout(box);
     bl->setContentsMargins(4, 2, 4, 2);
-    auto* eye = MakeLabel(box, kLayerBoxes[i].eye, EditorState().LayerVisible[size_t(i)] ? "(o)" : "( )");
+    auto* eye = MakeLabel(box, kLayerBoxes[i].eye, "");
+    eye->setPixmap(EyePicture(EditorState().LayerVisible[size_t(i)]));
     eye->setProperty("tag", i + 1);
     bl->addWidget(eye);
-    if (i == 2) bl->addWidget(MakeLabel(box, "ImActive", ""));
+    if (i == 2) {
+      QLabel* active = MakeLabel(box, "ImActive", "");
+      active->setPixmap(ActiveLayerMarker());
+      active->setFixedSize(16, 16);
+      bl->addWidget(active);
+    }
     bl->addStretch(1);
     right->addWidget(box);
   }

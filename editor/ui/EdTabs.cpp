@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
@@ -43,6 +44,7 @@
 #include "editor/map/EdVehiclePictures.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/PLang.h"
 #include "engine/world/GameInit.h"
@@ -316,7 +318,7 @@ void DisplayAreaInPanel(int n) {
   if (n < 1 || n > AreaCount) return;
   const tarea& a = *Areas[n];
   t.filling = true;
-  t.areaEye->setText(a.visible ? "(o)" : "( )");
+  t.areaEye->setPixmap(EyePicture(a.visible));
   t.areaName->setText(Q(a.name));
   t.areaMap->setCurrentIndex(a.mapColour);
   t.areaShortcut->setCurrentIndex(a.shortcut == ' ' ? 10 : a.shortcut == '0' ? 9 : a.shortcut - '1');
@@ -381,8 +383,12 @@ void BuildAreasPage(QWidget* page) {
   auto* row = new QHBoxLayout(page);
   t.areaGrid = Named(new QTableWidget(1, 5, page), "SG");
   t.areaGrid->setHorizontalHeaderLabels({"Visible", "Name", "Color", "Shortcut", "Minimap"});
+  // Each column at least as wide as its caption.
   const int widths[] = {40, 135, 30, 50, 50};
-  for (int i = 0; i < 5; ++i) t.areaGrid->setColumnWidth(i, widths[i]);
+  const QFontMetrics captions(t.areaGrid->horizontalHeader()->font());
+  for (int i = 0; i < 5; ++i)
+    t.areaGrid->setColumnWidth(
+        i, std::max(widths[i], captions.horizontalAdvance(t.areaGrid->horizontalHeaderItem(i)->text()) + 16));
   t.areaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   t.areaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   t.areaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -395,7 +401,9 @@ void BuildAreasPage(QWidget* page) {
   pl->setContentsMargins(0, 0, 0, 0);
   auto* eyeButton = Named(new QPushButton(t.areaPanel), "PanVisArea");
   eyeButton->setFixedWidth(34);
-  t.areaEye = Named(new QLabel("(o)", eyeButton), "ImVisArea");
+  t.areaEye = Named(new QLabel(eyeButton), "ImVisArea");
+  t.areaEye->setPixmap(EyePicture(true));
+  t.areaEye->move(6, 4);
   t.areaEye->setAttribute(Qt::WA_TransparentForMouseEvents);
   pl->addWidget(eyeButton);
   t.areaName = Named(new QLineEdit(t.areaPanel), "EdAreaName");
@@ -820,7 +828,9 @@ void BuildUnitsPage(QWidget* page) {
   t.crate->button(0)->setChecked(true);
   auto* sc = new QVBoxLayout();
   t.amount = Spin(sources, "SEdKolik", 1, 5, 1, 5);
-  sc->addWidget(new QLabel("Amoun&t", sources));
+  auto* amountLabel = new QLabel("Amoun&t", sources);
+  amountLabel->setBuddy(t.amount);
+  sc->addWidget(amountLabel);
   sc->addWidget(t.amount);
   t.materialize = Named(new QCheckBox("&Materialize", sources), "ChBMaterializovat");
   sc->addWidget(t.materialize);
