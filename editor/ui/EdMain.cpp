@@ -895,6 +895,8 @@ void TFEdMain::ErrorTimerTimer() {
 void TFEdMain::InitTimerTimer() {
   InitHexInfoPanel();
   initTimer_->stop();
+  // The face gallery's list of galleries.
+  if (auto* gallery = qobject_cast<TFGallery*>(Form("TFGallery"))) gallery->FillGalleryList();
 }
 
 void TFEdMain::WizardTimerTimer() {

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdUndo.h"
@@ -42,11 +43,14 @@
 #include "editor/map/EdState.h"
 #include "editor/map/EdUnitTab.h"
 #include "editor/map/EdVehiclePictures.h"
+#include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UXichtGallery.h"
+#include "engine/graphics/Colors.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
@@ -128,6 +132,9 @@ struct TTabs {
   QLineEdit* areaName = nullptr;
   QPushButton* areaColour = nullptr;
   QComboBox *areaShortcut = nullptr, *areaMap = nullptr;
+  // The Units page's face from a gallery.
+  QPushButton* browse = nullptr;
+  QLabel* unitImage = nullptr;
   // Units.
   QButtonGroup *nation = nullptr, *sex = nullptr, *source = nullptr, *crate = nullptr;
   QComboBox *side = nullptr, *klass = nullptr, *chassis = nullptr, *control = nullptr, *engine = nullptr,
@@ -586,6 +593,47 @@ void ShowSkills() {
   }
 }
 
+// The gallery's face n in the page's picture (the gallery's first face for a number below 1;
+// a number beyond the gallery leaves the picture empty).
+void ShowGalleryFace(const std::string& gallery, int n) {
+  QImage face(80, 100, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+  face.fill(Tabs().unitImage->palette().color(QPalette::Button));
+  try {
+    if (TXichtGallery* g = gallery.empty() ? nullptr : GetGallery(gallery); g && !g->errorFlag)
+      if (auto p = g->GetPortrait(std::max(1, n))) {
+        p->GenerujPortret();
+        if (const TFacePicture* pic = p->portrait.get())
+          for (int y = 0; y < std::min(100, pic->height); ++y)
+            std::memcpy(face.scanLine(y), pic->Row(y), size_t(std::min(80, pic->width)) * 2);
+      }
+  } catch (const std::exception&) {
+    // A gallery that cannot be read shows no face.
+  }
+  Tabs().unitImage->setPixmap(QPixmap::fromImage(face));
+}
+
+// "Browse": the face gallery window; a face chosen there becomes the page's gallery face.
+void BrowseGallery() {
+  TTabs& t = Tabs();
+  auto* gallery = qobject_cast<TFGallery*>(t.main->Form("TFGallery"));
+  if (!gallery) return;
+  const QString current = t.galleryName->text();
+  if (!current.isEmpty()) gallery->GalleryCombo()->setCurrentText(current);
+  gallery->GalleryComboChange();
+  gallery->onFaceChosen = [](const std::string& name, int face) {
+    TTabs& tabs = Tabs();
+    tabs.filling = true;
+    tabs.gallery->setChecked(true);
+    tabs.galleryName->setText(Q(name));
+    tabs.face->setValue(face);
+    tabs.filling = false;
+    PageToValues();
+    ValuesToPage();
+  };
+  t.main->ShowModal(*gallery);
+  gallery->onFaceChosen = nullptr;
+}
+
 void ValuesToPage() {
   TTabs& t = Tabs();
   const ze::TUnitTabValues& v = ze::UnitTab();
@@ -650,6 +698,12 @@ void ValuesToPage() {
   t.setExp->setVisible(skills);
   t.aggr->setVisible(v.classNumber != 0 && !skills);
   for (QWidget* w : std::initializer_list<QWidget*>{t.gallery, t.galleryName, t.face}) w->setVisible(classType != 7);
+  // A gallery face: "Browse" and the face's picture in place of the voice.
+  const bool galleryFace = classType != 7 && v.gallery;
+  t.browse->setVisible(galleryFace);
+  t.unitImage->setVisible(galleryFace);
+  t.voice->setVisible(!v.gallery);
+  if (galleryFace) ShowGalleryFace(v.galleryName, v.face);
   const bool extension = kind >= 9 && kind <= 15;
   t.levelCaption->setText(extension ? "Not constructable" : "Level");
   t.levelCaption->setStyleSheet(extension ? "background: #ff4040" : "");
@@ -773,6 +827,12 @@ void BuildUnitsPage(QWidget* page) {
   hl->addWidget(t.gallery, 3, 3);
   hl->addWidget(t.galleryName, 3, 4);
   hl->addWidget(t.face, 4, 4);
+  t.browse = Button(human, "ButBrowse", "Browse");
+  hl->addWidget(t.browse, 5, 4);
+  t.unitImage = Named(new QLabel(human), "UnitImage");
+  t.unitImage->setFixedSize(80, 100);
+  hl->addWidget(t.unitImage, 0, 9, 5, 1);
+  QObject::connect(t.browse, &QPushButton::clicked, human, [] { BrowseGallery(); });
   t.props->addTab(human, "&Human");
   auto* vehicle = Named(new QWidget(t.props), "TSVozidlo");
   auto* vl = new QGridLayout(vehicle);
