@@ -181,10 +181,7 @@ void TFMemState::showEvent(QShowEvent* event) {
 }
 
 void TFMemState::ShowLabels() {
-  const TMemReport r =
-      MemReportLabels(environmentCount ? environmentCount() : 0, unitCount ? unitCount() : 0);
-  for (int y = 0; y < 35; ++y)
-    for (int x = 0; x < 3; ++x) sg_->setItem(y, x, new QTableWidgetItem(QString::fromStdString(r[size_t(y)][size_t(x)])));
+  Show(MemReportLabels(environmentCount ? environmentCount() : 0, unitCount ? unitCount() : 0));
 }
 
 void TFMemState::Calculate() {
@@ -198,8 +195,17 @@ void TFMemState::Calculate() {
   }
   MemReportRow(r, 18, total);
   for (int row : {20, 22, 23}) MemReportRow(r, row, rowBytes ? rowBytes(row) : 0);
-  for (int y = 0; y < 35; ++y)
+  Show(r);
+}
+
+void TFMemState::Show(const TMemReport& r) {
+  // The scripted driver reads the rows as "NAME=BYTES" lines.
+  QStringList shown;
+  for (int y = 0; y < 35; ++y) {
     for (int x = 0; x < 3; ++x) sg_->setItem(y, x, new QTableWidgetItem(QString::fromStdString(r[size_t(y)][size_t(x)])));
+    if (!r[size_t(y)][0].empty()) shown << QString::fromStdString(r[size_t(y)][0] + "=" + r[size_t(y)][1]);
+  }
+  sg_->setProperty("shownText", shown.join('\n'));
 }
 
 std::function<QImage()> TFMinimap::minimapImage;

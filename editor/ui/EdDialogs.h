@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/scripting/EdSmallDialogsLogic.h"
 #include "editor/ui/EdForm.h"
 
 class QAction;
@@ -81,6 +82,7 @@ class TFMemState : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Show(const TMemReport& report);
   QTableWidget* sg_;
 };
 

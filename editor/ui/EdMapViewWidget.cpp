@@ -498,12 +498,7 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   // The window's palette keeps the active tool in the editor state.
   if (tools_->isHidden() && ze::ToolPalette().activeTool != EditorState().ActiveTool) ze::ToolPalette().Press(EditorState().ActiveTool);
   try {
-    if (kind == 0) {
-      dragging_ = button == Qt::LeftButton;
-      const bool changed = ze::EditorMapClick(button == Qt::RightButton ? 2 : 1, shift, x, y);
-      if (onToolClick) onToolClick();
-      if (changed) Redraw();
-    } else if (kind == 1) {
+    if (kind == 0 || kind == 1) {
       // Beyond the map's picture the mouse is over no hex: (-1, -1), "out of map".
       int32_t c = -1, r = -1;
       const TMapRect& b = CurrentMap->pixelBounds;
@@ -511,6 +506,13 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
           IsHexOutsideMap(c, r))
         c = r = -1;
       ReportHexUnderCursor(c, r);
+    }
+    if (kind == 0) {
+      dragging_ = button == Qt::LeftButton;
+      const bool changed = ze::EditorMapClick(button == Qt::RightButton ? 2 : 1, shift, x, y);
+      if (onToolClick) onToolClick();
+      if (changed) Redraw();
+    } else if (kind == 1) {
       if (dragging_ && (buttons & Qt::LeftButton) && ze::EditorMouseDrag(shift, x, y)) Redraw();
     } else {
       if (dragging_ && ze::EditorMapMouseUp(button == Qt::RightButton ? 2 : 1, shift, x, y)) Redraw();
