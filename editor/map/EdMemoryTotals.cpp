@@ -106,7 +106,7 @@ int64_t MemoryReportBytes(int row) {
 
 int PlacedEnvironmentCount() { return MapObjectCount; }
 
-int UnitCount() {
+int LiveUnitCount() {
   int n = 0;
   for (int id = 1; id <= zk::UnitCount; ++id) n += UnitById(id) != nullptr;
   return n;

@@ -16,6 +16,6 @@ int64_t AreasMemoryTotal();
 int64_t MemoryReportBytes(int row);
 // The counts of the report's first two rows.
 int PlacedEnvironmentCount();
-int UnitCount();
+int LiveUnitCount();
 
 }  // namespace zk::editor

@@ -60,7 +60,7 @@ void InstallViewCommands(TFEdMain& main, TEditorMapView& view) {
   AreaButton(main, "IHideAllAreasClick", "ButHideAllAreas");
   // The memory report's counts and bytes.
   TFMemState::environmentCount = ze::PlacedEnvironmentCount;
-  TFMemState::unitCount = ze::UnitCount;
+  TFMemState::unitCount = ze::LiveUnitCount;
   TFMemState::rowBytes = [](int row) { return static_cast<long long>(ze::MemoryReportBytes(row)); };
   // Modify and View: the map's derived data made again.
   MapCommand(main, view, "IResetFoWClick", ze::ResetFogOfWarCommand);
