@@ -489,6 +489,7 @@ void TEditorMapView::SetActiveLayer() {
     windowActive_->show();
   }
   ze::ApplyLayerVisibility();
+  if (onLayersChanged) onLayersChanged();
 }
 
 void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at) {

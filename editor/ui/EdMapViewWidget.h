@@ -74,6 +74,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   std::function<void(int column, int row)> onHexUnderCursor;
   // An error of a tool, for the error bar.
   std::function<void(const QString&)> onError;
+  // After the edited layer or a layer's visibility changed (the window's Layers items follow).
+  std::function<void()> onLayersChanged;
   // After a click of the active tool on the map (the tool pages show what it changed).
   std::function<void()> onToolClick;
 

@@ -50,6 +50,8 @@ void InstallViewCommands(TFEdMain& main, TEditorMapView& view) {
       main.UpdateEditCommands();
     };
   };
+  // A click in the layer panel ticks the items as the items' own commands do.
+  view.onLayersChanged = [&main] { main.UpdateEditCommands(); };
   main.SetHandler("ILayerClick", layers([](int tag) { ze::ClickLayerBox(tag); }));
   main.SetHandler("ILayerVisibilityClick", layers([](int tag) { ze::PressLayerEye(tag, false); }));
   main.SetHandler("IShowAllClick", layers([](int) { ze::ShowAllLayers(); }));

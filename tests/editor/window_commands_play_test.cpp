@@ -34,7 +34,8 @@ TEST_F(WindowCommandsPlay, LayersAreasSelectedHexButtonsStatusLineMemoryAndGalle
   const std::string out = Play(
       "wait 100\nset ModNameEdit Commands\nset DirEdit commands\nclick Button1\nwait 100\nclick LaunchButton\n"
       "await-text FEdMain Skirmish]\nwait 200\nshot main.png\nshot palette.png Panel4\n"
-      "menu Layers|Height Layer\nmenu Layers|Water Layer Visibility\ntree layers.txt\n"
+      "menu Layers|Height Layer\nmenu Layers|Water Layer Visibility\ntree layers.txt\nclick GBTerrainLayer 30 30\n"
+      "tree panel.txt\n"
       "hex 30 40\ntree selected.txt\nclick SpeedButton6\ntree raised.txt\nclick SpeedButton7\n"
       "tree lowered.txt\nmenu Areas|Create New Area\ntree area.txt\nmenu Selection|None\ntree unselected.txt\n"
       "click GameImage 3 3\ntree out.txt\n"
@@ -62,6 +63,10 @@ TEST_F(WindowCommandsPlay, LayersAreasSelectedHexButtonsStatusLineMemoryAndGalle
   const size_t marker = layers.find("ImActive QLabel", box);
   EXPECT_LT(marker, next) << "the marker stands in the edited layer's box";
   EXPECT_NE(layers.substr(marker, 60).find("visible"), std::string::npos);
+  // A click on the terrain layer's box of the panel: the items follow.
+  const std::string panel = Read("panel.txt");
+  EXPECT_NE(Line(panel, "ITerrainLayer").find("checked"), std::string::npos);
+  EXPECT_EQ(Line(panel, "IHeightLayer").find("checked"), std::string::npos);
   // Without a selection no area can be made; the active area's items wait for one.
   for (const char* item : {"ICreateArea", "IDeleteArea", "ISelectArea", "IModifyArea"})
     EXPECT_NE(Line(layers, item).find("disabled"), std::string::npos) << item;
