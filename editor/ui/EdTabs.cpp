@@ -135,6 +135,7 @@ struct TTabs {
   // The Units page's face from a gallery.
   QPushButton* browse = nullptr;
   QLabel* unitImage = nullptr;
+  QWidget* voiceLabel = nullptr;
   // Units.
   QButtonGroup *nation = nullptr, *sex = nullptr, *source = nullptr, *crate = nullptr;
   QComboBox *side = nullptr, *klass = nullptr, *chassis = nullptr, *control = nullptr, *engine = nullptr,
@@ -703,6 +704,7 @@ void ValuesToPage() {
   t.browse->setVisible(galleryFace);
   t.unitImage->setVisible(galleryFace);
   t.voice->setVisible(!v.gallery);
+  t.voiceLabel->setVisible(!v.gallery);
   if (galleryFace) ShowGalleryFace(v.galleryName, v.face);
   const bool extension = kind >= 9 && kind <= 15;
   t.levelCaption->setText(extension ? "Not constructable" : "Level");
@@ -821,6 +823,7 @@ void BuildUnitsPage(QWidget* page) {
   Field(hl, 4, 0, "Agresivity:", t.aggr);
   t.voice = Spin(human, "SEdVoice", 0, 255, 1, 0);
   Field(hl, 2, 3, "Voice", t.voice);
+  t.voiceLabel = hl->itemAtPosition(2, 3)->widget();
   t.gallery = Named(new QCheckBox("&Gallery", human), "ChBFaceGalery");
   t.galleryName = Named(new QLineEdit(human), "EdGalery");
   t.face = Spin(human, "SEdXichtNum", 1, 100000, 1, 1);
