@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/gameui/UXichtTyp.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/U_pic2.h"
 #include "engine/graphics/UGr.h"
@@ -91,6 +92,18 @@ int64_t MemoryReportBytes(int row) {
       // The ground: the layer the world's ground is drawn in; -1 when there is none.
       const TLayer* ground = GroundLayer();
       return ground ? ground->byteSize : -1;
+    }
+    case 14: {
+      // The loaded pictures of the face types' components: width x height each, twice for the
+      // 16-bit ones.
+      int64_t faces = 0;
+      for (int t = 1; t <= 3; ++t)
+        if (const TXichtTyp* type = LoadedFaceType(t))
+          for (const auto& kind : type->kinds)
+            for (size_t c = 0; kind && c < kind->comps.size(); ++c)
+              for (const auto& sub : kind->comps[c]->sub)
+                if (sub && sub->Loaded()) faces += int64_t(sub->width) * sub->height * (sub->bits == 16 ? 2 : 1);
+      return faces;
     }
     case 15: return gameInitHeapUsed;
     case 16: return AreasMemoryTotal();

@@ -99,8 +99,8 @@ TEST_F(WindowCommandsPlay, LayersAreasSelectedHexButtonsStatusLineMemoryAndGalle
   EXPECT_EQ(Bytes(labels, "People"), -2) << "no bytes before Calculate";
   const std::string mem = Read("mem.txt");
   EXPECT_GT(Bytes(mem, "Units count"), 0);
-  for (const char* row : {"People", "Vehicles", "Buildings", "Grass", "Cursors", "Ground", "Areas", "Total", "Heap",
-                          "All PICSETs", "All LAYERs"})
+  for (const char* row : {"People", "Vehicles", "Buildings", "Grass", "Cursors", "Ground", "Faces", "Areas", "Total",
+                          "Heap", "All PICSETs", "All LAYERs"})
     EXPECT_GT(Bytes(mem, row), 0) << row << "\n" << Line(mem, "SG");
   EXPECT_GT(Bytes(mem, "All PICSETs"), Bytes(mem, "People"));
 
