@@ -157,7 +157,8 @@ std::vector<std::pair<std::string, std::string>> HexInfoRows(int c, int r) {
   const bool onGrid = IsOnSearchGrid(c, r);
   rows.emplace_back("Goals1", onGrid ? std::to_string(search.goalMarks[SearchCellIndex(c, r)]) : "");
   std::string goals;
-  for (int h = 0; onGrid && h < kSearchHeadings; ++h) goals += std::to_string(search.goalMarks[VehicleStateIndex(c, r, h)]) + " ";
+  for (int h = 0; onGrid && h < kSearchHeadings; ++h)
+    goals += std::to_string(search.goalMarks[VehicleStateIndex(c, r, h)]) + " ";
   rows.emplace_back("Goals7", goals);
   if (const tclovek* u = HexAt(c, r).unit) {
     std::string unsuitable;

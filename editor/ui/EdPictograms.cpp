@@ -251,7 +251,8 @@ QIcon ToolPictogram(int code) {
 }
 
 QIcon SelectionPanelPictogram(int n) {
-  static const int kSubjects[10] = {0, kTerrain, kDelUnit, kDelEnv, kDelGrass, kDelWater, kRaise, kLower, kGrassTool, kTrampled};
+  static const int kSubjects[10] = {0,      kTerrain, kDelUnit,   kDelEnv,  kDelGrass,
+                                    kDelWater, kRaise, kLower, kGrassTool, kTrampled};
   return n >= 1 && n <= 9 ? QIcon(Subject(kSubjects[n])) : QIcon();
 }
 
