@@ -14,16 +14,21 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "editor/scripting/EdSmallDialogsLogic.h"
 #include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/gameui/UXichtGallery.h"
+#include "engine/graphics/Colors.h"
 
 namespace zk::ed {
 
@@ -176,10 +181,7 @@ void TFMemState::showEvent(QShowEvent* event) {
 }
 
 void TFMemState::ShowLabels() {
-  const TMemReport r =
-      MemReportLabels(environmentCount ? environmentCount() : 0, unitCount ? unitCount() : 0);
-  for (int y = 0; y < 35; ++y)
-    for (int x = 0; x < 3; ++x) sg_->setItem(y, x, new QTableWidgetItem(QString::fromStdString(r[size_t(y)][size_t(x)])));
+  Show(MemReportLabels(environmentCount ? environmentCount() : 0, unitCount ? unitCount() : 0));
 }
 
 void TFMemState::Calculate() {
@@ -193,8 +195,17 @@ void TFMemState::Calculate() {
   }
   MemReportRow(r, 18, total);
   for (int row : {20, 22, 23}) MemReportRow(r, row, rowBytes ? rowBytes(row) : 0);
-  for (int y = 0; y < 35; ++y)
+  Show(r);
+}
+
+void TFMemState::Show(const TMemReport& r) {
+  // The scripted driver reads the rows as "NAME=BYTES" lines.
+  QStringList shown;
+  for (int y = 0; y < 35; ++y) {
     for (int x = 0; x < 3; ++x) sg_->setItem(y, x, new QTableWidgetItem(QString::fromStdString(r[size_t(y)][size_t(x)])));
+    if (!r[size_t(y)][0].empty()) shown << QString::fromStdString(r[size_t(y)][0] + "=" + r[size_t(y)][1]);
+  }
+  sg_->setProperty("shownText", shown.join('\n'));
 }
 
 std::function<QImage()> TFMinimap::minimapImage;
@@ -279,10 +290,15 @@ TFGallery::TFGallery(QWidget* parent) : QDialog(parent) {
   combo_ = new QComboBox(this);
   combo_->setObjectName("GalleryCombo");
   layout->addWidget(combo_);
-  portraits_ = new QLabel(this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("PortraitsBox");
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  portraits_ = new QLabel();
   portraits_->setObjectName("Portraits");
-  portraits_->setMinimumSize(440, 216);
-  layout->addWidget(portraits_, 1);
+  portraits_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  portraits_->installEventFilter(this);
+  scroll->setWidget(portraits_);
+  layout->addWidget(scroll, 1);
   error_ = new QLabel("Error Loading Gallery", this);
   error_->setObjectName("GalleryErrorLBL");
   error_->hide();
@@ -293,15 +309,90 @@ TFGallery::TFGallery(QWidget* parent) : QDialog(parent) {
   layout->addLayout(row);
   connect(close, &QPushButton::clicked, this, [this] { reject(); });
   connect(combo_, QOverload<int>::of(&QComboBox::activated), this, [this] { GalleryComboChange(); });
-  resize(460, 320);
+  // Five faces a row and two rows in sight.
+  resize(5 * 88 + 40, 2 * 108 + 110);
+}
+
+void TFGallery::FillGalleryList() {
+  combo_->clear();
+  if (auto list = GameListFiles("Gallery\\", "*.xgl", "", nullptr, nullptr))
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::string& file = list->Name(i);
+      combo_->addItem(QString::fromStdString(file.substr(0, file.size() - 4)));
+    }
+  if (combo_->count() > 0) combo_->setCurrentIndex(0);
 }
 
 void TFGallery::GalleryComboChange() {
-  const std::string name = "Gallery\\" + combo_->currentText().toStdString() + ".xgl";
-  if (!GameFileExists(name)) return;
-  // The faces are drawn by the Units tab's gallery support; here the gallery's presence shows.
+  const std::string name = combo_->currentText().toStdString();
+  if (!GameFileExists("Gallery\\" + name + ".xgl")) return;
+  faces_.clear();
+  gallery_.clear();
+  std::string error;
+  try {
+    TXichtGallery* g = GetGallery(name);
+    if (g && g->errorFlag) error = g->errorText;
+    for (int n = 1; g && !g->errorFlag && n <= g->Count(); ++n) {
+      QImage face(80, 100, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+      face.fill(palette().color(QPalette::Button));
+      if (auto p = g->GetPortrait(n)) {
+        p->GenerujPortret();
+        if (const TFacePicture* pic = p->portrait.get())
+          for (int y = 0; y < std::min(100, pic->height); ++y)
+            std::memcpy(face.scanLine(y), pic->Row(y), size_t(std::min(80, pic->width)) * 2);
+      }
+      faces_.push_back(face);
+    }
+    if (g && !g->errorFlag) gallery_ = name;
+  } catch (const std::exception& e) {
+    error = e.what();
+    faces_.clear();
+  }
+  if (!error.empty()) {
+    portraits_->hide();
+    error_->setText("Error Loading Gallery\n" + QString::fromStdString(error));
+    error_->show();
+    return;
+  }
   error_->hide();
   portraits_->show();
+  kresli();
+}
+
+void TFGallery::kresli() {
+  if (gallery_.empty()) {
+    portraits_->setPixmap(QPixmap());
+    portraits_->resize(0, 0);
+    return;
+  }
+  // As many faces a row as the window's client width holds (five at its first width).
+  columns_ = std::max(1, width() / 88);
+  const int rows = (int(faces_.size()) + columns_ - 1) / columns_;
+  QPixmap picture(std::max(1, columns_ * 88), std::max(1, rows * 108));
+  picture.fill(palette().color(QPalette::Button));
+  QPainter p(&picture);
+  for (size_t i = 0; i < faces_.size(); ++i) p.drawImage(int(i) % columns_ * 88, int(i) / columns_ * 108, faces_[i]);
+  p.end();
+  portraits_->setPixmap(picture);
+  portraits_->resize(picture.size());
+}
+
+int TFGallery::FaceAt(QPoint at) const {
+  if (at.x() < 0 || at.y() < 0 || at.x() >= columns_ * 88) return 0;
+  const int n = at.x() / 88 + columns_ * (at.y() / 108) + 1;
+  return n >= 1 && n <= FaceCount() ? n : 0;
+}
+
+bool TFGallery::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == portraits_ && event->type() == QEvent::MouseButtonPress) {
+    const int n = FaceAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (n > 0) {
+      if (onFaceChosen) onFaceChosen(gallery_, n);
+      accept();
+    }
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent) {

@@ -2,11 +2,13 @@
 // query `TFQuery`, the question with up to three answers `TFEdAsk`, the memory report
 // `TFMemState`, the minimap window `TFMinimap`, the face gallery `TFGallery` and `TFrmAbout`.
 #pragma once
+#include <QImage>
 #include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/scripting/EdSmallDialogsLogic.h"
 #include "editor/ui/EdForm.h"
 
 class QAction;
@@ -80,6 +82,7 @@ class TFMemState : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Show(const TMemReport& report);
   QTableWidget* sg_;
 };
 
@@ -115,12 +118,28 @@ class TFGallery : public QDialog {
  public:
   explicit TFGallery(QWidget* parent = nullptr);
   QComboBox* GalleryCombo() const { return combo_; }
+  // The names of every gallery of the game's files ("Gallery\NAME.xgl"), the first chosen.
+  void FillGalleryList();
+  // Loads the chosen gallery and draws its faces; an error of the gallery shows in place of them.
   void GalleryComboChange();
+  // The faces in cells of 88 x 108 pixels, as many a row as the window's width holds.
+  void kresli();
+  int FaceCount() const { return int(faces_.size()); }
+  // The face (1-based) under a point of the picture; 0 for none.
+  int FaceAt(QPoint at) const;
+  // A click on a face chooses it (the Units page takes it) and closes the window.
+  std::function<void(const std::string& gallery, int face)> onFaceChosen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QComboBox* combo_;
   QLabel* portraits_;
   QLabel* error_;
+  std::vector<QImage> faces_;
+  std::string gallery_;
+  int columns_ = 1;
 };
 
 class TFrmAbout : public QDialog {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QPointer>
 #include <map>
+#include <stdexcept>
 
 #include "editor/ui/EdCampSaveDialogs.h"
 #include "editor/ui/EdColourDialogs.h"
@@ -42,15 +43,15 @@ std::vector<QWidget*> CreatedWindows() {
 void NoteCreatedWindow(QWidget* window) { CreationOrder().push_back(window); }
 
 const std::vector<TEditorFormDef>& EditorFormOrder() {
+  // The dialogs a command makes when it runs (save as, resize, the height and water pictures, the
+  // unit removal, the hex information, the includes) are not among them.
   static const std::vector<TEditorFormDef> kOrder = {
-      {"TFGrassFilter", true}, {"TFNewMap", true},       {"TFQuery", false},       {"TFConfigs", false},
-      {"TFOptions", true},     {"TFOpenMission", true},  {"TFTech", true},         {"TFAttitudes", true},
-      {"TFSaveAs", false},     {"TFExportBmp", false},   {"TFMinimap", false},     {"TFResize", true},
-      {"TFDebug", false},      {"TFWind", false},        {"TFDevelop", false},     {"TFMapOpt", true},
-      {"TFExpHeight", false},  {"TFEdPasteMode", false}, {"TFRemoveUnits", false}, {"TFConfigsInt", false},
-      {"TFEdConfCond", false}, {"TFEdConfAct", false},   {"TFProgress", false},    {"TFCampSave", false},
-      {"TFGrassBrush", false}, {"TFEditValue", false},   {"TFSGrid", false},       {"TFEdAsk", false},
-      {"TFCampSaveInspect", false}, {"TFrmAddIncludes", true}, {"TFHEdit", false}};
+      {"TFGrassFilter", true}, {"TFNewMap", true},      {"TFQuery", false},       {"TFConfigs", false},
+      {"TFOptions", true},     {"TFOpenMission", true}, {"TFTech", true},         {"TFAttitudes", true},
+      {"TFExportBmp", false},  {"TFMinimap", false},    {"TFDebug", false},       {"TFWind", false},
+      {"TFDevelop", false},    {"TFMapOpt", true},      {"TFConfigsInt", false},  {"TFEdConfCond", false},
+      {"TFEdConfAct", false},  {"TFProgress", false},   {"TFCampSave", false},    {"TFGrassBrush", false},
+      {"TFEditValue", false},  {"TFEdAsk", false},      {"TFCampSaveInspect", false}, {"TFHEdit", false}};
   return kOrder;
 }
 
@@ -58,23 +59,9 @@ std::string FormObjectName(const std::string& className) {
   return !className.empty() && className[0] == 'T' ? className.substr(1) : className;
 }
 
-QWidget* MakePlaceholderForm(const std::string& className, QWidget* parent, bool banner) {
-  auto* form = new TEdForm(parent);
-  form->setObjectName(QString::fromStdString(FormObjectName(className)));
-  form->setWindowTitle(QString::fromStdString(FormObjectName(className)));
-  auto* layout = new QVBoxLayout(form);
-  if (banner) layout->addWidget(MakeBanner(form, QString::fromStdString(FormObjectName(className)), ""));
-  auto* note = new QLabel("This window is not available in this build.", form);
-  note->setObjectName("LabNotBuilt");
-  layout->addWidget(note);
-  form->resize(320, 160);
-  form->Loaded();
-  return form;
-}
-
 namespace {
 
-// The windows built so far; every other class stands as a placeholder.
+// The windows of the start-up, by class.
 const std::map<std::string, TEditorFormFactory>& Factories() {
   static const std::map<std::string, TEditorFormFactory> kFactories = {
       {"TFQuery", [](TFEdMain& m) -> QWidget* { return new TFQuery(&m); }},
@@ -110,10 +97,8 @@ const std::map<std::string, TEditorFormFactory>& Factories() {
 QWidget* MakeEditorForm(const std::string& className, TFEdMain& main) {
   const auto& f = Factories();
   const auto it = f.find(className);
-  bool banner = false;
-  for (const auto& d : EditorFormOrder())
-    if (className == d.className) banner = d.banner;
-  QWidget* w = it != f.end() ? it->second(main) : MakePlaceholderForm(className, &main, banner);
+  if (it == f.end()) throw std::logic_error("No editor window of the class " + className);
+  QWidget* w = it->second(main);
   // Every editor window is a window of its own, owned by the main window.
   w->setWindowFlag(Qt::Window, true);
   return w;

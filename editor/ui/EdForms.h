@@ -1,6 +1,5 @@
 // The editor's secondary windows, created once at start-up in their fixed order and kept for the
-// run. A window whose class is not built yet stands as a placeholder editor form of the same
-// object name, so that the order and the names stay.
+// run.
 #pragma once
 #include <QWidget>
 
@@ -28,8 +27,7 @@ const std::vector<TEditorFormDef>& EditorFormOrder();
 // A window's object name: its class name without the leading "T".
 std::string FormObjectName(const std::string& className);
 
-// Makes a window of that class (a placeholder when the class is not built); the main window is
-// its owner.
+// Makes a window of that class (one of EditorFormOrder's); the main window is its owner.
 using TEditorFormFactory = std::function<QWidget*(TFEdMain& main)>;
 QWidget* MakeEditorForm(const std::string& className, TFEdMain& main);
 // Makes every secondary window in order into main.Forms(); after the script window is made its
@@ -48,7 +46,5 @@ void SetUpScriptWindow(TFEdMain& main, QWidget& script);
 // A copy of a popup menu's items into a new menu of `bar`.
 QMenu* CopyMenuInto(QMenuBar& bar, const QMenu& source, const QString& title, QAction* before);
 
-// A placeholder editor form (hidden) with that object name.
-QWidget* MakePlaceholderForm(const std::string& className, QWidget* parent, bool banner);
 
 }  // namespace zk::ed

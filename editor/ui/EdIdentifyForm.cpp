@@ -90,12 +90,19 @@ TFrmIdentify::TFrmIdentify(const std::string& folder, QWidget* parent) : QDialog
   auto* fontName = new QFontComboBox(notesPage);
   fontName->setObjectName("FontName");
   fontName->setToolTip("Select font name");
+  fontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  fontName->setMinimumContentsLength(12);
   bar->addWidget(fontName);
   auto* fontSize = new QSpinBox(notesPage);
   fontSize->setObjectName("FontSize");
   fontSize->setRange(1, 200);
   fontSize->setValue(10);
   bar->addWidget(fontSize);
+  // The format buttons in a second row: one row of all would make the window wider than a
+  // 1024-pixel screen.
+  bar->addStretch(1);
+  notesLayout->addLayout(bar);
+  bar = new QHBoxLayout();
   QToolButton* bold = tool("BoldButton", "Bold", true);
   QToolButton* italic = tool("ItalicButton", "Italic", true);
   QToolButton* underline = tool("UnderlineButton", "Underline", true);

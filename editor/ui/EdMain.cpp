@@ -30,12 +30,14 @@
 #include <exception>
 #include <random>
 
+#include "editor/map/EdAreaTab.h"
 #include "editor/map/EdCommandTable.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdUndo.h"
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMapViewSlot.h"
+#include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
@@ -46,6 +48,7 @@
 #include "engine/session/SMapValues.h"
 #include "engine/session/UCampaignSaves.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/world/UAreas.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
@@ -58,20 +61,19 @@ namespace {
 struct TToolButtonDef {
   const char* name;
   const char* hint;
-  const char* face;
   int tag;
   bool hidden;
 };
-// The palette: codes 1..16 as Tag.
+// The palette: codes 1..16 as Tag; each button shows its tool's pictogram and its hint.
 const TToolButtonDef kToolButtons[] = {
-    {"ToolHand", "Selection", "Sel", 1, false},          {"ToolMoveSelection", "Move Selection", "Mov", 3, false},
-    {"ToolMagicWand", "Magic Wand", "Wnd", 4, false},    {"ToolLasso", "Lasso", "Las", 2, false},
-    {"ToolRaiseHeight", "Raise Hex", "Up", 10, false},   {"ToolLowerHeight", "Lower Hex", "Dn", 11, false},
-    {"ToolUnit", "Create Unit", "Unt", 5, false},        {"ToolEnv", "Place Environment", "Env", 6, false},
-    {"ToolGrass", "Grass Tool", "Grs", 7, false},        {"ToolDeleteUnit", "Delete Unit", "xU", 12, false},
-    {"ToolDeleteEnv", "Delete Env", "xE", 13, false},   {"ToolDeleteGrass", "Delete Grass", "xG", 14, false},
-    {"ToolDeleteWater", "Delete Water", "xW", 15, false}, {"ToolDeleteSource", "Delete Source", "xS", 16, false},
-    {"ToolWood", "", "", 8, true},                   {"ToolWay", "", "", 9, true}};
+    {"ToolHand", "Selection", 1, false},          {"ToolMoveSelection", "Move Selection", 3, false},
+    {"ToolMagicWand", "Magic Wand", 4, false},    {"ToolLasso", "Lasso", 2, false},
+    {"ToolRaiseHeight", "Raise Hex", 10, false},  {"ToolLowerHeight", "Lower Hex", 11, false},
+    {"ToolUnit", "Create Unit", 5, false},        {"ToolEnv", "Place Environment", 6, false},
+    {"ToolGrass", "Grass Tool", 7, false},        {"ToolDeleteUnit", "Delete Unit", 12, false},
+    {"ToolDeleteEnv", "Delete Env", 13, false},   {"ToolDeleteGrass", "Delete Grass", 14, false},
+    {"ToolDeleteWater", "Delete Water", 15, false}, {"ToolDeleteSource", "Delete Source", 16, false},
+    {"ToolWood", "", 8, true},                    {"ToolWay", "", 9, true}};
 
 const struct {
   const char* box;
@@ -200,7 +202,8 @@ void TFEdMain::BuildLayout() {
     auto* b = new QToolButton(palette);
     b->setObjectName(t.name);
     b->setToolTip(t.hint);
-    b->setText(t.face);
+    b->setIcon(ToolPictogram(t.tag));
+    b->setIconSize(QSize(24, 24));
     b->setCheckable(true);
     b->setAutoRaise(true);
     b->setProperty("tag", t.tag);
@@ -228,21 +231,23 @@ void TFEdMain::BuildLayout() {
   terrainRow->addWidget(cbInfoTerrain_, 1);
   auto* set = new QToolButton(leftPanel_);
   set->setObjectName("SpeedButton1");
-  set->setText("Set");
+  set->setIcon(SelectionPanelPictogram(1));
+  set->setIconSize(QSize(20, 20));
   connect(set, &QToolButton::clicked, this, [this] { RunHandler("SpeedButton1Click"); });
   terrainRow->addWidget(set);
   left->addLayout(terrainRow);
   static const char* const kHints[] = {"Delete Unit", "Delete Env", "Delete Grass", "Delete Water",
                                        "Delete Unit", "Delete Env", "Grass Tool", "Grass Tool (Trampled)"};
-  static const char* const kFaces[] = {"U", "E", "G", "W", "+", "-", "Gr", "Tr"};
   auto* actions = new QGridLayout();
   actions->setSpacing(1);
   for (int i = 0; i < 8; ++i) {
     auto* b = new QToolButton(leftPanel_);
     b->setObjectName(QString("SpeedButton%1").arg(i + 2));
     b->setToolTip(kHints[i]);
-    b->setText(kFaces[i]);
-    b->setFixedSize(33, 24);
+    b->setIcon(SelectionPanelPictogram(i + 2));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFixedSize(33, 26);
     actions->addWidget(b, i / 4, i % 4);
     const std::string handler = "SpeedButton" + std::to_string(i + 2) + "Click";
     connect(b, &QToolButton::clicked, this, [this, handler] { RunHandler(handler); });
@@ -303,10 +308,16 @@ void TFEdMain::BuildLayout() {
     box->setProperty("tag", i + 1);
     auto* bl = new QHBoxLayout(box);
     bl->setContentsMargins(4, 2, 4, 2);
-    auto* eye = MakeLabel(box, kLayerBoxes[i].eye, EditorState().LayerVisible[size_t(i)] ? "(o)" : "( )");
+    auto* eye = MakeLabel(box, kLayerBoxes[i].eye, "");
+    eye->setPixmap(EyePicture(EditorState().LayerVisible[size_t(i)]));
     eye->setProperty("tag", i + 1);
     bl->addWidget(eye);
-    if (i == 2) bl->addWidget(MakeLabel(box, "ImActive", ""));
+    if (i == 2) {
+      QLabel* active = MakeLabel(box, "ImActive", "");
+      active->setPixmap(ActiveLayerMarker());
+      active->setFixedSize(16, 16);
+      bl->addWidget(active);
+    }
     bl->addStretch(1);
     right->addWidget(box);
   }
@@ -658,7 +669,6 @@ void TFEdMain::InstallOwnHandlers() {
     TFMemState report(this);
     ShowModal(report);
   };
-  h["IWinResizeClick"] = [this] { ShowForm("TFResize", true); };
   h["Wizard1Click"] = [this] {
     if (showWizard && showWizard()) RunCommand(Command("IOpenMission"), "IOpenMissionClick");
   };
@@ -738,12 +748,14 @@ void TFEdMain::UpdateEditCommands() {
   Command("IZBufferView")->setChecked(st.ZBufferView);
   for (size_t i = 0; i < 6; ++i) Command(kToolItems[i].item)->setChecked(st.ActiveTool == int(i) + 1);
   static const char* const kLayers[] = {"IHeightLayer", "ITerrainLayer", "IGrassLayer", "IEnvLayer", "IUnitLayer",
-                                        "IInfoLayer"};
+                                        "IInfoLayer",   "IWaterLayer"};
   static const char* const kVisibility[] = {"IHeightLayerVisibility", "ITerrainLayerVisibility",
                                             "IGrassLayerVisibility",  "IEnvLayerVisibility",
-                                            "IUnitLayerVisibility",   "IInfoLayerVisibility"};
+                                            "IUnitLayerVisibility",   "IInfoLayerVisibility",
+                                            "IWaterLayerVisibility"};
   bool anyHidden = false;
-  for (size_t i = 0; i < 6; ++i) {
+  // The ticks agree with the layer panel for all seven layers, the water layer's too.
+  for (size_t i = 0; i < 7; ++i) {
     Command(kLayers[i])->setChecked(st.ActiveLayer == int(i) + 1);
     Command(kVisibility[i])->setChecked(st.LayerVisible[i]);
   }
@@ -766,6 +778,23 @@ void TFEdMain::UpdateEditCommands() {
   Command("IExpandSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IContractSelection")->setEnabled(Command("ISelectNone")->isEnabled());
   Command("IHideSelection")->setText(st.SelectionOutlineShown ? "&Hide" : "S&how");
+  // The areas: a new one from a selection while fewer than 50 exist; the active one's commands
+  // only with an active area; showing all while one is hidden, hiding all while one is shown.
+  const int active = zk::editor::AreaTab().activeArea;
+  const bool hasActive = mapExists && active >= 1 && active <= AreaCount;
+  bool someHidden = false, someShown = false;
+  for (int n = 1; mapExists && n <= AreaCount; ++n) (Areas[n]->visible ? someShown : someHidden) = true;
+  auto enable = [this](const char* item, const char* button, bool on) {
+    if (item) Command(item)->setEnabled(on);
+    if (button)
+      if (auto* b = findChild<QWidget*>(button)) b->setEnabled(on);
+  };
+  enable("ICreateArea", "ButCreateArea", st.SomeHexSelected && AreaCount < kMaxAreas);
+  for (const char* n : {"IModifyArea", "IDeleteArea", "ISelectArea", "IAddArea", "ISubArea", "ICombineArea"})
+    enable(n, nullptr, hasActive);
+  for (const char* b : {"ButModifyArea", "ButDeleteArea", "ButSelectArea"}) enable(nullptr, b, hasActive);
+  enable("IShowAllAreas", "ButShowAllAreas", someHidden);
+  enable("IHideAllAreas", "ButHideAllAreas", someShown);
   Command("IWinAllOccup")->setChecked(st.ShowAllOccupied);
   Command("IWinAllWorking")->setChecked(st.ShowAllWorking);
   const zk::editor::TUndoEntry* undo = mapExists ? zk::editor::UndoTail() : nullptr;
@@ -774,6 +803,22 @@ void TFEdMain::UpdateEditCommands() {
   Command("IUndo")->setText(Q(UndoCaption("&Undo", !undo, undo ? undo->description : "")));
   Command("IRedo")->setEnabled(redo != nullptr);
   Command("IRedo")->setText(Q(UndoCaption("&Redo", !redo, redo ? redo->description : "")));
+  // An edit may have changed the hex under the mouse and the count of selected hexes.
+  UpdateStatusLine();
+}
+
+std::vector<std::string> TFEdMain::DeadCommands() const {
+  std::vector<std::string> dead;
+  for (const TEdCommand& c : EditorCommandTable()) {
+    if (c.flags & (kCmdRemoved | kCmdSeparator)) continue;
+    const std::string handler = CommandHandlerName(c);
+    if (!handler.empty() && !HasHandler(handler)) dead.push_back(std::string(c.name) + " (" + handler + ")");
+  }
+  for (int i = 1; i <= 9; ++i) {
+    const std::string handler = "SpeedButton" + std::to_string(i) + "Click";
+    if (!HasHandler(handler)) dead.push_back(handler);
+  }
+  return dead;
 }
 
 void TFEdMain::EnableMapCommands() {
@@ -860,6 +905,8 @@ void TFEdMain::ErrorTimerTimer() {
 void TFEdMain::InitTimerTimer() {
   InitHexInfoPanel();
   initTimer_->stop();
+  // The face gallery's list of galleries.
+  if (auto* gallery = qobject_cast<TFGallery*>(Form("TFGallery"))) gallery->FillGalleryList();
 }
 
 void TFEdMain::WizardTimerTimer() {

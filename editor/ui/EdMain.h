@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -90,6 +91,10 @@ class TFEdMain : public QMainWindow {
   // item that ran it is Sender()). Replaces the window's own handler of that name.
   void SetHandler(const std::string& handlerName, std::function<void()> handler);
   bool HasHandler(const std::string& handlerName) const;
+  // The items of the command table (hidden ones too, not those creation removes) and the selection
+  // panel's buttons whose handler nobody gave, as "NAME (HANDLER)". The program refuses to start
+  // while one is left, so that no command the editor shows can be dead.
+  std::vector<std::string> DeadCommands() const;
   // Runs the handler of that name, guarded (the selection panel's buttons run
   // "SpeedButton1Click" ... "SpeedButton9Click", the map's owner gives them).
   void RunHandler(const std::string& handlerName);

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -16,12 +19,15 @@
 
 #include "editor/map/EdHexSets.h"
 #include "editor/map/EdMapOps.h"
+#include "editor/map/EdPanelCommands.h"
 #include "editor/map/EdResize.h"
 #include "editor/map/EdSelection.h"
 #include "editor/map/EdTools.h"
 #include "editor/map/EdUndo.h"
 #include "editor/map/EdWorld.h"
 #include "editor/ui/EdMain.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/graphics/Geometry.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
@@ -129,6 +135,36 @@ void ShowResizeDialog(TFEdMain& main) {
 
 }  // namespace
 
+void ShowHexInfoWindow(TFEdMain& main, int c, int r) {
+  const auto rows = ze::HexInfoRows(c, r);
+  if (rows.empty()) return;
+  // The two-column grid window at the hex's place in the view.
+  QDialog dialog(&main);
+  dialog.setObjectName("FSGrid");
+  dialog.setWindowTitle("Hex info");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* grid = new QTableWidget(14, 2, &dialog);
+  grid->setObjectName("SG");
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->setColumnWidth(0, 60);
+  grid->setColumnWidth(1, 180);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int i = 0; i < 14; ++i)
+    for (int j = 0; j < 2; ++j) grid->setItem(i, j, new QTableWidgetItem());
+  // Rows 0 to 2 for the hex, 3 and 4 for its unit and the unit's task.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    grid->item(int(i), 0)->setText(QString::fromStdString(rows[i].first));
+    grid->item(int(i), 1)->setText(QString::fromStdString(rows[i].second));
+  }
+  layout->addWidget(grid);
+  dialog.resize(60 + 180 + 24, 14 * grid->verticalHeader()->defaultSectionSize() / 2 + 40);
+  int sx = 0, sy = 0;
+  HexToScreen(c, r, sx, sy);
+  if (QWidget* panel = main.ScreenPanel()) dialog.move(panel->mapToGlobal(QPoint(sx - ViewOrigin.x, sy - ViewOrigin.y)));
+  main.ShowModal(dialog);
+}
+
 void ShowRemoveUnitsDialog(TFEdMain& main) {
   QDialog dialog(&main);
   dialog.setObjectName("FRemoveUnits");
@@ -193,14 +229,7 @@ void InstallMapEditCommands(TFEdMain& main) {
     box.exec();
   };
   ze::EditCommandsChangedHook = [&main] { main.UpdateEditCommands(); };
-  ze::ShowHexInfoHook = [&main](int c, int r) {
-    if (!CurrentMap || IsHexOutsideMap(c, r)) return;
-    const HexRecord& h = HexAt(c, r);
-    QMessageBox box(QMessageBox::NoIcon, "Hex info",
-                    QString("X,Y\t%1, %2\nHeight\t%3\nTerrain\t%4\nWater\t%5").arg(c).arg(r).arg(h.height).arg(h.ground).arg(ze::HexWaterLevel(c, r)),
-                    QMessageBox::Ok, &main);
-    box.exec();
-  };
+  ze::ShowHexInfoHook = [&main](int c, int r) { ShowHexInfoWindow(main, c, r); };
   main.SetHandler("IUndoClick", [&main] {
     ze::UndoLast();
     main.UpdateEditCommands();

@@ -13,5 +13,9 @@ void InstallMapEditCommands(TFEdMain& main);
 // ticked kinds, after a question; the unit list's "Remove units" opens it (handler
 // "IRemoveUnitsClick").
 void ShowRemoveUnitsDialog(TFEdMain& main);
+// The hex information window ("FSGrid", caption "Hex info"): a grid of 14 rows and two columns
+// with the rows of HexInfoRows, at the hex's place in the view, shown modally; nothing for a hex
+// outside the map.
+void ShowHexInfoWindow(TFEdMain& main, int column, int row);
 
 }  // namespace zk::ed

@@ -1,5 +1,6 @@
 #include "editor/ui/EdMapViewWidget.h"
 #include "editor/ui/EdDialogs.h"
+#include "editor/ui/EdPictograms.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -155,6 +156,9 @@ TEditorMapView::TEditorMapView(QWidget* parent) : QWidget(parent) {
   image_ = new TMapImage(screen_);
   image_->onMouse = [this](QMouseEvent* e, int kind) {
     Mouse(kind, e->button(), e->buttons(), e->modifiers(), e->position().toPoint());
+  };
+  image_->onLeave = [this] {
+    if (HasMap() && ze::EditMode) ReportHexUnderCursor(-1, -1);
   };
   scrollH_ = new QScrollBar(Qt::Horizontal, screen_);
   scrollH_->setObjectName("ScreenScroll_H");
@@ -492,13 +496,18 @@ void TEditorMapView::SetActiveLayer() {
     activeMark_->show();
   }
   for (int i = 1; i <= ze::kEditLayerCount; ++i)
-    if (auto* eye = qobject_cast<QLabel*>(windowEyes_[size_t(i)])) eye->setText(v.layerVisible[size_t(i)] ? "(o)" : "( )");
+    if (auto* eye = qobject_cast<QLabel*>(windowEyes_[size_t(i)])) eye->setPixmap(EyePicture(v.layerVisible[size_t(i)]));
   if (QWidget* box = windowBoxes_[size_t(std::clamp(v.activeLayer, 1, ze::kEditLayerCount))]; box && windowActive_) {
-    windowActive_->setParent(box);
-    windowActive_->move(box->width() - 24, box->height() / 2 - 6);
+    // The marker stands at the box's right, in its row of the box's layout.
+    if (QWidget* from = windowActive_->parentWidget(); from != box) {
+      if (from && from->layout()) from->layout()->removeWidget(windowActive_);
+      windowActive_->setParent(box);
+      if (auto* row = qobject_cast<QBoxLayout*>(box->layout())) row->addWidget(windowActive_);
+    }
     windowActive_->show();
   }
   ze::ApplyLayerVisibility();
+  if (onLayersChanged) onLayersChanged();
 }
 
 void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at) {
@@ -508,18 +517,21 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   // The window's palette keeps the active tool in the editor state.
   if (tools_->isHidden() && ze::ToolPalette().activeTool != EditorState().ActiveTool) ze::ToolPalette().Press(EditorState().ActiveTool);
   try {
+    if (kind == 0 || kind == 1) {
+      // Beyond the map's picture the mouse is over no hex: (-1, -1), "out of map".
+      int32_t c = -1, r = -1;
+      const TMapRect& b = CurrentMap->pixelBounds;
+      if (!ze::ScreenPointToHex(x, y, c, r) || x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom ||
+          IsHexOutsideMap(c, r))
+        c = r = -1;
+      ReportHexUnderCursor(c, r);
+    }
     if (kind == 0) {
       dragging_ = button == Qt::LeftButton;
       const bool changed = ze::EditorMapClick(button == Qt::RightButton ? 2 : 1, shift, x, y);
       if (onToolClick) onToolClick();
       if (changed) Redraw();
     } else if (kind == 1) {
-      int32_t c = 0, r = 0;
-      if (ze::ScreenPointToHex(x, y, c, r) && (c != lastColumn_ || r != lastRow_)) {
-        lastColumn_ = c;
-        lastRow_ = r;
-        if (onHexUnderCursor) onHexUnderCursor(c, r);
-      }
       if (dragging_ && (buttons & Qt::LeftButton) && ze::EditorMouseDrag(shift, x, y)) Redraw();
     } else {
       if (dragging_ && ze::EditorMapMouseUp(button == Qt::RightButton ? 2 : 1, shift, x, y)) Redraw();
@@ -529,6 +541,13 @@ void TEditorMapView::Mouse(int kind, Qt::MouseButton button, Qt::MouseButtons bu
   } catch (const std::exception& e) {
     if (onError) onError(QString::fromStdString(e.what()));
   }
+}
+
+void TEditorMapView::ReportHexUnderCursor(int column, int row) {
+  if (column == lastColumn_ && row == lastRow_) return;
+  lastColumn_ = column;
+  lastRow_ = row;
+  if (onHexUnderCursor) onHexUnderCursor(column, row);
 }
 
 bool TEditorMapView::HexPoint(int column, int row, QPoint& at) {

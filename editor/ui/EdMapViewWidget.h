@@ -36,12 +36,16 @@ class TMapImage : public QWidget {
   explicit TMapImage(QWidget* parent);
   QImage picture;
   std::function<void(QMouseEvent*, int kind)> onMouse;  // kind 0 press, 1 move, 2 release
+  std::function<void()> onLeave;                         // the mouse left the picture
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override { Forward(e, 0); }
   void mouseMoveEvent(QMouseEvent* e) override { Forward(e, 1); }
   void mouseReleaseEvent(QMouseEvent* e) override { Forward(e, 2); }
+  void leaveEvent(QEvent*) override {
+    if (onLeave) onLeave();
+  }
 
  private:
   void Forward(QMouseEvent* e, int kind) {
@@ -73,6 +77,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   std::function<void(int column, int row)> onHexUnderCursor;
   // An error of a tool, for the error bar.
   std::function<void(const QString&)> onError;
+  // After the edited layer or a layer's visibility changed (the window's Layers items follow).
+  std::function<void()> onLayersChanged;
   // After a click of the active tool on the map (the tool pages show what it changed).
   std::function<void()> onToolClick;
 
@@ -107,6 +113,8 @@ class TEditorMapView : public QWidget, public IEdMapView {
   void ToolClick(int button, uint32_t shift, int32_t x, int32_t y);
   void ToolDrag(uint32_t shift, int32_t x, int32_t y);
   bool HexPoint(int column, int row, QPoint& at);
+  // The status line's hex under the mouse, reported when it changed ((-1, -1): none of the map).
+  void ReportHexUnderCursor(int column, int row);
 
   QWidget* tools_ = nullptr;
   QButtonGroup* toolGroup_ = nullptr;

@@ -1,5 +1,7 @@
 #include "editor/ui/EdMissionCommands.h"
 
+#include <QSpinBox>
+
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"

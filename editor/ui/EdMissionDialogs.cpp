@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -361,8 +362,11 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   // Miscellaneous.
   auto* misc = new QWidget(pages);
   auto* m = new QGridLayout(misc);
-  m->addWidget(new QLabel("Player's &Side", misc), 0, 0);
+  auto* playerLabel = new QLabel("Player's &Side", misc);
+  m->addWidget(playerLabel, 0, 0);
   player_ = new QComboBox(misc);
+  // The "&" marks the label's shortcut to its list, not a character to show.
+  playerLabel->setBuddy(player_);
   player_->setObjectName("CBPlayer");
   player_->addItem("all sides");
   for (int s = 1; s <= 8; ++s) player_->addItem(QString("Side %1").arg(s));
@@ -377,8 +381,10 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
     fogLayout->addWidget(fog_[i]);
   }
   m->addWidget(fogBox, 1, 0, 1, 2);
-  m->addWidget(new QLabel("&Fog Side", misc), 2, 0);
+  auto* fogSideLabel = new QLabel("&Fog Side", misc);
+  m->addWidget(fogSideLabel, 2, 0);
   fogSide_ = new QComboBox(misc);
+  fogSideLabel->setBuddy(fogSide_);
   fogSide_->setObjectName("CBCiFog");
   for (int s = 1; s <= 8; ++s) fogSide_->addItem(QString("Side %1").arg(s));
   m->addWidget(fogSide_, 2, 1);
@@ -911,6 +917,11 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) grid_->setItem(r, c, new QTableWidgetItem());
   grid_->installEventFilter(this);
+  // The whole table fits the dialog: nine columns wide enough for "neutral" and the side names.
+  grid_->horizontalHeader()->setDefaultSectionSize(QFontMetrics(grid_->font()).horizontalAdvance("neutral") + 24);
+  grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid_->font()).height() + 8);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(grid_, 1);
   auto* row = new QHBoxLayout();
   auto* reset = MakeNamedButton(this, "ButReset", "&Reset");
@@ -974,6 +985,10 @@ void TFAttitudes::showEvent(QShowEvent* event) {
       grid_->setItem(r, c, new QTableWidgetItem(MissionText(AttitudeCellText(SideAttitudes[r][c]))));
       Paint(r, c);
     }
+  // The grid as large as its nine rows and columns with the side names beside them.
+  const int w = grid_->verticalHeader()->sizeHint().width() + grid_->horizontalHeader()->length() + 2 * grid_->frameWidth();
+  const int h = grid_->horizontalHeader()->sizeHint().height() + grid_->verticalHeader()->length() + 2 * grid_->frameWidth();
+  grid_->setMinimumSize(w, h);
   QDialog::showEvent(event);
 }
 

@@ -44,6 +44,7 @@
 #include "editor/ui/EdForms.h"
 #include "editor/ui/EdGameMode.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdMenuWalk.h"
 #include "editor/ui/EdMapViewSlot.h"
 
 namespace zk::ed {
@@ -667,6 +668,17 @@ bool TEdPlay::Run(const TPlayLine& line) {
     QApplication::setActiveWindow(top);
     QWidget* focus = target != top && target->focusPolicy() != Qt::NoFocus ? target : top->focusWidget();
     if (focus) focus->setFocus();
+    return true;
+  }
+  if (line.verb == "walk-menus") {
+    if (!main_) {
+      Fail(line, "no main window");
+      return true;
+    }
+    const std::string file = PathOf(w[0]).string();
+    std::ofstream out(file, std::ios::binary);
+    out << WalkMenus(*main_);
+    if (!out) Fail(line, "cannot write " + file);
     return true;
   }
   if (line.verb == "tree") {

@@ -43,6 +43,8 @@
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
 //   line STRING              the characters of STRING typed, then Return
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
+//   walk-menus FILE          every visible item of the main menu chosen, its dialogs cancelled;
+//                            what each changed written to FILE (see EdMenuWalk.h)
 // The script ends once every answer it gave went to a dialog (it fails after a minute naming the
 // answer that none took). Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.

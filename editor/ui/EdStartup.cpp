@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "editor/map/EdMods.h"
 #include "editor/map/EdState.h"
@@ -103,6 +104,12 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
   // A failure of the start-up step ends the program with the error log (nothing is relaunched).
   try {
     if (run.joinWindows) run.joinWindows(*main);
+    // Every command the window shows has its handler: a dead one stops the program here.
+    if (run.joinWindows) {
+      std::string dead;
+      for (const std::string& d : main->DeadCommands()) dead += (dead.empty() ? "" : ", ") + d;
+      if (!dead.empty()) throw std::logic_error("Commands without a handler: " + dead);
+    }
     main->InitEditor(run.params);
   } catch (const std::exception& e) {
     if (play) std::fprintf(stderr, "The editor's start-up failed: %s\n", e.what());

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QInputDialog>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdUndo.h"
@@ -41,10 +43,14 @@
 #include "editor/map/EdState.h"
 #include "editor/map/EdUnitTab.h"
 #include "editor/map/EdVehiclePictures.h"
+#include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdForm.h"
 #include "editor/ui/EdMain.h"
+#include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdModDialogs.h"
 #include "engine/foundation/PLang.h"
+#include "engine/gameui/UXichtGallery.h"
+#include "engine/graphics/Colors.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/RuleTables.h"
 #include "engine/world/UAreas.h"
@@ -126,6 +132,10 @@ struct TTabs {
   QLineEdit* areaName = nullptr;
   QPushButton* areaColour = nullptr;
   QComboBox *areaShortcut = nullptr, *areaMap = nullptr;
+  // The Units page's face from a gallery.
+  QPushButton* browse = nullptr;
+  QLabel* unitImage = nullptr;
+  QWidget* voiceLabel = nullptr;
   // Units.
   QButtonGroup *nation = nullptr, *sex = nullptr, *source = nullptr, *crate = nullptr;
   QComboBox *side = nullptr, *klass = nullptr, *chassis = nullptr, *control = nullptr, *engine = nullptr,
@@ -316,7 +326,7 @@ void DisplayAreaInPanel(int n) {
   if (n < 1 || n > AreaCount) return;
   const tarea& a = *Areas[n];
   t.filling = true;
-  t.areaEye->setText(a.visible ? "(o)" : "( )");
+  t.areaEye->setPixmap(EyePicture(a.visible));
   t.areaName->setText(Q(a.name));
   t.areaMap->setCurrentIndex(a.mapColour);
   t.areaShortcut->setCurrentIndex(a.shortcut == ' ' ? 10 : a.shortcut == '0' ? 9 : a.shortcut - '1');
@@ -381,8 +391,12 @@ void BuildAreasPage(QWidget* page) {
   auto* row = new QHBoxLayout(page);
   t.areaGrid = Named(new QTableWidget(1, 5, page), "SG");
   t.areaGrid->setHorizontalHeaderLabels({"Visible", "Name", "Color", "Shortcut", "Minimap"});
+  // Each column at least as wide as its caption.
   const int widths[] = {40, 135, 30, 50, 50};
-  for (int i = 0; i < 5; ++i) t.areaGrid->setColumnWidth(i, widths[i]);
+  const QFontMetrics captions(t.areaGrid->horizontalHeader()->font());
+  for (int i = 0; i < 5; ++i)
+    t.areaGrid->setColumnWidth(
+        i, std::max(widths[i], captions.horizontalAdvance(t.areaGrid->horizontalHeaderItem(i)->text()) + 16));
   t.areaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   t.areaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   t.areaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -395,7 +409,9 @@ void BuildAreasPage(QWidget* page) {
   pl->setContentsMargins(0, 0, 0, 0);
   auto* eyeButton = Named(new QPushButton(t.areaPanel), "PanVisArea");
   eyeButton->setFixedWidth(34);
-  t.areaEye = Named(new QLabel("(o)", eyeButton), "ImVisArea");
+  t.areaEye = Named(new QLabel(eyeButton), "ImVisArea");
+  t.areaEye->setPixmap(EyePicture(true));
+  t.areaEye->move(6, 4);
   t.areaEye->setAttribute(Qt::WA_TransparentForMouseEvents);
   pl->addWidget(eyeButton);
   t.areaName = Named(new QLineEdit(t.areaPanel), "EdAreaName");
@@ -587,6 +603,47 @@ void ShowSkills() {
   }
 }
 
+// The gallery's face n in the page's picture (the gallery's first face for a number below 1;
+// a number beyond the gallery leaves the picture empty).
+void ShowGalleryFace(const std::string& gallery, int n) {
+  QImage face(80, 100, IsDisplay565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+  face.fill(Tabs().unitImage->palette().color(QPalette::Button));
+  try {
+    if (TXichtGallery* g = gallery.empty() ? nullptr : GetGallery(gallery); g && !g->errorFlag)
+      if (auto p = g->GetPortrait(std::max(1, n))) {
+        p->GenerujPortret();
+        if (const TFacePicture* pic = p->portrait.get())
+          for (int y = 0; y < std::min(100, pic->height); ++y)
+            std::memcpy(face.scanLine(y), pic->Row(y), size_t(std::min(80, pic->width)) * 2);
+      }
+  } catch (const std::exception&) {
+    // A gallery that cannot be read shows no face.
+  }
+  Tabs().unitImage->setPixmap(QPixmap::fromImage(face));
+}
+
+// "Browse": the face gallery window; a face chosen there becomes the page's gallery face.
+void BrowseGallery() {
+  TTabs& t = Tabs();
+  auto* gallery = qobject_cast<TFGallery*>(t.main->Form("TFGallery"));
+  if (!gallery) return;
+  const QString current = t.galleryName->text();
+  if (!current.isEmpty()) gallery->GalleryCombo()->setCurrentText(current);
+  gallery->GalleryComboChange();
+  gallery->onFaceChosen = [](const std::string& name, int face) {
+    TTabs& tabs = Tabs();
+    tabs.filling = true;
+    tabs.gallery->setChecked(true);
+    tabs.galleryName->setText(Q(name));
+    tabs.face->setValue(face);
+    tabs.filling = false;
+    PageToValues();
+    ValuesToPage();
+  };
+  t.main->ShowModal(*gallery);
+  gallery->onFaceChosen = nullptr;
+}
+
 void ValuesToPage() {
   TTabs& t = Tabs();
   const ze::TUnitTabValues& v = ze::UnitTab();
@@ -651,6 +708,13 @@ void ValuesToPage() {
   t.setExp->setVisible(skills);
   t.aggr->setVisible(v.classNumber != 0 && !skills);
   for (QWidget* w : std::initializer_list<QWidget*>{t.gallery, t.galleryName, t.face}) w->setVisible(classType != 7);
+  // A gallery face: "Browse" and the face's picture in place of the voice.
+  const bool galleryFace = classType != 7 && v.gallery;
+  t.browse->setVisible(galleryFace);
+  t.unitImage->setVisible(galleryFace);
+  t.voice->setVisible(!v.gallery);
+  t.voiceLabel->setVisible(!v.gallery);
+  if (galleryFace) ShowGalleryFace(v.galleryName, v.face);
   const bool extension = kind >= 9 && kind <= 15;
   t.levelCaption->setText(extension ? "Not constructable" : "Level");
   t.levelCaption->setStyleSheet(extension ? "background: #ff4040" : "");
@@ -768,12 +832,19 @@ void BuildUnitsPage(QWidget* page) {
   Field(hl, 4, 0, "Agresivity:", t.aggr);
   t.voice = Spin(human, "SEdVoice", 0, 255, 1, 0);
   Field(hl, 2, 3, "Voice", t.voice);
+  t.voiceLabel = hl->itemAtPosition(2, 3)->widget();
   t.gallery = Named(new QCheckBox("&Gallery", human), "ChBFaceGalery");
   t.galleryName = Named(new QLineEdit(human), "EdGalery");
   t.face = Spin(human, "SEdXichtNum", 1, 100000, 1, 1);
   hl->addWidget(t.gallery, 3, 3);
   hl->addWidget(t.galleryName, 3, 4);
   hl->addWidget(t.face, 4, 4);
+  t.browse = Button(human, "ButBrowse", "Browse");
+  hl->addWidget(t.browse, 5, 4);
+  t.unitImage = Named(new QLabel(human), "UnitImage");
+  t.unitImage->setFixedSize(80, 100);
+  hl->addWidget(t.unitImage, 0, 9, 5, 1);
+  QObject::connect(t.browse, &QPushButton::clicked, human, [] { BrowseGallery(); });
   t.props->addTab(human, "&Human");
   auto* vehicle = Named(new QWidget(t.props), "TSVozidlo");
   auto* vl = new QGridLayout(vehicle);
@@ -829,7 +900,9 @@ void BuildUnitsPage(QWidget* page) {
   t.crate->button(0)->setChecked(true);
   auto* sc = new QVBoxLayout();
   t.amount = Spin(sources, "SEdKolik", 1, 5, 1, 5);
-  sc->addWidget(new QLabel("Amoun&t", sources));
+  auto* amountLabel = new QLabel("Amoun&t", sources);
+  amountLabel->setBuddy(t.amount);
+  sc->addWidget(amountLabel);
   sc->addWidget(t.amount);
   t.materialize = Named(new QCheckBox("&Materialize", sources), "ChBMaterializovat");
   sc->addWidget(t.materialize);

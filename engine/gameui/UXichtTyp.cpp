@@ -438,6 +438,8 @@ TXichtTyp* GetFaceType(const std::string& name) {
   return nullptr;
 }
 
+TXichtTyp* LoadedFaceType(int t) { return t >= 1 && t <= 3 ? FaceTypeCache[t].get() : nullptr; }
+
 const std::string& FaceTypeErrorText() { return FaceTypeError; }
 
 void FreeFaceTypes() {

@@ -168,6 +168,8 @@ struct TXichtTyp {
 
 // The cached types "male", "female" and "ape"; nullptr for another name, with the error text set.
 TXichtTyp* GetFaceType(const std::string& name);
+// The face type 1 "male", 2 "female" or 3 "ape" when it has been loaded (none is loaded by asking).
+TXichtTyp* LoadedFaceType(int t);
 const std::string& FaceTypeErrorText();
 void FreeFaceTypes();
 // 1-based index of the first component of that name, -1 when none.

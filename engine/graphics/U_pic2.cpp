@@ -200,6 +200,14 @@ TPicSet::TPicSet(const std::string& setName, const std::string& aliasName) {
 
 TPicSet::~TPicSet() { PicSetLog().Unregister(this); }
 
+int64_t TPicSet::MemorySize() const {
+  int64_t total = int64_t(sizeof(TPicSet)) + int64_t(aliases.size() * sizeof(int16_t)) +
+                  int64_t(scratch.size() * sizeof(uint16_t));
+  for (const auto& p : pictures_)
+    if (p) total += int64_t(sizeof(TPic)) + int64_t(p->data.size() + p->extra.size() + p->rowStarts.size() * 4);
+  return total;
+}
+
 bool TPicSet::load_fstfile(const std::string& file) {
   auto bytes = GrLoadFile(file);
   if (!bytes) return false;

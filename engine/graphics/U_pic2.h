@@ -65,6 +65,8 @@ class TPicSet {
 
   TPic* GetPic(uint32_t n);
   int32_t Count() const { return int32_t(pictures_.size()) - 1; }
+  // The bytes the set holds: its pictures' records, pixel streams, extra data and row tables.
+  int64_t MemorySize() const;
 
   void DrawPic(TLayer* layer, int32_t x, int32_t y, uint32_t n, const uint16_t* table);
   void DrawPicZ(TLayer* layer, int32_t x, int32_t y, uint32_t n, const uint16_t* table, int32_t depth);

@@ -15,6 +15,7 @@
 #include "editor/map/EdGrass.h"
 #include "editor/map/EdUndo.h"
 #include "editor/ui/EdMapEditCommands.h"
+#include "editor/ui/EdViewCommands.h"
 #include "editor/ui/EdStartup.h"
 #include "engine/foundation/PZerkInit.h"
 #include "platform/dialog/Dialog.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
     access.viewPosition = [] { return QPoint(zk::ViewOrigin.x, zk::ViewOrigin.y); };
     main.SetMapAccess(std::move(access));
     zk::ed::InstallMapEditCommands(main);
+    zk::ed::InstallViewCommands(main, *view);
     // The grass filter's apply asks for its grass undo entry as the grass tool does.
     zk::editor::PushGrassUndoHook = [](const std::string& caption) { zk::editor::PushGrassUndo(caption); };
     // The script window's modules and the tool pages follow the open mission.

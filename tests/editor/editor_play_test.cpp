@@ -38,10 +38,11 @@ TEST_F(EditorPlay, FirstStartMakesAModSelectsItAndCreatesEveryWindowInOrder) {
   const std::string tree = Read("tree.txt");
   const std::vector<std::string> expected = {
       "FrmCreateMod", "FrmWizard", "FrmIdentify", "FEdMain", "FGallery", "FGrassFilter", "FNewMap", "FQuery",
-      "FConfigs", "FOptions", "FOpenMission", "FTech", "FAttitudes", "FSaveAs", "FExportBmp", "FMinimap", "FResize",
-      "FDebug", "FWind", "FDevelop", "FMapOpt", "FExpHeight", "FEdPasteMode", "FRemoveUnits", "FConfigsInt",
-      "FEdConfCond", "FEdConfAct", "FProgress", "FCampSave", "FGrassBrush", "FEditValue", "FSGrid", "FEdAsk",
-      "FCampSaveInspect", "FrmAddIncludes", "FHEdit"};
+      "FConfigs", "FOptions", "FOpenMission", "FTech", "FAttitudes", "FExportBmp", "FMinimap", "FDebug", "FWind",
+      "FDevelop", "FMapOpt", "FConfigsInt", "FEdConfCond", "FEdConfAct", "FProgress", "FCampSave", "FGrassBrush",
+      "FEditValue", "FEdAsk", "FCampSaveInspect", "FHEdit"};
+  // No window stands as a stand-in for one not built.
+  EXPECT_EQ(tree.find("This window is not available"), std::string::npos);
   EXPECT_EQ(Windows(tree), expected) << tree;
   // The selection window is freed once the mod is chosen; the caption names the mod and no map.
   EXPECT_EQ(tree.find("FrmSelectMod"), std::string::npos);
