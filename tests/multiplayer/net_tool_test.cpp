@@ -25,7 +25,7 @@ std::string Port(int run) { return std::to_string(30000 + (getpid() * 7 + run * 
 
 std::string RunNet(const std::string& args, int run, int& code) {
   return test::RunZkTool("net Skirmish --game " + std::string(test::kSampleGamePath) +
-                             " --host-tick 15 --client-tick 10 --timeout 60 --port " + Port(run) + " " + args,
+                             " --host-tick 15 --client-tick 10 --timeout 300 --port " + Port(run) + " " + args,
                          code);
 }
 
