@@ -299,7 +299,7 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
 // A battle on the skirmish map: two armies of soldiers of sides 1 and 2 in a block across the
 // middle of the map, placed in contact (the north army above the middle row, the south army below
 // it) or mixed in melee (the sides alternating hex by hex), each ordered in lists of 40 (a script
-// order names at most 42 units) to storm through the other to the far edge of the block.
+// order names at most 42 units) to storm eight rows on into the other.
 struct TBattle {
   const char* layout;  // "contact" or "melee"
   int soldiers;
@@ -319,29 +319,24 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
   const int rows = (battle.soldiers + kBattleColumns - 1) / kBattleColumns;
   const int firstRow = kBattleMiddleRow - rows / 2;
   std::string s =
-      "var north, south, nn, ns;\n\n"
+      "var north, south, nn, ns, ntx, nty, stx, sty;\n\n"
       "function Add(side, x, y);\nvar un;\nbegin\n"
       "  InitUc;\n  uc_side := side;\n  uc_nation := side;\n  uc_direction := 3 * side - 2;\n"
       "  InitHc;\n  PrepareSoldier(0, 3 + (x + y) mod 3);\n  un := CreateHuman;\n"
       "  if un > 0 then\n    if PlaceUnitXYR(un, x, y, 3, false) then\n"
       "      if side = 1 then\n      begin\n        north := north ^ [un];\n        nn := nn + 1;\n"
-      "        if nn = 40 then\n        begin\n          ComAgressiveMove(north, NX, NY);\n          north := [];\n"
+      "        ntx := x + 4;\n        nty := y + 8;\n"
+      "        if nn = 40 then\n        begin\n          ComAgressiveMove(north, ntx, nty);\n          north := [];\n"
       "          nn := 0;\n        end;\n      end\n      else\n      begin\n        south := south ^ [un];\n"
-      "        ns := ns + 1;\n        if ns = 40 then\n        begin\n          ComAgressiveMove(south, SX, SY);\n"
+      "        ns := ns + 1;\n        stx := x - 4;\n        sty := y - 8;\n"
+      "        if ns = 40 then\n        begin\n          ComAgressiveMove(south, stx, sty);\n"
       "          south := [];\n          ns := 0;\n        end;\n      end;\nend;\n\n"
       "function Row(y, x, count, melee, side);\nvar i;\nbegin\n  for i := 0 to count - 1 do\n"
       "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y)\n    else\n      Add(side, x + i, y);\nend;\n\n"
       "starting\nbegin\n  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\n";
+  // Hex columns shift by half a hex a row (the first column of row y is (y + 1) / 2): eight rows
+  // on, the same place across the map lies four columns on.
   const auto hexX = [](int i, int y) { return (y + 1) / 2 + i; };
-  // The north army storms to the row below the block, the south army to the row above it.
-  const int lastRow = firstRow + rows - 1, middleColumn = kBattleFirstColumn + kBattleColumns / 2;
-  auto replace = [&s](const std::string& key, int value) {
-    for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), std::to_string(value));
-  };
-  replace("NX", hexX(middleColumn, lastRow + 6));
-  replace("NY", lastRow + 6);
-  replace("SX", hexX(middleColumn, firstRow - 6));
-  replace("SY", firstRow - 6);
   for (int r = 0, left = battle.soldiers; r < rows; ++r) {
     const int y = firstRow + r, count = std::min(left, kBattleColumns);
     left -= count;
@@ -364,10 +359,7 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
       }
     }
   }
-  s += "  if nn > 0 then\n    ComAgressiveMove(north, " + std::to_string(hexX(middleColumn, lastRow + 6)) + ", " +
-       std::to_string(lastRow + 6) + ");\n";
-  s += "  if ns > 0 then\n    ComAgressiveMove(south, " + std::to_string(hexX(middleColumn, firstRow - 6)) + ", " +
-       std::to_string(firstRow - 6) + ");\nend;\n";
+  s += "  if nn > 0 then\n    ComAgressiveMove(north, ntx, nty);\n  if ns > 0 then\n    ComAgressiveMove(south, stx, sty);\nend;\n";
   std::ofstream((folder / "main.src").string(), std::ios::binary) << s;
   return folder.string();
 }
@@ -444,7 +436,12 @@ int RunSessionCases(const std::string& gameFolder) {
     // The same short run first as before the pair of runs below (--cold leaves it out: the first
     // session of the process, which takes all its memory fresh from the system).
     if (!ColdRun && !RunMission("Skirmish", overlay, 30, warm)) return 1;
-    if (!RunMission("Skirmish", overlay, onBattle ? BattleTicks : 60000, run)) return 1;
+    TBattleTally tally;
+    if (onBattle) BattleTally = &tally;
+    const bool ran = RunMission("Skirmish", overlay, onBattle ? BattleTicks : 60000, run);
+    BattleTally = nullptr;
+    if (!ran) return 1;
+    if (onBattle) std::printf("%s soldiers %d moved or hit %d\n", name, tally.soldiers, tally.movedOrHit);
     std::printf("%s game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n", name,
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
