@@ -20,7 +20,8 @@
 // the script's starting block, which in the game too runs in the first tick after the mission is
 // loaded (a battle's script makes its soldiers there).
 // --short runs every case for a second or two (CI: a benchmark that no longer runs fails there).
-// With --contact or --melee [--soldiers N] (--armies: the melee of 1950) or --skirmish only the
+// --ticks N makes the battles N ticks long. With --contact or --melee [--soldiers N] (--armies:
+// the melee of 1950) or --skirmish only the
 // indexed run of that battle (or of the sample skirmish) is made, for a profiler: after the same
 // short run as before the pair, or with --cold too as the first session of the process; it prints
 // its 90th percentile beside the median and the 99th, and its slowest ticks by processor time
@@ -298,8 +299,9 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
 
 // A battle on the skirmish map: two armies of soldiers of sides 1 and 2 in a block across the
 // middle of the map, placed in contact (the north army above the middle row, the south army below
-// it) or mixed in melee (the sides alternating hex by hex), each ordered in lists of 40 (a script
-// order names at most 42 units) to storm eight rows on into the other.
+// it) or mixed in melee (the sides alternating hex by hex), ordered in lists of 40 (a script order
+// names at most 42 units): in melee to storm eight rows on into the other, in contact to stand and
+// fire along the line.
 struct TBattle {
   const char* layout;  // "contact" or "melee"
   int soldiers;
@@ -320,19 +322,21 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
   const int firstRow = kBattleMiddleRow - rows / 2;
   std::string s =
       "var north, south, nn, ns, ntx, nty, stx, sty;\n\n"
-      "function Add(side, x, y);\nvar un;\nbegin\n"
+      "function Flush(storm);\nbegin\n"
+      "  if nn > 0 then\n    if storm = 1 then\n      ComAgressiveMove(north, ntx, nty)\n    else\n      ComStand(north);\n"
+      "  if ns > 0 then\n    if storm = 1 then\n      ComAgressiveMove(south, stx, sty)\n    else\n      ComStand(south);\n"
+      "  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\nend;\n\n"
+      "function Add(side, x, y, storm);\nvar un;\nbegin\n"
       "  InitUc;\n  uc_side := side;\n  uc_nation := side;\n  uc_direction := 3 * side - 2;\n"
       "  InitHc;\n  PrepareSoldier(0, 3 + (x + y) mod 3);\n  un := CreateHuman;\n"
       "  if un > 0 then\n    if PlaceUnitXYR(un, x, y, 3, false) then\n"
       "      if side = 1 then\n      begin\n        north := north ^ [un];\n        nn := nn + 1;\n"
-      "        ntx := x + 4;\n        nty := y + 8;\n"
-      "        if nn = 40 then\n        begin\n          ComAgressiveMove(north, ntx, nty);\n          north := [];\n"
-      "          nn := 0;\n        end;\n      end\n      else\n      begin\n        south := south ^ [un];\n"
-      "        ns := ns + 1;\n        stx := x - 4;\n        sty := y - 8;\n"
-      "        if ns = 40 then\n        begin\n          ComAgressiveMove(south, stx, sty);\n"
-      "          south := [];\n          ns := 0;\n        end;\n      end;\nend;\n\n"
-      "function Row(y, x, count, melee, side);\nvar i;\nbegin\n  for i := 0 to count - 1 do\n"
-      "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y)\n    else\n      Add(side, x + i, y);\nend;\n\n"
+      "        ntx := x + 4;\n        nty := y + 8;\n      end\n      else\n      begin\n"
+      "        south := south ^ [un];\n        ns := ns + 1;\n        stx := x - 4;\n        sty := y - 8;\n      end;\n"
+      "  if (nn = 40) or (ns = 40) then\n    Flush(storm);\nend;\n\n"
+      "function Row(y, x, count, melee, side, storm);\nvar i;\nbegin\n  for i := 0 to count - 1 do\n"
+      "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y, storm)\n    else\n      Add(side, x + i, y, storm);\n"
+      "  Flush(storm);\nend;\n\n"
       "starting\nbegin\n  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\n";
   // Hex columns shift by half a hex a row (the first column of row y is (y + 1) / 2): eight rows
   // on, the same place across the map lies four columns on.
@@ -342,24 +346,28 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
     left -= count;
     if (melee) {
       s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
-           std::to_string(count) + ", 1, 0);\n";
+           std::to_string(count) + ", 1, 0, 1);\n";
     } else {
       // The contact line is the middle row of the block: the north army above it, the south
       // army from it on. A last short row is shared by the two.
       const int side = y < kBattleMiddleRow ? 1 : 2;
+      // Along the line the armies are ordered to stand and fire: an army that storms as one
+      // waits for its searches, which the search budget of the tick grants to a few soldiers a
+      // tick, and fires little meanwhile.
+      const std::string storm = "0";
       if (count == kBattleColumns) {
         s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
-             std::to_string(count) + ", 0, " + std::to_string(side) + ");\n";
+             std::to_string(count) + ", 0, " + std::to_string(side) + ", " + storm + ");\n";
       } else {
         const int half = count / 2;
         s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
-             std::to_string(half) + ", 0, 1);\n";
+             std::to_string(half) + ", 0, 1, " + storm + ");\n";
         s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn + half, y)) + ", " +
-             std::to_string(count - half) + ", 0, 2);\n";
+             std::to_string(count - half) + ", 0, 2, " + storm + ");\n";
       }
     }
   }
-  s += "  if nn > 0 then\n    ComAgressiveMove(north, ntx, nty);\n  if ns > 0 then\n    ComAgressiveMove(south, stx, sty);\nend;\n";
+  s += "end;\n";
   std::ofstream((folder / "main.src").string(), std::ios::binary) << s;
   return folder.string();
 }
@@ -502,6 +510,10 @@ int main(int argc, char** argv) {
     args.erase(it, it + 2);
   }
   if (ShortRun) BattleTicks = 100;
+  if (const auto it = std::find(args.begin(), args.end(), "--ticks"); it != args.end() && it + 1 != args.end()) {
+    BattleTicks = std::max(2, std::atoi((it + 1)->c_str()));
+    args.erase(it, it + 2);
+  }
   const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];
   if (Profiled != TProfiled::None) return RunSessionCases(gameFolder);
   BuildWorld();
