@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWorldFrame.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/U_Map.h"
 #include "tools/sample-data/SampleMapBuilder.h"
@@ -50,6 +53,10 @@ zk::TWinBuf* View(EMap map = EMap::kLargest) {
   static const bool rules = [] {
     zk::SetGameDataFolder(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1");
     zk::LoadGameInit();
+    // The editor's view writes its texts in the styles of the interface's colours, as the editor
+    // loads them at its start.
+    std::ifstream colours(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/UIColors.txt", std::ios::binary);
+    zk::ReadUIColors(std::string(std::istreambuf_iterator<char>(colours), {}), "Interface\\UIColors.txt");
     return true;
   }();
   (void)rules;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,8 @@ BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryReadVsZlibRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// A short run (ZK_BENCH_SHORT set, as in CI) only sees that it still runs.
+BENCHMARK(BM_BinaryReadVsZlibRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(std::getenv("ZK_BENCH_SHORT") ? 0.01 : 1.0);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -123,7 +124,8 @@ void BM_PakVsZlibRatio(benchmark::State& state) {
 BENCHMARK(BM_ZlibInflate)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibdeflateInflate)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PakLoadEntry)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PakVsZlibRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A short run (ZK_BENCH_SHORT set, as in CI) only sees that it still runs.
+BENCHMARK(BM_PakVsZlibRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(std::getenv("ZK_BENCH_SHORT") ? 0.01 : 2.0);
 
 }  // namespace
 

@@ -9,32 +9,42 @@
 // Then the real loads, each run twice in the same process: with the units' region index and
 // without it (every search scanning the whole unit table, the reference); both runs must end on
 // the same check value:
-// - two armies of 975 armed soldiers each (bench/armies/Skirmish, standing in for the script of the
-//   sample skirmish) marching at each other across the skirmish map and fighting, 1500 ticks;
+// - battles of 250, 1000 and 1950 soldiers on the skirmish map (its bases stay as they are), the
+//   two armies placed in contact (the edges touching) and mixed in melee, ordered in lists of 40
+//   (a script order names at most 42 units) to storm through each other, 1000 ticks; a battle
+//   fails when fewer than a tenth of its soldiers moved or were hit;
 // - the sample skirmish "Skirmish" itself, 60,000 ticks.
 // Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
 // and in the thread's processor time (which the other programs of a loaded machine do not lengthen),
 // then the time of its first tick and the same figures of the ticks after it: the first tick runs
 // the script's starting block, which in the game too runs in the first tick after the mission is
-// loaded (the armies' script makes its 1950 soldiers there).
-// With --armies (or --skirmish) only the indexed run of the armies (or of the sample skirmish) is
-// made, for a profiler: after the same short run as before the pair, or with --cold too as the
-// first session of the process; it prints its 90th percentile beside the median and the 99th, and
-// its slowest ticks by processor time (number, time, and where they lie on the monotonic clock, to
-// pick the samples of a profiler that records that clock).
+// loaded (a battle's script makes its soldiers there).
+// --short runs every case for a second or two (CI: a benchmark that no longer runs fails there).
+// --ticks N makes the battles N ticks long. With --contact or --melee [--soldiers N] (--armies:
+// the melee of 1950) or --skirmish only the
+// indexed run of that battle (or of the sample skirmish) is made, for a profiler: after the same
+// short run as before the pair, or with --cold too as the first session of the process; it prints
+// its 90th percentile beside the median and the 99th, and its slowest ticks by processor time
+// (number, time, and where they lie on the monotonic clock, to pick the samples of a profiler that
+// records that clock).
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UMikroSearch.h"
@@ -183,6 +193,29 @@ double ThreadMilliseconds() {
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// What happened to the soldiers of a battle: how many there were after the first tick (the
+// script's starting block makes them), and how many of them moved or were hit by the end.
+struct TBattleTally {
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> start;  // id, x, y, lives
+  int soldiers = 0, movedOrHit = 0;
+  int32_t before = 0;  // the units of the map, made before the first tick
+  void TakeStart() {
+    start.clear();
+    for (int32_t id = before + 1; id <= zk::UnitCount; ++id)
+      if (const zk::tclovek* u = zk::UnitTable[id]; u && u->placed && u->kind == zk::kKindPerson && (u->side == 1 || u->side == 2))
+        start.emplace_back(id, u->x, u->y, u->lives);
+    soldiers = static_cast<int>(start.size());
+  }
+  void TakeEnd() {
+    movedOrHit = 0;
+    for (const auto& [id, x, y, lives] : start) {
+      const zk::tclovek* u = zk::UnitTable[id];
+      if (!u || !u->placed || u->x != x || u->y != y || u->lives < lives) ++movedOrHit;
+    }
+  }
+};
+TBattleTally* BattleTally = nullptr;  // of the run under way, or none
+
 // A mission through the session's start and tick: the time of every GameTick.
 bool RunMission(const std::string& mission, const std::string& overlay, int ticks, TMissionRun& run) {
   auto& hooks = zk::GetDataFileHooks();
@@ -195,15 +228,18 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   try {
     zk::InitGameSessionData();
     zk::StartMission(mission);
+    if (BattleTally) BattleTally->before = zk::UnitCount;
     for (int t = 0; t < ticks; ++t) {
       const double cpuStart = ThreadMilliseconds();
       const auto start = std::chrono::steady_clock::now();
       zk::GameTick();
       const auto end = std::chrono::steady_clock::now();
+      if (BattleTally && t == 0) BattleTally->TakeStart();
       cpu.push_back(ThreadMilliseconds() - cpuStart);
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       starts.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
     }
+    if (BattleTally) BattleTally->TakeEnd();
     run.check = zk::SyncCheckValue();
     run.units = 0;
     for (int32_t id = 1; id <= zk::UnitCount; ++id) run.units += zk::UnitTable[id] != nullptr;
@@ -223,18 +259,8 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
   return true;
 }
 
-// A mission with the region index and without it, one after the other.
-bool CompareIndexRuns(const char* name, const std::string& mission, const std::string& overlay, int ticks) {
-  TMissionRun indexed, scanned, warm;
-  // A short run first: the first session of the process pays for memory the later ones reuse.
-  if (!RunMission(mission, overlay, 50, warm)) return false;
-  zk::UnitRegionsOn = true;
-  if (!RunMission(mission, overlay, ticks, indexed)) return false;
-  zk::UnitRegionsOn = false;
-  const bool ok = RunMission(mission, overlay, ticks, scanned);
-  zk::UnitRegionsOn = true;
-  if (!ok) return false;
-  std::printf("%s ticks %d units at the end %d\n", name, ticks, indexed.units);
+// The figures of a run beside those of the reference run (every search scanning the whole unit table).
+void PrintBeside(const char* name, const TMissionRun& indexed, const TMissionRun& scanned) {
   const std::pair<const char*, double TTickFigures::*> figures[] = {{"mean", &TTickFigures::mean},
                                                                     {"median", &TTickFigures::median},
                                                                     {"p99", &TTickFigures::p99},
@@ -253,13 +279,132 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
                 indexed.later.*member, scanned.later.*member);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
+}
+
+// A mission with the region index and without it, one after the other.
+bool CompareIndexRuns(const char* name, const std::string& mission, const std::string& overlay, int ticks) {
+  TMissionRun indexed, scanned, warm;
+  // A short run first: the first session of the process pays for memory the later ones reuse.
+  if (!RunMission(mission, overlay, 50, warm)) return false;
+  zk::UnitRegionsOn = true;
+  if (!RunMission(mission, overlay, ticks, indexed)) return false;
+  zk::UnitRegionsOn = false;
+  const bool ok = RunMission(mission, overlay, ticks, scanned);
+  zk::UnitRegionsOn = true;
+  if (!ok) return false;
+  std::printf("%s ticks %d units at the end %d\n", name, ticks, indexed.units);
+  PrintBeside(name, indexed, scanned);
+  return indexed.check == scanned.check;
+}
+
+// A battle on the skirmish map: two armies of soldiers of sides 1 and 2 in a block across the
+// middle of the map, placed in contact (the north army above the middle row, the south army below
+// it) or mixed in melee (the sides alternating hex by hex), ordered in lists of 40 (a script order
+// names at most 42 units): in melee to storm eight rows on into the other, in contact to stand and
+// fire along the line.
+struct TBattle {
+  const char* layout;  // "contact" or "melee"
+  int soldiers;
+};
+
+constexpr int kBattleColumns = 64, kBattleFirstColumn = 8, kBattleMiddleRow = 40;
+
+// The mission folder of a battle, written beside the others under ROOT (its name is the
+// skirmish's, whose map it plays on).
+std::string WriteBattleMission(const std::filesystem::path& root, const TBattle& battle) {
+  const std::filesystem::path folder = root / (std::string(battle.layout) + "-" + std::to_string(battle.soldiers)) / "Skirmish";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path armies = std::filesystem::path(ZK_SOURCE_DIR) / "bench/armies/Skirmish";
+  for (const char* f : {"description.txt", "sources.txt", "libarysources.txt"})
+    std::filesystem::copy_file(armies / f, folder / f, std::filesystem::copy_options::overwrite_existing);
+  const bool melee = std::string(battle.layout) == "melee";
+  const int rows = (battle.soldiers + kBattleColumns - 1) / kBattleColumns;
+  const int firstRow = kBattleMiddleRow - rows / 2;
+  std::string s =
+      "var north, south, nn, ns, ntx, nty, stx, sty;\n\n"
+      "function Flush(storm);\nbegin\n"
+      "  if nn > 0 then\n    if storm = 1 then\n      ComAgressiveMove(north, ntx, nty)\n    else\n      ComStand(north);\n"
+      "  if ns > 0 then\n    if storm = 1 then\n      ComAgressiveMove(south, stx, sty)\n    else\n      ComStand(south);\n"
+      "  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\nend;\n\n"
+      "function Add(side, x, y, storm);\nvar un;\nbegin\n"
+      "  InitUc;\n  uc_side := side;\n  uc_nation := side;\n  uc_direction := 3 * side - 2;\n"
+      "  InitHc;\n  PrepareSoldier(0, 3 + (x + y) mod 3);\n  un := CreateHuman;\n"
+      "  if un > 0 then\n    if PlaceUnitXYR(un, x, y, 3, false) then\n"
+      "      if side = 1 then\n      begin\n        north := north ^ [un];\n        nn := nn + 1;\n"
+      "        ntx := x + 4;\n        nty := y + 8;\n      end\n      else\n      begin\n"
+      "        south := south ^ [un];\n        ns := ns + 1;\n        stx := x - 4;\n        sty := y - 8;\n      end;\n"
+      "  if (nn = 40) or (ns = 40) then\n    Flush(storm);\nend;\n\n"
+      "function Row(y, x, count, melee, side, storm);\nvar i;\nbegin\n  for i := 0 to count - 1 do\n"
+      "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y, storm)\n    else\n      Add(side, x + i, y, storm);\n"
+      "  Flush(storm);\nend;\n\n"
+      "starting\nbegin\n  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\n";
+  // Hex columns shift by half a hex a row (the first column of row y is (y + 1) / 2): eight rows
+  // on, the same place across the map lies four columns on.
+  const auto hexX = [](int i, int y) { return (y + 1) / 2 + i; };
+  for (int r = 0, left = battle.soldiers; r < rows; ++r) {
+    const int y = firstRow + r, count = std::min(left, kBattleColumns);
+    left -= count;
+    if (melee) {
+      s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
+           std::to_string(count) + ", 1, 0, 1);\n";
+    } else {
+      // The contact line is the middle row of the block: the north army above it, the south
+      // army from it on. A last short row is shared by the two.
+      const int side = y < kBattleMiddleRow ? 1 : 2;
+      // Along the line the armies are ordered to stand and fire: an army that storms as one
+      // waits for its searches, which the search budget of the tick grants to a few soldiers a
+      // tick, and fires little meanwhile.
+      const std::string storm = "0";
+      if (count == kBattleColumns) {
+        s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
+             std::to_string(count) + ", 0, " + std::to_string(side) + ", " + storm + ");\n";
+      } else {
+        const int half = count / 2;
+        s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
+             std::to_string(half) + ", 0, 1, " + storm + ");\n";
+        s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn + half, y)) + ", " +
+             std::to_string(count - half) + ", 0, 2, " + storm + ");\n";
+      }
+    }
+  }
+  s += "end;\n";
+  std::ofstream((folder / "main.src").string(), std::ios::binary) << s;
+  return folder.string();
+}
+
+
+bool RunBattle(const std::filesystem::path& root, const TBattle& battle, int ticks) {
+  const std::string overlay = WriteBattleMission(root, battle);
+  const std::string name = std::string("battle ") + battle.layout + " " + std::to_string(battle.soldiers);
+  TMissionRun indexed, scanned, warm;
+  if (!RunMission("Skirmish", overlay, 30, warm)) return false;
+  TBattleTally tally;
+  zk::UnitRegionsOn = true;
+  BattleTally = &tally;
+  const bool ran = RunMission("Skirmish", overlay, ticks, indexed);
+  BattleTally = nullptr;
+  if (!ran) return false;
+  zk::UnitRegionsOn = false;
+  const bool ok = RunMission("Skirmish", overlay, ticks, scanned);
+  zk::UnitRegionsOn = true;
+  if (!ok) return false;
+  std::printf("%s ticks %d soldiers %d moved or hit %d units at the end %d\n", name.c_str(), ticks, tally.soldiers,
+              tally.movedOrHit, indexed.units);
+  PrintBeside(name.c_str(), indexed, scanned);
+  if (tally.movedOrHit * 10 < tally.soldiers || tally.soldiers == 0) {
+    std::printf("%s: FAILED: fewer than a tenth of the soldiers moved or were hit\n", name.c_str());
+    return false;
+  }
   return indexed.check == scanned.check;
 }
 
 // Which cases run: all of them, or (for profiling) only the indexed run of the armies or of the skirmish.
-enum class TProfiled { None, Armies, Skirmish };
+enum class TProfiled { None, Contact, Melee, Skirmish };
 TProfiled Profiled = TProfiled::None;
+int ProfiledSoldiers = 1950;
 bool ColdRun = false;
+bool ShortRun = false;  // --short: a second or two of every case, to see that they all still run
+int BattleTicks = 1000;
 
 int RunSessionCases(const std::string& gameFolder) {
   std::string folder = std::filesystem::absolute(gameFolder).string();
@@ -280,16 +425,31 @@ int RunSessionCases(const std::string& gameFolder) {
     return choices.empty() ? 0 : static_cast<int32_t>(choices.size()) - 1;
   };
   end.showDebrief = [] { return 700; };
-  const std::string armies = std::string(ZK_SOURCE_DIR) + "/bench/armies/Skirmish";
+  const std::filesystem::path battles =
+      std::filesystem::temp_directory_path() / ("zk_bench_tick_" + std::to_string(static_cast<long>(getpid())));
+  struct TRemove {
+    std::filesystem::path p;
+    ~TRemove() {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  } removeBattles{battles};
   if (Profiled != TProfiled::None) {
-    const bool onArmies = Profiled == TProfiled::Armies;
-    const char* name = onArmies ? "armies" : "skirmish";
-    const std::string overlay = onArmies ? armies : std::string();
+    const bool onBattle = Profiled != TProfiled::Skirmish;
+    const char* name = Profiled == TProfiled::Skirmish ? "skirmish" : Profiled == TProfiled::Contact ? "contact" : "melee";
+    const std::string overlay =
+        onBattle ? WriteBattleMission(battles, {Profiled == TProfiled::Contact ? "contact" : "melee", ProfiledSoldiers})
+                 : std::string();
     TMissionRun warm, run;
     // The same short run first as before the pair of runs below (--cold leaves it out: the first
     // session of the process, which takes all its memory fresh from the system).
-    if (!ColdRun && !RunMission("Skirmish", overlay, 50, warm)) return 1;
-    if (!RunMission("Skirmish", overlay, onArmies ? 1500 : 60000, run)) return 1;
+    if (!ColdRun && !RunMission("Skirmish", overlay, 30, warm)) return 1;
+    TBattleTally tally;
+    if (onBattle) BattleTally = &tally;
+    const bool ran = RunMission("Skirmish", overlay, onBattle ? BattleTicks : 60000, run);
+    BattleTally = nullptr;
+    if (!ran) return 1;
+    if (onBattle) std::printf("%s soldiers %d moved or hit %d\n", name, tally.soldiers, tally.movedOrHit);
     std::printf("%s game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n", name,
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
@@ -313,16 +473,19 @@ int RunSessionCases(const std::string& gameFolder) {
     zk::FinishGameModules();
     return 0;
   }
-  constexpr int kMissionTicks = 2000;
+  const int missionTicks = ShortRun ? 200 : 2000;
   TMissionRun sample;
-  if (!RunMission("SampleWorld", {}, kMissionTicks, sample)) return 1;
-  std::printf("sample mission ticks %d\n", kMissionTicks);
+  if (!RunMission("SampleWorld", {}, missionTicks, sample)) return 1;
+  std::printf("sample mission ticks %d\n", missionTicks);
   std::printf("game tick mean %.3f ms\n", sample.figures.mean);
   std::printf("game tick median %.3f ms\n", sample.figures.median);
   std::printf("game tick p99 %.3f ms\n", sample.figures.p99);
   std::printf("game tick worst %.3f ms\n", sample.figures.worst);
-  bool same = CompareIndexRuns("armies", "Skirmish", armies, 1500);
-  same = CompareIndexRuns("skirmish", "Skirmish", {}, 60000) && same;
+  bool same = true;
+  for (const char* layout : {"contact", "melee"})
+    for (const int soldiers : ShortRun ? std::vector<int>{250} : std::vector<int>{250, 1000, 1950})
+      same = RunBattle(battles, {layout, soldiers}, BattleTicks) && same;
+  same = CompareIndexRuns("skirmish", "Skirmish", {}, ShortRun ? 2000 : 60000) && same;
   zk::FinishGameModules();
   return same ? 0 : 1;
 }
@@ -331,14 +494,25 @@ int RunSessionCases(const std::string& gameFolder) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (const auto& [option, profiled] : {std::pair{"--armies", TProfiled::Armies}, std::pair{"--skirmish", TProfiled::Skirmish}})
-    if (const auto it = std::find(args.begin(), args.end(), option); it != args.end()) {
-      Profiled = profiled;
-      args.erase(it);
-    }
-  if (const auto it = std::find(args.begin(), args.end(), "--cold"); it != args.end()) {
-    ColdRun = true;
+  const auto take = [&args](const char* option) {
+    const auto it = std::find(args.begin(), args.end(), option);
+    if (it == args.end()) return false;
     args.erase(it);
+    return true;
+  };
+  for (const auto& [option, profiled] : {std::pair{"--contact", TProfiled::Contact}, std::pair{"--melee", TProfiled::Melee},
+                                         std::pair{"--armies", TProfiled::Melee}, std::pair{"--skirmish", TProfiled::Skirmish}})
+    if (take(option)) Profiled = profiled;
+  ColdRun = take("--cold");
+  ShortRun = take("--short");
+  if (const auto it = std::find(args.begin(), args.end(), "--soldiers"); it != args.end() && it + 1 != args.end()) {
+    ProfiledSoldiers = std::max(2, std::atoi((it + 1)->c_str()));
+    args.erase(it, it + 2);
+  }
+  if (ShortRun) BattleTicks = 100;
+  if (const auto it = std::find(args.begin(), args.end(), "--ticks"); it != args.end() && it + 1 != args.end()) {
+    BattleTicks = std::max(2, std::atoi((it + 1)->c_str()));
+    args.erase(it, it + 2);
   }
   const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];
   if (Profiled != TProfiled::None) return RunSessionCases(gameFolder);
@@ -346,8 +520,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int32_t, int32_t>> before;
   for (int id = 1; id <= zk::UnitCount; ++id) before.emplace_back(zk::UnitTable[id]->x, zk::UnitTable[id]->y);
   std::vector<double> ms;
-  ms.reserve(kTicks);
-  for (int t = 0; t < kTicks; ++t) {
+  const int ticks = ShortRun ? 40 : kTicks;
+  ms.reserve(static_cast<size_t>(ticks));
+  for (int t = 0; t < ticks; ++t) {
     const auto start = std::chrono::steady_clock::now();
     zk::RunUnitsTick();
     const auto end = std::chrono::steady_clock::now();
@@ -359,7 +534,7 @@ int main(int argc, char** argv) {
     if (zk::UnitTable[id] && std::make_pair(zk::UnitTable[id]->x, zk::UnitTable[id]->y) != before[id - 1]) ++moved;
   const TTickFigures f = Figures(ms);
   const double period = 1000.0 / 96.0;
-  std::printf("units %d ticks %d moved %d\n", zk::UnitCount, kTicks, moved);
+  std::printf("units %d ticks %d moved %d\n", zk::UnitCount, ticks, moved);
   std::printf("tick median %.3f ms\n", f.median);
   std::printf("tick p99 %.3f ms\n", f.p99);
   std::printf("median share of the 96-tick period %.3f\n", f.median / period);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UJobSearch.h"
@@ -213,62 +215,159 @@ bool IsTreeCell(const HexRecord& h) {
   return t >= 1 && t <= 100 && defenviroments.sets[t].camera;
 }
 
-// The horizon and tree rings of the 120 angle slots around a target.
-struct TFireHorizon {
-  int32_t horizon[120];
-  int32_t treeRing[120];
-  int32_t targetHeight;
+// The rings of the firing-position walk, tabulated once: each cell's offset from the centre, its
+// sight distance and the angle slots it covers (the first slot, modulo 120, and how many).
+struct TRingCell {
+  int16_t dx, dy;
+  int32_t dist;
+  uint8_t firstSlot, slots;
 };
+
+struct TFiringRings {
+  static constexpr int32_t kRings = 100;
+  std::vector<TRingCell> cells;
+  int32_t first[kRings + 2] = {};  // ring n's cells are cells[first[n]] .. cells[first[n + 1] - 1]
+  TFiringRings() {
+    cells.reserve(3 * kRings * (kRings + 1));
+    for (int32_t n = 1; n <= kRings; ++n) {
+      first[n] = static_cast<int32_t>(cells.size());
+      int32_t dx = -n, dy = 0;
+      for (int32_t p = 0; p < 6; ++p)
+        for (int32_t q = 1; q <= n; ++q, dx += HexDX[p], dy += HexDY[p]) {
+          const int32_t lo = RingSpanLow(n, p, q), hi = RingSpanHigh(n, p, q);
+          TRingCell c{static_cast<int16_t>(dx), static_cast<int16_t>(dy), SightDistance(dx, dy),
+                      static_cast<uint8_t>(((lo % 120) + 120) % 120), static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0)};
+          cells.push_back(c);
+        }
+    }
+    first[kRings + 1] = static_cast<int32_t>(cells.size());
+  }
+};
+
+const TFiringRings& FiringRings() {
+  static const TFiringRings rings;
+  return rings;
+}
+
+// The ring walk itself: every firing position around (x, y), packed as in FiringPositionCells.
+void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
+  out.clear();
+  if (IsHexOutsideMap(x, y)) return;
+  const TFiringRings& rings = FiringRings();
+  const HexRecord& th = HexAt(x, y);
+  const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
+  const bool buildingTarget = target && target->kind == kKindBuilding;
+  // The horizon and tree ring of the 120 angle slots around the target.
+  int32_t horizon[120], treeRing[120];
+  for (int32_t i = 0; i < 120; ++i) {
+    horizon[i] = -128;
+    treeRing[i] = 0;
+  }
+  const int32_t targetHeight = (th.height > th.coverHeight ? th.height : th.coverHeight) + 8;
+  const int32_t minDist = 86 * unit->minRange, reach = 86 * unit->range + 30;
+  for (int32_t n = 1; n <= TFiringRings::kRings; ++n) {
+    bool markedAny = false, allOutsideMin = true;
+    const TRingCell* cell = rings.cells.data() + rings.first[n];
+    const TRingCell* const end = rings.cells.data() + rings.first[n + 1];
+    for (; cell != end; ++cell) {
+      const int32_t cx = x + cell->dx, cy = y + cell->dy;
+      if (IsHexOutsideMap(cx, cy)) continue;
+      const HexRecord& h = HexAt(cx, cy);
+      const int32_t dist = cell->dist;
+      if (dist < minDist) allOutsideMin = false;
+      if (lineOfFire) {
+        int32_t e = 127;
+        const int32_t own = (h.height - targetHeight + 8) * 1000 / dist;
+        const int32_t block =
+            IsSightBlockingBuilding(h.unit, unit, target) ? 127 : (h.height - targetHeight) * 1000 / dist;
+        const bool tree = IsTreeCell(h);
+        for (int32_t k = 0, slot = cell->firstSlot; k < cell->slots; ++k, slot = slot == 119 ? 0 : slot + 1) {
+          if (treeRing[slot] > 0 && n == treeRing[slot] + 3) horizon[slot] = 127;
+          if (horizon[slot] < e) e = horizon[slot];
+          if (horizon[slot] < block) horizon[slot] = block;
+          if (tree) treeRing[slot] = n;
+        }
+        if (!(e < own)) continue;
+      }
+      if (dist < minDist) continue;
+      const int32_t rise = h.height > th.height ? h.height - th.height : 0;
+      const int32_t slack = reach + 24 * rise - dist;
+      if (slack < 0) continue;
+      const bool near = slack < 86 && !buildingTarget;
+      out.push_back(static_cast<uint32_t>(cell->dx + 128) | static_cast<uint32_t>(cell->dy + 128) << 8 |
+                    (near ? 1u : 0u) << 16);
+      markedAny = true;
+    }
+    if (!markedAny && allOutsideMin) break;
+  }
+}
+
+// The walks of the unit loop's ticks, kept while the map and what blocks a line of fire across it
+// stay as they were: a walk depends only on its centre, the weapon (whether it needs a line of fire,
+// its range and its least range), and on the buildings left out of the blockers (the target's own,
+// and the searcher when it is a building), so the attackers of a target and the ticks after share
+// one walk.
+struct TFiringWalkKey {
+  int32_t x, y, range, minRange, leftOutA, leftOutB;
+  bool lineOfFire;
+  bool operator==(const TFiringWalkKey&) const = default;
+};
+
+struct TFiringWalkHash {
+  size_t operator()(const TFiringWalkKey& k) const {
+    uint64_t h = static_cast<uint32_t>(k.x) * 0x9E3779B97F4A7C15ull;
+    for (const int32_t v : {k.y, k.range, k.minRange, k.leftOutA, k.leftOutB, k.lineOfFire ? 1 : 0})
+      h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull + (h >> 29);
+    return static_cast<size_t>(h);
+  }
+};
+
+struct TFiringWalks {
+  std::unordered_map<TFiringWalkKey, std::vector<uint32_t>, TFiringWalkHash> walks;
+  uint32_t mapSerial = 0, blockerSerial = 0;
+  const HexGrid* map = nullptr;
+};
+
+TFiringWalks& FiringWalks() {
+  static TFiringWalks walks;
+  return walks;
+}
+
+bool FiringWalksKept = false;
 
 }  // namespace
 
+void KeepFiringWalks(bool on) { FiringWalksKept = on; }
+
+void ForgetFiringWalks() { FiringWalks().walks.clear(); }
+
+const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  static std::vector<uint32_t> single;
+  if (!FiringWalksKept) {
+    WalkFiringCells(unit, target, x, y, single);
+    return single;
+  }
+  TFiringWalks& kept = FiringWalks();
+  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap ||
+      kept.walks.size() >= 8192) {
+    kept.walks.clear();
+    kept.mapSerial = HexMapSerial;
+    kept.blockerSerial = FireBlockerSerial;
+    kept.map = CurrentMap;
+  }
+  const auto buildingId = [](const tclovek* u) { return u && u->kind == kKindBuilding ? int32_t{u->id} : 0; };
+  const TFiringWalkKey key{x, y, unit->range, unit->minRange, buildingId(unit), buildingId(target),
+                           IsLineOfFireWeapon(unit->weaponKind)};
+  auto [it, fresh] = kept.walks.try_emplace(key);
+  if (fresh) WalkFiringCells(unit, target, x, y, it->second);
+  return it->second;
+}
+
 void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
                          const std::function<void(int32_t, int32_t, int32_t)>& write) {
-  if (IsHexOutsideMap(x, y)) return;
-  const HexRecord& th = HexAt(x, y);
-  const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
-  TFireHorizon f;
-  for (int32_t i = 0; i < 120; ++i) {
-    f.horizon[i] = -128;
-    f.treeRing[i] = 0;
-  }
-  f.targetHeight = (th.height > th.coverHeight ? th.height : th.coverHeight) + 8;
-  for (int32_t n = 1; n <= 100; ++n) {
-    bool markedAny = false, allOutsideMin = true;
-    int32_t cx = x - n, cy = y;
-    for (int32_t p = 0; p < 6; ++p)
-      for (int32_t q = 1; q <= n; ++q, cx += HexDX[p], cy += HexDY[p]) {
-        if (IsHexOutsideMap(cx, cy)) continue;
-        const HexRecord& h = HexAt(cx, cy);
-        // Beyond the table's 100 cells the length is computed.
-        const int32_t dist = SightDistance(cx - x, cy - y);
-        if (dist < 86 * unit->minRange) allOutsideMin = false;
-        if (lineOfFire) {
-          const int32_t lo = RingSpanLow(n, p, q), hi = RingSpanHigh(n, p, q);
-          int32_t e = 127;
-          const int32_t own = dist > 0 ? (h.height - f.targetHeight + 8) * 1000 / dist : 127;
-          const int32_t block = IsSightBlockingBuilding(h.unit, unit, target)
-                                    ? 127
-                                    : (dist > 0 ? (h.height - f.targetHeight) * 1000 / dist : 127);
-          const bool tree = IsTreeCell(h);
-          for (int32_t v = lo; v <= hi; ++v) {
-            const int32_t slot = ((v % 120) + 120) % 120;
-            if (f.treeRing[slot] > 0 && n == f.treeRing[slot] + 3) f.horizon[slot] = 127;
-            if (f.horizon[slot] < e) e = f.horizon[slot];
-            if (f.horizon[slot] < block) f.horizon[slot] = block;
-            if (tree) f.treeRing[slot] = n;
-          }
-          if (!(e < own)) continue;
-        }
-        if (dist < 86 * unit->minRange) continue;
-        const int32_t rise = h.height > th.height ? h.height - th.height : 0;
-        const int32_t slack = 86 * unit->range + 24 * rise - dist + 30;
-        if (slack < 0) continue;
-        write(cx, cy, (slack < 86 && !(target && target->kind == kKindBuilding)) ? mark + 5 : mark);
-        markedAny = true;
-      }
-    if (!markedAny && allOutsideMin) break;
-  }
+  for (const uint32_t c : FiringPositionCells(unit, target, x, y))
+    write(x + static_cast<int32_t>(c & 255) - 128, y + static_cast<int32_t>(c >> 8 & 255) - 128,
+          (c >> 16) != 0 ? mark + 5 : mark);
 }
 
 bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target) {
@@ -290,8 +389,14 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
     x = target->x;
     y = target->y;
   }
-  WalkFiringPositions(unit, target, x, y, mark,
-                      [&](int32_t cx, int32_t cy, int32_t m) { LowerCellMark(c, cx, cy, m); });
+  const uint8_t plain = ClampGoalMark(mark), penalised = ClampGoalMark(mark + 5);
+  for (const uint32_t cell : FiringPositionCells(unit, target, x, y)) {
+    const int32_t cx = x + static_cast<int32_t>(cell & 255) - 128, cy = y + static_cast<int32_t>(cell >> 8 & 255) - 128;
+    if (!IsOnSearchGrid(cx, cy)) continue;
+    uint8_t& m = c.goalMarks[SearchCellIndex(cx, cy)];
+    const uint8_t v = (cell >> 16) != 0 ? penalised : plain;
+    if (v < m) m = v;
+  }
 }
 
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target) {

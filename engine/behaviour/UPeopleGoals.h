@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/behaviour/USearchContext.h"
 #include "engine/world/RuleTables.h"
@@ -64,6 +65,13 @@ bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target);
 // with a line of fire (weapon kinds 1, 2, 3, 5 and 8 need one).
 void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
                          const std::function<void(int32_t, int32_t, int32_t)>& write);
+// The firing positions of that walk, each packed as (dx + 128) | (dy + 128) << 8 | penalised << 16
+// (dx, dy from (x, y); penalised: less than a hex of slack against a target that is no building).
+const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y);
+// While on (the unit loop's stepping pass), a walk is kept for the attackers and ticks after it,
+// as long as the map and the buildings and map objects on it stay as they were.
+void KeepFiringWalks(bool on);
+void ForgetFiringWalks();
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
 void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);
 void MarkMakeWayGoals(SearchContext& c, const tclovek* unit);

@@ -5,6 +5,7 @@
 
 #include "engine/behaviour/UMikroSearch.h"
 #include "engine/behaviour/UOrderExecution.h"
+#include "engine/behaviour/UPeopleGoals.h"
 #include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UTimeLapser.h"
 #include "engine/behaviour/UUnitStep.h"
@@ -286,6 +287,7 @@ void LoopScriptEvent(int32_t event, std::initializer_list<int32_t> args) { Order
 
 void ResetUnitLoopState() {
   ResetPathSearchState();  // what the last search left belongs to the world it ran in
+  ForgetFiringWalks();
   PathSearchBudget = 0;
   RoundRobinStart = 1;
   ResumeUnitId = 0;
@@ -294,6 +296,11 @@ void ResetUnitLoopState() {
 
 void RunUnitsTick() {
   const int32_t tick = CurrentGameTick();
+  // The searches of the loop share the firing-position walks of a target (see KeepFiringWalks).
+  struct TKeptWalks {
+    TKeptWalks() { KeepFiringWalks(true); }
+    ~TKeptWalks() { KeepFiringWalks(false); }
+  } keptWalks;
   SyncUnitRegions();
   RefillPathSearchBudget();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);

@@ -102,6 +102,9 @@ void TScriptCompiler::Enter() {
 
 TScope* TScriptCompiler::NewLocalScope(TScope* parent) { return TScriptMemory::NewScope(kScopeKindLocal, parent); }
 
+// The name in lower case into lowered_, whose buffer the lookups and declarations reuse.
+void TScriptCompiler::LowerName(const std::string& name) const { AsciiLowerInto(name, lowered_); }
+
 TIdentifier* TScriptCompiler::FindInScope(TScope* scope, const std::string& name) const {
   auto s = names_.find(scope);
   if (s == names_.end()) {
@@ -110,7 +113,8 @@ TIdentifier* TScriptCompiler::FindInScope(TScope* scope, const std::string& name
       if (SameNameIgnoringCase(id->name, name)) return id.get();
     return nullptr;
   }
-  auto it = s->second.find(AsciiLowerText(name));
+  LowerName(name);
+  auto it = s->second.find(lowered_);
   return it == s->second.end() ? nullptr : it->second;
 }
 
@@ -119,7 +123,9 @@ TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, 
   auto& index = names_[scope];
   if (index.empty())
     for (auto& id : scope->identifiers) index.emplace(AsciiLowerText(id->name), id.get());
-  if (index.count(AsciiLowerText(name))) Error("identifier redefined '" + name + "'");
+  LowerName(name);
+  const auto [entry, fresh] = index.try_emplace(lowered_, nullptr);
+  if (!fresh) Error("identifier redefined '" + name + "'");
   auto id = std::make_unique<TIdentifier>();
   id->name = name;
   id->kind = kind;
@@ -131,7 +137,7 @@ TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, 
   }
   TIdentifier* raw = id.get();
   scope->identifiers.push_back(std::move(id));
-  index.emplace(AsciiLowerText(name), raw);
+  entry->second = raw;
   return raw;
 }
 
@@ -350,6 +356,7 @@ void TScriptCompiler::ParseFunction(TScope* scope, TScope* declareIn) {
         Declare(lex_.text, byReference ? kIdentVarParameter : kIdentVariable, local);
         Next();
         ++function->parameterCount;
+        function->parameterFlags.resize(static_cast<size_t>(function->parameterCount) + 1);
         function->parameterFlags[static_cast<size_t>(function->parameterCount)] = byReference ? 1 : 0;
         if (Accept(tkRParen)) break;
         ExpectEither(tkComma, tkRParen);

@@ -123,6 +123,8 @@ class TScriptCompiler {
   std::vector<TUse> uses_;
   // Per scope: lower-case name to identifier, beside the scope's own ordered list.
   std::unordered_map<const TScope*, std::unordered_map<std::string, TIdentifier*>> names_;
+  mutable std::string lowered_;  // LowerName's result
+  void LowerName(const std::string& name) const;
   int32_t nesting_ = 0;
   int32_t stoppedLine_ = 0;
 };

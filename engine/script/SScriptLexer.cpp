@@ -68,12 +68,14 @@ const std::unordered_map<std::string, TVocabularyEntry>& Vocabulary() {
 
 int32_t FindReservedWord(std::string_view text) {
   const auto& w = Reserved().words;
-  auto it = w.find(AsciiLowerText(text));
+  thread_local std::string lower;
+  auto it = w.find(AsciiLowerInto(text, lower));
   return it == w.end() ? 0 : it->second;
 }
 
 bool IsReservedWordPrefix(std::string_view text) {
-  return !text.empty() && text.size() <= Reserved().longest && Reserved().prefixes.count(AsciiLowerText(text)) > 0;
+  thread_local std::string lower;
+  return !text.empty() && text.size() <= Reserved().longest && Reserved().prefixes.count(AsciiLowerInto(text, lower)) > 0;
 }
 
 bool IsValidIdentifier(std::string_view text) {
@@ -329,7 +331,8 @@ void TScriptLexer::ScanWord(char first) {
 }
 
 void TScriptLexer::LookUpWord() {
-  const std::string lower = AsciiLowerText(text);
+  thread_local std::string lowered;
+  const std::string& lower = AsciiLowerInto(text, lowered);
   const auto& vocabulary = Vocabulary();
   if (auto it = vocabulary.find(lower); it != vocabulary.end()) {
     kind = it->second.kind;

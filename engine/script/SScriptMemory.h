@@ -25,7 +25,9 @@ struct TIdentifier {
   int32_t kind = kIdentVariable;
   int32_t value = 0;  // function: entry position; variable or parameter: index from 1
   int32_t parameterCount = 0;
-  std::array<uint8_t, 257> parameterFlags{};  // [i] for parameter i (1 to 256): a var parameter
+  // [i] for parameter i (1 to parameterCount, at most 256): a var parameter. Only functions have
+  // parameters; a variable's record stays small.
+  std::vector<uint8_t> parameterFlags;
   TScope* scope = nullptr;
 };
 

@@ -16,6 +16,13 @@ inline std::string AsciiLowerText(std::string_view text) {
   return s;
 }
 
+// The same into OUT, whose buffer a caller that looks up many names reuses.
+inline const std::string& AsciiLowerInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) out[i] = AsciiLower(text[i]);
+  return out;
+}
+
 inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -851,6 +851,7 @@ void BurnEnvironmentAt(int32_t x, int32_t y) {
     default: type = 45; break;
   }
   o->type = type;
+  NoteFireBlockersChanged();
   const int32_t count = Sets::Contains(type) ? defenviroments.sets[type].count : 0;
   o->variant = static_cast<uint8_t>(1 + RandomStream15(count > 0 ? count : 0));
   if (ExplosionHooks.reloadEnvironmentPictures) ExplosionHooks.reloadEnvironmentPictures(o);

@@ -118,6 +118,7 @@ namespace {
 void WriteFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSight) {
   if (u->action == 59) return;
   ++u->onMapCount;
+  if (u->kind == kKindBuilding) NoteFireBlockersChanged();
   if (withSight) RuleApplySight(u, true);
   if (RuleTimeLapser(u) && u->lapserX == 0 && WorldRuleHooks.moveLapserField)
     WorldRuleHooks.moveLapserField(u);
@@ -152,6 +153,7 @@ void WriteFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSig
 void EraseFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSight) {
   if (u->action == 59) return;
   --u->onMapCount;
+  if (u->kind == kKindBuilding) NoteFireBlockersChanged();
   std::vector<TBodyHex> body;
   std::vector<TRingBit> ring;
   UnitBodyLayout(u, x, y, dir, body, ring);
@@ -327,6 +329,7 @@ void ObjectBody(const ObstacleRecord* o, std::vector<TBodyHex>& body) {
 
 void PlaceMapObjectOnHex(ObstacleRecord* o) {
   if (!o || !CurrentMap || IsHexOutsideMap(o->x, o->y)) return;
+  NoteFireBlockersChanged();
   HexRecord& ph = HexAt(o->x, o->y);
   ph.environment = o;
   ph.occupancy |= kBodyObjectRowStart | kBodyObjectHex;
@@ -375,6 +378,7 @@ bool AddMapObject(ObstacleRecord* o) {
 
 void RemoveMapObjectFromHex(ObstacleRecord* o) {
   if (!o || !CurrentMap || IsHexOutsideMap(o->x, o->y)) return;
+  NoteFireBlockersChanged();
   HexRecord& ph = HexAt(o->x, o->y);
   if (ph.environment == o) ph.environment = nullptr;
   ph.occupancy &= static_cast<uint8_t>(~(kBodyObjectRowStart | kBodyObjectHex));

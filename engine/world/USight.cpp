@@ -32,6 +32,15 @@ struct TRingTables {
   int8_t slotY[kRings + 1][kSlots];
   int8_t offX[kRings + 1][6][kRings + 1];  // offset of position q of side p on ring n
   int8_t offY[kRings + 1][6][kRings + 1];
+  // The same cells one ring after another, as the circle walks them: offset, sight distance and
+  // the angle slots covered (the first, modulo 120, and how many).
+  struct TCell {
+    int8_t dx, dy;
+    uint8_t firstSlot, slots;
+    int32_t dist;
+  };
+  TCell cells[3 * kRings * (kRings + 1)];
+  int32_t ringStart[kRings + 2];
   bool built = false;
 };
 TRingTables Rings;
@@ -41,7 +50,9 @@ int Slot(int v) { return ((v % kSlots) + kSlots) % kSlots; }
 void BuildRingTables() {
   if (Rings.built) return;
   if (HexLengthTable[101][100] == 0) InitHexLengthTable();
+  int cell = 0;
   for (int n = 1; n <= kRings; ++n) {
+    Rings.ringStart[n] = cell;
     int x = -n, y = 0;
     for (int p = 0; p < 6; ++p)
       for (int q = 1; q <= n; ++q, x += HexDX[p], y += HexDY[p]) {
@@ -51,12 +62,15 @@ void BuildRingTables() {
         const int hi = static_cast<int>(std::nearbyint((q - 0.5) * 20 / n + 20 * p - 0.499));
         Rings.spanLow[n][p][q] = static_cast<int8_t>(lo);
         Rings.spanHigh[n][p][q] = static_cast<int8_t>(hi);
+        Rings.cells[cell++] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(Slot(lo)),
+                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), SightDistance(x, y)};
         for (int v = lo; v <= hi; ++v) {
           Rings.slotX[n][Slot(v)] = static_cast<int8_t>(x);
           Rings.slotY[n][Slot(v)] = static_cast<int8_t>(y);
         }
       }
   }
+  Rings.ringStart[kRings + 1] = cell;
   Rings.built = true;
 }
 
@@ -212,13 +226,12 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   int32_t lastWeight = 0;
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
-    for (int p = 0; p < 6; ++p)
-      for (int q = 1; q <= n; ++q) {
-        const int dx = Rings.offX[n][p][q], dy = Rings.offY[n][p][q];
-        const int hx = x + dx, hy = y + dy;
+    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
+        const TRingTables::TCell& cell = Rings.cells[c];
+        const int hx = x + cell.dx, hy = y + cell.dy;
         if (IsHexOutsideMap(hx, hy)) continue;
         const HexRecord& h = HexAt(hx, hy);
-        const int32_t D = SightDistance(dx, dy);
+        const int32_t D = cell.dist;
         bool inSight = true;
         if (!ignoreLos) {
           const int32_t top = MaxInt(h.height, h.coverHeight);
@@ -228,8 +241,8 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           else eb = (h.height - h0 - 8) * 1000 / D;
           const int8_t ebSlot = ClampSlot(eb);
           int32_t m = 127;
-          for (int v = Rings.spanLow[n][p][q]; v <= Rings.spanHigh[n][p][q]; ++v) {
-            int8_t& s = horizon[Slot(v)];
+          for (int k = 0, v = cell.firstSlot; k < cell.slots; ++k, v = v == kSlots - 1 ? 0 : v + 1) {
+            int8_t& s = horizon[v];
             if (s < m) m = s;
             if (ebSlot > s) s = ebSlot;
           }

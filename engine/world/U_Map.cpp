@@ -8,6 +8,7 @@ namespace zk {
 
 HexGrid* CurrentMap = nullptr;
 uint32_t HexMapSerial = 0;
+uint32_t FireBlockerSerial = 0;
 HexRecord** HexRows = nullptr;
 FogNodeRecord** NodeRows = nullptr;
 

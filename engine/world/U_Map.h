@@ -123,6 +123,12 @@ extern HexGrid* CurrentMap;
 // Counts the grids created: a table worked out from a grid's bounds is still good while the
 // current map and this count are those it was worked out for.
 extern uint32_t HexMapSerial;
+// Counts the changes of what may block a line of fire across the map's cells besides the heights:
+// a building's footprint placed or taken away, a map object placed, taken away or changed. Work
+// kept from the cells (the firing positions around a target) is good while the map's serial and
+// this count are those it was worked out for.
+extern uint32_t FireBlockerSerial;
+inline void NoteFireBlockersChanged() { ++FireBlockerSerial; }
 // The rows of the current map's cells. They lie one after another in one block: HexRows[y] is
 // HexRows[0] + y * kMaxHexCols for every row of the map, so that a hex's neighbours lie at fixed
 // distances from it.

@@ -298,5 +298,41 @@ TEST_F(SearchGoals, AShooterNeedsALineOfFire) {
   SightHooks.buildingBlocksSight = nullptr;
 }
 
+// The unit loop keeps a target's firing positions for its other attackers and the ticks after:
+// what it hands out is the walk of the world as it stands, also after a building rose or went.
+TEST_F(SearchGoals, KeptFiringPositionsFollowTheBuildingsThatRiseAndGo) {
+  SightHooks.buildingBlocksSight = EveryBuildingBlocksSight;
+  pjednotka p = Person(8, 20);
+  p->range = 5;
+  p->weaponKind = 1;
+  pjednotka enemy = Person(18, 14, 1, 2);
+  auto fresh = [&] {
+    KeepFiringWalks(false);
+    return FiringPositionCells(p, enemy, enemy->x, enemy->y);
+  };
+  auto kept = [&] {
+    KeepFiringWalks(true);
+    const std::vector<uint32_t> cells = FiringPositionCells(p, enemy, enemy->x, enemy->y);
+    KeepFiringWalks(false);
+    return cells;
+  };
+  const std::vector<uint32_t> open = fresh();
+  EXPECT_EQ(kept(), open);
+  EXPECT_EQ(kept(), open);  // the kept walk
+  pjednotka wall = PlaceNew(kKindBuilding, 16, 14, 2, 1);
+  PlaceUnitFootprint(wall, false);
+  const std::vector<uint32_t> walled = fresh();
+  EXPECT_LT(walled.size(), open.size());  // the cells behind the wall have no line of fire
+  EXPECT_EQ(kept(), walled);
+  RemoveUnitFootprint(wall, false);
+  EXPECT_EQ(kept(), open);
+  // Another weapon is another walk.
+  p->range = 3;
+  EXPECT_EQ(kept(), fresh());
+  EXPECT_LT(fresh().size(), open.size());
+  ForgetFiringWalks();
+  SightHooks.buildingBlocksSight = nullptr;
+}
+
 }  // namespace
 }  // namespace zk::pathtest
