@@ -94,8 +94,17 @@ void HideGameScreen() {
 void DispatchGameMessages() {
   display::Device* d = DisplayDevice();
   if (!d) return;
+  auto* headless = dynamic_cast<display::HeadlessDevice*>(d);
   display::Message m;
-  while (d->PollMessage(m)) MainWndProc(m.msg, m.wParam, m.lParam);
+  while (d->PollMessage(m)) {
+    // A key is down from its key-down message on, as the game's window sees it (Ctrl held while
+    // the E of Ctrl+E comes).
+    if (headless && (m.msg == display::WM_KEYDOWN || m.msg == display::WM_SYSKEYDOWN))
+      headless->SetKeyDown(uint32_t(m.wParam), true);
+    if (headless && (m.msg == display::WM_KEYUP || m.msg == display::WM_SYSKEYUP))
+      headless->SetKeyDown(uint32_t(m.wParam), false);
+    MainWndProc(m.msg, m.wParam, m.lParam);
+  }
 }
 
 TGameModeJoins& Joins() {
@@ -422,7 +431,6 @@ void TGameDisplayWindow::wheelEvent(QWheelEvent* e) {
 void TGameDisplayWindow::PostKey(const QKeyEvent* e, bool down) {
   const uint32_t vk = VirtualKey(e->key());
   if (vk == 0) return;
-  if (auto* headless = dynamic_cast<display::HeadlessDevice*>(DisplayDevice())) headless->SetKeyDown(vk, down);
   const bool alt = e->modifiers() & Qt::AltModifier;
   Post(down ? (alt ? display::WM_SYSKEYDOWN : display::WM_KEYDOWN) : (alt ? display::WM_SYSKEYUP : display::WM_KEYUP), vk, 0);
   if (down && !alt && !(e->modifiers() & Qt::ControlModifier))
@@ -430,15 +438,7 @@ void TGameDisplayWindow::PostKey(const QKeyEvent* e, bool down) {
       if (c.unicode() >= 32) Post(display::WM_CHAR, c.unicode(), 0);
 }
 
-void TGameDisplayWindow::keyPressEvent(QKeyEvent* e) {
-  // The modifier keys are down while the key is: the game reads them as held keys.
-  if (auto* headless = dynamic_cast<display::HeadlessDevice*>(DisplayDevice())) {
-    headless->SetKeyDown(display::VK_SHIFT, e->modifiers() & Qt::ShiftModifier);
-    headless->SetKeyDown(display::VK_CONTROL, e->modifiers() & Qt::ControlModifier);
-    headless->SetKeyDown(display::VK_MENU, e->modifiers() & Qt::AltModifier);
-  }
-  PostKey(e, true);
-}
+void TGameDisplayWindow::keyPressEvent(QKeyEvent* e) { PostKey(e, true); }
 
 void TGameDisplayWindow::keyReleaseEvent(QKeyEvent* e) {
   if (!e->isAutoRepeat()) PostKey(e, false);

@@ -42,6 +42,11 @@
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
 //   line STRING              the characters of STRING typed, then Return
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
+//   rclick NAME X Y          a right click on the widget at X Y (the game display: an order)
+//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame)
+//   orders FILE              every order text a player sent from then on as a line "TICK PLAYER TEXT" (the
+//                            tick counter when it was sent), as zktool sim --orders reads them
+//   checks on|off            every 20th tick of game mode prints "tick T check V", as zktool sim
 // Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
 #pragma once
@@ -106,6 +111,8 @@ class TEdPlay {
   void RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions);
   // "menu-in", "line" and "cell"; false for any other line.
   bool RunWindowLine(const TPlayLine& line);
+  // "rclick", "drag", "orders" and "checks" (EdPlayGame.cpp); false for any other line.
+  bool RunGameLine(const TPlayLine& line);
   void Finish();
   std::filesystem::path PathOf(const std::string& name) const;
 
