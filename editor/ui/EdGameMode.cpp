@@ -30,6 +30,7 @@
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
@@ -186,6 +187,9 @@ class TGameModeRunner : public QObject {
       hasSnapshot_ = true;
     }
     editedFog_ = MissionFogChoice;
+    // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
+    // the fog group of the player's side).
+    viewGroup = uint8_t(std::clamp(int(MapValues.playerFogSide), 1, 8));
     ShowFog(MissionFogChoice);
     RebuildScreenSectors();
     clock_ = {};

@@ -25,6 +25,7 @@
 #include "editor/map/EdState.h"
 #include "editor/map/EdTools.h"
 #include "editor/map/EdWorld.h"
+#include "engine/session/SMapValues.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Geometry.h"
@@ -310,8 +311,9 @@ bool TEditorMapView::OpenMission(const std::string& name, std::string& error) {
   return EnterEditMode(
       [&] {
         StartMission(name);
-        // While the designer edits, the fog is off; a save gives the mission its own fog back.
-        MissionFogChoice = fogOff;
+        // While the designer edits, the fog is off; a save gives the mission its own fog back (the
+        // map's fog type: on, or off in either of its two ways).
+        MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
         EditorState().OpenMapName = name;
       },
       error);

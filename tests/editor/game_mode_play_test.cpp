@@ -26,10 +26,10 @@ TEST_F(GameModePlay, TheMissionRunsAndEditModeGetsTheEditedMapBack) {
       "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
       "wait 300\n"
       "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nanswer OK\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nwait 200\n"
       "menu Mode|Go to Game Mode\nawait-ticks 2000\nshot game.png GameDisplay\ntree game.txt\n"
       "menu Mode|Go to Edit Mode\nwait 300\ntree edit.txt\nshot edit.png\n"
-      "menu Files|Save\nanswer OK\nwait 200\n",
+      "menu Files|Save\nwait 200\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   // The game's display showed the world while the game ran, and was gone once back in edit mode.

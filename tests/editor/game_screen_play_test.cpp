@@ -34,7 +34,7 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
   const std::string out = Play(
       "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
       "wait 300\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nanswer OK\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nwait 200\n"
       "orders orders.txt\nchecks on\n"
       "menu Mode|Go to Game Mode\nawait-ticks 40\n"
       "click GameDisplay 860 680\nawait-ticks 80\n"
@@ -101,6 +101,22 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
   }
 }
 #endif
+
+// The warning about open fog comes when the mission is saved with its fog off, not while the
+// mission's own fog is on (whatever the editor shows while editing).
+TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {
+  int code = 0;
+  const std::string out = Play(
+      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "wait 300\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Foggy\nclick ButOk\nwait 300\ntree fog_on.txt\n"
+      "menu Files|Map  Preferences\nawait ButAccept\nset RGFog Off\nclick ButAccept\nawait-gone ButAccept\n"
+      "menu Files|Save\nawait FogWarning\ntree fog_off.txt\nanswer OK\nawait-gone FogWarning\n",
+      code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(Read("fog_on.txt").find("Saved with open fog!"), std::string::npos);
+  EXPECT_NE(Read("fog_off.txt").find("Warning! Saved with open fog!"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace zk::test

@@ -35,7 +35,7 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       "click ToolHand\nwait 150\nshot undone.png GameImage\ntree undone.txt\n"
       // The grid with the slope marks of the hill's sides.
       "menu View|Grid Visible\nwait 150\nshot grid.png GameImage\nmenu View|Grid Visible\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nanswer OK\nwait 200\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nwait 200\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
@@ -74,7 +74,7 @@ TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
       "wait 300\n"
       "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png FResize\ntree dialog.txt\n"
       "click BtnResize\nwait 200\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nwait 200\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nwait 200\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";

@@ -19,9 +19,9 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
       "wait 100\nset ModNameEdit Saving\nset DirEdit saving\nclick Button1\nwait 100\nclick LaunchButton\n"
       "wait 300\n"
       "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nanswer OK\nwait 200\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nwait 200\n"
       "menu Files|Create Backup\nmenu Files|Create Backup\n"
-      "menu Files|Save\nanswer OK\nwait 100\ntree after.txt\n"
+      "menu Files|Save\nwait 100\ntree after.txt\n"
       // Back to the sample through Open, then Restart reloads it.
       "menu Files|Open\nclick ButUp\nset LBMissions Skirmish\nclick ButOpen\nwait 300\nmenu Files|Restart\nwait 300\n"
       "tree opened.txt\n",
