@@ -15,6 +15,7 @@
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdWorld.h"
+#include "editor/ui/EdDevelopDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "engine/foundation/UGameState.h"
@@ -165,6 +166,7 @@ class TGameModeRunner : public QObject {
     auto& st = EditorState();
     if (st.EditMode) {
       if (!st.EditViewRequested) EnterGameMode();
+      else DevelopRefresh();
       return;
     }
     if (st.EditViewRequested) {
@@ -265,6 +267,7 @@ class TGameModeRunner : public QObject {
     game.tickCounter = [] { return GameTickCounter(); };
     game.runTick = [this] {
       GameTick();
+      DevelopRefresh();
       IncSimStepCount();
       ++ticksRun;
       if (PrintChecks() && GameTickCounter() % 20 == 0) {
@@ -294,6 +297,8 @@ class TGameModeRunner : public QObject {
       return;
     }
     if (!r.log.empty()) LogWrite(3, r.log);
+    if (r.ticks > 0)
+      if (auto* wind = qobject_cast<TFWind*>(main_.Form("TFWind")); wind && wind->isVisible()) wind->DrawWindGraph();
     if (EditorState().EditMode || !display_) return;
     // The frame: the game screen's work of a frame (the world picture, the panels), then the
     // desktop drawn and presented.
@@ -302,8 +307,15 @@ class TGameModeRunner : public QObject {
     display_->Present();
   }
 
+  // The developer panel's refresh: each pass of edit mode and each game step.
+  void DevelopRefresh() {
+    if (auto* develop = qobject_cast<TFDevelop*>(main_.Form("TFDevelop")); develop && develop->isVisible())
+      develop->TickRefresh(++developFrames_, GameSession().tick);
+  }
+
   TFEdMain& main_;
   TEditorMapView* view_;
+  int developFrames_ = 0;
   QTimer* idle_ = nullptr;
   TGameDisplayWindow* display_ = nullptr;
   ze::TGameModeClock clock_;

@@ -118,5 +118,23 @@ TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {
   EXPECT_NE(Read("fog_off.txt").find("Warning! Saved with open fog!"), std::string::npos);
 }
 
+// The wind graph draws a point after each game step of game mode.
+TEST_F(GameScreenPlay, TheWindGraphFollowsTheGameSteps) {
+  namespace sfs = std::filesystem;
+  int code = 0;
+  const std::string out = Play(
+      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "wait 300\nshow FWind\nwait 100\nshot before.png FWind\n"
+      "menu Mode|Go to Game Mode\nawait-ticks 300\nshot wind.png FWind\n"
+      "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\n",
+      code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_TRUE(sfs::exists(dir_ / "wind.png")) << out;
+  EXPECT_NE(Read("before.png"), Read("wind.png"));
+  const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
+  sfs::create_directories(kept);
+  sfs::copy_file(dir_ / "wind.png", kept / "game_screen_wind.png", sfs::copy_options::overwrite_existing);
+}
+
 }  // namespace
 }  // namespace zk::test
