@@ -188,6 +188,7 @@ class TGameModeRunner : public QObject {
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
       hasSnapshot_ = true;
     }
+    if (Joins().beforeGame) Joins().beforeGame();
     editedFog_ = MissionFogChoice;
     // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
     // the fog group of the player's side).

@@ -58,6 +58,8 @@ struct TGameModeJoins {
   std::function<void()> showStopped;
   // Makes the game's display, its desktop and the game screen (once, at the first game mode).
   std::function<void()> createGameScreen;
+  // Before the game starts: the debugger made ready for the script as it was loaded.
+  std::function<void()> beforeGame;
 };
 void SetGameModeJoins(TGameModeJoins joins);
 // From edit mode, game mode at once (the script window's Run).

@@ -13,6 +13,7 @@
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 
+#include <QSpinBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QInputDialog>

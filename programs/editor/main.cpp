@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
         return s.breakThread != nullptr && s.breakThread->alive;
       };
       modeJoins.showStopped = [hedit] { zk::ed::ShowStoppedScriptLine(*hedit); };
+      modeJoins.beforeGame = [hedit] { zk::ed::PrepareLoadedScriptDebugging(*hedit); };
       // The game's display (headless: the editor shows its frames in the game display window),
       // its desktop and the game screen with the forms it opens, made as the game makes them.
       modeJoins.createGameScreen = [] {
