@@ -166,7 +166,10 @@ class TGameModeRunner : public QObject {
     auto& st = EditorState();
     if (st.EditMode) {
       if (!st.EditViewRequested) EnterGameMode();
-      else DevelopRefresh();
+      else {
+        DevelopRefresh();
+        if (view_) view_->BlinkStep();
+      }
       return;
     }
     if (st.EditViewRequested) {

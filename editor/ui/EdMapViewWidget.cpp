@@ -402,6 +402,28 @@ void TEditorMapView::Redraw() {
   image_->update();
 }
 
+void TEditorMapView::BlinkHex(int column, int row) {
+  blinkCounter_ = 30;
+  blinkColumn_ = column;
+  blinkRow_ = row;
+}
+
+void TEditorMapView::BlinkStep() {
+  if (blinkCounter_ <= 0 || !HasMap()) return;
+  Redraw();
+  if (blinkCounter_ % 2 == 1 && !IsHexOutsideMap(blinkColumn_, blinkRow_)) {
+    int x = 0, y = 0;
+    HexToScreen(blinkColumn_, blinkRow_, x, y);
+    x -= ViewOrigin.x;
+    y -= ViewOrigin.y;
+    QPainter p(&image_->picture);
+    p.setPen(QPen(QColor(0, 255, 0), 3));
+    p.drawEllipse(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
+  }
+  --blinkCounter_;
+  image_->update();
+}
+
 void TEditorMapView::ReturnToEditView() {
   ze::EditMode = true;
   FreeWinBuf(rows_);

@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
       joins.focusHex = [view](int column, int row) {
         if (zk::IsHexOutsideMap(column, row)) return false;
         view->CenterViewOnHex(column, row);
+        view->BlinkHex(column, row);
         return true;
       };
       joins.enterGameMode = zk::ed::RequestGameMode;
