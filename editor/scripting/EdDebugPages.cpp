@@ -97,6 +97,26 @@ std::vector<TDebugLine> DebugTagsPage(const std::map<int32_t, int32_t>& tags) {
   return out;
 }
 
+std::vector<TDebugLine> DebugArtifactsPage(const std::function<bool(int32_t side)>& research,
+                                           const std::function<std::pair<int32_t, int32_t>(int32_t side, int32_t icon)>& icon) {
+  std::vector<TDebugLine> out{{">>> Artifact technology research <<<", 0}};
+  for (int32_t side = 0; side <= 8; ++side)
+    out.push_back({" Side " + std::to_string(side) + (research(side) ? ": Enabled" : ": Disabled"), 0});
+  out.push_back({" ", 0});
+  out.push_back({">>> Artifact icons state <<<", 0});
+  for (int32_t side = 0; side <= 8; ++side) {
+    out.push_back({" > Icons for SIDE " + std::to_string(side) + " <", 0});
+    for (int32_t n = 1; n <= 15; ++n) {
+      const auto [first, second] = icon(side, n);
+      if (first == 0 && second == 0) continue;
+      out.push_back({std::string(n <= 9 ? 6 : 5, ' ') + std::to_string(n) + ": " + std::to_string(first) + ", " +
+                         std::to_string(second),
+                     0});
+    }
+  }
+  return out;
+}
+
 std::vector<TDebugLine> DebugTriggersPage(const TScriptRuntime& rt,
                                           const std::function<std::string(int32_t, int32_t)>& lineText) {
   std::vector<TDebugLine> out;

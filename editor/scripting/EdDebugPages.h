@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ std::vector<TDebugLine> DebugVarsPage(const TScriptRuntime& rt);
 std::vector<TDebugLine> DebugGameVarsPage(const std::function<TScriptValue(int32_t number)>& value);
 // ">>> TAGS (integers) <<<" and a line per tag; " - " where numbers leave a gap and after the last.
 std::vector<TDebugLine> DebugTagsPage(const std::map<int32_t, int32_t>& tags);
+// "Arti&facts": the artifact research flag of sides 0..8, then the icon states (two numbers each)
+// of icons 1..15 of every side, the icons whose numbers are both 0 left out.
+std::vector<TDebugLine> DebugArtifactsPage(const std::function<bool(int32_t side)>& research,
+                                           const std::function<std::pair<int32_t, int32_t>(int32_t side, int32_t icon)>& icon);
 // The starting block (tag 1), the periodic procedures (tags 2, 3, ...) and the event handlers
 // (tag 10000 + event); `lineText` gives the text of a source line.
 std::vector<TDebugLine> DebugTriggersPage(const TScriptRuntime& rt,

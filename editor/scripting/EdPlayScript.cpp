@@ -36,7 +36,9 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
                 // Double clicks and clicks on the items of lists.
                 {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99},
                 // Waits for a widget or its text.
-                {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1}};
+                {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1},
+                // The mouse on the game display, and what game mode sends and where it stands.
+                {"rclick", 3, 3}, {"drag", 5, 5}, {"orders", 1, 1}, {"checks", 1, 1}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -70,6 +72,9 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
     };
     if (line.verb == "wait" || line.verb == "await-ticks") numbers(0, line.words.size());
     if (line.verb == "cell") numbers(1, 3);
+    if (line.verb == "rclick" || line.verb == "drag") numbers(1, line.words.size());
+    if (line.verb == "checks" && line.words.size() == 1 && line.words[0] != "on" && line.words[0] != "off")
+      error("\"checks\" takes on or off");
     if (line.verb == "hex" || line.verb == "drag-hex") {
       const size_t n = line.verb == "hex" ? 2 : 4;
       numbers(0, n);

@@ -25,6 +25,8 @@
 #include "engine/script/SScriptDriver.h"
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptThreads.h"
+#include "engine/foundation/UGameState.h"
+#include "engine/session/SSessionRecords.h"
 #include "platform/fs/FileSystem.h"
 
 #include <climits>
@@ -311,7 +313,13 @@ void TFDebug::RefreshVars() {
       });
       break;
     case kTagsPage: lines = DebugTagsPage(ScriptGameVars().tags); break;
-    default: lines = {{">>> Artifact technology research <<<", 0}}; break;
+    default:
+      lines = DebugArtifactsPage([](int32_t side) { return SessionRecords.artifactResearch[side]; },
+                                 [](int32_t side, int32_t n) {
+                                   const TSideSlot& slot = SideSlots15[side][n - 1];
+                                   return std::pair<int32_t, int32_t>(slot.a, slot.b);
+                                 });
+      break;
   }
   vars_->clear();
   for (const TDebugLine& l : lines) {

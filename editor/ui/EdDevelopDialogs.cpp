@@ -76,11 +76,7 @@ TFWind::TFWind(QWidget* parent) : QDialog(parent), graph_(kWindWidth, kWindHeigh
   connect(calm, &QSpinBox::valueChanged, this, [](int v) { Wind().drawsPerKey = v; });
   ResetWind();
   NewPage();
-  // A point of the graph per step of the editor's game timer while the window is shown.
-  if (auto* main = qobject_cast<TFEdMain*>(parent))
-    connect(main->GameTimer(), &QTimer::timeout, this, [this] {
-      if (isVisible()) DrawWindGraph();
-    });
+  // A point of the graph comes after each game step of game mode while the window is shown.
 }
 
 void TFWind::NewPage() {
@@ -269,8 +265,7 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
   zeros_->setEnabled(false);
   hexa_->setEnabled(false);
   UpdateRecordStatus();
-  if (auto* main = qobject_cast<TFEdMain*>(parent))
-    connect(main->GameTimer(), &QTimer::timeout, this, [this] { TickRefresh(++frames_, GameSession().tick); });
+  // The refresh comes with each pass of edit mode and each game step of game mode.
   resize(320, 420);
   Loaded();
 }

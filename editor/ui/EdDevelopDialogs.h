@@ -62,7 +62,6 @@ class TFDevelop : public TEdForm {
   QCheckBox *measureGame_, *measureEditor_;
   QToolButton* recStatus_;
   QLabel* recName_;
-  int frames_ = 0;
   TRuntimeRandom grassRandom_{uint32_t(reinterpret_cast<uintptr_t>(this))};
 };
 

@@ -1,7 +1,12 @@
 #include "editor/ui/EdGameMode.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cstdio>
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -10,15 +15,23 @@
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdWorld.h"
+#include "editor/ui/EdDevelopDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
+#include "engine/gameui/UGameKeys.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/UGameScreenStart.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/graphics/USyncLog.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "platform/display/Display.h"
 #include "engine/graphics/Colors.h"
-#include "engine/graphics/WinBuf.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/SMapState.h"
+#include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
 #include "engine/session/USavedGames.h"
@@ -48,6 +61,54 @@ void ShowFog(uint8_t mode) {
   RefreshFogDisplay();
 }
 
+TGameModeJoins& Joins();
+
+bool& PrintChecks() {
+  static bool on = false;
+  return on;
+}
+
+// The game's own screen, made once and shown for the running mission as the game shows it when
+// a game starts; false when the game's display could not be made.
+bool ShowGameScreen() {
+  if (!GameScreen() && Joins().createGameScreen) Joins().createGameScreen();
+  TGameScreen* screen = GameScreen();
+  if (!screen || !DisplayDevice()) return false;
+  if (CurrentScreenMode != 3) SetScreenMode(3);
+  screen->SetBounds(0, 0, ScreenWidth(), ScreenHeight());
+  screen->BlackViewOnce = true;
+  screen->LookFollowed = false;
+  GameScreenCurrentLook = GameScreenLook(DisplaySettings.screenWidth, LocalPlayerNation());
+  if (GameScreenCurrentLook != screen->LoadedLook || screen->Width != screen->TopBar->Width)
+    screen->LoadInterface(GameScreenCurrentLook);
+  if (GameScreenHooks.initMiniMap) GameScreenHooks.initMiniMap();
+  // A game the screen ends itself (the game menu's leave) goes back to editing.
+  screen->ReturnProc = [] { EditorState().EditViewRequested = true; };
+  screen->Show();
+  return true;
+}
+
+void HideGameScreen() {
+  if (GameScreen() && GameScreen()->Visible) GameScreen()->Hide();
+}
+
+// The messages of the game's window (the mouse and keys of the display window) to the game.
+void DispatchGameMessages() {
+  display::Device* d = DisplayDevice();
+  if (!d) return;
+  auto* headless = dynamic_cast<display::HeadlessDevice*>(d);
+  display::Message m;
+  while (d->PollMessage(m)) {
+    // A key is down from its key-down message on, as the game's window sees it (Ctrl held while
+    // the E of Ctrl+E comes).
+    if (headless && (m.msg == display::WM_KEYDOWN || m.msg == display::WM_SYSKEYDOWN))
+      headless->SetKeyDown(uint32_t(m.wParam), true);
+    if (headless && (m.msg == display::WM_KEYUP || m.msg == display::WM_SYSKEYUP))
+      headless->SetKeyDown(uint32_t(m.wParam), false);
+    MainWndProc(m.msg, m.wParam, m.lParam);
+  }
+}
+
 TGameModeJoins& Joins() {
   static TGameModeJoins joins;
   return joins;
@@ -64,6 +125,19 @@ class TGameModeRunner : public QObject {
       if (main_.GameTimer()->isActive()) TFEdMain::RunGuarded([this] { Pass(); }, &main_);
     });
     idle_->start();
+    // The game screen in the editor: the editor paces the ticks; the screen's command 1020 and
+    // the game's key command 581 ask for edit mode.
+    GameScreenHooks.ticksPacedOutside = [] { return !EditorState().EditMode; };
+    GameScreenHooks.requestEditMode = [] { EditorState().EditViewRequested = true; };
+    GameKeyHooks.requestEditMode = [] { EditorState().EditViewRequested = true; };
+    // A modal form of the game (the game menu, a question) runs its own loop: the display window
+    // keeps taking the mouse and keys and showing the frames meanwhile.
+    ToolkitHooks.beforeTurn = [this, before = ToolkitHooks.beforeTurn] {
+      if (before) before();
+      if (!display_ || EditorState().EditMode) return;
+      display_->Present();
+      QApplication::processEvents();
+    };
     main_.SetHandler("IGameModeClick", [this] {
       if (EditorState().EditMode)
         EnterGameMode();
@@ -92,6 +166,10 @@ class TGameModeRunner : public QObject {
     auto& st = EditorState();
     if (st.EditMode) {
       if (!st.EditViewRequested) EnterGameMode();
+      else {
+        DevelopRefresh();
+        if (view_) view_->BlinkStep();
+      }
       return;
     }
     if (st.EditViewRequested) {
@@ -113,7 +191,11 @@ class TGameModeRunner : public QObject {
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
       hasSnapshot_ = true;
     }
+    if (Joins().beforeGame) Joins().beforeGame();
     editedFog_ = MissionFogChoice;
+    // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
+    // the fog group of the player's side).
+    viewGroup = uint8_t(std::clamp(int(MapValues.playerFogSide), 1, 8));
     ShowFog(MissionFogChoice);
     RebuildScreenSectors();
     clock_ = {};
@@ -127,14 +209,20 @@ class TGameModeRunner : public QObject {
     st.EditViewRequested = false;
     main_.UpdateModeMenus();
     main_.showMinimized();
-    const TMapRect& inner = CurrentMap->innerPixelBounds;
-    const int w = std::max(16, std::min(st.GameDisplayWidth, inner.Right - inner.Left) & ~1);
-    const int h = std::max(16, std::min(st.GameDisplayHeight, inner.Bottom - inner.Top) & ~1);
-    display_ = new TGameDisplayWindow(w, h);
+    ze::InvalidateWorldView();
+    if (!ShowGameScreen()) {
+      main_.ShowLastError("The game's display could not be made");
+      st.EditViewRequested = true;
+      return;
+    }
+    display_ = new TGameDisplayWindow(ScreenWidth(), ScreenHeight());
     display_->move(0, 0);
     display_->show();
     display_->raise();
-    ze::InvalidateWorldView();
+    display_->activateWindow();
+    display_->setFocus();
+    UpdateForms();
+    IdleFrame();
     display_->Present();
   }
 
@@ -143,6 +231,7 @@ class TGameModeRunner : public QObject {
   void EnterEditMode(bool restore = true) {
     auto& st = EditorState();
     ShowFog(2);
+    HideGameScreen();
     delete display_;
     display_ = nullptr;
     if (hasSnapshot_ && restore) {
@@ -182,7 +271,13 @@ class TGameModeRunner : public QObject {
     game.tickCounter = [] { return GameTickCounter(); };
     game.runTick = [this] {
       GameTick();
+      DevelopRefresh();
+      IncSimStepCount();
       ++ticksRun;
+      if (PrintChecks() && GameTickCounter() % 20 == 0) {
+        std::printf("tick %d check %u\n", GameTickCounter(), SyncCheckValue());
+        std::fflush(stdout);
+      }
       // The mission's end in the editor: back to editing at once.
       const int32_t result = GameSession().missionEndCode;
       if (result != 0 && ze::EditorMissionEnd(result).action != ze::EEditorMissionEnd::kNothing) {
@@ -194,6 +289,8 @@ class TGameModeRunner : public QObject {
     game.editMode = [] { return EditorState().EditMode; };
     game.now = NowMs;
     game.speed = ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4;
+    DispatchGameMessages();
+    if (EditorState().EditViewRequested) return;
     const ze::TGameModeStepResult r = ze::GameModeStep(clock_, game);
     if (r.scriptStopped) {
       // Back to editing before a frame is drawn, the script window at the stopped line; the
@@ -204,14 +301,25 @@ class TGameModeRunner : public QObject {
       return;
     }
     if (!r.log.empty()) LogWrite(3, r.log);
+    if (r.ticks > 0)
+      if (auto* wind = qobject_cast<TFWind*>(main_.Form("TFWind")); wind && wind->isVisible()) wind->DrawWindGraph();
     if (EditorState().EditMode || !display_) return;
-    if (r.frameOnly) return;
-    GameFrameUpdate();
+    // The frame: the game screen's work of a frame (the world picture, the panels), then the
+    // desktop drawn and presented.
+    if (!r.frameOnly) UpdateForms();
+    IdleFrame();
     display_->Present();
+  }
+
+  // The developer panel's refresh: each pass of edit mode and each game step.
+  void DevelopRefresh() {
+    if (auto* develop = qobject_cast<TFDevelop*>(main_.Form("TFDevelop")); develop && develop->isVisible())
+      develop->TickRefresh(++developFrames_, GameSession().tick);
   }
 
   TFEdMain& main_;
   TEditorMapView* view_;
+  int developFrames_ = 0;
   QTimer* idle_ = nullptr;
   TGameDisplayWindow* display_ = nullptr;
   ze::TGameModeClock clock_;
@@ -233,22 +341,127 @@ TGameDisplayWindow::TGameDisplayWindow(int width, int height) : QWidget(nullptr)
   setObjectName("GameDisplay");
   setWindowTitle("Game");
   setFixedSize(width, height);
-  rows_ = NewViewPicture(picture_, width, height);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  picture_ = QImage(width, height, QImage::Format_RGB16);
+  picture_.fill(0);
 }
 
-TGameDisplayWindow::~TGameDisplayWindow() { FreeWinBuf(rows_); }
-
 void TGameDisplayWindow::Present() {
-  if (!CurrentMap) return;
-  ViewSize = {uint16_t(picture_.width()), uint16_t(picture_.height())};
-  ze::DrawEditorWorldFrame();
-  ze::PasteWorldToView(rows_);
+  display::Device* d = DisplayDevice();
+  std::vector<uint16_t> pixels;
+  int w = 0, h = 0;
+  if (!d || !d->ReadPresentedFrame(pixels, w, h) || w <= 0 || h <= 0) return;
+  const bool is565 = d->PrimaryMasks().green == 0x07E0;
+  if (picture_.width() != w || picture_.height() != h ||
+      picture_.format() != (is565 ? QImage::Format_RGB16 : QImage::Format_RGB555))
+    picture_ = QImage(w, h, is565 ? QImage::Format_RGB16 : QImage::Format_RGB555);
+  for (int y = 0; y < h; ++y) std::copy_n(pixels.data() + size_t(y) * size_t(w), w, reinterpret_cast<uint16_t*>(picture_.scanLine(y)));
   update();
 }
 
 void TGameDisplayWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, picture_);
+}
+
+namespace {
+
+constexpr uintptr_t kMkLButton = 1, kMkRButton = 2, kMkShift = 4, kMkControl = 8, kMkMButton = 0x10;
+
+uintptr_t MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  uintptr_t w = 0;
+  if (buttons & Qt::LeftButton) w |= kMkLButton;
+  if (buttons & Qt::RightButton) w |= kMkRButton;
+  if (buttons & Qt::MiddleButton) w |= kMkMButton;
+  if (mods & Qt::ShiftModifier) w |= kMkShift;
+  if (mods & Qt::ControlModifier) w |= kMkControl;
+  return w;
+}
+
+intptr_t PointParam(QPoint p) { return intptr_t(uint16_t(p.x())) | intptr_t(uint16_t(p.y())) << 16; }
+
+// The game's virtual key of a Qt key; 0 for a key the game does not know.
+uint32_t VirtualKey(int key) {
+  using namespace display;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return uint32_t(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + uint32_t(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Period: return 190;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Minus: return 189;
+    case Qt::Key_Plus: return 187;
+    default: return 0;
+  }
+}
+
+void Post(uint32_t message, uintptr_t w, intptr_t l) {
+  if (display::Device* d = DisplayDevice()) d->PostMessage({message, w, l});
+}
+
+}  // namespace
+
+void TGameDisplayWindow::PostMouse(uint32_t message, const QMouseEvent* e) {
+  Post(message, MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+}
+
+void TGameDisplayWindow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) PostMouse(display::WM_LBUTTONDOWN, e);
+  else if (e->button() == Qt::RightButton) PostMouse(display::WM_RBUTTONDOWN, e);
+  else if (e->button() == Qt::MiddleButton) PostMouse(display::WM_MBUTTONDOWN, e);
+}
+
+void TGameDisplayWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) PostMouse(display::WM_LBUTTONUP, e);
+  else if (e->button() == Qt::RightButton) PostMouse(display::WM_RBUTTONUP, e);
+  else if (e->button() == Qt::MiddleButton) PostMouse(display::WM_MBUTTONUP, e);
+}
+
+void TGameDisplayWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) PostMouse(display::WM_LBUTTONDBLCLK, e);
+  else if (e->button() == Qt::RightButton) PostMouse(display::WM_RBUTTONDBLCLK, e);
+}
+
+void TGameDisplayWindow::mouseMoveEvent(QMouseEvent* e) { PostMouse(display::WM_MOUSEMOVE, e); }
+
+void TGameDisplayWindow::wheelEvent(QWheelEvent* e) {
+  const auto delta = uintptr_t(uint16_t(int16_t(e->angleDelta().y()))) << 16;
+  Post(display::WM_MOUSEWHEEL, delta | MouseKeys(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
+}
+
+void TGameDisplayWindow::PostKey(const QKeyEvent* e, bool down) {
+  const uint32_t vk = VirtualKey(e->key());
+  if (vk == 0) return;
+  const bool alt = e->modifiers() & Qt::AltModifier;
+  Post(down ? (alt ? display::WM_SYSKEYDOWN : display::WM_KEYDOWN) : (alt ? display::WM_SYSKEYUP : display::WM_KEYUP), vk, 0);
+  if (down && !alt && !(e->modifiers() & Qt::ControlModifier))
+    for (QChar c : e->text())
+      if (c.unicode() >= 32) Post(display::WM_CHAR, c.unicode(), 0);
+}
+
+void TGameDisplayWindow::keyPressEvent(QKeyEvent* e) { PostKey(e, true); }
+
+void TGameDisplayWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) PostKey(e, false);
 }
 
 void InstallGameMode(TFEdMain& main, TEditorMapView* view) {
@@ -267,5 +480,7 @@ void RequestGameMode() {
 
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
+
+void PrintGameModeChecks(bool on) { PrintChecks() = on; }
 
 }  // namespace zk::ed

@@ -20,22 +20,32 @@ namespace zk::ed {
 class TFEdMain;
 class TEditorMapView;
 
-// The game's display while the editor runs the mission: the world as the game draws it.
+// The game's display while the editor runs the mission: the game's own screen (the map view with
+// its panels, face boxes and minimap) as the game presents it, and the mouse and keys handed to
+// the game as the game's window takes them.
 class TGameDisplayWindow : public QWidget {
   Q_OBJECT
  public:
   TGameDisplayWindow(int width, int height);
-  ~TGameDisplayWindow() override;
-  // One frame of the world into the window's picture.
+  // The frame the game presented last into the window's picture.
   void Present();
   QImage Picture() const { return picture_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
+  void PostMouse(uint32_t message, const QMouseEvent* e);
+  void PostKey(const QKeyEvent* e, bool down);
   QImage picture_;
-  TWinBuf* rows_ = nullptr;
 };
 
 // Mode > Game Mode, the game timer's pass and the autosave; owned by the main window.
@@ -46,6 +56,10 @@ void InstallGameMode(TFEdMain& main, TEditorMapView* view);
 struct TGameModeJoins {
   std::function<bool()> scriptStopped;
   std::function<void()> showStopped;
+  // Makes the game's display, its desktop and the game screen (once, at the first game mode).
+  std::function<void()> createGameScreen;
+  // Before the game starts: the debugger made ready for the script as it was loaded.
+  std::function<void()> beforeGame;
 };
 void SetGameModeJoins(TGameModeJoins joins);
 // From edit mode, game mode at once (the script window's Run).
@@ -54,5 +68,8 @@ void RequestGameMode();
 // For the tests: the game display (null in edit mode) and the ticks game mode has run.
 TGameDisplayWindow* GameDisplay();
 int32_t GameModeTicksRun();
+// From now on every 20th tick of game mode prints "tick T check V" with the state's check value,
+// as zktool sim prints it.
+void PrintGameModeChecks(bool on);
 
 }  // namespace zk::ed

@@ -27,6 +27,7 @@
 #include "editor/map/EdTextures.h"
 #include "editor/map/EdTools.h"
 #include "editor/map/EdWorld.h"
+#include "engine/session/SMapValues.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/Geometry.h"
@@ -322,8 +323,9 @@ bool TEditorMapView::OpenLoadedMission(const std::function<void()>& load, std::s
   return EnterEditMode(
       [&] {
         load();
-        // While the designer edits, the fog is off; a save gives the mission its own fog back.
-        MissionFogChoice = fogOff;
+        // While the designer edits, the fog is off; a save gives the mission its own fog back (the
+        // map's fog type: on, or off in either of its two ways).
+        MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
         EditorState().OpenMapName = GameSession().missionName;
       },
       error);
@@ -419,6 +421,28 @@ void TEditorMapView::Redraw() {
     if (onError) onError(QString::fromStdString(e.what()));
   }
   SyncScrollBars();
+  image_->update();
+}
+
+void TEditorMapView::BlinkHex(int column, int row) {
+  blinkCounter_ = 30;
+  blinkColumn_ = column;
+  blinkRow_ = row;
+}
+
+void TEditorMapView::BlinkStep() {
+  if (blinkCounter_ <= 0 || !HasMap()) return;
+  Redraw();
+  if (blinkCounter_ % 2 == 1 && !IsHexOutsideMap(blinkColumn_, blinkRow_)) {
+    int x = 0, y = 0;
+    HexToScreen(blinkColumn_, blinkRow_, x, y);
+    x -= ViewOrigin.x;
+    y -= ViewOrigin.y;
+    QPainter p(&image_->picture);
+    p.setPen(QPen(QColor(0, 255, 0), 3));
+    p.drawEllipse(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
+  }
+  --blinkCounter_;
   image_->update();
 }
 

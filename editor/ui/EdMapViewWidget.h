@@ -95,6 +95,10 @@ class TEditorMapView : public QWidget, public IEdMapView {
   void ReturnToEditView();
   void ScrollViewByPercent(int direction, int percent);
   void CenterViewOnHex(int column, int row);
+  // A focus command's hex blinks for the next 30 passes of edit mode: BlinkStep draws a lime ring
+  // around it on every other pass.
+  void BlinkHex(int column, int row);
+  void BlinkStep();
   void SetActiveLayer();
   QImage Picture() const;
 
@@ -130,6 +134,7 @@ class TEditorMapView : public QWidget, public IEdMapView {
   QWidget* activeMark_ = nullptr;
   QTimer* editTimer_ = nullptr;
   zk::TWinBuf* rows_ = nullptr;
+  int blinkCounter_ = 0, blinkColumn_ = 0, blinkRow_ = 0;
   bool syncing_ = false;
   bool dragging_ = false;
   int lastColumn_ = -1, lastRow_ = -1;

@@ -19,6 +19,7 @@
 #include "engine/world/USight.h"
 #include "platform/fs/FileSystem.h"
 
+#include <QSpinBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QInputDialog>

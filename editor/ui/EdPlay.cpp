@@ -513,6 +513,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
     return true;
   }
   if (RunWindowLine(line)) return true;
+  if (RunGameLine(line)) return true;
   if (RunClickOrAwaitLine(line)) return true;
   if (line.verb == "click") {
     QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
@@ -667,6 +668,8 @@ bool TEdPlay::Run(const TPlayLine& line) {
     // keyboard takes the focus, else the window's focus widget.
     QApplication::setActiveWindow(top);
     QWidget* focus = target != top && target->focusPolicy() != Qt::NoFocus ? target : top->focusWidget();
+    // A window that takes the keys itself (the game display) takes the focus.
+    if (!focus && top->focusPolicy() != Qt::NoFocus) focus = top;
     if (focus) focus->setFocus();
     return true;
   }

@@ -43,6 +43,11 @@
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
 //   line STRING              the characters of STRING typed, then Return
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
+//   rclick NAME X Y          a right click on the widget at X Y (the game display: an order)
+//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame)
+//   orders FILE              every order text a player sent from then on as a line "TICK PLAYER TEXT" (the
+//                            tick counter when it was sent), as zktool sim --orders reads them
+//   checks on|off            every 20th tick of game mode prints "tick T check V", as zktool sim
 //   walk-menus FILE          every visible item of the main menu chosen, its dialogs cancelled;
 //                            what each changed written to FILE (see EdMenuWalk.h)
 // The script ends once every answer it gave went to a dialog (it fails after a minute naming the
@@ -110,6 +115,8 @@ class TEdPlay {
   void RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions);
   // "menu-in", "line" and "cell"; false for any other line.
   bool RunWindowLine(const TPlayLine& line);
+  // "rclick", "drag", "orders" and "checks" (EdPlayGame.cpp); false for any other line.
+  bool RunGameLine(const TPlayLine& line);
   void Finish();
   std::filesystem::path PathOf(const std::string& name) const;
 

@@ -74,5 +74,8 @@ TScriptDebugger& EditorScriptDebugger();
 void ShowStoppedScriptLine(TFHEdit& hedit);
 // Sets the breakpoints of the script window's marks in the compiled code.
 void RefreshBreakpoints(TFHEdit& hedit);
+// A script read from a current code.bin: the debugger's line table from the mission's sources
+// and the breakpoints set, so that a run stops at them without a compile (EdLoadedScriptDebug.cpp).
+void PrepareLoadedScriptDebugging(TFHEdit& hedit);
 
 }  // namespace zk::ed

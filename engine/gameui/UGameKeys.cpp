@@ -113,7 +113,9 @@ bool OrdinaryKey(int32_t vk, uint8_t shift) {
     case 551: k.scrollX = 2; return true;
     case 552: k.scrollY = 2; return true;
     case 190: NextIdleUnit(); return true;
-    case 581: return true;
+    case 581:
+      if (GameKeyHooks.requestEditMode) GameKeyHooks.requestEditMode();
+      return true;
     default: break;
   }
   if (code >= 48 && code <= 57) {

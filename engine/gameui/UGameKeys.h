@@ -38,6 +38,8 @@ struct TGameKeyHooks {
   bool (*factoryChoice)(pjednotka& unit, int32_t parts[4]) = nullptr;
   // The view is to centre on a hex.
   void (*centreOnHex)(int32_t col, int32_t row) = nullptr;
+  // The key command 581 (Ctrl+E): the editor's game mode goes back to editing; empty in the game.
+  void (*requestEditMode)() = nullptr;
 };
 extern TGameKeyHooks GameKeyHooks;
 

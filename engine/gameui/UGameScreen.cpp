@@ -75,7 +75,9 @@ THookSlots GameScreenHookSlots() {
           {"miniMapPicture", HookSet(h.miniMapPicture)},
           {"initMiniMap", HookSet(h.initMiniMap)},
           {"miniMapVideoShown", HookSet(h.miniMapVideoShown)},
-          {"miniMapVideoFrame", HookSet(h.miniMapVideoFrame)}};
+          {"miniMapVideoFrame", HookSet(h.miniMapVideoFrame)},
+          {"ticksPacedOutside", HookSet(h.ticksPacedOutside)},
+          {"requestEditMode", HookSet(h.requestEditMode)}};
 }
 
 namespace {
@@ -557,8 +559,9 @@ void TGameScreen::Tick() {
     ~TInTicks() { inTicks = false; }
   } guard;
   const int32_t host = GameScreenHooks.hostInterval ? GameScreenHooks.hostInterval() : 0;
-  Pacer.RunFrame(pacing, CurrentSpeed(), halted, TimeDemo, IsMultiplayer && GameScreenHooks.waitForTick != nullptr,
-                 host);
+  if (!(GameScreenHooks.ticksPacedOutside && GameScreenHooks.ticksPacedOutside()))
+    Pacer.RunFrame(pacing, CurrentSpeed(), halted, TimeDemo, IsMultiplayer && GameScreenHooks.waitForTick != nullptr,
+                   host);
   if (!Running()) return;
   FollowPlayerNation();
 
@@ -889,6 +892,9 @@ void TGameScreen::Command(int32_t id) {
       if (GameScreenHooks.openScreen) GameScreenHooks.openScreen(id);
       break;
     case kCmdPause: PostKey(VK_SPACE); break;
+    case kCmdEditMode:
+      if (GameScreenHooks.requestEditMode) GameScreenHooks.requestEditMode();
+      break;
     default: DeletePendingScreenshot(); break;
   }
 }

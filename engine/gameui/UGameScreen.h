@@ -65,6 +65,11 @@ struct TGameScreenHooks {
   std::function<bool()> miniMapVideoShown;
   // The minimap film's frame (drawn over the minimap while the film is open); nil for none.
   std::function<const TLayer*()> miniMapVideoFrame;
+  // The editor's game mode: it runs the game ticks on its own pacing (true: Tick does the
+  // interface's work of a frame and runs no tick), and the screen's command 1020 takes it back to
+  // editing. Empty: the screen paces the ticks; the command does nothing.
+  std::function<bool()> ticksPacedOutside;
+  std::function<void()> requestEditMode;
 };
 extern TGameScreenHooks GameScreenHooks;
 THookSlots GameScreenHookSlots();

@@ -121,7 +121,7 @@ bool IsGameScreenCommand(int32_t command) {
     case kCmdSelectionUndo: case kCmdSelectionRedo: case kCmdLoadGame: case kCmdSaveGame: case kCmdLeaveGame:
     case kCmdQuitGame: case kCmdQuitInterruptSave: case kCmdBackToTempSave: case kCmdRestartMission:
     case kCmdLogButton: case kCmdGameMenu: case kCmdForcesReview: case kCmdObjectives: case kCmdDiplomacy:
-    case kCmdOptions: case kCmdHelp: case kCmdPause:
+    case kCmdOptions: case kCmdHelp: case kCmdPause: case kCmdEditMode:
       return true;
     default:
       return false;

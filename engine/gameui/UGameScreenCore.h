@@ -92,6 +92,7 @@ enum EGameScreenCommand : int32_t {
   kCmdOptions = 795,
   kCmdHelp = 796,
   kCmdPause = 927,
+  kCmdEditMode = 1020,  // the editor's game mode: back to editing
 };
 // True for a number the screen acts on (any other only deletes a pending save preview).
 bool IsGameScreenCommand(int32_t command);

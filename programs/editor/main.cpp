@@ -22,6 +22,12 @@
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameStartup.h"
+#include "engine/graphics/MainWindow.h"
+#include "engine/gameui/UGameScreen.h"
+#include "engine/ui/UButtonDefs.h"
+#include "engine/ui/UDisplayHelpers.h"
+#include "engine/ui/UDXControls.h"
+#include "engine/ui/ULoadingForm.h"
 // The editor's windows (Qt) after the game's start-up, whose hook listings use the word "slots".
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
       joins.focusHex = [view](int column, int row) {
         if (zk::IsHexOutsideMap(column, row)) return false;
         view->CenterViewOnHex(column, row);
+        view->BlinkHex(column, row);
         return true;
       };
       joins.enterGameMode = zk::ed::RequestGameMode;
@@ -193,6 +200,25 @@ int main(int argc, char** argv) {
         return s.breakThread != nullptr && s.breakThread->alive;
       };
       modeJoins.showStopped = [hedit] { zk::ed::ShowStoppedScriptLine(*hedit); };
+      modeJoins.beforeGame = [hedit] { zk::ed::PrepareLoadedScriptDebugging(*hedit); };
+      // The game's display (headless: the editor shows its frames in the game display window),
+      // its desktop and the game screen with the forms it opens, made as the game makes them.
+      modeJoins.createGameScreen = [] {
+        if (zk::GameScreen()) return;
+        // The display is the game screen's size (the game's screen mode 3).
+        zk::CurrentDisplayWidth = zk::ScreenModes[3].Width > 0 ? zk::ScreenModes[3].Width : 1024;
+        zk::CurrentDisplayHeight = zk::ScreenModes[3].Height > 0 ? zk::ScreenModes[3].Height : 768;
+        // The editor's window shows the system's cursor and the editor talks to no master server:
+        // the display starts no threads of its own.
+        zk::DisplayHooks.startThreads = nullptr;
+        zk::DisplayHooks.stopThreads = nullptr;
+        if (const auto& display = zk::RunProgramHooks().createDisplay) display();
+        zk::CreateDesktop();
+        zk::InstallWorldWindowJoins();
+        zk::CreateLoadingForms();
+        zk::LoadButtonsTxt();
+        zk::CreateEndScreenForms();
+      };
       zk::ed::SetGameModeJoins(std::move(modeJoins));
     }
     // After the window's start-up step, which starts with no mission open.
@@ -213,6 +239,9 @@ int main(int argc, char** argv) {
         });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);
+  // The game's display of game mode ends as the game ends it.
+  if (zk::GameScreen())
+    if (const auto& shutdown = zk::RunProgramHooks().shutdownDisplay) shutdown(true);
   zk::FinishGameModules();
   return code;
 }

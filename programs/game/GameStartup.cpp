@@ -746,7 +746,9 @@ std::vector<THookTableListing> GameHookTables() {
             {{"none: a listener for headless runs (zktool play)", {"phaseShown"}}}),
       Table("TFrontEndHooks", FrontEndHookSlots()),
       Table("TGameScreenHooks", GameScreenHookSlots(),
-            {{"none: the thread sleeps while it is empty", {"sleep1ms"}}}),
+            {{"none: the thread sleeps while it is empty", {"sleep1ms"}},
+             {"editor: only the editor's game mode paces the ticks itself and has an edit mode",
+              {"ticksPacedOutside", "requestEditMode"}}}),
       Table("TDemoMenuHooks", DemoMenuHookSlots()),
       Table("TAvatarEditorHooks", AvatarEditorHookSlots()),
   };

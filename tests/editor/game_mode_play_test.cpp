@@ -26,10 +26,10 @@ TEST_F(GameModePlay, TheMissionRunsAndEditModeGetsTheEditedMapBack) {
       "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await-text FEdMain Skirmish\n"
       "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nawait-gone FSaveAs\n"
       "menu Mode|Go to Game Mode\nawait-ticks 2000\nshot game.png GameDisplay\ntree game.txt\n"
       "menu Mode|Go to Edit Mode\nawait-gone GameDisplay\ntree edit.txt\nshot edit.png\n"
-      "menu Files|Save\nanswer OK\n",
+      "menu Files|Save\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   // The game's display showed the world while the game ran, and was gone once back in edit mode.

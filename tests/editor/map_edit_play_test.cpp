@@ -39,7 +39,7 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   const std::string out = Play(
       "await ModNameEdit\nset ModNameEdit Editing\nset DirEdit editing\nclick Button1\nawait LaunchButton\n"
       "click LaunchButton\nawait-text FEdMain Skirmish\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nawait-gone FSaveAs\n"
       "set ScreenScroll_H 400\nset ScreenScroll_V 560\nshot before.png GameImage\n"
       // A hill: the raise tool pressed on one hex again and again, levelled around it.
       "click ToolRaiseHeight\n"
@@ -57,7 +57,7 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       "click ToolHand\nshot undone.png GameImage\ntree undone.txt\n"
       // The grid with the slope marks of the hill's sides.
       "menu View|Grid Visible\nshot grid.png GameImage\nmenu View|Grid Visible\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Edited\nclick ButOk\nawait-gone FSaveAs\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
@@ -116,10 +116,10 @@ TEST_F(MapEditPlay, AResizedMapSavesAndReads) {
       "await ModNameEdit\nset ModNameEdit Resizing\nset DirEdit resizing\nclick Button1\nawait LaunchButton\n"
       "click LaunchButton\nawait-text FEdMain Skirmish\n"
       // The map as it was, saved first to compare with.
-      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Original\nclick ButOk\nawait-gone FSaveAs\n"
       "menu Files|Resize map\nset SELeft 5\nset SETop 2\nset SEBottom 2\nshot resize.png FResize\ntree dialog.txt\n"
       "click BtnResize\nawait-gone FResize\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Resized\nclick ButOk\nawait-gone FSaveAs\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";

@@ -19,9 +19,9 @@ TEST_F(MissionSavePlay, SaveAsWritesAMissionThatPlays) {
       "await ModNameEdit\nset ModNameEdit Saving\nset DirEdit saving\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await-text FEdMain Skirmish\n"
       "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Changed\nclick ButOk\nawait-gone FSaveAs\n"
       "menu Files|Create Backup\nmenu Files|Create Backup\n"
-      "menu Files|Save\nanswer OK\nawait-text FEdMain _test\\Changed]\ntree after.txt\n"
+      "menu Files|Save\nawait-text FEdMain _test\\Changed]\ntree after.txt\n"
       // Back to the sample through Open, then Restart reloads it.
       "menu Files|Open\nclick ButUp\nset LBMissions Skirmish\nclick ButOpen\nawait-text FEdMain Missions\\Skirmish]\nmenu Files|Restart\n"
       "await-text FEdMain Missions\\Skirmish]\ntree opened.txt\n",

@@ -45,7 +45,7 @@ TEST_F(TabsPlay, GrassTreesAnAreaAndThreeUnitsAreSavedAndPlay) {
       "click ButWri\nanswer " + old + "\nanswer No\n"
       "click ButWri\nanswer " + list + "\n"
       "shot window.png\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Tabs\nclick ButOk\nanswer OK\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Tabs\nclick ButOk\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots" / "tabs";

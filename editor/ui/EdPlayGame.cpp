@@ -1,0 +1,76 @@
+// The play lines of game mode: the right click and the drag of the mouse, the orders sent and the
+// check values of the running game.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+
+#include "editor/ui/EdGameMode.h"
+#include "editor/ui/EdPlay.h"
+#include "engine/behaviour/UCommandQueue.h"
+#include "engine/session/UGameTick.h"
+
+namespace zk::ed {
+
+namespace {
+
+std::unique_ptr<std::ofstream>& OrdersOut() {
+  static std::unique_ptr<std::ofstream> out;
+  return out;
+}
+
+}  // namespace
+
+bool TEdPlay::RunGameLine(const TPlayLine& line) {
+  const auto& w = line.words;
+  auto num = [&](size_t i) {
+    int v = 0;
+    PlayScriptNumber(w[i], v);
+    return v;
+  };
+  if (line.verb == "orders") {
+    OrdersOut() = std::make_unique<std::ofstream>(PathOf(w[0]));
+    if (!*OrdersOut()) return Fail(line, "cannot write " + w[0]), true;
+    // The players' orders: the game's own (the script's, the commanders') it makes again itself.
+    CommandQueueHooks.orderSent = [](std::string_view text, int32_t sender) {
+      if (OrdersOut() && sender != kOrderFromGame) *OrdersOut() << GameTickCounter() << ' ' << sender << ' ' << text << '\n' << std::flush;
+    };
+    return true;
+  }
+  if (line.verb == "checks") {
+    PrintGameModeChecks(w[0] == "on");
+    return true;
+  }
+  if (line.verb != "rclick" && line.verb != "drag") return false;
+  QWidget* target = FindWidget(QString::fromStdString(w[0]));
+  if (!target || !target->isVisible()) return Fail(line, "no widget \"" + w[0] + "\""), true;
+  QPointer<QWidget> t = target;
+  if (line.verb == "rclick") {
+    const QPoint at(num(1), num(2));
+    QTimer::singleShot(0, [t, at] {
+      if (!t) return;
+      QTest::mouseMove(t, at);
+      if (t) QTest::mouseClick(t, Qt::RightButton, {}, at);
+    });
+    return true;
+  }
+  const QPoint from(num(1), num(2)), to(num(3), num(4));
+  QTimer::singleShot(0, [t, from, to] {
+    if (!t) return;
+    QTest::mouseMove(t, from);
+    if (t) QTest::mousePress(t, Qt::LeftButton, {}, from);
+    // The pointer travels in short moves with the button held, as a hand drags.
+    for (int i = 1; i <= 4 && t; ++i) {
+      const QPoint p = from + (to - from) * i / 4;
+      QMouseEvent move(QEvent::MouseMove, p, t->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(t, &move);
+    }
+    if (t) QTest::mouseRelease(t, Qt::LeftButton, {}, to);
+  });
+  return true;
+}
+
+}  // namespace zk::ed
