@@ -4,6 +4,8 @@
 // the build folder to be looked at (looks_*.png).
 #include "tests/common/PlayFolderTest.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace zk {
@@ -63,6 +65,34 @@ TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
     const std::string tree = Tree("look.txt");
     EXPECT_TRUE(TreeHas(tree, c.dialog)) << c.look << "\n" << tree;
   }
+}
+
+// A damaged sizes.txt (a picture wider than any screen) in the game's archive: the game does not
+// start with a menu off the screen; it ends with the data error that names the file, the line and
+// the value, as for the other look files.
+TEST_F(LooksPlay, ASizeBeyondTheScreenInSizesTxtIsADataErrorNamingFileAndValue) {
+  namespace sfs = std::filesystem;
+  const sfs::path archive = game_ / "Data1.zkp", update = dir_ / "update" / "Interface" / "Amer" / "edit";
+  sfs::remove(archive);
+  sfs::copy_file(sfs::path(test::kSampleGamePath) / "Data1.zkp", archive);
+  sfs::create_directories(update);
+  int code = 0;
+  std::string out = test::RunZkTool("pak extract " + archive.string() + " 'Interface\\Amer\\edit\\sizes.txt' -o " +
+                                        (update / "sizes.txt").string(), code);
+  ASSERT_EQ(code, 0) << out;
+  std::string sizes = ReadText(update / "sizes.txt");
+  const size_t width = sizes.find("Width=");
+  ASSERT_NE(width, std::string::npos);
+  const std::string picture = sizes.substr(5, sizes.find('\r') - 5);
+  sizes.replace(width, sizes.find('\r', width) - width, "Width=99999");
+  std::ofstream(update / "sizes.txt", std::ios::binary) << sizes;
+  out = test::RunZkTool("pak build " + (dir_ / "update").string() + " " + archive.string(), code);
+  ASSERT_EQ(code, 0) << out;
+  out = RunScript("wait 100\n", "", code);
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("Interface\\Amer\\edit\\sizes.txt, line 2: the picture size 99999 of \"" + picture + "\""),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace
