@@ -17,12 +17,13 @@
 namespace zk::test {
 
 inline bool RunInProcessGame(const std::string& tag, const std::function<void()>& checks,
-                             const std::vector<std::string>& switches = {"SKIP"}) {
+                             const std::vector<std::string>& switches = {"SKIP"},
+                             TDisplayDeviceFactory makeDevice = [] { return std::make_unique<display::HeadlessDevice>(); }) {
   const std::string folder = fs::MakeTempFolder(tag) + "/";
   CopyGameFolder(kSampleGamePath, folder);
   settings::SetStore(std::make_unique<settings::MemoryStore>());
   fs::SetGameFolder(folder);
-  InstallGameHooks([] { return std::make_unique<display::HeadlessDevice>(); });
+  InstallGameHooks(std::move(makeDevice));
   bool ran = false;
   RunProgramHooks().runMainLoop = [&ran, &checks] {
     ran = true;
