@@ -69,6 +69,11 @@ TEST(ZkToolPlay, EveryVehicleAndBuildingOfTheSampleMissionsHasItsFace) {
 class CampaignFacesPlay : public test::TPlayFolderTest {
  protected:
   CampaignFacesPlay() : TPlayFolderTest("zk_campaign_faces_") {}
+  // Shots to be looked at, kept in the source tree's build folder.
+  static std::string Shot(const std::string& name) {
+    std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+    return std::string(ZK_SOURCE_DIR) + "/build/shots-111/" + name + ".png";
+  }
 };
 
 TEST_F(CampaignFacesPlay, EveryUnitOfTheSecondMissionShowsItsOwnFace) {
@@ -78,13 +83,17 @@ TEST_F(CampaignFacesPlay, EveryUnitOfTheSecondMissionShowsItsOwnFace) {
     << "key escape\nwait 100\nfaces " << Out("first.txt") << "\n"
     << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \nwait 30000\nanswer 2\nwait 8000\n"
     // The victory's OK, the skills' OK, the debriefing's Continue, the team form's OK.
-    << "click 500 456\nwait 1000\nclick 868 669\nwait 1000\nclick 700 565\nwait 3000\n"
+    << "click 500 456\nwait 1000\nclick 868 669\nwait 1000\ntree " << Out("debriefing.txt") << "\nshot " << Shot("debriefing")
+    << "\nclick 812 649\nwait 3000\n"
     // The second mission's objectives, then its team form.
     << "key escape\nawait tree TeamForm [TTeamForm] (20,24,984,720) visible\nwait 500\nclick 792 717\nwait 3000\nkey escape\nwait 3000\nfaces " << Out("second.txt") << "\ntree "
     << Out("second_tree.txt") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "", code);
   ASSERT_EQ(code, 0) << out;
+  // The debriefing stands in the middle of the 1024 x 768 game screen.
+  const std::string debriefing = test::ReadText(Out("debriefing.txt"));
+  EXPECT_NE(debriefing.find("Debriefing [TDebrief] (112,84,800,600) visible"), std::string::npos) << debriefing;
   EXPECT_NE(test::ReadText(Out("second_tree.txt")).find("GameScreen [TGameScreen] (0,0,1024,768) visible enabled"),
             std::string::npos);
   for (const char* mission : {"first.txt", "second.txt"}) {
