@@ -95,5 +95,26 @@ TEST_F(LooksPlay, ASizeBeyondTheScreenInSizesTxtIsADataErrorNamingFileAndValue) 
       << out;
 }
 
+// The factory of the factory yard, selected: its choices name the parts as the language texts
+// do, never by the rule tables' names. The shot is kept to be looked at (build/shots-111).
+TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
+  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::ostringstream s;
+  // The factory (unit 2) is drawn at (518, 658) of the map: with the view at (0, 300) at (518, 390).
+  s << "start FactoryYard\nwait 1500\nkey escape\nwait 200\nview 0 300\nwait 100\nclick 518 380\nwait 300\nshot "
+    << ZK_SOURCE_DIR << "/build/shots-111/factory.png\ntree " << Out("factory.txt") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tree = Tree("factory.txt");
+  EXPECT_TRUE(TreeHas(tree, "1024_Factory combobox:combobox|0 [TDXImageComboBox]")) << tree;
+  for (const char* name : {"\"Light wheeled\"", "\"Machine gun\"", "\"Manual control\""}) EXPECT_TRUE(TreeHas(tree, name)) << name;
+  // No caption of the factory's combo boxes is a rule table's name ("Light_wheeled").
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos)
+      EXPECT_EQ(line.substr(line.find('"')).find('_'), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace zk
