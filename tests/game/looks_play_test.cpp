@@ -116,5 +116,29 @@ TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
       EXPECT_EQ(line.substr(line.find('"')).find('_'), std::string::npos) << line;
 }
 
+// The key hints: the sample set "misc\\textiky" holds the six letter pictures, and Meadow (whose map
+// sets MOUSE_TEXTS) shows the letter of a right click rising by the pointer; the same frame
+// without the click shows none. The shot is kept to be looked at (build/shots-111).
+TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
+  int code = 0;
+  const std::string dump = test::RunZkTool("sprites dump " + std::string(ZK_BINARY_DIR) +
+                                               "/generated/Data1/misc/textiky.gma " + Out("textiky"),
+                                           code);
+  ASSERT_EQ(code, 0) << dump;
+  EXPECT_NE(dump.find(": 6 pictures written"), std::string::npos) << dump;
+  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::string hashes[2];
+  for (int click = 0; click < 2; ++click) {
+    std::ostringstream s;
+    s << "start Meadow\nwait 1500\nkey escape\nwait 200\nmove 520 320\nwait 100\n"
+      << (click ? "rclick 520 320\n" : "") << "wait 40\nshot "
+      << (click ? std::string(ZK_SOURCE_DIR) + "/build/shots-111/key_hints.png" : Out("no_hint.png")) << "\n";
+    const std::string out = RunScript(s.str(), "", code);
+    ASSERT_EQ(code, 0) << out;
+    hashes[click] = out.substr(out.rfind(" hash ") + 6);
+  }
+  EXPECT_NE(hashes[0], hashes[1]);
+}
+
 }  // namespace
 }  // namespace zk
