@@ -160,15 +160,19 @@ TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
     SetClock(&clock);
     EXPECT_EQ(ScreenWidth(), ScreenModes[2].Width);
     ShowIntroFilms();
-    TDXControl* films = nullptr;
-    for (TDXControl* c : Desktop->Children)
-      if (c->Name == u"VideoForm") films = c;
-    ASSERT_TRUE(films);
-    for (int n = 0; n < 20 && films->Visible; ++n) {
-      films->HandleEvent(SkipEvent(evKeyDown, 27));
+    // The form frees itself once the chain has ended: it is looked for anew every time.
+    auto films = [] {
+      TDXControl* form = nullptr;
+      for (TDXControl* c : Desktop->Children)
+        if (c->Name == u"VideoForm" && c->Visible) form = c;
+      return form;
+    };
+    ASSERT_TRUE(films());
+    for (int n = 0; n < 20 && films(); ++n) {
+      films()->HandleEvent(SkipEvent(evKeyDown, 27));
       RunFor(clock, 40);
     }
-    ASSERT_FALSE(films->Visible);
+    ASSERT_FALSE(films());
     EXPECT_EQ(CurrentScreenMode, 1);
     EXPECT_EQ(ScreenWidth(), ScreenModes[1].Width);
     EXPECT_EQ(ScreenHeight(), ScreenModes[1].Height);
