@@ -1,5 +1,7 @@
 #include "engine/foundation/SCrc32.h"
 
+#include "platform/fs/FileSystem.h"
+
 #include <libdeflate.h>
 
 #include <fstream>
@@ -19,15 +21,9 @@ uint32_t BufferCrc32(const void* buffer, size_t length) {
 }
 
 bool FileCrc32(const std::string& fileName, uint32_t& value) {
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  if (size == 0) return true;
-  std::vector<char> data(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(data.data(), size)) return false;
-  value = BufferCrc32(data.data(), data.size());
+  std::string data, why;
+  if (!fs::ReadRegularFile(fileName, SIZE_MAX, data, why)) return false;
+  if (!data.empty()) value = BufferCrc32(data.data(), data.size());
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/foundation/tsoubor.h"
 
+#include "platform/fs/FileSystem.h"
+
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,10 +27,9 @@ std::string PlainPath(const std::string& name) {
 }
 
 bool LoadPlainFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(PlainPath(path), std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  // Regular files only, opened without waiting: a FIFO or device among the files reads as missing.
+  std::string data, why;
+  if (!fs::ReadRegularFile(PlainPath(path), SIZE_MAX, data, why)) return false;
   bytes = std::move(data);
   return true;
 }

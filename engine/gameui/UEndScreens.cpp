@@ -347,7 +347,9 @@ void TDebrief::FormInit() {
 }
 
 void TDebrief::OnShow() {
+  // 800 x 600, centred on the screen as the other screens over the game are.
   SetBounds(0, 0, 800, 600);
+  CenterOnScreen();
   const TGameSessionState& session = GameSession();
   const tcampsave* save = session.currentCampaignSave;
   const tcampaign& campaign = CampaignRecord();

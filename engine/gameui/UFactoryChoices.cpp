@@ -20,12 +20,17 @@ constexpr int32_t kNoEngineText = 359;
 constexpr int32_t kWorkshopKind = 2, kFactoryKind = 3, kBunkerKind = 32, kTurretKind = 33;
 constexpr int32_t kComputerControl = 3, kArabianNation = 2, kLaserWeapon = 25, kLaserExtension = 18;
 
-std::u16string RowName(const std::string& name) { return AnsiToWide(name); }
+// The part's name as the language texts give it (their parts are numbered as the lists:
+// chassis, engines, controls, weapons), the rule table's name where they give none.
+std::u16string RowName(int32_t list, const std::string& name, int32_t row) {
+  if (row >= 0 && row <= 100 && !vehicleNames[list][row].empty()) return vehicleNames[list][row];
+  return AnsiToWide(name);
+}
 
 bool Researched(int32_t side, int32_t tech) { return tech == 0 || RuleResearched(side, tech); }
 
-void Add(TFactoryChoiceList& list, const std::string& name, int32_t row) {
-  if (int32_t(list.entries.size()) < kFactoryChoiceEntries) list.entries.push_back({RowName(name), row});
+void Add(TFactoryChoiceList& list, int32_t kind, const std::string& name, int32_t row) {
+  if (int32_t(list.entries.size()) < kFactoryChoiceEntries) list.entries.push_back({RowName(kind, name, row), row});
 }
 
 // The chosen position: the entry of the building's chosen row, else the first.
@@ -50,25 +55,25 @@ void BuildFactoryLists(pjednotka f, std::array<TFactoryChoiceList, 4>& lists) {
   for (int32_t r = 1; r <= 100; ++r) {
     const tdefchassis& c = defvehicles.chassis[r];
     if (!c.name.empty() && c.nation == nation && Researched(side, c.technology) && FactoryHasExtension(f, c.producedIn))
-      Add(lists[kChoiceChassis], c.name, r);
+      Add(lists[kChoiceChassis], kChoiceChassis, c.name, r);
   }
   for (int32_t r = 1; r <= 5; ++r) {
     const tdefengine& e = defvehicles.engines[r];
     if (!e.name.empty() && Researched(side, e.technology) && FactoryHasExtension(f, e.producedIn))
-      Add(lists[kChoiceEngine], e.name, r);
+      Add(lists[kChoiceEngine], kChoiceEngine, e.name, r);
   }
   if (lists[kChoiceEngine].entries.empty()) lists[kChoiceEngine].entries.push_back({GetText(kNoEngineText), -1});
   for (int32_t r = 1; r <= 5; ++r) {
     const tdefcontrol& c = defvehicles.controls[r];
     if (r == kComputerControl && nation != kArabianNation) continue;
     if (!c.name.empty() && Researched(side, c.technology) && FactoryHasExtension(f, c.producedIn))
-      Add(lists[kChoiceControl], c.name, r);
+      Add(lists[kChoiceControl], kChoiceControl, c.name, r);
   }
   for (int32_t r = 1; r <= 200; ++r) {
     const tdefweapon& w = defvehicles.weapons[r];
     if (w.name.empty() || w.nation != nation || !Researched(side, w.technology)) continue;
     if (r == kLaserWeapon && !FactoryHasExtension(f, kLaserExtension)) continue;
-    if (FactoryHasExtension(f, w.producedIn)) Add(lists[kChoiceWeapon], w.name, r);
+    if (FactoryHasExtension(f, w.producedIn)) Add(lists[kChoiceWeapon], kChoiceWeapon, w.name, r);
   }
 }
 
@@ -78,7 +83,7 @@ void BuildTurretList(pjednotka b, TFactoryChoiceList& list) {
   for (int32_t r = 1; r <= 200; ++r) {
     const tdefweapon& w = defvehicles.weapons[r];
     if (w.name.empty() || !w.hasAttack || w.nation != b->nation || !Researched(b->side, w.technology)) continue;
-    if (SideHasFactoryExtension(b->side, b->nation, w.producedIn)) Add(list, w.name, r);
+    if (SideHasFactoryExtension(b->side, b->nation, w.producedIn)) Add(list, kChoiceWeapon, w.name, r);
   }
 }
 

@@ -143,11 +143,13 @@ void MarkInterfaceRefresh() {
   InterfaceMarks().fullRefresh = true;
 }
 
-// The selected-at ticks go with the units of the game before.
+// What the interface keeps by unit number goes with the units of the game before: the
+// selected-at ticks and the faces (the next mission or a loaded game gives the numbers to others).
 void ClearSelectionCounters() {
   TSelectionState& s = Selection();
   s.selectedAt.fill(0);
   s.stampedRecord.fill(nullptr);
+  FreeAllUnitFaceSets();
 }
 
 bool GamePausedNow() {

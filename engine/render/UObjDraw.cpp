@@ -429,9 +429,9 @@ void DrawBuildingObject(const tclovek* u, uint8_t mode) {
   MarkChange(d);
 }
 
-void DrawObjectPicture(TLayer* layer, TRegPic* picture) {
+void DrawObjectPicture(TLayer* layer, TRegPic* picture, bool accumulate) {
   if (picture->ghostLevel == 4) return;
-  if (picture->ghostLevel <= 0) picture->Draw(layer);
+  if (picture->ghostLevel <= 0) picture->Draw(layer, accumulate);
   else picture->DrawTranslucent(layer, 130);
 }
 

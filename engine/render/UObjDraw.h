@@ -71,7 +71,7 @@ void DrawPersonObject(const tclovek* u, uint8_t mode);
 void DrawVehicleObject(const tclovek* u, uint8_t mode);
 void DrawBuildingObject(const tclovek* u, uint8_t mode);
 
-void DrawObjectPicture(TLayer* layer, TRegPic* picture);
+void DrawObjectPicture(TLayer* layer, TRegPic* picture, bool accumulate = false);
 void DrawObjectPictureTranslucent(TLayer* layer, TRegPic* picture);
 
 // The person animation table: frame of an entry at a phase, and the phase its frame began at.

@@ -82,20 +82,41 @@ void ComposeObjectLayer(int32_t tick) {
     if (const tclovek* u = UnitTable[i]) UnitDraw(u).forceRedraw = false;
 }
 
+namespace {
+
+bool SeeThroughPassOn = false;  // the frame draws the shades after all its rectangles
+
+bool ShownInRect(const TDrawListEntry& e, const TRect& worldRect) {
+  if (!DrawOption(kOptionColdMeats) && e.kind == kDrawKindDeadBody) return false;
+  if (!WorldLayersShown.units && e.kind == kDrawKindUnit) return false;
+  if (!WorldLayersShown.environment && e.kind == kDrawKindEnvironment) return false;
+  return RectsIntersect(e.picture->GetRect(), worldRect);
+}
+
+}  // namespace
+
 void DrawObjectsInRect(const TRect& worldRect, TLayer* layer) {
-  const bool hideBodies = !DrawOption(kOptionColdMeats);
-  auto shown = [&](const TDrawListEntry& e) {
-    if (hideBodies && e.kind == kDrawKindDeadBody) return false;
-    if (!WorldLayersShown.units && e.kind == kDrawKindUnit) return false;
-    if (!WorldLayersShown.environment && e.kind == kDrawKindEnvironment) return false;
-    return RectsIntersect(e.picture->GetRect(), worldRect);
-  };
   for (const TDrawListEntry& e : DrawList.entries)
-    if (!e.seeThrough && shown(e)) DrawObjectPicture(layer, e.picture);
+    if (!e.seeThrough && ShownInRect(e, worldRect)) DrawObjectPicture(layer, e.picture);
   for (const TDrawListEntry& e : DrawList.entries)
-    if (e.seeThrough && shown(e)) DrawObjectPicture(layer, e.picture);
+    if (e.seeThrough && ShownInRect(e, worldRect)) DrawObjectPicture(layer, e.picture, SeeThroughPassOn);
+  if (!SeeThroughPassOn) DrawSeeThroughShadesInRect(worldRect, layer);
+}
+
+std::vector<TRect> SeeThroughPictureRects() {
+  SeeThroughPassOn = true;
+  std::vector<TRect> rects;
   for (const TDrawListEntry& e : DrawList.entries)
-    if (e.seeThrough && shown(e)) DrawObjectPictureTranslucent(layer, e.picture);
+    if (e.seeThrough) {
+      e.picture->visibleCount = e.picture->totalCount = 0;
+      rects.push_back(e.picture->GetRect());
+    }
+  return rects;
+}
+
+void DrawSeeThroughShadesInRect(const TRect& worldRect, TLayer* layer) {
+  for (const TDrawListEntry& e : DrawList.entries)
+    if (e.seeThrough && ShownInRect(e, worldRect)) DrawObjectPictureTranslucent(layer, e.picture);
 }
 
 void ForEachUnitInHexWindow(const TRect& view, int32_t rowsBefore, int32_t colsBefore, int32_t extraCols,

@@ -36,8 +36,16 @@ TDrawList& ObjectDrawList();
 void AddToDrawList(TRegPic* picture, int32_t kind);
 // The object pass's first half: compose every unit and list its picture.
 void ComposeObjectLayer(int32_t tick);
-// The listed pictures that touch a redrawn world rectangle, into the layer.
+// The listed pictures that touch a redrawn world rectangle, into the layer. With the frame's
+// see-through pass (`SeeThroughPictureRects`, `DrawSeeThroughShadesInRect`) the shades of the
+// see-through pictures wait for every rectangle of the frame, so that each decides from all its
+// pixels; without it each rectangle draws them at once.
 void DrawObjectsInRect(const TRect& worldRect, TLayer* layer);
+// The world rectangles of the listed see-through pictures, their pixel counts set to nought for
+// the frame (a picture is shaded where more than half of it is hidden, counted over all of it).
+std::vector<TRect> SeeThroughPictureRects();
+// The shades of the see-through pictures in a redrawn rectangle, after every rectangle's objects.
+void DrawSeeThroughShadesInRect(const TRect& worldRect, TLayer* layer);
 // The units of a window of hexes over the view, each visited once (from the hex that holds its
 // anchor): rows from view y div 18 - rowsBefore, columns from view x div 28 - colsBefore (shifted
 // by half the row, as the hexes are sheared), over width div 28 + extraCols columns and height

@@ -130,9 +130,9 @@ bool TRegPic::ItemTable(const TRegPicItem& item, const uint16_t*& table) const {
   return true;
 }
 
-void TRegPic::Draw(TLayer* layer) {
+void TRegPic::Draw(TLayer* layer, bool accumulate) {
   SetZDrawVariant(zVariant);
-  visibleCount = totalCount = 0;
+  if (!accumulate) visibleCount = totalCount = 0;
   for (const TRegPicItem* i : items) {
     if (reduced && i->setType == 'A') continue;
     const uint16_t* table = nullptr;

@@ -56,7 +56,9 @@ struct TRegPic {
   TRect GetRect();
   static void CopyOldBounds(TRegPic& current, TRegPic& previous);
   bool Equals(const TRegPic* other) const;
-  void Draw(TLayer* layer);
+  // Draws the items; a see-through picture counts its drawn and hidden pixels, from nought or
+  // (accumulate) on top of what the frame's other rectangles counted.
+  void Draw(TLayer* layer, bool accumulate = false);
   void DrawTranslucent(TLayer* layer, int32_t level);
   int Count() const { return int(items.size()); }
   TRect Bounds();  // the bounds alone, recomputed when stale

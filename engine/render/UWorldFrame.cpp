@@ -152,17 +152,49 @@ void ResetObjectLayer() {
   }
 }
 
+namespace {
+
+// The object rectangles marked so far, merged and clipped to the view, taken off the list.
+std::vector<TRect> MergedObjectRects(const TRect& view) {
+  MergeObjectRects(view);
+  std::vector<TRect> rects;
+  for (TRect r; PopObjectRect(r);) {
+    ClipRect(r, view);
+    if (r.Right > r.Left && r.Bottom > r.Top) rects.push_back(r);
+  }
+  return rects;
+}
+
+}  // namespace
+
 void DrawObjectLayer() {
   if (!ObjectLayer) return;
   TWorldFrameState& f = WorldFrame();
   if (f.scrolls) ScrollLayer(ObjectLayer, f.scrollX, f.scrollY);
   if (WorldLayerHooks.collectObjectChanges) WorldLayerHooks.collectObjectChanges();
   const TRect view = ViewPixelRect();
-  MergeObjectRects(view);
-  TRect r;
-  while (PopObjectRect(r)) {
-    ClipRect(r, view);
-    if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
+  std::vector<TRect> rects = MergedObjectRects(view);
+  const bool seeThrough = WorldLayerHooks.seeThroughRects && WorldLayerHooks.drawSeeThroughShades;
+  if (seeThrough) {
+    // A see-through picture that a redrawn rectangle touches is redrawn whole (within the view):
+    // whether it shows shaded depends on all its hidden pixels. Growing the rectangles may touch
+    // further pictures.
+    std::vector<TRect> pictures = WorldLayerHooks.seeThroughRects();
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (TRect& p : pictures) {
+        ClipRect(p, view);
+        if (p.Right <= p.Left || p.Bottom <= p.Top) continue;
+        if (std::none_of(rects.begin(), rects.end(), [&](const TRect& r) { return RectsIntersect(r, p); })) continue;
+        for (const TRect& r : rects) MarkObjectRectDirty(r);
+        MarkObjectRectDirty(p);
+        p = TRect{0, 0, 0, 0};
+        rects = MergedObjectRects(view);
+        grew = true;
+      }
+    }
+  }
+  for (const TRect& r : rects) {
     RestoreGroundWithFog(r, ObjectLayer);
     if (WorldLayerHooks.drawObjects) {
       SetLayerClipper(ObjectLayer, WorldRectToView(r));
@@ -171,6 +203,12 @@ void DrawObjectLayer() {
     }
     AddOverlapArea(WorldRectToView(r));
   }
+  if (seeThrough)
+    for (const TRect& r : rects) {
+      SetLayerClipper(ObjectLayer, WorldRectToView(r));
+      WorldLayerHooks.drawSeeThroughShades(r, ObjectLayer);
+      ResetLayerClipper(ObjectLayer);
+    }
 }
 
 // ---- the overlay ----

@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/Geometry.h"
 #include "engine/graphics/Layers.h"
@@ -45,6 +46,12 @@ struct TWorldLayerHooks {
   // The object pass, for one redrawn world rectangle after its ground was restored with fog into
   // the layer (clipped to the rectangle's view-relative copy): the map objects inside it.
   std::function<void(const TRect& worldRect, TLayer* layer)> drawObjects;
+  // The see-through pass of the frame (both or neither): the world rectangles of the see-through
+  // pictures, asked once before the rectangles are drawn (a picture one of them touches is redrawn
+  // whole, so that it counts all its hidden pixels, as a full redraw does), and their shades in one
+  // rectangle, drawn after every rectangle's objects.
+  std::function<std::vector<TRect>()> seeThroughRects;
+  std::function<void(const TRect& worldRect, TLayer* layer)> drawSeeThroughShades;
   // The ground pass, for one redrawn rectangle of the ground layer (in view pixels) after its
   // terrain was drawn and before its grass: the editor's cells of the hexes it changed.
   std::function<void(TLayer* ground, const TRect& viewRect)> drawEditedGround;

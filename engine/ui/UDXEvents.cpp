@@ -87,9 +87,16 @@ bool TDXControl::DispatchMouse(uint32_t message, uintptr_t wParam, intptr_t lPar
       break;
     default: return false;  // middle button
   }
-  e.Shift = uint8_t(dbl | ((wParam & MK_SHIFT) ? ssShift : 0) | ((wParam & MK_CONTROL) ? ssCtrl : 0) |
-                    ((wParam & MK_LBUTTON) ? ssLeft : 0) | ((wParam & MK_RBUTTON) ? ssRight : 0) |
-                    ((wParam & MK_MBUTTON) ? ssMiddle : 0) | (KeyState(VK_MENU) ? ssAlt : 0));
+  // The button a press or release is about is taken from the message itself: a press whose
+  // release came in the same pump may carry the buttons as they are after both.
+  uintptr_t buttons = wParam;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) buttons |= MK_LBUTTON;
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) buttons |= MK_RBUTTON;
+  if (message == WM_LBUTTONUP) buttons &= ~MK_LBUTTON;
+  if (message == WM_RBUTTONUP) buttons &= ~MK_RBUTTON;
+  e.Shift = uint8_t(dbl | ((buttons & MK_SHIFT) ? ssShift : 0) | ((buttons & MK_CONTROL) ? ssCtrl : 0) |
+                    ((buttons & MK_LBUTTON) ? ssLeft : 0) | ((buttons & MK_RBUTTON) ? ssRight : 0) |
+                    ((buttons & MK_MBUTTON) ? ssMiddle : 0) | (KeyState(VK_MENU) ? ssAlt : 0));
 
   if (HoverControl && HoverControl->Visible && HoverControl->Enabled) {
     if (this != Desktop) return false;

@@ -14,6 +14,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CodePage.h"
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -247,8 +248,28 @@ bool TLoadForm::WithSavePreview(const std::string& name, const std::function<voi
   }
 }
 
+namespace {
+
+// A save whose archive, or a file of whose folder, is no regular file (a FIFO, a device) is
+// damaged: reading it could wait for ever.
+void CheckSaveFilesRegular(const std::string& folder, const std::string& name) {
+  namespace sfs = std::filesystem;
+  std::error_code ec;
+  const sfs::path archive = fs::NativePath(folder + name + ".zkp");
+  if (sfs::exists(sfs::symlink_status(archive, ec)) && !sfs::is_regular_file(archive, ec))
+    throw std::runtime_error(name + ".zkp is not a regular file");
+  const sfs::path dir = fs::NativePath(folder + name);
+  if (!sfs::is_directory(dir, ec)) return;
+  for (const auto& entry : sfs::directory_iterator(dir, ec))
+    if (!entry.is_directory(ec) && !entry.is_regular_file(ec))
+      throw std::runtime_error(entry.path().filename().string() + " is not a regular file");
+}
+
+}  // namespace
+
 bool TLoadForm::SaveReadable(const std::string& name) {
   try {
+    CheckSaveFilesRegular(GameSavesFolder(), name);
     // The archive's directory and its picture are read whole: a save whose header, preview or
     // picture size is damaged is found here, before it is shown or loaded.
     WithSavePreview(name, [](const std::string& picture) {

@@ -402,7 +402,7 @@ void SetNumberedUIColor(int index, int column, int32_t colour) {
 
 // ---- sizes.txt ----------------------------------------------------------------------------
 
-void ReadSizesTxt(const std::string& text) {
+void ReadSizesTxt(const std::string& text, const std::string& file) {
   auto& sizes = Defs().sizes;
   sizes.clear();
   const auto lines = Lines(text);
@@ -410,16 +410,27 @@ void ReadSizesTxt(const std::string& text) {
     const size_t eq = l.find('=');
     return Trim(eq == std::string::npos ? std::string() : l.substr(eq + 1));
   };
-  // A picture's side beyond any screen (a damaged file) is taken at that limit, so that no frame
-  // built from it reaches past what its surfaces hold.
-  auto side = [](const std::string& v) { return std::clamp<int32_t>(LeadingNumbers(v, 1)[0], 0, kLargestLookPicture); };
+  // A picture's side beyond the largest look's screen (a damaged file) is a data error: a frame
+  // built from it would stand off the screen.
+  // The block's first line names the picture, the next two give its width and height.
+  auto side = [&](size_t block, size_t row, int32_t limit) {
+    const int32_t v = LeadingNumbers(value(lines[block + row]), 1)[0];
+    if (v < 0 || v > limit) {
+      sizes.clear();
+      throw EUIDefinitionError(file + ", line " + std::to_string(block + row + 1) + ": the picture size " +
+                               std::to_string(v) + " of \"" + value(lines[block]) + "\" is not between 0 and " +
+                               std::to_string(limit));
+    }
+    return v;
+  };
   for (size_t i = 0; i + 2 < lines.size(); i += 4)
-    sizes[Key(value(lines[i]))] = {side(value(lines[i + 1])), side(value(lines[i + 2]))};
+    sizes[Key(value(lines[i]))] = {side(i, 1, kLargestLookWidth), side(i, 2, kLargestLookHeight)};
 }
 
 void LoadSizesTxt() {
   Defs().sizes.clear();
-  ReadSizesTxt(LoadText("Interface\\" + NationFolder() + "\\edit\\sizes.txt"));
+  const std::string name = "Interface\\" + NationFolder() + "\\edit\\sizes.txt";
+  ReadSizesTxt(LoadText(name), name);
 }
 
 void PictureSize(const std::string& picture, int& width, int& height) {

@@ -94,10 +94,13 @@ void LoadLookDefinitions();
 // Readers of the files' text (tests feed them directly); `file` names the source in errors.
 void ReadUIParameters(const std::string& text, const std::string& file);
 void ReadUIColors(const std::string& text, const std::string& file);
-// The largest picture side of sizes.txt and the largest repeat count of a template's element;
-// larger values of a damaged file are taken at these limits.
-constexpr int32_t kLargestLookPicture = 4096, kLargestLookRepeat = 256;
-void ReadSizesTxt(const std::string& text);
+// The largest picture of sizes.txt: the screen of the largest look. A side beyond it (or below
+// 0) is an EUIDefinitionError naming the file, the line and the value.
+constexpr int32_t kLargestLookWidth = 1024, kLargestLookHeight = 768;
+// The largest repeat count of a template's element; larger values of a damaged file are taken
+// at this limit.
+constexpr int32_t kLargestLookRepeat = 256;
+void ReadSizesTxt(const std::string& text, const std::string& file = "sizes.txt");
 // A template that the file ends in (no "[end TEMPLATE]") is an EToolkitError naming the file.
 void ReadDialogTemplates(const std::string& text, const std::string& file = "");
 void ReadUIComponents(const std::string& text, const std::string& file);

@@ -37,8 +37,9 @@ SDL_Keycode FromVirtualKey(uint32_t vk) {
 
 intptr_t PointParam(int x, int y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
 
-uintptr_t MouseFlags() {
-  uint32_t b = SDL_GetMouseState(nullptr, nullptr);
+// The buttons as the event left them (SDL's current state is the one after the whole queue: a
+// press and its release in one pump would both read as released).
+uintptr_t MouseFlags(uint32_t b) {
   SDL_Keymod mod = SDL_GetModState();
   uintptr_t w = 0;
   if (b & SDL_BUTTON_LMASK) w |= 1;
@@ -305,7 +306,8 @@ class SdlDevice : public Device {
         return any;
       }
       case SDL_MOUSEMOTION:
-        return post(WM_MOUSEMOVE, MouseFlags(), PointParam(e.motion.x, e.motion.y));
+        buttons_ = e.motion.state;
+        return post(WM_MOUSEMOVE, MouseFlags(buttons_), PointParam(e.motion.x, e.motion.y));
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -315,12 +317,14 @@ class SdlDevice : public Device {
         else if (e.button.button == SDL_BUTTON_RIGHT) msg = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
         else return false;
-        return post(msg, MouseFlags(), PointParam(e.button.x, e.button.y));
+        if (down) buttons_ |= SDL_BUTTON(e.button.button);
+        else buttons_ &= ~uint32_t(SDL_BUTTON(e.button.button));
+        return post(msg, MouseFlags(buttons_), PointParam(e.button.x, e.button.y));
       }
       case SDL_MOUSEWHEEL: {
         int x, y;
         SDL_GetMouseState(&x, &y);
-        uintptr_t w = (uintptr_t(uint16_t(int16_t(e.wheel.y * 120))) << 16) | MouseFlags();
+        uintptr_t w = (uintptr_t(uint16_t(int16_t(e.wheel.y * 120))) << 16) | MouseFlags(buttons_);
         return post(WM_MOUSEWHEEL, w, PointParam(x, y));
       }
       default:
@@ -332,6 +336,7 @@ class SdlDevice : public Device {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool videoUp_ = false, vsync_ = false, capture_ = false;
+  uint32_t buttons_ = 0;  // the mouse buttons held, as the events so far say
   int width_ = 0, height_ = 0;
   std::vector<uint16_t> captured_;
   std::vector<uint8_t> shown_;  // the pixels of the frame on the screen

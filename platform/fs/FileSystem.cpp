@@ -340,13 +340,17 @@ bool File::OpenNative(const std::string& nativePath, Mode mode) {
     case ReadWrite: flags |= O_RDWR; break;
     case Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  fd_ = ::open(nativePath.c_str(), flags, 0644);
+  // A file opened for reading only is a regular file: a FIFO without a writer would wait for one,
+  // so the open does not block and anything but a regular file is refused.
+  const bool reading = mode == ReadOnly;
+  fd_ = ::open(nativePath.c_str(), flags | (reading ? O_NONBLOCK | O_NOCTTY : 0), 0644);
   if (fd_ < 0) return false;
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) || (reading && !S_ISREG(st.st_mode))) {
     Close();
     return false;
   }
+  if (reading) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return true;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/inifile/IniFile.h"
 
+#include "platform/fs/FileSystem.h"
+
+#include <cstdint>
+
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -24,8 +28,9 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 TIniFile::TIniFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (in) Parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  // Regular files only: a FIFO of that name would block the read.
+  std::string text, why;
+  if (fs::ReadRegularFile(fileName, SIZE_MAX, text, why)) Parse(text);
 }
 
 TIniFile TIniFile::FromText(const std::string& text) {

@@ -1,5 +1,9 @@
 #include "platform/settings/settings.h"
 
+#include "platform/fs/FileSystem.h"
+
+#include <cstdint>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,8 +80,10 @@ std::string Unescape(const std::string& s) {
 using ValueMap = std::map<std::string, std::pair<std::string, std::string>>;  // folded -> (name, data)
 
 bool LoadFile(const std::string& file, ValueMap& values) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  // Regular files only: a FIFO of that name would block the read.
+  std::string text, why;
+  if (!fs::ReadRegularFile(file, SIZE_MAX, text, why)) return false;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

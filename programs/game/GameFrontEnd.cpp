@@ -165,7 +165,9 @@ void InstallFrontEndJoins() {
                                           : "Dialogs\\Am\\Exclamations\\EX_CA-ARM-2.wav";
     g_sampleHandle = s.PlaySound(sample, false, volume, false);
   };
-  h.gameSpeed = [] { return ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; };
+  // Outside a game the speed is the one every mission starts with (the game's variables are set
+  // up only by a start).
+  h.gameSpeed = [] { return GameSession().ready && ExplosionHooks.gameSpeed ? ExplosionHooks.gameSpeed() : 4; };
   h.setGameSpeed = [](int32_t speed) {
     if (ExplosionHooks.setGameSpeed) ExplosionHooks.setGameSpeed(speed);
   };

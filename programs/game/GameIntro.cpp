@@ -7,11 +7,21 @@
 #include "engine/foundation/PZerkInit.h"
 #include "engine/media/MFilmPlayers.h"
 #include "engine/ui/UDXControls.h"
+#include "engine/ui/UDisplayHelpers.h"
 #include "platform/fs/FileSystem.h"
+
+#include <algorithm>
 
 namespace zk {
 
 namespace {
+
+// The films play in the display size the start-up chose for them; the screens after them get the
+// size of the screen mode the program records (the menu's), as a change of screen mode gives it.
+void FitDisplayToScreenMode() {
+  const TScreenMode& mode = ScreenModes[std::clamp(CurrentScreenMode, 1, 3)];
+  if (ScreenWidth() != mode.Width || ScreenHeight() != mode.Height) SetScreenMode(std::clamp(CurrentScreenMode, 1, 3));
+}
 
 class TVideoForm : public TDXForm {
  public:
@@ -19,6 +29,7 @@ class TVideoForm : public TDXForm {
     if (!Chain.Tick()) {
       FreeWhenHidden = true;
       Hide();
+      FitDisplayToScreenMode();
       return;
     }
     Invalidate();
@@ -46,7 +57,8 @@ class TVideoForm : public TDXForm {
 void ShowIntroFilms() {
   // "SKIP" (and a game hosted or joined from the command line) starts without the films.
   if (SkipIntro || HostGame || JoinGame || LinkJoin) return;
-  if (!Desktop || !fs::FileExists(fs::GameFolder() + "data4.zkp")) return;
+  if (!Desktop) return;
+  if (!fs::FileExists(fs::GameFolder() + "data4.zkp")) return FitDisplayToScreenMode();
   auto* form = TDXControl::Create<TVideoForm>(Desktop, 0, 0, Desktop->Width, Desktop->Height, u"VideoForm");
   form->Chain.Start("data4.zkp", ModActive && !ModVideo.empty());
   form->Show();

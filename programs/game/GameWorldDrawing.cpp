@@ -266,6 +266,8 @@ void InstallWorldDrawingJoins() {
   };
   WorldLayerHooks.collectObjectChanges = [] { ComposeObjectLayer(GameTickCounter()); };
   WorldLayerHooks.drawObjects = DrawObjectsInRect;
+  WorldLayerHooks.seeThroughRects = SeeThroughPictureRects;
+  WorldLayerHooks.drawSeeThroughShades = DrawSeeThroughShadesInRect;
   WorldLayerHooks.prepareUnitDrawMoves = PrepareUnitDrawMoves;
   WorldLayerHooks.addStatusMarks = [](TRegBack& overlay) {
     const TRect view = ViewRectInWorld();
@@ -305,6 +307,8 @@ THookSlots WorldLayerHookSlots() {
   const TWorldLayerHooks& h = WorldLayerHooks;
   return {{"collectObjectChanges", HookSet(h.collectObjectChanges)},
           {"drawObjects", HookSet(h.drawObjects)},
+          {"seeThroughRects", HookSet(h.seeThroughRects)},
+          {"drawSeeThroughShades", HookSet(h.drawSeeThroughShades)},
           {"drawEditedGround", HookSet(h.drawEditedGround)},
           {"addOverlayItems", HookSet(h.addOverlayItems)},
           {"addStatusMarks", HookSet(h.addStatusMarks)},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zk {
@@ -39,17 +40,22 @@ TEST_F(DamagedSavesPlay, TheBrowserListsDamagedSavesAndTheGameGoesOn) {
   PutBytes(Saves() / "Empty.zkp", {});
   PutBytes(Saves() / "NoSize" / "preview.tga", TgaHeader(0, 0, 16));
   PutBytes(Saves() / "Short" / "preview.tga", TgaHeader(64, 48, 16));
+  // A FIFO with no writer, as a save archive and as a save folder's description: opening either
+  // for reading must not wait for a writer.
+  ASSERT_EQ(::mkfifo((Saves() / "Pipe.zkp").c_str(), 0644), 0);
+  sfs::create_directories(Saves() / "PipeFolder");
+  ASSERT_EQ(::mkfifo((Saves() / "PipeFolder" / "description.txt").c_str(), 0644), 0);
   std::ostringstream s;
   // A skirmish, then F3 over it: every row is selected in turn, Enter tried on the last one.
   s << "click 388 505\nwait 100\nclick 316 445\nwait 2000\nkey f3\nwait 300\ntree " << Out("browser.txt") << "\n"
-    << "key down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey enter\nwait 200\n"
+    << "key down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey down\nwait 50\nkey enter\nwait 200\n"
     << "tree " << Out("after_enter.txt") << "\nkey escape\nwait 200\ntree " << Out("game.txt") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
   EXPECT_EQ(code, 0) << out;
   const std::string browser = ReadText(Out("browser.txt"));
   EXPECT_NE(browser.find("LoadForm [TLoadForm]"), std::string::npos) << browser;
-  for (const char* name : {"Noise", "Empty", "NoSize", "Short"})
+  for (const char* name : {"Noise", "Empty", "NoSize", "Short", "Pipe", "PipeFolder"})
     EXPECT_NE(browser.find(std::string(name) + "  (damaged)"), std::string::npos) << name << "\n" << browser;
   // Enter on a damaged save loads nothing: the browser stays open.
   const std::string afterEnter = ReadText(Out("after_enter.txt"));

@@ -2,6 +2,7 @@
 // player plays and lists every vehicle's and building's face picture, and none is missing (the
 // vehicles the maps place and the buildings of every base); and every icon number of the
 // sample Buttons.txt has its row in the command icons' picture.
+#include "tests/common/PlayFolderTest.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -58,6 +59,59 @@ TEST(ZkToolPlay, EveryVehicleAndBuildingOfTheSampleMissionsHasItsFace) {
     EXPECT_GT(buildings, 0) << m.name;
   }
   if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The campaign from its first mission into the second in one run: the first is won (the party
+// walks to the ford, the way on is answered, the victory, the skills and the debriefing go by,
+// the team is taken), and in both missions the face the interface keeps for each unit number is
+// the one the unit of that number has now, by its kind (a person's portrait, a vehicle's or a
+// building's picture), never one kept from the unit that had the number in the mission before.
+class CampaignFacesPlay : public test::TPlayFolderTest {
+ protected:
+  CampaignFacesPlay() : TPlayFolderTest("zk_campaign_faces_") {}
+  // Shots to be looked at, kept in the source tree's build folder.
+  static std::string Shot(const std::string& name) {
+    std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+    return std::string(ZK_SOURCE_DIR) + "/build/shots-111/" + name + ".png";
+  }
+};
+
+TEST_F(CampaignFacesPlay, EveryUnitOfTheSecondMissionShowsItsOwnFace) {
+  std::ostringstream s;
+  // The campaign button, the American side, Play, the sequence cut short, the objectives closed.
+  s << "click 388 265\nwait 100\nclick 400 183\nwait 500\nclick 650 512\nwait 200\nkey end\nwait 2000\n"
+    << "key escape\nwait 100\nfaces " << Out("first.txt") << "\n"
+    << "order 000010>M0004:0044,0045,0046,0047 to:0061,0038 \nwait 30000\nanswer 2\nwait 8000\n"
+    // The victory's OK, the skills' OK, the debriefing's Continue, the team form's OK.
+    << "click 500 456\nwait 1000\nclick 868 669\nwait 1000\ntree " << Out("debriefing.txt") << "\nshot " << Shot("debriefing")
+    << "\nclick 812 649\nwait 3000\n"
+    // The second mission's objectives, then its team form.
+    << "key escape\nawait tree TeamForm [TTeamForm] (20,24,984,720) visible\nwait 500\nclick 792 717\nwait 3000\nkey escape\nwait 3000\nfaces " << Out("second.txt") << "\ntree "
+    << Out("second_tree.txt") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "", code);
+  ASSERT_EQ(code, 0) << out;
+  // The debriefing stands in the middle of the 1024 x 768 game screen.
+  const std::string debriefing = test::ReadText(Out("debriefing.txt"));
+  EXPECT_NE(debriefing.find("Debriefing [TDebrief] (112,84,800,600) visible"), std::string::npos) << debriefing;
+  EXPECT_NE(test::ReadText(Out("second_tree.txt")).find("GameScreen [TGameScreen] (0,0,1024,768) visible enabled"),
+            std::string::npos);
+  for (const char* mission : {"first.txt", "second.txt"}) {
+    int built = 0, vehicles = 0;
+    const std::vector<std::string> lines = FaceLines(Out(mission));
+    ASSERT_FALSE(lines.empty()) << mission;
+    for (const std::string& line : lines) {
+      std::istringstream words(line);
+      std::string id, kind, picture, found, kept;
+      words >> id >> kind >> picture >> found >> kept;
+      EXPECT_NE(kept, "stale") << mission << ": " << line;
+      built += kept == "fits";
+      vehicles += kind == "2" && kept == "fits";
+    }
+    // The panels showed faces, the jeep's among them.
+    EXPECT_GT(built, 10) << mission;
+    EXPECT_GT(vehicles, 0) << mission;
+  }
 }
 
 // The command icons: icon n stands in row n of the picture, and past its height in its right half.

@@ -6,7 +6,11 @@
 #include "engine/session/USessionState.h"
 #include "engine/ui/UMainMenu.h"
 #include "platform/clock/Clock.h"
+#include "platform/text/CodePage.h"
+#include "engine/graphics/Surfaces.h"
+#include "engine/ui/UDisplayHelpers.h"
 #include "programs/game/GameFilmForms.h"
+#include "programs/game/GameStartup.h"
 #include "tests/common/InProcessGame.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +148,44 @@ TEST(FilmForms, SlidesAsciiAndFrameFilmsPlayByTheClockAndSkip) {
     CheckTheFrameFilms(clock);
     SetClock(nullptr);
   }));
+}
+
+// The intro films play in the films' display size; when the chain ends (each film cut short by a
+// key) the menu's screen mode is set again, and the main menu and the screens it opens fit the
+// display.
+TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
+  if (!*test::kSampleGamePath) GTEST_SKIP() << "the sample game is not built";
+  EXPECT_TRUE(test::RunInProcessGame("intro_size", [] {
+    TTestClock clock(100000);
+    SetClock(&clock);
+    EXPECT_EQ(ScreenWidth(), ScreenModes[2].Width);
+    ShowIntroFilms();
+    // The form frees itself once the chain has ended: it is looked for anew every time.
+    auto films = [] {
+      TDXControl* form = nullptr;
+      for (TDXControl* c : Desktop->Children)
+        if (c->Name == u"VideoForm" && c->Visible) form = c;
+      return form;
+    };
+    ASSERT_TRUE(films());
+    for (int n = 0; n < 20 && films(); ++n) {
+      films()->HandleEvent(SkipEvent(evKeyDown, 27));
+      RunFor(clock, 40);
+    }
+    ASSERT_FALSE(films());
+    EXPECT_EQ(CurrentScreenMode, 1);
+    EXPECT_EQ(ScreenWidth(), ScreenModes[1].Width);
+    EXPECT_EQ(ScreenHeight(), ScreenModes[1].Height);
+    EXPECT_EQ(Desktop->Width, ScreenModes[1].Width);
+    ASSERT_TRUE(BackSurf);
+    EXPECT_EQ(BackSurf->width, ScreenModes[1].Width);
+    EXPECT_EQ(BackSurf->height, ScreenModes[1].Height);
+    for (TDXControl* c : Desktop->Children)
+      if (c->Visible && c->IsForm())
+        EXPECT_TRUE(c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= ScreenWidth() && c->Top + c->Height <= ScreenHeight())
+            << WideToUtf8(c->Name);
+    SetClock(nullptr);
+  }, {}));
 }
 
 }  // namespace

@@ -111,6 +111,26 @@ TEST_F(FrontDoorPlay, ACampaignSaveIsListedPreselectedAndLoaded) {
   EXPECT_NE(loaded.find("LoadForm [TLoadForm] (124,42,552,384) hidden"), std::string::npos) << loaded;
 }
 
+// The game speed's slider stands at the same place in the main menu's options as in the options
+// of a game just started (the speed every mission starts with).
+TEST_F(FrontDoorPlay, TheGameSpeedSliderShowsTheSameSpeedInTheMenuAndInTheGame) {
+  std::ostringstream s;
+  s << "click " << kOptionsButton << "\nwait 100\ntree " << Out("menu_options.txt") << "\nkey escape\nwait 300\n"
+    << "start Skirmish\nwait 2000\n# the game screen's Options button\nclick 318 15\nwait 300\ntree "
+    << Out("game_options.txt") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "", code);
+  ASSERT_EQ(code, 0) << out;
+  const auto thumb = [](const std::string& tree) {
+    const size_t bar = tree.find("Options:|ScSpeed ");
+    const size_t at = bar == std::string::npos ? bar : tree.find("Img(hsc_slider)", bar);
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find('\n', at) - at);
+  };
+  const std::string menu = thumb(ReadText(Out("menu_options.txt"))), game = thumb(ReadText(Out("game_options.txt")));
+  EXPECT_FALSE(menu.empty());
+  EXPECT_EQ(menu, game);
+}
+
 TEST_F(FrontDoorPlay, OptionsCancelAndModsThereAndBack) {
   sfs::create_directories(game_ / "mods" / "Sample");
   std::ofstream(game_ / "mods" / "Sample.ini") << "[Main]\nMod=Sample mod\nMod_Ver=2\nReq_Ver=1.10\n";

@@ -4,6 +4,8 @@
 // the build folder to be looked at (looks_*.png).
 #include "tests/common/PlayFolderTest.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace zk {
@@ -63,6 +65,79 @@ TEST_F(LooksPlay, TheLookSwitchTakesTheAlienAndTheArabianLooks) {
     const std::string tree = Tree("look.txt");
     EXPECT_TRUE(TreeHas(tree, c.dialog)) << c.look << "\n" << tree;
   }
+}
+
+// A damaged sizes.txt (a picture wider than any screen) in the game's archive: the game does not
+// start with a menu off the screen; it ends with the data error that names the file, the line and
+// the value, as for the other look files.
+TEST_F(LooksPlay, ASizeBeyondTheScreenInSizesTxtIsADataErrorNamingFileAndValue) {
+  namespace sfs = std::filesystem;
+  const sfs::path archive = game_ / "Data1.zkp", update = dir_ / "update" / "Interface" / "Amer" / "edit";
+  sfs::remove(archive);
+  sfs::copy_file(sfs::path(test::kSampleGamePath) / "Data1.zkp", archive);
+  sfs::create_directories(update);
+  int code = 0;
+  std::string out = test::RunZkTool("pak extract " + archive.string() + " 'Interface\\Amer\\edit\\sizes.txt' -o " +
+                                        (update / "sizes.txt").string(), code);
+  ASSERT_EQ(code, 0) << out;
+  std::string sizes = ReadText(update / "sizes.txt");
+  const size_t width = sizes.find("Width=");
+  ASSERT_NE(width, std::string::npos);
+  const std::string picture = sizes.substr(5, sizes.find('\r') - 5);
+  sizes.replace(width, sizes.find('\r', width) - width, "Width=99999");
+  std::ofstream(update / "sizes.txt", std::ios::binary) << sizes;
+  out = test::RunZkTool("pak build " + (dir_ / "update").string() + " " + archive.string(), code);
+  ASSERT_EQ(code, 0) << out;
+  out = RunScript("wait 100\n", "", code);
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("Interface\\Amer\\edit\\sizes.txt, line 2: the picture size 99999 of \"" + picture + "\""),
+            std::string::npos)
+      << out;
+}
+
+// The factory of the factory yard, selected: its choices name the parts as the language texts
+// do, never by the rule tables' names. The shot is kept to be looked at (build/shots-111).
+TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
+  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::ostringstream s;
+  // The factory (unit 2) is drawn at (518, 658) of the map: with the view at (0, 300) at (518, 390).
+  s << "start FactoryYard\nwait 1500\nkey escape\nwait 200\nview 0 300\nwait 100\nclick 518 380\nwait 300\nshot "
+    << ZK_SOURCE_DIR << "/build/shots-111/factory.png\ntree " << Out("factory.txt") << "\n";
+  int code = 0;
+  const std::string out = RunScript(s.str(), "", code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tree = Tree("factory.txt");
+  EXPECT_TRUE(TreeHas(tree, "1024_Factory combobox:combobox|0 [TDXImageComboBox]")) << tree;
+  for (const char* name : {"\"Light wheeled\"", "\"Machine gun\"", "\"Manual control\""}) EXPECT_TRUE(TreeHas(tree, name)) << name;
+  // No caption of the factory's combo boxes is a rule table's name ("Light_wheeled").
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos)
+      EXPECT_EQ(line.substr(line.find('"')).find('_'), std::string::npos) << line;
+}
+
+// The key hints: the sample set "misc\\textiky" holds the six letter pictures, and Meadow (whose map
+// sets MOUSE_TEXTS) shows the letter of a right click rising by the pointer; the same frame
+// without the click shows none. The shot is kept to be looked at (build/shots-111).
+TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
+  int code = 0;
+  const std::string dump = test::RunZkTool("sprites dump " + std::string(ZK_BINARY_DIR) +
+                                               "/generated/Data1/misc/textiky.gma " + Out("textiky"),
+                                           code);
+  ASSERT_EQ(code, 0) << dump;
+  EXPECT_NE(dump.find(": 6 pictures written"), std::string::npos) << dump;
+  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::string hashes[2];
+  for (int click = 0; click < 2; ++click) {
+    std::ostringstream s;
+    s << "start Meadow\nwait 1500\nkey escape\nwait 200\nmove 520 320\nwait 100\n"
+      << (click ? "rclick 520 320\n" : "") << "wait 40\nshot "
+      << (click ? std::string(ZK_SOURCE_DIR) + "/build/shots-111/key_hints.png" : Out("no_hint.png")) << "\n";
+    const std::string out = RunScript(s.str(), "", code);
+    ASSERT_EQ(code, 0) << out;
+    hashes[click] = out.substr(out.rfind(" hash ") + 6);
+  }
+  EXPECT_NE(hashes[0], hashes[1]);
 }
 
 }  // namespace

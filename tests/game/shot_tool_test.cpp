@@ -169,5 +169,26 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
   EXPECT_EQ(code, 1);
 }
 
+// The sample skirmish at several ticks and scrolls: the frame drawn from what changed equals the
+// frame redrawn from nothing, the people behind a building's edge among it (shaded or hidden as the
+// whole of each decides, not the part a changed rectangle holds).
+TEST(ZkToolShot, TheIncrementalFrameEqualsTheFullRedrawOnTheSampleSkirmish) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  for (const char* args : {"--ticks 600 --scroll 8,5,30", "--ticks 3000 --scroll 8,5,30", "--ticks 1200 --scroll -6,4,20",
+                           "--ticks 3000 --view 400,300 --scroll 3,-7,25"}) {
+    std::string hashes[2];
+    for (int full = 0; full < 2; ++full) {
+      int code = 0;
+      const std::string out = RunShotTool(std::string("shot Skirmish ") + args + (full ? " --full-redraw" : "") +
+                                              " --out " + testing::TempDir() + "skirmish_frame.png",
+                                          code);
+      ASSERT_EQ(code, 0) << out;
+      hashes[full] = Hash(out);
+    }
+    EXPECT_NE(hashes[0], "") << args;
+    EXPECT_EQ(hashes[0], hashes[1]) << args;
+  }
+}
+
 }  // namespace
 }  // namespace zk

@@ -79,6 +79,14 @@ TEST(ZkToolSim, TwoRunsAndARunWithTheFrameWorkPrintTheSameLines) {
             0)
       << disk;
   EXPECT_EQ(disk, first);
+  // So does a folder named from the current folder.
+  int code = 0;
+  const std::string relative = test::RunShellCommand(
+      "cd " + std::string(ZK_SOURCE_DIR) + "/data/sample/Data1 && " + test::kZkToolPath + " sim Missions/SampleWorld --game " +
+          test::kSampleGamePath + " --ticks 400 --orders " + SimOrdersFile() + " --answers 1,0 2>&1",
+      code);
+  ASSERT_EQ(code, 0) << relative;
+  EXPECT_EQ(relative, first);
 }
 
 // The east side's computer commanders work in the sample mission: by tick 1000 its base commander

@@ -75,6 +75,20 @@ TEST_F(FactoryChoiceTest, FactoryOffersItsNationsResearchedPartsAndKeepsTheChose
   EXPECT_EQ(parts[3], 12);
 }
 
+// The entries carry the part names of the language texts; a part the texts do not name keeps the
+// rule table's name.
+TEST_F(FactoryChoiceTest, TheEntriesAreNamedAsTheTextsNameTheParts) {
+  const auto savedNames = vehicleNames;
+  vehicleNames[0][1] = u"Light wheeled";
+  vehicleNames[3][2] = u"Machine gun";
+  vehicleNames[3][12] = u"";
+  ShowFactoryChoices(Building(1, 3));
+  EXPECT_EQ(FactoryChoices().lists[kChoiceChassis].entries[0].name, u"Light wheeled");
+  EXPECT_EQ(FactoryChoices().lists[kChoiceWeapon].entries[0].name, u"Machine gun");
+  EXPECT_EQ(FactoryChoices().lists[kChoiceWeapon].entries[1].name, u"cargo");
+  vehicleNames = savedNames;
+}
+
 TEST_F(FactoryChoiceTest, NoEngineGivesTheNoneEntryAndOtherUnitsClearTheChoices) {
   defvehicles.engines[1].technology = 6;
   pjednotka f = Building(1, 2);

@@ -324,14 +324,34 @@ TEST_F(SkinTest, ANineFrameStretchesItsMiddleByTheRepeats) {
 // cut inside a template says which file and template; a gamma beyond the options' range makes a
 // ramp as its end of the range does.
 TEST_F(SkinTest, DamagedLookFilesAreRefusedOrTakenAtTheirLimits) {
-  ReadSizesTxt("File=nine_lt\r\nWidth=99999999\r\nHeight=4\r\n\r\nFile=nine_t\r\nWidth=-7\r\nHeight=2147483647\r\n");
+  // A picture side beyond the largest look's screen is a data error naming the file, the line,
+  // the value and the picture; nothing of the file is kept.
+  const std::string file = "Interface\\Amer\\edit\\sizes.txt";
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"File=nine_lt\r\nWidth=12\r\nHeight=4\r\n\r\nFile=menu\r\nWidth=5000\r\nHeight=4\r\n",
+                             ", line 6: the picture size 5000 of \"menu\" is not between 0 and 1024"},
+                        Case{"File=nine_t\r\nWidth=7\r\nHeight=2147483647\r\n",
+                             ", line 3: the picture size 2147483647 of \"nine_t\" is not between 0 and 768"},
+                        Case{"File=nine_t\r\nWidth=-7\r\nHeight=2\r\n", ", line 2: the picture size -7 of \"nine_t\""}}) {
+    try {
+      ReadSizesTxt(c.text, file);
+      ADD_FAILURE() << "read: " << c.text;
+    } catch (const EUIDefinitionError& error) {
+      EXPECT_NE(std::string(error.what()).find(file + c.message), std::string::npos) << error.what();
+    }
+    int w = -1, h = -1;
+    PictureSize("nine_lt", w, h);
+    EXPECT_EQ(w, 0);
+  }
+  // The largest look's full-screen picture is still a picture.
+  ReadSizesTxt("File=back\r\nWidth=1024\r\nHeight=768\r\n", file);
   int w = 0, h = 0;
-  PictureSize("nine_lt", w, h);
-  EXPECT_EQ(w, kLargestLookPicture);
-  EXPECT_EQ(h, 4);
-  PictureSize("nine_t", w, h);
-  EXPECT_EQ(w, 0);
-  EXPECT_EQ(h, kLargestLookPicture);
+  PictureSize("back", w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
   ReadDialogTemplates("[TEMPLATE T]\n[FrameFlow window]\n0 0\n99999999 -5\n\"nine\"\n\n[end TEMPLATE]\n", "UIDlg.txt");
   OElement e;
   FindUIElement("T", "window", e);

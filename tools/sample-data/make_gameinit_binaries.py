@@ -112,7 +112,7 @@ NAME_TABLES = {
                     (16, "Apeman engineer"), (17, "Apeman kamikaze"), (18, "Phororhacos"),
                     (19, "Frog"), (20, "Fish")],
     "BonusNames": [(0, "None"), (1, "Armour"), (2, "Speed"), (3, "Sight")],
-    "VehicleNames": [("Chassis", 1, "Light wheeled"), ("Chassis", 3, "Medium tracked"),
+    "VehicleNames": [("Chassis", 1, "Light wheeled"), ("Chassis", 2, "Medium wheeled"), ("Chassis", 3, "Medium tracked"),
                      ("Chassis", 12, "Light trike"), ("Chassis", 14, "Half-tracked"),
                      ("Chassis", 21, "Medium wheeled"), ("Chassis", 22, "Medium tracked"),
                      ("Chassis", 25, "Behemoth"), ("Chassis", 26, "Behemoth turret"),

@@ -171,11 +171,11 @@ def area(name, x, y, w, h):
 def text(name, x, y, w, h, style):
     return ["[Text %s]" % name, "%d %d" % (x, y), "%d %d" % (w, h), '"%s"' % style, ""]
 
-def listbox_section(section, rows):
+def listbox_section(section, rows, tiles=24):
     # The box (6-pixel pieces around rows of 16 pixels), its scroll bar and its rows of text.
     inner = rows * 16
-    return (section, frame("window", 0, 0, 24, (inner + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
-            text("strings", 6, 6, 144, inner, "Listbox text"))
+    return (section, frame("window", 0, 0, tiles, (inner + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
+            text("strings", 6, 6, 6 * tiles, inner, "Listbox text"))
 
 def combo_section(section):
     # The box with its arrow and the caption inside it.
@@ -281,7 +281,7 @@ def front_end_sections(nation):
     options += check("runawaynoncombat", 268, 192) + check("runawayvehicles", 268, 214)
     options += text("unitlabel", 268, 240, 220, 60, "Label text")
     options += button("ok", 236, 360 - 26 * alien) + button("cancel", 364, 360 - 26 * alien)
-    load = win(44, 29 if alien else 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 172, 174)
+    load = win(44, 29 if alien else 30) + text("caption", 16, 12, 520, 24, "Caption text") + area("listbox", 16, 44, 268, 174)
     load += area("picture", 300, 44, 200, 150) + area("edit", 16, 232, 180, 24)
     load += check("sort by description", 300, 206) + check("sort by campaign&mission", 300, 228)
     load += check("sort by date", 300, 250)
@@ -529,7 +529,7 @@ def templates(nation):
         combo_section("Diplomacie combobox"), combo_section("face combobox"),
         combo_section("Toolkit combobox"),
         dialog_section("Toolkit", 40, 30, [button("Start", 24, 150), button("Quit", 160, 150)]),
-        listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10),
+        listbox_section("Profile listbox", 10), listbox_section("Mods listbox", 10), listbox_section("Load listbox", 10, 40),
         listbox_section("Skirmish listbox", 8), listbox_section("Loglistbox", 14), listbox_section("Toolkit listbox", 4),
         listbox_section("Dialog listbox", 6), listbox_section("Diplomacie listbox", 6),
         listbox_section("face listbox", 6), listbox_section("Options listbox", 6),

@@ -1,7 +1,8 @@
 // Writes the map of the sample mission: make_sample_map GAMEINITFOLDER OUTFOLDER [WIDTH HEIGHT SEED
 // [skirmish|skirmish-game|meadow]] [--ground NAME GROUNDFOLDER]; "skirmish" builds the skirmish's variant
 // of the world, "skirmish-game" that of the sample skirmish game (level ground before its factories),
-// "meadow" the world with patches of the three grass kinds growing on its corner nodes.
+// "meadow" the world with patches of the three grass kinds growing on its corner nodes (and the key
+// hints shown by the pointer).
 // GAMEINITFOLDER holds "data/gameinit" (the sample archive's source folder); the map goes to
 // OUTFOLDER/map.bin with its OUTFOLDER/nodes.bin. With --ground the map names the terrain-section
 // file NAME, which is painted from the map into GROUNDFOLDER/NAME together with the frames of an
@@ -117,7 +118,11 @@ int main(int argc, char** argv) {
     const uint32_t seed = n >= 5 ? static_cast<uint32_t>(std::stoul(args[4])) : 20261215u;
     const bool skirmish = n == 6 && (args[5] == "skirmish" || args[5] == "skirmish-game");
     zk::sample_map::BuildSampleWorld(width, height, seed, skirmish, n == 6 && args[5] == "skirmish-game");
-    if (n == 6 && args[5] == "meadow") PlantMeadows();
+    if (n == 6 && args[5] == "meadow") {
+      PlantMeadows();
+      // The meadow's player sees the keys and buttons of each click as letters by the pointer.
+      zk::MapValues.mouseTexts = true;
+    }
     if (!groundName.empty()) WriteGround(groundName, groundFolder);
     std::filesystem::create_directories(args[1]);
     zk::SetSaveBinaryMode(true);

@@ -494,10 +494,19 @@ bool TPlay::Run(const TLine& line) {
     std::string dump;
     for (int32_t id = 1; id <= std::min(zk::UnitCount, zk::kMaxUnits); ++id) {
       const zk::tclovek* u = zk::UnitTable[id];
-      if (!u || (u->kind != zk::kKindVehicle && u->kind != zk::kKindBuilding)) continue;
+      if (!u) continue;
       const std::string file = zk::UnitFaceFile(u);
+      // The face the interface keeps for the number, against the one the unit's kind gives now.
+      zk::TUnitFaceSet& set = zk::UnitFaceSet(id);
+      std::string kept = "unbuilt";
+      if (set.built) {
+        const std::vector<uint8_t> pixels = set.copy32;
+        const int32_t w = set.width, h = set.height;
+        zk::BuildUnitFaceSet(id);
+        kept = pixels == set.copy32 && w == set.width && h == set.height ? "fits" : "stale";
+      }
       dump += std::to_string(id) + " " + std::to_string(u->kind) + " " + (file.empty() ? "-" : file) + " " +
-              (file.empty() ? "none" : zk::GrLoadFile(file) ? "found" : "missing") + "\n";
+              (file.empty() ? "none" : zk::GrLoadFile(file) ? "found" : "missing") + " " + kept + "\n";
     }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;

@@ -62,7 +62,7 @@ bool ParseList(const std::string& text, char sep, int count, int32_t* values) {
 
 bool ParseArgs(const zktool::Args& args, TShotOptions& o) {
   if (args.empty() || args[0].rfind("--", 0) == 0) return false;
-  o.mission = args[0];
+  o.mission = zktool::MissionArgFromHere(args[0]);
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--full-redraw") {

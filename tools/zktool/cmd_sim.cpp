@@ -580,7 +580,8 @@ int Run(const zktool::Args& args) {
                  " [--seed S] [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
-  // Relative files are taken from the current folder.
+  // Relative files are taken from the current folder, and so is a mission folder on disk.
+  o.mission = zktool::MissionArgFromHere(o.mission);
   for (std::string* file : {&o.loadFile, &o.soundsFile})
     if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
   for (auto& save : o.saves) save.second = stdfs::absolute(save.second).lexically_normal().string();

@@ -49,6 +49,12 @@ bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds) {
   return true;
 }
 
+std::string MissionArgFromHere(const std::string& arg) {
+  std::error_code ec;
+  if (arg.empty() || !std::filesystem::is_directory(arg, ec)) return arg;
+  return std::filesystem::absolute(arg, ec).lexically_normal().string();
+}
+
 std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& folderOnDisk) {
   const std::filesystem::path folder(arg);
   std::error_code ec;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zk::fs {
@@ -86,6 +87,12 @@ TEST(FileSystem, FilesReadWriteAndReplace) {
   f.Close();
   EXPECT_FALSE(f.Open(t.path + "missing", File::ReadOnly));
   EXPECT_FALSE(f.Open(t.path, File::ReadOnly));  // a folder is not a file
+  // A FIFO without a writer is refused at once, not waited on; a regular file opened for reading
+  // reads as it should after the open that did not wait.
+  ASSERT_EQ(::mkfifo((t.path + "pipe.zkp").c_str(), 0644), 0);
+  EXPECT_FALSE(f.Open(t.path + "pipe.zkp", File::ReadOnly));
+  std::vector<uint8_t> none;
+  EXPECT_FALSE(ReadWholeFile(t.path + "pipe.zkp", none));
   ASSERT_TRUE(WriteWholeFile(t.path + "g.bin", "new", 3));
   EXPECT_TRUE(RenameReplace(t.path + "G.BIN", t.path + "f.bin"));
   std::vector<uint8_t> data;

@@ -552,6 +552,45 @@ TSpriteSetBundle AlphaEffect(const std::string& name, int frames, int size, int 
   return b;
 }
 
+// The key hints' letters: pictures 1 to 6 are "L", "D", "R", "s", "c" and "a" (the left button, a
+// drag, the right button, Shift, Ctrl and Alt), each a 5 x 7 glyph drawn at twice its size in light
+// yellow with a dark rim, so that it reads over grass, water and buildings alike.
+TSpriteSetBundle KeyHintLetters(const std::string& name) {
+  static const char* const kGlyphs[6][7] = {
+      {"#....", "#....", "#....", "#....", "#....", "#....", "#####"},  // L
+      {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."},  // D
+      {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"},  // R
+      {".....", ".....", ".####", "#....", ".###.", "....#", "####."},  // s
+      {".....", ".....", ".####", "#....", "#....", "#....", ".####"},  // c
+      {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"},  // a
+  };
+  constexpr int kScale = 2, kW = 5 * kScale + 2, kH = 7 * kScale + 2;
+  TSpriteSetBundle b;
+  b.set.type = 'A';
+  b.set.name = name;
+  for (const auto& glyph : kGlyphs) {
+    TSpritePixels px;
+    px.Resize(uint16_t(kW), uint16_t(kH));
+    auto lit = [&](int x, int y) {
+      const int gx = (x - 1) / kScale, gy = (y - 1) / kScale;
+      return x >= 1 && y >= 1 && gx < 5 && gy < 7 && glyph[gy][gx] == '#';
+    };
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        bool rim = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) rim = rim || lit(x + dx, y + dy);
+        if (!rim) continue;
+        const size_t i = size_t(y * kW + x);
+        px.present[i] = 1;
+        px.aux[i] = uint8_t(lit(x, y) ? 8 : 6);
+        px.value[i] = lit(x, y) ? Rgb(255, 240, 120) : Rgb(0, 0, 0);
+      }
+    b.set.pictures.push_back(Record('A', px, -kW / 2, -kH / 2));
+  }
+  return b;
+}
+
 // A muzzle flash set: three blocks of the 36 aims (a small, a full and a fading flash), each a
 // bright burst that leaves the muzzle (the hot spot) along the aim, heading k at k x 10 degrees
 // as the turrets turn; pictures 1 to 6 of the first block serve the six-step flashes too.
@@ -1215,7 +1254,8 @@ int main(int argc, char** argv) {
         const bool sib = r.base.find("sib") != std::string::npos || r.base.find("lapser") != std::string::npos;
         const bool small = r.base.find("loga") != std::string::npos || r.base.find("kliknahex") != std::string::npos ||
                            r.base.find("textiky") != std::string::npos || r.base.find("talk") != std::string::npos;
-        Write(file, AlphaEffect(base, small ? 2 : 8, small ? 16 : 32, smoke ? 1 : sib ? 2 : 0));
+        if (r.base == "misc\\textiky") Write(file, KeyHintLetters(base));
+        else Write(file, AlphaEffect(base, small ? 2 : 8, small ? 16 : 32, smoke ? 1 : sib ? 2 : 0));
         break;
       }
       case 'X':
