@@ -83,8 +83,7 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
   // The sample saved as _test\Ridge in the mod and compiled there: code.bin, crc.bin beside it.
   std::string out = Play(std::string(kStart) +
                              "await-text StatusPanel4 Skirmish/main.src\n"
-                             "menu Files|Save As\nset EdDir _test\nset EdName Ridge\nclick ButOk\n"
-                             "await FogWarning\nanswer OK\nawait-gone FogWarning\n",
+                             "menu Files|Save As\nset EdDir _test\nset EdName Ridge\nclick ButOk\nawait-gone FSaveAs\n",
                          code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   out = Play(std::string(kStart) + kOpened + "show ScriptEdit2\nkey ctrl+f9\nawait-text ErrorBar Compiled.\n", code,
@@ -147,7 +146,7 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
       {"Save As named deep/Ridge2",
        nullptr,
        std::string(kOpened) + "menu Files|Save As\nset EdDir _test\nset EdName deep/Ridge2\nclick ButOk\n"
-                              "await FogWarning\nanswer OK\nawait-gone FogWarning\ntree out_row.txt\n"
+                              "await-gone FSaveAs\ntree out_row.txt\n"
                               "menu Files|Restart\nawait-text StatusPanel4 deepRidge2/main.src\ntree out_end.txt\n",
        "_test\\deepRidge2]",
        {},

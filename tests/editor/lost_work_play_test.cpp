@@ -29,7 +29,7 @@ class LostWorkPlay : public TEditorPlayTest {
   void SaveSampleMission() {
     int code = 0;
     const std::string out = Play(std::string(kStart) +
-                                     "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\n",
+                                     "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\n",
                                  code, "MAP=Skirmish");
     ASSERT_EQ(code, 0) << out;
     ASSERT_TRUE(sfs::exists(Mission() / "map.bin")) << out;
@@ -71,8 +71,7 @@ TEST_F(LostWorkPlay, SaveWritesTheModulesAndExitAsksForThem) {
   int code = 0;
   const std::string out = Play(std::string(kStart) +
                                    // A marker typed into the module, then Ctrl+S in the main window.
-                                   "show ScriptEdit2\ntext {MARKER_SAVED}\nshow GameImage\nkey ctrl+s\nawait FogWarning\n"
-                                   "answer OK\nawait-gone FogWarning\n"
+                                   "show ScriptEdit2\ntext {MARKER_SAVED}\nshow GameImage\nkey ctrl+s\n"
                                    // A second marker; Restart asks and Cancel keeps the mission; Exit
                                    // asks, Cancel keeps the editor; No exits.
                                    "show ScriptEdit2\ntext {MARKER_DROPPED}\nmenu Files|Restart\nawait SaveChangesBox\n"
@@ -117,7 +116,7 @@ TEST_F(LostWorkPlay, OpenCampaignSaveThenSaveLeavesTheOpenMissionAlone) {
   int code = 0;
   const std::string out = Play(std::string(kStart) +
                                    "menu Testing|Open Campaign Save\nawait FCampSave\nclick ButOpen\nawait-text FEdMain __Am\n"
-                                   "tree camp.txt\nmenu Files|Save\nanswer OK\n",
+                                   "tree camp.txt\nmenu Files|Save\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   ExpectSameFiles(before, Mission(), out);
@@ -141,7 +140,7 @@ TEST_F(LostWorkPlay, DamagedFilesAreSaidAndLeftAsTheyWere) {
   const std::string out = Play("answer OK\nawait LaunchButton\nclick LaunchButton\nawait qt_msgbox_label\ntree opened.txt\nanswer OK\n"
                                    "await-text FEdMain Missions\\\n"
                                    "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nawait-gone FrmIdentify\n"
-                                   "menu Files|Save\nanswer OK\n",
+                                   "menu Files|Save\n",
                                code, kMission);
   ASSERT_EQ(code, 0) << out;
   EXPECT_EQ(Bytes(game_ / "IdentDescripts.dat"), ident);
@@ -167,7 +166,7 @@ TEST_F(LostWorkPlay, ASoldiersSkillAndTheAreasKeysSurviveASave) {
                              "hex 28 36\nclick ButCreateArea\ncell SG 5 0\nclick ButDeleteArea\n"
                              // The page's Select goes on the undo list.
                              "click ButSelectArea\ntree areas.txt\n"
-                             "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nanswer OK\n",
+                             "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\n",
                          code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const std::string map = Bytes(Mission() / "map.txt");
@@ -204,7 +203,7 @@ TEST_F(LostWorkPlay, DefWaterColTakesEffectWithAcceptOnly) {
   int code = 0;
   const std::string out = Play(std::string(kStart) +
                                    "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButCancel\nawait-gone FMapOpt\n"
-                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nanswer OK\nawait-gone FSaveAs\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Cancelled\nclick ButOk\nawait-gone FSaveAs\n"
                                    "menu Files|Map  Preferences\nawait FMapOpt\nclick Button3\nclick ButAccept\nawait-gone FMapOpt\n"
                                    "menu Files|Save As\nset EdDir _test\nset EdName Accepted\nclick ButOk\nawait-gone FSaveAs\n",
                                code, kMission);

@@ -16,7 +16,7 @@ class MenuWalkPlay : public TEditorPlayTest {};
 // walk sees (named in the comment).
 const std::map<std::string, std::string> kEvidence = {
     {"IOpenMission", "dialog:FOpenMission"},  {"IRestartMission", "hexes"},  {"Wizard1", "dialog:FrmWizard"},
-    {"ISaveMap", "dialog:"},  // the open-fog warning before the save
+    {"ISaveMap", ""},  // writes the mission on disk (the sample keeps its fog on: no warning)
     {"ISaveMapAs", "dialog:FSaveAs"},  {"ISaveAMapCopy", "dialog:FSaveAs"},
     {"ICreateBackup", ""},  // writes the mission's copy on disk (the mission folder's tests)
     {"IMapPreferences", "dialog:FMapOpt"},  {"IEditorPreferences", "dialog:FOptions"},
