@@ -1,6 +1,12 @@
 #include "editor/map/EdMemoryTotals.h"
 
 #include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define ZK_HEAP_FROM_SANITIZER 1
+#endif
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -108,6 +114,10 @@ int64_t MemoryReportBytes(int row) {
     case 15: return gameInitHeapUsed;
     case 16: return AreasMemoryTotal();
     case 20: {
+#ifdef ZK_HEAP_FROM_SANITIZER
+      // Under the address sanitizer the C library's heap is not the one in use: ask the sanitizer's.
+      return int64_t(__sanitizer_get_current_allocated_bytes());
+#endif
       const struct mallinfo2 info = mallinfo2();
       return int64_t(info.uordblks) + int64_t(info.hblkhd);
     }
@@ -126,3 +136,5 @@ int LiveUnitCount() {
 }
 
 }  // namespace zk::editor
+
+#undef ZK_HEAP_FROM_SANITIZER

@@ -74,6 +74,10 @@ bool DialogShown() {
 
 TEST(RealWindow, InstantClicksSelectAndOrderOnTheGameScreen) {
   if (!*test::kSampleGamePath) GTEST_SKIP() << "the sample game is not built";
+  // The X, D-Bus and SDL libraries the real window loads keep allocations of their own to the end,
+  // some from libraries already unloaded by then: the leak check can't tell them from ours, so the
+  // sanitizer build leaves this test to the normal build.
+  if (test::kSanitizerBuild) GTEST_SKIP() << "a real window is tested in the normal build";
   TXInput x;
   if (!x.Load()) GTEST_SKIP() << "no X input libraries here";
   test::Xvfb xvfb;
