@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/graphics/PngFiles.h"
+
 namespace zk::test {
 
 class TEditorPlayTest : public ::testing::Test {
@@ -62,6 +64,18 @@ class TEditorPlayTest : public ::testing::Test {
         out += s.str() + "\n";
       }
     return out;
+  }
+  // The pixels that differ between two shots of the test's folder; -1 when either can't be read or
+  // their sizes differ.
+  long DifferingPixels(const std::string& a, const std::string& b) const {
+    TRgbaImage x, y;
+    std::string why;
+    if (!ReadPngFile((dir_ / a).string(), x, why) || !ReadPngFile((dir_ / b).string(), y, why)) return -1;
+    if (x.width != y.width || x.height != y.height) return -1;
+    long n = 0;
+    for (size_t i = 0; i + 3 < x.rgba.size(); i += 4)
+      if (x.rgba[i] != y.rgba[i] || x.rgba[i + 1] != y.rgba[i + 1] || x.rgba[i + 2] != y.rgba[i + 2]) ++n;
+    return n;
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);

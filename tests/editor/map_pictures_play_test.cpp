@@ -41,29 +41,37 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
   std::ofstream(dir_ / "anim.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
   const sfs::path mod = game_ / "mods" / "pictures";
   const std::string anim = (dir_ / "anim.bmp").string(), wi = (dir_ / "water.wi").string(),
-                    env = (dir_ / "env.bmp").string();
+                    env = (dir_ / "env.bmp").string(), bad = (dir_ / "notes.bmp").string();
+  std::ofstream(bad) << "these are notes, not a picture";
   int code = 0;
   const std::string out = Play(
       "await ModNameEdit\nset ModNameEdit Pictures\nset DirEdit pictures\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await-text FEdMain Skirmish\n"
-      "menu Files|Export Bitmaps\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
-      "menu Files|Export map visual\nwait 100\nset EdPath exports\nclick BtnExport\nwait 300\n"
-      "menu Files|Export Ground Env\nwait 100\nanswer " + env + "\nwait 300\n"
-      // The exported ground picture taken back as the map's ground; the view's ground switches.
-      "menu Files|Import Bitmaps\nwait 100\nanswer " + (mod / "exports" / "Skirmish.bmp").string() + "\nwait 200\n"
-      "menu View|Dummy Ground Mode\nwait 100\nmenu View|Dummy Ground Mode\nwait 100\nmenu View|Render Terrain\n"
-      "wait 100\nmenu View|Disable GBI\nwait 100\ntree views.txt\n"
-      "menu Files|Import Water Anim Map\nwait 100\nanswer " + anim + "\nwait 100\n"
-      "menu Modify|Compute water zbuffer\nwait 100\n"
-      "menu Files|Export Water Image as bin\nwait 100\nanswer " + wi + "\nwait 100\n"
+      "menu Files|Export Bitmaps\nawait EdPath\nset EdPath exports\nclick BtnExport\nawait-gone EdPath\n"
+      "menu Files|Export map visual\nawait EdPath\nset EdPath exports\nclick BtnExport\nawait-gone EdPath\n"
+      "menu Files|Export Ground Env\nanswer " + env + "\n"
+      "shot before.png GameImage\n"
+      // A file that is no picture is refused with its name and leaves the view as it was.
+      "menu Files|Import Bitmaps\nanswer " + bad + "\nawait ErrorBox\ntree refused.txt\nanswer OK\nawait-gone ErrorBox\n"
+      "shot refused.png GameImage\n"
+      // The exported ground picture taken back as the map's ground: the view shows it again.
+      "menu Files|Import Bitmaps\nanswer " + (mod / "exports" / "Skirmish.bmp").string() + "\n"
+      "shot imported.png GameImage\n"
+      "menu View|Dummy Ground Mode\nmenu View|Dummy Ground Mode\nmenu View|Render Terrain\n"
+      "menu View|Disable GBI\ntree views.txt\n"
+      "menu Files|Import Water Anim Map\nanswer " + anim + "\n"
+      "menu Modify|Compute water zbuffer\n"
+      "menu Files|Export Water Image as bin\nanswer " + wi + "\n"
       // The mission list: into the folder _test, a new mission there, which opens with its map.
-      "menu Files|Save As\nclick BtnNewDir\nanswer _test\nwait 100\nclick ButCancel\n"
-      "menu Files|Open\nwait 100\nset LBMissions _test\nclick ButOpen\nwait 100\ntree list.txt\n"
-      "shot list.png FOpenMission\nclick ButNew\nanswer my/new.1\nwait 100\nclick ButOK\nwait 500\n"
+      "menu Files|Save As\nawait BtnNewDir\nclick BtnNewDir\nanswer _test\nawait-text EdDir _test\nclick ButCancel\n"
+      "menu Files|Open\nawait LBMissions\nset LBMissions _test\nclick ButOpen\nawait-text LBMissions ..\ntree list.txt\n"
+      "shot list.png FOpenMission\nclick ButNew\nanswer my/new.1\nclick ButOK\n"
+      "await-text FEdMain mynew1\n"
       // Duplicated as a name that the list has in another case: asked again; then removed.
-      "menu Files|Open\nwait 100\nset LBMissions mynew1\nclick ButDuplicate\nanswer MYNEW1\nanswer Copy\nwait 100\n"
+      "menu Files|Open\nawait LBMissions\nset LBMissions mynew1\nclick ButDuplicate\nanswer MYNEW1\nanswer Copy\n"
+      "await-text LBMissions Copy\n"
       // (the list shows the copy: it is chosen by its name)
-      "set LBMissions Copy\nclick ButRemove\nanswer Yes\nwait 100\n"
+      "set LBMissions Copy\nclick ButRemove\nanswer Yes\n"
       "click ButCancel\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
@@ -97,6 +105,12 @@ TEST_F(MapPicturesPlay, ExportsImportsAndTheMissionList) {
   EXPECT_EQ(water.bytes[350 * 600 + 300], 0x40);
 
   EXPECT_EQ(Read("views.txt").find("ErrorBox"), std::string::npos) << Read("views.txt").substr(0, 3000);
+  // The refusal names the file and leaves the view as it was, pixel for pixel; the exported ground
+  // taken back is the view's ground again, the same picture (the map imports test shows that an
+  // imported picture of other pixels is what the view then shows).
+  EXPECT_NE(Read("refused.txt").find(bad), std::string::npos) << Read("refused.txt").substr(0, 2000);
+  EXPECT_EQ(DifferingPixels("before.png", "refused.png"), 0);
+  EXPECT_EQ(DifferingPixels("before.png", "imported.png"), 0);
   const std::string list = Read("list.txt");
   EXPECT_NE(list.find("\"Directory: _test\\\""), std::string::npos) << list.substr(0, 2000);
   const sfs::path made = mod / "Missions" / "_test" / "mynew1";
