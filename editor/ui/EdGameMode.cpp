@@ -151,6 +151,8 @@ class TGameModeRunner : public QObject {
 
   TGameDisplayWindow* Display() const { return display_; }
   int32_t ticksRun = 0;
+  int watchLeft = 0, watched = 0;
+  std::function<void(int, const QImage&)> watch;
   // The script window's Run: game mode at once, outside a pass (the script window, which holds
   // the game timer while it is active, goes as game mode starts).
   void EnterGameModeNow() {
@@ -172,6 +174,10 @@ class TGameModeRunner : public QObject {
         DevelopRefresh();
         if (view_) view_->BlinkStep();
         UpdateViewStatistics();
+        if (watchLeft > 0 && view_) {
+          --watchLeft;
+          if (watch) watch(++watched, view_->Picture());
+        }
       }
       return;
     }
@@ -507,5 +513,14 @@ TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : null
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
 
 void PrintGameModeChecks(bool on) { PrintChecks() = on; }
+
+void WatchEditModePasses(int passes, std::function<void(int, const QImage&)> each) {
+  if (!Runner()) return;
+  Runner()->watchLeft = passes;
+  Runner()->watched = 0;
+  Runner()->watch = std::move(each);
+}
+
+int EditModePassesAwaited() { return Runner() ? Runner()->watchLeft : 0; }
 
 }  // namespace zk::ed
