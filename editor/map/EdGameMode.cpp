@@ -69,4 +69,12 @@ bool AutosaveDue(TGameModeClock& clock, int autosaveSeconds, int32_t tick) {
   return true;
 }
 
+std::string ViewStatisticsLine(const TViewStatistics& s) {
+  auto per = [](int64_t a, int64_t b) { return b > 0 ? a / b : 0; };
+  const int64_t ms = s.ms > 0 ? s.ms : 1;
+  return std::to_string(s.frames * 1000 / ms) + " fps, " + std::to_string(per(s.rects, s.frames)) + " drect pf, " +
+         std::to_string(per(s.mergeSteps, s.frames)) + " opt steps," + std::to_string(per(s.drawnArea * 100, s.viewArea)) +
+         "%, " + std::to_string(s.steps * 1000 / ms) + " pps";
+}
+
 }  // namespace zk::editor

@@ -50,4 +50,14 @@ TGameModeStepResult GameModeStep(TGameModeClock& clock, const TGameModeGame& gam
 // True when the autosave is due at this tick (and the clock takes it as the last one).
 bool AutosaveDue(TGameModeClock& clock, int autosaveSeconds, int32_t tick);
 
+// The status line's view statistics of the edit-mode pass, over a measuring window of `ms`
+// milliseconds in which `frames` world frames redrew `rects` rectangles of `drawnArea` pixels of a
+// view `viewArea` pixels large (summed over the frames), the dirty lists took `mergeSteps` merging
+// steps and the game ran `steps` steps: "A fps, B drect pf, C opt steps,D%, E pps" (rectangles and
+// merging steps per frame).
+struct TViewStatistics {
+  int64_t ms = 0, frames = 0, rects = 0, mergeSteps = 0, drawnArea = 0, viewArea = 0, steps = 0;
+};
+std::string ViewStatisticsLine(const TViewStatistics& s);
+
 }  // namespace zk::editor

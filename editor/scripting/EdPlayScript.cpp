@@ -38,7 +38,9 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
                 // Waits for a widget or its text.
                 {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1},
                 // The mouse on the game display, and what game mode sends and where it stands.
-                {"rclick", 3, 3}, {"drag", 5, 5}, {"orders", 1, 1}, {"checks", 1, 1}};
+                {"rclick", 3, 3}, {"drag", 5, 5}, {"orders", 1, 1}, {"checks", 1, 1},
+                // The map view's picture after each of the next edit-mode passes.
+                {"pass-shots", 2, 2}};
   std::string raw;
   int number = 0;
   bool ok = true;
@@ -71,6 +73,7 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
       }
     };
     if (line.verb == "wait" || line.verb == "await-ticks") numbers(0, line.words.size());
+    if (line.verb == "pass-shots") numbers(0, 1);
     if (line.verb == "cell") numbers(1, 3);
     if (line.verb == "rclick" || line.verb == "drag") numbers(1, line.words.size());
     if (line.verb == "checks" && line.words.size() == 1 && line.words[0] != "on" && line.words[0] != "off")

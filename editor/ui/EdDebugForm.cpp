@@ -10,11 +10,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -51,6 +53,70 @@ int ListingAddress(const QString& line) {
   const int address = line.left(4).trimmed().toInt(&ok);
   return ok ? address : -1;
 }
+
+// The code listing's lines as the debugger draws them: a 14-pixel margin in the button face with a
+// light and a dark line, the text 16 pixels in; a source line silver on navy, the current thread's
+// line black on aqua, a breakpoint's line white on red with a 10-pixel circle in the margin; other
+// lines on navy with the address in aqua, the instruction name in white and the operands in yellow.
+class TCodeLineDelegate : public QStyledItemDelegate {
+ public:
+  TCodeLineDelegate(QObject* parent, std::function<int()> pc) : QStyledItemDelegate(parent), pc_(std::move(pc)) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width() + 16, 15};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect r = option.rect;
+    const QString text = index.data().toString();
+    const int address = ListingAddress(text);
+    const int pc = pc_ ? pc_() : -1;
+    const bool breakpoint = address >= 0 && EditorScriptDebugger().BreakAt(address) == 1;
+    const QColor navy(0, 0, 128), aqua(0, 255, 255), silver(192, 192, 192);
+    p->save();
+    const QPalette& pal = option.palette;
+    p->fillRect(QRect(r.left(), r.top(), 14, r.height()), pal.color(QPalette::Button));
+    p->setPen(pal.color(QPalette::Light));
+    p->drawLine(r.left() + 12, r.top(), r.left() + 12, r.bottom());
+    p->setPen(pal.color(QPalette::Dark));
+    p->drawLine(r.left() + 13, r.top(), r.left() + 13, r.bottom());
+    const QRect body(r.left() + 14, r.top(), r.width() - 14, r.height());
+    const int x = r.left() + 16;
+    const int base = r.top() + (r.height() + p->fontMetrics().ascent() - p->fontMetrics().descent()) / 2;
+    auto one = [&](const QColor& fore, const QColor& back) {
+      p->fillRect(body, back);
+      p->setPen(fore);
+      p->drawText(x, base, text);
+    };
+    if (address < 0) {
+      one(silver, navy);
+    } else if (address == pc) {
+      one(Qt::black, aqua);
+    } else if (breakpoint) {
+      one(Qt::white, Qt::red);
+    } else {
+      p->fillRect(body, navy);
+      const int nameEnd = text.indexOf(' ', 6);
+      const QString fields[3] = {text.left(6), nameEnd < 0 ? text.mid(6) : text.mid(6, nameEnd - 6),
+                                 nameEnd < 0 ? QString() : text.mid(nameEnd)};
+      const QColor colours[3] = {aqua, Qt::white, Qt::yellow};
+      int at = x;
+      for (int i = 0; i < 3; ++i) {
+        p->setPen(colours[i]);
+        p->drawText(at, base, fields[i]);
+        at += p->fontMetrics().horizontalAdvance(fields[i]);
+      }
+    }
+    if (breakpoint) {
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->setPen(Qt::black);
+      p->setBrush(Qt::red);
+      p->drawEllipse(QRect(r.left() + 1, r.top() + (r.height() - 10) / 2, 10, 10));
+    }
+    p->restore();
+  }
+
+ private:
+  std::function<int()> pc_;
+};
 
 enum TPage { kVarsPage = 0, kGameVarsPage, kTriggersPage, kTagsPage, kArtifactsPage };
 
@@ -203,6 +269,11 @@ TFDebug::TFDebug(QWidget* parent) : QDialog(parent) {
   listing_->setObjectName("LBCode");
   listing_->setFont(QFont("DejaVu Sans Mono", 9));
   listing_->viewport()->installEventFilter(this);
+  listing_->setUniformItemSizes(true);
+  listing_->setItemDelegate(new TCodeLineDelegate(listing_, [this] {
+    const TScriptThread* t = Current();
+    return t && t->alive ? int(t->position) : -1;
+  }));
   split->addWidget(listing_, 2);
   threadPanel_ = new QWidget(lists_);
   auto* tp = new QVBoxLayout(threadPanel_);
@@ -276,6 +347,10 @@ void TFDebug::Activated() {
   }
   current_ = -1;
   UpdateThreadTabs();
+}
+
+void TFDebug::Stopped() {
+  if (isVisible()) Activated();
 }
 
 void TFDebug::UpdateThreadTabs() {
@@ -352,21 +427,7 @@ void TFDebug::RefreshThreadState() {
   fill(evalStack_, eval);
 }
 
-void TFDebug::PaintCode() {
-  const TScriptThread* t = Current();
-  const int pc = t && t->alive ? t->position : -1;
-  const TScriptDebugger& d = EditorScriptDebugger();
-  for (int i = 0; i < listing_->count(); ++i) {
-    QListWidgetItem* item = listing_->item(i);
-    const int address = ListingAddress(item->text());
-    QColor fore = Qt::white, back = QColor(0, 0, 128);
-    if (address < 0) fore = QColor(192, 192, 192);
-    else if (address == pc) fore = Qt::black, back = Qt::cyan;
-    else if (d.BreakAt(address) == 1) fore = Qt::white, back = Qt::red;
-    item->setForeground(fore);
-    item->setBackground(back);
-  }
-}
+void TFDebug::PaintCode() { listing_->viewport()->update(); }
 
 void TFDebug::ScrollCodeToPC() {
   PaintCode();

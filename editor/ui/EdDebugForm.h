@@ -58,6 +58,9 @@ class TFDebug : public QDialog {
   // The listing file's path of the open mission.
   std::function<std::string()> listingPath;
   void UpdateThreadTabs();
+  // The script stopped (a breakpoint, a step): a shown debugger reads the listing, the stopped
+  // thread and its pages afresh.
+  void Stopped();
   void RefreshVars();
   void RefreshThreadState();
   void ScrollCodeToPC();

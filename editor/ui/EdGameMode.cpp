@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "engine/ui/UDisplayHelpers.h"
 #include "platform/display/Display.h"
 #include "engine/graphics/Colors.h"
+#include "engine/render/UDirtyRects.h"
 #include "engine/render/UScreenSectors.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/SMapState.h"
@@ -149,6 +151,8 @@ class TGameModeRunner : public QObject {
 
   TGameDisplayWindow* Display() const { return display_; }
   int32_t ticksRun = 0;
+  int watchLeft = 0, watched = 0;
+  std::function<void(int, const QImage&)> watch;
   // The script window's Run: game mode at once, outside a pass (the script window, which holds
   // the game timer while it is active, goes as game mode starts).
   void EnterGameModeNow() {
@@ -169,6 +173,11 @@ class TGameModeRunner : public QObject {
       else {
         DevelopRefresh();
         if (view_) view_->BlinkStep();
+        UpdateViewStatistics();
+        if (watchLeft > 0 && view_) {
+          --watchLeft;
+          if (watch) watch(++watched, view_->Picture());
+        }
       }
       return;
     }
@@ -259,6 +268,7 @@ class TGameModeRunner : public QObject {
     st.EditMode = true;
     ze::EditMode = true;
     st.EditViewRequested = true;
+    statsStart_ = -1;
     main_.UpdateModeMenus();
     main_.UpdateEditCommands();
     main_.showNormal();
@@ -311,6 +321,24 @@ class TGameModeRunner : public QObject {
     display_->Present();
   }
 
+  // The status line's view statistics, measured over about a second of edit-mode passes.
+  void UpdateViewStatistics() {
+    const int64_t now = NowMs();
+    const TRedrawCounts& c = RedrawCounts();
+    if (statsStart_ >= 0 && now >= statsStart_ && now - statsStart_ < 1000) return;
+    if (statsStart_ >= 0 && now >= statsStart_) {
+      const ze::TViewStatistics s{now - statsStart_,        c.frames - statsFrom_.frames,
+                                  c.rects - statsFrom_.rects, c.mergeSteps - statsFrom_.mergeSteps,
+                                  c.drawnArea - statsFrom_.drawnArea, c.viewArea - statsFrom_.viewArea,
+                                  ticksRun - statsSteps_};
+      if (auto* status = main_.findChild<QLabel*>("StatusBar1"))
+        status->setText(QString::fromStdString(ze::ViewStatisticsLine(s)));
+    }
+    statsStart_ = now;
+    statsFrom_ = c;
+    statsSteps_ = ticksRun;
+  }
+
   // The developer panel's refresh: each pass of edit mode and each game step.
   void DevelopRefresh() {
     if (auto* develop = qobject_cast<TFDevelop*>(main_.Form("TFDevelop")); develop && develop->isVisible())
@@ -320,6 +348,9 @@ class TGameModeRunner : public QObject {
   TFEdMain& main_;
   TEditorMapView* view_;
   int developFrames_ = 0;
+  int64_t statsStart_ = -1;
+  TRedrawCounts statsFrom_;
+  int32_t statsSteps_ = 0;
   QTimer* idle_ = nullptr;
   TGameDisplayWindow* display_ = nullptr;
   ze::TGameModeClock clock_;
@@ -482,5 +513,14 @@ TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : null
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
 
 void PrintGameModeChecks(bool on) { PrintChecks() = on; }
+
+void WatchEditModePasses(int passes, std::function<void(int, const QImage&)> each) {
+  if (!Runner()) return;
+  Runner()->watchLeft = passes;
+  Runner()->watched = 0;
+  Runner()->watch = std::move(each);
+}
+
+int EditModePassesAwaited() { return Runner() ? Runner()->watchLeft : 0; }
 
 }  // namespace zk::ed

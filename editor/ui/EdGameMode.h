@@ -71,5 +71,9 @@ int32_t GameModeTicksRun();
 // From now on every 20th tick of game mode prints "tick T check V" with the state's check value,
 // as zktool sim prints it.
 void PrintGameModeChecks(bool on);
+// After each of the next `passes` edit-mode passes, `each` gets the pass's number (from 1) and the
+// map view's picture as the pass left it; EditModePassesAwaited counts the passes still to come.
+void WatchEditModePasses(int passes, std::function<void(int, const QImage&)> each);
+int EditModePassesAwaited();
 
 }  // namespace zk::ed

@@ -874,7 +874,6 @@ void TFEdMain::UpdateStatusLine() {
   }
   const int count = map_.selectedHexCount ? map_.selectedHexCount() : 0;
   labSel_->setText(count > 0 ? QString("Selected Hexes: %1").arg(count) : QString());
-  statusBar_->setText(coords_->text());
   updatingInfo_ = false;
 }
 

@@ -292,6 +292,13 @@ void TEdPlay::Step() {
     }
     awaitTicks_ = 0;
   }
+  if (EditModePassesAwaited() > 0) {
+    if (QDateTime::currentMSecsSinceEpoch() < awaitDeadline_) return;
+    std::fprintf(stderr, "%s:%d: edit mode ran too few passes\n", script_.c_str(), awaitLine_);
+    failed_ = true;
+    Finish();
+    return;
+  }
   if (!AwaitedWidgetCame()) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QDateTime>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -42,6 +44,16 @@ bool TEdPlay::RunGameLine(const TPlayLine& line) {
   }
   if (line.verb == "checks") {
     PrintGameModeChecks(w[0] == "on");
+    return true;
+  }
+  if (line.verb == "pass-shots") {
+    // NAME-1.png ... NAME-N.png: the map view after each of the next N passes; the script waits.
+    const std::string name = w[1];
+    WatchEditModePasses(std::max(1, num(0)), [this, name](int pass, const QImage& picture) {
+      picture.save(QString::fromStdString(PathOf(name + "-" + std::to_string(pass) + ".png").string()), "PNG");
+    });
+    awaitDeadline_ = QDateTime::currentMSecsSinceEpoch() + 300000;
+    awaitLine_ = line.number;
     return true;
   }
   if (line.verb != "rclick" && line.verb != "drag") return false;

@@ -29,6 +29,15 @@ TDirtyState& Dirty() {
   return *s;
 }
 
+}  // namespace
+
+TRedrawCounts& RedrawCounts() {
+  static TRedrawCounts counts;
+  return counts;
+}
+
+namespace {
+
 // A full list keeps one rectangle covering all it held and the new area.
 void AddToWorldList(TWorldList& list, const TRect& rect) {
   if (list.count >= kWorldRectSlots) {
@@ -60,6 +69,7 @@ void MergeWorldList(TWorldList& list, const TRect& clip) {
           list.slots[i].r = u;
           list.slots[j].used = false;
           pass = changed = true;
+          ++RedrawCounts().mergeSteps;
         }
       }
     }

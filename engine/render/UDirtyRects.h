@@ -45,6 +45,15 @@ int ObjectRectCount();
 // Both world lists emptied, the flag and the scroll cleared (a new session, tests).
 void ClearWorldRectLists();
 
+// What the world frames redrew, counted for the editor's view statistics (never read by the
+// simulation): the frames, the ground rectangles redrawn and their area, the view's area summed
+// over the frames, and the merging steps of the world lists. The counts only grow; a reader takes
+// differences.
+struct TRedrawCounts {
+  int64_t frames = 0, rects = 0, mergeSteps = 0, drawnArea = 0, viewArea = 0;
+};
+TRedrawCounts& RedrawCounts();
+
 // ---- overlap list (view pixels) ------------------------------------------------------------------
 
 void ResetOverlapList(int32_t width, int32_t height);

@@ -475,6 +475,8 @@ void DrawGroundLayer(int32_t tick) {
     if (sections) AlignRectEvenOutward(r);
     if (!RectsIntersect(r, view)) continue;
     ClipRect(r, view);
+    ++RedrawCounts().rects;
+    RedrawCounts().drawnArea += RectArea(r);
     const TRect v = WorldRectToView(r);
     if (!WorldLayersShown.terrain) {
       ClearLayerRect(v, Ground, 0);

@@ -283,6 +283,8 @@ void DrawWorldFrame() {
   const int64_t ox = ViewOrigin.x, oy = ViewOrigin.y;
   if (!(bounds.Left <= ox && ox + w <= bounds.Right && bounds.Top <= oy && oy + h <= bounds.Bottom))
     throw EWorldViewException("Fatal value of mvr detected!");
+  ++RedrawCounts().frames;
+  RedrawCounts().viewArea += int64_t(w) * h;
   ResetScrollState();
   if (w != f.lastWidth || h != f.lastHeight) {
     MarkScreenDirty(ViewPixelRect());

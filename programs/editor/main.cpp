@@ -54,6 +54,8 @@
 
 #include <QTimer>
 
+#include "editor/ui/EdDebugForm.h"
+
 namespace {
 
 constexpr int kNoGameFolderExitCode = 7;
@@ -199,7 +201,10 @@ int main(int argc, char** argv) {
         const auto& s = zk::ScriptScheduler();
         return s.breakThread != nullptr && s.breakThread->alive;
       };
-      modeJoins.showStopped = [hedit] { zk::ed::ShowStoppedScriptLine(*hedit); };
+      modeJoins.showStopped = [hedit, &main] {
+        zk::ed::ShowStoppedScriptLine(*hedit);
+        if (auto* debug = qobject_cast<zk::ed::TFDebug*>(main.Form("TFDebug"))) debug->Stopped();
+      };
       modeJoins.beforeGame = [hedit] { zk::ed::PrepareLoadedScriptDebugging(*hedit); };
       // The game's display (headless: the editor shows its frames in the game display window),
       // its desktop and the game screen with the forms it opens, made as the game makes them.
