@@ -17,6 +17,7 @@ bool AnyLaserSet() {
 }
 
 TEST(SessionGraphics, ReleasedOnceAfterTheyWereMadeAndTheWaterImageIsKept) {
+  ReleaseSessionGraphics();  // what earlier tests of this program made
   InitLaserSets();
   Lasers().push_back(TLaserBeam{});
   ASSERT_TRUE(AnyLaserSet());
