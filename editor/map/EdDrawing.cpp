@@ -9,6 +9,7 @@
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdHexSets.h"
+#include "editor/map/EdSessionGraphics.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdVehiclePictures.h"
 #include "editor/map/EdWorld.h"
@@ -103,6 +104,7 @@ void PrepareEditorWorldDrawing() {
   EditorView().viewZoom = 1;
   OverlayPicture() = {};
   InvalidateWorldView();
+  MarkSessionGraphicsCreated();
 }
 
 TMapPixelInfo GetMapPixelInfo(int32_t x, int32_t y) {

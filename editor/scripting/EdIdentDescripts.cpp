@@ -1,9 +1,14 @@
 #include "editor/scripting/EdIdentDescripts.h"
 
 #include "editor/map/EdMissionFolder.h"
+#include "editor/scripting/FileWriteHelpers.h"
+#include "engine/foundation/EReadException.h"
 #include "engine/script/SBuiltins.h"
 #include "engine/script/SScriptNames.h"
 #include "platform/fs/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,15 +29,81 @@ void PutWord(std::string& out, uint16_t v) {
   out += char(v >> 8);
 }
 
-void PutString(std::string& out, const std::string& text) {
-  if (text.size() <= 32767) {
-    PutWord(out, uint16_t(text.size()));
-  } else {
-    PutWord(out, 0xFFFF);
-    const auto n = uint32_t(text.size());
-    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+// The files are written through a sink: the bytes of an image in memory, or the file write
+// helpers on an open file. A text of 32768 bytes or more has the length -1 and then its 32-bit
+// length, which the plain 16-bit length could not hold.
+struct TImageSink {
+  std::string out;
+  bool Word(uint16_t v) {
+    PutWord(out, v);
+    return true;
   }
-  out += text;
+  bool Byte(uint8_t v) {
+    out += char(v);
+    return true;
+  }
+  bool String(const std::string& text) {
+    if (text.size() <= 32767) {
+      PutWord(out, uint16_t(text.size()));
+    } else {
+      PutWord(out, 0xFFFF);
+      const auto n = uint32_t(text.size());
+      PutWord(out, uint16_t(n));
+      PutWord(out, uint16_t(n >> 16));
+    }
+    out += text;
+    return true;
+  }
+};
+
+struct TFileSink {
+  int fd = -1;
+  int64_t total = 0;
+  bool Word(uint16_t v) { return !AddWriteResult(total, FileWriteWord(fd, v)); }
+  bool Byte(uint8_t v) { return !AddWriteResult(total, FileWriteByte(fd, v)); }
+  bool String(const std::string& text) {
+    if (text.size() <= 32767) return !AddWriteResult(total, FileWriteString(fd, text));
+    const auto n = uint32_t(text.size());
+    if (!Word(0xFFFF) || !Word(uint16_t(n)) || !Word(uint16_t(n >> 16))) return false;
+    for (char c : text)
+      if (!Byte(uint8_t(c))) return false;
+    return true;
+  }
+};
+
+// The count is a 16-bit field: entries past 65535 are not written.
+template <typename Sink>
+bool PutDescriptions(const std::vector<TDescript>& entries, Sink& sink) {
+  const size_t n = std::min<size_t>(entries.size(), 65535);
+  if (!sink.Word(uint16_t(n))) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!sink.String(entries[i].name) || !sink.String(entries[i].description) || !sink.Byte(entries[i].kind))
+      return false;
+  return true;
+}
+
+template <typename Sink>
+bool PutNotes(const std::vector<TDescript>& entries, Sink& sink) {
+  const size_t n = std::min<size_t>(entries.size(), 65535);
+  if (!sink.Word(uint16_t(n))) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!sink.String(entries[i].name) || !sink.String(entries[i].notes)) return false;
+  return true;
+}
+
+// Writes path + ".tmp" with the helpers and puts it in the file's place; on any failure the
+// temporary file is removed, the file stays as it was and EInOutError names it.
+template <typename Put>
+void WriteThroughTemporary(const std::string& path, Put&& put) {
+  const std::string temp = path + ".tmp";
+  TFileSink sink;
+  sink.fd = ::open(fs::NativePath(temp).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = sink.fd >= 0 && put(sink) && ::fsync(sink.fd) == 0;
+  if (sink.fd >= 0 && ::close(sink.fd) != 0) ok = false;
+  if (!ok || !fs::RenameReplace(temp, path)) {
+    fs::RemoveFile(temp);
+    throw EInOutError("Cannot write to file " + path);
+  }
 }
 
 class TReader {
@@ -109,27 +180,15 @@ int TIdentDescripts::FindOrAdd(const std::string& name, uint8_t kind) {
 }
 
 std::string TIdentDescripts::DescriptionsImage() const {
-  // The count is a 16-bit field: entries past 65535 are not written.
-  const size_t n = std::min<size_t>(entries_.size(), 65535);
-  std::string out;
-  PutWord(out, uint16_t(n));
-  for (size_t i = 0; i < n; ++i) {
-    PutString(out, entries_[i].name);
-    PutString(out, entries_[i].description);
-    out += char(entries_[i].kind);
-  }
-  return out;
+  TImageSink sink;
+  PutDescriptions(entries_, sink);
+  return sink.out;
 }
 
 std::string TIdentDescripts::NotesImage() const {
-  const size_t n = std::min<size_t>(entries_.size(), 65535);
-  std::string out;
-  PutWord(out, uint16_t(n));
-  for (size_t i = 0; i < n; ++i) {
-    PutString(out, entries_[i].name);
-    PutString(out, entries_[i].notes);
-  }
-  return out;
+  TImageSink sink;
+  PutNotes(entries_, sink);
+  return sink.out;
 }
 
 bool TIdentDescripts::ParseImages(const std::string& descriptions, const std::string& notes, std::string* error) {
@@ -192,8 +251,8 @@ bool TIdentDescripts::LoadFromFiles(const std::string& descriptionsFile, const s
 }
 
 void TIdentDescripts::SaveToFiles(const std::string& descriptionsFile, const std::string& notesFile) const {
-  WriteFileReplacing(descriptionsFile, DescriptionsImage());
-  WriteFileReplacing(notesFile, NotesImage());
+  WriteThroughTemporary(descriptionsFile, [this](TFileSink& sink) { return PutDescriptions(entries_, sink); });
+  WriteThroughTemporary(notesFile, [this](TFileSink& sink) { return PutNotes(entries_, sink); });
 }
 
 bool IsRtfText(const std::string& text) { return text.rfind("{\\rtf", 0) == 0; }

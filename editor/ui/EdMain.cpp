@@ -41,6 +41,7 @@
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/graphics/U_pic2.h"
 #include "engine/gameui/UCampForm.h"
 #include "engine/session/UCampaignDefinition.h"
 #include "engine/session/USessionLife.h"
@@ -122,6 +123,9 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   // Creation, in the order of the form's creation handler.
   setObjectName("FEdMain");
   resize(898, 728);
+  // The editor draws its pictures checked: a bad picture call is an internal error on the error
+  // bar, each one once however often the view is redrawn.
+  SetPictureChecks(true, [this](const std::string& text) { ShowLastError(Q(text)); });
   BuildLayout();
   BuildCommandTable();
   InstallOwnHandlers();
@@ -175,7 +179,7 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   InitHexInfoPanel();
 }
 
-TFEdMain::~TFEdMain() = default;
+TFEdMain::~TFEdMain() { SetPictureChecks(false); }
 
 void TFEdMain::BuildLayout() {
   auto* client = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/GrFiles.h"
@@ -14,6 +15,43 @@ uint8_t ZDrawVariant = 0;
 void SetZDrawVariant(uint8_t flag) { ZDrawVariant = flag; }
 
 namespace upic2 {
+
+struct TChecks {
+  bool on = false;
+  std::function<void(const std::string&)> reporter;
+  std::set<std::string> reported;
+};
+TChecks& Checks() {
+  static TChecks c;
+  return c;
+}
+// An internal error of a checked operation; always false, for `return upic2::Fail(...)`.
+bool Fail(const std::string& text, int line) {
+  TChecks& c = Checks();
+  const std::string message = text + " (U_pic2, line " + std::to_string(line) + ")";
+  if (c.reported.insert(message).second && c.reporter) c.reporter(message);
+  return false;
+}
+std::string TypeText(char type) { return type ? std::string(1, type) : std::string(); }
+// The checks of draw_pic before anything is drawn: true when the picture may be drawn.
+bool CheckedDraw(const TPic& p, const TLayer* layer) {
+  if (!layer) return Fail("TPic.draw_pic: dest_layer=nil!", __LINE__);
+  if (layer->floating) return Fail("TPic.draw_pic: dest_layer is float!", __LINE__);
+  if (!p.loaded || p.width == 0 || p.height == 0 || p.data.empty()) return false;  // empty: nothing to draw
+  if (p.type != 'A' && p.type != 'E' && p.type != 'S' && p.type != 'X')
+    return Fail("TPic.draw_pic: unknow typ=" + TypeText(p.type), __LINE__);
+  return true;
+}
+bool CheckedDrawZ(const TPic& p, const TLayer* layer) {
+  if (!layer) return Fail("TPic.draw_picz: dest_layer=nil!", __LINE__);
+  if (!layer->HasDepth()) return Fail("TPic.draw_picz: dest_layer no zbuffer", __LINE__);
+  if (!p.loaded || p.width == 0 || p.height == 0 || p.data.empty()) return false;
+  if (layer->floating && p.type != 'S' && p.type != 'Z')
+    return Fail("TPic.draw_picz:  float mode, unknow typ=" + TypeText(p.type), __LINE__);
+  if (!layer->floating && p.type != 'A' && p.type != 'S' && p.type != 'Z' && p.type != 'X')
+    return Fail("TPic.draw_picz: no float, unknow typ=" + TypeText(p.type), __LINE__);
+  return true;
+}
 
 TBlitClip LayerClip(const TLayer* layer) {
   const TRect& c = layer->clip;
@@ -35,12 +73,21 @@ int32_t DepthArg(int32_t depth) { return depth < 0 ? -depth : depth; }
 
 }  // namespace upic2
 
+void SetPictureChecks(bool on, std::function<void(const std::string&)> reporter) {
+  upic2::TChecks& c = upic2::Checks();
+  c.on = on;
+  c.reporter = std::move(reporter);
+  c.reported.clear();
+}
+bool PictureChecksOn() { return upic2::Checks().on; }
+
 TRect TPic::GetRect(int32_t x, int32_t y) const {
   const int32_t l = x + hotX, t = y + hotY;
   return TRect{l, t, l + width, t + height};
 }
 
 void TPic::draw_pic(TLayer* layer, int32_t x, int32_t y, const uint16_t* table) const {
+  if (upic2::Checks().on && !upic2::CheckedDraw(*this, layer)) return;
   if (!upic2::Drawable(*this, layer)) return;
   const auto pic = upic2::Picture(*this, x, y);
   const auto dst = upic2::Target(layer);
@@ -59,6 +106,7 @@ void TPic::draw_pic(TLayer* layer, int32_t x, int32_t y, const uint16_t* table) 
 }
 
 void TPic::draw_picz(TLayer* layer, int32_t x, int32_t y, const uint16_t* table, int32_t depth) const {
+  if (upic2::Checks().on && !upic2::CheckedDrawZ(*this, layer)) return;
   if (!upic2::Drawable(*this, layer)) return;
   const auto pic = upic2::Picture(*this, x, y);
   const auto dst = upic2::Target(layer);
@@ -296,7 +344,10 @@ bool TPicSet::load_picfile(const std::string& file) {
 }
 
 TPic* TPicSet::GetPic(uint32_t n) {
-  if (n >= pictures_.size()) return pictures_[0].get();
+  if (n >= pictures_.size()) {
+    if (upic2::Checks().on) upic2::Fail("TPicSet.GetPic in " + name + " index>count!", __LINE__);
+    return pictures_[0].get();
+  }
   TPic* p = pictures_[n].get();
   if (p->alias != 0 && size_t(p->alias) < pictures_.size()) return pictures_[size_t(p->alias)].get();
   return p;

@@ -3,6 +3,7 @@
 // (".p16"), and the drawing entry points that pick the blitter of a picture's set type.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@
 namespace zk {
 
 class TPicSet;
+
+// The checked picture operations of the editor: with the checks on, a picture number beyond a
+// set's count, a missing or floating target layer, a target without a depth buffer or a set type
+// the drawing does not know is an internal error. The operation then draws nothing (GetPic gives
+// picture 0) and the error, naming this module and line, goes to the reporter once per distinct
+// text, so that a picture drawn on every frame is not reported on every frame. The game leaves
+// the checks off and is lenient.
+void SetPictureChecks(bool on, std::function<void(const std::string&)> reporter = nullptr);
+bool PictureChecksOn();
 
 // A 512-entry palette of display colours: 0-255 the picture's colours, 256-511 their shaded half.
 using TPalette16 = std::vector<uint16_t>;

@@ -42,6 +42,7 @@
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/script/SScriptThreads.h"
 #include "editor/map/EdHexSets.h"
+#include "editor/map/EdSessionGraphics.h"
 #include "editor/map/EdState.h"
 #include "editor/map/EdWorld.h"
 #include "engine/behaviour/UWorldQueries.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
   // The game's display of game mode ends as the game ends it.
   if (zk::GameScreen())
     if (const auto& shutdown = zk::RunProgramHooks().shutdownDisplay) shutdown(true);
+  zk::editor::ReleaseSessionGraphics();
   zk::FinishGameModules();
   return code;
 }
