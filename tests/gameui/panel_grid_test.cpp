@@ -89,6 +89,7 @@ class PanelGridTest : public testcommand::CommandTest {
       const TButtonDef& d = ButtonDefs[size_t(b->Row)];
       ++shown;
       EXPECT_TRUE(InGrid(d)) << what << ": " << d.name << " lies outside the grid";
+      EXPECT_NE(d.hintText, 0) << what << ": " << d.name << " has no tool tip";
       if (combos) {
         EXPECT_LT(b->PlacedHalf, 3 * kGridColumns * 2) << what << ": the factory's boxes cover " << d.name;
       }
