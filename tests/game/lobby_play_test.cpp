@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -26,6 +29,31 @@ class LobbyPlay : public test::TPlayFolderTest {
   LobbyPlay() : TPlayFolderTest("zk_lobby_") {}
   static std::string Shot(const std::string& name) { return std::string(ZK_BINARY_DIR) + "/lobby_" + name + ".png"; }
   static bool Has(const std::string& tree, const std::string& line) { return tree.find(line) != std::string::npos; }
+  // The pairs of the lobby's own visible check boxes (its tabs and option boxes, labels included)
+  // whose rectangles overlap; the number of such boxes in `boxes`.
+  static std::vector<std::string> OverlappingBoxes(const std::string& tree, int& boxes) {
+    struct Box {
+      std::string name;
+      int x, y, w, h;
+    };
+    std::vector<Box> found;
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find("Multi:|"), kind = line.find(" [TDXImageCheckbox] (");
+      if (at == std::string::npos || kind == std::string::npos || line.find(") visible", kind) == std::string::npos)
+        continue;
+      Box b{line.substr(at, kind - at), 0, 0, 0, 0};
+      if (std::sscanf(line.c_str() + kind + 21, "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h) == 4) found.push_back(b);
+    }
+    boxes = int(found.size());
+    std::vector<std::string> pairs;
+    for (size_t i = 0; i < found.size(); ++i)
+      for (size_t j = i + 1; j < found.size(); ++j) {
+        const Box &a = found[i], &b = found[j];
+        if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) pairs.push_back(a.name + " / " + b.name);
+      }
+    return pairs;
+  }
   // A game hosted by one of these tests listens on a port of its own: another test that hosts at
   // the same time (or a game of the local network) must not take it first.
   static std::string OwnHostPort(int test) {
@@ -41,7 +69,7 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
     // The players tab of the first map: one side, no team rows.
     << "click 24 48\nwait 300\ntree " << Out("players.txt") << "\ngallery MULTIAVATARS " << Out("gallery.txt") << "\n"
     // Back on the map tab: TwoRivers from the map box, then its game type Teams.
-    << "click 288 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
+    << "click 308 48\nwait 200\nclick 165 105\nwait 200\nclick 80 162\nwait 500\n"
     << "click 165 159\nwait 200\nclick 80 200\nwait 800\nshot " << Shot("two_rivers") << "\n"
     // Its long rules scroll: a step down the description's bar.
     << "tree " << Out("rivers.txt") << "\nclick 516 376\nwait 200\ntree " << Out("scrolled.txt") << "\n"
@@ -63,6 +91,10 @@ TEST_F(LobbyPlay, AHostedGameShowsTheMapTabThenTheTeamsOfTheChosenMap) {
   EXPECT_TRUE(Has(host, "Multi:|Start$Start [TDXImageButton] (664,556,120,26) visible"));
   EXPECT_TRUE(Has(host, "Obsah [TDXImageText] (12,196,476,124) visible enabled \"Two bases face each other"));
   EXPECT_FALSE(Has(host, "Multi:|$Zal6")) << "no ladder tab without the ladder";
+  // No tab's label runs into the next tab or an option box.
+  int boxes = 0;
+  EXPECT_EQ(OverlappingBoxes(host, boxes), std::vector<std::string>{});
+  EXPECT_EQ(boxes, 9) << "five tabs and four option boxes";
 
   const std::string players = ReadText(Out("players.txt"));
   EXPECT_TRUE(Has(players, "Panel Players [TMPlayers] (16,64,520,330) visible")) << players;
@@ -128,6 +160,9 @@ TEST_F(LobbyPlay, WithTheLadderAllowedTheLadderTabTellsThatTheServiceIsDown) {
   ASSERT_EQ(code, 0) << out;
   const std::string tree = ReadText(Out("ladder.txt"));
   EXPECT_TRUE(Has(tree, "Panel ClanBase [TMClanBase] (16,64,520,330) visible")) << tree;
+  int boxes = 0;
+  EXPECT_EQ(OverlappingBoxes(tree, boxes), std::vector<std::string>{}) << "the six tabs side by side";
+  EXPECT_EQ(boxes, 10);
   EXPECT_TRUE(Has(tree, "Panel Map [TMMapGame] (16,64,520,330) hidden"));
   EXPECT_TRUE(Has(tree, "\"Ladder: The ladder service is currently down;")) << tree;
   EXPECT_TRUE(Has(tree, "GameType combobox:combobox|MP [TDXImageComboBox] (12,32,")) << tree;

@@ -2,7 +2,16 @@
 // a change, and the bound of the page's hot spots.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <utility>
+#include <vector>
+
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/graphics/Tga.h"
 #include "tests/gameui/commanding_fixture.h"
 
 namespace zk {
@@ -123,6 +132,72 @@ TEST(InfoPanelQueue, QueueKindsAndVehiclePicturesAreNamed) {
   EXPECT_EQ(VehiclePictureName(3, parts), "vehimg-r-01-02-03-12.tga");
   const int32_t wide[4] = {100, -1, 0, 7};
   EXPECT_EQ(VehiclePictureName(9, wide), "vehimg-r-99-00-00-07.tga") << "bounded to two digits";
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The colours of a picture's pixels (the file's own bytes per pixel).
+std::set<std::string> ColoursOf(const std::string& bytes, const std::string& what) {
+  TTgaImage image;
+  std::string error;
+  std::set<std::string> colours;
+  EXPECT_TRUE(ParseTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error)) << what << ": " << error;
+  const size_t step = size_t(image.bitsPerPixel / 8), count = size_t(image.width) * size_t(image.height);
+  for (size_t i = 0; step > 0 && i < count && image.pixelOffset + (i + 1) * step <= bytes.size(); ++i)
+    colours.insert(bytes.substr(image.pixelOffset + i * step, step));
+  return colours;
+}
+
+// Every chassis the sample rules give a nation, with each of its weapons, has its own drawn
+// picture in the factory and vehicle panel of that nation's look at every screen width: a hull,
+// wheels or tracks and a barrel, not the grey box of a vehicle without a picture.
+TEST(InfoPanelQueue, EverySampleVehicleOfALookHasItsPicture) {
+  const std::string built = std::string(ZK_BINARY_DIR) + "/generated/Data1/Interface/";
+  if (!std::filesystem::is_directory(built + "Amer/1024/GameScreen/InfoPanelFaces"))
+    GTEST_SKIP() << "the sample pictures are not built";
+  std::istringstream rules(ReadWhole(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/data/gameinit/vehicles.txt"));
+  std::vector<std::pair<int32_t, int32_t>> chassis, weapons;  // number, nation
+  std::string kind;
+  for (std::string word; rules >> word;) {
+    if (word == "CHASSIS_TYPE" || word == "WEAPON_TYPE" || word == "ENGINE_TYPE" || word == "CONTROL_TYPE") {
+      kind = word;
+      int32_t n = 0;
+      rules >> n;
+      if (word == "CHASSIS_TYPE") chassis.push_back({n, 0});
+      if (word == "WEAPON_TYPE") weapons.push_back({n, 0});
+    } else if (word == "NATION" && rules >> word) {
+      const int32_t nation = word == "American" ? 1 : word == "Arabian" ? 2 : word == "Russian" ? 3 : 0;
+      if (kind == "CHASSIS_TYPE") chassis.back().second = nation;
+      if (kind == "WEAPON_TYPE") weapons.back().second = nation;
+    }
+  }
+  ASSERT_FALSE(chassis.empty());
+  const std::pair<const char*, int32_t> looks[] = {{"Amer", 1}, {"Arab", 2}, {"Rus", 3}};
+  int checked = 0;
+  for (const auto& [look, nation] : looks)
+    for (const char* width : {"1024", "800", "640"}) {
+      const std::string folder = built + look + "/" + width + "/GameScreen/InfoPanelFaces/";
+      const std::string none = ReadWhole(folder + "None.tga");
+      for (const auto& c : chassis)
+        for (const auto& w : weapons) {
+          if (c.second != nation || w.second != nation) continue;
+          for (const int32_t engine : {1, 3})
+            for (const int32_t control : {1, 2}) {
+              const int32_t parts[4] = {c.first, engine, control, w.first};
+              const std::string name = folder + VehiclePictureName(nation, parts);
+              const std::string picture = ReadWhole(name);
+              ASSERT_FALSE(picture.empty()) << name << " is missing";
+              EXPECT_NE(picture, none) << name;
+              // colour key, hull, its top edge, turret, barrel and the running gear
+              EXPECT_GE(ColoursOf(picture, name).size(), 5u) << name << " is a flat box";
+              ++checked;
+            }
+        }
+    }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

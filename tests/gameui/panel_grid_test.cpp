@@ -89,6 +89,7 @@ class PanelGridTest : public testcommand::CommandTest {
       const TButtonDef& d = ButtonDefs[size_t(b->Row)];
       ++shown;
       EXPECT_TRUE(InGrid(d)) << what << ": " << d.name << " lies outside the grid";
+      EXPECT_NE(d.hintText, 0) << what << ": " << d.name << " has no tool tip";
       if (combos) {
         EXPECT_LT(b->PlacedHalf, 3 * kGridColumns * 2) << what << ": the factory's boxes cover " << d.name;
       }
@@ -228,6 +229,8 @@ TEST(SampleTexts, EveryHintTheInterfaceNamesHasItsText) {
   // reasons of disabled buttons, the tool bar, the pause and log buttons, the resource columns.
   for (int n = 311; n <= 323; ++n) wanted.push_back(n);
   for (int n = 325; n <= 354; ++n) wanted.push_back(n == 348 ? 349 : n);
+  // The log's messages name what they are about before the unit's name ("Promoted: ...").
+  for (int n : {379, 380, 381, 382, 383, 384, 385, 386}) wanted.push_back(n);
   for (int n : {357, 358, 359, 360, 366, 367, 368, 369, 372, 373, 376, 377, 396, 397, 398, 399, 437, 439, 440, 441,
                 459, 464, 465, 467, 468, 469, 712, 713, 714, 791, 792, 793, 794, 795, 796, 797, 798, 799, 800, 927})
     wanted.push_back(n);

@@ -453,8 +453,10 @@ def multiplayer_sections():
     lobby = frame("window", 0, 0, 64, 48) + frame("kick-listicka", 412, 36, 8, 0)
     lobby += label("caption", 16, 10, 500, 22, "Caption text") + label("playernum", 600, 12, 180)
     lobby += area("panel", 16, 64, 520, 330)
-    for i in range(1, 7):
-        lobby += check("zal%d" % i, 16 + 132 * (i - 1), 40)
+    # The tabs stand where their labels end: "Players and teams" is wider than the others; the
+    # kick tab stays under its frame.
+    for i, x in enumerate((16, 172, 300, 412, 544, 676), 1):
+        lobby += check("zal%d" % i, x, 40)
     lobby += check("lock", 552, 70) + check("rndpositions", 552, 96) + check("rndsidecol", 552, 122)
     lobby += check("multiside", 552, 148)
     lobby += label("status", 552, 180, 232, 120) + label("joinresult", 552, 306, 232, 36)

@@ -578,19 +578,64 @@ std::vector<Named> InfoPanelPictures(const Palette& p, int width, FT_Face font) 
   return out;
 }
 
-// A queued vehicle's picture: a hull in the chassis' colour on two tracks, a turret whose barrel
-// grows with the weapon; without parts a grey question box.
-Picture VehiclePicture(const Palette& p, int w, int h, int chassis, int weapon) {
+// The vehicle parts of the sample rules: chassis and weapons with their nation, engines, controls.
+struct VehicleParts {
+  struct Chassis {
+    int number, nation, weight;
+    bool tracked;
+  };
+  std::vector<Chassis> chassis;
+  std::vector<std::pair<int, int>> weapons;  // number, nation
+  std::vector<int> engines, controls;
+};
+
+VehicleParts ReadVehicleParts(const std::string& path) {
+  VehicleParts parts;
+  std::ifstream in(path);
+  std::string block, kind;
+  int number = 0;
+  auto nationOf = [](const std::string& name) { return name == "American" ? 1 : name == "Arabian" ? 2 : name == "Russian" ? 3 : 0; };
+  for (std::string word; in >> word;) {
+    if (word == "CHASSIS_TYPE" || word == "WEAPON_TYPE" || word == "ENGINE_TYPE" || word == "CONTROL_TYPE") {
+      in >> number;
+      kind = word;
+      if (word == "CHASSIS_TYPE") parts.chassis.push_back({number, 0, 1, false});
+      if (word == "WEAPON_TYPE") parts.weapons.push_back({number, 0});
+      if (word == "ENGINE_TYPE") parts.engines.push_back(number);
+      if (word == "CONTROL_TYPE") parts.controls.push_back(number);
+    } else if (word == "NATION" && in >> word) {
+      if (kind == "CHASSIS_TYPE" && !parts.chassis.empty()) parts.chassis.back().nation = nationOf(word);
+      if (kind == "WEAPON_TYPE" && !parts.weapons.empty()) parts.weapons.back().second = nationOf(word);
+    } else if (word == "MOVEMENT_TYPE" && in >> word && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
+      parts.chassis.back().tracked = word == "Tracked";
+    } else if (word == "WEIGHT" && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
+      in >> parts.chassis.back().weight;
+    }
+  }
+  return parts;
+}
+
+// A queued vehicle's picture: a hull in the chassis' colour (the light ones in the accent, the
+// heavier ones lighter) on wheels or tracks, a turret whose barrel grows with the weapon; without
+// parts a grey question box.
+Picture VehiclePicture(const Palette& p, int w, int h, int chassis, int weapon, bool tracked = false, int weight = 0) {
   Picture out = Blank(w, h, 0x0000FF);
   if (chassis == 0) return Box(w, h, 0x505050, 0x808080, 0x202020);
-  const uint32_t hull = chassis == 1 ? Shade(p.accent, -20) : Shade(p.light, -40);
+  const bool light = weight > 0 ? weight <= 1 : chassis == 1;
+  const uint32_t hull = light ? Shade(p.accent, -20) : Shade(p.light, -40);
   for (int y = h / 3; y < h - 3; ++y)
     for (int x = 1; x < w - 1; ++x) out.Set(x, y, y == h / 3 ? Shade(hull, 40) : hull);
   for (int x = 0; x < w; ++x)
-    for (int y = h - 4; y < h; ++y) out.Set(x, y, (x / 2) % 2 ? 0x202020 : 0x404040);
+    for (int y = h - 4; y < h; ++y) {
+      // tracks run the whole length in links; wheels are two dark discs
+      const bool wheel = std::abs(x - w / 4) <= 2 || std::abs(x - 3 * w / 4) <= 2;
+      if (tracked) out.Set(x, y, (x / 2) % 2 ? 0x202020 : 0x404040);
+      else if (wheel) out.Set(x, y, 0x202020);
+    }
   for (int y = 2; y < h / 3 + 1; ++y)
     for (int x = w / 3; x < w / 3 + w / 4; ++x) out.Set(x, y, Shade(hull, -30));
-  for (int x = w / 3 + w / 4; x < std::min(w, w / 3 + w / 4 + 3 * weapon + 2); ++x) out.Set(x, h / 6 + 1, 0x101010);
+  const int barrel = 3 * std::min(weapon, 4) + 2;
+  for (int x = w / 3 + w / 4; x < std::min(w, w / 3 + w / 4 + barrel); ++x) out.Set(x, h / 6 + 1, 0x101010);
   return out;
 }
 
@@ -619,7 +664,7 @@ struct ToolCaptions {
 };
 
 bool WriteGameScreen(const std::string& dir, const std::string& nation, const Palette& p, int backgrounds,
-                     const ToolCaptions& captions) {
+                     const ToolCaptions& captions, const VehicleParts& parts) {
   for (const GameScreenSizes& z : kGameScreenSizes) {
     const std::string folder = dir + nation + "/" + z.folder + "/GameScreen/";
     std::error_code ec;
@@ -703,8 +748,28 @@ bool WriteGameScreen(const std::string& dir, const std::string& nation, const Pa
     for (int chassis = 1; chassis <= 2; ++chassis)
       for (int weapon = 1; weapon <= 3; ++weapon) {
         const std::string name = "vehimg-u-0" + std::to_string(chassis) + "-01-01-0" + std::to_string(weapon) + ".tga";
-        if (!WriteTga(folder + "InfoPanelFaces/" + name, VehiclePicture(p, vw, vh, chassis, weapon), 24)) return false;
+        if (!WriteTga(folder + "InfoPanelFaces/" + name, VehiclePicture(p, vw, vh, chassis, weapon, true), 24)) return false;
       }
+    // And every vehicle the rules let this look's nation build: its chassis with its weapons, any
+    // engine and control.
+    const int own = nation == "Amer" ? 1 : nation == "Arab" ? 2 : nation == "Rus" ? 3 : 0;
+    static const char kLetters[4] = {'n', 'u', 'a', 'r'};
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    for (const auto& c : parts.chassis) {
+      if (c.nation != own || own == 0) continue;
+      for (const auto& [weapon, weaponNation] : parts.weapons) {
+        if (weaponNation != own) continue;
+        int rank = 1;  // the barrel grows with the weapon's place in the rules
+        for (const auto& w : parts.weapons) rank += w.second == own && w.first < weapon;
+        const Picture picture = VehiclePicture(p, vw, vh, c.number, rank, c.tracked, c.weight);
+        for (int engine : parts.engines)
+          for (int control : parts.controls) {
+            const std::string name = std::string("vehimg-") + kLetters[own] + "-" + two(c.number) + "-" + two(engine) +
+                                     "-" + two(control) + "-" + two(weapon) + ".tga";
+            if (!WriteTga(folder + "InfoPanelFaces/" + name, picture, 24)) return false;
+          }
+      }
+    }
   }
   return true;
 }
@@ -746,43 +811,6 @@ void FillDisc(Picture& p, int cx, int cy, int r, uint32_t rgb) {
     for (int x = cx - r; x <= cx + r; ++x)
       if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= 0 && y >= 0 && x < p.width && y < p.height)
         p.Set(x, y, rgb);
-}
-
-// The vehicle parts of the sample rules: chassis and weapons with their nation, engines, controls.
-struct VehicleParts {
-  struct Chassis {
-    int number, nation, weight;
-    bool tracked;
-  };
-  std::vector<Chassis> chassis;
-  std::vector<std::pair<int, int>> weapons;  // number, nation
-  std::vector<int> engines, controls;
-};
-
-VehicleParts ReadVehicleParts(const std::string& path) {
-  VehicleParts parts;
-  std::ifstream in(path);
-  std::string block, kind;
-  int number = 0;
-  auto nationOf = [](const std::string& name) { return name == "American" ? 1 : name == "Arabian" ? 2 : name == "Russian" ? 3 : 0; };
-  for (std::string word; in >> word;) {
-    if (word == "CHASSIS_TYPE" || word == "WEAPON_TYPE" || word == "ENGINE_TYPE" || word == "CONTROL_TYPE") {
-      in >> number;
-      kind = word;
-      if (word == "CHASSIS_TYPE") parts.chassis.push_back({number, 0, 1, false});
-      if (word == "WEAPON_TYPE") parts.weapons.push_back({number, 0});
-      if (word == "ENGINE_TYPE") parts.engines.push_back(number);
-      if (word == "CONTROL_TYPE") parts.controls.push_back(number);
-    } else if (word == "NATION" && in >> word) {
-      if (kind == "CHASSIS_TYPE" && !parts.chassis.empty()) parts.chassis.back().nation = nationOf(word);
-      if (kind == "WEAPON_TYPE" && !parts.weapons.empty()) parts.weapons.back().second = nationOf(word);
-    } else if (word == "MOVEMENT_TYPE" && in >> word && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
-      parts.chassis.back().tracked = word == "Tracked";
-    } else if (word == "WEIGHT" && kind == "CHASSIS_TYPE" && !parts.chassis.empty()) {
-      in >> parts.chassis.back().weight;
-    }
-  }
-  return parts;
 }
 
 // A vehicle seen from the side: the hull in its nation's colour on wheels or tracks, the turret
@@ -966,6 +994,8 @@ int Run(const zktool::Args& args) {
       std::fprintf(stderr, "Cannot write %s%s\n", dir.c_str(), i.name);
       return 1;
     }
+  const std::string vehiclesTxt = args.size() == 4 ? args[3] : std::string();
+  const VehicleParts parts = vehiclesTxt.empty() ? VehicleParts{} : ReadVehicleParts(vehiclesTxt);
   const Palette amer{0x3C5A78, 0x8CA8C8, 0x1A2838, 0xE8C060};
   const Palette rus{0x7A3A2A, 0xC88C70, 0x301410, 0xF0D080};
   const Palette arab{0x8A6A3A, 0xD8C08C, 0x3A2A14, 0x60C0A0};
@@ -974,9 +1004,9 @@ int Run(const zktool::Args& args) {
   // The Alien look has no game screen: no player plays that nation.
   if (!WriteNation(dir, "Amer", amer) || !WriteNation(dir, "Rus", rus) || !WriteNation(dir, "Arab", arab) ||
       !WriteNation(dir, "Alien", alien) || !WriteTga(dir + "LoadingProgress.tga", progress, 24) ||
-      !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2, captions) ||
-      !WriteGameScreen(dir, "Rus", rus, 3, captions) || !WriteGameScreen(dir, "Arab", arab, 3, captions) ||
-      !WriteFaces(dir, args.size() == 4 ? args[3] : std::string(), captions.face)) {
+      !WriteLoadingPictures(dir) || !WriteGameScreen(dir, "Amer", amer, 2, captions, parts) ||
+      !WriteGameScreen(dir, "Rus", rus, 3, captions, parts) || !WriteGameScreen(dir, "Arab", arab, 3, captions, parts) ||
+      !WriteFaces(dir, vehiclesTxt, captions.face)) {
     std::fprintf(stderr, "Cannot write the skin pictures into %s\n", dir.c_str());
     return 1;
   }
