@@ -111,7 +111,7 @@ constexpr size_t kBlockStep = 128, kBlockSizes = 32, kSlabBytes = 256 * 1024;
 
 struct TTokenBlocks {
   std::atomic_flag busy;  // held for a few instructions: a spin is cheaper than a mutex here
-  void* free[kBlockSizes + 1] = {};
+  std::vector<void*> free[kBlockSizes + 1];  // kept apart from the blocks: giving one back touches no block
   char* slab = nullptr;
   size_t slabLeft = 0;
 };
@@ -141,8 +141,9 @@ void* TokenBlockTake(size_t bytes) {
   if (size == 0 || size > kBlockSizes) return ::operator new(bytes);
   TTokenBlocks& b = TokenBlocks();
   const TBlocksLock lock(b);
-  if (void* block = b.free[size]) {
-    b.free[size] = *static_cast<void**>(block);
+  if (!b.free[size].empty()) {
+    void* block = b.free[size].back();
+    b.free[size].pop_back();
     return block;
   }
   const size_t want = size * kBlockStep;
@@ -164,8 +165,7 @@ void TokenBlockGive(void* block, size_t bytes) {
   }
   TTokenBlocks& b = TokenBlocks();
   const TBlocksLock lock(b);
-  *static_cast<void**>(block) = b.free[size];
-  b.free[size] = block;
+  b.free[size].push_back(block);
 }
 
 TEdColourRole TokenRole(uint8_t kind) { return kind < 12 ? TEdColourRole(kRoleOfKind[kind]) : crPlain; }
