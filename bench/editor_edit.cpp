@@ -1,7 +1,8 @@
 // The editor's map edits on the largest map (161 x 200 hexes): one press of the Raise tool on
 // the top of a hill with the steepest limit of one step a hex, so that levelling reaches farthest
-// (its undo entry, the levelling and the terrain analysis); the paste of a 40 x 40 selection
-// (its two undo entries, the ground and the analysis); and the levelling of a single spike of
+// (its undo entry, the levelling and the terrain analysis); the paste of a 40 x 40 selection onto
+// a levelled map, each paste 10 rows below the last (its two undo entries, the ground, the
+// levelling and the analysis); and the levelling of a single spike of
 // height 255 on a flat map. Each prints its time (aim: each under 16 ms, a frame).
 #include <benchmark/benchmark.h>
 
@@ -58,14 +59,26 @@ BENCHMARK(BM_RaiseWithTheLargestRange)->UseManualTime()->Unit(benchmark::kMillis
 void BM_PasteA40By40Selection(benchmark::State& state) {
   LargestFlatMap();
   zk::ForEachMapHex([](int x, int y) { zk::HexAt(x, y).height = uint8_t((x * 7 + y * 3) % 5); });
+  // Levelled and analysed, as the editor leaves a map after every height edit: the paste's own
+  // levelling then reaches only around the pasted hexes, not across a map nobody levelled.
+  ze::AnalyseTerrainAfterHeightEdit();
+  // The selection a bumpy plateau above the rest, so that every paste raises the ground it covers.
   for (int r = 20; r < 60; ++r)
-    for (int k = 0; k < 40; ++k) ze::SelectHex(zk::CurrentMap->firstCol[r] + 10 + k, r, ze::kSelectAdd);
+    for (int k = 0; k < 40; ++k) {
+      const int c = zk::CurrentMap->firstCol[r] + 10 + k;
+      zk::HexAt(c, r).height = uint8_t(zk::HexAt(c, r).height + 8 + (k * 7 + r * 3) % 5);
+      ze::SelectHex(c, r, ze::kSelectAdd);
+    }
+  ze::AnalyseTerrainAfterHeightEdit();
   int oc = 0, orow = 0;
   ze::CopySelection(oc, orow);
   ze::AnalyseTerrainAfterEdit();
+  int n = 0;
   for (auto _ : state) {
+    // Each paste lands on hexes the last one did not cover all of, so that each changes the ground.
+    const int down = 60 + 10 * (n++ % 8);
     const auto t0 = Clock::now();
-    ze::PasteSelection(oc + 60, orow + 80, true, false);
+    ze::PasteSelection(oc + 60, orow + down, true, false);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
 }

@@ -1,12 +1,14 @@
 // The script editor's text on a 1 MB source of 20,000 lines: loading and highlighting it beside a
 // plain read and line split of the same file (the ratio is printed, aim 3 or less); one key typed
-// while a "{" stands open at the top of the file (the 99th percentile, aim under 1 ms); Replace
-// All of 10,000 hits and its Undo (aim under 50 ms each).
+// while a "{" stands open at the top of the file, alone and with the editor control's repaint (the
+// 99th percentile, aim under 1 ms with the repaint, beside the same rows drawn as plain text);
+// Replace All of 10,000 hits and its Undo (aim under 50 ms each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,15 @@
 #include "bench/TimesReporter.h"
 #include "editor/scripting/EdScriptText.h"
 #include "platform/fs/FileSystem.h"
+
+// Without Qt the control is not built, and the key is timed without its repaint only.
+#if ZK_BENCH_EDITOR_CONTROL
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "editor/ui/EdMyEdit.h"
+#endif
 
 namespace {
 
@@ -106,6 +117,60 @@ void BM_KeyWithBraceOpenAtTop(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyWithBraceOpenAtTop)->Iterations(6000);
 
+#if ZK_BENCH_EDITOR_CONTROL
+// The same keys with the control's repaint, as the window shows them: the text's change, the
+// highlight of the changed lines, then every row the view draws (the view scrolled to the line
+// beforehand and drawn once, so that only the key's own repaint is timed), into an image of the
+// view's size. The reference: the same
+// rows of the same view drawn as plain text, one colour and one call a row.
+void BM_KeyWithRepaint(benchmark::State& state) {
+  zk::ed::TMyEdit edit;
+  edit.resize(900, 700);
+  edit.show();
+  zk::ed::TEdText& text = edit.Text();
+  text.LoadFromFile(SourcePath());
+  text.SetCursorPos(1, 1);
+  text.KeyPress('{');
+  QWidget* view = edit.viewport();
+  QImage shown(view->size(), QImage::Format_RGB32), plain(view->size(), QImage::Format_RGB32);
+  const int rowHeight = edit.CellHeight();
+  QFont font(zk::ed::EditorFontName(), zk::ed::EditorFontSize());  // the control's own font
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  std::vector<double> micros, reference;
+  const int32_t lines[] = {1, kLines / 2, kLines - 1};
+  size_t n = 0;
+  for (auto _ : state) {
+    const int32_t line = lines[n % 3];
+    text.SetCursorPos(4, line);
+    view->render(&shown);
+    const auto t0 = Clock::now();
+    if (n % 2 == 0) text.KeyPress('x');
+    else text.KeyDown(zk::ed::ekBackspace, {});
+    view->render(&shown);
+    const auto t1 = Clock::now();
+    {
+      QPainter p(&plain);
+      p.setFont(font);
+      p.fillRect(plain.rect(), Qt::darkBlue);
+      p.setPen(Qt::yellow);
+      for (int32_t l = text.TopLine(), y = 0; l <= text.TopLine() + text.visibleRows; ++l, y += rowHeight)
+        if (const zk::ed::TEdLine* row = text.GetLine(l))
+          p.drawText(QRect(0, y, plain.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                     QString::fromLatin1(row->text.data(), qsizetype(row->text.size())));
+    }
+    const auto t2 = Clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    reference.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    ++n;
+  }
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["plain_p99_us"] = Percentile(reference, 0.99);
+  state.counters["rows"] = double(text.visibleRows + 1);
+}
+BENCHMARK(BM_KeyWithRepaint)->Iterations(std::getenv("ZK_BENCH_SHORT") ? 60 : 3000);
+#endif
+
 // The "{" itself typed at the top and taken away again: every line below changes its comment state.
 void BM_BraceToggleAtTop(benchmark::State& state) {
   zk::ed::TEdText text;
@@ -159,6 +224,12 @@ BENCHMARK(BM_ReplaceAllAndUndo)->UseManualTime()->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
+#if ZK_BENCH_EDITOR_CONTROL
+  // The control is drawn off screen, as on a build machine without a display.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+#endif
   return zk::bench::RunBenchmarks(argc, argv, [](zk::bench::TBenchTimes& t) {
     const double plain = t["BM_PlainReadAndSplit"], load = t["BM_LoadAndHighlight"];
     if (plain > 0) std::printf("load and highlight / plain read and split: %.2f (aim 3 or less)\n", load / plain);

@@ -1,6 +1,8 @@
 #include "editor/scripting/EdHighlight.h"
 
 #include <array>
+#include <atomic>
+#include <new>
 
 // gcc leaves the scan's little helpers out of line unless told; clang inlines them anyway (and
 // its inliner of this version does not take the attribute on a lambda).
@@ -100,6 +102,71 @@ constexpr uint8_t kRoleOfKind[12] = {crPlain,  crComment, crKeyword, crIdentifie
                                      crNumber, crSymbol,  crComment, crComment,    crPlain,  crPlain};
 
 }  // namespace
+
+namespace {
+
+// Blocks of 128-byte steps up to 4 KB, cut from large slabs and kept on a free list per size once
+// given back; larger lists go to the heap. The slabs live as long as the program.
+constexpr size_t kBlockStep = 128, kBlockSizes = 32, kSlabBytes = 256 * 1024;
+
+struct TTokenBlocks {
+  std::atomic_flag busy;  // held for a few instructions: a spin is cheaper than a mutex here
+  std::vector<void*> free[kBlockSizes + 1];  // kept apart from the blocks: giving one back touches no block
+  char* slab = nullptr;
+  size_t slabLeft = 0;
+};
+
+TTokenBlocks& TokenBlocks() {
+  static TTokenBlocks* blocks = new TTokenBlocks;  // never freed: lists may be given back at exit
+  return *blocks;
+}
+
+size_t BlockSize(size_t bytes) { return (bytes + kBlockStep - 1) / kBlockStep; }
+
+struct TBlocksLock {
+  explicit TBlocksLock(TTokenBlocks& b) : blocks(b) {
+    while (blocks.busy.test_and_set(std::memory_order_acquire)) blocks.busy.wait(true, std::memory_order_relaxed);
+  }
+  ~TBlocksLock() {
+    blocks.busy.clear(std::memory_order_release);
+    blocks.busy.notify_one();
+  }
+  TTokenBlocks& blocks;
+};
+
+}  // namespace
+
+void* TokenBlockTake(size_t bytes) {
+  const size_t size = BlockSize(bytes);
+  if (size == 0 || size > kBlockSizes) return ::operator new(bytes);
+  TTokenBlocks& b = TokenBlocks();
+  const TBlocksLock lock(b);
+  if (!b.free[size].empty()) {
+    void* block = b.free[size].back();
+    b.free[size].pop_back();
+    return block;
+  }
+  const size_t want = size * kBlockStep;
+  if (b.slabLeft < want) {
+    b.slab = static_cast<char*>(::operator new(kSlabBytes));
+    b.slabLeft = kSlabBytes;
+  }
+  void* block = b.slab;
+  b.slab += want;
+  b.slabLeft -= want;
+  return block;
+}
+
+void TokenBlockGive(void* block, size_t bytes) {
+  const size_t size = BlockSize(bytes);
+  if (size == 0 || size > kBlockSizes) {
+    ::operator delete(block);
+    return;
+  }
+  TTokenBlocks& b = TokenBlocks();
+  const TBlocksLock lock(b);
+  b.free[size].push_back(block);
+}
 
 TEdColourRole TokenRole(uint8_t kind) { return kind < 12 ? TEdColourRole(kRoleOfKind[kind]) : crPlain; }
 

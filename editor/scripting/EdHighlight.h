@@ -3,6 +3,7 @@
 // ends and whether the line leaves one open. The carry of the inside-a-comment state down the
 // following lines is done by the text (TEdText::UpdateHighlight).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,10 +30,28 @@ struct TEdToken {
   uint8_t role = crPlain;  // the colours it is drawn in
 };
 
+// Token lists come from a pool of blocks in a few sizes: a text of many lines takes and gives
+// back its lists without going to the general heap for each line.
+void* TokenBlockTake(size_t bytes);
+void TokenBlockGive(void* block, size_t bytes);
+
+template <class T>
+struct TEdTokenAllocator {
+  using value_type = T;
+  TEdTokenAllocator() = default;
+  template <class U>
+  TEdTokenAllocator(const TEdTokenAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(TokenBlockTake(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { TokenBlockGive(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TEdTokenAllocator<U>&) const { return true; }
+};
+using TEdTokens = std::vector<TEdToken, TEdTokenAllocator<TEdToken>>;
+
 // One line of the text.
 struct TEdLine {
   std::string text;  // without line break
-  std::vector<TEdToken> tokens;
+  TEdTokens tokens;
   int32_t closeColumn = 0;  // first "}" that ends a comment opened above; 0 = none
   int32_t openColumn = 0;   // line length when the line ends inside an open "{"; 0 otherwise
   bool inComment = false;   // the whole line lies inside a brace comment

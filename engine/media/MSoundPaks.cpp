@@ -50,11 +50,16 @@ void MakeExtraPaks(TSoundArchives& a) {
   a.extraT = std::make_unique<TPak>("SoundPak", fs::NativePath(fs::GameFolder() + "sound\\"), "");
 }
 
+uint32_t ArchivesGeneration = 0;
+
 }  // namespace
+
+uint32_t SoundArchivesGeneration() { return ArchivesGeneration; }
 
 void NoteMissingSound(const std::string& name) { NoteMissing(name); }
 
 void ReopenExtraSoundPaks() {
+  ++ArchivesGeneration;
   TSoundArchives& a = SoundArchives();
   a.extra.reset();
   a.extraT.reset();
@@ -86,6 +91,7 @@ TSoundSystem& SoundSystem() {
 bool SoundArchivesOptional = false;
 
 void InitSoundPaks() {
+  ++ArchivesGeneration;
   TSoundArchives& a = SoundArchives();
   try {
     a.main = std::make_unique<TPak>("SoundPak", "", "Data2");
@@ -107,6 +113,7 @@ void InitSoundPaks() {
 }
 
 void FinishSoundPaks() {
+  ++ArchivesGeneration;
   SoundObject().reset();
   TSoundArchives& a = SoundArchives();
   a.main.reset();
@@ -125,6 +132,7 @@ void LoadSoundDatabase() {
 void SwitchSoundPak(const std::string& name, bool link) {
   TSoundArchives& a = SoundArchives();
   if (!a.main || !a.mainT) return;
+  ++ArchivesGeneration;
   TSoundSystem& s = SoundSystem();
   const bool was = s.Enabled();
   s.SetEnabled(false);

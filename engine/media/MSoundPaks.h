@@ -29,6 +29,9 @@ extern bool SoundArchivesOptional;
 void ReopenExtraSoundPaks();
 // Frees the sound object and the archives.
 void FinishSoundPaks();
+// Counts every change of the sound archives (opened, reopened for a mod, linked, freed): a
+// name looked up in them before another generation must be looked up again.
+uint32_t SoundArchivesGeneration();
 // Reads "database.bin" of the main sound archive into the sound database (empty when missing).
 void LoadSoundDatabase();
 // Links (on) or unlinks the archive into both main sound archives while the mixing thread is off.

@@ -2,7 +2,9 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UUnitPredicates.h"
+#include "engine/foundation/Global.h"
 #include "engine/foundation/PLang.h"
+#include "engine/foundation/URegTree.h"
 #include "engine/media/MSoundPaks.h"
 #include "engine/media/MSoundSystem.h"
 #include "engine/media/MUnitSounds.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace zk {
 
@@ -192,16 +195,59 @@ std::string ExclamationFolder(int32_t nation) {
   return "Nature\\";
 }
 
+namespace {
+
+// The archives' answers for exclamation sounds, valid while the archives, the mod and the
+// language folders stay what they were when the names were looked up.
+struct TExclamationFiles {
+  uint32_t generation = 0;
+  const TPak* main = nullptr;
+  const TPak* extra = nullptr;
+  bool modActive = false;
+  std::string modDir, languageSuffix, textsSuffix;
+  std::unordered_map<std::string, std::string> files;  // path -> file name, "" when none
+};
+
+TExclamationFiles& ExclamationFiles() {
+  static TExclamationFiles cache;
+  return cache;
+}
+
+}  // namespace
+
+const std::string& ExclamationSoundFile(const std::string& path) {
+  TExclamationFiles& c = ExclamationFiles();
+  const TSoundArchives& a = SoundArchives();
+  if (c.generation != SoundArchivesGeneration() || c.main != a.main.get() || c.extra != a.extra.get() ||
+      c.modActive != ModActive || c.modDir != ModDir || c.languageSuffix != LanguageFolderSuffix ||
+      c.textsSuffix != TextsLanguageSuffix) {
+    c.files.clear();
+    c.generation = SoundArchivesGeneration();
+    c.main = a.main.get();
+    c.extra = a.extra.get();
+    c.modActive = ModActive;
+    c.modDir = ModDir;
+    c.languageSuffix = LanguageFolderSuffix;
+    c.textsSuffix = TextsLanguageSuffix;
+  }
+  const auto found = c.files.find(path);
+  if (found != c.files.end()) return found->second;
+  std::string name = path;
+  FindDialogSound(name);
+  std::string file;
+  if (name != "?" && SoundFileExists(name + ".wav")) file = name + ".wav";
+  return c.files.emplace(path, std::move(file)).first->second;
+}
+
 void PlayUnitExclamationFile(tclovek* u, const std::string& code, const std::u16string& subtitle, bool becomesCurrent) {
   if (GameFlag(kStopTalkingVariable) || !IsPersonUnit(u)) return;
   TSoundSystem& s = SoundSystem();
   int32_t& slot = u->soundSlots[kMainSoundSlot - 1];
   if (MainSoundPlaying(u)) s.Stop(slot, false);
-  std::string path = ExclamationFolder(u->nation) + code;
-  FindDialogSound(path);
-  if (path == "?" || !SoundFileExists(path + ".wav")) slot = s.AddSilentSound(SilentLineMs(subtitle));
-  else if (u->side == RuleLocalSide()) slot = s.PlaySound(path + ".wav", false, SoundVolumes().speech, false);
-  else slot = s.PlayAt(path + ".wav", UnitSoundX(u), UnitSoundY(u), false, SoundVolumes().effects, false);
+  const std::string& file = ExclamationSoundFile(ExclamationFolder(u->nation) + code);
+  if (file.empty()) slot = s.AddSilentSound(SilentLineMs(subtitle));
+  else if (u->side == RuleLocalSide()) slot = s.PlaySound(file, false, SoundVolumes().speech, false);
+  else slot = s.PlayAt(file, UnitSoundX(u), UnitSoundY(u), false, SoundVolumes().effects, false);
   TSpeechState& sp = SpeechState();
   if (becomesCurrent) {
     sp.currentSpeech = slot;

@@ -37,6 +37,10 @@ void SeedSoundRandom(uint32_t seed);
 // Resolves a dialogue name to its path in the sound archives (without extension); false and the
 // name unchanged when no ".wav" of it exists.
 bool FindDialogSound(std::string& name);
+// The sound file an exclamation's path (folder and code, no extension) plays, "" when none is
+// found: looked up in the archives once, then remembered until they, the mod or the language
+// folders change.
+const std::string& ExclamationSoundFile(const std::string& path);
 void StripDialogMarkup(std::u16string& text);
 // The length of a silent stand-in line: 70 ms a character plus 1000 ms.
 int32_t SilentLineMs(const std::u16string& subtitle);

@@ -21,10 +21,13 @@
 #include "engine/world/U_Map.h"
 #include "engine/foundation/UGameState.h"
 #include "platform/clock/Clock.h"
+#include "platform/fs/FileSystem.h"
 #include "tools/sample-data/sound_art/WaveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace zk {
@@ -344,6 +347,45 @@ TEST_F(MediaFixture, WhoIsHeardAndWhen) {
   SayExclamation(4, enemy, true);
   EXPECT_NE(enemy->soundSlots[0], -1);
   LocalPlayerSide = 0;
+}
+
+// An exclamation's sound is looked up in the archives once: a second cry of the same code finds
+// it without asking the disk, until the archives change.
+TEST_F(MediaFixture, AnExclamationsSoundIsLookedUpOnceUntilTheArchivesChange) {
+  SetExclamationRows();
+  LocalPlayerSide = 1;
+  const std::string folder = fs::MakeTempFolder("exclamations") + "/";
+  const std::string oldGame = fs::GameFolder();
+  fs::SetGameFolder(folder);
+  std::filesystem::create_directories(folder + "AM/Exclamations");
+  const std::string onDisk = folder + "AM/Exclamations/EX_en-m1-1.wav";
+  AddSound("AM\\Exclamations\\EX_en-m1-1.wav", 0.1);
+  {
+    std::ofstream out(onDisk, std::ios::binary);
+    const auto& bytes = files.begin()->second;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  SoundArchives().main = std::make_unique<TPak>("SoundPak", folder, "");
+  pjednotka p = Person(1, 1, 1);
+  auto say = [&] {
+    played.clear();
+    SoundSystem().Stop(p->soundSlots[0], false);
+    SayExclamation(4, p, true);
+    return played;
+  };
+  const std::vector<std::string> heard{"AM\\Exclamations\\EX_en-m1-1.wav"};
+  EXPECT_EQ(say(), heard);
+  // Gone from the disk, the file is still the one the first look-up found: no second look-up.
+  std::filesystem::remove(onDisk);
+  EXPECT_EQ(say(), heard);
+  // Archives reopened (another mod): looked up anew, and now a silent stand-in.
+  ReopenExtraSoundPaks();
+  EXPECT_TRUE(say().empty());
+  EXPECT_NE(p->soundSlots[0], -1);
+  LocalPlayerSide = 0;
+  FinishSoundPaks();
+  fs::SetGameFolder(oldGame);
+  fs::RemoveTree(folder);
 }
 
 TEST_F(MediaFixture, IdleRemarksOnlyOnTheirTicksAtHalfChance) {
