@@ -26,9 +26,11 @@ constexpr uint64_t kPeerKeysWaitMs = 5000;
 constexpr uint64_t kServerLostResendMs = 500;
 // A player's word that the host is lost counts this long.
 constexpr uint64_t kLostClaimMs = 10000;
-// A candidate may hold this many ticks more than any other player has said it holds (the last
-// tick data that reached it alone); one that claims more is not believed.
-constexpr int32_t kClaimSlackTicks = 10;
+// A candidate may hold this many ticks more than any other player has said it holds: the tick
+// data that reached it alone before the host was lost. A host sends its ticks without waiting for
+// the slowest player, so on a lossy or loaded network one player may hold a few seconds of ticks
+// more than another (at the shortest tick period); one that claims more is not believed.
+constexpr int32_t kClaimSlackTicks = 200;
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
