@@ -206,22 +206,25 @@ std::u16string BuildingTypeName(int32_t type) {
 
 std::u16string TechName(int32_t tech) { return deftech.Contains(tech) ? RowText(deftech[tech].name) : std::u16string(); }
 
-// The names of a queued vehicle's parts.
-struct TVehicleNames {
-  std::u16string chassis, control, weapon;
-};
-TVehicleNames VehicleNames(const int32_t v[4]) {
-  TVehicleNames n;
-  const auto& t = defvehicles;
-  if (t.chassis.Contains(v[0])) n.chassis = RowText(t.chassis[v[0]].name);
-  if (t.engines.Contains(v[1]) && !t.engines[v[1]].name.empty())
-    n.chassis += (n.chassis.empty() ? u"" : u", ") + RowText(t.engines[v[1]].name);
-  if (t.controls.Contains(v[2])) n.control = RowText(t.controls[v[2]].name);
-  if (t.weapons.Contains(v[3])) n.weapon = RowText(t.weapons[v[3]].name);
-  return n;
+// A part's name as the language texts give it (their lists: chassis, engines, controls, weapons),
+// the rule table's name where they give none.
+std::u16string PartText(int32_t list, int32_t row, const std::string& name) {
+  const bool named = row >= 0 && row <= 100 && !vehicleNames[list][row].empty();
+  return ApplyRegionalWording(named ? vehicleNames[list][row] : AnsiToWide(name));
 }
 
 }  // namespace
+
+TQueuedVehicleNames QueuedVehicleNames(const int32_t v[4]) {
+  TQueuedVehicleNames n;
+  const auto& t = defvehicles;
+  if (t.chassis.Contains(v[0])) n.chassis = PartText(0, v[0], t.chassis[v[0]].name);
+  if (t.engines.Contains(v[1]) && !t.engines[v[1]].name.empty())
+    n.chassis += (n.chassis.empty() ? u"" : u", ") + PartText(1, v[1], t.engines[v[1]].name);
+  if (t.controls.Contains(v[2])) n.control = PartText(2, v[2], t.controls[v[2]].name);
+  if (t.weapons.Contains(v[3])) n.weapon = PartText(3, v[3], t.weapons[v[3]].name);
+  return n;
+}
 
 TSurf* TInfoPanel::PagePicture(const std::string& name) {
   auto it = pictures_.find(name);
@@ -466,7 +469,7 @@ void TInfoPanel::DrawFactory(const tclovek* unit, double fraction) {
   for (int32_t i = 0; i < entries; ++i) {
     const TQueueEntry& e = d.productionQueue[size_t(i)];
     const std::string field = i == 0 ? "Building FactoryVehicle" : "Building FactoryQueue" + std::to_string(i);
-    const TVehicleNames names = VehicleNames(e.values);
+    const TQueuedVehicleNames names = QueuedVehicleNames(e.values);
     if (e.values[0] || e.values[1] || e.values[2])
       DrawVehiclePicture(field.c_str(), unit->nation, e.values, names.chassis);
     else

@@ -110,6 +110,12 @@ int32_t QueueIconCode(int32_t kind);
 // The picture of a queued vehicle under InfoPanelFaces: "vehimg-" + the nation's letter (n, u, a, r)
 // + chassis, engine, control and weapon as two digits, joined by "-", + ".tga".
 std::string VehiclePictureName(int32_t nation, const int32_t parts[4]);
+// The names a queued vehicle shows: chassis (with its engine), control and weapon, as the language
+// texts give them, else as the rule tables do.
+struct TQueuedVehicleNames {
+  std::u16string chassis, control, weapon;
+};
+TQueuedVehicleNames QueuedVehicleNames(const int32_t parts[4]);
 
 // Selects the own person with the best value of a skill, scanning on from the current one.
 void SelectBestBySkill(int32_t skill);

@@ -12,6 +12,7 @@
 
 #include "engine/gameui/UInfoPanel.h"
 #include "engine/graphics/Tga.h"
+#include "engine/world/RuleTables.h"
 #include "tests/gameui/commanding_fixture.h"
 
 namespace zk {
@@ -132,6 +133,25 @@ TEST(InfoPanelQueue, QueueKindsAndVehiclePicturesAreNamed) {
   EXPECT_EQ(VehiclePictureName(3, parts), "vehimg-r-01-02-03-12.tga");
   const int32_t wide[4] = {100, -1, 0, 7};
   EXPECT_EQ(VehiclePictureName(9, wide), "vehimg-r-99-00-00-07.tga") << "bounded to two digits";
+}
+
+// A queued vehicle shows the names the language texts give its parts; a part they leave out
+// keeps the rule table's name.
+TEST(InfoPanelQueue, QueuedVehiclesShowTheLanguageNamesOfTheirParts) {
+  ResetRuleTables();
+  defvehicles.chassis[3].name = "Medium_tracked";
+  defvehicles.engines[1].name = "Combustion";
+  defvehicles.controls[1].name = "Manual";
+  defvehicles.weapons[2].name = "Machine_gun";
+  vehicleNames[0][3] = u"Medium tracked";
+  vehicleNames[1][1] = u"Combustion engine";
+  vehicleNames[2][1] = u"Manual control";
+  const int32_t parts[4] = {3, 1, 1, 2};
+  const TQueuedVehicleNames names = QueuedVehicleNames(parts);
+  EXPECT_EQ(names.chassis, u"Medium tracked, Combustion engine");
+  EXPECT_EQ(names.control, u"Manual control");
+  EXPECT_EQ(names.weapon, u"Machine_gun") << "no language text: the rule table's name";
+  ResetRuleTables();
 }
 
 std::string ReadWhole(const std::string& path) {
