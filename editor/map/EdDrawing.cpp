@@ -13,7 +13,9 @@
 #include "editor/map/EdState.h"
 #include "editor/map/EdVehiclePictures.h"
 #include "editor/map/EdWorld.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/U_textout.h"
 #include "engine/render/UScreenSectors.h"
@@ -78,6 +80,20 @@ void DrawEditorWorldFrame() {
 void RedrawWorldNow() {
   EditorView().fullRedrawRequested = true;
   DrawEditorWorldFrame();
+}
+
+void PasteMetersToView(TWinBuf* target) {
+  if (MetersHidden || !target) return;
+  for (int i = 0; i < kPerformanceMeterCount; ++i) {
+    const TLayer* graph = PerformanceMeter(i).Draw();
+    const TRect b = PerformanceMeterBounds(i);
+    // The graph's own layer is a little wider than its place (the scale mark beside it): the place
+    // clips it, as the game window's overlay does.
+    const int width = std::min({b.Right - b.Left, graph->width, target->width - b.Left});
+    const int height = std::min({b.Bottom - b.Top, graph->height, target->height - b.Top});
+    for (int y = 0; y < height && width > 0; ++y)
+      std::memcpy(target->rows[size_t(b.Top + y)] + b.Left, graph->Row(y), size_t(width) * 2);
+  }
 }
 
 void PasteWorldToView(TWinBuf* target) {

@@ -38,6 +38,9 @@ void RedrawWorldNow();
 // The world layer into the view's picture: the depth view, or 1:1 (zoom 1), or point-sampled
 // (zoom 2, 4); then, in edit mode with the info or water layer shown, the overlay picture.
 void PasteWorldToView(TWinBuf* target);
+// The performance meters (drawing, game tick, presentation) drawn over the view's picture at the
+// places the game screen shows them; nothing while the meters are hidden.
+void PasteMetersToView(TWinBuf* target);
 // Set-up on a new map: the colour tables of the world frame, the overlay picture.
 void PrepareEditorWorldDrawing();
 

@@ -24,6 +24,8 @@
 #include "editor/ui/EdDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
+#include "editor/ui/EdMapViewSlot.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/render/UEffects.h"
 #include "engine/render/UWorldFrame.h"
@@ -220,9 +222,13 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
     EditorState().ShowMeasureGame = on;
     if (EditorKey) EditorKey->WriteBool("show_measure_game", on);
   });
-  connect(measureEditor_, &QCheckBox::clicked, this, [](bool on) {
+  connect(measureEditor_, &QCheckBox::clicked, this, [this](bool on) {
     EditorState().ShowMeasureEditor = on;
     if (EditorKey) EditorKey->WriteBool("show_measure_editor", on);
+    // Edit mode's meters come and go at once.
+    if (!editor::EditMode) return;
+    MetersHidden = !on;
+    if (TFEdMain* main = Main(); main && main->MapView()) main->MapView()->DrawNow();
   });
   connect(grass_, &QSpinBox::valueChanged, this, [](int v) {
     DevelopState().grassType = v;
@@ -252,13 +258,10 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
         this);
   });
   connect(windButton, &QPushButton::clicked, this, [this] {
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-      if (auto* main = qobject_cast<TFEdMain*>(p)) {
-        if (QWidget* wind = main->Form("TFWind")) {
-          wind->show();
-          wind->raise();
-        }
-        return;
+    if (TFEdMain* main = Main())
+      if (QWidget* wind = main->Form("TFWind")) {
+        wind->show();
+        wind->raise();
       }
   });
   connect(recStatus_, &QToolButton::clicked, this, [this] { UpdateRecordStatus(); });
@@ -268,6 +271,12 @@ TFDevelop::TFDevelop(QWidget* parent) : TEdForm(parent) {
   // The refresh comes with each pass of edit mode and each game step of game mode.
   resize(320, 420);
   Loaded();
+}
+
+TFEdMain* TFDevelop::Main() const {
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+    if (auto* main = qobject_cast<TFEdMain*>(p)) return main;
+  return nullptr;
 }
 
 void TFDevelop::UpdateRecordStatus() {
@@ -284,11 +293,8 @@ void TFDevelop::TickRefresh(int frame, int tick) {
   const int n = DevelopState().refresh;
   if (n <= 0) return;
   if (editor::EditMode && frame % n == 0)
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-      if (auto* main = qobject_cast<TFEdMain*>(p)) {
-        if (auto* minimap = qobject_cast<TFMinimap*>(main->Form("TFMinimap"))) minimap->RedrawMinimap();
-        break;
-      }
+    if (TFEdMain* main = Main())
+      if (auto* minimap = qobject_cast<TFMinimap*>(main->Form("TFMinimap"))) minimap->RedrawMinimap();
   if (tick % n == 0 && editor::HexInfoNumberMode >= 0) {
     editor::ComputeHexInfoValues(-1, DevelopState().direction);
     editor::RequestViewRedraw();

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace zk::ed {
 
+class TFEdMain;
+
 // What the panel shows and sets outside the editor's settings.
 struct TDevelopState {
   int infoKind = 0, direction = 6;
@@ -62,6 +64,8 @@ class TFDevelop : public TEdForm {
   QCheckBox *measureGame_, *measureEditor_;
   QToolButton* recStatus_;
   QLabel* recName_;
+  // The main window the panel belongs to (none outside the editor's window).
+  TFEdMain* Main() const;
   TRuntimeRandom grassRandom_{uint32_t(reinterpret_cast<uintptr_t>(this))};
 };
 

@@ -19,11 +19,13 @@
 #include "editor/ui/EdDevelopDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/ULog.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UGameScreenStart.h"
+#include "engine/gameui/UInterfaceJoins.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/graphics/USyncLog.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -54,6 +56,17 @@ namespace {
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A game-mode frame's form updates and its presentation, in the presentation meter's sample of
+// the frame.
+void NoteFrameTimes(int64_t forms, int64_t frame) {
+  try {
+    PresentationMeter().AddValue(int(std::min<int64_t>(forms, 100000)), 2);
+    PresentationMeter().AddValue(int(std::min<int64_t>(frame, 100000)), 3);
+  } catch (const std::exception&) {
+    // A meter that has run full only stops counting.
+  }
 }
 
 // The fog as the designer edits (off) and as the mission plays (its own choice).
@@ -213,8 +226,12 @@ class TGameModeRunner : public QObject {
       w->hide();
       main_.ResumeGameTimer();
     }
+    // The game's meters only with "Measure in game".
+    MetersHidden = !st.ShowMeasureGame;
     st.EditMode = false;
     ze::EditMode = false;
+    // The developer panel is closed while the game runs; its Windows item keeps its tick.
+    if (QWidget* develop = main_.Form("TFDevelop")) develop->hide();
     st.EditViewRequested = false;
     main_.UpdateModeMenus();
     main_.showMinimized();
@@ -269,6 +286,7 @@ class TGameModeRunner : public QObject {
     ze::EditMode = true;
     st.EditViewRequested = true;
     statsStart_ = -1;
+    main_.ShowEditModeWindows();
     main_.UpdateModeMenus();
     main_.UpdateEditCommands();
     main_.showNormal();
@@ -315,9 +333,12 @@ class TGameModeRunner : public QObject {
       if (auto* wind = qobject_cast<TFWind*>(main_.Form("TFWind")); wind && wind->isVisible()) wind->DrawWindGraph();
     if (EditorState().EditMode || !display_) return;
     // The frame: the game screen's work of a frame (the world picture, the panels), then the
-    // desktop drawn and presented.
+    // desktop drawn and presented; the two times go to the presentation meter.
+    const int64_t formsFrom = NowMs();
     if (!r.frameOnly) UpdateForms();
+    const int64_t frameFrom = NowMs();
     IdleFrame();
+    if (!r.frameOnly) NoteFrameTimes(frameFrom - formsFrom, NowMs() - frameFrom);
     display_->Present();
   }
 

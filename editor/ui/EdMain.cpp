@@ -40,6 +40,7 @@
 #include "editor/ui/EdPictograms.h"
 #include "editor/ui/EdScriptWindow.h"
 #include "engine/foundation/Global.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/graphics/U_pic2.h"
 #include "engine/gameui/UCampForm.h"
@@ -536,6 +537,10 @@ void TFEdMain::StoreSettings() {
   EditorKey->WriteString("last_map", st.OpenMapName);
   EditorKey->WriteInt("game_difficulty", st.TestDifficulty);
   EditorKey->WriteString("akt_camp", st.TestCampaign);
+  // A developer panel left open comes back at the next start (closed by game mode, its tick
+  // tells).
+  const QWidget* develop = Form("TFDevelop");
+  EditorKey->WriteBool("IWinDevelop", st.EditMode ? develop && develop->isVisible() : Command("IWinDevelop")->isChecked());
   EditorKey->WriteWideString("profile", GetProfilePath());
   StoreFormBounds();
 }
@@ -557,7 +562,8 @@ void TFEdMain::InstallOwnHandlers() {
   }
   h["IWinGrassClick"] = [this] { ShowForm("TFGrassFilter", true); };
   h["IWinConfigsClick"] = [this] { ShowForm("TFConfigs", true); };
-  h["IWinDevelopClick"] = [this] { ShowForm("TFDevelop", true); };
+  // The developer panel stays open beside the map while the designer works.
+  h["IWinDevelopClick"] = [this] { ShowForm("TFDevelop", false); };
   h["IWinVeskClick"] = [this] {
     if (scriptWindow_) {
       scriptWindow_->show();
@@ -769,11 +775,14 @@ void TFEdMain::UpdateEditCommands() {
     QWidget* w = Form(form);
     return w && w->isVisible();
   };
-  Command("IWinGrass")->setChecked(visible("TFGrassFilter"));
-  Command("IWinConfigs")->setChecked(visible("TFConfigs"));
-  Command("IWinDevelop")->setChecked(visible("TFDevelop"));
-  Command("IWinVesk")->setChecked(scriptWindow_ ? scriptWindow_->isVisible() : visible("TFHEdit"));
-  Command("IWinMinimap")->setChecked(visible("TFMinimap"));
+  // Game mode closes the tool windows; their ticks say which ones edit mode shows again.
+  if (st.EditMode) {
+    Command("IWinGrass")->setChecked(visible("TFGrassFilter"));
+    Command("IWinConfigs")->setChecked(visible("TFConfigs"));
+    Command("IWinDevelop")->setChecked(visible("TFDevelop"));
+    Command("IWinVesk")->setChecked(scriptWindow_ ? scriptWindow_->isVisible() : visible("TFHEdit"));
+    Command("IWinMinimap")->setChecked(visible("TFMinimap"));
+  }
   const bool mapExists = map_.mapExists && map_.mapExists();
   const int selected = mapExists && map_.selectedHexCount ? map_.selectedHexCount() : 0;
   st.SomeHexSelected = selected > 0;
@@ -957,6 +966,17 @@ void TFEdMain::ResumeGameTimer() {
   if (EditorState().GameTimerRunning) gameTimer_->start();
 }
 
+void TFEdMain::ShowEditModeWindows() {
+  // Edit mode's meters only with "Measure in editor".
+  MetersHidden = !EditorState().ShowMeasureEditor;
+  // The developer panel comes back when its Windows item is ticked (at start: when it was left
+  // open).
+  if (QWidget* develop = Form("TFDevelop"); develop && Command("IWinDevelop")->isChecked()) {
+    develop->show();
+    develop->raise();
+  }
+}
+
 void TFEdMain::InitEditor(const std::vector<std::string>& params) {
   auto& st = EditorState();
   st.GameDisplayWindowed = true;
@@ -978,6 +998,8 @@ void TFEdMain::InitEditor(const std::vector<std::string>& params) {
   st.OpenMapName.clear();
   CheckFaceRandomSeed(false);
   EnableMapCommands();
+  // The editor starts in edit mode.
+  ShowEditModeWindows();
   StartGameTimer();
   UpdateCaption();
   initTimer_->start();

@@ -136,6 +136,9 @@ class TFEdMain : public QMainWindow {
   void UpdateModeMenus();
   void UpdateCaption();
   void UpdateEditCommands();
+  // Edit mode's meters and the tool windows whose Windows items are ticked, as edit mode is
+  // entered (at start and back from game mode).
+  void ShowEditModeWindows();
   void EnableMapCommands();
   void UpdateStatusLine();
   void InitHexInfoPanel();

@@ -417,6 +417,8 @@ void TEditorMapView::Redraw() {
   try {
     ze::DrawEditorWorldFrame();
     ze::PasteWorldToView(rows_);
+    // Edit mode's meters ("Measure in editor"); game mode shows its own on the game screen.
+    if (ze::EditMode) ze::PasteMetersToView(rows_);
   } catch (const std::exception& e) {
     if (onError) onError(QString::fromStdString(e.what()));
   }

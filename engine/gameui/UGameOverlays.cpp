@@ -154,14 +154,14 @@ void CreateGameOverlayLayers(TDXControl* window) {
   TGameOverlays& o = GameOverlays();
   o = TGameOverlays{};
   o.face = TDXControl::Create<TXichtLayer>(window, 10, 65, 80, 100, u"Xicht");
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kPerformanceMeterCount; ++i) {
     const std::string name = "Meter cislo " + std::to_string(i + 1);
-    o.meters[size_t(i)] = TDXControl::Create<TMeterLayer>(window, 10 + 155 * i, 30, 150, 50, std::u16string(name.begin(), name.end()));
+    const TRect b = PerformanceMeterBounds(i);
+    o.meters[size_t(i)] = TDXControl::Create<TMeterLayer>(window, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top,
+                                                          std::u16string(name.begin(), name.end()));
     o.meters[size_t(i)]->Hide();
+    o.meters[size_t(i)]->meter = &PerformanceMeter(i);
   }
-  o.meters[0]->meter = &DrawingMeter();
-  o.meters[1]->meter = &GameTickMeter();
-  o.meters[2]->meter = &PresentationMeter();
   for (int n = 1; n <= 7; ++n) {
     const std::string name = "LTextLayer " + std::to_string(n);
     o.leftLines[size_t(n)] = TDXControl::Create<TTextLayer>(window, 10, 150 + 15 * n, 100, 15, std::u16string(name.begin(), name.end()));
@@ -223,6 +223,19 @@ void ShowMessageLines(std::span<const std::u16string> texts) {
   const std::span<TTextLayer* const> lines(GameOverlays().rightLines.data() + 1, 15);
   for (size_t n = WrapIntoTextLines(lines, white, kMessageWrapWidth); n < lines.size(); ++n)
     if (lines[n]) lines[n]->SetText(u"");
+}
+
+TMeter& PerformanceMeter(int index) {
+  switch (index) {
+    case 0: return DrawingMeter();
+    case 1: return GameTickMeter();
+    default: return PresentationMeter();
+  }
+}
+
+TRect PerformanceMeterBounds(int index) {
+  const int left = 10 + 155 * index;
+  return TRect{left, 30, left + 150, 80};
 }
 
 void ShowPerformanceMeters(bool on) {

@@ -87,6 +87,11 @@ size_t WrapIntoTextLines(std::span<TTextLayer* const> lines, std::span<const std
 void ShowMessageLines(std::span<const std::u16string> texts);
 // The three meters are shown while the performance display is on.
 void ShowPerformanceMeters(bool on);
+// The performance meters in their overlays' order (drawing, game tick, presentation) and the place
+// of each on the game window; the editor's map view shows them at the same places.
+constexpr int kPerformanceMeterCount = 3;
+TMeter& PerformanceMeter(int index);
+TRect PerformanceMeterBounds(int index);
 
 // One frame of the talking face: the speaker's portrait with the eyebrow row of its mood (0..2),
 // the eye column of its second face state (0..2) and its mouth frame (0 closed, 1..4 talking)

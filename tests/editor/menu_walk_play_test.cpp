@@ -59,7 +59,7 @@ const std::map<std::string, std::string> kEvidence = {
     {"IWinAllWorking", "state"},  {"IDummyGroundMode", "state"},  {"RenderTerrain1", "redraw"},
     {"DisableG1", "redraw"},  {"Fogrecountmask1", "nodes"},  {"IWinVesk", "window:FHEdit"},
     {"IWinGrass", "dialog:FGrassFilter"},  {"IWinConfigsInt", "dialog:FConfigsInt"},
-    {"IWinDevelop", "dialog:FDevelop"},
+    {"IWinDevelop", "window:FDevelop"},  // the panel stays open beside the map
     {"IWinMinimap", ""},  // the minimap is shown already when a mission opens
     {"IWinMemStat", "dialog:FMemState"},  {"IWinDebug", "window:FDebug"},  {"IAttitudes", "dialog:FAttitudes"},
     {"ITechnologies", "dialog:FTech"},  {"Restrictions1", "dialog:FTech"},  {"About1", "dialog:FrmAbout"},
