@@ -6,7 +6,9 @@
 #include "editor/map/EdGroundImage.h"
 #include "editor/map/EdWaterImage.h"
 #include "engine/graphics/Colors.h"
+#include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/UGameState.h"
+#include "engine/gameui/UGameOverlays.h"
 #include "engine/render/UGroundImage.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/world/U_Map.h"
@@ -149,6 +151,33 @@ TEST(Overlay, PastesInsideTheWindowFromColumnFortyRowHundred) {
   EXPECT_EQ(win->rows[3][5], 5);
   FreeWinBuf(win);
   p = {};
+}
+
+// A view narrower and lower than the meters' places shows the part of them that fits; hidden
+// meters leave the picture alone.
+TEST(Meters, AViewSmallerThanTheirPlacesShowsWhatFits) {
+  const bool hidden = MetersHidden;
+  TWinBuf* win = NewWinBuf(200, 40);
+  for (auto* row : win->rows) std::fill_n(row, 200, uint16_t(5));
+  MetersHidden = true;
+  PasteMetersToView(win);
+  EXPECT_EQ(win->rows[35][20], 5);
+  // Empty meters: a sample per column, each without values.
+  for (int i = 0; i < kPerformanceMeterCount; ++i)
+    for (int n = 0; n < 150; ++n) PerformanceMeter(i).NextSample();
+  MetersHidden = false;
+  PasteMetersToView(win);
+  // The first meter from column 10, row 30: its full-scale line and its black ground below.
+  EXPECT_EQ(win->rows[29][20], 5);
+  EXPECT_EQ(win->rows[30][9], 5);
+  EXPECT_EQ(win->rows[30][10], 0xFFFF);
+  EXPECT_EQ(win->rows[39][20], 0);
+  // The second from column 165, cut off at the window's right edge.
+  EXPECT_EQ(win->rows[30][164], 5);
+  EXPECT_EQ(win->rows[30][199], 0xFFFF);
+  EXPECT_EQ(win->rows[39][199], 0);
+  FreeWinBuf(win);
+  MetersHidden = hidden;
 }
 
 TEST(WaterImageFile, ReadsBackWhatItWritesAndRefusesDamage) {
