@@ -230,8 +230,9 @@ class TGameModeRunner : public QObject {
     MetersHidden = !st.ShowMeasureGame;
     st.EditMode = false;
     ze::EditMode = false;
-    // The developer panel is closed while the game runs; its Windows item keeps its tick.
-    if (QWidget* develop = main_.Form("TFDevelop")) develop->hide();
+    // The tool windows are closed while the game runs; their Windows items keep their ticks.
+    for (const char* form : {"TFGrassFilter", "TFConfigs", "TFDevelop", "TFMinimap"})
+      if (QWidget* w = main_.Form(form)) w->hide();
     st.EditViewRequested = false;
     main_.UpdateModeMenus();
     main_.showMinimized();

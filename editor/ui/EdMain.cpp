@@ -969,11 +969,16 @@ void TFEdMain::ResumeGameTimer() {
 void TFEdMain::ShowEditModeWindows() {
   // Edit mode's meters only with "Measure in editor".
   MetersHidden = !EditorState().ShowMeasureEditor;
-  // The developer panel comes back when its Windows item is ticked (at start: when it was left
-  // open).
-  if (QWidget* develop = Form("TFDevelop"); develop && Command("IWinDevelop")->isChecked()) {
-    develop->show();
-    develop->raise();
+  // The tool windows whose Windows items are ticked come back (at start: those left open); the
+  // minimap only with a map open.
+  const bool mapOpen = map_.mapExists && map_.mapExists();
+  const std::pair<const char*, const char*> kToolWindows[] = {
+      {"TFGrassFilter", "IWinGrass"}, {"TFMinimap", "IWinMinimap"}, {"TFConfigs", "IWinConfigs"}, {"TFDevelop", "IWinDevelop"}};
+  for (const auto& [form, item] : kToolWindows) {
+    QWidget* w = Form(form);
+    if (!w || !Command(item)->isChecked() || (std::string_view(form) == "TFMinimap" && !mapOpen)) continue;
+    w->show();
+    w->raise();
   }
 }
 

@@ -101,7 +101,7 @@ TEST_F(DevelopPanelPlay, MeasureInEditorShowsTheMetersOverTheMapAndHidesThemAtOn
   EXPECT_EQ(MetersLeft(Shot("again.png")), 10);
 }
 
-TEST_F(DevelopPanelPlay, MeasureInGameShowsTheMetersOnTheGameScreenAndThePanelWaitsForEditMode) {
+TEST_F(DevelopPanelPlay, MeasureInGameShowsTheMetersOnTheGameScreenAndTheToolWindowsWaitForEditMode) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
   const std::string out = Play(
@@ -111,7 +111,8 @@ TEST_F(DevelopPanelPlay, MeasureInGameShowsTheMetersOnTheGameScreenAndThePanelWa
           "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\nawait FDevelop\n"
           "click ChBMereniHra\nshot edit.png GameImage\n"
           "menu Mode|Go to Game Mode\nawait-ticks 120\nshot measured.png GameDisplay\n"
-          "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\nawait FDevelop\nshot back.png GameImage\n",
+          "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\nawait FDevelop\nshot back.png GameImage\n"
+          "await FMinimap\ntree edit.txt\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const TRgbaImage plain = Shot("plain.png"), measured = Shot("measured.png");
@@ -121,11 +122,16 @@ TEST_F(DevelopPanelPlay, MeasureInGameShowsTheMetersOnTheGameScreenAndThePanelWa
   // Only the game's meters: edit mode shows none.
   EXPECT_EQ(MetersLeft(Shot("edit.png")), -1);
   EXPECT_EQ(MetersLeft(Shot("back.png")), -1);
-  // While the game runs the panel is closed.
-  std::smatch m;
-  const std::string playing = Read("playing.txt");
-  ASSERT_TRUE(std::regex_search(playing, m, std::regex(R"(\nFDevelop TFDevelop [^\n]*)"))) << playing.substr(0, 400);
-  EXPECT_NE(m.str().find(" hidden"), std::string::npos) << m.str();
+  // While the game runs the panel and the minimap are closed; edit mode shows both again.
+  const std::string playing = Read("playing.txt"), edit = Read("edit.txt");
+  for (const char* form : {"FDevelop TFDevelop", "FMinimap TFMinimap"}) {
+    std::smatch m;
+    const std::regex line("\n" + std::string(form) + " [^\n]*");
+    ASSERT_TRUE(std::regex_search(playing, m, line)) << form << "\n" << playing.substr(0, 400);
+    EXPECT_NE(m.str().find(" hidden"), std::string::npos) << m.str();
+    ASSERT_TRUE(std::regex_search(edit, m, line)) << form << "\n" << edit.substr(0, 400);
+    EXPECT_NE(m.str().find(" visible"), std::string::npos) << m.str();
+  }
   Keep("measured.png", "develop_measure_game.png");
 }
 
