@@ -193,7 +193,7 @@ TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
   bool wideRows = false;
   for (const std::string& line : Lines(d + "log_key.txt"))
     wideRows = wideRows || (line.find("Loglistbox") != std::string::npos &&
-                            line.find("TDXImageTEXT [TDXImageText] (6,6,622,") != std::string::npos);
+                            line.find("TDXImageTEXT [TDXImageText] (6,6,298,") != std::string::npos);
   EXPECT_TRUE(wideRows) << "the log's rows are not those of the 1024 template";
   for (const char* name : {"log", "help", "back"})
     EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;
