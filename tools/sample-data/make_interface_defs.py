@@ -673,10 +673,32 @@ def layouts():
         info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
     for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
         info["IP ProgressBar " + bar] = (80, 150, 140, 10)
+    # The factory page at each width, in lines of the page's font (14 pixels at 1024, 13 below):
+    # the vehicle being built with the rest of the queue in a row, under it the names of its parts,
+    # the first (chassis and engine) in two lines at 1024; the bars at the panel's foot.
+    factory = {
+        1: dict(vehicle=(80, 72, 28, 22), step=30, texts=((80, 95, 150, 28), (80, 123, 150, 14), (80, 137, 150, 14)),
+                bar=(80, 152, 140, 10)),
+        4: dict(vehicle=(63, 56, 22, 17), step=24, texts=((63, 75, 119, 13), (63, 88, 119, 13), (63, 101, 119, 13)),
+                bar=(63, 117, 111, 8)),
+        7: dict(vehicle=(50, 44, 18, 14), step=19, texts=((50, 59, 95, 12), (50, 71, 95, 12), (50, 83, 95, 12)),
+                bar=(50, 96, 88, 5)),
+    }
     for name, r in info.items():
         for look in (1, 4, 7, 8, 9):
+            page = factory[7 if look >= 7 else look]
             f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
-            put(name, look, tuple(int(round(v * f)) for v in r))
+            values = tuple(int(round(v * f)) for v in r)
+            if name == "IP Building FactoryVehicle":
+                values = page["vehicle"]
+            elif name.startswith("IP Building FactoryQueue"):
+                x, y, w, h = page["vehicle"]
+                values = (x + page["step"] * int(name[-1]), y, w, h)
+            elif name.startswith("IP Building FactoryVehicleText"):
+                values = page["texts"][int(name[-1]) - 1]
+            elif name.startswith("IP ProgressBar "):
+                values = page["bar"]
+            put(name, look, values)
     entries += sorted(game.items())
     out = []
     for name, groups in entries:
