@@ -16,6 +16,7 @@
 #include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UGameCursor.h"
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameHints.h"
 #include "engine/gameui/UGameMouse.h"
@@ -445,6 +446,8 @@ void TGameScreen::FormInit() {
     FilmBars[i]->AbsorbMouse = true;
     FilmBars[i]->Hide();
   }
+  // The message log lies in the face panel, over the faces, and shows only when asked for.
+  Log = CreateLogForm(FacePanel);
   // The overlays of the game view; the face shows only while a person talks.
   CreateGameOverlayLayers(View);
   if (GameOverlays().face) GameOverlays().face->Hide();
@@ -472,6 +475,7 @@ void TGameScreen::OnSpeedChange() {
 }
 
 void TGameScreen::OnShow() {
+  if (Log) Log->Hide();
   ToolButtons[2]->SetCaptionId(IsMultiplayer ? kCmdDiplomacy : kCmdObjectives);
   Shown = true;
   Invalidate();
@@ -613,7 +617,7 @@ void TGameScreen::UpdatePanels() {
     UpdateCommandIconStates();
   }
   ResourcePanel->Update(ScreenWidth(), View->Top);
-  UpdateFaces(FaceBoxes, FacePanel, false);
+  UpdateFaces(FaceBoxes, FacePanel, Log && Log->Visible);
   CommPanel->Frame(CommandIconResult().menu, DisplayDevice() && DisplayDevice()->IsKeyDown(VK_SHIFT));
 }
 
@@ -770,8 +774,15 @@ void TGameScreen::DeletePendingScreenshot() {
 
 void TGameScreen::KeyDown(uint16_t key, uint8_t shift) {
   if (!Running()) return;
+  // A control of the shown log that keeps the keyboard passes Enter and Esc on to the screen:
+  // they close the log.
+  if (Log && Log->Visible && (key == 13 || key == 27)) {
+    Log->KeyDown(key, shift);
+    KeyHandled = true;
+    return;
+  }
   const TGameScreenKeyAction a = GameScreenKeyDown(key, shift, IsMultiplayer, SpeedBar->Position);
-  if (a.showLog && GameScreenHooks.openScreen) GameScreenHooks.openScreen(kCmdLogButton);
+  if (a.showLog && Log) Log->Show();
   if (a.chat) {
     KeyHandled = true;
     if (GameScreenHooks.openChat) GameScreenHooks.openChat();
@@ -883,12 +894,14 @@ void TGameScreen::Command(int32_t id) {
       break;
     }
     case kCmdLogButton:
+      if (Log) Log->SetVisible(!Log->Visible);
+      break;
     case kCmdForcesReview:
     case kCmdObjectives:
     case kCmdDiplomacy:
     case kCmdOptions:
     case kCmdHelp:
-      if (id != kCmdLogButton) MenuSound();
+      MenuSound();
       if (GameScreenHooks.openScreen) GameScreenHooks.openScreen(id);
       break;
     case kCmdPause: PostKey(VK_SPACE); break;

@@ -193,6 +193,8 @@ class TGameScreen : public TDXForm {
   class TCommPanel* CommPanel = nullptr;
   TDXImage* FacePanel = nullptr;
   std::array<class TFaceBox*, 3> FaceBoxes{};
+  // The message log, inside the face panel over the faces while it shows.
+  class TLogForm* Log = nullptr;
   class TInfoPanel* InfoPanel = nullptr;
   TDXControl* SubInfoPanel[2] = {};
   TDXSplitter* Splitters[2] = {};

@@ -7,6 +7,7 @@
 #include "engine/gameui/UGameOverlays.h"
 #include "engine/gameui/UFaceBoxes.h"
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UResourcePanel.h"
 #include "engine/gameui/UGameScreen.h"
 #include "engine/gameui/UHintPanel.h"
@@ -154,6 +155,8 @@ void TGameScreen::LoadInterface(int32_t look) {
   for (int i = 1; i <= 3; ++i) NationPanels[i]->SetVisible(nation == 1);
   for (int i = 4; i <= 5; ++i) NationPanels[i]->SetVisible(nation == 2);
   if (!toolBar) FacePanel->Hide();
+  // A new look starts with the log closed.
+  if (Log) Log->Hide();
   // The view's status lines start from its top until the resource panel says where it ends.
   LayoutStatusTextLines(0);
 

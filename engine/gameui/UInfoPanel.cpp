@@ -2,6 +2,7 @@
 #include "engine/gameui/UInfoPanel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UUnitPredicates.h"
@@ -17,6 +18,7 @@
 #include "engine/graphics/FontList.h"
 #include "engine/graphics/GrFiles.h"
 #include "engine/graphics/MissingPictures.h"
+#include "engine/graphics/PFonts.h"
 #include "engine/graphics/Layers.h"
 #include "engine/graphics/Tga.h"
 #include "engine/ui/UButtonDefs.h"
@@ -244,7 +246,27 @@ TSurf* TInfoPanel::PagePicture(const std::string& name) {
   return !s->imageFile.empty() && s->Activate() ? s : nullptr;
 }
 
-void TInfoPanel::DrawTextField(const char* field, const std::u16string& text, const std::u16string& right) {
+std::vector<std::u16string> FieldLines(const TDXFont* font, const std::u16string& text, int32_t width, int32_t height) {
+  const int32_t lineHeight = font ? std::max(1, font->lineHeight()) : 1;
+  const size_t room = size_t(std::max(1, height / lineHeight));
+  std::vector<std::u16string> lines;
+  if (FontTextWidth(font, text) <= width || room == 1) return {FontFitPrefix(font, text, width)};
+  TWrapResult wrap;
+  try {
+    wrap = FontWrapLines(font, text, width);
+  } catch (const std::out_of_range&) {
+    return {FontFitPrefix(font, text, width)};
+  }
+  for (const auto& [start, length] : wrap.lines) {
+    if (lines.size() == room) break;
+    std::u16string line = text.substr(start - 1u, length);
+    while (!line.empty() && line.back() == u' ') line.pop_back();
+    lines.push_back(FontFitPrefix(font, line, width));
+  }
+  return lines;
+}
+
+void TInfoPanel::DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap) {
   const TField f = InfoField(std::string("IP ") + field);
   if (!f.found || !Canvas->Lock()) return;
   uint32_t colour = 0xE0E0E0;
@@ -257,12 +279,19 @@ void TInfoPanel::DrawTextField(const char* field, const std::u16string& text, co
     Canvas->TextOut(f.x, f.y, f.x + f.w, 0, 0x400, right, colour);
     room -= Canvas->TextWidth(right) + 4;
   }
-  const bool tooWide = Canvas->TextWidth(text) > room;
-  std::u16string shown = text;
-  while (!shown.empty() && Canvas->TextWidth(shown) > room) shown.pop_back();
-  Canvas->TextOut(f.x, f.y, f.x + room, 0, 0, shown, colour);
+  const std::vector<std::u16string> lines = FieldLines(Canvas->Font, text, room, wrap ? f.h : 0);
+  std::u16string shown;
+  const int32_t lineHeight = Canvas->Font ? Canvas->Font->lineHeight() : 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Canvas->TextOut(f.x, f.y + int32_t(i) * lineHeight, f.x + room, 0, 0, lines[i], colour);
+    shown += lines[i];
+  }
   Canvas->Unlock();
-  if (tooWide) HotSpots.Add({f.x, f.y, f.w, std::max(f.h, FontHeight(Canvas->Font)), kHotText, 0, text});
+  // What the field could not hold is read in full from the status line under the mouse.
+  std::u16string whole = text;
+  whole.erase(std::remove(whole.begin(), whole.end(), u' '), whole.end());
+  shown.erase(std::remove(shown.begin(), shown.end(), u' '), shown.end());
+  if (shown != whole) HotSpots.Add({f.x, f.y, f.w, std::max(f.h, FontHeight(Canvas->Font)), kHotText, 0, text});
 }
 
 void TInfoPanel::DrawPortrait(const char* field, const tclovek* unit, uint8_t kind, const std::u16string& text,
@@ -475,9 +504,9 @@ void TInfoPanel::DrawFactory(const tclovek* unit, double fraction) {
     else
       DrawSmallButton(field.c_str(), 216, names.weapon);
     if (i != 0) continue;
-    DrawTextField("Building FactoryVehicleText1", names.chassis, {});
-    if (!names.control.empty()) DrawTextField("Building FactoryVehicleText2", names.control, {});
-    DrawTextField("Building FactoryVehicleText3", names.weapon, {});
+    DrawTextField("Building FactoryVehicleText1", names.chassis, {}, true);
+    if (!names.control.empty()) DrawTextField("Building FactoryVehicleText2", names.control, {}, true);
+    DrawTextField("Building FactoryVehicleText3", names.weapon, {}, true);
   }
   // A repeating production ends its queue with the repeat mark.
   if (entries < 5 && unit->tasks && unit->tasks->repeat)

@@ -89,7 +89,9 @@ class TInfoPanel : public TDXImage {
 
  private:
   TSurf* PagePicture(const std::string& name);
-  void DrawTextField(const char* field, const std::u16string& text, const std::u16string& right);
+  // `wrap`: a text wider than the field goes on in further lines, as many as the field's height
+  // holds (the queued vehicle's names).
+  void DrawTextField(const char* field, const std::u16string& text, const std::u16string& right, bool wrap = false);
   void DrawPortrait(const char* field, const tclovek* unit, uint8_t kind, const std::u16string& text, int32_t value);
   void DrawIcon(const char* name, uint8_t kind, int32_t value, const std::u16string& text);
   void DrawProgressBar(const char* name, int32_t caption, double fraction);
@@ -116,6 +118,10 @@ struct TQueuedVehicleNames {
   std::u16string chassis, control, weapon;
 };
 TQueuedVehicleNames QueuedVehicleNames(const int32_t parts[4]);
+// The lines a text takes in a field `width` x `height` of the page: broken where a line would be
+// wider than the field, as many as the height holds (one at least); a word wider than the field
+// is cut.
+std::vector<std::u16string> FieldLines(const TDXFont* font, const std::u16string& text, int32_t width, int32_t height);
 
 // Selects the own person with the best value of a skill, scanning on from the current one.
 void SelectBestBySkill(int32_t skill);

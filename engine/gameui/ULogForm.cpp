@@ -150,15 +150,15 @@ void TLogForm::OnShow() {
   try {
     at = &GetUIParameter("LogForm");
   } catch (const std::exception&) {
-    at = nullptr;  // definitions without the log's place: it stands in the middle
+    at = nullptr;  // definitions without the log's place: it stands in the middle of its panel
   }
   const int look = std::clamp(int(CurrentScreenMode), 0, 9);
   if (at && size_t(look) < at->Groups.size() && at->Groups[size_t(look)].size() >= 2) {
     Left = at->Groups[size_t(look)][0];
     Top = at->Groups[size_t(look)][1];
   } else {
-    Left = (ScreenWidth() - Width) / 2;
-    Top = (ScreenHeight() - Height) / 2;
+    Left = ((Parent ? Parent->Width : ScreenWidth()) - Width) / 2;
+    Top = ((Parent ? Parent->Height : ScreenHeight()) - Height) / 2;
   }
   LastJump = -1;
 }

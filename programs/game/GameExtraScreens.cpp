@@ -1,11 +1,10 @@
 // The smaller screens joined to the game: the credits (the main menu's credits command), the
-// demo menu (shown in place of the main menu with DEMOMENU) and the outro, the help viewer, the
-// message log, and the avatar editor with the profile's avatar until the lobby gives its table.
+// demo menu (shown in place of the main menu with DEMOMENU) and the outro, the help viewer and
+// the avatar editor with the profile's avatar until the lobby gives its table.
 #include "engine/foundation/PZerkInit.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/gameui/UAvatarEditor.h"
 #include "engine/gameui/UDialogLog.h"
-#include "engine/gameui/ULogForm.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/media/MMusic.h"
 #include "engine/multiplayer/MGameForms.h"
@@ -34,7 +33,6 @@ void InstallExtraScreenJoins() {
     CreateDemoMenu();
     CreateCreditsForm();
     CreateHelpForm();
-    CreateLogForm(Desktop);
     CreateAvatarEditor();
   };
   auto menuCommand = MainMenuHooks.command;

@@ -12,7 +12,6 @@
 #include "engine/gameui/UForcesReview.h"
 #include "engine/gameui/UGameScreenCore.h"
 #include "engine/gameui/UGameScreenStart.h"
-#include "engine/gameui/ULogForm.h"
 #include "engine/gameui/UQueryDialog.h"
 #include "engine/gameui/UTeamForms.h"
 #include "engine/gameui/UXichtGallery.h"
@@ -109,8 +108,6 @@ void InstallGameScreenForms() {
   g.openScreen = [](int32_t command) {
     if (command == kCmdOptions && FrontEndForms().options) FrontEndForms().options->ShowModal();
     if (command == kCmdHelp) RunGameHelp();
-    // The log button and the L key show the message log, or hide it when it is shown.
-    if (command == kCmdLogButton && LogForm()) LogForm()->SetVisible(!LogForm()->Visible);
   };
   g.startFailed = [](const std::string& why) {
     LogWrite(LogEngine, "Game start failed: " + why);

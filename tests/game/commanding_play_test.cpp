@@ -143,8 +143,8 @@ TEST(ZkToolPlay, ANewPlayerPlacesABuildingAndARefusedSiteSendsNothing) {
 
 // A group kept under a digit: three soldiers dragged round and stored with Ctrl+1, another
 // soldier clicked, and 1 brings the three back for the next order. The log opens by its key and
-// by its button (it holds the screen while it shows, Esc closes it), the help by its tool button
-// in place of the screen; each closes again and the game screen is back.
+// by its button (it lies in the face panel while it shows, Esc closes it), the help by its tool
+// button in place of the screen; each closes again and the game screen is back.
 // The shots stay in the build folder (play_group_*.png).
 TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
@@ -189,11 +189,11 @@ TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
     EXPECT_EQ(state, k.visible ? "visible" : "hidden") << k.file << ": " << k.form;
   }
   // The log form was made at the menu's width: at 1024 x 768 its rows are those of that width's
-  // template, as wide as the lines it wraps to (the speaker's whole line shows).
+  // template, as wide as the lines it wraps to.
   bool wideRows = false;
   for (const std::string& line : Lines(d + "log_key.txt"))
     wideRows = wideRows || (line.find("Loglistbox") != std::string::npos &&
-                            line.find("TDXImageTEXT [TDXImageText] (6,6,622,") != std::string::npos);
+                            line.find("TDXImageTEXT [TDXImageText] (6,6,298,") != std::string::npos);
   EXPECT_TRUE(wideRows) << "the log's rows are not those of the 1024 template";
   for (const char* name : {"log", "help", "back"})
     EXPECT_TRUE(std::filesystem::exists(shots + name + ".png")) << name;

@@ -194,7 +194,7 @@ void CheckTheScreen() {
   EXPECT_FALSE(GameMouse().outsideView);
 
   // The help tool button runs the help in place of the screen, paced by the screen; the log
-  // button and the L key show the message log and hide it again.
+  // button shows the message log and hides it again, the L key shows it.
   {
     ASSERT_TRUE(HelpForm() && LogForm());
     static bool screenHidden;
@@ -209,13 +209,18 @@ void CheckTheScreen() {
     EXPECT_FALSE(HelpForm()->Visible);
     EXPECT_FALSE(HelpForm()->BackgroundTick);
     ASSERT_FALSE(LogForm()->Visible);
+    EXPECT_EQ(LogForm(), s->Log);
+    EXPECT_EQ(LogForm()->Parent, s->FacePanel) << "the log lies in the face panel";
     s->Command(kCmdLogButton);
     EXPECT_TRUE(LogForm()->Visible);
     s->Command(kCmdLogButton);
     EXPECT_FALSE(LogForm()->Visible);
+    // The L key shows the log and leaves it shown; its OK button (command 485) closes it.
     s->KeyDown('L', 0);
     EXPECT_TRUE(LogForm()->Visible);
-    s->KeyDown('L', 0);
+    s->KeyDown('l', 0);
+    EXPECT_TRUE(LogForm()->Visible);
+    LogForm()->Command(485);
     EXPECT_FALSE(LogForm()->Visible);
   }
 

@@ -1,6 +1,6 @@
 // The smaller screens played through zktool play: the credits from the main menu, the demo menu
-// with its credits and its way out through the outro, the help with a link followed, the message
-// log and the avatar editor, each opened and closed again. The shots stay in the build folder to
+// with its credits and its way out through the outro, the help with a link followed and the
+// avatar editor, each opened and closed again (the message log is the game screen's: log_panel). The shots stay in the build folder to
 // be looked at (screens_*.png).
 #include "tests/common/PlayFolderTest.h"
 
@@ -72,13 +72,11 @@ TEST_F(ScreensPlay, TheDemoMenuRebuildsTheSizesFileOrSaysWhyNot) {
   EXPECT_TRUE(Has(Tree("demo.txt"), "DemoMenu [TDemoMenu] (0,0,800,600) visible")) << Tree("demo.txt");
 }
 
-TEST_F(ScreensPlay, HelpLogAndAvatarEditorOpenAndClose) {
+TEST_F(ScreensPlay, HelpAndAvatarEditorOpenAndClose) {
   std::ostringstream s;
   // The help: the link to topic 1.2. on the first page, then Esc.
   s << "open HelpForm\nwait 100\nclick 370 193\nwait 100\nshot " << Shot("help") << "\ntree " << Out("help.txt")
     << "\nkey esc\nwait 100\n"
-    // The log and its OK button.
-    << "open LogFrom\nwait 100\nshot " << Shot("log") << "\ntree " << Out("log.txt") << "\nkey esc\nwait 100\n"
     // The avatar editor: Random, then Cancel.
     << "open Multi_Avatar\nwait 200\nclick 400 456\nwait 100\nshot " << Shot("avatar") << "\ntree " << Out("avatar.txt")
     << "\nclick 552 456\nwait 100\ntree " << Out("end.txt") << "\n";
@@ -88,13 +86,11 @@ TEST_F(ScreensPlay, HelpLogAndAvatarEditorOpenAndClose) {
   const std::string help = Tree("help.txt");
   EXPECT_TRUE(Has(help, "HelpForm [THelpForm] (88,60,624,480) visible")) << help;
   EXPECT_TRUE(Has(help, "\"{1.2.} #20 Giving orders\"")) << "the link opened its topic's row";
-  EXPECT_TRUE(Has(Tree("log.txt"), "LogFrom [TLogForm] (80,40,552,384) visible")) << Tree("log.txt");
   const std::string avatar = Tree("avatar.txt");
   EXPECT_TRUE(Has(avatar, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) visible")) << avatar;
   EXPECT_TRUE(Has(avatar, "face combobox:combobox|face [TDXImageComboBox]"));
   const std::string end = Tree("end.txt");
   EXPECT_TRUE(Has(end, "HelpForm [THelpForm] (88,60,624,480) hidden"));
-  EXPECT_TRUE(Has(end, "LogFrom [TLogForm] (80,40,552,384) hidden"));
   EXPECT_TRUE(Has(end, "Multi_Avatar [TMulti_Avatar] (148,84,504,432) hidden")) << end;
 }
 

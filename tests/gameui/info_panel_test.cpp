@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/gameui/UInfoPanel.h"
+#include "engine/graphics/PFonts.h"
 #include "engine/graphics/Tga.h"
+#include "engine/ui/UUIDefinitions.h"
 #include "engine/world/RuleTables.h"
 #include "tests/gameui/commanding_fixture.h"
 
@@ -218,6 +220,63 @@ TEST(InfoPanelQueue, EverySampleVehicleOfALookHasItsPicture) {
         }
     }
   EXPECT_GT(checked, 0);
+}
+
+// The first line of a queued vehicle on the factory's page at 1024 x 768: its chassis and engine
+// ("Light wheeled, Combustion engine") go on in the field's second line, each line within the
+// field, and the control's and weapon's lines follow below it, the bars under them; as the sample
+// layout and the page's font give them.
+TEST(InfoPanelQueue, AQueuedVehiclesWholeFirstLineFitsItsFieldAt1024) {
+  const std::string fontFile = std::string(ZK_BINARY_DIR) + "/generated/Data1/Fonts/tahoma_bold_11";
+  if (!std::filesystem::exists(fontFile)) GTEST_SKIP() << "the sample fonts are not built";
+  const std::string interface = std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Interface/";
+  ReadUIColors(ReadWhole(interface + "UIColors.txt"), "UIColors.txt");
+  ReadUIParameters(ReadWhole(interface + "ui.txt"), "ui.txt");
+  ASSERT_TRUE(FindUIColor("InfoPanel 1024 Text"));
+  ASSERT_EQ(FindUIColor("InfoPanel 1024 Text")->Fonts[0], "tahoma_bold_11");
+  const std::string bytes = ReadWhole(fontFile);
+  TDXFont font;
+  ASSERT_TRUE(font.LoadFromBytes(TFileBytes(bytes.begin(), bytes.end())));
+  LetterSpacing = 1;
+  const auto field = [](const char* name) { return GetUIParameter(std::string("IP ") + name).Groups[1]; };
+  const std::vector<int32_t> first = field("Building FactoryVehicleText1");
+  const std::u16string names = u"Light wheeled, Combustion engine";
+  ASSERT_GT(FontTextWidth(&font, names), first[2]) << "the names need two lines";
+  const std::vector<std::u16string> lines = FieldLines(&font, names, first[2], first[3]);
+  EXPECT_EQ(lines, (std::vector<std::u16string>{u"Light wheeled,", u"Combustion engine"}));
+  for (const std::u16string& line : lines) EXPECT_LE(FontTextWidth(&font, line), first[2]);
+  const int32_t below = first[1] + int32_t(lines.size()) * font.lineHeight();
+  EXPECT_LE(below, first[1] + first[3]);
+  EXPECT_GE(field("Building FactoryVehicleText2")[1], below) << "the control's line under both";
+  EXPECT_GE(field("Building FactoryVehicleText3")[1], field("Building FactoryVehicleText2")[1] + font.lineHeight());
+  EXPECT_GE(field("ProgressBar Construct")[1], field("Building FactoryVehicleText3")[1] + font.lineHeight());
+  DoneUIDefinitions();
+}
+
+// A field one line high keeps the longest beginning that fits (the whole text is then read from
+// the status line); a word wider than the field is cut in its lines; an empty text is one empty line.
+TEST(InfoPanelQueue, FieldLinesKeepToTheirField) {
+  TDXFont font;  // every character 5 pixels wide
+  std::vector<TFontGlyphData> glyphs;
+  for (char16_t c = 32; c < 127; ++c) glyphs.push_back({uint16_t(c), 5, 10, uint16_t(c), std::vector<uint8_t>(50, 255)});
+  ASSERT_TRUE(font.LoadFromBytes(EncodeFontFile("five", 0, 10, glyphs)));
+  LetterSpacing = 1;  // and 1 between characters
+  const struct {
+    std::u16string text;
+    int32_t width, height;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"Light wheeled, Combustion", 90, 20, {u"Light wheeled,", u"Combustion"}},
+      {u"Light wheeled, Combustion", 90, 10, {u"Light wheeled, "}},
+      {u"Combustion", 36, 30, {u"Combus", u"tion"}},
+      {u"aa bb cc dd", 30, 20, {u"aa bb", u"cc dd"}},
+      {u"", 30, 20, {u""}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::u16string> lines = FieldLines(&font, c.text, c.width, c.height);
+    EXPECT_EQ(lines, c.lines) << std::string(c.text.begin(), c.text.end());
+    for (const std::u16string& line : lines) EXPECT_LE(FontTextWidth(&font, line), c.width);
+  }
 }
 
 }  // namespace

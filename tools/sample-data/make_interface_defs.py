@@ -203,8 +203,13 @@ def dialog_section(section, rx=20, ry=14, extra=(), buttons=()):
         if name not in buttons:
             lines += text(name, 220, 36 + 20 * i, 12 * rx - 240, 18, "Label text")
     # A screen whose column of buttons stands in the middle of its window.
+    # The profile's button ("current user") holds the profile's name: a flowing button of 200
+    # pixels in the middle.
     for i, name in enumerate(buttons):
-        lines += button(name, 12 * (rx + 2) // 2 - 60, 48 + 40 * i)
+        if name == "current user":
+            lines += flow_button(name, 12 * (rx + 2) // 2 - 100, 48 + 40 * i, 23)
+        else:
+            lines += button(name, 12 * (rx + 2) // 2 - 60, 48 + 40 * i)
     for e in extra:
         lines += e
     return (section, lines)
@@ -266,8 +271,10 @@ def front_end_sections(nation):
     profile = win(26, 18) + area("listbox", 16, 40, 172, 174) + button("new", 200, 40) + button("rename", 200, 76)
     profile += button("erase", 200, 112) + button("ok", 200, 188)
     editor = win(18, 6) + area("edit", 30, 20, 180, 24) + button("ok", 60, 58)
-    side = win(30, 28, 208, 120) + button("amer", 340, 170) + button("rus", 340, 210) + button("arab", 340, 250)
-    side += button("load", 340, 290) + button("cancel", 340, 420) + text("why", 232, 330, 336, 80, "Label text")
+    # The side choice's long captions take flowing buttons of 168 pixels.
+    side = win(30, 28, 208, 120) + flow_button("amer", 316, 170, 19) + flow_button("rus", 316, 210, 19)
+    side += flow_button("arab", 316, 250, 19) + flow_button("load", 316, 290, 19) + flow_button("cancel", 316, 420, 19)
+    side += text("why", 232, 330, 336, 80, "Label text")
     skirmish = win(26, 20) + area("listbox", 16, 40, 172, 144) + button("load", 24, 214) + button("cancel", 184, 214)
     mods = win(26, 22) + area("listbox", 16, 40, 172, 174) + button("load", 24, 238) + button("cancel", 184, 238)
     options = win(40, 29 if alien else 32) + label("scrolltext", 0, 0) + label("Soundopts", 16, 16)
@@ -288,7 +295,7 @@ def front_end_sections(nation):
     load += button("load", 40, 330) + button("delete", 216, 330) + button("back", 392, 330)
     # The choice buttons grow by whole tiles for a long choice (13 tiles: as wide as a plain button).
     query = win(24, 6) + text("textbox", 16, 16, 280, 36, "Label text") + flow_button("button", 96, 60, 13)
-    file_menu = ["[FrameFlow window]", "0 0", "4 0", '"menu"', ""] + button("button", 36, 35)
+    file_menu = ["[FrameFlow window]", "0 0", "6 0", '"menu"', ""] + flow_button("button", 43, 35, 19)
     return [("Profile", profile), ("Add_or_Rename", editor), ("Choose side", side), ("Skirmish", skirmish),
             ("Mods", mods), ("Options", options), ("Load", load), ("FileMenu", file_menu),
             ("Query", query)]
@@ -299,15 +306,23 @@ def screen_sections():
     help_ = frame("window", 0, 0, 50, 38) + area("current help", 212, 16, 380, 392) + area("listbox image", 224, 28, 356, 380)
     help_ += area("listbox", 16, 16, 180, 240) + button("done", 472, 420) + button("back", 212, 420) + button("forward", 342, 420)
     out = [("Help", help_)]
-    for prefix, rx, ry in (("640_", 36, 24), ("800_", 44, 30), ("1024_", 56, 40)):
-        log = frame("window", 0, 0, rx, ry) + area("box", 16, 16, 12 * rx - 8, 12 * ry - 90)
-        log += check("hide1", 16, 12 * ry - 64) + check("hide2", 150, 12 * ry - 64) + check("hide3", 284, 12 * ry - 64)
-        log += button("ok", 12 * rx - 140, 12 * ry - 40)
+    # The message log lies in the game screen's face panel (210 x 96, 260 x 118 and 340 x 150 at
+    # the three widths), 3 pixels from its left: the list over the whole width, below it two rows
+    # of check boxes (dialogues and hints, then messages) with the OK button at the second's end.
+    # A row of the list is the font's 13 pixels and 2; the list's scroll bar stands right of it.
+    for prefix, rx, ry in (("640_", 15, 6), ("800_", 19, 7), ("1024_", 26, 10)):
+        w, h = 12 * (rx + 2), 12 * (ry + 2)
+        tiles, reps = (w - 24) // 6 - 2, (h - 48) // 6 - 2
+        list_w, list_h = 6 * (tiles + 2), 6 * (reps + 2)
+        rows = (list_h - 12) // 15
+        # The scroll bar reaches 4 pixels below the list; the first row of check boxes follows it.
+        first, hints_x = list_h + 8, 116 if prefix == "640_" else 138
+        log = frame("window", 0, 0, rx, ry) + area("box", 4, 3, list_w, list_h)
+        log += check("hide1", 6, first) + check("hide2", 6, h - 21) + check("hide3", hints_x, first)
+        log += button("ok", w - 70, h - 23, pictures="small button")
         out.append((prefix + "Log", log))
-        rows = (12 * ry - 110) // 16
-        out.append(listbox_section(prefix + "Loglistbox", rows)[:1] + (
-            frame("window", 0, 0, (12 * rx - 20) // 6, (rows * 16 + 5) // 6, "list") + scrollbar("scroll", 0, 0, 4) +
-            text("strings", 6, 6, 12 * rx - 50, rows * 16, "Listbox text"),))
+        out.append((prefix + "Loglistbox", frame("window", 0, 0, tiles, reps, "list") + scrollbar("scroll", 0, 0, 4) +
+                    text("strings", 6, 6, list_w - 14, rows * 15, "Listbox text")))
     avatar = frame("window", 0, 0, 40, 34) + area("AvatarPreview", 24, 40, 80, 100)
     avatar += text("username", 16, 12, 200, 20, "Caption text")
     avatar += button("apply", 40, 360) + button("cancel", 344, 360) + button("random", 192, 360)
@@ -566,14 +581,14 @@ def layouts():
     entries = [
         ("Toolkit gallery", [(1, 148, 108, 504, 384)]),
         ("Toolkit gallery label", [(1, 24, 280, 220, 20), (2, 24, 284, 220, 20)]),
-        # The demo menu's named controls, and where the message log stands.
+        # The demo menu's named controls, and where the message log stands in the face panel.
         ("MainMenuTech1", [(1, 0, 60, 200, 20)]), ("MainMenuTech2", [(1, 0, 90, 200, 20)]),
         ("Temb", [(1, 0, 120, 200, 20)]), ("MainMenuQuitBtn", [(1, 0, 560, 200, 25)]),
         ("MainMenuNewProfBtn", [(1, 500, 240, 200, 20)]), ("MainMenuNewProfEd", [(1, 500, 210, 200, 20)]),
         ("MainMenuProfLst", [(1, 500, 30, 200, 170)]), ("MainMenuTestLst", [(1, 250, 30, 200, 250)]),
         ("MainMenuLoadSavedGame", [(1, 0, 180, 200, 20)]), ("MainMenuLoadGame", [(1, 250, 290, 200, 20)]),
         ("MainMenuCampaign", [(1, 0, 210, 200, 20)]), ("MainMenuMPLayerBtn", [(1, 0, 240, 200, 20)]),
-        ("LogForm", [(1, 80, 40, 0, 0)]),
+        ("LogForm", [(1, 3, 0, 0, 0)]),
         # The picture area of the receiver's and the e-mail's sequence forms.
         ("AsciiArea", [(1, 80, 60, 640, 480)]),
     ]
@@ -658,10 +673,32 @@ def layouts():
         info["IP Building Desc%d" % (i + 1)] = (80, 74 + 16 * i, 150, 14)
     for bar in ("Build", "Upgrade", "Construct", "Research", "PlaceWeapon"):
         info["IP ProgressBar " + bar] = (80, 150, 140, 10)
+    # The factory page at each width, in lines of the page's font (14 pixels at 1024, 13 below):
+    # the vehicle being built with the rest of the queue in a row, under it the names of its parts,
+    # the first (chassis and engine) in two lines at 1024; the bars at the panel's foot.
+    factory = {
+        1: dict(vehicle=(80, 72, 28, 22), step=30, texts=((80, 95, 150, 28), (80, 123, 150, 14), (80, 137, 150, 14)),
+                bar=(80, 152, 140, 10)),
+        4: dict(vehicle=(63, 56, 22, 17), step=24, texts=((63, 75, 119, 13), (63, 88, 119, 13), (63, 101, 119, 13)),
+                bar=(63, 117, 111, 8)),
+        7: dict(vehicle=(50, 44, 18, 14), step=19, texts=((50, 59, 95, 12), (50, 71, 95, 12), (50, 83, 95, 12)),
+                bar=(50, 96, 88, 5)),
+    }
     for name, r in info.items():
         for look in (1, 4, 7, 8, 9):
+            page = factory[7 if look >= 7 else look]
             f = {1: 1.0, 4: 190 / 240}.get(look, 150 / 240)
-            put(name, look, tuple(int(round(v * f)) for v in r))
+            values = tuple(int(round(v * f)) for v in r)
+            if name == "IP Building FactoryVehicle":
+                values = page["vehicle"]
+            elif name.startswith("IP Building FactoryQueue"):
+                x, y, w, h = page["vehicle"]
+                values = (x + page["step"] * int(name[-1]), y, w, h)
+            elif name.startswith("IP Building FactoryVehicleText"):
+                values = page["texts"][int(name[-1]) - 1]
+            elif name.startswith("IP ProgressBar "):
+                values = page["bar"]
+            put(name, look, values)
     entries += sorted(game.items())
     out = []
     for name, groups in entries:

@@ -47,6 +47,9 @@
 //   pictures FILE            every interface picture asked for since the start and not found:
 //                            "missing FILE" for each, then "probed FILE: WHY" for each load that
 //                            tried a name and fell back by design
+//   log FILE                 the message log's rows as its list holds them, one a line: the
+//                            entry's index in the dialogue log, the row's indent in pixels (0 on
+//                            an entry's first row) and the row's text
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
@@ -79,6 +82,7 @@
 #include "engine/gameui/UXichtGallery.h"
 #include "engine/gameui/UGameKeys.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/gameui/ULogForm.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/gameui/UGameScreenStart.h"
 #include "engine/gameui/UQueryDialog.h"
@@ -235,7 +239,7 @@ bool ParseScript(const std::string& path, std::vector<TLine>& lines) {
     size_t words;  // after the verb; 0 for text
   } kVerbs[] = {{"wait", 1}, {"key", 1},  {"text", 0},   {"move", 2}, {"click", 2}, {"rclick", 2},
                 {"drag", 4}, {"shot", 1}, {"tree", 1}, {"orders", 1}, {"open", 0}, {"command", 2},
-                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"faces", 1}, {"pictures", 1},
+                {"start", 1}, {"phases", 1}, {"order", 0}, {"answer", 1}, {"view", 2}, {"units", 1}, {"button", 1}, {"hints", 1}, {"log", 1}, {"faces", 1}, {"pictures", 1},
                 {"gallery", 2}, {"hold", 1}, {"release", 1}, {"messages", 0}, {"say", 0}, {"await", 0}};
   std::string raw;
   int number = 0;
@@ -526,6 +530,26 @@ bool TPlay::Run(const TLine& line) {
       dump += std::to_string(h.Kind) + " " + std::to_string(h.Life) + " " + std::to_string(h.Position) + " " +
               std::to_string(h.PlaceX) + " " + std::to_string(h.PlaceY) + " " + (h.Opened ? "opened" : "new") + " " +
               zk::WideToUtf8(first) + "\n";
+    }
+    if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
+    return false;
+  }
+  if (line.verb == "log") {
+    if (!zktool::OutputIsNoInput(out, {Path(script)})) return ++failures, false;
+    std::string dump;
+    const zk::TLogForm* log = zk::LogForm();
+    for (size_t i = 0; log && i < log->List->Items.size(); ++i) {
+      // A row is "{entry}#C<colour> " and the text, a continuation row with "#<indent> " first.
+      std::u16string row = log->List->Items[i];
+      const size_t colour = row.find(u"#C");
+      row = colour == std::u16string::npos ? row : row.substr(std::min(row.size(), row.find(u' ', colour) + 1));
+      std::string indent = "0";
+      if (row.size() > 1 && row[0] == u'#' && row.find(u' ') != std::u16string::npos) {
+        indent = zk::WideToUtf8(row.substr(1, row.find(u' ') - 1));
+        row = row.substr(row.find(u' ') + 1);
+      }
+      const int32_t entry = i < log->RowEntries.size() ? log->RowEntries[i] : -1;
+      dump += std::to_string(entry) + " " + indent + " " + zk::WideToUtf8(row) + "\n";
     }
     if (!zktool::WriteOutputFile(out, dump.data(), dump.size())) ++failures;
     return false;
