@@ -19,7 +19,7 @@ namespace {
 
 TEST(MinimapFrame, TheFrameStandsWhereThePictureShowsTheViewedMap) {
   TMiniMapBounds bounds;
-  TMinimapFrame corner, clicked, wide;
+  TMinimapFrame corner, wide;
   struct TClick {
     int x, y;
     TMinimapFrame frame;

@@ -130,7 +130,10 @@ TEST_F(EditorPlay, TheWindowAndTheSettingsAreStoredAndRestoredAcrossTwoStarts) {
 TEST_F(EditorPlay, TheCommandTableHasEveryItemWithItsCaptionAndShortcut) {
   MakeMod("Alpha", "Alpha");
   int code = 0;
-  const std::string out = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\ntree tree.txt\n", code);
+  // The editor starts in game mode and its first pass enters edit mode; the view statistics on the
+  // status line come from edit-mode passes only.
+  const std::string out =
+      Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\nawait-text StatusBar1 fps\ntree tree.txt\n", code);
   ASSERT_EQ(code, 0) << out;
   const std::string tree = Read("tree.txt");
   const struct {

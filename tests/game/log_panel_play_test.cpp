@@ -28,7 +28,7 @@ std::vector<TTreeLine> ParseTree(const std::string& text) {
   for (std::string s; std::getline(in, s);) {
     std::smatch m;
     if (!std::regex_search(s, m, line)) continue;
-    out.push_back({m[1].length() / 2, m[2], m[3], std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7]),
+    out.push_back({static_cast<size_t>(m[1].length()) / 2, m[2], m[3], std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7]),
                    m[8] == "visible"});
   }
   return out;
