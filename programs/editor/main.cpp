@@ -57,6 +57,10 @@
 
 #include "editor/ui/EdDebugForm.h"
 
+// Qt's font lookup keeps a cache of fontconfig that is never freed (read only by the sanitizer
+// builds' leak check).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr int kNoGameFolderExitCode = 7;

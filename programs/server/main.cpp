@@ -51,6 +51,10 @@
 #include "server/window/ServerWindow.h"
 #endif
 
+// Qt's font lookup keeps a cache of fontconfig that is never freed (read only by the sanitizer
+// builds' leak check).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string ProgramFolder(const char* argv0) {
