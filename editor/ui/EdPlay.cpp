@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -708,7 +709,9 @@ bool TEdPlay::AwaitedWidgetCame() {
   if (awaitWidget_.isEmpty()) return true;
   QWidget* w = FindWidget(awaitWidget_);
   const bool came = awaitGone_ ? !w || !w->isVisible()
-                               : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
+                               : w && (awaitText_.isNull() ? w->isVisible()
+                                     : awaitMatch_ ? QRegularExpression(awaitText_).match(ShownText(w)).hasMatch()
+                                                   : ShownText(w).contains(awaitText_));
   if (came) {
     awaitWidget_.clear();
     return true;
@@ -731,11 +734,12 @@ bool TEdPlay::AwaitedWidgetCame() {
 bool TEdPlay::RunClickOrAwaitLine(const TPlayLine& line) {
   const auto& w = line.words;
   const bool twice = line.verb == "dclick" || line.verb == "dclick-item";
-  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-gone") {
+  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-match" || line.verb == "await-gone") {
     awaitWidget_ = QString::fromStdString(w[0]);
     awaitText_ = QString();
     awaitGone_ = line.verb == "await-gone";
-    if (line.verb == "await-text") {
+    awaitMatch_ = line.verb == "await-match";
+    if (line.verb == "await-text" || awaitMatch_) {
       const size_t from = line.rest.find(w[0]) + w[0].size() + 1;
       awaitText_ = QString::fromStdString(line.rest.substr(std::min(from, line.rest.size())));
     }
