@@ -3,6 +3,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zk::ed {
@@ -75,7 +76,21 @@ std::string ExpandTabs(std::string_view line) {
   return out;
 }
 
-size_t CountOf(std::string_view text, char c) { return size_t(std::count(text.begin(), text.end(), c)); }
+// Eight bytes at a time: a byte equal to c leaves a zero in x, and t has the top bit of exactly
+// those bytes set (no carry crosses a byte).
+size_t CountOf(std::string_view text, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  size_t n = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, 8);
+    const uint64_t x = w ^ pattern;
+    n += size_t(std::popcount(~(((x & kLow7) + kLow7) | x | kLow7)));
+  }
+  for (; i < text.size(); ++i) n += text[i] == c;
+  return n;
+}
 
 constexpr size_t kKeptReadBuffer = 8u << 20;
 
