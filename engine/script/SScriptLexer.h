@@ -98,7 +98,6 @@ class TScriptLexer {
   // State of the current token.
   int32_t kind = tkEndOfFile;
   std::string text;
-  std::string previousText;
   int32_t integerValue = 0;
   double realValue = 0.0;
   std::string stringValue;
@@ -110,7 +109,10 @@ class TScriptLexer {
   void ScanNumber(char first);
   void ScanWord(char first);
   void ScanString();
-  void LookUpWord();
+  // The word in text looked up; `word` is the reserved word it spells, or 0.
+  void LookUpWord(int32_t word);
+  // Reads on until the lookahead is `stop` or the source has ended.
+  void SkipUntil(char stop);
 
   std::string source_;
   size_t pos_ = 0;
