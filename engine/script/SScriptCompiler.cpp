@@ -117,19 +117,23 @@ TScriptCompiler::TNameSlot* TScriptCompiler::ProbeName(const TScope* scope, std:
   }
 }
 
+// Makes room in the slots for one identifier more (slots found before are then gone).
+void TScriptCompiler::ReserveName() {
+  if ((nameCount_ + 1) * 4 <= nameSlots_.size() * 3) return;
+  std::vector<TNameSlot> old = std::move(nameSlots_);
+  nameSlots_.assign(old.empty() ? 1024 : old.size() * 4, TNameSlot{});
+  const size_t mask = nameSlots_.size() - 1;
+  for (const TNameSlot& slot : old) {
+    if (!slot.identifier) continue;
+    size_t i = slot.hash & mask;
+    while (nameSlots_[i].identifier) i = (i + 1) & mask;
+    nameSlots_[i] = slot;
+  }
+}
+
 // Puts the identifier in its slot unless its scope holds the name already (the first one stays).
 void TScriptCompiler::IndexIdentifier(const TScope* scope, TIdentifier* id) {
-  if ((nameCount_ + 1) * 4 > nameSlots_.size() * 3) {
-    std::vector<TNameSlot> old = std::move(nameSlots_);
-    nameSlots_.assign(old.empty() ? 256 : old.size() * 2, TNameSlot{});
-    const size_t mask = nameSlots_.size() - 1;
-    for (const TNameSlot& slot : old) {
-      if (!slot.identifier) continue;
-      size_t i = slot.hash & mask;
-      while (nameSlots_[i].identifier) i = (i + 1) & mask;
-      nameSlots_[i] = slot;
-    }
-  }
+  ReserveName();
   const uint32_t hash = NameHash(scope, id->name);
   TNameSlot* slot = ProbeName(scope, id->name, hash);
   if (slot->identifier) return;
@@ -160,7 +164,11 @@ std::string_view TScriptCompiler::ModuleName(const std::string& prefix, std::str
 TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, TScope* scope) {
   std::string_view name = scope->kind == kScopeKindModule ? ModuleName(modulePrefix_, written) : std::string_view(written);
   if (name.size() > static_cast<size_t>(kMaxIdentifierLength)) name = name.substr(0, kMaxIdentifierLength);
-  if (FindInScope(scope, name)) Error("identifier redefined '" + std::string(name) + "'");
+  EnsureIndexed(scope);
+  ReserveName();
+  const uint32_t hash = NameHash(scope, name);
+  TNameSlot* slot = ProbeName(scope, name, hash);
+  if (slot->identifier) Error("identifier redefined '" + std::string(name) + "'");
   auto id = std::make_unique<TIdentifier>();
   id->name.assign(name);
   id->kind = kind;
@@ -172,7 +180,8 @@ TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, 
   }
   TIdentifier* raw = id.get();
   scope->identifiers.push_back(std::move(id));
-  IndexIdentifier(scope, raw);
+  *slot = TNameSlot{hash, scope, raw};
+  ++nameCount_;
   return raw;
 }
 

@@ -138,6 +138,7 @@ class TScriptCompiler {
   std::string nameBuffer_;  // a module-scope name being put together
   static uint32_t NameHash(const TScope* scope, std::string_view name);
   TNameSlot* ProbeName(const TScope* scope, std::string_view name, uint32_t hash);
+  void ReserveName();
   void IndexIdentifier(const TScope* scope, TIdentifier* id);
   void EnsureIndexed(const TScope* scope);
   // The name of a module-scope identifier: the prefix and the name, cut to the longest name.

@@ -30,7 +30,9 @@ class TReservedWords {
  public:
   TReservedWords() {
     nodes_.emplace_back();
+    texts_.push_back(nullptr);
     for (int32_t k = 1; k <= kReservedWordCount; ++k) {
+      texts_.push_back(&TokenKindText(k));
       int32_t node = 0;
       for (char c : AsciiLowerText(TokenKindText(k))) {
         const auto u = static_cast<unsigned char>(c);
@@ -57,6 +59,8 @@ class TReservedWords {
   }
   // The reserved word that ends at `node`, or 0.
   int32_t Word(int32_t node) const { return node <= 0 ? 0 : nodes_[static_cast<size_t>(node)].word; }
+  // The text of reserved word k (1 to kReservedWordCount) as the keyword table writes it.
+  const std::string& Text(int32_t k) const { return *texts_[static_cast<size_t>(k)]; }
 
  private:
   static constexpr unsigned kAlphabet = 128;
@@ -65,6 +69,7 @@ class TReservedWords {
     int16_t word = 0;
   };
   std::vector<TNode> nodes_;
+  std::vector<const std::string*> texts_;
 };
 
 const TReservedWords& Reserved() {
@@ -363,6 +368,22 @@ void TScriptLexer::ScanWord(char first) {
   text.assign(1, first);
   int32_t node = reserved.Step(0, first);
   bool identifier = IsLetter(first);
+  if (identifier && lookahead_ != 0) {
+    // The letters and digits that follow, as one run of the source (the lookahead is the
+    // character before pos_; none of them is a line break).
+    const size_t from = pos_ - 1;
+    size_t end = from;
+    const size_t size = source_.size();
+    for (; node >= 0 && end < size && (IsLetter(source_[end]) || IsDigit(source_[end])); ++end)
+      node = reserved.Step(node, source_[end]);
+    while (end < size && (IsLetter(source_[end]) || IsDigit(source_[end]))) ++end;
+    if (end > from) {
+      text.append(source_, from, end - from);
+      pos_ = end;
+      lookahead_ = 0;
+      ReadSourceChar();
+    }
+  }
   for (;;) {
     const char la = lookahead_;
     if (la == 0) break;
@@ -391,7 +412,7 @@ void TScriptLexer::LookUpWord(int32_t word) {
   }
   if (word) {
     kind = word;
-    text = TokenKindText(word);
+    text = Reserved().Text(word);
     return;
   }
   if (IsValidIdentifier(text)) {
