@@ -8,10 +8,10 @@
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptValue.h"
 
-#include <cmath>
-#include <memory>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zk {

@@ -47,18 +47,18 @@ class TCaseFreeTable {
   bool Add(std::string_view name, const V& value) { return AddHashed(name, CaseFreeHash(name), value); }
   bool AddHashed(std::string_view name, uint32_t hash, const V& value) {
     if ((entries_.size() + 1) * 4 > slots_.size() * 3) Grow();
-    TSlot* slot = Probe(name, hash);
-    if (slot->entry >= 0) return false;
-    slot->hash = hash;
-    slot->entry = static_cast<int32_t>(entries_.size());
+    TSlot& slot = slots_[Probe(name, hash)];
+    if (slot.entry >= 0) return false;
+    slot.hash = hash;
+    slot.entry = static_cast<int32_t>(entries_.size());
     entries_.push_back(TEntry{AsciiLowerText(name), value});
     return true;
   }
   const V* Find(std::string_view name) const { return FindHashed(name, CaseFreeHash(name)); }
   const V* FindHashed(std::string_view name, uint32_t hash) const {
     if (entries_.empty()) return nullptr;
-    const TSlot* slot = const_cast<TCaseFreeTable*>(this)->Probe(name, hash);
-    return slot->entry >= 0 ? &entries_[static_cast<size_t>(slot->entry)].value : nullptr;
+    const TSlot& slot = slots_[Probe(name, hash)];
+    return slot.entry >= 0 ? &entries_[static_cast<size_t>(slot.entry)].value : nullptr;
   }
   void Clear() {
     entries_.clear();
@@ -76,12 +76,12 @@ class TCaseFreeTable {
     V value;
   };
   // The slot holding the name, or the empty slot where it would go.
-  TSlot* Probe(std::string_view name, uint32_t hash) {
+  size_t Probe(std::string_view name, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      TSlot& slot = slots_[i];
-      if (slot.entry < 0) return &slot;
-      if (slot.hash == hash && SameNameIgnoringCase(entries_[static_cast<size_t>(slot.entry)].name, name)) return &slot;
+      const TSlot& slot = slots_[i];
+      if (slot.entry < 0) return i;
+      if (slot.hash == hash && SameNameIgnoringCase(entries_[static_cast<size_t>(slot.entry)].name, name)) return i;
     }
   }
   void Grow() {
