@@ -106,6 +106,23 @@ const TCaseFreeTable<TVocabularyEntry>& Vocabulary() {
   return table;
 }
 
+// Whether every name of the vocabulary is an identifier (a word with any other character then
+// needs no look-up there).
+bool VocabularyOfIdentifiers() {
+  static const bool all = [] {
+    for (const auto& c : ScriptConstants)
+      if (!IsValidIdentifier(c.name)) return false;
+    for (int32_t i = 0; i < kScriptGameVariableCount; ++i)
+      if (!IsValidIdentifier(ScriptGameVariables[i].name)) return false;
+    for (int32_t i = 0; i < kBuiltinCount; ++i)
+      if (BuiltinTable[i].name[0] && !IsValidIdentifier(BuiltinTable[i].name)) return false;
+    for (int32_t i = 0; i < 62; ++i)
+      if (!IsValidIdentifier(ScriptEventNames[i].name)) return false;
+    return true;
+  }();
+  return all;
+}
+
 }  // namespace
 
 int32_t FindReservedWord(std::string_view text) { return Reserved().Word(ReservedNode(text)); }
@@ -365,24 +382,24 @@ void TScriptLexer::ScanWord(char first) {
   // The word grows while it is an identifier, or while the text with the next character is still
   // the beginning of a reserved word (so ":=" and "<>" are read whole, and "x:=" stops at "x").
   const TReservedWords& reserved = Reserved();
-  text.assign(1, first);
   int32_t node = reserved.Step(0, first);
   bool identifier = IsLetter(first);
   if (identifier && lookahead_ != 0) {
-    // The letters and digits that follow, as one run of the source (the lookahead is the
-    // character before pos_; none of them is a line break).
-    const size_t from = pos_ - 1;
-    size_t end = from;
-    const size_t size = source_.size();
+    // The letters and digits that follow, as one run of the source: the first character lies
+    // before the lookahead, which lies before pos_, and none of them is a line break.
+    const size_t start = pos_ - 2, size = source_.size();
+    size_t end = pos_ - 1;
     for (; node >= 0 && end < size && (IsLetter(source_[end]) || IsDigit(source_[end])); ++end)
       node = reserved.Step(node, source_[end]);
     while (end < size && (IsLetter(source_[end]) || IsDigit(source_[end]))) ++end;
-    if (end > from) {
-      text.append(source_, from, end - from);
+    text.assign(source_, start, end - start);
+    if (end > pos_ - 1) {
       pos_ = end;
       lookahead_ = 0;
       ReadSourceChar();
     }
+  } else {
+    text.assign(1, first);
   }
   for (;;) {
     const char la = lookahead_;
@@ -394,16 +411,18 @@ void TScriptLexer::ScanWord(char first) {
     node = next;
     identifier = stillIdentifier;
   }
-  LookUpWord(reserved.Word(node));
+  LookUpWord(reserved.Word(node), identifier);
 }
 
-void TScriptLexer::LookUpWord(int32_t word) {
+void TScriptLexer::LookUpWord(int32_t word, bool identifier) {
   const uint32_t hash = CaseFreeHash(text);
-  if (const TVocabularyEntry* entry = Vocabulary().FindHashed(text, hash)) {
-    kind = entry->kind;
-    integerValue = entry->value;
-    return;
-  }
+  // The fixed vocabulary holds identifiers only (Vocabulary checks it), so other words skip it.
+  if (identifier || !VocabularyOfIdentifiers())
+    if (const TVocabularyEntry* entry = Vocabulary().FindHashed(text, hash)) {
+      kind = entry->kind;
+      integerValue = entry->value;
+      return;
+    }
   int32_t number = 0;
   if ((g_unitList && g_unitList->FindHashed(text, hash, number)) || g_areaNames.FindHashed(text, hash, number)) {
     kind = tkInteger;
@@ -415,7 +434,7 @@ void TScriptLexer::LookUpWord(int32_t word) {
     text = Reserved().Text(word);
     return;
   }
-  if (IsValidIdentifier(text)) {
+  if (identifier) {
     kind = tkIdentifier;
     return;
   }

@@ -109,8 +109,9 @@ class TScriptLexer {
   void ScanNumber(char first);
   void ScanWord(char first);
   void ScanString();
-  // The word in text looked up; `word` is the reserved word it spells, or 0.
-  void LookUpWord(int32_t word);
+  // The word in text looked up; `word` is the reserved word it spells, or 0, and `identifier`
+  // whether it is a well-formed identifier.
+  void LookUpWord(int32_t word, bool identifier);
   // Reads on until the lookahead is `stop` or the source has ended.
   void SkipUntil(char stop);
 
