@@ -21,8 +21,6 @@ namespace zk {
 
 const std::string& TokenKindText(int32_t kind) { return KeywordText(252 + kind); }
 
-namespace {
-
 // The reserved words as a tree of their letters (lower case): a word is scanned one step down the
 // tree per character, so whether the text read so far can still grow into a reserved word, and
 // which word it is, costs no look-up of its own.
@@ -72,6 +70,8 @@ class TReservedWords {
   std::vector<const std::string*> texts_;
 };
 
+namespace {
+
 const TReservedWords& Reserved() {
   static const TReservedWords r;
   return r;
@@ -86,15 +86,31 @@ int32_t ReservedNode(std::string_view text) {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Letters and digits (the characters an identifier goes on with), by a table.
+struct TWordCharacters {
+  bool is[256] = {};
+  constexpr TWordCharacters() {
+    for (int c = 0; c < 256; ++c)
+      is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
+  }
+};
+constexpr TWordCharacters kWordCharacters;
+bool IsWordCharacter(char c) { return kWordCharacters.is[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 // The fixed vocabulary in look-up order: constants, game variables, built-ins, events.
 struct TVocabularyEntry {
   int32_t kind;
   int32_t value;
 };
+class TScriptVocabulary : public TCaseFreeTable<TVocabularyEntry> {};
 
-const TCaseFreeTable<TVocabularyEntry>& Vocabulary() {
-  static const TCaseFreeTable<TVocabularyEntry> table = [] {
-    TCaseFreeTable<TVocabularyEntry> m;
+namespace {
+
+const TScriptVocabulary& Vocabulary() {
+  static const TScriptVocabulary table = [] {
+    TScriptVocabulary m;
     for (const auto& c : ScriptConstants) m.Add(c.name, TVocabularyEntry{tkInteger, c.value});
     for (int32_t i = 0; i < kScriptGameVariableCount; ++i)
       m.Add(ScriptGameVariables[i].name, TVocabularyEntry{tkGameVariable, i + 1});
@@ -223,6 +239,9 @@ void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& messag
 // The lexer
 
 void TScriptLexer::Open(std::string source) {
+  reserved_ = &Reserved();
+  vocabulary_ = &Vocabulary();
+  vocabularyOfIdentifiers_ = VocabularyOfIdentifiers();
   const size_t zero = source.find('\0');
   if (zero != std::string::npos) source.resize(zero);
   source_ = std::move(source);
@@ -381,7 +400,7 @@ void TScriptLexer::ScanNumber(char first) {
 void TScriptLexer::ScanWord(char first) {
   // The word grows while it is an identifier, or while the text with the next character is still
   // the beginning of a reserved word (so ":=" and "<>" are read whole, and "x:=" stops at "x").
-  const TReservedWords& reserved = Reserved();
+  const TReservedWords& reserved = *reserved_;
   int32_t node = reserved.Step(0, first);
   bool identifier = IsLetter(first);
   if (identifier && lookahead_ != 0) {
@@ -389,9 +408,9 @@ void TScriptLexer::ScanWord(char first) {
     // before the lookahead, which lies before pos_, and none of them is a line break.
     const size_t start = pos_ - 2, size = source_.size();
     size_t end = pos_ - 1;
-    for (; node >= 0 && end < size && (IsLetter(source_[end]) || IsDigit(source_[end])); ++end)
-      node = reserved.Step(node, source_[end]);
-    while (end < size && (IsLetter(source_[end]) || IsDigit(source_[end]))) ++end;
+    const char* const chars = source_.data();
+    for (; node >= 0 && end < size && IsWordCharacter(chars[end]); ++end) node = reserved.Step(node, chars[end]);
+    while (end < size && IsWordCharacter(chars[end])) ++end;
     text.assign(source_, start, end - start);
     if (end > pos_ - 1) {
       pos_ = end;
@@ -404,7 +423,7 @@ void TScriptLexer::ScanWord(char first) {
   for (;;) {
     const char la = lookahead_;
     if (la == 0) break;
-    const bool stillIdentifier = identifier && (IsLetter(la) || IsDigit(la));
+    const bool stillIdentifier = identifier && IsWordCharacter(la);
     const int32_t next = reserved.Step(node, la);
     if (!stillIdentifier && next < 0) break;
     text += ReadSourceChar();
@@ -417,8 +436,8 @@ void TScriptLexer::ScanWord(char first) {
 void TScriptLexer::LookUpWord(int32_t word, bool identifier) {
   const uint32_t hash = CaseFreeHash(text);
   // The fixed vocabulary holds identifiers only (Vocabulary checks it), so other words skip it.
-  if (identifier || !VocabularyOfIdentifiers())
-    if (const TVocabularyEntry* entry = Vocabulary().FindHashed(text, hash)) {
+  if (identifier || !vocabularyOfIdentifiers_)
+    if (const TVocabularyEntry* entry = vocabulary_->FindHashed(text, hash)) {
       kind = entry->kind;
       integerValue = entry->value;
       return;
@@ -431,7 +450,7 @@ void TScriptLexer::LookUpWord(int32_t word, bool identifier) {
   }
   if (word) {
     kind = word;
-    text = Reserved().Text(word);
+    text = reserved_->Text(word);
     return;
   }
   if (identifier) {

@@ -83,6 +83,9 @@ std::function<void(int32_t line)>& LexerProgress();
 [[noreturn]] void RaiseCompileErrorAt(int32_t line, const std::string& message);
 [[noreturn]] void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& message);
 
+class TReservedWords;
+class TScriptVocabulary;
+
 class TScriptLexer {
  public:
   // Starts lexing a source text and reads the first token. A byte 0 ends the source.
@@ -115,6 +118,10 @@ class TScriptLexer {
   // Reads on until the lookahead is `stop` or the source has ended.
   void SkipUntil(char stop);
 
+  // The tables of the fixed words, found once when a source is opened.
+  const TReservedWords* reserved_ = nullptr;
+  const TScriptVocabulary* vocabulary_ = nullptr;
+  bool vocabularyOfIdentifiers_ = false;
   std::string source_;
   size_t pos_ = 0;
   char lookahead_ = 0;
