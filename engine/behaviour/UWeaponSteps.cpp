@@ -641,8 +641,8 @@ pjednotka ScanTableForTarget(pjednotka u, int32_t group, int32_t side, bool tige
 // distance and the weapon's reach (no unit beyond it passes the reach test). The reach test of a
 // unit that is not a tiger changes nothing, so the order of the visits does not matter as long as
 // the comparison takes the identifier on a tie. A computed priority is the distance plus a value
-// of at least 0, so once no scripted priority of the side can beat the best one, a ring whose
-// least distance exceeds it holds no better target.
+// of at least 0, so once no scripted priority of the side can beat the best one, a ring or a
+// region whose least distance exceeds it holds no better target, and neither does a unit farther.
 pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestPriority = 0, bestId = 0;
@@ -654,7 +654,8 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   VisitUnitRegionRings(
       u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)), lists,
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
-      [&](const int32_t* ids, int32_t n) {
+      [&](const int32_t* ids, int32_t n, int32_t leastDistance) {
+        if (best && leastDistance > bestPriority && scripted > bestPriority) return;
         for (int32_t i = 0; i < n; ++i) {
           // Records are far apart in memory: ask for the one a few places on while testing this one.
           if (i + 6 < n)
