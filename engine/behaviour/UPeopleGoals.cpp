@@ -1,5 +1,6 @@
 #include "engine/behaviour/UPeopleGoals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -302,6 +303,38 @@ void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int3
   }
 }
 
+// A walk as the marking wants it beside the packed cells: the cells' steps of the search grid's
+// index from the centre, plain and penalised apart, and the bounds of the offsets, so that a
+// walk that lies within the grid is marked without a test a cell.
+struct TFiringWalk {
+  std::vector<uint32_t> cells;
+  std::vector<int32_t> steps[2];
+  int32_t minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
+  uint32_t used = 0;  // the last tick of the unit loop (its count of KeepFiringWalks) that asked for it
+};
+
+void WalkFiring(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, TFiringWalk& walk) {
+  WalkFiringCells(unit, target, x, y, walk.cells);
+  walk.steps[0].clear();
+  walk.steps[1].clear();
+  walk.minDx = walk.minDy = 0;
+  walk.maxDx = walk.maxDy = -1;
+  bool first = true;
+  for (const uint32_t c : walk.cells) {
+    const int32_t dx = static_cast<int32_t>(c & 255) - 128, dy = static_cast<int32_t>(c >> 8 & 255) - 128;
+    walk.steps[(c >> 16) != 0 ? 1 : 0].push_back(SearchCellIndex(dx, dy));
+    if (first) {
+      walk.minDx = walk.maxDx = dx;
+      walk.minDy = walk.maxDy = dy;
+      first = false;
+    }
+    walk.minDx = std::min(walk.minDx, dx);
+    walk.maxDx = std::max(walk.maxDx, dx);
+    walk.minDy = std::min(walk.minDy, dy);
+    walk.maxDy = std::max(walk.maxDy, dy);
+  }
+}
+
 // The walks of the unit loop's ticks, kept while the map and what blocks a line of fire across it
 // stay as they were: a walk depends only on its centre, the weapon (whether it needs a line of fire,
 // its range and its least range), and on the buildings left out of the blockers (the target's own,
@@ -322,10 +355,37 @@ struct TFiringWalkHash {
   }
 };
 
+// The last walk handed out for a target unit: its attackers ask for it one after the other.
+struct TFiringWalkMemo {
+  TFiringWalkKey key{};
+  TFiringWalk* walk = nullptr;
+  uint32_t generation = 0;
+};
+
+constexpr size_t kKeptFiringWalks = 8192;
+
 struct TFiringWalks {
-  std::unordered_map<TFiringWalkKey, std::vector<uint32_t>, TFiringWalkHash> walks;
+  std::unordered_map<TFiringWalkKey, TFiringWalk, TFiringWalkHash> walks;
   uint32_t mapSerial = 0, blockerSerial = 0;
   const HexGrid* map = nullptr;
+  uint32_t tick = 0;        // counts the unit loop's ticks
+  uint32_t generation = 1;  // raised whenever a kept walk goes, which the memos then no longer name
+  std::vector<TFiringWalkMemo> memos;  // by target identifier
+  void Clear() {
+    walks.clear();
+    ++generation;
+  }
+  // Room for another walk: those no tick asked for since the one before go (the soldiers that
+  // moved on), all of them only when every one was asked for, so that the walks of a battle are
+  // not all walked anew in one tick.
+  void MakeRoom() {
+    if (walks.size() < kKeptFiringWalks) return;
+    std::erase_if(walks, [this](const auto& w) { return w.second.used + 1 < tick; });
+    if (walks.size() >= kKeptFiringWalks * 3 / 4)
+      std::erase_if(walks, [this](const auto& w) { return w.second.used != tick; });
+    if (walks.size() >= kKeptFiringWalks * 3 / 4) walks.clear();
+    ++generation;
+  }
 };
 
 TFiringWalks& FiringWalks() {
@@ -335,22 +395,15 @@ TFiringWalks& FiringWalks() {
 
 bool FiringWalksKept = false;
 
-}  // namespace
-
-void KeepFiringWalks(bool on) { FiringWalksKept = on; }
-
-void ForgetFiringWalks() { FiringWalks().walks.clear(); }
-
-const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
-  static std::vector<uint32_t> single;
+const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  static TFiringWalk single;
   if (!FiringWalksKept) {
-    WalkFiringCells(unit, target, x, y, single);
+    WalkFiring(unit, target, x, y, single);
     return single;
   }
   TFiringWalks& kept = FiringWalks();
-  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap ||
-      kept.walks.size() >= 8192) {
-    kept.walks.clear();
+  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap) {
+    kept.Clear();
     kept.mapSerial = HexMapSerial;
     kept.blockerSerial = FireBlockerSerial;
     kept.map = CurrentMap;
@@ -358,9 +411,39 @@ const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclo
   const auto buildingId = [](const tclovek* u) { return u && u->kind == kKindBuilding ? int32_t{u->id} : 0; };
   const TFiringWalkKey key{x, y, unit->range, unit->minRange, buildingId(unit), buildingId(target),
                            IsLineOfFireWeapon(unit->weaponKind)};
-  auto [it, fresh] = kept.walks.try_emplace(key);
-  if (fresh) WalkFiringCells(unit, target, x, y, it->second);
-  return it->second;
+  TFiringWalkMemo* memo = nullptr;
+  if (target && target->id > 0) {
+    const size_t id = static_cast<size_t>(target->id);
+    if (kept.memos.size() <= id) kept.memos.resize(id + 1);
+    memo = &kept.memos[id];
+    if (memo->walk && memo->generation == kept.generation && memo->key == key) {
+      memo->walk->used = kept.tick;
+      return *memo->walk;
+    }
+  }
+  auto found = kept.walks.find(key);
+  if (found == kept.walks.end()) {
+    kept.MakeRoom();
+    found = kept.walks.try_emplace(key).first;
+    WalkFiring(unit, target, x, y, found->second);
+  }
+  TFiringWalk& walk = found->second;
+  walk.used = kept.tick;
+  if (memo) *memo = TFiringWalkMemo{key, &walk, kept.generation};
+  return walk;
+}
+
+}  // namespace
+
+void KeepFiringWalks(bool on) {
+  FiringWalksKept = on;
+  if (on) ++FiringWalks().tick;
+}
+
+void ForgetFiringWalks() { FiringWalks().Clear(); }
+
+const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  return FiringWalk(unit, target, x, y).cells;
 }
 
 void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
@@ -390,7 +473,21 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
     y = target->y;
   }
   const uint8_t plain = ClampGoalMark(mark), penalised = ClampGoalMark(mark + 5);
-  for (const uint32_t cell : FiringPositionCells(unit, target, x, y)) {
+  const TFiringWalk& walk = FiringWalk(unit, target, x, y);
+  if (x + walk.minDx >= 0 && x + walk.maxDx < kSearchCols && y + walk.minDy >= 0 && y + walk.maxDy < kSearchRows) {
+    // Every cell lies on the grid: a step of the index each.
+    const int32_t centre = SearchCellIndex(x, y);
+    for (const int32_t step : walk.steps[0]) {
+      uint8_t& m = c.goalMarks[centre + step];
+      if (plain < m) m = plain;
+    }
+    for (const int32_t step : walk.steps[1]) {
+      uint8_t& m = c.goalMarks[centre + step];
+      if (penalised < m) m = penalised;
+    }
+    return;
+  }
+  for (const uint32_t cell : walk.cells) {
     const int32_t cx = x + static_cast<int32_t>(cell & 255) - 128, cy = y + static_cast<int32_t>(cell >> 8 & 255) - 128;
     if (!IsOnSearchGrid(cx, cy)) continue;
     uint8_t& m = c.goalMarks[SearchCellIndex(cx, cy)];
