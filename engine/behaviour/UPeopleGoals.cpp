@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UJobSearch.h"
@@ -250,38 +256,43 @@ const TFiringRings& FiringRings() {
   return rings;
 }
 
-// The ring walk itself: every firing position around (x, y), packed as in FiringPositionCells.
-void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
+// What the ring walk asks of the hexes around its centre.
+struct TWalkSetting {
+  bool lineOfFire, buildingTarget;
+  int32_t minDist, reach, centreHeight, targetHeight;
+};
+
+// The ring walk itself: every firing position around the centre, packed as in
+// FiringPositionCells. `hexes.At(dx, dy)` gives the hex at that offset from the centre, or none
+// outside the map; `hexes.Blocks(h)` and `hexes.Tree(h)` whether it blocks a line of fire and
+// whether it holds a tree. The result is the last ring walked.
+template <typename Hexes>
+int32_t WalkRings(const TWalkSetting& w, Hexes&& hexes, std::vector<uint32_t>& out) {
   out.clear();
-  if (IsHexOutsideMap(x, y)) return;
   const TFiringRings& rings = FiringRings();
-  const HexRecord& th = HexAt(x, y);
-  const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
-  const bool buildingTarget = target && target->kind == kKindBuilding;
   // The horizon and tree ring of the 120 angle slots around the target.
   int32_t horizon[120], treeRing[120];
   for (int32_t i = 0; i < 120; ++i) {
     horizon[i] = -128;
     treeRing[i] = 0;
   }
-  const int32_t targetHeight = (th.height > th.coverHeight ? th.height : th.coverHeight) + 8;
-  const int32_t minDist = 86 * unit->minRange, reach = 86 * unit->range + 30;
-  for (int32_t n = 1; n <= TFiringRings::kRings; ++n) {
+  const int32_t targetHeight = w.targetHeight, minDist = w.minDist, reach = w.reach;
+  int32_t n = 1;
+  for (; n <= TFiringRings::kRings; ++n) {
     bool markedAny = false, allOutsideMin = true;
     const TRingCell* cell = rings.cells.data() + rings.first[n];
     const TRingCell* const end = rings.cells.data() + rings.first[n + 1];
     for (; cell != end; ++cell) {
-      const int32_t cx = x + cell->dx, cy = y + cell->dy;
-      if (IsHexOutsideMap(cx, cy)) continue;
-      const HexRecord& h = HexAt(cx, cy);
+      const HexRecord* hex = hexes.At(cell->dx, cell->dy);
+      if (!hex) continue;
+      const HexRecord& h = *hex;
       const int32_t dist = cell->dist;
       if (dist < minDist) allOutsideMin = false;
-      if (lineOfFire) {
+      if (w.lineOfFire) {
         int32_t e = 127;
         const int32_t own = (h.height - targetHeight + 8) * 1000 / dist;
-        const int32_t block =
-            IsSightBlockingBuilding(h.unit, unit, target) ? 127 : (h.height - targetHeight) * 1000 / dist;
-        const bool tree = IsTreeCell(h);
+        const int32_t block = hexes.Blocks(h) ? 127 : (h.height - targetHeight) * 1000 / dist;
+        const bool tree = hexes.Tree(h);
         for (int32_t k = 0, slot = cell->firstSlot; k < cell->slots; ++k, slot = slot == 119 ? 0 : slot + 1) {
           if (treeRing[slot] > 0 && n == treeRing[slot] + 3) horizon[slot] = 127;
           if (horizon[slot] < e) e = horizon[slot];
@@ -291,38 +302,89 @@ void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int3
         if (!(e < own)) continue;
       }
       if (dist < minDist) continue;
-      const int32_t rise = h.height > th.height ? h.height - th.height : 0;
+      const int32_t rise = h.height > w.centreHeight ? h.height - w.centreHeight : 0;
       const int32_t slack = reach + 24 * rise - dist;
       if (slack < 0) continue;
-      const bool near = slack < 86 && !buildingTarget;
+      const bool near = slack < 86 && !w.buildingTarget;
       out.push_back(static_cast<uint32_t>(cell->dx + 128) | static_cast<uint32_t>(cell->dy + 128) << 8 |
                     (near ? 1u : 0u) << 16);
       markedAny = true;
     }
     if (!markedAny && allOutsideMin) break;
   }
+  return n;
+}
+
+TWalkSetting WalkSettingOf(const tclovek* unit, const tclovek* target, const HexRecord& centre) {
+  const int32_t top = centre.height > centre.coverHeight ? centre.height : centre.coverHeight;
+  return {IsLineOfFireWeapon(unit->weaponKind), target && target->kind == kKindBuilding, 86 * unit->minRange,
+          86 * unit->range + 30, centre.height, top + 8};
+}
+
+// The hexes of the map around (x, y).
+struct TMapHexes {
+  int32_t x, y;
+  const tclovek* unit;
+  const tclovek* target;
+  const HexRecord* At(int32_t dx, int32_t dy) const {
+    return IsHexOutsideMap(x + dx, y + dy) ? nullptr : &HexAt(x + dx, y + dy);
+  }
+  bool Blocks(const HexRecord& h) const { return IsSightBlockingBuilding(h.unit, unit, target); }
+  static bool Tree(const HexRecord& h) { return IsTreeCell(h); }
+};
+
+void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
+  out.clear();
+  if (IsHexOutsideMap(x, y)) return;
+  WalkRings(WalkSettingOf(unit, target, HexAt(x, y)), TMapHexes{x, y, unit, target}, out);
+}
+
+// A hex that may end a line of fire or change its height across the walk: a tree, or a unit that
+// may be a building blocking sight (whoever the searcher and the target are).
+bool IsUnevenForWalk(const HexRecord& h, int32_t height) {
+  if (h.height != height || IsTreeCell(h)) return true;
+  return h.unit && h.unit->kind == kKindBuilding && SightHooks.buildingBlocksSight &&
+         SightHooks.buildingBlocksSight(h.unit->building.btype);
+}
+
+// Whether every hex of rings 1 to `rings` around (x, y) lies on the map, at the given height and
+// without a tree or a building that blocks sight.
+bool IsEvenAround(int32_t x, int32_t y, int32_t rings, int32_t height) {
+  const TFiringRings& r = FiringRings();
+  if (rings > TFiringRings::kRings) return false;
+  const TRingCell* const end = r.cells.data() + r.first[rings + 1];
+  for (const TRingCell* cell = r.cells.data() + r.first[1]; cell != end; ++cell) {
+    const int32_t cx = x + cell->dx, cy = y + cell->dy;
+    if (IsHexOutsideMap(cx, cy) || IsUnevenForWalk(HexAt(cx, cy), height)) return false;
+  }
+  return true;
 }
 
 // A walk as the marking wants it beside the packed cells: the cells' steps of the search grid's
-// index from the centre, plain and penalised apart, and the bounds of the offsets, so that a
-// walk that lies within the grid is marked without a test a cell.
+// index from the centre, plain and penalised apart, in runs of neighbouring cells of the index (a
+// column of the grid), and the bounds of the offsets, so that a walk that lies within the grid is
+// marked a run at a time without a test a cell.
+struct TFiringRun {
+  int32_t step, length;  // the first cell's index step from the centre, and the cells in a row of the index
+};
+
 struct TFiringWalk {
   std::vector<uint32_t> cells;
-  std::vector<int32_t> steps[2];
+  std::vector<TFiringRun> steps[2];
   int32_t minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
   uint32_t used = 0;  // the last tick of the unit loop (its count of KeepFiringWalks) that asked for it
 };
 
-void WalkFiring(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, TFiringWalk& walk) {
-  WalkFiringCells(unit, target, x, y, walk.cells);
+void IndexWalk(TFiringWalk& walk) {
   walk.steps[0].clear();
   walk.steps[1].clear();
   walk.minDx = walk.minDy = 0;
   walk.maxDx = walk.maxDy = -1;
   bool first = true;
+  std::vector<int32_t> steps[2];
   for (const uint32_t c : walk.cells) {
     const int32_t dx = static_cast<int32_t>(c & 255) - 128, dy = static_cast<int32_t>(c >> 8 & 255) - 128;
-    walk.steps[(c >> 16) != 0 ? 1 : 0].push_back(SearchCellIndex(dx, dy));
+    steps[(c >> 16) != 0 ? 1 : 0].push_back(SearchCellIndex(dx, dy));
     if (first) {
       walk.minDx = walk.maxDx = dx;
       walk.minDy = walk.maxDy = dy;
@@ -333,6 +395,72 @@ void WalkFiring(const tclovek* unit, const tclovek* target, int32_t x, int32_t y
     walk.minDy = std::min(walk.minDy, dy);
     walk.maxDy = std::max(walk.maxDy, dy);
   }
+  for (int32_t k = 0; k < 2; ++k) {
+    std::sort(steps[k].begin(), steps[k].end());
+    steps[k].erase(std::unique(steps[k].begin(), steps[k].end()), steps[k].end());
+    for (const int32_t step : steps[k]) {
+      std::vector<TFiringRun>& runs = walk.steps[k];
+      if (!runs.empty() && runs.back().step + runs.back().length == step)
+        ++runs.back().length;
+      else
+        runs.push_back({step, 1});
+    }
+  }
+}
+
+// On even ground (every hex the walk reaches at the centre's height, without trees and blocking
+// buildings, on the map) a walk depends only on its setting, not on where it lies: the walk of a
+// setting over even ground, with the last ring it walked, made once.
+struct TEvenWalk {
+  TFiringWalk walk;
+  int32_t lastRing = 0;
+};
+
+struct TEvenHexes {
+  HexRecord flat{};
+  const HexRecord* At(int32_t, int32_t) const { return &flat; }
+  static bool Blocks(const HexRecord&) { return false; }
+  static bool Tree(const HexRecord&) { return false; }
+};
+
+const TEvenWalk& EvenWalk(const TWalkSetting& w) {
+  static std::map<std::tuple<bool, bool, int32_t, int32_t, int32_t>, TEvenWalk> walks;
+  const int32_t lift = w.targetHeight - w.centreHeight;
+  auto [it, fresh] = walks.try_emplace({w.lineOfFire, w.buildingTarget, w.minDist, w.reach, lift});
+  if (fresh) {
+    TWalkSetting even = w;
+    even.centreHeight = 0;
+    even.targetHeight = lift;
+    it->second.lastRing = WalkRings(even, TEvenHexes{}, it->second.walk.cells);
+    IndexWalk(it->second.walk);
+  }
+  return it->second;
+}
+
+}  // namespace
+
+bool FiringWalksOnEvenGround = true;
+
+namespace {
+
+void WalkFiring(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, TFiringWalk& walk) {
+  if (FiringWalksOnEvenGround && !IsHexOutsideMap(x, y)) {
+    const HexRecord& centre = HexAt(x, y);
+    const TWalkSetting w = WalkSettingOf(unit, target, centre);
+    const TEvenWalk& even = EvenWalk(w);
+    if (IsEvenAround(x, y, even.lastRing, centre.height)) {
+      walk.cells = even.walk.cells;
+      walk.steps[0] = even.walk.steps[0];
+      walk.steps[1] = even.walk.steps[1];
+      walk.minDx = even.walk.minDx;
+      walk.maxDx = even.walk.maxDx;
+      walk.minDy = even.walk.minDy;
+      walk.maxDy = even.walk.maxDy;
+      return;
+    }
+  }
+  WalkFiringCells(unit, target, x, y, walk.cells);
+  IndexWalk(walk);
 }
 
 // The walks of the unit loop's ticks, kept while the map and what blocks a line of fire across it
@@ -458,6 +586,34 @@ bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target) {
          target->seenBy[SightGroupOf(unit->side)] == 0;
 }
 
+namespace {
+
+// Lowers the marks of `length` cells in a row to `v` where they lie above it. A people search's
+// cells lie at the start of the marks, which hold a vehicle search's headings too, so sixteen
+// marks from a people cell on always lie within them: the marks past the row are read and
+// written back as they were, sixteen at a time.
+static_assert(kSearchCells + 16 <= kVehicleStates);
+void LowerMarkRun(uint8_t* m, int32_t length, uint8_t v) {
+#if defined(__SSE2__)
+  alignas(16) static constexpr uint8_t kPastRow[32] = {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                                       0,   0,   0,   0,   0,   255, 255, 255, 255, 255, 255,
+                                                       255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(v));
+  for (; length > 0; length -= 16, m += 16) {
+    // Lanes past the row take 255, which lowers nothing.
+    const int32_t past = length < 16 ? length : 16;
+    const __m128i lanes =
+        _mm_or_si128(mark, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPastRow + 16 - past)));
+    __m128i* at = reinterpret_cast<__m128i*>(m);
+    _mm_storeu_si128(at, _mm_min_epu8(_mm_loadu_si128(at), lanes));
+  }
+#else
+  for (int32_t i = 0; i < length; ++i) m[i] = m[i] < v ? m[i] : v;
+#endif
+}
+
+}  // namespace
+
 void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
                          int32_t mark) {
   if (unit->range == 1) {
@@ -477,13 +633,9 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
   if (x + walk.minDx >= 0 && x + walk.maxDx < kSearchCols && y + walk.minDy >= 0 && y + walk.maxDy < kSearchRows) {
     // Every cell lies on the grid: a step of the index each.
     const int32_t centre = SearchCellIndex(x, y);
-    for (const int32_t step : walk.steps[0]) {
-      uint8_t& m = c.goalMarks[centre + step];
-      if (plain < m) m = plain;
-    }
-    for (const int32_t step : walk.steps[1]) {
-      uint8_t& m = c.goalMarks[centre + step];
-      if (penalised < m) m = penalised;
+    for (int32_t k = 0; k < 2; ++k) {
+      const uint8_t v = k == 0 ? plain : penalised;
+      for (const TFiringRun& run : walk.steps[k]) LowerMarkRun(c.goalMarks + (centre + run.step), run.length, v);
     }
     return;
   }
