@@ -321,28 +321,73 @@ TWalkSetting WalkSettingOf(const tclovek* unit, const tclovek* target, const Hex
           86 * unit->range + 30, centre.height, top + 8};
 }
 
-// The hexes of the map around (x, y).
+// The hexes of the map that hold a building blocking sight, one bit each (by their place in the
+// rows of the map), made anew when the map, the blockers' count or the sight rule changed: while
+// walks are kept (which rest on that count) a walk looks a hex up here and not in its unit's record,
+// which in a battle lies on nearly every hex.
+struct TBlockerHexes {
+  uint32_t mapSerial = 0, blockerSerial = 0;
+  const HexGrid* map = nullptr;
+  bool (*rule)(int32_t) = nullptr;
+  std::vector<uint64_t> bits;
+  bool Has(const HexRecord& h) const {
+    const size_t i = static_cast<size_t>(&h - &HexAt(0, 0));
+    return (bits[i >> 6] >> (i & 63)) & 1;
+  }
+};
+
+const TBlockerHexes& BlockerHexes() {
+  static TBlockerHexes b;
+  if (b.map == CurrentMap && b.mapSerial == HexMapSerial && b.blockerSerial == FireBlockerSerial &&
+      b.rule == SightHooks.buildingBlocksSight && !b.bits.empty())
+    return b;
+  b.map = CurrentMap;
+  b.mapSerial = HexMapSerial;
+  b.blockerSerial = FireBlockerSerial;
+  b.rule = SightHooks.buildingBlocksSight;
+  b.bits.assign(static_cast<size_t>(kMaxHexRows) * kMaxHexCols / 64 + 1, 0);
+  if (CurrentMap && b.rule)
+    for (int32_t y = CurrentMap->firstRow; y <= CurrentMap->lastRow; ++y)
+      for (int32_t x = CurrentMap->firstCol[y]; x <= CurrentMap->lastCol[y]; ++x) {
+        const HexRecord& h = HexAt(x, y);
+        if (h.unit && h.unit->kind == kKindBuilding && b.rule(h.unit->building.btype)) {
+          const size_t i = static_cast<size_t>(&h - &HexAt(0, 0));
+          b.bits[i >> 6] |= uint64_t{1} << (i & 63);
+        }
+      }
+  return b;
+}
+
+// The hexes of the map around (x, y); `blockers` the bits above, or none to ask the units.
 struct TMapHexes {
   int32_t x, y;
   const tclovek* unit;
   const tclovek* target;
+  const TBlockerHexes* blockers;
   const HexRecord* At(int32_t dx, int32_t dy) const {
     return IsHexOutsideMap(x + dx, y + dy) ? nullptr : &HexAt(x + dx, y + dy);
   }
-  bool Blocks(const HexRecord& h) const { return IsSightBlockingBuilding(h.unit, unit, target); }
+  bool Blocks(const HexRecord& h) const {
+    if (blockers) return blockers->Has(h) && h.unit != unit && h.unit != target;
+    return IsSightBlockingBuilding(h.unit, unit, target);
+  }
   static bool Tree(const HexRecord& h) { return IsTreeCell(h); }
 };
+
+bool FiringWalksKept = false;
 
 void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
   out.clear();
   if (IsHexOutsideMap(x, y)) return;
-  WalkRings(WalkSettingOf(unit, target, HexAt(x, y)), TMapHexes{x, y, unit, target}, out);
+  const TBlockerHexes* blockers = FiringWalksKept ? &BlockerHexes() : nullptr;
+  WalkRings(WalkSettingOf(unit, target, HexAt(x, y)), TMapHexes{x, y, unit, target, blockers}, out);
 }
 
 // A hex that may end a line of fire or change its height across the walk: a tree, or a unit that
 // may be a building blocking sight (whoever the searcher and the target are).
-bool IsUnevenForWalk(const HexRecord& h, int32_t height) {
+bool IsUnevenForWalk(const HexRecord& h, int32_t height, const TBlockerHexes* blockers) {
   if (h.height != height || IsTreeCell(h)) return true;
+  if (blockers) return blockers->Has(h);
   return h.unit && h.unit->kind == kKindBuilding && SightHooks.buildingBlocksSight &&
          SightHooks.buildingBlocksSight(h.unit->building.btype);
 }
@@ -352,10 +397,11 @@ bool IsUnevenForWalk(const HexRecord& h, int32_t height) {
 bool IsEvenAround(int32_t x, int32_t y, int32_t rings, int32_t height) {
   const TFiringRings& r = FiringRings();
   if (rings > TFiringRings::kRings) return false;
+  const TBlockerHexes* blockers = FiringWalksKept ? &BlockerHexes() : nullptr;
   const TRingCell* const end = r.cells.data() + r.first[rings + 1];
   for (const TRingCell* cell = r.cells.data() + r.first[1]; cell != end; ++cell) {
     const int32_t cx = x + cell->dx, cy = y + cell->dy;
-    if (IsHexOutsideMap(cx, cy) || IsUnevenForWalk(HexAt(cx, cy), height)) return false;
+    if (IsHexOutsideMap(cx, cy) || IsUnevenForWalk(HexAt(cx, cy), height, blockers)) return false;
   }
   return true;
 }
@@ -520,8 +566,6 @@ TFiringWalks& FiringWalks() {
   static TFiringWalks walks;
   return walks;
 }
-
-bool FiringWalksKept = false;
 
 const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
   static TFiringWalk single;
