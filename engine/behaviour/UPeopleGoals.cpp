@@ -426,30 +426,37 @@ void IndexWalk(TFiringWalk& walk) {
   walk.steps[1].clear();
   walk.minDx = walk.minDy = 0;
   walk.maxDx = walk.maxDy = -1;
-  bool first = true;
-  std::vector<int32_t> steps[2];
+  if (walk.cells.empty()) return;
+  const auto dxOf = [](uint32_t c) { return static_cast<int32_t>(c & 255) - 128; };
+  const auto dyOf = [](uint32_t c) { return static_cast<int32_t>(c >> 8 & 255) - 128; };
+  walk.minDx = walk.maxDx = dxOf(walk.cells[0]);
+  walk.minDy = walk.maxDy = dyOf(walk.cells[0]);
   for (const uint32_t c : walk.cells) {
-    const int32_t dx = static_cast<int32_t>(c & 255) - 128, dy = static_cast<int32_t>(c >> 8 & 255) - 128;
-    steps[(c >> 16) != 0 ? 1 : 0].push_back(SearchCellIndex(dx, dy));
-    if (first) {
-      walk.minDx = walk.maxDx = dx;
-      walk.minDy = walk.maxDy = dy;
-      first = false;
-    }
-    walk.minDx = std::min(walk.minDx, dx);
-    walk.maxDx = std::max(walk.maxDx, dx);
-    walk.minDy = std::min(walk.minDy, dy);
-    walk.maxDy = std::max(walk.maxDy, dy);
+    walk.minDx = std::min(walk.minDx, dxOf(c));
+    walk.maxDx = std::max(walk.maxDx, dxOf(c));
+    walk.minDy = std::min(walk.minDy, dyOf(c));
+    walk.maxDy = std::max(walk.maxDy, dyOf(c));
   }
-  for (int32_t k = 0; k < 2; ++k) {
-    std::sort(steps[k].begin(), steps[k].end());
-    steps[k].erase(std::unique(steps[k].begin(), steps[k].end()), steps[k].end());
-    for (const int32_t step : steps[k]) {
-      std::vector<TFiringRun>& runs = walk.steps[k];
-      if (!runs.empty() && runs.back().step + runs.back().length == step)
-        ++runs.back().length;
-      else
-        runs.push_back({step, 1});
+  // The cells laid out column by column over their bounds (bit 0 plain, bit 1 penalised), then
+  // read down each column in runs.
+  const int32_t height = walk.maxDy - walk.minDy + 1;
+  static std::vector<uint8_t> grid;
+  grid.assign(static_cast<size_t>((walk.maxDx - walk.minDx + 1) * height), 0);
+  for (const uint32_t c : walk.cells)
+    grid[static_cast<size_t>((dxOf(c) - walk.minDx) * height + dyOf(c) - walk.minDy)] |= (c >> 16) != 0 ? 2 : 1;
+  for (int32_t dx = walk.minDx; dx <= walk.maxDx; ++dx) {
+    const uint8_t* column = grid.data() + static_cast<size_t>((dx - walk.minDx) * height);
+    for (int32_t k = 0; k < 2; ++k) {
+      const uint8_t bit = static_cast<uint8_t>(1 << k);
+      for (int32_t i = 0; i < height;) {
+        if (!(column[i] & bit)) {
+          ++i;
+          continue;
+        }
+        const int32_t first = i;
+        while (i < height && (column[i] & bit)) ++i;
+        walk.steps[k].push_back({SearchCellIndex(dx, walk.minDy + first), i - first});
+      }
     }
   }
 }
