@@ -655,7 +655,10 @@ void TGameHost::HandleGameMessage(int32_t index, const uint8_t* p, size_t n) {
     }
     return;
   }
-  if (!TakeChatLine(c)) return;
+  // The hosting player's own lines (a dedicated server's notices among them) are this host's
+  // own word: no chat bound drops them.
+  const bool own = index == hostPlayerIndex_ && ownClientKey != 0 && c.key == ownClientKey;
+  if (!own && !TakeChatLine(c)) return;
   PostServerMessage(0, WithOwnName(m.text, c.name), index);
 }
 

@@ -1107,6 +1107,7 @@ void TMultiSession::StartMigrationHost(bool orderly) {
     keys.push_back(i == info_.myIndex ? MigrationKey(i) : peerKeys_[static_cast<size_t>(i)]);
   }
   host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, keys, heldSeal_);
+  host_->ownClientKey = MigrationKey(info_.myIndex);
   host_->receiveEnabled = true;
   host_->tickEnabled = true;
 }

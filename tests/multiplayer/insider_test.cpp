@@ -275,6 +275,26 @@ TEST(MultiplayerInsider, AChatFloodIsDroppedAndNamesItsSender) {
   ExpectEqualAt(g, at, {0, 1, 2});
 }
 
+// The hosting player's own lines (a dedicated server's notices go out so) are the host's word:
+// forty at once all reach the other players, in their order, while a player's flood is bounded.
+TEST(MultiplayerInsider, TheHostingPlayersOwnLinesAreNeverDropped) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  for (int32_t i = 0; i < 40; ++i) g.Peer(0).session->SendMessageTo({0, 1, 2}, "notice " + std::to_string(i));
+  for (int32_t i = 0; i < 40; ++i) g.Peer(2).session->SendMessageTo({0, 1, 2}, "chat " + std::to_string(i));
+  auto lines = [&](int32_t peer, const std::string& start) {
+    std::vector<std::string> found;
+    for (const TServerMessage& m : g.Peer(peer).session->ServerMessages())
+      if (m.kind == 0 && m.text.rfind(start, 0) == 0) found.push_back(m.text);
+    return found;
+  };
+  ASSERT_TRUE(g.StepUntil([&] { return lines(1, "notice ").size() == 40 && lines(2, "notice ").size() == 40; }, 30000))
+      << lines(1, "notice ").size();
+  EXPECT_EQ(lines(1, "notice ").front(), "notice 0");
+  EXPECT_EQ(lines(1, "notice ").back(), "notice 39");
+  EXPECT_LT(lines(1, "chat ").size(), 40u) << "a player's flood is still bounded";
+}
+
 int32_t SyncTestTick = 0;
 int32_t SyncTestLost = 0;
 
