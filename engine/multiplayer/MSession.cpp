@@ -376,7 +376,7 @@ void TMultiSession::MakeSecrets() {
 void TMultiSession::SetConnected(bool on) {
   if (on == connected_) return;
   if (on) {
-    appliedPlayers_ = appliedSettings_ = 0;
+    appliedPlayers_ = appliedSettings_ = appliedLadderIds_ = appliedAvatars_ = 0;
     lastTickReceived_ = -1;
     ownCommandNumber_ = 0;
     lobbySequence_ = 0;
@@ -622,11 +622,12 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         return;
       }
       lastServerState_ = now;
-      if (appliedPlayers_ < s.playersVersion || info_.playerCount == 0) {
-        SendEmptyToServer(mtPlayersRequest);
-        SendEmptyToServer(mtLadderIdsRequest);
-        SendEmptyToServer(mtAvatarsRequest);
-      }
+      // The ladder ids and the avatars are asked for on their own until they have come for the
+      // list as it is now: the answer to a request may be lost like any datagram.
+      const bool players = appliedPlayers_ < s.playersVersion || info_.playerCount == 0;
+      if (players) SendEmptyToServer(mtPlayersRequest);
+      if (players || appliedLadderIds_ < s.playersVersion) SendEmptyToServer(mtLadderIdsRequest);
+      if (players || appliedAvatars_ < s.playersVersion) SendEmptyToServer(mtAvatarsRequest);
       if (appliedSettings_ < s.settingsVersion || info_.playerCount == 0) SendEmptyToServer(mtSettingsRequest);
       if (static_cast<int32_t>(serverMessages_.size()) < s.messageCount) {
         PacketRecord out;
@@ -663,6 +664,8 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtLadderIds: {
       TLadderIds l;
       if (!l.Read(p, n) || l.version < appliedPlayers_) return;
+      // Taken for the list only when it is the list of the same version (else asked for again).
+      if (l.version == appliedPlayers_) appliedLadderIds_ = l.version;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         info_.players[static_cast<size_t>(i)].ladderId = l.session[static_cast<size_t>(i)];
         info_.players[static_cast<size_t>(i)].ladderUserId = l.user[static_cast<size_t>(i)];
@@ -672,6 +675,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtAvatars: {
       TAvatars a;
       if (!a.Read(p, n) || a.version < appliedPlayers_) return;
+      if (a.version == appliedPlayers_) appliedAvatars_ = a.version;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         auto& x = info_.players[static_cast<size_t>(i)];
         const auto& v = a.values[static_cast<size_t>(i)];

@@ -273,6 +273,8 @@ class TMultiSession {
   std::vector<TGameServerInfo> lan_;
   TMultiGameInfo info_;
   int32_t appliedPlayers_ = 0, appliedSettings_ = 0, confirmedPlayers_ = 0;
+  // The players version of the ladder ids and the avatars last taken.
+  int32_t appliedLadderIds_ = 0, appliedAvatars_ = 0;
   std::deque<TLobbyCommand> pendingLobby_;
   int32_t lobbySequence_ = 0;
   bool startRequested_ = false;

@@ -162,6 +162,32 @@ TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHos
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
 }
 
+// The ladder ids and avatars of a player list come again when their answers were lost, also once
+// the list itself has come: the hosting player sees the other's ladder login and avatar.
+TEST(MultiplayerLobby, LadderIdsAndAvatarsComeAgainAfterALoss) {
+  TVirtualGame g(2);
+  TMultiSession& host = *g.Peer(0).session;
+  TMultiSession& other = *g.Peer(1).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
+  other.BeginJoin(kHost, 150);
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+  int32_t lost = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) {
+    return peer == 0 && (type == mtLadderIds || type == mtAvatars) && lost++ < 6;
+  };
+  other.SendLobbyCommand(15, 22, 0, 0, "SID-bob");
+  other.SendLobbyCommand(17, 1, 0, 0, "4;5;6");
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        const TMultiPlayerInfo p = host.GameInfo().players[1];
+        return p.ladderId == "SID-bob" && p.ladderUserId == 22 && p.avatarValues[2] == 6 && p.avatarSex == 1;
+      },
+      30000))
+      << "lost " << lost;
+  EXPECT_GE(lost, 6);
+}
+
 // Teams and side slots out of range are not stored; only the host moves another player; a name
 // loses the control characters that would end it in the names text or mark a chat line's
 // addressees.
