@@ -492,6 +492,7 @@ TLobbySessionState TMultiSession::LobbyState() {
   s.gameClosed = gameClosed_;
   s.appliedPlayers = appliedPlayers_;
   s.appliedSettings = appliedSettings_;
+  s.infoChanges = infoChanges_;
   return s;
 }
 bool TMultiSession::TakeConnectionLost() {
@@ -659,6 +660,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       }
       waitingForSilent_ = false;
       appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      infoChanges_ += 1;
       return;
     }
     case mtLadderIds: {
@@ -666,6 +668,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (!l.Read(p, n) || l.version < appliedPlayers_) return;
       // Taken for the list only when it is the list of the same version (else asked for again).
       if (l.version == appliedPlayers_) appliedLadderIds_ = l.version;
+      infoChanges_ += 1;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         info_.players[static_cast<size_t>(i)].ladderId = l.session[static_cast<size_t>(i)];
         info_.players[static_cast<size_t>(i)].ladderUserId = l.user[static_cast<size_t>(i)];
@@ -676,6 +679,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       TAvatars a;
       if (!a.Read(p, n) || a.version < appliedPlayers_) return;
       if (a.version == appliedPlayers_) appliedAvatars_ = a.version;
+      infoChanges_ += 1;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         auto& x = info_.players[static_cast<size_t>(i)];
         const auto& v = a.values[static_cast<size_t>(i)];
@@ -689,6 +693,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       TSettingsMsg s;
       if (!s.Read(p, n) || s.version <= appliedSettings_) return;
       appliedSettings_ = s.version;
+      infoChanges_ += 1;
       info_.gameId = s.seed;
       info_.mapName = s.map;
       info_.hostValue = s.hostValue;

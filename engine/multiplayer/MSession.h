@@ -107,6 +107,9 @@ struct TLobbySessionState {
   bool connected = false, isHost = false, noResponseWarning = false, leaveDone = false, startRequested = false;
   uint8_t hostState = 5, gameClosed = 0;
   int32_t appliedPlayers = 0, appliedSettings = 0;
+  // Counts every change taken into the game info: the ladder ids and avatars come after the
+  // players version they belong to.
+  int32_t infoChanges = 0;
 };
 
 class TMultiSession {
@@ -274,7 +277,7 @@ class TMultiSession {
   TMultiGameInfo info_;
   int32_t appliedPlayers_ = 0, appliedSettings_ = 0, confirmedPlayers_ = 0;
   // The players version of the ladder ids and the avatars last taken.
-  int32_t appliedLadderIds_ = 0, appliedAvatars_ = 0;
+  int32_t appliedLadderIds_ = 0, appliedAvatars_ = 0, infoChanges_ = 0;
   std::deque<TLobbyCommand> pendingLobby_;
   int32_t lobbySequence_ = 0;
   bool startRequested_ = false;
