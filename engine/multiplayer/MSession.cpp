@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint64_t kJoinAttemptMs = 200;
 constexpr uint64_t kStateReportMs = 1000;
+// In the lobby a report the host has not answered for a while goes again this soon: the host gives
+// up a player it has not heard for 5 s, which a few reports lost in a row must not bring about.
+constexpr uint64_t kStateRetryMs = 250;
 constexpr uint64_t kLobbyWarningMs = 4000;
 constexpr uint64_t kLobbyLostMs = 10000;
 constexpr uint64_t kServerSilenceMs = 3000;
@@ -137,7 +140,8 @@ void TMultiSession::SendClientState() {
   PacketRecord r;
   s.Write(r);
   SendToServer(r);
-  nextStateReport_ = Now() + kStateReportMs;
+  const bool unanswered = hostState_ == hsLobby && Now() - lastServerState_ > kStateReportMs * 3 / 2;
+  nextStateReport_ = Now() + (unanswered ? kStateRetryMs : kStateReportMs);
 }
 
 // ---- connection --------------------------------------------------------------------------------

@@ -188,6 +188,24 @@ TEST(MultiplayerLobby, LadderIdsAndAvatarsComeAgainAfterALoss) {
   EXPECT_GE(lost, 6);
 }
 
+// A joined player most of whose state reports are lost (five of every six) stays in the lobby: a
+// report the host does not answer goes again soon, so the host hears the player well within the
+// 5 s after which it gives a silent one up.
+TEST(MultiplayerLobby, APlayerWhoseReportsAreMostlyLostStaysInTheLobby) {
+  TVirtualGame g(2);
+  TMultiSession& host = *g.Peer(0).session;
+  TMultiSession& other = *g.Peer(1).session;
+  ASSERT_TRUE(host.Host());
+  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
+  other.BeginJoin(kHost, 150);
+  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+  int32_t reports = 0;
+  g.loseSent = [&](int32_t peer, uint8_t type) { return peer == 1 && type == mtClientState && ++reports % 6 != 0; };
+  EXPECT_FALSE(g.StepUntil([&] { return !other.Connected() || host.GameInfo().playerCount != 2; }, 60000))
+      << "the player was given up";
+  EXPECT_GT(reports, 60);
+}
+
 // Teams and side slots out of range are not stored; only the host moves another player; a name
 // loses the control characters that would end it in the names text or mark a chat line's
 // addressees.
