@@ -162,16 +162,23 @@ TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHos
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
 }
 
-// The ladder ids and avatars of a player list come again when their answers were lost, also once
-// the list itself has come: the hosting player sees the other's ladder login and avatar.
-TEST(MultiplayerLobby, LadderIdsAndAvatarsComeAgainAfterALoss) {
-  TVirtualGame g(2);
+// The hosting player 0 and player 1, joined: both hold the list of the two.
+class MultiplayerLobbyPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
+    other.BeginJoin(kHost, 150);
+    ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+  }
+  TVirtualGame g{2};
   TMultiSession& host = *g.Peer(0).session;
   TMultiSession& other = *g.Peer(1).session;
-  ASSERT_TRUE(host.Host());
-  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
-  other.BeginJoin(kHost, 150);
-  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+};
+
+// The ladder ids and avatars of a player list come again when their answers were lost, also once
+// the list itself has come: the hosting player sees the other's ladder login and avatar.
+TEST_F(MultiplayerLobbyPair, LadderIdsAndAvatarsComeAgainAfterALoss) {
   int32_t lost = 0;
   g.loseReceived = [&](int32_t peer, uint8_t type) {
     return peer == 0 && (type == mtLadderIds || type == mtAvatars) && lost++ < 6;
@@ -191,14 +198,7 @@ TEST(MultiplayerLobby, LadderIdsAndAvatarsComeAgainAfterALoss) {
 // A joined player most of whose state reports are lost (five of every six) stays in the lobby: a
 // report the host does not answer goes again soon, so the host hears the player well within the
 // 5 s after which it gives a silent one up.
-TEST(MultiplayerLobby, APlayerWhoseReportsAreMostlyLostStaysInTheLobby) {
-  TVirtualGame g(2);
-  TMultiSession& host = *g.Peer(0).session;
-  TMultiSession& other = *g.Peer(1).session;
-  ASSERT_TRUE(host.Host());
-  ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
-  other.BeginJoin(kHost, 150);
-  ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+TEST_F(MultiplayerLobbyPair, APlayerWhoseReportsAreMostlyLostStaysInTheLobby) {
   int32_t reports = 0;
   g.loseSent = [&](int32_t peer, uint8_t type) { return peer == 1 && type == mtClientState && ++reports % 6 != 0; };
   EXPECT_FALSE(g.StepUntil([&] { return !other.Connected() || host.GameInfo().playerCount != 2; }, 60000))
