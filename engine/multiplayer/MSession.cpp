@@ -368,6 +368,7 @@ void TMultiSession::ClearQueues() {
   peerKeys_ = {};
   peerKeysHeld_ = false;
   values_ = {};
+  exchangeSince_ = 0;
   heldSeal_ = {};
   hostsFollowed_ = 0;
   lostClaims_ = {};
@@ -929,9 +930,9 @@ std::string TMultiSession::StatusLine() {
 
 void TMultiSession::SendOwnCommands() {
   // The orders go out closed for every other player; they wait for the order keys of all of
-  // them (no longer than the loading waits for them: a player that never answers cannot hold
-  // this one's orders back, it only cannot run them).
-  if (!ValuesExchanged() && Now() - loadedAt_ <= kPeerKeysWaitMs) return;
+  // them, from the start of the exchange no longer than the loading waits for them: a player
+  // that never answers cannot hold this one's orders back, it only cannot run them.
+  if (!ValuesExchanged() && (exchangeSince_ == 0 || Now() - exchangeSince_ <= kPeerKeysWaitMs)) return;
   for (const TTickListEntry& e : myCommands_) {
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
@@ -981,11 +982,13 @@ void TMultiSession::ClientTick() {
   if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
     SendEmptyToServer(mtPeerKeys);
   // The public values go to every other player until it says it holds them.
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_)
+  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_) {
+    if (exchangeSince_ == 0) exchangeSince_ = std::max<uint64_t>(now, 1);
     for (int32_t j = 0; j < info_.playerCount; ++j) {
       const TPeerValues& v = values_[static_cast<size_t>(j)];
       if (TakesPartInExchange(j) && !(v.held && v.holdsMine)) SendPlayerValues(j);
     }
+  }
   if (now >= nextStateReport_) SendClientState();
   for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
     TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};

@@ -317,6 +317,7 @@ class TMultiSession {
     TOrderKey orderKey{};
   };
   std::array<TPeerValues, kMaxPlayers> values_{};
+  uint64_t exchangeSince_ = 0;  // when this player first sent its values (0: not yet)
   void MakeSecrets();
   // The other players this one exchanges its values with: human, present, with an address.
   bool TakesPartInExchange(int32_t player) const;
