@@ -282,7 +282,8 @@ TEST_F(WeaponSteps, TheRegionsAroundAShooterGiveTheTargetOfTheWholeTable) {
     EXPECT_EQ(FindBestTarget(shooter), scanned) << "shooter " << shooter->id;
     found += scanned != nullptr;
   }
-  EXPECT_GT(found, 250);
+  // Many shooters have a target, so the comparison is made on real choices.
+  EXPECT_GT(found, static_cast<int>(crowd.size()) / 3);
 }
 
 TEST_F(WeaponSteps, APreviousTargetIsKeptBetweenTheTenthTicksAndDroppedOutOfReach) {
