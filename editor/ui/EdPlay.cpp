@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "editor/map/EdWorld.h"
@@ -157,15 +158,52 @@ QWidget* FindIn(const QString& name, bool visibleOnly) {
   return nullptr;
 }
 
-// The characters typed into the widget with the focus (the active window when none has it), once
-// the event loop runs; with `endLine`, Return after them.
-void TypeIntoFocus(const QString& text, bool endLine) {
-  QTimer::singleShot(0, [text, endLine] {
-    QWidget* to = QApplication::focusWidget();
-    if (!to) to = QApplication::activeWindow();
+// The window of the widget a line named, for the keys that follow; a window named again moves to
+// the end.
+void RememberWindow(std::vector<QPointer<QWidget>>& windows, QWidget* w) {
+  if (!w) return;
+  QWidget* top = w->window();
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [top](const QPointer<QWidget>& p) { return !p || p == top; }),
+                windows.end());
+  windows.push_back(top);
+  if (windows.size() > 16) windows.erase(windows.begin());
+}
+
+// The widget that takes the script's keys, whichever window the window system made active
+// meanwhile: an open popup or modal dialog (nothing else takes keys then), else the window the
+// script last named that is still shown, else the main window; in that window the widget with its
+// focus, or the window itself.
+QWidget* KeyTarget(const std::vector<QPointer<QWidget>>& named, QMainWindow* main) {
+  QWidget* window = QApplication::activePopupWidget();
+  if (!window) window = QApplication::activeModalWidget();
+  for (auto it = named.rbegin(); !window && it != named.rend(); ++it)
+    if (*it && (*it)->isVisible() && !(*it)->isMinimized()) window = *it;
+  if (!window && main && main->isVisible()) window = main;
+  if (!window) window = QApplication::activeWindow();
+  if (!window) return nullptr;
+  QWidget* to = window->focusWidget();
+  return to ? to : window;
+}
+
+// The keys go to `to` with its window active: a shortcut reaches the commands of the active
+// window only, and the window system may have handed the activation to another window since the
+// last line.
+void MakeKeyTargetActive(QWidget* to) {
+  QWidget* top = to->window();
+  if (top == QApplication::activeWindow()) return;
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+}
+
+// The characters typed into the widget taking the keys (see KeyTarget), once the event loop runs;
+// with `endLine`, Return after them.
+void TypeInto(std::vector<QPointer<QWidget>> named, QPointer<QMainWindow> main, const QString& text, bool endLine) {
+  QTimer::singleShot(0, [named, main, text, endLine] {
+    QPointer<QWidget> to = KeyTarget(named, main);
     if (!to) return;
+    MakeKeyTargetActive(to);
     QTest::keyClicks(to, text);
-    if (endLine) QTest::keyClick(to, Qt::Key_Return);
+    if (endLine && to) QTest::keyClick(to, Qt::Key_Return);
   });
 }
 
@@ -462,7 +500,7 @@ bool TEdPlay::RunWindowLine(const TPlayLine& line) {
   }
   if (line.verb == "line") {
     // The characters typed, then Return, as a user ends a line.
-    TypeIntoFocus(QString::fromStdString(line.rest), true);
+    TypeInto(keyWindows_, EditorMainWindow(main_), QString::fromStdString(line.rest), true);
     return true;
   }
   if (line.verb == "cell") {
@@ -513,6 +551,11 @@ bool TEdPlay::Run(const TPlayLine& line) {
   // Waiting, looking and the shots do not work in the open dialog.
   if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree" && line.verb.rfind("await", 0) != 0)
     if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
+  // The window a line works in takes the keys of the lines after it.
+  static const std::set<std::string> kNamingVerbs = {"show", "click",  "dclick", "click-item", "dclick-item",
+                                                     "set",  "cell",   "menu-in", "rclick",    "drag"};
+  if (kNamingVerbs.count(line.verb) && !w.empty()) RememberWindow(keyWindows_, FindWidget(QString::fromStdString(w[0])));
+  if (line.verb == "menu" || line.verb == "hex" || line.verb == "drag-hex") RememberWindow(keyWindows_, EditorMainWindow(main_));
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;
@@ -551,26 +594,27 @@ bool TEdPlay::Run(const TPlayLine& line) {
     const QKeySequence seq = QKeySequence::fromString(name.replace('+', "+"), QKeySequence::PortableText);
     if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return Fail(line, "no key \"" + w[0] + "\""), true;
     const QKeyCombination combo = seq[0];
-    QTimer::singleShot(0, [combo] {
-      QWidget* to = QApplication::focusWidget();
-      if (!to) to = QApplication::activeModalWidget();
-      if (!to) to = QApplication::activeWindow();
-      if (!to) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          if (top->isVisible() && top->objectName() == "FEdMain") to = top;
-      }
+    // "key KEY NAME": the widget of that name takes the focus, as "show" gives it, and the key.
+    QPointer<QWidget> named;
+    if (w.size() == 2) {
+      named = FindWidget(QString::fromStdString(w[1]));
+      if (!named || !named->isVisible()) return Fail(line, "no widget \"" + w[1] + "\""), true;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && named->window() != modal && !modal->isAncestorOf(named))
+        return Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" is open"), true;
+      RememberWindow(keyWindows_, named);
+    }
+    QTimer::singleShot(0, [combo, named, windows = keyWindows_, main = QPointer<QMainWindow>(EditorMainWindow(main_))] {
+      QPointer<QWidget> to = named ? named.data() : KeyTarget(windows, main);
       if (!to) return;
-      // A shortcut reaches the commands of the active window only.
-      if (to->window() != QApplication::activeWindow()) {
-        to->window()->activateWindow();
-        QApplication::setActiveWindow(to->window());
-      }
-      QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
+      MakeKeyTargetActive(to);
+      if (named && named->focusPolicy() != Qt::NoFocus) named->setFocus();
+      if (to) QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
     });
     return true;
   }
   if (line.verb == "text") {
-    TypeIntoFocus(QString::fromStdString(line.rest), false);
+    TypeInto(keyWindows_, EditorMainWindow(main_), QString::fromStdString(line.rest), false);
     return true;
   }
   if (line.verb == "set") {
@@ -710,6 +754,8 @@ bool TEdPlay::AwaitedWidgetCame() {
   const bool came = awaitGone_ ? !w || !w->isVisible()
                                : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
   if (came) {
+    // A window awaited is the one the user turns to: it takes the keys that follow.
+    if (!awaitGone_ && awaitText_.isNull()) RememberWindow(keyWindows_, w);
     awaitWidget_.clear();
     return true;
   }
