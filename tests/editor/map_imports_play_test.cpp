@@ -27,7 +27,7 @@ int ImportBmpInt(const std::string& b, size_t at) {
 TEST_F(MapImportsPlay, AGroundBitmapIsTheViewsGroundAndAWaterMapItsDepth) {
   namespace sfs = std::filesystem;
   int code = 0;
-  const std::string start = "wait 100\nset ModNameEdit Imports\nset DirEdit imports\nclick Button1\nwait 100\nclick LaunchButton\n"
+  const std::string start = "await ModNameEdit\nset ModNameEdit Imports\nset DirEdit imports\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
                             "await GameImage\nwait 200\n";
   std::string out = Play(start + "menu Files|Export Bitmaps\nawait EdPath\nset EdPath exports\nclick BtnExport\nwait 300\n", code,
                          "MAP=Skirmish --size 1100x800");

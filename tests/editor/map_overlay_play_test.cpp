@@ -40,7 +40,7 @@ constexpr int kOriginX = 400, kOriginY = 560;
 TEST_F(MapOverlayPlay, GridWaterOutlinesAndSelectionAsTheirRulesDrawThem) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Overlay\nset DirEdit overlay\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "await ModNameEdit\nset ModNameEdit Overlay\nset DirEdit overlay\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await GameImage\nwait 200\nclick ImVisHeightLayer\n"
       // Two hexes selected, then the view set: the selection shot.
       "hex 45 40\nhex 46 40 shift\n"
@@ -126,7 +126,7 @@ class MinimapPlay : public TEditorPlayTest {};
 TEST_F(MinimapPlay, AfterAClickTheFrameStandsAroundThePoint) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Minimap\nset DirEdit minimap\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "await ModNameEdit\nset ModNameEdit Minimap\nset DirEdit minimap\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await GameImage\nwait 200\nmenu Windows|Minimap Visible\nawait FMinimap\nwait 250\n"
       "click FMinimap 100 60\nwait 250\nshot minimap_click.png FMinimap\n",
       code, "MAP=Skirmish --size 1100x800");
