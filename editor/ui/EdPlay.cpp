@@ -169,39 +169,38 @@ void RememberWindow(std::vector<QPointer<QWidget>>& windows, QWidget* w) {
   if (windows.size() > 16) windows.erase(windows.begin());
 }
 
-// The widget that takes the script's keys, whichever window the window system made active
+// The window that takes the script's keys, whichever window the window system made active
 // meanwhile: an open popup or modal dialog (nothing else takes keys then), else the window the
-// script last named that is still shown, else the main window; in that window the widget with its
-// focus, or the window itself.
-QWidget* KeyTarget(const std::vector<QPointer<QWidget>>& named, QMainWindow* main) {
+// script last named that is still shown, else the main window.
+QWidget* KeyWindow(const std::vector<QPointer<QWidget>>& named, QMainWindow* main) {
   QWidget* window = QApplication::activePopupWidget();
   if (!window) window = QApplication::activeModalWidget();
   for (auto it = named.rbegin(); !window && it != named.rend(); ++it)
     if (*it && (*it)->isVisible() && !(*it)->isMinimized()) window = *it;
   if (!window && main && main->isVisible()) window = main;
   if (!window) window = QApplication::activeWindow();
-  if (!window) return nullptr;
+  return window;
+}
+
+// Makes `window` active, as a shortcut reaches the commands of the active window only (and the
+// window system may have handed the activation to another window since the last line); the
+// widget with its focus, or the window itself, takes the keys.
+QWidget* ActivateForKeys(QWidget* window) {
+  if (window != QApplication::activeWindow()) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+  }
   QWidget* to = window->focusWidget();
   return to ? to : window;
 }
 
-// The keys go to `to` with its window active: a shortcut reaches the commands of the active
-// window only, and the window system may have handed the activation to another window since the
-// last line.
-void MakeKeyTargetActive(QWidget* to) {
-  QWidget* top = to->window();
-  if (top == QApplication::activeWindow()) return;
-  top->activateWindow();
-  QApplication::setActiveWindow(top);
-}
-
-// The characters typed into the widget taking the keys (see KeyTarget), once the event loop runs;
-// with `endLine`, Return after them.
+// The characters typed into the window taking the keys (see KeyWindow), once the event loop
+// runs; with `endLine`, Return after them.
 void TypeInto(std::vector<QPointer<QWidget>> named, QPointer<QMainWindow> main, const QString& text, bool endLine) {
   QTimer::singleShot(0, [named, main, text, endLine] {
-    QPointer<QWidget> to = KeyTarget(named, main);
-    if (!to) return;
-    MakeKeyTargetActive(to);
+    QWidget* window = KeyWindow(named, main);
+    if (!window) return;
+    QPointer<QWidget> to = ActivateForKeys(window);
     QTest::keyClicks(to, text);
     if (endLine && to) QTest::keyClick(to, Qt::Key_Return);
   });
@@ -294,6 +293,7 @@ void TEdPlay::Finish() {
     QObject::connect(cancel, &QTimer::timeout, [] {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
     });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, cancel, &QObject::deleteLater);
     cancel->start(20);
     QApplication::closeAllWindows();
     // Ends the loop even when a window stayed open (quit would ask the windows again).
@@ -605,10 +605,13 @@ bool TEdPlay::Run(const TPlayLine& line) {
       RememberWindow(keyWindows_, named);
     }
     QTimer::singleShot(0, [combo, named, windows = keyWindows_, main = QPointer<QMainWindow>(EditorMainWindow(main_))] {
-      QPointer<QWidget> to = named ? named.data() : KeyTarget(windows, main);
-      if (!to) return;
-      MakeKeyTargetActive(to);
-      if (named && named->focusPolicy() != Qt::NoFocus) named->setFocus();
+      QWidget* window = named ? named->window() : KeyWindow(windows, main);
+      if (!window) return;
+      QPointer<QWidget> to = ActivateForKeys(window);
+      if (named) {
+        if (named->focusPolicy() != Qt::NoFocus) named->setFocus();
+        to = named;
+      }
       if (to) QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
     });
     return true;
