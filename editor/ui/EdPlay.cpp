@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -301,10 +302,47 @@ void TEdPlay::Finish() {
   });
 }
 
+void TEdPlay::NoteModalLoops(QWidget* modal, int level) {
+  // A dialog closed whose loop has ended (or that ran none) is done with.
+  std::erase_if(modalLoops_, [level](const TModalLoop& m) {
+    return !m.dialog || (!m.dialog->isVisible() && (level < m.level || m.level <= m.outer));
+  });
+  if (!modal) return;
+  for (TModalLoop& m : modalLoops_)
+    if (m.dialog == modal) {
+      m.level = std::max(m.level, level);
+      return;
+    }
+  // Below it: the main loop and the loops of the dialogs still open under it (the start-up's
+  // dialogs, seen before the main loop ran, are taken to run none).
+  int outer = baseLevel_ < 0 ? level : baseLevel_;
+  for (const TModalLoop& m : modalLoops_)
+    if (m.dialog && m.dialog->isVisible() && m.level > m.outer) ++outer;
+  modalLoops_.push_back({modal, level, std::min(outer, level)});
+}
+
+bool TEdPlay::ModalLoopRunsOn(const QString& name, int level) const {
+  QWidget* active = QApplication::activeModalWidget();
+  for (size_t i = 0; i < modalLoops_.size(); ++i) {
+    const TModalLoop& m = modalLoops_[i];
+    if (!m.dialog || m.dialog->isVisible() || level < m.level || m.level <= m.outer) continue;
+    if (m.dialog->objectName() != name && !m.dialog->findChild<QWidget*>(name)) continue;
+    // A dialog that opened after it (what its closing led to) is the user's now.
+    const bool later = std::any_of(modalLoops_.begin() + long(i) + 1, modalLoops_.end(),
+                                   [active](const TModalLoop& n) { return active && n.dialog == active; });
+    if (!later) return true;
+  }
+  return false;
+}
+
 void TEdPlay::Step() {
   if (done_) return;
+  // The depth of the event loops this pass runs in (a modal dialog's loop is one deeper).
+  const int level = QThread::currentThread()->loopLevel();
   // A modal dialog that came up is answered from the answers given before it.
   QWidget* modal = QApplication::activeModalWidget();
+  if (!modal && !QApplication::activePopupWidget()) baseLevel_ = baseLevel_ < 0 ? level : std::min(baseLevel_, level);
+  NoteModalLoops(modal, level);
   if (modal && modal != answered_ && !answers_.empty() && modal != answers_.front().notThis) {
     const QString text = answers_.front().text;
     answers_.pop_front();
@@ -754,7 +792,8 @@ bool TEdPlay::Run(const TPlayLine& line) {
 bool TEdPlay::AwaitedWidgetCame() {
   if (awaitWidget_.isEmpty()) return true;
   QWidget* w = FindWidget(awaitWidget_);
-  const bool came = awaitGone_ ? !w || !w->isVisible()
+  // A closed modal dialog is gone once its loop has ended: what its closing started is done.
+  const bool came = awaitGone_ ? (!w || !w->isVisible()) && !ModalLoopRunsOn(awaitWidget_, QThread::currentThread()->loopLevel())
                                : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
   if (came) {
     // A window awaited is the one the user turns to: it takes the keys that follow.

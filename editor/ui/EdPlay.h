@@ -40,9 +40,10 @@
 //   await NAME               the script goes on once a widget of that object name is visible
 //   await-text NAME TEXT     ... once the widget of that name (visible or not) shows a text
 //                            holding TEXT
-//   await-gone NAME          ... once no widget of that name is visible (a closed dialog's modal
-//                            loop has ended); the awaits fail after a minute, naming what did not
-//                            come
+//   await-gone NAME          ... once no widget of that name is visible and a closed modal dialog
+//                            of that name (or holding it) has ended its loop, so that the work its
+//                            closing started is done (unless a dialog that work opened is open);
+//                            the awaits fail after a minute, naming what did not come
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text (a list's items, one a line), indented by depth
 //   menu-in NAME PATH        the command of the menu bar of the window of that object name (or
@@ -152,6 +153,20 @@ class TEdPlay {
   QPointer<QWidget> workedOn_;
   // The windows the lines named (the last one last): the last one still shown takes the keys.
   std::vector<QPointer<QWidget>> keyWindows_;
+  // The modal dialogs seen, in the order they came, with the depth of the event loop they were
+  // seen in and of the loops under theirs (the same when the dialog runs no loop of its own): a
+  // closed dialog's loop may run on a while, and the work after it with it.
+  struct TModalLoop {
+    QPointer<QWidget> dialog;
+    int level = 0, outer = 0;
+  };
+  std::vector<TModalLoop> modalLoops_;
+  // The depth of the main loop: the least the script's passes ran in without a dialog.
+  int baseLevel_ = -1;
+  void NoteModalLoops(QWidget* modal, int level);
+  // Whether a closed modal dialog of that name (or holding a widget of that name) still runs its
+  // loop, a dialog opened after it not being open.
+  bool ModalLoopRunsOn(const QString& name, int level) const;
   bool done_ = false;
   bool failed_ = false;
 };

@@ -1,18 +1,24 @@
-// The play driver's keys and typing in the test program: two windows with the same shortcut, the
-// window system handing the activation to the other window after the script named one (as it
+// The play driver in the test program. Its keys and typing: two windows with the same shortcut,
+// the window system handing the activation to the other window after the script named one (as it
 // does when it activates a window shown earlier); the keys still reach the window the script
-// named, or the open dialog.
+// named, or the open dialog. Its wait for a closed dialog: the work after the dialog is done.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +135,47 @@ TEST(PlayKeys, AnOpenDialogTakesTheKeysAndANamedWindowBehindItFails) {
   QTimer::singleShot(0, [&] { dialog.exec(); });
   EXPECT_FALSE(RunPlay("await Answer\nkey ctrl+f9 MainWinEdit\n"));
   EXPECT_EQ(main.runs, 0);
+}
+
+// A button whose dialog, once closed, takes thirty turns of a 1 ms timer in its closing (the
+// driver's passes run meanwhile) before the button's work after it is done.
+TEST(PlayDialogs, AClosedDialogIsGoneOnceTheWorkAfterItIsDone) {
+  EditorTestApp();
+  QWidget window;
+  window.setObjectName("Window");
+  auto* open = new QPushButton("Open", &window);
+  open->setObjectName("Open");
+  auto* state = new QLabel("waiting", &window);
+  state->setObjectName("State");
+  state->move(0, 40);
+  QObject::connect(open, &QPushButton::clicked, [&] {
+    QDialog dialog(&window);
+    dialog.setObjectName("Question");
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setObjectName("Ok");
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(&dialog, &QDialog::finished, [] {
+      QEventLoop closing;
+      int turns = 0;
+      QTimer turn;
+      QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (++turns == 30) closing.quit();
+      });
+      turn.start(1);
+      closing.exec();
+    });
+    dialog.exec();
+    state->setText("done");
+  });
+  window.show();
+  const std::string tree = (std::filesystem::path(testing::TempDir()) / "play_dialogs_tree.txt").string();
+  ASSERT_TRUE(RunPlay("click Open\nawait Ok\nclick Ok\nawait-gone Question\ntree " + tree + "\n"));
+  std::ifstream in(tree);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("State QLabel 0,40"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\"done\""), std::string::npos) << text.str();
+  std::filesystem::remove(tree);
 }
 
 }  // namespace
