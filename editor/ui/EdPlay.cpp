@@ -252,7 +252,10 @@ bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
 TEdPlay::TEdPlay(std::string script, std::vector<TPlayLine> lines, std::filesystem::path here)
     : script_(std::move(script)), lines_(std::move(lines)), here_(std::move(here)) {}
 
-TEdPlay::~TEdPlay() { delete timer_; }
+TEdPlay::~TEdPlay() {
+  delete timer_;
+  delete endCancel_;
+}
 
 void TEdPlay::Start() {
   timer_ = new QTimer();
@@ -280,7 +283,7 @@ void TEdPlay::Finish() {
   done_ = true;
   timer_->stop();
   // The editor closes as its user would close it: modal dialogs first, then the main window.
-  QTimer::singleShot(0, [] {
+  QTimer::singleShot(0, [this] {
     for (int i = 0; i < 16; ++i) {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) break;
@@ -290,12 +293,13 @@ void TEdPlay::Finish() {
     }
     // A question the closing asks (a modified script module) is cancelled: the script's end
     // writes nothing it did not ask for.
-    auto* cancel = new QTimer(qApp);
-    QObject::connect(cancel, &QTimer::timeout, [] {
+    // (Also after the loop, while the windows close: it lasts as long as the driver.)
+    delete endCancel_;
+    endCancel_ = new QTimer();
+    QObject::connect(endCancel_, &QTimer::timeout, [] {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, cancel, &QObject::deleteLater);
-    cancel->start(20);
+    endCancel_->start(20);
     QApplication::closeAllWindows();
     // Ends the loop even when a window stayed open (quit would ask the windows again).
     QCoreApplication::exit(0);

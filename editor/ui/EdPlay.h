@@ -135,6 +135,8 @@ class TEdPlay {
   size_t next_ = 0;
   TFEdMain* main_ = nullptr;
   QTimer* timer_ = nullptr;
+  // After the script's end: cancels the questions the closing windows ask.
+  QTimer* endCancel_ = nullptr;
   qint64 waitUntil_ = 0;
   // "await-ticks N": the script goes on once game mode has run N ticks, or fails at the deadline.
   int awaitTicks_ = 0;
