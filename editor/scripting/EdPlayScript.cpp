@@ -36,7 +36,7 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
                 // Double clicks and clicks on the items of lists.
                 {"dclick", 1, 3}, {"click-item", 2, 99}, {"dclick-item", 2, 99},
                 // Waits for a widget or its text.
-                {"await", 1, 1}, {"await-text", 2, 99}, {"await-gone", 1, 1},
+                {"await", 1, 1}, {"await-text", 2, 99}, {"await-match", 2, 99}, {"await-gone", 1, 1},
                 // The mouse on the game display, and what game mode sends and where it stands.
                 {"rclick", 3, 3}, {"drag", 5, 5}, {"orders", 1, 1}, {"checks", 1, 1},
                 // The map view's picture after each of the next edit-mode passes.

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -798,7 +799,9 @@ bool TEdPlay::AwaitedWidgetCame() {
   QWidget* w = FindWidget(awaitWidget_);
   // A closed modal dialog is gone once its loop has ended: what its closing started is done.
   const bool came = awaitGone_ ? (!w || !w->isVisible()) && !ModalLoopRunsOn(awaitWidget_, QThread::currentThread()->loopLevel())
-                               : w && (awaitText_.isNull() ? w->isVisible() : ShownText(w).contains(awaitText_));
+                               : w && (awaitText_.isNull() ? w->isVisible()
+                                     : awaitMatch_ ? QRegularExpression(awaitText_).match(ShownText(w)).hasMatch()
+                                                   : ShownText(w).contains(awaitText_));
   if (came) {
     // A window awaited is the one the user turns to: it takes the keys that follow.
     if (!awaitGone_ && awaitText_.isNull()) RememberWindow(keyWindows_, w);
@@ -823,11 +826,12 @@ bool TEdPlay::AwaitedWidgetCame() {
 bool TEdPlay::RunClickOrAwaitLine(const TPlayLine& line) {
   const auto& w = line.words;
   const bool twice = line.verb == "dclick" || line.verb == "dclick-item";
-  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-gone") {
+  if (line.verb == "await" || line.verb == "await-text" || line.verb == "await-match" || line.verb == "await-gone") {
     awaitWidget_ = QString::fromStdString(w[0]);
     awaitText_ = QString();
     awaitGone_ = line.verb == "await-gone";
-    if (line.verb == "await-text") {
+    awaitMatch_ = line.verb == "await-match";
+    if (line.verb == "await-text" || awaitMatch_) {
       const size_t from = line.rest.find(w[0]) + w[0].size() + 1;
       awaitText_ = QString::fromStdString(line.rest.substr(std::min(from, line.rest.size())));
     }

@@ -40,6 +40,7 @@
 //   await NAME               the script goes on once a widget of that object name is visible
 //   await-text NAME TEXT     ... once the widget of that name (visible or not) shows a text
 //                            holding TEXT
+//   await-match NAME REGEX   ... once its text matches the regular expression REGEX
 //   await-gone NAME          ... once no widget of that name is visible and a closed modal dialog
 //                            of that name (or holding it) has ended its loop, so that the work its
 //                            closing started is done (unless a dialog that work opened is open);
@@ -119,6 +120,7 @@ class TEdPlay {
   static constexpr int kAwaitSeconds = 60;
   QString awaitWidget_, awaitText_;
   bool awaitGone_ = false;
+  bool awaitMatch_ = false;  // awaitText_ is a regular expression ("await-match")
   void Fail(const TPlayLine& line, const std::string& message);
   // The command at the end of `captions` ("A|B|C") in the menu bar; a failure is reported.
   void RunMenuPath(const TPlayLine& line, QMenuBar* bar, const std::string& captions);

@@ -88,7 +88,9 @@ TEST_F(DevelopPanelPlay, MeasureInEditorShowsTheMetersOverTheMapAndHidesThemAtOn
   // The meters at the game screen's places: from x 10, below the top edge by 30.
   EXPECT_EQ(MetersLeft(on), 10);
   for (const auto& [x, y] : WhiteLines(on))
-    if (x == 10) EXPECT_TRUE(y >= 30 && y < 80) << y;
+    if (x == 10) {
+      EXPECT_TRUE(y >= 30 && y < 80) << y;
+    }
   EXPECT_EQ(MetersLeft(off), -1);
   // Gone again, the map is as it was under them.
   EXPECT_TRUE(SameIn(before, off, 10, 30, 3 * kMeterSpacing, 50));

@@ -31,7 +31,7 @@ TEST_F(ViewStatisticsPlay, TheStatusLineShowsTheViewStatisticsOfTheMap) {
   int code = 0;
   const std::string out = Play(
       "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
-      "await-text FEdMain Skirmish\nawait-text StatusBar1 drect pf\ntree status.txt\nshot status.png\n",
+      "await-text FEdMain Skirmish\nawait-match StatusBar1 \\b[1-9][0-9]* fps, \\d+ drect pf\ntree status.txt\nshot status.png\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const std::string tree = Read("status.txt");

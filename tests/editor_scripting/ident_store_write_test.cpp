@@ -66,7 +66,9 @@ TEST_F(IdentStoreWrite, AFailedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(Bytes(D()), before) << kind;
     EXPECT_EQ(Bytes(N()), old.NotesImage()) << kind;
-    if (kind == 1) EXPECT_FALSE(fsys::is_symlink(D() + ".tmp"));
+    if (kind == 1) {
+      EXPECT_FALSE(fsys::is_symlink(D() + ".tmp"));
+    }
     fsys::remove_all(D() + ".tmp");
   }
 }

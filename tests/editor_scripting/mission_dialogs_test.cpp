@@ -335,7 +335,9 @@ TEST_F(ExportMap, GrassDensityStepsOverTheWholeMap) {
   EXPECT_GT(changed, 0);
   for (int r = 0; r < kMaxNodeRows; ++r)
     for (int c = 0; c < kMaxNodeCols; ++c)
-      if (const FogNodeRecord* n = NodeAt(c, r)) ASSERT_TRUE(n->cover == 0x2F || n->cover == 0x24) << int(n->cover);
+      if (const FogNodeRecord* n = NodeAt(c, r)) {
+        ASSERT_TRUE(n->cover == 0x2F || n->cover == 0x24) << int(n->cover);
+      }
 }
 
 }  // namespace

@@ -60,10 +60,11 @@ class ZerkFullTest : public ::testing::Test {
       _exit(98);
     }
     int status = 0;
-    // The quit request counts from the moment the program holds its instance lock (sanitizer
-    // builds start slowly), at most 30 s after the start.
+    // The quit request counts from the moment the program catches it and holds its instance lock
+    // (sanitizer builds start slowly; with MULTIZERK the lock may be another game's), at most 30 s
+    // after the start. A SIGINT before the program catches it would kill it without a word.
     const auto started = std::chrono::steady_clock::now();
-    while (!sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock") &&
+    while ((!sfs::exists(sfs::path(folder_) / "ZerkFull_Instance.lock") || !CatchesSigint(child)) &&
            std::chrono::steady_clock::now() - started < std::chrono::seconds(30) && waitpid(child, &status, WNOHANG) == 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(quitAfterMs);
@@ -78,6 +79,18 @@ class ZerkFullTest : public ::testing::Test {
     if (errors) *errors = Read(errFile);
     if (output) *output = Read(outFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Whether the game (not yet the forked test before its exec) has a handler of its own for
+  // SIGINT: the "Name" and "SigCgt" lines of /proc.
+  static bool CatchesSigint(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool game = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("Name:", 0) == 0) game = line.find("ZerkFull") != std::string::npos;
+      if (line.rfind("SigCgt:", 0) == 0) return game && ((std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1);
+    }
+    return false;
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path);
