@@ -435,12 +435,13 @@ void TEditorMapView::BlinkHex(int column, int row) {
 }
 
 void TEditorMapView::BlinkStep() {
+  if (!HasMap()) return;
   // The ring on odd counter values; the pass after the last ring takes it away.
   const bool shown = blinkRing_;
   blinkRing_ = blinkCounter_ % 2 == 1;
   if (blinkCounter_ > 0) --blinkCounter_;
   else if (!shown) return;
-  if (HasMap()) Redraw();
+  Redraw();
 }
 
 void TEditorMapView::DrawBlinkRing() {
