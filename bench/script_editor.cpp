@@ -119,10 +119,10 @@ BENCHMARK(BM_KeyWithBraceOpenAtTop)->Iterations(6000);
 
 #if ZK_BENCH_EDITOR_CONTROL
 // The same keys with the control's repaint, as the window shows them: the text's change, the
-// highlight of the changed lines, then every row the view draws (the view scrolled to the line
-// beforehand and drawn once, so that only the key's own repaint is timed), into an image of the
-// view's size. The reference: the same
-// rows of the same view drawn as plain text, one colour and one call a row.
+// highlight of the changed lines, then the rows the control asks to draw again (the view
+// scrolled to the line beforehand and drawn once, so that only the key's own repaint is timed),
+// into an image of the view's size. The reference: every row of the same view drawn as plain
+// text, one colour and one call a row.
 void BM_KeyWithRepaint(benchmark::State& state) {
   zk::ed::TMyEdit edit;
   edit.resize(900, 700);
@@ -138,17 +138,25 @@ void BM_KeyWithRepaint(benchmark::State& state) {
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
   std::vector<double> micros, reference;
+  double drawnRows = 0;
   const int32_t lines[] = {1, kLines / 2, kLines - 1};
   size_t n = 0;
   for (auto _ : state) {
     const int32_t line = lines[n % 3];
     text.SetCursorPos(4, line);
     view->render(&shown);
+    const std::string before = text.GetLineText(line);
     const auto t0 = Clock::now();
     if (n % 2 == 0) text.KeyPress('x');
     else text.KeyDown(zk::ed::ekBackspace, {});
-    view->render(&shown);
+    const QRegion changed = edit.PendingRegion();
+    if (!changed.isEmpty()) view->render(&shown, changed.boundingRect().topLeft(), changed);
     const auto t1 = Clock::now();
+    if (changed.isEmpty() || text.GetLineText(line) == before) {
+      state.SkipWithError("the key changed nothing on the screen");
+      break;
+    }
+    drawnRows += changed.boundingRect().height() / rowHeight;
     {
       QPainter p(&plain);
       p.setFont(font);
@@ -167,6 +175,7 @@ void BM_KeyWithRepaint(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(micros, 0.99);
   state.counters["plain_p99_us"] = Percentile(reference, 0.99);
   state.counters["rows"] = double(text.visibleRows + 1);
+  state.counters["rows_drawn"] = n ? drawnRows / double(n) : 0.0;
 }
 BENCHMARK(BM_KeyWithRepaint)->Iterations(std::getenv("ZK_BENCH_SHORT") ? 60 : 3000);
 #endif

@@ -1,6 +1,7 @@
 #include "editor/map/EdTerrainRegion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -126,17 +127,35 @@ void SlopeDirections(const TRegion& e) {
   e.ForEach(CapSlopeSteepness);
 }
 
+// Every node at or around a hex of the region, each once: its shade reads only node heights,
+// which are final here, so a node shared by several hexes comes out the same from each.
 void Shading(const TRegion& e) {
   static constexpr int kWeight[6] = {-1, -2, -1, 1, 2, 1};
-  e.ForEach([](int x, int y) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  e.ForEach([&](int x, int y) {
     int nx = 0, ny = 0;
     HexToNodeXY(x, y, nx, ny);
     for (int s = 0; s < 7; ++s) {
-      FogNodeRecord* n = NodeAt(nx + HexDX[s], ny + HexDY[s]);
+      x0 = std::min(x0, nx + HexDX[s]), x1 = std::max(x1, nx + HexDX[s]);
+      y0 = std::min(y0, ny + HexDY[s]), y1 = std::max(y1, ny + HexDY[s]);
+    }
+  });
+  if (x0 > x1) return;
+  const size_t w = size_t(x1 - x0 + 1);
+  std::vector<uint8_t> done(w * size_t(y1 - y0 + 1), 0);
+  e.ForEach([&](int x, int y) {
+    int nx = 0, ny = 0;
+    HexToNodeXY(x, y, nx, ny);
+    for (int s = 0; s < 7; ++s) {
+      const int px = nx + HexDX[s], py = ny + HexDY[s];
+      uint8_t& seen = done[size_t(py - y0) * w + size_t(px - x0)];
+      if (seen) continue;
+      seen = 1;
+      FogNodeRecord* n = NodeAt(px, py);
       if (!n) continue;
       int sum = 0;
       for (int d = 0; d < 6; ++d)
-        if (const FogNodeRecord* m = NodeAt(nx + HexDX[s] + HexDX[d], ny + HexDY[s] + HexDY[d])) sum += (n->height - m->height) * kWeight[d];
+        if (const FogNodeRecord* m = NodeAt(px + HexDX[d], py + HexDY[d])) sum += (n->height - m->height) * kWeight[d];
       n->gradient = uint8_t(sum & 0xFF);
       n->shade = int8_t(std::clamp(sum / 2, -3, 3));
       n->flags |= kNodeChanged;

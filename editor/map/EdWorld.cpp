@@ -85,15 +85,39 @@ bool LimitHeightSteps() {
   }
 }
 
+namespace {
+
+// The heights and the selection as the last levelling left them: there no rule applied anywhere.
+struct TLevelled {
+  bool valid = false;
+  const HexGrid* map = nullptr;
+  uint32_t serial = 0;
+  TTerraformSettings settings;
+  std::vector<uint8_t> height, selected;
+};
+TLevelled& Levelled() {
+  static TLevelled l;
+  return l;
+}
+
 // Levelling works through a queue of hexes to look at: every hex at first, then the hexes around
 // each change. Both rules only ever raise (or, lowering, only ever lower) heights within 0..255,
-// so the queue runs dry after at most 255 changes a hex; the result is the one repeated passes
-// over the whole map reach, without visiting the hexes nothing changed near.
-void LevelHeights() {
+// so the queue runs dry after at most 255 changes a hex. Raising, each rule raises a hex the
+// more the higher its neighbours stand, so the result is the one repeated passes over the whole
+// map reach in any order of visits; then, on a map levelled before with the same settings, the
+// queue starts with the hexes whose height or selection changed since and their neighbours, the
+// only places where a rule can apply. (Lowering, a pit's rule lowers its neighbours by one,
+// however low they already are: there the order counts, and every hex is visited in map order.)
+void Level(bool everywhere) {
   const HexGrid* g = CurrentMap;
   if (!g) return;
   const TTerraformSettings& t = Terraforming();
   constexpr size_t kStride = kMaxHexCols;
+  TLevelled& last = Levelled();
+  const bool sinceLast = !everywhere && t.method == 1 && last.valid && last.map == g && last.serial == HexMapSerial &&
+                         last.settings.maxSlopeSelected == t.maxSlopeSelected &&
+                         last.settings.maxSlopeUnselected == t.maxSlopeUnselected && last.settings.method == t.method;
+  auto at = [](int x, int y) { return size_t(y) * kStride + size_t(x); };
   std::vector<uint8_t> queued(size_t(kMaxHexRows) * kStride, 0);
   std::vector<std::pair<int16_t, int16_t>> queue;
   queue.reserve(size_t(g->lastRow - g->firstRow + 1) * kStride);
@@ -109,10 +133,17 @@ void LevelHeights() {
     push(x, y);
     for (int k = 0; k < 6; ++k) push(x + kStepX[k], y + kStepY[k]);
   };
-  ForEachMapHex([&](int x, int y) { push(x, y); });
+  auto seed = [&] {
+    ForEachMapHex([&](int x, int y) {
+      if (!sinceLast) push(x, y);
+      else if (last.height[at(x, y)] != HexAt(x, y).height || last.selected[at(x, y)] != uint8_t(IsHexSelected(x, y)))
+        changedAt(x, y);
+    });
+  };
+  seed();
   // The step limit everywhere first, as the passes do, then pits and steps together.
   for (int phase = 0; phase < 2; ++phase) {
-    if (phase == 1) ForEachMapHex([&](int x, int y) { push(x, y); });
+    if (phase == 1) seed();
     while (head < queue.size()) {
       const int x = queue[head].first, y = queue[head].second;
       ++head;
@@ -164,7 +195,22 @@ void LevelHeights() {
       }
     }
   }
+  last.height.resize(size_t(kMaxHexRows) * kStride);
+  last.selected.resize(last.height.size());
+  ForEachMapHex([&](int x, int y) {
+    last.height[at(x, y)] = HexAt(x, y).height;
+    last.selected[at(x, y)] = uint8_t(IsHexSelected(x, y));
+  });
+  last.valid = true;
+  last.map = g;
+  last.serial = HexMapSerial;
+  last.settings = t;
 }
+
+}  // namespace
+
+void LevelHeights() { Level(false); }
+void LevelHeightsEverywhere() { Level(true); }
 
 void AnalyseTerrainAfterEdit() {
   if (CurrentMap) AnalyseTerrainChanges();

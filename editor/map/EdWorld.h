@@ -35,6 +35,10 @@ bool ScreenPointToHex(int32_t x, int32_t y, int32_t& column, int32_t& row);
 bool LimitHeightSteps();
 // The step limit and the filling of pits, repeated until a cycle changes nothing.
 void LevelHeights();
+// The same over every hex of the map, whatever the last levelling left; LevelHeights starts only
+// from the hexes whose height or selection changed since it last levelled the same map with the
+// same settings, and reaches the same heights.
+void LevelHeightsEverywhere();
 
 // The game's terrain analysis of the hexes an edit changed (EdTerrainRegion.h); after a height
 // edit the heights are levelled first.

@@ -49,9 +49,9 @@ void TEdText::TypeChar(char ch) {
   const std::string_view s(&ch, 1);
   if (insertMode_) PutText(cursor_.column, cursor_.line, TEdLink::Single, s);
   else OverwriteText(cursor_.column, cursor_.line, s);
+  // The primitives told the window which lines changed.
   ++cursor_.column;
   UpdateCursor();
-  host_->InvalidateText();
 }
 
 void TEdText::NewLine() {
@@ -94,7 +94,6 @@ void TEdText::BackSpace() {
       --cursor_.column;
     }
     UpdateCursor();
-    host_->InvalidateText();
   } else if (line > 1) {
     const int32_t above = LineLength(line - 1);
     PutText(above + 1, line - 1, TEdLink::Continue, Line(line).text);
@@ -113,7 +112,6 @@ void TEdText::DeleteChar(int32_t column, int32_t line) {
   }
   if (column <= LineLength(line)) {
     RemoveText(column, line, TEdLink::Single, 1);
-    host_->InvalidateText();
   } else if (LineExists(line + 1)) {
     PutText(column, line, TEdLink::Continue, std::string(Line(line + 1).text));
     RemoveLine(line + 1, TEdLink::Last);
@@ -235,7 +233,6 @@ void TEdText::DeleteWord() {
   }
   if (n != 0) {
     RemoveText(column, line, TEdLink::Single, n - column);
-    host_->InvalidateText();
   } else {
     DeleteChar(column, line);
   }

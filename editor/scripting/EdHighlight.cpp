@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <new>
+#include <thread>
 
 // gcc leaves the scan's little helpers out of line unless told; clang inlines them anyway (and
 // its inliner of this version does not take the attribute on a lambda).
@@ -43,9 +45,20 @@ const std::array<uint8_t, 256>& CharClasses() {
 
 constexpr size_t kLongestKeyword = 14;  // RESOURCESTRING
 
-// The keywords by length and first letter: a word is compared only with the few that could match.
+// The keywords by length and first letter: a word is compared only with the few that could match,
+// each kept as its upper-case bytes packed into two 8-byte numbers (zeros behind the word).
+struct TKeyword {
+  uint64_t half[2] = {0, 0};
+  // Built in registers: bytes stored one by one and read back as numbers would stall the load.
+  template <class F>
+  static TKeyword Packed(std::string_view w, F upper) {
+    TKeyword k;
+    for (size_t i = 0; i < w.size(); ++i) k.half[i / 8] |= uint64_t(static_cast<unsigned char>(upper(w[i]))) << (8 * (i % 8));
+    return k;
+  }
+};
 struct TKeywordBuckets {
-  std::vector<std::string_view> at[kLongestKeyword + 1][28];
+  std::vector<TKeyword> at[kLongestKeyword + 1][28];
   static int Letter(char c) { return c == '_' ? 26 : (c >= 'A' && c <= 'Z') ? c - 'A' : 27; }
 };
 
@@ -74,7 +87,8 @@ namespace {
 const TKeywordBuckets& KeywordBuckets() {
   static const TKeywordBuckets buckets = [] {
     TKeywordBuckets b;
-    for (const std::string_view w : HighlightKeywords()) b.at[w.size()][TKeywordBuckets::Letter(w[0])].push_back(w);
+    for (const std::string_view w : HighlightKeywords())
+      b.at[w.size()][TKeywordBuckets::Letter(w[0])].push_back(TKeyword::Packed(w, [](char c) { return c; }));
     return b;
   }();
   return buckets;
@@ -87,11 +101,10 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 bool IsHighlightKeyword(std::string_view word) {
   if (word.empty() || word.size() > kLongestKeyword) return false;
   const auto& candidates = KeywordBuckets().at[word.size()][TKeywordBuckets::Letter(UpperAscii(word[0]))];
-  for (const std::string_view k : candidates) {
-    size_t i = 1;
-    while (i < k.size() && UpperAscii(word[i]) == k[i]) ++i;
-    if (i == k.size()) return true;
-  }
+  if (candidates.empty()) return false;
+  const TKeyword w = TKeyword::Packed(word, UpperAscii);
+  for (const TKeyword& k : candidates)
+    if (k.half[0] == w.half[0] && k.half[1] == w.half[1]) return true;
   return false;
 }
 
@@ -123,14 +136,13 @@ TTokenBlocks& TokenBlocks() {
 
 size_t BlockSize(size_t bytes) { return (bytes + kBlockStep - 1) / kBlockStep; }
 
+// Held by one thread at a time for a few instructions: another thread that finds it held gives
+// its time slice away and tries again, and the holder need not wake anybody.
 struct TBlocksLock {
   explicit TBlocksLock(TTokenBlocks& b) : blocks(b) {
-    while (blocks.busy.test_and_set(std::memory_order_acquire)) blocks.busy.wait(true, std::memory_order_relaxed);
+    while (blocks.busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   }
-  ~TBlocksLock() {
-    blocks.busy.clear(std::memory_order_release);
-    blocks.busy.notify_one();
-  }
+  ~TBlocksLock() { blocks.busy.clear(std::memory_order_release); }
   TTokenBlocks& blocks;
 };
 
@@ -170,21 +182,25 @@ void TokenBlockGive(void* block, size_t bytes) {
 
 TEdColourRole TokenRole(uint8_t kind) { return kind < 12 ? TEdColourRole(kRoleOfKind[kind]) : crPlain; }
 
-void HighlightLine(TEdLine& line) {
+namespace {
+
+struct TMarks {
+  int32_t closeColumn = 0, openColumn = 0;
+};
+
+// The tokens and the comment marks of a line's text.
+TMarks ScanLine(const std::string& text, TEdTokens& out) {
   // Tokens are gathered in a scratch list and copied to the line at their exact number.
   thread_local std::vector<TEdToken> scratch;
   auto& tokens = scratch;
   tokens.clear();
-  line.tokens.clear();
-  line.closeColumn = 0;
-  line.openColumn = 0;
-  line.inComment = false;
-  const std::string& text = line.text;
+  out.clear();
+  TMarks line;
   int32_t n = static_cast<int32_t>(text.size());
   while (n > 0 && text[n - 1] == ' ') --n;
   if (n == 0) {
-    line.tokens.shrink_to_fit();
-    return;
+    out.shrink_to_fit();
+    return line;
   }
   const auto& classes = CharClasses();
 
@@ -200,18 +216,30 @@ void HighlightLine(TEdLine& line) {
     tokens[current].length = i - tokens[current].start + 1;
     state = kStNone;
   };
+  // Inside a string or a brace comment: straight on to the character that closes it (its token
+  // then ends there), or past the line end.
+  auto runTo = [&](int32_t& i, char closing, uint8_t inside) ZK_HIGHLIGHT_INLINE {
+    const void* at = i <= n ? std::memchr(text.data() + (i - 1), closing, size_t(n - (i - 1))) : nullptr;
+    if (at) {
+      i = int32_t(static_cast<const char*>(at) - text.data()) + 1;
+      closeToken(i);
+    } else {
+      i = n + 1;
+      state = inside;
+    }
+  };
 
   for (int32_t i = 1; i <= n + 1; ++i) {
     const uint8_t prev = state;
     const unsigned char c = i <= n ? static_cast<unsigned char>(text[i - 1]) : 0;
     state = i <= n ? classes[c] : kStEnd;
     if (prev == kClQuote) {
-      if (state == kClQuote) {
-        closeToken(i);
-      } else {
-        if (c == '}' && i <= n && line.closeColumn == 0) line.closeColumn = i - 1;
-        state = kClQuote;
-      }
+      // The first "}" inside the string marks the column before it.
+      const int32_t from = i;
+      runTo(i, '\'', kClQuote);
+      if (line.closeColumn == 0)
+        if (const void* brace = std::memchr(text.data() + (from - 1), '}', size_t(i - from)))
+          line.closeColumn = int32_t(static_cast<const char*>(brace) - text.data());
     } else if (prev == kClSlash) {
       if (state == kClSlash) {
         TEdToken& t = tokens[current];
@@ -223,8 +251,7 @@ void HighlightLine(TEdLine& line) {
       }
       startToken(i);
     } else if (prev == kClOpen) {
-      if (state == kClClose) closeToken(i);
-      else state = kClOpen;
+      runTo(i, '}', kClOpen);
     } else if (prev == kClClose) {
       if (line.closeColumn == 0) line.closeColumn = i - 1;
       tokens[current].role = crSymbol;
@@ -250,7 +277,70 @@ void HighlightLine(TEdLine& line) {
   }
   if (state != kStNone && current >= 0) tokens[current].length = n - tokens[current].start + 1;
   if (state == kClOpen) line.openColumn = n;
-  line.tokens.assign(tokens.begin(), tokens.end());
+  out.assign(tokens.begin(), tokens.end());
+  return line;
+}
+
+}  // namespace
+
+void HighlightLine(TEdLine& line) {
+  const TMarks marks = ScanLine(line.text, line.tokens);
+  line.tokensPending = false;
+  line.closeColumn = marks.closeColumn;
+  line.openColumn = marks.openColumn;
+  line.inComment = false;
+}
+
+void HighlightMarks(TEdLine& line) {
+  line.tokens.clear();
+  line.tokensPending = true;
+  line.closeColumn = line.openColumn = 0;
+  line.inComment = false;
+  // The same states as the full scan, without tokens: plain text up to the next character that
+  // matters, then a string or a brace comment straight on to its end.
+  static const std::array<bool, 256> matters = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {'\'', '{', '}', '/'}) t[c] = true;
+    return t;
+  }();
+  const std::string& text = line.text;
+  const char* const s = text.data();
+  int32_t n = static_cast<int32_t>(text.size());
+  while (n > 0 && s[n - 1] == ' ') --n;
+  for (int32_t i = 0;;) {
+    while (i < n && !matters[static_cast<unsigned char>(s[i])]) ++i;
+    if (i >= n) break;
+    const char c = s[i];
+    if (c == '\'') {
+      const void* quote = std::memchr(s + i + 1, '\'', size_t(n - i - 1));
+      const int32_t end = quote ? int32_t(static_cast<const char*>(quote) - s) : n;
+      if (line.closeColumn == 0)
+        if (const void* brace = std::memchr(s + i + 1, '}', size_t(end - i - 1)))
+          line.closeColumn = int32_t(static_cast<const char*>(brace) - s);  // the column before it
+      if (!quote) break;
+      i = end + 1;
+    } else if (c == '{') {
+      const void* brace = std::memchr(s + i + 1, '}', size_t(n - i - 1));
+      if (!brace) {
+        line.openColumn = n;
+        break;
+      }
+      i = int32_t(static_cast<const char*>(brace) - s) + 1;
+    } else if (c == '}') {
+      if (line.closeColumn == 0) line.closeColumn = i + 1;
+      ++i;
+    } else if (i + 1 < n && s[i + 1] == '/') {
+      break;  // the rest is a line comment
+    } else {
+      ++i;
+    }
+  }
+}
+
+void MakePendingTokens(const TEdLine& line) {
+  if (!line.tokensPending) return;
+  ScanLine(line.text, line.tokens);
+  line.tokensPending = false;
 }
 
 }  // namespace zk::ed

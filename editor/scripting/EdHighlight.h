@@ -51,7 +51,10 @@ using TEdTokens = std::vector<TEdToken, TEdTokenAllocator<TEdToken>>;
 // One line of the text.
 struct TEdLine {
   std::string text;  // without line break
-  TEdTokens tokens;
+  // The tokens; a line of a text set whole gets them only when first asked for
+  // (TEdText::GetLine), the rest of its highlighting at once.
+  mutable TEdTokens tokens;
+  mutable bool tokensPending = false;
   int32_t closeColumn = 0;  // first "}" that ends a comment opened above; 0 = none
   int32_t openColumn = 0;   // line length when the line ends inside an open "{"; 0 otherwise
   bool inComment = false;   // the whole line lies inside a brace comment
@@ -66,5 +69,10 @@ bool IsHighlightKeyword(std::string_view word);
 const std::vector<std::string_view>& HighlightKeywords();
 // Rebuilds the tokens, close column and open column of the line; clears the in-comment flag.
 void HighlightLine(TEdLine& line);
+// The close column and open column alone, as HighlightLine sets them; the tokens are left
+// pending (MakePendingTokens makes them). Clears the in-comment flag.
+void HighlightMarks(TEdLine& line);
+// Makes the tokens of a line whose tokens are pending.
+void MakePendingTokens(const TEdLine& line);
 
 }  // namespace zk::ed

@@ -3,6 +3,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zk::ed {
@@ -75,15 +76,23 @@ std::string ExpandTabs(std::string_view line) {
   return out;
 }
 
+// Eight bytes at a time: a byte equal to c leaves a zero in x, and t has the top bit of exactly
+// those bytes set (no carry crosses a byte).
 size_t CountOf(std::string_view text, char c) {
-  size_t n = 0;
-  for (const char* p = text.data(), *end = p + text.size();;) {
-    p = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
-    if (!p) return n;
-    ++n;
-    ++p;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  size_t n = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, 8);
+    const uint64_t x = w ^ pattern;
+    n += size_t(std::popcount(~(((x & kLow7) + kLow7) | x | kLow7)));
   }
+  for (; i < text.size(); ++i) n += text[i] == c;
+  return n;
 }
+
+constexpr size_t kKeptReadBuffer = 8u << 20;
 
 size_t RecordBytes(const TUndoInfo& r) { return sizeof(TUndoInfo) + r.text.capacity(); }
 
@@ -114,6 +123,7 @@ TEdText::TEdText() {
 
 void TEdText::Changed() {
   modified_ = true;
+  if (markedLine_ != 0) host_->LinesChanged(markedLine_, markedLine_);
   markedLine_ = 0;
   if (onChange) onChange();
 }
@@ -123,6 +133,7 @@ void TEdText::Changed() {
 
 void TEdText::AddLine(int32_t index, std::string_view text, TEdLink link) {
   if (index < 0) index = 0;
+  host_->LinesChanged(std::min(index, lines_.Count()) + 1, IEdHost::kLinesToEnd);
   while (index > lines_.Count()) lines_.PushBack(TEdLine{});
   TEdLine line;
   line.text.assign(text);
@@ -148,6 +159,7 @@ void TEdText::RemoveLine(int32_t line, TEdLink link) {
   ShiftBlock(cursor_.column, line, -1, 0);
   ShiftBookmarks(line, -1);
   lines_.Remove(line - 1);
+  host_->LinesChanged(line, IEdHost::kLinesToEnd);
   Changed();
 }
 
@@ -176,6 +188,7 @@ void TEdText::PutText(int32_t column, int32_t line, TEdLink link, std::string_vi
   r.column = recordColumn;
   r.length = recordLength;
   AddUndo(std::move(r), link);
+  host_->LinesChanged(line, line);
   ShiftBlock(column, line, 0, int32_t(text.size()));
   UpdateHighlight(line, line);
 }
@@ -195,6 +208,7 @@ void TEdText::RemoveText(int32_t column, int32_t line, TEdLink link, int32_t cou
   }
   Changed();
   AddUndo(std::move(r), link);
+  host_->LinesChanged(line, line);
   ShiftBlock(column, line, 0, -count);
   UpdateHighlight(line, line);
 }
@@ -358,8 +372,29 @@ void TEdText::SetBlockHidden(bool hidden) {
   host_->Repaint();
 }
 
+void TEdText::BlockMoved(TEdPos oldBegin, TEdPos oldEnd) {
+  if (blockHidden_ || (oldBegin == blockBegin_ && oldEnd == blockEnd_)) return;
+  const bool had = !(oldBegin == oldEnd), has = HasBlock();
+  int32_t first = IEdHost::kLinesToEnd, last = 0;
+  if (had) {
+    first = std::min(oldBegin.line, oldEnd.line);
+    last = std::max(oldBegin.line, oldEnd.line);
+  }
+  if (has) {
+    first = std::min({first, blockBegin_.line, blockEnd_.line});
+    last = std::max({last, blockBegin_.line, blockEnd_.line});
+  }
+  if (had || has) host_->LinesChanged(std::max(1, first), last);
+}
+
 void TEdText::ShiftBlock(int32_t a, int32_t b, int32_t dL, int32_t dC) {
   if (!HasBlock()) return;
+  const TEdPos oldBegin = blockBegin_, oldEnd = blockEnd_;
+  ShiftBlockBounds(a, b, dL, dC);
+  BlockMoved(oldBegin, oldEnd);
+}
+
+void TEdText::ShiftBlockBounds(int32_t a, int32_t b, int32_t dL, int32_t dC) {
   int32_t B, BL, E, EL;
   GetBlockBounds(B, BL, E, EL);
   blockBegin_ = {B, BL};
@@ -451,10 +486,10 @@ void TEdText::SetLines(std::string_view text) {
   const size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   if (!text.empty()) {
-    // Room for every line at once (CR LF and LF CR are one break: the larger count of the two
-    // characters is enough unless CRs and LFs stand alone both, when the list grows on).
+    // Room for every line at once when the lines end in LF (alone, or with CR); a text of lone
+    // CRs grows the list as it goes.
     std::vector<TEdLine> lines;
-    lines.reserve(std::max(CountOf(text, '\n'), CountOf(text, '\r')) + 1);
+    lines.reserve(CountOf(text, '\n') + 1);
     size_t pos = 0;
     for (;;) {
       size_t rest = 0;
@@ -463,8 +498,16 @@ void TEdText::SetLines(std::string_view text) {
       if (rest == std::string_view::npos) break;
       pos += rest;
     }
+    // Every line's comment marks now, its tokens when it is first shown.
+    for (TEdLine& line : lines) HighlightMarks(line);
     lines_.Adopt(std::move(lines));
-    UpdateHighlight(1, lines_.Count());
+    highlightVisits += lines_.Count();
+    for (int32_t l = 1, carriedOpen = 0, carriedFlag = 0; l <= lines_.Count(); ++l) {
+      TEdLine& line = lines_[l - 1];
+      line.inComment = (carriedOpen != 0 || carriedFlag) && line.closeColumn == 0;
+      carriedOpen = line.openColumn;
+      carriedFlag = line.inComment;
+    }
   }
   host_->Repaint();
   UpdateCursor();
@@ -472,10 +515,13 @@ void TEdText::SetLines(std::string_view text) {
 
 bool TEdText::LoadFromFile(const std::string& path) {
   if (!fs::FileExists(path)) return false;
-  std::vector<uint8_t> data;
-  if (!fs::ReadWholeFile(path, data)) return false;
-  LoadText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), path);
-  return true;
+  // The file passes through a buffer kept from one load to the next (memory the system already
+  // gave us is quicker to fill than new), let go of when it held a very large file.
+  thread_local std::vector<uint8_t> data;
+  const bool read = fs::ReadWholeFile(path, data);
+  if (read) LoadText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), path);
+  if (data.capacity() > kKeptReadBuffer) std::vector<uint8_t>().swap(data);
+  return read;
 }
 
 void TEdText::LoadText(std::string_view text, const std::string& path) {
@@ -579,6 +625,8 @@ void TEdText::UpdateHighlight(int32_t first, int32_t last) {
     carriedOpen = lines_[first - 2].openColumn;
     carriedFlag = lines_[first - 2].inComment;
   }
+  // Whether the last line leaves a comment open as it did: the line below is drawn after it.
+  const bool lastOpened = lines_[last - 1].inComment || lines_[last - 1].openColumn > 0;
   for (int32_t l = first; l <= last; ++l) {
     TEdLine& line = lines_[l - 1];
     HighlightLine(line);
@@ -587,6 +635,8 @@ void TEdText::UpdateHighlight(int32_t first, int32_t last) {
     carriedOpen = line.openColumn;
     carriedFlag = line.inComment;
   }
+  // The line below each one whose comment state changed is drawn differently too.
+  int32_t changedTo = (lines_[last - 1].inComment || lines_[last - 1].openColumn > 0) != lastOpened ? last + 1 : last;
   for (int32_t l = last + 1; l <= count; ++l) {
     TEdLine& line = lines_[l - 1];
     ++highlightVisits;
@@ -595,7 +645,9 @@ void TEdText::UpdateHighlight(int32_t first, int32_t last) {
     line.inComment = flag;
     carriedOpen = line.openColumn;
     carriedFlag = flag;
+    changedTo = l + 1;
   }
+  host_->LinesChanged(first, std::min(changedTo, count));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,8 +666,11 @@ void TEdText::UpdateCursor() {
   else if (cursor_.line >= topLine_ + rows) topLine_ = cursor_.line - rows + 1;
   topLine_ = std::max(1, topLine_);
   host_->CursorUpdated(oldLeft, oldTop);
-  if (cursor_.line == blockEnd_.line && blockEnd_.column > LineLength(cursor_.line) + 1)
+  if (cursor_.line == blockEnd_.line && blockEnd_.column > LineLength(cursor_.line) + 1) {
+    const TEdPos oldEnd = blockEnd_;
     blockEnd_.column = LineLength(cursor_.line) + 1;
+    BlockMoved(blockBegin_, oldEnd);
+  }
   if (onCursorMove) onCursorMove();
 }
 
@@ -821,8 +876,13 @@ void TEdText::MousePress(int32_t column, int32_t line, bool inGutter, bool shift
   HideFound();
   UpdateCursor();
   if (TrackShiftSelection(shiftDown)) return;
-  if (InBlock(cursor_.column, cursor_.line)) dragging_ = true;
-  else blockBegin_ = cursor_;
+  if (InBlock(cursor_.column, cursor_.line)) {
+    dragging_ = true;
+  } else {
+    const TEdPos oldBegin = blockBegin_;
+    blockBegin_ = cursor_;
+    BlockMoved(oldBegin, blockEnd_);
+  }
 }
 
 void TEdText::MouseMove(int32_t column, int32_t line, bool columnVisible, bool lineVisible) {

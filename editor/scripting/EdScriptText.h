@@ -89,6 +89,11 @@ class IEdHost {
   virtual ~IEdHost() = default;
   virtual void Repaint() {}
   virtual void InvalidateText() {}
+  // Lines first to last look different now (their text, colours, block or marks changed);
+  // kLinesToEnd as last: every line from first on moved, and the rows below the text with them.
+  // A window that draws row by row needs to draw only those rows again.
+  static constexpr int32_t kLinesToEnd = INT32_MAX;
+  virtual void LinesChanged(int32_t /*first*/, int32_t /*last*/) {}
   // After a cursor update: scroll by the change of the view origin, place the caret, set the bars.
   virtual void CursorUpdated(int32_t /*oldLeft*/, int32_t /*oldTop*/) {}
   virtual void Message(TEdBox /*box*/, const std::string& /*text*/) {}
@@ -179,7 +184,13 @@ class TEdText {
   TEdPos Cursor() const { return cursor_; }
   void SetCursorPos(int32_t column, int32_t line);
   int32_t LineCount() const { return lines_.Count(); }
-  const TEdLine* GetLine(int32_t line) const { return LineExists(line) ? &lines_[line - 1] : nullptr; }
+  // The line with its tokens made (a line of a text set whole gets them now).
+  const TEdLine* GetLine(int32_t line) const {
+    if (!LineExists(line)) return nullptr;
+    const TEdLine& l = lines_[line - 1];
+    MakePendingTokens(l);
+    return &l;
+  }
   std::string GetLineText(int32_t line) const;
   int32_t LineLength(int32_t line) const;
   char GetChar(int32_t column, int32_t line) const;
@@ -272,6 +283,9 @@ class TEdText {
   void DropOldUndo();
   void ApplyInverse(const TUndoInfo& r);
   void RestoreView(const TEdViewState& v);
+  // The host hears of the lines the block covered or covers now, when it changed.
+  void BlockMoved(TEdPos oldBegin, TEdPos oldEnd);
+  void ShiftBlockBounds(int32_t column, int32_t line, int32_t deltaLines, int32_t deltaColumns);
   void IndentLine(int32_t line, int32_t delta, TEdLink link);
   void ChangeBlockCase(bool upper);
   bool NextSearchLine(bool step);

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <cmath>
+#include <vector>
 
 #include "editor/ui/EdFindDialogs.h"
 #include "editor/ui/EdInsightForm.h"
@@ -135,8 +137,35 @@ QString TMyEdit::ShownText() const {
   return FromAnsi(joined);
 }
 
-void TMyEdit::Repaint() { viewport()->update(); }
-void TMyEdit::InvalidateText() { viewport()->update(); }
+void TMyEdit::UpdateAll() {
+  viewTop_ = text_.TopLine();
+  viewLeft_ = text_.LeftColumn();
+  pending_ = viewport()->rect();
+  viewport()->update();
+}
+
+bool TMyEdit::ViewMoved() {
+  if (viewTop_ == text_.TopLine() && viewLeft_ == text_.LeftColumn()) return false;
+  UpdateAll();
+  return true;
+}
+
+void TMyEdit::UpdateRows(int32_t first, int32_t last) {
+  if (ViewMoved()) return;
+  const int32_t top = text_.TopLine(), bottom = top + text_.visibleRows;  // one partly shown row more
+  first = std::max(first, top);
+  if (last != kLinesToEnd) last = std::min(last, bottom);
+  if (first > last || first > bottom) return;
+  const int y0 = (first - top) * cellHeight_;
+  const int y1 = last == kLinesToEnd ? viewport()->height() : (last - top + 1) * cellHeight_;
+  const QRect rows(0, y0, viewport()->width(), y1 - y0);
+  pending_ += rows;
+  viewport()->update(rows);
+}
+
+void TMyEdit::Repaint() { UpdateAll(); }
+void TMyEdit::InvalidateText() { UpdateAll(); }
+void TMyEdit::LinesChanged(int32_t first, int32_t last) { UpdateRows(first, last); }
 
 void TMyEdit::SyncBars() {
   syncing_ = true;
@@ -152,7 +181,13 @@ void TMyEdit::SyncBars() {
 
 void TMyEdit::CursorUpdated(int32_t, int32_t) {
   SyncBars();
-  viewport()->update();
+  // A scroll draws the view again; otherwise only the caret leaves one row for another.
+  const TEdPos c = text_.Cursor();
+  if (!ViewMoved() && caretShown_ && !(c == caretAt_)) {
+    UpdateRows(caretAt_.line, caretAt_.line);
+    UpdateRows(c.line, c.line);
+  }
+  caretAt_ = c;
 }
 
 void TMyEdit::scrollContentsBy(int, int) {
@@ -160,7 +195,7 @@ void TMyEdit::scrollContentsBy(int, int) {
   // A scroll bar moved: the view follows, the cursor stays.
   text_.SetTopLine(verticalScrollBar()->value() + 1);
   text_.SetLeftColumn(horizontalScrollBar()->value() + 1);
-  viewport()->update();
+  UpdateAll();
 }
 
 void TMyEdit::resizeEvent(QResizeEvent* event) {
@@ -168,7 +203,7 @@ void TMyEdit::resizeEvent(QResizeEvent* event) {
   text_.visibleRows = viewport()->height() / cellHeight_;
   text_.visibleColumns = std::max(0, (viewport()->width() - kGutter - 3) / cellWidth_);
   SyncBars();
-  viewport()->update();
+  UpdateAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,13 +312,27 @@ void TMyEdit::PaintLine(QPainter& p, int y, int32_t number) {
   p.fillRect(kGutter, y, 3, cellHeight_, BackColour(crPlain));
 }
 
-void TMyEdit::paintEvent(QPaintEvent*) {
+void TMyEdit::paintEvent(QPaintEvent* event) {
+  // Rows asked for under another view origin would be drawn from the wrong lines: the whole view
+  // is on its way.
+  if (ViewMoved() && event->rect() != viewport()->rect()) return;
+  pending_ = QRegion();
   QPainter p(viewport());
   p.setFont(font_);
   const int32_t top = text_.TopLine();
-  for (int32_t line = top; line <= top + text_.visibleRows; ++line) PaintLine(p, (line - top) * cellHeight_, line);
+  // Only the rows in the area to draw (the painter clips to it besides).
+  std::vector<bool> rows(size_t(std::max(0, text_.visibleRows) + 1), false);
+  bool belowRows = false;
   const int bottom = (text_.visibleRows + 1) * cellHeight_;
-  if (bottom < viewport()->height()) p.fillRect(0, bottom, viewport()->width(), viewport()->height() - bottom, BackColour(crPlain));
+  for (const QRect& r : event->region()) {
+    for (int row = std::max(0, r.top() / cellHeight_); row <= std::min(text_.visibleRows, r.bottom() / cellHeight_); ++row)
+      rows[size_t(row)] = true;
+    belowRows = belowRows || r.bottom() >= bottom;
+  }
+  for (int32_t row = 0; row <= text_.visibleRows; ++row)
+    if (rows[size_t(row)]) PaintLine(p, row * cellHeight_, top + row);
+  if (bottom < viewport()->height() && belowRows)
+    p.fillRect(0, bottom, viewport()->width(), viewport()->height() - bottom, BackColour(crPlain));
   // The caret: 2 pixels wide, parked outside while its column lies left of the view.
   const TEdPos c = text_.Cursor();
   const int x = (c.column - text_.LeftColumn()) * cellWidth_;
@@ -295,13 +344,13 @@ void TMyEdit::paintEvent(QPaintEvent*) {
 
 void TMyEdit::focusInEvent(QFocusEvent* event) {
   caretShown_ = true;
-  viewport()->update();
+  UpdateAll();
   QAbstractScrollArea::focusInEvent(event);
 }
 
 void TMyEdit::focusOutEvent(QFocusEvent* event) {
   caretShown_ = false;
-  viewport()->update();
+  UpdateAll();
   QAbstractScrollArea::focusOutEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QRegion>
 #include <QTimer>
 
 #include "editor/scripting/EdScriptText.h"
@@ -35,10 +36,14 @@ class TMyEdit : public QAbstractScrollArea, public IEdHost {
   QPoint GetScreenPoint(int32_t column, int32_t line) const;
   QColor TextColour(TEdColourRole role) const { return scheme_[role][0]; }
   QColor BackColour(TEdColourRole role) const { return scheme_[role][1]; }
+  // The part of the view the control asked to draw again since it last drew: the rows whose
+  // lines changed, the caret's rows, or the whole view when it scrolled or much changed.
+  const QRegion& PendingRegion() const { return pending_; }
 
   // IEdHost
   void Repaint() override;
   void InvalidateText() override;
+  void LinesChanged(int32_t first, int32_t last) override;
   void CursorUpdated(int32_t oldLeft, int32_t oldTop) override;
   void Message(TEdBox box, const std::string& text) override;
   TEdAnswer ConfirmReplace(const std::string& text) override;
@@ -62,6 +67,11 @@ class TMyEdit : public QAbstractScrollArea, public IEdHost {
 
  private:
   void MeasureCell();
+  void UpdateAll();
+  // The rows of lines first..last that the view shows (IEdHost::kLinesToEnd: down to its bottom).
+  void UpdateRows(int32_t first, int32_t last);
+  // The view origin changed since it was last drawn: everything is drawn again.
+  bool ViewMoved();
   void SyncBars();
   void PaintLine(QPainter& p, int y, int32_t line);
   void DrawPiece(QPainter& p, int& x, int y, const std::string& s, QColor fore, QColor back);
@@ -80,6 +90,9 @@ class TMyEdit : public QAbstractScrollArea, public IEdHost {
   bool syncing_ = false;
   bool autoscrolled_ = false;
   QTimer scrollTimer_;
+  QRegion pending_;
+  int32_t viewTop_ = 1, viewLeft_ = 1;  // the view origin the rows were last asked for
+  TEdPos caretAt_;                     // where the caret was last asked to be drawn
 };
 
 }  // namespace zk::ed

@@ -1,9 +1,16 @@
 #include "engine/behaviour/UPeopleGoals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UJobSearch.h"
@@ -249,38 +256,43 @@ const TFiringRings& FiringRings() {
   return rings;
 }
 
-// The ring walk itself: every firing position around (x, y), packed as in FiringPositionCells.
-void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
+// What the ring walk asks of the hexes around its centre.
+struct TWalkSetting {
+  bool lineOfFire, buildingTarget;
+  int32_t minDist, reach, centreHeight, targetHeight;
+};
+
+// The ring walk itself: every firing position around the centre, packed as in
+// FiringPositionCells. `hexes.At(dx, dy)` gives the hex at that offset from the centre, or none
+// outside the map; `hexes.Blocks(h)` and `hexes.Tree(h)` whether it blocks a line of fire and
+// whether it holds a tree. The result is the last ring walked.
+template <typename Hexes>
+int32_t WalkRings(const TWalkSetting& w, Hexes&& hexes, std::vector<uint32_t>& out) {
   out.clear();
-  if (IsHexOutsideMap(x, y)) return;
   const TFiringRings& rings = FiringRings();
-  const HexRecord& th = HexAt(x, y);
-  const bool lineOfFire = IsLineOfFireWeapon(unit->weaponKind);
-  const bool buildingTarget = target && target->kind == kKindBuilding;
   // The horizon and tree ring of the 120 angle slots around the target.
   int32_t horizon[120], treeRing[120];
   for (int32_t i = 0; i < 120; ++i) {
     horizon[i] = -128;
     treeRing[i] = 0;
   }
-  const int32_t targetHeight = (th.height > th.coverHeight ? th.height : th.coverHeight) + 8;
-  const int32_t minDist = 86 * unit->minRange, reach = 86 * unit->range + 30;
-  for (int32_t n = 1; n <= TFiringRings::kRings; ++n) {
+  const int32_t targetHeight = w.targetHeight, minDist = w.minDist, reach = w.reach;
+  int32_t n = 1;
+  for (; n <= TFiringRings::kRings; ++n) {
     bool markedAny = false, allOutsideMin = true;
     const TRingCell* cell = rings.cells.data() + rings.first[n];
     const TRingCell* const end = rings.cells.data() + rings.first[n + 1];
     for (; cell != end; ++cell) {
-      const int32_t cx = x + cell->dx, cy = y + cell->dy;
-      if (IsHexOutsideMap(cx, cy)) continue;
-      const HexRecord& h = HexAt(cx, cy);
+      const HexRecord* hex = hexes.At(cell->dx, cell->dy);
+      if (!hex) continue;
+      const HexRecord& h = *hex;
       const int32_t dist = cell->dist;
       if (dist < minDist) allOutsideMin = false;
-      if (lineOfFire) {
+      if (w.lineOfFire) {
         int32_t e = 127;
         const int32_t own = (h.height - targetHeight + 8) * 1000 / dist;
-        const int32_t block =
-            IsSightBlockingBuilding(h.unit, unit, target) ? 127 : (h.height - targetHeight) * 1000 / dist;
-        const bool tree = IsTreeCell(h);
+        const int32_t block = hexes.Blocks(h) ? 127 : (h.height - targetHeight) * 1000 / dist;
+        const bool tree = hexes.Tree(h);
         for (int32_t k = 0, slot = cell->firstSlot; k < cell->slots; ++k, slot = slot == 119 ? 0 : slot + 1) {
           if (treeRing[slot] > 0 && n == treeRing[slot] + 3) horizon[slot] = 127;
           if (horizon[slot] < e) e = horizon[slot];
@@ -290,16 +302,218 @@ void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int3
         if (!(e < own)) continue;
       }
       if (dist < minDist) continue;
-      const int32_t rise = h.height > th.height ? h.height - th.height : 0;
+      const int32_t rise = h.height > w.centreHeight ? h.height - w.centreHeight : 0;
       const int32_t slack = reach + 24 * rise - dist;
       if (slack < 0) continue;
-      const bool near = slack < 86 && !buildingTarget;
+      const bool near = slack < 86 && !w.buildingTarget;
       out.push_back(static_cast<uint32_t>(cell->dx + 128) | static_cast<uint32_t>(cell->dy + 128) << 8 |
                     (near ? 1u : 0u) << 16);
       markedAny = true;
     }
     if (!markedAny && allOutsideMin) break;
   }
+  return n;
+}
+
+TWalkSetting WalkSettingOf(const tclovek* unit, const tclovek* target, const HexRecord& centre) {
+  const int32_t top = centre.height > centre.coverHeight ? centre.height : centre.coverHeight;
+  return {IsLineOfFireWeapon(unit->weaponKind), target && target->kind == kKindBuilding, 86 * unit->minRange,
+          86 * unit->range + 30, centre.height, top + 8};
+}
+
+// The hexes of the map that hold a building blocking sight, one bit each (by their place in the
+// rows of the map), made anew when the map, the blockers' count or the sight rule changed: while
+// walks are kept (which rest on that count) a walk looks a hex up here and not in its unit's record,
+// which in a battle lies on nearly every hex.
+struct TBlockerHexes {
+  uint32_t mapSerial = 0, blockerSerial = 0;
+  const HexGrid* map = nullptr;
+  bool (*rule)(int32_t) = nullptr;
+  std::vector<uint64_t> bits;
+  bool Has(const HexRecord& h) const {
+    const size_t i = static_cast<size_t>(&h - &HexAt(0, 0));
+    return (bits[i >> 6] >> (i & 63)) & 1;
+  }
+};
+
+const TBlockerHexes& BlockerHexes() {
+  static TBlockerHexes b;
+  if (b.map == CurrentMap && b.mapSerial == HexMapSerial && b.blockerSerial == FireBlockerSerial &&
+      b.rule == SightHooks.buildingBlocksSight && !b.bits.empty())
+    return b;
+  b.map = CurrentMap;
+  b.mapSerial = HexMapSerial;
+  b.blockerSerial = FireBlockerSerial;
+  b.rule = SightHooks.buildingBlocksSight;
+  b.bits.assign(static_cast<size_t>(kMaxHexRows) * kMaxHexCols / 64 + 1, 0);
+  if (CurrentMap && b.rule)
+    for (int32_t y = CurrentMap->firstRow; y <= CurrentMap->lastRow; ++y)
+      for (int32_t x = CurrentMap->firstCol[y]; x <= CurrentMap->lastCol[y]; ++x) {
+        const HexRecord& h = HexAt(x, y);
+        if (h.unit && h.unit->kind == kKindBuilding && b.rule(h.unit->building.btype)) {
+          const size_t i = static_cast<size_t>(&h - &HexAt(0, 0));
+          b.bits[i >> 6] |= uint64_t{1} << (i & 63);
+        }
+      }
+  return b;
+}
+
+// The hexes of the map around (x, y); `blockers` the bits above, or none to ask the units.
+struct TMapHexes {
+  int32_t x, y;
+  const tclovek* unit;
+  const tclovek* target;
+  const TBlockerHexes* blockers;
+  const HexRecord* At(int32_t dx, int32_t dy) const {
+    return IsHexOutsideMap(x + dx, y + dy) ? nullptr : &HexAt(x + dx, y + dy);
+  }
+  bool Blocks(const HexRecord& h) const {
+    if (blockers) return blockers->Has(h) && h.unit != unit && h.unit != target;
+    return IsSightBlockingBuilding(h.unit, unit, target);
+  }
+  static bool Tree(const HexRecord& h) { return IsTreeCell(h); }
+};
+
+bool FiringWalksKept = false;
+
+void WalkFiringCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, std::vector<uint32_t>& out) {
+  out.clear();
+  if (IsHexOutsideMap(x, y)) return;
+  const TBlockerHexes* blockers = FiringWalksKept ? &BlockerHexes() : nullptr;
+  WalkRings(WalkSettingOf(unit, target, HexAt(x, y)), TMapHexes{x, y, unit, target, blockers}, out);
+}
+
+// A hex that may end a line of fire or change its height across the walk: a tree, or a unit that
+// may be a building blocking sight (whoever the searcher and the target are).
+bool IsUnevenForWalk(const HexRecord& h, int32_t height, const TBlockerHexes* blockers) {
+  if (h.height != height || IsTreeCell(h)) return true;
+  if (blockers) return blockers->Has(h);
+  return h.unit && h.unit->kind == kKindBuilding && SightHooks.buildingBlocksSight &&
+         SightHooks.buildingBlocksSight(h.unit->building.btype);
+}
+
+// Whether every hex of rings 1 to `rings` around (x, y) lies on the map, at the given height and
+// without a tree or a building that blocks sight.
+bool IsEvenAround(int32_t x, int32_t y, int32_t rings, int32_t height) {
+  const TFiringRings& r = FiringRings();
+  if (rings > TFiringRings::kRings) return false;
+  const TBlockerHexes* blockers = FiringWalksKept ? &BlockerHexes() : nullptr;
+  const TRingCell* const end = r.cells.data() + r.first[rings + 1];
+  for (const TRingCell* cell = r.cells.data() + r.first[1]; cell != end; ++cell) {
+    const int32_t cx = x + cell->dx, cy = y + cell->dy;
+    if (IsHexOutsideMap(cx, cy) || IsUnevenForWalk(HexAt(cx, cy), height, blockers)) return false;
+  }
+  return true;
+}
+
+// A walk as the marking wants it beside the packed cells: the cells' steps of the search grid's
+// index from the centre, plain and penalised apart, in runs of neighbouring cells of the index (a
+// column of the grid), and the bounds of the offsets, so that a walk that lies within the grid is
+// marked a run at a time without a test a cell.
+struct TFiringRun {
+  int32_t step, length;  // the first cell's index step from the centre, and the cells in a row of the index
+};
+
+struct TFiringWalk {
+  std::vector<uint32_t> cells;
+  std::vector<TFiringRun> steps[2];
+  int32_t minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
+  uint32_t used = 0;  // the last tick of the unit loop (its count of KeepFiringWalks) that asked for it
+};
+
+void IndexWalk(TFiringWalk& walk) {
+  walk.steps[0].clear();
+  walk.steps[1].clear();
+  walk.minDx = walk.minDy = 0;
+  walk.maxDx = walk.maxDy = -1;
+  if (walk.cells.empty()) return;
+  const auto dxOf = [](uint32_t c) { return static_cast<int32_t>(c & 255) - 128; };
+  const auto dyOf = [](uint32_t c) { return static_cast<int32_t>(c >> 8 & 255) - 128; };
+  walk.minDx = walk.maxDx = dxOf(walk.cells[0]);
+  walk.minDy = walk.maxDy = dyOf(walk.cells[0]);
+  for (const uint32_t c : walk.cells) {
+    walk.minDx = std::min(walk.minDx, dxOf(c));
+    walk.maxDx = std::max(walk.maxDx, dxOf(c));
+    walk.minDy = std::min(walk.minDy, dyOf(c));
+    walk.maxDy = std::max(walk.maxDy, dyOf(c));
+  }
+  // The cells laid out column by column over their bounds (bit 0 plain, bit 1 penalised), then
+  // read down each column in runs.
+  const int32_t height = walk.maxDy - walk.minDy + 1;
+  static std::vector<uint8_t> grid;
+  grid.assign(static_cast<size_t>((walk.maxDx - walk.minDx + 1) * height), 0);
+  for (const uint32_t c : walk.cells)
+    grid[static_cast<size_t>((dxOf(c) - walk.minDx) * height + dyOf(c) - walk.minDy)] |= (c >> 16) != 0 ? 2 : 1;
+  for (int32_t dx = walk.minDx; dx <= walk.maxDx; ++dx) {
+    const uint8_t* column = grid.data() + static_cast<size_t>((dx - walk.minDx) * height);
+    for (int32_t k = 0; k < 2; ++k) {
+      const uint8_t bit = static_cast<uint8_t>(1 << k);
+      for (int32_t i = 0; i < height;) {
+        if (!(column[i] & bit)) {
+          ++i;
+          continue;
+        }
+        const int32_t first = i;
+        while (i < height && (column[i] & bit)) ++i;
+        walk.steps[k].push_back({SearchCellIndex(dx, walk.minDy + first), i - first});
+      }
+    }
+  }
+}
+
+// On even ground (every hex the walk reaches at the centre's height, without trees and blocking
+// buildings, on the map) a walk depends only on its setting, not on where it lies: the walk of a
+// setting over even ground, with the last ring it walked, made once.
+struct TEvenWalk {
+  TFiringWalk walk;
+  int32_t lastRing = 0;
+};
+
+struct TEvenHexes {
+  HexRecord flat{};
+  const HexRecord* At(int32_t, int32_t) const { return &flat; }
+  static bool Blocks(const HexRecord&) { return false; }
+  static bool Tree(const HexRecord&) { return false; }
+};
+
+const TEvenWalk& EvenWalk(const TWalkSetting& w) {
+  static std::map<std::tuple<bool, bool, int32_t, int32_t, int32_t>, TEvenWalk> walks;
+  const int32_t lift = w.targetHeight - w.centreHeight;
+  auto [it, fresh] = walks.try_emplace({w.lineOfFire, w.buildingTarget, w.minDist, w.reach, lift});
+  if (fresh) {
+    TWalkSetting even = w;
+    even.centreHeight = 0;
+    even.targetHeight = lift;
+    it->second.lastRing = WalkRings(even, TEvenHexes{}, it->second.walk.cells);
+    IndexWalk(it->second.walk);
+  }
+  return it->second;
+}
+
+}  // namespace
+
+bool FiringWalksOnEvenGround = true;
+
+namespace {
+
+void WalkFiring(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, TFiringWalk& walk) {
+  if (FiringWalksOnEvenGround && !IsHexOutsideMap(x, y)) {
+    const HexRecord& centre = HexAt(x, y);
+    const TWalkSetting w = WalkSettingOf(unit, target, centre);
+    const TEvenWalk& even = EvenWalk(w);
+    if (IsEvenAround(x, y, even.lastRing, centre.height)) {
+      walk.cells = even.walk.cells;
+      walk.steps[0] = even.walk.steps[0];
+      walk.steps[1] = even.walk.steps[1];
+      walk.minDx = even.walk.minDx;
+      walk.maxDx = even.walk.maxDx;
+      walk.minDy = even.walk.minDy;
+      walk.maxDy = even.walk.maxDy;
+      return;
+    }
+  }
+  WalkFiringCells(unit, target, x, y, walk.cells);
+  IndexWalk(walk);
 }
 
 // The walks of the unit loop's ticks, kept while the map and what blocks a line of fire across it
@@ -322,10 +536,37 @@ struct TFiringWalkHash {
   }
 };
 
+// The last walk handed out for a target unit: its attackers ask for it one after the other.
+struct TFiringWalkMemo {
+  TFiringWalkKey key{};
+  TFiringWalk* walk = nullptr;
+  uint32_t generation = 0;
+};
+
+constexpr size_t kKeptFiringWalks = 8192;
+
 struct TFiringWalks {
-  std::unordered_map<TFiringWalkKey, std::vector<uint32_t>, TFiringWalkHash> walks;
+  std::unordered_map<TFiringWalkKey, TFiringWalk, TFiringWalkHash> walks;
   uint32_t mapSerial = 0, blockerSerial = 0;
   const HexGrid* map = nullptr;
+  uint32_t tick = 0;        // counts the unit loop's ticks
+  uint32_t generation = 1;  // raised whenever a kept walk goes, which the memos then no longer name
+  std::vector<TFiringWalkMemo> memos;  // by target identifier
+  void Clear() {
+    walks.clear();
+    ++generation;
+  }
+  // Room for another walk: those no tick asked for since the one before go (the soldiers that
+  // moved on), all of them only when every one was asked for, so that the walks of a battle are
+  // not all walked anew in one tick.
+  void MakeRoom() {
+    if (walks.size() < kKeptFiringWalks) return;
+    std::erase_if(walks, [this](const auto& w) { return w.second.used + 1 < tick; });
+    if (walks.size() >= kKeptFiringWalks * 3 / 4)
+      std::erase_if(walks, [this](const auto& w) { return w.second.used != tick; });
+    if (walks.size() >= kKeptFiringWalks * 3 / 4) walks.clear();
+    ++generation;
+  }
 };
 
 TFiringWalks& FiringWalks() {
@@ -333,24 +574,15 @@ TFiringWalks& FiringWalks() {
   return walks;
 }
 
-bool FiringWalksKept = false;
-
-}  // namespace
-
-void KeepFiringWalks(bool on) { FiringWalksKept = on; }
-
-void ForgetFiringWalks() { FiringWalks().walks.clear(); }
-
-const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
-  static std::vector<uint32_t> single;
+const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  static TFiringWalk single;
   if (!FiringWalksKept) {
-    WalkFiringCells(unit, target, x, y, single);
+    WalkFiring(unit, target, x, y, single);
     return single;
   }
   TFiringWalks& kept = FiringWalks();
-  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap ||
-      kept.walks.size() >= 8192) {
-    kept.walks.clear();
+  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap) {
+    kept.Clear();
     kept.mapSerial = HexMapSerial;
     kept.blockerSerial = FireBlockerSerial;
     kept.map = CurrentMap;
@@ -358,9 +590,39 @@ const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclo
   const auto buildingId = [](const tclovek* u) { return u && u->kind == kKindBuilding ? int32_t{u->id} : 0; };
   const TFiringWalkKey key{x, y, unit->range, unit->minRange, buildingId(unit), buildingId(target),
                            IsLineOfFireWeapon(unit->weaponKind)};
-  auto [it, fresh] = kept.walks.try_emplace(key);
-  if (fresh) WalkFiringCells(unit, target, x, y, it->second);
-  return it->second;
+  TFiringWalkMemo* memo = nullptr;
+  if (target && target->id > 0) {
+    const size_t id = static_cast<size_t>(target->id);
+    if (kept.memos.size() <= id) kept.memos.resize(id + 1);
+    memo = &kept.memos[id];
+    if (memo->walk && memo->generation == kept.generation && memo->key == key) {
+      memo->walk->used = kept.tick;
+      return *memo->walk;
+    }
+  }
+  auto found = kept.walks.find(key);
+  if (found == kept.walks.end()) {
+    kept.MakeRoom();
+    found = kept.walks.try_emplace(key).first;
+    WalkFiring(unit, target, x, y, found->second);
+  }
+  TFiringWalk& walk = found->second;
+  walk.used = kept.tick;
+  if (memo) *memo = TFiringWalkMemo{key, &walk, kept.generation};
+  return walk;
+}
+
+}  // namespace
+
+void KeepFiringWalks(bool on) {
+  FiringWalksKept = on;
+  if (on) ++FiringWalks().tick;
+}
+
+void ForgetFiringWalks() { FiringWalks().Clear(); }
+
+const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
+  return FiringWalk(unit, target, x, y).cells;
 }
 
 void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, int32_t y, int32_t mark,
@@ -374,6 +636,34 @@ bool IsFiringTargetUnseen(const tclovek* unit, const tclovek* target) {
   return target && target->kind != kKindBuilding && (unit->side == LocalSide() || IsMultiplayerGame()) && FogIsOn() &&
          target->seenBy[SightGroupOf(unit->side)] == 0;
 }
+
+namespace {
+
+// Lowers the marks of `length` cells in a row to `v` where they lie above it. A people search's
+// cells lie at the start of the marks, which hold a vehicle search's headings too, so sixteen
+// marks from a people cell on always lie within them: the marks past the row are read and
+// written back as they were, sixteen at a time.
+static_assert(kSearchCells + 16 <= kVehicleStates);
+void LowerMarkRun(uint8_t* m, int32_t length, uint8_t v) {
+#if defined(__SSE2__)
+  alignas(16) static constexpr uint8_t kPastRow[32] = {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                                       0,   0,   0,   0,   0,   255, 255, 255, 255, 255, 255,
+                                                       255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(v));
+  for (; length > 0; length -= 16, m += 16) {
+    // Lanes past the row take 255, which lowers nothing.
+    const int32_t past = length < 16 ? length : 16;
+    const __m128i lanes =
+        _mm_or_si128(mark, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPastRow + 16 - past)));
+    __m128i* at = reinterpret_cast<__m128i*>(m);
+    _mm_storeu_si128(at, _mm_min_epu8(_mm_loadu_si128(at), lanes));
+  }
+#else
+  for (int32_t i = 0; i < length; ++i) m[i] = m[i] < v ? m[i] : v;
+#endif
+}
+
+}  // namespace
 
 void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* target, int32_t x, int32_t y,
                          int32_t mark) {
@@ -390,7 +680,17 @@ void MarkFiringPositions(SearchContext& c, const tclovek* unit, const tclovek* t
     y = target->y;
   }
   const uint8_t plain = ClampGoalMark(mark), penalised = ClampGoalMark(mark + 5);
-  for (const uint32_t cell : FiringPositionCells(unit, target, x, y)) {
+  const TFiringWalk& walk = FiringWalk(unit, target, x, y);
+  if (x + walk.minDx >= 0 && x + walk.maxDx < kSearchCols && y + walk.minDy >= 0 && y + walk.maxDy < kSearchRows) {
+    // Every cell lies on the grid: a step of the index each.
+    const int32_t centre = SearchCellIndex(x, y);
+    for (int32_t k = 0; k < 2; ++k) {
+      const uint8_t v = k == 0 ? plain : penalised;
+      for (const TFiringRun& run : walk.steps[k]) LowerMarkRun(c.goalMarks + (centre + run.step), run.length, v);
+    }
+    return;
+  }
+  for (const uint32_t cell : walk.cells) {
     const int32_t cx = x + static_cast<int32_t>(cell & 255) - 128, cy = y + static_cast<int32_t>(cell >> 8 & 255) - 128;
     if (!IsOnSearchGrid(cx, cy)) continue;
     uint8_t& m = c.goalMarks[SearchCellIndex(cx, cy)];

@@ -71,6 +71,9 @@ const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclo
 // While on (the unit loop's stepping pass), a walk is kept for the attackers and ticks after it,
 // as long as the map and the buildings and map objects on it stay as they were.
 void KeepFiringWalks(bool on);
+// Set (the game), a walk over even ground is the one walk of its weapon and target height made
+// once; cleared, every walk goes over the hexes (the reference the shortcut is compared with).
+extern bool FiringWalksOnEvenGround;
 void ForgetFiringWalks();
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
 void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);

@@ -264,7 +264,7 @@ bool CanBecomeInvisible(const tclovek* u) {
   return u->action == kActionInvisible && u->actionX == 1;
 }
 
-bool IsInvisibleNow(const tclovek* u) { return CanBecomeInvisible(u) && u->action == kActionInvisible; }
+bool IsInvisibleNow(const tclovek* u) { return u && u->action == kActionInvisible && CanBecomeInvisible(u); }
 
 // ---- ability to act ----
 

@@ -607,12 +607,12 @@ namespace weapon_steps {
 // inside a container, within the search distance, an enemy or scripted for the shooter's side,
 // not cloaked.
 bool PlainTargetCandidate(const tclovek* u, const THostilityView& sides, const tclovek* t, int32_t group,
-                          int32_t side) {
+                          int32_t side, int32_t distance = kTargetSearchHexes) {
   // The tests that turn most units away come first: the shooter's own see themselves.
   if (!t || t->seenBy[group] == 0 || (t->unsuitable[side] < 0 && !sides.Hostile(t))) return false;
   if (t == u || !t->placed || t->x < 0) return false;
   if (IsPersonUnit(t) && t->person.container) return false;
-  if (HexDistanceBetweenUnits(u, t) > kTargetSearchHexes) return false;
+  if (HexDistanceBetweenUnits(u, t) > distance) return false;
   return !IsInvisibleNow(t);
 }
 
@@ -641,8 +641,8 @@ pjednotka ScanTableForTarget(pjednotka u, int32_t group, int32_t side, bool tige
 // distance and the weapon's reach (no unit beyond it passes the reach test). The reach test of a
 // unit that is not a tiger changes nothing, so the order of the visits does not matter as long as
 // the comparison takes the identifier on a tie. A computed priority is the distance plus a value
-// of at least 0, so once no scripted priority of the side can beat the best one, a ring whose
-// least distance exceeds it holds no better target.
+// of at least 0, so once no scripted priority of the side can beat the best one, a ring or a
+// region whose least distance exceeds it holds no better target, and neither does a unit farther.
 pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestPriority = 0, bestId = 0;
@@ -651,17 +651,21 @@ pjednotka SearchRegionsForTarget(pjednotka u, int32_t group, int32_t side) {
   // Without a scripted priority for the side only an enemy is a candidate: the lists of the sides
   // no enemy can be of are passed over.
   const uint32_t lists = scripted == kNoScriptedPriority ? sides.HostileSides() : kAllUnitSides;
+  // No unit beyond the weapon's reach passes the reach test: the units farther are passed over
+  // before their priority and the reach test are asked.
+  const int32_t radius = std::min(kTargetSearchHexes, TargetReachHexes(u));
   VisitUnitRegionRings(
-      u->x, u->y, std::min(kTargetSearchHexes, TargetReachHexes(u)), lists,
+      u->x, u->y, radius, lists,
       [&](int32_t leastDistance) { return !best || leastDistance <= bestPriority || scripted <= bestPriority; },
-      [&](const int32_t* ids, int32_t n) {
+      [&](const int32_t* ids, int32_t n, int32_t leastDistance) {
+        if (best && leastDistance > bestPriority && scripted > bestPriority) return;
         for (int32_t i = 0; i < n; ++i) {
           // Records are far apart in memory: ask for the one a few places on while testing this one.
           if (i + 6 < n)
             if (const tclovek* ahead = UnitTable[ids[i + 6]]) __builtin_prefetch(&ahead->seenBy);
           const int32_t id = ids[i];
           pjednotka t = UnitTable[id];
-          if (!PlainTargetCandidate(u, sides, t, group, side)) continue;
+          if (!PlainTargetCandidate(u, sides, t, group, side, radius)) continue;
           const int32_t p = TargetPriority(u, t);
           if (p < 0 || (best && (p > bestPriority || (p == bestPriority && id > bestId)))) continue;
           if (!CanFireAtUnit(u, t)) continue;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace zk {
 
@@ -174,7 +175,25 @@ bool SoundFileExists(const std::string& name) {
   return (a.main && a.main->Vfs().FileExists(name)) || (a.extra && a.extra->Vfs().FileExists(name));
 }
 
-int32_t SoundFileDurationMs(const std::string& name) {
+namespace {
+
+// The lengths found by SoundFileDurationMs, valid while the archives and the mod stay what they
+// were: a game without a sound device times every spoken line by its file, a battle many a tick.
+struct TSoundDurations {
+  std::mutex mutex;
+  uint32_t generation = 0;
+  const TPak* main = nullptr;
+  const TPak* extra = nullptr;
+  bool modActive = false;
+  std::unordered_map<std::string, int32_t> ms;
+};
+
+TSoundDurations& SoundDurations() {
+  static TSoundDurations durations;
+  return durations;
+}
+
+int32_t ReadSoundFileDuration(const std::string& name) {
   TSoundArchives& a = SoundArchives();
   std::unique_ptr<TWavFile> wav;
   if (a.main) wav = OpenSoundOf(*a.main, name, false);
@@ -184,6 +203,26 @@ int32_t SoundFileDurationMs(const std::string& name) {
                        (static_cast<uint32_t>(wav->Format[11]) << 24);
   if (bps == 0) return -1;
   return RoundHalfEven(static_cast<double>(wav->DataSize) / bps * 1000.0);
+}
+
+}  // namespace
+
+int32_t SoundFileDurationMs(const std::string& name) {
+  TSoundDurations& d = SoundDurations();
+  const TSoundArchives& a = SoundArchives();
+  std::lock_guard lock(d.mutex);
+  if (d.generation != ArchivesGeneration || d.main != a.main.get() || d.extra != a.extra.get() ||
+      d.modActive != ModActive) {
+    d.ms.clear();
+    d.generation = ArchivesGeneration;
+    d.main = a.main.get();
+    d.extra = a.extra.get();
+    d.modActive = ModActive;
+  }
+  if (const auto found = d.ms.find(name); found != d.ms.end()) return found->second;
+  const int32_t ms = ReadSoundFileDuration(name);
+  d.ms.emplace(name, ms);
+  return ms;
 }
 
 std::vector<std::string> MissingSounds() {

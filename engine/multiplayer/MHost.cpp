@@ -353,14 +353,10 @@ void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
   if (!peerKeysMade_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
-      for (size_t b = a; b < kMaxPlayers; ++b) {
-        peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
-        RandomBytes(orderKeys_[a][b].data(), orderKeys_[a][b].size());
-        orderKeys_[b][a] = orderKeys_[a][b];
-      }
+      for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
     peerKeysMade_ = true;
   }
-  TPeerKeys k{peerKeys_[index], orderKeys_[index]};
+  TPeerKeys k{peerKeys_[index]};
   PacketRecord out;
   k.Write(out);
   SendTo(clients_[index], out);
@@ -659,7 +655,10 @@ void TGameHost::HandleGameMessage(int32_t index, const uint8_t* p, size_t n) {
     }
     return;
   }
-  if (!TakeChatLine(c)) return;
+  // The hosting player's own lines (a dedicated server's notices among them) are this host's
+  // own word: no chat bound drops them.
+  const bool own = index == hostPlayerIndex_ && ownClientKey != 0 && c.key == ownClientKey;
+  if (!own && !TakeChatLine(c)) return;
   PostServerMessage(0, WithOwnName(m.text, c.name), index);
 }
 
@@ -733,7 +732,13 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
-  for (const TTickData& d : PackTicks(history_, first, last)) {
+  const auto recipient = static_cast<int32_t>(&c - clients_.data());
+  for (TTickData& d : PackTicks(history_, first, last)) {
+    // The seal shows any other player that this one was sent the ticks up to the last of these.
+    if (sealSecrets) {
+      d.sealed = true;
+      d.seal = SealTicks(*sealSecrets, recipient, d.first + static_cast<int32_t>(d.ticks.size()) - 1);
+    }
     PacketRecord out;
     d.Write(out);
     SendTo(c, out);
@@ -826,7 +831,8 @@ void TGameHost::OnTick() {
         if (c.left) continue;
         // The offer closes with the key this host shares with the player: only the player's
         // own migration host can make it.
-        TMigrationOffer o{hostPlayerIndex_, ConfirmedCount(), nextTick_};
+        TMigrationOffer o = offerSeal_;
+        o.host = hostPlayerIndex_, o.confirmed = ConfirmedCount(), o.nextTick = nextTick_;
         PacketRecord out;
         o.Write(out);
         SendTo(c, out);
@@ -840,8 +846,9 @@ void TGameHost::OnTick() {
 
 void TGameHost::FillMigration(int32_t base, const std::vector<TTickEntry>& ticks, int32_t nextTick,
                               const std::vector<TMigrationPlayer>& players, int32_t hostIndex, int32_t oldHostIndex,
-                              bool orderly, const std::vector<uint32_t>& keys) {
+                              bool orderly, const std::vector<uint32_t>& keys, const TMigrationOffer& seal) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  offerSeal_ = seal;
   nominalSpeed = 35;
   history_.Clear(base);
   for (const TTickEntry& t : ticks) history_.Append(t);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ class TGameHost : public net::TSockThread {
   // counts as the hosting player's), the game password (empty: none).
   uint32_t ownClientKey = 0;
   std::string password;
+  // The hosting player's secrets, which seal every tick data datagram (none: not sealed).
+  std::optional<TPlayerSecrets> sealSecrets;
   // A seed chosen beforehand (recorded games); else the host draws one when it starts.
   bool fixedSeed = false;
   int32_t nominalSpeed = 35;
@@ -105,9 +108,10 @@ class TGameHost : public net::TSockThread {
   };
   // `keys` holds the key each player closes its datagrams to this host with (0: the player's
   // first datagram tells it, for a game whose first host gave out no keys).
+  // `seal` is the seal of the last tick the host's player holds (its offers show it).
   void FillMigration(int32_t base, const std::vector<TTickEntry>& ticks, int32_t nextTick,
                      const std::vector<TMigrationPlayer>& players, int32_t hostIndex, int32_t oldHostIndex, bool orderly,
-                     const std::vector<uint32_t>& keys);
+                     const std::vector<uint32_t>& keys, const TMigrationOffer& seal = {});
   // The candidate this host's own player backs has been confirmed: take the game over.
   std::atomic<bool> takeoverPending{false};
   // Answers gathered: players whose latest answer backs this candidate.
@@ -191,10 +195,11 @@ class TGameHost : public net::TSockThread {
   bool paused_ = false;
   std::map<TSockAddr, std::array<uint8_t, kChallengeSize>> challenges_;
   // The keys between every two players for a later migration, made when the game starts (a
-  // migration host gives out none: the players keep the ones of the first host).
+  // migration host gives out none: the players keep the ones of the first host). The order keys
+  // are not among them: the players agree those with each other.
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
-  std::array<std::array<TOrderKey, kMaxPlayers>, kMaxPlayers> orderKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
+  TMigrationOffer offerSeal_;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;
 };

@@ -492,6 +492,7 @@ void TLobby::Show(const std::string& playerName) {
 void TLobby::ResetChat() {
   loadedMap_.clear();
   seenPlayers_ = seenSettings_ = 0;
+  seenInfoChanges_ = -1;
   seenMessages_ = 0;
   chat_.clear();
 }
@@ -905,10 +906,14 @@ void TLobby::Tick(uint64_t nowMs) {
     if (hooks_.closed) hooks_.closed();
     return;
   }
-  if (s.appliedPlayers != seenPlayers_ || s.appliedSettings != seenSettings_ || info_.playerCount == 0) {
+  // The ladder ids and avatars of a player list come behind it: any change of the session's copy
+  // is shown, not only a new version.
+  if (s.appliedPlayers != seenPlayers_ || s.appliedSettings != seenSettings_ || s.infoChanges != seenInfoChanges_ ||
+      info_.playerCount == 0) {
     Refresh();
     seenPlayers_ = s.appliedPlayers;
     seenSettings_ = s.appliedSettings;
+    seenInfoChanges_ = s.infoChanges;
   }
   if (s.hostState == hsLoading && !started_) StartGame();
 }

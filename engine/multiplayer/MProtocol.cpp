@@ -2,11 +2,13 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace zk::mp {
@@ -349,17 +351,19 @@ void TTickData::Write(PacketRecord& r) const {
     w.I32(t.tag);
     w.I32(t.time);
   }
-  if (!anyAuth) return;
+  if (!anyAuth && !sealed) return;
   for (const TTickEntry& t : ticks) {
     w.U8(static_cast<uint32_t>(t.auth.size()));
     for (const TOrderAuth& a : t.auth)
       for (uint32_t code : a) w.U32(code);
   }
+  if (sealed) w.Bytes(seal.data(), seal.size());
 }
 bool TTickData::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   const int32_t count = rd.I16();
   first = rd.I32();
+  sealed = false;
   if (rd.bad || count < 0 || first < 0 || static_cast<size_t>(count) > kTickDataEntryBytes) return false;
   ticks.assign(static_cast<size_t>(count), {});
   for (TTickEntry& t : ticks) {
@@ -377,6 +381,10 @@ bool TTickData::Read(const uint8_t* p, size_t n) {
     t.auth.assign(k, {});
     for (TOrderAuth& a : t.auth)
       for (uint32_t& code : a) code = rd.U32();
+  }
+  if (rd.Left() == kSealBytes && !ticks.empty()) {
+    rd.Bytes(seal.data(), seal.size());
+    sealed = true;
   }
   return rd.Done();
 }
@@ -485,13 +493,24 @@ void TMigrationOffer::Write(PacketRecord& r) const {
   w.I32(host);
   w.I32(confirmed);
   w.I32(nextTick);
+  if (!sealed) return;
+  w.U8(static_cast<uint32_t>(sealer));
+  w.I32(sealTick);
+  w.Bytes(seal.data(), seal.size());
 }
 bool TMigrationOffer::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   host = rd.I32();
   confirmed = rd.I32();
   nextTick = rd.I32();
-  return rd.Done() && host >= 0 && host < kMaxPlayers && confirmed >= 0 && confirmed <= kMaxPlayers && nextTick >= -1;
+  sealed = rd.Left() > 0;
+  if (sealed) {
+    sealer = static_cast<int32_t>(rd.U8());
+    sealTick = rd.I32();
+    rd.Bytes(seal.data(), seal.size());
+  }
+  return rd.Done() && host >= 0 && host < kMaxPlayers && confirmed >= 0 && confirmed <= kMaxPlayers && nextTick >= -1 &&
+         sealer < kMaxPlayers;
 }
 
 void TLadderIds::Write(PacketRecord& r) const {
@@ -531,13 +550,27 @@ bool TAvatars::Read(const uint8_t* p, size_t n) {
 void TPeerKeys::Write(PacketRecord& r) const {
   TPayloadWriter w(r, mtPeerKeys);
   for (uint32_t k : keys) w.U32(k);
-  for (const TOrderKey& k : orderKeys) w.Bytes(k.data(), k.size());
 }
 bool TPeerKeys::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   for (uint32_t& k : keys) k = rd.U32();
-  for (TOrderKey& k : orderKeys) rd.Bytes(k.data(), k.size());
   return rd.Done();
+}
+
+void TPlayerValues::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtPlayerValues);
+  w.Bytes(agree.data(), agree.size());
+  w.Bytes(sign.data(), sign.size());
+  w.U8((holdsYours ? 1u : 0u) | (knowsYouHoldMine ? 2u : 0u));
+}
+bool TPlayerValues::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  rd.Bytes(agree.data(), agree.size());
+  rd.Bytes(sign.data(), sign.size());
+  const uint32_t flags = rd.U8();
+  holdsYours = flags & 1;
+  knowsYouHoldMine = flags & 2;
+  return rd.Done() && flags <= 3;
 }
 
 void WriteClosingKey(PacketRecord& r, uint32_t key) {
@@ -608,6 +641,91 @@ uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& tex
   uint32_t code = 0;
   for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(digest[i]) << (8 * i);
   return code;
+}
+
+namespace {
+
+struct TPkeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+  void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using TPkey = std::unique_ptr<EVP_PKEY, TPkeyFree>;
+using TPkeyCtx = std::unique_ptr<EVP_PKEY_CTX, TPkeyFree>;
+using TMdCtx = std::unique_ptr<EVP_MD_CTX, TPkeyFree>;
+
+bool MakeKeyPair(int type, std::array<uint8_t, 32>& secret, TPublicValue& value) {
+  TPkeyCtx ctx(EVP_PKEY_CTX_new_id(type, nullptr));
+  EVP_PKEY* made = nullptr;
+  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &made) != 1) return false;
+  TPkey key(made);
+  size_t secretSize = secret.size(), valueSize = value.size();
+  return EVP_PKEY_get_raw_private_key(key.get(), secret.data(), &secretSize) == 1 && secretSize == secret.size() &&
+         EVP_PKEY_get_raw_public_key(key.get(), value.data(), &valueSize) == 1 && valueSize == value.size();
+}
+
+// What a seal signs: the purpose, the player it was sent to and the tick.
+std::array<uint8_t, 20> SealedText(int32_t recipient, int32_t tick) {
+  std::array<uint8_t, 20> text{};
+  const char purpose[] = "zk tick seal";
+  std::memcpy(text.data(), purpose, 12);
+  for (size_t i = 0; i < 4; ++i) text[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(recipient) >> (8 * i));
+  for (size_t i = 0; i < 4; ++i) text[16 + i] = static_cast<uint8_t>(static_cast<uint32_t>(tick) >> (8 * i));
+  return text;
+}
+
+}  // namespace
+
+bool MakePlayerSecrets(TPlayerSecrets& secrets) {
+  return MakeKeyPair(EVP_PKEY_X25519, secrets.agreeSecret, secrets.agreePublic) &&
+         MakeKeyPair(EVP_PKEY_ED25519, secrets.signSecret, secrets.signPublic);
+}
+
+bool AgreeOrderKey(const TPlayerSecrets& own, const TPublicValue& theirs, TOrderKey& key) {
+  TPkey mine(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, own.agreeSecret.data(), own.agreeSecret.size()));
+  TPkey other(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, theirs.data(), theirs.size()));
+  if (!mine || !other) return false;
+  TPkeyCtx derive(EVP_PKEY_CTX_new(mine.get(), nullptr));
+  std::array<uint8_t, 32> shared{};
+  size_t sharedSize = shared.size();
+  // OpenSSL refuses a result of all zeros (a public value of small order).
+  if (!derive || EVP_PKEY_derive_init(derive.get()) != 1 || EVP_PKEY_derive_set_peer(derive.get(), other.get()) != 1 ||
+      EVP_PKEY_derive(derive.get(), shared.data(), &sharedSize) != 1 || sharedSize != shared.size())
+    return false;
+  std::string info = "zk order key";
+  const bool ownFirst = std::lexicographical_compare(own.agreePublic.begin(), own.agreePublic.end(), theirs.begin(),
+                                                     theirs.end());
+  for (const TPublicValue* v : ownFirst ? std::array{&own.agreePublic, &theirs} : std::array{&theirs, &own.agreePublic})
+    info.append(reinterpret_cast<const char*>(v->data()), v->size());
+  TPkeyCtx kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
+  size_t keySize = key.size();
+  const bool ok = kdf && EVP_PKEY_derive_init(kdf.get()) == 1 && EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) == 1 &&
+                  EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), shared.data(), static_cast<int>(shared.size())) == 1 &&
+                  EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(info.data()),
+                                              static_cast<int>(info.size())) == 1 &&
+                  EVP_PKEY_derive(kdf.get(), key.data(), &keySize) == 1 && keySize == key.size();
+  OPENSSL_cleanse(shared.data(), shared.size());
+  return ok;
+}
+
+TSeal SealTicks(const TPlayerSecrets& host, int32_t recipient, int32_t tick) {
+  TSeal seal{};
+  TPkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, host.signSecret.data(), host.signSecret.size()));
+  TMdCtx ctx(EVP_MD_CTX_new());
+  const auto text = SealedText(recipient, tick);
+  size_t size = seal.size();
+  if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+      EVP_DigestSign(ctx.get(), seal.data(), &size, text.data(), text.size()) != 1)
+    seal = {};
+  return seal;
+}
+
+bool SealHolds(const TPublicValue& signPublic, int32_t recipient, int32_t tick, const TSeal& seal) {
+  TPkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, signPublic.data(), signPublic.size()));
+  TMdCtx ctx(EVP_MD_CTX_new());
+  const auto text = SealedText(recipient, tick);
+  return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+         EVP_DigestVerify(ctx.get(), seal.data(), seal.size(), text.data(), text.size()) == 1;
 }
 
 bool SameProof(const std::string& a, const std::string& b) {

@@ -13,10 +13,19 @@
 // - the game's first host gives every player the peer keys it shares with each other player
 //   (type 40, sent when the player asks for them with an empty type 40); a player closes the
 //   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
-//   it, 27) with the key shared by the two;
+//   it, 27; the player values, 41) with the key shared by the two;
+// - every player makes fresh secrets for each game and sends their public values (41) to every
+//   other player straight to its address, never through the host, until the other says it holds
+//   them; from them each pair of players agrees an order key that no third machine (no host
+//   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values;
 // - a player closes each of its orders (25) with a code for every other player, made with the
-//   order key the two share (type 40); every host relays the codes behind the tick entries (13),
-//   and each player runs another player's order only with the code that player made for it.
+//   order key the two agreed; every host relays the codes behind the tick entries (13), and each
+//   player runs another player's order only with the code that player made for it;
+// - a host seals each tick data datagram (13) for its player: an Ed25519 signature, with the
+//   signing key whose public value the host's player sent to every other player (41), over the
+//   player's index and the datagram's last tick. A migration host's offer (28) shows the seal of
+//   the last tick it holds, so that every other player can check a claim of more ticks than it
+//   holds itself.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -73,6 +82,7 @@ enum TMessageType : uint8_t {
   mtStatusQuery = 38,
   mtStatusReply = 39,
   mtPeerKeys = 40,
+  mtPlayerValues = 41,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -232,6 +242,26 @@ struct TSettingsMsg {  // 11
 using TOrderAuth = std::array<uint32_t, kMaxPlayers>;
 constexpr size_t kOrderAuthBytes = 4 * kMaxPlayers;
 using TOrderKey = std::array<uint8_t, 16>;
+// A public value of a player's secrets (X25519 or Ed25519) and a seal (an Ed25519 signature).
+using TPublicValue = std::array<uint8_t, 32>;
+constexpr size_t kSealBytes = 64;
+using TSeal = std::array<uint8_t, kSealBytes>;
+
+// What a player makes afresh for each game it joins: the secret of its order key agreement and
+// its signing key, with their public values.
+struct TPlayerSecrets {
+  std::array<uint8_t, 32> agreeSecret{}, signSecret{};
+  TPublicValue agreePublic{}, signPublic{};
+};
+// False when the system's cryptography could not make them.
+bool MakePlayerSecrets(TPlayerSecrets& secrets);
+// The order key two players share: X25519 of the own secret and the other's public value, then
+// HKDF-SHA-256 over both public values (in their byte order, so both ends make the same key).
+// False for a public value that agrees nothing (all zero, a point of small order).
+bool AgreeOrderKey(const TPlayerSecrets& own, const TPublicValue& theirs, TOrderKey& key);
+// A host's seal of the ticks up to `tick` that it sent to the player at `recipient`.
+TSeal SealTicks(const TPlayerSecrets& host, int32_t recipient, int32_t tick);
+bool SealHolds(const TPublicValue& signPublic, int32_t recipient, int32_t tick, const TSeal& seal);
 
 // One tick of tick data: its text (commands joined, see MLockstep.h) with the first command's tag
 // and time; an empty text is a tick without commands. `auth` holds the closing codes of its
@@ -243,14 +273,17 @@ struct TTickEntry {
 };
 constexpr size_t kTickDataEntryBytes = 350;
 // The payload bytes a tick data datagram may fill with entries and their closing codes (before
-// the host's own closing key).
-constexpr size_t kTickDataPayloadBytes = 590;
+// the host's seal and its own closing key).
+constexpr size_t kTickDataPayloadBytes = 590 - kSealBytes;
 
 // Tick data (13): the entries as the classic layout has them; behind them, when any entry has
-// closing codes, for each entry a count byte and that many closing codes (12 x uint32 each).
+// closing codes or the datagram is sealed, for each entry a count byte and that many closing
+// codes (12 x uint32 each); behind those the host's seal (64 bytes) of the datagram's last tick.
 struct TTickData {  // 13
   int32_t first = 0;
   std::vector<TTickEntry> ticks;
+  bool sealed = false;
+  TSeal seal{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
@@ -303,8 +336,13 @@ struct TMigrationAnswer {  // 27
   bool Read(const uint8_t* p, size_t n);
 };
 
+// Behind the classic fields, when the candidate holds one, the seal of its last tick: the index
+// of the host that made it (uint8), the tick (int32) and the seal (64 bytes).
 struct TMigrationOffer {  // 28
   int32_t host = 0, confirmed = 0, nextTick = 0;
+  bool sealed = false;
+  int32_t sealer = 0, sealTick = 0;
+  TSeal seal{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
@@ -328,11 +366,19 @@ struct TAvatars {  // 36
 // by the game's first host to each player alone when the game starts; key i is shared by this
 // player and player i only, so no player can speak for another to a new host. The same key closes
 // what the two tell each other: the host lost (32) and a migration host's offer (28).
-// Behind the 12 keys come the 12 order keys (16 bytes each) with which the player closes its
-// orders for each other player (key i shared by this player and player i only).
+// The order keys are no host's to give: the players agree them among themselves (41).
 struct TPeerKeys {
   std::array<uint32_t, kMaxPlayers> keys{};
-  std::array<TOrderKey, kMaxPlayers> orderKeys{};
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+// A player's public values (41), sent straight to another player and closed with the peer key the
+// two share: the value of its order key agreement, of its signing key, and two flags: bit 0 the
+// sender holds the receiver's values, bit 1 the sender knows the receiver holds its own.
+struct TPlayerValues {  // 41
+  TPublicValue agree{}, sign{};
+  bool holdsYours = false, knowsYouHoldMine = false;
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };

@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint64_t kJoinAttemptMs = 200;
 constexpr uint64_t kStateReportMs = 1000;
+// In the lobby a report the host has not answered for a while goes again this soon: the host gives
+// up a player it has not heard for 5 s, which a few reports lost in a row must not bring about.
+constexpr uint64_t kStateRetryMs = 250;
 constexpr uint64_t kLobbyWarningMs = 4000;
 constexpr uint64_t kLobbyLostMs = 10000;
 constexpr uint64_t kServerSilenceMs = 3000;
@@ -128,14 +131,17 @@ void TMultiSession::SendClientState() {
   // The loading is reported done once the keys for a later migration have come (or have been
   // waited for long enough), so that the game starts only when every player can take part in
   // one: a player without them could not answer the new host, which would wait for it.
-  s.loaded = loaded_ && (peerKeysHeld_ || Now() - loadedAt_ > kPeerKeysWaitMs);
+  // The same goes for the public values of every other player, from which the two agree the
+  // order key of their pair.
+  s.loaded = loaded_ && ((peerKeysHeld_ && ValuesExchanged()) || Now() - loadedAt_ > kPeerKeysWaitMs);
   s.teamChoiceDone = teamChoiceDone_;
   s.lostMode = lostMode_;
   s.queueLength = static_cast<int32_t>(commands_.size());
   PacketRecord r;
   s.Write(r);
   SendToServer(r);
-  nextStateReport_ = Now() + kStateReportMs;
+  const bool unanswered = hostState_ == hsLobby && Now() - lastServerState_ > kStateReportMs * 3 / 2;
+  nextStateReport_ = Now() + (unanswered ? kStateRetryMs : kStateReportMs);
 }
 
 // ---- connection --------------------------------------------------------------------------------
@@ -172,6 +178,7 @@ bool TMultiSession::StartServer(bool migration) {
   if (host_) return true;
   host_ = std::make_unique<TGameHost>(MakeTransport(), config_.hostTickMs, config_.clock, config_.identity);
   host_->ownClientKey = key_;
+  if (secretsMade_) host_->sealSecrets = secrets_;
   host_->password = migration ? std::string() : config_.password;
   host_->fixedSeed = config_.seed.has_value();
   if (config_.seed) host_->seed = *config_.seed;
@@ -206,6 +213,7 @@ bool TMultiSession::Host() {
   std::unique_lock<std::recursive_mutex> guard(lock_);
   if (clientStopped_) return false;
   key_ = RandomKey();
+  MakeSecrets();
   if (!StartServer(false)) {
     errorText_ = "Unable to create server";
     return false;
@@ -226,6 +234,7 @@ void TMultiSession::BeginJoin(const TSockAddr& address, int32_t attempts) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (clientStopped_ || connected_) return;
   if (!hosting_ || key_ == 0) key_ = RandomKey();
+  if (!hosting_) MakeSecrets();
   TJoin j;
   j.name = config_.playerName.substr(0, 20);
   j.hostAddress = address;
@@ -357,15 +366,22 @@ void TMultiSession::ClearQueues() {
   cmds_.clear();
   gameOrders_.clear();
   peerKeys_ = {};
-  orderKeys_ = {};
   peerKeysHeld_ = false;
+  values_ = {};
+  exchangeSince_ = 0;
+  heldSeal_ = {};
+  hostsFollowed_ = 0;
   lostClaims_ = {};
+}
+
+void TMultiSession::MakeSecrets() {
+  secretsMade_ = MakePlayerSecrets(secrets_);
 }
 
 void TMultiSession::SetConnected(bool on) {
   if (on == connected_) return;
   if (on) {
-    appliedPlayers_ = appliedSettings_ = 0;
+    appliedPlayers_ = appliedSettings_ = appliedLadderIds_ = appliedAvatars_ = 0;
     lastTickReceived_ = -1;
     ownCommandNumber_ = 0;
     lobbySequence_ = 0;
@@ -377,6 +393,7 @@ void TMultiSession::SetConnected(bool on) {
     ClearQueues();
     noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = false;
     serverIndex_ = 0;
+    hostsFollowed_ = 1;
   } else {
     hostState_ = 5;
     info_.gameId = INT64_MIN;
@@ -480,6 +497,7 @@ TLobbySessionState TMultiSession::LobbyState() {
   s.gameClosed = gameClosed_;
   s.appliedPlayers = appliedPlayers_;
   s.appliedSettings = appliedSettings_;
+  s.infoChanges = infoChanges_;
   return s;
 }
 bool TMultiSession::TakeConnectionLost() {
@@ -578,6 +596,14 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     default: break;
   }
   if (!connected_) return;
+  if (type == mtPlayerValues) {
+    // Straight from the other player, closed with the key the two share.
+    int32_t player = -1;
+    TPlayerValues v;
+    if (!peerKeysHeld_ || !IsPeerAddress(from, &player) || !FromPeerWithItsKey(from, p, n) || !v.Read(p, n)) return;
+    TakePlayerValues(player, v);
+    return;
+  }
   if (lostMode_) return HandleLostMode(from, type, p, n);
   if (type == mtServerLost) {
     int32_t player = -1;
@@ -602,11 +628,12 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         return;
       }
       lastServerState_ = now;
-      if (appliedPlayers_ < s.playersVersion || info_.playerCount == 0) {
-        SendEmptyToServer(mtPlayersRequest);
-        SendEmptyToServer(mtLadderIdsRequest);
-        SendEmptyToServer(mtAvatarsRequest);
-      }
+      // The ladder ids and the avatars are asked for on their own until they have come for the
+      // list as it is now: the answer to a request may be lost like any datagram.
+      const bool players = appliedPlayers_ < s.playersVersion || info_.playerCount == 0;
+      if (players) SendEmptyToServer(mtPlayersRequest);
+      if (players || appliedLadderIds_ < s.playersVersion) SendEmptyToServer(mtLadderIdsRequest);
+      if (players || appliedAvatars_ < s.playersVersion) SendEmptyToServer(mtAvatarsRequest);
       if (appliedSettings_ < s.settingsVersion || info_.playerCount == 0) SendEmptyToServer(mtSettingsRequest);
       if (static_cast<int32_t>(serverMessages_.size()) < s.messageCount) {
         PacketRecord out;
@@ -638,11 +665,15 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       }
       waitingForSilent_ = false;
       appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      infoChanges_ += 1;
       return;
     }
     case mtLadderIds: {
       TLadderIds l;
       if (!l.Read(p, n) || l.version < appliedPlayers_) return;
+      // Taken for the list only when it is the list of the same version (else asked for again).
+      if (l.version == appliedPlayers_) appliedLadderIds_ = l.version;
+      infoChanges_ += 1;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         info_.players[static_cast<size_t>(i)].ladderId = l.session[static_cast<size_t>(i)];
         info_.players[static_cast<size_t>(i)].ladderUserId = l.user[static_cast<size_t>(i)];
@@ -652,6 +683,8 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtAvatars: {
       TAvatars a;
       if (!a.Read(p, n) || a.version < appliedPlayers_) return;
+      if (a.version == appliedPlayers_) appliedAvatars_ = a.version;
+      infoChanges_ += 1;
       for (int32_t i = 0; i < info_.playerCount; ++i) {
         auto& x = info_.players[static_cast<size_t>(i)];
         const auto& v = a.values[static_cast<size_t>(i)];
@@ -665,6 +698,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       TSettingsMsg s;
       if (!s.Read(p, n) || s.version <= appliedSettings_) return;
       appliedSettings_ = s.version;
+      infoChanges_ += 1;
       info_.gameId = s.seed;
       info_.mapName = s.map;
       info_.hostValue = s.hostValue;
@@ -708,7 +742,6 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (!k.Read(p, n)) return;
       if (peerKeysHeld_) return;
       peerKeys_ = k.keys;
-      orderKeys_ = k.orderKeys;
       peerKeysHeld_ = true;
       // The loading can be reported done now.
       nextStateReport_ = 0;
@@ -732,15 +765,15 @@ bool TMultiSession::CommandFromItsPlayer(const TTickCommand& c) const {
   if (player < 0 || player >= info_.playerCount || c.text.empty()) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
   if (p.computer || TagNumber(c.tag) <= p.lastCommand) return false;
-  // Without the keys nothing more can be checked (a game whose first host gave none).
-  if (!peerKeysHeld_) return true;
   // An own order is one this player gave; another player's carries the code that player made
-  // for this one with the order key only the two hold: no host can make it.
+  // for this one with the order key only the two agreed: no host can make it. Without that key
+  // (the two never exchanged their values) nothing of the other player's runs here.
   if (player == info_.myIndex)
     return std::any_of(myCommands_.begin(), myCommands_.end(),
                        [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
-  return c.hasAuth && c.auth[static_cast<size_t>(info_.myIndex)] ==
-                          OrderAuthCode(orderKeys_[static_cast<size_t>(player)], c.tag, c.text);
+  const TPeerValues& v = values_[static_cast<size_t>(player)];
+  return v.held && c.hasAuth &&
+         c.auth[static_cast<size_t>(info_.myIndex)] == OrderAuthCode(v.orderKey, c.tag, c.text);
 }
 
 void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
@@ -773,6 +806,13 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
     commandsHist_.push_back(entry);
     if (commandsHist_.size() > kHistoryTicks) commandsHist_.pop_front();
     lastTickReceived_ = tick;
+  }
+  // The host's seal of the last tick now held: a migration host of this player's shows it.
+  if (d.sealed && d.first + static_cast<int32_t>(d.ticks.size()) - 1 == lastTickReceived_) {
+    heldSeal_.sealed = true;
+    heldSeal_.sealer = serverIndex_;
+    heldSeal_.sealTick = lastTickReceived_;
+    heldSeal_.seal = d.seal;
   }
   for (auto& x : info_.players) x.noResponse = 0;
   waitingForSilent_ = false;
@@ -889,13 +929,16 @@ std::string TMultiSession::StatusLine() {
 }
 
 void TMultiSession::SendOwnCommands() {
-  // The orders go out closed for every other player; without the keys they wait for them.
-  if (!peerKeysHeld_) return;
+  // The orders go out closed for every other player; they wait for the order keys of all of
+  // them, from the start of the exchange no longer than the loading waits for them: a player
+  // that never answers cannot hold this one's orders back, it only cannot run them.
+  if (!ValuesExchanged() && (exchangeSince_ == 0 || Now() - exchangeSince_ <= kPeerKeysWaitMs)) return;
   for (const TTickListEntry& e : myCommands_) {
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
     for (size_t j = 0; j < kMaxPlayers; ++j)
-      if (static_cast<int32_t>(j) != info_.myIndex) m.auth[j] = OrderAuthCode(orderKeys_[j], e.tag, e.text);
+      if (static_cast<int32_t>(j) != info_.myIndex && values_[j].held)
+        m.auth[j] = OrderAuthCode(values_[j].orderKey, e.tag, e.text);
     PacketRecord r;
     m.Write(r);
     SendToServer(r);
@@ -938,6 +981,14 @@ void TMultiSession::ClientTick() {
   // when asked).
   if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
     SendEmptyToServer(mtPeerKeys);
+  // The public values go to every other player until it says it holds them.
+  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_) {
+    if (exchangeSince_ == 0) exchangeSince_ = std::max<uint64_t>(now, 1);
+    for (int32_t j = 0; j < info_.playerCount; ++j) {
+      const TPeerValues& v = values_[static_cast<size_t>(j)];
+      if (TakesPartInExchange(j) && !(v.held && v.holdsMine)) SendPlayerValues(j);
+    }
+  }
   if (now >= nextStateReport_) SendClientState();
   for (size_t i = static_cast<size_t>(ackGameMessages_); i < gameMessages_.size(); ++i) {
     TGameMessage m{static_cast<int32_t>(i), gameMessages_[i]};
@@ -1071,7 +1122,8 @@ void TMultiSession::StartMigrationHost(bool orderly) {
     players.push_back(m);
     keys.push_back(i == info_.myIndex ? MigrationKey(i) : peerKeys_[static_cast<size_t>(i)]);
   }
-  host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, keys);
+  host_->FillMigration(base, ticks, lastTickReceived_, players, info_.myIndex, serverIndex_, orderly, keys, heldSeal_);
+  host_->ownClientKey = MigrationKey(info_.myIndex);
   host_->receiveEnabled = true;
   host_->tickEnabled = true;
 }
@@ -1101,7 +1153,7 @@ int32_t TMultiSession::ChooseBelievedCandidate(uint64_t now) {
       if (answered != TGameHost::kNoTick && answered != c.nextTick) c.heard = false;
       others = std::max(others, host_->HighestAnsweredTick(i));
     }
-    if (c.nextTick > others + kClaimSlackTicks) c.heard = false;
+    if (c.nextTick > others + kClaimSlackTicks || !c.shown) c.heard = false;
   }
   return ChooseCandidate(believed, info_.playerCount, now, kCandidateForgetMs);
 }
@@ -1127,6 +1179,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
       c.nextTick = o.nextTick;
       c.address = from;
       c.lastOffer = Now();
+      c.shown = ClaimShown(o);
       const int32_t best = ChooseBelievedCandidate(Now());
       if (best != bestCandidate_) {
         bestCandidate_ = best;
@@ -1156,6 +1209,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
         return;
       serverAddress_ = from;
       serverIndex_ = bestCandidate_;
+      hostsFollowed_ |= 1u << bestCandidate_;
       key_ = MigrationKey(bestCandidate_);
       if (host_ && bestCandidate_ != info_.myIndex) {
         host_->SetState(hsClosing);
@@ -1207,6 +1261,7 @@ void TMultiSession::Election() {
   host_->takeoverPending = true;
   serverAddress_ = candidates_[static_cast<size_t>(best)].address;
   serverIndex_ = best;
+  hostsFollowed_ |= 1u << best;
   key_ = MigrationKey(best);
   SwitchedToNewHost();
 }
@@ -1245,6 +1300,69 @@ void TMultiSession::Crash() {
 uint32_t TMultiSession::PeerKey(int32_t player) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return player >= 0 && player < kMaxPlayers ? peerKeys_[static_cast<size_t>(player)] : 0;
+}
+
+std::optional<TOrderKey> TMultiSession::OrderKey(int32_t player) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (player < 0 || player >= kMaxPlayers || !values_[static_cast<size_t>(player)].held) return std::nullopt;
+  return values_[static_cast<size_t>(player)].orderKey;
+}
+
+// ---- the players' own values -------------------------------------------------------------------
+
+bool TMultiSession::TakesPartInExchange(int32_t player) const {
+  if (player < 0 || player >= info_.playerCount || player == info_.myIndex) return false;
+  const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
+  return !p.computer && p.present && !p.peerAddress.IsNone();
+}
+
+bool TMultiSession::ValuesExchanged() const {
+  for (int32_t j = 0; j < info_.playerCount; ++j) {
+    const TPeerValues& v = values_[static_cast<size_t>(j)];
+    if (TakesPartInExchange(j) && !(v.held && v.holdsMine)) return false;
+  }
+  return true;
+}
+
+void TMultiSession::SendPlayerValues(int32_t player) {
+  if (!secretsMade_) return;
+  const TPeerValues& held = values_[static_cast<size_t>(player)];
+  TPlayerValues v{secrets_.agreePublic, secrets_.signPublic, held.held, held.holdsMine};
+  PacketRecord r;
+  v.Write(r);
+  WriteClosingKey(r, peerKeys_[static_cast<size_t>(player)]);
+  Send(info_.players[static_cast<size_t>(player)].peerAddress, r);
+}
+
+void TMultiSession::TakePlayerValues(int32_t player, const TPlayerValues& v) {
+  TPeerValues& x = values_[static_cast<size_t>(player)];
+  if (!x.held) {
+    // The first values a player sends are its values for this game.
+    if (!secretsMade_ || !AgreeOrderKey(secrets_, v.agree, x.orderKey)) return;
+    x.agree = v.agree;
+    x.sign = v.sign;
+    x.held = true;
+  } else if (x.agree != v.agree || x.sign != v.sign) {
+    return;
+  }
+  if (v.holdsYours && !x.holdsMine) {
+    x.holdsMine = true;
+    if (ValuesExchanged()) nextStateReport_ = 0;
+  }
+  // The other player goes on sending until it knows this one holds its values.
+  if (!v.knowsYouHoldMine) SendPlayerValues(player);
+}
+
+bool TMultiSession::ClaimShown(const TMigrationOffer& o) {
+  // No more ticks than this player holds itself need no showing.
+  if (o.nextTick <= lastTickReceived_) return true;
+  // Only the seal of a host this player followed counts, made for the candidate itself.
+  const bool own = o.sealer == info_.myIndex;
+  const TPublicValue* sign = own ? &secrets_.signPublic : &values_[static_cast<size_t>(o.sealer)].sign;
+  if (!o.sealed || !((hostsFollowed_ >> o.sealer) & 1u) || o.sealTick < o.nextTick) return false;
+  // A host whose values never came cannot be checked: the claim is judged by the ticks alone.
+  if (!own && !values_[static_cast<size_t>(o.sealer)].held) return true;
+  return SealHolds(*sign, o.host, o.sealTick, o.seal);
 }
 
 uint64_t TMultiSession::BytesSent() {

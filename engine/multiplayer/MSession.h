@@ -107,6 +107,9 @@ struct TLobbySessionState {
   bool connected = false, isHost = false, noResponseWarning = false, leaveDone = false, startRequested = false;
   uint8_t hostState = 5, gameClosed = 0;
   int32_t appliedPlayers = 0, appliedSettings = 0;
+  // Counts every change taken into the game info: the ladder ids and avatars come after the
+  // players version they belong to.
+  int32_t infoChanges = 0;
 };
 
 class TMultiSession {
@@ -209,6 +212,8 @@ class TMultiSession {
   uint64_t BytesSent();
   // The key this player shares with `player` (0 before the first host gave them out).
   uint32_t PeerKey(int32_t player);
+  // The order key this player agreed with `player` (none before the two exchanged their values).
+  std::optional<TOrderKey> OrderKey(int32_t player);
 
   // Choosing a candidate: the best by next tick, then lowest index, among those heard.
   struct TCandidate {
@@ -216,6 +221,8 @@ class TMultiSession {
     int32_t confirmed = 0, nextTick = -1;
     TSockAddr address;
     uint64_t lastOffer = 0;
+    // Its claim holds no more ticks than this player's own, or a host's seal shows them.
+    bool shown = true;
   };
   static int32_t ChooseCandidate(const std::array<TCandidate, kMaxPlayers>& candidates, int32_t count, uint64_t now,
                                  uint64_t forgetMs);
@@ -269,6 +276,8 @@ class TMultiSession {
   std::vector<TGameServerInfo> lan_;
   TMultiGameInfo info_;
   int32_t appliedPlayers_ = 0, appliedSettings_ = 0, confirmedPlayers_ = 0;
+  // The players version of the ladder ids and the avatars last taken.
+  int32_t appliedLadderIds_ = 0, appliedAvatars_ = 0, infoChanges_ = 0;
   std::deque<TLobbyCommand> pendingLobby_;
   int32_t lobbySequence_ = 0;
   bool startRequested_ = false;
@@ -297,8 +306,29 @@ class TMultiSession {
   bool migrationHostStarted_ = false;
   // The keys this player shares with each other player's migration host (from the first host).
   std::array<uint32_t, kMaxPlayers> peerKeys_{};
-  std::array<TOrderKey, kMaxPlayers> orderKeys_{};
   bool peerKeysHeld_ = false;
+  // This game's own secrets, and what this player holds of each other player's public values
+  // (and the order key the two agreed from them).
+  TPlayerSecrets secrets_;
+  bool secretsMade_ = false;
+  struct TPeerValues {
+    bool held = false, holdsMine = false;
+    TPublicValue agree{}, sign{};
+    TOrderKey orderKey{};
+  };
+  std::array<TPeerValues, kMaxPlayers> values_{};
+  uint64_t exchangeSince_ = 0;  // when this player first sent its values (0: not yet)
+  void MakeSecrets();
+  // The other players this one exchanges its values with: human, present, with an address.
+  bool TakesPartInExchange(int32_t player) const;
+  bool ValuesExchanged() const;
+  void SendPlayerValues(int32_t player);
+  void TakePlayerValues(int32_t player, const TPlayerValues& v);
+  // The seal of the last tick this player holds, by the host that sent it; and the hosts this
+  // player has followed (a bit for each), whose seals count in an election.
+  TMigrationOffer heldSeal_;
+  uint32_t hostsFollowed_ = 0;
+  bool ClaimShown(const TMigrationOffer& o);
   // When each player last said the host is lost (0: not lately).
   std::array<uint64_t, kMaxPlayers> lostClaims_{};
   bool HostLossBelieved();

@@ -139,7 +139,8 @@ void TScriptCode::PatchLabels() {
 void TScriptCode::FreeLabels() { labels_.clear(); }
 
 void TScriptCode::MarkStatement(std::string& statementText, int32_t source, int32_t line) {
-  if (!marks_.empty()) marks_.back().text = std::move(statementText);
+  // Copied, not moved: the lexer's buffer keeps its room for the next statement's text.
+  if (!marks_.empty()) marks_.back().text.assign(statementText);
   marks_.push_back(TStatementMark{std::string(), count_, source, line});
   statementText.clear();
 }

@@ -102,32 +102,75 @@ void TScriptCompiler::Enter() {
 
 TScope* TScriptCompiler::NewLocalScope(TScope* parent) { return TScriptMemory::NewScope(kScopeKindLocal, parent); }
 
-// The name in lower case into lowered_, whose buffer the lookups and declarations reuse.
-void TScriptCompiler::LowerName(const std::string& name) const { AsciiLowerInto(name, lowered_); }
+uint32_t TScriptCompiler::NameHash(const TScope* scope, std::string_view name) {
+  const auto where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(scope));
+  return CaseFreeHash(name) ^ static_cast<uint32_t>((where >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+}
 
-TIdentifier* TScriptCompiler::FindInScope(TScope* scope, const std::string& name) const {
-  auto s = names_.find(scope);
-  if (s == names_.end()) {
-    // Scopes read from a compiled file have no index here.
-    for (auto& id : scope->identifiers)
-      if (SameNameIgnoringCase(id->name, name)) return id.get();
-    return nullptr;
+TScriptCompiler::TNameSlot* TScriptCompiler::ProbeName(const TScope* scope, std::string_view name, uint32_t hash) {
+  const size_t mask = nameSlots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    TNameSlot& slot = nameSlots_[i];
+    if (!slot.identifier) return &slot;
+    if (slot.hash == hash && slot.scope == scope && SameNameIgnoringCase(slot.identifier->name, name))
+      return &slot;
   }
-  LowerName(name);
-  auto it = s->second.find(lowered_);
-  return it == s->second.end() ? nullptr : it->second;
+}
+
+// Makes room in the slots for one identifier more (slots found before are then gone).
+void TScriptCompiler::ReserveName() {
+  if ((nameCount_ + 1) * 4 <= nameSlots_.size() * 3) return;
+  std::vector<TNameSlot> old = std::move(nameSlots_);
+  nameSlots_.assign(old.empty() ? 1024 : old.size() * 4, TNameSlot{});
+  const size_t mask = nameSlots_.size() - 1;
+  for (const TNameSlot& slot : old) {
+    if (!slot.identifier) continue;
+    size_t i = slot.hash & mask;
+    while (nameSlots_[i].identifier) i = (i + 1) & mask;
+    nameSlots_[i] = slot;
+  }
+}
+
+// Puts the identifier in its slot unless its scope holds the name already (the first one stays).
+void TScriptCompiler::IndexIdentifier(const TScope* scope, TIdentifier* id) {
+  ReserveName();
+  const uint32_t hash = NameHash(scope, id->name);
+  TNameSlot* slot = ProbeName(scope, id->name, hash);
+  if (slot->identifier) return;
+  *slot = TNameSlot{hash, scope, id};
+  ++nameCount_;
+}
+
+void TScriptCompiler::EnsureIndexed(const TScope* scope) {
+  if (scope == lastIndexed_) return;
+  if (indexed_.insert(scope).second)
+    for (auto& id : scope->identifiers) IndexIdentifier(scope, id.get());
+  lastIndexed_ = scope;
+}
+
+TIdentifier* TScriptCompiler::FindInScope(const TScope* scope, std::string_view name) {
+  EnsureIndexed(scope);
+  if (nameCount_ == 0) return nullptr;
+  return ProbeName(scope, name, NameHash(scope, name))->identifier;
+}
+
+std::string_view TScriptCompiler::ModuleName(const std::string& prefix, std::string_view name) {
+  nameBuffer_.assign(prefix);
+  nameBuffer_.append(name);
+  if (nameBuffer_.size() > static_cast<size_t>(kMaxIdentifierLength)) nameBuffer_.resize(kMaxIdentifierLength);
+  return nameBuffer_;
 }
 
 TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, TScope* scope) {
-  const std::string name = CutName(scope->kind == kScopeKindModule ? modulePrefix_ + written : written);
-  auto& index = names_[scope];
-  if (index.empty())
-    for (auto& id : scope->identifiers) index.emplace(AsciiLowerText(id->name), id.get());
-  LowerName(name);
-  const auto [entry, fresh] = index.try_emplace(lowered_, nullptr);
-  if (!fresh) Error("identifier redefined '" + name + "'");
+  std::string_view name = scope->kind == kScopeKindModule ? ModuleName(modulePrefix_, written) : std::string_view(written);
+  if (name.size() > static_cast<size_t>(kMaxIdentifierLength)) name = name.substr(0, kMaxIdentifierLength);
+  EnsureIndexed(scope);
+  ReserveName();
+  const uint32_t hash = NameHash(scope, name);
+  TNameSlot* slot = ProbeName(scope, name, hash);
+  if (slot->identifier) Error("identifier redefined '" + std::string(name) + "'");
   auto id = std::make_unique<TIdentifier>();
-  id->name = name;
+  id->name.assign(name);
   id->kind = kind;
   id->scope = scope;
   if (kind == kIdentFunction) {
@@ -137,7 +180,8 @@ TIdentifier* TScriptCompiler::Declare(const std::string& written, int32_t kind, 
   }
   TIdentifier* raw = id.get();
   scope->identifiers.push_back(std::move(id));
-  entry->second = raw;
+  *slot = TNameSlot{hash, scope, raw};
+  ++nameCount_;
   return raw;
 }
 
@@ -773,7 +817,7 @@ bool TScriptCompiler::LinkScript() {
 
 void TScriptCompiler::Resolve(TUse& use) {
   for (TScope* s = use.scope; s; s = s->parent) {
-    const std::string name = s->kind == kScopeKindModule ? CutName(use.modulePrefix + use.name) : use.name;
+    const std::string_view name = s->kind == kScopeKindModule ? ModuleName(use.modulePrefix, use.name) : std::string_view(use.name);
     if (TIdentifier* id = FindInScope(s, name)) {
       use.identifier = id;
       return;

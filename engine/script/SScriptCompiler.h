@@ -12,7 +12,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zk {
@@ -76,7 +77,7 @@ class TScriptCompiler {
   // Scopes and uses.
   TScope* NewLocalScope(TScope* parent);
   TIdentifier* Declare(const std::string& name, int32_t kind, TScope* scope);
-  TIdentifier* FindInScope(TScope* scope, const std::string& name) const;
+  TIdentifier* FindInScope(const TScope* scope, std::string_view name);
   int32_t NewUse(TScope* scope, const std::string& name, int32_t kind);
 
   // Emission.
@@ -121,10 +122,27 @@ class TScriptCompiler {
   std::string modulePrefix_;
   TScope* moduleEntry_ = nullptr;
   std::vector<TUse> uses_;
-  // Per scope: lower-case name to identifier, beside the scope's own ordered list.
-  std::unordered_map<const TScope*, std::unordered_map<std::string, TIdentifier*>> names_;
-  mutable std::string lowered_;  // LowerName's result
-  void LowerName(const std::string& name) const;
+  // Every identifier of the scopes seen so far, by its scope and its name without regard to
+  // case, beside each scope's own ordered list: open addressing, one slot array for all scopes.
+  struct TNameSlot {
+    uint32_t hash = 0;
+    const TScope* scope = nullptr;
+    TIdentifier* identifier = nullptr;
+  };
+  std::vector<TNameSlot> nameSlots_;
+  size_t nameCount_ = 0;
+  // Scopes whose identifiers are in the slots (scopes read from a compiled file come with
+  // identifiers of their own, taken in when the scope is first searched).
+  std::unordered_set<const TScope*> indexed_;
+  const TScope* lastIndexed_ = nullptr;
+  std::string nameBuffer_;  // a module-scope name being put together
+  static uint32_t NameHash(const TScope* scope, std::string_view name);
+  TNameSlot* ProbeName(const TScope* scope, std::string_view name, uint32_t hash);
+  void ReserveName();
+  void IndexIdentifier(const TScope* scope, TIdentifier* id);
+  void EnsureIndexed(const TScope* scope);
+  // The name of a module-scope identifier: the prefix and the name, cut to the longest name.
+  std::string_view ModuleName(const std::string& prefix, std::string_view name);
   int32_t nesting_ = 0;
   int32_t stoppedLine_ = 0;
 };

@@ -8,10 +8,11 @@
 #include "engine/script/SScriptNames.h"
 #include "engine/script/SScriptValue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace zk {
 
@@ -20,63 +21,129 @@ namespace zk {
 
 const std::string& TokenKindText(int32_t kind) { return KeywordText(252 + kind); }
 
-namespace {
-
-struct TReservedWords {
-  std::unordered_map<std::string, int32_t> words;
-  std::unordered_set<std::string> prefixes;
-  size_t longest = 0;
+// The reserved words as a tree of their letters (lower case): a word is scanned one step down the
+// tree per character, so whether the text read so far can still grow into a reserved word, and
+// which word it is, costs no look-up of its own.
+class TReservedWords {
+ public:
   TReservedWords() {
+    nodes_.emplace_back();
+    texts_.push_back(nullptr);
     for (int32_t k = 1; k <= kReservedWordCount; ++k) {
-      const std::string w = AsciiLowerText(TokenKindText(k));
-      words.emplace(w, k);
-      longest = std::max(longest, w.size());
-      for (size_t n = 1; n <= w.size(); ++n) prefixes.insert(w.substr(0, n));
+      texts_.push_back(&TokenKindText(k));
+      int32_t node = 0;
+      for (char c : AsciiLowerText(TokenKindText(k))) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= kAlphabet) {
+          node = -1;
+          break;
+        }
+        if (nodes_[static_cast<size_t>(node)].next[u] == 0) {
+          nodes_[static_cast<size_t>(node)].next[u] = static_cast<int16_t>(nodes_.size());
+          nodes_.emplace_back();
+        }
+        node = nodes_[static_cast<size_t>(node)].next[u];
+      }
+      if (node > 0 && nodes_[static_cast<size_t>(node)].word == 0) nodes_[static_cast<size_t>(node)].word = static_cast<int16_t>(k);
     }
   }
+  // The node reached from `node` by the character c; -1 when no reserved word goes on that way
+  // (and from -1 on).
+  int32_t Step(int32_t node, char c) const {
+    const auto u = static_cast<unsigned char>(AsciiLower(c));
+    if (node < 0 || u >= kAlphabet) return -1;
+    const int16_t next = nodes_[static_cast<size_t>(node)].next[u];
+    return next == 0 ? -1 : next;
+  }
+  // The reserved word that ends at `node`, or 0.
+  int32_t Word(int32_t node) const { return node <= 0 ? 0 : nodes_[static_cast<size_t>(node)].word; }
+  // The text of reserved word k (1 to kReservedWordCount) as the keyword table writes it.
+  const std::string& Text(int32_t k) const { return *texts_[static_cast<size_t>(k)]; }
+
+ private:
+  static constexpr unsigned kAlphabet = 128;
+  struct TNode {
+    int16_t next[kAlphabet] = {};
+    int16_t word = 0;
+  };
+  std::vector<TNode> nodes_;
+  std::vector<const std::string*> texts_;
 };
+
+namespace {
 
 const TReservedWords& Reserved() {
   static const TReservedWords r;
   return r;
 }
 
+int32_t ReservedNode(std::string_view text) {
+  int32_t node = text.empty() ? -1 : 0;
+  for (char c : text) node = Reserved().Step(node, c);
+  return node;
+}
+
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Letters and digits (the characters an identifier goes on with), by a table.
+struct TWordCharacters {
+  bool is[256] = {};
+  constexpr TWordCharacters() {
+    for (int c = 0; c < 256; ++c)
+      is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
+  }
+};
+constexpr TWordCharacters kWordCharacters;
+bool IsWordCharacter(char c) { return kWordCharacters.is[static_cast<unsigned char>(c)]; }
+
+}  // namespace
 
 // The fixed vocabulary in look-up order: constants, game variables, built-ins, events.
 struct TVocabularyEntry {
   int32_t kind;
   int32_t value;
 };
+class TScriptVocabulary : public TCaseFreeTable<TVocabularyEntry> {};
 
-const std::unordered_map<std::string, TVocabularyEntry>& Vocabulary() {
-  static const std::unordered_map<std::string, TVocabularyEntry> map = [] {
-    std::unordered_map<std::string, TVocabularyEntry> m;
-    for (const auto& c : ScriptConstants) m.emplace(AsciiLowerText(c.name), TVocabularyEntry{tkInteger, c.value});
+namespace {
+
+const TScriptVocabulary& Vocabulary() {
+  static const TScriptVocabulary table = [] {
+    TScriptVocabulary m;
+    for (const auto& c : ScriptConstants) m.Add(c.name, TVocabularyEntry{tkInteger, c.value});
     for (int32_t i = 0; i < kScriptGameVariableCount; ++i)
-      m.emplace(AsciiLowerText(ScriptGameVariables[i].name), TVocabularyEntry{tkGameVariable, i + 1});
+      m.Add(ScriptGameVariables[i].name, TVocabularyEntry{tkGameVariable, i + 1});
     for (int32_t i = 0; i < kBuiltinCount; ++i)
-      if (BuiltinTable[i].name[0]) m.emplace(AsciiLowerText(BuiltinTable[i].name), TVocabularyEntry{tkBuiltin, i + 1});
-    for (int32_t i = 0; i < 62; ++i) m.emplace(AsciiLowerText(ScriptEventNames[i].name), TVocabularyEntry{tkEvent, i + 1});
+      if (BuiltinTable[i].name[0]) m.Add(BuiltinTable[i].name, TVocabularyEntry{tkBuiltin, i + 1});
+    for (int32_t i = 0; i < 62; ++i) m.Add(ScriptEventNames[i].name, TVocabularyEntry{tkEvent, i + 1});
     return m;
   }();
-  return map;
+  return table;
+}
+
+// Whether every name of the vocabulary is an identifier (a word with any other character then
+// needs no look-up there).
+bool VocabularyOfIdentifiers() {
+  static const bool all = [] {
+    for (const auto& c : ScriptConstants)
+      if (!IsValidIdentifier(c.name)) return false;
+    for (int32_t i = 0; i < kScriptGameVariableCount; ++i)
+      if (!IsValidIdentifier(ScriptGameVariables[i].name)) return false;
+    for (int32_t i = 0; i < kBuiltinCount; ++i)
+      if (BuiltinTable[i].name[0] && !IsValidIdentifier(BuiltinTable[i].name)) return false;
+    for (int32_t i = 0; i < 62; ++i)
+      if (!IsValidIdentifier(ScriptEventNames[i].name)) return false;
+    return true;
+  }();
+  return all;
 }
 
 }  // namespace
 
-int32_t FindReservedWord(std::string_view text) {
-  const auto& w = Reserved().words;
-  thread_local std::string lower;
-  auto it = w.find(AsciiLowerInto(text, lower));
-  return it == w.end() ? 0 : it->second;
-}
+int32_t FindReservedWord(std::string_view text) { return Reserved().Word(ReservedNode(text)); }
 
-bool IsReservedWordPrefix(std::string_view text) {
-  thread_local std::string lower;
-  return !text.empty() && text.size() <= Reserved().longest && Reserved().prefixes.count(AsciiLowerInto(text, lower)) > 0;
-}
+bool IsReservedWordPrefix(std::string_view text) { return ReservedNode(text) > 0; }
 
 bool IsValidIdentifier(std::string_view text) {
   if (text.empty() || !IsLetter(text[0])) return false;
@@ -172,6 +239,9 @@ void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& messag
 // The lexer
 
 void TScriptLexer::Open(std::string source) {
+  reserved_ = &Reserved();
+  vocabulary_ = &Vocabulary();
+  vocabularyOfIdentifiers_ = VocabularyOfIdentifiers();
   const size_t zero = source.find('\0');
   if (zero != std::string::npos) source.resize(zero);
   source_ = std::move(source);
@@ -181,7 +251,6 @@ void TScriptLexer::Open(std::string source) {
   afterNumberDot_ = false;
   kind = tkEndOfFile;
   text.clear();
-  previousText.clear();
   statementText.clear();
   lookahead_ = 0;
   ReadSourceChar();
@@ -206,9 +275,26 @@ char TScriptLexer::ReadSourceChar() {
   return c;
 }
 
+void TScriptLexer::SkipUntil(char stop) {
+  if (lookahead_ == stop || lookahead_ == 0) return;
+  // The characters passed over are read as ReadSourceChar reads them, a whole run at once.
+  const char* const from = source_.data() + pos_;
+  const char* const end = source_.data() + source_.size();
+  const void* found = std::memchr(from, stop, static_cast<size_t>(end - from));
+  const char* const until = found ? static_cast<const char*>(found) : end;
+  if (stop != '\n') line += static_cast<int32_t>(std::count(from, until, '\n'));
+  if (!found) {
+    pos_ = source_.size();
+    lookahead_ = 0;
+    return;
+  }
+  pos_ = static_cast<size_t>(until - source_.data()) + 1;
+  lookahead_ = stop;
+  if (stop == '\n') ++line;
+}
+
 int32_t TScriptLexer::NextToken() {
   const int32_t was = kind;
-  previousText = text;
   if (!text.empty()) {
     if (!statementText.empty()) statementText += ' ';
     statementText += text;
@@ -235,13 +321,13 @@ void TScriptLexer::Scan() {
     while (lookahead_ == '\t' || lookahead_ == '\n' || lookahead_ == '\r' || lookahead_ == ' ') ReadSourceChar();
     const char c = ReadSourceChar();
     if (c == '/' && lookahead_ == '/') {
-      while (lookahead_ != '\n' && lookahead_ != 0) ReadSourceChar();
+      SkipUntil('\n');
       continue;
     }
     if (c == '{') {
       // A brace left open would silently swallow the rest of the source: the error is at the brace.
       const int32_t opened = line;
-      while (lookahead_ != '}' && lookahead_ != 0) ReadSourceChar();
+      SkipUntil('}');
       if (lookahead_ == 0) RaiseCompileErrorAt(opened, "unterminated comment");
       ReadSourceChar();
       continue;
@@ -312,45 +398,62 @@ void TScriptLexer::ScanNumber(char first) {
 }
 
 void TScriptLexer::ScanWord(char first) {
-  text.assign(1, first);
+  // The word grows while it is an identifier, or while the text with the next character is still
+  // the beginning of a reserved word (so ":=" and "<>" are read whole, and "x:=" stops at "x").
+  const TReservedWords& reserved = *reserved_;
+  int32_t node = reserved.Step(0, first);
   bool identifier = IsLetter(first);
+  if (identifier && lookahead_ != 0) {
+    // The letters and digits that follow, as one run of the source: the first character lies
+    // before the lookahead, which lies before pos_, and none of them is a line break.
+    const size_t start = pos_ - 2, size = source_.size();
+    size_t end = pos_ - 1;
+    const char* const chars = source_.data();
+    for (; node >= 0 && end < size && IsWordCharacter(chars[end]); ++end) node = reserved.Step(node, chars[end]);
+    while (end < size && IsWordCharacter(chars[end])) ++end;
+    text.assign(source_, start, end - start);
+    if (end > pos_ - 1) {
+      pos_ = end;
+      lookahead_ = 0;
+      ReadSourceChar();
+    }
+  } else {
+    text.assign(1, first);
+  }
   for (;;) {
     const char la = lookahead_;
     if (la == 0) break;
-    const bool stillIdentifier = identifier && (IsLetter(la) || IsDigit(la));
-    if (!stillIdentifier) {
-      text += la;
-      const bool prefix = IsReservedWordPrefix(text);
-      text.pop_back();
-      if (!prefix) break;
-    }
+    const bool stillIdentifier = identifier && IsWordCharacter(la);
+    const int32_t next = reserved.Step(node, la);
+    if (!stillIdentifier && next < 0) break;
     text += ReadSourceChar();
+    node = next;
     identifier = stillIdentifier;
   }
-  LookUpWord();
+  LookUpWord(reserved.Word(node), identifier);
 }
 
-void TScriptLexer::LookUpWord() {
-  thread_local std::string lowered;
-  const std::string& lower = AsciiLowerInto(text, lowered);
-  const auto& vocabulary = Vocabulary();
-  if (auto it = vocabulary.find(lower); it != vocabulary.end()) {
-    kind = it->second.kind;
-    integerValue = it->second.value;
-    return;
-  }
+void TScriptLexer::LookUpWord(int32_t word, bool identifier) {
+  const uint32_t hash = CaseFreeHash(text);
+  // The fixed vocabulary holds identifiers only (Vocabulary checks it), so other words skip it.
+  if (identifier || !vocabularyOfIdentifiers_)
+    if (const TVocabularyEntry* entry = vocabulary_->FindHashed(text, hash)) {
+      kind = entry->kind;
+      integerValue = entry->value;
+      return;
+    }
   int32_t number = 0;
-  if (FindUnitIdentifier(text, number) || FindAreaName(text, number)) {
+  if ((g_unitList && g_unitList->FindHashed(text, hash, number)) || g_areaNames.FindHashed(text, hash, number)) {
     kind = tkInteger;
     integerValue = number;
     return;
   }
-  if (const int32_t word = FindReservedWord(text)) {
+  if (word) {
     kind = word;
-    text = TokenKindText(word);
+    text = reserved_->Text(word);
     return;
   }
-  if (IsValidIdentifier(text)) {
+  if (identifier) {
     kind = tkIdentifier;
     return;
   }

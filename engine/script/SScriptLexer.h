@@ -83,6 +83,9 @@ std::function<void(int32_t line)>& LexerProgress();
 [[noreturn]] void RaiseCompileErrorAt(int32_t line, const std::string& message);
 [[noreturn]] void RaiseLinkError(int32_t sourceIndex, int32_t line, const std::string& message);
 
+class TReservedWords;
+class TScriptVocabulary;
+
 class TScriptLexer {
  public:
   // Starts lexing a source text and reads the first token. A byte 0 ends the source.
@@ -98,7 +101,6 @@ class TScriptLexer {
   // State of the current token.
   int32_t kind = tkEndOfFile;
   std::string text;
-  std::string previousText;
   int32_t integerValue = 0;
   double realValue = 0.0;
   std::string stringValue;
@@ -110,8 +112,16 @@ class TScriptLexer {
   void ScanNumber(char first);
   void ScanWord(char first);
   void ScanString();
-  void LookUpWord();
+  // The word in text looked up; `word` is the reserved word it spells, or 0, and `identifier`
+  // whether it is a well-formed identifier.
+  void LookUpWord(int32_t word, bool identifier);
+  // Reads on until the lookahead is `stop` or the source has ended.
+  void SkipUntil(char stop);
 
+  // The tables of the fixed words, found once when a source is opened.
+  const TReservedWords* reserved_ = nullptr;
+  const TScriptVocabulary* vocabulary_ = nullptr;
+  bool vocabularyOfIdentifiers_ = false;
   std::string source_;
   size_t pos_ = 0;
   char lookahead_ = 0;

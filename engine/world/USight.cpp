@@ -41,6 +41,12 @@ struct TRingTables {
   };
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
+  // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
+  struct TSpan {
+    int8_t low = 0, high = -1;
+    uint8_t ring = 0;
+  };
+  TSpan spanOf[2 * kRings + 1][2 * kRings + 1];
   bool built = false;
 };
 TRingTables Rings;
@@ -62,6 +68,7 @@ void BuildRingTables() {
         const int hi = static_cast<int>(std::nearbyint((q - 0.5) * 20 / n + 20 * p - 0.499));
         Rings.spanLow[n][p][q] = static_cast<int8_t>(lo);
         Rings.spanHigh[n][p][q] = static_cast<int8_t>(hi);
+        Rings.spanOf[x + kRings][y + kRings] = {static_cast<int8_t>(lo), static_cast<int8_t>(hi), static_cast<uint8_t>(n)};
         Rings.cells[cell++] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(Slot(lo)),
                                static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), SightDistance(x, y)};
         for (int v = lo; v <= hi; ++v) {
@@ -371,14 +378,12 @@ bool UnitCanSeeUnit(const tclovek* viewer, const tclovek* target, int32_t minRan
   if (maxRange * 86 + 24 * MaxInt(hv - f, 0) + 30 < D) return false;
   if (d < 2) return true;
   const int32_t E = (hv - g) * 1000 / D;
+  // The offset's place on ring d, and the slots it covers there.
   int lo = 0, hi = -1;
-  for (int p = 0; p < 6 && hi < lo; ++p)
-    for (int q = 1; q <= d; ++q)
-      if (Rings.offX[d][p][q] == dx && Rings.offY[d][p][q] == dy) {
-        lo = Rings.spanLow[d][p][q];
-        hi = Rings.spanHigh[d][p][q];
-        break;
-      }
+  if (const TRingTables::TSpan& span = Rings.spanOf[dx + kRings][dy + kRings]; span.ring == d) {
+    lo = span.low;
+    hi = span.high;
+  }
   for (int r = 1; r <= d - 1; ++r) {
     int32_t lowest = 127;
     int lastX = 1000, lastY = 1000;
@@ -398,6 +403,8 @@ bool UnitCanSeeUnit(const tclovek* viewer, const tclovek* target, int32_t minRan
         e = 127;
       else e = (h.height - g - 8) * 1000 / SightDistance(ox, oy);
       if (e < lowest) lowest = e;
+      // The ring lets the line through once one of its hexes lies below it.
+      if (lowest < E) break;
     }
     if (lowest >= E) return false;
   }

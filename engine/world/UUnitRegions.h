@@ -15,6 +15,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/world/UUnitTable.h"
@@ -62,7 +63,9 @@ inline constexpr int32_t UnitRegionSideList(int32_t side) { return side >= 0 && 
 // before each ring with the least hex distance a unit of that ring or a later one can have; it
 // returns false to stop. `region(ids, count)` is called for every side list of `sides` of every
 // region of the ring that may hold a unit within `radius` hexes (and for the list outside the grid,
-// whatever the sides).
+// whatever the sides). A `region` that takes a third argument is handed the least hex distance a
+// unit of the region can have (0 for the list outside the grid), to pass over a region it needs
+// nothing of.
 template <typename RingTest, typename RegionVisit>
 void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, RingTest&& ring, RegionVisit&& region);
 template <typename RingTest, typename RegionVisit>
@@ -131,7 +134,12 @@ void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, 
     if (!ring(k == 0 ? 0 : (k - 1) * kUnitRegionSize + 1)) return;
     if (k == 0) {
       const std::vector<int32_t>& outside = OutsideGrid();
-      if (!outside.empty()) region(outside.data(), static_cast<int32_t>(outside.size()));
+      if (!outside.empty()) {
+        if constexpr (std::is_invocable_v<RegionVisit&, const int32_t*, int32_t, int32_t>)
+          region(outside.data(), static_cast<int32_t>(outside.size()), 0);
+        else
+          region(outside.data(), static_cast<int32_t>(outside.size()));
+      }
     }
     for (int32_t ry = cy - k; ry <= cy + k; ++ry) {
       if (ry < 0 || ry >= kRows) continue;
@@ -141,10 +149,15 @@ void VisitUnitRegionRings(int32_t x, int32_t y, int32_t radius, uint32_t sides, 
         uint32_t filed = 0;
         const std::vector<int32_t>* lists = RegionLists(rx, ry, filed);
         filed &= sides;
-        if (!filed || UnitRegionLeastDistance(x, y, rx, ry) > radius) continue;
+        if (!filed) continue;
+        const int32_t least = UnitRegionLeastDistance(x, y, rx, ry);
+        if (least > radius) continue;
         for (; filed; filed &= filed - 1) {
           const std::vector<int32_t>& ids = lists[std::countr_zero(filed)];
-          region(ids.data(), static_cast<int32_t>(ids.size()));
+          if constexpr (std::is_invocable_v<RegionVisit&, const int32_t*, int32_t, int32_t>)
+            region(ids.data(), static_cast<int32_t>(ids.size()), least);
+          else
+            region(ids.data(), static_cast<int32_t>(ids.size()));
         }
       }
     }

@@ -7,7 +7,10 @@
 #include "engine/world/USight.h"
 #include "tests/behaviour/path_fixture.h"
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace zk::pathtest {
 namespace {
@@ -332,6 +335,84 @@ TEST_F(SearchGoals, KeptFiringPositionsFollowTheBuildingsThatRiseAndGo) {
   EXPECT_LT(fresh().size(), open.size());
   ForgetFiringWalks();
   SightHooks.buildingBlocksSight = nullptr;
+}
+
+// Over even ground a walk is its weapon's one walk, made once: what it hands out is the walk over
+// the hexes wherever the ground is uneven within its reach (a hill, a tree, a wall, the map's
+// edge), for weapons with and without a line of fire, a least range and a target on a cover.
+TEST_F(SearchGoals, FiringPositionsOverEvenGroundAreTheWalksOverTheHexes) {
+  SightHooks.buildingBlocksSight = EveryBuildingBlocksSight;
+  defenviroments.sets[1].camera = true;  // a tree that ends a line of fire
+  ObstacleRecord tree{.x = 9, .y = 20, .type = 1, .variant = 0, .cls = 2, .pictures = {}};
+  HexAt(tree.x, tree.y).environment = &tree;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (!IsHexOutsideMap(x, y) && x > 24) HexAt(x, y).height = static_cast<uint8_t>(3 * (x - 24));
+  HexAt(14, 10).coverHeight = 6;
+  PlaceNew(kKindBuilding, 18, 22, 2, 0);
+  pjednotka p = Person(2, 2);
+  pjednotka enemy = Person(3, 2, 1, 2);
+  KeepFiringWalks(false);
+  int even = 0, compared = 0;
+  for (const auto& [kind, range, least] : {std::tuple{1, 3, 0}, std::tuple{1, 5, 2}, std::tuple{4, 4, 0}}) {
+    p->weaponKind = static_cast<uint8_t>(kind);
+    p->range = static_cast<uint8_t>(range);
+    p->minRange = static_cast<uint8_t>(least);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        if (IsHexOutsideMap(x, y)) continue;
+        FiringWalksOnEvenGround = false;
+        const std::vector<uint32_t> hexes = FiringPositionCells(p, enemy, x, y);
+        FiringWalksOnEvenGround = true;
+        EXPECT_EQ(FiringPositionCells(p, enemy, x, y), hexes) << x << "," << y << " range " << range;
+        ++compared;
+        even += x > 8 && x < 14 && y > 8 && y < 14;
+      }
+  }
+  EXPECT_GT(compared, 2000);
+  EXPECT_GT(even, 50);
+  HexAt(9, 20).environment = nullptr;
+  defenviroments.sets[1].camera = false;
+  SightHooks.buildingBlocksSight = nullptr;
+}
+
+// Over many ticks of many walks, more than are kept at once, every walk handed out is the walk of
+// the world as it stands: the walks that make room go, the ones of the last ticks stay.
+TEST_F(SearchGoals, KeptFiringPositionsStayRightWhileOldWalksMakeRoom) {
+  pjednotka p = Person(2, 2);
+  p->weaponKind = 1;
+  std::vector<pjednotka> enemies;
+  for (int i = 0; i < 6; ++i) enemies.push_back(Person(4 + 3 * i, 25, 1, 2));
+  constexpr int kTicks = 12;
+  std::map<std::tuple<int, int, int>, std::vector<uint32_t>> fresh;
+  KeepFiringWalks(false);
+  for (int range = 2; range < 2 + kTicks + 1; ++range)
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (!IsHexOutsideMap(x, y)) {
+          p->range = static_cast<uint8_t>(range);
+          fresh[{range, x, y}] = FiringPositionCells(p, enemies[0], x, y);
+        }
+  int handed = 0;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    // A tick asks for the walks of two ranges, one of them the last tick's too.
+    KeepFiringWalks(true);
+    for (int range = 2 + tick; range < 2 + tick + 2; ++range)
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+          if (IsHexOutsideMap(x, y)) continue;
+          p->range = static_cast<uint8_t>(range);
+          pjednotka enemy = enemies[static_cast<size_t>((x + y) % 6)];
+          const std::vector<uint32_t>& expected = fresh[{range, x, y}];
+          ASSERT_EQ(FiringPositionCells(p, enemy, x, y), expected) << x << "," << y << " range " << range;
+          // The same target asked again, as its attackers ask one after the other.
+          ASSERT_EQ(FiringPositionCells(p, enemy, x, y), expected) << x << "," << y << " range " << range;
+          ++handed;
+        }
+    KeepFiringWalks(false);
+  }
+  EXPECT_GT(handed, 9000);
+  ForgetFiringWalks();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // half turn before its first shot, fuel burnt by bursts, turret buildings and power, the choice
 // of the best target and how long a target is kept.
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UUnitLoop.h"
+#include "engine/behaviour/UUnitPredicates.h"
 #include "engine/behaviour/UWeaponSteps.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/world/UCreation.h"
@@ -247,6 +249,40 @@ TEST_F(WeaponSteps, TheBestTargetHasTheLowestPriorityAndTheLowerIdentifierOnATie
   units[4]->unsuitable[1] = 1;
   NoteScriptedPriority(1, 1);
   EXPECT_EQ(FindBestTarget(shooter), units[4]);
+}
+
+// In a crowd of two sides, every shooter's target from the regions around it is the one the scan
+// of the whole table finds: nearer and farther targets, ties, scripted priorities, the dying (a
+// worse priority), the unseen and the invisible.
+TEST_F(WeaponSteps, TheRegionsAroundAShooterGiveTheTargetOfTheWholeTable) {
+  BuildFlatMap(60, 60);
+  defhuman.classes[1].attacks[1].range = 9;
+  std::mt19937 rnd(11);
+  std::vector<pjednotka> crowd;
+  for (int i = 0; i < 500; ++i) {
+    thumancreate r = HumanAt(static_cast<int>(rnd() % 60), static_cast<int>(rnd() % 60), 1, 1 + static_cast<int>(rnd() % 2));
+    if (!CanCreateHuman(r)) continue;
+    pjednotka p = CreateHuman(r, false);
+    p->state = 0;
+    for (int side = 1; side <= 2; ++side) p->seenBy[side] = rnd() % 5 != 0;
+    if (rnd() % 12 == 0) Scripted(p, 3 - p->side, static_cast<int32_t>(rnd() % 12));
+    if (rnd() % 10 == 0) p->lives = 100;
+    if (rnd() % 15 == 0) {
+      p->action = kActionInvisible;
+      p->actionX = 1;
+    }
+    crowd.push_back(p);
+  }
+  SyncUnitRegions();
+  int found = 0;
+  for (pjednotka shooter : crowd) {
+    UnitRegionsOn = false;
+    const tclovek* scanned = FindBestTarget(shooter);
+    UnitRegionsOn = true;
+    EXPECT_EQ(FindBestTarget(shooter), scanned) << "shooter " << shooter->id;
+    found += scanned != nullptr;
+  }
+  EXPECT_GT(found, 250);
 }
 
 TEST_F(WeaponSteps, APreviousTargetIsKeptBetweenTheTenthTicksAndDroppedOutOfReach) {

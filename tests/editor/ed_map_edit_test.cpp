@@ -79,6 +79,7 @@ std::vector<std::pair<std::string, int>> EditedMapBytes() {
       const std::string at = " of node " + std::to_string(c) + "," + std::to_string(r);
       b.emplace_back("height" + at, n->height);
       b.emplace_back("cover" + at, n->cover * 65536 + n->cover2 * 256 + n->grassColour);
+      b.emplace_back("shade" + at, n->gradient * 256 + uint8_t(n->shade));
     }
   return b;
 }

@@ -8,6 +8,9 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/U_Map.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zk::editor {
 namespace {
 
@@ -53,6 +56,45 @@ TEST_F(EditorMap, APitIsFilledUntilItIsNoLongerOne) {
   ForEachMapHex([](int x, int y) { HexAt(x, y).height = uint8_t(y); });
   LevelHeights();
   EXPECT_EQ(HexAt(15, 15).height, 15);
+}
+
+// Levelling again after an edit starts from the hexes the edit changed: it must reach the very
+// heights that levelling the whole map reaches, for both methods, with hexes raised, lowered and
+// selected (steeper or gentler limits) between the levellings.
+TEST_F(EditorMap, LevellingAfterAnEditEqualsLevellingTheWholeMap) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (const int method : {1, 0}) {
+    Terraforming().method = method;
+    Terraforming().maxSlopeSelected = 1;
+    Terraforming().maxSlopeUnselected = 3;
+    ForEachMapHex([&](int x, int y) { HexAt(x, y).height = uint8_t(100 + next(40)); });
+    LevelHeights();
+    for (int round = 0; round < 12; ++round) {
+      for (int k = 0; k < 6; ++k) {
+        const int x = 2 + int(next(26)), y = 2 + int(next(26));
+        if (!HexOnMap(x, y)) continue;
+        HexRecord& h = HexAt(x, y);
+        h.height = uint8_t(next(2) ? std::min(255, h.height + int(next(60))) : std::max(0, h.height - int(next(60))));
+        if (next(3) == 0) SelectHex(x + 1, y, next(2) ? kSelectAdd : kSelectRemove);
+      }
+      std::vector<uint8_t> before, after;
+      ForEachMapHex([&](int x, int y) { before.push_back(HexAt(x, y).height); });
+      LevelHeights();
+      ForEachMapHex([&](int x, int y) { after.push_back(HexAt(x, y).height); });
+      size_t i = 0;
+      ForEachMapHex([&](int x, int y) { HexAt(x, y).height = before[i++]; });
+      LevelHeightsEverywhere();
+      i = 0;
+      int differing = 0;
+      ForEachMapHex([&](int x, int y) { differing += HexAt(x, y).height != after[i++]; });
+      ASSERT_EQ(differing, 0) << "method " << method << ", round " << round;
+      EXPECT_NE(before, after) << "the edit left nothing to level, round " << round;
+    }
+  }
 }
 
 TEST_F(EditorMap, TheHexUnderAPointComesFromTheGeometryAsFromAScanOfTheMap) {

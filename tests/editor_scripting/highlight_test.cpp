@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zk::ed::test {
 namespace {
 
@@ -103,6 +105,54 @@ TEST(CarryWalk, CommentFlagsFollowAnOpenBraceAndTheWalkStopsAtTheFirstUnchangedL
   EXPECT_FALSE(g.text.GetLine(4)->inComment);
   EXPECT_FALSE(g.text.GetLine(5)->inComment);
   EXPECT_EQ(g.text.highlightVisits, 1 + 3);
+}
+
+// A text set whole gets its comment marks by a quicker scan and its tokens when a line is first
+// asked for: both must be what the full highlight of each line gives. Every line of up to six
+// characters made of a letter, a blank, a quote, both braces, a slash and a digit.
+TEST(Highlighter, QuickCommentMarksEqualTheFullScan) {
+  const char alphabet[] = {'a', ' ', '\'', '{', '}', '/', '1'};
+  std::string line;
+  size_t checked = 0;
+  std::function<void()> each = [&] {
+    TEdLine full, quick;
+    full.text = quick.text = line;
+    HighlightLine(full);
+    HighlightMarks(quick);
+    ASSERT_EQ(quick.closeColumn, full.closeColumn) << "[" << line << "]";
+    ASSERT_EQ(quick.openColumn, full.openColumn) << "[" << line << "]";
+    ++checked;
+    if (line.size() == 6) return;
+    for (const char c : alphabet) {
+      line.push_back(c);
+      each();
+      line.pop_back();
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  };
+  each();
+  EXPECT_EQ(checked, size_t(1 + 7 + 49 + 343 + 2401 + 16807 + 117649));
+
+  // The tokens made later are the full scan's, and the comment state of the lines is the same as
+  // highlighting each line in turn gives.
+  TEditorFixture f;
+  f.Set("a := 'x}' { open|still // in|b } c 'y'|{ c } //d|e}");
+  const char* const lines[] = {"a := 'x}' { open", "still // in", "b } c 'y'", "{ c } //d", "e}"};
+  const bool inComment[] = {false, true, false, false, false};
+  for (int32_t l = 1; l <= 5; ++l) {
+    TEdLine alone;
+    alone.text = lines[l - 1];
+    HighlightLine(alone);
+    const TEdLine* got = f.text.GetLine(l);
+    ASSERT_EQ(got->tokens.size(), alone.tokens.size()) << l;
+    for (size_t k = 0; k < got->tokens.size(); ++k) {
+      EXPECT_EQ(got->tokens[k].start, alone.tokens[k].start) << l;
+      EXPECT_EQ(got->tokens[k].length, alone.tokens[k].length) << l;
+      EXPECT_EQ(got->tokens[k].role, alone.tokens[k].role) << l;
+    }
+    EXPECT_EQ(got->closeColumn, alone.closeColumn) << l;
+    EXPECT_EQ(got->inComment, inComment[l - 1]) << l;
+  }
 }
 
 TEST(CarryWalk, SettingATextHighlightsEveryLineOnce) {

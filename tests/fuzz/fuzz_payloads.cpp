@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 + PacketMaxPayload) return 0;
   const uint8_t* p = data + 1;
   const size_t n = size - 1;
-  switch (data[0] % 20) {
+  switch (data[0] % 21) {
     case 0: Check<TDiscoveryReply>(p, n, [](const TDiscoveryReply& m, PacketRecord& r) { m.Write(r, mtStatusReply); }); break;
     case 1: Plain<TClientState>(p, n); break;
     case 2: Plain<TServerState>(p, n); break;
@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 16: Plain<TLadderIds>(p, n); break;
     case 17: Plain<TAvatars>(p, n); break;
     case 18: Plain<TPeerKeys>(p, n); break;
+    case 19: Plain<TPlayerValues>(p, n); break;
     default: {
       uint8_t b = 0;
       int32_t v = 0;

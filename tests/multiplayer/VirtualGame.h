@@ -39,12 +39,13 @@ class TFilteredTransport : public net::ITransport {
   using TFilter = std::function<bool(const TSockAddr& from, const uint8_t* data, size_t size)>;
   // Changes a datagram about to leave (true when it did; the datagram is then sealed anew).
   using TRewrite = std::function<bool(const TSockAddr& to, PacketRecord& r)>;
-  TFilteredTransport(std::unique_ptr<net::ITransport> inner, TFilter lose, TRewrite rewrite = {})
-      : inner_(std::move(inner)), lose_(std::move(lose)), rewrite_(std::move(rewrite)) {}
+  TFilteredTransport(std::unique_ptr<net::ITransport> inner, TFilter lose, TRewrite rewrite = {}, TFilter loseSent = {})
+      : inner_(std::move(inner)), lose_(std::move(lose)), rewrite_(std::move(rewrite)), loseSent_(std::move(loseSent)) {}
   bool Open(uint16_t port) override { return inner_->Open(port); }
   void Close() override { inner_->Close(); }
   TSockAddr LocalAddress() const override { return inner_->LocalAddress(); }
   bool Send(const TSockAddr& to, const void* data, size_t size) override {
+    if (loseSent_ && loseSent_(to, static_cast<const uint8_t*>(data), size)) return true;
     PacketRecord r;
     if (!rewrite_ || !NetPacketReceive(r, static_cast<const uint8_t*>(data), size) || !rewrite_(to, r))
       return inner_->Send(to, data, size);
@@ -64,6 +65,7 @@ class TFilteredTransport : public net::ITransport {
   std::unique_ptr<net::ITransport> inner_;
   TFilter lose_;
   TRewrite rewrite_;
+  TFilter loseSent_;
 };
 
 class TVirtualGame {
@@ -91,6 +93,8 @@ class TVirtualGame {
   bool abortSilentHost = true;
   // When set, a datagram of the type that peer `peer` receives is lost when this says so.
   std::function<bool(int32_t peer, uint8_t type)> loseReceived;
+  // When set, a datagram of the type that peer `peer` sends is lost when this says so.
+  std::function<bool(int32_t peer, uint8_t type)> loseSent;
   // When set, every datagram that peer `peer` sends (from its client or its host) passes through
   // it: a hostile player who rewrites what its machine sends, with the keys it holds by right.
   std::function<bool(int32_t peer, const TSockAddr& to, PacketRecord& r)> rewriteSent;
@@ -124,7 +128,11 @@ inline TVirtualGame::TVirtualGame(int32_t peers, net::TNetFaults faults, const s
             PacketRecord r;
             return loseReceived && NetPacketReceive(r, data, size) && loseReceived(i, r.Type());
           },
-          [this, i](const TSockAddr& to, PacketRecord& r) { return rewriteSent && rewriteSent(i, to, r); });
+          [this, i](const TSockAddr& to, PacketRecord& r) { return rewriteSent && rewriteSent(i, to, r); },
+          [this, i](const TSockAddr&, const uint8_t* data, size_t size) {
+            PacketRecord r;
+            return loseSent && NetPacketReceive(r, data, size) && loseSent(i, r.Type());
+          });
     };
     TVirtualPeer p;
     p.session = std::make_unique<TMultiSession>(c);

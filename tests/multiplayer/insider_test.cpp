@@ -86,52 +86,111 @@ TEST(MultiplayerInsider, AHostLossIsBelievedOnceTheHostIsNotHeard) {
   ExpectEqualAt(g, 400, {1, 2, 3});
 }
 
-// Player 1 claims in its offers (and its answers) a hundred thousand ticks more than it holds:
-// nobody believes it, one of the honest players becomes the host although player 1 backs only
-// itself, and they play on equal.
-TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheOthersSawIsNotBelieved) {
-  TVirtualGame g(4);
-  ASSERT_TRUE(g.StartGame());
-  ASSERT_TRUE(g.RunUntil(200, 60000));
-  size_t lies = 0;
-  g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
-    if (peer != 1) return false;
-    const bool offer = Edit<TMigrationOffer>(r, mtMigrationOffer, [](TMigrationOffer& o) {
-      o.nextTick += 100000;
-      o.confirmed = 3;
-      return true;
-    });
-    lies += offer ? 1 : 0;
-    return offer || Edit<TMigrationAnswer>(r, mtMigrationAnswer, [](TMigrationAnswer& a) {
-             a.lastTick += 100000;
-             a.vote = 1;
-             return true;
-           });
-  };
-  g.Peer(0).session->Crash();
-  g.Peer(0).crashed = true;
-  g.Peer(2).orders.emplace(500, "after the loss");
-  // Player 1 follows nobody but itself: the others' waiting form drops it as a silent player.
-  uint64_t nextDrop = 0;
-  ASSERT_TRUE(g.StepUntil(
-      [&] {
-        TMultiSession& s = *g.Peer(3).session;
-        if (s.WaitingForSilentPlayer() && !s.LostMode() && g.NowMs() >= nextDrop) {
-          nextDrop = g.NowMs() + 1000;
-          s.StopWaitingForSilent(hsGame);
-        }
-        return g.Peer(2).tick > 600 && g.Peer(3).tick > 600;
-      },
-      120000))
-      << "the honest players did not agree on a new host";
-  EXPECT_GT(lies, 0u);
-  for (int32_t i : {2, 3}) {
-    EXPECT_NE(g.Peer(i).session->ServerIndex(), 1) << i;
-    EXPECT_NE(g.Peer(i).session->ServerIndex(), 0) << i;
-    EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
-    EXPECT_TRUE(RanOn(g.Peer(i), "000000after the loss")) << i;
+// Player 1 claims in its offers (and its answers) more ticks than it holds: a few more than any
+// other player (within what a lossy network may leave between two players, but more than the
+// host ever sent it, as no seal of the lost host shows them), or a hundred thousand. Nobody
+// believes it, one of the honest players becomes the host although player 1 backs only itself,
+// and they play on equal.
+TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheHostSentIsNotBelieved) {
+  for (const int32_t more : {150, 100000}) {
+    SCOPED_TRACE(more);
+    TVirtualGame g(4);
+    ASSERT_TRUE(g.StartGame());
+    ASSERT_TRUE(g.RunUntil(200, 60000));
+    size_t lies = 0;
+    g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+      if (peer != 1) return false;
+      const bool offer = Edit<TMigrationOffer>(r, mtMigrationOffer, [&](TMigrationOffer& o) {
+        o.nextTick += more;
+        o.confirmed = 3;
+        return true;
+      });
+      lies += offer ? 1 : 0;
+      return offer || Edit<TMigrationAnswer>(r, mtMigrationAnswer, [&](TMigrationAnswer& a) {
+               a.lastTick += more;
+               a.vote = 1;
+               return true;
+             });
+    };
+    g.Peer(0).session->Crash();
+    g.Peer(0).crashed = true;
+    g.Peer(2).orders.emplace(500, "after the loss");
+    // Player 1 follows nobody but itself: the others' waiting form drops it as a silent player.
+    uint64_t nextDrop = 0;
+    ASSERT_TRUE(g.StepUntil(
+        [&] {
+          TMultiSession& s = *g.Peer(3).session;
+          if (s.WaitingForSilentPlayer() && !s.LostMode() && g.NowMs() >= nextDrop) {
+            nextDrop = g.NowMs() + 1000;
+            s.StopWaitingForSilent(hsGame);
+          }
+          return g.Peer(2).tick > 600 && g.Peer(3).tick > 600;
+        },
+        120000))
+        << "the honest players did not agree on a new host";
+    EXPECT_GT(lies, 0u);
+    for (int32_t i : {2, 3}) {
+      EXPECT_NE(g.Peer(i).session->ServerIndex(), 1) << i;
+      EXPECT_NE(g.Peer(i).session->ServerIndex(), 0) << i;
+      EXPECT_FALSE(g.Peer(i).session->LostMode()) << i;
+      EXPECT_TRUE(RanOn(g.Peer(i), "000000after the loss")) << i;
+    }
+    ExpectEqualAt(g, 600, {2, 3});
   }
-  ExpectEqualAt(g, 600, {2, 3});
+}
+
+// The check values of players 1 to 3 at tick 600 of a game in which each gives orders; the
+// hosting player 0 rewrites the tick data it sends when `forge` is set: into ticks without
+// orders it puts an order in player 2's name, closed for every player with the order key the
+// host agreed with that player, the best any host can do.
+std::vector<uint32_t> ChecksOfAGameWhoseHost(bool forge, size_t& forged) {
+  TVirtualGame g(4);
+  if (!g.StartGame()) return {};
+  TMultiSession& host = *g.Peer(0).session;
+  const int32_t tag = MakeTag(2, 5000);
+  const std::string text = "forged move";
+  if (forge)
+    g.rewriteSent = [&](int32_t peer, const TSockAddr&, PacketRecord& r) {
+      return peer == 0 && Edit<TTickData>(r, mtTickData, [&](TTickData& d) {
+               if (d.first < 100 || d.first > 400) return false;
+               for (TTickEntry& e : d.ticks) {
+                 if (!e.text.empty()) continue;
+                 TOrderAuth auth{};
+                 for (int32_t j = 1; j < 4; ++j)
+                   if (const auto key = host.OrderKey(j)) auth[static_cast<size_t>(j)] = OrderAuthCode(*key, tag, text);
+                 e = {text, tag, 0, {auth}};
+                 return ++forged, true;
+               }
+               return false;
+             });
+    };
+  for (int32_t i = 1; i < 4; ++i)
+    for (int32_t t = 50; t < 550; t += 60) g.Peer(i).orders.emplace(t + i, "order " + std::to_string(t));
+  if (!g.RunUntil(600, 120000)) return {};
+  std::vector<uint32_t> checks;
+  for (int32_t i = 1; i < 4; ++i) {
+    EXPECT_FALSE(RanOn(g.Peer(i), "000000" + text)) << i;
+    EXPECT_EQ(g.Peer(i).error, "") << i;
+    checks.push_back(g.Peer(i).checks.count(600) ? g.Peer(i).checks.at(600) : 0);
+  }
+  // Every pair of players agreed a key of its own: the host holds none of the others'.
+  EXPECT_EQ(g.Peer(1).session->OrderKey(2), g.Peer(2).session->OrderKey(1));
+  EXPECT_NE(g.Peer(1).session->OrderKey(2), host.OrderKey(2));
+  EXPECT_NE(g.Peer(1).session->OrderKey(2), host.OrderKey(1));
+  return checks;
+}
+
+// The host that dealt no order key cannot make one player's order look like another's: its
+// forgery changes nothing on any honest machine.
+TEST(MultiplayerInsider, AHostCannotRelayAnOrderInAnotherPlayersName) {
+  size_t forged = 0;
+  const std::vector<uint32_t> honest = ChecksOfAGameWhoseHost(false, forged);
+  ASSERT_EQ(honest.size(), 3u);
+  EXPECT_EQ(forged, 0u);
+  EXPECT_EQ(honest[0], honest[1]);
+  EXPECT_EQ(honest[0], honest[2]);
+  EXPECT_EQ(ChecksOfAGameWhoseHost(true, forged), honest);
+  EXPECT_GT(forged, 0u);
 }
 
 // Player 1 becomes the new host rightfully (the lowest index of equal claims) and puts into its
@@ -214,6 +273,26 @@ TEST(MultiplayerInsider, AChatFloodIsDroppedAndNamesItsSender) {
   }
   const int32_t at = (g.Peer(0).tick - 1) / 20 * 20;
   ExpectEqualAt(g, at, {0, 1, 2});
+}
+
+// The hosting player's own lines (a dedicated server's notices go out so) are the host's word:
+// forty at once all reach the other players, in their order, while a player's flood is bounded.
+TEST(MultiplayerInsider, TheHostingPlayersOwnLinesAreNeverDropped) {
+  TVirtualGame g(3);
+  ASSERT_TRUE(g.StartGame());
+  for (int32_t i = 0; i < 40; ++i) g.Peer(0).session->SendMessageTo({0, 1, 2}, "notice " + std::to_string(i));
+  for (int32_t i = 0; i < 40; ++i) g.Peer(2).session->SendMessageTo({0, 1, 2}, "chat " + std::to_string(i));
+  auto lines = [&](int32_t peer, const std::string& start) {
+    std::vector<std::string> found;
+    for (const TServerMessage& m : g.Peer(peer).session->ServerMessages())
+      if (m.kind == 0 && m.text.rfind(start, 0) == 0) found.push_back(m.text);
+    return found;
+  };
+  ASSERT_TRUE(g.StepUntil([&] { return lines(1, "notice ").size() == 40 && lines(2, "notice ").size() == 40; }, 30000))
+      << lines(1, "notice ").size();
+  EXPECT_EQ(lines(1, "notice ").front(), "notice 0");
+  EXPECT_EQ(lines(1, "notice ").back(), "notice 39");
+  EXPECT_LT(lines(1, "chat ").size(), 40u) << "a player's flood is still bounded";
 }
 
 int32_t SyncTestTick = 0;

@@ -162,6 +162,50 @@ TEST(MultiplayerLobby, LobbyCommandsApplyOnceInSequenceAndTheHostsOnlyFromTheHos
   ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().players[0].colour == 7; }, 30000));
 }
 
+// The hosting player 0 and player 1, joined: both hold the list of the two.
+class MultiplayerLobbyPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(g.StepUntil([&] { return host.Connected(); }, 20000));
+    other.BeginJoin(kHost, 150);
+    ASSERT_TRUE(g.StepUntil([&] { return host.GameInfo().playerCount == 2 && other.GameInfo().playerCount == 2; }, 30000));
+  }
+  TVirtualGame g{2};
+  TMultiSession& host = *g.Peer(0).session;
+  TMultiSession& other = *g.Peer(1).session;
+};
+
+// The ladder ids and avatars of a player list come again when their answers were lost, also once
+// the list itself has come: the hosting player sees the other's ladder login and avatar.
+TEST_F(MultiplayerLobbyPair, LadderIdsAndAvatarsComeAgainAfterALoss) {
+  int32_t lost = 0;
+  g.loseReceived = [&](int32_t peer, uint8_t type) {
+    return peer == 0 && (type == mtLadderIds || type == mtAvatars) && lost++ < 6;
+  };
+  other.SendLobbyCommand(15, 22, 0, 0, "SID-bob");
+  other.SendLobbyCommand(17, 1, 0, 0, "4;5;6");
+  ASSERT_TRUE(g.StepUntil(
+      [&] {
+        const TMultiPlayerInfo p = host.GameInfo().players[1];
+        return p.ladderId == "SID-bob" && p.ladderUserId == 22 && p.avatarValues[2] == 6 && p.avatarSex == 1;
+      },
+      30000))
+      << "lost " << lost;
+  EXPECT_GE(lost, 6);
+}
+
+// A joined player most of whose state reports are lost (five of every six) stays in the lobby: a
+// report the host does not answer goes again soon, so the host hears the player well within the
+// 5 s after which it gives a silent one up.
+TEST_F(MultiplayerLobbyPair, APlayerWhoseReportsAreMostlyLostStaysInTheLobby) {
+  int32_t reports = 0;
+  g.loseSent = [&](int32_t peer, uint8_t type) { return peer == 1 && type == mtClientState && ++reports % 6 != 0; };
+  EXPECT_FALSE(g.StepUntil([&] { return !other.Connected() || host.GameInfo().playerCount != 2; }, 60000))
+      << "the player was given up";
+  EXPECT_GT(reports, 60);
+}
+
 // Teams and side slots out of range are not stored; only the host moves another player; a name
 // loses the control characters that would end it in the names text or mark a chat line's
 // addressees.

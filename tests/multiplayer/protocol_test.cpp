@@ -106,6 +106,13 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
   ASSERT_EQ(td2.ticks.size(), 3u);
   EXPECT_EQ(td2.ticks[1].tag, MakeTag(1, 4));
   EXPECT_EQ(td2.ticks[1].text, "abc");
+  // Sealed: a count byte of codes for each entry, then the seal.
+  td.sealed = true;
+  td.seal[0] = 5;
+  const auto td3 = RoundTrip<TTickData>(td, 6 + 1 + 12 + 1 + 3 + 64, Plain<TTickData>);
+  EXPECT_TRUE(td3.sealed);
+  EXPECT_EQ(td3.seal[0], 5);
+  EXPECT_EQ(td3.ticks[1].text, "abc");
 
   TServerMessage sm{3, 0, 2, "hello"};
   EXPECT_EQ((RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>).text), "hello");
@@ -122,6 +129,19 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
   EXPECT_EQ((RoundTrip<TMigrationAnswer>(ma, 16, Plain<TMigrationAnswer>).vote), 2);
   TMigrationOffer mo{2, 3, 500};
   EXPECT_EQ((RoundTrip<TMigrationOffer>(mo, 12, Plain<TMigrationOffer>).nextTick), 500);
+  mo.sealed = true, mo.sealer = 1, mo.sealTick = 499, mo.seal[63] = 7;
+  const auto mo2 = RoundTrip<TMigrationOffer>(mo, 12 + 1 + 4 + 64, Plain<TMigrationOffer>);
+  EXPECT_TRUE(mo2.sealed);
+  EXPECT_EQ(mo2.sealer, 1);
+  EXPECT_EQ(mo2.sealTick, 499);
+  EXPECT_EQ(mo2.seal[63], 7);
+  TPlayerValues pv;
+  pv.agree[0] = 1, pv.sign[31] = 2, pv.knowsYouHoldMine = true;
+  const auto pv2 = RoundTrip<TPlayerValues>(pv, 65, Plain<TPlayerValues>);
+  EXPECT_EQ(pv2.agree, pv.agree);
+  EXPECT_EQ(pv2.sign, pv.sign);
+  EXPECT_FALSE(pv2.holdsYours);
+  EXPECT_TRUE(pv2.knowsYouHoldMine);
   TLadderIds li;
   li.session[11] = std::string(32, 's'), li.user[11] = 8;
   EXPECT_EQ((RoundTrip<TLadderIds>(li, 449, Plain<TLadderIds>).session[11]), std::string(32, 's'));
@@ -295,6 +315,33 @@ TEST(MultiplayerSecrets, TheProofDependsOnPasswordChallengeNameAndKey) {
   nonce[0] = 2;
   EXPECT_FALSE(SameProof(proof, PasswordProof("secret", nonce, "P1", 42)));
   EXPECT_FALSE(SameProof("", ""));
+}
+
+// Two players agree the same order key from each other's public values, and no third one can
+// make it from what it sees; a seal holds only for the player and tick it was made for, under the
+// key of the host that made it.
+TEST(MultiplayerSecrets, PairsAgreeTheirOwnOrderKeyAndSealsHoldOnlyForWhatTheySeal) {
+  TPlayerSecrets a, b, c;
+  ASSERT_TRUE(MakePlayerSecrets(a) && MakePlayerSecrets(b) && MakePlayerSecrets(c));
+  TOrderKey ab{}, ba{}, ca{}, cb{};
+  ASSERT_TRUE(AgreeOrderKey(a, b.agreePublic, ab));
+  ASSERT_TRUE(AgreeOrderKey(b, a.agreePublic, ba));
+  ASSERT_TRUE(AgreeOrderKey(c, a.agreePublic, ca));
+  ASSERT_TRUE(AgreeOrderKey(c, b.agreePublic, cb));
+  EXPECT_EQ(ab, ba);
+  EXPECT_NE(ab, ca);
+  EXPECT_NE(ab, cb);
+  TOrderKey none{};
+  EXPECT_FALSE(AgreeOrderKey(a, TPublicValue{}, none)) << "a public value of small order agrees nothing";
+
+  const TSeal seal = SealTicks(a, 2, 500);
+  EXPECT_TRUE(SealHolds(a.signPublic, 2, 500, seal));
+  EXPECT_FALSE(SealHolds(a.signPublic, 3, 500, seal)) << "another player";
+  EXPECT_FALSE(SealHolds(a.signPublic, 2, 650, seal)) << "more ticks";
+  EXPECT_FALSE(SealHolds(b.signPublic, 2, 500, seal)) << "another host";
+  TSeal bent = seal;
+  bent[10] ^= 1;
+  EXPECT_FALSE(SealHolds(a.signPublic, 2, 500, bent));
 }
 
 }  // namespace

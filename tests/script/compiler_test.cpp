@@ -103,6 +103,40 @@ TEST(ScriptCompiler, ScopesAcrossModules) {
   EXPECT_EQ(ValueAsInteger(g.rt().memory.exports[0]), 77);
 }
 
+// Thousands of names in the module scope, the same names in two modules, and names that differ
+// only in case: each module sees its own, and a name given twice is refused however many came
+// between.
+TEST(ScriptCompiler, ManyNamesInTheScopes) {
+  constexpr int kNames = 3000;
+  auto module = [&](const std::string& base, int add) {
+    std::string s;
+    for (int i = 0; i < kNames; ++i) s += "var V" + std::to_string(i) + ";\n";
+    s += "function Sum" + base + "; var k; begin for k := 0 to 0 do result := v0 + V1499 + v" +
+         std::to_string(kNames - 1) + "; end;\n";
+    s += "export function Set" + base + "; begin v0 := " + std::to_string(add) + "; V1499 := " +
+         std::to_string(10 * add) + "; v" + std::to_string(kNames - 1) + " := " + std::to_string(100 * add) + "; end;\n";
+    return s;
+  };
+  TCompileFixture f;
+  ASSERT_EQ(f.Compile({{"main", module("Main", 1) + "var r, q; starting begin SetMain; SetOther; r := SumMain; end;"},
+                       {"other", module("Other", 2)}}),
+            "");
+  EXPECT_EQ(f.RunStarting(), "");
+  EXPECT_EQ(f.Int("r"), 111);
+  EXPECT_EQ(f.Int("v1499"), 0);  // the fixture reads names as written: the module keeps its own spelling
+  EXPECT_EQ(f.Int("V1499"), 10);
+
+  TCompileFixture g;
+  EXPECT_EQ(g.Compile(module("Main", 1) + "var v2999;"),
+            "Compiling error at main line " + std::to_string(kNames + 3) + ": identifier redefined '$main:v2999'!");
+  TCompileFixture h;
+  EXPECT_EQ(h.Compile(module("Main", 1) + "function F(a, b, A); begin end;"),
+            "Compiling error at main line " + std::to_string(kNames + 3) + ": identifier redefined 'A'!");
+  TCompileFixture k;
+  EXPECT_EQ(k.Compile(module("Main", 1) + "var r; starting r := v3000;"),
+            "Linking error at main line " + std::to_string(kNames + 3) + ": undefined identifier 'v3000'!");
+}
+
 TEST(ScriptCompiler, StatementsRun) {
   TCompileFixture f;
   ASSERT_EQ(f.Compile(R"(

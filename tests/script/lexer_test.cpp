@@ -123,5 +123,54 @@ TEST(ScriptLexer, CommentsStringsAndTheEnd) {
   EXPECT_THROW(Lex("99999999999"), std::exception);
 }
 
+TEST(ScriptLexer, CommentsKeepTheLineCount) {
+  // The line an error names after comments of every kind: braces over several lines, a line
+  // comment, one at the very end, one right before a brace.
+  const struct {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"{ a\n b\n c } #", "Compiling error at main line 3: Character ignored '#'!"},
+      {"{}\n{\n}\n\n#", "Compiling error at main line 5: Character ignored '#'!"},
+      {"// one\n// two\n#", "Compiling error at main line 3: Character ignored '#'!"},
+      {"x // { not a comment opening\n#", "Compiling error at main line 2: Character ignored '#'!"},
+      {"x\n{ // }\n#", "Compiling error at main line 3: Character ignored '#'!"},
+      {"x\n\n{ open\n\n", "Compiling error at main line 3: unterminated comment!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LexError(c.source), c.error) << c.source;
+  const auto t = Lex("a // the end, with no line after it");
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text, "a");
+  EXPECT_TRUE(Lex("// only a comment").empty());
+}
+
+TEST(ScriptLexer, WordsStopWhereNoReservedWordGoesOn) {
+  // A word grows while it is an identifier or still the beginning of a reserved word.
+  const struct {
+    const char* source;
+    std::vector<int32_t> kinds;
+  } cases[] = {
+      {"_AND _xor _Not _or", {tkAndU, tkXorU, tkNotU, tkOrU}},
+      {"_andx", {tkIdentifier}},
+      {"a:=b==c/=d", {tkIdentifier, tkAssign, tkIdentifier, tkEqualEqual, tkIdentifier, tkSlashEqual, tkIdentifier}},
+      {"x>=y<=z", {tkIdentifier, tkGreaterEqual, tkIdentifier, tkLessEqual, tkIdentifier}},
+      {"(a^b)&[c]", {tkLParen, tkIdentifier, tkCaret, tkIdentifier, tkRParen, tkAmpersand, tkLBracket, tkIdentifier, tkRBracket}},
+      {"DownTo downtox Div mod2", {tkDownto, tkIdentifier, tkDiv, tkIdentifier}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> kinds;
+    for (const auto& t : Lex(c.source)) kinds.push_back(t.kind);
+    EXPECT_EQ(kinds, c.kinds) << c.source;
+  }
+  EXPECT_EQ(LexError("end;end."), "Compiling error at main line 1: Character ignored '.'!");
+  EXPECT_EQ(FindReservedWord("DownTo"), tkDownto);
+  EXPECT_EQ(FindReservedWord("down"), 0);
+  EXPECT_EQ(FindReservedWord(""), 0);
+  EXPECT_TRUE(IsReservedWordPrefix("dow"));
+  EXPECT_TRUE(IsReservedWordPrefix(":"));
+  EXPECT_FALSE(IsReservedWordPrefix("downtox"));
+  EXPECT_FALSE(IsReservedWordPrefix(""));
+}
+
 }  // namespace
 }  // namespace zk

@@ -139,6 +139,24 @@ TEST_F(UnitRegions, RingsComeNearestFirstAndStopWhenAsked) {
   EXPECT_EQ(visited, 8);
 }
 
+// A visit that asks for it is handed each region's least distance, never above the distance of a
+// unit in it.
+TEST_F(UnitRegions, ARegionsLeastDistanceIsHandedWithItsUnits) {
+  std::mt19937 rnd(5);
+  for (int i = 0; i < 150; ++i) Unit(static_cast<int32_t>(rnd() % 60), static_cast<int32_t>(rnd() % 60));
+  int32_t handed = 0;
+  VisitUnitRegionRings(
+      27, 33, 30, [](int32_t) { return true; },
+      [&](const int32_t* ids, int32_t n, int32_t least) {
+        for (int32_t i = 0; i < n; ++i) {
+          const tclovek* u = UnitTable[ids[i]];
+          EXPECT_LE(least, HexDistance(27, 33, u->x, u->y)) << ids[i];
+        }
+        handed += n;
+      });
+  EXPECT_GT(handed, 50);
+}
+
 // A visit for some sides hands every unit of those sides near the hex, a unit whose side changed
 // included (at once with a note, after the sync without one), and passes the other sides' lists
 // over; a side number above 8 has the list of bit 9.
