@@ -28,7 +28,7 @@ bool ParsePlayText(const std::string& text, const std::string& path, std::vector
   static const struct {
     const char* verb;
     size_t least, most;  // words after the verb; 0, 0 for a text
-  } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 1},     {"text", 0, 0},
+  } kVerbs[] = {{"wait", 1, 1},  {"menu", 0, 0},   {"click", 1, 3}, {"key", 1, 2},     {"text", 0, 0},
                 {"set", 2, 99},  {"hex", 2, 3},    {"drag-hex", 4, 5}, {"answer", 0, 0}, {"shot", 1, 2},
                 {"tree", 1, 1},  {"walk-menus", 1, 1}, {"show", 1, 1},   {"await-ticks", 1, 1},
                 // Lines that reach the other windows and their tables.

@@ -189,6 +189,8 @@ class TGameModeRunner : public QObject {
         UpdateViewStatistics();
         if (watchLeft > 0 && view_) {
           --watchLeft;
+          // The picture of this pass: the view drawn now, not as its timer last drew it.
+          view_->DrawNow();
           if (watch) watch(++watched, view_->Picture());
         }
       }

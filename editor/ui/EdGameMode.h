@@ -72,7 +72,7 @@ int32_t GameModeTicksRun();
 // as zktool sim prints it.
 void PrintGameModeChecks(bool on);
 // After each of the next `passes` edit-mode passes, `each` gets the pass's number (from 1) and the
-// map view's picture as the pass left it; EditModePassesAwaited counts the passes still to come.
+// map view's picture drawn at that pass; EditModePassesAwaited counts the passes still to come.
 void WatchEditModePasses(int passes, std::function<void(int, const QImage&)> each);
 int EditModePassesAwaited();
 

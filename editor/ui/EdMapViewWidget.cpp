@@ -422,6 +422,8 @@ void TEditorMapView::Redraw() {
   } catch (const std::exception& e) {
     if (onError) onError(QString::fromStdString(e.what()));
   }
+  // The focused hex's ring of this pass over the frame, on whichever path the frame was drawn.
+  if (blinkRing_ && ze::EditMode) DrawBlinkRing();
   SyncScrollBars();
   image_->update();
 }
@@ -433,19 +435,24 @@ void TEditorMapView::BlinkHex(int column, int row) {
 }
 
 void TEditorMapView::BlinkStep() {
-  if (blinkCounter_ <= 0 || !HasMap()) return;
+  if (!HasMap()) return;
+  // The ring on odd counter values; the pass after the last ring takes it away.
+  const bool shown = blinkRing_;
+  blinkRing_ = blinkCounter_ % 2 == 1;
+  if (blinkCounter_ > 0) --blinkCounter_;
+  else if (!shown) return;
   Redraw();
-  if (blinkCounter_ % 2 == 1 && !IsHexOutsideMap(blinkColumn_, blinkRow_)) {
-    int x = 0, y = 0;
-    HexToScreen(blinkColumn_, blinkRow_, x, y);
-    x -= ViewOrigin.x;
-    y -= ViewOrigin.y;
-    QPainter p(&image_->picture);
-    p.setPen(QPen(QColor(0, 255, 0), 3));
-    p.drawEllipse(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
-  }
-  --blinkCounter_;
-  image_->update();
+}
+
+void TEditorMapView::DrawBlinkRing() {
+  if (IsHexOutsideMap(blinkColumn_, blinkRow_)) return;
+  int x = 0, y = 0;
+  HexToScreen(blinkColumn_, blinkRow_, x, y);
+  x -= ViewOrigin.x;
+  y -= ViewOrigin.y;
+  QPainter p(&image_->picture);
+  p.setPen(QPen(QColor(0, 255, 0), 3));
+  p.drawEllipse(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
 }
 
 void TEditorMapView::ReturnToEditView() {

@@ -95,8 +95,9 @@ class TEditorMapView : public QWidget, public IEdMapView {
   void ReturnToEditView();
   void ScrollViewByPercent(int direction, int percent);
   void CenterViewOnHex(int column, int row);
-  // A focus command's hex blinks for the next 30 passes of edit mode: BlinkStep draws a lime ring
-  // around it on every other pass.
+  // A focus command's hex blinks for the next 30 passes of edit mode: BlinkStep counts a pass and
+  // draws the view, which shows a lime ring around the hex on every other pass (however often the
+  // view is drawn between two passes).
   void BlinkHex(int column, int row);
   void BlinkStep();
   void SetActiveLayer();
@@ -135,6 +136,9 @@ class TEditorMapView : public QWidget, public IEdMapView {
   QTimer* editTimer_ = nullptr;
   zk::TWinBuf* rows_ = nullptr;
   int blinkCounter_ = 0, blinkColumn_ = 0, blinkRow_ = 0;
+  // The ring of the last pass: drawn over every frame until the next pass.
+  bool blinkRing_ = false;
+  void DrawBlinkRing();
   bool syncing_ = false;
   bool dragging_ = false;
   int lastColumn_ = -1, lastRow_ = -1;

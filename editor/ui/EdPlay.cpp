@@ -33,12 +33,14 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "editor/map/EdWorld.h"
@@ -158,15 +160,51 @@ QWidget* FindIn(const QString& name, bool visibleOnly) {
   return nullptr;
 }
 
-// The characters typed into the widget with the focus (the active window when none has it), once
-// the event loop runs; with `endLine`, Return after them.
-void TypeIntoFocus(const QString& text, bool endLine) {
-  QTimer::singleShot(0, [text, endLine] {
-    QWidget* to = QApplication::focusWidget();
-    if (!to) to = QApplication::activeWindow();
-    if (!to) return;
+// The window of the widget a line named, for the keys that follow; a window named again moves to
+// the end.
+void RememberWindow(std::vector<QPointer<QWidget>>& windows, QWidget* w) {
+  if (!w) return;
+  QWidget* top = w->window();
+  windows.erase(std::remove_if(windows.begin(), windows.end(), [top](const QPointer<QWidget>& p) { return !p || p == top; }),
+                windows.end());
+  windows.push_back(top);
+  if (windows.size() > 16) windows.erase(windows.begin());
+}
+
+// The window that takes the script's keys, whichever window the window system made active
+// meanwhile: an open popup or modal dialog (nothing else takes keys then), else the window the
+// script last named that is still shown, else the main window.
+QWidget* KeyWindow(const std::vector<QPointer<QWidget>>& named, QMainWindow* main) {
+  QWidget* window = QApplication::activePopupWidget();
+  if (!window) window = QApplication::activeModalWidget();
+  for (auto it = named.rbegin(); !window && it != named.rend(); ++it)
+    if (*it && (*it)->isVisible() && !(*it)->isMinimized()) window = *it;
+  if (!window && main && main->isVisible()) window = main;
+  if (!window) window = QApplication::activeWindow();
+  return window;
+}
+
+// Makes `window` active, as a shortcut reaches the commands of the active window only (and the
+// window system may have handed the activation to another window since the last line); the
+// widget with its focus, or the window itself, takes the keys.
+QWidget* ActivateForKeys(QWidget* window) {
+  if (window != QApplication::activeWindow()) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+  }
+  QWidget* to = window->focusWidget();
+  return to ? to : window;
+}
+
+// The characters typed into the window taking the keys (see KeyWindow), once the event loop
+// runs; with `endLine`, Return after them.
+void TypeInto(std::vector<QPointer<QWidget>> named, QPointer<QMainWindow> main, const QString& text, bool endLine) {
+  QTimer::singleShot(0, [named, main, text, endLine] {
+    QWidget* window = KeyWindow(named, main);
+    if (!window) return;
+    QPointer<QWidget> to = ActivateForKeys(window);
     QTest::keyClicks(to, text);
-    if (endLine) QTest::keyClick(to, Qt::Key_Return);
+    if (endLine && to) QTest::keyClick(to, Qt::Key_Return);
   });
 }
 
@@ -215,7 +253,10 @@ bool ParsePlayScript(const std::string& path, std::vector<TPlayLine>& lines) {
 TEdPlay::TEdPlay(std::string script, std::vector<TPlayLine> lines, std::filesystem::path here)
     : script_(std::move(script)), lines_(std::move(lines)), here_(std::move(here)) {}
 
-TEdPlay::~TEdPlay() { delete timer_; }
+TEdPlay::~TEdPlay() {
+  delete timer_;
+  delete endCancel_;
+}
 
 void TEdPlay::Start() {
   timer_ = new QTimer();
@@ -243,7 +284,7 @@ void TEdPlay::Finish() {
   done_ = true;
   timer_->stop();
   // The editor closes as its user would close it: modal dialogs first, then the main window.
-  QTimer::singleShot(0, [] {
+  QTimer::singleShot(0, [this] {
     for (int i = 0; i < 16; ++i) {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) break;
@@ -253,21 +294,60 @@ void TEdPlay::Finish() {
     }
     // A question the closing asks (a modified script module) is cancelled: the script's end
     // writes nothing it did not ask for.
-    auto* cancel = new QTimer(qApp);
-    QObject::connect(cancel, &QTimer::timeout, [] {
+    // (Also after the loop, while the windows close: it lasts as long as the driver.)
+    delete endCancel_;
+    endCancel_ = new QTimer();
+    QObject::connect(endCancel_, &QTimer::timeout, [] {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
     });
-    cancel->start(20);
+    endCancel_->start(20);
     QApplication::closeAllWindows();
     // Ends the loop even when a window stayed open (quit would ask the windows again).
     QCoreApplication::exit(0);
   });
 }
 
+void TEdPlay::NoteModalLoops(QWidget* modal, int level) {
+  // A dialog closed whose loop has ended (or that ran none) is done with.
+  std::erase_if(modalLoops_, [level](const TModalLoop& m) {
+    return !m.dialog || (!m.dialog->isVisible() && (level < m.level || m.level <= m.outer));
+  });
+  if (!modal) return;
+  for (TModalLoop& m : modalLoops_)
+    if (m.dialog == modal) {
+      m.level = std::max(m.level, level);
+      return;
+    }
+  // Below it: the main loop and the loops of the dialogs still open under it (the start-up's
+  // dialogs, seen before the main loop ran, are taken to run none).
+  int outer = baseLevel_ < 0 ? level : baseLevel_;
+  for (const TModalLoop& m : modalLoops_)
+    if (m.dialog && m.dialog->isVisible() && m.level > m.outer) ++outer;
+  modalLoops_.push_back({modal, level, std::min(outer, level)});
+}
+
+bool TEdPlay::ModalLoopRunsOn(const QString& name, int level) const {
+  QWidget* active = QApplication::activeModalWidget();
+  for (size_t i = 0; i < modalLoops_.size(); ++i) {
+    const TModalLoop& m = modalLoops_[i];
+    if (!m.dialog || m.dialog->isVisible() || level < m.level || m.level <= m.outer) continue;
+    if (m.dialog->objectName() != name && !m.dialog->findChild<QWidget*>(name)) continue;
+    // A dialog that opened after it (what its closing led to) is the user's now.
+    const bool later = std::any_of(modalLoops_.begin() + long(i) + 1, modalLoops_.end(),
+                                   [active](const TModalLoop& n) { return active && n.dialog == active; });
+    if (!later) return true;
+  }
+  return false;
+}
+
 void TEdPlay::Step() {
   if (done_) return;
+  // The depth of the event loops this pass runs in (a modal dialog's loop is one deeper).
+  const int level = QThread::currentThread()->loopLevel();
   // A modal dialog that came up is answered from the answers given before it.
   QWidget* modal = QApplication::activeModalWidget();
+  if (!modal && !QApplication::activePopupWidget()) baseLevel_ = baseLevel_ < 0 ? level : std::min(baseLevel_, level);
+  NoteModalLoops(modal, level);
   if (modal && modal != answered_ && !answers_.empty() && modal != answers_.front().notThis) {
     const QString text = answers_.front().text;
     answers_.pop_front();
@@ -463,7 +543,7 @@ bool TEdPlay::RunWindowLine(const TPlayLine& line) {
   }
   if (line.verb == "line") {
     // The characters typed, then Return, as a user ends a line.
-    TypeIntoFocus(QString::fromStdString(line.rest), true);
+    TypeInto(keyWindows_, EditorMainWindow(main_), QString::fromStdString(line.rest), true);
     return true;
   }
   if (line.verb == "cell") {
@@ -514,6 +594,11 @@ bool TEdPlay::Run(const TPlayLine& line) {
   // Waiting, looking and the shots do not work in the open dialog.
   if (line.verb != "wait" && line.verb != "shot" && line.verb != "tree" && line.verb.rfind("await", 0) != 0)
     if (QWidget* modal = QApplication::activeModalWidget()) workedOn_ = modal;
+  // The window a line works in takes the keys of the lines after it.
+  static const std::set<std::string> kNamingVerbs = {"show", "click",  "dclick", "click-item", "dclick-item",
+                                                     "set",  "cell",   "menu-in", "rclick",    "drag"};
+  if (kNamingVerbs.count(line.verb) && !w.empty()) RememberWindow(keyWindows_, FindWidget(QString::fromStdString(w[0])));
+  if (line.verb == "menu" || line.verb == "hex" || line.verb == "drag-hex") RememberWindow(keyWindows_, EditorMainWindow(main_));
   if (line.verb == "menu") {
     QMainWindow* mw = EditorMainWindow(main_);
     if (!mw) return Fail(line, "no main window"), true;
@@ -552,26 +637,30 @@ bool TEdPlay::Run(const TPlayLine& line) {
     const QKeySequence seq = QKeySequence::fromString(name.replace('+', "+"), QKeySequence::PortableText);
     if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return Fail(line, "no key \"" + w[0] + "\""), true;
     const QKeyCombination combo = seq[0];
-    QTimer::singleShot(0, [combo] {
-      QWidget* to = QApplication::focusWidget();
-      if (!to) to = QApplication::activeModalWidget();
-      if (!to) to = QApplication::activeWindow();
-      if (!to) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          if (top->isVisible() && top->objectName() == "FEdMain") to = top;
+    // "key KEY NAME": the widget of that name takes the focus, as "show" gives it, and the key.
+    QPointer<QWidget> named;
+    if (w.size() == 2) {
+      named = FindWidget(QString::fromStdString(w[1]));
+      if (!named || !named->isVisible()) return Fail(line, "no widget \"" + w[1] + "\""), true;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && named->window() != modal && !modal->isAncestorOf(named))
+        return Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" is open"), true;
+      RememberWindow(keyWindows_, named);
+    }
+    QTimer::singleShot(0, [combo, named, windows = keyWindows_, main = QPointer<QMainWindow>(EditorMainWindow(main_))] {
+      QWidget* window = named ? named->window() : KeyWindow(windows, main);
+      if (!window) return;
+      QPointer<QWidget> to = ActivateForKeys(window);
+      if (named) {
+        if (named->focusPolicy() != Qt::NoFocus) named->setFocus();
+        to = named;
       }
-      if (!to) return;
-      // A shortcut reaches the commands of the active window only.
-      if (to->window() != QApplication::activeWindow()) {
-        to->window()->activateWindow();
-        QApplication::setActiveWindow(to->window());
-      }
-      QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
+      if (to) QTest::keyClick(to, combo.key(), combo.keyboardModifiers());
     });
     return true;
   }
   if (line.verb == "text") {
-    TypeIntoFocus(QString::fromStdString(line.rest), false);
+    TypeInto(keyWindows_, EditorMainWindow(main_), QString::fromStdString(line.rest), false);
     return true;
   }
   if (line.verb == "set") {
@@ -708,11 +797,14 @@ bool TEdPlay::Run(const TPlayLine& line) {
 bool TEdPlay::AwaitedWidgetCame() {
   if (awaitWidget_.isEmpty()) return true;
   QWidget* w = FindWidget(awaitWidget_);
-  const bool came = awaitGone_ ? !w || !w->isVisible()
+  // A closed modal dialog is gone once its loop has ended: what its closing started is done.
+  const bool came = awaitGone_ ? (!w || !w->isVisible()) && !ModalLoopRunsOn(awaitWidget_, QThread::currentThread()->loopLevel())
                                : w && (awaitText_.isNull() ? w->isVisible()
                                      : awaitMatch_ ? QRegularExpression(awaitText_).match(ShownText(w)).hasMatch()
                                                    : ShownText(w).contains(awaitText_));
   if (came) {
+    // A window awaited is the one the user turns to: it takes the keys that follow.
+    if (!awaitGone_ && awaitText_.isNull()) RememberWindow(keyWindows_, w);
     awaitWidget_.clear();
     return true;
   }

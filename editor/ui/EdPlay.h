@@ -9,9 +9,15 @@
 //   dclick NAME [X Y]        a double click, as click
 //   click-item LIST TEXT     a click on the first item of the list widget whose text holds TEXT
 //   dclick-item LIST TEXT    a double click on that item
-//   key NAME                 a key with modifiers ("ctrl+s", "Ctrl+Shift+F1", "escape") sent to the
-//                            widget with the focus (the active window when none has it)
-//   text STRING              the characters of STRING typed into the widget with the focus
+//   key KEY [NAME]           a key with modifiers ("ctrl+s", "Ctrl+Shift+F1", "escape") sent to the
+//                            widget of that name (which takes the focus), by default to the
+//                            widget taking the keys: the focus widget of the open popup or modal
+//                            dialog, else of the last window a line named (show, click, dclick,
+//                            click-item, dclick-item, set, cell, menu-in, rclick, drag, await; menu
+//                            and the hex lines name the main window) that is still shown, else of
+//                            the main window. That window is made active first, whichever window
+//                            the window system activated meanwhile
+//   text STRING              the characters of STRING typed into the widget taking the keys
 //   set NAME VALUE           a spin box, combo box (item text or number), check box (0 or 1),
 //                            line edit, slider, page control (page caption without "&" or
 //                            number) or radio group (a group box of radio buttons: the caption of
@@ -35,20 +41,23 @@
 //   await-text NAME TEXT     ... once the widget of that name (visible or not) shows a text
 //                            holding TEXT
 //   await-match NAME REGEX   ... once its text matches the regular expression REGEX
-//   await-gone NAME          ... once no widget of that name is visible (a closed dialog's modal
-//                            loop has ended); the awaits fail after a minute, naming what did not
-//                            come
+//   await-gone NAME          ... once no widget of that name is visible and a closed modal dialog
+//                            of that name (or holding it) has ended its loop, so that the work its
+//                            closing started is done (unless a dialog that work opened is open);
+//                            the awaits fail after a minute, naming what did not come
 //   tree FILE                every window's widget tree: object name, class, geometry, visible,
 //                            enabled and text (a list's items, one a line), indented by depth
 //   menu-in NAME PATH        the command of the menu bar of the window of that object name (or
 //                            holding that widget), e.g. "menu-in FHEdit File|New module"
-//   line STRING              the characters of STRING typed, then Return
+//   line STRING              the characters of STRING typed, then Return (as "text")
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
 //   rclick NAME X Y          a right click on the widget at X Y (the game display: an order)
 //   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame)
 //   orders FILE              every order text a player sent from then on as a line "TICK PLAYER TEXT" (the
 //                            tick counter when it was sent), as zktool sim --orders reads them
 //   checks on|off            every 20th tick of game mode prints "tick T check V", as zktool sim
+//   pass-shots N NAME        NAME-1.png ... NAME-N.png: the map view drawn at each of the next N
+//                            edit-mode passes; the script goes on after the last
 //   walk-menus FILE          every visible item of the main menu chosen, its dialogs cancelled;
 //                            what each changed written to FILE (see EdMenuWalk.h)
 // The script ends once every answer it gave went to a dialog (it fails after a minute naming the
@@ -128,6 +137,8 @@ class TEdPlay {
   size_t next_ = 0;
   TFEdMain* main_ = nullptr;
   QTimer* timer_ = nullptr;
+  // After the script's end: cancels the questions the closing windows ask.
+  QTimer* endCancel_ = nullptr;
   qint64 waitUntil_ = 0;
   // "await-ticks N": the script goes on once game mode has run N ticks, or fails at the deadline.
   int awaitTicks_ = 0;
@@ -144,6 +155,22 @@ class TEdPlay {
   QPointer<QWidget> answered_;
   // The modal dialog a line of the script worked in (an answer then waits for the next one).
   QPointer<QWidget> workedOn_;
+  // The windows the lines named (the last one last): the last one still shown takes the keys.
+  std::vector<QPointer<QWidget>> keyWindows_;
+  // The modal dialogs seen, in the order they came, with the depth of the event loop they were
+  // seen in and of the loops under theirs (the same when the dialog runs no loop of its own): a
+  // closed dialog's loop may run on a while, and the work after it with it.
+  struct TModalLoop {
+    QPointer<QWidget> dialog;
+    int level = 0, outer = 0;
+  };
+  std::vector<TModalLoop> modalLoops_;
+  // The depth of the main loop: the least the script's passes ran in without a dialog.
+  int baseLevel_ = -1;
+  void NoteModalLoops(QWidget* modal, int level);
+  // Whether a closed modal dialog of that name (or holding a widget of that name) still runs its
+  // loop, a dialog opened after it not being open.
+  bool ModalLoopRunsOn(const QString& name, int level) const;
   bool done_ = false;
   bool failed_ = false;
 };

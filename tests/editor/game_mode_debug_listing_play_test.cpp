@@ -19,7 +19,7 @@ TEST_F(DebugListingPlay, TheListingShowsTheStopAtTheBreakpointInItsColours) {
   MakeMod("Scripts", "Scripts");
   std::string lines =
       "await LaunchButton\nclick LaunchButton\nawait-text StatusPanel4 Skirmish/main.src\n"
-      "show ScriptEdit2\nmenu-in FHEdit Commands|Compile\nawait-text ErrorBar Compiled.\n"
+      "show ScriptEdit2\nkey ctrl+f9\nawait-text ErrorBar Compiled.\n"
       "menu Windows|Debug Visible\nawait LBVars\nshow ScriptEdit2\nkey ctrl+pgup\n";
   // The breakpoint on line 138 of the starting block, by a click in the gutter; Run (F9).
   for (int i = 1; i < 138; ++i) lines += "key ctrl+down\n";

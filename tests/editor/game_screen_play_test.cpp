@@ -32,9 +32,9 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
   // mouse selects them, a right click sends them off, the attack button and a click on the east
   // base's building attack it.
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nwait 200\n"
+      "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Played\nclick ButOk\nawait-text FEdMain _test\\Played]\n"
       "orders orders.txt\nchecks on\n"
       "menu Mode|Go to Game Mode\nawait-ticks 40\n"
       "click GameDisplay 860 680\nawait-ticks 80\n"
@@ -107,9 +107,9 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
 TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Foggy\nclick ButOk\nwait 300\ntree fog_on.txt\n"
+      "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Foggy\nclick ButOk\nawait-text FEdMain _test\\Foggy]\ntree fog_on.txt\n"
       "menu Files|Map  Preferences\nawait ButAccept\nset RGFog Off\nclick ButAccept\nawait-gone ButAccept\n"
       "menu Files|Save\nawait FogWarning\ntree fog_off.txt\nanswer OK\nawait-gone FogWarning\n",
       code, "MAP=Skirmish");
@@ -123,8 +123,8 @@ TEST_F(GameScreenPlay, TheWindGraphFollowsTheGameSteps) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "wait 300\nshow FWind\nwait 100\nshot before.png FWind\n"
+      "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\nshow FWind\nawait FWind\nshot before.png FWind\n"
       "menu Mode|Go to Game Mode\nawait-ticks 300\nshot wind.png FWind\n"
       "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\n",
       code, "MAP=Skirmish");

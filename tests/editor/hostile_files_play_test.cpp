@@ -86,7 +86,7 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
                              "menu Files|Save As\nset EdDir _test\nset EdName Ridge\nclick ButOk\nawait-gone FSaveAs\n",
                          code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
-  out = Play(std::string(kStart) + kOpened + "show ScriptEdit2\nmenu-in FHEdit Commands|Compile\nawait-text ErrorBar Compiled.\n", code,
+  out = Play(std::string(kStart) + kOpened + "show ScriptEdit2\nkey ctrl+f9\nawait-text ErrorBar Compiled.\n", code,
              "'MAP=_test\\Ridge'");
   ASSERT_EQ(code, 0) << out;
   ASSERT_TRUE(sfs::exists(Mission() / "code.bin")) << out;

@@ -14,7 +14,7 @@ TEST_F(LoadedScriptDebugPlay, ABreakpointStopsTheScriptOfACurrentCodeBinWithoutA
   MakeMod("Scripts", "Scripts");
   const std::string open = "await LaunchButton\nclick LaunchButton\nawait-text StatusPanel4 Skirmish/main.src\n";
   int code = 0;
-  std::string out = Play(open + "show ScriptEdit2\nmenu-in FHEdit Commands|Compile\nawait-text ErrorBar Compiled.\n", code, "MAP=Skirmish");
+  std::string out = Play(open + "show ScriptEdit2\nkey ctrl+f9\nawait-text ErrorBar Compiled.\n", code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   const sfs::path folder = game_ / "mods" / "Scripts" / "Missions" / "Skirmish";
   ASSERT_TRUE(sfs::exists(folder / "code.bin")) << out;

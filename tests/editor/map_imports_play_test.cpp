@@ -27,9 +27,9 @@ int ImportBmpInt(const std::string& b, size_t at) {
 TEST_F(MapImportsPlay, AGroundBitmapIsTheViewsGroundAndAWaterMapItsDepth) {
   namespace sfs = std::filesystem;
   int code = 0;
-  const std::string start = "wait 100\nset ModNameEdit Imports\nset DirEdit imports\nclick Button1\nwait 100\nclick LaunchButton\n"
-                            "await GameImage\nwait 200\n";
-  std::string out = Play(start + "menu Files|Export Bitmaps\nawait EdPath\nset EdPath exports\nclick BtnExport\nwait 300\n", code,
+  const std::string start = "await ModNameEdit\nset ModNameEdit Imports\nset DirEdit imports\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+                            "await-text FEdMain Skirmish]\n";
+  std::string out = Play(start + "menu Files|Export Bitmaps\nawait EdPath\nset EdPath exports\nclick BtnExport\nawait-gone EdPath\n", code,
                          "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   std::ifstream in(game_ / "mods" / "imports" / "exports" / "Skirmish.bmp", std::ios::binary);
@@ -55,14 +55,14 @@ TEST_F(MapImportsPlay, AGroundBitmapIsTheViewsGroundAndAWaterMapItsDepth) {
   const std::vector<uint8_t> water = EncodeBmp8(width, height, bands);
   std::ofstream(dir_ / "water.bmp", std::ios::binary).write(reinterpret_cast<const char*>(water.data()), std::streamsize(water.size()));
 
-  out = Play("wait 100\nclick LaunchButton\nawait GameImage\nwait 200\n"
+  out = Play("await LaunchButton\nclick LaunchButton\nawait-text FEdMain Skirmish]\n"
                  // Only the ground shown: the grass, environment, units and info layers hidden.
                  "click ImVisGrassLayer\nclick ImVisEnvLayer\nclick ImVisUnitLayer\nclick ImVisInfoLayer\n"
-                 "set ScreenScroll_H 400\nset ScreenScroll_V 560\nwait 250\nshot import_before.png GameImage\n"
-                 "menu Files|Import Bitmaps\nwait 100\nanswer " + (dir_ / "ground.bmp").string() + "\nwait 250\n"
+                 "set ScreenScroll_H 400\nset ScreenScroll_V 560\nshot import_before.png GameImage\n"
+                 "menu Files|Import Bitmaps\nawait OpenDialog\nanswer " + (dir_ / "ground.bmp").string() + "\nawait-gone OpenDialog\n"
                  "shot import_ground.png GameImage\n"
-                 "menu Files|Import Water Anim Map\nwait 100\nanswer " + (dir_ / "water.bmp").string() + "\nwait 100\n"
-                 "menu View|Z-Buffer View\nwait 250\nshot import_water_depth.png GameImage\n",
+                 "menu Files|Import Water Anim Map\nawait OpenDialog\nanswer " + (dir_ / "water.bmp").string() + "\nawait-gone OpenDialog\n"
+                 "menu View|Z-Buffer View\nshot import_water_depth.png GameImage\n",
              code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const sfs::path kept = sfs::path(ZK_BINARY_DIR).parent_path() / "shots-108";

@@ -29,7 +29,7 @@ class MapOptionsPlay : public TEditorPlayTest {
 TEST_F(MapOptionsPlay, DigitKeysColourPanelsFramesMemosAndSides) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Options\nset DirEdit options\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "await ModNameEdit\nset ModNameEdit Options\nset DirEdit options\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await GameImage\n"
       "menu Files|Map  Preferences\nawait FMapOpt\n"
       // Digits choose the sides: 5 the player's side 5, 3 the fog side 3, 0 no fog side.

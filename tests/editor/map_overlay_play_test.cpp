@@ -1,9 +1,9 @@
 // The map view's overlay in the running editor on the sample skirmish, the Height layer hidden (a
 // flat overlay): the
 // grid with and without the Info layer, the water outlines of hexes flooded through the selection
-// panel, the selection's dither. (The view redraws on its 100 ms timer: a shot waits 250 ms after
-// a change, there being no event to wait for.) Each shot is compared with the pixels its rules put there; the
-// shots are kept under build/shots-108 to be looked at.
+// panel, the selection's dither. (A shot of the view draws its frame first, with every change made
+// so far.) Each shot is compared with the pixels its rules put there; the shots are kept under
+// build/shots-108 to be looked at.
 #include "tests/editor/EditorPlay.h"
 
 #include <QImage>
@@ -40,23 +40,23 @@ constexpr int kOriginX = 400, kOriginY = 560;
 TEST_F(MapOverlayPlay, GridWaterOutlinesAndSelectionAsTheirRulesDrawThem) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Overlay\nset DirEdit overlay\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "await GameImage\nwait 200\nclick ImVisHeightLayer\n"
+      "await ModNameEdit\nset ModNameEdit Overlay\nset DirEdit overlay\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\nclick ImVisHeightLayer\n"
       // Two hexes selected, then the view set: the selection shot.
       "hex 45 40\nhex 46 40 shift\n"
-      "set ScreenScroll_H 400\nset ScreenScroll_V 560\nwait 250\n"
+      "set ScreenScroll_H 400\nset ScreenScroll_V 560\n"
       "shot overlay_selection.png GameImage\n"
       // The grid, with the Info layer and without.
-      "menu View|Grid Visible\nwait 250\nshot overlay_grid.png GameImage\n"
-      "click ImVisInfoLayer\nwait 250\nshot overlay_grid_no_info.png GameImage\nclick ImVisInfoLayer\n"
+      "menu View|Grid Visible\nshot overlay_grid.png GameImage\n"
+      "click ImVisInfoLayer\nshot overlay_grid_no_info.png GameImage\nclick ImVisInfoLayer\n"
       "menu View|Grid Visible\n"
       // A flooded patch: water ground with its water level raised five times, the water layer shown.
       "hex 50 44\nhex 51 44 shift\nhex 50 45 shift\n"
       "set CBInfoTerrain 4\nclick SpeedButton1\nclick SpeedButton1\nclick SpeedButton1\nclick SpeedButton1\nclick SpeedButton1\n"
       "hex 10 10\n"
-      "set ScreenScroll_H 400\nset ScreenScroll_V 560\nwait 250\n"
+      "set ScreenScroll_H 400\nset ScreenScroll_V 560\n"
       "shot overlay_no_water.png GameImage\n"
-      "click ImVisWaterLayer\nwait 250\nshot overlay_water.png GameImage\nclick ImVisWaterLayer\n",
+      "click ImVisWaterLayer\nshot overlay_water.png GameImage\nclick ImVisWaterLayer\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const QImage grid = Shot("overlay_grid.png"), noInfo = Shot("overlay_grid_no_info.png");
@@ -126,9 +126,9 @@ class MinimapPlay : public TEditorPlayTest {};
 TEST_F(MinimapPlay, AfterAClickTheFrameStandsAroundThePoint) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Minimap\nset DirEdit minimap\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "await GameImage\nwait 200\nmenu Windows|Minimap Visible\nawait FMinimap\nwait 250\n"
-      "click FMinimap 100 60\nwait 250\nshot minimap_click.png FMinimap\n",
+      "await ModNameEdit\nset ModNameEdit Minimap\nset DirEdit minimap\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\nmenu Windows|Minimap Visible\nawait FMinimap\n"
+      "click FMinimap 100 60\nshot minimap_click.png FMinimap\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
   const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";

@@ -68,7 +68,7 @@ const std::map<std::string, std::string> kEvidence = {
 TEST_F(MenuWalkPlay, EveryVisibleItemOfTheSampleMapsMenusIsBoundAndDoesItsWork) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Walking\nset DirEdit walking\nclick Button1\nwait 100\nclick LaunchButton\n"
+      "await ModNameEdit\nset ModNameEdit Walking\nset DirEdit walking\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
       "await-text FEdMain Skirmish]\nwalk-menus walk.txt\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;

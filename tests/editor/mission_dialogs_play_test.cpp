@@ -109,14 +109,19 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
   const std::string sim = Tool("sim '__AR\\Dunes' --game " + game_.string() + " --ticks 200", simCode);
   ASSERT_EQ(simCode, 0) << sim;
   EXPECT_NE(sim.find("result 0 tick 200"), std::string::npos) << sim;
-  const std::string kept = sfs::current_path().string() + "/mission_dialogs_";
+  // The shots are taken in the test's own folder (another run of the tests may take its own at the
+  // same time) and kept beside the build's other pictures.
+  const std::string taken = (dir_ / "mission_dialogs_").string();
   int shotCode = 0;
-  std::string shot = Tool("shot '__AR\\Dunes' --game " + game_.string() + " --out " + kept + "colours.png", shotCode);
+  std::string shot = Tool("shot '__AR\\Dunes' --game " + game_.string() + " --out " + taken + "colours.png", shotCode);
   ASSERT_EQ(shotCode, 0) << shot;
   Pack(mission, false);
-  shot = Tool("shot '__AR\\Dunes' --game " + game_.string() + " --out " + kept + "plain.png", shotCode);
+  shot = Tool("shot '__AR\\Dunes' --game " + game_.string() + " --out " + taken + "plain.png", shotCode);
   ASSERT_EQ(shotCode, 0) << shot;
-  const double coloured = MeanBrightness(kept + "colours.png"), plain = MeanBrightness(kept + "plain.png");
+  const double coloured = MeanBrightness(taken + "colours.png"), plain = MeanBrightness(taken + "plain.png");
+  for (const char* name : {"colours.png", "plain.png"})
+    sfs::copy_file(taken + name, sfs::current_path() / (std::string("mission_dialogs_") + name),
+                   sfs::copy_options::overwrite_existing);
   EXPECT_GT(plain, 30.0);
   EXPECT_NEAR(coloured, plain / 2, plain * 0.08) << coloured << " " << plain;
 }

@@ -26,10 +26,10 @@ std::string ErrorMendedAndCompiled() {
   for (int i = 0; i < 10; ++i) lines += "key down\n";
   lines +=
       "text bad \n"
-      "menu-in FHEdit Commands|Compile\nawait CompileErrorBox\ntree box.txt\nanswer OK\nawait-gone CompileErrorBox\n"
+      "key ctrl+f9\nawait CompileErrorBox\ntree box.txt\nanswer OK\nawait-gone CompileErrorBox\n"
       "tree failed.txt\nshow ScriptEdit2\n"
       "key delete\nkey delete\nkey delete\nkey delete\n"
-      "menu-in FHEdit Commands|Compile\nawait-text ErrorBar Compiled.\n"
+      "key ctrl+f9\nawait-text ErrorBar Compiled.\n"
       "tree compiled.txt\n";
   return lines;
 }

@@ -32,8 +32,8 @@ class WindowCommandsPlay : public TEditorPlayTest {
 TEST_F(WindowCommandsPlay, LayersAreasSelectedHexButtonsStatusLineMemoryAndGallery) {
   int code = 0;
   const std::string out = Play(
-      "wait 100\nset ModNameEdit Commands\nset DirEdit commands\nclick Button1\nwait 100\nclick LaunchButton\n"
-      "await-text FEdMain Skirmish]\nwait 200\nshot main.png\nshot palette.png Panel4\n"
+      "await ModNameEdit\nset ModNameEdit Commands\nset DirEdit commands\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
+      "await-text FEdMain Skirmish]\nshot main.png\nshot palette.png Panel4\n"
       "menu Layers|Height Layer\nmenu Layers|Water Layer Visibility\ntree layers.txt\nclick GBTerrainLayer 30 30\n"
       "tree panel.txt\n"
       "hex 30 40\ntree selected.txt\nclick SpeedButton6\ntree raised.txt\nclick SpeedButton7\n"

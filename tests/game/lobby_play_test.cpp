@@ -190,10 +190,14 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   // on, the chat line), never for a time: the sanitizer build and a loaded machine run slower.
   const std::string lobby = "OPMulti [TOPMultiForm] (0,0,800,600) visible";
   const std::string gameScreen = "GameScreen [TGameScreen] (0,0,800,600) visible";
+  // The screens and forms on the way, as the tree shows them once they are up.
+  const std::string menu = "MainMenu [TMainMenu_ver2] (232,164,336,372) visible enabled";
+  const std::string multi = "OPSerMulti [TCreateJoinRetunForm] (4,0,792,600) visible enabled";
   // The host: Create, an open game, the players tab once the other has joined and is ready, Start;
   // the chat line on its screen; then it plays on until both have sent several check values.
-  host << "open MainMenu\nwait 100\norders " << Out("host_orders.txt") << "\n"
-       << "click 388 305\nwait 300\nclick 596 537\nwait 300\nclick 400 328\nawait tree " << lobby << "\n"
+  host << "open MainMenu\nawait tree " << menu << "\norders " << Out("host_orders.txt") << "\n"
+       << "click 388 305\nawait tree " << multi << "\nclick 596 537\n"
+       << "await tree Multi_Password [TMulti_Password] (220,246,360,108) visible enabled\nclick 400 328\nawait tree " << lobby << "\n"
        << "tree " << Out("host_open.txt") << "\n"
        << "click 24 48\nawait tree Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"\n"
        << "await tree \"The game can start.\"\nwait 200\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
@@ -204,11 +208,15 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   // The other: once the host's lobby is open, Enter IP with the host's port; ready in the lobby;
   // in the game a chat line and the diplomacy form. It stays on until the host has played its
   // ticks.
-  join << "open MainMenu\nwait 100\norders " << Out("join_orders.txt") << "\nawait file " << Out("host_open.txt") << "\n"
-       << "click 388 305\nwait 300\nclick 596 573\nwait 300\nclick 388 280\nkey end\ntext :" << port << "\n"
-       << "wait 100\nclick 336 323\nawait tree Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled\n"
-       << "click 560 78\nwait 500\ntree " << Out("join_lobby.txt") << "\n"
+  join << "open MainMenu\nawait tree " << menu << "\norders " << Out("join_orders.txt") << "\nawait file " << Out("host_open.txt") << "\n"
+       << "click 388 305\nawait tree " << multi << "\nclick 596 573\n"
+       << "await tree EnterIPForm [TEnterIPForm] (268,252,264,96) visible enabled\nclick 388 280\nkey end\ntext :" << port << "\n"
+       << "await tree :" << port << "\"\nclick 336 323\nawait tree Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled\n"
+       // Ready: the box's tick is shown.
+       << "click 560 78\nawait tree Img(chk_on) [TDXImage2] (0,0,16,16) visible\ntree " << Out("join_lobby.txt") << "\n"
        << "await tree " << gameScreen << "\nawait tick 10\n"
+       // In the game the timing stays as it was: the diplomacy form lists the sides the joiner knows
+       // of when it opens, and there is no line yet that awaits the other side's arrival.
        << "key enter\nwait 300\ntext hello host\nshot " << Shot("chat") << "\nkey enter\nwait 300\n"
        << "key enter\nwait 300\nclick 392 363\nwait 500\ntree " << Out("diplomacy.txt") << "\nshot " << Shot("diplomacy")
        << "\ncommand DiplomacyForm 678\nwait 300\ncommand ChatForm 695\nawait file " << Out("host_end.txt") << "\n";
