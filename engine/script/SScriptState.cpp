@@ -339,6 +339,11 @@ void ReadThread(TLines& in, TScriptScheduler& s, TScriptRuntime& rt) {
       t.paramStack.Reserve(t.paramDepth);
       t.valueStack.Reserve(t.valueDepth);
       t.callStack.Reserve(t.callDepth);
+      // A record used before keeps what its cells above the depth last held (a machine leaves cells
+      // that share nothing as they are when it drops them): the cells now below start empty, so that
+      // a file without the stacks' values gives empty ones.
+      for (int32_t i = 0; i < t.paramDepth; ++i) t.paramStack[static_cast<size_t>(i)].Finalize();
+      for (int32_t i = 0; i < t.valueDepth; ++i) t.valueStack[static_cast<size_t>(i)].Finalize();
     } else if (key == "PSTACK") {
       for (int32_t i = 0; i < t.paramDepth; ++i) t.paramStack[static_cast<size_t>(i)] = ReadValue(in);
     } else if (key == "ESTACK") {

@@ -733,6 +733,13 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   return to;
 }
 
+// Whether neither cell shares storage: the kinds that do are String's and above, each with the bit
+// of String's kind or one above it, and the kinds below have none of those bits.
+ZK_HOT_INLINE bool NoStorageIn(const TScriptValue& a, const TScriptValue& b) {
+  static_assert(static_cast<unsigned>(TValueKind::String) == 4 && static_cast<unsigned>(TValueKind::List) >= 4);
+  return (static_cast<unsigned>(a.Kind()) | static_cast<unsigned>(b.Kind())) < static_cast<unsigned>(TValueKind::String);
+}
+
 // cells[0] to cells[n - 1] := value.
 [[gnu::noinline]] void SetIntegerCells(TScriptValue* cells, int32_t n, int32_t value) {
   for (int32_t i = 0; i < n; ++i) cells[i].SetInteger(value);
@@ -857,7 +864,8 @@ struct alignas(64) TDecodedStep {
   bool subtract = false;
   // A CALL whose operands are sound (target inside the code or at its end, display depth and
   // argument count not negative), with the target in a, the display depth in b and the argument
-  // count in jump; callee is the record at the target (nullptr for any other instruction).
+  // count in jump; callee is the record at the target when the display depth is 0 (nullptr for any
+  // other instruction: a call with a display finds the record by its target).
   bool sound = false;
   uint8_t operation = 0;
   int32_t index3 = 0, constant = 0;
@@ -1235,7 +1243,7 @@ const TDecodedScriptCode& DecodedCode(TScriptRuntime& rt, const void* const* han
     for (int32_t p = 0; p < count; ++p) decoded->steps[static_cast<size_t>(p)] = DecodeStep(words, count, p);
     for (TDecodedStep& step : decoded->steps) {
       step.target = handlers[step.handler];
-      if (step.sound) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
+      if (step.sound && step.b == 0) step.callee = &decoded->steps[static_cast<size_t>(step.a)];
     }
     rt.decodedCode = std::move(decoded);
   }
@@ -1563,7 +1571,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // other call goes to op_call_display, one whose operands are not sound to the single step.
 #define ZK_CALL()                                                                                    \
   do {                                                                                               \
-    if (e->b != 0 || !e->callee) goto op_call_display;                                               \
+    const TDecodedStep* const callee = e->callee;                                                    \
+    if (!callee) goto op_call_display;                                                               \
     const int32_t n = e->jump, top = t.callDepth, depth = t.paramDepth;                              \
     int32_t* const calls = t.callStack.data();                                                       \
     if (n > depth || top > t.callStack.Room() - 3 || (top != 0 && calls[top - 1] < -1)) goto single; \
@@ -1572,14 +1581,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1] = frame;                                                                          \
     calls[top + 2] = 0;                                                                              \
     t.callDepth = top + 3;                                                                           \
-    ZK_ENTER(depth);                                                                                 \
+    ZK_ENTER(depth, callee);                                                                         \
   } while (0)
 // The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
 // result made at its start (push_param_int) is made right here, with the depth at hand.
-#define ZK_ENTER(depth)                                                                              \
+#define ZK_ENTER(depth, callee)                                                                      \
   do {                                                                                               \
     pos = e->a;                                                                                      \
-    e = e->callee;                                                                                   \
+    e = (callee);                                                                                    \
     if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
       TScriptValue& resultCell = t.paramStack[(depth)];                                              \
       if (!t.accumulator.HoldsStorage() && !resultCell.HoldsStorage()) {                             \
@@ -1596,7 +1605,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_CALL();
   // A call with a display: the callee's frames of the functions it is declared in.
   op_call_display: {
-    if (!e->callee) goto single;
+    if (!e->sound) goto single;
     const int32_t d = e->b, n = e->jump;
     const int32_t top = t.callDepth, depth = t.paramDepth;
     const int32_t dc = top == 0 ? 0 : t.callStack[top - 1];
@@ -1612,7 +1621,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1 + d] = frame;
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
-    ZK_ENTER(depth);
+    ZK_ENTER(depth, &steps[e->a]);
   }
 // A return as the single step makes it, or the single step itself. The functions' last handlers
 // each return by their own copy: each copy's jump to where the call came from is predicted apart.
@@ -1622,11 +1631,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (top < 2) goto single;                                                                        \
     const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];                             \
     int32_t depth = t.paramDepth;                                                                    \
-    if (d < 0 || d >= top - 2 || base < 0 || base > depth) goto single;                              \
-    /* The frame's cells are emptied from the top down, as the single step drops them; cells that    \
-       share nothing need no release, and the loop over them calls nothing. */                        \
+    /* One unsigned test for each pair of ends: top is 2 or more and depth never below 0. */        \
+    if (static_cast<uint32_t>(d) >= static_cast<uint32_t>(top - 2) ||                               \
+        static_cast<uint32_t>(base) > static_cast<uint32_t>(depth))                                  \
+      goto single;                                                                                   \
+    /* The frame's cells are left behind as they are when they share nothing (a cell above the      \
+       depth is never read, only overwritten); a frame of one or two cells is looked at in one go,  \
+       the kinds that share nothing lying below String's bit. Cells that share storage are emptied   \
+       from the top down, as the single step drops them. */                                          \
     TScriptValue* const cells = t.paramStack.data();                                                 \
-    while (depth > base && cells[depth - 1].Kind() < TValueKind::String) cells[--depth].Finalize();  \
+    if (static_cast<uint32_t>(depth - base - 1) < 2 && NoStorageIn(cells[base], cells[depth - 1]))  \
+      depth = base;                                                                                  \
+    while (depth > base && !cells[depth - 1].HoldsStorage()) --depth;                                \
     if (depth > base) depth = FinalizeCellsDown(cells, depth, base);                                 \
     t.paramDepth = depth;                                                                            \
     const int32_t below = top - 3 - d;                                                               \

@@ -126,6 +126,35 @@ TEST_F(StateTest, SavedDeepInRecursionRunsOn) {
   FreeAllThreads(s_);
 }
 
+// A thread record used before keeps in its cells above the depth what its frames last held. A
+// file whose thread has no stack values gives empty cells, not those.
+TEST_F(StateTest, ThreadRecordUsedBeforeShowsNothingOfItsOldFrames) {
+  constexpr const char* kFrames =
+      "var r; function F(a, b); var k, s; begin k := a * b; s := 'old'; result := k; end;"
+      "function W(x); var y; begin y := x; Wait(x); end;"
+      "function N(a); var k; begin k := a * 2; result := k; end;"
+      "starting begin r := F(6, 7); W(3); r := N(r); end;";
+  Load(kFrames);
+  Tick(0);
+  ASSERT_EQ(s_.threads.size(), 1u);
+  std::string saved = WriteScriptStateText(s_);
+  const size_t from = saved.find("PSTACK\n"), to = saved.find("ESTACK\n");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_GT(s_.threads[0]->paramDepth, 1);
+  saved.erase(from, to - from);  // the depths kept, the values gone
+  s_.firstTickDone = true;
+  for (int32_t t = 1; t <= 6 && !s_.threads.empty(); ++t) Tick(t);
+  ASSERT_TRUE(s_.threads.empty());
+  ASSERT_EQ(fx_.Int("r"), 84);
+  ASSERT_FALSE(s_.spareThreads.empty());
+
+  ASSERT_TRUE(ReadScriptStateText(saved, s_));
+  ASSERT_EQ(s_.threads.size(), 1u);
+  const TScriptThread& t = *s_.threads[0];
+  for (int32_t i = 0; i < t.paramDepth; ++i) EXPECT_TRUE(t.paramStack[static_cast<size_t>(i)].IsEmpty()) << i;
+  FreeAllThreads(s_);
+}
+
 TEST_F(StateTest, NotCompiledTurnsTheScriptOff) {
   Load(kScript);
   s_.running = false;

@@ -14,6 +14,7 @@ namespace {
 
 struct TOutcome {
   std::string variables, accumulator, error;
+  std::string stacks;  // the cells of both stacks up to their depths, as the debugger shows them
   std::vector<std::string> warnings;
   int32_t position = 0, valueDepth = 0, paramDepth = 0, callDepth = 0;
   int64_t steps = 0;
@@ -55,6 +56,9 @@ TOutcome RunProgram(const std::string& source, bool batched, int64_t budget, boo
   for (const auto* set : {&rt.memory.exports, &rt.memory.modules})
     for (const TScriptValue& v : *set) o.variables += ValueToText(v) + ";";
   o.accumulator = ValueToText(thread->accumulator);
+  for (int32_t i = 0; i < thread->paramDepth; ++i) o.stacks += ValueToText(thread->paramStack[static_cast<size_t>(i)]) + ";";
+  o.stacks += "|";
+  for (int32_t i = 0; i < thread->valueDepth; ++i) o.stacks += ValueToText(thread->valueStack[static_cast<size_t>(i)]) + ";";
   o.error = thread->error;
   o.warnings = Warnings();
   o.position = thread->position;
@@ -69,6 +73,7 @@ TOutcome RunProgram(const std::string& source, bool batched, int64_t budget, boo
 void ExpectSame(const TOutcome& batched, const TOutcome& single) {
   EXPECT_EQ(batched.variables, single.variables);
   EXPECT_EQ(batched.accumulator, single.accumulator);
+  EXPECT_EQ(batched.stacks, single.stacks);
   EXPECT_EQ(batched.error, single.error);
   EXPECT_EQ(batched.warnings, single.warnings);
   EXPECT_EQ(batched.position, single.position);
@@ -284,6 +289,12 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       "var a, b; starting var k; begin for k := 1 to 12 do begin a := a + k mod 5; b := b - a * 3; end; end;",
       "var r; function G(n); var a, b, c; begin a := n; b := a + 1; c := 'x'; result := [a, b, c]; end;\n"
       "starting var i; begin for i := 1 to 8 do r := G(i); end;",
+      // frames of integers and of strings dropped, then new frames over their cells: arguments,
+      // results and locals read before they are first assigned
+      "var r; function S(x); var t, u; begin t := 'w' & x; u := x; result := [t, u]; end;\n"
+      "function N(x); var a, b, c; begin a := x * 3; b := a; c := b; result := a + b + c; end;\n"
+      "function P(x); var k, m; begin result := [k, m, x]; end; function Q; var n; begin result := n; end;\n"
+      "starting var i; begin for i := 1 to 4 do r := [r, S(i), N(i), P(i), Q, S('s'), P(S(i)), Q]; end;",
       "var a, b; starting var i; begin for i := 1 to 30 do a := a + i mod 4; for i := 20 downto 1 do b := b * 2;\n"
       "for i := 1 to 25 do b := b - a div 3; end;"};
   for (const std::string& source : sources) {
