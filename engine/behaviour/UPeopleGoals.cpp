@@ -493,6 +493,11 @@ const TEvenWalk& EvenWalk(const TWalkSetting& w) {
 }  // namespace
 
 bool FiringWalksOnEvenGround = true;
+int32_t FreshFiringWalksLeft = kFreshFiringWalksPerTick;
+bool MeterFreshFiringWalks = false;
+bool FreshFiringWalkRefused = false;
+
+void RefillFreshFiringWalks() { FreshFiringWalksLeft = kFreshFiringWalksPerTick; }
 
 namespace {
 
@@ -602,6 +607,14 @@ const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_
   }
   auto found = kept.walks.find(key);
   if (found == kept.walks.end()) {
+    if (MeterFreshFiringWalks) {
+      if (FreshFiringWalksLeft <= 0) {
+        static const TFiringWalk refused;
+        FreshFiringWalkRefused = true;
+        return refused;
+      }
+      --FreshFiringWalksLeft;
+    }
     kept.MakeRoom();
     found = kept.walks.try_emplace(key).first;
     WalkFiring(unit, target, x, y, found->second);
