@@ -86,6 +86,22 @@ void KeepFiringWalks(bool on);
 // once; cleared, every walk goes over the hexes (the reference the shortcut is compared with).
 extern bool FiringWalksOnEvenGround;
 void ForgetFiringWalks();
+// Which walks are kept decides which ones a job search makes afresh, and so, over the tick's fresh
+// walks, which units wait: a saved game keeps the keys of the kept walks and the tick of the unit
+// loop each was last asked for (none while the map or its blockers changed since the walks were
+// made, when they would go at their next use). The walks themselves are made again when next asked
+// for, free as they were kept.
+constexpr size_t kKeptFiringWalks = 8192;  // at most, at once
+struct TKeptFiringWalk {
+  int32_t x, y, range, minRange, leftOutA, leftOutB, lineOfFire;
+  uint32_t used;
+};
+struct TKeptFiringWalks {
+  uint32_t tick = 0;  // the unit loop's count of ticks that the used ticks are read against
+  std::vector<TKeptFiringWalk> walks;  // in the order of their keys
+};
+TKeptFiringWalks KeptFiringWalks();
+void RestoreKeptFiringWalks(const TKeptFiringWalks& kept);
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
 void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);
 void MarkMakeWayGoals(SearchContext& c, const tclovek* unit);
