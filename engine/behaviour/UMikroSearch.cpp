@@ -205,7 +205,12 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
     c.jobTaken = false;
     return 0;
   }
-  if (FreshFiringWalkRefused) return kJobSearchRefused;
+  if (FreshFiringWalkRefused) {
+    // Its set-up is charged as a search that expanded nothing: the searches after it in the tick
+    // are refused as they are after any search.
+    ChargePathSearchBudget(0);
+    return kJobSearchRefused;
+  }
   if (!c.hasGoal) return -1;
   if (JobChoice.code == '{') budget = 750;
   bool found = false;

@@ -47,7 +47,8 @@ bool IsInMoveCommander(const tclovek* u);
 int32_t SearchPathForTask(pjednotka unit, int32_t end);
 // The search of an idle unit for the nearest job; budget is MAX_JOB. Fills JobChoice.
 // kJobSearchRefused when a firing-position walk it needed was over the tick's fresh walks (see
-// RefillFreshFiringWalks): nothing was searched or charged, and the unit asks again next tick.
+// RefillFreshFiringWalks): nothing was searched, the set-up is charged as a search without
+// expansions, and the unit asks again next tick.
 constexpr int32_t kJobSearchRefused = -2;
 int32_t PrepareUnitSearch(pjednotka unit, int32_t budget);
 // The short make-way search of a unit serving a building (limit 250): moves or 0.

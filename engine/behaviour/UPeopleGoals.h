@@ -74,7 +74,7 @@ const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclo
 // While MeterFreshFiringWalks is set, a walk asked for when none is left is not made: it marks
 // nothing and raises FreshFiringWalkRefused, and the job search is refused like a search over
 // the path-search budget (the unit waits and asks again next tick). Kept walks are always free.
-constexpr int32_t kFreshFiringWalksPerTick = 500;
+constexpr int32_t kFreshFiringWalksPerTick = 400;
 extern int32_t FreshFiringWalksLeft;
 extern bool MeterFreshFiringWalks;
 extern bool FreshFiringWalkRefused;
