@@ -277,6 +277,8 @@ void PrintBeside(const char* name, const TMissionRun& indexed, const TMissionRun
   for (const auto& [figure, member] : figures)
     std::printf("%s game tick after the first %s %.3f ms (whole-table scans %.3f ms)\n", name, figure,
                 indexed.later.*member, scanned.later.*member);
+  std::printf("%s worst %.3f ms, worst after set-up %.3f ms (whole-table scans %.3f ms, %.3f ms)\n", name,
+              indexed.figures.worst, indexed.later.worst, scanned.figures.worst, scanned.later.worst);
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
 }

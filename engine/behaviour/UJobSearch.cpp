@@ -182,6 +182,8 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
             if (v >= 0) {
               EnsurePeopleReset(c);
               MarkFiringPositions(c, p, q, q->x, q->y, pen.A + v / 5);
+              // Over the tick's fresh walks: the search is refused, and nothing of it is done.
+              if (FreshFiringWalkRefused) return;
               RecordPeopleJob(c, p, 'A', q);
             }
           } else if (!attacked && CanFireAtUnitHook && CanFireAtUnitHook(p, q)) {

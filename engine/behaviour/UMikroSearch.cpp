@@ -197,10 +197,19 @@ int32_t PrepareUnitSearch(pjednotka unit, int32_t budget) {
   AttackDistance = unit->range + budget / 25;
   if (unit->range > 1 && !IsHexOutsideMap(unit->x, unit->y))
     AttackDistance += ((HexAt(unit->x, unit->y).height + 8) * 24 + 30) / 86;
+  FreshFiringWalkRefused = false;
+  MeterFreshFiringWalks = true;
   RunSetUp(c, unit);
+  MeterFreshFiringWalks = false;
   if (c.jobTaken) {
     c.jobTaken = false;
     return 0;
+  }
+  if (FreshFiringWalkRefused) {
+    // Its set-up is charged as a search that expanded nothing: the searches after it in the tick
+    // are refused as they are after any search.
+    ChargePathSearchBudget(0);
+    return kJobSearchRefused;
   }
   if (!c.hasGoal) return -1;
   if (JobChoice.code == '{') budget = 750;

@@ -46,6 +46,10 @@ bool IsInMoveCommander(const tclovek* u);
 // The search for the goal of the head task; end is the cost limit (32000 from the interpreter).
 int32_t SearchPathForTask(pjednotka unit, int32_t end);
 // The search of an idle unit for the nearest job; budget is MAX_JOB. Fills JobChoice.
+// kJobSearchRefused when a firing-position walk it needed was over the tick's fresh walks (see
+// RefillFreshFiringWalks): nothing was searched, the set-up is charged as a search without
+// expansions, and the unit asks again next tick.
+constexpr int32_t kJobSearchRefused = -2;
 int32_t PrepareUnitSearch(pjednotka unit, int32_t budget);
 // The short make-way search of a unit serving a building (limit 250): moves or 0.
 int32_t RunUnitSearch(pjednotka unit, int32_t limit);

@@ -419,6 +419,7 @@ struct TFiringWalk {
   std::vector<TFiringRun> steps[2];
   int32_t minDx = 0, maxDx = -1, minDy = 0, maxDy = -1;
   uint32_t used = 0;  // the last tick of the unit loop (its count of KeepFiringWalks) that asked for it
+  bool walked = true;  // false for a kept walk of a saved game, made when it is first asked for
 };
 
 void IndexWalk(TFiringWalk& walk) {
@@ -493,6 +494,11 @@ const TEvenWalk& EvenWalk(const TWalkSetting& w) {
 }  // namespace
 
 bool FiringWalksOnEvenGround = true;
+int32_t FreshFiringWalksLeft = kFreshFiringWalksPerTick;
+bool MeterFreshFiringWalks = false;
+bool FreshFiringWalkRefused = false;
+
+void RefillFreshFiringWalks() { FreshFiringWalksLeft = kFreshFiringWalksPerTick; }
 
 namespace {
 
@@ -542,8 +548,6 @@ struct TFiringWalkMemo {
   TFiringWalk* walk = nullptr;
   uint32_t generation = 0;
 };
-
-constexpr size_t kKeptFiringWalks = 8192;
 
 struct TFiringWalks {
   std::unordered_map<TFiringWalkKey, TFiringWalk, TFiringWalkHash> walks;
@@ -602,11 +606,23 @@ const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_
   }
   auto found = kept.walks.find(key);
   if (found == kept.walks.end()) {
+    if (MeterFreshFiringWalks) {
+      if (FreshFiringWalksLeft <= 0) {
+        static const TFiringWalk refused;
+        FreshFiringWalkRefused = true;
+        return refused;
+      }
+      --FreshFiringWalksLeft;
+    }
     kept.MakeRoom();
     found = kept.walks.try_emplace(key).first;
     WalkFiring(unit, target, x, y, found->second);
   }
   TFiringWalk& walk = found->second;
+  if (!walk.walked) {
+    WalkFiring(unit, target, x, y, walk);
+    walk.walked = true;
+  }
   walk.used = kept.tick;
   if (memo) *memo = TFiringWalkMemo{key, &walk, kept.generation};
   return walk;
@@ -620,6 +636,35 @@ void KeepFiringWalks(bool on) {
 }
 
 void ForgetFiringWalks() { FiringWalks().Clear(); }
+
+TKeptFiringWalks KeptFiringWalks() {
+  const TFiringWalks& kept = FiringWalks();
+  TKeptFiringWalks r;
+  r.tick = kept.tick;
+  if (kept.mapSerial != HexMapSerial || kept.blockerSerial != FireBlockerSerial || kept.map != CurrentMap) return r;
+  for (const auto& [k, walk] : kept.walks)
+    r.walks.push_back({k.x, k.y, k.range, k.minRange, k.leftOutA, k.leftOutB, k.lineOfFire ? 1 : 0, walk.used});
+  std::sort(r.walks.begin(), r.walks.end(), [](const TKeptFiringWalk& a, const TKeptFiringWalk& b) {
+    return std::tie(a.x, a.y, a.range, a.minRange, a.leftOutA, a.leftOutB, a.lineOfFire) <
+           std::tie(b.x, b.y, b.range, b.minRange, b.leftOutA, b.leftOutB, b.lineOfFire);
+  });
+  return r;
+}
+
+void RestoreKeptFiringWalks(const TKeptFiringWalks& saved) {
+  TFiringWalks& kept = FiringWalks();
+  kept.Clear();
+  kept.mapSerial = HexMapSerial;
+  kept.blockerSerial = FireBlockerSerial;
+  kept.map = CurrentMap;
+  kept.tick = saved.tick;
+  for (const TKeptFiringWalk& w : saved.walks) {
+    if (kept.walks.size() >= kKeptFiringWalks) break;
+    TFiringWalk& walk = kept.walks[TFiringWalkKey{w.x, w.y, w.range, w.minRange, w.leftOutA, w.leftOutB, w.lineOfFire != 0}];
+    walk.used = w.used;
+    walk.walked = false;
+  }
+}
 
 const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y) {
   return FiringWalk(unit, target, x, y).cells;

@@ -68,6 +68,17 @@ void WalkFiringPositions(const tclovek* unit, const tclovek* target, int32_t x, 
 // The firing positions of that walk, each packed as (dx + 128) | (dy + 128) << 8 | penalised << 16
 // (dx, dy from (x, y); penalised: less than a hex of slack against a target that is no building).
 const std::vector<uint32_t>& FiringPositionCells(const tclovek* unit, const tclovek* target, int32_t x, int32_t y);
+// The walks an idle unit's job search makes afresh (those not kept) are metered per tick of the
+// unit loop, apart from the path-search budget: a tick grants kFreshFiringWalksPerTick of them
+// (RefillFreshFiringWalks, at the start of every tick, so nothing of it is carried into the next).
+// While MeterFreshFiringWalks is set, a walk asked for when none is left is not made: it marks
+// nothing and raises FreshFiringWalkRefused, and the job search is refused like a search over
+// the path-search budget (the unit waits and asks again next tick). Kept walks are always free.
+constexpr int32_t kFreshFiringWalksPerTick = 400;
+extern int32_t FreshFiringWalksLeft;
+extern bool MeterFreshFiringWalks;
+extern bool FreshFiringWalkRefused;
+void RefillFreshFiringWalks();
 // While on (the unit loop's stepping pass), a walk is kept for the attackers and ticks after it,
 // as long as the map and the buildings and map objects on it stay as they were.
 void KeepFiringWalks(bool on);
@@ -75,6 +86,22 @@ void KeepFiringWalks(bool on);
 // once; cleared, every walk goes over the hexes (the reference the shortcut is compared with).
 extern bool FiringWalksOnEvenGround;
 void ForgetFiringWalks();
+// Which walks are kept decides which ones a job search makes afresh, and so, over the tick's fresh
+// walks, which units wait: a saved game keeps the keys of the kept walks and the tick of the unit
+// loop each was last asked for (none while the map or its blockers changed since the walks were
+// made, when they would go at their next use). The walks themselves are made again when next asked
+// for, free as they were kept.
+constexpr size_t kKeptFiringWalks = 8192;  // at most, at once
+struct TKeptFiringWalk {
+  int32_t x, y, range, minRange, leftOutA, leftOutB, lineOfFire;
+  uint32_t used;
+};
+struct TKeptFiringWalks {
+  uint32_t tick = 0;  // the unit loop's count of ticks that the used ticks are read against
+  std::vector<TKeptFiringWalk> walks;  // in the order of their keys
+};
+TKeptFiringWalks KeptFiringWalks();
+void RestoreKeptFiringWalks(const TKeptFiringWalks& kept);
 void MarkVehicleEntryGoals(SearchContext& c, const tclovek* target);
 void MarkBehindVehicleGoals(SearchContext& c, const tclovek* target);
 void MarkMakeWayGoals(SearchContext& c, const tclovek* unit);

@@ -605,12 +605,31 @@ void TakeFreshPlan(pjednotka u) {
   AnnouncePlannedPath(u);
 }
 
+// A search refused for the tick: the unit waits a tick, and the next tick's loop starts with the
+// first unit refused.
+void RefuseSearch(pjednotka u) {
+  if (ResumeUnitId == 0) ResumeUnitId = u->id;
+  SetUnitAction(u, 9, 0, 1);
+}
+
+// Set by JobSearch when the job search was refused (see kJobSearchRefused).
+bool JobSearchRefused = false;
+
 // Step 5, the job search of the codes '/', '^', 'a' and '~'. False when the call ends.
 bool JobSearch(pjednotka u) {
   TTaskNode* t = u->tasks;
+  const TTaskCode asked = t->code;
   if (t->code == 'a') t->code = '^';
   JobChoice = TJobChoice{};
   u->plan = PrepareUnitSearch(u, defmicrologic.maxJob);
+  if (u->plan == kJobSearchRefused) {
+    // Over the tick's fresh firing walks: the unit waits as it does over the path-search budget.
+    t->code = asked;
+    u->plan = 0;
+    JobChoice = TJobChoice{};
+    JobSearchRefused = true;
+    return false;
+  }
   const TJobChoice job = JobChoice;
   if (u->plan > 0 && job.code == '{') t->code = '{';
   if (u->plan == -1 && t->code == '/') {
@@ -730,15 +749,22 @@ void ExecuteTravellingTask(pjednotka u) {
   using namespace travel_tasks;
   if (!u || IsBuildingUnit(u) || !u->tasks) return;
   if (u->plan == 0 && PathSearchBudget < 0) {
-    if (ResumeUnitId == 0) ResumeUnitId = u->id;
-    SetUnitAction(u, 9, 0, 1);
+    RefuseSearch(u);
     return;
   }
   RemoveUnitFootprint(u, false);
   if (u->plan == 0) {
     bool go = true;
     const TTaskCode code = u->tasks->code;
-    if ((code == '/' || code == '^' || code == 'a' || code == '~') && u->weaponKind != 23) go = JobSearch(u);
+    if ((code == '/' || code == '^' || code == 'a' || code == '~') && u->weaponKind != 23) {
+      go = JobSearch(u);
+      if (JobSearchRefused) {
+        JobSearchRefused = false;
+        PutBackOnMap(u);
+        RefuseSearch(u);
+        return;
+      }
+    }
     if (go && u->tasks) {
       if (TravelHead(u) == '>' && !ServedBuildingOf(u)) {
         TravelFinish(u);

@@ -303,6 +303,7 @@ void RunUnitsTick() {
   } keptWalks;
   SyncUnitRegions();
   RefillPathSearchBudget();
+  RefillFreshFiringWalks();
   if (tick % 350 == 0 && UnitLoopHooks.takeStatSnapshot) UnitLoopHooks.takeStatSnapshot(0);
   // The hint is shown once per profile; within one call it is asked for once at most.
   bool hint15Shown = false;

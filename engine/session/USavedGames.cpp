@@ -599,6 +599,8 @@ TRunState CurrentRunState() {
     TRunState::TUnitValues& line = r.crates.emplace_back(TRunState::TUnitValues{crate, {}});
     for (const TRunUnitField& f : kRunUnitFields) line.values.push_back(f.get(*c->unit));
   }
+  r.hasFiringWalks = true;
+  r.firingWalks = KeptFiringWalks();
   r.hasSight = CurrentMap != nullptr;
   if (CurrentMap)
     ForEachMapHex([&r](int x, int y) {
@@ -661,6 +663,11 @@ std::string RunStateText(const TRunState& r) {
     for (const int32_t v : {o.tick, o.sender, static_cast<int32_t>(o.text.size())}) WriteDataInt(f, v);
     for (const char c : o.text) WriteDataInt(f, static_cast<uint8_t>(c));
     WriteDataLn(f);
+  }
+  if (r.hasFiringWalks) {
+    line("KEPT_FIRING_WALKS", {static_cast<int32_t>(r.firingWalks.tick)});
+    for (const TKeptFiringWalk& w : r.firingWalks.walks)
+      line("FIRING_WALK", {w.x, w.y, w.range, w.minRange, w.leftOutA, w.leftOutB, w.lineOfFire, static_cast<int32_t>(w.used)});
   }
   if (r.hasSight) {
     WriteDataWord(f, "SIGHT_COUNTS");
@@ -783,6 +790,22 @@ TRunState ParseRunState(const std::string& text, const std::string& name) {
       if (c.id < 0 || c.id >= kMaxCrates) RaiseDataError(f, name + ": no crate " + std::to_string(c.id));
       c.values = valueList(4 * kRunUnitFieldCount, "crate " + std::to_string(c.id));
       r.crates.push_back(std::move(c));
+    } else if (word == "KEPT_FIRING_WALKS") {
+      r.hasFiringWalks = true;
+      r.firingWalks.tick = static_cast<uint32_t>(number());
+    } else if (word == "FIRING_WALK") {
+      if (!r.hasFiringWalks) RaiseDataError(f, name + ": FIRING_WALK before KEPT_FIRING_WALKS");
+      TKeptFiringWalk w{};
+      for (int32_t* v : {&w.x, &w.y, &w.range, &w.minRange, &w.leftOutA, &w.leftOutB, &w.lineOfFire}) *v = number();
+      w.used = static_cast<uint32_t>(number());
+      if (w.x < -256 || w.x >= kMaxHexCols + 256 || w.y < -256 || w.y >= kMaxHexRows + 256 || w.range < 0 ||
+          w.range > 255 || w.minRange < 0 || w.minRange > 255 || w.leftOutA < 0 || w.leftOutA > kMaxUnits ||
+          w.leftOutB < 0 || w.leftOutB > kMaxUnits || (w.lineOfFire != 0 && w.lineOfFire != 1))
+        RaiseDataError(f, name + ": the kept firing walk at " + std::to_string(w.x) + "," + std::to_string(w.y) +
+                              " is out of range");
+      if (r.firingWalks.walks.size() >= kKeptFiringWalks)
+        RaiseDataError(f, name + ": more FIRING_WALK lines than are kept is out of range");
+      r.firingWalks.walks.push_back(w);
     } else if (word == "SIGHT_COUNTS") {
       r.hasSight = true;
     } else if (word == "HEX_SIGHT") {
@@ -1096,6 +1119,8 @@ void FinishSavedGameLoad() {
         if (!IsHexOutsideMap(s.x, s.y)) std::copy(std::begin(s.counts), std::end(s.counts), HexAt(s.x, s.y).sightCount);
     }
     RunRefVersion = kRunStateVersion;
+    // After the map and its buildings: the walks are kept for the world as it was saved.
+    if (g_pendingRunState->hasFiringWalks) RestoreKeptFiringWalks(g_pendingRunState->firingWalks);
     // The session's preparation emptied the queue.
     for (const TRunState::TOrder& o : g_pendingRunState->orders) RequeueCommand(o.text, o.tick, o.sender);
     g_pendingRunState.reset();

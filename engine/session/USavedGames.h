@@ -6,6 +6,7 @@
 // it was and says why. Save names are plain names: a name that holds a folder, "." or ".." is
 // refused. A description names only files of its own save and a mission under "Missions\".
 #pragma once
+#include "engine/behaviour/UPeopleGoals.h"
 #include "engine/foundation/UHookSlots.h"
 #include "engine/session/USaveLists.h"
 
@@ -109,6 +110,11 @@ struct TRunState {
   // The sight counts of the hexes as the running game has them ("SIGHT_COUNTS", then
   // "HEX_SIGHT x y c0 .. c8" for every hex with a count that is not 0): drawing the sight anew
   // at loading need not give them. A file of an older version has none (hasSight false).
+  // The kept firing-position walks ("KEPT_FIRING_WALKS tick", then "FIRING_WALK x y range
+  // minRange leftOutA leftOutB lineOfFire used" for each); an older file has none (hasFiringWalks
+  // false), and the loaded game makes its walks afresh.
+  bool hasFiringWalks = false;
+  TKeptFiringWalks firingWalks;
   bool hasSight = false;
   struct THexSight {
     int32_t x, y;

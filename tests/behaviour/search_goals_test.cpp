@@ -7,6 +7,7 @@
 #include "engine/world/USight.h"
 #include "tests/behaviour/path_fixture.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -175,6 +176,70 @@ TEST_F(SearchGoals, VehicleMarkersNearTheGridEdgeWriteNothingOffIt) {
     SetUpVehicleSearch(TheSearchContext, v);
     EXPECT_GE(SearchPathForTask(v, 32000), -1) << code;
   }
+}
+
+// A job search's walks that are not kept are metered by the tick: a tick asked for more makes
+// only its grant of them and refuses the rest, which the next tick makes, while the walks made
+// stay free; in the end every centre has the walk made without the meter.
+TEST_F(SearchGoals, FreshFiringWalksOverTheTicksGrantWaitForTheNextTick) {
+  pjednotka p = Person(2, 2);
+  p->weaponKind = 1;
+  pjednotka enemy = Person(30, 25, 1, 2);
+  // Centres and ranges, each a walk of its own.
+  std::vector<std::tuple<int, int, int>> centres;
+  constexpr size_t kAsked = kFreshFiringWalksPerTick * 5 / 2;
+  for (int range = 5; range < 9 && centres.size() < kAsked; ++range)
+    for (int y = 0; y < 30 && centres.size() < kAsked; ++y)
+      for (int x = 0; x < 60 && centres.size() < kAsked; ++x)
+        if (!IsHexOutsideMap(x, y)) centres.emplace_back(x, y, range);
+  ASSERT_EQ(centres.size(), kAsked);
+  const auto walkAt = [&](const std::tuple<int, int, int>& c) {
+    p->range = static_cast<uint8_t>(std::get<2>(c));
+    return FiringPositionCells(p, enemy, std::get<0>(c), std::get<1>(c));
+  };
+  std::vector<std::vector<uint32_t>> unmetered;
+  KeepFiringWalks(false);
+  for (const auto& c : centres) unmetered.push_back(walkAt(c));
+  ForgetFiringWalks();
+
+  std::vector<bool> found(centres.size(), false);
+  std::vector<int> madePerTick;
+  for (int tick = 0; tick < 4; ++tick) {
+    KeepFiringWalks(true);
+    RefillFreshFiringWalks();
+    MeterFreshFiringWalks = true;
+    int made = 0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+      FreshFiringWalkRefused = false;
+      const std::vector<uint32_t> cells = walkAt(centres[i]);
+      if (FreshFiringWalkRefused) {
+        EXPECT_TRUE(cells.empty());
+        EXPECT_FALSE(found[i]) << "a walk made before is refused at " << i;
+        continue;
+      }
+      // A walk made is handed out again, in this tick and the next ones, free.
+      EXPECT_EQ(cells, unmetered[i]) << i << " in tick " << tick;
+      if (!found[i]) ++made;
+      found[i] = true;
+    }
+    MeterFreshFiringWalks = false;
+    FreshFiringWalkRefused = false;
+    KeepFiringWalks(false);
+    madePerTick.push_back(made);
+  }
+  EXPECT_EQ(madePerTick, (std::vector<int>{kFreshFiringWalksPerTick, kFreshFiringWalksPerTick,
+                                           kFreshFiringWalksPerTick / 2, 0}));
+  EXPECT_EQ(std::count(found.begin(), found.end(), true), static_cast<long>(centres.size()));
+  // Outside the job search nothing is metered: the walks are made whatever is left.
+  ForgetFiringWalks();
+  KeepFiringWalks(true);
+  FreshFiringWalksLeft = 0;
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(walkAt(centres[i]), unmetered[i]);
+  EXPECT_FALSE(FreshFiringWalkRefused);
+  KeepFiringWalks(false);
+  RefillFreshFiringWalks();
+  ForgetFiringWalks();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UCommandQueue.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UPeopleGoals.h"
 #include "engine/behaviour/UUnitLink.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/session/SMapState.h"
@@ -392,6 +393,54 @@ TEST_F(SavedGamesTest, TheUnitLoopAndActionsInProgressGoOnAfterLoading) {
   EXPECT_EQ(RoundRobinStart, 1) << "the values are taken once";
 }
 
+// The walks kept when the game was saved are kept in the loaded game: they are handed out free
+// over the tick's fresh walks, as in the game that went on, while the others wait.
+TEST_F(SavedGamesTest, TheKeptFiringWalksAreKeptAfterLoading) {
+  const std::string sample = std::string(ZK_BINARY_DIR) + "/generated/Data1/Missions/SampleWorld/";
+  ReadMapImage({SaveTestBytes(sample + "map.bin"), SaveTestBytes(sample + "nodes.bin")}, true);
+  std::vector<tclovek*> units;
+  for (int32_t id = 1; id <= kMaxUnits && units.size() < 2; ++id)
+    if (UnitTable[id] && UnitTable[id]->kind == kKindPerson) units.push_back(UnitTable[id]);
+  ASSERT_EQ(units.size(), 2u);
+  const int32_t shooterId = units[0]->id, targetId = units[1]->id;
+  const auto arm = [](tclovek* u) {
+    u->weaponKind = 1;
+    u->range = 6;
+    u->minRange = 0;
+  };
+  arm(units[0]);
+  const auto walkAt = [&](int i) {
+    return FiringPositionCells(UnitTable[shooterId], UnitTable[targetId], 10 + 3 * i, 12 + i);
+  };
+  std::vector<std::vector<uint32_t>> unmetered;
+  for (int i = 0; i < 8; ++i) unmetered.push_back(walkAt(i));
+  ResetUnitLoopState();
+  KeepFiringWalks(true);
+  for (int i = 0; i < 4; ++i) walkAt(i);
+  KeepFiringWalks(false);
+  Save("Walks");
+  ClearMapState();
+  ResetUnitLoopState();
+  LoadSave("Walks");
+  ResetUnitLoopState();  // as the session's preparation does
+  FinishSavedGameLoad();
+  arm(UnitTable[shooterId]);  // the loaded unit's weapon comes from its class again
+  KeepFiringWalks(true);
+  FreshFiringWalksLeft = 0;
+  MeterFreshFiringWalks = true;
+  for (int i = 0; i < 8; ++i) {
+    FreshFiringWalkRefused = false;
+    const std::vector<uint32_t> cells = walkAt(i);
+    EXPECT_EQ(FreshFiringWalkRefused, i >= 4) << i;
+    if (i < 4) EXPECT_EQ(cells, unmetered[static_cast<size_t>(i)]) << i;
+  }
+  MeterFreshFiringWalks = false;
+  FreshFiringWalkRefused = false;
+  KeepFiringWalks(false);
+  RefillFreshFiringWalks();
+  ResetUnitLoopState();
+}
+
 // A person whose experience has just reached a threshold keeps the level the game gave it: the
 // map state holds the experience, from which the level made again at loading is one higher.
 TEST_F(SavedGamesTest, APersonKeepsItsSkillLevelsAfterLoading) {
@@ -534,6 +583,8 @@ TEST(RunStateFile, RoundTripAndDamage) {
   r.holders = {{7, 0}, {-2, 1}};
   r.crateTargets = {{3, 0, -1}, {3, 2, -4}};
   r.orders = {{7, 0, "000007>x0001:0003 "}, {8, 3, std::string("\0\xff ", 3)}};
+  r.hasFiringWalks = true;
+  r.firingWalks = {4000000000u, {{3, 4, 7, 0, 0, 12, 1, 3999999999u}, {-2, 200, 1, 1, 5, 0, 0, 17}}};
   const std::string text = RunStateText(r);
   EXPECT_EQ(RunStateText(ParseRunState(text, "run_state.txt")), text);
   // A file of an older version: crates named by their identifier, no numbering, no request records.
@@ -541,6 +592,7 @@ TEST(RunStateFile, RoundTripAndDamage) {
   EXPECT_EQ(old.version, 1);
   EXPECT_EQ(old.unitCount, -1);
   EXPECT_FALSE(old.hasLinks);
+  EXPECT_FALSE(old.hasFiringWalks);
   EXPECT_EQ(RunStateText(old).find("VERSION"), std::string::npos);
   std::string tooMany = "RUN_STATE";
   for (int i = 0; i <= kMaxUnits; ++i) tooMany += " ACTION 1 1 1";
@@ -581,6 +633,14 @@ TEST(RunStateFile, RoundTripAndDamage) {
       {"RUN_STATE ORDER 5 256 0 END_OF_RUN_STATE", "the order's tick or sender is out of range"},
       {"RUN_STATE ORDER 5 0 256 END_OF_RUN_STATE", "256 values of an order is out of range"},
       {"RUN_STATE ORDER 5 0 1 300 END_OF_RUN_STATE", "300 is no byte of an order"},
+      {"RUN_STATE FIRING_WALK 1 1 5 0 0 0 1 0 END_OF_RUN_STATE", "FIRING_WALK before KEPT_FIRING_WALKS"},
+      {"RUN_STATE KEPT_FIRING_WALKS 1 FIRING_WALK 1 1 300 0 0 0 1 0 END_OF_RUN_STATE",
+       "the kept firing walk at 1,1 is out of range"},
+      {"RUN_STATE KEPT_FIRING_WALKS 1 FIRING_WALK 1 1 5 0 0 2001 1 0 END_OF_RUN_STATE",
+       "the kept firing walk at 1,1 is out of range"},
+      {"RUN_STATE KEPT_FIRING_WALKS 1 FIRING_WALK 9 1 5 0 0 0 2 0 END_OF_RUN_STATE",
+       "the kept firing walk at 9,1 is out of range"},
+      {"RUN_STATE KEPT_FIRING_WALKS 1 FIRING_WALK 1 1 5 END_OF_RUN_STATE", "'END_OF_RUN_STATE' is not a valid integer"},
       },
       "run_state.txt", [](const std::string& t, const std::string& f) { ParseRunState(t, f); });
 }
