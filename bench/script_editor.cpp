@@ -88,6 +88,24 @@ void BM_LoadAndHighlight(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndHighlight)->Unit(benchmark::kMillisecond);
 
+// The load with the tokens of every line made, as when the user has scrolled through the whole
+// module: what loading costs once each line's colours have been asked for.
+void BM_LoadAndHighlightEveryLine(benchmark::State& state) {
+  const std::string& path = SourcePath();
+  size_t tokens = 0;
+  for (auto _ : state) {
+    zk::ed::TEdText text;
+    text.LoadFromFile(path);
+    tokens = 0;
+    for (int32_t line = 1; line <= text.LineCount(); ++line) tokens += text.GetLine(line)->tokens.size();
+    benchmark::DoNotOptimize(tokens);
+  }
+  if (tokens == 0) state.SkipWithError("no line got its tokens");
+  state.counters["tokens"] = double(tokens);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_LoadAndHighlightEveryLine)->Unit(benchmark::kMillisecond);
+
 double Percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
@@ -242,5 +260,8 @@ int main(int argc, char** argv) {
   return zk::bench::RunBenchmarks(argc, argv, [](zk::bench::TBenchTimes& t) {
     const double plain = t["BM_PlainReadAndSplit"], load = t["BM_LoadAndHighlight"];
     if (plain > 0) std::printf("load and highlight / plain read and split: %.2f (aim 3 or less)\n", load / plain);
+    const double every = t["BM_LoadAndHighlightEveryLine"];
+    if (plain > 0 && every > 0)
+      std::printf("load with every line's tokens / plain read and split: %.2f\n", every / plain);
   });
 }
