@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const zk::EReadException&) {
   }
   zk::LoadStreamClose();
-  // The list's own tick, kept where the three ticks below still count up.
-  if (zk::ExplosionList) Tick = std::min(zk::ExplosionList->tick, std::numeric_limits<int32_t>::max() - 3);
+  // The list's own tick, kept where the three ticks below still count up (a run without a list
+  // starts again at 0, not where the input before it left the clock).
+  Tick = zk::ExplosionList ? std::min(zk::ExplosionList->tick, std::numeric_limits<int32_t>::max() - 3) : 0;
   for (int i = 0; i < 3; ++i, ++Tick) zk::TickExplosions();
   zk::ResetExplosions();
   return 0;
