@@ -706,7 +706,12 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   if (scope == 0) {
     // One unsigned test for both ends: a cell below 0 wraps past the depth.
     const auto cell = static_cast<uint64_t>(static_cast<int64_t>(frame) + i - 1);
-    return cell < static_cast<uint64_t>(t.paramDepth) ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+    if (cell >= static_cast<uint64_t>(t.paramDepth)) return nullptr;
+    // A stack with cells has room: the cell found is never null, and the callers' tests of it
+    // fold into the test of the depth.
+    TScriptValue* const cells = t.paramStack.data();
+    if (!cells) __builtin_unreachable();
+    return &cells[cell];
   }
   if (scope > 0) {
     int32_t base = 0;
@@ -1660,7 +1665,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A call of a function declared outside every other (no display to copy), with the operands its
 // record holds: the fused handlers make it with pos and e at the CALL, each by its own copy. Any
 // other call goes to op_call_display, one whose operands are not sound to the single step.
-#define ZK_CALL()                                                                                    \
+// `integer`: the handler has just made the accumulator an integer.
+#define ZK_CALL(integer)                                                                             \
   do {                                                                                               \
     const TDecodedStep* const callee = e->callee;                                                    \
     if (!callee) goto op_call_display;                                                               \
@@ -1672,17 +1678,18 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1] = frame;                                                                          \
     calls[top + 2] = 0;                                                                              \
     t.callDepth = top + 3;                                                                           \
-    ZK_ENTER(depth, callee);                                                                         \
+    ZK_ENTER(depth, callee, integer);                                                                \
   } while (0)
 // The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
-// result made at its start (push_param_int) is made right here, with the depth at hand.
-#define ZK_ENTER(depth, callee)                                                                      \
+// result made at its start (push_param_int) is made right here, with the depth at hand. The cell
+// above the depth holds no storage (every way down the stack empties the cells that do).
+#define ZK_ENTER(depth, callee, integer)                                                             \
   do {                                                                                               \
     pos = e->a;                                                                                      \
     e = (callee);                                                                                    \
     if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
       TScriptValue& resultCell = t.paramStack[(depth)];                                              \
-      if (!t.accumulator.HoldsStorage() && !resultCell.HoldsStorage()) {                             \
+      if ((integer) || !t.accumulator.HoldsStorage()) {                                              \
         left -= e->count;                                                                            \
         t.accumulator.OverwriteInteger(e->b);                                                        \
         resultCell.OverwriteInteger(e->b);                                                           \
@@ -1693,7 +1700,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_GO();                                                                                         \
   } while (0)
   op_call:
-    ZK_CALL();
+    ZK_CALL(false);
   // A call with a display: the callee's frames of the functions it is declared in.
   op_call_display: {
     if (!e->sound) goto single;
@@ -1712,7 +1719,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1 + d] = frame;
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
-    ZK_ENTER(depth, &steps[e->a]);
+    ZK_ENTER(depth, &steps[e->a], false);
   }
 // The frame's cells from `base` up dropped, the parameter stack `depth` deep. They are left behind
 // as they are when they share nothing (a cell above the depth is never read, only overwritten); a
@@ -2189,8 +2196,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_INTEGER_CELL(first, scope, index)                                                   \
     TScriptValue& pushed = t.valueStack[t.valueDepth];                                     \
     TScriptValue& argument = t.paramStack[t.paramDepth];                                   \
-    if (pushed.HoldsStorage() || argument.HoldsStorage() ||                                \
-        ((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
+    if (((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
       ZK_ALONE();                                                                          \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
@@ -2201,7 +2207,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ++t.paramDepth;                                                                        \
     pos += (words);                                                                        \
     e += (words);                                                                          \
-    ZK_CALL();                                                                             \
+    ZK_CALL(true);                                                                         \
   }
 // The accumulator pushed: the stack's cell takes over what it holds.
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
@@ -2224,7 +2230,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
     e += 4;                                                                                   \
-    ZK_CALL();                                                                                \
+    ZK_CALL(true);                                                                            \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
