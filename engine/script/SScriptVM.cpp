@@ -751,8 +751,12 @@ ZK_HOT_INLINE bool NoStorageIn(const TScriptValue& a, const TScriptValue& b) {
   for (int32_t i = 0; i < n; ++i) cells[i].SetInteger(value);
 }
 
+// A handler's address is nearly always one (the expectation keeps the finding of its cell in line
+// with the handler, not in a block of its own further off).
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
-  return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
+  return __builtin_expect(address.Kind() == TValueKind::Address, 1)
+             ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex())
+             : nullptr;
 }
 
 // s := s & piece & ... with the pieces' instructions from `from` up to the store at `to`: the
@@ -1681,13 +1685,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_ENTER(depth, callee, integer);                                                                \
   } while (0)
 // The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
-// result made at its start (push_param_int) is made right here, with the depth at hand. The cell
-// above the depth holds no storage (every way down the stack empties the cells that do).
+// result made at its start (push_param_int) is made right here, with the depth at hand (the way
+// expected, laid out in line). The cell above the depth holds no storage (every way down the stack
+// empties the cells that do).
 #define ZK_ENTER(depth, callee, integer)                                                             \
   do {                                                                                               \
     pos = e->a;                                                                                      \
     e = (callee);                                                                                    \
-    if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
+    if (__builtin_expect(e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room(), 1)) { \
       TScriptValue& resultCell = t.paramStack[(depth)];                                              \
       if ((integer) || !t.accumulator.HoldsStorage()) {                                              \
         left -= e->count;                                                                            \
@@ -1725,11 +1730,11 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // as they are when they share nothing (a cell above the depth is never read, only overwritten); a
 // frame of one or two cells is looked at in one go, the kinds that share nothing lying below
 // String's bit. Cells that share storage are emptied from the top down, as the single step drops
-// them.
+// them. The frame of one or two cells that share nothing is the way expected, laid out in line.
 #define ZK_DROP_FRAME(base, depth)                                                                 \
   do {                                                                                             \
     TScriptValue* const cells = t.paramStack.data();                                               \
-    if (static_cast<uint32_t>((depth) - (base) - 1) < 2 && NoStorageIn(cells[base], cells[(depth) - 1])) \
+    if (__builtin_expect(static_cast<uint32_t>((depth) - (base) - 1) < 2 && NoStorageIn(cells[base], cells[(depth) - 1]), 1)) \
       (depth) = (base);                                                                            \
     while ((depth) > (base) && !cells[(depth) - 1].HoldsStorage()) --(depth);                      \
     if ((depth) > (base)) (depth) = FinalizeCellsDown(cells, (depth), (base));                     \
