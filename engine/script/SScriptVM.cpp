@@ -919,6 +919,7 @@ struct alignas(64) TDecodedStep {
   uint8_t base = 0;     // the handler for the one instruction starting here
   uint8_t count = 1;    // instructions the handler runs
   int8_t scope = 0, scope2 = 0;
+  bool returnsAssigned = false;  // kAssignVarReturn: the variable returned is the one assigned
   int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
   int32_t jump = 0;      // the target of a test ending a sequence that already has a and b
   uint64_t magic = 0;    // a constant divisor's reciprocal
@@ -1206,6 +1207,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
         if (LoadOperand(code, count, s.jump, scope3, index3) && at(s.jump + 4) == Op(TOpcode::RET)) {
           s.scope3 = scope3;
           s.index3 = index3;
+          s.returnsAssigned = scope3 == scope && index3 == index;
           fuse(kAssignVarReturn, 7);
         } else {
           fuse(kAssignVarGo, 5);
@@ -1886,7 +1888,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   assign_var_return: {
     TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
     TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
-    const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
+    const TScriptValue* result = e->returnsAssigned ? cell : FastCell(rt, t, frame, e->scope3, e->index3);
     if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
     if (from->HoldsStorage() || cell->HoldsStorage() || result->HoldsStorage() || t.accumulator.HoldsStorage()) {
       t.accumulator = *from;
