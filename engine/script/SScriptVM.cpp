@@ -2196,15 +2196,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
-// address of the variable that will receive the result pushed.
+// address of the variable that will receive the result pushed. The cells written above the
+// stacks' depths hold no storage to release.
 #define ZK_VAR_CONST_CALL(label, scope, index, constant, push, accumulatorFree, words, folded) \
   label: {                                                                                 \
     if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
     TScriptValue& pushed = t.valueStack[t.valueDepth];                                     \
     TScriptValue& argument = t.paramStack[t.paramDepth];                                   \
-    if (((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
-      ZK_ALONE();                                                                          \
+    if ((accumulatorFree) && t.accumulator.HoldsStorage()) ZK_ALONE();                    \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
     push;                                                                                  \
