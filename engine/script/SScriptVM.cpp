@@ -892,6 +892,7 @@ enum : uint16_t {
   kAssignConstForToIf,          // the assignment of kAssignVarConst, then GO m, with FOR_TO; IFFALSE l at m
   kAssignConstForDowntoIf,      // the same with FOR_DOWNTO
   kAppendText,                  // LD_ADDR_x v; PUSH; LD_x v; then PUSH; piece; STR (each piece); ST_TO_ADDR
+  kAppendToVar,                 // LD_ADDR_x v; PUSH; LD_x v; PUSH; LD_x w; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -1178,6 +1179,11 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     } else if (const int32_t pieces = TextPieces(code, count, p, store); pieces > 0) {
       s.jump = store;
       fuse(kAppendText, 4 + 3 * pieces);
+    } else if (second(p + 5) && s.scope2 == scope && s.b == index && at(p + 9) == Op(TOpcode::PUSH) &&
+               LoadOperand(code, count, p + 10, s.scope2, s.b) && at(p + 14) == Op(TOpcode::PUSH) &&
+               at(p + 15) == Op(TOpcode::EMPTY) && at(p + 16) == Op(TOpcode::LIST) && at(p + 17) == Op(TOpcode::ADD) &&
+               at(p + 18) == Op(TOpcode::ST_TO_ADDR)) {
+      fuse(kAppendToVar, 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
                AdditiveIndex(at(p + 12)) >= 0 && at(p + 13) == Op(TOpcode::PPUSH) && at(p + 14) == Op(TOpcode::CALL)) {
       s.constant = code[p + 11];
@@ -1393,7 +1399,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
       &&start_assign_var_const, &&start_assign_var_const_end, &&update_for_to_if, &&update_for_downto_if,
-      &&assign_const_for_to_if, &&assign_const_for_downto_if, &&append_text,
+      &&assign_const_for_to_if, &&assign_const_for_downto_if, &&append_text, &&append_to_var,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -2004,6 +2010,25 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.accumulator = *cell;
     pos = e->jump + 1;
     ZK_STEP();
+  }
+
+// v := v ^ [w], v holding a list and w no list (so that nothing is nested deeper): w added at the
+// end of v's list where it lies (copied first only when something else holds it too), then the
+// store's result in the accumulator. The accumulator lets go of what it holds first, most often
+// the list of v stored there by the statement before (the statement's first instruction replaces
+// it anyway). The cells pushed and popped again never reach the stack. A list that would pass its
+// limit is left to the single steps, which give the error at the instruction that raises it.
+  append_to_var: {
+    if (t.valueDepth > kThreadStackSize - 3) ZK_ALONE();
+    TScriptValue* list = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* element = FastCell(rt, t, frame, e->scope2, e->b);
+    if (!list || !element || list->Kind() != TValueKind::List || element->Kind() == TValueKind::List ||
+        list->ListCount() >= ScriptValueLimits().maxListCount)
+      ZK_ALONE();
+    t.accumulator.Finalize();
+    AppendListValue(*list, *element);
+    t.accumulator = *list;
+    ZK_ADVANCE(19);
   }
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
