@@ -2,6 +2,7 @@
 
 #include "engine/script/SScriptLexer.h"
 
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -705,7 +706,12 @@ ZK_HOT_INLINE TScriptValue* FastCell(TScriptRuntime& rt, TScriptThread& t, int32
   if (scope == 0) {
     // One unsigned test for both ends: a cell below 0 wraps past the depth.
     const auto cell = static_cast<uint64_t>(static_cast<int64_t>(frame) + i - 1);
-    return cell < static_cast<uint64_t>(t.paramDepth) ? &t.paramStack[static_cast<size_t>(cell)] : nullptr;
+    if (cell >= static_cast<uint64_t>(t.paramDepth)) return nullptr;
+    // A stack with cells has room: the cell found is never null, and the callers' tests of it
+    // fold into the test of the depth.
+    TScriptValue* const cells = t.paramStack.data();
+    if (!cells) __builtin_unreachable();
+    return &cells[cell];
   }
   if (scope > 0) {
     int32_t base = 0;
@@ -745,8 +751,64 @@ ZK_HOT_INLINE bool NoStorageIn(const TScriptValue& a, const TScriptValue& b) {
   for (int32_t i = 0; i < n; ++i) cells[i].SetInteger(value);
 }
 
+// A handler's address is nearly always one (the expectation keeps the finding of its cell in line
+// with the handler, not in a block of its own further off).
 ZK_HOT_INLINE TScriptValue* FastAddressed(TScriptRuntime& rt, TScriptThread& t, int32_t frame, const TScriptValue& address) {
-  return address.Kind() == TValueKind::Address ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex()) : nullptr;
+  return __builtin_expect(address.Kind() == TValueKind::Address, 1)
+             ? FastCell(rt, t, frame, address.AddressScope(), address.AddressIndex())
+             : nullptr;
+}
+
+// s := s & piece & ... with the pieces' instructions from `from` up to the store at `to`: the
+// pieces appended to the text of `cell` (the variable s) where it lies, which is right when the
+// cell alone holds its text (nothing else sees it grow). False, with nothing changed, when it does
+// not, when a piece is no integer, text or empty cell or is the variable s itself (read before it
+// changes), or when the text might pass its limit: the single steps then join the pieces as they
+// always do.
+[[gnu::noinline]] bool AppendTextPieces(TScriptRuntime& rt, TScriptThread& t, int32_t frame, int32_t from, int32_t to,
+                                        TScriptValue& cell) {
+  if (!cell.HoldsOwnString()) return false;
+  const int32_t* const code = rt.code.Words();
+  // Each piece is PUSH; its load; STR. The variable loaded as a piece, or nullptr for a constant.
+  auto pieceCell = [&](int32_t q) -> const TScriptValue* {
+    const int32_t op = code[q];
+    if (op == Op(TOpcode::LD_VAR)) return FastCell(rt, t, frame, static_cast<int8_t>(code[q + 1]), code[q + 2]);
+    return FastCell(rt, t, frame, static_cast<int8_t>(kScopeGlobal + (op - Op(TOpcode::LD_GLOB))), code[q + 1]);
+  };
+  constexpr int64_t kIntegerDigits = 11;  // the longest text of an integer, "-2147483648"
+  int64_t length = static_cast<int64_t>(cell.StringView().size());
+  for (int32_t q = from + 1; q < to; q += code[q] == Op(TOpcode::LD_INT) || code[q] == Op(TOpcode::LD_STRING) ? 4 : 6) {
+    if (code[q] == Op(TOpcode::LD_INT)) {
+      length += kIntegerDigits;
+    } else if (code[q] == Op(TOpcode::LD_STRING)) {
+      if (code[q + 1] < 1 || code[q + 1] > rt.code.StringCount()) return false;
+      length += rt.code.StringConstant(code[q + 1]).Length();
+    } else {
+      const TScriptValue* piece = pieceCell(q);
+      if (!piece || piece == &cell) return false;
+      if (piece->Kind() == TValueKind::Integer) length += kIntegerDigits;
+      else if (piece->Kind() == TValueKind::String) length += static_cast<int64_t>(piece->StringView().size());
+      else if (piece->Kind() != TValueKind::Empty) return false;
+    }
+  }
+  if (length > ScriptValueLimits().maxStringLength) return false;
+  auto appendInteger = [&](int32_t value) {
+    char digits[kIntegerDigits + 1];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    cell.AppendToOwnString(std::string_view(digits, static_cast<size_t>(written.ptr - digits)));
+  };
+  for (int32_t q = from + 1; q < to; q += code[q] == Op(TOpcode::LD_INT) || code[q] == Op(TOpcode::LD_STRING) ? 4 : 6) {
+    if (code[q] == Op(TOpcode::LD_INT)) {
+      appendInteger(code[q + 1]);
+    } else if (code[q] == Op(TOpcode::LD_STRING)) {
+      cell.AppendToOwnString(rt.code.StringConstant(code[q + 1]).View());
+    } else {
+      const TScriptValue* piece = pieceCell(q);
+      if (piece->Kind() == TValueKind::Integer) appendInteger(piece->IntegerPayload());
+      else cell.AppendToOwnString(piece->StringView());
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -829,6 +891,8 @@ enum : uint16_t {
   kUpdateForDowntoIf,           // the same with FOR_DOWNTO
   kAssignConstForToIf,          // the assignment of kAssignVarConst, then GO m, with FOR_TO; IFFALSE l at m
   kAssignConstForDowntoIf,      // the same with FOR_DOWNTO
+  kAppendText,                  // LD_ADDR_x v; PUSH; LD_x v; then PUSH; piece; STR (each piece); ST_TO_ADDR
+  kAppendToVar,                 // LD_ADDR_x v; PUSH; LD_x v; PUSH; LD_x w; PUSH; EMPTY; LIST; ADD; ST_TO_ADDR
   kPopStore,                    // op; ST_TO_ADDR      (the popped value op the accumulator, stored)
   kPopConst = kPopStore + kBinopCount,      // LD_INT c; op        (the popped value op c)
   kPopVar = kPopConst + kBinopCount,        // LD_x w; op          (the popped value op w)
@@ -856,6 +920,7 @@ struct alignas(64) TDecodedStep {
   uint8_t base = 0;     // the handler for the one instruction starting here
   uint8_t count = 1;    // instructions the handler runs
   int8_t scope = 0, scope2 = 0;
+  bool returnsAssigned = false;  // kAssignVarReturn: the variable returned is the one assigned
   int32_t a = 0, b = 0;  // variable indices, a constant or jump targets (inside the code or at its end)
   int32_t jump = 0;      // the target of a test ending a sequence that already has a and b
   uint64_t magic = 0;    // a constant divisor's reciprocal
@@ -908,6 +973,39 @@ bool LoadOperand(const int32_t* code, int32_t count, int32_t q, int8_t& scope, i
 }
 bool AddressOperand(const int32_t* code, int32_t count, int32_t q, int8_t& scope, int32_t& index) {
   return VariableOperand(code, count, q, true, scope, index);
+}
+
+// The words of a piece that a text is joined with in s := s & piece & ...: a constant (LD_INT c,
+// LD_STRING k) or a variable loaded; 0 for any other instruction at q.
+int32_t TextPieceWords(const int32_t* code, int32_t count, int32_t q) {
+  const int32_t op = q >= 0 && q <= count - 4 ? code[q] : 0;
+  if (op == Op(TOpcode::LD_INT) || op == Op(TOpcode::LD_STRING)) return 2;
+  int8_t scope;
+  int32_t index;
+  return LoadOperand(code, count, q, scope, index) ? 4 : 0;
+}
+
+// The most pieces that one record joins at once (its count must fit in a byte).
+constexpr int32_t kMaxTextPieces = 32;
+
+// The pieces of s := s & piece & ... at p: LD_ADDR_x v; PUSH; LD_x v, then PUSH; piece; STR for
+// each piece, then ST_TO_ADDR at `store`; 0 when the code at p is no such statement.
+int32_t TextPieces(const int32_t* code, int32_t count, int32_t p, int32_t& store) {
+  auto at = [&](int32_t q) { return q >= 0 && q <= count - 4 ? code[q] : 0; };
+  int8_t scope, loaded;
+  int32_t index, loadedIndex;
+  if (!AddressOperand(code, count, p, scope, index) || at(p + 4) != Op(TOpcode::PUSH) ||
+      !LoadOperand(code, count, p + 5, loaded, loadedIndex) || loaded != scope || loadedIndex != index)
+    return 0;
+  int32_t pieces = 0, q = p + 9;
+  for (; pieces < kMaxTextPieces && at(q) == Op(TOpcode::PUSH); ++pieces) {
+    const int32_t words = TextPieceWords(code, count, q + 1);
+    if (words == 0 || at(q + 1 + words) != Op(TOpcode::STR)) break;
+    q += 2 + words;
+  }
+  if (pieces == 0 || at(q) != Op(TOpcode::ST_TO_ADDR)) return 0;
+  store = q;
+  return pieces;
 }
 
 // Division by a constant d with |d| >= 2 without a divide instruction: |a| / |d| is the high word
@@ -1074,9 +1172,18 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
     s.a = index;
     int8_t scope3;
     int32_t index3;
+    int32_t store;
     if (at(p + 5) == Op(TOpcode::LD_INT) && at(p + 7) == Op(TOpcode::ST_TO_ADDR)) {
       s.b = code[p + 6];
       fuse(kAssignInt, 4);
+    } else if (const int32_t pieces = TextPieces(code, count, p, store); pieces > 0) {
+      s.jump = store;
+      fuse(kAppendText, 4 + 3 * pieces);
+    } else if (second(p + 5) && s.scope2 == scope && s.b == index && at(p + 9) == Op(TOpcode::PUSH) &&
+               LoadOperand(code, count, p + 10, s.scope2, s.b) && at(p + 14) == Op(TOpcode::PUSH) &&
+               at(p + 15) == Op(TOpcode::EMPTY) && at(p + 16) == Op(TOpcode::LIST) && at(p + 17) == Op(TOpcode::ADD) &&
+               at(p + 18) == Op(TOpcode::ST_TO_ADDR)) {
+      fuse(kAppendToVar, 10);
     } else if (second(p + 5) && at(p + 9) == Op(TOpcode::PUSH) && at(p + 10) == Op(TOpcode::LD_INT) &&
                AdditiveIndex(at(p + 12)) >= 0 && at(p + 13) == Op(TOpcode::PPUSH) && at(p + 14) == Op(TOpcode::CALL)) {
       s.constant = code[p + 11];
@@ -1106,6 +1213,7 @@ TDecodedStep DecodeStep(const int32_t* code, int32_t count, int32_t p, bool fold
         if (LoadOperand(code, count, s.jump, scope3, index3) && at(s.jump + 4) == Op(TOpcode::RET)) {
           s.scope3 = scope3;
           s.index3 = index3;
+          s.returnsAssigned = scope3 == scope && index3 == index;
           fuse(kAssignVarReturn, 7);
         } else {
           fuse(kAssignVarGo, 5);
@@ -1291,7 +1399,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
       &&append_var, &&append_var_store, &&push_param_int, &&push_param_call, &&load_return, &&assign_var_go,
       &&update_var_const, &&assign_var_return, &&push_params_int, &&assign_var_const, &&go_disable, &&enable_end,
       &&start_assign_var_const, &&start_assign_var_const_end, &&update_for_to_if, &&update_for_downto_if,
-      &&assign_const_for_to_if, &&assign_const_for_downto_if,
+      &&assign_const_for_to_if, &&assign_const_for_downto_if, &&append_text, &&append_to_var,
       ZK_INTEGER_BINOPS(ZK_LABEL_POP_STORE) ZK_INTEGER_BINOPS(ZK_LABEL_POP_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_POP_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_ACC_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_ACC_VAR)
       ZK_INTEGER_BINOPS(ZK_LABEL_VAR_CONST) ZK_INTEGER_BINOPS(ZK_LABEL_VAR_VAR)
@@ -1569,7 +1677,8 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
 // A call of a function declared outside every other (no display to copy), with the operands its
 // record holds: the fused handlers make it with pos and e at the CALL, each by its own copy. Any
 // other call goes to op_call_display, one whose operands are not sound to the single step.
-#define ZK_CALL()                                                                                    \
+// `integer`: the handler has just made the accumulator an integer.
+#define ZK_CALL(integer)                                                                             \
   do {                                                                                               \
     const TDecodedStep* const callee = e->callee;                                                    \
     if (!callee) goto op_call_display;                                                               \
@@ -1581,17 +1690,19 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1] = frame;                                                                          \
     calls[top + 2] = 0;                                                                              \
     t.callDepth = top + 3;                                                                           \
-    ZK_ENTER(depth, callee);                                                                         \
+    ZK_ENTER(depth, callee, integer);                                                                \
   } while (0)
 // The callee entered (pos and e at the CALL, the parameter stack `depth` deep). A function's
-// result made at its start (push_param_int) is made right here, with the depth at hand.
-#define ZK_ENTER(depth, callee)                                                                      \
+// result made at its start (push_param_int) is made right here, with the depth at hand (the way
+// expected, laid out in line). The cell above the depth holds no storage (every way down the stack
+// empties the cells that do).
+#define ZK_ENTER(depth, callee, integer)                                                             \
   do {                                                                                               \
     pos = e->a;                                                                                      \
     e = (callee);                                                                                    \
-    if (e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room()) {          \
+    if (__builtin_expect(e->handler == kPushParamInt && left >= e->count && (depth) < t.paramStack.Room(), 1)) { \
       TScriptValue& resultCell = t.paramStack[(depth)];                                              \
-      if (!t.accumulator.HoldsStorage() && !resultCell.HoldsStorage()) {                             \
+      if ((integer) || !t.accumulator.HoldsStorage()) {                                              \
         left -= e->count;                                                                            \
         t.accumulator.OverwriteInteger(e->b);                                                        \
         resultCell.OverwriteInteger(e->b);                                                           \
@@ -1602,7 +1713,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_GO();                                                                                         \
   } while (0)
   op_call:
-    ZK_CALL();
+    ZK_CALL(false);
   // A call with a display: the callee's frames of the functions it is declared in.
   op_call_display: {
     if (!e->sound) goto single;
@@ -1621,36 +1732,57 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     calls[top + 1 + d] = frame;
     calls[top + 2 + d] = d;
     t.callDepth = top + 3 + d;
-    ZK_ENTER(depth, &steps[e->a]);
+    ZK_ENTER(depth, &steps[e->a], false);
   }
+// The frame's cells from `base` up dropped, the parameter stack `depth` deep. They are left behind
+// as they are when they share nothing (a cell above the depth is never read, only overwritten); a
+// frame of one or two cells is looked at in one go, the kinds that share nothing lying below
+// String's bit. Cells that share storage are emptied from the top down, as the single step drops
+// them. The frame of one or two cells that share nothing is the way expected, laid out in line.
+#define ZK_DROP_FRAME(base, depth)                                                                 \
+  do {                                                                                             \
+    TScriptValue* const cells = t.paramStack.data();                                               \
+    if (__builtin_expect(static_cast<uint32_t>((depth) - (base) - 1) < 2 && NoStorageIn(cells[base], cells[(depth) - 1]), 1)) \
+      (depth) = (base);                                                                            \
+    while ((depth) > (base) && !cells[(depth) - 1].HoldsStorage()) --(depth);                      \
+    if ((depth) > (base)) (depth) = FinalizeCellsDown(cells, (depth), (base));                     \
+    t.paramDepth = (depth);                                                                        \
+  } while (0)
 // A return as the single step makes it, or the single step itself. The functions' last handlers
 // each return by their own copy: each copy's jump to where the call came from is predicted apart.
+// A frame without a display (the common one) is returned from here: where it returns to is read
+// beside its display depth, not after it, so that the jump there waits for fewer loads. Frames
+// with a display return by op_return_display.
 #define ZK_RETURN()                                                                                \
   do {                                                                                             \
-    const int32_t top = t.callDepth;                                                                 \
-    if (top < 2) goto single;                                                                        \
-    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];                             \
-    int32_t depth = t.paramDepth;                                                                    \
-    /* One unsigned test for each pair of ends: top is 2 or more and depth never below 0. */        \
-    if (static_cast<uint32_t>(d) >= static_cast<uint32_t>(top - 2) ||                               \
-        static_cast<uint32_t>(base) > static_cast<uint32_t>(depth))                                  \
-      goto single;                                                                                   \
-    /* The frame's cells are left behind as they are when they share nothing (a cell above the      \
-       depth is never read, only overwritten); a frame of one or two cells is looked at in one go,  \
-       the kinds that share nothing lying below String's bit. Cells that share storage are emptied   \
-       from the top down, as the single step drops them. */                                          \
-    TScriptValue* const cells = t.paramStack.data();                                                 \
-    if (static_cast<uint32_t>(depth - base - 1) < 2 && NoStorageIn(cells[base], cells[depth - 1]))  \
-      depth = base;                                                                                  \
-    while (depth > base && !cells[depth - 1].HoldsStorage()) --depth;                                \
-    if (depth > base) depth = FinalizeCellsDown(cells, depth, base);                                 \
-    t.paramDepth = depth;                                                                            \
-    const int32_t below = top - 3 - d;                                                               \
-    t.callDepth = below;                                                                             \
-    pos = t.callStack[below];                                                                        \
-    frame = below >= 2 ? t.callStack[below - 2] : 0;                                                 \
-    ZK_NEXT();                                                                                       \
+    const int32_t top = t.callDepth;                                                               \
+    if (top < 3) goto single;                                                                      \
+    const int32_t* const calls = t.callStack.data();                                               \
+    const int32_t d = calls[top - 1], base = calls[top - 2], back = calls[top - 3];                \
+    if (d != 0) goto op_return_display;                                                            \
+    int32_t depth = t.paramDepth;                                                                  \
+    if (static_cast<uint32_t>(base) > static_cast<uint32_t>(depth)) goto single;                   \
+    ZK_DROP_FRAME(base, depth);                                                                    \
+    t.callDepth = top - 3;                                                                         \
+    pos = back;                                                                                    \
+    frame = top >= 5 ? calls[top - 5] : 0;                                                         \
+    ZK_NEXT();                                                                                     \
   } while (0)
+  op_return_display: {
+    const int32_t top = t.callDepth;
+    if (top < 2) goto single;
+    const int32_t d = t.callStack[top - 1], base = t.callStack[top - 2];
+    int32_t depth = t.paramDepth;
+    // One unsigned test for each pair of ends: top is 2 or more and depth never below 0.
+    if (static_cast<uint32_t>(d) >= static_cast<uint32_t>(top - 2) || static_cast<uint32_t>(base) > static_cast<uint32_t>(depth))
+      goto single;
+    ZK_DROP_FRAME(base, depth);
+    const int32_t below = top - 3 - d;
+    t.callDepth = below;
+    pos = t.callStack[below];
+    frame = below >= 2 ? t.callStack[below - 2] : 0;
+    ZK_NEXT();
+  }
   op_ret:
     ZK_RETURN();
   op_end:
@@ -1762,7 +1894,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   assign_var_return: {
     TScriptValue* from = FastCell(rt, t, frame, e->scope2, e->b);
     TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
-    const TScriptValue* result = FastCell(rt, t, frame, e->scope3, e->index3);
+    const TScriptValue* result = e->returnsAssigned ? cell : FastCell(rt, t, frame, e->scope3, e->index3);
     if (!from || !cell || !result || t.valueDepth >= kThreadStackSize) ZK_ALONE();
     if (from->HoldsStorage() || cell->HoldsStorage() || result->HoldsStorage() || t.accumulator.HoldsStorage()) {
       t.accumulator = *from;
@@ -1864,6 +1996,40 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   ZK_ASSIGN_LOOP(assign_const_for_to_if, false, true)
   ZK_ASSIGN_LOOP(assign_const_for_downto_if, false, false)
 #undef ZK_ASSIGN_LOOP
+
+// s := s & piece & ...: the text grown where it lies (AppendTextPieces), then the store's result
+// in the accumulator. The address and the texts pushed and popped again never reach the stack.
+// The accumulator lets go of what it holds first (the statement's first instruction replaces it
+// anyway): most often the text of s, stored there by the statement before.
+  append_text: {
+    if (t.valueDepth > kThreadStackSize - 2) ZK_ALONE();
+    TScriptValue* cell = FastCell(rt, t, frame, e->scope, e->a);
+    if (!cell) ZK_ALONE();
+    t.accumulator.Finalize();
+    if (!AppendTextPieces(rt, t, frame, pos + 9, e->jump, *cell)) ZK_ALONE();
+    t.accumulator = *cell;
+    pos = e->jump + 1;
+    ZK_STEP();
+  }
+
+// v := v ^ [w], v holding a list and w no list (so that nothing is nested deeper): w added at the
+// end of v's list where it lies (copied first only when something else holds it too), then the
+// store's result in the accumulator. The accumulator lets go of what it holds first, most often
+// the list of v stored there by the statement before (the statement's first instruction replaces
+// it anyway). The cells pushed and popped again never reach the stack. A list that would pass its
+// limit is left to the single steps, which give the error at the instruction that raises it.
+  append_to_var: {
+    if (t.valueDepth > kThreadStackSize - 3) ZK_ALONE();
+    TScriptValue* list = FastCell(rt, t, frame, e->scope, e->a);
+    const TScriptValue* element = FastCell(rt, t, frame, e->scope2, e->b);
+    if (!list || !element || list->Kind() != TValueKind::List || element->Kind() == TValueKind::List ||
+        list->ListCount() >= ScriptValueLimits().maxListCount)
+      ZK_ALONE();
+    t.accumulator.Finalize();
+    AppendListValue(*list, *element);
+    t.accumulator = *list;
+    ZK_ADVANCE(19);
+  }
 
 // l ^ [v] with the list l on the stack and v a variable that holds no list (so that nothing is
 // nested deeper): v is added at the end of l where l lies, without the one-element list between.
@@ -2034,8 +2200,14 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     if (t.accumulator.HoldsStorage()) ZK_ALONE();        \
     const int32_t r = (constant);                        \
     t.accumulator.OverwriteInteger(r);                   \
-    pos = r == 0 ? e->jump : pos + 10;                   \
-    ZK_STEP();                                           \
+    /* Two ways on, each with its own jump: the test is  \
+       known as soon as r is, and where each way goes is \
+       predicted apart. */                               \
+    if (r == 0) {                                        \
+      pos = e->jump;                                     \
+      ZK_STEP();                                         \
+    }                                                    \
+    ZK_ADVANCE(10);                                      \
   }
 // The accumulator pushed, then a variable combined with a constant.
 #define ZK_PUSH_VAR_CONST(name, refused, expr, constant)                   \
@@ -2049,16 +2221,15 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
   }
 // A variable combined with a constant and passed as the argument of the call that follows (op_call
 // makes it, or the single step at its position): after the accumulator pushed, or after the
-// address of the variable that will receive the result pushed.
+// address of the variable that will receive the result pushed. The cells written above the
+// stacks' depths hold no storage to release.
 #define ZK_VAR_CONST_CALL(label, scope, index, constant, push, accumulatorFree, words, folded) \
   label: {                                                                                 \
     if (t.valueDepth >= t.valueStack.Room() - 1 || t.paramDepth >= t.paramStack.Room()) ZK_ALONE(); \
     ZK_INTEGER_CELL(first, scope, index)                                                   \
     TScriptValue& pushed = t.valueStack[t.valueDepth];                                     \
     TScriptValue& argument = t.paramStack[t.paramDepth];                                   \
-    if (pushed.HoldsStorage() || argument.HoldsStorage() ||                                \
-        ((accumulatorFree) && t.accumulator.HoldsStorage()))                               \
-      ZK_ALONE();                                                                          \
+    if ((accumulatorFree) && t.accumulator.HoldsStorage()) ZK_ALONE();                    \
     const int32_t a = first->IntegerPayload(), b = (constant);                             \
     const int32_t r = (folded);                                                            \
     push;                                                                                  \
@@ -2068,7 +2239,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ++t.paramDepth;                                                                        \
     pos += (words);                                                                        \
     e += (words);                                                                          \
-    ZK_CALL();                                                                             \
+    ZK_CALL(true);                                                                         \
   }
 // The accumulator pushed: the stack's cell takes over what it holds.
 #define ZK_PUSH_VAR_CONST_CALL(name, refused, expr, folded) \
@@ -2091,7 +2262,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     t.paramStack[t.paramDepth++].SetInteger(r);                                               \
     pos += 4;                                                                                 \
     e += 4;                                                                                   \
-    ZK_CALL();                                                                                \
+    ZK_CALL(true);                                                                            \
   }
   ZK_INTEGER_BINOPS(ZK_POP_STORE)
   ZK_INTEGER_BINOPS(ZK_POP_CONST)
@@ -2133,6 +2304,7 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ScriptThreadError(rt, t, pos, "out of memory");
   }
 #undef ZK_RETURN
+#undef ZK_DROP_FRAME
 #undef ZK_CALL
 #undef ZK_ENTER
 #undef ZK_NEXT

@@ -258,6 +258,12 @@ TCountedString TScriptValue::StringPayload() const noexcept {
 std::string_view TScriptValue::StringView() const noexcept {
   return kind_ == 4 && str_ ? std::string_view(str_->bytes) : std::string_view();
 }
+bool TScriptValue::HoldsOwnString() const noexcept { return kind_ == 4 && (!str_ || str_->refs == 1); }
+void TScriptValue::AppendToOwnString(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (str_) str_->bytes.append(bytes);
+  else str_ = new StrRep{1, std::string(bytes)};
+}
 int32_t TScriptValue::ListCount() const noexcept { return kind_ == 5 && list_ ? list_->Count() : 0; }
 const TScriptValue& TScriptValue::ListElement(int32_t i) const noexcept {
   return list_->items[list_->head + static_cast<uint32_t>(i)];

@@ -194,6 +194,13 @@ class TScriptValue {
     return kind_ >= 4 && kind_ == other.kind_ && bits_ != 0 && bits_ == other.bits_;
   }
 
+  // Whether the cell holds a string that no other value shares (the empty string too): a text that
+  // may grow in place without anything else seeing it change.
+  bool HoldsOwnString() const noexcept;
+  // Appends to the text of a cell that HoldsOwnString; the caller has kept the length within the
+  // limit.
+  void AppendToOwnString(std::string_view bytes);
+
   // The cell becomes Integer(value), releasing what it held (the same as assigning that value;
   // the payload means nothing to an integer and is left as it is).
   ZK_CELL_INLINE void SetInteger(int32_t value) noexcept {

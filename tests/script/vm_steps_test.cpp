@@ -165,6 +165,13 @@ TEST(ScriptThreadSteps, SameAsSingleSteps) {
       "for i := 1 to 20 do i := i + 1 mod 3; for j := 1 to 4 do x := x + j mod 0; s := 2147483640;\n"
       "for i := 1 to 12 do s := s + 1; x := 1; for i := 1 to 5 do x := x + 2.5 * 1; for i := 1 to 0 do a := 0;\n"
       "for i := 1 to 6 do begin a := a - i; b := b + i mod 4; end; j := 'q'; for i := 1 to 3 do c := c + j mod 2; end;",
+      // texts joined onto a variable's own text: constants, integers, texts and empty cells; the
+      // variable itself among the pieces, empty or not; its text held elsewhere too; values that
+      // are no text on either side; statements one after the other; in a loop and in a frame
+      "var s, t, u, w; function J(x); var k; begin k := ''; k := k & x & '-' & k; k := k & 7 & x;\n"
+      "k := k & k & x; result := k; end; starting var i, e, r; begin s := ''; for i := 1 to 5 do s := s & i & ',' & e;\n"
+      "t := s; s := s & 'x' & t; u := 5; u := u & 'a'; w := 'w'; w := w & w & 1; r := 2.5; w := w & r;\n"
+      "r := [1]; w := w & r; e := 'e'; s := s & e & -2147483647 - 1; s := s & s & -7; t := [J(3), J('q'), t]; end;",
   };
   for (const char* source : programs) {
     SCOPED_TRACE(source);
@@ -267,16 +274,17 @@ TEST(ScriptThreadSteps, CallsNestToTheCallStacksDepthAndNoMore) {
 // joined to itself, and a text stored elsewhere are left as they were.
 TEST(ScriptThreadSteps, TextGrownInPlaceOnlyForItsOwnVariable) {
   const std::string source =
-      "var s, t, u, w, z;\n"
+      "var s, t, u, w, z, m, v;\n"
       "starting var i, l; begin\n"
       "  s := 'a'; t := s; s := s & 'b';\n"
       "  u := 'x'; u := u & u;\n"
       "  l := 'p'; for i := 1 to 3 do l := l & i; w := l;\n"
       "  z := w & '!'; w := w & '?';\n"
+      "  v := 'v'; m := [v]; v := v & 1 & 'x'; v := v & m & v & 2; m := m ^ [v]; v := v & '.' & 3;\n"
       "end;\n";
   for (const bool batched : {false, true}) {
     const TOutcome o = RunProgram(source, batched, 1000);
-    EXPECT_EQ(o.variables, "ab;a;xx;p123?;p123!;") << batched;
+    EXPECT_EQ(o.variables, "ab;a;xx;p123?;p123!;[v,v1x[v]v1x2];v1x[v]v1x2.3;") << batched;
   }
 }
 
@@ -296,7 +304,9 @@ TEST(ScriptThreadSteps, EveryBudgetStopsAtTheSameInstruction) {
       "function P(x); var k, m; begin result := [k, m, x]; end; function Q; var n; begin result := n; end;\n"
       "starting var i; begin for i := 1 to 4 do r := [r, S(i), N(i), P(i), Q, S('s'), P(S(i)), Q]; end;",
       "var a, b; starting var i; begin for i := 1 to 30 do a := a + i mod 4; for i := 20 downto 1 do b := b * 2;\n"
-      "for i := 1 to 25 do b := b - a div 3; end;"};
+      "for i := 1 to 25 do b := b - a div 3; end;",
+      "var s, t; starting var i, k; begin k := 'k'; for i := 1 to 6 do begin s := s & i & ',' & k; k := k & '.';\n"
+      "t := s; end; s := s & 1; end;"};
   for (const std::string& source : sources) {
     const int64_t total = RunProgram(source, false, int64_t{1} << 40).steps;
     ASSERT_GT(total, 100);
@@ -368,16 +378,35 @@ TEST(ScriptThreadSteps, ChangedCodeRunsAsChanged) {
   EXPECT_EQ(run(), "105");
 }
 
-TEST(ScriptThreadSteps, ListLimitEndsTheThreadAtTheInstruction) {
-  const int32_t saved = ScriptValueLimits().maxListCount;
-  ScriptValueLimits().maxListCount = 100;
-  const std::string source = "var l; starting var i; begin l := []; for i := 1 to 200 do l := l ^ [i]; end;";
-  const TOutcome single = RunProgram(source, false, int64_t{1} << 40), batched = RunProgram(source, true, int64_t{1} << 40);
-  ScriptValueLimits().maxListCount = saved;
-  EXPECT_NE(single.error.find("list too long"), std::string::npos) << single.error;
-  EXPECT_EQ(batched.error, single.error);
-  EXPECT_EQ(batched.variables, single.variables);
-  EXPECT_EQ(batched.steps, single.steps);
+// A list or a text grown past its limit ends the thread at the instruction that grows it, whether
+// the instructions run one by one or many at once.
+TEST(ScriptThreadSteps, LimitsEndTheThreadAtTheInstruction) {
+  struct TCase {
+    int32_t TScriptValueLimits::*limit;
+    int32_t value;
+    const char* source;
+    const char* error;
+  };
+  const TCase cases[] = {
+      {&TScriptValueLimits::maxListCount, 100,
+       "var l; starting var i; begin l := []; for i := 1 to 200 do l := l ^ [i]; end;", "list too long"},
+      {&TScriptValueLimits::maxStringLength, 100,
+       "var s; starting var i; begin s := ''; for i := 1 to 200 do s := s & i & ','; end;", "string too long"},
+      {&TScriptValueLimits::maxStringLength, 100,
+       "var s; starting var i; begin s := 'x'; for i := 1 to 200 do s := s & -2147483647 & 'ab'; end;",
+       "string too long"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    const int32_t saved = ScriptValueLimits().*c.limit;
+    ScriptValueLimits().*c.limit = c.value;
+    const TOutcome single = RunProgram(c.source, false, int64_t{1} << 40), batched = RunProgram(c.source, true, int64_t{1} << 40);
+    ScriptValueLimits().*c.limit = saved;
+    EXPECT_NE(single.error.find(c.error), std::string::npos) << single.error;
+    EXPECT_EQ(batched.error, single.error);
+    EXPECT_EQ(batched.variables, single.variables);
+    EXPECT_EQ(batched.steps, single.steps);
+  }
 }
 
 }  // namespace
