@@ -22,10 +22,13 @@ namespace {
 // The product of the property factors of the values for the weights (1..5).
 double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
                          const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
-  if (kept.made && kept.values == values && kept.weights == weights) return kept.product;
+  for (int i = 0; i < kept.count; ++i)
+    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; k.weights == weights && k.values == values) return k.product;
   double w = 1.0;
   for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
-  kept = {values, weights, w, true};
+  kept.kept[kept.next] = {values, weights, w};
+  kept.next = uint8_t((kept.next + 1) % TPropertyProduct::kKept);
+  if (kept.count < TPropertyProduct::kKept) ++kept.count;
   return w;
 }
 
