@@ -22,8 +22,15 @@ namespace {
 // The product of the property factors of the values for the weights (1..5).
 double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
                          const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
+  // Compared in one sweep (the arrays are short: a call of the library's compare costs more).
+  const auto same = [](const std::array<int32_t, kFaceProperties + 1>& a, const std::array<int32_t, kFaceProperties + 1>& b) {
+    int32_t d = 0;
+    for (size_t j = 0; j < a.size(); ++j) d |= a[j] ^ b[j];
+    return d == 0;
+  };
   for (int i = 0; i < kept.count; ++i)
-    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; k.weights == weights && k.values == values) return k.product;
+    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; same(k.weights, weights) && same(k.values, values))
+      return k.product;
   double w = 1.0;
   for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
   kept.kept[kept.next] = {values, weights, w};

@@ -38,6 +38,8 @@ struct TRingTables {
     int8_t dx, dy;
     uint8_t firstSlot, slots;
     int32_t dist;
+    uint64_t reciprocal;  // of dist, for SlopeOver
+    int8_t levelSlope;    // the slot value of a hex's ground as high as the centre's
   };
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
@@ -52,6 +54,31 @@ struct TRingTables {
 TRingTables Rings;
 
 int Slot(int v) { return ((v % kSlots) + kSlots) % kSlots; }
+
+int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 127 ? 127 : e)); }
+
+}  // namespace
+
+// A slope of the sight walk is a difference of heights (bytes, and 8 below) times 1000 over a
+// distance within 100 rings (below 2^14): |numerator| < 2^19. Over such numerators the quotient
+// truncated towards zero is the product with the reciprocal ceil(2^33 / d), shifted: with
+// e = reciprocal x d - 2^33 < d, the product overshoots a / d by a x e / (d x 2^33) < 1 / d, which
+// never reaches the next whole quotient.
+uint64_t SlopeReciprocal(int32_t d) { return ((uint64_t(1) << 33) + uint64_t(d) - 1) / uint64_t(d); }
+
+bool SlopeAbove(int32_t numerator, int32_t d, int32_t m) {
+  // The quotient truncated towards zero is above m: at least m + 1 x d for m >= 0; for m < 0 a
+  // quotient of m + 1 or more is one whose numerator is above m x d.
+  return m >= 0 ? numerator >= (m + 1) * d : numerator > m * d;
+}
+
+int32_t SlopeOver(int32_t numerator, uint64_t reciprocal) {
+  const uint64_t magnitude = uint64_t(numerator < 0 ? -int64_t(numerator) : int64_t(numerator));
+  const int32_t q = int32_t((magnitude * reciprocal) >> 33);
+  return numerator < 0 ? -q : q;
+}
+
+namespace {
 
 void BuildRingTables() {
   if (Rings.built) return;
@@ -69,8 +96,10 @@ void BuildRingTables() {
         Rings.spanLow[n][p][q] = static_cast<int8_t>(lo);
         Rings.spanHigh[n][p][q] = static_cast<int8_t>(hi);
         Rings.spanOf[x + kRings][y + kRings] = {static_cast<int8_t>(lo), static_cast<int8_t>(hi), static_cast<uint8_t>(n)};
+        const int32_t dist = SightDistance(x, y);
         Rings.cells[cell++] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(Slot(lo)),
-                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), SightDistance(x, y)};
+                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), dist, SlopeReciprocal(dist),
+                               ClampSlot(-8 * 1000 / dist)};
         for (int v = lo; v <= hi; ++v) {
           Rings.slotX[n][Slot(v)] = static_cast<int8_t>(x);
           Rings.slotY[n][Slot(v)] = static_cast<int8_t>(y);
@@ -81,7 +110,6 @@ void BuildRingTables() {
   Rings.built = true;
 }
 
-int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 127 ? 127 : e)); }
 
 bool EnvironmentBlocksSight(const HexRecord& h) {
   if (!h.environment) return false;
@@ -216,6 +244,47 @@ void ApplyUnitSightAll(pjednotka u, bool add) {
   u->dir = d;
 }
 
+namespace {
+
+// Whether the unit of a hex is seen at the sight count v of a group: its hidden value (a byte) is
+// below v, which a count above 255 always is and one of 0 or less never.
+bool SeenAtCount(const tclovek* u, int32_t v) { return u && (v > 255 || (v > 0 && u->hidden < v)); }
+
+// The fog shown of the view group's hex that its count made seen or unseen; whether a fog object
+// covered the hex.
+[[gnu::noinline]] bool ShowHexFog(HexRecord& h, int32_t x, int32_t y, int32_t before, int32_t after) {
+  bool covered = false;
+  if (after > 0 && before <= 0) {
+    covered = h.fogObjectMark != 0;
+    SetDrawnFog(x, y, 129);
+    if (SightHooks.refreshHexFog) SightHooks.refreshHexFog(x, y);
+    FogRefreshNodesAroundHex(x, y);
+  } else if (after == 0) {
+    SetDrawnFog(x, y, 130);
+    if (SightHooks.refreshGroundSpots) SightHooks.refreshGroundSpots(x, y);
+    FogRefreshNodesAroundHex(x, y);
+  }
+  return covered;
+}
+
+// ChangeHexSight of the hex record h at (x, y).
+inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
+  const pjednotka u = h.unit;
+  const int32_t before = h.sightCount[group];
+  const bool wasSeen = SeenAtCount(u, before);
+  const int32_t after = before + weight;
+  h.sightCount[group] = static_cast<int16_t>(after);
+  if (after >= 0) h.explored |= kExploredBit[group];
+  bool covered = false;
+  if (group == viewGroup && FogIsOn() && (after == 0 || (after > 0 && before <= 0)))
+    covered = ShowHexFog(h, x, y, before, after);
+  const bool isSeen = SeenAtCount(u, after);
+  if (isSeen != wasSeen) UnitSeenChanged(group, x, y, covered, isSeen ? 1 : -1);
+  if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
+}
+
+}  // namespace
+
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
                  int32_t edge, int32_t group, int32_t range, int32_t inner) {
   if (!CurrentMap || IsHexOutsideMap(x, y)) return;
@@ -231,29 +300,31 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   int8_t horizon[kSlots];
   for (int8_t& s : horizon) s = -128;
   int32_t lastWeight = 0;
+  const bool blockingBuildings = SightHooks.buildingBlocksSight != nullptr;
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
     for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
         const TRingTables::TCell& cell = Rings.cells[c];
         const int hx = x + cell.dx, hy = y + cell.dy;
         if (IsHexOutsideMap(hx, hy)) continue;
-        const HexRecord& h = HexAt(hx, hy);
+        HexRecord& h = HexAt(hx, hy);
         const int32_t D = cell.dist;
         bool inSight = true;
         if (!ignoreLos) {
+          // The slope to the top of the hex (its cover's top) against the lowest horizon of its
+          // slots, and the slope to its ground (8 below; a blocker closes the slots) raising them.
           const int32_t top = MaxInt(h.height, h.coverHeight);
-          const int32_t et = (top - h0) * 1000 / D;
-          int32_t eb;
-          if ((EnvironmentBlocksSight(h) && n > 2) || BuildingBlocks(h.unit)) eb = 127;
-          else eb = (h.height - h0 - 8) * 1000 / D;
-          const int8_t ebSlot = ClampSlot(eb);
+          int8_t ebSlot;
+          if ((n > 2 && EnvironmentBlocksSight(h)) || (blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
+          else if (h.height == h0) ebSlot = cell.levelSlope;
+          else ebSlot = ClampSlot(SlopeOver((h.height - h0 - 8) * 1000, cell.reciprocal));
           int32_t m = 127;
           for (int k = 0, v = cell.firstSlot; k < cell.slots; ++k, v = v == kSlots - 1 ? 0 : v + 1) {
             int8_t& s = horizon[v];
             if (s < m) m = s;
             if (ebSlot > s) s = ebSlot;
           }
-          inSight = et > m;
+          inSight = SlopeAbove((top - h0) * 1000, D, m);
         }
         if (inSight) {
           const int32_t t = MaxInt(h0 - h.height, 0);
@@ -262,12 +333,11 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           else if (Q + 24 * t + 30 >= D) w = edge;
           lastWeight = w;
           if (w != 0) {
-            ChangeHexSight(hx, hy, group, w);
+            ChangeSightAt(h, hx, hy, group, w);
             seen = true;
           }
         }
-        const bool building = h.unit && h.unit->kind == kKindBuilding;
-        if (detect > 0 && (inSight || building) && lastWeight > 0)
+        if (detect > 0 && lastWeight > 0 && (inSight || (h.unit && h.unit->kind == kKindBuilding)))
           DetectResource(viewer, hx, hy, detect, group);
       }
     if (!seen) break;
@@ -286,31 +356,7 @@ void SightDisc(int32_t x, int32_t y, int32_t radius, int32_t weight, int32_t gro
       }
 }
 
-void ChangeHexSight(int32_t x, int32_t y, int32_t group, int32_t weight) {
-  HexRecord& h = HexAt(x, y);
-  const pjednotka u = h.unit;
-  const int32_t before = h.sightCount[group];
-  const bool wasSeen = u && u->hidden < before;
-  const int32_t after = before + weight;
-  h.sightCount[group] = static_cast<int16_t>(after);
-  if (after >= 0) h.explored |= kExploredBit[group];
-  bool covered = false;
-  if (group == viewGroup && FogIsOn()) {
-    if (after > 0 && before <= 0) {
-      covered = h.fogObjectMark != 0;
-      SetDrawnFog(x, y, 129);
-      if (SightHooks.refreshHexFog) SightHooks.refreshHexFog(x, y);
-      FogRefreshNodesAroundHex(x, y);
-    } else if (after == 0) {
-      SetDrawnFog(x, y, 130);
-      if (SightHooks.refreshGroundSpots) SightHooks.refreshGroundSpots(x, y);
-      FogRefreshNodesAroundHex(x, y);
-    }
-  }
-  const bool isSeen = u && u->hidden < after;
-  if (isSeen != wasSeen) UnitSeenChanged(group, x, y, covered, isSeen ? 1 : -1);
-  if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
-}
+void ChangeHexSight(int32_t x, int32_t y, int32_t group, int32_t weight) { ChangeSightAt(HexAt(x, y), x, y, group, weight); }
 
 void UnitSeenChanged(int32_t group, int32_t x, int32_t y, bool covered, int32_t delta) {
   const pjednotka u = HexAt(x, y).unit;
