@@ -69,10 +69,15 @@ void RampShade(int32_t colour, int32_t contrast, int q, uint8_t& r, uint8_t& g, 
   b = Channel((255 - B) / S * l + B);
 }
 
+// Whether the name, in lower case, holds the filter (compared as it is).
 bool NameContains(const std::string& name, const std::string& filter) {
-  std::string lower = name;
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(filter) != std::string::npos;
+  if (filter.size() > name.size()) return false;
+  for (size_t i = 0; i + filter.size() <= name.size(); ++i) {
+    size_t j = 0;
+    while (j < filter.size() && char(std::tolower(static_cast<unsigned char>(name[i + j]))) == filter[j]) ++j;
+    if (j == filter.size()) return true;
+  }
+  return false;
 }
 
 // The weighted walk: r from 1..1 000 000 against round(weight x scale) of each candidate; the

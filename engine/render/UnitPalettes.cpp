@@ -289,45 +289,55 @@ uint32_t UnitSideColour(const tclovek* u) {
 namespace unitpalettes {
 
 // The palettes of a look painted on base palettes, as they are filed: the people of an army have a
-// few hundred looks among thousands of people. A look is known by what it is painted from (the
-// base palettes by their colours, compared in full) and by the display's colour format.
-struct TPaintedLookKey {
+// few hundred looks among thousands of people. A look is known by what it is painted from: its
+// colours and kinds, the display's colour format and the base palettes (their colours compared in
+// full, so that a base palette changed in place paints anew).
+struct TLookKey {
   TPersonLook look;
-  std::array<TPalette16, 4> bases;
   bool display565 = true;
-  bool operator==(const TPaintedLookKey&) const = default;
+  bool operator==(const TLookKey&) const = default;
 };
-struct TPaintedLookHash {
-  size_t operator()(const TPaintedLookKey& k) const {
+struct TLookHash {
+  size_t operator()(const TLookKey& k) const {
     uint64_t h = std::hash<std::string>()(k.look.faceCode);
     for (const uint64_t v : {uint64_t(k.look.classType), uint64_t(k.look.humanClass), uint64_t(k.look.side),
                              uint64_t(k.look.sideColour), uint64_t(k.look.colour1), uint64_t(k.look.colour2),
-                             uint64_t(k.look.faceKind), uint64_t(k.look.important) | uint64_t(k.look.hasMaster) << 1 |
-                                                            uint64_t(k.display565) << 2,
-                             uint64_t(k.look.masterColour), k.bases[0].size(), k.bases[1].size(), k.bases[2].size(),
-                             k.bases[3].size()})
+                             uint64_t(k.look.faceKind), uint64_t(k.look.masterColour),
+                             uint64_t(k.look.important) | uint64_t(k.look.hasMaster) << 1 | uint64_t(k.display565) << 2})
       h = (h ^ v) * 0x9E3779B97F4A7C15ull, h ^= h >> 31;
     return size_t(h);
   }
+};
+struct TPaintedLook {
+  std::array<TPalette16, 4> bases;
+  std::array<TFiledColours, 4> palettes;
 };
 constexpr size_t kMostLooksKept = 1024;
 
 const std::array<TFiledColours, 4>& PersonPalettesOfLook(const TPersonLook& look, const TPalette16& body,
                                                          const TPalette16& head, const TPalette16& fall,
                                                          const TPalette16& extra) {
-  thread_local std::unordered_map<TPaintedLookKey, std::array<TFiledColours, 4>, TPaintedLookHash> known;
-  thread_local TPaintedLookKey key;
-  key.look = look;
-  key.display565 = IsDisplay565;
-  const TPalette16* bases[4] = {&body, &head, &fall, &extra};
-  for (size_t i = 0; i < 4; ++i) key.bases[i].assign(bases[i]->begin(), bases[i]->end());
-  if (const auto it = known.find(key); it != known.end()) return it->second;
-  if (known.size() >= kMostLooksKept) known.clear();
+  thread_local std::unordered_map<TLookKey, std::vector<TPaintedLook>, TLookHash> known;
+  thread_local size_t count = 0;
+  const std::array<const TPalette16*, 4> bases = {&body, &head, &fall, &extra};
+  TLookKey key{look, IsDisplay565};
+  auto it = known.find(key);
+  if (it != known.end())
+    for (const TPaintedLook& p : it->second)
+      if (std::equal(p.bases.begin(), p.bases.end(), bases.begin(), [](const TPalette16& a, const TPalette16* b) { return a == *b; }))
+        return p.palettes;
+  if (count >= kMostLooksKept) {
+    known.clear();
+    count = 0;
+    it = known.end();
+  }
+  if (it == known.end()) it = known.try_emplace(std::move(key)).first;
   const TPersonPalettes made = PreparePersonPalettes(look, body, head, fall, extra);
   static_assert(kPersonBodyPalette == 0 && kPersonFallPalette == 1 && kPersonHeadPalette == 2 && kPersonExtraPalette == 3);
-  return known.emplace(key, std::array<TFiledColours, 4>{FiledColours(made.body), FiledColours(made.fall),
-                                                          FiledColours(made.head), FiledColours(made.extra)})
-      .first->second;
+  ++count;
+  it->second.push_back({{body, head, fall, extra},
+                        {FiledColours(made.body), FiledColours(made.fall), FiledColours(made.head), FiledColours(made.extra)}});
+  return it->second.back().palettes;
 }
 
 }  // namespace unitpalettes

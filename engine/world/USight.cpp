@@ -1,5 +1,6 @@
 #include "engine/world/USight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,7 +42,7 @@ struct TRingTables {
     uint64_t reciprocal;  // of dist, for SlopeOver
     int8_t levelSlope;    // the slot value of a hex's ground as high as the centre's
   };
-  TCell cells[3 * kRings * (kRings + 1)];
+  TCell cells[3 * kRings * (kRings + 1) + 4];  // and four cells on beyond the last ring, to look ahead
   int32_t ringStart[kRings + 2];
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
@@ -301,12 +302,36 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   for (int8_t& s : horizon) s = -128;
   int32_t lastWeight = 0;
   const bool blockingBuildings = SightHooks.buildingBlocksSight != nullptr;
+  // Whether every hex of ring n lies on the map (those of rows y - n to y + n, columns x - n to
+  // x + n, do), which spares its cells the test.
+  const HexGrid& grid = *CurrentMap;
+  const auto ringOnMap = [&grid, x, y](int n) {
+    if (y - n < std::max<int>(grid.firstRow, 0) || y + n > std::min<int>(grid.lastRow, kMaxHexRows - 1)) return false;
+    for (int r = y - n; r <= y + n; ++r)
+      if (x - n < grid.firstCol[r] || x + n > grid.lastCol[r]) return false;
+    return true;
+  };
+  bool onMap = true;
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
+    onMap = onMap && ringOnMap(n);
     for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
         const TRingTables::TCell& cell = Rings.cells[c];
         const int hx = x + cell.dx, hy = y + cell.dy;
-        if (IsHexOutsideMap(hx, hy)) continue;
+        if (onMap) {
+          // The hex a few cells on, and the unit on the hex after this one, are asked for early.
+          const TRingTables::TCell& ahead = Rings.cells[c + 4];
+          if (const int ay = y + ahead.dy; ay >= 0 && ay < kMaxHexRows) {
+            const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, ay));
+            __builtin_prefetch(a);
+            __builtin_prefetch(a + sizeof(HexRecord) - 1);
+          }
+          if (c + 1 < Rings.ringStart[n + 1]) {
+            const TRingTables::TCell& next = Rings.cells[c + 1];
+            if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
+          }
+        }
+        if (!onMap && IsHexOutsideMap(hx, hy)) continue;
         HexRecord& h = HexAt(hx, hy);
         const int32_t D = cell.dist;
         bool inSight = true;
@@ -318,12 +343,18 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           if ((n > 2 && EnvironmentBlocksSight(h)) || (blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
           else if (h.height == h0) ebSlot = cell.levelSlope;
           else ebSlot = ClampSlot(SlopeOver((h.height - h0 - 8) * 1000, cell.reciprocal));
+          // The slots from the first on, round past the last to the first of all.
           int32_t m = 127;
-          for (int k = 0, v = cell.firstSlot; k < cell.slots; ++k, v = v == kSlots - 1 ? 0 : v + 1) {
-            int8_t& s = horizon[v];
-            if (s < m) m = s;
-            if (ebSlot > s) s = ebSlot;
-          }
+          const int end = cell.firstSlot + cell.slots;
+          const auto span = [&](int from, int to) {
+            for (int v = from; v < to; ++v) {
+              int8_t& s = horizon[v];
+              if (s < m) m = s;
+              if (ebSlot > s) s = ebSlot;
+            }
+          };
+          span(cell.firstSlot, std::min(end, kSlots));
+          if (end > kSlots) span(0, end - kSlots);
           inSight = SlopeAbove((top - h0) * 1000, D, m);
         }
         if (inSight) {
