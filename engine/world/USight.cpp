@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kRings = 100;
 constexpr int kSlots = 120;
+// How many cells on the sight walk asks for a hex, and for the unit on a hex.
+constexpr int kHexesAhead = 8, kUnitsAhead = 3;
 
 struct TRingTables {
   int8_t spanLow[kRings + 1][6][kRings + 1];
@@ -42,7 +44,7 @@ struct TRingTables {
     uint64_t reciprocal;  // of dist, for SlopeOver
     int8_t levelSlope;    // the slot value of a hex's ground as high as the centre's
   };
-  TCell cells[3 * kRings * (kRings + 1) + 4];  // and four cells on beyond the last ring, to look ahead
+  TCell cells[3 * kRings * (kRings + 1) + kHexesAhead];  // and the cells looked ahead to beyond the last ring
   int32_t ringStart[kRings + 2];
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
@@ -320,14 +322,14 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
         const int hx = x + cell.dx, hy = y + cell.dy;
         if (onMap) {
           // The hex a few cells on, and the unit on the hex after this one, are asked for early.
-          const TRingTables::TCell& ahead = Rings.cells[c + 4];
+          const TRingTables::TCell& ahead = Rings.cells[c + kHexesAhead];
           if (const int ay = y + ahead.dy; ay >= 0 && ay < kMaxHexRows) {
             const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, ay));
             __builtin_prefetch(a);
             __builtin_prefetch(a + sizeof(HexRecord) - 1);
           }
-          if (c + 1 < Rings.ringStart[n + 1]) {
-            const TRingTables::TCell& next = Rings.cells[c + 1];
+          if (c + kUnitsAhead < Rings.ringStart[n + 1]) {
+            const TRingTables::TCell& next = Rings.cells[c + kUnitsAhead];
             if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
           }
         }
