@@ -165,6 +165,15 @@ void TXichtPortret::ChooseByFrequency(int kind) {
 
 namespace {
 
+// The list of the candidates of one choice, emptied for it: a face makes a few dozen choices, and
+// the lists keep their room from one to the next.
+template <typename T>
+std::vector<T*>& Candidates() {
+  thread_local std::vector<T*> list;
+  list.clear();
+  return list;
+}
+
 // The non-frame components of a kind that pass `keep`, each weighed by its property factors and
 // its frequency; the sum of the weights.
 template <typename Keep>
@@ -183,7 +192,7 @@ double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFacePr
 }  // namespace
 
 void TXichtPortret::ChooseByProperties(int kind) {
-  std::vector<TXichtKomp*> candidates;
+  std::vector<TXichtKomp*>& candidates = Candidates<TXichtKomp>();
   const double T = WeighComponents(type->Kind(kind), weight, [](const TXichtKomp&) { return true; }, candidates);
   if (!(T > 0)) {
     ChooseByFrequency(kind);
@@ -193,7 +202,7 @@ void TXichtPortret::ChooseByProperties(int kind) {
 }
 
 void TXichtPortret::ChooseByFilter(int kind, const std::string& filter) {
-  std::vector<TXichtKomp*> candidates;
+  std::vector<TXichtKomp*>& candidates = Candidates<TXichtKomp>();
   const double T = filter.empty() ? 0.0
                                   : WeighComponents(type->Kind(kind), weight,
                                                     [&](const TXichtKomp& k) { return NameContains(k.name, filter); },
@@ -223,7 +232,7 @@ void TXichtPortret::ChooseColourByFrequency(int c) {
 
 void TXichtPortret::ChooseColourByProperties(int c) {
   TDruhBarvy& kind = type->colours[size_t(c)];
-  std::vector<TColourEntry*> candidates;
+  std::vector<TColourEntry*>& candidates = Candidates<TColourEntry>();
   double T = 0;
   for (auto& e : kind.entries) {
     e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;
