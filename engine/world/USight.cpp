@@ -27,6 +27,7 @@ constexpr int kRings = 100;
 constexpr int kSlots = 120;
 // How many cells on the sight walk asks for a hex, and for the unit on a hex.
 constexpr int kHexesAhead = 8, kUnitsAhead = 3;
+static_assert(kHexesAhead <= 12, "a hex asked for lies at the farthest on the next ring, of 12 cells or more");
 
 struct TRingTables {
   int8_t spanLow[kRings + 1][6][kRings + 1];
@@ -44,7 +45,7 @@ struct TRingTables {
     uint64_t reciprocal;  // of dist, for SlopeOver
     int8_t levelSlope;    // the slot value of a hex's ground as high as the centre's
   };
-  TCell cells[3 * kRings * (kRings + 1) + kHexesAhead];  // and the cells looked ahead to beyond the last ring
+  TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
@@ -313,25 +314,24 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
       if (x - n < grid.firstCol[r] || x + n > grid.lastCol[r]) return false;
     return true;
   };
-  bool onMap = true;
+  bool onMap = ringOnMap(1);
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
-    onMap = onMap && ringOnMap(n);
+    const bool nextOnMap = onMap && n < kRings && ringOnMap(n + 1);
     for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
         const TRingTables::TCell& cell = Rings.cells[c];
         const int hx = x + cell.dx, hy = y + cell.dy;
-        if (onMap) {
-          // The hex a few cells on, and the unit on the hex after this one, are asked for early.
+        // The hex a few cells on (on this ring or the next), and the unit on a hex a few cells
+        // on, are asked for early.
+        if (c + kHexesAhead < Rings.ringStart[n + 1] ? onMap : nextOnMap) {
           const TRingTables::TCell& ahead = Rings.cells[c + kHexesAhead];
-          if (const int ay = y + ahead.dy; ay >= 0 && ay < kMaxHexRows) {
-            const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, ay));
-            __builtin_prefetch(a);
-            __builtin_prefetch(a + sizeof(HexRecord) - 1);
-          }
-          if (c + kUnitsAhead < Rings.ringStart[n + 1]) {
-            const TRingTables::TCell& next = Rings.cells[c + kUnitsAhead];
-            if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
-          }
+          const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, y + ahead.dy));
+          __builtin_prefetch(a);
+          __builtin_prefetch(a + sizeof(HexRecord) - 1);
+        }
+        if (onMap && c + kUnitsAhead < Rings.ringStart[n + 1]) {
+          const TRingTables::TCell& next = Rings.cells[c + kUnitsAhead];
+          if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
         }
         if (!onMap && IsHexOutsideMap(hx, hy)) continue;
         HexRecord& h = HexAt(hx, hy);
@@ -374,6 +374,7 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           DetectResource(viewer, hx, hy, detect, group);
       }
     if (!seen) break;
+    onMap = nextOnMap;
   }
 }
 
