@@ -71,8 +71,8 @@ int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 
 uint64_t SlopeReciprocal(int32_t d) { return ((uint64_t(1) << 33) + uint64_t(d) - 1) / uint64_t(d); }
 
 bool SlopeAbove(int32_t numerator, int32_t d, int32_t m) {
-  // The quotient truncated towards zero is above m: at least m + 1 x d for m >= 0; for m < 0 a
-  // quotient of m + 1 or more is one whose numerator is above m x d.
+  // The quotient truncated towards zero is above m: for m >= 0 the numerator is (m + 1) x d or
+  // more; for m < 0 a quotient of m + 1 or more is one of a numerator above m x d.
   return m >= 0 ? numerator >= (m + 1) * d : numerator > m * d;
 }
 
@@ -113,7 +113,6 @@ void BuildRingTables() {
   Rings.ringStart[kRings + 1] = cell;
   Rings.built = true;
 }
-
 
 bool EnvironmentBlocksSight(const HexRecord& h) {
   if (!h.environment) return false;
