@@ -43,7 +43,6 @@ struct TRingTables {
     uint8_t firstSlot, slots;
     int32_t dist;
     uint64_t reciprocal;  // of dist, for SlopeOver
-    int8_t levelSlope;    // the slot value of a hex's ground as high as the centre's
   };
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
@@ -102,8 +101,7 @@ void BuildRingTables() {
         Rings.spanOf[x + kRings][y + kRings] = {static_cast<int8_t>(lo), static_cast<int8_t>(hi), static_cast<uint8_t>(n)};
         const int32_t dist = SightDistance(x, y);
         Rings.cells[cell++] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(Slot(lo)),
-                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), dist, SlopeReciprocal(dist),
-                               ClampSlot(-8 * 1000 / dist)};
+                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), dist, SlopeReciprocal(dist)};
         for (int v = lo; v <= hi; ++v) {
           Rings.slotX[n][Slot(v)] = static_cast<int8_t>(x);
           Rings.slotY[n][Slot(v)] = static_cast<int8_t>(y);
@@ -342,7 +340,6 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           const int32_t top = MaxInt(h.height, h.coverHeight);
           int8_t ebSlot;
           if ((n > 2 && EnvironmentBlocksSight(h)) || (blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
-          else if (h.height == h0) ebSlot = cell.levelSlope;
           else ebSlot = ClampSlot(SlopeOver((h.height - h0 - 8) * 1000, cell.reciprocal));
           // The slots from the first on, round past the last to the first of all.
           int32_t m = 127;
