@@ -1,6 +1,7 @@
 #include "engine/world/USight.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,6 +47,7 @@ struct TRingTables {
   };
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
+  int32_t nearest[kRings + 1];  // the least sight distance of a cell of each ring
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
     int8_t low = 0, high = -1;
@@ -109,6 +111,10 @@ void BuildRingTables() {
       }
   }
   Rings.ringStart[kRings + 1] = cell;
+  for (int n = 1; n <= kRings; ++n) {
+    Rings.nearest[n] = INT32_MAX;
+    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) Rings.nearest[n] = std::min(Rings.nearest[n], Rings.cells[c].dist);
+  }
   Rings.built = true;
 }
 
@@ -284,6 +290,19 @@ inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int
   if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
 }
 
+// Whether a hex of ring n around (x, y) on the map lies low enough below the height h0 of the
+// centre to take a weight of a circle of reach Q and inner reach I.
+bool RingInReach(int32_t x, int32_t y, int n, int32_t h0, int32_t Q, int32_t I) {
+  for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
+    const TRingTables::TCell& cell = Rings.cells[c];
+    const int hx = x + cell.dx, hy = y + cell.dy;
+    if (IsHexOutsideMap(hx, hy)) continue;
+    const int32_t t = MaxInt(h0 - HexAt(hx, hy).height, 0);
+    if (I + 12 * t + 15 >= cell.dist || Q + 24 * t + 30 >= cell.dist) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
@@ -315,6 +334,10 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
     const bool nextOnMap = onMap && n < kRings && ringOnMap(n + 1);
+    // A ring beyond the reach of the sight over level ground is seen only where it lies low
+    // enough: where none of it does, it is the ring that ends the walk, whatever its horizon.
+    // (A detector goes on walking it: it may find resources under buildings out of sight.)
+    if (detect == 0 && Rings.nearest[n] > Q + 30 && Rings.nearest[n] > I + 15 && !RingInReach(x, y, n, h0, Q, I)) break;
     for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
         const TRingTables::TCell& cell = Rings.cells[c];
         const int hx = x + cell.dx, hy = y + cell.dy;
