@@ -24,7 +24,8 @@
 // the melee of 1950) or --skirmish only the
 // indexed run of that battle (or of the sample skirmish) is made, for a profiler: after the same
 // short run as before the pair, or with --cold too as the first session of the process; it prints
-// its 90th percentile beside the median and the 99th, and its slowest ticks by processor time
+// its 90th percentile beside the median and the 99th, its first tick and the figures of the ticks after
+// it, and its slowest ticks by processor time
 // (number, time, and where they lie on the monotonic clock, to pick the samples of a profiler that
 // records that clock).
 #include <algorithm>
@@ -456,6 +457,8 @@ int RunSessionCases(const std::string& gameFolder) {
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
                 run.processor.mean, run.processor.median, run.processor.p90, run.processor.p99, run.processor.worst);
+    std::printf("%s first game tick %.3f ms, after it mean %.3f ms median %.3f ms p99 %.3f ms worst %.3f ms\n", name,
+                run.ms.front(), run.later.mean, run.later.median, run.later.p99, run.later.worst);
     // The slowest by processor time, which the other programs of a loaded machine do not lengthen.
     std::vector<int> slowest(run.ms.size());
     for (size_t t = 0; t < slowest.size(); ++t) slowest[t] = static_cast<int>(t);

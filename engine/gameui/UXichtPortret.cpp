@@ -22,10 +22,20 @@ namespace {
 // The product of the property factors of the values for the weights (1..5).
 double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
                          const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
-  if (kept.made && kept.values == values && kept.weights == weights) return kept.product;
+  // Compared in one sweep (the arrays are short: a call of the library's compare costs more).
+  const auto same = [](const std::array<int32_t, kFaceProperties + 1>& a, const std::array<int32_t, kFaceProperties + 1>& b) {
+    int32_t d = 0;
+    for (size_t j = 0; j < a.size(); ++j) d |= a[j] ^ b[j];
+    return d == 0;
+  };
+  for (int i = 0; i < kept.count; ++i)
+    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; same(k.weights, weights) && same(k.values, values))
+      return k.product;
   double w = 1.0;
   for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
-  kept = {values, weights, w, true};
+  kept.kept[kept.next] = {values, weights, w};
+  kept.next = uint8_t((kept.next + 1) % TPropertyProduct::kKept);
+  if (kept.count < TPropertyProduct::kKept) ++kept.count;
   return w;
 }
 
@@ -59,10 +69,15 @@ void RampShade(int32_t colour, int32_t contrast, int q, uint8_t& r, uint8_t& g, 
   b = Channel((255 - B) / S * l + B);
 }
 
+// Whether the name, in lower case, holds the filter (compared as it is).
 bool NameContains(const std::string& name, const std::string& filter) {
-  std::string lower = name;
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(filter) != std::string::npos;
+  if (filter.size() > name.size()) return false;
+  for (size_t i = 0; i + filter.size() <= name.size(); ++i) {
+    size_t j = 0;
+    while (j < filter.size() && char(std::tolower(static_cast<unsigned char>(name[i + j]))) == filter[j]) ++j;
+    if (j == filter.size()) return true;
+  }
+  return false;
 }
 
 // The weighted walk: r from 1..1 000 000 against round(weight x scale) of each candidate; the
@@ -150,6 +165,15 @@ void TXichtPortret::ChooseByFrequency(int kind) {
 
 namespace {
 
+// The list of the candidates of one choice, emptied for it: a face makes a few dozen choices, and
+// the lists keep their room from one to the next.
+template <typename T>
+std::vector<T*>& Candidates() {
+  thread_local std::vector<T*> list;
+  list.clear();
+  return list;
+}
+
 // The non-frame components of a kind that pass `keep`, each weighed by its property factors and
 // its frequency; the sum of the weights.
 template <typename Keep>
@@ -168,7 +192,7 @@ double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFacePr
 }  // namespace
 
 void TXichtPortret::ChooseByProperties(int kind) {
-  std::vector<TXichtKomp*> candidates;
+  std::vector<TXichtKomp*>& candidates = Candidates<TXichtKomp>();
   const double T = WeighComponents(type->Kind(kind), weight, [](const TXichtKomp&) { return true; }, candidates);
   if (!(T > 0)) {
     ChooseByFrequency(kind);
@@ -178,7 +202,7 @@ void TXichtPortret::ChooseByProperties(int kind) {
 }
 
 void TXichtPortret::ChooseByFilter(int kind, const std::string& filter) {
-  std::vector<TXichtKomp*> candidates;
+  std::vector<TXichtKomp*>& candidates = Candidates<TXichtKomp>();
   const double T = filter.empty() ? 0.0
                                   : WeighComponents(type->Kind(kind), weight,
                                                     [&](const TXichtKomp& k) { return NameContains(k.name, filter); },
@@ -208,7 +232,7 @@ void TXichtPortret::ChooseColourByFrequency(int c) {
 
 void TXichtPortret::ChooseColourByProperties(int c) {
   TDruhBarvy& kind = type->colours[size_t(c)];
-  std::vector<TColourEntry*> candidates;
+  std::vector<TColourEntry*>& candidates = Candidates<TColourEntry>();
   double T = 0;
   for (auto& e : kind.entries) {
     e.weight = PropertyProductOf(e.vl, weight, e.product) * e.frequency;

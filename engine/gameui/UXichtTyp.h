@@ -71,12 +71,17 @@ struct TSnapPointRecord {
 
 struct TXichtKompKontejner;
 
-// The product of a choice's property factors, kept with the values and the weights it was made
-// of: the faces of an army are weighed with a few sets of weights.
+// The products of a choice's property factors, each kept with the values and the weights it was
+// made of: the faces of an army are weighed with a few sets of weights (one a nation), which the
+// people of mixed armies take in turn. The oldest gives way to a new one.
 struct TPropertyProduct {
-  std::array<int32_t, kFaceProperties + 1> values{}, weights{};
-  double product = 0;
-  bool made = false;
+  struct TKept {
+    std::array<int32_t, kFaceProperties + 1> values{}, weights{};
+    double product = 0;
+  };
+  static constexpr int kKept = 4;
+  std::array<TKept, kKept> kept{};
+  uint8_t count = 0, next = 0;
 };
 
 // One alternative of a kind.

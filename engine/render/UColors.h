@@ -54,6 +54,7 @@ struct TPersonLook {
   bool important = false;
   bool hasMaster = false;
   uint32_t masterColour = 0;
+  bool operator==(const TPersonLook&) const = default;
 };
 struct TPersonPalettes {
   TPalette16 body, head, fall, extra;

@@ -114,14 +114,29 @@ void StoreOwnCopy(void*& slot, const uint16_t* colours, size_t count) {
   ++HeldSlots;
 }
 
-// Stores the palette in the slot (nil for an empty one), freeing what it held: a filed block with
-// the same colours is shared.
-void StoreSlot(void*& slot, const TPalette16& p) {
-  FreeSlot(slot);
-  if (p.empty()) return;
+// A slot's palette as it is filed: its first 512 colours (the rest black) and their hash.
+struct TFiledColours {
+  bool empty = true;
+  uint64_t hash = 0;
   std::array<uint16_t, kPaletteEntries> colours{};
-  std::copy_n(p.begin(), std::min<size_t>(p.size(), kPaletteEntries), colours.begin());
-  const uint64_t hash = HashColours(colours);
+};
+
+TFiledColours FiledColours(const TPalette16& p) {
+  TFiledColours f;
+  if (p.empty()) return f;
+  f.empty = false;
+  std::copy_n(p.begin(), std::min<size_t>(p.size(), kPaletteEntries), f.colours.begin());
+  f.hash = HashColours(f.colours);
+  return f;
+}
+
+// Stores the colours in the slot (nil for an empty palette), freeing what it held: a filed block
+// with the same colours is shared.
+void StoreFiledSlot(void*& slot, const TFiledColours& f) {
+  FreeSlot(slot);
+  if (f.empty) return;
+  const uint64_t hash = f.hash;
+  const auto& colours = f.colours;
   const auto [first, last] = FiledPalettes.equal_range(hash);
   TPaletteBlock* b = nullptr;
   for (auto it = first; it != last && !b; ++it)
@@ -138,6 +153,8 @@ void StoreSlot(void*& slot, const TPalette16& p) {
   slot = b->colours.data();
   ++HeldSlots;
 }
+
+void StoreSlot(void*& slot, const TPalette16& p) { StoreFiledSlot(slot, FiledColours(p)); }
 
 // The slot's colours to paint in place: a shared block is first copied for this slot alone.
 uint16_t* WritableSlot(void*& slot) {
@@ -269,16 +286,73 @@ uint32_t UnitSideColour(const tclovek* u) {
 
 // ---- people ----------------------------------------------------------------------------------
 
+namespace unitpalettes {
+
+// The palettes of a look painted on base palettes, as they are filed: the people of an army have a
+// few hundred looks among thousands of people. A look is known by what it is painted from: its
+// colours and kinds, the display's colour format and the base palettes (their colours compared in
+// full, so that a base palette changed in place paints anew).
+struct TLookKey {
+  TPersonLook look;
+  bool display565 = true;
+  bool operator==(const TLookKey&) const = default;
+};
+struct TLookHash {
+  size_t operator()(const TLookKey& k) const {
+    uint64_t h = std::hash<std::string>()(k.look.faceCode);
+    for (const uint64_t v : {uint64_t(k.look.classType), uint64_t(k.look.humanClass), uint64_t(k.look.side),
+                             uint64_t(k.look.sideColour), uint64_t(k.look.colour1), uint64_t(k.look.colour2),
+                             uint64_t(k.look.faceKind), uint64_t(k.look.masterColour),
+                             uint64_t(k.look.important) | uint64_t(k.look.hasMaster) << 1 | uint64_t(k.display565) << 2})
+      h = (h ^ v) * 0x9E3779B97F4A7C15ull, h ^= h >> 31;
+    return size_t(h);
+  }
+};
+struct TPaintedLook {
+  std::array<TPalette16, 4> bases;
+  std::array<TFiledColours, 4> palettes;
+};
+constexpr size_t kMostLooksKept = 1024;
+
+const std::array<TFiledColours, 4>& PersonPalettesOfLook(const TPersonLook& look, const TPalette16& body,
+                                                         const TPalette16& head, const TPalette16& fall,
+                                                         const TPalette16& extra) {
+  thread_local std::unordered_map<TLookKey, std::vector<TPaintedLook>, TLookHash> known;
+  thread_local size_t count = 0;
+  const std::array<const TPalette16*, 4> bases = {&body, &head, &fall, &extra};
+  TLookKey key{look, IsDisplay565};
+  auto it = known.find(key);
+  if (it != known.end())
+    for (const TPaintedLook& p : it->second)
+      if (std::equal(p.bases.begin(), p.bases.end(), bases.begin(), [](const TPalette16& a, const TPalette16* b) { return a == *b; }))
+        return p.palettes;
+  if (count >= kMostLooksKept) {
+    known.clear();
+    count = 0;
+    it = known.end();
+  }
+  if (it == known.end()) it = known.try_emplace(std::move(key)).first;
+  const TPersonPalettes made = PreparePersonPalettes(look, body, head, fall, extra);
+  static_assert(kPersonBodyPalette == 0 && kPersonFallPalette == 1 && kPersonHeadPalette == 2 && kPersonExtraPalette == 3);
+  ++count;
+  it->second.push_back({{body, head, fall, extra},
+                        {FiledColours(made.body), FiledColours(made.fall), FiledColours(made.head), FiledColours(made.extra)}});
+  return it->second.back().palettes;
+}
+
+}  // namespace unitpalettes
+
 void priprav_paletu_pro_cloveka(pjednotka p) {
   using namespace unitpalettes;
   if (!IsPersonUnit(p)) return;
   const std::string base = PersonBase(p);
   const TPalette16& body = BasePalette(base.empty() ? "" : "people\\" + base);
   const TPalette16& fall = BasePalette(base.empty() ? "" : "people\\" + base + "-fal");
-  const TPersonPalettes made =
-      PreparePersonPalettes(PersonLook(p), body, BasePalette(HeadBase(p)), fall, BasePalette("people\\figurky2"));
-  static_assert(kPersonBodyPalette == 0 && kPersonFallPalette == 1 && kPersonHeadPalette == 2 && kPersonExtraPalette == 3);
-  StoreSlots(p, {&made.body, &made.fall, &made.head, &made.extra});
+  const auto& made = PersonPalettesOfLook(PersonLook(p), body, BasePalette(HeadBase(p)), fall, BasePalette("people\\figurky2"));
+  int count = 0;
+  void** slots = SlotsOf(p, count);
+  for (int i = 0; i < count && i < 4; ++i) StoreFiledSlot(slots[i], made[size_t(i)]);
+  MarkChanged(p);
 }
 
 void RecolourHumanUniform(pjednotka p) {

@@ -1,5 +1,7 @@
 #include "engine/world/USight.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +26,9 @@ namespace {
 
 constexpr int kRings = 100;
 constexpr int kSlots = 120;
+// How many cells on the sight walk asks for a hex, and for the unit on a hex.
+constexpr int kHexesAhead = 8, kUnitsAhead = 3;
+static_assert(kHexesAhead <= 12, "a hex asked for lies at the farthest on the next ring, of 12 cells or more");
 
 struct TRingTables {
   int8_t spanLow[kRings + 1][6][kRings + 1];
@@ -38,9 +43,11 @@ struct TRingTables {
     int8_t dx, dy;
     uint8_t firstSlot, slots;
     int32_t dist;
+    uint64_t reciprocal;  // of dist, for SlopeOver
   };
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
+  int32_t nearest[kRings + 1];  // the least sight distance of a cell of each ring
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
     int8_t low = 0, high = -1;
@@ -52,6 +59,31 @@ struct TRingTables {
 TRingTables Rings;
 
 int Slot(int v) { return ((v % kSlots) + kSlots) % kSlots; }
+
+int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 127 ? 127 : e)); }
+
+}  // namespace
+
+// A slope of the sight walk is a difference of heights (bytes, and 8 below) times 1000 over a
+// distance within 100 rings (below 2^14): |numerator| < 2^19. Over such numerators the quotient
+// truncated towards zero is the product with the reciprocal ceil(2^33 / d), shifted: with
+// e = reciprocal x d - 2^33 < d, the product overshoots a / d by a x e / (d x 2^33) < 1 / d, which
+// never reaches the next whole quotient.
+uint64_t SlopeReciprocal(int32_t d) { return ((uint64_t(1) << 33) + uint64_t(d) - 1) / uint64_t(d); }
+
+bool SlopeAbove(int32_t numerator, int32_t d, int32_t m) {
+  // The quotient truncated towards zero is above m: for m >= 0 the numerator is (m + 1) x d or
+  // more; for m < 0 a quotient of m + 1 or more is one of a numerator above m x d.
+  return m >= 0 ? numerator >= (m + 1) * d : numerator > m * d;
+}
+
+int32_t SlopeOver(int32_t numerator, uint64_t reciprocal) {
+  const uint64_t magnitude = uint64_t(numerator < 0 ? -int64_t(numerator) : int64_t(numerator));
+  const int32_t q = int32_t((magnitude * reciprocal) >> 33);
+  return numerator < 0 ? -q : q;
+}
+
+namespace {
 
 void BuildRingTables() {
   if (Rings.built) return;
@@ -69,8 +101,9 @@ void BuildRingTables() {
         Rings.spanLow[n][p][q] = static_cast<int8_t>(lo);
         Rings.spanHigh[n][p][q] = static_cast<int8_t>(hi);
         Rings.spanOf[x + kRings][y + kRings] = {static_cast<int8_t>(lo), static_cast<int8_t>(hi), static_cast<uint8_t>(n)};
+        const int32_t dist = SightDistance(x, y);
         Rings.cells[cell++] = {static_cast<int8_t>(x), static_cast<int8_t>(y), static_cast<uint8_t>(Slot(lo)),
-                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), SightDistance(x, y)};
+                               static_cast<uint8_t>(hi >= lo ? hi - lo + 1 : 0), dist, SlopeReciprocal(dist)};
         for (int v = lo; v <= hi; ++v) {
           Rings.slotX[n][Slot(v)] = static_cast<int8_t>(x);
           Rings.slotY[n][Slot(v)] = static_cast<int8_t>(y);
@@ -78,10 +111,12 @@ void BuildRingTables() {
       }
   }
   Rings.ringStart[kRings + 1] = cell;
+  for (int n = 1; n <= kRings; ++n) {
+    Rings.nearest[n] = INT32_MAX;
+    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) Rings.nearest[n] = std::min(Rings.nearest[n], Rings.cells[c].dist);
+  }
   Rings.built = true;
 }
-
-int8_t ClampSlot(int32_t e) { return static_cast<int8_t>(e < -128 ? -128 : (e > 127 ? 127 : e)); }
 
 bool EnvironmentBlocksSight(const HexRecord& h) {
   if (!h.environment) return false;
@@ -216,6 +251,60 @@ void ApplyUnitSightAll(pjednotka u, bool add) {
   u->dir = d;
 }
 
+namespace {
+
+// Whether the unit of a hex is seen at the sight count v of a group: its hidden value (a byte) is
+// below v, which a count above 255 always is and one of 0 or less never.
+bool SeenAtCount(const tclovek* u, int32_t v) { return u && (v > 255 || (v > 0 && u->hidden < v)); }
+
+// The fog shown of the view group's hex that its count made seen or unseen; whether a fog object
+// covered the hex.
+[[gnu::noinline]] bool ShowHexFog(HexRecord& h, int32_t x, int32_t y, int32_t before, int32_t after) {
+  bool covered = false;
+  if (after > 0 && before <= 0) {
+    covered = h.fogObjectMark != 0;
+    SetDrawnFog(x, y, 129);
+    if (SightHooks.refreshHexFog) SightHooks.refreshHexFog(x, y);
+    FogRefreshNodesAroundHex(x, y);
+  } else if (after == 0) {
+    SetDrawnFog(x, y, 130);
+    if (SightHooks.refreshGroundSpots) SightHooks.refreshGroundSpots(x, y);
+    FogRefreshNodesAroundHex(x, y);
+  }
+  return covered;
+}
+
+// ChangeHexSight of the hex record h at (x, y).
+inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
+  const pjednotka u = h.unit;
+  const int32_t before = h.sightCount[group];
+  const bool wasSeen = SeenAtCount(u, before);
+  const int32_t after = before + weight;
+  h.sightCount[group] = static_cast<int16_t>(after);
+  if (after >= 0) h.explored |= kExploredBit[group];
+  bool covered = false;
+  if (group == viewGroup && FogIsOn() && (after == 0 || (after > 0 && before <= 0)))
+    covered = ShowHexFog(h, x, y, before, after);
+  const bool isSeen = SeenAtCount(u, after);
+  if (isSeen != wasSeen) UnitSeenChanged(group, x, y, covered, isSeen ? 1 : -1);
+  if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
+}
+
+// Whether a hex of ring n around (x, y) on the map lies low enough below the height h0 of the
+// centre to take a weight of a circle of reach Q and inner reach I.
+bool RingInReach(int32_t x, int32_t y, int n, int32_t h0, int32_t Q, int32_t I) {
+  for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
+    const TRingTables::TCell& cell = Rings.cells[c];
+    const int hx = x + cell.dx, hy = y + cell.dy;
+    if (IsHexOutsideMap(hx, hy)) continue;
+    const int32_t t = MaxInt(h0 - HexAt(hx, hy).height, 0);
+    if (I + 12 * t + 15 >= cell.dist || Q + 24 * t + 30 >= cell.dist) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
                  int32_t edge, int32_t group, int32_t range, int32_t inner) {
   if (!CurrentMap || IsHexOutsideMap(x, y)) return;
@@ -231,29 +320,63 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   int8_t horizon[kSlots];
   for (int8_t& s : horizon) s = -128;
   int32_t lastWeight = 0;
+  const bool blockingBuildings = SightHooks.buildingBlocksSight != nullptr;
+  // Whether every hex of ring n lies on the map (those of rows y - n to y + n, columns x - n to
+  // x + n, do), which spares its cells the test.
+  const HexGrid& grid = *CurrentMap;
+  const auto ringOnMap = [&grid, x, y](int n) {
+    if (y - n < std::max<int>(grid.firstRow, 0) || y + n > std::min<int>(grid.lastRow, kMaxHexRows - 1)) return false;
+    for (int r = y - n; r <= y + n; ++r)
+      if (x - n < grid.firstCol[r] || x + n > grid.lastCol[r]) return false;
+    return true;
+  };
+  bool onMap = ringOnMap(1);
   for (int n = 1; n <= kRings; ++n) {
     bool seen = false;
+    const bool nextOnMap = onMap && n < kRings && ringOnMap(n + 1);
+    // A ring beyond the reach of the sight over level ground is seen only where it lies low
+    // enough: where none of it does, it is the ring that ends the walk, whatever its horizon.
+    // (A detector goes on walking it: it may find resources under buildings out of sight.)
+    if (detect == 0 && Rings.nearest[n] > Q + 30 && Rings.nearest[n] > I + 15 && !RingInReach(x, y, n, h0, Q, I)) break;
     for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
         const TRingTables::TCell& cell = Rings.cells[c];
         const int hx = x + cell.dx, hy = y + cell.dy;
-        if (IsHexOutsideMap(hx, hy)) continue;
-        const HexRecord& h = HexAt(hx, hy);
+        // The hex a few cells on (on this ring or the next), and the unit on a hex a few cells
+        // on, are asked for early.
+        if (c + kHexesAhead < Rings.ringStart[n + 1] ? onMap : nextOnMap) {
+          const TRingTables::TCell& ahead = Rings.cells[c + kHexesAhead];
+          const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, y + ahead.dy));
+          __builtin_prefetch(a);
+          __builtin_prefetch(a + sizeof(HexRecord) - 1);
+        }
+        if (onMap && c + kUnitsAhead < Rings.ringStart[n + 1]) {
+          const TRingTables::TCell& next = Rings.cells[c + kUnitsAhead];
+          if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
+        }
+        if (!onMap && IsHexOutsideMap(hx, hy)) continue;
+        HexRecord& h = HexAt(hx, hy);
         const int32_t D = cell.dist;
         bool inSight = true;
         if (!ignoreLos) {
+          // The slope to the top of the hex (its cover's top) against the lowest horizon of its
+          // slots, and the slope to its ground (8 below; a blocker closes the slots) raising them.
           const int32_t top = MaxInt(h.height, h.coverHeight);
-          const int32_t et = (top - h0) * 1000 / D;
-          int32_t eb;
-          if ((EnvironmentBlocksSight(h) && n > 2) || BuildingBlocks(h.unit)) eb = 127;
-          else eb = (h.height - h0 - 8) * 1000 / D;
-          const int8_t ebSlot = ClampSlot(eb);
+          int8_t ebSlot;
+          if ((n > 2 && EnvironmentBlocksSight(h)) || (blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
+          else ebSlot = ClampSlot(SlopeOver((h.height - h0 - 8) * 1000, cell.reciprocal));
+          // The slots from the first on, round past the last to the first of all.
           int32_t m = 127;
-          for (int k = 0, v = cell.firstSlot; k < cell.slots; ++k, v = v == kSlots - 1 ? 0 : v + 1) {
-            int8_t& s = horizon[v];
-            if (s < m) m = s;
-            if (ebSlot > s) s = ebSlot;
-          }
-          inSight = et > m;
+          const int end = cell.firstSlot + cell.slots;
+          const auto span = [&](int from, int to) {
+            for (int v = from; v < to; ++v) {
+              int8_t& s = horizon[v];
+              if (s < m) m = s;
+              if (ebSlot > s) s = ebSlot;
+            }
+          };
+          span(cell.firstSlot, std::min(end, kSlots));
+          if (end > kSlots) span(0, end - kSlots);
+          inSight = SlopeAbove((top - h0) * 1000, D, m);
         }
         if (inSight) {
           const int32_t t = MaxInt(h0 - h.height, 0);
@@ -262,15 +385,15 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
           else if (Q + 24 * t + 30 >= D) w = edge;
           lastWeight = w;
           if (w != 0) {
-            ChangeHexSight(hx, hy, group, w);
+            ChangeSightAt(h, hx, hy, group, w);
             seen = true;
           }
         }
-        const bool building = h.unit && h.unit->kind == kKindBuilding;
-        if (detect > 0 && (inSight || building) && lastWeight > 0)
+        if (detect > 0 && lastWeight > 0 && (inSight || (h.unit && h.unit->kind == kKindBuilding)))
           DetectResource(viewer, hx, hy, detect, group);
       }
     if (!seen) break;
+    onMap = nextOnMap;
   }
 }
 
@@ -286,31 +409,7 @@ void SightDisc(int32_t x, int32_t y, int32_t radius, int32_t weight, int32_t gro
       }
 }
 
-void ChangeHexSight(int32_t x, int32_t y, int32_t group, int32_t weight) {
-  HexRecord& h = HexAt(x, y);
-  const pjednotka u = h.unit;
-  const int32_t before = h.sightCount[group];
-  const bool wasSeen = u && u->hidden < before;
-  const int32_t after = before + weight;
-  h.sightCount[group] = static_cast<int16_t>(after);
-  if (after >= 0) h.explored |= kExploredBit[group];
-  bool covered = false;
-  if (group == viewGroup && FogIsOn()) {
-    if (after > 0 && before <= 0) {
-      covered = h.fogObjectMark != 0;
-      SetDrawnFog(x, y, 129);
-      if (SightHooks.refreshHexFog) SightHooks.refreshHexFog(x, y);
-      FogRefreshNodesAroundHex(x, y);
-    } else if (after == 0) {
-      SetDrawnFog(x, y, 130);
-      if (SightHooks.refreshGroundSpots) SightHooks.refreshGroundSpots(x, y);
-      FogRefreshNodesAroundHex(x, y);
-    }
-  }
-  const bool isSeen = u && u->hidden < after;
-  if (isSeen != wasSeen) UnitSeenChanged(group, x, y, covered, isSeen ? 1 : -1);
-  if (after >= 1) h.lastSeenKind[group] = u ? u->kind : 0;
-}
+void ChangeHexSight(int32_t x, int32_t y, int32_t group, int32_t weight) { ChangeSightAt(HexAt(x, y), x, y, group, weight); }
 
 void UnitSeenChanged(int32_t group, int32_t x, int32_t y, bool covered, int32_t delta) {
   const pjednotka u = HexAt(x, y).unit;

@@ -97,6 +97,13 @@ void FogRefreshDisplay();
 // The length of a hex offset in distance units (86 per hex step).
 int32_t SightDistance(int32_t dx, int32_t dy);
 
+// The slopes of the sight walk: numerator / d truncated towards zero, for d from 1 below 2^14 and
+// |numerator| below 2^19, as the product with SlopeReciprocal(d).
+uint64_t SlopeReciprocal(int32_t d);
+int32_t SlopeOver(int32_t numerator, uint64_t reciprocal);
+// Whether numerator / d truncated towards zero is above m (d > 0), without the division.
+bool SlopeAbove(int32_t numerator, int32_t d, int32_t m);
+
 }  // namespace zk
 
 namespace zk {

@@ -271,7 +271,7 @@ void RecomputeHumanStats(pjednotka p) {
     p->range = static_cast<uint8_t>(range);
   }
 
-  RecountShelterMarks();
+  RecountShelterMark(p);
   if (h.remoteCount > 0) RefreshRemoteVehicles(p);
 }
 
@@ -454,7 +454,8 @@ void RecomputeBuildingStats(pjednotka b) {
     }
   }
 
-  RecountShelterMarks();
+  for (int i = 0; i < t.insideCount && i < 16; ++i)
+    if (t.inside[i] && ContainerOf(t.inside[i]) == b) RecountShelterMark(t.inside[i]);
 
   for (int i = 1; i <= 3; ++i) {
     int32_t d = 0;
@@ -580,13 +581,14 @@ bool RecountRemoteLinks(pjednotka p) {
   return result;
 }
 
+void RecountShelterMark(pjednotka p) {
+  if (!p || p->kind != kKindPerson || !p->placed) return;
+  const int32_t k = BuildingKind(p->person.container);
+  p->person.shelterKind = !IsShelterKind(k) ? 0 : (k == kBBreastwork ? 1 : 2);
+}
+
 void RecountShelterMarks() {
-  for (int32_t id = 1; id <= UnitCount; ++id) {
-    pjednotka p = UnitTable[id];
-    if (!p || p->kind != kKindPerson || !p->placed) continue;
-    const int32_t k = BuildingKind(p->person.container);
-    p->person.shelterKind = !IsShelterKind(k) ? 0 : (k == kBBreastwork ? 1 : 2);
-  }
+  for (int32_t id = 1; id <= UnitCount; ++id) RecountShelterMark(UnitTable[id]);
 }
 
 void RecomputeWorldAfterLoad() {

@@ -56,6 +56,11 @@ void RecomputeStatsOfKinds(bool persons, bool vehicles, bool buildings, int32_t 
 bool SetHumanAttack(pjednotka p, int32_t attack);
 bool RecountRemoteLinks(pjednotka p);
 void RefreshRemoteVehicles(pjednotka p);
+// How a placed person stands in its container (0 in none or in no shelter, 1 behind a breastwork,
+// 2 in a fort, barracks or armoury): RecountShelterMark marks one person, as its stats are made
+// (and a shelter's stats mark the people it holds); RecountShelterMarks marks them all, as a
+// loaded game is made afresh.
+void RecountShelterMark(pjednotka p);
 void RecountShelterMarks();
 void RecomputeWorldAfterLoad();
 

@@ -175,6 +175,34 @@ TEST_F(UnitPaletteWorld, PeopleOfOneLookShareTheirPalettesUntilOneIsRepainted) {
   EXPECT_EQ(HeldUnitPaletteCount(), 0u);
 }
 
+// A look is painted once and filed from then on: what it is painted from (the side's colour, the
+// display's colour format, the base palette of the sprite set) makes a new one.
+TEST_F(UnitPaletteWorld, ALooksPalettesFollowWhatTheyArePaintedFrom) {
+  const pjednotka first = Person(1);
+  ASSERT_NE(first, nullptr) << CreationErrorText;
+  const std::string base =
+      "people\\" + PersonSpriteBase(first->nation, first->person.class_, first->person.sex);
+  TSpriteSlot* slot = FindSpriteSlot(base);
+  ASSERT_NE(slot, nullptr) << base;
+  ASSERT_GT(slot->palette.size(), 200u);
+  const uint32_t before = SideColour(1), after = 0x10E020;
+  EXPECT_EQ(UnitPalette(first, kPersonBodyPalette)[kRampLength], BlockOneTop(before));
+  EXPECT_EQ(UnitPalette(Person(1), kPersonBodyPalette), UnitPalette(first, kPersonBodyPalette));
+  defsides.sides[1].color = int32_t(after);
+  const pjednotka recoloured = Person(1);
+  EXPECT_EQ(UnitPalette(recoloured, kPersonBodyPalette)[kRampLength], BlockOneTop(after));
+  IsDisplay565 = false;
+  const pjednotka onOtherDisplay = Person(1);
+  EXPECT_EQ(UnitPalette(onOtherDisplay, kPersonBodyPalette)[kRampLength], BlockOneTop(after));
+  EXPECT_NE(BlockOneTop(after), UnitPalette(recoloured, kPersonBodyPalette)[kRampLength]);
+  const uint16_t kept = slot->palette[200];
+  slot->palette[200] = uint16_t(kept ^ 0x5555);
+  EXPECT_EQ(UnitPalette(Person(1), kPersonBodyPalette)[200], uint16_t(kept ^ 0x5555));
+  EXPECT_EQ(UnitPalette(onOtherDisplay, kPersonBodyPalette)[200], kept);
+  slot->palette[200] = kept;
+  defsides.sides[1].color = int32_t(before);
+}
+
 TEST_F(UnitPaletteWorld, TigersAndDeadBodiesTakeTheirFixedColours) {
   // a tiger wears its master's colour, and tiger orange when the master falls
   thumancreate r;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -303,6 +304,37 @@ TEST(SightReset, TheWorldsResetKeepsTheDrawingsNotices) {
   EXPECT_GT(notices, 0);
   FreeHexMap(CurrentMap);
   SightHooks = saved;
+}
+
+}  // namespace
+}  // namespace zk::unitstest
+
+namespace zk::unitstest {
+namespace {
+
+// The slopes of the sight walk without a division: the same truncated quotients as the division
+// over every distance of the rings (to 100 hexes) and numerators of heights in bytes, at the
+// edges of each quotient, and the same answers to "above m" over the slots' range of m.
+TEST(SightSlopes, ProductsGiveTheDivisionsQuotients) {
+  std::vector<int32_t> distances;
+  for (int dx = -100; dx <= 100; ++dx)
+    for (int dy = -100; dy <= 100; ++dy)
+      if ((dx || dy) && std::abs(dx) <= 100 && std::abs(dy) <= 100) distances.push_back(SightDistance(dx, dy));
+  std::sort(distances.begin(), distances.end());
+  distances.erase(std::unique(distances.begin(), distances.end()), distances.end());
+  ASSERT_LT(distances.back(), 1 << 14);
+  constexpr int32_t kMost = 263 * 1000;  // (255 + 8) x 1000: the steepest slope of the walk
+  for (const int32_t d : distances) {
+    const uint64_t r = SlopeReciprocal(d);
+    for (int32_t q = -(kMost / d) - 1; q <= kMost / d + 1; ++q)
+      for (const int32_t a : {q * d - 1, q * d, q * d + 1}) {
+        if (std::abs(a) > kMost) continue;
+        ASSERT_EQ(SlopeOver(a, r), a / d) << a << " / " << d;
+        for (const int32_t m : {a / d - 1, a / d, a / d + 1, -128, -1, 0, 127})
+          ASSERT_EQ(SlopeAbove(a, d, m), a / d > m) << a << " / " << d << " above " << m;
+      }
+    for (const int32_t a : {kMost, -kMost, 0}) ASSERT_EQ(SlopeOver(a, r), a / d) << a << " / " << d;
+  }
 }
 
 }  // namespace

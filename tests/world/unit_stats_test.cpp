@@ -196,6 +196,49 @@ TEST_F(UnitStatsTest, RangeRules) {
   EXPECT_EQ(turret->range, 8 + 2 + 1);  // rocket bonus, then the turret's
 }
 
+// A person's shelter mark follows its container as its stats are made; a shelter's stats mark the
+// people it holds (its kind may have changed under them); people elsewhere keep theirs.
+TEST_F(UnitStatsTest, ShelterMarksOfPeopleAndTheirShelters) {
+  defbuildings.buildings[kTWarehouse].kind = kBBreastwork;
+  pjednotka shelter = Building(kTWarehouse, 20, 20);
+  ASSERT_NE(shelter, nullptr);
+  pjednotka inside = Person(5, 5), outside = Person(8, 5), unplaced = Person(11, 5);
+  struct Case {
+    const char* what;
+    int kind;
+    pjednotka container;
+    bool viaShelter;
+    uint8_t mark;
+  } const cases[] = {
+      {"behind a breastwork", kBBreastwork, shelter, false, 1},
+      {"the breastwork made a fort", kBFort, shelter, true, 2},
+      {"in a barracks", kBBarracks, shelter, false, 2},
+      {"the barracks made a depot", kBDepot, shelter, true, 0},
+      {"the depot made an armoury", kBArmoury, shelter, true, 2},
+      {"out again", kBArmoury, nullptr, false, 0},
+  };
+  unplaced->placed = false;
+  unplaced->person.shelterKind = 2;
+  for (const Case& c : cases) {
+    defbuildings.buildings[kTWarehouse].kind = c.kind;
+    inside->person.container = c.container;
+    shelter->building.insideCount = c.container ? 1 : 0;
+    shelter->building.inside[0] = c.container ? inside : nullptr;
+    if (c.viaShelter) RecomputeBuildingStats(shelter);
+    else RecomputeHumanStats(inside);
+    EXPECT_EQ(inside->person.shelterKind, c.mark) << c.what;
+    EXPECT_EQ(outside->person.shelterKind, 0) << c.what;
+    EXPECT_EQ(unplaced->person.shelterKind, 2) << c.what;  // off the map: marked as it was
+  }
+  // A loaded game marks every placed person afresh.
+  outside->person.shelterKind = 1;
+  RecountShelterMarks();
+  EXPECT_EQ(outside->person.shelterKind, 0);
+  EXPECT_EQ(unplaced->person.shelterKind, 2);
+  shelter->building.insideCount = 0;
+  shelter->building.inside[0] = nullptr;
+}
+
 TEST_F(UnitStatsTest, StrengthEstimates) {
   EXPECT_EQ(ClassStrength(1, 2), 408);  // 300 x 1.08^4
   defhuman.classes[17] = defhuman.classes[1];
