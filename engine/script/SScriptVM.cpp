@@ -2012,12 +2012,12 @@ int64_t RunScriptThreadSteps(TScriptRuntime& rt, TScriptThread& t, int64_t budge
     ZK_STEP();
   }
 
-// v := v ^ [w], v holding a list and w no list (so that nothing is nested deeper): w added at the
-// end of v's list where it lies (copied first only when something else holds it too), then the
-// store's result in the accumulator. The accumulator lets go of what it holds first, most often
-// the list of v stored there by the statement before (the statement's first instruction replaces
-// it anyway). The cells pushed and popped again never reach the stack. A list that would pass its
-// limit is left to the single steps, which give the error at the instruction that raises it.
+  // v := v ^ [w], v holding a list and w no list (so that nothing is nested deeper): w added at the
+  // end of v's list where it lies (copied first only when something else holds it too), then the
+  // store's result in the accumulator. The accumulator lets go of what it holds first, most often
+  // the list of v stored there by the statement before (the statement's first instruction replaces
+  // it anyway). The cells pushed and popped again never reach the stack. A list that would pass its
+  // limit is left to the single steps, which give the error at the instruction that raises it.
   append_to_var: {
     if (t.valueDepth > kThreadStackSize - 3) ZK_ALONE();
     TScriptValue* list = FastCell(rt, t, frame, e->scope, e->a);

@@ -17,6 +17,7 @@
 #include "engine/world/UGroundCover.h"
 #include "engine/world/USideContacts.h"
 #include "engine/world/USight.h"
+#include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 
 namespace zk {
@@ -218,6 +219,7 @@ void GameTick() {
 
   if (session.missionEndCode == 0) session.missionEndCode = CheckMissionEnd();
   if (session.missionEndCode != 0) {
+    RecountStaleShelterMarks();
     ShowMissionEnd();
     return;
   }
@@ -244,6 +246,7 @@ void GameTick() {
     Call(h.tickEnvironmentSounds);
     TickDyingUnits();
   }
+  RecountStaleShelterMarks();
   UpdateMessageLines();
   Meter(1, int64_t{Now()} - t1 - PathSearchTimeA - PathSearchTimeB);
   Meter(2, PathSearchTimeB);

@@ -940,6 +940,7 @@ void WriteSaveArchive(const std::string& archive, const std::string& work, const
   DeleteFolderTree(w);
   if (!EnsureDirectories(w)) throw EInOutError("Cannot create folder " + work);
 
+  RecountStaleShelterMarks();
   const TSaveDescription d = CurrentSaveDescription();
   if (!d.unitIdentifiers.empty()) WriteUnitIdentifiers(w + d.unitIdentifiers);
   if (!d.inputFile.empty()) SaveCampaignState(w + d.inputFile);

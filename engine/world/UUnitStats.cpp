@@ -272,6 +272,7 @@ void RecomputeHumanStats(pjednotka p) {
   }
 
   RecountShelterMark(p);
+  ShelterMarksStale = true;
   if (h.remoteCount > 0) RefreshRemoteVehicles(p);
 }
 
@@ -456,6 +457,7 @@ void RecomputeBuildingStats(pjednotka b) {
 
   for (int i = 0; i < t.insideCount && i < 16; ++i)
     if (t.inside[i] && ContainerOf(t.inside[i]) == b) RecountShelterMark(t.inside[i]);
+  ShelterMarksStale = true;
 
   for (int i = 1; i <= 3; ++i) {
     int32_t d = 0;
@@ -587,8 +589,15 @@ void RecountShelterMark(pjednotka p) {
   p->person.shelterKind = !IsShelterKind(k) ? 0 : (k == kBBreastwork ? 1 : 2);
 }
 
+bool ShelterMarksStale = false;
+
 void RecountShelterMarks() {
   for (int32_t id = 1; id <= UnitCount; ++id) RecountShelterMark(UnitTable[id]);
+  ShelterMarksStale = false;
+}
+
+void RecountStaleShelterMarks() {
+  if (ShelterMarksStale) RecountShelterMarks();
 }
 
 void RecomputeWorldAfterLoad() {

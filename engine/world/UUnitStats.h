@@ -59,9 +59,13 @@ void RefreshRemoteVehicles(pjednotka p);
 // How a placed person stands in its container (0 in none or in no shelter, 1 behind a breastwork,
 // 2 in a fort, barracks or armoury): RecountShelterMark marks one person, as its stats are made
 // (and a shelter's stats mark the people it holds); RecountShelterMarks marks them all, as a
-// loaded game is made afresh.
+// loaded game is made afresh. Making any stats leaves the other people's marks stale (a container
+// may have changed without the stats of either being made): RecountStaleShelterMarks marks them
+// all once, at the end of the game tick and before a save, where the marks are read.
 void RecountShelterMark(pjednotka p);
 void RecountShelterMarks();
+void RecountStaleShelterMarks();
+extern bool ShelterMarksStale;
 void RecomputeWorldAfterLoad();
 
 int32_t VehicleSpeed(const tclovek* v);

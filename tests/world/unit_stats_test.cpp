@@ -235,6 +235,17 @@ TEST_F(UnitStatsTest, ShelterMarksOfPeopleAndTheirShelters) {
   RecountShelterMarks();
   EXPECT_EQ(outside->person.shelterKind, 0);
   EXPECT_EQ(unplaced->person.shelterKind, 2);
+  // A person put behind the breastwork without its stats or the shelter's made is marked once any
+  // stats were made, where the tick ends (or a save begins); with none made the marks stay.
+  defbuildings.buildings[kTWarehouse].kind = kBBreastwork;
+  outside->person.container = shelter;
+  RecountStaleShelterMarks();
+  EXPECT_EQ(outside->person.shelterKind, 0);
+  RecomputeHumanStats(inside);
+  EXPECT_EQ(outside->person.shelterKind, 0);
+  RecountStaleShelterMarks();
+  EXPECT_EQ(outside->person.shelterKind, 1);
+  outside->person.container = nullptr;
   shelter->building.insideCount = 0;
   shelter->building.inside[0] = nullptr;
 }
