@@ -1,9 +1,11 @@
 #include "engine/world/USight.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
@@ -26,9 +28,6 @@ namespace {
 
 constexpr int kRings = 100;
 constexpr int kSlots = 120;
-// How many cells on the sight walk asks for a hex, and for the unit on a hex.
-constexpr int kHexesAhead = 8, kUnitsAhead = 3;
-static_assert(kHexesAhead <= 12, "a hex asked for lies at the farthest on the next ring, of 12 cells or more");
 
 struct TRingTables {
   int8_t spanLow[kRings + 1][6][kRings + 1];
@@ -48,6 +47,8 @@ struct TRingTables {
   TCell cells[3 * kRings * (kRings + 1)];
   int32_t ringStart[kRings + 2];
   int32_t nearest[kRings + 1];  // the least sight distance of a cell of each ring
+  uint8_t mostSlots[kRings + 1];  // the most slots a cell of each ring covers
+  uint8_t wrapped[2 * kSlots];    // slot i modulo 120
   // The span of slots of each offset (dx, dy) within 100 (at [dx + 100][dy + 100]) and its ring.
   struct TSpan {
     int8_t low = 0, high = -1;
@@ -113,8 +114,13 @@ void BuildRingTables() {
   Rings.ringStart[kRings + 1] = cell;
   for (int n = 1; n <= kRings; ++n) {
     Rings.nearest[n] = INT32_MAX;
-    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) Rings.nearest[n] = std::min(Rings.nearest[n], Rings.cells[c].dist);
+    Rings.mostSlots[n] = 0;
+    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
+      Rings.nearest[n] = std::min(Rings.nearest[n], Rings.cells[c].dist);
+      Rings.mostSlots[n] = std::max(Rings.mostSlots[n], Rings.cells[c].slots);
+    }
   }
+  for (int i = 0; i < 2 * kSlots; ++i) Rings.wrapped[i] = static_cast<uint8_t>(i % kSlots);
   Rings.built = true;
 }
 
@@ -303,6 +309,73 @@ bool RingInReach(int32_t x, int32_t y, int n, int32_t h0, int32_t Q, int32_t I) 
   return false;
 }
 
+// A sight circle being walked: its centre, reach and weights, the lowest slope still open in each
+// of the 120 slots of angle, and for a detector the weight of the last hex seen.
+struct TSightWalk {
+  pjednotka viewer;
+  int32_t x, y, h0, Q, I, full, edge, group, detect;
+  bool blockingBuildings;
+  int32_t lastWeight;
+  int8_t horizon[kSlots];
+};
+
+// One ring of the walk. The spans of a ring's cells part the 120 slots among them, so a cell reads
+// and raises only its own slots: a walk of K steps for each cell whatever its count (K of 0 counts
+// each cell's own). kLos: the line of sight is heeded (range not below -1). Whether the ring gave a
+// hex a weight.
+template <int K, bool kLos>
+bool WalkSightRing(TSightWalk& w, int n, bool onMap) {
+  bool seen = false;
+  for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
+    const TRingTables::TCell& cell = Rings.cells[c];
+    const int hx = w.x + cell.dx, hy = w.y + cell.dy;
+    if (!onMap && IsHexOutsideMap(hx, hy)) continue;
+    HexRecord& h = HexAt(hx, hy);
+    const int32_t height = h.height;
+    const int32_t D = cell.dist;
+    bool inSight = true;
+    if constexpr (kLos) {
+      // The slope to the top of the hex (its cover's top) against the lowest horizon of its slots,
+      // and the slope to its ground (8 below; a blocker closes the slots) raising them.
+      const int32_t top = MaxInt(height, h.coverHeight);
+      int8_t ebSlot;
+      if ((n > 2 && EnvironmentBlocksSight(h)) || (w.blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
+      else ebSlot = ClampSlot(SlopeOver((height - w.h0 - 8) * 1000, cell.reciprocal));
+      int8_t m = 127;
+      const uint8_t* slot = &Rings.wrapped[cell.firstSlot];
+      const int slots = cell.slots;
+      for (int k = 0; k < (K > 0 ? K : slots); ++k) {
+        int8_t& s = w.horizon[slot[k]];
+        const int8_t old = s;
+        const bool mine = K == 0 || k < slots;
+        m = mine && old < m ? old : m;
+        s = mine && ebSlot > old ? ebSlot : old;
+      }
+      inSight = SlopeAbove((top - w.h0) * 1000, D, m);
+    }
+    if (inSight) {
+      const int32_t t = MaxInt(w.h0 - height, 0);
+      const int32_t weight = w.I + 12 * t + 15 >= D ? w.full : (w.Q + 24 * t + 30 >= D ? w.edge : 0);
+      w.lastWeight = weight;
+      if (weight != 0) {
+        ChangeSightAt(h, hx, hy, w.group, weight);
+        seen = true;
+      }
+    }
+    if (w.detect > 0 && w.lastWeight > 0 && (inSight || (h.unit && h.unit->kind == kKindBuilding)))
+      DetectResource(w.viewer, hx, hy, w.detect, w.group);
+  }
+  return seen;
+}
+
+using TSightRingWalk = bool (*)(TSightWalk&, int, bool);
+template <int... K>
+constexpr std::array<TSightRingWalk, sizeof...(K)> SightRingWalks(std::integer_sequence<int, K...>) {
+  return {&WalkSightRing<K + 1, true>...};
+}
+// The plain walk by the most slots of a cell of the ring (20, on the first ring).
+constexpr auto kSightRingWalks = SightRingWalks(std::make_integer_sequence<int, kSlots / 6>{});
+
 }  // namespace
 
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
@@ -317,10 +390,8 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   const int32_t Q = range * 86, I = inner * 86;
   const int32_t h0 = HexAt(x, y).height;
   ChangeHexSight(x, y, group, full);
-  int8_t horizon[kSlots];
-  for (int8_t& s : horizon) s = -128;
-  int32_t lastWeight = 0;
-  const bool blockingBuildings = SightHooks.buildingBlocksSight != nullptr;
+  TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, {}};
+  for (int8_t& s : walk.horizon) s = -128;
   // Whether every hex of ring n lies on the map (those of rows y - n to y + n, columns x - n to
   // x + n, do), which spares its cells the test.
   const HexGrid& grid = *CurrentMap;
@@ -330,69 +401,17 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
       if (x - n < grid.firstCol[r] || x + n > grid.lastCol[r]) return false;
     return true;
   };
+  // A detector walks each cell's own count of slots; the plain walk a fixed count for its ring.
+  const TSightRingWalk anyWalk = ignoreLos ? &WalkSightRing<1, false> : &WalkSightRing<0, true>;
   bool onMap = ringOnMap(1);
   for (int n = 1; n <= kRings; ++n) {
-    bool seen = false;
     const bool nextOnMap = onMap && n < kRings && ringOnMap(n + 1);
     // A ring beyond the reach of the sight over level ground is seen only where it lies low
     // enough: where none of it does, it is the ring that ends the walk, whatever its horizon.
     // (A detector goes on walking it: it may find resources under buildings out of sight.)
     if (detect == 0 && Rings.nearest[n] > Q + 30 && Rings.nearest[n] > I + 15 && !RingInReach(x, y, n, h0, Q, I)) break;
-    for (int c = Rings.ringStart[n]; c < Rings.ringStart[n + 1]; ++c) {
-        const TRingTables::TCell& cell = Rings.cells[c];
-        const int hx = x + cell.dx, hy = y + cell.dy;
-        // The hex a few cells on (on this ring or the next), and the unit on a hex a few cells
-        // on, are asked for early.
-        if (c + kHexesAhead < Rings.ringStart[n + 1] ? onMap : nextOnMap) {
-          const TRingTables::TCell& ahead = Rings.cells[c + kHexesAhead];
-          const char* a = reinterpret_cast<const char*>(&HexAt(x + ahead.dx, y + ahead.dy));
-          __builtin_prefetch(a);
-          __builtin_prefetch(a + sizeof(HexRecord) - 1);
-        }
-        if (onMap && c + kUnitsAhead < Rings.ringStart[n + 1]) {
-          const TRingTables::TCell& next = Rings.cells[c + kUnitsAhead];
-          if (const tclovek* u = HexAt(x + next.dx, y + next.dy).unit) __builtin_prefetch(u);
-        }
-        if (!onMap && IsHexOutsideMap(hx, hy)) continue;
-        HexRecord& h = HexAt(hx, hy);
-        const int32_t D = cell.dist;
-        bool inSight = true;
-        if (!ignoreLos) {
-          // The slope to the top of the hex (its cover's top) against the lowest horizon of its
-          // slots, and the slope to its ground (8 below; a blocker closes the slots) raising them.
-          const int32_t top = MaxInt(h.height, h.coverHeight);
-          int8_t ebSlot;
-          if ((n > 2 && EnvironmentBlocksSight(h)) || (blockingBuildings && BuildingBlocks(h.unit))) ebSlot = 127;
-          else ebSlot = ClampSlot(SlopeOver((h.height - h0 - 8) * 1000, cell.reciprocal));
-          // The slots from the first on, round past the last to the first of all.
-          int32_t m = 127;
-          const int end = cell.firstSlot + cell.slots;
-          const auto span = [&](int from, int to) {
-            for (int v = from; v < to; ++v) {
-              int8_t& s = horizon[v];
-              if (s < m) m = s;
-              if (ebSlot > s) s = ebSlot;
-            }
-          };
-          span(cell.firstSlot, std::min(end, kSlots));
-          if (end > kSlots) span(0, end - kSlots);
-          inSight = SlopeAbove((top - h0) * 1000, D, m);
-        }
-        if (inSight) {
-          const int32_t t = MaxInt(h0 - h.height, 0);
-          int32_t w = 0;
-          if (I + 12 * t + 15 >= D) w = full;
-          else if (Q + 24 * t + 30 >= D) w = edge;
-          lastWeight = w;
-          if (w != 0) {
-            ChangeSightAt(h, hx, hy, group, w);
-            seen = true;
-          }
-        }
-        if (detect > 0 && lastWeight > 0 && (inSight || (h.unit && h.unit->kind == kKindBuilding)))
-          DetectResource(viewer, hx, hy, detect, group);
-      }
-    if (!seen) break;
+    const TSightRingWalk ring = detect == 0 && !ignoreLos ? kSightRingWalks[Rings.mostSlots[n] - 1u] : anyWalk;
+    if (!ring(walk, n, onMap)) break;
     onMap = nextOnMap;
   }
 }

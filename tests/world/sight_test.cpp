@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -307,6 +308,112 @@ TEST(SightReset, TheWorldsResetKeepsTheDrawingsNotices) {
 }
 
 }  // namespace
+namespace {
+
+// The circle as the rules state it, hex after hex with a division for each slope: the weight it
+// gives each hex of the map.
+std::vector<int32_t> ReferenceCircle(int32_t x, int32_t y, int32_t detect, int32_t full, int32_t edge,
+                                     int32_t range, int32_t inner) {
+  std::vector<int32_t> weights(static_cast<size_t>(kMaxHexRows) * kMaxHexCols, 0);
+  const auto at = [&weights](int hx, int hy) -> int32_t& { return weights[static_cast<size_t>(hy) * kMaxHexCols + hx]; };
+  const bool ignoreLos = range < -1;
+  range = std::abs(range);
+  inner = std::abs(inner);
+  const int32_t Q = range * 86, I = inner * 86, h0 = HexAt(x, y).height;
+  at(x, y) += full;
+  int8_t horizon[120];
+  std::fill(std::begin(horizon), std::end(horizon), int8_t{-128});
+  for (int n = 1; n <= 100; ++n) {
+    struct TCell { int dx, dy, lo, hi; };
+    std::vector<TCell> ring;
+    int cx = -n, cy = 0;
+    for (int p = 0; p < 6; ++p)
+      for (int q = 1; q <= n; ++q, cx += HexDX[p], cy += HexDY[p])
+        ring.push_back({cx, cy, static_cast<int>(std::nearbyint((q - 1.5) * 20 / n + 20 * p + 0.501)),
+                        static_cast<int>(std::nearbyint((q - 0.5) * 20 / n + 20 * p - 0.499))});
+    if (detect == 0) {
+      bool inReach = false, near = false;
+      for (const TCell& c : ring) {
+        const int32_t d = SightDistance(c.dx, c.dy);
+        near = near || d <= Q + 30 || d <= I + 15;
+        if (IsHexOutsideMap(x + c.dx, y + c.dy)) continue;
+        const int32_t t = std::max(h0 - HexAt(x + c.dx, y + c.dy).height, 0);
+        inReach = inReach || I + 12 * t + 15 >= d || Q + 24 * t + 30 >= d;
+      }
+      if (!near && !inReach) break;
+    }
+    bool seen = false;
+    for (const TCell& c : ring) {
+      const int hx = x + c.dx, hy = y + c.dy;
+      if (IsHexOutsideMap(hx, hy)) continue;
+      const HexRecord& h = HexAt(hx, hy);
+      const int32_t D = SightDistance(c.dx, c.dy);
+      bool inSight = true;
+      if (!ignoreLos) {
+        const bool blocks = n > 2 && h.environment && defenviroments.sets[h.environment->type].camera;
+        const int32_t eb = blocks ? 127 : std::clamp((h.height - h0 - 8) * 1000 / D, -128, 127);
+        int32_t m = 127;
+        for (int v = c.lo; v <= c.hi; ++v) {
+          int8_t& s = horizon[((v % 120) + 120) % 120];
+          m = std::min<int32_t>(m, s);
+          s = static_cast<int8_t>(std::max<int32_t>(s, eb));
+        }
+        inSight = (std::max(h.height, h.coverHeight) - h0) * 1000 / D > m;
+      }
+      if (!inSight) continue;
+      const int32_t t = std::max(h0 - h.height, 0);
+      const int32_t w = I + 12 * t + 15 >= D ? full : (Q + 24 * t + 30 >= D ? edge : 0);
+      if (w != 0) {
+        at(hx, hy) += w;
+        seen = true;
+      }
+    }
+    if (!seen) break;
+  }
+  return weights;
+}
+
+// Circles of every kind (plain, a detector's, one that ignores the line of sight) over rough
+// ground with cover and trees, near the map's edges too, give each hex the weight the plain rules
+// give it, and taking them away again leaves the counts as they were.
+TEST_F(SightWorld, CirclesGiveTheWeightsOfTheRules) {
+  defenviroments.sets[1].camera = true;
+  std::mt19937 gen(4242);
+  auto r = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+  constexpr int kGroup = 6;
+  for (int layout = 0; layout < 4; ++layout) {
+    ForEachMapHex([&](int x, int y) {
+      HexRecord& h = HexAt(x, y);
+      h.height = static_cast<uint8_t>(layout == 0 ? 4 : r(layout * 10));
+      h.coverHeight = static_cast<uint8_t>(r(3) == 0 ? h.height + r(6) : 0);
+      h.environment = nullptr;
+    });
+    for (int i = 0; i < 6 * layout; ++i) Tree(r(30), r(30));
+    for (int round = 0; round < 40; ++round) {
+      const int x = r(30), y = r(30);
+      if (IsHexOutsideMap(x, y)) continue;
+      const int32_t detect = round % 5 == 1 ? 1 + round % 2 : 0;
+      const int32_t range = (round % 7 == 2 ? -1 : 1) * (2 + r(14));
+      const int32_t inner = (range < 0 ? -1 : 1) * ((2 * std::abs(range) + 2) / 3);
+      std::vector<int16_t> before;
+      ForEachMapHex([&](int hx, int hy) { before.push_back(HexAt(hx, hy).sightCount[kGroup]); });
+      const std::vector<int32_t> want = ReferenceCircle(x, y, detect, 256, 1, range, inner);
+      SightCircle(nullptr, x, y, detect, 256, 1, kGroup, range, inner);
+      size_t i = 0;
+      ForEachMapHex([&](int hx, int hy) {
+        ASSERT_EQ(HexAt(hx, hy).sightCount[kGroup] - before[i++], want[static_cast<size_t>(hy) * kMaxHexCols + hx])
+            << "layout " << layout << " round " << round << " circle at " << x << "," << y << " range " << range
+            << " detect " << detect << ", hex " << hx << "," << hy;
+      });
+      SightCircle(nullptr, x, y, detect, -256, -1, kGroup, range, inner);
+      i = 0;
+      ForEachMapHex([&](int hx, int hy) { ASSERT_EQ(HexAt(hx, hy).sightCount[kGroup], before[i++]); });
+    }
+  }
+}
+
+}  // namespace
+
 }  // namespace zk::unitstest
 
 namespace zk::unitstest {
