@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <type_traits>
@@ -28,13 +29,29 @@ bool PaletteCampaignOneMissionFifteen = false;
 
 namespace unitpalettes {
 
+// What a person's palettes are painted from: its look and the base palettes its kind names, as
+// they were when the palettes were asked for.
+struct TPersonPaletteSource {
+  TPersonLook look;
+  int32_t nation = 0, sex = 0;
+  bool display565 = true;
+};
+
 // What a record keeps beside its own palette slots.
 struct TUnitPaletteExtras {
   std::array<TPalette16, 2> labParts;  // a laboratory's two specialisation parts
   bool changed = false;
+  // A person's palettes wait for their first reader (the drawing, a repaint in place): the
+  // simulation never reads them, and an army made in one tick need not paint them all then.
+  std::optional<TPersonPaletteSource> waiting;
 };
 std::unordered_map<const tclovek*, TUnitPaletteExtras> ExtrasOfUnits;
 size_t HeldSlots = 0;
+size_t WaitingPalettes = 0;  // the people whose palettes wait
+
+void MakeWaitingPalettes(const tclovek* u);
+void MakeAllWaitingPalettes();
+void ForgetWaitingPalettes(const tclovek* u);
 
 void MarkChanged(const tclovek* u) {
   if (u) ExtrasOfUnits[u].changed = true;
@@ -101,6 +118,7 @@ void FreeSlot(void*& slot) {
 }
 
 void FreeAllSlots(tclovek* u) {
+  ForgetWaitingPalettes(u);
   int count = 0;
   void** slots = SlotsOf(u, count);
   for (int i = 0; i < count; ++i) FreeSlot(slots[i]);
@@ -182,6 +200,7 @@ void StoreSlots(tclovek* u, std::initializer_list<const TPalette16*> palettes) {
 
 // The slot's palette for repainting in place, as a view of its 512 entries.
 uint16_t* Slot(pjednotka u, int slot) {
+  MakeWaitingPalettes(u);
   int count = 0;
   void** slots = SlotsOf(u, count);
   return slot >= 0 && slot < count ? WritableSlot(slots[slot]) : nullptr;
@@ -189,6 +208,7 @@ uint16_t* Slot(pjednotka u, int slot) {
 
 // The slot's palette to read.
 const uint16_t* ReadSlot(const tclovek* u, int slot) {
+  MakeWaitingPalettes(u);
   int count = 0;
   void** slots = SlotsOf(const_cast<tclovek*>(u), count);
   return slot >= 0 && slot < count ? static_cast<const uint16_t*>(slots[slot]) : nullptr;
@@ -222,9 +242,9 @@ uint32_t SideRowColour(int32_t side) {
 }
 
 std::string PersonBase(const tclovek* p) { return PersonSpriteBase(p->nation, p->person.class_, p->person.sex); }
-std::string HeadBase(const tclovek* p) {
-  if (p->person.sex != 1 && p->person.sex != 2) return {};
-  return std::string("people\\") + (p->person.sex == 1 ? "m-" : "w-") + std::to_string(p->person.colorDigit) + "head";
+std::string HeadBase(int32_t sex, int32_t headKind) {
+  if (sex != 1 && sex != 2) return {};
+  return std::string("people\\") + (sex == 1 ? "m-" : "w-") + std::to_string(headKind) + "head";
 }
 
 // The two specialisation parts of a laboratory (types of the rules), none for other buildings.
@@ -273,6 +293,7 @@ void ClearUnitPaletteChanged(const tclovek* u) {
 }
 
 size_t HeldUnitPaletteCount() {
+  unitpalettes::MakeAllWaitingPalettes();
   size_t n = unitpalettes::HeldSlots;
   for (const auto& [unit, extras] : unitpalettes::ExtrasOfUnits)
     for (const TPalette16& p : extras.labParts) n += p.empty() ? 0 : 1;
@@ -340,19 +361,73 @@ const std::array<TFiledColours, 4>& PersonPalettesOfLook(const TPersonLook& look
   return it->second.back().palettes;
 }
 
+TPersonPaletteSource PersonPaletteSource(const tclovek* p) {
+  return {PersonLook(p), p->nation, p->person.sex, IsDisplay565};
+}
+
+// The person's four palettes painted from the source, in the display format it names.
+void PaintPersonPalettes(pjednotka p, const TPersonPaletteSource& from) {
+  const std::string base = PersonSpriteBase(from.nation, from.look.humanClass, from.sex);
+  const TPalette16& body = BasePalette(base.empty() ? "" : "people\\" + base);
+  const TPalette16& fall = BasePalette(base.empty() ? "" : "people\\" + base + "-fal");
+  const TPalette16& head = BasePalette(HeadBase(from.sex, from.look.faceKind));
+  const bool display565 = IsDisplay565;
+  IsDisplay565 = from.display565;
+  const auto& made = PersonPalettesOfLook(from.look, body, head, fall, BasePalette("people\\figurky2"));
+  IsDisplay565 = display565;
+  int count = 0;
+  void** slots = SlotsOf(p, count);
+  for (int i = 0; i < count && i < 4; ++i) StoreFiledSlot(slots[i], made[size_t(i)]);
+  MarkChanged(p);
+}
+
+void ForgetWaitingPalettes(const tclovek* u) {
+  if (WaitingPalettes == 0 || !u) return;
+  auto it = ExtrasOfUnits.find(u);
+  if (it == ExtrasOfUnits.end() || !it->second.waiting) return;
+  it->second.waiting.reset();
+  --WaitingPalettes;
+}
+
+// The palettes of a person that waited are painted as they would have been when they were asked
+// for; the drawing's mark of a repaint stays as it is.
+void MakeWaitingPalettes(const tclovek* u) {
+  if (WaitingPalettes == 0 || !u || u->kind != kKindPerson) return;
+  auto it = ExtrasOfUnits.find(u);
+  if (it == ExtrasOfUnits.end() || !it->second.waiting) return;
+  const TPersonPaletteSource from = std::move(*it->second.waiting);
+  const bool changed = it->second.changed;
+  it->second.waiting.reset();
+  --WaitingPalettes;
+  PaintPersonPalettes(const_cast<pjednotka>(u), from);
+  ExtrasOfUnits[u].changed = changed;
+}
+
+void MakeAllWaitingPalettes() {
+  if (WaitingPalettes == 0) return;
+  std::vector<const tclovek*> waiting;
+  for (const auto& [unit, extras] : ExtrasOfUnits)
+    if (extras.waiting) waiting.push_back(unit);
+  for (const tclovek* u : waiting) MakeWaitingPalettes(u);
+}
+
+// The person's palettes are asked for: its old ones are let go now, the new ones painted on first
+// need from what the person is now.
+void AskPersonPalettes(pjednotka p) {
+  TUnitPaletteExtras& extras = ExtrasOfUnits[p];
+  if (!extras.waiting) ++WaitingPalettes;
+  extras.waiting = PersonPaletteSource(p);
+  extras.changed = true;
+  for (void*& slot : p->person.palettes) FreeSlot(slot);
+}
+
 }  // namespace unitpalettes
 
 void priprav_paletu_pro_cloveka(pjednotka p) {
   using namespace unitpalettes;
   if (!IsPersonUnit(p)) return;
-  const std::string base = PersonBase(p);
-  const TPalette16& body = BasePalette(base.empty() ? "" : "people\\" + base);
-  const TPalette16& fall = BasePalette(base.empty() ? "" : "people\\" + base + "-fal");
-  const auto& made = PersonPalettesOfLook(PersonLook(p), body, BasePalette(HeadBase(p)), fall, BasePalette("people\\figurky2"));
-  int count = 0;
-  void** slots = SlotsOf(p, count);
-  for (int i = 0; i < count && i < 4; ++i) StoreFiledSlot(slots[i], made[size_t(i)]);
-  MarkChanged(p);
+  ForgetWaitingPalettes(p);
+  PaintPersonPalettes(p, PersonPaletteSource(p));
 }
 
 void RecolourHumanUniform(pjednotka p) {
@@ -516,6 +591,8 @@ void FreeUnitPalettes(pjednotka u) {
 void CopyUnitPalettes(const tclovek* from, pjednotka to) {
   using namespace unitpalettes;
   if (!from || !to || from->kind != to->kind) return;
+  MakeWaitingPalettes(from);
+  ForgetWaitingPalettes(to);
   int count = 0;
   void** source = SlotsOf(const_cast<tclovek*>(from), count);
   void** target = SlotsOf(to, count);
@@ -560,7 +637,8 @@ void LoadUnitPictures(pjednotka u) {
       break;
     default: return;
   }
-  unitpalettes::PrepareByKind(u);
+  if (u->kind == kKindPerson) unitpalettes::AskPersonPalettes(u);
+  else unitpalettes::PrepareByKind(u);
 }
 
 void TurretWeaponChanged(pjednotka b) {

@@ -73,7 +73,8 @@ void FreeUnitPalettes(pjednotka u);
 void CopyUnitPalettes(const tclovek* from, pjednotka to);
 
 // Loads the sprite sets of a unit (by kind; a laboratory also those of its two parts) and builds
-// its palettes: the creation's and the type changes' picture step.
+// its palettes: the creation's and the type changes' picture step. A person's palettes are painted
+// when first read or repainted, from its look as it is now.
 void LoadUnitPictures(pjednotka u);
 // A bunker or turret got another weapon: the weapon's sets are loaded and its turret palette made
 // for the building's side.

@@ -203,6 +203,65 @@ TEST_F(UnitPaletteWorld, ALooksPalettesFollowWhatTheyArePaintedFrom) {
   defsides.sides[1].color = int32_t(before);
 }
 
+// A person's palettes are painted on first need, as they were when they were asked for: a reader
+// after the person changed (with no repaint asked for) or after the display's format changed gets
+// what a reader at once got, the drawing's mark of a repaint stays as the drawing left it, and a
+// repaint in place starts from them.
+TEST_F(UnitPaletteWorld, PalettesPaintedOnFirstNeedAreThoseOfTheCreation) {
+  const auto palettes = [](const tclovek* u) {
+    std::vector<std::vector<uint16_t>> all;
+    for (int slot = kPersonBodyPalette; slot <= kPersonExtraPalette; ++slot) {
+      const uint16_t* p = UnitPalette(u, slot);
+      all.push_back(p ? std::vector<uint16_t>(p, p + kPaletteEntries) : std::vector<uint16_t>{});
+    }
+    return all;
+  };
+  const pjednotka atOnce = Person(1);
+  ASSERT_NE(atOnce, nullptr) << CreationErrorText;
+  const auto made = palettes(atOnce);
+  ASSERT_FALSE(made[kPersonBodyPalette].empty());
+  ASSERT_FALSE(made[kPersonHeadPalette].empty());
+  struct Case {
+    const char* name;
+    std::function<void(pjednotka)> meanwhile;
+  };
+  const Case cases[] = {
+      {"nothing", [](pjednotka) {}},
+      {"the side", [](pjednotka p) { p->side = 3; }},
+      {"the colours and the head", [](pjednotka p) {
+         p->person.colors[0] = 0x0000FF;
+         p->person.colorDigit = 1;
+         SetShortString(p->person.colorCode, "1A");
+       }},
+      {"the class and the importance", [](pjednotka p) {
+         p->person.class_ = 2;
+         p->person.importance = 100;
+       }},
+      {"the display's format", [](pjednotka) { IsDisplay565 = false; }},
+  };
+  for (const Case& c : cases) {
+    const pjednotka p = Person(1);
+    ASSERT_NE(p, nullptr) << CreationErrorText;
+    EXPECT_TRUE(UnitPaletteChanged(p)) << c.name;
+    ClearUnitPaletteChanged(p);
+    c.meanwhile(p);
+    EXPECT_EQ(palettes(p), made) << c.name;
+    EXPECT_FALSE(UnitPaletteChanged(p)) << c.name;
+    IsDisplay565 = true;
+  }
+  // a repaint of a person whose palettes wait, and of one whose palettes were read
+  const pjednotka waiting = Person(1), read = Person(1);
+  palettes(read);
+  waiting->side = read->side = 2;
+  RecolourHumanSide(waiting);
+  RecolourHumanSide(read);
+  EXPECT_EQ(palettes(waiting), palettes(read));
+  EXPECT_NE(palettes(waiting), made);
+  // palettes asked for anew follow the person as it is then
+  LoadUnitPictures(read);
+  EXPECT_EQ(palettes(read), palettes(Person(2)));
+}
+
 TEST_F(UnitPaletteWorld, TigersAndDeadBodiesTakeTheirFixedColours) {
   // a tiger wears its master's colour, and tiger orange when the master falls
   thumancreate r;
