@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/graphics/BuildingAnims.h"
 #include "engine/graphics/Colors.h"
@@ -64,6 +65,11 @@ std::unique_ptr<TPicSet> OpenSet(const std::string& file, const std::string& ali
   }
   return set;
 }
+
+// The kinds of people whose sets were loaded since the slots were last emptied, by nation, class,
+// sex and head, with the slot of the main set to check (nil when there is none): a later person of
+// a kind only checks the picture count again, the rules' frames being free to change.
+std::unordered_map<uint64_t, const TSpriteSlot*> PersonSetsLoaded;
 
 // Loads a request into its slot when the slot is still empty; true when it was loaded now and
 // its set file was found.
@@ -137,6 +143,7 @@ void ClearSpriteSlots() {
     for (const auto& [base, slot] : SpriteSlots)
       if (!slot.palette.empty()) SpritePaletteHooks.forgetPalette(slot.palette.data());
   SpriteSlots.clear();
+  ugr::PersonSetsLoaded.clear();
   MissingSpriteFiles.clear();
   DamagedSpriteSets.clear();
   for (auto& p : SadaPalettes) p.clear();
@@ -457,6 +464,14 @@ void LoadGameSpriteSets() {
 }
 
 void LoadPersonPicSets(int32_t unitId, int32_t nation, int32_t humanClass, int32_t sex, int32_t head) {
+  const auto fits = [](int32_t v) { return v >= 0 && v <= 0xFFFF; };
+  const bool keyed = fits(nation) && fits(humanClass) && fits(sex) && fits(head);
+  const uint64_t key = uint64_t(nation) << 48 | uint64_t(humanClass) << 32 | uint64_t(sex) << 16 | uint64_t(head);
+  if (keyed)
+    if (const auto it = ugr::PersonSetsLoaded.find(key); it != ugr::PersonSetsLoaded.end()) {
+      const TSpriteSlot* main = it->second;
+      if (!main || main->set->Count() == 6 * defhuman.classes[humanClass].animCount) return;
+    }
   const std::string base = PersonSpriteBase(nation, humanClass, sex);
   for (const auto& r : PersonSpriteRequests(nation, humanClass, sex, head)) {
     if (!ugr::Load(r)) continue;
@@ -465,16 +480,18 @@ void LoadPersonPicSets(int32_t unitId, int32_t nation, int32_t humanClass, int32
     else if (r.base == "people\\" + base + "-fal")
       ugr::Register(r.base, 6, nation, humanClass * 2 + sex, base + "-fal");
   }
-  if (humanClass == 20 || base.empty()) return;
-  const TSpriteSlot* main = FindSpriteSlot("people\\" + base);
-  if (!main || !main->Loaded()) return;
-  const int32_t frames = defhuman.classes[humanClass].animCount;
-  const int32_t count = main->set->Count();
-  if (count != 6 * frames)
-    throw std::runtime_error("unit:" + std::to_string(unitId) + " narod:" + std::to_string(nation) +
-                             "povolani:" + std::to_string(humanClass) + "pohlaqv:" + std::to_string(sex) + " " + base +
-                             ".count=" + std::to_string(count) + " != 6*" + std::to_string(frames) + "(" +
-                             std::to_string(6 * frames) + ")");
+  const TSpriteSlot* main = humanClass == 20 || base.empty() ? nullptr : FindSpriteSlot("people\\" + base);
+  if (main && !main->Loaded()) main = nullptr;
+  if (main) {
+    const int32_t frames = defhuman.classes[humanClass].animCount;
+    const int32_t count = main->set->Count();
+    if (count != 6 * frames)
+      throw std::runtime_error("unit:" + std::to_string(unitId) + " narod:" + std::to_string(nation) +
+                               "povolani:" + std::to_string(humanClass) + "pohlaqv:" + std::to_string(sex) + " " + base +
+                               ".count=" + std::to_string(count) + " != 6*" + std::to_string(frames) + "(" +
+                               std::to_string(6 * frames) + ")");
+  }
+  if (keyed) ugr::PersonSetsLoaded[key] = main;
 }
 
 void LoadDeadBodyPicSets(int32_t chassis, int32_t nation, int32_t humanClass, int32_t sex) {
