@@ -160,7 +160,11 @@ bool GetScaledUnitFace(TUnitFaceSet& set, int width, int height, TScaledFace& ou
   return true;
 }
 
-void FreeUnitFaceSet(TUnitFaceSet& set) { set = TUnitFaceSet{}; }
+void FreeUnitFaceSet(TUnitFaceSet& set) {
+  // most sets freed (a person's new face) were never built
+  if (!set.built && !set.picture && set.copy32.empty() && set.scaled.empty() && set.width == 0 && set.height == 0) return;
+  set = TUnitFaceSet{};
+}
 
 void MoveUnitFaceSet(int32_t from, int32_t to) {
   if (from < 1 || from > kMaxUnits || to < 1 || to > kMaxUnits || from == to) return;
