@@ -224,8 +224,13 @@ std::string PickBioText(int table, int sex, int& origin) {
     if (namesOf == 0) d = 1;
     // The bands a draw can reach that hold names of this part; without one the part is left out
     // (drawing again could never end).
+    // (the draws b of a band j run up to its probability: one look a band)
     bool reachable = false;
-    for (int32_t b = 1; b <= last && !reachable; ++b) reachable = BucketCount(d, p, BandOf(b)) > 0;
+    for (int64_t b = 1; b <= last && !reachable;) {
+      const int j = BandOf(int32_t(b));
+      reachable = BucketCount(d, p, j) > 0;
+      b = bandProbability[j] >= b ? int64_t(bandProbability[j]) + 1 : int64_t(last) + 1;
+    }
     if (!reachable) continue;
     int band;
     do {

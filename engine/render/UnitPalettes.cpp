@@ -208,10 +208,12 @@ uint16_t* Slot(pjednotka u, int slot) {
 
 // The slot's palette to read.
 const uint16_t* ReadSlot(const tclovek* u, int slot) {
-  MakeWaitingPalettes(u);
   int count = 0;
   void** slots = SlotsOf(const_cast<tclovek*>(u), count);
-  return slot >= 0 && slot < count ? static_cast<const uint16_t*>(slots[slot]) : nullptr;
+  if (slot < 0 || slot >= count) return nullptr;
+  // the slots of a person whose palettes wait are empty
+  if (!slots[slot]) MakeWaitingPalettes(u);
+  return static_cast<const uint16_t*>(slots[slot]);
 }
 
 // A base palette of the catalogue; empty when the set or its palette is missing.

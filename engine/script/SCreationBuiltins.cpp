@@ -41,6 +41,7 @@ void SetIntVar(int32_t n, int32_t v) { Var(n) = TScriptValue::Integer(v); }
 
 TScriptValue IntegerList(std::initializer_list<int32_t> items) {
   std::vector<TScriptValue> values;
+  values.reserve(items.size());
   for (int32_t v : items) values.push_back(TScriptValue::Integer(v));
   return TScriptValue::List(std::move(values));
 }

@@ -24,6 +24,8 @@ int32_t Percent(int64_t p) { return static_cast<int32_t>(RoundedQuotient(p, 100)
 
 void StoreSkills(const int32_t (&basic)[4], const int32_t (&value)[4]) {
   std::vector<TScriptValue> b, stored;
+  b.reserve(4);
+  stored.reserve(4);
   for (int32_t i = 0; i < 4; ++i) {
     b.push_back(TScriptValue::Integer(basic[i]));
     stored.push_back(TScriptValue::Integer(value[i] - basic[i] < 0 ? 0 : value[i] - basic[i]));
