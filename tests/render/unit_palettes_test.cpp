@@ -16,6 +16,7 @@
 #include "engine/render/ColourProfiles.h"
 #include "engine/render/UColors.h"
 #include "engine/render/UnitPalettes.h"
+#include "engine/session/SMapState.h"
 #include "engine/session/UMissionLoader.h"
 #include "engine/session/USessionState.h"
 #include "engine/world/GameInit.h"
@@ -260,6 +261,19 @@ TEST_F(UnitPaletteWorld, PalettesPaintedOnFirstNeedAreThoseOfTheCreation) {
   // palettes asked for anew follow the person as it is then
   LoadUnitPictures(read);
   EXPECT_EQ(palettes(read), palettes(Person(2)));
+}
+
+// The palettes are no part of a saved game: a save written while they wait is the save written
+// after the drawing read them.
+TEST_F(UnitPaletteWorld, ASaveWrittenBeforeAnyDrawingIsTheSaveAfterIt) {
+  std::vector<pjednotka> people;
+  for (int side = 1; side <= 3; ++side) people.push_back(Person(side));
+  for (pjednotka p : people) ASSERT_NE(p, nullptr) << CreationErrorText;
+  const TMapImage before = WriteMapImage(false);
+  for (pjednotka p : people) ASSERT_NE(UnitPalette(p, kPersonBodyPalette), nullptr);
+  const TMapImage after = WriteMapImage(false);
+  EXPECT_EQ(std::string(before.map.begin(), before.map.end()), std::string(after.map.begin(), after.map.end()));
+  EXPECT_NE(std::string(before.map.begin(), before.map.end()).find("COLOR"), std::string::npos);
 }
 
 TEST_F(UnitPaletteWorld, TigersAndDeadBodiesTakeTheirFixedColours) {
