@@ -137,19 +137,23 @@ void CreateBuildingBuiltin(TBuiltinCall& call) {
   ReturnInteger(call, id);
 }
 
-// Draws positions for a unit until its footprint is free: the 100th draw is not tested.
+// Draws positions for a unit until its footprint is free: the 100th draw is not tested. The unit
+// is filed in the regions once, at the hex it keeps (the test of a footprint reads no filing).
 template <typename Draw>
 bool DrawFreePosition(pjednotka u, Draw draw) {
-  for (int32_t n = 1; n <= kPlacementDraws; ++n) {
+  bool left = false;
+  bool free = false;
+  for (int32_t n = 1; n <= kPlacementDraws && !free; ++n) {
     int32_t x = -1, y = -1;
     draw(x, y);
     u->x = x;
     u->y = y;
-    NoteUnitHex(u);
+    left = left || UnitLeftItsFiling(u);
     if (IsBuildingUnit(u)) SetBuildingSideHexes(u);
-    if (n < kPlacementDraws && IsUnitFootprintFree(u)) return true;
+    free = n < kPlacementDraws && IsUnitFootprintFree(u);
   }
-  return false;
+  NoteUnitHexAfterTries(u, left);
+  return free;
 }
 
 void PlaceUnitBuiltin(TBuiltinCall& call) {

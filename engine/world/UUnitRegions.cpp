@@ -105,6 +105,8 @@ void Refile(TUnitRegions& index, int32_t id, const tclovek* u) {
   if (id > index.highest) index.highest = id;
 }
 
+bool InTable(const tclovek* u) { return u && u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u; }
+
 }  // namespace
 
 void NoteUnitSlot(int32_t id) {
@@ -112,7 +114,22 @@ void NoteUnitSlot(int32_t id) {
 }
 
 void NoteUnitHex(const tclovek* u) {
-  if (u && u->id >= 1 && u->id <= kMaxUnits && UnitTable[u->id] == u) Refile(Index(), u->id, u);
+  if (InTable(u)) Refile(Index(), u->id, u);
+}
+
+bool UnitLeftItsFiling(const tclovek* u) {
+  if (!InTable(u)) return false;
+  const TFiling& f = Index().filing[u->id];
+  return f.unit != u || f.region != ListOfUnit(u);
+}
+
+void NoteUnitHexAfterTries(const tclovek* u, bool left) {
+  if (!InTable(u)) return;
+  TUnitRegions& index = Index();
+  // Each hex of the row outside the first list was entered at the end of its list and left
+  // again before anything else was filed: only the first leaving and the last entry remain.
+  if (left) Unfile(index, u->id);
+  Refile(index, u->id, u);
 }
 
 void SyncUnitRegions(bool newBounds) {

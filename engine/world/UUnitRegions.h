@@ -33,6 +33,13 @@ extern bool UnitRegionsOn;
 void NoteUnitSlot(int32_t id);
 void NoteUnitHex(const tclovek* u);
 inline void NoteUnitSide(const tclovek* u) { NoteUnitHex(u); }
+// A unit tried at a row of hexes, with nothing else filed in between, is filed once, at the last:
+// UnitLeftItsFiling tells, at each hex tried, whether the hex lies outside the list the unit is
+// filed in (or the unit is not filed); NoteUnitHexAfterTries, told whether any did, files it as
+// noting every hex of the row would have (having left, it ends at its list's end even when the
+// row ends in the list it began in).
+bool UnitLeftItsFiling(const tclovek* u);
+void NoteUnitHexAfterTries(const tclovek* u, bool left);
 // With newBounds false the bounds below are kept as they are: a note lowers them at once, so kept
 // bounds can only lie below the truth (a scripted priority taken away since), which the target
 // search takes as a looser bound.
