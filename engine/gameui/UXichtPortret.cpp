@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/foundation/SRound.h"
 #include "engine/foundation/URandom.h"
 #include "engine/foundation/tsoubor.h"
 #include "engine/graphics/Colors.h"
@@ -39,7 +40,7 @@ double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
   return w;
 }
 
-int32_t RoundInt(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundInt(double v) { return RoundHalfEven(v); }
 uint8_t Channel(double v) { return uint8_t(std::clamp(RoundInt(v), 0, 255)); }
 
 // Shade q (0..63) of the ramp of one colour entry, as r, g, b.
