@@ -192,6 +192,19 @@ bool InRangeOf(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
+void SetIntegerList(TScriptValue& cell, std::initializer_list<int32_t> items) {
+  const int32_t n = static_cast<int32_t>(items.size());
+  if (cell.Kind() == TValueKind::List && cell.ListCount() == n && n > 0) {
+    int32_t i = 0;
+    for (int32_t v : items) cell.MutableListElement(i++).SetInteger(v);
+    return;
+  }
+  std::vector<TScriptValue> values;
+  values.reserve(items.size());
+  for (int32_t v : items) values.push_back(TScriptValue::Integer(v));
+  cell = TScriptValue::List(std::move(values));
+}
+
 std::vector<int32_t> ListIntegers(const TScriptValue& list) {
   std::vector<int32_t> out;
   if (list.Kind() != TValueKind::List) {

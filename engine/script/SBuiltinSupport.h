@@ -7,6 +7,7 @@
 #include "engine/world/UUnitTable.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ enum : int32_t {
 
 // The integer value of every element of a list value (a single value counts as a list of one).
 std::vector<int32_t> ListIntegers(const TScriptValue& list);
+// The cell becomes the list of the integers. A cell that holds a list of as many elements takes
+// them in place (a list it shares with others is copied first, as any change of it would be):
+// the built-ins that set the same variables for every person they make take no new storage.
+void SetIntegerList(TScriptValue& cell, std::initializer_list<int32_t> items);
 // The new list [x, y].
 TScriptValue HexPairValue(int32_t x, int32_t y);
 

@@ -39,13 +39,6 @@ TScriptValue& Var(int32_t n) { return ScriptGameVars().values[static_cast<size_t
 int32_t IntVar(int32_t n) { return ValueAsInteger(Var(n)); }
 void SetIntVar(int32_t n, int32_t v) { Var(n) = TScriptValue::Integer(v); }
 
-TScriptValue IntegerList(std::initializer_list<int32_t> items) {
-  std::vector<TScriptValue> values;
-  values.reserve(items.size());
-  for (int32_t v : items) values.push_back(TScriptValue::Integer(v));
-  return TScriptValue::List(std::move(values));
-}
-
 int32_t ListItem(int32_t n, int32_t i) {
   const TScriptValue& list = Var(n);
   return i < list.ListCount() ? ValueAsInteger(list.ListElement(i)) : 0;
@@ -338,9 +331,9 @@ void InitHumanCreation() {
   Var(gamevar::kHcName) = TScriptValue::String("");
   SetIntVar(gamevar::kHcSex, 1);
   SetIntVar(gamevar::kHcClass, 1);
-  Var(gamevar::kHcAttr) = IntegerList({10, 10});
-  Var(gamevar::kHcBasicSkills) = IntegerList({0, 0, 0, 0});
-  Var(gamevar::kHcSkills) = IntegerList({0, 0, 0, 0});
+  SetIntegerList(Var(gamevar::kHcAttr), {10, 10});
+  SetIntegerList(Var(gamevar::kHcBasicSkills), {0, 0, 0, 0});
+  SetIntegerList(Var(gamevar::kHcSkills), {0, 0, 0, 0});
   ScriptGameVars().hcSkillsAreExperience = false;
   SetIntVar(gamevar::kHcLastMission, 0);
   Var(gamevar::kHcGallery) = TScriptValue::String("");

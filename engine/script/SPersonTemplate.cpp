@@ -23,16 +23,11 @@ int32_t R(int32_t n) { return RandomStream14(n); }
 int32_t Percent(int64_t p) { return static_cast<int32_t>(RoundedQuotient(p, 100)); }
 
 void StoreSkills(const int32_t (&basic)[4], const int32_t (&value)[4]) {
-  std::vector<TScriptValue> b, stored;
-  b.reserve(4);
-  stored.reserve(4);
-  for (int32_t i = 0; i < 4; ++i) {
-    b.push_back(TScriptValue::Integer(basic[i]));
-    stored.push_back(TScriptValue::Integer(value[i] - basic[i] < 0 ? 0 : value[i] - basic[i]));
-  }
+  int32_t stored[4];
+  for (int32_t i = 0; i < 4; ++i) stored[i] = value[i] - basic[i] < 0 ? 0 : value[i] - basic[i];
   auto& g = ScriptGameVars();
-  g.values[gamevar::kHcBasicSkills] = TScriptValue::List(std::move(b));
-  g.values[gamevar::kHcSkills] = TScriptValue::List(std::move(stored));
+  SetIntegerList(g.values[gamevar::kHcBasicSkills], {basic[0], basic[1], basic[2], basic[3]});
+  SetIntegerList(g.values[gamevar::kHcSkills], {stored[0], stored[1], stored[2], stored[3]});
   g.hcSkillsAreExperience = false;
 }
 
@@ -76,7 +71,7 @@ void PrepareAttributes(int32_t favoured) {
     }
     attr[a - 1] = v;
   }
-  ScriptGameVars().values[gamevar::kHcAttr] = TScriptValue::List({TScriptValue::Integer(attr[0]), TScriptValue::Integer(attr[1])});
+  SetIntegerList(ScriptGameVars().values[gamevar::kHcAttr], {attr[0], attr[1]});
 }
 
 void PrepareClassSkills(int32_t cls, int32_t level) {
