@@ -327,8 +327,9 @@ void InstallFaceJoins() {
     static std::u16string name;
     int origin = entry;
     const std::string text = PickBioText(group, sex, origin);
-    name.assign(text.begin(), text.end());
-    for (char16_t& c : name) c = char16_t(static_cast<unsigned char>(c));
+    // Each byte is the code of its letter, in one pass over room the name keeps.
+    name.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) name[i] = char16_t(static_cast<unsigned char>(text[i]));
     return name.c_str();
   };
   CampaignPortraitHooks().portraitWords = PortraitWords;
