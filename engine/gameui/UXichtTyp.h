@@ -73,28 +73,30 @@ struct TXichtKompKontejner;
 
 // The products of a choice's property factors, each kept with the values and the weights it was
 // made of: the faces of an army are weighed with a few sets of weights (one a nation), which the
-// people of mixed armies take in turn. The oldest gives way to a new one.
+// people of mixed armies take in turn. The oldest gives way to a new one. (The counts come first:
+// a look-up reads them and the first products kept, one stretch of memory.)
 struct TPropertyProduct {
   struct TKept {
     std::array<int32_t, kFaceProperties + 1> values{}, weights{};
     double product = 0;
   };
   static constexpr int kKept = 4;
-  std::array<TKept, kKept> kept{};
   uint8_t count = 0, next = 0;
+  std::array<TKept, kKept> kept{};
 };
 
-// One alternative of a kind.
+// One alternative of a kind. What every weighed choice of a face reads of each alternative stands
+// first, together: a face weighs the alternatives of all its kinds.
 struct TXichtKomp {
-  int kind = 0;
-  std::string name, source, sig;
   int32_t frequency = 0;
-  int32_t druh = 0;
   bool animationFrame = false;
-  std::array<TXichtKomp*, 5> phases{};  // 0 is the component itself
   std::array<int32_t, kFaceProperties + 1> vl{};  // 1..5
   double weight = 0;
   TPropertyProduct product;
+  int kind = 0;
+  std::string name, source, sig;
+  int32_t druh = 0;
+  std::array<TXichtKomp*, 5> phases{};  // 0 is the component itself
   TXichtKompKontejner* owner = nullptr;
   uint16_t loadCount = 0;
   std::array<std::unique_ptr<TXichtSubKomp>, 5> sub;  // 1..4
