@@ -1,5 +1,7 @@
 #include "engine/script/SScriptValue.h"
 
+#include "engine/script/SBuiltinSupport.h"
+
 #include "tests/script/script_machine.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,26 @@ TEST(ScriptValue, CopiesAreIndependent) {
   EXPECT_EQ(ValueToText(self), "[1,[1],1,[1]]");
   AppendListToList(self, self);
   EXPECT_EQ(self.ListCount(), 8);
+}
+
+// A list filled in place reads as a new one would, and a list it shared stays as it was.
+TEST(ScriptValue, IntegerListsFilledInPlace) {
+  TScriptValue cell = L({I(1), L({I(2)}), S("abc")});
+  const TScriptValue shared = cell;
+  SetIntegerList(cell, {7, 8, 9});
+  EXPECT_EQ(ValueToText(cell), "[7,8,9]");
+  EXPECT_EQ(ValueToText(shared), "[1,[2],abc]");
+  TScriptValue first;
+  ASSERT_TRUE(TakeFirstListElement(cell, first));  // a list whose first element was taken
+  SetIntegerList(cell, {4, 5});
+  EXPECT_EQ(ValueToText(cell), "[4,5]");
+  for (TScriptValue other : {TScriptValue(), I(3), S("x"), L({})}) {
+    SetIntegerList(other, {10, 10});
+    EXPECT_EQ(ValueToText(other), "[10,10]");
+  }
+  SetIntegerList(cell, {});
+  EXPECT_EQ(cell.Kind(), TValueKind::List);
+  EXPECT_EQ(cell.ListCount(), 0);
 }
 
 TEST(ScriptValue, CountedStringsHoldAnyBytes) {
