@@ -70,12 +70,16 @@ void RampShade(int32_t colour, int32_t contrast, int q, uint8_t& r, uint8_t& g, 
   b = Channel((255 - B) / S * l + B);
 }
 
+// A letter of a component's name in lower case: the names are plain ASCII, lowered as the
+// C locale lowers them, whatever locale a program sets.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // Whether the name, in lower case, holds the filter (compared as it is).
 bool NameContains(const std::string& name, const std::string& filter) {
   if (filter.size() > name.size()) return false;
   for (size_t i = 0; i + filter.size() <= name.size(); ++i) {
     size_t j = 0;
-    while (j < filter.size() && char(std::tolower(static_cast<unsigned char>(name[i + j]))) == filter[j]) ++j;
+    while (j < filter.size() && LowerAscii(name[i + j]) == filter[j]) ++j;
     if (j == filter.size()) return true;
   }
   return false;
