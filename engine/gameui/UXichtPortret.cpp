@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 
 #include "engine/foundation/SRound.h"
@@ -185,11 +186,23 @@ template <typename Keep>
 double WeighComponents(TXichtKompKontejner& c, const std::array<int32_t, kFaceProperties + 1>& weight, Keep keep,
                        std::vector<TXichtKomp*>& candidates) {
   double T = 0;
-  for (auto& k : c.comps) {
+  // The alternatives lie apart in memory and the walk waits on each one: ask for what is read of
+  // them (what stands before their kind: the inputs and the kept products) a few alternatives ahead.
+  constexpr size_t kAhead = 4;
+  constexpr size_t kRead = offsetof(TXichtKomp, kind);
+  const size_t n = c.comps.size();
+  const auto ask = [&](size_t i) {
+    const char* a = reinterpret_cast<const char*>(c.comps[i].get());
+    for (size_t line = 0; line < kRead; line += 64) __builtin_prefetch(a + line);
+  };
+  for (size_t i = 0; i < kAhead && i < n; ++i) ask(i);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) ask(i + kAhead);
+    TXichtKomp* k = c.comps[i].get();
     if (k->animationFrame || !keep(*k)) continue;
     k->weight = PropertyProductOf(k->vl, weight, k->product) * k->frequency;
     T += k->weight;
-    candidates.push_back(k.get());
+    candidates.push_back(k);
   }
   return T;
 }
