@@ -115,6 +115,17 @@ void UnitBodyLayout(const tclovek* u, int32_t x, int32_t y, int32_t dir,
 
 namespace {
 
+// The lists a footprint is written or erased with, kept with their room from one unit to the next
+// (nothing the two call while they read the lists writes or erases a footprint).
+struct TBodyLists {
+  std::vector<TBodyHex> body;
+  std::vector<TRingBit> ring;
+};
+TBodyLists& BodyLists() {
+  thread_local TBodyLists lists;
+  return lists;
+}
+
 void WriteFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSight) {
   if (u->action == 59) return;
   ++u->onMapCount;
@@ -122,8 +133,7 @@ void WriteFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSig
   if (withSight) RuleApplySight(u, true);
   if (RuleTimeLapser(u) && u->lapserX == 0 && WorldRuleHooks.moveLapserField)
     WorldRuleHooks.moveLapserField(u);
-  std::vector<TBodyHex> body;
-  std::vector<TRingBit> ring;
+  auto& [body, ring] = BodyLists();
   UnitBodyLayout(u, x, y, dir, body, ring);
   if (body.empty()) return;  // the position is off the map
   HexRecord& ph = HexAt(body[0].x, body[0].y);
@@ -154,8 +164,7 @@ void EraseFootprint(pjednotka u, int32_t x, int32_t y, int32_t dir, bool withSig
   if (u->action == 59) return;
   --u->onMapCount;
   if (u->kind == kKindBuilding) NoteFireBlockersChanged();
-  std::vector<TBodyHex> body;
-  std::vector<TRingBit> ring;
+  auto& [body, ring] = BodyLists();
   UnitBodyLayout(u, x, y, dir, body, ring);
   if (!body.empty()) {
     HexRecord& ph = HexAt(body[0].x, body[0].y);
