@@ -25,17 +25,22 @@ namespace {
 double PropertyProductOf(const std::array<int32_t, kFaceProperties + 1>& values,
                          const std::array<int32_t, kFaceProperties + 1>& weights, TPropertyProduct& kept) {
   // Compared in one sweep (the arrays are short: a call of the library's compare costs more).
-  const auto same = [](const std::array<int32_t, kFaceProperties + 1>& a, const std::array<int32_t, kFaceProperties + 1>& b) {
+  const auto same = [](const std::array<int32_t, kFaceProperties>& a, const std::array<int32_t, kFaceProperties + 1>& b) {
     int32_t d = 0;
-    for (size_t j = 0; j < a.size(); ++j) d |= a[j] ^ b[j];
+    for (size_t j = 0; j < a.size(); ++j) d |= a[j] ^ b[j + 1];
     return d == 0;
   };
+  if (!same(kept.values, values)) {
+    kept.count = kept.next = 0;
+    for (int j = 1; j <= kFaceProperties; ++j) kept.values[size_t(j - 1)] = values[size_t(j)];
+  }
   for (int i = 0; i < kept.count; ++i)
-    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; same(k.weights, weights) && same(k.values, values))
-      return k.product;
+    if (const TPropertyProduct::TKept& k = kept.kept[size_t(i)]; same(k.weights, weights)) return k.product;
   double w = 1.0;
   for (int j = 1; j <= kFaceProperties; ++j) w *= PropertyFactor(values[j] / 100.0, weights[j] / 100.0);
-  kept.kept[kept.next] = {values, weights, w};
+  TPropertyProduct::TKept& k = kept.kept[kept.next];
+  for (int j = 1; j <= kFaceProperties; ++j) k.weights[size_t(j - 1)] = weights[size_t(j)];
+  k.product = w;
   kept.next = uint8_t((kept.next + 1) % TPropertyProduct::kKept);
   if (kept.count < TPropertyProduct::kKept) ++kept.count;
   return w;

@@ -71,17 +71,18 @@ struct TSnapPointRecord {
 
 struct TXichtKompKontejner;
 
-// The products of a choice's property factors, each kept with the values and the weights it was
-// made of: the faces of an army are weighed with a few sets of weights (one a nation), which the
-// people of mixed armies take in turn. The oldest gives way to a new one. (The counts come first:
-// a look-up reads them and the first products kept, one stretch of memory.)
+// The products of a choice's property factors (1..5), kept with the values they were made of and
+// each with its weights: the faces of an army are weighed with a few sets of weights (one a
+// nation), which the people of mixed armies take in turn. The oldest gives way to a new one; other
+// values let all go. (Small and in one stretch: a face reads it for every alternative.)
 struct TPropertyProduct {
   struct TKept {
-    std::array<int32_t, kFaceProperties + 1> values{}, weights{};
+    std::array<int32_t, kFaceProperties> weights{};
     double product = 0;
   };
   static constexpr int kKept = 4;
   uint8_t count = 0, next = 0;
+  std::array<int32_t, kFaceProperties> values{};
   std::array<TKept, kKept> kept{};
 };
 
