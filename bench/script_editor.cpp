@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,11 @@ BENCHMARK(BM_ReplaceAllAndUndo)->UseManualTime()->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every load keeps the memory the allocator took from one round to the next: the figures are the
+  // work, not the price of giving a megabyte back to the system and faulting it in again, which
+  // on one machine varies tenfold from hour to hour and fell on the plain read alone.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #if ZK_BENCH_EDITOR_CONTROL
   // The control is drawn off screen, as on a build machine without a display.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
