@@ -435,10 +435,16 @@ TEST_F(HostingCycle, TheServersStatusReplySaysItIsDedicated) {
     std::lock_guard<std::mutex> guard(lock);
     return reply.has_value();
   }));
-  std::lock_guard<std::mutex> guard(lock);
-  EXPECT_EQ(reply->dedicated, 1);
-  EXPECT_EQ(reply->hostName, "Test Server");
+  // Later replies to the queries sent while waiting may still come in: the answer is read under
+  // the lock, and the session is let go without it (its socket thread may be waiting for it).
+  mp::TDiscoveryReply got;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    got = *reply;
+  }
   asker.Disconnect();
+  EXPECT_EQ(got.dedicated, 1);
+  EXPECT_EQ(got.hostName, "Test Server");
 }
 
 // A lobby player floods the chat with a thousand lines: the host passes on a few a second, the
