@@ -1101,7 +1101,7 @@ void BuildUnitListPage(QWidget* page) {
   });
   guarded(delAll, [] {
     // The remove-units dialog of the Modify menu.
-    if (Tabs().main->HasHandler("IRemoveUnitsClick")) Tabs().main->RunHandler("IRemoveUnitsClick");
+    Tabs().main->RunHandler("IRemoveUnitsClick");
     FillUnitList();
     if (Tabs().view.redraw) Tabs().view.redraw();
   });
