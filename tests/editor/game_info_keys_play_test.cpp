@@ -25,11 +25,11 @@ TEST_F(GameInfoKeysPlay, ShiftIShowsTheChosenKindInTheGamesPicture) {
   const long shown = DifferingPixels("off2.png", "height.png");
   const long other = DifferingPixels("height.png", "terrain.png");
   const long gone = DifferingPixels("off2.png", "off3.png");
-  std::printf("still %ld shown %ld other %ld gone %ld\n", still, shown, other, gone);
+  // The game goes on between the shots: what changes without the layer is the measure.
   ASSERT_GE(still, 0) << out;
-  EXPECT_GT(shown, still + 500);
-  EXPECT_GT(other, still + 100);
-  EXPECT_LT(gone, shown);
+  EXPECT_GT(shown, still + 500) << "Shift+I showed no numbers";
+  EXPECT_GT(other, still + 100) << "Ctrl+I showed the same kind";
+  EXPECT_LT(gone, shown) << "I left the layer on";
 }
 
 }  // namespace
