@@ -842,7 +842,9 @@ void TFEdMain::EnableMapCommands() {
   const bool m = !EditorState().CurrentMission.empty();
   for (const char* n : {"IRestartMission", "ISaveMap", "ISaveMapAs", "ISaveAMapCopy", "IMapPreferences", "IWinResize",
                         "ExportGroundBitmap1", "IExportBitmaps", "ExportWaterHeightMap1", "IExportHeightMap",
-                        "ExportWaterImageBin", "ExportGroundEnv", "xxxx1", "exportvehicles1"})
+                        "ExportWaterImageBin", "ExportGroundEnv", "xxxx1", "exportvehicles1", "ICreateBackup",
+                        "IImportBitmaps", "IImportWaterHeightMap", "IImportWaterAnimMap", "ImportWaterImageasbin1",
+                        "ImportGBI1"})
     Command(n)->setEnabled(m);
   for (const int code : kToolButtonCodes)
     if (!ToolButtonHidden(code)) toolButtons_[zk::editor::EditorTool(code).Button()]->setEnabled(m);

@@ -25,6 +25,7 @@
 #include "programs/game/GameStartup.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/gameui/UGameScreen.h"
+#include "engine/render/UGroundImage.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -196,7 +197,12 @@ int main(int argc, char** argv) {
     };
     zk::ed::InstallMissionFileCommands(main, openMission, openLoaded);
     zk::ed::InstallExportCommands(main);
-    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) { return view->NewMap(width, height, error); });
+    // A new map starts the tool pages again as an opened one does (area names from Area01).
+    zk::ed::SetNewMapInView([view](int width, int height, std::string& error) {
+      if (!view->NewMap(width, height, error)) return false;
+      zk::ed::EditorTabsMapOpened();
+      return true;
+    });
     if (hedit) {
       zk::ed::TScriptCommandJoins joins;
       joins.focusHex = [view](int column, int row) {
@@ -248,12 +254,17 @@ int main(int argc, char** argv) {
             main.ShowLastError(QString::fromStdString(error));
             return;
           }
+          // As Files > Open leaves the editor: the ground image, the mission's names and every
+          // map item (the area items among them) enabled.
+          zk::CreateGroundImage();
+          zk::InvalidateWorldView();
           zk::ed::EditorState().CurrentMission = name;
+          zk::ed::EditorState().OpenMapName = name;
           zk::ed::EditorTabsMapOpened();
           main.EnableMapCommands();
           main.UpdateModeMenus();
           main.UpdateCaption();
-          main.UpdateModeMenus();
+          main.UpdateEditCommands();
         });
   };
   const int code = zk::ed::EditorMain(argc, argv, run);
