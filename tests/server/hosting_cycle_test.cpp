@@ -19,6 +19,7 @@
 #include "server/ServerHosting.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/common/TestHttpServer.h"
+#include "tests/server/LoopbackOutsider.h"
 #include "tests/server/LoopbackSession.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
@@ -159,7 +160,7 @@ class HostingCycle : public ::testing::Test {
     core->Games() = games;
     hosting = std::make_unique<TServerHosting>(
         *core,
-        [this] { return test::LoopbackSession("SERVER", port); },
+        [this] { return test::LoopbackSession("SERVER", port, messagesKept); },
         Files(&descs), &game);
     core->SetHost(hosting.get());
     core->SetAnnouncer(&announcer);
@@ -249,6 +250,7 @@ class HostingCycle : public ::testing::Test {
   TTestClock clock{1000};
   std::map<std::string, std::string> descs;
   uint16_t port = 0;
+  int32_t messagesKept = mp::kServerMessagesKept;  // by the server's host for each player
   std::unique_ptr<TDedicatedCore> core;
   TStandInGame game;
   std::unique_ptr<TServerHosting> hosting;
@@ -465,6 +467,95 @@ TEST_F(HostingCycle, AChatFloodInTheLobbyIsNeitherKeptNorLogged) {
   EXPECT_LE(kept, 10 + 2 * seconds + 1) << "the flood reached the other player";
   EXPECT_LE(LoggedCount("[Flo] spam"), kept);
   EXPECT_LT(LoggedCount("[Flo] spam"), 1000);
+}
+
+// A stranger joins and leaves the open lobby two thousand times as fast as the host answers: the
+// players' and the server's lists of server messages stay bounded, the server logs and welcomes
+// only a few of those joins, and a player in the lobby still hears the server.
+TEST_F(HostingCycle, AStrangerWhoJoinsAndLeavesAgainAndAgainCostsNoMemoryAndNoLog) {
+  StartServer(13);
+  TPlayer& ann = Join("Ann");
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 2; }));
+  test::TLoopbackOutsider mallory;
+  ASSERT_TRUE(mallory.Ready());
+  const auto started = std::chrono::steady_clock::now();
+  constexpr int kCycles = 2000;
+  int joined = 0;
+  for (int i = 0; i < kCycles; ++i) {
+    mp::TJoin j;
+    j.name = "Mallory";
+    j.key = 0x5000 + static_cast<uint32_t>(i);
+    ASSERT_TRUE(mallory.SendJoin(port, j));
+    if (mallory.Answer() == mp::jrAccepted) joined += 1;
+    ASSERT_TRUE(mallory.SendLeave(port, j.key));
+    if (i % 50 == 0) core->Tick();
+  }
+  EXPECT_GT(joined, kCycles / 2);
+  // Ann's line comes after every message of the joins and leaves: once the server has it, it has
+  // taken all of them.
+  ann.session->SendChatMessage("[Ann] after them");
+  ASSERT_TRUE(Settle([&] { return Logged("[Ann] after them") && ServerPlayers() == 2; }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LE(hosting->Session()->ServerMessages().size(), size_t(mp::kServerMessagesKept));
+  EXPECT_LE(ann.session->ServerMessages().size(), size_t(mp::kServerMessagesKept));
+  EXPECT_LE(hosting->WelcomesWaiting(), size_t(mp::kMaxPlayers));
+  const std::string joinedLine = WideToUtf8(FormatText(885, {std::u16string(u"Mallory")}));
+  const std::string leftLine = WideToUtf8(FormatText(886, {std::u16string(u"Mallory")}));
+  EXPECT_GT(LoggedCount(joinedLine), 0);
+  EXPECT_LE(LoggedCount(joinedLine) + LoggedCount(leftLine), 40 + 8 * seconds) << seconds << " s";
+  core->Command("talk still here");
+  EXPECT_TRUE(Settle([&] { return ann.Heard("[SERVER] still here"); }));
+}
+
+// A stranger who asks to join a game with a password from a hundred ports takes a challenge for
+// each, but the challenge a player was given stays good until the player answers it.
+TEST_F(HostingCycle, ChallengesOfAStrangerLeaveThePlayersChallengeGood) {
+  StartServer(14, 5, true, "letmein");
+  test::TLoopbackOutsider ann(1);
+  ASSERT_TRUE(ann.Ready());
+  mp::TJoin j;
+  j.name = "Ann";
+  j.key = 0xA11;
+  ASSERT_TRUE(ann.SendJoin(port, j));
+  std::array<uint8_t, mp::kChallengeSize> nonce{};
+  ASSERT_EQ(ann.Answer(&nonce), mp::mtJoinChallenge);
+  std::deque<test::TLoopbackOutsider> strangers;
+  for (int i = 0; i < 100; ++i) {
+    test::TLoopbackOutsider& s = strangers.emplace_back();
+    ASSERT_TRUE(s.Ready());
+    mp::TJoin sj;
+    sj.name = "Mallory";
+    sj.key = 0x5000 + static_cast<uint32_t>(i);
+    ASSERT_TRUE(s.SendJoin(port, sj));
+    ASSERT_EQ(s.Answer(), mp::mtJoinChallenge);
+  }
+  j.proof = mp::PasswordProof("letmein", nonce, j.name, j.key);
+  ASSERT_TRUE(ann.SendJoin(port, j));
+  EXPECT_EQ(ann.Answer(), mp::jrAccepted) << "the player's challenge was thrown away";
+  ASSERT_TRUE(ann.SendLeave(port, j.key));
+}
+
+// A player floods the lobby's chat until the host's list for another player is full (a short
+// list here, as a long session fills the long one): the oldest lines go, the new ones still come,
+// the server's own notices among them.
+TEST_F(HostingCycle, AFullChatListLetsItsOldestLinesGoAndTheNewOnesIn) {
+  messagesKept = 8;
+  StartServer(15, 2);
+  TPlayer& ann = Join("Ann");
+  TPlayer& flo = Join("Flo");
+  ann.lobby->ColourChanged(1);
+  flo.lobby->ColourChanged(2);
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3; }));
+  for (int i = 0; i < 100; ++i) flo.session->SendChatMessage("[Flo] spam " + std::to_string(i));
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[Flo] spam 9"); }));
+  core->Command("talk after the flood");
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[SERVER] after the flood"); })) << "the server's line did not come";
+  const std::string warning = "Warning: You will be kicked in 1 minute if you do not Ready Up";
+  ASSERT_TRUE(RunUntil([&] { return ann.Heard(warning); }, 70000, 500)) << "the server's warning did not come";
+  mp::TGameHost* host = hosting->Session()->HostObject();
+  ASSERT_NE(host, nullptr);
+  EXPECT_LE(host->MessagesKept(1), 8);
+  EXPECT_LE(hosting->Session()->ServerMessages().size(), 8u) << "the server's own session keeps them all";
 }
 
 TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
