@@ -29,6 +29,14 @@ namespace {
 using mp::TLobby;
 using mp::TMultiSession;
 
+std::string IniBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void SetIniBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 uint16_t HostingPort(int run) { return static_cast<uint16_t>(33000 + (getpid() * 11 + run * 23) % 20000); }
 
 // The map descriptions of the lobby, by file name.
@@ -277,42 +285,80 @@ TEST_F(HostingCycle, ASealedPasswordStillLetsItsPlayersIn) {
   }
 }
 
-// Dedicated.ini with one stray line, as an editor may leave it: the file is kept beside, and the
-// server never opens a game on the defaults without a password. With a password it had sealed it
-// hosts with that one; without one it waits for its operator's "run".
-TEST_F(HostingCycle, AGarbledSettingsFileNeverHostsAnOpenGame) {
-  for (const bool sealed : {true, false}) {
-    SCOPED_TRACE(sealed ? "a sealed password" : "no password");
-    port = HostingPort(sealed ? 9 : 10);
-    core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
-    core->SetClock(&clock);
+// Dedicated.ini damaged: one stray line, as an editor may leave it, or cut at a line's end before
+// the password line, or cut inside it. The file is left as it is, start after start, and the server never opens a
+// game without the password it had: with a password it had sealed it hosts with that one; else it
+// waits, whatever start it is, until its operator sets a password (or says "run").
+TEST_F(HostingCycle, ADamagedSettingsFileNeverHostsAnOpenGame) {
+  enum TCut { kNoCut, kBeforeThePassword, kInsideThePassword };
+  struct Case {
+    const char* name;
+    bool sealed;
+    TCut cut;
+  };
+  int run = 20;
+  for (const Case c : {Case{"a stray line, a sealed password", true, kNoCut}, Case{"a stray line", false, kNoCut},
+                       Case{"cut before the sealed password", true, kBeforeThePassword},
+                       Case{"cut, no password", false, kBeforeThePassword},
+                       Case{"cut inside the sealed password's line", true, kInsideThePassword}}) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir.Dir() + "Dedicated.ini";
     TDedicatedSettings settings;
     settings.ServerName = "Garbled";
-    if (sealed) settings.ServerPassword = "letmein";
-    ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
-    std::ofstream(core->IniPath(), std::ios::app) << "this line is no key\r\n";
-    Attach();
-    core->Start();
-    EXPECT_TRUE(Logged("is damaged"));
-    if (sealed) {
+    if (c.sealed) settings.ServerPassword = "letmein";
+    ASSERT_TRUE(SaveDedicatedSettings(ini, settings));
+    std::string bytes = IniBytes(ini);
+    if (c.cut == kNoCut) bytes += "this line is no key\r\n";
+    else bytes = bytes.substr(0, bytes.find("ServerPassword=") + (c.cut == kInsideThePassword ? 15 : 0));
+    SetIniBytes(ini, bytes);
+    const bool hosts = c.sealed && c.cut == kNoCut;
+    auto start = [&] {
+      port = HostingPort(run++);
+      core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+      core->SetClock(&clock);
+      Attach();
+      core->Start();
+    };
+    auto stop = [&] {
+      for (TPlayer& p : players)
+        if (p.session) p.session->Disconnect();
+      players.clear();
+      core->Shutdown();
+      hosting.reset();
+    };
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE("start " + std::to_string(n));
+      start();
+      EXPECT_EQ(IniBytes(ini), bytes) << "the damaged file was written over";
+      EXPECT_EQ(hosting->Hosting(), hosts) << core->Log().Lines().back();
+      if (hosts) {
+        EXPECT_EQ(core->Settings().ServerPassword, "letmein");
+      } else {
+        EXPECT_FALSE(core->Running());
+        EXPECT_TRUE(Logged("does not host until its operator"));
+      }
+      if (n == 3 && hosts) {
+        ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+        EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
+        EXPECT_TRUE(TryJoin("Ann", "letmein"));
+      }
+      if (n < 3) stop();
+    }
+    if (!hosts) {
+      // The operator sets a password: the settings are written again (a damaged file kept
+      // beside), and the server hosts with it from the next start on.
+      ASSERT_TRUE(core->Command("password opensesame"));
+      if (c.cut == kNoCut) {
+        EXPECT_EQ(IniBytes(ini + ".damaged"), bytes);
+      }
+      stop();
+      start();
       ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
-      EXPECT_EQ(core->Settings().ServerPassword, "letmein");
       ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
       EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
-      EXPECT_TRUE(TryJoin("Ann", "letmein"));
-    } else {
-      EXPECT_FALSE(core->Running());
-      EXPECT_FALSE(hosting->Hosting());
-      EXPECT_TRUE(Logged("does not host until its operator"));
-      ASSERT_TRUE(core->Command("run"));
-      EXPECT_TRUE(hosting->Hosting()) << "the operator's run did not host";
+      EXPECT_TRUE(TryJoin("Ann", "opensesame"));
     }
-    for (TPlayer& p : players)
-      if (p.session) p.session->Disconnect();
-    players.clear();
-    core->Shutdown();
-    hosting.reset();
-    std::filesystem::remove_all(dir.Dir() + "dedigames");
+    stop();
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(e.path());
   }
 }
