@@ -250,8 +250,9 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
   if (closed_) return answer(jrClosed);
   if (!password.empty() && !hosting) {
     const auto it = challenges_.find(sender_);
-    if (j.proof.empty() || it == challenges_.end()) {
-      // A challenge first; only its keyed hash proves the password.
+    if (j.proof.empty() || it == challenges_.end() || it->second.at + kChallengeLifeMs <= Now()) {
+      // A challenge first (a new one for a challenge that is too old); only its keyed hash
+      // proves the password.
       TJoinChallenge ch;
       RandomBytes(ch.nonce.data(), ch.nonce.size());
       KeepChallenge(sender_, ch.nonce);
@@ -260,8 +261,7 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
       SendPacket(sender_, out);
       return;
     }
-    const bool right = it->second.at + kChallengeLifeMs > Now() &&
-                       SameProof(j.proof, PasswordProof(password, it->second.nonce, j.name, j.key));
+    const bool right = SameProof(j.proof, PasswordProof(password, it->second.nonce, j.name, j.key));
     challenges_.erase(it);
     if (!right) return answer(jrPassword);
   }
