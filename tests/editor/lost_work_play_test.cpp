@@ -2,7 +2,8 @@
 // asked for at Exit, a save blocked half way leaving the mission as it was (and the game timer
 // running), Open Campaign Save followed by Save leaving the open mission alone, damaged stores,
 // lists and profiles left as they were, the skill of a unit across a save, the Areas page's keys,
-// and the windows' places across starts.
+// the windows' places across starts, the unsaved edits kept across game mode and a mission's end
+// in game mode coming back to editing by itself.
 #include "tests/editor/EditorPlay.h"
 
 #include <filesystem>
@@ -247,6 +248,44 @@ TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
   ASSERT_EQ(code, 0) << out;
   EXPECT_GE(Stored("FHEditLeft"), 0);
   EXPECT_GE(Stored("FHEditTop"), 0);
+}
+
+TEST_F(LostWorkPlay, GameModeAndBackKeepsTheUnsavedEdits) {
+  SaveSampleMission();
+  int code = 0;
+  const std::string out =
+      Play(std::string(kStart) +
+               // The author and the campaign, and a marker in the module, none of them saved.
+               "menu Files|Map  Preferences\nawait FMapOpt\nset PageControl Description\nset CBCampaign 2\n"
+               "set CBAuthor Newcomer\nclick ButAccept\nawait-gone FMapOpt\n"
+               "show ScriptEdit2\ntext {KEPT_MARKER}\n"
+               "menu Mode|Go to Game Mode\nawait GameDisplay\nawait-ticks 20\nmenu Mode|Go to Edit Mode\nawait-gone GameDisplay\n"
+               "menu Files|Save\n",
+           code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string description = Bytes(Mission() / "description.txt");
+  EXPECT_NE(description.find("AUTOR Newcomer"), std::string::npos) << description;
+  EXPECT_TRUE(std::regex_search(description, std::regex("CAMPAIGN 2 "))) << description;
+  EXPECT_NE(Bytes(Mission() / "main.src").find("{KEPT_MARKER}"), std::string::npos);
+}
+
+TEST_F(LostWorkPlay, AMissionWonInGameModeReturnsToEditModeByItself) {
+  SaveSampleMission();
+  // The mission is won at its start.
+  { std::ofstream(Mission() / "main.src", std::ios::binary) << "starting\r\nbegin\r\n  YouWin;\r\nend;\r\n"; }
+  sfs::remove(Mission() / "code.bin");
+  sfs::remove(Mission() / "crc.bin");
+  const auto before = Files(Mission());
+  int code = 0;
+  // No Go to Edit Mode: the end of the mission comes back by itself; a save then writes the map
+  // as it was before the game.
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Mode|Go to Game Mode\nawait-ticks 1\nawait-gone GameDisplay\n"
+                                   "await-text FEdMain Missions\\\ntree edit.txt\nmenu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Read("edit.txt").find("FEdMain TFEdMain"), std::string::npos);
+  ExpectSameFiles(before, Mission(), out);
 }
 
 }  // namespace
