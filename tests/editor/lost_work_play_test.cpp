@@ -288,5 +288,63 @@ TEST_F(LostWorkPlay, AMissionWonInGameModeReturnsToEditModeByItself) {
   ExpectSameFiles(before, Mission(), out);
 }
 
+// The text of map.txt from the keyword's line to the end of its section.
+std::string MapSection(const std::string& map, const std::string& keyword) {
+  const size_t at = map.find("\n" + keyword + "\r\n");
+  if (at == std::string::npos) return "<no " + keyword + ">";
+  return map.substr(at, map.find("END_OF_" + keyword, at) - at);
+}
+
+TEST_F(LostWorkPlay, EnterInTheTablesDoesWhatTheTableGivesTheKey) {
+  SaveSampleMission();
+  const std::string before = Bytes(Mission() / "map.txt");
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   // The technologies as OK alone leaves them, saved as _test\Plain,
+                                   // the mission the editor goes on with.
+                                   "menu Mission|Technologies\nawait FTech\nclick ButOK\nawait-gone FTech\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Plain\nclick ButOk\nawait-gone FSaveAs\n"
+                                   // Enter on side 1's view of side 2 (enemy) cycles that cell to
+                                   // friend, and its mirror with it; the table is not reset.
+                                   "menu Mission|Attitudes\nawait FAttitudes\ncell StringGrid 1 2\nkey Return StringGrid\n"
+                                   "tree attitudes.txt\nclick ButOK\nawait-gone FAttitudes\n"
+                                   // Enter on a technology's caption changes nothing.
+                                   "menu Mission|Technologies\nawait FTech\ncell StringGrid 1 0\nkey Return StringGrid\n"
+                                   "tree technologies.txt\nclick ButOK\nawait-gone FTech\n"
+                                   // Enter in Birds Requested presses no fog button.
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nkey Return SEdEagles\ntree options.txt\n"
+                                   "click ButAccept\nawait-gone FMapOpt\n"
+                                   // Enter in the conditions grid edits the condition: it adds no command.
+                                   "menu Windows|Inter. configs Visible\nawait BtnComAdd\nclick BtnComAdd\nclick BtnCondAdd\nawait CBCond\n"
+                                   "click BtnOk\nawait-gone CBCond\ncell SGCond 0 1\nkey Return SGCond\nawait CBCond\n"
+                                   "click BtnCancel\nawait-gone CBCond\ntree configs.txt\nclick BtnCancel\nawait-gone FConfigsInt\n"
+                                   "menu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  // (the first save of _test\Plain, kept in its backup slot by the second)
+  const std::string plain = Bytes(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Plain" / "BACKUP" / "map.txt");
+  const std::string after = Bytes(Mission().parent_path() / "Plain" / "map.txt");
+  std::string attitudes = MapSection(before, "ATTITUDES");
+  // Side 1's row and side 2's row, the second number of the one and the first of the other.
+  const size_t row1 = attitudes.find("\n0 1 2 1 2 2"), row2 = attitudes.find("\n0 2 1 2 2 2");
+  ASSERT_NE(row1, std::string::npos) << attitudes;
+  ASSERT_NE(row2, std::string::npos) << attitudes;
+  attitudes[row1 + 5] = '1';
+  attitudes[row2 + 3] = '1';
+  EXPECT_EQ(MapSection(after, "ATTITUDES"), attitudes);
+  EXPECT_EQ(MapSection(after, "TECHS"), MapSection(plain, "TECHS"));
+  EXPECT_EQ(MapSection(after, "RESTRICTS"), MapSection(plain, "RESTRICTS"));
+  const auto fogSides = [](const std::string& map) {
+    const size_t at = map.find("FOGSIDES");
+    return at == std::string::npos ? std::string("<none>") : map.substr(at, map.find('\n', at) - at);
+  };
+  EXPECT_EQ(fogSides(after), fogSides(before));
+  // One command, with the one condition.
+  std::smatch commands;
+  const std::string configs = Read("configs.txt");
+  ASSERT_TRUE(std::regex_search(configs, commands, std::regex("LBCommands [^\n]*"))) << configs.substr(0, 3000);
+  EXPECT_EQ(commands.str().find("\\n"), std::string::npos) << commands.str();
+}
+
 }  // namespace
 }  // namespace zk::test
