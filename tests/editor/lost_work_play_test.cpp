@@ -346,5 +346,21 @@ TEST_F(LostWorkPlay, EnterInTheTablesDoesWhatTheTableGivesTheKey) {
   EXPECT_EQ(commands.str().find("\\n"), std::string::npos) << commands.str();
 }
 
+TEST_F(LostWorkPlay, TheCompletionListClosesWhenTheFocusLeavesIt) {
+  SaveSampleMission();
+  int code = 0;
+  // The list opened for "Ad", then the module's window taken back: the list goes, and what is
+  // typed on the next line stays as typed.
+  const std::string out = Play(std::string(kStart) +
+                                   "show ScriptEdit2\ntext Ad\nkey ctrl+space\nawait InsightForm\n"
+                                   "show ScriptEdit2\nawait-gone InsightForm\nkey Return\ntext {OTHER_LINE}\nkey Return\n"
+                                   "menu-in FHEdit File|Save Module\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string module = Bytes(Mission() / "main.src");
+  EXPECT_EQ(module.substr(0, module.find('{', 1)), "Ad\r\n") << module.substr(0, 200);
+  EXPECT_NE(module.find("\r\n{OTHER_LINE}\r\n"), std::string::npos) << module.substr(0, 200);
+}
+
 }  // namespace
 }  // namespace zk::test
