@@ -4,6 +4,7 @@
 
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdUndo.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
@@ -92,11 +93,22 @@ void SaveUnderTarget(TFEdMain& main, bool continueOnTarget) {
   if (main.ShowModal(dialog) != QDialog::Accepted) return;
   const std::string target = dialog.Target();
   if (target.empty()) throw std::runtime_error("The mission needs a name");
+  // Another mission of that name is replaced only when the designer says so (its files go to
+  // its backup slot, which holds one save only).
+  if (target != EditorState().CurrentMission && MissionFolderExists(CurrentMissionPlace().root + "Missions/", target)) {
+    QMessageBox box(QMessageBox::Warning, "Brenmark Ed",
+                    QString::fromStdString("The mission " + target + " exists already. Replace it ?"),
+                    QMessageBox::Yes | QMessageBox::No, &main);
+    box.setObjectName("ReplaceMissionBox");
+    box.setDefaultButton(QMessageBox::No);
+    if (main.ShowModal(box) != QMessageBox::Yes) return;
+  }
   main.StopGameTimer();
   SaveMissionInto(main, target, continueOnTarget);
   if (continueOnTarget) {
     EditorState().CurrentMission = target;
     EditorState().OpenMapName = target;
+    zk::editor::MarkMapSaved();
   }
   main.UpdateModeMenus();
   main.UpdateCaption();
@@ -213,6 +225,7 @@ void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open,
   if (name.empty()) name = GameSession().missionName;
   EditorState().CurrentMission = name;
   EditorState().OpenMapName = name;
+  zk::editor::MarkMapSaved();
   if (EditorKey) EditorKey->WriteString("last_map", name);
   main.EnableMapCommands();
   main.UpdateModeMenus();
@@ -444,6 +457,7 @@ void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView, T
     if (EditorState().CurrentMission.empty()) return;
     TGameTimerHold hold(main);
     SaveMissionInto(main, EditorState().CurrentMission, true);
+    zk::editor::MarkMapSaved();
     main.UpdateCaption();
   });
   main.SetHandler("ISaveMapAsClick", [&main] { SaveUnderTarget(main, true); });

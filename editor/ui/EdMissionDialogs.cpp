@@ -31,6 +31,7 @@
 
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdUndo.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -273,6 +274,7 @@ void CreateNewMission(TFEdMain& main, const std::string& mission, TMapSize size,
     }
     fogOff = kept;
   }
+  zk::editor::MarkMapSaved();
   if (EditorKey) EditorKey->WriteString("last_map", mission);
   MapValues.groundBitmap.clear();
   main.EnableMapCommands();

@@ -362,5 +362,76 @@ TEST_F(LostWorkPlay, TheCompletionListClosesWhenTheFocusLeavesIt) {
   EXPECT_NE(module.find("\r\n{OTHER_LINE}\r\n"), std::string::npos) << module.substr(0, 200);
 }
 
+TEST_F(LostWorkPlay, ClosingAsksAboutUnsavedMapEdits) {
+  SaveSampleMission();
+  const auto before = Files(Mission());
+  int code = 0;
+  // A placed unit, then the window closed: No leaves the mission as it was.
+  std::string out = Play(std::string(kStart) +
+                             "click ToolUnit\nset EdIdent Placed\nhex 30 44 shift\nclick ToolHand\n"
+                             "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer No\n",
+                         code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  ExpectSameFiles(before, Mission(), out);
+  // Raised hexes: Cancel keeps the editor open, Yes saves them.
+  out = Play(std::string(kStart) +
+                 "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
+                 "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Cancel\nawait-gone SaveMapChangesBox\ntree kept.txt\n"
+                 "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Yes\n",
+             code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_TRUE(std::regex_search(Read("kept.txt"), std::regex("FEdMain TFEdMain -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+ visible")));
+  EXPECT_NE(Bytes(Mission() / "map.bin"), before.at("map.bin"));
+  // Saved, nothing is asked.
+  const auto saved = Files(Mission());
+  out = Play(std::string(kStart) + "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\nmenu Files|Save\nmenu Files|Exit ZK\n", code,
+             kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Bytes(Mission() / "map.bin"), saved.at("map.bin"));
+}
+
+TEST_F(LostWorkPlay, SaveAsAsksBeforeItReplacesAnotherMission) {
+  SaveSampleMission();
+  const auto before = Files(Mission());
+  int code = 0;
+  // The editor goes on with _test\Other, edited; Save As onto _test\Lost asks: No keeps Lost as
+  // it was, Yes replaces it.
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Other\nclick ButOk\nawait-gone FSaveAs\n"
+                                   "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nawait ReplaceMissionBox\n"
+                                   "tree asked.txt\nanswer No\nawait-gone ReplaceMissionBox\ntree declined.txt\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nawait ReplaceMissionBox\n"
+                                   "answer Yes\nawait-text FEdMain _test\\Lost]\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Read("asked.txt").find("The mission _test\\Lost exists already. Replace it ?"), std::string::npos);
+  EXPECT_NE(Read("declined.txt").find("_test\\Other]"), std::string::npos);
+  EXPECT_NE(Bytes(Mission() / "map.bin"), before.at("map.bin"));
+  EXPECT_EQ(Bytes(Mission().parent_path() / "Other" / "map.bin"), before.at("map.bin"));
+}
+
+// Intact descriptions beside notes that are a folder, or that are missing: the descriptions are
+// never written over by a store that holds less than they do.
+TEST_F(LostWorkPlay, TheIdentifierStoreIsNotWrittenOverWhenItWasNotReadWhole) {
+  const std::string descriptions("\x01\x00\x04\x00Wait\x05\x00{\\rtf\x00", 16);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "notes a folder" : "notes missing");
+    sfs::remove_all(game_ / "IdentNotes.dat");
+    if (folder) sfs::create_directory(game_ / "IdentNotes.dat");
+    { std::ofstream(game_ / "IdentDescripts.dat", std::ios::binary) << descriptions; }
+    int code = 0;
+    const std::string out = Play(std::string(folder ? "await IdentFilesDamaged\ntree damaged.txt\nanswer OK\n" : "") + kStart +
+                                     "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nawait-gone FrmIdentify\n",
+                                 code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(Bytes(game_ / "IdentDescripts.dat"), descriptions);
+    EXPECT_EQ(sfs::is_directory(game_ / "IdentNotes.dat"), folder);
+    if (folder) {
+      EXPECT_NE(Read("damaged.txt").find("IdentNotes.dat is a folder"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk::test
