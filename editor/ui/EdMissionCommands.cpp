@@ -14,6 +14,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/session/SMapState.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/foundation/UGameState.h"
@@ -206,7 +207,28 @@ std::string GameRelativeName(const std::string& path) {
 }
 
 void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission) {
-  const std::string messages = CheckMissionFilesRead(mission);
+  std::string messages = CheckMissionFilesRead(mission);
+  // What the map's reader passed over (a unit off the map): a save writes the map without it, so
+  // the mission's files as they were go into a numbered version of its backup first.
+  if (!LastMapRead.skipped.empty()) {
+    std::string kept = "the mission's files could not be kept";
+    try {
+      const TMissionPlace place = CurrentMissionPlace();
+      if (!fs::DirExists(MissionFolderPath(place, mission))) {
+        kept = "the mission's files stay in the game's archives as they were";
+      } else {
+        std::string version = std::to_string(NextBackupVersion(MissionBackupPath(place, mission)));
+        if (version.size() < 2) version = "0" + version;
+        BackupMissionFiles(place, mission, true);
+        kept = "the mission's files as they were are kept in its backup folder as \"Version " + version + "\"";
+      }
+    } catch (const std::exception& e) {
+      kept += std::string(": ") + e.what();
+    }
+    for (const std::string& skipped : LastMapRead.skipped)
+      messages += "The map of the mission " + mission + " dropped the " + skipped + "; a save writes the map without it.\n";
+    messages += "(" + kept + ")\n";
+  }
   if (messages.empty()) return;
   QMessageBox box(QMessageBox::Warning, "Brenmark Ed", QString::fromStdString(messages).trimmed(), QMessageBox::Ok, owner);
   box.setObjectName("UnreadFilesWarning");

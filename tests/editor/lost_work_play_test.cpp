@@ -433,5 +433,36 @@ TEST_F(LostWorkPlay, TheIdentifierStoreIsNotWrittenOverWhenItWasNotReadWhole) {
   }
 }
 
+// A unit off the map, texts with bytes that are no text and a global colour profile that can't be
+// read: opening says each (file, line, what was dropped), and the files stay as they were.
+TEST_F(LostWorkPlay, WhatOpeningDropsIsSaidAndKept) {
+  SaveSampleMission();
+  std::string map = Bytes(Mission() / "map.txt");
+  const size_t pos = map.find("      POS ");
+  ASSERT_NE(pos, std::string::npos);
+  map.insert(pos + 10, "5");
+  // (the text form is read when there is no binary one)
+  { std::ofstream(Mission() / "map.txt", std::ios::binary) << map; }
+  sfs::remove(Mission() / "map.bin");
+  const std::string texts = "# Start\r\nADD MAIN X\r\n\x01\x02garbled\r\n";
+  { std::ofstream(Mission() / "texts.txt", std::ios::binary) << texts; }
+  const sfs::path global = game_ / "mods" / "Lost" / "data" / "GlobalColorProfile";
+  sfs::create_directories(global);
+  { std::ofstream(global / "colors.txt", std::ios::binary) << "no rules ! here"; }
+  int code = 0;
+  const std::string out = Play("await LaunchButton\nclick LaunchButton\nawait UnreadFilesWarning\ntree opened.txt\nanswer OK\n"
+                               "await-text FEdMain Missions\\\nmenu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string opened = Read("opened.txt");
+  EXPECT_TRUE(std::regex_search(opened, std::regex("dropped the unit [0-9]+ at 5[0-9]+,[0-9]+ not created: its creation test failed at line [0-9]+ of Missions._test.Lost.map.txt"))) << opened.substr(0, 3000);
+  EXPECT_NE(opened.find("Version 00"), std::string::npos);
+  EXPECT_NE(opened.find("The file texts.txt of the mission _test\\Lost could not be read: line 3 holds bytes that are no text"), std::string::npos);
+  EXPECT_NE(opened.find("The global colour profile data\\GlobalColorProfile\\colors.txt could not be read"), std::string::npos);
+  EXPECT_EQ(Bytes(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Lost" / "Version 00" / "map.txt"), map);
+  EXPECT_EQ(Bytes(Mission() / "texts.txt"), texts);
+  EXPECT_EQ(Bytes(global / "colors.txt"), "no rules ! here");
+}
+
 }  // namespace
 }  // namespace zk::test
