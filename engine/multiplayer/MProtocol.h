@@ -26,6 +26,17 @@
 //   player's index and the datagram's last tick. A migration host's offer (28) shows the seal of
 //   the last tick it holds, so that every other player can check a claim of more ticks than it
 //   holds itself.
+// - a host keeps each player's orders (25) waiting for their tick, at most kMaxPendingOrders of
+//   them, and fills each tick with a fair share of every player's (round after round, one order
+//   of each player in turn); an order beyond the bound is refused with type 42 (int32: the
+//   order's tag), and the player gives it up; a player re-sends an order not yet back in the tick
+//   data at most every 500 ms (no longer every client tick);
+// - in the game's phase flags (16, kind 4) flag 2 marks a player that is heard but whose queue has
+//   held the advance back for longer than a silent player may be silent (flag 1 stays "not
+//   heard"); the others go on running the ticks they hold and their waiting form lists it;
+// - a drop request (20) counts only from the hosting player, in the loading and the team choice
+//   only once the phase has lasted 3 s; in the game it drops the players not heard, or held back
+//   by their queue, for more than 10 s.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -83,6 +94,7 @@ enum TMessageType : uint8_t {
   mtStatusReply = 39,
   mtPeerKeys = 40,
   mtPlayerValues = 41,
+  mtCommandRefused = 42,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -390,7 +402,7 @@ void WriteClosingKey(PacketRecord& r, uint32_t key);
 // before it); false when the payload is too short to hold one.
 bool TakeClosingKey(const uint8_t* p, size_t& n, uint32_t& key);
 
-// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14).
+// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14, 42).
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value);
 bool ReadByteMessage(const uint8_t* p, size_t n, uint8_t& value);
 void WriteIntMessage(PacketRecord& r, uint8_t type, int32_t value);
