@@ -825,7 +825,9 @@ void TOPMultiForm::Refresh() {
   SetEnabled(MapPanel->GameTypeBox, host);
   const std::u16string lockCaption = GetText(host ? 817 : 818);
   if (LockBox->Text != lockCaption) LockBox->SetCaption(lockCaption);
-  const std::u16string status = lobby_->StartBlocked() ? lobby_->StartBlockReason() : lobby_->Check().StatusText();
+  std::u16string status = lobby_->StartBlocked() ? lobby_->StartBlockReason() : lobby_->Check().StatusText();
+  // The code the players compare to see that nobody relays their exchange of values.
+  if (const std::string code = lobby_->ValuesCode(); !code.empty()) status += u"  Code: " + AnsiToWide(code);
   if (StatusLabel->Text != status) StatusLabel->SetCaption(status);
 }
 

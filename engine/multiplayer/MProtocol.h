@@ -419,6 +419,9 @@ std::string PasswordProof(const std::string& password, const std::array<uint8_t,
 // The code that closes an order (its tag and text) for one player: HMAC-SHA-256 keyed with the
 // order key the sender shares with that player, cut to 32 bits.
 uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text);
+// The short code that players read to each other to see that they hold the same public values:
+// SHA-256 over `bytes`, its first 8 bytes as four groups of four hexadecimal digits.
+std::string ShortCode(const std::string& bytes);
 // Compares two proofs in a time that does not depend on where they differ.
 bool SameProof(const std::string& a, const std::string& b);
 // Random bytes from the system's generator (keys and challenges).

@@ -954,7 +954,30 @@ int32_t TMultiSession::TakeRefusedOrders() {
 }
 std::string TMultiSession::StatusLine() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size());
+  const std::string code = ValuesCode();
+  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size()) +
+         (code.empty() ? std::string() : ", Code: " + code);
+}
+
+std::string TMultiSession::ValuesCode() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!secretsMade_ || !connected_) return {};
+  std::string bytes;
+  auto add = [&](int32_t player, const TPublicValue& agree, const TPublicValue& sign) {
+    bytes += static_cast<char>(player);
+    bytes.append(reinterpret_cast<const char*>(agree.data()), agree.size());
+    bytes.append(reinterpret_cast<const char*>(sign.data()), sign.size());
+  };
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j) {
+    const TPeerValues& v = values_[static_cast<size_t>(j)];
+    if (j == info_.myIndex) {
+      add(j, secrets_.agreePublic, secrets_.signPublic);
+    } else if (TakesPartInExchange(j)) {
+      if (!v.held) return {};
+      add(j, v.agree, v.sign);
+    }
+  }
+  return ShortCode(bytes);
 }
 
 void TMultiSession::SendOwnCommands() {

@@ -203,6 +203,10 @@ class TMultiSession {
   int32_t QueueLength();
   int32_t LastTickReceived();
   std::string StatusLine();
+  // The short code of every player's public values as this player holds them (its own among
+  // them), in player order; empty until it holds every other player's. Players who read theirs
+  // to each other see a machine that relays the exchange: their codes differ.
+  std::string ValuesCode();
   // Own orders refused since the last call (too many of this player's orders were waiting).
   int32_t TakeRefusedOrders();
 

@@ -173,3 +173,46 @@ TEST(MultiplayerInsiderHold, SixPlayersOrderingEveryTickKeepTheirOrdersOnTime) {
 
 }  // namespace
 }  // namespace zk::mp::test
+
+namespace zk::mp::test {
+namespace {
+
+// Every player shows the same short code of all players' public values; when a machine between
+// players 1 and 2 gives player 2 values of its own in player 1's name (as a host that lists its
+// relay's address for player 1 could), player 2's code differs from everybody else's.
+TEST(MultiplayerInsiderHold, TheCodeOfThePublicValuesShowsARelay) {
+  for (const bool relay : {false, true}) {
+    SCOPED_TRACE(relay);
+    TVirtualGame g(4);
+    TPlayerSecrets relays;
+    ASSERT_TRUE(MakePlayerSecrets(relays));
+    size_t relayed = 0;
+    if (relay)
+      g.rewriteSent = [&](int32_t peer, const TSockAddr& to, PacketRecord& r) {
+        return peer == 1 && to == g.Peer(2).session->ClientAddress() &&
+               Edit<TPlayerValues>(r, mtPlayerValues, [&](TPlayerValues& v) {
+                 v.agree = relays.agreePublic, v.sign = relays.signPublic;
+                 return ++relayed, true;
+               });
+      };
+    ASSERT_TRUE(g.StartGame());
+    ASSERT_TRUE(g.RunUntil(40, 60000));
+    std::vector<std::string> codes;
+    for (int32_t i = 0; i < 4; ++i) {
+      codes.push_back(g.Peer(i).session->ValuesCode());
+      ASSERT_EQ(codes.back().size(), 19u) << i;
+      EXPECT_NE(g.Peer(i).session->StatusLine().find("Code: " + codes.back()), std::string::npos) << i;
+    }
+    EXPECT_EQ(codes[0], codes[1]);
+    EXPECT_EQ(codes[0], codes[3]);
+    if (relay) {
+      EXPECT_GT(relayed, 0u);
+      EXPECT_NE(codes[2], codes[0]) << "the relay is not seen";
+    } else {
+      EXPECT_EQ(codes[2], codes[0]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zk::mp::test
