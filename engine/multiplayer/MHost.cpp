@@ -191,8 +191,8 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       return;
     }
     case mtPeerKeys:
-      // Asked for by a player that has not got them yet (once the game is under way).
-      if (n == 0 && s != hsLobby) SendPeerKeys(static_cast<size_t>(index));
+      // Asked for by a player that has not got them yet.
+      if (n == 0) SendPeerKeys(static_cast<size_t>(index));
       return;
     case mtLeave: HandleLeave(index); return;
     case mtDropWaiting: HandleDropWaiting(index, p, n); return;
@@ -356,10 +356,15 @@ void TGameHost::SendState(TClientInfo& c) {
 
 void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
-  if (!peerKeysMade_) {
+  // The keys go by the players' places: in the lobby a player who comes or goes moves them, and
+  // the keys are made anew for the new list (the players ask again when they see it).
+  std::vector<int32_t> roster;
+  for (const TClientInfo& c : clients_) roster.push_back(c.id);
+  if (!peerKeysMade_ || roster != keyedRoster_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
       for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
     peerKeysMade_ = true;
+    keyedRoster_ = roster;
   }
   TPeerKeys k{peerKeys_[index]};
   PacketRecord out;

@@ -213,6 +213,7 @@ class TGameHost : public net::TSockThread {
   // are not among them: the players agree those with each other.
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
+  std::vector<int32_t> keyedRoster_;  // the players' ids the keys were made for
   TMigrationOffer offerSeal_;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;

@@ -670,6 +670,14 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       }
       waitingForSilent_ = heldBack_ = false;
       appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      // In the lobby the keys and values go by the players' places: a player who comes or goes
+      // moves them, and the exchange begins anew (the host makes new keys for the new list).
+      if (hostState_ == hsLobby && peerKeysHeld_ && Roster() != keyedRoster_) {
+        peerKeys_ = {};
+        peerKeysHeld_ = false;
+        values_ = {};
+        exchangeSince_ = 0;
+      }
       infoChanges_ += 1;
       return;
     }
@@ -752,6 +760,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (peerKeysHeld_) return;
       peerKeys_ = k.keys;
       peerKeysHeld_ = true;
+      keyedRoster_ = Roster();
       // The loading can be reported done now.
       nextStateReport_ = 0;
       return;
@@ -963,6 +972,7 @@ std::string TMultiSession::ValuesCode() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!secretsMade_ || !connected_) return {};
   std::string bytes;
+  bool others = false;
   auto add = [&](int32_t player, const TPublicValue& agree, const TPublicValue& sign) {
     bytes += static_cast<char>(player);
     bytes.append(reinterpret_cast<const char*>(agree.data()), agree.size());
@@ -975,9 +985,11 @@ std::string TMultiSession::ValuesCode() {
     } else if (TakesPartInExchange(j)) {
       if (!v.held) return {};
       add(j, v.agree, v.sign);
+      others = true;
     }
   }
-  return ShortCode(bytes);
+  // A player alone has nothing to compare.
+  return others ? ShortCode(bytes) : std::string();
 }
 
 void TMultiSession::SendOwnCommands() {
@@ -1034,11 +1046,13 @@ void TMultiSession::ClientTick() {
   }
   if (lostMode_) return Election();
   // While the peer keys have not come they are asked for every tick (the host sends them only
-  // when asked).
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
-    SendEmptyToServer(mtPeerKeys);
+  // when asked); in the lobby too once another player is there, so that the players can compare
+  // the code of their values before the game starts.
+  const bool exchanging = hostState_ == hsLoading || hostState_ == hsGame || loaded_ ||
+                          (hostState_ == hsLobby && appliedPlayers_ > 0 && OtherPlayersTakePart());
+  if (exchanging && !peerKeysHeld_) SendEmptyToServer(mtPeerKeys);
   // The public values go to every other player until it says it holds them.
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_) {
+  if (exchanging && peerKeysHeld_) {
     if (exchangeSince_ == 0) exchangeSince_ = std::max<uint64_t>(now, 1);
     for (int32_t j = 0; j < info_.playerCount; ++j) {
       const TPeerValues& v = values_[static_cast<size_t>(j)];
@@ -1373,6 +1387,19 @@ bool TMultiSession::TakesPartInExchange(int32_t player) const {
   if (player < 0 || player >= info_.playerCount || player == info_.myIndex) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
   return !p.computer && p.present && !p.peerAddress.IsNone();
+}
+
+std::vector<int32_t> TMultiSession::Roster() const {
+  std::vector<int32_t> ids{info_.myIndex};
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j)
+    if (!info_.players[static_cast<size_t>(j)].computer) ids.push_back(info_.players[static_cast<size_t>(j)].playerId);
+  return ids;
+}
+
+bool TMultiSession::OtherPlayersTakePart() const {
+  for (int32_t j = 0; j < info_.playerCount; ++j)
+    if (TakesPartInExchange(j)) return true;
+  return false;
 }
 
 bool TMultiSession::ValuesExchanged() const {

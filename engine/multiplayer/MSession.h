@@ -204,8 +204,9 @@ class TMultiSession {
   int32_t LastTickReceived();
   std::string StatusLine();
   // The short code of every player's public values as this player holds them (its own among
-  // them), in player order; empty until it holds every other player's. Players who read theirs
-  // to each other see a machine that relays the exchange: their codes differ.
+  // them), in player order; empty until it holds every other player's (and for a player alone).
+  // Players who read theirs to each other see a machine that relays the exchange: their codes
+  // differ.
   std::string ValuesCode();
   // Own orders refused since the last call (too many of this player's orders were waiting).
   int32_t TakeRefusedOrders();
@@ -338,6 +339,11 @@ class TMultiSession {
   // The other players this one exchanges its values with: human, present, with an address.
   bool TakesPartInExchange(int32_t player) const;
   bool ValuesExchanged() const;
+  bool OtherPlayersTakePart() const;
+  // The own index and the ids of the human players in their order: the places the peer keys
+  // and the values were taken for.
+  std::vector<int32_t> Roster() const;
+  std::vector<int32_t> keyedRoster_;
   void SendPlayerValues(int32_t player);
   void TakePlayerValues(int32_t player, const TPlayerValues& v);
   // The seal of the last tick this player holds, by the host that sent it; and the hosts this

@@ -100,6 +100,8 @@ class TVirtualGame {
   std::function<bool(int32_t peer, const TSockAddr& to, PacketRecord& r)> rewriteSent;
   // When set, called once every peer sees the loading begin, before any of them has loaded.
   std::function<void()> onLoading;
+  // When set, called in the lobby once every peer has joined, before the start.
+  std::function<void()> onLobby;
 
  private:
   void PlayPeer(TVirtualPeer& p);
@@ -166,6 +168,7 @@ inline bool TVirtualGame::StartGame() {
   if (!StepUntil([&] { return all([&](TMultiSession& s) { return s.Connected() && s.GameInfo().playerCount == n; }); },
                  60000))
     return false;
+  if (onLobby) onLobby();
   // The lobby screens confirm the player list they show; then the hosting player starts.
   StepUntil([] { return false; }, 3000);
   for (auto& p : peers_) p.session->ConfirmPlayers();

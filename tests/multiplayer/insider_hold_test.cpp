@@ -177,13 +177,29 @@ TEST(MultiplayerInsiderHold, SixPlayersOrderingEveryTickKeepTheirOrdersOnTime) {
 namespace zk::mp::test {
 namespace {
 
-// Every player shows the same short code of all players' public values; when a machine between
-// players 1 and 2 gives player 2 values of its own in player 1's name (as a host that lists its
-// relay's address for player 1 could), player 2's code differs from everybody else's.
+// Every player shows the same short code of all players' public values, already in the lobby;
+// when a machine between players 1 and 2 gives player 2 values of its own in player 1's name (as
+// a host that lists its relay's address for player 1 could), player 2's code differs from
+// everybody else's.
 TEST(MultiplayerInsiderHold, TheCodeOfThePublicValuesShowsARelay) {
   for (const bool relay : {false, true}) {
     SCOPED_TRACE(relay);
     TVirtualGame g(4);
+    std::vector<std::string> lobbyCodes;
+    g.onLobby = [&] {
+      const bool shown = g.StepUntil(
+          [&] {
+            for (int32_t i = 0; i < 4; ++i)
+              if (g.Peer(i).session->ValuesCode().empty()) return false;
+            return true;
+          },
+          20000);
+      EXPECT_TRUE(shown) << "no code in the lobby";
+      for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.Peer(i).session->HostState(), hsLobby);
+        lobbyCodes.push_back(g.Peer(i).session->ValuesCode());
+      }
+    };
     TPlayerSecrets relays;
     ASSERT_TRUE(MakePlayerSecrets(relays));
     size_t relayed = 0;
@@ -203,6 +219,7 @@ TEST(MultiplayerInsiderHold, TheCodeOfThePublicValuesShowsARelay) {
       ASSERT_EQ(codes.back().size(), 19u) << i;
       EXPECT_NE(g.Peer(i).session->StatusLine().find("Code: " + codes.back()), std::string::npos) << i;
     }
+    EXPECT_EQ(codes, lobbyCodes) << "the code changed at the start";
     EXPECT_EQ(codes[0], codes[1]);
     EXPECT_EQ(codes[0], codes[3]);
     if (relay) {
