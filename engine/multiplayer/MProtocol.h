@@ -11,12 +11,15 @@
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
 // - the game's first host gives every player the peer keys it shares with each other player
-//   (type 40, sent when the player asks for them with an empty type 40); a player closes the
+//   (type 40, sent when the player asks for them with an empty type 40, in the lobby as soon as a
+//   second player is there; the keys go by the players' places, so the host makes them anew when
+//   a player comes or goes in the lobby, and the players ask again when they see the new list,
+//   beginning their exchange of values (41) anew); a player closes the
 //   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
 //   it, 27; the player values, 41) with the key shared by the two;
 // - every player makes fresh secrets for each game and sends their public values (41) to every
 //   other player straight to its address, never through the host, until the other says it holds
-//   them; from them each pair of players agrees an order key that no third machine (no host
+//   them (each player shows a short code of all the values it holds, see ShortCode); from them each pair of players agrees an order key that no third machine (no host
 //   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values;
 // - a player closes each of its orders (25) with a code for every other player, made with the
 //   order key the two agreed; every host relays the codes behind the tick entries (13), and each

@@ -1,6 +1,7 @@
 // A hostile player inside the game who tries to hold it back or to split it without breaking a
 // key: a lying queue length, an election answer that claims the last tick of all, a drop request
 // while the others load, a flood of orders. The honest players play on equal and nobody freezes.
+#include "engine/multiplayer/MGameHooks.h"
 #include "tests/multiplayer/InsiderPeer.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,12 @@ TEST(MultiplayerInsiderHold, SixPlayersOrderingEveryTickKeepTheirOrdersOnTime) {
   for (int32_t i = 0; i < 6; ++i) {
     ASSERT_FALSE(g.Peer(i).orderDelays.empty()) << i;
     EXPECT_LT(*std::max_element(g.Peer(i).orderDelays.begin(), g.Peer(i).orderDelays.end()), 2000u) << i;
-    EXPECT_GT(g.Peer(i).session->TakeRefusedOrders(), 0) << i;
+    // The game screen tells the player of its refused orders.
+    int32_t shown = 0;
+    bool told = false;
+    for (const TServerMessageLine& line : TakeServerMessageLines(*g.Peer(i).session, shown))
+      told = told || line.text.find("refused: too many orders are waiting") != std::string::npos;
+    EXPECT_TRUE(told) << i;
   }
   std::cout << "order datagrams a second: " << static_cast<double>(sends) / seconds << "\n";
   // Six players give 33 orders a second each.
