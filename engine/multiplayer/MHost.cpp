@@ -12,7 +12,8 @@ namespace {
 constexpr uint64_t kLobbySilenceMs = 5000;
 constexpr uint64_t kGameSilenceMs = 3000;
 constexpr uint64_t kDropSilenceMs = 10000;
-// A player whose queue holds the advance back this long is told to the others as one not heard.
+// A player whose queue holds the advance back this long is told to the others beside the ones
+// not heard (phase flag 2).
 constexpr uint64_t kLagHoldMs = kGameSilenceMs;
 // The loading (and the team choice) waits this long for every player before the hosting player
 // may drop the ones that have not finished.
