@@ -424,6 +424,8 @@ void TOPMultiForm::FormInit() {
   CodeLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"ValuesCode");
   for (TDXLabel* l : {CaptionLabel, StatusLabel, JoinResultLabel, CounterLabel, CodeLabel}) l->UseStyle = false;
   StatusLabel->Alignment = 4;
+  // Shown once there is a code to show.
+  SetControlVisible(CodeLabel, false);
   LayoutLook = -1;
 }
 
