@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
                                        view->Redraw();
                                      }});
     view->onToolClick = [&main] {
+      // Every tool's click counts as an edit of the map (a placed unit keeps no undo entry).
+      zk::editor::NoteMapEdited();
       // A refusal of the world's checks goes to the error bar.
       if (!zk::CreationErrorText.empty()) main.ShowLastError(QString::fromStdString(zk::CreationErrorText));
       zk::CreationErrorText.clear();
@@ -260,6 +262,7 @@ int main(int argc, char** argv) {
           zk::InvalidateWorldView();
           zk::ed::EditorState().CurrentMission = name;
           zk::ed::EditorState().OpenMapName = name;
+          zk::editor::MarkMapSaved();
           zk::ed::EditorTabsMapOpened();
           main.EnableMapCommands();
           main.UpdateModeMenus();
