@@ -25,7 +25,6 @@
 #include "programs/game/GameStartup.h"
 #include "engine/graphics/MainWindow.h"
 #include "engine/gameui/UGameScreen.h"
-#include "engine/render/UGroundImage.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/ui/UButtonDefs.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -256,10 +255,8 @@ int main(int argc, char** argv) {
             main.ShowLastError(QString::fromStdString(error));
             return;
           }
-          // As Files > Open leaves the editor: the ground image, the mission's names and every
-          // map item (the area items among them) enabled.
-          zk::CreateGroundImage();
-          zk::InvalidateWorldView();
+          // As Files > Open leaves the editor: the mission's names and every map item (the area
+          // items among them) enabled.
           zk::ed::EditorState().CurrentMission = name;
           zk::ed::EditorState().OpenMapName = name;
           zk::editor::MarkMapSaved();
