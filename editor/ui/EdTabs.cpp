@@ -992,6 +992,13 @@ void BuildUnitsPage(QWidget* page) {
     PageToValues();
     ShowFacePanel();
   });
+  // Left with no name, the gallery's fields go (the page shows them again when it is filled).
+  QObject::connect(t.galleryName, &QLineEdit::editingFinished, page, [] {
+    TTabs& tt = Tabs();
+    if (tt.filling || !tt.galleryName->text().isEmpty()) return;
+    tt.galleryName->hide();
+    tt.face->hide();
+  });
   for (QButtonGroup* g : {t.sex, t.crate}) plain(g, &QButtonGroup::idClicked);
   plain(t.props, &QTabWidget::currentChanged);
   plain(t.bweapon, &QComboBox::currentIndexChanged);

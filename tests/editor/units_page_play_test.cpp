@@ -1,6 +1,7 @@
 // The Units page's face in the running editor: ticking "Gallery" shows "Browse" and the face in
 // place of the voice and names the gallery window's gallery; the face shown follows the number,
-// and the unit made carries the face the page showed.
+// and the unit made carries the face the page showed; the gallery's fields go when its name is
+// left empty.
 #include "tests/editor/EditorPlay.h"
 
 #include <filesystem>
@@ -28,7 +29,9 @@ TEST_F(UnitsPagePlay, AGalleryFaceIsShownAsTheNumberSaysAndTheUnitKeepsIt) {
       "click ToolUnit\nset EdIdent Faced\ntree plain.txt\nset ChBFaceGalery 1\ntree ticked.txt\n"
       "set SEdXichtNum 1\nshot face1.png UnitImage\nset SEdXichtNum 2\nshot face2.png UnitImage\ntree second.txt\n"
       "hex 30 44 shift\n"
-      "menu Files|Save As\nset EdDir _test\nset EdName Faces\nclick ButOk\nawait-gone FSaveAs\n",
+      "menu Files|Save As\nset EdDir _test\nset EdName Faces\nclick ButOk\nawait-gone FSaveAs\n"
+      // The gallery's name cleared and left: its fields go.
+      "key Ctrl+A EdGalery\nkey Backspace EdGalery\nkey Tab EdGalery\ntree emptied.txt\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   // Unticked: the voice shows, the face's picture and "Browse" don't; ticked the other way round,
@@ -45,6 +48,8 @@ TEST_F(UnitsPagePlay, AGalleryFaceIsShownAsTheNumberSaysAndTheUnitKeepsIt) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(plain, m, caption));
   EXPECT_NE(m.str().find(" hidden"), std::string::npos) << m.str();
+  for (const char* field : {"EdGalery", "SEdXichtNum"})
+    EXPECT_NE(Line(Read("emptied.txt"), field).find(" hidden"), std::string::npos) << Line(Read("emptied.txt"), field);
   // Another number, another face.
   EXPECT_GT(DifferingPixels("face1.png", "face2.png"), 0);
   EXPECT_NE(Line(Read("second.txt"), "SEdXichtNum").find("\"2\""), std::string::npos);
