@@ -536,6 +536,11 @@ void RequestGameMode() {
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
 
+size_t GameModeFramesPresented() {
+  auto* headless = dynamic_cast<display::HeadlessDevice*>(DisplayDevice());
+  return headless ? headless->FrameHashes().size() : 0;
+}
+
 void PrintGameModeChecks(bool on) { PrintChecks() = on; }
 
 void WatchEditModePasses(int passes, std::function<void(int, const QImage&)> each) {

@@ -97,7 +97,7 @@ TEST_F(EditorPlay, CloseEditorEndsTheProgramBeforeTheMainWindow) {
   MakeMod("Alpha", "");
   MakeMod("Beta", "Beta mod");
   int code = 0;
-  const std::string out = Play("await FrmSelectMod\ntree select.txt\nclick Button1\nawait-gone FrmSelectMod\ntree after.txt\n", code);
+  const std::string out = Play("await FrmSelectMod\ntree select.txt\nclick Button1\n", code);
   EXPECT_EQ(code, 0) << out;
   const std::string select = Read("select.txt");
   // A mod without a title is listed by its place.

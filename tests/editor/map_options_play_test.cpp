@@ -37,7 +37,8 @@ TEST_F(MapOptionsPlay, DigitKeysColourPanelsFramesMemosAndSides) {
       // The colour panels through the colour dialog; side 3's flag cleared; a ground animation of 5 frames.
       "click PanWaterCol\nawait CDWaterColors\nanswer #204060\nawait-gone CDWaterColors\n"
       "click PanWaveCol1\nawait CDWaterColors\nanswer #a0b0c0\nawait-gone CDWaterColors\n"
-      "set ChBSide3 0\nclick GA_new\nclick-item GA_list 0\nset GA_frames 5\n"
+      "set ChBSide3 0\nset PageControl Ground Animations\nclick GA_new\nclick-item GA_list 0\nset GA_frames 5\n"
+      "set PageControl 0\n"
       "shot options_chosen.png FMapOpt\nclick ButAccept\nawait-gone FMapOpt\n"
       // Opened again: what Accept stored; then a colour chosen and cancelled.
       "menu Files|Map  Preferences\nawait FMapOpt\nclick-item GA_list 0\ntree again.txt\nshot options_again.png FMapOpt\n"

@@ -55,8 +55,8 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "menu Files|Wizard\nawait RBArabian\nclick RBArabian\nclick Button2\nawait EdName\n"
       "set EdName Du/nes\nset SEdDX 60\nset SEdDY 80\nclick ButOK\nawait-text FEdMain Dunes\nshot wizard.png\n"
       // Map preferences: the campaign needs an author; then the waves, the birds and side 2's fog group.
-      "menu Files|Map  Preferences\nawait FMapOpt\nset CBCampaign 2\nset CBMissionNumber 3\nclick ButAccept\nanswer OK\n"
-      "set CBAuthor Designer\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nawait-gone FMapOpt\n"
+      "menu Files|Map  Preferences\nawait FMapOpt\nset PageControl Description\nset CBCampaign 2\nset CBMissionNumber 3\n"
+      "click ButAccept\nanswer OK\nset CBAuthor Designer\nset PageControl Miscellaneous\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nawait-gone FMapOpt\n"
       // Technologies: everything enabled, then made consistent.
       "menu Mission|Technologies\nawait FTech\nclick ButEnableAll\nclick ButConD\nclick ButOK\nawait-gone FTech\n"
       // The text window (its menu item is hidden): a first version of the profile, kept in the history.

@@ -181,9 +181,10 @@ TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
     EXPECT_EQ(BackSurf->width, ScreenModes[1].Width);
     EXPECT_EQ(BackSurf->height, ScreenModes[1].Height);
     for (TDXControl* c : Desktop->Children)
-      if (c->Visible && c->IsForm())
+      if (c->Visible && c->IsForm()) {
         EXPECT_TRUE(c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= ScreenWidth() && c->Top + c->Height <= ScreenHeight())
             << WideToUtf8(c->Name);
+      }
     SetClock(nullptr);
   }, {}));
 }

@@ -112,8 +112,9 @@ TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
   // No caption of the factory's combo boxes is a rule table's name ("Light_wheeled").
   std::istringstream lines(tree);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos)
+    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos) {
       EXPECT_EQ(line.substr(line.find('"')).find('_'), std::string::npos) << line;
+    }
 }
 
 // The key hints: the sample set "misc\\textiky" holds the six letter pictures, and Meadow (whose map

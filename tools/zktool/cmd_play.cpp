@@ -94,6 +94,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/net/Net.h"
 #include "platform/settings/settings.h"
 #include "platform/text/CodePage.h"
 #include "programs/game/GameStartup.h"
@@ -852,10 +853,23 @@ int Run(const zktool::Args& args) {
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
-  // A script may end the game with its last line (the quit command).
+  // A script may end the game with its last line (the quit command); a game that ended before
+  // that leaves lines that never ran.
   if (!play.done && play.next < play.lines.size()) {
-    std::fprintf(stderr, "%s: the game ended before the script did (line %zu of %zu)\n", script.c_str(), play.next,
-                 play.lines.size());
+    const TLine& line = play.lines[play.next];
+    std::fprintf(stderr,
+                 "%s:%d: the game ended before the script did: this line (\"%s%s%s\") did not run (a script runs to its"
+                 " last line, or ends with the command that ends the game)\n",
+                 script.c_str(), line.number, line.verb.c_str(), line.rest.empty() ? "" : " ", line.rest.c_str());
+    return 1;
+  }
+  // A test run keeps to this machine: a datagram held back fails it.
+  std::string first;
+  if (const uint64_t held = zk::net::HeldBackDatagrams(&first)) {
+    std::fprintf(stderr,
+                 "%s: %llu datagram(s) were held back, the first to %s: this run sends to loopback addresses only"
+                 " (the search for games goes to \"DiscoveryAddress\" of zerk.ini)\n",
+                 script.c_str(), static_cast<unsigned long long>(held), first.c_str());
     return 1;
   }
   return play.failures ? 1 : 0;
