@@ -1,7 +1,7 @@
 // The Map Preferences window in the running editor: the digit keys of the two side lists, the
 // water and wave colour panels with their colour dialog (kept by Accept, dropped by Cancel), the
 // ground animation's frames field, the read-only briefing and coordinates memos, and the sides'
-// check boxes in their colours keeping their flags. The shots are kept under build/shots-108.
+// check boxes in their colours keeping their flags. The shots are kept under the build folder's shots-108.
 #include "tests/editor/EditorPlay.h"
 
 #include <QImage>
@@ -15,7 +15,7 @@ class MapOptionsPlay : public TEditorPlayTest {
  protected:
   // The pixels of a shot of exactly the colour (red, green, blue), the shot kept.
   int Pixels(const char* name, int red, int green, int blue) {
-    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-108";
     std::filesystem::create_directories(kept);
     std::filesystem::copy_file(dir_ / name, kept / name, std::filesystem::copy_options::overwrite_existing);
     const QImage image = QImage(QString::fromStdString((dir_ / name).string())).convertToFormat(QImage::Format_RGB32);

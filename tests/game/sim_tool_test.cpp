@@ -421,6 +421,30 @@ TEST(ZkToolSim, TheRefusedOrdersAreCounted) {
   EXPECT_NE(output.find("\nresult 0 tick 30\norders refused 2\n"), std::string::npos) << output;
 }
 
+// A folder of the current folder is a mission only when it holds one: a folder that holds none is
+// passed by, the name is the game's mission, and when the game has none of that name either, the
+// error says what was looked for where.
+TEST(ZkToolSim, AFolderThatHoldsNoMissionIsNotTakenForOne) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path here = TempPath("sim_here");
+  std::filesystem::create_directories(here / "Skirmish");
+  std::filesystem::create_directories(here / "Nowhere");
+  const std::string sim = "cd " + here.string() + " && " + test::kZkToolPath + " sim ";
+  const std::string game = std::string(" --game ") + test::kSampleGamePath + " --ticks 20 2>&1";
+  int code = 0;
+  const std::string skirmish = test::RunShellCommand(sim + "Skirmish" + game, code);
+  EXPECT_EQ(code, 0) << skirmish;
+  EXPECT_NE(skirmish.find("result 0 tick 20"), std::string::npos) << skirmish;
+  const std::string nowhere = test::RunShellCommand(sim + "Nowhere" + game, code);
+  EXPECT_EQ(code, 1) << nowhere;
+  EXPECT_NE(nowhere.find("Missions\\Nowhere\\description.txt is empty or doesn`t exist"), std::string::npos) << nowhere;
+  EXPECT_NE(nowhere.find("the folder " + (here / "Nowhere").string() + " holds no mission (no description.txt)"),
+            std::string::npos)
+      << nowhere;
+  EXPECT_EQ(nowhere.find("leaves the game folder"), std::string::npos) << nowhere;
+  std::filesystem::remove_all(here);
+}
+
 TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_refusal_game");
