@@ -102,6 +102,30 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
 }
 #endif
 
+// A frame drawn right after a click on the minimap selects what the same frame selects once the
+// view has settled: the people the frame holds on the screen the click brought, as the mouse
+// would (the driver's drag goes frame by frame, as a hand's).
+TEST_F(GameScreenPlay, AFrameRightAfterAMinimapClickSelectsWhatTheMouseWould) {
+  std::string selections[2];
+  for (int settled = 0; settled < 2; ++settled) {
+    std::filesystem::remove_all(game_ / "mods");
+    int code = 0;
+    const std::string out = Play(
+        "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\n"
+        "click LaunchButton\nawait-text FEdMain Skirmish]\norders orders.txt\n"
+        "menu Mode|Go to Game Mode\nawait-ticks 40\nclick GameDisplay 860 680\n" +
+            std::string(settled ? "await-ticks 80\n" : "") + "drag GameDisplay 230 230 300 300\nawait-ticks 120\n",
+        code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    // The orders without their ticks: the selection's text after the tick stamp.
+    std::istringstream lines(Read("orders.txt"));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t stamp = line.find('>'); stamp != std::string::npos) selections[settled] += line.substr(stamp + 1) + "\n";
+  }
+  EXPECT_FALSE(selections[1].empty()) << "the settled frame selects";
+  EXPECT_EQ(selections[0], selections[1]);
+}
+
 // The warning about open fog comes when the mission is saved with its fog off, not while the
 // mission's own fog is on (whatever the editor shows while editing).
 TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {

@@ -49,8 +49,9 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       // A lake: hexes selected with the hand tool get the fifth ground.
       "click ToolHand\ndrag-hex 30 45 34 45\ndrag-hex 31 46 34 46 shift\nhex 32 47 shift\n"
       "set CBInfoTerrain 4\nclick SpeedButton1\n"
-      // A road: a line of hexes, longer than half the view and out of it, gets the third ground.
-      "set ScreenScroll_H 0\nset ScreenScroll_V 0\ndrag-hex 28 50 38 50\nset CBInfoTerrain 2\nclick SpeedButton1\n"
+      // A road: a line of hexes longer than half the view, out of the view scrolled to the map's
+      // corner, gets the third ground.
+      "set ScreenScroll_H 0\nset ScreenScroll_V 0\ndrag-hex 28 50 46 50\nset CBInfoTerrain 2\nclick SpeedButton1\n"
       "shot painted.png GameImage\n"
       "menu Files|Save As\nset EdDir _test\nset EdName Painted\nclick ButOk\nawait-gone FSaveAs\n"
       // The hill's top copied eight rows down with the Move Selection tool and Shift.
@@ -123,14 +124,14 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   for (const auto& [c, r] : lakeHexes) EXPECT_EQ(groundAfter(c, r), lake) << "lake hex " << c << " " << r;
   int roadHexCount = 0;
   for (int r = 48; r <= 52; ++r)
-    for (int c = 26; c <= 40; ++c) roadHexCount += groundAfter(c, r) == road && groundBefore(c, r) != road;
-  EXPECT_GE(roadHexCount, 11) << "a line of hexes from column 28 to 38";
-  EXPECT_LE(roadHexCount, 16) << "a line of hexes from column 28 to 38";
-  EXPECT_EQ(groundAfter(38, 50), road) << "the road reaches the drag's end";
+    for (int c = 26; c <= 48; ++c) roadHexCount += groundAfter(c, r) == road && groundBefore(c, r) != road;
+  EXPECT_GE(roadHexCount, 19) << "a line of hexes from column 28 to 46";
+  EXPECT_LE(roadHexCount, 28) << "a line of hexes from column 28 to 46";
+  EXPECT_EQ(groundAfter(46, 50), road) << "the road reaches the drag's end";
   EXPECT_NE(groundBefore(30, 45), lake);
   EXPECT_NE(groundBefore(28, 50), road);
   for (const auto& [c, r] : {std::pair{29, 45}, std::pair{35, 45}, std::pair{30, 46}, std::pair{31, 47},
-                             std::pair{27, 50}, std::pair{39, 50}, std::pair{30, 49}})
+                             std::pair{27, 50}, std::pair{47, 50}, std::pair{30, 49}})
     EXPECT_EQ(groundAfter(c, r), groundBefore(c, r)) << "hex " << c << " " << r;
   // The paste raised the hex eight rows below the hill's top (the map saved before the undo,
   // against the one saved before the paste) and nothing far from them.
