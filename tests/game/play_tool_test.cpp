@@ -121,7 +121,20 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
       test::RunZkTool("play " + d + "menu.play --game " + test::kSampleGamePath + " --size 800x600", code);
   EXPECT_EQ(code, 1) << out;
   EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
+  EXPECT_NE(out.find("menu.play:5: the game ended before the script did: this line (\"wait 100\") did not run"),
+            std::string::npos)
+      << "the first line not run is named: " << out;
   EXPECT_FALSE(std::filesystem::exists(d + "never.png"));
+  // A script that ends with a dialog open (the main menu's options) fails, naming the dialog; the
+  // same script closing it passes.
+  for (const bool closed : {false, true}) {
+    std::ofstream(d + "options.play") << "wait 50\nclick 388 385\nwait 100\n" << (closed ? "key escape\nwait 100\n" : "");
+    const std::string options =
+        test::RunZkTool("play " + d + "options.play --game " + test::kSampleGamePath + " --size 800x600", code);
+    EXPECT_EQ(code, closed ? 0 : 1) << options;
+    EXPECT_EQ(options.find("options.play:3: the script ended with the dialog \"Options\" open") != std::string::npos, !closed)
+        << options;
+  }
   const std::string tree = ReadAll(d + "tree.txt");
   EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,164,336,372) visible"), std::string::npos) << tree;
   // The profile's button is wider than the others: it holds the name.
@@ -151,7 +164,9 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
            << "start SampleWorld\n"
            << "wait 200\n"
            << "tree " << d << "tree.txt\n"
-           << "shot " << shots << "_world.png\n";
+           << "shot " << shots << "_world.png\n"
+           // The mission's objectives closed.
+           << "key escape\nwait 200\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "loading.play --game " + test::kSampleGamePath, code);
@@ -271,7 +286,8 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "wait 100\n"
            << "command GameScreen 593\n"
            << "wait 100\n"
-           << "key enter\n";
+           // Yes to "Quit the game?": the game ends with the script's last line.
+           << "click 512 304\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + game, code);

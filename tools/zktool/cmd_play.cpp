@@ -53,7 +53,10 @@
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
-// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
+// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. The driver
+// is strict: a script whose game ends before its last line ran fails naming the first line that
+// did not run (a script may end the game only with its own last line), and a script that ends
+// with a modal dialog open fails naming the dialog. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 // --real-time lets the clock run no faster than the wall clock (for runs that meet other programs
 // on the network); --setting NAME=VALUE puts a value into the game's settings before its screens;
@@ -140,6 +143,8 @@ class TPlayDevice : public HeadlessDevice {
     return true;
   }
   void WaitMessage(uint32_t timeoutMs) override;
+  // Input posted and not yet taken by the program.
+  bool InputWaiting() const { return !posted_.empty(); }
 };
 
 struct TPlay {
@@ -166,6 +171,7 @@ struct TPlay {
   std::vector<int32_t> options;
   uint64_t answerDeadline = 0;
   uint64_t awaitDeadline = 0;
+  uint64_t endGrace = 0;  // the time the dialog open at the script's end may take to close
   // The event an await line waits for has come.
   bool Came(const TLine& line) const;
   std::string ordersPath;
@@ -718,9 +724,9 @@ void TPlay::ShotPhase(int32_t textNumber) {
 void TPlay::Turn() {
   FollowWallClock();
   if (done || !screensMade || clock.NowMs() < waitUntil) return;
-  // What the last input did is drawn before anything looks at the screen.
+  // What the last input did is taken and drawn before anything looks at the screen.
   if (inputPending) {
-    if (device->FrameHashes().size() <= framesAtInput) return;
+    if (device->InputWaiting() || device->FrameHashes().size() <= framesAtInput) return;
     inputPending = false;
   }
   while (next < lines.size()) {
@@ -732,7 +738,21 @@ void TPlay::Turn() {
     }
     if (clock.NowMs() < waitUntil) return;
   }
+  // A dialog the script opened is closed by the script: one left open is what went wrong. The
+  // last line's click or key is given a second of the clock to close it.
+  const zk::TDXForm* modal = zk::OpenModalForm();
+  if (modal && !failures && (endGrace == 0 || clock.NowMs() < endGrace)) {
+    if (endGrace == 0) endGrace = clock.NowMs() + 1000;
+    waitUntil = clock.NowMs() + 20;
+    return;
+  }
   done = true;
+  if (modal && !lines.empty())
+    Fail(lines.back(), std::string(failures ? "(the dialog \"" : "the script ended with the dialog \"") +
+                           zk::WideToUtf8(modal->Name) +
+                           (failures ? "\" was open when the script failed)"
+                                     : "\" open: a script closes the dialogs it opens (answer, a key or a click on its"
+                                       " button) before its end"));
   zk::RequestQuit();
   Post(zk::WM_QUIT);
 }
