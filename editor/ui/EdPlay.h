@@ -25,7 +25,9 @@
 //                            takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
 //   drag-hex C1 R1 C2 R2 [shift|alt|ctrl]
-//                            a drag on the map view from one hex to another
+//                            a drag on the map view from one hex to another (the view centred
+//                            between them when either is out of it; fails when the two lie
+//                            farther apart than the view shows)
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
 //                            press, or the text to enter and confirm. The one open now, unless a
 //                            line of the script already worked in it; else the next one to open
@@ -52,7 +54,8 @@
 //   line STRING              the characters of STRING typed, then Return (as "text")
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
 //   rclick NAME X Y          a right click on the widget at X Y (the game display: an order)
-//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame)
+//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame),
+//                            a step of it after each frame the game draws, as a hand drags
 //   orders FILE              every order text a player sent from then on as a line "TICK PLAYER TEXT" (the
 //                            tick counter when it was sent), as zktool sim --orders reads them
 //   checks on|off            every 20th tick of game mode prints "tick T check V", as zktool sim
