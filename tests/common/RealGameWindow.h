@@ -49,6 +49,8 @@ class RealGameWindow {
   void Launch(const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ == 0) {
+      // A group of its own: SDL shows a box from a child process, which must go with the game.
+      setpgid(0, 0);
       if (chdir(folder_.c_str()) != 0) _exit(99);
       setenv("DISPLAY", xvfb_.display().c_str(), 1);
       setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
@@ -79,7 +81,7 @@ class RealGameWindow {
   }
   void Stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
     pid_ = -1;
     status_ = -1;
@@ -94,10 +96,13 @@ class RealGameWindow {
   // An xdotool command on the X server; its output.
   std::string XDo(const std::string& arguments) const { return Shell("xdotool " + arguments); }
   // The first window whose name is exactly `name`, while the game runs (at most two minutes);
-  // empty when none comes.
-  std::string WaitForWindow(const std::string& name) {
+  // empty when none comes, or one named in `orNames` comes first.
+  std::string WaitForWindow(const std::string& name, const std::vector<std::string>& orNames = {}) {
     for (int i = 0; i < 1200 && Running(); ++i) {
       if (std::string id = WindowNamed(name); !id.empty()) return id;
+      // Another window that comes in its place ends the wait.
+      for (const std::string& other : orNames)
+        if (!WindowNamed(other).empty()) return {};
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
@@ -122,6 +127,18 @@ class RealGameWindow {
     }
     return false;
   }
+  // The colour of a point of the screen as "#RRGGBB".
+  std::string Pixel(int x, int y) const {
+    const std::string out = Shell("import -display " + xvfb_.display() + " -window root -crop 1x1+" +
+                                  std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+    const size_t hash = out.find('#', out.find('\n'));
+    return hash == std::string::npos ? std::string() : out.substr(hash, 7);
+  }
+  bool WaitForPixel(int x, int y, const std::string& colour) {
+    return WaitFor([&] { return Pixel(x, y) == colour; });
+  }
+  // A click of the left button at a point of the screen.
+  void Click(int x, int y) const { XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
   // The whole screen of the X server as a PNG file.
   bool Screenshot(const std::string& path) const {
     return Shell("import -display " + xvfb_.display() + " -window root '" + path + "' && echo ok") == "ok\n";
