@@ -127,6 +127,19 @@ class RealGameWindow {
     }
     return false;
   }
+  // The size of the window of that name as "WxH", or empty.
+  std::string WindowSize(const std::string& name) const {
+    std::istringstream tree(Shell("xwininfo -root -tree"));
+    std::string line;
+    while (std::getline(tree, line)) {
+      const size_t at = line.find(" \"" + name + "\":");
+      if (at == std::string::npos) continue;
+      const size_t close = line.find(")", at);
+      const size_t start = line.find_first_not_of(' ', close + 1);
+      return line.substr(start, line.find('+', start) - start);
+    }
+    return {};
+  }
   // The colour of a point of the screen as "#RRGGBB".
   std::string Pixel(int x, int y) const {
     const std::string out = Shell("import -display " + xvfb_.display() + " -window root -crop 1x1+" +
