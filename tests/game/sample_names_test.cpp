@@ -35,7 +35,9 @@ TEST(SampleNames, EachNationsPeopleGetTheNamesOfItsGroup) {
               word += name[i];
               continue;
             }
-            if (!word.empty()) EXPECT_TRUE(g.allowed.count(word)) << g.who << ": " << name;
+            if (!word.empty()) {
+              EXPECT_TRUE(g.allowed.count(word)) << g.who << ": " << name;
+            }
             word.clear();
           }
         }
