@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace zk {
 namespace {
@@ -175,7 +177,7 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
 TEST(ZkToolShot, TheIncrementalFrameEqualsTheFullRedrawOnTheSampleSkirmish) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   for (const char* args : {"--ticks 600 --scroll 8,5,30", "--ticks 3000 --scroll 8,5,30", "--ticks 1200 --scroll -6,4,20",
-                           "--ticks 3000 --view 400,300 --scroll 3,-7,25"}) {
+                           "--ticks 3000 --view 400,300 --scroll 3,-7,25", "--ticks 900 --view 0,0"}) {
     std::string hashes[2];
     for (int full = 0; full < 2; ++full) {
       int code = 0;
@@ -187,6 +189,55 @@ TEST(ZkToolShot, TheIncrementalFrameEqualsTheFullRedrawOnTheSampleSkirmish) {
     }
     EXPECT_NE(hashes[0], "") << args;
     EXPECT_EQ(hashes[0], hashes[1]) << args;
+  }
+}
+
+// Every 50th tick from 600 to 3000 of the sample skirmish, standing and scrolling: the frame drawn
+// from what changed equals the frame redrawn from nothing at each of them, and the full redraw
+// does redraw the whole view of each frame (one rectangle of the view's area) where the other
+// draws less.
+TEST(ZkToolShot, TheIncrementalFrameEqualsTheFullRedrawAtEveryTickOfASweep) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  struct TFrameLine {
+    std::string tick, hash;
+    long long rects = 0, area = 0;
+  };
+  const auto frames = [](const std::string& out) {
+    std::vector<TFrameLine> lines;
+    std::istringstream in(out);
+    for (std::string word; in >> word;) {
+      if (word != "frame") continue;
+      TFrameLine f;
+      std::string hash, objects, area;
+      in >> f.tick >> hash >> f.hash >> objects >> f.rects >> area >> f.area;
+      lines.push_back(f);
+    }
+    return lines;
+  };
+  constexpr long long kViewArea = 1024 * 768;
+  for (const char* scroll : {"", " --scroll -4,6,35", " --scroll 8,5,30"}) {
+    SCOPED_TRACE(scroll);
+    std::vector<TFrameLine> runs[2];
+    for (int full = 0; full < 2; ++full) {
+      int code = 0;
+      const std::string out = RunShotTool(std::string("shot Skirmish --ticks 3000 --sweep 600,50") + scroll +
+                                              (full ? " --full-redraw" : "") + " --out " + testing::TempDir() +
+                                              "skirmish_sweep.png",
+                                          code);
+      ASSERT_EQ(code, 0) << out;
+      runs[full] = frames(out);
+      ASSERT_EQ(runs[full].size(), 49u) << out;
+    }
+    long long smallest = kViewArea;
+    for (size_t k = 0; k < runs[0].size(); ++k) {
+      const TFrameLine &part = runs[0][k], &whole = runs[1][k];
+      EXPECT_EQ(part.tick, std::to_string(600 + 50 * k));
+      EXPECT_EQ(part.hash, whole.hash) << "tick " << part.tick;
+      EXPECT_EQ(whole.rects, 1) << "tick " << whole.tick;
+      EXPECT_EQ(whole.area, kViewArea) << "tick " << whole.tick;
+      smallest = std::min(smallest, part.area);
+    }
+    EXPECT_LT(smallest, kViewArea / 4) << "the frame drawn from what changed redrew the whole view";
   }
 }
 
