@@ -217,6 +217,20 @@ struct TBattleTally {
 };
 TBattleTally* BattleTally = nullptr;  // of the run under way, or none
 
+// Whether a battle did the work it is timed on: a tenth of its soldiers at least moved or were
+// hit. A battle asked for more soldiers than it got says so: the unit table holds kMaxUnits units,
+// the map's own among them, and a soldier whose hexes are taken is not placed.
+bool BattleDidItsWork(const std::string& name, const TBattleTally& tally, int asked) {
+  if (tally.soldiers < asked)
+    std::printf("%s: %d soldiers asked for, %d made (the unit table holds %d units, the map's own among them)\n",
+                name.c_str(), asked, tally.soldiers, zk::kMaxUnits);
+  if (tally.movedOrHit * 10 < tally.soldiers || tally.soldiers == 0) {
+    std::printf("%s: FAILED: fewer than a tenth of the soldiers moved or were hit\n", name.c_str());
+    return false;
+  }
+  return true;
+}
+
 // A mission through the session's start and tick: the time of every GameTick.
 bool RunMission(const std::string& mission, const std::string& overlay, int ticks, TMissionRun& run) {
   auto& hooks = zk::GetDataFileHooks();
@@ -394,10 +408,7 @@ bool RunBattle(const std::filesystem::path& root, const TBattle& battle, int tic
   std::printf("%s ticks %d soldiers %d moved or hit %d units at the end %d\n", name.c_str(), ticks, tally.soldiers,
               tally.movedOrHit, indexed.units);
   PrintBeside(name.c_str(), indexed, scanned);
-  if (tally.movedOrHit * 10 < tally.soldiers || tally.soldiers == 0) {
-    std::printf("%s: FAILED: fewer than a tenth of the soldiers moved or were hit\n", name.c_str());
-    return false;
-  }
+  if (!BattleDidItsWork(name, tally, battle.soldiers)) return false;
   return indexed.check == scanned.check;
 }
 
@@ -453,6 +464,7 @@ int RunSessionCases(const std::string& gameFolder) {
     BattleTally = nullptr;
     if (!ran) return 1;
     if (onBattle) std::printf("%s soldiers %d moved or hit %d\n", name, tally.soldiers, tally.movedOrHit);
+    const bool worked = !onBattle || BattleDidItsWork(name, tally, ProfiledSoldiers);
     std::printf("%s game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n", name,
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
@@ -476,7 +488,7 @@ int RunSessionCases(const std::string& gameFolder) {
     }
     std::printf("\n");
     zk::FinishGameModules();
-    return 0;
+    return worked ? 0 : 1;
   }
   const int missionTicks = ShortRun ? 200 : 2000;
   TMissionRun sample;
@@ -513,6 +525,9 @@ int main(int argc, char** argv) {
   if (const auto it = std::find(args.begin(), args.end(), "--soldiers"); it != args.end() && it + 1 != args.end()) {
     ProfiledSoldiers = std::max(2, std::atoi((it + 1)->c_str()));
     args.erase(it, it + 2);
+    if (ProfiledSoldiers > zk::kMaxUnits)
+      std::printf("--soldiers %d: the unit table holds %d units, the map's own among them: the battle has fewer\n",
+                  ProfiledSoldiers, zk::kMaxUnits);
   }
   if (ShortRun) BattleTicks = 100;
   if (const auto it = std::find(args.begin(), args.end(), "--ticks"); it != args.end() && it + 1 != args.end()) {
@@ -543,6 +558,12 @@ int main(int argc, char** argv) {
   std::printf("tick median %.3f ms\n", f.median);
   std::printf("tick p99 %.3f ms\n", f.p99);
   std::printf("median share of the 96-tick period %.3f\n", f.median / period);
+  // Half the units are ordered far off: a loop in which fewer than a tenth of them moved timed
+  // units that stood.
+  if (moved * 10 < zk::UnitCount) {
+    std::printf("unit loop: FAILED: fewer than a tenth of the units moved\n");
+    return 1;
+  }
   zk::ClearWorldObjects();
   zk::ResetWorldModel();
   zk::WorldQueryHooks.currentTick = nullptr;
