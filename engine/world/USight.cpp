@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
@@ -281,7 +284,7 @@ bool SeenAtCount(const tclovek* u, int32_t v) { return u && (v > 255 || (v > 0 &
 }
 
 // ChangeHexSight of the hex record h at (x, y).
-inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
+[[gnu::always_inline]] inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
   const pjednotka u = h.unit;
   const int32_t before = h.sightCount[group];
   const bool wasSeen = SeenAtCount(u, before);
@@ -309,6 +312,13 @@ bool RingInReach(int32_t x, int32_t y, int n, int32_t h0, int32_t Q, int32_t I) 
   return false;
 }
 
+// A cell a circle weighted, as the memo keeps it: its offset and whether it took the full weight.
+struct TSightMemoCell {
+  HexRecord* hex;
+  int16_t x, y;
+  bool full;
+};
+
 // A sight circle being walked: its centre, reach and weights, the lowest slope still open in each
 // of the 120 slots of angle, and for a detector the weight of the last hex seen.
 struct TSightWalk {
@@ -316,6 +326,7 @@ struct TSightWalk {
   int32_t x, y, h0, Q, I, full, edge, group, detect;
   bool blockingBuildings;
   int32_t lastWeight;
+  std::vector<TSightMemoCell>* record;  // the weighted cells, for the memo; or none
   int8_t horizon[kSlots];
 };
 
@@ -359,6 +370,7 @@ bool WalkSightRing(TSightWalk& w, int n, bool onMap) {
       w.lastWeight = weight;
       if (weight != 0) {
         ChangeSightAt(h, hx, hy, w.group, weight);
+        if (w.record) w.record->push_back({&h, static_cast<int16_t>(hx), static_cast<int16_t>(hy), weight == w.full});
         seen = true;
       }
     }
@@ -378,6 +390,42 @@ constexpr auto kSightRingWalks = SightRingWalks(std::make_integer_sequence<int, 
 
 }  // namespace
 
+bool SightCircleMemoOn = true;
+
+namespace {
+
+// The circles remembered while a memo scope is open: by centre, range and inner range, the cells
+// each weighted in the order it weighted them.
+struct TSightMemo {
+  int32_t depth = 0;
+  struct TEntry {
+    std::vector<TSightMemoCell> cells;
+  };
+  std::deque<TEntry> entries;  // the first `used` hold circles of the open scope (kept for their room)
+  size_t used = 0;
+  std::unordered_map<uint64_t, size_t> byKey;
+};
+TSightMemo SightMemo;
+
+uint64_t MemoKey(int32_t x, int32_t y, int32_t range, int32_t inner) {
+  return (uint64_t(uint16_t(x)) << 48) | (uint64_t(uint16_t(y)) << 32) | (uint64_t(uint16_t(range)) << 16) |
+         uint64_t(uint16_t(inner));
+}
+
+}  // namespace
+
+TSightCircleMemo::TSightCircleMemo() { ++SightMemo.depth; }
+
+TSightCircleMemo::~TSightCircleMemo() {
+  if (--SightMemo.depth == 0) ForgetSightCircles();
+}
+
+void ForgetSightCircles() {
+  if (SightMemo.used == 0) return;
+  SightMemo.used = 0;
+  SightMemo.byKey.clear();
+}
+
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
                  int32_t edge, int32_t group, int32_t range, int32_t inner) {
   if (!CurrentMap || IsHexOutsideMap(x, y)) return;
@@ -389,8 +437,24 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   }
   const int32_t Q = range * 86, I = inner * 86;
   const int32_t h0 = HexAt(x, y).height;
+  // Within a memo scope a plain circle is walked once for its centre and reaches, and laid again
+  // from its cells: the walk reads only the ground, its cover and its environment, which stay.
+  std::vector<TSightMemoCell>* record = nullptr;
+  if (SightMemo.depth > 0 && SightCircleMemoOn && detect == 0 && !SightHooks.buildingBlocksSight) {
+    const auto [known, added] = SightMemo.byKey.try_emplace(MemoKey(x, y, range, inner), SightMemo.used);
+    if (!added) {
+      ChangeHexSight(x, y, group, full);
+      for (const TSightMemoCell& c : SightMemo.entries[known->second].cells)
+        ChangeSightAt(*c.hex, c.x, c.y, group, c.full ? full : edge);
+      return;
+    }
+    if (SightMemo.used == SightMemo.entries.size()) SightMemo.entries.emplace_back();
+    TSightMemo::TEntry& e = SightMemo.entries[SightMemo.used++];
+    e.cells.clear();
+    record = &e.cells;
+  }
   ChangeHexSight(x, y, group, full);
-  TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, {}};
+  TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, record, {}};
   for (int8_t& s : walk.horizon) s = -128;
   // Whether every hex of ring n lies on the map (those of rows y - n to y + n, columns x - n to
   // x + n, do), which spares its cells the test.
