@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
@@ -447,7 +448,10 @@ void RefreshSightNearHex(const tclovek* u, int32_t x, int32_t y, int32_t extra, 
     x = u->x;
     y = u->y;
   }
-  for (int32_t id = 1; id <= UnitCount; ++id) {
+  // Only units within extra + 29 hexes may see the hex: those the unit regions hold near it.
+  std::vector<int32_t> ids;
+  UnitIdsToScan(x, y, extra + 29, ids);
+  for (const int32_t id : ids) {
     pjednotka o = UnitTable[id];
     if (!o || !o->placed || o->sight <= 0 || o == u || IsInsideSomething(o)) continue;
     if (HexDistance(o->x, o->y, x, y) >= extra + 30 || !CanUnitSeeHex(o, x, y, extra)) continue;
@@ -481,7 +485,10 @@ void ChangeSightAroundHex(int32_t x, int32_t y, const std::function<void()>& cha
 pjednotka FindNearestFreeHumanOfSide(int32_t x, int32_t y, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestDist = 0;
-  for (int32_t id = 1; id <= UnitCount; ++id) {
+  // Only people within 19 hexes count: those the unit regions hold near the hex, in identifier order.
+  static std::vector<int32_t> ids;
+  UnitIdsToScan(x, y, 19, ids);
+  for (const int32_t id : ids) {
     pjednotka p = UnitTable[id];
     if (!p || p->kind != kKindPerson || !p->placed || p->side != side || p->sight <= 0 ||
         IsInsideSomething(p))

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -394,16 +393,15 @@ bool SightCircleMemoOn = true;
 
 namespace {
 
-// The circles remembered while a memo scope is open: by centre, range and inner range, the cells
-// each weighted in the order it weighted them.
+// The circles remembered while a memo scope is open: by centre, range and inner range, the run of
+// `cells` that each weighted, in the order it weighted them. The cells keep their room from one
+// scope to the next.
 struct TSightMemo {
   int32_t depth = 0;
-  struct TEntry {
-    std::vector<TSightMemoCell> cells;
-  };
-  std::deque<TEntry> entries;  // the first `used` hold circles of the open scope (kept for their room)
-  size_t used = 0;
-  std::unordered_map<uint64_t, size_t> byKey;
+  bool busy = false;    // a circle is being recorded or laid again (a circle laid meanwhile is walked)
+  bool forget = false;  // forgotten while busy: at the end of the circle
+  std::vector<TSightMemoCell> cells;
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> byKey;  // the first cell and the end
 };
 TSightMemo SightMemo;
 
@@ -421,8 +419,13 @@ TSightCircleMemo::~TSightCircleMemo() {
 }
 
 void ForgetSightCircles() {
-  if (SightMemo.used == 0) return;
-  SightMemo.used = 0;
+  if (SightMemo.busy) {
+    SightMemo.forget = true;
+    return;
+  }
+  SightMemo.forget = false;
+  if (SightMemo.byKey.empty()) return;
+  SightMemo.cells.clear();
   SightMemo.byKey.clear();
 }
 
@@ -440,18 +443,30 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   // Within a memo scope a plain circle is walked once for its centre and reaches, and laid again
   // from its cells: the walk reads only the ground, its cover and its environment, which stay.
   std::vector<TSightMemoCell>* record = nullptr;
-  if (SightMemo.depth > 0 && SightCircleMemoOn && detect == 0 && !SightHooks.buildingBlocksSight) {
-    const auto [known, added] = SightMemo.byKey.try_emplace(MemoKey(x, y, range, inner), SightMemo.used);
+  std::pair<uint32_t, uint32_t>* recorded = nullptr;
+  if (SightMemo.depth > 0 && !SightMemo.busy && SightCircleMemoOn && detect == 0 && !SightHooks.buildingBlocksSight) {
+    const auto [known, added] = SightMemo.byKey.try_emplace(MemoKey(x, y, range, inner));
+    SightMemo.busy = true;
     if (!added) {
       ChangeHexSight(x, y, group, full);
-      for (const TSightMemoCell& c : SightMemo.entries[known->second].cells)
-        ChangeSightAt(*c.hex, c.x, c.y, group, c.full ? full : edge);
+      const TSightMemoCell* cells = SightMemo.cells.data();
+      const uint32_t end = known->second.second;
+      for (uint32_t k = known->second.first; k < end; ++k) {
+        // The hexes lie apart in memory: ask for those a few cells on while changing this one.
+        if (k + 8 < end) {
+          const char* ahead = reinterpret_cast<const char*>(cells[k + 8].hex);
+          __builtin_prefetch(ahead, 1);
+          __builtin_prefetch(ahead + sizeof(HexRecord) - 1, 1);
+        }
+        ChangeSightAt(*cells[k].hex, cells[k].x, cells[k].y, group, cells[k].full ? full : edge);
+      }
+      SightMemo.busy = false;
+      if (SightMemo.forget) ForgetSightCircles();
       return;
     }
-    if (SightMemo.used == SightMemo.entries.size()) SightMemo.entries.emplace_back();
-    TSightMemo::TEntry& e = SightMemo.entries[SightMemo.used++];
-    e.cells.clear();
-    record = &e.cells;
+    recorded = &known->second;
+    recorded->first = static_cast<uint32_t>(SightMemo.cells.size());
+    record = &SightMemo.cells;
   }
   ChangeHexSight(x, y, group, full);
   TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, record, {}};
@@ -477,6 +492,11 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
     const TSightRingWalk ring = detect == 0 && !ignoreLos ? kSightRingWalks[Rings.mostSlots[n] - 1u] : anyWalk;
     if (!ring(walk, n, onMap)) break;
     onMap = nextOnMap;
+  }
+  if (recorded) {
+    recorded->second = static_cast<uint32_t>(SightMemo.cells.size());
+    SightMemo.busy = false;
+    if (SightMemo.forget) ForgetSightCircles();
   }
 }
 
