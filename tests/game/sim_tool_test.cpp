@@ -245,7 +245,7 @@ std::vector<TSweep> Sweeps() {
       {"SampleWorld", "SampleWorld", 1500, first, " --orders <orders> --answers 1,0", true},
       {"Coming", "", 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
-       {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
+       {{2000, 1000, false}, {13000, 1000, false}, {15500, -1, false}, {16099, -1, true}},
        "", false},
       {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
       {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
@@ -651,7 +651,7 @@ TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
   EXPECT_NE(won.find("_Sergeant4\n"), std::string::npos) << won;
   EXPECT_NE(won.find("debrief answer 700\n"), std::string::npos) << won;
   EXPECT_EQ(won.find("query answer"), std::string::npos) << won;
-  EXPECT_NE(won.find("\nresult -4 tick 4924\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("\nresult -4 tick 4504\n"), std::string::npos) << won;
 
   ASSERT_EQ(RunSim("SampleWorld" + game + "squad_alone.txt", lost), 0) << lost;
   EXPECT_EQ(lost.find("_Sergeant4\n"), std::string::npos) << lost;
