@@ -255,7 +255,12 @@ class TGameModeRunner : public QObject {
     // What the designer made, to be given back when the game is over (a run a stopped script
     // goes on with keeps the one taken when it started).
     if (!hasSnapshot_) {
+      // Written with the mission's own fog type, as a save of the mission writes it, so that the
+      // map read back keeps it.
+      const uint8_t editing = fogOff;
+      fogOff = FogModeOfType(MapValues.fogType);
       snapshot_ = WriteMapImage(true);
+      fogOff = editing;
       edited_ = TEditedMission::Take();
       explored_.clear();
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });

@@ -324,8 +324,8 @@ bool TEditorMapView::OpenLoadedMission(const std::function<void()>& load, std::s
       [&] {
         load();
         // While the designer edits, the fog is off; a save gives the mission its own fog back (the
-        // map's fog type: on, or off in either of its two ways).
-        MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
+        // map's fog type: on, off or all visible).
+        MissionFogChoice = FogModeOfType(MapValues.fogType);
         EditorState().OpenMapName = GameSession().missionName;
       },
       error);
