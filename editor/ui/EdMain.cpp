@@ -29,6 +29,7 @@
 #include <chrono>
 #include <exception>
 #include <random>
+#include <stdexcept>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdCommandTable.h"
@@ -86,10 +87,10 @@ const struct {
                   {"IMoveSelection", "ToolMoveSelection"}, {"IMagicWandSelection", "ToolMagicWand"},
                   {"ICreateUnit", "ToolUnit"}, {"ICreateEnv", "ToolEnv"}, {"IGrassTool", "ToolGrass"}};
 
-// The handlers run by their names outside the command table: the timers' and those the other
-// windows run.
-const char* const kHandlersRunByName[] = {"GameTimerTimer",       "ToolTimerTimer", "IWinGrassClick", "IRemoveUnitsClick",
-                                          "IRestartMissionClick", "IRunClick",      "IOpenMissionClick"};
+// The handlers run by their names outside the command table: the tool timer's and those the
+// other windows run.
+const char* const kHandlersRunByName[] = {"ToolTimerTimer", "IWinGrassClick", "IRemoveUnitsClick", "IRestartMissionClick",
+                                          "IRunClick",      "IOpenMissionClick"};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -143,8 +144,8 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   connect(initTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { InitTimerTimer(); }, this); });
   connect(wizardTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { WizardTimerTimer(); }, this); });
   errorTimer_->start();
-  // The timers run their handlers by name, as the start-up check finds them.
-  connect(gameTimer_, &QTimer::timeout, this, [this] { RunHandler("GameTimerTimer"); });
+  // The game timer's pass (edit and game mode) runs from game mode's idle handler while the timer
+  // is active. The tool timer runs its handler by name, as the start-up check finds it.
   connect(toolTimer_, &QTimer::timeout, this, [this] { RunHandler("ToolTimerTimer"); });
   // A press of a tool that repeats (the grass brush) runs the tool timer until its release.
   zk::editor::ToolTimerHook = [this](bool on) {
@@ -456,14 +457,14 @@ void TFEdMain::RunCommand(QAction* action, const std::string& handlerName) {
   QAction* before = sender_;
   sender_ = action;
   if (it != handlers_.end()) RunKeepingTimer(it->second);
-  else Unimplemented(action->text());
+  else MissingPart(action->text());
   sender_ = before;
 }
 
 void TFEdMain::RunHandler(const std::string& handlerName) {
   const auto it = handlers_.find(handlerName);
   if (it != handlers_.end()) RunKeepingTimer(it->second);
-  else Unimplemented(QString::fromStdString(handlerName));
+  else MissingPart(QString::fromStdString(handlerName));
 }
 
 void TFEdMain::RunKeepingTimer(const std::function<void()>& handler) {
@@ -475,8 +476,10 @@ void TFEdMain::RunKeepingTimer(const std::function<void()>& handler) {
 TGameTimerHold::TGameTimerHold(TFEdMain& main) : main_(main) { main_.StopGameTimer(); }
 TGameTimerHold::~TGameTimerHold() { main_.StartGameTimer(); }
 
-void TFEdMain::Unimplemented(const QString& what) {
-  statusBar_->setText("Not available in this build: " + QString(what).remove('&'));
+void TFEdMain::MissingPart(const QString& what) {
+  // Every command has its handler and every form is made at the start-up (a command without one
+  // ends the start-up): only a window made without them, as a test makes one, gets here.
+  RunGuarded([&what] { throw std::logic_error("The editor has no " + QString(what).remove('&').toStdString()); }, this);
 }
 
 int TFEdMain::ShowModal(QDialog& dialog) {
@@ -493,7 +496,7 @@ QWidget* TFEdMain::Form(const std::string& className) const {
 
 void TFEdMain::ShowForm(const std::string& className, bool modal) {
   QWidget* w = Form(className);
-  if (!w) return Unimplemented(Q(className));
+  if (!w) return MissingPart(Q(className));
   if (auto* d = qobject_cast<QDialog*>(w); d && modal) {
     ShowModal(*d);
   } else {
@@ -549,8 +552,6 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["INewMapClick"] = [] {};
   h["IWinSearchClick"] = [] {};
-  // The game timer's own events run no pass: the editor's loop runs the passes.
-  h["GameTimerTimer"] = [] {};
   // While the grass brush is held it paints again where the mouse last was.
   h["ToolTimerTimer"] = [this] {
     if (zk::editor::ToolTimerTick() && mapView_) mapView_->DrawNow();
@@ -642,7 +643,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["Profile1Click"] = [this] {
     auto* query = qobject_cast<TFQuery*>(Form("TFQuery"));
-    if (!query) return Unimplemented("Profile");
+    if (!query) return MissingPart("Profile");
     query->setWindowTitle("Insert profile name");
     query->EdQuery()->setText(QString::fromStdU16String(GetProfilePath()));
     if (ShowModal(*query) != QDialog::Accepted) return;
@@ -659,7 +660,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["IOpenCampSaveClick"] = [this] {
     auto* saves = qobject_cast<QDialog*>(Form("TFCampSave"));
-    if (!saves) return Unimplemented("Open Campaign Save");
+    if (!saves) return MissingPart("Open Campaign Save");
     saves->setWindowTitle(QString::fromStdString(EditorState().TestCampaign + " campaign"));
     if (ShowModal(*saves) != QDialog::Accepted || GameSession().currentCampaignSaveName.empty()) return;
     StopGameTimer();
@@ -669,7 +670,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["ITechnologiesClick"] = [this] {
     QWidget* tech = Form("TFTech");
-    if (!tech) return Unimplemented("Technologies");
+    if (!tech) return MissingPart("Technologies");
     if (auto* tabs = tech->findChild<QTabBar*>("TabControl")) tabs->setCurrentIndex(Sender()->property("tag").toInt());
     else if (auto* pages = tech->findChild<QTabWidget*>("TabControl"))
       pages->setCurrentIndex(Sender()->property("tag").toInt());
