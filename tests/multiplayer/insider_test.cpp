@@ -141,8 +141,8 @@ TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheHostSentIsNotBelieved) {
 
 // The check values of players 1 to 3 at tick 600 of a game in which each gives orders; the
 // hosting player 0 rewrites the tick data it sends when `forge` is set: into ticks without
-// orders it puts an order in player 2's name, closed for every player with the order key the
-// host agreed with that player, the best any host can do.
+// orders it puts an order in player 2's name, signed with the host's own signing key, the best
+// any host can do.
 std::vector<uint32_t> ChecksOfAGameWhoseHost(bool forge, size_t& forged) {
   TVirtualGame g(4);
   if (!g.StartGame()) return {};
@@ -155,10 +155,7 @@ std::vector<uint32_t> ChecksOfAGameWhoseHost(bool forge, size_t& forged) {
                if (d.first < 100 || d.first > 400) return false;
                for (TTickEntry& e : d.ticks) {
                  if (!e.text.empty()) continue;
-                 TOrderAuth auth{};
-                 for (int32_t j = 1; j < 4; ++j)
-                   if (const auto key = host.OrderKey(j)) auth[static_cast<size_t>(j)] = OrderAuthCode(*key, tag, text);
-                 e = {text, tag, 0, {auth}};
+                 e = {text, tag, 0, {host.SignAsThisPlayer(TagNumber(tag), text)}};
                  return ++forged, true;
                }
                return false;
@@ -224,6 +221,61 @@ TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
     EXPECT_EQ(g.Peer(i).error, "") << i;
   }
   ExpectEqualAt(g, 700, {1, 2, 3});
+}
+
+// Player 3 gives orders through the whole game and closes them so that what player 2 checks of
+// them fails, or withholds its own values from player 2, or sends player 2 values of another
+// signing key: every honest player runs the same of player 3's orders (all or none) and they end
+// equal.
+TEST(MultiplayerInsider, AnOrderGetsOneVerdictFromEveryPlayer) {
+  enum TLie { BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2 };
+  for (const TLie lie : {BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2}) {
+    SCOPED_TRACE(static_cast<int>(lie));
+    TVirtualGame g(4);
+    TPlayerSecrets other;
+    ASSERT_TRUE(MakePlayerSecrets(other));
+    size_t lies = 0;
+    g.rewriteSent = [&](int32_t peer, const TSockAddr& to, PacketRecord& r) {
+      if (peer != 3) return false;
+      if (lie == BreakWhatPlayer2Checks)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (!m.hasAuth) return false;
+          m.auth[2] ^= 1;
+          return ++lies, true;
+        });
+      if (to != g.Peer(2).session->ClientAddress() || r.Type() != mtPlayerValues) return false;
+      if (lie == OtherSigningValueToPlayer2)
+        return Edit<TPlayerValues>(r, mtPlayerValues, [&](TPlayerValues& v) {
+          v.sign = other.signPublic;
+          return ++lies, true;
+        });
+      // A datagram that no longer closes with the key the two share: player 2 takes nothing of it.
+      size_t n = static_cast<size_t>(r.Length());
+      uint32_t key = 0;
+      TPlayerValues v;
+      if (!TakeClosingKey(r.Payload(), n, key) || !v.Read(r.Payload(), n)) return false;
+      PacketRecord out;
+      v.Write(out);
+      WriteClosingKey(out, key ^ 1);
+      r = out;
+      return ++lies, true;
+    };
+    ASSERT_TRUE(g.StartGame());
+    for (int32_t t = 40; t < 560; t += 40) g.Peer(3).orders.emplace(t, "liar's order " + std::to_string(t));
+    for (int32_t t = 60; t < 560; t += 90) g.Peer(1).orders.emplace(t, "honest order " + std::to_string(t));
+    ASSERT_TRUE(g.RunUntil(600, 120000)) << "the game froze";
+    EXPECT_GT(lies, 0u);
+    for (int32_t t = 40; t < 560; t += 40) {
+      const std::string text = "000000liar's order " + std::to_string(t);
+      EXPECT_EQ(RanOn(g.Peer(0), text), RanOn(g.Peer(2), text)) << text;
+      EXPECT_EQ(RanOn(g.Peer(1), text), RanOn(g.Peer(2), text)) << text;
+    }
+    for (int32_t i : {0, 1, 2}) {
+      EXPECT_TRUE(RanOn(g.Peer(i), "000000honest order 60")) << i;
+      EXPECT_EQ(g.Peer(i).error, "") << i;
+    }
+    ExpectEqualAt(g, 600, {0, 1, 2});
+  }
 }
 
 // The player keys go out when a player asks for them (it has not got them yet), not with every
