@@ -17,12 +17,20 @@ constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
 constexpr int32_t kMaxTeam = 8;
 // Chat: a player may send this many lines at once and this many more each second; all players
-// together twice as many. Each player's list keeps at most this many chat lines and bytes; a
-// flood beyond is dropped, never stored.
+// together twice as many. Each player's list of server messages keeps at most this many bytes of
+// text (and `messagesKept` messages): a new message always goes in, the oldest ones go.
 constexpr double kChatBurstLines = 10;
 constexpr double kChatLinesPerSecond = 2;
-constexpr int32_t kChatLinesKept = 3000;
-constexpr size_t kChatBytesKept = 256 * 1024;
+constexpr size_t kMessageBytesKept = 256 * 1024;
+// The lines that tell of players joining and leaving the lobby: this many at once and this many
+// more each second (the players list itself always follows).
+constexpr double kEventBurstLines = 2 * kMaxPlayers;
+constexpr double kEventLinesPerSecond = 4;
+// Challenges to joins: a machine holds at most this many at once, all machines together this
+// many, and each is good this long.
+constexpr size_t kChallengesPerMachine = 8;
+constexpr size_t kChallengesKept = 256;
+constexpr uint64_t kChallengeLifeMs = 30000;
 
 // Takes one line from an allowance that grows by `perSecond` up to `burst`; false when none is left.
 bool TakeAllowance(double& allowance, uint64_t& countedAt, uint64_t now, double burst, double perSecond) {
@@ -180,7 +188,9 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       if (!ReadIntMessage(p, n, from_) || from_ < 0) return;
       for (size_t i = static_cast<size_t>(std::max(from_ - c.messageBase, 0)); i < c.messages.size(); ++i) {
         PacketRecord out;
-        c.messages[i].Write(out);
+        TServerMessage m = c.messages[i];
+        m.firstKept = c.messageBase;
+        m.Write(out);
         SendTo(c, out);
       }
       return;
@@ -240,18 +250,18 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
   if (closed_) return answer(jrClosed);
   if (!password.empty() && !hosting) {
     const auto it = challenges_.find(sender_);
-    if (j.proof.empty() || it == challenges_.end()) {
-      // A challenge first; only its keyed hash proves the password.
+    if (j.proof.empty() || it == challenges_.end() || it->second.at + kChallengeLifeMs <= Now()) {
+      // A challenge first (a new one for a challenge that is too old); only its keyed hash
+      // proves the password.
       TJoinChallenge ch;
       RandomBytes(ch.nonce.data(), ch.nonce.size());
-      if (challenges_.size() > 64) challenges_.clear();
-      challenges_[sender_] = ch.nonce;
+      KeepChallenge(sender_, ch.nonce);
       PacketRecord out;
       ch.Write(out);
       SendPacket(sender_, out);
       return;
     }
-    const bool right = SameProof(j.proof, PasswordProof(password, it->second, j.name, j.key));
+    const bool right = SameProof(j.proof, PasswordProof(password, it->second.nonce, j.name, j.key));
     challenges_.erase(it);
     if (!right) return answer(jrPassword);
   }
@@ -270,9 +280,35 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
     const TSockAddr& h = j.hostAddress;
     clients_[0].published = TSockAddr::Ipv4(h.bytes[4], h.bytes[5], h.bytes[6], h.bytes[7], clients_[0].address.Port());
   }
-  PostServerMessage(1, c.name, 0);
+  if (TakeAllowance(eventAllowance_, eventCountedAt_, Now(), kEventBurstLines, kEventLinesPerSecond))
+    PostServerMessage(1, c.name, 0);
   playersVersion_ += 1;
   answer(jrAccepted);
+}
+
+void TGameHost::KeepChallenge(const TSockAddr& to, const std::array<uint8_t, kChallengeSize>& nonce) {
+  const uint64_t now = Now();
+  const auto machine = [](const TSockAddr& a) { return std::make_pair(a.Family(), a.Ipv4Bytes()); };
+  size_t ofMachine = 0;
+  auto oldest = challenges_.end(), oldestOfMachine = challenges_.end();
+  for (auto it = challenges_.begin(); it != challenges_.end();) {
+    if (it->second.at + kChallengeLifeMs <= now) {
+      it = challenges_.erase(it);
+      continue;
+    }
+    if (oldest == challenges_.end() || it->second.at < oldest->second.at) oldest = it;
+    if (machine(it->first) == machine(to) && it->first != to) {
+      ofMachine += 1;
+      if (oldestOfMachine == challenges_.end() || it->second.at < oldestOfMachine->second.at) oldestOfMachine = it;
+    }
+    ++it;
+  }
+  // A machine that asks again and again pushes out its own challenges, not another's.
+  if (!challenges_.count(to)) {
+    if (ofMachine >= kChallengesPerMachine) challenges_.erase(oldestOfMachine);
+    else if (challenges_.size() >= kChallengesKept) challenges_.erase(oldest);
+  }
+  challenges_[to] = TChallenge{nonce, now};
 }
 
 void TGameHost::HandleClientState(TClientInfo& c, const uint8_t* p, size_t n) {
@@ -621,17 +657,21 @@ void TGameHost::PostServerMessage(uint8_t kind, const std::string& text, int32_t
     TClientInfo& c = clients_[i];
     if (c.left) continue;
     if (kind == 0 && prefix.find(static_cast<char>('0' + i)) == std::string::npos) continue;
-    if (kind == 0) {
-      if (c.chatLinesKept >= kChatLinesKept || c.chatBytesKept + t.size() > kChatBytesKept) continue;
-      c.chatLinesKept += 1;
-      c.chatBytesKept += t.size();
-    }
     TServerMessage m;
     m.index = c.messageBase + static_cast<int32_t>(c.messages.size());
     m.kind = kind;
     m.sender = kind == 0 ? sender : 0;
     m.text = t;
     c.messages.push_back(m);
+    c.messageBytes += t.size();
+    // The list keeps the newest messages: the oldest ones go, whoever sent them.
+    while (!c.messages.empty() &&
+           (c.messages.size() > static_cast<size_t>(std::max(messagesKept, 1)) || c.messageBytes > kMessageBytesKept)) {
+      c.messageBytes -= c.messages.front().text.size();
+      c.messages.pop_front();
+      c.messageBase += 1;
+    }
+    m.firstKept = c.messageBase;
     PacketRecord out;
     m.Write(out);
     SendTo(c, out);
@@ -682,6 +722,12 @@ void TGameHost::DropClient(int32_t index, uint8_t kind) {
   c.address = TSockAddr();
 }
 
+int32_t TGameHost::MessagesKept(int32_t index) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (index < 0 || index >= static_cast<int32_t>(clients_.size())) return 0;
+  return static_cast<int32_t>(clients_[static_cast<size_t>(index)].messages.size());
+}
+
 bool TGameHost::DropPlayer(int32_t index, uint8_t kind) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (index < 0 || index >= static_cast<int32_t>(clients_.size()) || clients_[static_cast<size_t>(index)].left)
@@ -696,7 +742,8 @@ void TGameHost::HandleLeave(int32_t index) {
   if (state_ == hsLobby) {
     const std::string name = clients_[static_cast<size_t>(index)].name;
     clients_.erase(clients_.begin() + index);
-    PostServerMessage(2, name, 0);
+    if (TakeAllowance(eventAllowance_, eventCountedAt_, Now(), kEventBurstLines, kEventLinesPerSecond))
+      PostServerMessage(2, name, 0);
     playersVersion_ += 1;
   } else {
     // In the game, and also while loading: the others need not wait for a player who left.
@@ -947,6 +994,7 @@ void TGameHost::HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n
   // New server messages continue the player's numbering; the ones it holds are not kept here,
   // so a count that claims more than was ever sent costs nothing.
   c.messages.clear();
+  c.messageBytes = 0;
   c.messageBase = a.serverMessages;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ struct TGameIdentity {
   bool dedicated = false;
 };
 
+// The server messages a host keeps for each player, and a session for its own player.
+constexpr int32_t kServerMessagesKept = 3000;
+
 struct TClientInfo {
   uint8_t active = 1, left = 0;
   std::string addressText;
@@ -48,20 +52,21 @@ struct TClientInfo {
   uint8_t ready = 0, sideClosed = 0, loaded = 0, teamChoiceDone = 0;
   int32_t lastCommand = 0;
   int32_t lastLobbySequence = 0;
-  std::vector<TServerMessage> messages;
-  int32_t messageBase = 0;  // the index of messages[0] (a migration host continues a numbering)
+  // The server messages kept for this player to ask for again: the newest ones, at most
+  // `messagesKept` of them.
+  std::deque<TServerMessage> messages;
+  int32_t messageBase = 0;  // the index of messages[0] (its older ones are gone; a migration host continues a numbering)
   int32_t nextGameMessage = 0;
   uint8_t lostMode = 0, migrationAnswered = 0;
   uint64_t refusedSince = 0;  // migration: when a datagram from this address first had a wrong key
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
-  // Chat: the lines this player may still send at once (they come back as time goes), and the
-  // chat lines and bytes kept for this player to read.
+  // Chat: the lines this player may still send at once (they come back as time goes); the bytes
+  // of the texts in `messages`.
   double chatAllowance = -1;
   uint64_t chatCountedAt = 0;
-  int32_t chatLinesKept = 0;
-  size_t chatBytesKept = 0;
+  size_t messageBytes = 0;
   std::string ladderSession;
   int32_t ladderUser = 0;
   std::array<uint8_t, 14> avatar{};
@@ -82,6 +87,8 @@ class TGameHost : public net::TSockThread {
   TSigningKey sealKey;
   // Host ticks of advance from one tick seal to the next.
   static constexpr int32_t kSealEveryAdvances = 4;
+  // The server messages kept for each player to ask for again (its oldest go first).
+  int32_t messagesKept = kServerMessagesKept;
   // A seed chosen beforehand (recorded games); else the host draws one when it starts.
   bool fixedSeed = false;
   int32_t nominalSpeed = 35;
@@ -97,6 +104,8 @@ class TGameHost : public net::TSockThread {
   TTickEntry HistoryTick(int32_t tick);
   // Sends the leaving notice to every client not yet in lost mode (one round).
   void SendLeavingRound();
+  // The server messages kept for the player at `index` to ask for again (0: no such player).
+  int32_t MessagesKept(int32_t index);
   // Drops the player at `index` with the event `kind` told to everyone (a dedicated server's
   // drop of a player who is not heard); false when no such player is still there.
   bool DropPlayer(int32_t index, uint8_t kind);
@@ -196,7 +205,17 @@ class TGameHost : public net::TSockThread {
   std::array<uint8_t, 8> teamDefs_{};
   int32_t idCounter_ = 0;
   bool paused_ = false;
-  std::map<TSockAddr, std::array<uint8_t, kChallengeSize>> challenges_;
+  // The challenges given to joins that have not answered yet: a few for each machine, the
+  // oldest going first, none for long.
+  struct TChallenge {
+    std::array<uint8_t, kChallengeSize> nonce{};
+    uint64_t at = 0;
+  };
+  std::map<TSockAddr, TChallenge> challenges_;
+  void KeepChallenge(const TSockAddr& to, const std::array<uint8_t, kChallengeSize>& nonce);
+  // The join and leave lines of all players (an outsider may join and leave at will).
+  double eventAllowance_ = -1;
+  uint64_t eventCountedAt_ = 0;
   // The keys between every two players for a later migration, made when the game starts (a
   // migration host gives out none: the players keep the ones of the first host). The order keys
   // are not among them: the players agree those with each other.

@@ -269,7 +269,7 @@ class TLobby {
   bool shown_ = false, started_ = false, waitingForHost_ = false, waitingForTeams_ = false, startBlocked_ = false;
   std::u16string startBlockReason_;
   int32_t seenPlayers_ = 0, seenSettings_ = 0, seenInfoChanges_ = -1, refreshCount_ = 0;
-  size_t seenMessages_ = 0;
+  int32_t seenMessages_ = 0;
   uint64_t lastDiscovery_ = 0, lastListRebuild_ = 0, lastMasterPoll_ = 0, lastChatPoll_ = 0;
   uint8_t loadedLadder_ = 0;
   std::string ladderSession_ = "NOID";

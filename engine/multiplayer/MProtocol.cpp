@@ -399,7 +399,7 @@ void TServerMessage::Write(PacketRecord& r) const {
   w.U8(kind);
   w.Zero(3);
   w.I32(sender);
-  w.I32(0);
+  w.I32(firstKept);
   w.Str(text, 127);
 }
 bool TServerMessage::Read(const uint8_t* p, size_t n) {
@@ -408,9 +408,10 @@ bool TServerMessage::Read(const uint8_t* p, size_t n) {
   kind = static_cast<uint8_t>(rd.U8());
   rd.Skip(3);
   sender = rd.I32();
-  rd.Skip(4);
+  firstKept = rd.I32();
   text = rd.Str(127);
-  return rd.Done() && index >= 0 && kind <= 6 && sender >= 0 && sender < kMaxPlayers;
+  return rd.Done() && index >= 0 && kind <= 6 && sender >= 0 && sender < kMaxPlayers && firstKept >= 0 &&
+         firstKept <= index;
 }
 
 void TPhaseFlags::Write(PacketRecord& r) const {

@@ -10,6 +10,10 @@
 //   beside the host's address, and its answer "not in this game" with the key of the datagram it answers;
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
+// - a host keeps a bounded list of server messages for each player and lets its oldest go; the
+//   reserved field of a server message (15, record offset 12) holds the index of the oldest one
+//   the host still keeps for that player, so that a player that lags behind it goes on from there
+//   (a host of the classic layout sends 0 there, which skips nothing);
 // - the game's first host gives every player the peer keys it shares with each other player
 //   (type 40, sent when the player asks for them with an empty type 40); a player closes the
 //   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
@@ -343,6 +347,7 @@ struct TServerMessage {  // 15 (and the record each client's list holds)
   uint8_t kind = 0;
   int32_t sender = 0;
   std::string text;
+  int32_t firstKept = 0;  // the oldest index the host still keeps for this player (at most index)
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };

@@ -184,6 +184,7 @@ bool TMultiSession::StartServer(bool migration) {
   host_->ownClientKey = key_;
   if (secretsMade_) host_->sealKey = TSigningKey(secrets_.signSecret);
   host_->password = migration ? std::string() : config_.password;
+  host_->messagesKept = config_.messagesKept;
   host_->fixedSeed = config_.seed.has_value();
   if (config_.seed) host_->seed = *config_.seed;
   if (migration) {
@@ -363,6 +364,7 @@ TSockAddr TMultiSession::ClientAddress() {
 void TMultiSession::ClearQueues() {
   pendingLobby_.clear();
   serverMessages_.clear();
+  serverMessageBase_ = 0;
   gameMessages_.clear();
   commandsHist_.clear();
   commands_.clear();
@@ -516,7 +518,32 @@ bool TMultiSession::TakeConnectionLost() {
 }
 std::vector<TServerMessage> TMultiSession::ServerMessages() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return serverMessages_;
+  return {serverMessages_.begin(), serverMessages_.end()};
+}
+std::vector<TServerMessage> TMultiSession::ServerMessagesFrom(int32_t& next) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const int32_t from = std::max(next - serverMessageBase_, 0);
+  next = ServerMessagesHeld();
+  if (from >= static_cast<int32_t>(serverMessages_.size())) return {};
+  return {serverMessages_.begin() + from, serverMessages_.end()};
+}
+int32_t TMultiSession::ServerMessageCount() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return ServerMessagesHeld();
+}
+void TMultiSession::TakeServerMessage(const TServerMessage& m) {
+  // The host keeps none before its oldest kept one: the messages between are gone, and the
+  // numbering goes on from there.
+  if (m.firstKept > ServerMessagesHeld()) {
+    serverMessages_.clear();
+    serverMessageBase_ = m.firstKept;
+  }
+  if (m.index != ServerMessagesHeld()) return;
+  serverMessages_.push_back(m);
+  while (static_cast<int32_t>(serverMessages_.size()) > std::max(config_.messagesKept, 1)) {
+    serverMessages_.pop_front();
+    serverMessageBase_ += 1;
+  }
 }
 std::vector<TGameServerInfo> TMultiSession::LanGames() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -643,9 +670,9 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (players || appliedLadderIds_ < s.playersVersion) SendEmptyToServer(mtLadderIdsRequest);
       if (players || appliedAvatars_ < s.playersVersion) SendEmptyToServer(mtAvatarsRequest);
       if (appliedSettings_ < s.settingsVersion || info_.playerCount == 0) SendEmptyToServer(mtSettingsRequest);
-      if (static_cast<int32_t>(serverMessages_.size()) < s.messageCount) {
+      if (ServerMessagesHeld() < s.messageCount) {
         PacketRecord out;
-        WriteIntMessage(out, mtServerMessagesRequest, static_cast<int32_t>(serverMessages_.size()));
+        WriteIntMessage(out, mtServerMessagesRequest, ServerMessagesHeld());
         SendToServer(out);
       }
       ackGameMessages_ = std::min<int32_t>(s.nextGameMessage, static_cast<int32_t>(gameMessages_.size()));
@@ -724,7 +751,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtServerMessage: {
       TServerMessage m;
       if (!m.Read(p, n)) return;
-      if (m.index == static_cast<int32_t>(serverMessages_.size())) serverMessages_.push_back(m);
+      TakeServerMessage(m);
       return;
     }
     case mtPhaseFlags: {
@@ -1232,7 +1259,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
         bestCandidate_ = best;
         bestSince_ = Now();
       }
-      TMigrationAnswer a{lastTickReceived_, ackGameMessages_, static_cast<int32_t>(serverMessages_.size()), bestCandidate_};
+      TMigrationAnswer a{lastTickReceived_, ackGameMessages_, ServerMessagesHeld(), bestCandidate_};
       PacketRecord r;
       a.Write(r);
       const TSockAddr server = serverAddress_;

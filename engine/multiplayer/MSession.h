@@ -92,6 +92,8 @@ struct TSessionConfig {
   std::function<std::unique_ptr<net::ITransport>()> makeTransport;
   // When set, the session runs no threads: the owner calls Pump.
   bool pumped = false;
+  // The server messages the session keeps, and a host it starts keeps for each player.
+  int32_t messagesKept = kServerMessagesKept;
   // The ladder service is told of a game lost (by a lost host or a drop).
   std::function<void()> reportLadderLoss;
   // Takes a status reply (39) from any sender: the master-server list's servers answer.
@@ -176,7 +178,12 @@ class TMultiSession {
   TLobbySessionState LobbyState();
   // Whether the connection was lost in the lobby since the last call (the flag is taken).
   bool TakeConnectionLost();
+  // The server messages kept (the newest ones, at most `messagesKept` of the configuration).
   std::vector<TServerMessage> ServerMessages();
+  // The messages from index `next` on that are still kept; `next` becomes the number of
+  // messages received so far (a reader that calls it again gets only the new ones).
+  std::vector<TServerMessage> ServerMessagesFrom(int32_t& next);
+  int32_t ServerMessageCount();
   std::vector<TGameServerInfo> LanGames();
   std::string Names();
 
@@ -291,7 +298,10 @@ class TMultiSession {
   int32_t lobbySequence_ = 0;
   bool startRequested_ = false;
   uint8_t startValue_ = 0;
-  std::vector<TServerMessage> serverMessages_;
+  std::deque<TServerMessage> serverMessages_;
+  int32_t serverMessageBase_ = 0;  // the index of serverMessages_[0]
+  int32_t ServerMessagesHeld() const { return serverMessageBase_ + static_cast<int32_t>(serverMessages_.size()); }
+  void TakeServerMessage(const TServerMessage& m);
   std::vector<std::string> gameMessages_;
   int32_t ackGameMessages_ = 0;
   uint8_t gameClosed_ = 0, hostState_ = 5;

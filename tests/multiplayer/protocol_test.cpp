@@ -118,8 +118,10 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
   ts.seal[0] = 9;
   EXPECT_EQ((RoundTrip<TTickSealMsg>(ts, 68, Plain<TTickSealMsg>).seal[0]), 9);
 
-  TServerMessage sm{3, 0, 2, "hello"};
-  EXPECT_EQ((RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>).text), "hello");
+  TServerMessage sm{3, 0, 2, "hello", 1};
+  const auto sm2 = RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>);
+  EXPECT_EQ(sm2.text, "hello");
+  EXPECT_EQ(sm2.firstKept, 1);
   TPhaseFlags pf{4, {}};
   pf.flags[11] = 1;
   EXPECT_EQ((RoundTrip<TPhaseFlags>(pf, 13, Plain<TPhaseFlags>).flags[11]), 1);
