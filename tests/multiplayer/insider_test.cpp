@@ -225,11 +225,18 @@ TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
 
 // Player 3 gives orders through the whole game and closes them so that what player 2 checks of
 // them fails, or withholds its own values from player 2, or sends player 2 values of another
-// signing key: every honest player runs the same of player 3's orders (all or none) and they end
-// equal.
+// signing key, or gives a second signing key later, or breaks the signature of its first: every
+// honest player runs the same of player 3's orders (all or none) and they end equal.
 TEST(MultiplayerInsider, AnOrderGetsOneVerdictFromEveryPlayer) {
-  enum TLie { BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2 };
-  for (const TLie lie : {BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2}) {
+  enum TLie {
+    BreakWhatPlayer2Checks,
+    WithholdValuesFromPlayer2,
+    OtherSigningValueToPlayer2,
+    AnotherSigningKeyLater,
+    BreakTheSigningKeyOrder
+  };
+  for (const TLie lie : {BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2,
+                         AnotherSigningKeyLater, BreakTheSigningKeyOrder}) {
     SCOPED_TRACE(static_cast<int>(lie));
     TVirtualGame g(4);
     TPlayerSecrets other;
@@ -241,6 +248,19 @@ TEST(MultiplayerInsider, AnOrderGetsOneVerdictFromEveryPlayer) {
         return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
           if (!m.hasAuth) return false;
           m.auth[2] ^= 1;
+          return ++lies, true;
+        });
+      if (lie == AnotherSigningKeyLater)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (m.text != "liar's order 200") return false;
+          m.text = SigningKeyOrderText(other.signPublic);
+          m.auth = SignOrder(TSigningKey(other.signSecret), TagNumber(m.tag), m.text);
+          return ++lies, true;
+        });
+      if (lie == BreakTheSigningKeyOrder)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (TagNumber(m.tag) != 1) return false;
+          m.auth[0] ^= 1;
           return ++lies, true;
         });
       if (to != g.Peer(2).session->ClientAddress() || r.Type() != mtPlayerValues) return false;
@@ -269,6 +289,12 @@ TEST(MultiplayerInsider, AnOrderGetsOneVerdictFromEveryPlayer) {
       const std::string text = "000000liar's order " + std::to_string(t);
       EXPECT_EQ(RanOn(g.Peer(0), text), RanOn(g.Peer(2), text)) << text;
       EXPECT_EQ(RanOn(g.Peer(1), text), RanOn(g.Peer(2), text)) << text;
+      if (lie == BreakTheSigningKeyOrder) {
+        EXPECT_FALSE(RanOn(g.Peer(1), text)) << text;
+      }
+      if (lie == AnotherSigningKeyLater && t > 200) {
+        EXPECT_TRUE(RanOn(g.Peer(1), text)) << text << ": the first key still holds";
+      }
     }
     for (int32_t i : {0, 1, 2}) {
       EXPECT_TRUE(RanOn(g.Peer(i), "000000honest order 60")) << i;
