@@ -28,19 +28,24 @@
 //   player in the tick data like any order, so every player holds the same key for it (the one
 //   the player sent straight to it (41) should be equal; a difference is logged). The game never
 //   runs it;
-// - a player closes each later order with one Ed25519 signature (64 bytes) of that key over the
-//   order's command number and text; every host relays it behind the tick entries (13), and
+// - a player closes each of its orders (the key order too) with one Ed25519 signature (64 bytes)
+//   of that key over "zk order", the order's command number (int32) and its text, behind the
+//   text of 25; every host relays it behind the tick entries (13: a count byte for each entry,
+//   then its signatures, as the codes went before), and
 //   every player checks the same signature with the same key, so every player gives every order
 //   the same verdict: an order before its player's key order, a second key order, an order
 //   whose signature fails are refused by all alike. (Before, each order carried a 4-byte code
 //   for each of 12 players, each player checking only its own: a sender could close an order
 //   for some players and not for others.)
-// - a host seals the ticks it sent to each player with a tick seal (42) every fourth host tick:
-//   an Ed25519 signature of its player's signing key over the player's index and the last tick
-//   sent. A migration host's offer (28) shows the seal of the last tick it holds, so that every
-//   other player can check a claim of more ticks than it holds itself (less than two seal
-//   periods of ticks beyond the seal are taken as shown). (Before, every tick data datagram
-//   carried a seal behind its codes: 64 bytes of every 150 ms to every player.)
+// - a host seals the ticks it sent to each player with a tick seal (42: int32 the last tick sent,
+//   64 bytes the seal, closed with the host's key) every fourth host tick, the players in turn:
+//   an Ed25519 signature of its player's signing key over "zk tick seal", the player's index and
+//   that tick. The player checks it with the key the host's player's signing key order gave and
+//   keeps it (one that overtook its tick data waits for it). A migration host's offer (28) shows
+//   the seal of the last tick it holds, so that every other player can check a claim of more
+//   ticks than it holds itself (up to two seal periods, 40 ticks, beyond the seal are taken as
+//   shown). (Before, every tick data datagram carried a seal behind its codes: 64 bytes of every
+//   150 ms to every player, stored unchecked.)
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
