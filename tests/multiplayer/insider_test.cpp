@@ -375,6 +375,56 @@ TEST(MultiplayerInsider, TheHostingPlayersOwnLinesAreNeverDropped) {
 
 int32_t SyncTestTick = 0;
 int32_t SyncTestLost = 0;
+int32_t SyncTestDumps = 0;
+
+// Every player of `players` reports its check value (`value` of player and check tick) for the
+// checks of ticks 20, 40, ... `last` through the session, a tick after each; the texts given.
+std::set<std::string> GiveCheckReports(TVirtualGame& g, int32_t players, int32_t last,
+                                       const std::function<uint32_t(int32_t, int32_t)>& value) {
+  std::set<std::string> reports;
+  for (int32_t check = 20; check <= last; check += 20)
+    for (int32_t i = 0; i < players; ++i) {
+      TCommandString text;
+      EXPECT_TRUE(WriteCheckReport(0, check, i, value(i, check), text));
+      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
+      reports.insert("000000" + std::string(text.View()).substr(6));
+    }
+  return reports;
+}
+
+// The game's tables and hooks for running what each machine ran through the order execution
+// and the sync check, as that machine's game does; all reset when it goes.
+class TSyncCheckRun {
+ public:
+  explicit TSyncCheckRun(std::vector<zk::TMultiPlayerInfo> players) {
+    IsMultiplayer = true;
+    MultiPlayers = std::move(players);
+    WorldQueryHooks.currentTick = [] { return SyncTestTick; };
+    MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+    MessageLineHooks.dumpSyncLog = [] { ++SyncTestDumps; };
+  }
+  ~TSyncCheckRun() {
+    ResetOrderExecution();
+    MessageLineHooks = TMessageLineHooks{};
+    ResetWorldQueryHooks();
+    IsMultiplayer = false;
+    MultiPlayers.clear();
+    ResetMultiplayerTables();
+  }
+  // The machine of `local` from the start: its reports among what it ran go through the order
+  // execution at tick 100; the number of them.
+  static size_t RunReports(const TVirtualPeer& p, int32_t local, const std::set<std::string>& reports) {
+    ResetOrderExecution();
+    SyncLogWritten() = false;
+    SyncTestLost = SyncTestDumps = 0;
+    MultiplayerTables.localPlayer = local;
+    SyncTestTick = 100;
+    size_t ran = 0;
+    for (const TGameOrder& o : p.executed)
+      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
+    return ran;
+  }
+};
 
 // A game that a dedicated server hosts: player 0, "SERVER", has no side. Every player reports its
 // check value every 20 ticks through the session, player 2's world differs from tick 40 on. The
@@ -384,45 +434,45 @@ int32_t SyncTestLost = 0;
 TEST(MultiplayerInsider, ADesyncUnderTheServerEndsTheGameOfTheDifferingPlayer) {
   TVirtualGame g(3);
   ASSERT_TRUE(g.StartGame());
-  std::set<std::string> reports;
-  for (int32_t check = 20; check <= 60; check += 20)
-    for (int32_t i = 0; i < 3; ++i) {
-      TCommandString text;
-      ASSERT_TRUE(WriteCheckReport(0, check, i, i == 2 && check >= 40 ? 999u : 5u, text));
-      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
-      reports.insert("000000" + std::string(text.View()).substr(6));
-    }
+  const std::set<std::string> reports =
+      GiveCheckReports(g, 3, 60, [](int32_t i, int32_t check) { return i == 2 && check >= 40 ? 999u : 5u; });
   ASSERT_TRUE(g.RunUntil(200, 60000));
-  IsMultiplayer = true;
-  MultiPlayers = {zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}};
-  WorldQueryHooks.currentTick = [] { return SyncTestTick; };
-  MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+  TSyncCheckRun run({zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}});
   bool lost[3] = {};
   for (int32_t i = 0; i < 3; ++i) {
     // The reports as this machine ran them, then its sync check well after the last one.
-    ResetOrderExecution();
-    SyncLogWritten() = false;
-    SyncTestLost = 0;
-    MultiplayerTables.localPlayer = i;
-    SyncTestTick = 100;
-    size_t ran = 0;
-    for (const TGameOrder& o : g.Peer(i).executed)
-      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
-    EXPECT_EQ(ran, reports.size()) << i;
+    EXPECT_EQ(run.RunReports(g.Peer(i), i, reports), reports.size()) << i;
     EXPECT_NE(PendingCheck(), nullptr) << "machine " << i << " did not notice the differing value";
     SyncTestTick = 200;
     CheckMultiplayerSync();
     lost[i] = SyncTestLost > 0;
   }
-  ResetOrderExecution();
-  MessageLineHooks = TMessageLineHooks{};
-  ResetWorldQueryHooks();
-  IsMultiplayer = false;
-  MultiPlayers.clear();
-  ResetMultiplayerTables();
   EXPECT_FALSE(lost[0]) << "the server lost its game";
   EXPECT_FALSE(lost[1]) << "player 1 lost its game";
   EXPECT_TRUE(lost[2]) << "player 2's differing world played on";
+}
+
+// Player 3 never reports its check values (its machine drops them), so no check ever completes on
+// any machine, and no report of those ticks comes later. Every player runs the same orders; as
+// its game goes on tick by tick, each finds the checks at their expiry, writes the
+// synchronization log, and the players whose values agree play on, their checks settled.
+TEST(MultiplayerInsider, ChecksAPlayerNeverReportsExpireOnEveryMachine) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  const std::set<std::string> reports = GiveCheckReports(g, 4, 40, [](int32_t, int32_t) { return 5u; });
+  g.loseSent = [](int32_t peer, uint8_t type) { return peer == 3 && type == mtCommand; };
+  ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
+  TSyncCheckRun run({zk::TMultiPlayerInfo{1, "P0"}, zk::TMultiPlayerInfo{2, "P1"}, zk::TMultiPlayerInfo{3, "P2"},
+                     zk::TMultiPlayerInfo{4, "P3"}});
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.RunReports(g.Peer(i), i, reports), 6u) << "player 3's reports came";
+    for (SyncTestTick = 101; SyncTestTick <= 2300; ++SyncTestTick) CheckMultiplayerSync();
+    EXPECT_EQ(SyncTestDumps, 2) << "the checks that never completed were not found";
+    EXPECT_EQ(SyncTestLost, 0);
+    EXPECT_EQ(CheckRecords(), nullptr);
+    EXPECT_EQ(PendingCheck(), nullptr);
+  }
 }
 
 }  // namespace
