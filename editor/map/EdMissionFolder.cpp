@@ -128,6 +128,22 @@ bool ColourProfileReadable(const std::string& bytes) {
   return true;
 }
 
+std::string MissionTextsFault(const std::string& bytes) {
+  int line = 1;
+  bool sections = false, atLineStart = true;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 32 && c != '\t' && c != '\r' && c != '\n' && c != '\x1a') || u == 127)
+      return "line " + std::to_string(line) + " holds bytes that are no text";
+    if (atLineStart && (c == '#' || c == '$' || c == '|')) sections = true;
+    atLineStart = c == '\n';
+    if (c == '\n') ++line;
+  }
+  if (!sections && bytes.find_first_not_of(" \t\r\n\x1a") != std::string::npos)
+    return "no line begins a text (\"#\", \"$\" or \"|\")";
+  return {};
+}
+
 std::string CheckMissionFilesRead(const std::string& mission) {
   UnreadMissionFiles = {};
   std::string messages;
@@ -142,6 +158,22 @@ std::string CheckMissionFilesRead(const std::string& mission) {
   judge("sources.txt", SourcesListReadable, UnreadMissionFiles.sources, "the mission's module list is empty");
   judge("libarysources.txt", SourcesListReadable, UnreadMissionFiles.libraries, "the mission uses no library");
   judge("colors.txt", ColourProfileReadable, UnreadMissionFiles.colours, "the mission's colour profile is empty");
+  // The mission's texts and the global colour profile, which the editor never writes.
+  {
+    tsoubor f;
+    OpenDataFile(f, "Missions\\" + mission + "\\texts.txt");
+    if (const std::string fault = f.Missing ? std::string() : MissionTextsFault(f.Data); !fault.empty())
+      messages += "The file texts.txt of the mission " + mission + " could not be read: " + fault +
+                  "; the mission's objectives and dialogue are missing in play; the file is kept as it is.\n";
+  }
+  {
+    const std::string global = "data\\GlobalColorProfile\\colors.txt";
+    tsoubor f;
+    OpenDataFile(f, global);
+    if (!f.Missing && !ColourProfileReadable(f.Data))
+      messages += "The global colour profile " + global +
+                  " could not be read: no global colour rules apply; the file is kept as it is.\n";
+  }
   return messages;
 }
 

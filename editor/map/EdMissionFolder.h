@@ -47,8 +47,12 @@ extern TUnreadMissionFiles UnreadMissionFiles;
 // text holds "begin" and reads without an error.
 bool SourcesListReadable(const std::string& bytes);
 bool ColourProfileReadable(const std::string& bytes);
+// Why a mission's texts.txt can't be read ("line N holds bytes that are no text", or no line
+// begins a text); empty when it can.
+std::string MissionTextsFault(const std::string& bytes);
 // Judges the open mission's files as the game's archive set holds them (a missing file is no
-// fault); the messages of the files that could not be read, one a line, empty when none.
+// fault), its texts and the global colour profile among them; the messages of the files that
+// could not be read, one a line, empty when none.
 std::string CheckMissionFilesRead(const std::string& mission);
 
 // Replaces the files all together or not at all: every new file is written beside its target

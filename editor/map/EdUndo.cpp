@@ -113,13 +113,28 @@ void Trim() {
   while (undo.size() > kUndoDepth) undo.pop_front();
 }
 
+// Edits counted since the program started, and their count at the last save.
+uint64_t& MapEdits() {
+  static uint64_t n = 0;
+  return n;
+}
+uint64_t& SavedMapEdits() {
+  static uint64_t n = 0;
+  return n;
+}
+
 }  // namespace
+
+bool MapEditedSinceSave() { return MapEdits() != SavedMapEdits(); }
+void NoteMapEdited() { ++MapEdits(); }
+void MarkMapSaved() { SavedMapEdits() = MapEdits(); }
 
 void PushUndo(uint8_t kind, const std::string& description, bool clearRedo) {
   if (!CurrentMap || !Known(kind)) return;
   History().undo.push_back(Take(kind, description));
   if (clearRedo) History().redo.clear();
   Trim();
+  NoteMapEdited();
 }
 
 bool UndoLast() {
@@ -131,6 +146,7 @@ bool UndoLast() {
   h.redo.push_back(Take(e.kind, e.description));
   Restore(e);
   RefreshAfterRestore(e.kind);
+  NoteMapEdited();
   return true;
 }
 
@@ -144,6 +160,7 @@ bool RedoLast() {
   Trim();
   Restore(e);
   RefreshAfterRestore(e.kind);
+  NoteMapEdited();
   return true;
 }
 

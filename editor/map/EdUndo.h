@@ -45,6 +45,12 @@ const TUndoEntry* UndoTail();
 const TUndoEntry* RedoHead();
 void ClearUndoHistory();
 
+// Whether the map was edited since it was last saved or opened (MarkMapSaved): an entry pushed,
+// undone or redone, or an edit of the tools that keeps no entry (NoteMapEdited, a placed unit).
+bool MapEditedSinceSave();
+void NoteMapEdited();
+void MarkMapSaved();
+
 // The captions of the Edit menu's two items: "&Undo " and the newest entry's description, or
 // "&Undo" alone when there is nothing to undo.
 std::string UndoItemCaption();

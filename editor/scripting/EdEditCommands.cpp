@@ -420,8 +420,12 @@ void TEdText::GotoBlockEnd() {
 void TEdText::CompleteWord() {
   int32_t start = 0;
   const std::string word = FindWord(cursor_.column, cursor_.line, start);
+  const TEdPos at = cursor_;
+  const std::string line = GetLineText(cursor_.line);
   const std::string text = host_->ChooseCompletion(cursor_, word);
   if (text.empty()) return;
+  // The choice goes where the list was opened, and only while the text there is as it was.
+  if (cursor_.line != at.line || cursor_.column != at.column || GetLineText(at.line) != line) return;
   if (start != 0) RemoveText(start, cursor_.line, TEdLink::Continue, int32_t(word.size()));
   else start = cursor_.column;
   PutText(start, cursor_.line, TEdLink::Last, text);

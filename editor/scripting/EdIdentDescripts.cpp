@@ -227,12 +227,22 @@ bool TIdentDescripts::ParseImages(const std::string& descriptions, const std::st
 }
 
 bool TIdentDescripts::LoadFromFiles(const std::string& descriptionsFile, const std::string& notesFile, std::string* error) {
-  if (!fs::FileExists(descriptionsFile) || !fs::FileExists(notesFile)) return true;
-  std::string d, n;
-  if (!ReadFile(descriptionsFile, d) || !ReadFile(notesFile, n)) {
-    if (error) *error = "Cannot read " + descriptionsFile;
+  // No store yet: there is nothing to lose.
+  const auto present = [](const std::string& path) { return fs::FileExists(path) || fs::DirExists(path); };
+  if (!present(descriptionsFile) && !present(notesFile)) return true;
+  const auto refuse = [error](const std::string& why) {
+    if (error) *error = why + ". The identifier store is not written while it could not be read: its files stay as they are.";
     return false;
-  }
+  };
+  for (const std::string* file : {&descriptionsFile, &notesFile})
+    if (fs::DirExists(*file)) return refuse("The file " + *file + " is a folder");
+  // Notes without their descriptions would be lost by the next write: their names have no entry.
+  if (!fs::FileExists(descriptionsFile)) return refuse("The file " + descriptionsFile + " is missing beside " + notesFile);
+  std::string d, n;
+  if (!ReadFile(descriptionsFile, d)) return refuse("Cannot read " + descriptionsFile);
+  // Descriptions without notes: the notes are none yet.
+  if (!fs::FileExists(notesFile)) n.assign(2, '\0');
+  else if (!ReadFile(notesFile, n)) return refuse("Cannot read " + notesFile);
   std::string why;
   if (ParseImages(d, n, &why)) return true;
   // The store that could not be read is kept aside beside itself, as it was.

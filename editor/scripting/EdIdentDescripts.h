@@ -23,10 +23,13 @@ struct TDescript {
 
 class TIdentDescripts {
  public:
-  // Reads both files when both exist (the descriptions replace what is held; a notes pair whose
-  // name has no entry is skipped). False, with the error, when a file is damaged: a copy of the
-  // damaged file is kept beside it (its name + ".damaged"); damaged notes leave the intact
-  // descriptions held without notes, a damaged descriptions file leaves what is held unchanged.
+  // Reads both files (the descriptions replace what is held; a notes pair whose name has no entry
+  // is skipped); descriptions without a notes file are read without notes, and neither file is no
+  // store yet (true). False, with the error, when the store could not be read whole, so that it is
+  // not written over: a file that is damaged (a copy is kept beside it, its name + ".damaged";
+  // damaged notes leave the intact descriptions held without notes, a damaged descriptions file
+  // leaves what is held unchanged), a folder in a file's place, a file that can't be read, or
+  // notes without their descriptions.
   bool LoadFromFiles(const std::string& descriptionsFile, const std::string& notesFile, std::string* error = nullptr);
   // Writes both files, each through a temporary file that replaces it; throws on a failed write
   // (the old files then stay as they were).

@@ -461,6 +461,10 @@ TFConfigsInt::TFConfigsInt(QWidget* parent) : QDialog(parent), working_(std::mak
             FillSlots();
           }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  // Enter in a grid edits its selected row; it presses no button.
+  OnEnterKey(conditions_, guarded(editCondition));
+  OnEnterKey(actions_, guarded(editAction));
+  KeepEnterFromButtons(*this);
   resize(720, 480);
 }
 

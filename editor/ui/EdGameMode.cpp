@@ -9,14 +9,17 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <vector>
 
 #include "editor/map/EdDrawing.h"
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdWaterImage.h"
 #include "editor/map/EdWorld.h"
 #include "editor/ui/EdDevelopDialogs.h"
+#include "editor/ui/EdMissionDialogs.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMapViewWidget.h"
 #include "engine/foundation/PZerkInit.h"
@@ -38,6 +41,7 @@
 #include "engine/session/SMapValues.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameTick.h"
+#include "engine/session/UMissionEnd.h"
 #include "engine/session/USavedGames.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
@@ -77,6 +81,47 @@ void ShowFog(uint8_t mode) {
 }
 
 TGameModeJoins& Joins();
+
+// What the designer set that the map's own state does not hold: the mission's description (its
+// campaign, author and working files), its module lists, the fog side and the side flags of Map
+// Preferences, the water image and the files that could not be read when it was opened. Game
+// mode gives them back as they were when it began.
+struct TEditedMission {
+  std::vector<std::string> missionModules, libraries;
+  int32_t campaignNumber = 0, missionNumber = 0;
+  bool nonCampaign = true;
+  std::string author, inputName, outputName;
+  bool inputOutput = false;
+  int32_t playerFogSide = 1;
+  std::array<uint8_t, 9> sideFlags{};
+  ze::TWaterImage water;
+  TUnreadMissionFiles unread;
+
+  static TEditedMission Take() {
+    const auto& s = GameSession();
+    return {s.missionModules,  s.libraries, s.campaignNumber,     s.missionNumber,
+            s.nonCampaign,     s.author,    s.inputName,          s.outputName,
+            s.inputOutput,     MapValues.playerFogSide, MapOptionsSideFlags(), ze::WaterImage(),
+            UnreadMissionFiles};
+  }
+  void GiveBack() const {
+    auto& s = GameSession();
+    s.missionModules = missionModules;
+    s.libraries = libraries;
+    s.campaignNumber = campaignNumber;
+    s.missionNumber = missionNumber;
+    s.nonCampaign = nonCampaign;
+    s.author = author;
+    s.inputName = inputName;
+    s.outputName = outputName;
+    s.inputOutput = inputOutput;
+    MapValues.playerFogSide = playerFogSide;
+    MapOptionsSideFlags() = sideFlags;
+    UnreadMissionFiles = unread;
+    ze::WaterImage() = water;
+    if (!water.bytes.empty()) ze::ShowWaterImageInGround();
+  }
+};
 
 bool& PrintChecks() {
   static bool on = false;
@@ -211,11 +256,13 @@ class TGameModeRunner : public QObject {
     // goes on with keeps the one taken when it started).
     if (!hasSnapshot_) {
       snapshot_ = WriteMapImage(true);
+      edited_ = TEditedMission::Take();
       explored_.clear();
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
       hasSnapshot_ = true;
     }
     if (Joins().beforeGame) Joins().beforeGame();
+    HoldMissionEndScreens(true);
     editedFog_ = MissionFogChoice;
     // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
     // the fog group of the player's side).
@@ -259,6 +306,7 @@ class TGameModeRunner : public QObject {
   // whose run the debugger goes on with).
   void EnterEditMode(bool restore = true) {
     auto& st = EditorState();
+    HoldMissionEndScreens(false);
     ShowFog(2);
     HideGameScreen();
     delete display_;
@@ -281,6 +329,8 @@ class TGameModeRunner : public QObject {
         if (at < explored_.size()) HexAt(x, y).explored = explored_[at++];
       });
       explored_.clear();
+      edited_.GiveBack();
+      edited_ = {};
       MissionFogChoice = editedFog_;
       ShowFog(2);
       GameSession().missionEndCode = 0;
@@ -345,6 +395,27 @@ class TGameModeRunner : public QObject {
     display_->Present();
   }
 
+  // While the editor runs the mission, its end goes straight back to editing (the tick's check
+  // of the result): no debriefing, no question after a defeat and no command of the game's end
+  // screens is shown over the game, and the game is not left, so that edit mode finds the session
+  // it takes the designer's map back from.
+  void HoldMissionEndScreens(bool hold) {
+    auto& h = MissionEndHooks();
+    if (hold == holdingEnd_) return;
+    holdingEnd_ = hold;
+    if (hold) {
+      kept_ = h;
+      h.showDebrief = [] { return int32_t(0); };
+      h.showQueryDialog = [](const std::u16string&, const std::vector<std::u16string>&) { return int32_t(0); };
+      h.hideGameScreen = [] { HideGameScreen(); };
+      h.gameScreenCommand = [](int32_t) {};
+      h.callReturnProcedure = [] { EditorState().EditViewRequested = true; };
+    } else {
+      h = std::move(kept_);
+      kept_ = {};
+    }
+  }
+
   // The status line's view statistics, measured over about a second of edit-mode passes.
   void UpdateViewStatistics() {
     const int64_t now = NowMs();
@@ -379,10 +450,13 @@ class TGameModeRunner : public QObject {
   TGameDisplayWindow* display_ = nullptr;
   ze::TGameModeClock clock_;
   zk::TMapImage snapshot_;
+  TEditedMission edited_;
   std::vector<uint8_t> explored_;
   bool hasSnapshot_ = false;
   uint8_t editedFog_ = 0;
   bool inPass_ = false;
+  bool holdingEnd_ = false;
+  TMissionEndHooks kept_;
 };
 
 TGameModeRunner*& Runner() {

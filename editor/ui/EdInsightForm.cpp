@@ -126,6 +126,13 @@ bool TInsightForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+bool TInsightForm::event(QEvent* event) {
+  // The list closes when another window takes the focus, the text as it was: what is typed
+  // elsewhere meanwhile is no choice of the list.
+  if (event->type() == QEvent::WindowDeactivate && isVisible()) hide();
+  return QWidget::event(event);
+}
+
 void TInsightForm::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   emit Hidden();

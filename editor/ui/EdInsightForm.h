@@ -27,6 +27,7 @@ class TInsightForm : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -1016,6 +1016,21 @@ void TFEdMain::InitEditor(const std::vector<std::string>& params) {
 
 void TFEdMain::closeEvent(QCloseEvent* event) {
   if (!closed_) {
+    // Map edits not saved yet: Yes saves (a save that fails keeps the editor open), No drops
+    // them, Cancel keeps the editor open.
+    if (!EditorState().CurrentMission.empty() && zk::editor::MapEditedSinceSave()) {
+      QMessageBox box(QMessageBox::Warning, "Brenmark Ed",
+                      QString::fromStdString("The map of the mission " + EditorState().CurrentMission +
+                                             " was changed since it was saved. Save changes ?"),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+      box.setObjectName("SaveMapChangesBox");
+      const int answer = box.exec();
+      if (answer == QMessageBox::Yes) RunHandler("ISaveMapClick");
+      if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && zk::editor::MapEditedSinceSave())) {
+        event->ignore();
+        return;
+      }
+    }
     // The script modules close first, each modified one asking; Cancel keeps the editor open.
     if (auto* hedit = qobject_cast<TFHEdit*>(scriptWindow_); hedit && !hedit->CloseAllModules()) {
       event->ignore();

@@ -4,6 +4,7 @@
 
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdUndo.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionDialogs.h"
@@ -13,6 +14,7 @@
 #include "engine/foundation/Global.h"
 #include "engine/foundation/PFileList.h"
 #include "engine/foundation/URegTree.h"
+#include "engine/session/SMapState.h"
 #include "engine/session/USessionLife.h"
 #include "engine/session/USessionState.h"
 #include "engine/foundation/UGameState.h"
@@ -92,11 +94,22 @@ void SaveUnderTarget(TFEdMain& main, bool continueOnTarget) {
   if (main.ShowModal(dialog) != QDialog::Accepted) return;
   const std::string target = dialog.Target();
   if (target.empty()) throw std::runtime_error("The mission needs a name");
+  // Another mission of that name is replaced only when the designer says so (its files go to
+  // its backup slot, which holds one save only).
+  if (target != EditorState().CurrentMission && MissionFolderExists(CurrentMissionPlace().root + "Missions/", target)) {
+    QMessageBox box(QMessageBox::Warning, "Brenmark Ed",
+                    QString::fromStdString("The mission " + target + " exists already. Replace it ?"),
+                    QMessageBox::Yes | QMessageBox::No, &main);
+    box.setObjectName("ReplaceMissionBox");
+    box.setDefaultButton(QMessageBox::No);
+    if (main.ShowModal(box) != QMessageBox::Yes) return;
+  }
   main.StopGameTimer();
   SaveMissionInto(main, target, continueOnTarget);
   if (continueOnTarget) {
     EditorState().CurrentMission = target;
     EditorState().OpenMapName = target;
+    zk::editor::MarkMapSaved();
   }
   main.UpdateModeMenus();
   main.UpdateCaption();
@@ -194,7 +207,28 @@ std::string GameRelativeName(const std::string& path) {
 }
 
 void ReportUnreadMissionFiles(QWidget* owner, const std::string& mission) {
-  const std::string messages = CheckMissionFilesRead(mission);
+  std::string messages = CheckMissionFilesRead(mission);
+  // What the map's reader passed over (a unit off the map): a save writes the map without it, so
+  // the mission's files as they were go into a numbered version of its backup first.
+  if (!LastMapRead.skipped.empty()) {
+    std::string kept = "the mission's files could not be kept";
+    try {
+      const TMissionPlace place = CurrentMissionPlace();
+      if (!fs::DirExists(MissionFolderPath(place, mission))) {
+        kept = "the mission's files stay in the game's archives as they were";
+      } else {
+        std::string version = std::to_string(NextBackupVersion(MissionBackupPath(place, mission)));
+        if (version.size() < 2) version = "0" + version;
+        BackupMissionFiles(place, mission, true);
+        kept = "the mission's files as they were are kept in its backup folder as \"Version " + version + "\"";
+      }
+    } catch (const std::exception& e) {
+      kept += std::string(": ") + e.what();
+    }
+    for (const std::string& skipped : LastMapRead.skipped)
+      messages += "The map of the mission " + mission + " dropped the " + skipped + "; a save writes the map without it.\n";
+    messages += "(" + kept + ")\n";
+  }
   if (messages.empty()) return;
   QMessageBox box(QMessageBox::Warning, "Brenmark Ed", QString::fromStdString(messages).trimmed(), QMessageBox::Ok, owner);
   box.setObjectName("UnreadFilesWarning");
@@ -213,6 +247,7 @@ void OpenInEditor(TFEdMain& main, const std::function<bool(std::string&)>& open,
   if (name.empty()) name = GameSession().missionName;
   EditorState().CurrentMission = name;
   EditorState().OpenMapName = name;
+  zk::editor::MarkMapSaved();
   if (EditorKey) EditorKey->WriteString("last_map", name);
   main.EnableMapCommands();
   main.UpdateModeMenus();
@@ -444,6 +479,7 @@ void InstallMissionFileCommands(TFEdMain& main, TOpenMissionInView openInView, T
     if (EditorState().CurrentMission.empty()) return;
     TGameTimerHold hold(main);
     SaveMissionInto(main, EditorState().CurrentMission, true);
+    zk::editor::MarkMapSaved();
     main.UpdateCaption();
   });
   main.SetHandler("ISaveMapAsClick", [&main] { SaveUnderTarget(main, true); });

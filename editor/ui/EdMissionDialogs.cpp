@@ -31,6 +31,7 @@
 
 #include "editor/map/EdMissionFolder.h"
 #include "editor/map/EdState.h"
+#include "editor/map/EdUndo.h"
 #include "editor/scripting/EdMissionDialogsLogic.h"
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMissionCommands.h"
@@ -113,6 +114,34 @@ QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& c
   b->setObjectName(name);
   return b;
 }
+
+void KeepEnterFromButtons(QDialog& dialog) {
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (!b->isDefault()) b->setAutoDefault(false);
+}
+
+namespace {
+
+class TEnterKeyAction : public QObject {
+ public:
+  TEnterKeyAction(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    action_();
+    return true;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+void OnEnterKey(QWidget* widget, std::function<void()> action) { new TEnterKeyAction(widget, std::move(action)); }
 
 // ---- TFNewMap ----------------------------------------------------------------------------------
 
@@ -245,6 +274,7 @@ void CreateNewMission(TFEdMain& main, const std::string& mission, TMapSize size,
     }
     fogOff = kept;
   }
+  zk::editor::MarkMapSaved();
   if (EditorKey) EditorKey->WriteString("last_map", mission);
   MapValues.groundBitmap.clear();
   main.EnableMapCommands();
@@ -582,6 +612,7 @@ TFMapOpt::TFMapOpt(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(accept, &QPushButton::clicked, this, [this] { TFEdMain::RunGuarded([this] { Accept(); }, this); });
+  KeepEnterFromButtons(*this);
 }
 
 void TFMapOpt::ShowGroundAnimation() {
@@ -814,6 +845,7 @@ TFTech::TFTech(QWidget* parent) : QDialog(parent) {
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int c) {
     if (c > 0) CellKey('\r');
   });
+  KeepEnterFromButtons(*this);
   resize(900, 600);
 }
 
@@ -962,6 +994,7 @@ TFAttitudes::TFAttitudes(QWidget* parent) : QDialog(parent) {
     Paint(r, c);
     Paint(c, r);
   });
+  KeepEnterFromButtons(*this);
   resize(820, 360);
 }
 

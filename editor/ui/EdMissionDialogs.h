@@ -30,6 +30,11 @@ class TFEdMain;
 
 // A push button with an object name.
 QPushButton* MakeNamedButton(QWidget* parent, const char* name, const QString& caption);
+// Enter presses none of the dialog's buttons (a key of its tables and fields stays theirs); only
+// a button made the default on purpose would take it.
+void KeepEnterFromButtons(QDialog& dialog);
+// Enter (either key) in the widget runs the action and goes no further.
+void OnEnterKey(QWidget* widget, std::function<void()> action);
 
 // Makes an empty map of that size in the map view (edit mode); false with the error.
 using TNewMapInView = std::function<bool(int width, int height, std::string& error)>;

@@ -130,6 +130,11 @@ std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, i
       default: break;
     }
   }
+  // Own orders that found no room: the player hears that they were not given.
+  if (const int32_t refused = session.TakeRefusedOrders(); refused > 0)
+    lines.push_back({0, refused == 1 ? std::string("An order was refused: too many orders are waiting")
+                                     : std::to_string(refused) + " orders were refused: too many orders are waiting",
+                     0});
   return lines;
 }
 

@@ -12,6 +12,12 @@ namespace {
 constexpr uint64_t kLobbySilenceMs = 5000;
 constexpr uint64_t kGameSilenceMs = 3000;
 constexpr uint64_t kDropSilenceMs = 10000;
+// A player whose queue holds the advance back this long is told to the others beside the ones
+// not heard (phase flag 2).
+constexpr uint64_t kLagHoldMs = kGameSilenceMs;
+// The loading (and the team choice) waits this long for every player before the hosting player
+// may drop the ones that have not finished.
+constexpr uint64_t kPhaseDropDelayMs = 3000;
 // A migration host stops waiting for a player whose datagrams come with a wrong key this long.
 constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
@@ -196,11 +202,11 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       return;
     }
     case mtPeerKeys:
-      // Asked for by a player that has not got them yet (once the game is under way).
-      if (n == 0 && s != hsLobby) SendPeerKeys(static_cast<size_t>(index));
+      // Asked for by a player that has not got them yet.
+      if (n == 0) SendPeerKeys(static_cast<size_t>(index));
       return;
     case mtLeave: HandleLeave(index); return;
-    case mtDropWaiting: HandleDropWaiting(p, n); return;
+    case mtDropWaiting: HandleDropWaiting(index, p, n); return;
     case mtGameMessage: HandleGameMessage(index, p, n); return;
     default: return;
   }
@@ -387,10 +393,15 @@ void TGameHost::SendState(TClientInfo& c) {
 
 void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
-  if (!peerKeysMade_) {
+  // The keys go by the players' places: in the lobby a player who comes or goes moves them, and
+  // the keys are made anew for the new list (the players ask again when they see it).
+  std::vector<int32_t> roster;
+  for (const TClientInfo& c : clients_) roster.push_back(c.id);
+  if (!peerKeysMade_ || roster != keyedRoster_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
       for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
     peerKeysMade_ = true;
+    keyedRoster_ = roster;
   }
   TPeerKeys k{peerKeys_[index]};
   PacketRecord out;
@@ -752,14 +763,33 @@ void TGameHost::HandleLeave(int32_t index) {
   SendShortState(from, key);
 }
 
-void TGameHost::HandleDropWaiting(const uint8_t* p, size_t n) {
+uint64_t TGameHost::PhaseAge() {
+  const uint64_t now = Now();
+  if (phaseState_ != state_) {
+    phaseState_ = state_;
+    phaseSince_ = now;
+  }
+  return now - phaseSince_;
+}
+
+bool TGameHost::HoldsTheGameBack(const TClientInfo& c, uint64_t now, uint64_t forMs) const {
+  if (c.left) return false;
+  return now - c.lastHeard > forMs || (c.laggingSince != 0 && now - c.laggingSince > forMs);
+}
+
+void TGameHost::HandleDropWaiting(int32_t index, const uint8_t* p, size_t n) {
   uint8_t phase = 0;
   if (!ReadByteMessage(p, n, phase) || phase != state_) return;
+  // Only the hosting player drops players, and only those that have held the phase up for
+  // longer than the waiting form lets them: a player's word drops nobody.
+  if (index != hostPlayerIndex_) return;
+  const uint64_t age = PhaseAge();
+  if (state_ != hsGame && age <= kPhaseDropDelayMs) return;
   for (size_t i = 0; i < clients_.size(); ++i) {
     TClientInfo& c = clients_[i];
-    if (c.left) continue;
+    if (c.left || static_cast<int32_t>(i) == hostPlayerIndex_) continue;
     if ((state_ == hsTeamChoice && !c.teamChoiceDone) || (state_ == hsLoading && !c.loaded) ||
-        (state_ == hsGame && Now() - c.lastHeard > kDropSilenceMs))
+        (state_ == hsGame && HoldsTheGameBack(c, Now(), kDropSilenceMs)))
       DropClient(static_cast<int32_t>(i), 5);
   }
 }
@@ -774,8 +804,47 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   // command is refused (its number is used up, so the player's next ones still come through).
   if (m.text.find(kCommandSeparator) != std::string::npos) return;
   // The player is the one who sent it, whatever the tag claims. Its signature goes with it:
-  // every player checks it alike.
-  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text, m.hasAuth, m.auth});
+  // every player checks it alike. It waits for its share of a tick; beyond the bound
+  // it is refused, and the player is told so (its number is used up all the same).
+  const int32_t tag = MakeTag(index, TagNumber(m.tag));
+  if (c.pendingOrders.size() >= kMaxPendingOrders) {
+    PacketRecord out;
+    WriteIntMessage(out, mtCommandRefused, tag);
+    SendTo(c, out);
+    return;
+  }
+  c.pendingOrders.push_back({tag, m.time, m.text, m.hasAuth, m.auth});
+}
+
+TTickEntry TGameHost::TakeWaitingOrders() {
+  // Round after round every player with a waiting order gives its oldest one, as long as the
+  // tick has room; the next tick begins with the player after the last one served.
+  std::vector<TTickCommand> taken;
+  size_t length = 0;
+  const size_t players = clients_.size();
+  const size_t start = players > 0 ? nextOrderPlayer_ % players : 0;
+  for (bool more = players > 0; more && taken.size() < kMaxTickCommands;) {
+    more = false;
+    for (size_t k = 0; k < players && taken.size() < kMaxTickCommands; ++k) {
+      const size_t i = (start + k) % players;
+      std::deque<TTickCommand>& waiting = clients_[i].pendingOrders;
+      if (waiting.empty()) continue;
+      const TTickCommand& c = waiting.front();
+      if (!taken.empty() && !FitsInTick(length, c.text.size())) continue;
+      length += (taken.empty() ? 0 : 9) + c.text.size();
+      taken.push_back(c);
+      waiting.pop_front();
+      more = true;
+      nextOrderPlayer_ = i + 1;
+    }
+  }
+  TTickEntry t;
+  if (taken.empty()) return t;
+  t.text = JoinTickText(taken);
+  t.tag = taken.front().tag;
+  t.time = taken.front().time;
+  for (const TTickCommand& c : taken) t.auth.push_back(c.hasAuth ? c.auth : TOrderAuth{});
+  return t;
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
@@ -794,7 +863,7 @@ void TGameHost::HandleResend(TClientInfo& c, const uint8_t* p, size_t n) {
 }
 
 void TGameHost::Advance() {
-  history_.ExtendTo(nextTick_ + 5);
+  while (history_.End() < nextTick_ + 5) history_.Append(TakeWaitingOrders());
   // Every few host ticks a player's seal shows any other player that this one was sent the ticks
   // up to the last of these; the players take turns, so that each host tick makes few seals.
   advances_ += 1;
@@ -824,6 +893,7 @@ void TGameHost::SendPhaseFlags(uint8_t kind, const std::array<uint8_t, kMaxPlaye
 void TGameHost::OnTick() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint64_t now = Now();
+  PhaseAge();
   switch (state_.load()) {
     case hsLobby:
       for (size_t i = 0; i < clients_.size();) {
@@ -854,10 +924,16 @@ void TGameHost::OnTick() {
       std::array<uint8_t, kMaxPlayers> silent{};
       bool someSilent = false, lagging = false;
       for (size_t i = 0; i < clients_.size() && i < kMaxPlayers; ++i) {
-        const TClientInfo& c = clients_[i];
-        silent[i] = !c.left && now - c.lastHeard > kGameSilenceMs;
+        TClientInfo& c = clients_[i];
+        const bool behind = !c.left && c.queueLength >= nominalSpeed * 3 / 2;
+        if (!behind) c.laggingSince = 0;
+        else if (c.laggingSince == 0) c.laggingSince = std::max<uint64_t>(now, 1);
+        lagging = lagging || behind;
+        // A player whose queue holds the others back for long is told beside the ones not heard
+        // (flag 2; whatever its reports say): the waiting form shows it and the hosting player
+        // can drop it, while the others go on running the ticks they hold.
+        silent[i] = !c.left && now - c.lastHeard > kGameSilenceMs ? 1 : HoldsTheGameBack(c, now, kLagHoldMs) ? 2 : 0;
         someSilent = someSilent || silent[i];
-        lagging = lagging || (!c.left && c.queueLength >= nominalSpeed * 3 / 2);
       }
       // The silent players are told while they hold the ticks back, once more when they are heard
       // again, and every tick a lagging player holds them back: a client that missed the all-clear

@@ -62,6 +62,10 @@ struct TClientInfo {
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
+  // Since when the player's queue holds the advance back (0: it does not).
+  uint64_t laggingSince = 0;
+  // The player's orders that wait for room in a tick (at most kMaxPendingOrders).
+  std::deque<TTickCommand> pendingOrders;
   // Chat: the lines this player may still send at once (they come back as time goes); the bytes
   // of the texts in `messages`.
   double chatAllowance = -1;
@@ -173,7 +177,16 @@ class TGameHost : public net::TSockThread {
   void HandleCommand(int32_t index, const uint8_t* p, size_t n);
   void HandleResend(TClientInfo& c, const uint8_t* p, size_t n);
   void HandleLeave(int32_t index);
-  void HandleDropWaiting(const uint8_t* p, size_t n);
+  void HandleDropWaiting(int32_t index, const uint8_t* p, size_t n);
+  // How long the host has been in its current state (a phase's drop waits for the players first).
+  uint64_t PhaseAge();
+  uint8_t phaseState_ = hsClosing;
+  uint64_t phaseSince_ = 0;
+  // Whether the player holds the advance back: not heard, or its queue too long for too long.
+  bool HoldsTheGameBack(const TClientInfo& c, uint64_t now, uint64_t forMs) const;
+  // The next tick made of the waiting orders, a fair share of every player's.
+  TTickEntry TakeWaitingOrders();
+  size_t nextOrderPlayer_ = 0;
   void HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n);
   void PostServerMessage(uint8_t kind, const std::string& text, int32_t sender);
   // Whether a chat line of this player is taken now (a flood is dropped).
@@ -221,6 +234,7 @@ class TGameHost : public net::TSockThread {
   // are not among them: the players agree those with each other.
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
+  std::vector<int32_t> keyedRoster_;  // the players' ids the keys were made for
   TMigrationOffer offerSeal_;
   int32_t advances_ = 0;
   void SendPeerKeys(size_t index);

@@ -211,6 +211,9 @@ class TLobby {
   // the chat the player's ladder figures. Answers the service's result.
   std::string LadderLogin(const std::string& user, const std::string& password, const std::string& playerName);
   const std::string& LadderSession() const { return ladderSession_; }
+  // The short code of the players' public values, for the players to compare (empty until this
+  // player holds every other player's).
+  std::string ValuesCode() const { return session_.ValuesCode(); }
   // In a ladder game: whether another player plays over IPX; whether some player has not logged
   // in (the chat names each of them).
   bool HasIpxPlayer() const;

@@ -633,6 +633,20 @@ std::string PasswordProof(const std::string& password, const std::array<uint8_t,
   return std::string(reinterpret_cast<const char*>(digest), std::min<size_t>(length, kPasswordProofSize));
 }
 
+std::string ShortCode(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size < 8) return {};
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string code;
+  for (unsigned int i = 0; i < 8; ++i) {
+    if (i > 0 && i % 2 == 0) code += '-';
+    code += kHex[digest[i] >> 4];
+    code += kHex[digest[i] & 15];
+  }
+  return code;
+}
+
 namespace {
 
 struct TPkeyFree {

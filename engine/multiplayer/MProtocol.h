@@ -15,12 +15,16 @@
 //   the host still keeps for that player, so that a player that lags behind it goes on from there
 //   (a host of the classic layout sends 0 there, which skips nothing);
 // - the game's first host gives every player the peer keys it shares with each other player
-//   (type 40, sent when the player asks for them with an empty type 40); a player closes the
+//   (type 40, sent when the player asks for them with an empty type 40, in the lobby as soon as a
+//   second player is there; the keys go by the players' places, so the host makes them anew when
+//   a player comes or goes in the lobby, and the players ask again when they see the new list,
+//   beginning their exchange of values (41) anew); a player closes the
 //   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
 //   it, 27; the player values, 41) with the key shared by the two;
 // - every player makes fresh secrets for each game and sends their public values (41) to every
 //   other player straight to its address, never through the host, until the other says it holds
-//   them; from them each pair of players agrees a pair key that no third machine (no host
+//   them (each player shows a short code of all the values it holds, see ShortCode); from them
+//   each pair of players agrees a pair key that no third machine (no host
 //   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values
 //   (orders no longer close with it: see the signing key order below);
 // - a player's first order (25, command number 1) is its signing key order: "#signing key "
@@ -37,7 +41,7 @@
 //   whose signature fails are refused by all alike. (Before, each order carried a 4-byte code
 //   for each of 12 players, each player checking only its own: a sender could close an order
 //   for some players and not for others.)
-// - a host seals the ticks it sent to each player with a tick seal (42: int32 the last tick sent,
+// - a host seals the ticks it sent to each player with a tick seal (43: int32 the last tick sent,
 //   64 bytes the seal, closed with the host's key) every fourth host tick, the players in turn:
 //   an Ed25519 signature of its player's signing key over "zk tick seal", the player's index and
 //   that tick. The player checks it with the key the host's player's signing key order gave and
@@ -46,6 +50,17 @@
 //   ticks than it holds itself (up to two seal periods, 40 ticks, beyond the seal are taken as
 //   shown). (Before, every tick data datagram carried a seal behind its codes: 64 bytes of every
 //   150 ms to every player, stored unchecked.)
+// - a host keeps each player's orders (25) waiting for their tick, at most kMaxPendingOrders of
+//   them, and fills each tick with a fair share of every player's (round after round, one order
+//   of each player in turn); an order beyond the bound is refused with type 42 (int32: the
+//   order's tag), and the player gives it up; a player re-sends an order not yet back in the tick
+//   data at most every 500 ms (no longer every client tick);
+// - in the game's phase flags (16, kind 4) flag 2 marks a player that is heard but whose queue has
+//   held the advance back for longer than a silent player may be silent (flag 1 stays "not
+//   heard"); the others go on running the ticks they hold and their waiting form lists it;
+// - a drop request (20) counts only from the hosting player, in the loading and the team choice
+//   only once the phase has lasted 3 s; in the game it drops the players not heard, or held back
+//   by their queue, for more than 10 s.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -104,7 +119,8 @@ enum TMessageType : uint8_t {
   mtStatusReply = 39,
   mtPeerKeys = 40,
   mtPlayerValues = 41,
-  mtTickSeal = 42,
+  mtCommandRefused = 42,
+  mtTickSeal = 43,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -339,8 +355,8 @@ struct TTickData {  // 13
   bool Read(const uint8_t* p, size_t n);
 };
 
-// A host's seal of the ticks it sent to this player (42): the last tick (int32), the seal.
-struct TTickSealMsg {  // 42
+// A host's seal of the ticks it sent to this player (43): the last tick (int32), the seal.
+struct TTickSealMsg {  // 43
   int32_t tick = 0;
   TSeal seal{};
   void Write(PacketRecord& r) const;
@@ -451,7 +467,7 @@ void WriteClosingKey(PacketRecord& r, uint32_t key);
 // before it); false when the payload is too short to hold one.
 bool TakeClosingKey(const uint8_t* p, size_t& n, uint32_t& key);
 
-// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14).
+// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14, 42).
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value);
 bool ReadByteMessage(const uint8_t* p, size_t n, uint8_t& value);
 void WriteIntMessage(PacketRecord& r, uint8_t type, int32_t value);
@@ -465,6 +481,9 @@ bool ReadNames(const uint8_t* p, size_t n, std::string& names);
 // challenge, the player's name and the connection key, cut to 24 bytes.
 std::string PasswordProof(const std::string& password, const std::array<uint8_t, kChallengeSize>& nonce,
                           const std::string& name, uint32_t key);
+// The short code that players read to each other to see that they hold the same public values:
+// SHA-256 over `bytes`, its first 8 bytes as four groups of four hexadecimal digits.
+std::string ShortCode(const std::string& bytes);
 // Compares two proofs in a time that does not depend on where they differ.
 bool SameProof(const std::string& a, const std::string& b);
 // Random bytes from the system's generator (keys and challenges).

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace zk::mp {
 
@@ -38,6 +39,10 @@ constexpr int32_t kClaimSlackTicks = 200;
 // The ticks a candidate may hold beyond the last seal its host sent it: the ticks of two seal
 // periods (one seal lost on the way).
 constexpr int32_t kSealLagTicks = 2 * 5 * TGameHost::kSealEveryAdvances;
+// An own order not yet back in the tick data is sent again this long after it was last sent
+// (the host takes a player's orders only in their order, so a lost one holds the later ones up
+// until it comes again).
+constexpr uint64_t kCommandResendMs = 500;
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -401,7 +406,7 @@ void TMultiSession::SetConnected(bool on) {
     startRequested_ = false;
     ackGameMessages_ = 0;
     ClearQueues();
-    noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = false;
+    noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = heldBack_ = false;
     serverIndex_ = 0;
     hostsFollowed_ = 1;
   } else {
@@ -478,7 +483,7 @@ void TMultiSession::StopWaitingForSilent(uint8_t state) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     hostSilent = state == hsGame && serverIndex_ >= 0 && serverIndex_ < kMaxPlayers &&
-                 info_.players[static_cast<size_t>(serverIndex_)].noResponse;
+                 info_.players[static_cast<size_t>(serverIndex_)].noResponse == 1;
   }
   if (hostSilent)
     BroadcastAbort();
@@ -698,8 +703,16 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         x.loadedFlag = x.teamChoiceFlag = x.noResponse = 0;
         x.present = 1;
       }
-      waitingForSilent_ = false;
+      waitingForSilent_ = heldBack_ = false;
       appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      // In the lobby the keys and values go by the players' places: a player who comes or goes
+      // moves them, and the exchange begins anew (the host makes new keys for the new list).
+      if (hostState_ == hsLobby && peerKeysHeld_ && Roster() != keyedRoster_) {
+        peerKeys_ = {};
+        peerKeysHeld_ = false;
+        values_ = {};
+        exchangeSince_ = 0;
+      }
       infoChanges_ += 1;
       return;
     }
@@ -757,15 +770,19 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtPhaseFlags: {
       TPhaseFlags f;
       if (!f.Read(p, n)) return;
-      bool any = false;
+      bool any = false, behind = false;
       for (size_t i = 0; i < kMaxPlayers; ++i) {
         auto& x = info_.players[i];
         if (f.kind == 3) x.loadedFlag = f.flags[i];
         if (f.kind == 2) x.teamChoiceFlag = f.flags[i];
         if (f.kind == 4) x.noResponse = f.flags[i];
-        any = any || f.flags[i];
+        // Flag 1: not heard, the game waits; flag 2: its queue holds the host back, the game
+        // runs the ticks it holds (and a player never waits for itself).
+        if (static_cast<int32_t>(i) == info_.myIndex) continue;
+        any = any || f.flags[i] == 1;
+        behind = behind || f.flags[i] == 2;
       }
-      if (f.kind == 4) waitingForSilent_ = any;
+      if (f.kind == 4) waitingForSilent_ = any, heldBack_ = behind;
       if (f.kind == 3 && (hostState_ == hsLobby || hostState_ == hsTeamChoice)) hostState_ = hsLoading;
       return;
     }
@@ -778,6 +795,7 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (peerKeysHeld_) return;
       peerKeys_ = k.keys;
       peerKeysHeld_ = true;
+      keyedRoster_ = Roster();
       // The loading can be reported done now.
       nextStateReport_ = 0;
       return;
@@ -794,6 +812,16 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       comingSeal_.sealTick = m.tick;
       comingSeal_.seal = m.seal;
       TakeComingSeal();
+      return;
+    }
+    case mtCommandRefused: {
+      // The host had no room for this own order: it is given up and the player is told.
+      int32_t tag = 0;
+      if (!ReadIntMessage(p, n, tag)) return;
+      const auto it = std::find_if(myCommands_.begin(), myCommands_.end(), [&](const TOwnCommand& e) { return e.tag == tag; });
+      if (it == myCommands_.end()) return;
+      myCommands_.erase(it);
+      refusedOrders_ += 1;
       return;
     }
     case mtPauseState: {
@@ -880,7 +908,7 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
   }
   TakeComingSeal();
   for (auto& x : info_.players) x.noResponse = 0;
-  waitingForSilent_ = false;
+  waitingForSilent_ = heldBack_ = false;
 }
 
 void TMultiSession::TakeComingSeal() {
@@ -910,6 +938,11 @@ void TMultiSession::QueueCommand(const std::string& text) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   // The separator joins the commands of a tick: the host refuses a text that holds it.
   if (text.empty() || text.find(kCommandSeparator) != std::string::npos) return;
+  // As many orders as the host keeps waiting for this player: further ones are refused here.
+  if (myCommands_.size() >= kMaxPendingOrders) {
+    refusedOrders_ += 1;
+    return;
+  }
   ownCommandNumber_ += 1;
   const std::string order = text.substr(0, 255);
   myCommands_.push_back({MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), order,
@@ -975,7 +1008,7 @@ bool TMultiSession::TakeCommand(TGameOrder& order) {
 
 bool TMultiSession::WaitingForSilentPlayer() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return waitingForSilent_;
+  return waitingForSilent_ || heldBack_;
 }
 bool TMultiSession::LostMode() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -997,9 +1030,39 @@ int32_t TMultiSession::LastTickReceived() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return lastTickReceived_;
 }
+int32_t TMultiSession::TakeRefusedOrders() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return std::exchange(refusedOrders_, 0);
+}
 std::string TMultiSession::StatusLine() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size());
+  const std::string code = ValuesCode();
+  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size()) +
+         (code.empty() ? std::string() : ", Code: " + code);
+}
+
+std::string TMultiSession::ValuesCode() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!secretsMade_ || !connected_) return {};
+  std::string bytes;
+  bool others = false;
+  auto add = [&](int32_t player, const TPublicValue& agree, const TPublicValue& sign) {
+    bytes += static_cast<char>(player);
+    bytes.append(reinterpret_cast<const char*>(agree.data()), agree.size());
+    bytes.append(reinterpret_cast<const char*>(sign.data()), sign.size());
+  };
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j) {
+    const TPeerValues& v = values_[static_cast<size_t>(j)];
+    if (j == info_.myIndex) {
+      add(j, secrets_.agreePublic, secrets_.signPublic);
+    } else if (TakesPartInExchange(j)) {
+      if (!v.held) return {};
+      add(j, v.agree, v.sign);
+      others = true;
+    }
+  }
+  // A player alone has nothing to compare.
+  return others ? ShortCode(bytes) : std::string();
 }
 
 void TMultiSession::SendOwnCommands() {
@@ -1009,7 +1072,11 @@ void TMultiSession::SendOwnCommands() {
     const std::string text = SigningKeyOrderText(secrets_.signPublic);
     myCommands_.push_front({MakeTag(info_.myIndex, 1), static_cast<int32_t>(Now()), text, SignOrder(signer_, 1, text)});
   }
-  for (const TOwnCommand& e : myCommands_) {
+  const uint64_t now = Now();
+  for (TOwnCommand& e : myCommands_) {
+    if (e.sends > 0 && now - e.sentAt < kCommandResendMs) continue;
+    e.sentAt = now;
+    e.sends += 1;
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
     m.auth = e.auth;
@@ -1052,11 +1119,13 @@ void TMultiSession::ClientTick() {
   }
   if (lostMode_) return Election();
   // While the peer keys have not come they are asked for every tick (the host sends them only
-  // when asked).
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
-    SendEmptyToServer(mtPeerKeys);
+  // when asked); in the lobby too once another player is there, so that the players can compare
+  // the code of their values before the game starts.
+  const bool exchanging = hostState_ == hsLoading || hostState_ == hsGame || loaded_ ||
+                          (hostState_ == hsLobby && appliedPlayers_ > 0 && OtherPlayersTakePart());
+  if (exchanging && !peerKeysHeld_) SendEmptyToServer(mtPeerKeys);
   // The public values go to every other player until it says it holds them.
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_) {
+  if (exchanging && peerKeysHeld_) {
     if (exchangeSince_ == 0) exchangeSince_ = std::max<uint64_t>(now, 1);
     for (int32_t j = 0; j < info_.playerCount; ++j) {
       const TPeerValues& v = values_[static_cast<size_t>(j)];
@@ -1221,13 +1290,16 @@ int32_t TMultiSession::ChooseBelievedCandidate(uint64_t now) {
     // A candidate's ticks are checked against what the others hold: its own answer to this
     // player's migration host must say the same, and no candidate holds more than a few ticks
     // beyond every other player.
-    int32_t others = lastTickReceived_;
+    // An answer counts as a witness for no more ticks than this player holds and the slack
+    // beyond (one that claims more is shown by no seal); the sums are taken in 64 bits.
+    const int64_t own = lastTickReceived_;
+    int64_t others = own;
     if (host_) {
       const int32_t answered = host_->AnsweredTick(i);
       if (answered != TGameHost::kNoTick && answered != c.nextTick) c.heard = false;
-      others = std::max(others, host_->HighestAnsweredTick(i));
+      others = std::clamp<int64_t>(host_->HighestAnsweredTick(i), own, own + kClaimSlackTicks);
     }
-    if (c.nextTick > others + kClaimSlackTicks || !c.shown) c.heard = false;
+    if (static_cast<int64_t>(c.nextTick) > others + kClaimSlackTicks || !c.shown) c.heard = false;
   }
   return ChooseCandidate(believed, info_.playerCount, now, kCandidateForgetMs);
 }
@@ -1346,7 +1418,7 @@ void TMultiSession::SwitchedToNewHost() {
   lastServerDatagram_ = Now();
   // The wait was for the old host: the new one tells its own silent players. A player still
   // waiting here would never run the ticks it holds, and a new host waits for a lagging one.
-  waitingForSilent_ = false;
+  waitingForSilent_ = heldBack_ = false;
   for (auto& x : info_.players) x.noResponse = 0;
 }
 
@@ -1393,6 +1465,19 @@ bool TMultiSession::TakesPartInExchange(int32_t player) const {
   if (player < 0 || player >= info_.playerCount || player == info_.myIndex) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
   return !p.computer && p.present && !p.peerAddress.IsNone();
+}
+
+std::vector<int32_t> TMultiSession::Roster() const {
+  std::vector<int32_t> ids{info_.myIndex};
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j)
+    if (!info_.players[static_cast<size_t>(j)].computer) ids.push_back(info_.players[static_cast<size_t>(j)].playerId);
+  return ids;
+}
+
+bool TMultiSession::OtherPlayersTakePart() const {
+  for (int32_t j = 0; j < info_.playerCount; ++j)
+    if (TakesPartInExchange(j)) return true;
+  return false;
 }
 
 bool TMultiSession::ValuesExchanged() const {

@@ -27,6 +27,7 @@ struct TMultiPlayerInfo {
   std::string name;
   uint8_t present = 0, computer = 0;
   int32_t nation = 0, team = 0, sideSlot = 0, position = 0, colour = 0, kind6 = 0;
+  // noResponse: 1 the player is not heard, 2 its queue holds the host's advance back.
   uint8_t ready = 0, sideClosed = 0, loadedFlag = 0, teamChoiceFlag = 0, noResponse = 0;
   TSockAddr peerAddress;
   int32_t lastCommand = 0;
@@ -64,11 +65,14 @@ struct TTickListEntry {
   std::string text;
 };
 
-// An own order not yet seen back in tick data, with the signature that closes it.
+// An own order not yet seen back in tick data, with the signature that closes it, when it was
+// last sent and how often.
 struct TOwnCommand {
   int32_t tag = 0, time = 0;
   std::string text;
   TOrderAuth auth{};
+  uint64_t sentAt = 0;
+  uint32_t sends = 0;
 };
 
 // An order of the current tick handed to the game: its text and its sender (player index + 1,
@@ -204,6 +208,8 @@ class TMultiSession {
   bool WaitForTick(int32_t currentTick, std::string* error = nullptr);
   // The next order of the current tick.
   bool TakeCommand(TGameOrder& order);
+  // Whether the game waits for players that are not heard or whose queue holds the host back
+  // (the waiting form shows them).
   bool WaitingForSilentPlayer();
   bool LostMode();
   bool PausedByHost();
@@ -211,6 +217,13 @@ class TMultiSession {
   int32_t QueueLength();
   int32_t LastTickReceived();
   std::string StatusLine();
+  // The short code of every player's public values as this player holds them (its own among
+  // them), in player order; empty until it holds every other player's (and for a player alone).
+  // Players who read theirs to each other see a machine that relays the exchange: their codes
+  // differ.
+  std::string ValuesCode();
+  // Own orders refused since the last call (too many of this player's orders were waiting).
+  int32_t TakeRefusedOrders();
 
   // ---- migration ----
   // The host stays silent in the game: every player is told it is lost.
@@ -310,6 +323,7 @@ class TMultiSession {
   std::deque<TTickListEntry> commands_;
   std::deque<TTickEntry> commandsHist_;  // every received tick, whole
   int32_t lastTickReceived_ = -1, ownCommandNumber_ = 0;
+  int32_t refusedOrders_ = 0;
   std::deque<TGameOrder> cmds_;
   std::deque<std::string> gameOrders_;
   int32_t queueLength_ = 0, gameTickInterval_ = 30;
@@ -317,6 +331,9 @@ class TMultiSession {
   bool noResponseWarning_ = false, connectionLost_ = false, leaveDone_ = false, loaded_ = false,
        teamChoiceDone_ = false;
   bool waitingForSilent_ = false;
+  // Another player's queue holds the host's advance back (the waiting form shows it; the ticks
+  // held here still run).
+  bool heldBack_ = false;
   int32_t serverIndex_ = 0;
   // Migration.
   bool lostMode_ = false;
@@ -350,6 +367,11 @@ class TMultiSession {
   // The other players this one exchanges its values with: human, present, with an address.
   bool TakesPartInExchange(int32_t player) const;
   bool ValuesExchanged() const;
+  bool OtherPlayersTakePart() const;
+  // The own index and the ids of the human players in their order: the places the peer keys
+  // and the values were taken for.
+  std::vector<int32_t> Roster() const;
+  std::vector<int32_t> keyedRoster_;
   void SendPlayerValues(int32_t player);
   void TakePlayerValues(int32_t player, const TPlayerValues& v);
   // The seal of the last tick this player holds, by the host that sent it; and the hosts this

@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
                                        view->Redraw();
                                      }});
     view->onToolClick = [&main] {
+      // Every tool's click counts as an edit of the map (a placed unit keeps no undo entry).
+      zk::editor::NoteMapEdited();
       // A refusal of the world's checks goes to the error bar.
       if (!zk::CreationErrorText.empty()) main.ShowLastError(QString::fromStdString(zk::CreationErrorText));
       zk::CreationErrorText.clear();

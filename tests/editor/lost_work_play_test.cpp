@@ -2,7 +2,8 @@
 // asked for at Exit, a save blocked half way leaving the mission as it was (and the game timer
 // running), Open Campaign Save followed by Save leaving the open mission alone, damaged stores,
 // lists and profiles left as they were, the skill of a unit across a save, the Areas page's keys,
-// and the windows' places across starts.
+// the windows' places across starts, the unsaved edits kept across game mode and a mission's end
+// in game mode coming back to editing by itself.
 #include "tests/editor/EditorPlay.h"
 
 #include <filesystem>
@@ -247,6 +248,220 @@ TEST_F(LostWorkPlay, WindowsComeBackWhereTheyWereLeft) {
   ASSERT_EQ(code, 0) << out;
   EXPECT_GE(Stored("FHEditLeft"), 0);
   EXPECT_GE(Stored("FHEditTop"), 0);
+}
+
+TEST_F(LostWorkPlay, GameModeAndBackKeepsTheUnsavedEdits) {
+  SaveSampleMission();
+  int code = 0;
+  const std::string out =
+      Play(std::string(kStart) +
+               // The author and the campaign, and a marker in the module, none of them saved.
+               "menu Files|Map  Preferences\nawait FMapOpt\nset PageControl Description\nset CBCampaign 2\n"
+               "set CBAuthor Newcomer\nclick ButAccept\nawait-gone FMapOpt\n"
+               "show ScriptEdit2\ntext {KEPT_MARKER}\n"
+               "menu Mode|Go to Game Mode\nawait GameDisplay\nawait-ticks 20\nmenu Mode|Go to Edit Mode\nawait-gone GameDisplay\n"
+               "menu Files|Save\n",
+           code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string description = Bytes(Mission() / "description.txt");
+  EXPECT_NE(description.find("AUTOR Newcomer"), std::string::npos) << description;
+  EXPECT_TRUE(std::regex_search(description, std::regex("CAMPAIGN 2 "))) << description;
+  EXPECT_NE(Bytes(Mission() / "main.src").find("{KEPT_MARKER}"), std::string::npos);
+}
+
+TEST_F(LostWorkPlay, AMissionWonInGameModeReturnsToEditModeByItself) {
+  SaveSampleMission();
+  // The mission is won at its start.
+  { std::ofstream(Mission() / "main.src", std::ios::binary) << "starting\r\nbegin\r\n  YouWin;\r\nend;\r\n"; }
+  sfs::remove(Mission() / "code.bin");
+  sfs::remove(Mission() / "crc.bin");
+  const auto before = Files(Mission());
+  int code = 0;
+  // No Go to Edit Mode: the end of the mission comes back by itself; a save then writes the map
+  // as it was before the game.
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Mode|Go to Game Mode\nawait-ticks 1\nawait-gone GameDisplay\n"
+                                   "await-text FEdMain Missions\\\ntree edit.txt\nmenu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Read("edit.txt").find("FEdMain TFEdMain"), std::string::npos);
+  ExpectSameFiles(before, Mission(), out);
+}
+
+// The text of map.txt from the keyword's line to the end of its section.
+std::string MapSection(const std::string& map, const std::string& keyword) {
+  const size_t at = map.find("\n" + keyword + "\r\n");
+  if (at == std::string::npos) return "<no " + keyword + ">";
+  return map.substr(at, map.find("END_OF_" + keyword, at) - at);
+}
+
+TEST_F(LostWorkPlay, EnterInTheTablesDoesWhatTheTableGivesTheKey) {
+  SaveSampleMission();
+  const std::string before = Bytes(Mission() / "map.txt");
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   // The technologies as OK alone leaves them, saved as _test\Plain,
+                                   // the mission the editor goes on with.
+                                   "menu Mission|Technologies\nawait FTech\nclick ButOK\nawait-gone FTech\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Plain\nclick ButOk\nawait-gone FSaveAs\n"
+                                   // Enter on side 1's view of side 2 (enemy) cycles that cell to
+                                   // friend, and its mirror with it; the table is not reset.
+                                   "menu Mission|Attitudes\nawait FAttitudes\ncell StringGrid 1 2\nkey Return StringGrid\n"
+                                   "tree attitudes.txt\nclick ButOK\nawait-gone FAttitudes\n"
+                                   // Enter on a technology's caption changes nothing.
+                                   "menu Mission|Technologies\nawait FTech\ncell StringGrid 1 0\nkey Return StringGrid\n"
+                                   "tree technologies.txt\nclick ButOK\nawait-gone FTech\n"
+                                   // Enter in Birds Requested presses no fog button.
+                                   "menu Files|Map  Preferences\nawait FMapOpt\nkey Return SEdEagles\ntree options.txt\n"
+                                   "click ButAccept\nawait-gone FMapOpt\n"
+                                   // Enter in the conditions grid edits the condition: it adds no command.
+                                   "menu Windows|Inter. configs Visible\nawait BtnComAdd\nclick BtnComAdd\nclick BtnCondAdd\nawait CBCond\n"
+                                   "click BtnOk\nawait-gone CBCond\ncell SGCond 0 1\nkey Return SGCond\nawait CBCond\n"
+                                   "click BtnCancel\nawait-gone CBCond\ntree configs.txt\nclick BtnCancel\nawait-gone FConfigsInt\n"
+                                   "menu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  // (the first save of _test\Plain, kept in its backup slot by the second)
+  const std::string plain = Bytes(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Plain" / "BACKUP" / "map.txt");
+  const std::string after = Bytes(Mission().parent_path() / "Plain" / "map.txt");
+  std::string attitudes = MapSection(before, "ATTITUDES");
+  // Side 1's row and side 2's row, the second number of the one and the first of the other.
+  const size_t row1 = attitudes.find("\n0 1 2 1 2 2"), row2 = attitudes.find("\n0 2 1 2 2 2");
+  ASSERT_NE(row1, std::string::npos) << attitudes;
+  ASSERT_NE(row2, std::string::npos) << attitudes;
+  attitudes[row1 + 5] = '1';
+  attitudes[row2 + 3] = '1';
+  EXPECT_EQ(MapSection(after, "ATTITUDES"), attitudes);
+  EXPECT_EQ(MapSection(after, "TECHS"), MapSection(plain, "TECHS"));
+  EXPECT_EQ(MapSection(after, "RESTRICTS"), MapSection(plain, "RESTRICTS"));
+  const auto fogSides = [](const std::string& map) {
+    const size_t at = map.find("FOGSIDES");
+    return at == std::string::npos ? std::string("<none>") : map.substr(at, map.find('\n', at) - at);
+  };
+  EXPECT_EQ(fogSides(after), fogSides(before));
+  // One command, with the one condition.
+  std::smatch commands;
+  const std::string configs = Read("configs.txt");
+  ASSERT_TRUE(std::regex_search(configs, commands, std::regex("LBCommands [^\n]*"))) << configs.substr(0, 3000);
+  EXPECT_EQ(commands.str().find("\\n"), std::string::npos) << commands.str();
+}
+
+TEST_F(LostWorkPlay, TheCompletionListClosesWhenTheFocusLeavesIt) {
+  SaveSampleMission();
+  int code = 0;
+  // The list opened for "Ad", then the module's window taken back: the list goes, and what is
+  // typed on the next line stays as typed.
+  const std::string out = Play(std::string(kStart) +
+                                   "show ScriptEdit2\ntext Ad\nkey ctrl+space\nawait InsightForm\n"
+                                   "show ScriptEdit2\nawait-gone InsightForm\nkey Return\ntext {OTHER_LINE}\nkey Return\n"
+                                   "menu-in FHEdit File|Save Module\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string module = Bytes(Mission() / "main.src");
+  EXPECT_EQ(module.substr(0, module.find('{', 1)), "Ad\r\n") << module.substr(0, 200);
+  EXPECT_NE(module.find("\r\n{OTHER_LINE}\r\n"), std::string::npos) << module.substr(0, 200);
+}
+
+TEST_F(LostWorkPlay, ClosingAsksAboutUnsavedMapEdits) {
+  SaveSampleMission();
+  const auto before = Files(Mission());
+  int code = 0;
+  // A placed unit, then the window closed: No leaves the mission as it was.
+  std::string out = Play(std::string(kStart) +
+                             "click ToolUnit\nset EdIdent Placed\nhex 30 44 shift\nclick ToolHand\n"
+                             "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer No\n",
+                         code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  ExpectSameFiles(before, Mission(), out);
+  // Raised hexes: Cancel keeps the editor open, Yes saves them.
+  out = Play(std::string(kStart) +
+                 "click ToolRaiseHeight\nhex 40 40\nhex 41 40\nclick ToolHand\n"
+                 "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Cancel\nawait-gone SaveMapChangesBox\ntree kept.txt\n"
+                 "menu Files|Exit ZK\nawait SaveMapChangesBox\nanswer Yes\n",
+             code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_TRUE(std::regex_search(Read("kept.txt"), std::regex("FEdMain TFEdMain -?[0-9]+,-?[0-9]+ [0-9]+x[0-9]+ visible")));
+  EXPECT_NE(Bytes(Mission() / "map.bin"), before.at("map.bin"));
+  // Saved, nothing is asked.
+  const auto saved = Files(Mission());
+  out = Play(std::string(kStart) + "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\nmenu Files|Save\nmenu Files|Exit ZK\n", code,
+             kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Bytes(Mission() / "map.bin"), saved.at("map.bin"));
+}
+
+TEST_F(LostWorkPlay, SaveAsAsksBeforeItReplacesAnotherMission) {
+  SaveSampleMission();
+  const auto before = Files(Mission());
+  int code = 0;
+  // The editor goes on with _test\Other, edited; Save As onto _test\Lost asks: No keeps Lost as
+  // it was, Yes replaces it.
+  const std::string out = Play(std::string(kStart) +
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Other\nclick ButOk\nawait-gone FSaveAs\n"
+                                   "click ToolRaiseHeight\nhex 40 40\nclick ToolHand\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nawait ReplaceMissionBox\n"
+                                   "tree asked.txt\nanswer No\nawait-gone ReplaceMissionBox\ntree declined.txt\n"
+                                   "menu Files|Save As\nset EdDir _test\nset EdName Lost\nclick ButOk\nawait ReplaceMissionBox\n"
+                                   "answer Yes\nawait-text FEdMain _test\\Lost]\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(Read("asked.txt").find("The mission _test\\Lost exists already. Replace it ?"), std::string::npos);
+  EXPECT_NE(Read("declined.txt").find("_test\\Other]"), std::string::npos);
+  EXPECT_NE(Bytes(Mission() / "map.bin"), before.at("map.bin"));
+  EXPECT_EQ(Bytes(Mission().parent_path() / "Other" / "map.bin"), before.at("map.bin"));
+}
+
+// Intact descriptions beside notes that are a folder, or that are missing: the descriptions are
+// never written over by a store that holds less than they do.
+TEST_F(LostWorkPlay, TheIdentifierStoreIsNotWrittenOverWhenItWasNotReadWhole) {
+  const std::string descriptions("\x01\x00\x04\x00Wait\x05\x00{\\rtf\x00", 16);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "notes a folder" : "notes missing");
+    sfs::remove_all(game_ / "IdentNotes.dat");
+    if (folder) sfs::create_directory(game_ / "IdentNotes.dat");
+    { std::ofstream(game_ / "IdentDescripts.dat", std::ios::binary) << descriptions; }
+    int code = 0;
+    const std::string out = Play(std::string(folder ? "await IdentFilesDamaged\ntree damaged.txt\nanswer OK\n" : "") + kStart +
+                                     "menu-in FHEdit Tools|Identify\nawait FrmIdentify\nclick Button1\nawait-gone FrmIdentify\n",
+                                 code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(Bytes(game_ / "IdentDescripts.dat"), descriptions);
+    EXPECT_EQ(sfs::is_directory(game_ / "IdentNotes.dat"), folder);
+    if (folder) {
+      EXPECT_NE(Read("damaged.txt").find("IdentNotes.dat is a folder"), std::string::npos);
+    }
+  }
+}
+
+// A unit off the map, texts with bytes that are no text and a global colour profile that can't be
+// read: opening says each (file, line, what was dropped), and the files stay as they were.
+TEST_F(LostWorkPlay, WhatOpeningDropsIsSaidAndKept) {
+  SaveSampleMission();
+  std::string map = Bytes(Mission() / "map.txt");
+  const size_t pos = map.find("      POS ");
+  ASSERT_NE(pos, std::string::npos);
+  map.insert(pos + 10, "5");
+  // (the text form is read when there is no binary one)
+  { std::ofstream(Mission() / "map.txt", std::ios::binary) << map; }
+  sfs::remove(Mission() / "map.bin");
+  const std::string texts = "# Start\r\nADD MAIN X\r\n\x01\x02garbled\r\n";
+  { std::ofstream(Mission() / "texts.txt", std::ios::binary) << texts; }
+  const sfs::path global = game_ / "mods" / "Lost" / "data" / "GlobalColorProfile";
+  sfs::create_directories(global);
+  { std::ofstream(global / "colors.txt", std::ios::binary) << "no rules ! here"; }
+  int code = 0;
+  const std::string out = Play("await LaunchButton\nclick LaunchButton\nawait UnreadFilesWarning\ntree opened.txt\nanswer OK\n"
+                               "await-text FEdMain Missions\\\nmenu Files|Save\n",
+                               code, kMission);
+  ASSERT_EQ(code, 0) << out;
+  const std::string opened = Read("opened.txt");
+  EXPECT_TRUE(std::regex_search(opened, std::regex("dropped the unit [0-9]+ at 5[0-9]+,[0-9]+ not created: its creation test failed at line [0-9]+ of Missions._test.Lost.map.txt"))) << opened.substr(0, 3000);
+  EXPECT_NE(opened.find("Version 00"), std::string::npos);
+  EXPECT_NE(opened.find("The file texts.txt of the mission _test\\Lost could not be read: line 3 holds bytes that are no text"), std::string::npos);
+  EXPECT_NE(opened.find("The global colour profile data\\GlobalColorProfile\\colors.txt could not be read"), std::string::npos);
+  EXPECT_EQ(Bytes(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Lost" / "Version 00" / "map.txt"), map);
+  EXPECT_EQ(Bytes(Mission() / "texts.txt"), texts);
+  EXPECT_EQ(Bytes(global / "colors.txt"), "no rules ! here");
 }
 
 }  // namespace

@@ -100,11 +100,16 @@ TEST_F(IdentStore, ANotesPairWithoutAnEntryIsSkippedAndADamagedFileChangesNothin
   EXPECT_EQ(read.Entries()[0].notes, "first");
 }
 
-TEST_F(IdentStore, OneMissingFileLoadsNothingAndFirstUseAddsAnEntry) {
-  std::ofstream(D()) << "x";
+// No store yet loads nothing; descriptions that can't be read beside missing notes are no empty
+// store (a write would replace them).
+TEST_F(IdentStore, NoFilesLoadNothingAndFirstUseAddsAnEntry) {
   TIdentDescripts store;
   EXPECT_TRUE(store.LoadFromFiles(D(), N()));
   EXPECT_TRUE(store.Entries().empty());
+  std::ofstream(D()) << "x";
+  std::string error;
+  EXPECT_FALSE(TIdentDescripts().LoadFromFiles(D(), N(), &error));
+  EXPECT_NE(error.find("IdentDescripts.dat is damaged"), std::string::npos) << error;
   EXPECT_EQ(store.FindOrAdd("WaitTicks", 0), 0);
   EXPECT_EQ(store.FindOrAdd("waitticks", 1), 0);
   EXPECT_EQ(store.FindIndex("Other"), -1);
