@@ -464,5 +464,16 @@ TEST_F(LostWorkPlay, WhatOpeningDropsIsSaidAndKept) {
   EXPECT_EQ(Bytes(global / "colors.txt"), "no rules ! here");
 }
 
+// Shallow water set on selected hexes raises their water level, which no file keeps: the error
+// bar says so at once.
+TEST_F(LostWorkPlay, AWaterLevelNoFileKeepsIsSaidWhenItIsSet) {
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "click ToolHand\nhex 40 40\nset CBInfoTerrain Shallow_water\nclick SpeedButton1\n"
+                                   "await-text ErrorBar no file of the mission keeps water levels\n",
+                               code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
+}
+
 }  // namespace
 }  // namespace zk::test
