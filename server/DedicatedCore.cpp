@@ -11,12 +11,44 @@ namespace zk {
 
 TDedicatedCore::TDedicatedCore(std::string folder, IServerHost* host, std::function<std::string()> stamp)
     : folder_(std::move(folder)), host_(host) {
-  log_ = std::make_unique<TServerLog>(folder_, settings_.LastLogID, [this](int32_t) { SaveSettings(); },
+  log_ = std::make_unique<TServerLog>(folder_, settings_.LastLogID, [this](int32_t) { WriteSettings(false); },
                                       std::move(stamp));
 }
 
-void TDedicatedCore::SaveSettings() {
+void TDedicatedCore::SaveSettings() { WriteSettings(true); }
+
+void TDedicatedCore::SetPassword(const std::string& text) {
+  settings_.ServerPassword = PasswordFromEdit(text);
+  if (passwordUnknown_)
+    log_->Add(settings_.ServerPassword.empty() ? "The operator says the server has no password: the settings are written"
+                                               : "The server password is set: the settings are written");
+  passwordUnknown_ = false;
+  WriteSettings(true);
+}
+
+void TDedicatedCore::WriteSettings(bool byOperator) {
   if (!settingsWritable_) return;
+  if (passwordUnknown_) {
+    // Written now, the file would lose the password it may have held, and the next start would
+    // host without it.
+    if (byOperator && !refusalSaid_)
+      log_->Add("The settings are not written until the server password is set (command \"password\")");
+    refusalSaid_ = refusalSaid_ || byOperator;
+    return;
+  }
+  if (damagedInPlace_) {
+    if (!byOperator) return;
+    // The damaged file is kept beside for its owner; a fresh one takes its place.
+    std::string kept = IniPath() + ".damaged";
+    for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n) kept = IniPath() + ".damaged" + std::to_string(n);
+    if (::rename(IniPath().c_str(), kept.c_str()) != 0) {
+      settingsWritable_ = false;
+      log_->Add(IniPath() + " cannot be moved aside: the settings are not written");
+      return;
+    }
+    damagedInPlace_ = false;
+    log_->Add("The damaged " + IniPath() + " is kept as " + kept);
+  }
   std::string why;
   if (!SaveDedicatedSettings(IniPath(), settings_, &why)) log_->Add("Could not write the settings: " + why);
 }
@@ -26,27 +58,24 @@ void TDedicatedCore::ReadSettings() {
   settings_ = read.settings;
   log_->Load();
   for (const std::string& note : read.notes) log_->Add(note);
-  // A file that cannot be read whole may have held a password: the server does not open a game
-  // without one on its own, only with the password it had sealed or when its operator says so.
-  holdHosting_ = (read.unreadable || read.damaged) && !read.sealedPasswordKept;
+  // A file that cannot be read whole, or that lost its password line, may have held a password:
+  // the server does not open a game without one on its own, only with the password it had sealed
+  // or when its operator says so; and it writes nothing that would lose that password, so every
+  // later start waits as well.
+  passwordUnknown_ = ((read.unreadable || read.damaged) && !read.sealedPasswordKept) || read.passwordMissing;
+  holdHosting_ = passwordUnknown_;
   sealedKeptNote_ = read.damaged && read.sealedPasswordKept;
+  damagedInPlace_ = read.damaged;
   if (read.unreadable) {
     // Nothing is known of what it holds: it is left alone, and the settings stay in memory.
     settingsWritable_ = false;
     log_->Add(IniPath() + " cannot be read (" + read.why +
               "): the server runs on the default settings and does not write the file");
   } else if (read.damaged) {
-    // The damaged file is kept beside for its owner; a fresh one takes its place.
-    std::string kept = IniPath() + ".damaged";
-    for (int n = 2; ::access(kept.c_str(), F_OK) == 0; ++n) kept = IniPath() + ".damaged" + std::to_string(n);
-    if (::rename(IniPath().c_str(), kept.c_str()) == 0) {
-      log_->Add(IniPath() + " is damaged (" + read.why + "): it is kept as " + kept +
-                " and the server runs on the default settings");
-    } else {
-      settingsWritable_ = false;
-      log_->Add(IniPath() + " is damaged (" + read.why +
-                ") and cannot be moved aside: the server runs on the default settings and does not write the file");
-    }
+    log_->Add(IniPath() + " is damaged (" + read.why +
+              "): it is left as it is and the server runs on the default settings");
+  } else if (read.passwordMissing) {
+    log_->Add(IniPath() + " holds no ServerPassword line (is it cut short?): the password it had is not known");
   }
 }
 
@@ -64,7 +93,7 @@ bool TDedicatedCore::Guarded(const char* what, const std::function<void()>& fn) 
 
 void TDedicatedCore::Start() {
   ReadSettings();
-  SaveSettings();
+  WriteSettings(false);
   log_->Add("Server started: " + settings_.ServerName);
   ::mkdir((folder_ + "/dedigames").c_str(), 0755);
   std::string list = settings_.LastLoadedGames.empty() ? folder_ + "/dedigames/default.game"
@@ -74,7 +103,8 @@ void TDedicatedCore::Start() {
   else log_->Add("Loaded " + std::to_string(games_.Count()) + " games from " + list);
   if (sealedKeptNote_) log_->Add("The password sealed in the damaged settings is kept: the server hosts with it");
   if (holdHosting_)
-    log_->Add("The server does not host until its operator gives the command \"run\" (or sets a password first)");
+    log_->Add("The server does not host until its operator sets the password (command \"password\") and "
+              "gives the command \"run\"");
   else if (settings_.StartOnLaunch)
     Command("run");
 }
@@ -137,6 +167,8 @@ bool TDedicatedCore::Command(const std::string& line) {
       if (!host_ || !host_->Kick(arg)) log_->Add("No player named " + arg);
       else log_->Add("Kicked " + arg);
     });
+  } else if (cmd == "password") {
+    SetPassword(arg);
   } else if (cmd == "talk") {
     Guarded("talk", [&] { if (host_) host_->Talk(arg); });
     log_->Add("SERVER: " + arg);

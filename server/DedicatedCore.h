@@ -60,8 +60,9 @@ class TDedicatedCore {
 
   // Reads the settings, the log and the game list; starts hosting when StartOnLaunch is set.
   void Start();
-  // One console line: "run", "stop", "reset", "kick <name>", "talk <text>". A failure inside a command is
-  // logged and leaves the server running. False for an unknown command.
+  // One console line: "run", "stop", "reset", "kick <name>", "talk <text>", "password [<text>]"
+  // (sets the server password, or none). A failure inside a command is logged and leaves the
+  // server running. False for an unknown command.
   bool Command(const std::string& line);
   // The clean stop (SIGTERM, "quit"): hosting ends without starting the next game.
   void Shutdown();
@@ -69,13 +70,18 @@ class TDedicatedCore {
   // Load Games: a list that cannot be read is reported and never becomes the last loaded list.
   bool LoadGames(const std::string& path);
   bool SaveGames(const std::string& path);
+  // Writes the settings after the operator changed one. While the password the file held is not
+  // known (a damaged or cut file) nothing is written; a damaged file is kept beside first.
   void SaveSettings();
+  // The operator sets the server password (empty: none) and the settings are written.
+  void SetPassword(const std::string& text);
 
   TDedicatedSettings& Settings() { return settings_; }
   TServerLog& Log() { return *log_; }
   TGames& Games() { return games_; }
   bool Running() const { return running_; }
-  // Whether hosting waits for the operator (the settings file could not be read whole).
+  // Whether hosting waits for the operator (the settings file could not be read whole, or it
+  // held no password line).
   bool HostingHeld() const { return holdHosting_; }
   std::string IniPath() const { return folder_ + "/Dedicated.ini"; }
   const std::string& Folder() const { return folder_; }
@@ -84,6 +90,9 @@ class TDedicatedCore {
   bool Guarded(const char* what, const std::function<void()>& fn);
   // Reads Dedicated.ini and the log; a file it cannot read is said in the log.
   void ReadSettings();
+  // Writes the settings: on the operator's word, or on the server's own (the first start, a new
+  // log file), which never moves a damaged file aside.
+  void WriteSettings(bool byOperator);
   std::string folder_;
   IServerHost* host_;
   TDedicatedSettings settings_;
@@ -94,6 +103,9 @@ class TDedicatedCore {
   bool settingsWritable_ = true;
   // The settings could not be read whole: nothing is hosted before the operator says so.
   bool holdHosting_ = false, sealedKeptNote_ = false;
+  // The file may have held a password the server does not know: it is not written before the
+  // operator sets one. A damaged file still in its place, kept beside at the first write.
+  bool passwordUnknown_ = false, damagedInPlace_ = false, refusalSaid_ = false;
   TServerAnnouncer* announcer_ = nullptr;
   IClock* clock_ = nullptr;
   uint64_t nextAnnounce_ = 0;

@@ -322,6 +322,16 @@ TDedicatedSettingsRead ReadDedicatedSettings(const std::string& iniPath) {
   }
   std::string stored;
   SettingsFromText(t.text, r.settings, stored);
+  // A value no file can hold (control characters make a file damaged) tells a missing key; an
+  // empty value on a last line without its end may be a password line cut short as well.
+  r.passwordMissing = TIniFile::FromText(WideToAnsi(t.text)).ReadString(kMain, "ServerPassword", "\x01") == "\x01";
+  if (stored.empty() && !t.text.empty() && t.text.back() != u'\n') {
+    const size_t lineStart = t.text.find_last_of(u'\n');
+    const std::u16string_view last = Trimmed(std::u16string_view(t.text).substr(lineStart == std::u16string::npos ? 0 : lineStart + 1));
+    const size_t eq = last.find(u'=');
+    r.passwordMissing = r.passwordMissing || (eq != std::u16string_view::npos && SameName(Trimmed(last.substr(0, eq)), u"ServerPassword") &&
+                                              Trimmed(last.substr(eq + 1)).empty());
+  }
   TDedicatedSettings& s = r.settings;
   if (protect::IsProtected(stored)) {
     std::string plain;

@@ -33,6 +33,9 @@ struct TDedicatedSettingsRead {
   // A damaged file still held a password sealed with the owner's key, which opened: the server
   // may host with it (`settings` holds it, the rest are defaults).
   bool sealedPasswordKept = false;
+  // The file was read whole but holds no ServerPassword line, as the server always writes one
+  // (empty for no password): it may have been cut short, so the password it had is not known.
+  bool passwordMissing = false;
   // Lines for the server's log (a password that cannot be unsealed, ...).
   std::vector<std::string> notes;
 };

@@ -418,15 +418,14 @@ void TServerHosting::WelcomeStep() {
 // ---- lobby and game messages -------------------------------------------------------------------
 
 void TServerHosting::PumpMessages() {
-  const std::vector<mp::TServerMessage> messages = session_->ServerMessages();
-  if (messages.size() <= seenMessages_) return;
+  const std::vector<mp::TServerMessage> messages = session_->ServerMessagesFrom(seenMessages_);
+  if (messages.empty()) return;
   const mp::TMultiGameInfo info = session_->GameInfo();
-  for (size_t i = seenMessages_; i < messages.size(); ++i) {
-    if (TakeTalkEcho(messages[i], info.myIndex)) continue;
-    if (inGame_) LogGameMessage(messages[i]);
-    else ProcessMsg(messages[i], info.playerCount, info.myIndex);
+  for (const mp::TServerMessage& m : messages) {
+    if (TakeTalkEcho(m, info.myIndex)) continue;
+    if (inGame_) LogGameMessage(m);
+    else ProcessMsg(m, info.playerCount, info.myIndex);
   }
-  seenMessages_ = messages.size();
 }
 
 void TServerHosting::ProcessMsg(const mp::TServerMessage& m, int32_t playerCount, int32_t ownSlot) {
@@ -436,12 +435,15 @@ void TServerHosting::ProcessMsg(const mp::TServerMessage& m, int32_t playerCount
     static const int32_t texts[] = {0, 885, 886, 888, 889};
     if (m.kind == 0) {
       if (ChatLogAllowed(m)) core_.Log().Add(" " + LogText(m.text));
+    } else if (m.kind <= 6 && EventLogAllowed()) {
+      if (m.kind <= 4) core_.Log().Add(EventText(texts[m.kind], m.text));
+      else if (m.kind == 5) core_.Log().Add("PlayerDrop " + LogText(m.text));
+      else core_.Log().Add("ServerRelocated " + LogText(m.text));
     }
-    else if (m.kind <= 4) core_.Log().Add(EventText(texts[m.kind], m.text));
-    else if (m.kind == 5) core_.Log().Add("PlayerDrop " + LogText(m.text));
-    else if (m.kind == 6) core_.Log().Add("ServerRelocated " + LogText(m.text));
   }
   if (m.kind == 1 && Lower(m.text) != "server") {
+    // A name joining again and again is not welcomed again and again.
+    if (welcomeQueue_.size() >= kWelcomesWaiting) welcomeQueue_.pop_front();
     welcomeQueue_.push_back(m.text);
     if (!welcomeOn_) {
       welcomeOn_ = true;
@@ -462,6 +464,15 @@ bool TServerHosting::ChatLogAllowed(const mp::TServerMessage& m) {
   if (c.lines == kChatLogLinesPerSecond + 1)
     core_.Log().Add("Further chat lines of player " + std::to_string(m.sender) + " in this second are not logged");
   return c.lines <= kChatLogLinesPerSecond;
+}
+
+bool TServerHosting::EventLogAllowed() {
+  const uint64_t second = Now() / 1000;
+  if (eventsLogged_.second != second) eventsLogged_ = {second, 0};
+  eventsLogged_.lines += 1;
+  if (eventsLogged_.lines == kEventLogLinesPerSecond + 1)
+    core_.Log().Add("Further players joining or leaving in this second are not logged");
+  return eventsLogged_.lines <= kEventLogLinesPerSecond;
 }
 
 void TServerHosting::LogGameMessage(const mp::TServerMessage& m) {

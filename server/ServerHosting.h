@@ -62,6 +62,10 @@ class TServerHosting : public IServerHost {
   // A game nobody but the server plays any more ends after this long.
   static constexpr uint64_t kAbandonedAfterMs = 5000;
   static constexpr int32_t kChatLogLinesPerSecond = 4;  // per player
+  // The lines of players joining, leaving, kicked or dropped that are logged each second, and
+  // the names waiting for their welcome (the oldest go first).
+  static constexpr int32_t kEventLogLinesPerSecond = 8;
+  static constexpr size_t kWelcomesWaiting = mp::kMaxPlayers;
 
   // `makeSession` gives the session of each hosted game (its player name is "SERVER"); `files`
   // are the map descriptions the lobby reads.
@@ -92,6 +96,7 @@ class TServerHosting : public IServerHost {
   bool InGame() const { return inGame_; }
   bool Hosting() const { return session_ != nullptr; }
   int32_t Countdown() const { return countdownOn_ ? countdown_ : -1; }
+  size_t WelcomesWaiting() const { return welcomeQueue_.size(); }
   mp::TMultiSession* Session() { return session_.get(); }
   mp::TLobby* Lobby() { return lobby_.get(); }
   // The players of the current session (without the server), for the control window.
@@ -147,7 +152,7 @@ class TServerHosting : public IServerHost {
   std::deque<std::string> talkEchoes_;
   bool TakeTalkEcho(const mp::TServerMessage& m, int32_t ownSlot);
   std::array<TPlayerWatch, 12> watch_{};
-  size_t seenMessages_ = 0;
+  int32_t seenMessages_ = 0;
   // The chat lines each player had logged in the current second: beyond a few a flood is not
   // written to the log.
   struct TChatLogCount {
@@ -155,7 +160,9 @@ class TServerHosting : public IServerHost {
     int32_t lines = 0;
   };
   std::array<TChatLogCount, 12> chatLogged_{};
+  TChatLogCount eventsLogged_;
   bool ChatLogAllowed(const mp::TServerMessage& m);
+  bool EventLogAllowed();
 
   uint64_t nextStats_ = 0;
   bool countdownOn_ = false;

@@ -497,7 +497,7 @@ void MultiFrameHook(TWaitFor* wait) {
 }
 
 void MultiGameBegins(TMultiSession& session) {
-  g_shownMessages = static_cast<int32_t>(session.ServerMessages().size());
+  g_shownMessages = session.ServerMessageCount();
   g_firstGameFrame = true;
 }
 

@@ -117,11 +117,10 @@ void MultiLoadingStep() {
 }
 
 std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, int32_t& shown) {
-  const std::vector<TServerMessage> messages = session.ServerMessages();
+  const std::vector<TServerMessage> messages = session.ServerMessagesFrom(shown);
   const TMultiGameInfo info = session.GameInfo();
   std::vector<TServerMessageLine> lines;
-  for (size_t i = static_cast<size_t>(std::max(shown, 0)); i < messages.size(); ++i) {
-    const TServerMessage& m = messages[i];
+  for (const TServerMessage& m : messages) {
     switch (m.kind) {
       case 0: lines.push_back({0, m.text, info.players[static_cast<size_t>(m.sender)].colour + 20}); break;
       case 2: lines.push_back({886, m.text, 0}); break;
@@ -131,7 +130,11 @@ std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, i
       default: break;
     }
   }
-  shown = static_cast<int32_t>(messages.size());
+  // Own orders that found no room: the player hears that they were not given.
+  if (const int32_t refused = session.TakeRefusedOrders(); refused > 0)
+    lines.push_back({0, refused == 1 ? std::string("An order was refused: too many orders are waiting")
+                                     : std::to_string(refused) + " orders were refused: too many orders are waiting",
+                     0});
   return lines;
 }
 

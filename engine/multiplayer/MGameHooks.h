@@ -39,7 +39,7 @@ struct TServerMessageLine {
   int32_t colour = 0;
 };
 // The lines of the server messages from `shown` on (joins and removals give none); `shown` becomes
-// the number of messages.
+// the number of messages. A line behind them tells of own orders refused since the last call.
 std::vector<TServerMessageLine> TakeServerMessageLines(TMultiSession& session, int32_t& shown);
 
 // The game's end (the game screen's return procedure in a multiplayer game): the session leaves

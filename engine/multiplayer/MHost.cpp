@@ -12,17 +12,31 @@ namespace {
 constexpr uint64_t kLobbySilenceMs = 5000;
 constexpr uint64_t kGameSilenceMs = 3000;
 constexpr uint64_t kDropSilenceMs = 10000;
+// A player whose queue holds the advance back this long is told to the others beside the ones
+// not heard (phase flag 2).
+constexpr uint64_t kLagHoldMs = kGameSilenceMs;
+// The loading (and the team choice) waits this long for every player before the hosting player
+// may drop the ones that have not finished.
+constexpr uint64_t kPhaseDropDelayMs = 3000;
 // A migration host stops waiting for a player whose datagrams come with a wrong key this long.
 constexpr uint64_t kRefusedKeyMs = 10000;
 // Teams 0 (none) to 8; side slots 0 to 11.
 constexpr int32_t kMaxTeam = 8;
 // Chat: a player may send this many lines at once and this many more each second; all players
-// together twice as many. Each player's list keeps at most this many chat lines and bytes; a
-// flood beyond is dropped, never stored.
+// together twice as many. Each player's list of server messages keeps at most this many bytes of
+// text (and `messagesKept` messages): a new message always goes in, the oldest ones go.
 constexpr double kChatBurstLines = 10;
 constexpr double kChatLinesPerSecond = 2;
-constexpr int32_t kChatLinesKept = 3000;
-constexpr size_t kChatBytesKept = 256 * 1024;
+constexpr size_t kMessageBytesKept = 256 * 1024;
+// The lines that tell of players joining and leaving the lobby: this many at once and this many
+// more each second (the players list itself always follows).
+constexpr double kEventBurstLines = 2 * kMaxPlayers;
+constexpr double kEventLinesPerSecond = 4;
+// Challenges to joins: a machine holds at most this many at once, all machines together this
+// many, and each is good this long.
+constexpr size_t kChallengesPerMachine = 8;
+constexpr size_t kChallengesKept = 256;
+constexpr uint64_t kChallengeLifeMs = 30000;
 
 // Takes one line from an allowance that grows by `perSecond` up to `burst`; false when none is left.
 bool TakeAllowance(double& allowance, uint64_t& countedAt, uint64_t now, double burst, double perSecond) {
@@ -180,17 +194,19 @@ void TGameHost::OnReceive(const TSockAddr& from, const uint8_t* data, size_t siz
       if (!ReadIntMessage(p, n, from_) || from_ < 0) return;
       for (size_t i = static_cast<size_t>(std::max(from_ - c.messageBase, 0)); i < c.messages.size(); ++i) {
         PacketRecord out;
-        c.messages[i].Write(out);
+        TServerMessage m = c.messages[i];
+        m.firstKept = c.messageBase;
+        m.Write(out);
         SendTo(c, out);
       }
       return;
     }
     case mtPeerKeys:
-      // Asked for by a player that has not got them yet (once the game is under way).
-      if (n == 0 && s != hsLobby) SendPeerKeys(static_cast<size_t>(index));
+      // Asked for by a player that has not got them yet.
+      if (n == 0) SendPeerKeys(static_cast<size_t>(index));
       return;
     case mtLeave: HandleLeave(index); return;
-    case mtDropWaiting: HandleDropWaiting(p, n); return;
+    case mtDropWaiting: HandleDropWaiting(index, p, n); return;
     case mtGameMessage: HandleGameMessage(index, p, n); return;
     default: return;
   }
@@ -240,18 +256,18 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
   if (closed_) return answer(jrClosed);
   if (!password.empty() && !hosting) {
     const auto it = challenges_.find(sender_);
-    if (j.proof.empty() || it == challenges_.end()) {
-      // A challenge first; only its keyed hash proves the password.
+    if (j.proof.empty() || it == challenges_.end() || it->second.at + kChallengeLifeMs <= Now()) {
+      // A challenge first (a new one for a challenge that is too old); only its keyed hash
+      // proves the password.
       TJoinChallenge ch;
       RandomBytes(ch.nonce.data(), ch.nonce.size());
-      if (challenges_.size() > 64) challenges_.clear();
-      challenges_[sender_] = ch.nonce;
+      KeepChallenge(sender_, ch.nonce);
       PacketRecord out;
       ch.Write(out);
       SendPacket(sender_, out);
       return;
     }
-    const bool right = SameProof(j.proof, PasswordProof(password, it->second, j.name, j.key));
+    const bool right = SameProof(j.proof, PasswordProof(password, it->second.nonce, j.name, j.key));
     challenges_.erase(it);
     if (!right) return answer(jrPassword);
   }
@@ -270,9 +286,35 @@ void TGameHost::HandleJoin(const uint8_t* p, size_t n) {
     const TSockAddr& h = j.hostAddress;
     clients_[0].published = TSockAddr::Ipv4(h.bytes[4], h.bytes[5], h.bytes[6], h.bytes[7], clients_[0].address.Port());
   }
-  PostServerMessage(1, c.name, 0);
+  if (TakeAllowance(eventAllowance_, eventCountedAt_, Now(), kEventBurstLines, kEventLinesPerSecond))
+    PostServerMessage(1, c.name, 0);
   playersVersion_ += 1;
   answer(jrAccepted);
+}
+
+void TGameHost::KeepChallenge(const TSockAddr& to, const std::array<uint8_t, kChallengeSize>& nonce) {
+  const uint64_t now = Now();
+  const auto machine = [](const TSockAddr& a) { return std::make_pair(a.Family(), a.Ipv4Bytes()); };
+  size_t ofMachine = 0;
+  auto oldest = challenges_.end(), oldestOfMachine = challenges_.end();
+  for (auto it = challenges_.begin(); it != challenges_.end();) {
+    if (it->second.at + kChallengeLifeMs <= now) {
+      it = challenges_.erase(it);
+      continue;
+    }
+    if (oldest == challenges_.end() || it->second.at < oldest->second.at) oldest = it;
+    if (machine(it->first) == machine(to) && it->first != to) {
+      ofMachine += 1;
+      if (oldestOfMachine == challenges_.end() || it->second.at < oldestOfMachine->second.at) oldestOfMachine = it;
+    }
+    ++it;
+  }
+  // A machine that asks again and again pushes out its own challenges, not another's.
+  if (!challenges_.count(to)) {
+    if (ofMachine >= kChallengesPerMachine) challenges_.erase(oldestOfMachine);
+    else if (challenges_.size() >= kChallengesKept) challenges_.erase(oldest);
+  }
+  challenges_[to] = TChallenge{nonce, now};
 }
 
 void TGameHost::HandleClientState(TClientInfo& c, const uint8_t* p, size_t n) {
@@ -351,10 +393,15 @@ void TGameHost::SendState(TClientInfo& c) {
 
 void TGameHost::SendPeerKeys(size_t index) {
   if (migrated_ || index >= kMaxPlayers) return;
-  if (!peerKeysMade_) {
+  // The keys go by the players' places: in the lobby a player who comes or goes moves them, and
+  // the keys are made anew for the new list (the players ask again when they see it).
+  std::vector<int32_t> roster;
+  for (const TClientInfo& c : clients_) roster.push_back(c.id);
+  if (!peerKeysMade_ || roster != keyedRoster_) {
     for (size_t a = 0; a < kMaxPlayers; ++a)
       for (size_t b = a; b < kMaxPlayers; ++b) peerKeys_[a][b] = peerKeys_[b][a] = RandomKey();
     peerKeysMade_ = true;
+    keyedRoster_ = roster;
   }
   TPeerKeys k{peerKeys_[index]};
   PacketRecord out;
@@ -621,17 +668,21 @@ void TGameHost::PostServerMessage(uint8_t kind, const std::string& text, int32_t
     TClientInfo& c = clients_[i];
     if (c.left) continue;
     if (kind == 0 && prefix.find(static_cast<char>('0' + i)) == std::string::npos) continue;
-    if (kind == 0) {
-      if (c.chatLinesKept >= kChatLinesKept || c.chatBytesKept + t.size() > kChatBytesKept) continue;
-      c.chatLinesKept += 1;
-      c.chatBytesKept += t.size();
-    }
     TServerMessage m;
     m.index = c.messageBase + static_cast<int32_t>(c.messages.size());
     m.kind = kind;
     m.sender = kind == 0 ? sender : 0;
     m.text = t;
     c.messages.push_back(m);
+    c.messageBytes += t.size();
+    // The list keeps the newest messages: the oldest ones go, whoever sent them.
+    while (!c.messages.empty() &&
+           (c.messages.size() > static_cast<size_t>(std::max(messagesKept, 1)) || c.messageBytes > kMessageBytesKept)) {
+      c.messageBytes -= c.messages.front().text.size();
+      c.messages.pop_front();
+      c.messageBase += 1;
+    }
+    m.firstKept = c.messageBase;
     PacketRecord out;
     m.Write(out);
     SendTo(c, out);
@@ -682,6 +733,12 @@ void TGameHost::DropClient(int32_t index, uint8_t kind) {
   c.address = TSockAddr();
 }
 
+int32_t TGameHost::MessagesKept(int32_t index) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (index < 0 || index >= static_cast<int32_t>(clients_.size())) return 0;
+  return static_cast<int32_t>(clients_[static_cast<size_t>(index)].messages.size());
+}
+
 bool TGameHost::DropPlayer(int32_t index, uint8_t kind) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (index < 0 || index >= static_cast<int32_t>(clients_.size()) || clients_[static_cast<size_t>(index)].left)
@@ -696,7 +753,8 @@ void TGameHost::HandleLeave(int32_t index) {
   if (state_ == hsLobby) {
     const std::string name = clients_[static_cast<size_t>(index)].name;
     clients_.erase(clients_.begin() + index);
-    PostServerMessage(2, name, 0);
+    if (TakeAllowance(eventAllowance_, eventCountedAt_, Now(), kEventBurstLines, kEventLinesPerSecond))
+      PostServerMessage(2, name, 0);
     playersVersion_ += 1;
   } else {
     // In the game, and also while loading: the others need not wait for a player who left.
@@ -705,14 +763,33 @@ void TGameHost::HandleLeave(int32_t index) {
   SendShortState(from, key);
 }
 
-void TGameHost::HandleDropWaiting(const uint8_t* p, size_t n) {
+uint64_t TGameHost::PhaseAge() {
+  const uint64_t now = Now();
+  if (phaseState_ != state_) {
+    phaseState_ = state_;
+    phaseSince_ = now;
+  }
+  return now - phaseSince_;
+}
+
+bool TGameHost::HoldsTheGameBack(const TClientInfo& c, uint64_t now, uint64_t forMs) const {
+  if (c.left) return false;
+  return now - c.lastHeard > forMs || (c.laggingSince != 0 && now - c.laggingSince > forMs);
+}
+
+void TGameHost::HandleDropWaiting(int32_t index, const uint8_t* p, size_t n) {
   uint8_t phase = 0;
   if (!ReadByteMessage(p, n, phase) || phase != state_) return;
+  // Only the hosting player drops players, and only those that have held the phase up for
+  // longer than the waiting form lets them: a player's word drops nobody.
+  if (index != hostPlayerIndex_) return;
+  const uint64_t age = PhaseAge();
+  if (state_ != hsGame && age <= kPhaseDropDelayMs) return;
   for (size_t i = 0; i < clients_.size(); ++i) {
     TClientInfo& c = clients_[i];
-    if (c.left) continue;
+    if (c.left || static_cast<int32_t>(i) == hostPlayerIndex_) continue;
     if ((state_ == hsTeamChoice && !c.teamChoiceDone) || (state_ == hsLoading && !c.loaded) ||
-        (state_ == hsGame && Now() - c.lastHeard > kDropSilenceMs))
+        (state_ == hsGame && HoldsTheGameBack(c, Now(), kDropSilenceMs)))
       DropClient(static_cast<int32_t>(i), 5);
   }
 }
@@ -727,8 +804,47 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   // command is refused (its number is used up, so the player's next ones still come through).
   if (m.text.find(kCommandSeparator) != std::string::npos) return;
   // The player is the one who sent it, whatever the tag claims. Its closing codes go with it:
-  // each player checks the one made for it.
-  history_.AddCommand({MakeTag(index, TagNumber(m.tag)), m.time, m.text, m.hasAuth, m.auth});
+  // each player checks the one made for it. It waits for its share of a tick; beyond the bound
+  // it is refused, and the player is told so (its number is used up all the same).
+  const int32_t tag = MakeTag(index, TagNumber(m.tag));
+  if (c.pendingOrders.size() >= kMaxPendingOrders) {
+    PacketRecord out;
+    WriteIntMessage(out, mtCommandRefused, tag);
+    SendTo(c, out);
+    return;
+  }
+  c.pendingOrders.push_back({tag, m.time, m.text, m.hasAuth, m.auth});
+}
+
+TTickEntry TGameHost::TakeWaitingOrders() {
+  // Round after round every player with a waiting order gives its oldest one, as long as the
+  // tick has room; the next tick begins with the player after the last one served.
+  std::vector<TTickCommand> taken;
+  size_t length = 0;
+  const size_t players = clients_.size();
+  const size_t start = players > 0 ? nextOrderPlayer_ % players : 0;
+  for (bool more = players > 0; more && taken.size() < kMaxTickCommands;) {
+    more = false;
+    for (size_t k = 0; k < players && taken.size() < kMaxTickCommands; ++k) {
+      const size_t i = (start + k) % players;
+      std::deque<TTickCommand>& waiting = clients_[i].pendingOrders;
+      if (waiting.empty()) continue;
+      const TTickCommand& c = waiting.front();
+      if (!taken.empty() && !FitsInTick(length, c.text.size())) continue;
+      length += (taken.empty() ? 0 : 9) + c.text.size();
+      taken.push_back(c);
+      waiting.pop_front();
+      more = true;
+      nextOrderPlayer_ = i + 1;
+    }
+  }
+  TTickEntry t;
+  if (taken.empty()) return t;
+  t.text = JoinTickText(taken);
+  t.tag = taken.front().tag;
+  t.time = taken.front().time;
+  for (const TTickCommand& c : taken) t.auth.push_back(c.hasAuth ? c.auth : TOrderAuth{});
+  return t;
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
@@ -753,7 +869,7 @@ void TGameHost::HandleResend(TClientInfo& c, const uint8_t* p, size_t n) {
 }
 
 void TGameHost::Advance() {
-  history_.ExtendTo(nextTick_ + 5);
+  while (history_.End() < nextTick_ + 5) history_.Append(TakeWaitingOrders());
   for (TClientInfo& c : clients_)
     if (!c.left) SendTicks(c, nextTick_, nextTick_ + 4);
   nextTick_ += 5;
@@ -772,6 +888,7 @@ void TGameHost::SendPhaseFlags(uint8_t kind, const std::array<uint8_t, kMaxPlaye
 void TGameHost::OnTick() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const uint64_t now = Now();
+  PhaseAge();
   switch (state_.load()) {
     case hsLobby:
       for (size_t i = 0; i < clients_.size();) {
@@ -802,10 +919,16 @@ void TGameHost::OnTick() {
       std::array<uint8_t, kMaxPlayers> silent{};
       bool someSilent = false, lagging = false;
       for (size_t i = 0; i < clients_.size() && i < kMaxPlayers; ++i) {
-        const TClientInfo& c = clients_[i];
-        silent[i] = !c.left && now - c.lastHeard > kGameSilenceMs;
+        TClientInfo& c = clients_[i];
+        const bool behind = !c.left && c.queueLength >= nominalSpeed * 3 / 2;
+        if (!behind) c.laggingSince = 0;
+        else if (c.laggingSince == 0) c.laggingSince = std::max<uint64_t>(now, 1);
+        lagging = lagging || behind;
+        // A player whose queue holds the others back for long is told beside the ones not heard
+        // (flag 2; whatever its reports say): the waiting form shows it and the hosting player
+        // can drop it, while the others go on running the ticks they hold.
+        silent[i] = !c.left && now - c.lastHeard > kGameSilenceMs ? 1 : HoldsTheGameBack(c, now, kLagHoldMs) ? 2 : 0;
         someSilent = someSilent || silent[i];
-        lagging = lagging || (!c.left && c.queueLength >= nominalSpeed * 3 / 2);
       }
       // The silent players are told while they hold the ticks back, once more when they are heard
       // again, and every tick a lagging player holds them back: a client that missed the all-clear
@@ -942,6 +1065,7 @@ void TGameHost::HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n
   // New server messages continue the player's numbering; the ones it holds are not kept here,
   // so a count that claims more than was ever sent costs nothing.
   c.messages.clear();
+  c.messageBytes = 0;
   c.messageBase = a.serverMessages;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ struct TGameIdentity {
   bool dedicated = false;
 };
 
+// The server messages a host keeps for each player, and a session for its own player.
+constexpr int32_t kServerMessagesKept = 3000;
+
 struct TClientInfo {
   uint8_t active = 1, left = 0;
   std::string addressText;
@@ -48,20 +52,25 @@ struct TClientInfo {
   uint8_t ready = 0, sideClosed = 0, loaded = 0, teamChoiceDone = 0;
   int32_t lastCommand = 0;
   int32_t lastLobbySequence = 0;
-  std::vector<TServerMessage> messages;
-  int32_t messageBase = 0;  // the index of messages[0] (a migration host continues a numbering)
+  // The server messages kept for this player to ask for again: the newest ones, at most
+  // `messagesKept` of them.
+  std::deque<TServerMessage> messages;
+  int32_t messageBase = 0;  // the index of messages[0] (its older ones are gone; a migration host continues a numbering)
   int32_t nextGameMessage = 0;
   uint8_t lostMode = 0, migrationAnswered = 0;
   uint64_t refusedSince = 0;  // migration: when a datagram from this address first had a wrong key
   int32_t vote = -1;  // migration: the candidate this player backs
   int32_t lastTick = -1;  // migration: the last tick this player received
   int32_t queueLength = 0;
-  // Chat: the lines this player may still send at once (they come back as time goes), and the
-  // chat lines and bytes kept for this player to read.
+  // Since when the player's queue holds the advance back (0: it does not).
+  uint64_t laggingSince = 0;
+  // The player's orders that wait for room in a tick (at most kMaxPendingOrders).
+  std::deque<TTickCommand> pendingOrders;
+  // Chat: the lines this player may still send at once (they come back as time goes); the bytes
+  // of the texts in `messages`.
   double chatAllowance = -1;
   uint64_t chatCountedAt = 0;
-  int32_t chatLinesKept = 0;
-  size_t chatBytesKept = 0;
+  size_t messageBytes = 0;
   std::string ladderSession;
   int32_t ladderUser = 0;
   std::array<uint8_t, 14> avatar{};
@@ -79,6 +88,8 @@ class TGameHost : public net::TSockThread {
   std::string password;
   // The hosting player's secrets, which seal every tick data datagram (none: not sealed).
   std::optional<TPlayerSecrets> sealSecrets;
+  // The server messages kept for each player to ask for again (its oldest go first).
+  int32_t messagesKept = kServerMessagesKept;
   // A seed chosen beforehand (recorded games); else the host draws one when it starts.
   bool fixedSeed = false;
   int32_t nominalSpeed = 35;
@@ -94,6 +105,8 @@ class TGameHost : public net::TSockThread {
   TTickEntry HistoryTick(int32_t tick);
   // Sends the leaving notice to every client not yet in lost mode (one round).
   void SendLeavingRound();
+  // The server messages kept for the player at `index` to ask for again (0: no such player).
+  int32_t MessagesKept(int32_t index);
   // Drops the player at `index` with the event `kind` told to everyone (a dedicated server's
   // drop of a player who is not heard); false when no such player is still there.
   bool DropPlayer(int32_t index, uint8_t kind);
@@ -161,7 +174,16 @@ class TGameHost : public net::TSockThread {
   void HandleCommand(int32_t index, const uint8_t* p, size_t n);
   void HandleResend(TClientInfo& c, const uint8_t* p, size_t n);
   void HandleLeave(int32_t index);
-  void HandleDropWaiting(const uint8_t* p, size_t n);
+  void HandleDropWaiting(int32_t index, const uint8_t* p, size_t n);
+  // How long the host has been in its current state (a phase's drop waits for the players first).
+  uint64_t PhaseAge();
+  uint8_t phaseState_ = hsClosing;
+  uint64_t phaseSince_ = 0;
+  // Whether the player holds the advance back: not heard, or its queue too long for too long.
+  bool HoldsTheGameBack(const TClientInfo& c, uint64_t now, uint64_t forMs) const;
+  // The next tick made of the waiting orders, a fair share of every player's.
+  TTickEntry TakeWaitingOrders();
+  size_t nextOrderPlayer_ = 0;
   void HandleMigrationAnswer(TClientInfo& c, const uint8_t* p, size_t n);
   void PostServerMessage(uint8_t kind, const std::string& text, int32_t sender);
   // Whether a chat line of this player is taken now (a flood is dropped).
@@ -193,12 +215,23 @@ class TGameHost : public net::TSockThread {
   std::array<uint8_t, 8> teamDefs_{};
   int32_t idCounter_ = 0;
   bool paused_ = false;
-  std::map<TSockAddr, std::array<uint8_t, kChallengeSize>> challenges_;
+  // The challenges given to joins that have not answered yet: a few for each machine, the
+  // oldest going first, none for long.
+  struct TChallenge {
+    std::array<uint8_t, kChallengeSize> nonce{};
+    uint64_t at = 0;
+  };
+  std::map<TSockAddr, TChallenge> challenges_;
+  void KeepChallenge(const TSockAddr& to, const std::array<uint8_t, kChallengeSize>& nonce);
+  // The join and leave lines of all players (an outsider may join and leave at will).
+  double eventAllowance_ = -1;
+  uint64_t eventCountedAt_ = 0;
   // The keys between every two players for a later migration, made when the game starts (a
   // migration host gives out none: the players keep the ones of the first host). The order keys
   // are not among them: the players agree those with each other.
   std::array<std::array<uint32_t, kMaxPlayers>, kMaxPlayers> peerKeys_{};
   bool peerKeysMade_ = false, migrated_ = false;
+  std::vector<int32_t> keyedRoster_;  // the players' ids the keys were made for
   TMigrationOffer offerSeal_;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;

@@ -824,14 +824,11 @@ bool TLobby::RebuildPlayers() {
 }
 
 void TLobby::PollMessages() {
-  const std::vector<TServerMessage> messages = session_.ServerMessages();
-  for (size_t i = seenMessages_; i < messages.size(); ++i) {
-    const TServerMessage& m = messages[i];
+  for (const TServerMessage& m : session_.ServerMessagesFrom(seenMessages_)) {
     static const int32_t texts[] = {0, 885, 886, 888, 889};
     if (m.kind == 0) AddChat(AnsiToWide(m.text));
     else if (m.kind < 5) AddChat(Text(texts[m.kind], {m.text}));
   }
-  seenMessages_ = messages.size();
 }
 
 void TLobby::RebuildGameList() {

@@ -211,6 +211,9 @@ class TLobby {
   // the chat the player's ladder figures. Answers the service's result.
   std::string LadderLogin(const std::string& user, const std::string& password, const std::string& playerName);
   const std::string& LadderSession() const { return ladderSession_; }
+  // The short code of the players' public values, for the players to compare (empty until this
+  // player holds every other player's).
+  std::string ValuesCode() const { return session_.ValuesCode(); }
   // In a ladder game: whether another player plays over IPX; whether some player has not logged
   // in (the chat names each of them).
   bool HasIpxPlayer() const;
@@ -269,7 +272,7 @@ class TLobby {
   bool shown_ = false, started_ = false, waitingForHost_ = false, waitingForTeams_ = false, startBlocked_ = false;
   std::u16string startBlockReason_;
   int32_t seenPlayers_ = 0, seenSettings_ = 0, seenInfoChanges_ = -1, refreshCount_ = 0;
-  size_t seenMessages_ = 0;
+  int32_t seenMessages_ = 0;
   uint64_t lastDiscovery_ = 0, lastListRebuild_ = 0, lastMasterPoll_ = 0, lastChatPoll_ = 0;
   uint8_t loadedLadder_ = 0;
   std::string ladderSession_ = "NOID";

@@ -421,8 +421,11 @@ void TOPMultiForm::FormInit() {
   StatusLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"Status");
   JoinResultLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"JoinResult");
   CounterLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"CounterLine");
-  for (TDXLabel* l : {CaptionLabel, StatusLabel, JoinResultLabel, CounterLabel}) l->UseStyle = false;
+  CodeLabel = Create<TDXLabel>(this, 0, 0, 0, 0, u"ValuesCode");
+  for (TDXLabel* l : {CaptionLabel, StatusLabel, JoinResultLabel, CounterLabel, CodeLabel}) l->UseStyle = false;
   StatusLabel->Alignment = 4;
+  // Shown once there is a code to show.
+  SetControlVisible(CodeLabel, false);
   LayoutLook = -1;
 }
 
@@ -543,6 +546,8 @@ void TOPMultiForm::Layout() {
   lay(CounterLabel, "playernum");
   lay(StatusLabel, "status");
   lay(JoinResultLabel, "joinresult");
+  // The code stands where the join result stood: it is shown only once the player is in a game.
+  lay(CodeLabel, "joinresult");
   SetBounds(Left, Top, 800, 600);
   shownRefresh_ = -1;
   shownMap_.clear();
@@ -826,6 +831,11 @@ void TOPMultiForm::Refresh() {
   const std::u16string lockCaption = GetText(host ? 817 : 818);
   if (LockBox->Text != lockCaption) LockBox->SetCaption(lockCaption);
   const std::u16string status = lobby_->StartBlocked() ? lobby_->StartBlockReason() : lobby_->Check().StatusText();
+  // The code the players compare to see that nobody relays their exchange of values.
+  const std::string code = s.connected ? lobby_->ValuesCode() : std::string();
+  const std::u16string codeText = code.empty() ? std::u16string() : u"Code: " + AnsiToWide(code);
+  if (CodeLabel->Text != codeText) CodeLabel->SetCaption(codeText);
+  SetControlVisible(CodeLabel, !codeText.empty());
   if (StatusLabel->Text != status) StatusLabel->SetCaption(status);
 }
 

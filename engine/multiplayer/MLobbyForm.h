@@ -196,6 +196,8 @@ class TOPMultiForm : public TDXForm {
   TDXImageListBox* ChatList = nullptr;
   TDXImageEdit *NameEdit = nullptr, *ChatEdit = nullptr;
   TDXLabel *CaptionLabel = nullptr, *JoinResultLabel = nullptr, *CounterLabel = nullptr, *StatusLabel = nullptr;
+  // The short code of the players' public values (see TMultiSession::ValuesCode).
+  TDXLabel* CodeLabel = nullptr;
   TMPlayers* PlayersPanel = nullptr;
   TMOptions* OptionsPanel = nullptr;
   TMMapGame* MapPanel = nullptr;

@@ -42,6 +42,10 @@ inline bool FitsInTick(size_t current, size_t length) { return current + 9 + len
 // longest text.
 constexpr size_t kMaxTickCommands = (kTickDataPayloadBytes - 255 - 9 - 1) / (kOrderAuthBytes + 1);
 
+// The orders of one player that may wait at once: for room in a tick at the host, and for their
+// tick at the player (so an honest player's orders never find the host's room for them full).
+constexpr size_t kMaxPendingOrders = 32;
+
 // The host's tick history: a ring of 2000 ticks; entry i holds tick base + i.
 class TTickHistory {
  public:

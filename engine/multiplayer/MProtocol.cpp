@@ -395,7 +395,7 @@ void TServerMessage::Write(PacketRecord& r) const {
   w.U8(kind);
   w.Zero(3);
   w.I32(sender);
-  w.I32(0);
+  w.I32(firstKept);
   w.Str(text, 127);
 }
 bool TServerMessage::Read(const uint8_t* p, size_t n) {
@@ -404,9 +404,10 @@ bool TServerMessage::Read(const uint8_t* p, size_t n) {
   kind = static_cast<uint8_t>(rd.U8());
   rd.Skip(3);
   sender = rd.I32();
-  rd.Skip(4);
+  firstKept = rd.I32();
   text = rd.Str(127);
-  return rd.Done() && index >= 0 && kind <= 6 && sender >= 0 && sender < kMaxPlayers;
+  return rd.Done() && index >= 0 && kind <= 6 && sender >= 0 && sender < kMaxPlayers && firstKept >= 0 &&
+         firstKept <= index;
 }
 
 void TPhaseFlags::Write(PacketRecord& r) const {
@@ -628,6 +629,20 @@ std::string PasswordProof(const std::string& password, const std::array<uint8_t,
   HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),
        reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
   return std::string(reinterpret_cast<const char*>(digest), std::min<size_t>(length, kPasswordProofSize));
+}
+
+std::string ShortCode(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size < 8) return {};
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string code;
+  for (unsigned int i = 0; i < 8; ++i) {
+    if (i > 0 && i % 2 == 0) code += '-';
+    code += kHex[digest[i] >> 4];
+    code += kHex[digest[i] & 15];
+  }
+  return code;
 }
 
 uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text) {

@@ -10,13 +10,20 @@
 //   beside the host's address, and its answer "not in this game" with the key of the datagram it answers;
 // - a game with a password answers a join with a challenge (type 21) and accepts only a join whose
 //   password field holds the keyed hash of the challenge; the password itself never travels;
+// - a host keeps a bounded list of server messages for each player and lets its oldest go; the
+//   reserved field of a server message (15, record offset 12) holds the index of the oldest one
+//   the host still keeps for that player, so that a player that lags behind it goes on from there
+//   (a host of the classic layout sends 0 there, which skips nothing);
 // - the game's first host gives every player the peer keys it shares with each other player
-//   (type 40, sent when the player asks for them with an empty type 40); a player closes the
+//   (type 40, sent when the player asks for them with an empty type 40, in the lobby as soon as a
+//   second player is there; the keys go by the players' places, so the host makes them anew when
+//   a player comes or goes in the lobby, and the players ask again when they see the new list,
+//   beginning their exchange of values (41) anew); a player closes the
 //   datagrams between players (the host lost, 32; a migration host's offer, 28, and the answer to
 //   it, 27; the player values, 41) with the key shared by the two;
 // - every player makes fresh secrets for each game and sends their public values (41) to every
 //   other player straight to its address, never through the host, until the other says it holds
-//   them; from them each pair of players agrees an order key that no third machine (no host
+//   them (each player shows a short code of all the values it holds, see ShortCode); from them each pair of players agrees an order key that no third machine (no host
 //   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values;
 // - a player closes each of its orders (25) with a code for every other player, made with the
 //   order key the two agreed; every host relays the codes behind the tick entries (13), and each
@@ -26,6 +33,17 @@
 //   player's index and the datagram's last tick. A migration host's offer (28) shows the seal of
 //   the last tick it holds, so that every other player can check a claim of more ticks than it
 //   holds itself.
+// - a host keeps each player's orders (25) waiting for their tick, at most kMaxPendingOrders of
+//   them, and fills each tick with a fair share of every player's (round after round, one order
+//   of each player in turn); an order beyond the bound is refused with type 42 (int32: the
+//   order's tag), and the player gives it up; a player re-sends an order not yet back in the tick
+//   data at most every 500 ms (no longer every client tick);
+// - in the game's phase flags (16, kind 4) flag 2 marks a player that is heard but whose queue has
+//   held the advance back for longer than a silent player may be silent (flag 1 stays "not
+//   heard"); the others go on running the ticks they hold and their waiting form lists it;
+// - a drop request (20) counts only from the hosting player, in the loading and the team choice
+//   only once the phase has lasted 3 s; in the game it drops the players not heard, or held back
+//   by their queue, for more than 10 s.
 #pragma once
 #include "engine/foundation/UNetPacket.h"
 #include "platform/net/Net.h"
@@ -83,6 +101,7 @@ enum TMessageType : uint8_t {
   mtStatusReply = 39,
   mtPeerKeys = 40,
   mtPlayerValues = 41,
+  mtCommandRefused = 42,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -293,6 +312,7 @@ struct TServerMessage {  // 15 (and the record each client's list holds)
   uint8_t kind = 0;
   int32_t sender = 0;
   std::string text;
+  int32_t firstKept = 0;  // the oldest index the host still keeps for this player (at most index)
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
 };
@@ -390,7 +410,7 @@ void WriteClosingKey(PacketRecord& r, uint32_t key);
 // before it); false when the payload is too short to hold one.
 bool TakeClosingKey(const uint8_t* p, size_t& n, uint32_t& key);
 
-// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14).
+// One-byte payloads (19, 20, 33) and one-int32 payloads (12, 14, 42).
 void WriteByteMessage(PacketRecord& r, uint8_t type, uint8_t value);
 bool ReadByteMessage(const uint8_t* p, size_t n, uint8_t& value);
 void WriteIntMessage(PacketRecord& r, uint8_t type, int32_t value);
@@ -407,6 +427,9 @@ std::string PasswordProof(const std::string& password, const std::array<uint8_t,
 // The code that closes an order (its tag and text) for one player: HMAC-SHA-256 keyed with the
 // order key the sender shares with that player, cut to 32 bits.
 uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text);
+// The short code that players read to each other to see that they hold the same public values:
+// SHA-256 over `bytes`, its first 8 bytes as four groups of four hexadecimal digits.
+std::string ShortCode(const std::string& bytes);
 // Compares two proofs in a time that does not depend on where they differ.
 bool SameProof(const std::string& a, const std::string& b);
 // Random bytes from the system's generator (keys and challenges).

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace zk::mp {
 
@@ -34,6 +35,10 @@ constexpr uint64_t kLostClaimMs = 10000;
 // the slowest player, so on a lossy or loaded network one player may hold a few seconds of ticks
 // more than another (at the shortest tick period); one that claims more is not believed.
 constexpr int32_t kClaimSlackTicks = 200;
+// An own order not yet back in the tick data is sent again this long after it was last sent
+// (the host takes a player's orders only in their order, so a lost one holds the later ones up
+// until it comes again).
+constexpr uint64_t kCommandResendMs = 500;
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -180,6 +185,7 @@ bool TMultiSession::StartServer(bool migration) {
   host_->ownClientKey = key_;
   if (secretsMade_) host_->sealSecrets = secrets_;
   host_->password = migration ? std::string() : config_.password;
+  host_->messagesKept = config_.messagesKept;
   host_->fixedSeed = config_.seed.has_value();
   if (config_.seed) host_->seed = *config_.seed;
   if (migration) {
@@ -359,6 +365,7 @@ TSockAddr TMultiSession::ClientAddress() {
 void TMultiSession::ClearQueues() {
   pendingLobby_.clear();
   serverMessages_.clear();
+  serverMessageBase_ = 0;
   gameMessages_.clear();
   commandsHist_.clear();
   commands_.clear();
@@ -391,7 +398,7 @@ void TMultiSession::SetConnected(bool on) {
     startRequested_ = false;
     ackGameMessages_ = 0;
     ClearQueues();
-    noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = false;
+    noResponseWarning_ = connectionLost_ = leaveDone_ = lostMode_ = waitingForSilent_ = heldBack_ = false;
     serverIndex_ = 0;
     hostsFollowed_ = 1;
   } else {
@@ -468,7 +475,7 @@ void TMultiSession::StopWaitingForSilent(uint8_t state) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     hostSilent = state == hsGame && serverIndex_ >= 0 && serverIndex_ < kMaxPlayers &&
-                 info_.players[static_cast<size_t>(serverIndex_)].noResponse;
+                 info_.players[static_cast<size_t>(serverIndex_)].noResponse == 1;
   }
   if (hostSilent)
     BroadcastAbort();
@@ -508,7 +515,32 @@ bool TMultiSession::TakeConnectionLost() {
 }
 std::vector<TServerMessage> TMultiSession::ServerMessages() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return serverMessages_;
+  return {serverMessages_.begin(), serverMessages_.end()};
+}
+std::vector<TServerMessage> TMultiSession::ServerMessagesFrom(int32_t& next) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const int32_t from = std::max(next - serverMessageBase_, 0);
+  next = ServerMessagesHeld();
+  if (from >= static_cast<int32_t>(serverMessages_.size())) return {};
+  return {serverMessages_.begin() + from, serverMessages_.end()};
+}
+int32_t TMultiSession::ServerMessageCount() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return ServerMessagesHeld();
+}
+void TMultiSession::TakeServerMessage(const TServerMessage& m) {
+  // The host keeps none before its oldest kept one: the messages between are gone, and the
+  // numbering goes on from there.
+  if (m.firstKept > ServerMessagesHeld()) {
+    serverMessages_.clear();
+    serverMessageBase_ = m.firstKept;
+  }
+  if (m.index != ServerMessagesHeld()) return;
+  serverMessages_.push_back(m);
+  while (static_cast<int32_t>(serverMessages_.size()) > std::max(config_.messagesKept, 1)) {
+    serverMessages_.pop_front();
+    serverMessageBase_ += 1;
+  }
 }
 std::vector<TGameServerInfo> TMultiSession::LanGames() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -635,9 +667,9 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (players || appliedLadderIds_ < s.playersVersion) SendEmptyToServer(mtLadderIdsRequest);
       if (players || appliedAvatars_ < s.playersVersion) SendEmptyToServer(mtAvatarsRequest);
       if (appliedSettings_ < s.settingsVersion || info_.playerCount == 0) SendEmptyToServer(mtSettingsRequest);
-      if (static_cast<int32_t>(serverMessages_.size()) < s.messageCount) {
+      if (ServerMessagesHeld() < s.messageCount) {
         PacketRecord out;
-        WriteIntMessage(out, mtServerMessagesRequest, static_cast<int32_t>(serverMessages_.size()));
+        WriteIntMessage(out, mtServerMessagesRequest, ServerMessagesHeld());
         SendToServer(out);
       }
       ackGameMessages_ = std::min<int32_t>(s.nextGameMessage, static_cast<int32_t>(gameMessages_.size()));
@@ -663,8 +695,16 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
         x.loadedFlag = x.teamChoiceFlag = x.noResponse = 0;
         x.present = 1;
       }
-      waitingForSilent_ = false;
+      waitingForSilent_ = heldBack_ = false;
       appliedPlayers_ = info_.playerCount == 0 ? -1 : m.version;
+      // In the lobby the keys and values go by the players' places: a player who comes or goes
+      // moves them, and the exchange begins anew (the host makes new keys for the new list).
+      if (hostState_ == hsLobby && peerKeysHeld_ && Roster() != keyedRoster_) {
+        peerKeys_ = {};
+        peerKeysHeld_ = false;
+        values_ = {};
+        exchangeSince_ = 0;
+      }
       infoChanges_ += 1;
       return;
     }
@@ -716,21 +756,25 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
     case mtServerMessage: {
       TServerMessage m;
       if (!m.Read(p, n)) return;
-      if (m.index == static_cast<int32_t>(serverMessages_.size())) serverMessages_.push_back(m);
+      TakeServerMessage(m);
       return;
     }
     case mtPhaseFlags: {
       TPhaseFlags f;
       if (!f.Read(p, n)) return;
-      bool any = false;
+      bool any = false, behind = false;
       for (size_t i = 0; i < kMaxPlayers; ++i) {
         auto& x = info_.players[i];
         if (f.kind == 3) x.loadedFlag = f.flags[i];
         if (f.kind == 2) x.teamChoiceFlag = f.flags[i];
         if (f.kind == 4) x.noResponse = f.flags[i];
-        any = any || f.flags[i];
+        // Flag 1: not heard, the game waits; flag 2: its queue holds the host back, the game
+        // runs the ticks it holds (and a player never waits for itself).
+        if (static_cast<int32_t>(i) == info_.myIndex) continue;
+        any = any || f.flags[i] == 1;
+        behind = behind || f.flags[i] == 2;
       }
-      if (f.kind == 4) waitingForSilent_ = any;
+      if (f.kind == 4) waitingForSilent_ = any, heldBack_ = behind;
       if (f.kind == 3 && (hostState_ == hsLobby || hostState_ == hsTeamChoice)) hostState_ = hsLoading;
       return;
     }
@@ -743,8 +787,19 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       if (peerKeysHeld_) return;
       peerKeys_ = k.keys;
       peerKeysHeld_ = true;
+      keyedRoster_ = Roster();
       // The loading can be reported done now.
       nextStateReport_ = 0;
+      return;
+    }
+    case mtCommandRefused: {
+      // The host had no room for this own order: it is given up and the player is told.
+      int32_t tag = 0;
+      if (!ReadIntMessage(p, n, tag)) return;
+      const auto it = std::find_if(myCommands_.begin(), myCommands_.end(), [&](const TTickListEntry& e) { return e.tag == tag; });
+      if (it == myCommands_.end()) return;
+      myCommands_.erase(it);
+      refusedOrders_ += 1;
       return;
     }
     case mtPauseState: {
@@ -796,13 +851,13 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
     for (const TTickCommand& c : pieces) {
       if (!CommandFromItsPlayer(c)) continue;
       info_.players[static_cast<size_t>(TagPlayer(c.tag))].lastCommand = TagNumber(c.tag);
-      commands_.push_back({tick, c.tag, c.time, c.text});
+      commands_.push_back({tick, c.tag, c.time, c.text, 0, 0});
       any = true;
       const auto mine = std::find_if(myCommands_.begin(), myCommands_.end(),
                                      [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
       if (mine != myCommands_.end()) myCommands_.erase(mine);
     }
-    if (!any) commands_.push_back({tick, 0, 0, {}});
+    if (!any) commands_.push_back({tick, 0, 0, {}, 0, 0});
     commandsHist_.push_back(entry);
     if (commandsHist_.size() > kHistoryTicks) commandsHist_.pop_front();
     lastTickReceived_ = tick;
@@ -815,7 +870,7 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
     heldSeal_.seal = d.seal;
   }
   for (auto& x : info_.players) x.noResponse = 0;
-  waitingForSilent_ = false;
+  waitingForSilent_ = heldBack_ = false;
 }
 
 // ---- the game ----------------------------------------------------------------------------------
@@ -838,8 +893,14 @@ void TMultiSession::QueueCommand(const std::string& text) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   // The separator joins the commands of a tick: the host refuses a text that holds it.
   if (text.empty() || text.find(kCommandSeparator) != std::string::npos) return;
+  // As many orders as the host keeps waiting for this player: further ones are refused here.
+  if (myCommands_.size() >= kMaxPendingOrders) {
+    refusedOrders_ += 1;
+    return;
+  }
   ownCommandNumber_ += 1;
-  myCommands_.push_back({0, MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), text.substr(0, 255)});
+  myCommands_.push_back(
+      {0, MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), text.substr(0, 255), 0, 0});
   if (client_) client_->Wake();
 }
 
@@ -901,7 +962,7 @@ bool TMultiSession::TakeCommand(TGameOrder& order) {
 
 bool TMultiSession::WaitingForSilentPlayer() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return waitingForSilent_;
+  return waitingForSilent_ || heldBack_;
 }
 bool TMultiSession::LostMode() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -923,9 +984,39 @@ int32_t TMultiSession::LastTickReceived() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   return lastTickReceived_;
 }
+int32_t TMultiSession::TakeRefusedOrders() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return std::exchange(refusedOrders_, 0);
+}
 std::string TMultiSession::StatusLine() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size());
+  const std::string code = ValuesCode();
+  return " TickQueue: " + std::to_string(commands_.size()) + ", CmdsToSend: " + std::to_string(myCommands_.size()) +
+         (code.empty() ? std::string() : ", Code: " + code);
+}
+
+std::string TMultiSession::ValuesCode() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!secretsMade_ || !connected_) return {};
+  std::string bytes;
+  bool others = false;
+  auto add = [&](int32_t player, const TPublicValue& agree, const TPublicValue& sign) {
+    bytes += static_cast<char>(player);
+    bytes.append(reinterpret_cast<const char*>(agree.data()), agree.size());
+    bytes.append(reinterpret_cast<const char*>(sign.data()), sign.size());
+  };
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j) {
+    const TPeerValues& v = values_[static_cast<size_t>(j)];
+    if (j == info_.myIndex) {
+      add(j, secrets_.agreePublic, secrets_.signPublic);
+    } else if (TakesPartInExchange(j)) {
+      if (!v.held) return {};
+      add(j, v.agree, v.sign);
+      others = true;
+    }
+  }
+  // A player alone has nothing to compare.
+  return others ? ShortCode(bytes) : std::string();
 }
 
 void TMultiSession::SendOwnCommands() {
@@ -933,7 +1024,11 @@ void TMultiSession::SendOwnCommands() {
   // them, from the start of the exchange no longer than the loading waits for them: a player
   // that never answers cannot hold this one's orders back, it only cannot run them.
   if (!ValuesExchanged() && (exchangeSince_ == 0 || Now() - exchangeSince_ <= kPeerKeysWaitMs)) return;
-  for (const TTickListEntry& e : myCommands_) {
+  const uint64_t now = Now();
+  for (TTickListEntry& e : myCommands_) {
+    if (e.sends > 0 && now - e.sentAt < kCommandResendMs) continue;
+    e.sentAt = now;
+    e.sends += 1;
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
     for (size_t j = 0; j < kMaxPlayers; ++j)
@@ -978,11 +1073,13 @@ void TMultiSession::ClientTick() {
   }
   if (lostMode_) return Election();
   // While the peer keys have not come they are asked for every tick (the host sends them only
-  // when asked).
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && !peerKeysHeld_)
-    SendEmptyToServer(mtPeerKeys);
+  // when asked); in the lobby too once another player is there, so that the players can compare
+  // the code of their values before the game starts.
+  const bool exchanging = hostState_ == hsLoading || hostState_ == hsGame || loaded_ ||
+                          (hostState_ == hsLobby && appliedPlayers_ > 0 && OtherPlayersTakePart());
+  if (exchanging && !peerKeysHeld_) SendEmptyToServer(mtPeerKeys);
   // The public values go to every other player until it says it holds them.
-  if ((hostState_ == hsLoading || hostState_ == hsGame || loaded_) && peerKeysHeld_) {
+  if (exchanging && peerKeysHeld_) {
     if (exchangeSince_ == 0) exchangeSince_ = std::max<uint64_t>(now, 1);
     for (int32_t j = 0; j < info_.playerCount; ++j) {
       const TPeerValues& v = values_[static_cast<size_t>(j)];
@@ -1147,13 +1244,16 @@ int32_t TMultiSession::ChooseBelievedCandidate(uint64_t now) {
     // A candidate's ticks are checked against what the others hold: its own answer to this
     // player's migration host must say the same, and no candidate holds more than a few ticks
     // beyond every other player.
-    int32_t others = lastTickReceived_;
+    // An answer counts as a witness for no more ticks than this player holds and the slack
+    // beyond (one that claims more is shown by no seal); the sums are taken in 64 bits.
+    const int64_t own = lastTickReceived_;
+    int64_t others = own;
     if (host_) {
       const int32_t answered = host_->AnsweredTick(i);
       if (answered != TGameHost::kNoTick && answered != c.nextTick) c.heard = false;
-      others = std::max(others, host_->HighestAnsweredTick(i));
+      others = std::clamp<int64_t>(host_->HighestAnsweredTick(i), own, own + kClaimSlackTicks);
     }
-    if (c.nextTick > others + kClaimSlackTicks || !c.shown) c.heard = false;
+    if (static_cast<int64_t>(c.nextTick) > others + kClaimSlackTicks || !c.shown) c.heard = false;
   }
   return ChooseCandidate(believed, info_.playerCount, now, kCandidateForgetMs);
 }
@@ -1185,7 +1285,7 @@ void TMultiSession::HandleLostMode(const TSockAddr& from, uint8_t type, const ui
         bestCandidate_ = best;
         bestSince_ = Now();
       }
-      TMigrationAnswer a{lastTickReceived_, ackGameMessages_, static_cast<int32_t>(serverMessages_.size()), bestCandidate_};
+      TMigrationAnswer a{lastTickReceived_, ackGameMessages_, ServerMessagesHeld(), bestCandidate_};
       PacketRecord r;
       a.Write(r);
       const TSockAddr server = serverAddress_;
@@ -1272,7 +1372,7 @@ void TMultiSession::SwitchedToNewHost() {
   lastServerDatagram_ = Now();
   // The wait was for the old host: the new one tells its own silent players. A player still
   // waiting here would never run the ticks it holds, and a new host waits for a lagging one.
-  waitingForSilent_ = false;
+  waitingForSilent_ = heldBack_ = false;
   for (auto& x : info_.players) x.noResponse = 0;
 }
 
@@ -1314,6 +1414,19 @@ bool TMultiSession::TakesPartInExchange(int32_t player) const {
   if (player < 0 || player >= info_.playerCount || player == info_.myIndex) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
   return !p.computer && p.present && !p.peerAddress.IsNone();
+}
+
+std::vector<int32_t> TMultiSession::Roster() const {
+  std::vector<int32_t> ids{info_.myIndex};
+  for (int32_t j = 0; j < info_.playerCount && j < kMaxPlayers; ++j)
+    if (!info_.players[static_cast<size_t>(j)].computer) ids.push_back(info_.players[static_cast<size_t>(j)].playerId);
+  return ids;
+}
+
+bool TMultiSession::OtherPlayersTakePart() const {
+  for (int32_t j = 0; j < info_.playerCount; ++j)
+    if (TakesPartInExchange(j)) return true;
+  return false;
 }
 
 bool TMultiSession::ValuesExchanged() const {

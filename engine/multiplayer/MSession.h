@@ -27,6 +27,7 @@ struct TMultiPlayerInfo {
   std::string name;
   uint8_t present = 0, computer = 0;
   int32_t nation = 0, team = 0, sideSlot = 0, position = 0, colour = 0, kind6 = 0;
+  // noResponse: 1 the player is not heard, 2 its queue holds the host's advance back.
   uint8_t ready = 0, sideClosed = 0, loadedFlag = 0, teamChoiceFlag = 0, noResponse = 0;
   TSockAddr peerAddress;
   int32_t lastCommand = 0;
@@ -62,6 +63,9 @@ struct TGameServerInfo {
 struct TTickListEntry {
   int32_t tick = 0, tag = 0, time = 0;
   std::string text;
+  // An own order: when it was last sent and how often.
+  uint64_t sentAt = 0;
+  uint32_t sends = 0;
 };
 
 // An order of the current tick handed to the game: its text and its sender (player index + 1,
@@ -85,6 +89,8 @@ struct TSessionConfig {
   std::function<std::unique_ptr<net::ITransport>()> makeTransport;
   // When set, the session runs no threads: the owner calls Pump.
   bool pumped = false;
+  // The server messages the session keeps, and a host it starts keeps for each player.
+  int32_t messagesKept = kServerMessagesKept;
   // The ladder service is told of a game lost (by a lost host or a drop).
   std::function<void()> reportLadderLoss;
   // Takes a status reply (39) from any sender: the master-server list's servers answer.
@@ -169,7 +175,12 @@ class TMultiSession {
   TLobbySessionState LobbyState();
   // Whether the connection was lost in the lobby since the last call (the flag is taken).
   bool TakeConnectionLost();
+  // The server messages kept (the newest ones, at most `messagesKept` of the configuration).
   std::vector<TServerMessage> ServerMessages();
+  // The messages from index `next` on that are still kept; `next` becomes the number of
+  // messages received so far (a reader that calls it again gets only the new ones).
+  std::vector<TServerMessage> ServerMessagesFrom(int32_t& next);
+  int32_t ServerMessageCount();
   std::vector<TGameServerInfo> LanGames();
   std::string Names();
 
@@ -190,6 +201,8 @@ class TMultiSession {
   bool WaitForTick(int32_t currentTick, std::string* error = nullptr);
   // The next order of the current tick.
   bool TakeCommand(TGameOrder& order);
+  // Whether the game waits for players that are not heard or whose queue holds the host back
+  // (the waiting form shows them).
   bool WaitingForSilentPlayer();
   bool LostMode();
   bool PausedByHost();
@@ -197,6 +210,13 @@ class TMultiSession {
   int32_t QueueLength();
   int32_t LastTickReceived();
   std::string StatusLine();
+  // The short code of every player's public values as this player holds them (its own among
+  // them), in player order; empty until it holds every other player's (and for a player alone).
+  // Players who read theirs to each other see a machine that relays the exchange: their codes
+  // differ.
+  std::string ValuesCode();
+  // Own orders refused since the last call (too many of this player's orders were waiting).
+  int32_t TakeRefusedOrders();
 
   // ---- migration ----
   // The host stays silent in the game: every player is told it is lost.
@@ -282,7 +302,10 @@ class TMultiSession {
   int32_t lobbySequence_ = 0;
   bool startRequested_ = false;
   uint8_t startValue_ = 0;
-  std::vector<TServerMessage> serverMessages_;
+  std::deque<TServerMessage> serverMessages_;
+  int32_t serverMessageBase_ = 0;  // the index of serverMessages_[0]
+  int32_t ServerMessagesHeld() const { return serverMessageBase_ + static_cast<int32_t>(serverMessages_.size()); }
+  void TakeServerMessage(const TServerMessage& m);
   std::vector<std::string> gameMessages_;
   int32_t ackGameMessages_ = 0;
   uint8_t gameClosed_ = 0, hostState_ = 5;
@@ -290,6 +313,7 @@ class TMultiSession {
   std::deque<TTickListEntry> myCommands_, commands_;
   std::deque<TTickEntry> commandsHist_;  // every received tick, whole
   int32_t lastTickReceived_ = -1, ownCommandNumber_ = 0;
+  int32_t refusedOrders_ = 0;
   std::deque<TGameOrder> cmds_;
   std::deque<std::string> gameOrders_;
   int32_t queueLength_ = 0, gameTickInterval_ = 30;
@@ -297,6 +321,9 @@ class TMultiSession {
   bool noResponseWarning_ = false, connectionLost_ = false, leaveDone_ = false, loaded_ = false,
        teamChoiceDone_ = false;
   bool waitingForSilent_ = false;
+  // Another player's queue holds the host's advance back (the waiting form shows it; the ticks
+  // held here still run).
+  bool heldBack_ = false;
   int32_t serverIndex_ = 0;
   // Migration.
   bool lostMode_ = false;
@@ -322,6 +349,11 @@ class TMultiSession {
   // The other players this one exchanges its values with: human, present, with an address.
   bool TakesPartInExchange(int32_t player) const;
   bool ValuesExchanged() const;
+  bool OtherPlayersTakePart() const;
+  // The own index and the ids of the human players in their order: the places the peer keys
+  // and the values were taken for.
+  std::vector<int32_t> Roster() const;
+  std::vector<int32_t> keyedRoster_;
   void SendPlayerValues(int32_t player);
   void TakePlayerValues(int32_t player, const TPlayerValues& v);
   // The seal of the last tick this player holds, by the host that sent it; and the hosts this

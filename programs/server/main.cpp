@@ -195,7 +195,7 @@ void PrintUsage(std::FILE* to) {
                "  --window            open the control window\n"
                "  --help, -h          this text\n"
                "  --version           the server's version\n"
-               "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, quit.\n"
+               "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, password [TEXT], quit.\n"
                "The game's switches:\n%s",
                zk::CommandLineSwitchesHelp().c_str());
 }

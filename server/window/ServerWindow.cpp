@@ -411,8 +411,7 @@ void TServerWindow::BuildOptionsPage() {
     core_.SaveSettings();
   });
   connect(password_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    core_.Settings().ServerPassword = PasswordFromEdit(t.toStdString());
-    core_.SaveSettings();
+    core_.SetPassword(t.toStdString());
   });
   connect(autoKick_, &QLineEdit::textEdited, this, [this](const QString& t) {
     core_.Settings().AutoKickTime = AutoKickTimeFromText(t.toStdString());

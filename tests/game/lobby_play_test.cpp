@@ -200,7 +200,7 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
        << "await tree Multi_Password [TMulti_Password] (220,246,360,108) visible enabled\nclick 400 328\nawait tree " << lobby << "\n"
        << "tree " << Out("host_open.txt") << "\n"
        << "click 24 48\nawait tree Player nameteam2 [TDXLabel] (48,5,240,16) visible enabled \"Joiner \"\n"
-       << "await tree \"The game can start.\"\nwait 200\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
+       << "await tree \"The game can start.\"\nawait tree \"Code: \nwait 200\ntree " << Out("host_lobby.txt") << "\nshot " << Shot("host_lobby") << "\n"
        << "gallery MULTIAVATARS " << Out("host_gallery.txt") << "\n"
        << "click 720 569\nawait tree " << gameScreen << "\nawait tree [Joiner]  hello host\n"
        << "tree " << Out("host_game.txt") << "\nshot " << Shot("host_game") << "\n"
@@ -213,7 +213,7 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
        << "await tree EnterIPForm [TEnterIPForm] (268,252,264,96) visible enabled\nclick 388 280\nkey end\ntext :" << port << "\n"
        << "await tree :" << port << "\"\nclick 336 323\nawait tree Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled\n"
        // Ready: the box's tick is shown.
-       << "click 560 78\nawait tree Img(chk_on) [TDXImage2] (0,0,16,16) visible\ntree " << Out("join_lobby.txt") << "\n"
+       << "click 560 78\nawait tree Img(chk_on) [TDXImage2] (0,0,16,16) visible\nawait tree \"Code: \ntree " << Out("join_lobby.txt") << "\n"
        << "await tree " << gameScreen << "\nawait tick 10\n"
        // In the game the timing stays as it was: the diplomacy form lists the sides the joiner knows
        // of when it opens, and there is no line yet that awaits the other side's arrival.
@@ -261,6 +261,14 @@ TEST_F(LobbyPlay, TwoProgramsMeetInTheLobbyAndPlayTheSameGame) {
   EXPECT_TRUE(Has(gallery, "\n3 empty\n")) << gallery;
   EXPECT_TRUE(Has(ReadText(Out("join_lobby.txt")), "Multi:|$MCh1 [TDXImageCheckbox] (552,70,65,16) visible enabled \"Ready\""))
       << "a client's box is its ready box";
+  // Both lobbies show the same code of the players' public values.
+  auto code = [](const std::string& tree) {
+    const size_t at = tree.find("ValuesCode [TDXLabel]");
+    const size_t text = tree.find("\"Code: ", at);
+    return at == std::string::npos || text == std::string::npos ? std::string() : tree.substr(text, 27);
+  };
+  EXPECT_EQ(code(hostLobby).size(), 27u) << hostLobby;
+  EXPECT_EQ(code(hostLobby), code(ReadText(Out("join_lobby.txt"))));
   // Both reached the game screen and sent the same check values for the ticks both played.
   EXPECT_TRUE(Has(ReadText(Out("host_game.txt")), "GameScreen [TGameScreen] (0,0,800,600) visible"));
   const auto a = CheckValues(ReadText(Out("host_orders.txt"))), b = CheckValues(ReadText(Out("join_orders.txt")));

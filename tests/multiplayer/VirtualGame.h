@@ -98,6 +98,10 @@ class TVirtualGame {
   // When set, every datagram that peer `peer` sends (from its client or its host) passes through
   // it: a hostile player who rewrites what its machine sends, with the keys it holds by right.
   std::function<bool(int32_t peer, const TSockAddr& to, PacketRecord& r)> rewriteSent;
+  // When set, called once every peer sees the loading begin, before any of them has loaded.
+  std::function<void()> onLoading;
+  // When set, called in the lobby once every peer has joined, before the start.
+  std::function<void()> onLobby;
 
  private:
   void PlayPeer(TVirtualPeer& p);
@@ -164,12 +168,14 @@ inline bool TVirtualGame::StartGame() {
   if (!StepUntil([&] { return all([&](TMultiSession& s) { return s.Connected() && s.GameInfo().playerCount == n; }); },
                  60000))
     return false;
+  if (onLobby) onLobby();
   // The lobby screens confirm the player list they show; then the hosting player starts.
   StepUntil([] { return false; }, 3000);
   for (auto& p : peers_) p.session->ConfirmPlayers();
   StepUntil([] { return false; }, 3000);
   host.RequestStart(0);
   if (!StepUntil([&] { return all([](TMultiSession& s) { return s.HostState() == hsLoading; }); }, 60000)) return false;
+  if (onLoading) onLoading();
   for (auto& p : peers_) p.session->SetLoaded();
   return StepUntil([&] { return all([](TMultiSession& s) { return s.HostState() == hsGame; }); }, 60000);
 }
@@ -199,7 +205,7 @@ inline void TVirtualGame::PlayPeer(TVirtualPeer& p) {
   // A host silent for long: this player gives it up, as the waiting form lets it.
   if (abortSilentHost && s.WaitingForSilentPlayer() && !s.LostMode()) {
     const TMultiGameInfo info = s.GameInfo();
-    if (info.players[static_cast<size_t>(s.ServerIndex())].noResponse && &p == &peers_.back()) s.BroadcastAbort();
+    if (info.players[static_cast<size_t>(s.ServerIndex())].noResponse == 1 && &p == &peers_.back()) s.BroadcastAbort();
   }
   for (int k = 0; k < 4; ++k) {
     if (p.msPerTick && clock_.NowMs() < p.nextTickAt) return;

@@ -8,7 +8,7 @@
 #include "engine/foundation/UGameState.h"
 #include "engine/foundation/UMultiplayerTables.h"
 #include "engine/session/UMessageLines.h"
-#include "tests/multiplayer/VirtualGame.h"
+#include "tests/multiplayer/InsiderPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +17,6 @@
 
 namespace zk::mp::test {
 namespace {
-
-bool RanOn(const TVirtualPeer& p, const std::string& text) {
-  return std::any_of(p.executed.begin(), p.executed.end(), [&](const TGameOrder& o) { return o.text == text; });
-}
-
-void ExpectEqualAt(TVirtualGame& g, int32_t tick, const std::vector<int32_t>& peers) {
-  for (int32_t p : peers) {
-    ASSERT_TRUE(g.Peer(p).checks.count(tick)) << "peer " << p << " tick " << tick;
-    EXPECT_EQ(g.Peer(p).checks.at(tick), g.Peer(peers[0]).checks.at(tick)) << "peer " << p << " tick " << tick;
-  }
-}
-
-// Changes a datagram of the message type `TMessage` (as its type says), keeping its closing key:
-// false, and nothing changed, for another type or when `edit` leaves it alone.
-template <class TMessage>
-bool Edit(PacketRecord& r, uint8_t type, const std::function<bool(TMessage&)>& edit) {
-  size_t n = static_cast<size_t>(r.Length());
-  uint32_t key = 0;
-  TMessage m;
-  if (r.Type() != type || !TakeClosingKey(r.Payload(), n, key) || !m.Read(r.Payload(), n) || !edit(m)) return false;
-  PacketRecord out;
-  m.Write(out);
-  WriteClosingKey(out, key);
-  r = out;
-  return true;
-}
 
 // Player 3 tells every other player, the hosting one too, with the key it shares with each,
 // that the host is lost, again and again, while the host is heard by everybody: nobody leaves it.
@@ -115,15 +89,11 @@ TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheHostSentIsNotBelieved) {
     g.Peer(0).session->Crash();
     g.Peer(0).crashed = true;
     g.Peer(2).orders.emplace(500, "after the loss");
-    // Player 1 follows nobody but itself: the others' waiting form drops it as a silent player.
-    uint64_t nextDrop = 0;
+    // Player 1 follows nobody but itself: the new host's waiting form drops it as a silent player.
+    const auto form2 = HostsWaitingForm(g, 2), form3 = HostsWaitingForm(g, 3);
     ASSERT_TRUE(g.StepUntil(
         [&] {
-          TMultiSession& s = *g.Peer(3).session;
-          if (s.WaitingForSilentPlayer() && !s.LostMode() && g.NowMs() >= nextDrop) {
-            nextDrop = g.NowMs() + 1000;
-            s.StopWaitingForSilent(hsGame);
-          }
+          form2(), form3();
           return g.Peer(2).tick > 600 && g.Peer(3).tick > 600;
         },
         120000))

@@ -375,8 +375,10 @@ TEST_F(LobbyPair, TheTeamChoiceGoesOnWithoutThePlayersThatHoldItUp) {
     hostLobby->Tick(MonotonicMs());
     return WaitFormRows(host->GameInfo(), 2, host->ServerIndex()).names == std::vector<std::string>{"Joiner"};
   }));
-  host->SendGameLeave(2);
+  // The host drops them once the phase has waited for them a while: the button is pressed
+  // until it does.
   ASSERT_TRUE(WaitUntil([&] {
+    host->SendGameLeave(2);
     hostLobby->Tick(MonotonicMs());
     return host->HostState() == hsLoading;
   }));

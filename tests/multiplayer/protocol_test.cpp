@@ -114,8 +114,10 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
   EXPECT_EQ(td3.seal[0], 5);
   EXPECT_EQ(td3.ticks[1].text, "abc");
 
-  TServerMessage sm{3, 0, 2, "hello"};
-  EXPECT_EQ((RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>).text), "hello");
+  TServerMessage sm{3, 0, 2, "hello", 1};
+  const auto sm2 = RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>);
+  EXPECT_EQ(sm2.text, "hello");
+  EXPECT_EQ(sm2.firstKept, 1);
   TPhaseFlags pf{4, {}};
   pf.flags[11] = 1;
   EXPECT_EQ((RoundTrip<TPhaseFlags>(pf, 13, Plain<TPhaseFlags>).flags[11]), 1);

@@ -7,8 +7,10 @@
 
 namespace zk::test {
 
-inline std::unique_ptr<mp::TMultiSession> LoopbackSession(const std::string& name, uint16_t port) {
+inline std::unique_ptr<mp::TMultiSession> LoopbackSession(const std::string& name, uint16_t port,
+                                                          int32_t messagesKept = mp::kServerMessagesKept) {
   mp::TSessionConfig c;
+  c.messagesKept = messagesKept;
   c.playerName = name;
   c.hostPort = port;
   c.hostTickMs = 15;

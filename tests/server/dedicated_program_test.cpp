@@ -157,7 +157,7 @@ TEST(DedicatedProgram, UsageVersionAndUnknownSwitches) {
   };
   const Case cases[] = {
       {"--help", 0, "Usage: ZerkDedicated [--folder DIR]"},
-      {"-h", 0, "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, quit."},
+      {"-h", 0, "Commands on standard input: run, stop, reset, kick NAME, talk TEXT, password [TEXT], quit."},
       {"--version", 0, "ZerkDedicated 1.10\n"},
       {"--frobnicate", 2, "ZerkDedicated: unknown switch \"--frobnicate\""},
       {"--port 99999", 2, "--port takes a port from 1 to 65535, not \"99999\""},

@@ -123,9 +123,10 @@ TEST(DedicatedSettingsFile, EncodingsAreReadAndKeptWithThePasswordSealed) {
   }
 }
 
-// A damaged file is said in the log and kept beside; the server has the defaults but does not
-// host on them before its operator says so.
-TEST(DedicatedSettingsFile, ADamagedFileIsKeptBesideAndSaid) {
+// A damaged file is said in the log and left as it is; the server has the defaults but does not
+// host on them before its operator says so, and writes no settings (which would lose the password
+// the file held) until the operator sets a password: then the damaged file is kept beside.
+TEST(DedicatedSettingsFile, ADamagedFileIsLeftAsItIsUntilThePasswordIsSet) {
   const std::string damaged[] = {
       std::string("\xFF\xFE[\0M\0a", 7),                      // ends inside a UTF-16 character
       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),         // not text at all
@@ -140,12 +141,18 @@ TEST(DedicatedSettingsFile, ADamagedFileIsKeptBesideAndSaid) {
     core.Start();
     EXPECT_EQ(core.Settings().ServerName, "DEDICATED SERVER");
     EXPECT_TRUE(Has(core.Log().Lines(), "is damaged")) << core.Log().Lines().front();
-    EXPECT_TRUE(Has(core.Log().Lines(), ini + ".damaged"));
-    EXPECT_EQ(FileBytes(ini + ".damaged"), bytes);
-    EXPECT_EQ(LoadDedicatedSettings(ini).ServerName, "DEDICATED SERVER");
-    EXPECT_TRUE(std::filesystem::exists(ini));
     EXPECT_FALSE(core.Running()) << "the server hosts on the defaults";
     EXPECT_TRUE(core.HostingHeld());
+    core.Settings().ServerName = "Renamed";
+    core.SaveSettings();
+    EXPECT_EQ(FileBytes(ini), bytes);
+    EXPECT_TRUE(Has(core.Log().Lines(), "not written until the server password is set"));
+    ASSERT_TRUE(core.Command("password letmein"));
+    EXPECT_EQ(FileBytes(ini + ".damaged"), bytes);
+    EXPECT_TRUE(Has(core.Log().Lines(), ini + ".damaged"));
+    const TDedicatedSettings written = LoadDedicatedSettings(ini);
+    EXPECT_EQ(written.ServerName, "Renamed");
+    EXPECT_EQ(written.ServerPassword, "letmein");
     core.Shutdown();
   }
 }

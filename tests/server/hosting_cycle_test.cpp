@@ -19,6 +19,7 @@
 #include "server/ServerHosting.h"
 #include "tests/common/TempGameFolder.h"
 #include "tests/common/TestHttpServer.h"
+#include "tests/server/LoopbackOutsider.h"
 #include "tests/server/LoopbackSession.h"
 #include "tests/multiplayer/LobbyTestData.h"
 
@@ -27,6 +28,14 @@ namespace {
 
 using mp::TLobby;
 using mp::TMultiSession;
+
+std::string IniBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void SetIniBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 uint16_t HostingPort(int run) { return static_cast<uint16_t>(33000 + (getpid() * 11 + run * 23) % 20000); }
 
@@ -159,7 +168,7 @@ class HostingCycle : public ::testing::Test {
     core->Games() = games;
     hosting = std::make_unique<TServerHosting>(
         *core,
-        [this] { return test::LoopbackSession("SERVER", port); },
+        [this] { return test::LoopbackSession("SERVER", port, messagesKept); },
         Files(&descs), &game);
     core->SetHost(hosting.get());
     core->SetAnnouncer(&announcer);
@@ -249,6 +258,7 @@ class HostingCycle : public ::testing::Test {
   TTestClock clock{1000};
   std::map<std::string, std::string> descs;
   uint16_t port = 0;
+  int32_t messagesKept = mp::kServerMessagesKept;  // by the server's host for each player
   std::unique_ptr<TDedicatedCore> core;
   TStandInGame game;
   std::unique_ptr<TServerHosting> hosting;
@@ -275,42 +285,80 @@ TEST_F(HostingCycle, ASealedPasswordStillLetsItsPlayersIn) {
   }
 }
 
-// Dedicated.ini with one stray line, as an editor may leave it: the file is kept beside, and the
-// server never opens a game on the defaults without a password. With a password it had sealed it
-// hosts with that one; without one it waits for its operator's "run".
-TEST_F(HostingCycle, AGarbledSettingsFileNeverHostsAnOpenGame) {
-  for (const bool sealed : {true, false}) {
-    SCOPED_TRACE(sealed ? "a sealed password" : "no password");
-    port = HostingPort(sealed ? 9 : 10);
-    core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
-    core->SetClock(&clock);
+// Dedicated.ini damaged: one stray line, as an editor may leave it, or cut at a line's end before
+// the password line, or cut inside it. The file is left as it is, start after start, and the server never opens a
+// game without the password it had: with a password it had sealed it hosts with that one; else it
+// waits, whatever start it is, until its operator sets a password (or says "run").
+TEST_F(HostingCycle, ADamagedSettingsFileNeverHostsAnOpenGame) {
+  enum TCut { kNoCut, kBeforeThePassword, kInsideThePassword };
+  struct Case {
+    const char* name;
+    bool sealed;
+    TCut cut;
+  };
+  int run = 20;
+  for (const Case c : {Case{"a stray line, a sealed password", true, kNoCut}, Case{"a stray line", false, kNoCut},
+                       Case{"cut before the sealed password", true, kBeforeThePassword},
+                       Case{"cut, no password", false, kBeforeThePassword},
+                       Case{"cut inside the sealed password's line", true, kInsideThePassword}}) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir.Dir() + "Dedicated.ini";
     TDedicatedSettings settings;
     settings.ServerName = "Garbled";
-    if (sealed) settings.ServerPassword = "letmein";
-    ASSERT_TRUE(SaveDedicatedSettings(core->IniPath(), settings));
-    std::ofstream(core->IniPath(), std::ios::app) << "this line is no key\r\n";
-    Attach();
-    core->Start();
-    EXPECT_TRUE(Logged("is damaged"));
-    if (sealed) {
+    if (c.sealed) settings.ServerPassword = "letmein";
+    ASSERT_TRUE(SaveDedicatedSettings(ini, settings));
+    std::string bytes = IniBytes(ini);
+    if (c.cut == kNoCut) bytes += "this line is no key\r\n";
+    else bytes = bytes.substr(0, bytes.find("ServerPassword=") + (c.cut == kInsideThePassword ? 15 : 0));
+    SetIniBytes(ini, bytes);
+    const bool hosts = c.sealed && c.cut == kNoCut;
+    auto start = [&] {
+      port = HostingPort(run++);
+      core = std::make_unique<TDedicatedCore>(dir.Path().string(), nullptr, [] { return std::string("[t]"); });
+      core->SetClock(&clock);
+      Attach();
+      core->Start();
+    };
+    auto stop = [&] {
+      for (TPlayer& p : players)
+        if (p.session) p.session->Disconnect();
+      players.clear();
+      core->Shutdown();
+      hosting.reset();
+    };
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE("start " + std::to_string(n));
+      start();
+      EXPECT_EQ(IniBytes(ini), bytes) << "the damaged file was written over";
+      EXPECT_EQ(hosting->Hosting(), hosts) << core->Log().Lines().back();
+      if (hosts) {
+        EXPECT_EQ(core->Settings().ServerPassword, "letmein");
+      } else {
+        EXPECT_FALSE(core->Running());
+        EXPECT_TRUE(Logged("does not host until its operator"));
+      }
+      if (n == 3 && hosts) {
+        ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
+        EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
+        EXPECT_TRUE(TryJoin("Ann", "letmein"));
+      }
+      if (n < 3) stop();
+    }
+    if (!hosts) {
+      // The operator sets a password: the settings are written again (a damaged file kept
+      // beside), and the server hosts with it from the next start on.
+      ASSERT_TRUE(core->Command("password opensesame"));
+      if (c.cut == kNoCut) {
+        EXPECT_EQ(IniBytes(ini + ".damaged"), bytes);
+      }
+      stop();
+      start();
       ASSERT_TRUE(hosting->Hosting()) << core->Log().Lines().back();
-      EXPECT_EQ(core->Settings().ServerPassword, "letmein");
       ASSERT_TRUE(RunUntil([&] { return hosting->Lobby() && hosting->Lobby()->Desc().loaded; }));
       EXPECT_FALSE(TryJoin("Eve", "")) << "a player joined without the password";
-      EXPECT_TRUE(TryJoin("Ann", "letmein"));
-    } else {
-      EXPECT_FALSE(core->Running());
-      EXPECT_FALSE(hosting->Hosting());
-      EXPECT_TRUE(Logged("does not host until its operator"));
-      ASSERT_TRUE(core->Command("run"));
-      EXPECT_TRUE(hosting->Hosting()) << "the operator's run did not host";
+      EXPECT_TRUE(TryJoin("Ann", "opensesame"));
     }
-    for (TPlayer& p : players)
-      if (p.session) p.session->Disconnect();
-    players.clear();
-    core->Shutdown();
-    hosting.reset();
-    std::filesystem::remove_all(dir.Dir() + "dedigames");
+    stop();
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(e.path());
   }
 }
@@ -465,6 +513,95 @@ TEST_F(HostingCycle, AChatFloodInTheLobbyIsNeitherKeptNorLogged) {
   EXPECT_LE(kept, 10 + 2 * seconds + 1) << "the flood reached the other player";
   EXPECT_LE(LoggedCount("[Flo] spam"), kept);
   EXPECT_LT(LoggedCount("[Flo] spam"), 1000);
+}
+
+// A stranger joins and leaves the open lobby two thousand times as fast as the host answers: the
+// players' and the server's lists of server messages stay bounded, the server logs and welcomes
+// only a few of those joins, and a player in the lobby still hears the server.
+TEST_F(HostingCycle, AStrangerWhoJoinsAndLeavesAgainAndAgainCostsNoMemoryAndNoLog) {
+  StartServer(13);
+  TPlayer& ann = Join("Ann");
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 2; }));
+  test::TLoopbackOutsider mallory;
+  ASSERT_TRUE(mallory.Ready());
+  const auto started = std::chrono::steady_clock::now();
+  constexpr int kCycles = 2000;
+  int joined = 0;
+  for (int i = 0; i < kCycles; ++i) {
+    mp::TJoin j;
+    j.name = "Mallory";
+    j.key = 0x5000 + static_cast<uint32_t>(i);
+    ASSERT_TRUE(mallory.SendJoin(port, j));
+    if (mallory.Answer() == mp::jrAccepted) joined += 1;
+    ASSERT_TRUE(mallory.SendLeave(port, j.key));
+    if (i % 50 == 0) core->Tick();
+  }
+  EXPECT_GT(joined, kCycles / 2);
+  // Ann's line comes after every message of the joins and leaves: once the server has it, it has
+  // taken all of them.
+  ann.session->SendChatMessage("[Ann] after them");
+  ASSERT_TRUE(Settle([&] { return Logged("[Ann] after them") && ServerPlayers() == 2; }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LE(hosting->Session()->ServerMessages().size(), size_t(mp::kServerMessagesKept));
+  EXPECT_LE(ann.session->ServerMessages().size(), size_t(mp::kServerMessagesKept));
+  EXPECT_LE(hosting->WelcomesWaiting(), size_t(mp::kMaxPlayers));
+  const std::string joinedLine = WideToUtf8(FormatText(885, {std::u16string(u"Mallory")}));
+  const std::string leftLine = WideToUtf8(FormatText(886, {std::u16string(u"Mallory")}));
+  EXPECT_GT(LoggedCount(joinedLine), 0);
+  EXPECT_LE(LoggedCount(joinedLine) + LoggedCount(leftLine), 40 + 8 * seconds) << seconds << " s";
+  core->Command("talk still here");
+  EXPECT_TRUE(Settle([&] { return ann.Heard("[SERVER] still here"); }));
+}
+
+// A stranger who asks to join a game with a password from a hundred ports takes a challenge for
+// each, but the challenge a player was given stays good until the player answers it.
+TEST_F(HostingCycle, ChallengesOfAStrangerLeaveThePlayersChallengeGood) {
+  StartServer(14, 5, true, "letmein");
+  test::TLoopbackOutsider ann(1);
+  ASSERT_TRUE(ann.Ready());
+  mp::TJoin j;
+  j.name = "Ann";
+  j.key = 0xA11;
+  ASSERT_TRUE(ann.SendJoin(port, j));
+  std::array<uint8_t, mp::kChallengeSize> nonce{};
+  ASSERT_EQ(ann.Answer(&nonce), mp::mtJoinChallenge);
+  std::deque<test::TLoopbackOutsider> strangers;
+  for (int i = 0; i < 100; ++i) {
+    test::TLoopbackOutsider& s = strangers.emplace_back();
+    ASSERT_TRUE(s.Ready());
+    mp::TJoin sj;
+    sj.name = "Mallory";
+    sj.key = 0x5000 + static_cast<uint32_t>(i);
+    ASSERT_TRUE(s.SendJoin(port, sj));
+    ASSERT_EQ(s.Answer(), mp::mtJoinChallenge);
+  }
+  j.proof = mp::PasswordProof("letmein", nonce, j.name, j.key);
+  ASSERT_TRUE(ann.SendJoin(port, j));
+  EXPECT_EQ(ann.Answer(), mp::jrAccepted) << "the player's challenge was thrown away";
+  ASSERT_TRUE(ann.SendLeave(port, j.key));
+}
+
+// A player floods the lobby's chat until the host's list for another player is full (a short
+// list here, as a long session fills the long one): the oldest lines go, the new ones still come,
+// the server's own notices among them.
+TEST_F(HostingCycle, AFullChatListLetsItsOldestLinesGoAndTheNewOnesIn) {
+  messagesKept = 8;
+  StartServer(15, 2);
+  TPlayer& ann = Join("Ann");
+  TPlayer& flo = Join("Flo");
+  ann.lobby->ColourChanged(1);
+  flo.lobby->ColourChanged(2);
+  ASSERT_TRUE(Settle([&] { return ServerPlayers() == 3; }));
+  for (int i = 0; i < 100; ++i) flo.session->SendChatMessage("[Flo] spam " + std::to_string(i));
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[Flo] spam 9"); }));
+  core->Command("talk after the flood");
+  ASSERT_TRUE(Settle([&] { return ann.Heard("[SERVER] after the flood"); })) << "the server's line did not come";
+  const std::string warning = "Warning: You will be kicked in 1 minute if you do not Ready Up";
+  ASSERT_TRUE(RunUntil([&] { return ann.Heard(warning); }, 70000, 500)) << "the server's warning did not come";
+  mp::TGameHost* host = hosting->Session()->HostObject();
+  ASSERT_NE(host, nullptr);
+  EXPECT_LE(host->MessagesKept(1), 8);
+  EXPECT_LE(hosting->Session()->ServerMessages().size(), 8u) << "the server's own session keeps them all";
 }
 
 TEST_F(HostingCycle, WarnsAndKicksThePlayerWhoIsNotReadyAndAbortsTheCountdown) {
