@@ -267,7 +267,6 @@ class TGameModeRunner : public QObject {
       hasSnapshot_ = true;
     }
     if (Joins().beforeGame) Joins().beforeGame();
-    HoldMissionEndScreens(true);
     editedFog_ = MissionFogChoice;
     // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
     // the fog group of the player's side).
@@ -296,6 +295,8 @@ class TGameModeRunner : public QObject {
       st.EditViewRequested = true;
       return;
     }
+    // (after the game screen, whose making joins its own end hooks)
+    HoldMissionEndScreens(true);
     display_ = new TGameDisplayWindow(ScreenWidth(), ScreenHeight());
     display_->move(0, 0);
     display_->show();

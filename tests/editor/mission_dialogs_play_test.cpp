@@ -68,7 +68,8 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "set CBCond type\nset CBValue terrain\nclick BtnOk\nawait-gone CBCond\nclick BtnActAdd\nawait CBComm\n"
       "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nawait-gone CBComm\ntree configs.txt\nshot configs.png FConfigsInt\n"
       "click BtnSave\nanswer Yes\nclick BtnCancel\nawait-gone FConfigsInt\n"
-      "menu Files|Save\nshot saved.png\n"
+      // Saved with the whole map visible: the editor warns of the open fog.
+      "menu Files|Save\nawait FogWarning\nanswer OK\nshot saved.png\n"
       // The relief of the new (flat) map as a picture in the working folder.
       "menu Files|Export Height Map\nawait EdPath\nset EdPath .\nclick BtnExport\nawait-gone EdPath\n"
       // A new folder of missions from the save-as dialog: its name stays inside Missions.
