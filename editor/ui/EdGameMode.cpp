@@ -255,7 +255,12 @@ class TGameModeRunner : public QObject {
     // What the designer made, to be given back when the game is over (a run a stopped script
     // goes on with keeps the one taken when it started).
     if (!hasSnapshot_) {
+      // Written with the mission's own fog type, as a save of the mission writes it, so that the
+      // map read back keeps it.
+      const uint8_t editing = fogOff;
+      fogOff = FogModeOfType(MapValues.fogType);
       snapshot_ = WriteMapImage(true);
+      fogOff = editing;
       edited_ = TEditedMission::Take();
       explored_.clear();
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
@@ -609,6 +614,11 @@ void RequestGameMode() {
 
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
+
+size_t GameModeFramesPresented() {
+  auto* headless = dynamic_cast<display::HeadlessDevice*>(DisplayDevice());
+  return headless ? headless->FrameHashes().size() : 0;
+}
 
 void PrintGameModeChecks(bool on) { PrintChecks() = on; }
 

@@ -436,6 +436,11 @@ void RunProgram(const std::vector<std::string>& params) {
     const std::string failure = crash;
     try {
       ErrorLogContext.params = params;
+      // The mod in play now: the Mods dialog may have switched it since the start.
+      ErrorLogContext.modName = ModName;
+      ErrorLogContext.modDir = ModDir;
+      ErrorLogContext.modVer = ModVer;
+      ErrorLogContext.modVerNumber = ModVerNumber;
       WriteErrorLog(crash, true);
     } catch (const std::exception& e) {
       crash = "[!] " + std::string(e.what());
@@ -468,9 +473,15 @@ void ReadProductKeyOptions() {
   MetersHidden = FpsCounterDisabled;
 }
 
-void ReportDataError(const std::string& message) {
-  // A definition file is damaged or incomplete: the player is told which file and line, and no
-  // bug report of the program is asked for.
+std::string DataErrorText(const std::string& message) {
+  if (!ModActive) return message;
+  return message + "\r\rThe data of the mod \"" + ModName + "\" (folder mods\\" + ModDir + ") is damaged.";
+}
+
+void ReportDataError(const std::string& fileMessage) {
+  // A definition file is damaged or incomplete: the player is told which file and line, and of
+  // which mod, and no bug report of the program is asked for.
+  const std::string message = DataErrorText(fileMessage);
   LogWrite(LogCrash, "Data error:");
   LogWrite(LogCrash, "-> " + message);
   LogWrite(LogCrash, "Entering CleanUp sequnce.", true);

@@ -145,8 +145,10 @@ bool QuitRequested();
 // folder and "MULTIZERK" is not given.
 // An error of a definition file found during the start-up ends it with a data error.
 int ZerkMain(const std::vector<std::string>& params);
-// A definition file is wrong: the log's data-error lines and the "Data Error" box with the message.
+// A definition file is wrong: the log's data-error lines and the "Data Error" box with the message,
+// followed, while a mod is active, by the mod's name and folder.
 void ReportDataError(const std::string& message);
+std::string DataErrorText(const std::string& message);
 // The module start-up of the game (number format, instance check, logs, registry, archives, game
 // state, data start-up) and its shut-down in the reverse order. alone: when another game runs in
 // the folder (and "MULTIZERK" is not given) nothing more is started and the result is false; the

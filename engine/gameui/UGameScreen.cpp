@@ -466,6 +466,8 @@ void TGameScreen::CreateSpeedBar(TDXControl* parent, const std::u16string& name)
   SpeedBar->Max = 7;
   SpeedBar->Position = std::clamp(CurrentSpeed(), 1, 7);
   SpeedBar->OnChange = [this](TDXControl*) { OnSpeedChange(); };
+  // The bar sets the game's speed: its tool tip says so.
+  SpeedBar->HintText = GetText(562);
 }
 
 void TGameScreen::OnSpeedChange() {

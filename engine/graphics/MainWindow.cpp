@@ -1,5 +1,7 @@
 #include "engine/graphics/MainWindow.h"
 
+#include "engine/foundation/EReadException.h"
+
 #include <algorithm>
 #include <sys/utsname.h>
 
@@ -24,6 +26,7 @@ TDisplayState DisplayState;
 std::recursive_mutex DisplayMutex;
 int SimStepCount = 0;
 std::string PendingWndProcError;
+bool PendingWndProcDataError = false;
 TDisplayClock DisplayClock;
 
 void LockDisplay() { DisplayMutex.lock(); }
@@ -510,6 +513,7 @@ intptr_t MainWndProc(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     GraphicsLog(16, "WndProc reached with exception:");
     GraphicsLog(16, "-> " + text);
     PendingWndProcError = text;
+    PendingWndProcDataError = IsDataError(e);
     return 0;
   }
 }

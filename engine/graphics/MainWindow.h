@@ -74,8 +74,10 @@ void UnlockDisplay();
 // Simulation steps counted for the frame-rate line (the main loop adds one per step).
 extern int SimStepCount;
 inline void IncSimStepCount() { ++SimStepCount; }
-// The text a window-procedure exception leaves for the main loop to raise.
+// The text a window-procedure exception leaves for the main loop to raise, and whether it was an
+// error of a definition file (a mod's damaged data met in a command, say), raised again as one.
 extern std::string PendingWndProcError;
+extern bool PendingWndProcDataError;
 
 // Clock of the display: a counter and its frequency (tests replace them).
 struct TDisplayClock {

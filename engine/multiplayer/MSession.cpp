@@ -1,5 +1,6 @@
 #include "engine/multiplayer/MSession.h"
 
+#include "engine/foundation/Global.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/multiplayer/SOnline.h"
 
@@ -60,6 +61,8 @@ TSessionConfig GameSessionConfig() {
   c.hostPort = GamePortSetting();
   if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
   c.statusReply = TakeStatusReply;
+  if (net::TSockAddr discovery; net::ParseIpv4Address(DiscoveryAddress, c.hostPort, discovery))
+    c.discoveryAddress = discovery.Ipv4Bytes();
   return c;
 }
 
@@ -313,7 +316,8 @@ void TMultiSession::Discover() {
   PacketRecord r;
   WriteEmptyMessage(r, mtDiscovery);
   discoverUntil_ = Now() + kLanExpiryMs;
-  Send(TSockAddr::Ipv4(255, 255, 255, 255, config_.hostPort), r);
+  const uint32_t a = config_.discoveryAddress;
+  Send(TSockAddr::Ipv4(uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a), config_.hostPort), r);
 }
 
 void TMultiSession::QueryNames(const TSockAddr& address) {

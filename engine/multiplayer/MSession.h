@@ -82,6 +82,8 @@ struct TSessionConfig {
   uint32_t hostTickMs = 150;
   uint32_t clientTickMs = 100;
   uint16_t hostPort = net::kGamePort;
+  // The IPv4 address the search for games of the local network goes to (its port is hostPort).
+  uint32_t discoveryAddress = 0xFFFFFFFFu;
   // The game's seed when it is chosen beforehand (recorded games); else the host draws one.
   std::optional<int32_t> seed;
   IClock* clock = nullptr;
@@ -98,7 +100,9 @@ struct TSessionConfig {
 };
 
 // The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
-// 27963 when unset or out of range) and the name games are listed under ("MultiPlayerName").
+// 27963 when unset or out of range), the name games are listed under ("MultiPlayerName") and the
+// address games are searched at ("DiscoveryAddress" of zerk.ini; the broadcast address when unset
+// or no IPv4 address).
 uint16_t GamePortSetting();
 TSessionConfig GameSessionConfig();
 

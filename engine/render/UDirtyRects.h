@@ -51,6 +51,8 @@ void ClearWorldRectLists();
 // differences.
 struct TRedrawCounts {
   int64_t frames = 0, rects = 0, mergeSteps = 0, drawnArea = 0, viewArea = 0;
+  // The rectangles of the object layer redrawn, and their area (view pixels), in all frames.
+  int64_t objectRects = 0, objectArea = 0;
 };
 TRedrawCounts& RedrawCounts();
 

@@ -165,6 +165,37 @@ std::vector<TRect> MergedObjectRects(const TRect& view) {
   return rects;
 }
 
+// The part of `a` outside `b`, as up to four rectangles.
+void AddRectOutside(const TRect& a, const TRect& b, std::vector<TRect>& out) {
+  if (!RectsIntersect(a, b)) {
+    out.push_back(a);
+    return;
+  }
+  const int32_t top = std::max(a.Top, b.Top), bottom = std::min(a.Bottom, b.Bottom);
+  if (a.Top < top) out.push_back({a.Left, a.Top, a.Right, top});
+  if (bottom < a.Bottom) out.push_back({a.Left, bottom, a.Right, a.Bottom});
+  if (a.Left < b.Left) out.push_back({a.Left, top, b.Left, bottom});
+  if (b.Right < a.Right) out.push_back({b.Right, top, a.Right, bottom});
+}
+
+// The same area as the rectangles, each point in one of them only: a see-through picture counts
+// its hidden pixels over the rectangles it is drawn in, and a point counted twice would make it
+// shaded where one redraw of the whole view does not.
+std::vector<TRect> DisjointRects(const std::vector<TRect>& rects) {
+  std::vector<TRect> out, pieces, rest;
+  for (const TRect& r : rects) {
+    pieces.assign(1, r);
+    for (const TRect& earlier : out) {
+      rest.clear();
+      for (const TRect& p : pieces) AddRectOutside(p, earlier, rest);
+      pieces.swap(rest);
+      if (pieces.empty()) break;
+    }
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+  return out;
+}
+
 }  // namespace
 
 void DrawObjectLayer() {
@@ -177,15 +208,20 @@ void DrawObjectLayer() {
   const bool seeThrough = WorldLayerHooks.seeThroughRects && WorldLayerHooks.drawSeeThroughShades;
   if (seeThrough) {
     // A see-through picture that a redrawn rectangle touches is redrawn whole (within the view):
-    // whether it shows shaded depends on all its hidden pixels. Growing the rectangles may touch
-    // further pictures.
+    // whether it shows shaded depends on all its hidden pixels in the view. Growing the rectangles
+    // may touch further pictures. One that the view's edge cuts is redrawn whenever the view
+    // moves: its part in the view changes.
     std::vector<TRect> pictures = WorldLayerHooks.seeThroughRects();
+    std::vector<bool> cut(pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) cut[k] = f.scrolls && !RectInside(pictures[k], view);
     for (bool grew = true; grew;) {
       grew = false;
-      for (TRect& p : pictures) {
+      for (size_t k = 0; k < pictures.size(); ++k) {
+        TRect& p = pictures[k];
         ClipRect(p, view);
         if (p.Right <= p.Left || p.Bottom <= p.Top) continue;
-        if (std::none_of(rects.begin(), rects.end(), [&](const TRect& r) { return RectsIntersect(r, p); })) continue;
+        if (!cut[k] && std::none_of(rects.begin(), rects.end(), [&](const TRect& r) { return RectsIntersect(r, p); }))
+          continue;
         for (const TRect& r : rects) MarkObjectRectDirty(r);
         MarkObjectRectDirty(p);
         p = TRect{0, 0, 0, 0};
@@ -193,8 +229,11 @@ void DrawObjectLayer() {
         grew = true;
       }
     }
+    rects = DisjointRects(rects);
   }
   for (const TRect& r : rects) {
+    ++RedrawCounts().objectRects;
+    RedrawCounts().objectArea += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
     RestoreGroundWithFog(r, ObjectLayer);
     if (WorldLayerHooks.drawObjects) {
       SetLayerClipper(ObjectLayer, WorldRectToView(r));

@@ -1,6 +1,7 @@
 // Routing of window messages into the control tree, the base mouse tracking, and the loops.
 #include <thread>
 
+#include "engine/foundation/EReadException.h"
 #include "engine/foundation/SErrorLog.h"
 #include "engine/ui/UDXControls.h"
 #include "engine/ui/UDisplayHelpers.h"
@@ -154,6 +155,13 @@ void RaiseThreadErrors() {
                                          "Music thread error:  ",
                                          "MasterServer thread error:  ",
                                          "Multiplayer fatal error:  "};
+  // A definition file's error stays one: the player is told of the file, not of a program crash.
+  if (!PendingWndProcError.empty() && PendingWndProcDataError) {
+    const std::string text = PendingWndProcError;
+    PendingWndProcError.clear();
+    PendingWndProcDataError = false;
+    throw EDataError(text);
+  }
   // The window procedure of the display keeps its text in its own variable.
   if (!PendingWndProcError.empty() && ThreadErrorTexts[ErrWndProc].empty())
     ThreadErrorTexts[ErrWndProc] = PendingWndProcError;

@@ -106,7 +106,7 @@ void TMainMenu_ver2::OnShow() {
     LoadLookDefinitions();
   }
   const int32_t look = kMenuLook;
-  if (look != LayoutLook) {
+  if (look != LayoutLook || LayoutWidth != ScreenWidth() || LayoutHeight != ScreenHeight()) {
     OElement w;
     FindUIElement("MainMenu", "window", w);
     Left = w.X;
@@ -148,6 +148,8 @@ void TMainMenu_ver2::OnShow() {
     if (!w.NoCenter) CenterForNation();
     LayMainMenuVersionLabel(VersionLabel, *this);
     LayoutLook = look;
+    LayoutWidth = ScreenWidth();
+    LayoutHeight = ScreenHeight();
   }
   // The desktop picture behind the menu.
   if (TDesktopImg* desk = DesktopImg()) {

@@ -43,6 +43,8 @@ class TMainMenu_ver2 : public TDXForm {
   TDXControl* Frames[8] = {};
   OElement UserElement;
   int32_t LayoutLook = -1;
+  // The display size the menu was laid out for: shown on another, it is laid out again.
+  int32_t LayoutWidth = 0, LayoutHeight = 0;
   TDXLabel* VersionLabel = nullptr;
   // The skirmish maps (command 539), shown only where the layout has an element "skirmish".
   TDXImageButton* SkirmishButton = nullptr;

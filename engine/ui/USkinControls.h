@@ -204,6 +204,8 @@ class TDXImageScrollBar : public TDXControl {
   int32_t Min = 0, Max = 0;
   Notify OnChange;
   int32_t PendingStep = -1;  // 1 step forward, 2 step back, 3 page forward, 4 page back
+  // The tool tip shown while the pointer rests on the bar (none when empty).
+  std::u16string HintText;
   int32_t Step = 1;
 
  private:

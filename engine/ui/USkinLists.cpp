@@ -238,6 +238,16 @@ bool TDXImageScrollBar::HandleEvent(const TDXEvent& e) {
       return true;
     }
     case evMouseMove:
+      if (DragMode == 0 && !HintText.empty()) {
+        // Resting on the bar shows what it sets.
+        const bool inside = PointInBounds(e.X, e.Y, 0, 0, Width, Height);
+        if (inside && (!HoverControl || HoverControl == this)) {
+          HoverControl = this;
+          if (!CurrentHint || CurrentHint->OwnerControl != this) ShowHint(this, HintText);
+        } else if (!inside && HoverControl == this) {
+          HoverControl = nullptr;
+        }
+      }
       if (DragMode == 1) SetPosition(Position - Step);
       if (DragMode == 2) SetPosition(Position + Step);
       if (DragMode == 3 && L != 0) {

@@ -1,5 +1,9 @@
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/dialog/Dialog.h"
@@ -9,6 +13,8 @@
 namespace zk {
 
 namespace {
+
+std::atomic<SDL_Window*> ParentWindow{nullptr};
 
 struct Button {
   DialogAnswer Answer;
@@ -29,6 +35,27 @@ std::vector<Button> ButtonsOf(DialogButtons buttons) {
   return {{DialogAnswer::Ok, "OK"}};
 }
 
+// The box does not wrap its text: lines longer than this are broken at their last blank before it.
+constexpr size_t kBoxLineLength = 72;
+
+std::string Wrapped(const std::string& text) {
+  std::string out;
+  size_t lineStart = 0;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') {
+      lineStart = out.size();
+      continue;
+    }
+    if (out.size() - lineStart <= kBoxLineLength) continue;
+    const size_t blank = out.rfind(' ', out.size() - 1);
+    if (blank == std::string::npos || blank < lineStart) continue;
+    out[blank] = '\n';
+    lineStart = blank + 1;
+  }
+  return out;
+}
+
 Uint32 FlagsOf(DialogIcon icon) {
   switch (icon) {
     case DialogIcon::Error: return SDL_MESSAGEBOX_ERROR;
@@ -39,8 +66,21 @@ Uint32 FlagsOf(DialogIcon icon) {
 
 }  // namespace
 
-void InstallSdlDialogBackend(void* window) {
-  SetDialogBackend([window](const DialogRequest& request) {
+bool MessageBoxesCanShow() {
+  if (std::getenv("ZK_DIALOG_ANSWER")) return false;
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER"))
+    if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+  const auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  return named("DISPLAY") || named("WAYLAND_DISPLAY");
+}
+
+void SetSdlDialogParent(void* window) { ParentWindow = static_cast<SDL_Window*>(window); }
+
+void InstallSdlDialogBackend() {
+  SetDialogBackend([](const DialogRequest& request) {
     const std::vector<Button> buttons = ButtonsOf(request.Buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -49,15 +89,18 @@ void InstallSdlDialogBackend(void* window) {
       if (i + 1 == buttons.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
       data.push_back({flags, static_cast<int>(i), buttons[i].Text});
     }
+    // The terminal keeps a copy of every message.
+    std::fprintf(stderr, "[%s] %s\n", request.Caption.c_str(), TextWithNewlines(request.Text).c_str());
+    std::fflush(stderr);
     const std::string caption = AnsiToUtf8(request.Caption);
-    const std::string text = AnsiToUtf8(TextWithNewlines(request.Text));
-    const SDL_MessageBoxData box{FlagsOf(request.Icon), static_cast<SDL_Window*>(window), caption.c_str(),
+    const std::string text = AnsiToUtf8(Wrapped(TextWithNewlines(request.Text)));
+    const SDL_MessageBoxData box{FlagsOf(request.Icon), ParentWindow.load(), caption.c_str(),
                                  text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0 || chosen >= static_cast<int>(buttons.size())) {
-      // No box could be shown: answer as a headless run would.
-      return HeadlessAnswerFor(request.Buttons);
-    }
+    // No box could be shown: answer as a headless run would.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return HeadlessAnswerFor(request.Buttons);
+    // A box closed by its window's close button gives the answer of Escape, its last button.
+    if (chosen < 0 || chosen >= static_cast<int>(buttons.size())) return buttons.back().Answer;
     return buttons[static_cast<size_t>(chosen)].Answer;
   });
 }

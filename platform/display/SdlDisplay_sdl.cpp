@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dialog/SdlDialog.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/input/SdlKeys.h"
 
@@ -73,6 +74,7 @@ class SdlDevice : public Device {
       return false;
     }
     SDL_StartTextInput();
+    SetSdlDialogParent(window_);
     // The game puts its own cursor into every frame.
     SDL_ShowCursor(SDL_DISABLE);
     std::lock_guard<std::mutex> guard(cursorMutex_);
@@ -180,7 +182,10 @@ class SdlDevice : public Device {
     }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+      SetSdlDialogParent(nullptr);
+      SDL_DestroyWindow(window_);
+    }
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

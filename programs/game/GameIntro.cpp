@@ -11,6 +11,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zk {
 
@@ -27,9 +28,11 @@ class TVideoForm : public TDXForm {
  public:
   void Tick() override {
     if (!Chain.Tick()) {
+      // The screens that follow are shown on the display they are laid out for.
+      FitDisplayToScreenMode();
       FreeWhenHidden = true;
       Hide();
-      FitDisplayToScreenMode();
+      for (TDXControl* screen : Following) screen->Show();
       return;
     }
     Invalidate();
@@ -50,6 +53,8 @@ class TVideoForm : public TDXForm {
 
   TAviPlayer Player;
   TIntroChain Chain{Player};
+  // The screens shown when the chain has ended (the program's first screen).
+  std::vector<TDXControl*> Following;
 };
 
 }  // namespace
@@ -59,7 +64,13 @@ void ShowIntroFilms() {
   if (SkipIntro || HostGame || JoinGame || LinkJoin) return;
   if (!Desktop) return;
   if (!fs::FileExists(fs::GameFolder() + "data4.zkp")) return FitDisplayToScreenMode();
+  // The first screen waits behind the films, hidden: it comes after them.
+  std::vector<TDXControl*> following;
+  for (TDXControl* c : Desktop->Children)
+    if (c->Visible && c->IsForm()) following.push_back(c);
+  for (TDXControl* c : following) c->Hide();
   auto* form = TDXControl::Create<TVideoForm>(Desktop, 0, 0, Desktop->Width, Desktop->Height, u"VideoForm");
+  form->Following = std::move(following);
   form->Chain.Start("data4.zkp", ModActive && !ModVideo.empty());
   form->Show();
 }

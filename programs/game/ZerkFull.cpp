@@ -4,6 +4,7 @@
 #include "engine/foundation/PZerkInit.h"
 #include "platform/audio/Audio.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/dialog/SdlDialog.h"
 #include "platform/display/DisplaySdl.h"
 #include "platform/fs/FileSystem.h"
 #include "programs/game/GameStartup.h"
@@ -36,6 +37,9 @@ void PrintUsage(std::FILE* to) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
+  // Where a person can see them, messages and questions are boxes on the screen that wait for an
+  // answer; headless, they are lines on stderr answered at once.
+  if (zk::MessageBoxesCanShow()) zk::InstallSdlDialogBackend();
   for (const std::string& p : params) {
     if (zk::IsHelpSwitch(p)) {
       PrintUsage(stdout);

@@ -159,6 +159,9 @@ TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
     TTestClock clock(100000);
     SetClock(&clock);
     EXPECT_EQ(ScreenWidth(), ScreenModes[2].Width);
+    // The program's first screen is shown before the films start.
+    ASSERT_TRUE(MainMenu());
+    MainMenu()->Show();
     ShowIntroFilms();
     // The form frees itself once the chain has ended: it is looked for anew every time.
     auto films = [] {
@@ -181,9 +184,32 @@ TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
     EXPECT_EQ(BackSurf->width, ScreenModes[1].Width);
     EXPECT_EQ(BackSurf->height, ScreenModes[1].Height);
     for (TDXControl* c : Desktop->Children)
-      if (c->Visible && c->IsForm())
+      if (c->Visible && c->IsForm()) {
         EXPECT_TRUE(c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= ScreenWidth() && c->Top + c->Height <= ScreenHeight())
             << WideToUtf8(c->Name);
+      }
+    // The main menu follows the films, laid out for this display: centred, its buttons where a
+    // menu laid out afresh on it puts them, the version label in the bottom right corner.
+    TMainMenu_ver2* menu = MainMenu();
+    ASSERT_TRUE(menu && menu->Visible);
+    EXPECT_EQ(menu->Left, (ScreenWidth() - menu->Width) / 2);
+    const auto places = [menu] {
+      std::vector<std::string> rects;
+      for (TDXControl* c : menu->Children)
+        if (c->Visible)
+          rects.push_back(WideToUtf8(c->Name) + " " + std::to_string(c->AbsLeft()) + "," + std::to_string(c->AbsTop()) +
+                          " " + std::to_string(c->Width) + "x" + std::to_string(c->Height));
+      return rects;
+    };
+    const std::vector<std::string> shown = places();
+    ASSERT_TRUE(menu->SkirmishButton->Visible);
+    EXPECT_EQ(menu->SkirmishButton->AbsLeft() + menu->SkirmishButton->Width / 2, ScreenWidth() / 2);
+    EXPECT_EQ(menu->VersionLabel->AbsTop(), ScreenHeight() - 20);
+    EXPECT_EQ(menu->VersionLabel->AbsLeft() + menu->VersionLabel->Width, ScreenWidth() - 10);
+    menu->Hide();
+    menu->LayoutLook = -1;
+    menu->Show();
+    EXPECT_EQ(places(), shown);
     SetClock(nullptr);
   }, {}));
 }

@@ -118,6 +118,24 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// The bar beside the command icons sets the game's speed, and resting on it says so in its tool
+// tip (it is no scroll bar of the panel).
+TEST(ZkToolPlay, TheSpeedBarBesideTheCommandIconsHasItsToolTip) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path dir = FreshPanelsDir("zk_play_speed_tip_");
+  const std::string d = dir.string() + "/";
+  // The command panel at (240, 600) holds the bar at (176, 8), 16 x 64.
+  std::ofstream(d + "speed.play") << kSampleWorldOpening << "click 318 244\nwait 200\nmove 424 640\nwait 1000\ntree " << d
+                                  << "tip.txt\nshot " << ZK_BINARY_DIR << "/play_speed_tip.png\n";
+  int code = 0;
+  const std::string out = test::RunZkTool("play " + d + "speed.play --game " + test::kSampleGamePath, code);
+  ASSERT_EQ(code, 0) << out;
+  const std::string tip = PanelsReadAll(d + "tip.txt");
+  EXPECT_NE(tip.find("FloatingHint of Speed:scroll|1 [TDXHint] "), std::string::npos) << tip;
+  EXPECT_NE(tip.find(" visible enabled \"Game speed\""), std::string::npos) << tip;
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
 // The sample world's west base has its power plant: the vehicle ordered from the panel is queued
 // (its picture and names on the factory's page), built, and leaves the idle factory.
 TEST(ZkToolPlay, APoweredFactoryBuildsTheOrderedVehicle) {

@@ -126,7 +126,7 @@ TEST(MultiplayerGame, DatagramsOfStrangersAndForgedOrdersChangeNothing) {
   // Tick data, a lost host and a pause from an address that is no peer's host.
   TTickData forged;
   forged.first = g.Peer(1).session->LastTickReceived() + 1;
-  forged.ticks = {{"forged", MakeTag(0, 999), 0}};
+  forged.ticks = {{"forged", MakeTag(0, 999), 0, {}}};
   SendRecord(*stranger, peer1, Sealed([&](PacketRecord& r) { forged.Write(r); }));
   SendRecord(*stranger, peer1, Sealed([](PacketRecord& r) { WriteEmptyMessage(r, mtServerLost); }));
   SendRecord(*stranger, peer1, Sealed([](PacketRecord& r) { WriteByteMessage(r, mtPauseState, 1); }));
@@ -183,7 +183,7 @@ TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
   d.first = s.LastTickReceived() + 1;
   const int32_t own = MakeTag(1, s.GameInfo().players[1].lastCommand + 1);
   const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {own, 0, "good"}});
-  d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0}};
+  d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0, {}}};
   const PacketRecord r = Sealed([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
   s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);
   ASSERT_TRUE(g.RunUntil(150, 60000));

@@ -101,7 +101,7 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
 
   TTickData td;
   td.first = 100;
-  td.ticks = {{}, {"abc", MakeTag(1, 4), 99}, {}};
+  td.ticks = {{}, {"abc", MakeTag(1, 4), 99, {}}, {}};
   const auto td2 = RoundTrip<TTickData>(td, 6 + 1 + 12 + 1, Plain<TTickData>);
   ASSERT_EQ(td2.ticks.size(), 3u);
   EXPECT_EQ(td2.ticks[1].tag, MakeTag(1, 4));
@@ -182,7 +182,7 @@ TEST(MultiplayerPayloads, ReadsRefuseCountsIndexesTextsAndAddressesThatDoNotFit)
 
   TTickData td;
   td.first = 0;
-  td.ticks = {{"ab", MakeTag(0, 1), 0}};
+  td.ticks = {{"ab", MakeTag(0, 1), 0, {}}};
   auto ticks = bytesOf([&](PacketRecord& r) { td.Write(r); });
   TTickData tout;
   auto more = ticks;
@@ -275,7 +275,7 @@ TEST(MultiplayerLockstep, CommandsShareATickWhileTheyFit) {
   EXPECT_EQ(g.Count(), 3);
 
   // A damaged text keeps what came before the damage.
-  TTickEntry damaged{std::string("one\x01\x02\x00", 6), MakeTag(0, 1), 0};
+  TTickEntry damaged{std::string("one\x01\x02\x00", 6), MakeTag(0, 1), 0, {}};
   EXPECT_FALSE(SplitTickText(damaged, pieces));
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, "one");

@@ -1,5 +1,5 @@
 // zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw]
-//            [--scroll DX,DY,K] [--out FILE.png] [--answers LIST]:
+//            [--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]:
 // runs the mission (a folder on disk stands for the mission of its name, as with sim) headless for N ticks (0 by default) with the frame work of every tick (as
 // `sim --frame`) on a view of W x H pixels (1024 x 768 by default), printing "tick T check V"
 // every 20 ticks as `sim` does; then puts the view's origin at X,Y (the map's top left when not
@@ -9,6 +9,10 @@
 // picture's pixels. --full-redraw redraws the whole view every frame instead of what changed.
 // --answers LIST answers the mission's questions and end dialogs as with sim; a mission that ends
 // within the ticks stops the run there and prints "result R tick T" after the shot.
+// --sweep FROM,EVERY also draws, at every tick from FROM that EVERY divides, the K scroll frames
+// (the view moving on from where the last ones left it) and prints "frame T hash H objects R area
+// A": the picture's hash and the object layer's rectangles and area redrawn in that tick's last
+// frame.
 #include "engine/foundation/UGameState.h"
 #include "engine/graphics/Colors.h"
 #include "engine/graphics/PngFiles.h"
@@ -16,6 +20,7 @@
 #include "engine/graphics/USyncLog.h"
 #include "engine/render/UTerrainSections.h"
 #include "engine/render/UWater.h"
+#include "engine/render/UDirtyRects.h"
 #include "engine/render/UWorldFrame.h"
 #include "engine/session/UGameFrame.h"
 #include "engine/session/UGameSession.h"
@@ -42,6 +47,7 @@ struct TShotOptions {
   int32_t width = 1024, height = 768;
   bool fullRedraw = false;
   int32_t scrollX = 0, scrollY = 0, scrollFrames = 0;
+  int32_t sweepFrom = 0, sweepEvery = 0;
 };
 
 // Numbers separated by `sep`, exactly `count` of them.
@@ -91,6 +97,9 @@ bool ParseArgs(const zktool::Args& args, TShotOptions& o) {
       o.scrollX = n[0];
       o.scrollY = n[1];
       o.scrollFrames = n[2];
+    } else if (a == "--sweep" && ParseList(v, ',', 2, n) && n[0] >= 0 && n[1] > 0) {
+      o.sweepFrom = n[0];
+      o.sweepEvery = n[1];
     } else {
       std::fprintf(stderr, "zktool shot: bad option %s %s\n", a.c_str(), v.c_str());
       return false;
@@ -109,6 +118,21 @@ uint64_t PictureHash(const zk::TRgbaImage& image) {
   return h;
 }
 
+// The picture the game window shows.
+zk::TRgbaImage ScreenImage(zk::TLayer* screen) {
+  zk::TRgbaImage image;
+  image.width = screen->width;
+  image.height = screen->height;
+  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+      zk::Color16ToRGB(zk::LayerRow(screen, y)[x], p[0], p[1], p[2]);
+      p[3] = 255;
+    }
+  return image;
+}
+
 int Shoot(TShotOptions& o) {
   // The dialogs of the mission's end and the script's questions take the answers given, as with
   // sim, and the last choice (or the first option) past them.
@@ -122,7 +146,10 @@ int Shoot(TShotOptions& o) {
   zk::ViewSize = {uint16_t(o.width), uint16_t(o.height)};
   zk::WorldFrame().alwaysFullRedraw = o.fullRedraw;
   zk::TLayer* screen = zk::NewLayer(o.width, o.height);
-  auto frame = [screen] {
+  // The counts before the last frame drawn.
+  zk::TRedrawCounts lastFrom;
+  auto frame = [screen, &lastFrom] {
+    lastFrom = zk::RedrawCounts();
     zk::GameFrameUpdate();
     zk::PresentWorldLayer(screen);
   };
@@ -130,31 +157,31 @@ int Shoot(TShotOptions& o) {
   zk::ClampViewport();
   frame();
   auto& session = zk::GameSession();
+  const auto scroll = [&] {
+    for (int32_t k = 0; k < o.scrollFrames; ++k) {
+      zk::ViewOrigin.x += o.scrollX;
+      zk::ViewOrigin.y += o.scrollY;
+      frame();
+    }
+  };
   for (int64_t n = 1; n <= o.ticks && session.missionEndCode == 0; ++n) {
     zk::GameTick();
     frame();
     if (n % 20 == 0) std::printf("tick %d check %u\n", zk::GameTickCounter(), zk::SyncCheckValue());
+    if (o.sweepEvery == 0 || n < o.sweepFrom || n % o.sweepEvery != 0) continue;
+    scroll();
+    std::printf("frame %lld hash %016llx objects %lld area %lld\n", static_cast<long long>(n),
+                static_cast<unsigned long long>(PictureHash(ScreenImage(screen))),
+                static_cast<long long>(zk::RedrawCounts().objectRects - lastFrom.objectRects),
+                static_cast<long long>(zk::RedrawCounts().objectArea - lastFrom.objectArea));
   }
   if (o.hasView) {
     zk::ViewOrigin = {o.viewX, o.viewY};
     zk::ClampViewport();
   }
   frame();
-  for (int32_t k = 0; k < o.scrollFrames; ++k) {
-    zk::ViewOrigin.x += o.scrollX;
-    zk::ViewOrigin.y += o.scrollY;
-    frame();
-  }
-  zk::TRgbaImage image;
-  image.width = o.width;
-  image.height = o.height;
-  image.rgba.resize(size_t(o.width) * size_t(o.height) * 4);
-  for (int y = 0; y < o.height; ++y)
-    for (int x = 0; x < o.width; ++x) {
-      uint8_t* p = &image.rgba[(size_t(y) * size_t(o.width) + size_t(x)) * 4];
-      zk::Color16ToRGB(zk::LayerRow(screen, y)[x], p[0], p[1], p[2]);
-      p[3] = 255;
-    }
+  scroll();
+  const zk::TRgbaImage image = ScreenImage(screen);
   zk::FreeLayer(screen);
   std::string why;
   if (!zk::WritePngFile(o.out, image, why)) {
@@ -181,7 +208,7 @@ int Run(const zktool::Args& args) {
   if (!ParseArgs(args, o)) {
     std::fprintf(stderr,
                  "usage: zktool shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                 "[--scroll DX,DY,K] [--out FILE.png] [--answers LIST]\n");
+                 "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]\n");
     return 1;
   }
   o.out = zktool::UserPath(o.out);
@@ -205,7 +232,7 @@ int Run(const zktool::Args& args) {
 
 zktool::ZkToolCommand reg("shot",
                           "shot MISSION [--game G] [--ticks N] [--view X,Y] [--size WxH] [--full-redraw] "
-                          "[--scroll DX,DY,K] [--out FILE.png] [--answers LIST]",
+                          "[--scroll DX,DY,K] [--sweep FROM,EVERY] [--out FILE.png] [--answers LIST]",
                           Run);
 
 }  // namespace zktool_shot
