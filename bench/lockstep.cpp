@@ -10,18 +10,24 @@
 
 namespace {
 
+// Starts the game and gives every player an order about every second up to `ticks`.
+bool StartOrderingGame(benchmark::State& state, zk::mp::test::TVirtualGame& g, int32_t ticks) {
+  if (!g.StartGame()) {
+    state.SkipWithError("the game did not start");
+    return false;
+  }
+  for (int32_t i = 0; i < g.Count(); ++i)
+    for (int32_t t = 40 + 3 * i; t < ticks; t += 35) g.Peer(i).orders.emplace(t, "order " + std::to_string(t));
+  return true;
+}
+
 void BM_LockstepGame(benchmark::State& state) {
   const int32_t peers = static_cast<int32_t>(state.range(0));
   const int32_t ticks = 1400;  // 40 s of game at 35 ticks a second
   double clientBytes = 0, hostBytes = 0, delay = 0, seconds = 0;
   for (auto _ : state) {
     zk::mp::test::TVirtualGame g(peers);
-    if (!g.StartGame()) {
-      state.SkipWithError("the game did not start");
-      return;
-    }
-    for (int32_t i = 0; i < peers; ++i)
-      for (int32_t t = 40 + 3 * i; t < ticks; t += 35) g.Peer(i).orders.emplace(t, "order " + std::to_string(t));
+    if (!StartOrderingGame(state, g, ticks)) return;
     uint64_t sentBefore = 0;
     for (int32_t i = 0; i < peers; ++i) sentBefore += g.Peer(i).session->BytesSent();
     const uint64_t hostBefore = g.Peer(0).session->HostObject()->bytesSent;
@@ -48,6 +54,29 @@ void BM_LockstepGame(benchmark::State& state) {
   state.counters["virtual_s"] = seconds / n;
 }
 BENCHMARK(BM_LockstepGame)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The hosting machine of a game of 8 peers, every player ordering about once a second: the time
+// its host takes (the datagrams it handles, its ticks, the seals it makes) per host tick of
+// 150 ms. Beside it, as the reference of the same run, the same host that seals nothing (its
+// signing key taken away): the difference is what the seals cost.
+void BM_HostProcessing(benchmark::State& state) {
+  const bool sealing = state.range(0) != 0;
+  const int32_t peers = 8, ticks = 1400;
+  double usPerHostTick = 0;
+  for (auto _ : state) {
+    zk::mp::test::TVirtualGame g(peers);
+    if (!StartOrderingGame(state, g, ticks)) return;
+    if (!sealing) g.Peer(0).session->HostObject()->sealKey = {};
+    uint64_t ns = 0;
+    g.hostPumpNs = &ns;
+    const uint64_t start = g.NowMs();
+    g.RunUntil(ticks, 600000);
+    const double hostTicks = static_cast<double>(g.NowMs() - start) / 150.0;
+    usPerHostTick += static_cast<double>(ns) / 1000.0 / hostTicks;
+  }
+  state.counters["host_us_per_host_tick"] = usPerHostTick / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HostProcessing)->ArgName("sealing")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

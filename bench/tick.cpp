@@ -11,8 +11,10 @@
 // the same check value:
 // - battles of 250, 1000 and 1950 soldiers on the skirmish map (its bases stay as they are), the
 //   two armies placed in contact (the edges touching) and mixed in melee, ordered in lists of 40
-//   (a script order names at most 42 units) to storm through each other, 1000 ticks; a battle
-//   fails when fewer than a tenth of its soldiers moved or were hit;
+//   (a script order names at most 42 units) to storm through each other, the melee's armies made
+//   a second into the mission too, and one army storming a base; 1000 ticks; a battle fails when
+//   fewer than a tenth of its soldiers moved or were hit, and says how many firing-position walks
+//   the tick's meter refused;
 // - the sample skirmish "Skirmish" itself, 60,000 ticks.
 // Each run prints the mean, the median, the 99th percentile and the worst of its ticks, in time
 // and in the thread's processor time (which the other programs of a loaded machine do not lengthen),
@@ -20,8 +22,8 @@
 // the script's starting block, which in the game too runs in the first tick after the mission is
 // loaded (a battle's script makes its soldiers there).
 // --short runs every case for a second or two (CI: a benchmark that no longer runs fails there).
-// --ticks N makes the battles N ticks long. With --contact or --melee [--soldiers N] (--armies:
-// the melee of 1950) or --skirmish only the
+// --ticks N makes the battles N ticks long. With --contact, --melee, --late or --base [--soldiers N]
+// (--armies: the melee of 1950) or --skirmish only the
 // indexed run of that battle (or of the sample skirmish) is made, for a profiler: after the same
 // short run as before the pair, or with --cold too as the first session of the process; it prints
 // its 90th percentile beside the median and the 99th, its first tick and the figures of the ticks after
@@ -49,6 +51,7 @@
 
 #include "engine/behaviour/TTaskNode.h"
 #include "engine/behaviour/UMikroSearch.h"
+#include "engine/behaviour/UPeopleGoals.h"
 #include "engine/behaviour/UUnitLoop.h"
 #include "engine/behaviour/UWorldQueries.h"
 #include "engine/foundation/Global.h"
@@ -185,6 +188,7 @@ struct TMissionRun {
   std::vector<double> starts;  // every tick's start on the monotonic clock, in seconds (for a profiler's samples)
   uint32_t check = 0;
   int32_t units = 0;
+  int64_t refusedWalks = 0;  // the firing-position walks the tick's meter refused
 };
 
 // The processor time of this thread.
@@ -199,13 +203,22 @@ double ThreadMilliseconds() {
 struct TBattleTally {
   std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> start;  // id, x, y, lives
   int soldiers = 0, movedOrHit = 0;
+  std::vector<bool> fired;  // by the soldiers' order in `start`: seen with a shot's cool-down
+  int firedCount = 0;
   int32_t before = 0;  // the units of the map, made before the first tick
+  bool taken = false;  // the soldiers are counted at the end of the tick that made them
   void TakeStart() {
     start.clear();
     for (int32_t id = before + 1; id <= zk::UnitCount; ++id)
       if (const zk::tclovek* u = zk::UnitTable[id]; u && u->placed && u->kind == zk::kKindPerson && (u->side == 1 || u->side == 2))
         start.emplace_back(id, u->x, u->y, u->lives);
     soldiers = static_cast<int>(start.size());
+    fired.assign(start.size(), false);
+  }
+  // After each tick, outside its time.
+  void TakeShots() {
+    for (size_t i = 0; i < start.size(); ++i)
+      if (const zk::tclovek* u = zk::UnitTable[std::get<0>(start[i])]; u && u->fireCooldown > 0) fired[i] = true;
   }
   void TakeEnd() {
     movedOrHit = 0;
@@ -213,9 +226,29 @@ struct TBattleTally {
       const zk::tclovek* u = zk::UnitTable[id];
       if (!u || !u->placed || u->x != x || u->y != y || u->lives < lives) ++movedOrHit;
     }
+    firedCount = static_cast<int>(std::count(fired.begin(), fired.end(), true));
   }
 };
 TBattleTally* BattleTally = nullptr;  // of the run under way, or none
+
+// Whether a battle did the work it is timed on: a tenth of its soldiers at least moved or were
+// hit; against a base, whose buildings do not fire back, moved, were hit or fired. A battle asked
+// for more soldiers than it got says so: the unit table holds kMaxUnits units, the map's own among
+// them, and a soldier whose hexes are taken is not placed.
+bool BattleDidItsWork(const std::string& name, const TBattleTally& tally, int asked, bool base) {
+  if (tally.soldiers < asked)
+    std::printf("%s: %d soldiers asked for, %d made (the unit table holds %d units, the map's own among them)\n",
+                name.c_str(), asked, tally.soldiers, zk::kMaxUnits);
+  std::printf("%s: soldiers %d, moved or hit %d, fired %d\n", name.c_str(), tally.soldiers, tally.movedOrHit,
+              tally.firedCount);
+  const int worked = base ? std::max(tally.movedOrHit, tally.firedCount) : tally.movedOrHit;
+  if (worked * 10 < tally.soldiers || tally.soldiers == 0) {
+    std::printf("%s: FAILED: fewer than a tenth of the soldiers moved or were hit%s\n", name.c_str(),
+                base ? " or fired" : "");
+    return false;
+  }
+  return true;
+}
 
 // A mission through the session's start and tick: the time of every GameTick.
 bool RunMission(const std::string& mission, const std::string& overlay, int ticks, TMissionRun& run) {
@@ -230,17 +263,23 @@ bool RunMission(const std::string& mission, const std::string& overlay, int tick
     zk::InitGameSessionData();
     zk::StartMission(mission);
     if (BattleTally) BattleTally->before = zk::UnitCount;
+    zk::FreshFiringWalkRefusals = 0;
     for (int t = 0; t < ticks; ++t) {
       const double cpuStart = ThreadMilliseconds();
       const auto start = std::chrono::steady_clock::now();
       zk::GameTick();
       const auto end = std::chrono::steady_clock::now();
-      if (BattleTally && t == 0) BattleTally->TakeStart();
+      if (BattleTally && !BattleTally->taken && zk::UnitCount > BattleTally->before) {
+        BattleTally->TakeStart();
+        BattleTally->taken = true;
+      }
+      if (BattleTally && BattleTally->taken) BattleTally->TakeShots();
       cpu.push_back(ThreadMilliseconds() - cpuStart);
       ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       starts.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
     }
     if (BattleTally) BattleTally->TakeEnd();
+    run.refusedWalks = zk::FreshFiringWalkRefusals;
     run.check = zk::SyncCheckValue();
     run.units = 0;
     for (int32_t id = 1; id <= zk::UnitCount; ++id) run.units += zk::UnitTable[id] != nullptr;
@@ -280,6 +319,8 @@ void PrintBeside(const char* name, const TMissionRun& indexed, const TMissionRun
                 indexed.later.*member, scanned.later.*member);
   std::printf("%s worst %.3f ms, worst after set-up %.3f ms (whole-table scans %.3f ms, %.3f ms)\n", name,
               indexed.figures.worst, indexed.later.worst, scanned.figures.worst, scanned.later.worst);
+  std::printf("%s firing-position walks refused by the meter %lld (whole-table scans %lld)\n", name,
+              static_cast<long long>(indexed.refusedWalks), static_cast<long long>(scanned.refusedWalks));
   std::printf("%s check value %u (whole-table scans %u)%s\n", name, indexed.check, scanned.check,
               indexed.check == scanned.check ? "" : " DIFFERENT");
 }
@@ -305,8 +346,17 @@ bool CompareIndexRuns(const char* name, const std::string& mission, const std::s
 // it) or mixed in melee (the sides alternating hex by hex), ordered in lists of 40 (a script order
 // names at most 42 units): in melee to storm eight rows on into the other, in contact to stand and
 // fire along the line.
+//
+// Two more battles play the melee's ticks where the game's sight and buildings cost most:
+// - "late": the melee's armies made by the script a second into the mission (an `every 0$1`
+//   block, tick 36), not in its starting block, so that making them is timed as a tick of the
+//   game and not as its loading;
+// - "base": one army of side 1 on every other hex of a block that holds the base of side 2 (its
+//   depot at 86,40), marching eight rows on (a plain move: an aggressive one stops at the first
+//   building in sight): the soldiers by the base fire at it as they pass, and its buildings take
+//   damage and go into their damaged state in the middle of the crowd.
 struct TBattle {
-  const char* layout;  // "contact" or "melee"
+  std::string layout;  // "contact", "melee", "late" or "base"
   int soldiers;
 };
 
@@ -315,18 +365,21 @@ constexpr int kBattleColumns = 64, kBattleFirstColumn = 8, kBattleMiddleRow = 40
 // The mission folder of a battle, written beside the others under ROOT (its name is the
 // skirmish's, whose map it plays on).
 std::string WriteBattleMission(const std::filesystem::path& root, const TBattle& battle) {
-  const std::filesystem::path folder = root / (std::string(battle.layout) + "-" + std::to_string(battle.soldiers)) / "Skirmish";
+  const std::filesystem::path folder = root / (battle.layout + "-" + std::to_string(battle.soldiers)) / "Skirmish";
   std::filesystem::create_directories(folder);
   const std::filesystem::path armies = std::filesystem::path(ZK_SOURCE_DIR) / "bench/armies/Skirmish";
   for (const char* f : {"description.txt", "sources.txt", "libarysources.txt"})
     std::filesystem::copy_file(armies / f, folder / f, std::filesystem::copy_options::overwrite_existing);
-  const bool melee = std::string(battle.layout) == "melee";
-  const int rows = (battle.soldiers + kBattleColumns - 1) / kBattleColumns;
+  const bool melee = battle.layout == "melee" || battle.layout == "late", base = battle.layout == "base";
+  // Against the base the army stands on every other hex of its rows, room to storm through.
+  const int perRow = base ? kBattleColumns / 2 : kBattleColumns;
+  const int rows = (battle.soldiers + perRow - 1) / perRow;
   const int firstRow = kBattleMiddleRow - rows / 2;
   std::string s =
       "var north, south, nn, ns, ntx, nty, stx, sty;\n\n"
       "function Flush(storm);\nbegin\n"
-      "  if nn > 0 then\n    if storm = 1 then\n      ComAgressiveMove(north, ntx, nty)\n    else\n      ComStand(north);\n"
+      "  if nn > 0 then\n    if storm = 2 then\n      ComMoveXY(north, ntx, nty)\n    else if storm = 1 then\n"
+      "      ComAgressiveMove(north, ntx, nty)\n    else\n      ComStand(north);\n"
       "  if ns > 0 then\n    if storm = 1 then\n      ComAgressiveMove(south, stx, sty)\n    else\n      ComStand(south);\n"
       "  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\nend;\n\n"
       "function Add(side, x, y, storm);\nvar un;\nbegin\n"
@@ -338,18 +391,23 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
       "        south := south ^ [un];\n        ns := ns + 1;\n        stx := x - 4;\n        sty := y - 8;\n      end;\n"
       "  if (nn = 40) or (ns = 40) then\n    Flush(storm);\nend;\n\n"
       "function Row(y, x, count, melee, side, storm);\nvar i;\nbegin\n  for i := 0 to count - 1 do\n"
-      "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y, storm)\n    else\n      Add(side, x + i, y, storm);\n"
+      "    if melee = 1 then\n      Add(1 + (i + y) mod 2, x + i, y, storm)\n    else if melee = 2 then\n"
+      "      Add(side, x + 2 * i, y, storm)\n    else\n      Add(side, x + i, y, storm);\n"
       "  Flush(storm);\nend;\n\n"
       "starting\nbegin\n  north := [];\n  south := [];\n  nn := 0;\n  ns := 0;\n";
+  if (battle.layout == "late") s += "end;\n\nevery 0$1 do\nbegin\n";
   // Hex columns shift by half a hex a row (the first column of row y is (y + 1) / 2): eight rows
   // on, the same place across the map lies four columns on.
   const auto hexX = [](int i, int y) { return (y + 1) / 2 + i; };
   for (int r = 0, left = battle.soldiers; r < rows; ++r) {
-    const int y = firstRow + r, count = std::min(left, kBattleColumns);
+    const int y = firstRow + r, count = std::min(left, perRow);
     left -= count;
     if (melee) {
       s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
            std::to_string(count) + ", 1, 0, 1);\n";
+    } else if (base) {
+      s += "  Row(" + std::to_string(y) + ", " + std::to_string(hexX(kBattleFirstColumn, y)) + ", " +
+           std::to_string(count) + ", 2, 1, 2);\n";
     } else {
       // The contact line is the middle row of the block: the north army above it, the south
       // army from it on. A last short row is shared by the two.
@@ -378,7 +436,7 @@ std::string WriteBattleMission(const std::filesystem::path& root, const TBattle&
 
 bool RunBattle(const std::filesystem::path& root, const TBattle& battle, int ticks) {
   const std::string overlay = WriteBattleMission(root, battle);
-  const std::string name = std::string("battle ") + battle.layout + " " + std::to_string(battle.soldiers);
+  const std::string name = "battle " + battle.layout + " " + std::to_string(battle.soldiers);
   TMissionRun indexed, scanned, warm;
   if (!RunMission("Skirmish", overlay, 30, warm)) return false;
   TBattleTally tally;
@@ -394,16 +452,13 @@ bool RunBattle(const std::filesystem::path& root, const TBattle& battle, int tic
   std::printf("%s ticks %d soldiers %d moved or hit %d units at the end %d\n", name.c_str(), ticks, tally.soldiers,
               tally.movedOrHit, indexed.units);
   PrintBeside(name.c_str(), indexed, scanned);
-  if (tally.movedOrHit * 10 < tally.soldiers || tally.soldiers == 0) {
-    std::printf("%s: FAILED: fewer than a tenth of the soldiers moved or were hit\n", name.c_str());
-    return false;
-  }
+  if (!BattleDidItsWork(name, tally, battle.soldiers, battle.layout == "base")) return false;
   return indexed.check == scanned.check;
 }
 
 // Which cases run: all of them, or (for profiling) only the indexed run of the armies or of the skirmish.
-enum class TProfiled { None, Contact, Melee, Skirmish };
-TProfiled Profiled = TProfiled::None;
+// The profiled case: a battle's layout, "skirmish", or none.
+std::string Profiled;
 int ProfiledSoldiers = 1950;
 bool ColdRun = false;
 bool ShortRun = false;  // --short: a second or two of every case, to see that they all still run
@@ -437,12 +492,10 @@ int RunSessionCases(const std::string& gameFolder) {
       std::filesystem::remove_all(p, ec);
     }
   } removeBattles{battles};
-  if (Profiled != TProfiled::None) {
-    const bool onBattle = Profiled != TProfiled::Skirmish;
-    const char* name = Profiled == TProfiled::Skirmish ? "skirmish" : Profiled == TProfiled::Contact ? "contact" : "melee";
-    const std::string overlay =
-        onBattle ? WriteBattleMission(battles, {Profiled == TProfiled::Contact ? "contact" : "melee", ProfiledSoldiers})
-                 : std::string();
+  if (!Profiled.empty()) {
+    const bool onBattle = Profiled != "skirmish";
+    const char* name = Profiled.c_str();
+    const std::string overlay = onBattle ? WriteBattleMission(battles, {Profiled, ProfiledSoldiers}) : std::string();
     TMissionRun warm, run;
     // The same short run first as before the pair of runs below (--cold leaves it out: the first
     // session of the process, which takes all its memory fresh from the system).
@@ -453,10 +506,12 @@ int RunSessionCases(const std::string& gameFolder) {
     BattleTally = nullptr;
     if (!ran) return 1;
     if (onBattle) std::printf("%s soldiers %d moved or hit %d\n", name, tally.soldiers, tally.movedOrHit);
+    const bool worked = !onBattle || BattleDidItsWork(name, tally, ProfiledSoldiers, Profiled == "base");
     std::printf("%s game tick mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms check value %u\n", name,
                 run.figures.mean, run.figures.median, run.figures.p90, run.figures.p99, run.figures.worst, run.check);
     std::printf("%s processor time mean %.3f ms median %.3f ms p90 %.3f ms p99 %.3f ms worst %.3f ms\n", name,
                 run.processor.mean, run.processor.median, run.processor.p90, run.processor.p99, run.processor.worst);
+    std::printf("%s firing-position walks refused by the meter %lld\n", name, static_cast<long long>(run.refusedWalks));
     std::printf("%s first game tick %.3f ms, after it mean %.3f ms median %.3f ms p99 %.3f ms worst %.3f ms\n", name,
                 run.ms.front(), run.later.mean, run.later.median, run.later.p99, run.later.worst);
     // The slowest by processor time, which the other programs of a loaded machine do not lengthen.
@@ -476,7 +531,7 @@ int RunSessionCases(const std::string& gameFolder) {
     }
     std::printf("\n");
     zk::FinishGameModules();
-    return 0;
+    return worked ? 0 : 1;
   }
   const int missionTicks = ShortRun ? 200 : 2000;
   TMissionRun sample;
@@ -487,7 +542,7 @@ int RunSessionCases(const std::string& gameFolder) {
   std::printf("game tick p99 %.3f ms\n", sample.figures.p99);
   std::printf("game tick worst %.3f ms\n", sample.figures.worst);
   bool same = true;
-  for (const char* layout : {"contact", "melee"})
+  for (const char* layout : {"contact", "melee", "late", "base"})
     for (const int soldiers : ShortRun ? std::vector<int>{250} : std::vector<int>{250, 1000, 1950})
       same = RunBattle(battles, {layout, soldiers}, BattleTicks) && same;
   same = CompareIndexRuns("skirmish", "Skirmish", {}, ShortRun ? 2000 : 60000) && same;
@@ -505,14 +560,18 @@ int main(int argc, char** argv) {
     args.erase(it);
     return true;
   };
-  for (const auto& [option, profiled] : {std::pair{"--contact", TProfiled::Contact}, std::pair{"--melee", TProfiled::Melee},
-                                         std::pair{"--armies", TProfiled::Melee}, std::pair{"--skirmish", TProfiled::Skirmish}})
+  for (const auto& [option, profiled] : {std::pair{"--contact", "contact"}, std::pair{"--melee", "melee"},
+                                         std::pair{"--armies", "melee"}, std::pair{"--late", "late"},
+                                         std::pair{"--base", "base"}, std::pair{"--skirmish", "skirmish"}})
     if (take(option)) Profiled = profiled;
   ColdRun = take("--cold");
   ShortRun = take("--short");
   if (const auto it = std::find(args.begin(), args.end(), "--soldiers"); it != args.end() && it + 1 != args.end()) {
     ProfiledSoldiers = std::max(2, std::atoi((it + 1)->c_str()));
     args.erase(it, it + 2);
+    if (ProfiledSoldiers > zk::kMaxUnits)
+      std::printf("--soldiers %d: the unit table holds %d units, the map's own among them: the battle has fewer\n",
+                  ProfiledSoldiers, zk::kMaxUnits);
   }
   if (ShortRun) BattleTicks = 100;
   if (const auto it = std::find(args.begin(), args.end(), "--ticks"); it != args.end() && it + 1 != args.end()) {
@@ -520,7 +579,7 @@ int main(int argc, char** argv) {
     args.erase(it, it + 2);
   }
   const std::string gameFolder = args.empty() ? std::string(ZK_BINARY_DIR) + "/game" : args[0];
-  if (Profiled != TProfiled::None) return RunSessionCases(gameFolder);
+  if (!Profiled.empty()) return RunSessionCases(gameFolder);
   BuildWorld();
   std::vector<std::pair<int32_t, int32_t>> before;
   for (int id = 1; id <= zk::UnitCount; ++id) before.emplace_back(zk::UnitTable[id]->x, zk::UnitTable[id]->y);
@@ -543,6 +602,12 @@ int main(int argc, char** argv) {
   std::printf("tick median %.3f ms\n", f.median);
   std::printf("tick p99 %.3f ms\n", f.p99);
   std::printf("median share of the 96-tick period %.3f\n", f.median / period);
+  // Half the units are ordered far off, and the search budget lets a few of them search a tick:
+  // a loop in which not one unit in a hundred moved timed units that stood.
+  if (moved * 100 < zk::UnitCount) {
+    std::printf("unit loop: FAILED: fewer than one unit in a hundred moved\n");
+    return 1;
+  }
   zk::ClearWorldObjects();
   zk::ResetWorldModel();
   zk::WorldQueryHooks.currentTick = nullptr;

@@ -51,8 +51,10 @@ function(zk_subsystem NAME DIR)
   set_property(GLOBAL APPEND PROPERTY ZK_LIBRARIES ${NAME})
 endfunction()
 
-# platform/<layer>/*.cpp: files ending in _sdl.cpp need SDL2 and go to zk_platform_sdl,
-# files ending in _qt.cpp go to zk_platform_qt; the rest is the headless zk_platform.
+# platform/<layer>/*.cpp: files ending in _sdl.cpp need SDL2 and go to zk_platform_sdl; the rest
+# is the headless zk_platform. The platform has no Qt layer (the editor's and the server's windows
+# are their own libraries): a file ending in _qt.cpp stops the configuration, as it would belong
+# to no library.
 function(zk_platform_libraries)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
   set(_core "")
@@ -61,6 +63,7 @@ function(zk_platform_libraries)
     if(f MATCHES "_sdl\\.cpp$")
       list(APPEND _sdl ${f})
     elseif(f MATCHES "_qt\\.cpp$")
+      message(FATAL_ERROR "${f}: the platform has no Qt layer (a file ending in _qt.cpp belongs to no library)")
     else()
       list(APPEND _core ${f})
     endif()
@@ -161,7 +164,7 @@ include([=[${CMAKE_SOURCE_DIR}/cmake/ZkTestChunks.cmake]=])
 ")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
     else()
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT ZK_LOOPBACK_ONLY=1)
     endif()
   endforeach()
 endfunction()

@@ -5,12 +5,13 @@
 # label of its chunk ("ctest -L Suite.Test" finds it); "ctest -R Suite" finds a suite's chunks, each
 # named after its first test.
 # Set by the file that includes this one: ZK_CHUNK_PROGRAM, ZK_CHUNK_WORKDIR, ZK_CHUNK_LIST (the
-# cached registration), ZK_CHUNK_SIZE.
+# cached registration), ZK_CHUNK_SIZE. A test sends no datagram beyond loopback (ZK_LOOPBACK_ONLY).
 if(NOT EXISTS "${ZK_CHUNK_PROGRAM}")
   add_test("${ZK_CHUNK_PROGRAM}_NOT_BUILT" "${ZK_CHUNK_PROGRAM}")
   return()
 endif()
-if(NOT EXISTS "${ZK_CHUNK_LIST}" OR "${ZK_CHUNK_PROGRAM}" IS_NEWER_THAN "${ZK_CHUNK_LIST}")
+if(NOT EXISTS "${ZK_CHUNK_LIST}" OR "${ZK_CHUNK_PROGRAM}" IS_NEWER_THAN "${ZK_CHUNK_LIST}" OR
+   "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${ZK_CHUNK_LIST}")
   execute_process(COMMAND "${ZK_CHUNK_PROGRAM}" --gtest_list_tests
     WORKING_DIRECTORY "${ZK_CHUNK_WORKDIR}" OUTPUT_VARIABLE _out RESULT_VARIABLE _rc TIMEOUT 120)
   if(NOT _rc EQUAL 0)
@@ -34,7 +35,7 @@ if(NOT EXISTS "${ZK_CHUNK_LIST}" OR "${ZK_CHUNK_PROGRAM}" IS_NEWER_THAN "${ZK_CH
         string(APPEND _name " and ${_more} more")
       endif()
       string(APPEND _script "add_test([=[${_name}]=] [=[${ZK_CHUNK_PROGRAM}]=] [=[--gtest_filter=${_filter}]=])\n")
-      string(APPEND _script "set_tests_properties([=[${_name}]=] PROPERTIES WORKING_DIRECTORY [=[${ZK_CHUNK_WORKDIR}]=] LABELS [=[${_program_name};${_chunk}]=])\n")
+      string(APPEND _script "set_tests_properties([=[${_name}]=] PROPERTIES WORKING_DIRECTORY [=[${ZK_CHUNK_WORKDIR}]=] ENVIRONMENT ZK_LOOPBACK_ONLY=1 LABELS [=[${_program_name};${_chunk}]=])\n")
     endif()
     set(_chunk "")
     set(_count 0)

@@ -23,8 +23,8 @@ struct TMissionPlace {
   std::function<void(const std::string&)> warn;
 };
 
-// The fog of war the open mission keeps (the world's fog switch: 0 on, 2 off): the editor runs
-// with the fog off and saves the mission with this value.
+// The fog of war the open mission keeps (the world's fog switch: 0 on, 1 off, 2 all visible): the
+// editor runs with the fog off and saves the mission with this value.
 extern uint8_t MissionFogChoice;
 
 // The folder of a mission and the mission's backup folder, both with a trailing "/". A name that

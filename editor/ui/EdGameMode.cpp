@@ -255,14 +255,18 @@ class TGameModeRunner : public QObject {
     // What the designer made, to be given back when the game is over (a run a stopped script
     // goes on with keeps the one taken when it started).
     if (!hasSnapshot_) {
+      // Written with the mission's own fog type, as a save of the mission writes it, so that the
+      // map read back keeps it.
+      const uint8_t editing = fogOff;
+      fogOff = FogModeOfType(MapValues.fogType);
       snapshot_ = WriteMapImage(true);
+      fogOff = editing;
       edited_ = TEditedMission::Take();
       explored_.clear();
       ForEachMapHex([this](int x, int y) { explored_.push_back(HexAt(x, y).explored); });
       hasSnapshot_ = true;
     }
     if (Joins().beforeGame) Joins().beforeGame();
-    HoldMissionEndScreens(true);
     editedFog_ = MissionFogChoice;
     // The game sees as the mission's side sees: the fog of Map Preferences' fog side (by default
     // the fog group of the player's side).
@@ -291,6 +295,8 @@ class TGameModeRunner : public QObject {
       st.EditViewRequested = true;
       return;
     }
+    // (after the game screen, whose making joins its own end hooks)
+    HoldMissionEndScreens(true);
     display_ = new TGameDisplayWindow(ScreenWidth(), ScreenHeight());
     display_->move(0, 0);
     display_->show();
@@ -609,6 +615,11 @@ void RequestGameMode() {
 
 TGameDisplayWindow* GameDisplay() { return Runner() ? Runner()->Display() : nullptr; }
 int32_t GameModeTicksRun() { return Runner() ? Runner()->ticksRun : 0; }
+
+size_t GameModeFramesPresented() {
+  auto* headless = dynamic_cast<display::HeadlessDevice*>(DisplayDevice());
+  return headless ? headless->FrameHashes().size() : 0;
+}
 
 void PrintGameModeChecks(bool on) { PrintChecks() = on; }
 

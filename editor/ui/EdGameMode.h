@@ -68,6 +68,8 @@ void RequestGameMode();
 // For the tests: the game display (null in edit mode) and the ticks game mode has run.
 TGameDisplayWindow* GameDisplay();
 int32_t GameModeTicksRun();
+// The frames the game presented so far (0 without a game display).
+size_t GameModeFramesPresented();
 // From now on every 20th tick of game mode prints "tick T check V" with the state's check value,
 // as zktool sim prints it.
 void PrintGameModeChecks(bool on);

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <exception>
 #include <random>
+#include <stdexcept>
 
 #include "editor/map/EdAreaTab.h"
 #include "editor/map/EdCommandTable.h"
@@ -149,11 +150,8 @@ TFEdMain::TFEdMain(QWidget* parent) : QMainWindow(parent) {
   connect(initTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { InitTimerTimer(); }, this); });
   connect(wizardTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { WizardTimerTimer(); }, this); });
   errorTimer_->start();
-  // The game timer's pass (edit and game mode) and the grass tool's repeat belong to the parts of
-  // the editor that give those handlers.
-  connect(gameTimer_, &QTimer::timeout, this, [this] {
-    if (HasHandler("GameTimerTimer")) RunHandler("GameTimerTimer");
-  });
+  // The game timer's pass (edit and game mode) runs from game mode's idle handler while the timer
+  // is active; the grass tool's repeat belongs to the part of the editor that gives its handler.
   connect(toolTimer_, &QTimer::timeout, this, [this] {
     if (EditorState().ActiveTool == 7 && HasHandler("ToolTimerTimer")) RunHandler("ToolTimerTimer");
   });
@@ -461,14 +459,14 @@ void TFEdMain::RunCommand(QAction* action, const std::string& handlerName) {
   QAction* before = sender_;
   sender_ = action;
   if (it != handlers_.end()) RunKeepingTimer(it->second);
-  else Unimplemented(action->text());
+  else MissingPart(action->text());
   sender_ = before;
 }
 
 void TFEdMain::RunHandler(const std::string& handlerName) {
   const auto it = handlers_.find(handlerName);
   if (it != handlers_.end()) RunKeepingTimer(it->second);
-  else Unimplemented(QString::fromStdString(handlerName));
+  else MissingPart(QString::fromStdString(handlerName));
 }
 
 void TFEdMain::RunKeepingTimer(const std::function<void()>& handler) {
@@ -480,8 +478,10 @@ void TFEdMain::RunKeepingTimer(const std::function<void()>& handler) {
 TGameTimerHold::TGameTimerHold(TFEdMain& main) : main_(main) { main_.StopGameTimer(); }
 TGameTimerHold::~TGameTimerHold() { main_.StartGameTimer(); }
 
-void TFEdMain::Unimplemented(const QString& what) {
-  statusBar_->setText("Not available in this build: " + QString(what).remove('&'));
+void TFEdMain::MissingPart(const QString& what) {
+  // Every command has its handler and every form is made at the start-up (a command without one
+  // ends the start-up): only a window made without them, as a test makes one, gets here.
+  RunGuarded([&what] { throw std::logic_error("The editor has no " + QString(what).remove('&').toStdString()); }, this);
 }
 
 int TFEdMain::ShowModal(QDialog& dialog) {
@@ -498,7 +498,7 @@ QWidget* TFEdMain::Form(const std::string& className) const {
 
 void TFEdMain::ShowForm(const std::string& className, bool modal) {
   QWidget* w = Form(className);
-  if (!w) return Unimplemented(Q(className));
+  if (!w) return MissingPart(Q(className));
   if (auto* d = qobject_cast<QDialog*>(w); d && modal) {
     ShowModal(*d);
   } else {
@@ -641,7 +641,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["Profile1Click"] = [this] {
     auto* query = qobject_cast<TFQuery*>(Form("TFQuery"));
-    if (!query) return Unimplemented("Profile");
+    if (!query) return MissingPart("Profile");
     query->setWindowTitle("Insert profile name");
     query->EdQuery()->setText(QString::fromStdU16String(GetProfilePath()));
     if (ShowModal(*query) != QDialog::Accepted) return;
@@ -658,7 +658,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["IOpenCampSaveClick"] = [this] {
     auto* saves = qobject_cast<QDialog*>(Form("TFCampSave"));
-    if (!saves) return Unimplemented("Open Campaign Save");
+    if (!saves) return MissingPart("Open Campaign Save");
     saves->setWindowTitle(QString::fromStdString(EditorState().TestCampaign + " campaign"));
     if (ShowModal(*saves) != QDialog::Accepted || GameSession().currentCampaignSaveName.empty()) return;
     StopGameTimer();
@@ -668,7 +668,7 @@ void TFEdMain::InstallOwnHandlers() {
   };
   h["ITechnologiesClick"] = [this] {
     QWidget* tech = Form("TFTech");
-    if (!tech) return Unimplemented("Technologies");
+    if (!tech) return MissingPart("Technologies");
     if (auto* tabs = tech->findChild<QTabBar*>("TabControl")) tabs->setCurrentIndex(Sender()->property("tag").toInt());
     else if (auto* pages = tech->findChild<QTabWidget*>("TabControl"))
       pages->setCurrentIndex(Sender()->property("tag").toInt());

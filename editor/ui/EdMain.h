@@ -182,7 +182,8 @@ class TFEdMain : public QMainWindow {
   void RunKeepingTimer(const std::function<void()>& handler);
   void ReadSettings();
   void ShowForm(const std::string& className, bool modal);
-  void Unimplemented(const QString& what);
+  // A command's handler or a form that the start-up did not make: an error box names it.
+  void MissingPart(const QString& what);
 
   std::map<std::string, std::function<void()>> handlers_;
   std::map<QString, QAction*> actions_;

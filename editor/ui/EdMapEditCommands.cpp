@@ -258,8 +258,17 @@ void InstallMapEditCommands(TFEdMain& main) {
   MapCommand(main, "IUnsetUnreachableClick", [] { ze::SetSelectionUnreachable(false); });
   // The selection panel: the chosen ground for the selected hexes, then the deletes.
   MapCommand(main, "SpeedButton1Click", [&main] {
-    if (auto* terrain = main.findChild<QComboBox*>("CBInfoTerrain"); terrain && terrain->currentIndex() >= 0)
-      ze::SetSelectionTerrain(terrain->currentIndex() + 1);
+    auto* terrain = main.findChild<QComboBox*>("CBInfoTerrain");
+    if (!terrain || terrain->currentIndex() < 0) return;
+    const int ground = terrain->currentIndex() + 1;
+    ze::SetSelectionTerrain(ground);
+    // Shallow water raises the water level of the hexes, which no file of the mission keeps: the
+    // designer learns it now, not after the next save.
+    bool selected = false;
+    ForEachMapHex([&selected](int c, int r) { selected = selected || ze::IsHexSelected(c, r); });
+    if (ground == 5 && selected)
+      main.ShowLastError("The water level of the selected hexes was raised by 1; no file of the mission keeps water "
+                         "levels, so a save does not keep it");
   });
   MapCommand(main, "SpeedButton2Click", ze::DeleteUnitsOfSelection);
   MapCommand(main, "SpeedButton3Click", ze::DeleteEnvironmentOfSelection);

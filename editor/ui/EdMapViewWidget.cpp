@@ -324,8 +324,8 @@ bool TEditorMapView::OpenLoadedMission(const std::function<void()>& load, std::s
       [&] {
         load();
         // While the designer edits, the fog is off; a save gives the mission its own fog back (the
-        // map's fog type: on, or off in either of its two ways).
-        MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
+        // map's fog type: on, off or all visible).
+        MissionFogChoice = FogModeOfType(MapValues.fogType);
         EditorState().OpenMapName = GameSession().missionName;
       },
       error);
@@ -605,10 +605,23 @@ bool TEditorMapView::ClickHex(int column, int row, Qt::KeyboardModifiers modifie
 }
 
 bool TEditorMapView::DragHexWith(int column1, int row1, int column2, int row2, Qt::KeyboardModifiers modifiers) {
-  QPoint from, to;
-  if (IsHexOutsideMap(column2, row2) || !HexPoint(column1, row1, from)) return false;
-  if (!HexPoint(column2, row2, to)) return false;
-  HexPoint(column1, row1, from);
+  if (!HasMap() || IsHexOutsideMap(column1, row1) || IsHexOutsideMap(column2, row2)) return false;
+  // The mouse drags within the view: both hexes are brought into it (the view centred between
+  // them when either lies outside), and a drag longer than the view can't be made.
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  HexToScreen(column1, row1, x1, y1);
+  HexToScreen(column2, row2, x2, y2);
+  const auto shown = [this](int sx, int sy) {
+    return sx >= ViewOrigin.x && sy >= ViewOrigin.y && sx < ViewOrigin.x + image_->width() &&
+           sy < ViewOrigin.y + image_->height();
+  };
+  if (!shown(x1, y1) || !shown(x2, y2)) {
+    scrollH_->setValue((x1 + x2) / 2 - image_->width() / 2);
+    scrollV_->setValue((y1 + y2) / 2 - image_->height() / 2);
+    Redraw();
+    if (!shown(x1, y1) || !shown(x2, y2)) return false;
+  }
+  const QPoint from(x1 - ViewOrigin.x, y1 - ViewOrigin.y), to(x2 - ViewOrigin.x, y2 - ViewOrigin.y);
   Mouse(0, Qt::LeftButton, Qt::LeftButton, modifiers, from);
   const int steps = 8;
   for (int i = 1; i <= steps; ++i)

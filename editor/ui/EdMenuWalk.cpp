@@ -164,7 +164,6 @@ std::string WalkMenus(TFEdMain& main) {
         line += " window:" + w->objectName().toStdString();
         w->hide();
       }
-    if (status && status->text().startsWith("Not available")) line += " dead";
     for (const auto& [part, value] : after)
       if (before.at(part) != value) line += " " + part;
     if (redraw) line += " redraw";

@@ -11,8 +11,8 @@ namespace zk::ed {
 class TFEdMain;
 
 // The report: "NAME: WHAT WHAT ..." a line, in table order. WHAT is "dialog:OBJECT" for a dialog
-// it opened, "window:OBJECT" for a window it showed, "error:TEXT" for an error box, "dead" when the
-// status line says the command is not available, and the parts of the editor it changed:
+// it opened, "window:OBJECT" for a window it showed, "error:TEXT" for an error box (a command
+// without a handler among them: "The editor has no ..."), and the parts of the editor it changed:
 // "state" (the editor's state), "menus" (ticks and captions of the items), "selection", "hexes",
 // "nodes", "areas", "redraw" (the world view asked to be drawn anew), "focus"; "nothing" when
 // none. The items that leave edit mode or end the program (Game Mode, Exit) are listed as

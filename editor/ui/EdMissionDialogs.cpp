@@ -740,7 +740,7 @@ void TFMapOpt::Accept() {
   MapValues.animGround = animGround_;
   // The mission's fog of war (on, off or all visible); the editor itself goes on with it off.
   MapValues.fogType = fog_[1]->isChecked() ? 1 : fog_[2]->isChecked() ? 2 : 0;
-  MissionFogChoice = MapValues.fogType == 0 ? 0 : 2;
+  MissionFogChoice = FogModeOfType(MapValues.fogType);
   MapValues.playerFogSide = fogSide_->currentIndex() + 1;
   for (int side = 1; side <= 8; ++side) {
     MapValues.fogSides[side] = fogGroups_[side];

@@ -49,6 +49,8 @@
 #include "editor/ui/EdMain.h"
 #include "editor/ui/EdMenuWalk.h"
 #include "editor/ui/EdMapViewSlot.h"
+#include "engine/ui/UDXControls.h"
+#include "platform/text/CodePage.h"
 
 namespace zk::ed {
 
@@ -227,6 +229,13 @@ void DoubleClick(QWidget* w, QPoint at) {
   if (t) QTest::mouseRelease(t, Qt::LeftButton, {}, at);
 }
 
+// The failure of a line on a widget that is not shown: a person works only in what is shown.
+std::string HiddenWidget(const std::string& name) {
+  return "the widget \"" + name +
+         "\" is not visible: click, dclick, set and key work only on a shown widget (show its window, page or"
+         " panel first, as a person would)";
+}
+
 // The widget that takes the mouse for `w`: a scroll area's pointer goes to its viewport, as
 // the mouse over it reaches the viewport.
 QWidget* PointerTarget(QWidget* w) {
@@ -280,9 +289,50 @@ void TEdPlay::Stop() {
   if (timer_) timer_->stop();
 }
 
+void TEdPlay::ProgramEnded() {
+  if (finished_) return;
+  Stop();
+  if (failed_) return;
+  // An await the program ended first did not run either.
+  const bool waiting = !awaitWidget_.isEmpty() || awaitTicks_ > 0 || EditModePassesAwaited() > 0;
+  const size_t first = waiting && next_ > 0 ? next_ - 1 : next_;
+  if (first < lines_.size()) {
+    const TPlayLine& line = lines_[first];
+    Fail(line, "the editor ended before this line (\"" + line.verb + (line.rest.empty() ? "" : " ") + line.rest +
+                   "\") ran: a script runs to its last line, or ends the editor with its last line");
+  } else if (!answers_.empty()) {
+    std::fprintf(stderr, "%s:%d: the answer \"%s\" came to no dialog before the editor ended\n", script_.c_str(),
+                 answers_.front().line, answers_.front().text.toStdString().c_str());
+    failed_ = true;
+  }
+}
+
 void TEdPlay::Finish() {
   done_ = true;
+  finished_ = true;
   timer_->stop();
+  // A dialog the script opened is closed by the script: one left open is what went wrong. A game
+  // form's modal loop in game mode would run on after the editor's loops end: the program ends
+  // here.
+  const TDXForm* form = OpenModalForm();
+  if (QWidget* modal = QApplication::activeModalWidget(); modal || form) {
+    const std::string name = form ? WideToUtf8(form->Name)
+                                  : modal->windowTitle().toStdString() + "\" (" + modal->objectName().toStdString() + ")";
+    const int at = next_ > 0 ? lines_[std::min(next_, lines_.size()) - 1].number : 0;
+    if (failed_)
+      std::fprintf(stderr, "%s:%d: (the dialog \"%s was open when the script failed)\n", script_.c_str(), at,
+                   (form ? name + "\"" : name).c_str());
+    else
+      std::fprintf(stderr,
+                   "%s:%d: the script ended with the dialog \"%s open: a script closes the dialogs it opens (answer,"
+                   " a key or a click on its button) before its end\n",
+                   script_.c_str(), at, (form ? name + "\"" : name).c_str());
+    failed_ = true;
+    if (form) {
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+  }
   // The editor closes as its user would close it: modal dialogs first, then the main window.
   QTimer::singleShot(0, [this] {
     for (int i = 0; i < 16; ++i) {
@@ -381,6 +431,7 @@ void TEdPlay::Step() {
     return;
   }
   if (!AwaitedWidgetCame()) return;
+  if (!RunStagedInput()) return;
   while (next_ < lines_.size()) {
     const TPlayLine& line = lines_[next_++];
     static const bool trace = std::getenv("ZK_PLAY_TRACE") != nullptr;
@@ -587,7 +638,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
       if (!AnswerModal(modal, text))
         Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" has no answer \"" + line.rest + "\"");
     } else {
-      answers_.push_back({text, modal});
+      answers_.push_back({text, modal, line.number});
     }
     return true;
   }
@@ -611,6 +662,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "click") {
     QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    if (!target->isVisible()) return Fail(line, HiddenWidget(w[0])), true;
     if (!target->isEnabled()) return Fail(line, "the widget \"" + w[0] + "\" is disabled"), true;
     QPointer<QWidget> t = target;
     if (w.size() == 1) {
@@ -641,7 +693,8 @@ bool TEdPlay::Run(const TPlayLine& line) {
     QPointer<QWidget> named;
     if (w.size() == 2) {
       named = FindWidget(QString::fromStdString(w[1]));
-      if (!named || !named->isVisible()) return Fail(line, "no widget \"" + w[1] + "\""), true;
+      if (!named) return Fail(line, "no widget \"" + w[1] + "\""), true;
+      if (!named->isVisible()) return Fail(line, HiddenWidget(w[1])), true;
       QWidget* modal = QApplication::activeModalWidget();
       if (modal && named->window() != modal && !modal->isAncestorOf(named))
         return Fail(line, "the dialog \"" + modal->windowTitle().toStdString() + "\" is open"), true;
@@ -666,6 +719,7 @@ bool TEdPlay::Run(const TPlayLine& line) {
   if (line.verb == "set") {
     QWidget* target = FindWidget(QString::fromStdString(w[0]));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    if (!target->isVisible()) return Fail(line, HiddenWidget(w[0])), true;
     const size_t at = line.rest.find(w[0]) + w[0].size();
     const QString value = QString::fromStdString(line.rest.substr(at + 1));
     bool isNumber = false;
@@ -733,7 +787,9 @@ bool TEdPlay::Run(const TPlayLine& line) {
       ok = view->ClickHex(num(0), num(1), mods);
     else
       ok = view->DragHexWith(num(0), num(1), num(2), num(3), mods);
-    if (!ok) Fail(line, "the hex is not on the map");
+    if (!ok)
+      Fail(line, line.verb == "hex" ? "the hex is not on the map"
+                                    : "a hex is not on the map, or the two lie farther apart than the view shows");
     return true;
   }
   if (line.verb == "shot") {
@@ -842,6 +898,7 @@ bool TEdPlay::RunClickOrAwaitLine(const TPlayLine& line) {
   if (line.verb == "dclick") {
     QWidget* target = PointerTarget(FindWidget(QString::fromStdString(w[0])));
     if (!target) return Fail(line, "no widget \"" + w[0] + "\""), true;
+    if (!target->isVisible()) return Fail(line, HiddenWidget(w[0])), true;
     if (!target->isEnabled()) return Fail(line, "the widget \"" + w[0] + "\" is disabled"), true;
     int x = 0, y = 0;
     const bool at = w.size() == 3 && PlayScriptNumber(w[1], x) && PlayScriptNumber(w[2], y);

@@ -25,7 +25,9 @@
 //                            takes VALUE
 //   hex C R [shift|alt|ctrl] a click on the map view at hex (column C, row R)
 //   drag-hex C1 R1 C2 R2 [shift|alt|ctrl]
-//                            a drag on the map view from one hex to another
+//                            a drag on the map view from one hex to another (the view centred
+//                            between them when either is out of it; fails when the two lie
+//                            farther apart than the view shows)
 //   answer TEXT              a modal dialog or message box gets TEXT: the caption of a button to
 //                            press, or the text to enter and confirm. The one open now, unless a
 //                            line of the script already worked in it; else the next one to open
@@ -52,7 +54,8 @@
 //   line STRING              the characters of STRING typed, then Return (as "text")
 //   cell NAME ROW COLUMN     the table of that object name gets that current cell and the focus
 //   rclick NAME X Y          a right click on the widget at X Y (the game display: an order)
-//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame)
+//   drag NAME X1 Y1 X2 Y2    a left drag inside the widget (the game display: a selection frame),
+//                            a step of it after each frame the game draws, as a hand drags
 //   orders FILE              every order text a player sent from then on as a line "TICK PLAYER TEXT" (the
 //                            tick counter when it was sent), as zktool sim --orders reads them
 //   checks on|off            every 20th tick of game mode prints "tick T check V", as zktool sim
@@ -63,12 +66,19 @@
 // The script ends once every answer it gave went to a dialog (it fails after a minute naming the
 // answer that none took). Empty lines and lines starting with "#" are skipped. A failed line is reported as
 // "SCRIPT:LINE: message" and makes the exit code 1; the editor is closed at the end.
+// The driver is strict, as a person at the editor would be:
+// - click, dclick, set and "key KEY NAME" fail on a widget that is not visible;
+// - a script whose program ends before its last line ran fails, naming the first line that did
+//   not run (a script may end the program only with its own last line);
+// - a script that ends (or fails) with a modal dialog open, the editor's or a game form in game
+//   mode, fails naming the dialog, and the program ends at once.
 #pragma once
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +108,10 @@ class TEdPlay {
   bool Done() const { return done_; }
   // Stops feeding lines (the program ends before the script did).
   void Stop();
+  // The program ends: unless the driver ended it at the script's end, the script fails naming
+  // the first line that did not run (an await the program ended first among them), or an answer
+  // no dialog took; a script whose last line ran (the command that ends the program) passes.
+  void ProgramEnded();
   bool Failed() const { return failed_; }
 
   // Answers the open modal dialog with `text`; false when nothing matched.
@@ -128,6 +142,13 @@ class TEdPlay {
   bool RunWindowLine(const TPlayLine& line);
   // "rclick", "drag", "orders" and "checks" (EdPlayGame.cpp); false for any other line.
   bool RunGameLine(const TPlayLine& line);
+  // The mouse input of a line that comes over several frames (a drag on the game display, which
+  // the game follows frame by frame, as it does a hand's): one step after each new frame; false
+  // while steps are left.
+  std::deque<std::function<void()>> staged_;
+  size_t framesAtStage_ = 0;
+  qint64 stageDeadline_ = 0;
+  bool RunStagedInput();
   void Finish();
   std::filesystem::path PathOf(const std::string& name) const;
 
@@ -148,6 +169,7 @@ class TEdPlay {
   struct TAnswer {
     QString text;
     QPointer<QWidget> notThis;
+    int line = 0;
   };
   std::deque<TAnswer> answers_;
   // When the script's last line ran with answers still waiting: the time they may take.
@@ -172,6 +194,7 @@ class TEdPlay {
   // loop, a dialog opened after it not being open.
   bool ModalLoopRunsOn(const QString& name, int level) const;
   bool done_ = false;
+  bool finished_ = false;  // the driver ended the program (Finish)
   bool failed_ = false;
 };
 

@@ -69,20 +69,48 @@ bool TEdPlay::RunGameLine(const TPlayLine& line) {
     });
     return true;
   }
+  // The pointer comes to the start, the button goes down, the pointer travels in short moves with
+  // the button held and the button comes up, each after a frame of the game: the game sees the
+  // drag as a hand makes it (what the last line did, such as a minimap click moving the view,
+  // is on the screen before the drag starts).
   const QPoint from(num(1), num(2)), to(num(3), num(4));
-  QTimer::singleShot(0, [t, from, to] {
+  const auto move = [t](QPoint p, Qt::MouseButtons held) {
     if (!t) return;
-    QTest::mouseMove(t, from);
+    QMouseEvent e(QEvent::MouseMove, p, t->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(t, &e);
+  };
+  staged_.push_back([move, from] { move(from, Qt::NoButton); });
+  staged_.push_back([t, from] {
     if (t) QTest::mousePress(t, Qt::LeftButton, {}, from);
-    // The pointer travels in short moves with the button held, as a hand drags.
-    for (int i = 1; i <= 4 && t; ++i) {
-      const QPoint p = from + (to - from) * i / 4;
-      QMouseEvent move(QEvent::MouseMove, p, t->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(t, &move);
-    }
+  });
+  for (int i = 1; i <= 4; ++i) staged_.push_back([move, p = from + (to - from) * i / 4] { move(p, Qt::LeftButton); });
+  staged_.push_back([t, to] {
     if (t) QTest::mouseRelease(t, Qt::LeftButton, {}, to);
   });
+  framesAtStage_ = GameModeFramesPresented();
+  stageDeadline_ = QDateTime::currentMSecsSinceEpoch() + 1000L * kAwaitSeconds;
+  awaitLine_ = line.number;
   return true;
+}
+
+bool TEdPlay::RunStagedInput() {
+  if (staged_.empty()) return true;
+  // A step waits for a frame the game presented after the last one (edit mode presents none).
+  const size_t frames = GameModeFramesPresented();
+  if (frames == framesAtStage_ && frames > 0) {
+    if (QDateTime::currentMSecsSinceEpoch() < stageDeadline_) return false;
+    std::fprintf(stderr, "%s:%d: the game drew no frame within %d seconds\n", script_.c_str(), awaitLine_, kAwaitSeconds);
+    staged_.clear();
+    failed_ = true;
+    Finish();
+    return false;
+  }
+  framesAtStage_ = frames;
+  const std::function<void()> step = std::move(staged_.front());
+  staged_.pop_front();
+  step();
+  // What the step did reaches the game before anything else happens.
+  return false;
 }
 
 }  // namespace zk::ed

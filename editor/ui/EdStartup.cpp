@@ -55,8 +55,9 @@ int EditorMain(int& argc, char** argv, const TEditorRun& run) {
     play->Start();
   }
   auto finish = [&](int code) {
-    if (play) return play->Failed() ? 1 : code;
-    return code;
+    if (!play) return code;
+    play->ProgramEnded();
+    return play->Failed() ? 1 : code;
   };
   // 3. The mods folder.
   fs::ForceDirs(ModsFolder());

@@ -927,7 +927,13 @@ void BuildUnitsPage(QWidget* page) {
                       t.oil, t.sib, t.amount})
     plain(s, &QSpinBox::valueChanged);
   for (QLineEdit* e : {t.ident, t.name, t.speaker, t.galleryName}) plain(e, &QLineEdit::textChanged);
-  for (QCheckBox* c : {t.randomDir, t.gallery, t.allDirs, t.materialize}) plain(c, &QCheckBox::toggled);
+  for (QCheckBox* c : {t.randomDir, t.allDirs, t.materialize}) plain(c, &QCheckBox::toggled);
+  // A gallery face shows its "Browse" and picture in place of the voice at once.
+  QObject::connect(t.gallery, &QCheckBox::toggled, page, [] {
+    if (Tabs().filling) return;
+    PageToValues();
+    ValuesToPage();
+  });
   for (QButtonGroup* g : {t.sex, t.crate}) plain(g, &QButtonGroup::idClicked);
   plain(t.props, &QTabWidget::currentChanged);
   plain(t.bweapon, &QComboBox::currentIndexChanged);

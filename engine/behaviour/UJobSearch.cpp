@@ -17,6 +17,7 @@
 namespace zk {
 
 bool (*CanFireAtUnitHook)(const tclovek* unit, const tclovek* target) = nullptr;
+int32_t MarkedFiringTargetsLimit = kMarkedFiringTargets;
 
 namespace {
 
@@ -68,6 +69,49 @@ std::vector<int32_t>& JobScanIds() {
 void BuildingIdsToScan(int32_t x, int32_t y, int32_t radius, std::vector<int32_t>& ids) {
   if (UnitIdSetsReady()) BuildingUnits().ToIds(ids);
   else UnitIdsToScan(x, y, radius, ids);
+}
+
+// The enemies a person's search marks the firing positions of: all of them, or in a crowd the
+// kMarkedFiringTargets of the lowest target priority (then the nearest, then the lowest
+// identifier), which take the lowest marks.
+struct TFiringTargetChoice {
+  struct TCandidate {
+    int32_t priority, distance, id;
+    bool operator<(const TCandidate& o) const {
+      if (priority != o.priority) return priority < o.priority;
+      if (distance != o.distance) return distance < o.distance;
+      return id < o.id;
+    }
+  };
+  std::vector<TCandidate> candidates;
+  bool all = true;
+  TCandidate last{};  // the last one marked, when not all are
+  // Finds the attack candidates among `ids` (`candidate(q, priority, distance)` tells whether q is
+  // one); none are chosen for a null person (one that compares targets without marking).
+  template <typename F>
+  void Choose(const tclovek* person, const std::vector<int32_t>& ids, F&& candidate) {
+    all = true;
+    if (!person || MarkedFiringTargetsLimit <= 0) return;
+    candidates.clear();
+    for (const int32_t id : ids) {
+      int32_t priority = 0, distance = 0;
+      if (const tclovek* q = UnitTable[id]; q && candidate(q, priority, distance)) candidates.push_back({priority, distance, id});
+    }
+    const size_t limit = static_cast<size_t>(MarkedFiringTargetsLimit);
+    if (candidates.size() <= limit) return;
+    all = false;
+    std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(limit - 1), candidates.end());
+    last = candidates[limit - 1];
+  }
+  // Whether the candidate of this priority, distance and identifier is marked.
+  bool Marks(int32_t priority, int32_t distance, int32_t id) const {
+    return all || !(last < TCandidate{priority, distance, id});
+  }
+};
+
+TFiringTargetChoice& FiringTargetChoice() {
+  static TFiringTargetChoice choice;
+  return choice;
 }
 
 bool IsNonCombatClass(int32_t cls) {
@@ -164,6 +208,22 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
     } else {
       UnitIdsToScan(p->x, p->y, std::max(AttackDistance, JobDistance + 2), ids);
     }
+    // The enemies whose firing positions are marked: in a crowd only the kMarkedFiringTargets that
+    // take the lowest marks (the nearest of the best priority), so that a soldier amid hundreds of
+    // enemies does not mark (and walk) the firing positions of every one of them. With as many
+    // targets as that or fewer every one is marked, as before.
+    const auto mayAttackUnit = [&](const tclovek* q, int32_t d) {
+      return pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50) && q->seenBy[group] != 0 &&
+             d <= AttackDistance;
+    };
+    TFiringTargetChoice& chosen = FiringTargetChoice();
+    chosen.Choose(careful ? nullptr : p, ids, [&](const tclovek* q, int32_t& priority, int32_t& d) {
+      if (!q || !mayGiveJob(q) || IsJobSkippedUnit(q, p) || !sides.Hostile(q)) return false;
+      d = HexDistanceBetweenUnits(p, q);
+      if (!mayAttackUnit(q, d)) return false;
+      priority = TargetPriority(p, q);
+      return priority >= 0;
+    });
     for (size_t i = 0; i < ids.size(); ++i) {
       // The records are far apart in memory: ask for the ones a few places on while testing this one.
       if (i + 8 < ids.size())
@@ -175,11 +235,10 @@ void ChoosePeopleJob(SearchContext& c, pjednotka p) {
       if (!q || !mayGiveJob(q) || IsJobSkippedUnit(q, p)) continue;
       const int32_t d = HexDistanceBetweenUnits(p, q);
       if (sides.Hostile(q)) {
-        if (pen.A >= 0 && (p->weaponKind != 19 || p->person.aggressivity == 50) && q->seenBy[group] != 0 &&
-            d <= AttackDistance) {
+        if (mayAttackUnit(q, d)) {
           if (!careful) {
             const int32_t v = TargetPriority(p, q);
-            if (v >= 0) {
+            if (v >= 0 && chosen.Marks(v, d, q->id)) {
               EnsurePeopleReset(c);
               MarkFiringPositions(c, p, q, q->x, q->y, pen.A + v / 5);
               // Over the tick's fresh walks: the search is refused, and nothing of it is done.

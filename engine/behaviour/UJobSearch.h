@@ -36,6 +36,11 @@ bool IsStraightLineFree(const tclovek* unit, int32_t x1, int32_t y1, int32_t x2,
 bool CanCarryArtefacts(const tclovek* unit);
 // A person can get back into the vehicle it left: a free manual vehicle within 5 hexes.
 bool CanReturnToVehicle(const tclovek* person);
+// A person's search marks the firing positions of at most this many enemies: those of the lowest
+// target priority, then the nearest (0: of every enemy, the reference for the tests).
+inline constexpr int32_t kMarkedFiringTargets = 16;
+extern int32_t MarkedFiringTargetsLimit;
+
 // Whether a unit can fire at another now; the weapons fill it in. Without it: false.
 extern bool (*CanFireAtUnitHook)(const tclovek* unit, const tclovek* target);
 

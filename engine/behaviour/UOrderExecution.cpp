@@ -524,26 +524,16 @@ void Unlink(CheckRecord* rec) {
     }
 }
 
-void ProcessCheckReport(const TCommandRecord& r) {
-  if (Pending) return;
-  CheckRecord* rec = CheckHead;
-  while (rec && rec->checkTick != r.checkTick) rec = rec->next;
-  if (!rec) {
-    rec = new CheckRecord{};
-    rec->checkTick = r.checkTick;
-    rec->next = CheckHead;
-    CheckHead = rec;
-  }
-  rec->reported[r.player] = 1;
-  rec->value[r.player] = r.checkValue;
-  const int32_t now = CurrentGameTick();
+// Judges a record at tick `now`: an expired one (a slot that has not reported for 2100 ticks) or
+// a complete one with differing values becomes the pending check; a complete equal one is freed.
+void JudgeCheckRecord(CheckRecord* rec, int32_t now) {
   bool incomplete = false, expired = false, mismatch = false, haveReference = false;
   uint32_t reference = 0;
   for (int32_t slot = 0; slot < 8; ++slot) {
     if (!SlotActive(slot)) continue;
     if (!rec->reported[slot]) {
       incomplete = true;
-      if (rec->checkTick + kCheckExpiryTicks < now) expired = true;
+      if (static_cast<int64_t>(rec->checkTick) + kCheckExpiryTicks < now) expired = true;
       continue;
     }
     if (!haveReference) {
@@ -570,6 +560,21 @@ void ProcessCheckReport(const TCommandRecord& r) {
     Unlink(rec);
     delete rec;
   }
+}
+
+void ProcessCheckReport(const TCommandRecord& r) {
+  if (Pending) return;
+  CheckRecord* rec = CheckHead;
+  while (rec && rec->checkTick != r.checkTick) rec = rec->next;
+  if (!rec) {
+    rec = new CheckRecord{};
+    rec->checkTick = r.checkTick;
+    rec->next = CheckHead;
+    CheckHead = rec;
+  }
+  rec->reported[r.player] = 1;
+  rec->value[r.player] = r.checkValue;
+  JudgeCheckRecord(rec, CurrentGameTick());
 }
 
 void ApplySideRelation(const TCommandRecord& r) {
@@ -734,6 +739,25 @@ bool PlayerSlotActive(int32_t slot) { return orderexec::SlotActive(slot); }
 CheckRecord* CheckRecords() { return orderexec::CheckHead; }
 CheckRecord* PendingCheck() { return orderexec::Pending; }
 void ClearPendingCheck() { orderexec::Pending = nullptr; }
+
+void ExpireCheckRecords() {
+  using namespace orderexec;
+  // Only an expiry can be new here: every report already judged its record when it came.
+  const int32_t now = CurrentGameTick();
+  for (CheckRecord* rec = CheckHead; rec && !Pending; rec = rec->next)
+    if (static_cast<int64_t>(rec->checkTick) + kCheckExpiryTicks < now) {
+      JudgeCheckRecord(rec, now);
+      if (Pending) return;
+    }
+}
+
+void SettlePendingCheck() {
+  using namespace orderexec;
+  if (!Pending) return;
+  Unlink(Pending);
+  delete Pending;
+  Pending = nullptr;
+}
 
 void ClearCheckRecords() {
   using namespace orderexec;

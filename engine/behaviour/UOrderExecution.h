@@ -44,6 +44,11 @@ struct CheckRecord {
 CheckRecord* CheckRecords();
 CheckRecord* PendingCheck();
 void ClearPendingCheck();
+// Makes the first record that has waited too long for a report the pending check (each tick, so
+// that a report that never comes is found without another report of its tick).
+void ExpireCheckRecords();
+// The pending check is settled: its record is freed, so it cannot expire again.
+void SettlePendingCheck();
 // Frees every record and the pending check (session start and end).
 void ClearCheckRecords();
 // Player slot 0..7 takes part in the running game (the hook, else the session's player list).

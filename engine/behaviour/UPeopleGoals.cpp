@@ -497,6 +497,7 @@ bool FiringWalksOnEvenGround = true;
 int32_t FreshFiringWalksLeft = kFreshFiringWalksPerTick;
 bool MeterFreshFiringWalks = false;
 bool FreshFiringWalkRefused = false;
+int64_t FreshFiringWalkRefusals = 0;
 
 void RefillFreshFiringWalks() { FreshFiringWalksLeft = kFreshFiringWalksPerTick; }
 
@@ -610,6 +611,7 @@ const TFiringWalk& FiringWalk(const tclovek* unit, const tclovek* target, int32_
       if (FreshFiringWalksLeft <= 0) {
         static const TFiringWalk refused;
         FreshFiringWalkRefused = true;
+        ++FreshFiringWalkRefusals;
         return refused;
       }
       --FreshFiringWalksLeft;

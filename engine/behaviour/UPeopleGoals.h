@@ -78,6 +78,9 @@ constexpr int32_t kFreshFiringWalksPerTick = 400;
 extern int32_t FreshFiringWalksLeft;
 extern bool MeterFreshFiringWalks;
 extern bool FreshFiringWalkRefused;
+// How many walks the meter refused since the count was last set to 0 (for the benchmarks; the
+// game never reads it).
+extern int64_t FreshFiringWalkRefusals;
 void RefillFreshFiringWalks();
 // While on (the unit loop's stepping pass), a walk is kept for the attackers and ticks after it,
 // as long as the map and the buildings and map objects on it stay as they were.

@@ -197,14 +197,19 @@ void Step(pjednotka u, TTaskCode c) {
   u->moveY = u->y + HexDY[d];
   const int32_t x = u->moveX, y = u->moveY;
   int32_t h = 0;
+  // A vehicle's step costs what entering the destination from its own hex costs, as the path
+  // search costed it: the cost of a step from the destination would be that of the hex beyond,
+  // and a vehicle whose path runs up to an impassable hex would wait before it for ever, asking
+  // for the same path again and again. Backing up, a long vehicle's cost is taken from the
+  // destination back to its own hex.
   switch (u->footprintKind) {
     case 1: h = SmallStepCost(u, c, x, y); break;
     case 2: h = CrawlStepCost(u, c, relative, x, y); break;
-    case 3: h = BackingUp(UnitStepCost(u, x, y, d, x, y), a); break;
+    case 3: h = BackingUp(UnitStepCost(u, u->x, u->y, d, x, y), a); break;
     case 4:
-      h = BackingUp(a > 3 ? HeavyUnitStepCost(u, x, y, Dir6(d + 3), x, y) : HeavyUnitStepCost(u, x, y, d, x, y), a);
+      h = BackingUp(a > 3 ? HeavyUnitStepCost(u, x, y, Dir6(d + 3), x, y) : HeavyUnitStepCost(u, u->x, u->y, d, x, y), a);
       break;
-    case 5: h = BackingUp(BigUnitStepCost(u, x, y, d, x, y), a); break;
+    case 5: h = BackingUp(BigUnitStepCost(u, u->x, u->y, d, x, y), a); break;
     default: h = 0; break;
   }
   if (h < 1 && !u->tasks) {

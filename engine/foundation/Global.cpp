@@ -34,6 +34,7 @@ int CreditsDark1 = 0, CreditsDark2 = 0, CreditsChange1 = 0, CreditsChange2 = 0;
 std::string ReqVer = "1.09";
 bool FullRedraw = false;
 bool MasterDisabled = false;
+std::string DiscoveryAddress = "255.255.255.255";
 bool TickersDisabled = false;
 bool LadderDisabled = false;
 TModList AllowList, DisallowList, LadderAllowList, LadderDisallowList;
@@ -117,6 +118,7 @@ void ReadSettingsIni() {
   MasterDisabled = ini.ReadBool("Main", "DisableMaster", false);
   TickersDisabled = ini.ReadBool("Main", "DisableTickers", false);
   LadderDisabled = ini.ReadBool("Main", "DisableClanbase", false);
+  DiscoveryAddress = ini.ReadString("Main", "DiscoveryAddress", "255.255.255.255");
 }
 
 void ReadModIni(const std::string& path) {

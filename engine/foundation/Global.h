@@ -36,6 +36,9 @@ extern bool FullRedraw;
 extern bool MasterDisabled;
 extern bool TickersDisabled;
 extern bool LadderDisabled;
+// "DiscoveryAddress": where the multiplayer screen looks for games of the local network, as
+// dotted IPv4 ("255.255.255.255", the whole local network, when unset).
+extern std::string DiscoveryAddress;
 
 // A list read by LoadModList, or none.
 using TModList = std::optional<std::vector<std::string>>;

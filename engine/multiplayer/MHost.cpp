@@ -803,8 +803,8 @@ void TGameHost::HandleCommand(int32_t index, const uint8_t* p, size_t n) {
   // The separator would let the text carry further commands under other players' tags: such a
   // command is refused (its number is used up, so the player's next ones still come through).
   if (m.text.find(kCommandSeparator) != std::string::npos) return;
-  // The player is the one who sent it, whatever the tag claims. Its closing codes go with it:
-  // each player checks the one made for it. It waits for its share of a tick; beyond the bound
+  // The player is the one who sent it, whatever the tag claims. Its signature goes with it:
+  // every player checks it alike. It waits for its share of a tick; beyond the bound
   // it is refused, and the player is told so (its number is used up all the same).
   const int32_t tag = MakeTag(index, TagNumber(m.tag));
   if (c.pendingOrders.size() >= kMaxPendingOrders) {
@@ -848,13 +848,7 @@ TTickEntry TGameHost::TakeWaitingOrders() {
 }
 
 void TGameHost::SendTicks(TClientInfo& c, int32_t first, int32_t last) {
-  const auto recipient = static_cast<int32_t>(&c - clients_.data());
   for (TTickData& d : PackTicks(history_, first, last)) {
-    // The seal shows any other player that this one was sent the ticks up to the last of these.
-    if (sealSecrets) {
-      d.sealed = true;
-      d.seal = SealTicks(*sealSecrets, recipient, d.first + static_cast<int32_t>(d.ticks.size()) - 1);
-    }
     PacketRecord out;
     d.Write(out);
     SendTo(c, out);
@@ -870,8 +864,19 @@ void TGameHost::HandleResend(TClientInfo& c, const uint8_t* p, size_t n) {
 
 void TGameHost::Advance() {
   while (history_.End() < nextTick_ + 5) history_.Append(TakeWaitingOrders());
-  for (TClientInfo& c : clients_)
-    if (!c.left) SendTicks(c, nextTick_, nextTick_ + 4);
+  // Every few host ticks a player's seal shows any other player that this one was sent the ticks
+  // up to the last of these; the players take turns, so that each host tick makes few seals.
+  advances_ += 1;
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    TClientInfo& c = clients_[i];
+    if (c.left) continue;
+    SendTicks(c, nextTick_, nextTick_ + 4);
+    if (!sealKey.Valid() || (advances_ + static_cast<int32_t>(i)) % kSealEveryAdvances != 0) continue;
+    TTickSealMsg m{nextTick_ + 4, SealTicks(sealKey, static_cast<int32_t>(i), nextTick_ + 4)};
+    PacketRecord out;
+    m.Write(out);
+    SendTo(c, out);
+  }
   nextTick_ += 5;
 }
 

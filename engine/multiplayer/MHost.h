@@ -86,8 +86,11 @@ class TGameHost : public net::TSockThread {
   // counts as the hosting player's), the game password (empty: none).
   uint32_t ownClientKey = 0;
   std::string password;
-  // The hosting player's secrets, which seal every tick data datagram (none: not sealed).
-  std::optional<TPlayerSecrets> sealSecrets;
+  // The hosting player's signing key, which seals the ticks sent to each player every few host
+  // ticks (invalid: not sealed).
+  TSigningKey sealKey;
+  // Host ticks of advance from one tick seal to the next.
+  static constexpr int32_t kSealEveryAdvances = 4;
   // The server messages kept for each player to ask for again (its oldest go first).
   int32_t messagesKept = kServerMessagesKept;
   // A seed chosen beforehand (recorded games); else the host draws one when it starts.
@@ -233,6 +236,7 @@ class TGameHost : public net::TSockThread {
   bool peerKeysMade_ = false, migrated_ = false;
   std::vector<int32_t> keyedRoster_;  // the players' ids the keys were made for
   TMigrationOffer offerSeal_;
+  int32_t advances_ = 0;
   void SendPeerKeys(size_t index);
   TSockAddr sender_;
 };

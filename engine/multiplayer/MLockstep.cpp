@@ -73,8 +73,8 @@ void TTickHistory::Push(const TTickEntry& t) {
 }
 
 void TTickHistory::AddCommand(const TTickCommand& c) {
-  // Every command of a tick keeps its closing codes (zero when it came without), so that the
-  // codes stay in step with the pieces of the text.
+  // Every command of a tick keeps its signature (zero when it came without), so that the
+  // signatures stay in step with the pieces of the text.
   const TOrderAuth auth = c.hasAuth ? c.auth : TOrderAuth{};
   if (entries_.empty() || entries_.back().sent || !FitsInTick(entries_.back().tick.text.size(), c.text.size()) ||
       entries_.back().tick.auth.size() >= kMaxTickCommands) {
@@ -103,15 +103,16 @@ std::vector<TTickData> PackTicks(TTickHistory& history, int32_t first, int32_t l
   while (t <= last) {
     TTickData d;
     d.first = t;
-    size_t bytes = 0, codes = 0;
+    size_t bytes = 0, signatures = 0;
     for (; t <= last && history.Holds(t); ++t) {
       auto& e = history.At(t);
       const size_t need = e.tick.text.empty() ? 1 : e.tick.text.size() + 9;
-      const size_t codesNeed = 1 + e.tick.auth.size() * kOrderAuthBytes;
-      if (bytes + need > kTickDataEntryBytes || bytes + need + codes + codesNeed > kTickDataPayloadBytes) break;
+      const size_t signaturesNeed = 1 + e.tick.auth.size() * kOrderAuthBytes;
+      if (bytes + need > kTickDataEntryBytes || bytes + need + signatures + signaturesNeed > kTickDataPayloadBytes)
+        break;
       e.sent = true;
       bytes += need;
-      codes += codesNeed;
+      signatures += signaturesNeed;
       d.ticks.push_back(e.tick);
     }
     if (d.ticks.empty()) break;

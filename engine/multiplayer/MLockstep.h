@@ -32,13 +32,13 @@ constexpr char kCommandSeparator = '\x01';
 // A tick's text: the first command's text, then for each further one the separator, its tag and
 // time (4 bytes each, little-endian) and its text.
 std::string JoinTickText(const std::vector<TTickCommand>& commands);
-// The commands of a tick entry, each with its closing codes when the entry has them; false when
+// The commands of a tick entry, each with its signature when the entry has them; false when
 // the text is damaged (a separator without the 8 bytes behind it). The pieces before the damage
 // are still returned.
 bool SplitTickText(const TTickEntry& entry, std::vector<TTickCommand>& commands);
 // Whether a command of `length` characters still fits behind a tick text of `current` characters.
 inline bool FitsInTick(size_t current, size_t length) { return current + 9 + length < 255; }
-// The commands one tick holds at most: their closing codes must fit into one datagram beside the
+// The commands one tick holds at most: their signatures must fit into one datagram beside the
 // longest text.
 constexpr size_t kMaxTickCommands = (kTickDataPayloadBytes - 255 - 9 - 1) / (kOrderAuthBytes + 1);
 

@@ -351,19 +351,16 @@ void TTickData::Write(PacketRecord& r) const {
     w.I32(t.tag);
     w.I32(t.time);
   }
-  if (!anyAuth && !sealed) return;
+  if (!anyAuth) return;
   for (const TTickEntry& t : ticks) {
     w.U8(static_cast<uint32_t>(t.auth.size()));
-    for (const TOrderAuth& a : t.auth)
-      for (uint32_t code : a) w.U32(code);
+    for (const TOrderAuth& a : t.auth) w.Bytes(a.data(), a.size());
   }
-  if (sealed) w.Bytes(seal.data(), seal.size());
 }
 bool TTickData::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
   const int32_t count = rd.I16();
   first = rd.I32();
-  sealed = false;
   if (rd.bad || count < 0 || first < 0 || static_cast<size_t>(count) > kTickDataEntryBytes) return false;
   ticks.assign(static_cast<size_t>(count), {});
   for (TTickEntry& t : ticks) {
@@ -379,14 +376,21 @@ bool TTickData::Read(const uint8_t* p, size_t n) {
     const uint32_t k = rd.U8();
     if (k * kOrderAuthBytes > rd.Left()) return false;
     t.auth.assign(k, {});
-    for (TOrderAuth& a : t.auth)
-      for (uint32_t& code : a) code = rd.U32();
-  }
-  if (rd.Left() == kSealBytes && !ticks.empty()) {
-    rd.Bytes(seal.data(), seal.size());
-    sealed = true;
+    for (TOrderAuth& a : t.auth) rd.Bytes(a.data(), a.size());
   }
   return rd.Done();
+}
+
+void TTickSealMsg::Write(PacketRecord& r) const {
+  TPayloadWriter w(r, mtTickSeal);
+  w.I32(tick);
+  w.Bytes(seal.data(), seal.size());
+}
+bool TTickSealMsg::Read(const uint8_t* p, size_t n) {
+  TPayloadReader rd(p, n);
+  tick = rd.I32();
+  rd.Bytes(seal.data(), seal.size());
+  return rd.Done() && tick >= 0;
 }
 
 void TServerMessage::Write(PacketRecord& r) const {
@@ -459,8 +463,7 @@ void TCommandMsg::Write(PacketRecord& r) const {
   w.I32(tag);
   w.I32(time);
   w.Text(text);
-  if (hasAuth)
-    for (uint32_t code : auth) w.U32(code);
+  if (hasAuth) w.Bytes(auth.data(), auth.size());
 }
 bool TCommandMsg::Read(const uint8_t* p, size_t n) {
   TPayloadReader rd(p, n);
@@ -468,8 +471,7 @@ bool TCommandMsg::Read(const uint8_t* p, size_t n) {
   time = rd.I32();
   text = rd.Text(255);
   hasAuth = rd.Left() == kOrderAuthBytes;
-  if (hasAuth)
-    for (uint32_t& code : auth) code = rd.U32();
+  if (hasAuth) rd.Bytes(auth.data(), auth.size());
   return rd.Done() && !text.empty();
 }
 
@@ -645,19 +647,6 @@ std::string ShortCode(const std::string& bytes) {
   return code;
 }
 
-uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text) {
-  std::string message;
-  for (int i = 0; i < 4; ++i) message += static_cast<char>(static_cast<uint32_t>(tag) >> (8 * i));
-  message += text;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-       message.size(), digest, &length);
-  uint32_t code = 0;
-  for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(digest[i]) << (8 * i);
-  return code;
-}
-
 namespace {
 
 struct TPkeyFree {
@@ -688,6 +677,15 @@ std::array<uint8_t, 20> SealedText(int32_t recipient, int32_t tick) {
   for (size_t i = 0; i < 4; ++i) text[16 + i] = static_cast<uint8_t>(static_cast<uint32_t>(tick) >> (8 * i));
   return text;
 }
+
+// What an order's signature signs: the purpose, the command number and the text.
+std::string SignedOrderText(int32_t number, const std::string& text) {
+  std::string signedText = "zk order";
+  for (size_t i = 0; i < 4; ++i) signedText += static_cast<char>(static_cast<uint32_t>(number) >> (8 * i));
+  return signedText + text;
+}
+
+const char kKeyOrderPrefix[] = "#signing key ";
 
 }  // namespace
 
@@ -723,24 +721,75 @@ bool AgreeOrderKey(const TPlayerSecrets& own, const TPublicValue& theirs, TOrder
   return ok;
 }
 
-TSeal SealTicks(const TPlayerSecrets& host, int32_t recipient, int32_t tick) {
+TSigningKey::TSigningKey(const std::array<uint8_t, 32>& secret) {
+  EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, secret.data(), secret.size());
+  if (key) key_ = std::shared_ptr<void>(key, [](void* k) { EVP_PKEY_free(static_cast<EVP_PKEY*>(k)); });
+}
+
+TSeal TSigningKey::Sign(const uint8_t* text, size_t size) const {
   TSeal seal{};
-  TPkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, host.signSecret.data(), host.signSecret.size()));
+  if (!key_) return seal;
   TMdCtx ctx(EVP_MD_CTX_new());
-  const auto text = SealedText(recipient, tick);
-  size_t size = seal.size();
-  if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), seal.data(), &size, text.data(), text.size()) != 1)
+  size_t length = seal.size();
+  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_.get())) != 1 ||
+      EVP_DigestSign(ctx.get(), seal.data(), &length, text, size) != 1)
     seal = {};
   return seal;
 }
 
-bool SealHolds(const TPublicValue& signPublic, int32_t recipient, int32_t tick, const TSeal& seal) {
-  TPkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, signPublic.data(), signPublic.size()));
+TVerifyingKey::TVerifyingKey(const TPublicValue& value) : value_(value) {
+  EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, value.data(), value.size());
+  if (key) key_ = std::shared_ptr<void>(key, [](void* k) { EVP_PKEY_free(static_cast<EVP_PKEY*>(k)); });
+}
+
+bool TVerifyingKey::Holds(const uint8_t* text, size_t size, const TSeal& seal) const {
+  if (!key_) return false;
   TMdCtx ctx(EVP_MD_CTX_new());
+  return ctx &&
+         EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_.get())) == 1 &&
+         EVP_DigestVerify(ctx.get(), seal.data(), seal.size(), text, size) == 1;
+}
+
+TSeal SealTicks(const TSigningKey& host, int32_t recipient, int32_t tick) {
   const auto text = SealedText(recipient, tick);
-  return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-         EVP_DigestVerify(ctx.get(), seal.data(), seal.size(), text.data(), text.size()) == 1;
+  return host.Sign(text.data(), text.size());
+}
+
+bool SealHolds(const TVerifyingKey& host, int32_t recipient, int32_t tick, const TSeal& seal) {
+  const auto text = SealedText(recipient, tick);
+  return host.Holds(text.data(), text.size(), seal);
+}
+
+TOrderAuth SignOrder(const TSigningKey& player, int32_t number, const std::string& text) {
+  const std::string signedText = SignedOrderText(number, text);
+  return player.Sign(reinterpret_cast<const uint8_t*>(signedText.data()), signedText.size());
+}
+
+bool OrderSignatureHolds(const TVerifyingKey& player, int32_t number, const std::string& text, const TOrderAuth& auth) {
+  const std::string signedText = SignedOrderText(number, text);
+  return player.Holds(reinterpret_cast<const uint8_t*>(signedText.data()), signedText.size(), auth);
+}
+
+std::string SigningKeyOrderText(const TPublicValue& value) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text = kKeyOrderPrefix;
+  for (uint8_t b : value) {
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+bool ReadSigningKeyOrder(const std::string& text, TPublicValue& value) {
+  const size_t prefix = sizeof kKeyOrderPrefix - 1;
+  if (text.size() != prefix + 2 * value.size() || text.compare(0, prefix, kKeyOrderPrefix) != 0) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  for (size_t i = 0; i < value.size(); ++i) {
+    const int hi = digit(text[prefix + 2 * i]), lo = digit(text[prefix + 2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    value[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return true;
 }
 
 bool SameProof(const std::string& a, const std::string& b) {

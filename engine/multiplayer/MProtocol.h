@@ -23,16 +23,33 @@
 //   it, 27; the player values, 41) with the key shared by the two;
 // - every player makes fresh secrets for each game and sends their public values (41) to every
 //   other player straight to its address, never through the host, until the other says it holds
-//   them (each player shows a short code of all the values it holds, see ShortCode); from them each pair of players agrees an order key that no third machine (no host
-//   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values;
-// - a player closes each of its orders (25) with a code for every other player, made with the
-//   order key the two agreed; every host relays the codes behind the tick entries (13), and each
-//   player runs another player's order only with the code that player made for it;
-// - a host seals each tick data datagram (13) for its player: an Ed25519 signature, with the
-//   signing key whose public value the host's player sent to every other player (41), over the
-//   player's index and the datagram's last tick. A migration host's offer (28) shows the seal of
-//   the last tick it holds, so that every other player can check a claim of more ticks than it
-//   holds itself.
+//   them (each player shows a short code of all the values it holds, see ShortCode); from them
+//   each pair of players agrees a pair key that no third machine (no host
+//   either) can learn: X25519, then HKDF-SHA-256 over the shared secret and both public values
+//   (orders no longer close with it: see the signing key order below);
+// - a player's first order (25, command number 1) is its signing key order: "#signing key "
+//   and the 64 hex digits of the public value of its signing key for this game. It goes to every
+//   player in the tick data like any order, so every player holds the same key for it (the one
+//   the player sent straight to it (41) should be equal; a difference is logged). The game never
+//   runs it;
+// - a player closes each of its orders (the key order too) with one Ed25519 signature (64 bytes)
+//   of that key over "zk order", the order's command number (int32) and its text, behind the
+//   text of 25; every host relays it behind the tick entries (13: a count byte for each entry,
+//   then its signatures, as the codes went before), and
+//   every player checks the same signature with the same key, so every player gives every order
+//   the same verdict: an order before its player's key order, a second key order, an order
+//   whose signature fails are refused by all alike. (Before, each order carried a 4-byte code
+//   for each of 12 players, each player checking only its own: a sender could close an order
+//   for some players and not for others.)
+// - a host seals the ticks it sent to each player with a tick seal (43: int32 the last tick sent,
+//   64 bytes the seal, closed with the host's key) every fourth host tick, the players in turn:
+//   an Ed25519 signature of its player's signing key over "zk tick seal", the player's index and
+//   that tick. The player checks it with the key the host's player's signing key order gave and
+//   keeps it (one that overtook its tick data waits for it). A migration host's offer (28) shows
+//   the seal of the last tick it holds, so that every other player can check a claim of more
+//   ticks than it holds itself (up to two seal periods, 40 ticks, beyond the seal are taken as
+//   shown). (Before, every tick data datagram carried a seal behind its codes: 64 bytes of every
+//   150 ms to every player, stored unchecked.)
 // - a host keeps each player's orders (25) waiting for their tick, at most kMaxPendingOrders of
 //   them, and fills each tick with a fair share of every player's (round after round, one order
 //   of each player in turn); an order beyond the bound is refused with type 42 (int32: the
@@ -50,6 +67,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +120,7 @@ enum TMessageType : uint8_t {
   mtPeerKeys = 40,
   mtPlayerValues = 41,
   mtCommandRefused = 42,
+  mtTickSeal = 43,
 };
 
 // Types a host takes from any sender (no connection key).
@@ -255,16 +274,15 @@ struct TSettingsMsg {  // 11
   bool Read(const uint8_t* p, size_t n);
 };
 
-// What a player closes each of its orders with: for every other player the order's code under the
-// order key the two share (slot of the player itself unused). A host relays it with the order, so
-// that no host can make one player's order look like another's.
-using TOrderAuth = std::array<uint32_t, kMaxPlayers>;
-constexpr size_t kOrderAuthBytes = 4 * kMaxPlayers;
-using TOrderKey = std::array<uint8_t, 16>;
 // A public value of a player's secrets (X25519 or Ed25519) and a seal (an Ed25519 signature).
 using TPublicValue = std::array<uint8_t, 32>;
 constexpr size_t kSealBytes = 64;
 using TSeal = std::array<uint8_t, kSealBytes>;
+// What a player closes each of its orders with: the signature of its signing key. A host relays
+// it with the order, so that no host can make one player's order look like another's.
+using TOrderAuth = TSeal;
+constexpr size_t kOrderAuthBytes = kSealBytes;
+using TOrderKey = std::array<uint8_t, 16>;
 
 // What a player makes afresh for each game it joins: the secret of its order key agreement and
 // its signing key, with their public values.
@@ -278,12 +296,45 @@ bool MakePlayerSecrets(TPlayerSecrets& secrets);
 // HKDF-SHA-256 over both public values (in their byte order, so both ends make the same key).
 // False for a public value that agrees nothing (all zero, a point of small order).
 bool AgreeOrderKey(const TPlayerSecrets& own, const TPublicValue& theirs, TOrderKey& key);
+
+// A signing key made once from its secret and kept for the game: signing imports nothing.
+// Each owner (a client, a host) keeps its own; an invalid key signs nothing (all zero).
+class TSigningKey {
+ public:
+  TSigningKey() = default;
+  explicit TSigningKey(const std::array<uint8_t, 32>& secret);
+  bool Valid() const { return key_ != nullptr; }
+  TSeal Sign(const uint8_t* text, size_t size) const;
+
+ private:
+  std::shared_ptr<void> key_;
+};
+// The public value of a signing key, made once and kept for the game.
+class TVerifyingKey {
+ public:
+  TVerifyingKey() = default;
+  explicit TVerifyingKey(const TPublicValue& value);
+  bool Valid() const { return key_ != nullptr; }
+  const TPublicValue& Value() const { return value_; }
+  bool Holds(const uint8_t* text, size_t size, const TSeal& seal) const;
+
+ private:
+  std::shared_ptr<void> key_;
+  TPublicValue value_{};
+};
+
 // A host's seal of the ticks up to `tick` that it sent to the player at `recipient`.
-TSeal SealTicks(const TPlayerSecrets& host, int32_t recipient, int32_t tick);
-bool SealHolds(const TPublicValue& signPublic, int32_t recipient, int32_t tick, const TSeal& seal);
+TSeal SealTicks(const TSigningKey& host, int32_t recipient, int32_t tick);
+bool SealHolds(const TVerifyingKey& host, int32_t recipient, int32_t tick, const TSeal& seal);
+// The signature that closes a player's order: over its command number and its text.
+TOrderAuth SignOrder(const TSigningKey& player, int32_t number, const std::string& text);
+bool OrderSignatureHolds(const TVerifyingKey& player, int32_t number, const std::string& text, const TOrderAuth& auth);
+// The signing key order: a player's first order, which gives every player its signing key.
+std::string SigningKeyOrderText(const TPublicValue& value);
+bool ReadSigningKeyOrder(const std::string& text, TPublicValue& value);
 
 // One tick of tick data: its text (commands joined, see MLockstep.h) with the first command's tag
-// and time; an empty text is a tick without commands. `auth` holds the closing codes of its
+// and time; an empty text is a tick without commands. `auth` holds the signatures of its
 // commands in their order (empty when none came with them).
 struct TTickEntry {
   std::string text;
@@ -291,17 +342,22 @@ struct TTickEntry {
   std::vector<TOrderAuth> auth;
 };
 constexpr size_t kTickDataEntryBytes = 350;
-// The payload bytes a tick data datagram may fill with entries and their closing codes (before
-// the host's seal and its own closing key).
-constexpr size_t kTickDataPayloadBytes = 590 - kSealBytes;
+// The payload bytes a tick data datagram may fill with entries and their signatures (before the
+// host's closing key).
+constexpr size_t kTickDataPayloadBytes = 590;
 
 // Tick data (13): the entries as the classic layout has them; behind them, when any entry has
-// closing codes or the datagram is sealed, for each entry a count byte and that many closing
-// codes (12 x uint32 each); behind those the host's seal (64 bytes) of the datagram's last tick.
+// signatures, for each entry a count byte and that many signatures (64 bytes each).
 struct TTickData {  // 13
   int32_t first = 0;
   std::vector<TTickEntry> ticks;
-  bool sealed = false;
+  void Write(PacketRecord& r) const;
+  bool Read(const uint8_t* p, size_t n);
+};
+
+// A host's seal of the ticks it sent to this player (43): the last tick (int32), the seal.
+struct TTickSealMsg {  // 43
+  int32_t tick = 0;
   TSeal seal{};
   void Write(PacketRecord& r) const;
   bool Read(const uint8_t* p, size_t n);
@@ -339,7 +395,8 @@ struct TGameMessage {  // 24
   bool Read(const uint8_t* p, size_t n);
 };
 
-// An own order (25); behind its text the closing codes of the order for the other players.
+// An own order (25); behind its text the signature that closes it (the key order's with the key
+// it gives).
 struct TCommandMsg {  // 25
   int32_t tag = 0, time = 0;
   std::string text;
@@ -424,9 +481,6 @@ bool ReadNames(const uint8_t* p, size_t n, std::string& names);
 // challenge, the player's name and the connection key, cut to 24 bytes.
 std::string PasswordProof(const std::string& password, const std::array<uint8_t, kChallengeSize>& nonce,
                           const std::string& name, uint32_t key);
-// The code that closes an order (its tag and text) for one player: HMAC-SHA-256 keyed with the
-// order key the sender shares with that player, cut to 32 bits.
-uint32_t OrderAuthCode(const TOrderKey& key, int32_t tag, const std::string& text);
 // The short code that players read to each other to see that they hold the same public values:
 // SHA-256 over `bytes`, its first 8 bytes as four groups of four hexadecimal digits.
 std::string ShortCode(const std::string& bytes);

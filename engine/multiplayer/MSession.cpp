@@ -1,5 +1,7 @@
 #include "engine/multiplayer/MSession.h"
 
+#include "engine/foundation/Global.h"
+#include "engine/foundation/ULog.h"
 #include "engine/foundation/URegTree.h"
 #include "engine/multiplayer/SOnline.h"
 
@@ -35,6 +37,9 @@ constexpr uint64_t kLostClaimMs = 10000;
 // the slowest player, so on a lossy or loaded network one player may hold a few seconds of ticks
 // more than another (at the shortest tick period); one that claims more is not believed.
 constexpr int32_t kClaimSlackTicks = 200;
+// The ticks a candidate may hold beyond the last seal its host sent it: the ticks of two seal
+// periods (one seal lost on the way).
+constexpr int32_t kSealLagTicks = 2 * 5 * TGameHost::kSealEveryAdvances;
 // An own order not yet back in the tick data is sent again this long after it was last sent
 // (the host takes a player's orders only in their order, so a lost one holds the later ones up
 // until it comes again).
@@ -60,6 +65,8 @@ TSessionConfig GameSessionConfig() {
   c.hostPort = GamePortSetting();
   if (ProductKey) c.identity.hostName = ProductKey->ReadString("MultiPlayerName", "").substr(0, 20);
   c.statusReply = TakeStatusReply;
+  if (net::TSockAddr discovery; net::ParseIpv4Address(DiscoveryAddress, c.hostPort, discovery))
+    c.discoveryAddress = discovery.Ipv4Bytes();
   return c;
 }
 
@@ -136,8 +143,8 @@ void TMultiSession::SendClientState() {
   // The loading is reported done once the keys for a later migration have come (or have been
   // waited for long enough), so that the game starts only when every player can take part in
   // one: a player without them could not answer the new host, which would wait for it.
-  // The same goes for the public values of every other player, from which the two agree the
-  // order key of their pair.
+  // The same goes for the public values of every other player (whose signing value is checked
+  // against the one its signing key order gives).
   s.loaded = loaded_ && ((peerKeysHeld_ && ValuesExchanged()) || Now() - loadedAt_ > kPeerKeysWaitMs);
   s.teamChoiceDone = teamChoiceDone_;
   s.lostMode = lostMode_;
@@ -183,7 +190,7 @@ bool TMultiSession::StartServer(bool migration) {
   if (host_) return true;
   host_ = std::make_unique<TGameHost>(MakeTransport(), config_.hostTickMs, config_.clock, config_.identity);
   host_->ownClientKey = key_;
-  if (secretsMade_) host_->sealSecrets = secrets_;
+  if (secretsMade_) host_->sealKey = TSigningKey(secrets_.signSecret);
   host_->password = migration ? std::string() : config_.password;
   host_->messagesKept = config_.messagesKept;
   host_->fixedSeed = config_.seed.has_value();
@@ -313,7 +320,8 @@ void TMultiSession::Discover() {
   PacketRecord r;
   WriteEmptyMessage(r, mtDiscovery);
   discoverUntil_ = Now() + kLanExpiryMs;
-  Send(TSockAddr::Ipv4(255, 255, 255, 255, config_.hostPort), r);
+  const uint32_t a = config_.discoveryAddress;
+  Send(TSockAddr::Ipv4(uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a), config_.hostPort), r);
 }
 
 void TMultiSession::QueryNames(const TSockAddr& address) {
@@ -376,13 +384,16 @@ void TMultiSession::ClearQueues() {
   peerKeysHeld_ = false;
   values_ = {};
   exchangeSince_ = 0;
-  heldSeal_ = {};
+  heldSeal_ = comingSeal_ = {};
   hostsFollowed_ = 0;
   lostClaims_ = {};
+  signKeys_ = {};
+  keyOrderQueued_ = false;
 }
 
 void TMultiSession::MakeSecrets() {
   secretsMade_ = MakePlayerSecrets(secrets_);
+  signer_ = secretsMade_ ? TSigningKey(secrets_.signSecret) : TSigningKey();
 }
 
 void TMultiSession::SetConnected(bool on) {
@@ -390,7 +401,8 @@ void TMultiSession::SetConnected(bool on) {
   if (on) {
     appliedPlayers_ = appliedSettings_ = appliedLadderIds_ = appliedAvatars_ = 0;
     lastTickReceived_ = -1;
-    ownCommandNumber_ = 0;
+    // Number 1 is the signing key order's.
+    ownCommandNumber_ = 1;
     lobbySequence_ = 0;
     gameClosed_ = 0;
     hostState_ = hsLobby;
@@ -792,11 +804,25 @@ void TMultiSession::HandleDatagram(const TSockAddr& from, const uint8_t* data, s
       nextStateReport_ = 0;
       return;
     }
+    case mtTickSeal: {
+      // The host's seal of ticks this player holds: a migration host of this player's shows it.
+      // It may overtake the tick data it seals: it is kept until those ticks are here.
+      TTickSealMsg m;
+      if (!m.Read(p, n) || (heldSeal_.sealed && m.tick <= heldSeal_.sealTick)) return;
+      const TVerifyingKey* key = serverIndex_ == info_.myIndex ? nullptr : SigningKeyOf(serverIndex_);
+      if (key && !SealHolds(*key, info_.myIndex, m.tick, m.seal)) return;
+      comingSeal_.sealed = true;
+      comingSeal_.sealer = serverIndex_;
+      comingSeal_.sealTick = m.tick;
+      comingSeal_.seal = m.seal;
+      TakeComingSeal();
+      return;
+    }
     case mtCommandRefused: {
       // The host had no room for this own order: it is given up and the player is told.
       int32_t tag = 0;
       if (!ReadIntMessage(p, n, tag)) return;
-      const auto it = std::find_if(myCommands_.begin(), myCommands_.end(), [&](const TTickListEntry& e) { return e.tag == tag; });
+      const auto it = std::find_if(myCommands_.begin(), myCommands_.end(), [&](const TOwnCommand& e) { return e.tag == tag; });
       if (it == myCommands_.end()) return;
       myCommands_.erase(it);
       refusedOrders_ += 1;
@@ -820,15 +846,35 @@ bool TMultiSession::CommandFromItsPlayer(const TTickCommand& c) const {
   if (player < 0 || player >= info_.playerCount || c.text.empty()) return false;
   const TMultiPlayerInfo& p = info_.players[static_cast<size_t>(player)];
   if (p.computer || TagNumber(c.tag) <= p.lastCommand) return false;
-  // An own order is one this player gave; another player's carries the code that player made
-  // for this one with the order key only the two agreed: no host can make it. Without that key
-  // (the two never exchanged their values) nothing of the other player's runs here.
-  if (player == info_.myIndex)
-    return std::any_of(myCommands_.begin(), myCommands_.end(),
-                       [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
-  const TPeerValues& v = values_[static_cast<size_t>(player)];
-  return v.held && c.hasAuth &&
-         c.auth[static_cast<size_t>(info_.myIndex)] == OrderAuthCode(v.orderKey, c.tag, c.text);
+  // Number 1 is the player's signing key order; a later one is refused. Every other order
+  // carries the signature of the key that order gave, which every player checks alike: no host
+  // can make it, and no player can give it to some players and not to others.
+  TPublicValue value{};
+  const bool keyOrder = ReadSigningKeyOrder(c.text, value);
+  if (keyOrder != (TagNumber(c.tag) == 1)) return false;
+  const TVerifyingKey key = keyOrder ? TVerifyingKey(value) : TVerifyingKey();
+  const TVerifyingKey& signer = keyOrder ? key : signKeys_[static_cast<size_t>(player)];
+  return signer.Valid() && c.hasAuth && OrderSignatureHolds(signer, TagNumber(c.tag), c.text, c.auth);
+}
+
+bool TMultiSession::TakeSigningKeyOrder(const TTickCommand& c) {
+  TPublicValue value{};
+  if (TagNumber(c.tag) != 1 || !ReadSigningKeyOrder(c.text, value)) return false;
+  const int32_t player = TagPlayer(c.tag);
+  signKeys_[static_cast<size_t>(player)] = TVerifyingKey(value);
+  // The value the player sent straight to this one should be the same: a host that relays
+  // another shows here.
+  const TPeerValues& direct = values_[static_cast<size_t>(player)];
+  if (player != info_.myIndex && direct.held && direct.sign != value)
+    LogWrite(LogMulti, "The signing key of player " + info_.players[static_cast<size_t>(player)].name +
+                           " in the tick data differs from the one it sent");
+  return true;
+}
+
+const TVerifyingKey* TMultiSession::SigningKeyOf(int32_t player) const {
+  if (player < 0 || player >= kMaxPlayers) return nullptr;
+  const TVerifyingKey& k = signKeys_[static_cast<size_t>(player)];
+  return k.Valid() ? &k : nullptr;
 }
 
 void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
@@ -851,26 +897,29 @@ void TMultiSession::HandleTickData(const uint8_t* p, size_t n) {
     for (const TTickCommand& c : pieces) {
       if (!CommandFromItsPlayer(c)) continue;
       info_.players[static_cast<size_t>(TagPlayer(c.tag))].lastCommand = TagNumber(c.tag);
-      commands_.push_back({tick, c.tag, c.time, c.text, 0, 0});
-      any = true;
       const auto mine = std::find_if(myCommands_.begin(), myCommands_.end(),
-                                     [&](const TTickListEntry& m) { return m.tag == c.tag && m.text == c.text; });
+                                     [&](const TOwnCommand& m) { return m.tag == c.tag && m.text == c.text; });
       if (mine != myCommands_.end()) myCommands_.erase(mine);
+      // The game never runs a signing key order.
+      if (TakeSigningKeyOrder(c)) continue;
+      commands_.push_back({tick, c.tag, c.time, c.text});
+      any = true;
     }
-    if (!any) commands_.push_back({tick, 0, 0, {}, 0, 0});
+    if (!any) commands_.push_back({tick, 0, 0, {}});
     commandsHist_.push_back(entry);
     if (commandsHist_.size() > kHistoryTicks) commandsHist_.pop_front();
     lastTickReceived_ = tick;
   }
-  // The host's seal of the last tick now held: a migration host of this player's shows it.
-  if (d.sealed && d.first + static_cast<int32_t>(d.ticks.size()) - 1 == lastTickReceived_) {
-    heldSeal_.sealed = true;
-    heldSeal_.sealer = serverIndex_;
-    heldSeal_.sealTick = lastTickReceived_;
-    heldSeal_.seal = d.seal;
-  }
+  TakeComingSeal();
   for (auto& x : info_.players) x.noResponse = 0;
   waitingForSilent_ = heldBack_ = false;
+}
+
+void TMultiSession::TakeComingSeal() {
+  if (!comingSeal_.sealed || comingSeal_.sealTick > lastTickReceived_) return;
+  if (comingSeal_.sealer == serverIndex_ && (!heldSeal_.sealed || comingSeal_.sealTick > heldSeal_.sealTick))
+    heldSeal_ = comingSeal_;
+  comingSeal_ = {};
 }
 
 // ---- the game ----------------------------------------------------------------------------------
@@ -899,8 +948,9 @@ void TMultiSession::QueueCommand(const std::string& text) {
     return;
   }
   ownCommandNumber_ += 1;
-  myCommands_.push_back(
-      {0, MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), text.substr(0, 255), 0, 0});
+  const std::string order = text.substr(0, 255);
+  myCommands_.push_back({MakeTag(info_.myIndex, ownCommandNumber_), static_cast<int32_t>(Now()), order,
+                         SignOrder(signer_, ownCommandNumber_, order)});
   if (client_) client_->Wake();
 }
 
@@ -1020,20 +1070,20 @@ std::string TMultiSession::ValuesCode() {
 }
 
 void TMultiSession::SendOwnCommands() {
-  // The orders go out closed for every other player; they wait for the order keys of all of
-  // them, from the start of the exchange no longer than the loading waits for them: a player
-  // that never answers cannot hold this one's orders back, it only cannot run them.
-  if (!ValuesExchanged() && (exchangeSince_ == 0 || Now() - exchangeSince_ <= kPeerKeysWaitMs)) return;
+  // The signing key order goes first, as number 1: with it every player checks the others.
+  if (!keyOrderQueued_ && signer_.Valid()) {
+    keyOrderQueued_ = true;
+    const std::string text = SigningKeyOrderText(secrets_.signPublic);
+    myCommands_.push_front({MakeTag(info_.myIndex, 1), static_cast<int32_t>(Now()), text, SignOrder(signer_, 1, text)});
+  }
   const uint64_t now = Now();
-  for (TTickListEntry& e : myCommands_) {
+  for (TOwnCommand& e : myCommands_) {
     if (e.sends > 0 && now - e.sentAt < kCommandResendMs) continue;
     e.sentAt = now;
     e.sends += 1;
     TCommandMsg m{e.tag, e.time, e.text};
     m.hasAuth = true;
-    for (size_t j = 0; j < kMaxPlayers; ++j)
-      if (static_cast<int32_t>(j) != info_.myIndex && values_[j].held)
-        m.auth[j] = OrderAuthCode(values_[j].orderKey, e.tag, e.text);
+    m.auth = e.auth;
     PacketRecord r;
     m.Write(r);
     SendToServer(r);
@@ -1408,6 +1458,11 @@ std::optional<TOrderKey> TMultiSession::OrderKey(int32_t player) {
   return values_[static_cast<size_t>(player)].orderKey;
 }
 
+TOrderAuth TMultiSession::SignAsThisPlayer(int32_t number, const std::string& text) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return SignOrder(signer_, number, text);
+}
+
 // ---- the players' own values -------------------------------------------------------------------
 
 bool TMultiSession::TakesPartInExchange(int32_t player) const {
@@ -1469,13 +1524,15 @@ void TMultiSession::TakePlayerValues(int32_t player, const TPlayerValues& v) {
 bool TMultiSession::ClaimShown(const TMigrationOffer& o) {
   // No more ticks than this player holds itself need no showing.
   if (o.nextTick <= lastTickReceived_) return true;
-  // Only the seal of a host this player followed counts, made for the candidate itself.
-  const bool own = o.sealer == info_.myIndex;
-  const TPublicValue* sign = own ? &secrets_.signPublic : &values_[static_cast<size_t>(o.sealer)].sign;
-  if (!o.sealed || !((hostsFollowed_ >> o.sealer) & 1u) || o.sealTick < o.nextTick) return false;
-  // A host whose values never came cannot be checked: the claim is judged by the ticks alone.
-  if (!own && !values_[static_cast<size_t>(o.sealer)].held) return true;
-  return SealHolds(*sign, o.host, o.sealTick, o.seal);
+  // Only the seal of a host this player followed counts, made for the candidate itself. A host
+  // seals every few host ticks, so an honest candidate may hold a few ticks beyond its seal.
+  if (!o.sealed || !((hostsFollowed_ >> o.sealer) & 1u) ||
+      static_cast<int64_t>(o.sealTick) + kSealLagTicks < static_cast<int64_t>(o.nextTick))
+    return false;
+  if (o.sealer == info_.myIndex) return SealHolds(TVerifyingKey(secrets_.signPublic), o.host, o.sealTick, o.seal);
+  // A host whose key never came cannot be checked: the claim is judged by the ticks alone.
+  const TVerifyingKey* key = SigningKeyOf(o.sealer);
+  return !key || SealHolds(*key, o.host, o.sealTick, o.seal);
 }
 
 uint64_t TMultiSession::BytesSent() {

@@ -63,7 +63,14 @@ struct TGameServerInfo {
 struct TTickListEntry {
   int32_t tick = 0, tag = 0, time = 0;
   std::string text;
-  // An own order: when it was last sent and how often.
+};
+
+// An own order not yet seen back in tick data, with the signature that closes it, when it was
+// last sent and how often.
+struct TOwnCommand {
+  int32_t tag = 0, time = 0;
+  std::string text;
+  TOrderAuth auth{};
   uint64_t sentAt = 0;
   uint32_t sends = 0;
 };
@@ -82,6 +89,8 @@ struct TSessionConfig {
   uint32_t hostTickMs = 150;
   uint32_t clientTickMs = 100;
   uint16_t hostPort = net::kGamePort;
+  // The IPv4 address the search for games of the local network goes to (its port is hostPort).
+  uint32_t discoveryAddress = 0xFFFFFFFFu;
   // The game's seed when it is chosen beforehand (recorded games); else the host draws one.
   std::optional<int32_t> seed;
   IClock* clock = nullptr;
@@ -98,7 +107,9 @@ struct TSessionConfig {
 };
 
 // The game's settings for a session: the host's port ("MultiPlayerPort" of the product key,
-// 27963 when unset or out of range) and the name games are listed under ("MultiPlayerName").
+// 27963 when unset or out of range), the name games are listed under ("MultiPlayerName") and the
+// address games are searched at ("DiscoveryAddress" of zerk.ini; the broadcast address when unset
+// or no IPv4 address).
 uint16_t GamePortSetting();
 TSessionConfig GameSessionConfig();
 
@@ -234,6 +245,8 @@ class TMultiSession {
   uint32_t PeerKey(int32_t player);
   // The order key this player agreed with `player` (none before the two exchanged their values).
   std::optional<TOrderKey> OrderKey(int32_t player);
+  // The signature this player's signing key gives an order of that number and text.
+  TOrderAuth SignAsThisPlayer(int32_t number, const std::string& text);
 
   // Choosing a candidate: the best by next tick, then lowest index, among those heard.
   struct TCandidate {
@@ -310,7 +323,8 @@ class TMultiSession {
   int32_t ackGameMessages_ = 0;
   uint8_t gameClosed_ = 0, hostState_ = 5;
   // The lock-step lists.
-  std::deque<TTickListEntry> myCommands_, commands_;
+  std::deque<TOwnCommand> myCommands_;
+  std::deque<TTickListEntry> commands_;
   std::deque<TTickEntry> commandsHist_;  // every received tick, whole
   int32_t lastTickReceived_ = -1, ownCommandNumber_ = 0;
   int32_t refusedOrders_ = 0;
@@ -338,6 +352,14 @@ class TMultiSession {
   // (and the order key the two agreed from them).
   TPlayerSecrets secrets_;
   bool secretsMade_ = false;
+  // The signing key this player closes its orders with, and the one every player's signing key
+  // order gave (the same on every machine, as every player gets the same tick data).
+  TSigningKey signer_;
+  std::array<TVerifyingKey, kMaxPlayers> signKeys_{};
+  bool keyOrderQueued_ = false;
+  // Whether a piece of tick data is the signing key order of its player (and takes the key).
+  bool TakeSigningKeyOrder(const TTickCommand& c);
+  const TVerifyingKey* SigningKeyOf(int32_t player) const;
   struct TPeerValues {
     bool held = false, holdsMine = false;
     TPublicValue agree{}, sign{};
@@ -359,6 +381,9 @@ class TMultiSession {
   // The seal of the last tick this player holds, by the host that sent it; and the hosts this
   // player has followed (a bit for each), whose seals count in an election.
   TMigrationOffer heldSeal_;
+  // A seal of ticks not yet here (it overtook their tick data), taken once they are.
+  TMigrationOffer comingSeal_;
+  void TakeComingSeal();
   uint32_t hostsFollowed_ = 0;
   bool ClaimShown(const TMigrationOffer& o);
   // When each player last said the host is lost (0: not lately).

@@ -15,6 +15,7 @@
 #include "engine/world/UExplosions.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/UTerrain.h"
 #include "engine/world/U_Map.h"
@@ -66,8 +67,9 @@ void WriteMainDefinitionsSection() {
   SaveWriteKeyword(kw::PLAYER_NUMBER);
   SaveWriteInt(LocalPlayerSide);
   SaveNewLine();
+  // The fog of war as the game runs it (a script may have switched it since the map was read).
   SaveWriteKeyword(kw::FOG_TYPE);
-  SaveWriteInt(MapValues.fogType);
+  SaveWriteInt(fogOff);
   SaveNewLine();
   SaveWriteKeyword(kw::FOGSIDES);
   for (int s = 1; s <= 8; ++s) SaveWriteInt(MapValues.fogSides[s]);
@@ -122,6 +124,7 @@ void ReadMainDefinitionsSection() {
   MapValues.waterImage.clear();
   MapValues.waves = 0;
   MapValues.fogType = 0;
+  fogOff = 0;
   MapValues.waterColour = ColourRef(96, 232, 232);
   MapValues.waterColour2 = MapValues.waterColour3 = ColourRef(208, 224, 255);
   MapValues.waterValue2 = MapValues.waterValue3 = 3;
@@ -145,7 +148,11 @@ void ReadMainDefinitionsSection() {
       // would wrap it.
       case kw::TICK: MapValues.tick = ReadBoundedInt(0, kMaxMapTick); break;
       case kw::PLAYER_NUMBER: LocalPlayerSide = ReadBoundedInt(0, 8); break;
-      case kw::FOG_TYPE: MapValues.fogType = LoadReadInt(); break;
+      case kw::FOG_TYPE:
+        // The map's fog type is the game's fog of war from here on.
+        MapValues.fogType = LoadReadInt();
+        fogOff = FogModeOfType(MapValues.fogType);
+        break;
       case kw::FOGSIDES:
         for (int s = 1; s <= 8; ++s) MapValues.fogSides[s] = LoadReadInt();
         break;

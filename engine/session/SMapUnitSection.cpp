@@ -474,6 +474,8 @@ pjednotka CreateFromDefinition(TUnitDefinition& d, uint8_t kind, int32_t id) {
       if (!pending && !CanCreateCrate(d.crate)) return nullptr;
       pjednotka c = CreateCrate(d.crate);
       if (c && d.crateTicks > 0) c->animState3 = MapValues.tick + d.crateTicks;
+      // A crate hit before the save keeps the lives its top layer had left (at most a layer's).
+      if (c && d.head.lives > 0) c->lives = std::min<int32_t>(d.head.lives, c->maxLives);
       return c;
     }
   }

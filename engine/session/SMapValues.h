@@ -22,6 +22,9 @@ struct TAnimGroundItem {
 
 struct TMapValues {
   int32_t tick = 0;
+  // The fog type as the map was read ("FOG_TYPE"): the mission's own fog, which the editor shows
+  // and keeps while its world runs without fog. The running game's fog of war is `fogOff`, which
+  // the reader sets from it and the writer writes.
   int32_t fogType = 0;
   int32_t fogSides[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};  // per side 1..8 the side whose sight it shares
   int32_t playerFogSide = 0;
@@ -51,6 +54,10 @@ struct TMapValues {
 };
 
 extern TMapValues MapValues;
+
+// The fog of war of a map's fog type: 0 on, 1 off, 2 all visible (any other value of an older
+// file is taken for all visible).
+inline uint8_t FogModeOfType(int32_t type) { return static_cast<uint8_t>(type == 0 || type == 1 ? type : 2); }
 
 inline bool FliesOn() { return MapValues.fliesRect[2] != 0 && MapValues.fliesRect[3] != 0; }
 

@@ -126,8 +126,10 @@ bool& SyncLogWritten() {
 
 void CheckMultiplayerSync() {
   using namespace messagelines;
+  if (!IsMultiplayerGame()) return;
+  ExpireCheckRecords();
   CheckRecord* check = PendingCheck();
-  if (!IsMultiplayerGame() || !check) return;
+  if (!check) return;
   if (!SyncLogWritten()) {
     if (MessageLineHooks.dumpSyncLog) MessageLineHooks.dumpSyncLog();
     SyncLogWritten() = true;
@@ -148,7 +150,7 @@ void CheckMultiplayerSync() {
   }
   const int32_t local = MultiplayerTables.localPlayer;
   if (best > 0 && local >= 0 && local < kCheckSlots && HeldValue(*check, local) == majority) {
-    ClearPendingCheck();
+    SettlePendingCheck();
     SyncLogWritten() = false;
     return;
   }

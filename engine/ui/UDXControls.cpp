@@ -430,6 +430,13 @@ bool TDXForm::HandleEvent(const TDXEvent& e) {
   return false;
 }
 
+TDXForm* OpenModalForm() {
+  TDXForm* open = nullptr;
+  for (TDXControl* child : Desktop ? Desktop->Children : std::vector<TDXControl*>{})
+    if (child->IsForm() && child->Visible && static_cast<TDXForm*>(child)->Modal) open = static_cast<TDXForm*>(child);
+  return open;
+}
+
 int32_t TDXForm::ShowModal() {
   ModalIdleHook = PendingModalIdleHook;
   PendingModalIdleHook = nullptr;

@@ -312,6 +312,9 @@ void CreateDesktop();
 // Frees every control under the desktop and the desktop; clears the toolkit state.
 void DestroyDesktop();
 
+// The shown form whose modal loop runs (the desktop's last one when several do); null when none.
+TDXForm* OpenModalForm();
+
 // The main loop (nil) or the modal loop of a form.
 void RunMessageLoop(TDXForm* form);
 void UpdateForms();

@@ -1,6 +1,8 @@
 #include "engine/foundation/SRound.h"
 #include "engine/world/UDamage.h"
 
+#include "engine/world/USight.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
 #include "engine/world/UUnitStats.h"
 #include "engine/world/UWorldHooks.h"
 #include "engine/world/UUnitRegions.h"
@@ -148,6 +151,8 @@ void RefreshBuilding(pjednotka b) {
 }
 
 void ReplaceOnMap(pjednotka u) {
+  // The circles around it are withdrawn and laid four times on the same ground.
+  const TSightCircleMemo memo;
   TakeUnitOffMap(u, true);
   RecomputeUnitAndHostStats(u);
   PutUnitOnMap(u, true);

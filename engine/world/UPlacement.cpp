@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "engine/foundation/URandom.h"
 #include "engine/world/RuleTables.h"
+#include "engine/world/USight.h"
 #include "engine/world/UHexGeometry.h"
 #include "engine/world/UMoveData.h"
 #include "engine/world/UWorldHooks.h"
@@ -232,6 +235,9 @@ void ApplySightAtEachPosition(pjednotka u, bool add) {
 void PutUnitOnMap(pjednotka u, bool withSight) {
   if (!u) return;
   const bool building = u->kind == kKindBuilding;
+  // The circles withdrawn around a building are laid again on the same ground.
+  std::optional<TSightCircleMemo> memo;
+  if (building) memo.emplace();
   u->placed = false;
   if (building) RefreshSightNearHex(nullptr, u->x, u->y, 4, false);
   u->placed = true;
@@ -246,6 +252,8 @@ void PutUnitOnMap(pjednotka u, bool withSight) {
 void TakeUnitOffMap(pjednotka u, bool withSight) {
   if (!u) return;
   const bool building = u->kind == kKindBuilding;
+  std::optional<TSightCircleMemo> memo;
+  if (building) memo.emplace();
   if (building) RefreshSightNearHex(u, u->x, u->y, 4, false);
   RemoveUnitWithEntrance(u, withSight);
   u->placed = false;
@@ -339,6 +347,7 @@ void ObjectBody(const ObstacleRecord* o, std::vector<TBodyHex>& body) {
 void PlaceMapObjectOnHex(ObstacleRecord* o) {
   if (!o || !CurrentMap || IsHexOutsideMap(o->x, o->y)) return;
   NoteFireBlockersChanged();
+  ForgetSightCircles();
   HexRecord& ph = HexAt(o->x, o->y);
   ph.environment = o;
   ph.occupancy |= kBodyObjectRowStart | kBodyObjectHex;
@@ -388,6 +397,7 @@ bool AddMapObject(ObstacleRecord* o) {
 void RemoveMapObjectFromHex(ObstacleRecord* o) {
   if (!o || !CurrentMap || IsHexOutsideMap(o->x, o->y)) return;
   NoteFireBlockersChanged();
+  ForgetSightCircles();
   HexRecord& ph = HexAt(o->x, o->y);
   if (ph.environment == o) ph.environment = nullptr;
   ph.occupancy &= static_cast<uint8_t>(~(kBodyObjectRowStart | kBodyObjectHex));
@@ -438,7 +448,10 @@ void RefreshSightNearHex(const tclovek* u, int32_t x, int32_t y, int32_t extra, 
     x = u->x;
     y = u->y;
   }
-  for (int32_t id = 1; id <= UnitCount; ++id) {
+  // Only units within extra + 29 hexes may see the hex: those the unit regions hold near it.
+  std::vector<int32_t> ids;
+  UnitIdsToScan(x, y, extra + 29, ids);
+  for (const int32_t id : ids) {
     pjednotka o = UnitTable[id];
     if (!o || !o->placed || o->sight <= 0 || o == u || IsInsideSomething(o)) continue;
     if (HexDistance(o->x, o->y, x, y) >= extra + 30 || !CanUnitSeeHex(o, x, y, extra)) continue;

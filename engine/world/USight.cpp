@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/world/RuleTables.h"
 #include "engine/world/UHexGeometry.h"
@@ -281,7 +283,7 @@ bool SeenAtCount(const tclovek* u, int32_t v) { return u && (v > 255 || (v > 0 &
 }
 
 // ChangeHexSight of the hex record h at (x, y).
-inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
+[[gnu::always_inline]] inline void ChangeSightAt(HexRecord& h, int32_t x, int32_t y, int32_t group, int32_t weight) {
   const pjednotka u = h.unit;
   const int32_t before = h.sightCount[group];
   const bool wasSeen = SeenAtCount(u, before);
@@ -309,6 +311,13 @@ bool RingInReach(int32_t x, int32_t y, int n, int32_t h0, int32_t Q, int32_t I) 
   return false;
 }
 
+// A cell a circle weighted, as the memo keeps it: its offset and whether it took the full weight.
+struct TSightMemoCell {
+  HexRecord* hex;
+  int16_t x, y;
+  bool full;
+};
+
 // A sight circle being walked: its centre, reach and weights, the lowest slope still open in each
 // of the 120 slots of angle, and for a detector the weight of the last hex seen.
 struct TSightWalk {
@@ -316,6 +325,7 @@ struct TSightWalk {
   int32_t x, y, h0, Q, I, full, edge, group, detect;
   bool blockingBuildings;
   int32_t lastWeight;
+  std::vector<TSightMemoCell>* record;  // the weighted cells, for the memo; or none
   int8_t horizon[kSlots];
 };
 
@@ -359,6 +369,7 @@ bool WalkSightRing(TSightWalk& w, int n, bool onMap) {
       w.lastWeight = weight;
       if (weight != 0) {
         ChangeSightAt(h, hx, hy, w.group, weight);
+        if (w.record) w.record->push_back({&h, static_cast<int16_t>(hx), static_cast<int16_t>(hy), weight == w.full});
         seen = true;
       }
     }
@@ -378,6 +389,46 @@ constexpr auto kSightRingWalks = SightRingWalks(std::make_integer_sequence<int, 
 
 }  // namespace
 
+bool SightCircleMemoOn = true;
+
+namespace {
+
+// The circles remembered while a memo scope is open: by centre, range and inner range, the run of
+// `cells` that each weighted, in the order it weighted them. The cells keep their room from one
+// scope to the next.
+struct TSightMemo {
+  int32_t depth = 0;
+  bool busy = false;    // a circle is being recorded or laid again (a circle laid meanwhile is walked)
+  bool forget = false;  // forgotten while busy: at the end of the circle
+  std::vector<TSightMemoCell> cells;
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> byKey;  // the first cell and the end
+};
+TSightMemo SightMemo;
+
+uint64_t MemoKey(int32_t x, int32_t y, int32_t range, int32_t inner) {
+  return (uint64_t(uint16_t(x)) << 48) | (uint64_t(uint16_t(y)) << 32) | (uint64_t(uint16_t(range)) << 16) |
+         uint64_t(uint16_t(inner));
+}
+
+}  // namespace
+
+TSightCircleMemo::TSightCircleMemo() { ++SightMemo.depth; }
+
+TSightCircleMemo::~TSightCircleMemo() {
+  if (--SightMemo.depth == 0) ForgetSightCircles();
+}
+
+void ForgetSightCircles() {
+  if (SightMemo.busy) {
+    SightMemo.forget = true;
+    return;
+  }
+  SightMemo.forget = false;
+  if (SightMemo.byKey.empty()) return;
+  SightMemo.cells.clear();
+  SightMemo.byKey.clear();
+}
+
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,
                  int32_t edge, int32_t group, int32_t range, int32_t inner) {
   if (!CurrentMap || IsHexOutsideMap(x, y)) return;
@@ -389,8 +440,36 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
   }
   const int32_t Q = range * 86, I = inner * 86;
   const int32_t h0 = HexAt(x, y).height;
+  // Within a memo scope a plain circle is walked once for its centre and reaches, and laid again
+  // from its cells: the walk reads only the ground, its cover and its environment, which stay.
+  std::vector<TSightMemoCell>* record = nullptr;
+  std::pair<uint32_t, uint32_t>* recorded = nullptr;
+  if (SightMemo.depth > 0 && !SightMemo.busy && SightCircleMemoOn && detect == 0 && !SightHooks.buildingBlocksSight) {
+    const auto [known, added] = SightMemo.byKey.try_emplace(MemoKey(x, y, range, inner));
+    SightMemo.busy = true;
+    if (!added) {
+      ChangeHexSight(x, y, group, full);
+      const TSightMemoCell* cells = SightMemo.cells.data();
+      const uint32_t end = known->second.second;
+      for (uint32_t k = known->second.first; k < end; ++k) {
+        // The hexes lie apart in memory: ask for those a few cells on while changing this one.
+        if (k + 8 < end) {
+          const char* ahead = reinterpret_cast<const char*>(cells[k + 8].hex);
+          __builtin_prefetch(ahead, 1);
+          __builtin_prefetch(ahead + sizeof(HexRecord) - 1, 1);
+        }
+        ChangeSightAt(*cells[k].hex, cells[k].x, cells[k].y, group, cells[k].full ? full : edge);
+      }
+      SightMemo.busy = false;
+      if (SightMemo.forget) ForgetSightCircles();
+      return;
+    }
+    recorded = &known->second;
+    recorded->first = static_cast<uint32_t>(SightMemo.cells.size());
+    record = &SightMemo.cells;
+  }
   ChangeHexSight(x, y, group, full);
-  TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, {}};
+  TSightWalk walk{viewer, x, y, h0, Q, I, full, edge, group, detect, SightHooks.buildingBlocksSight != nullptr, 0, record, {}};
   for (int8_t& s : walk.horizon) s = -128;
   // Whether every hex of ring n lies on the map (those of rows y - n to y + n, columns x - n to
   // x + n, do), which spares its cells the test.
@@ -413,6 +492,11 @@ void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t
     const TSightRingWalk ring = detect == 0 && !ignoreLos ? kSightRingWalks[Rings.mostSlots[n] - 1u] : anyWalk;
     if (!ring(walk, n, onMap)) break;
     onMap = nextOnMap;
+  }
+  if (recorded) {
+    recorded->second = static_cast<uint32_t>(SightMemo.cells.size());
+    SightMemo.busy = false;
+    if (SightMemo.forget) ForgetSightCircles();
   }
 }
 

@@ -66,6 +66,21 @@ void InstallSightRuleHooks();
 // the hooks stay as the start-up filled them.
 void ResetSight();
 
+// While one of these is alive, a plain circle (no detector, no building blocking sight) is walked
+// once for each centre, range and inner range and laid again from the cells it weighted, in their
+// order: for a place that withdraws and lays the same circles again and again while the ground,
+// its cover and its environment stay as they are (a map object placed or removed forgets them).
+// SightCircleMemoOn cleared, every circle is walked (the reference the memo is compared with).
+class TSightCircleMemo {
+ public:
+  TSightCircleMemo();
+  ~TSightCircleMemo();
+  TSightCircleMemo(const TSightCircleMemo&) = delete;
+  TSightCircleMemo& operator=(const TSightCircleMemo&) = delete;
+};
+extern bool SightCircleMemoOn;
+void ForgetSightCircles();
+
 void ApplyUnitSight(pjednotka u, bool add);
 void ApplyUnitSightAll(pjednotka u, bool add);
 void SightCircle(pjednotka viewer, int32_t x, int32_t y, int32_t detect, int32_t full,

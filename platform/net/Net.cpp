@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zk::net {
@@ -164,8 +165,40 @@ void TUdpTransport::Close() {
   local_ = TSockAddr();
 }
 
+namespace {
+std::atomic<bool> loopbackOnly{std::getenv("ZK_LOOPBACK_ONLY") != nullptr};
+std::atomic<uint64_t> heldBack{0};
+std::mutex heldBackLock;
+std::string firstHeldBack;
+
+// False (the datagram is not sent) for an address beyond loopback while the run keeps to it.
+bool MaySendTo(const TSockAddr& to) {
+  if (!loopbackOnly || (to.Ipv4Bytes() >> 24) == 127) return true;
+  if (heldBack++ == 0) {
+    {
+      std::lock_guard<std::mutex> guard(heldBackLock);
+      firstHeldBack = FormatSockAddr(to, true);
+    }
+    std::fprintf(stderr, "A datagram to %s was held back: this run sends to loopback addresses only (ZK_LOOPBACK_ONLY)\n",
+                 FormatSockAddr(to, true).c_str());
+  }
+  return false;
+}
+}  // namespace
+
+bool LoopbackOnly() { return loopbackOnly; }
+void SetLoopbackOnly(bool on) { loopbackOnly = on; }
+
+uint64_t HeldBackDatagrams(std::string* first) {
+  if (first) {
+    std::lock_guard<std::mutex> guard(heldBackLock);
+    *first = firstHeldBack;
+  }
+  return heldBack;
+}
+
 bool TUdpTransport::Send(const TSockAddr& to, const void* data, size_t size) {
-  if (socket_ < 0 || !IsIpv4Address(to)) return false;
+  if (socket_ < 0 || !IsIpv4Address(to) || !MaySendTo(to)) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(to.Port());

@@ -62,6 +62,15 @@ void AddressFamilyName(const TSockAddr& a, std::string& text);
 // "a.b.c.d" or "a.b.c.d:port" (the port defaults to `port`); false for anything else.
 bool ParseIpv4Address(const std::string& text, uint16_t port, TSockAddr& out);
 
+// A run that must not reach the network (the tests, which set the environment variable
+// ZK_LOOPBACK_ONLY) keeps every UDP datagram on this machine: one to an address outside
+// 127.0.0.0/8, a broadcast among them, is held back, counted, and the first such address is told
+// on the error output.
+bool LoopbackOnly();
+void SetLoopbackOnly(bool on);
+// The datagrams held back so far; the address of the first one in `first` (when not null).
+uint64_t HeldBackDatagrams(std::string* first = nullptr);
+
 // What a wait ended with.
 enum class TWaitResult { Data, Woken, TimedOut };
 

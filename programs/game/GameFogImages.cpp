@@ -57,6 +57,8 @@ pjednotka RestoredBuilding(const TFogBuilding& b) {
   rec.labKind1 = uint8_t(b.labKind1), rec.labKind2 = uint8_t(b.labKind2);
   pjednotka u = CreateBuildingForLoad(rec);
   if (!u) return nullptr;
+  // The base it belonged to when it was remembered, which the next save writes again.
+  u->building.base = int16_t(b.base);
   u->action = b.action, u->actionFlag = b.actionFlag, u->actionX = b.actionX, u->actionY = b.actionY;
   NoteUnitAction(u);
   u->moveX = b.move[0], u->moveY = b.move[1], u->moveDir = uint8_t(b.move[2]), u->stepDir = uint8_t(b.move[3]);

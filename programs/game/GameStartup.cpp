@@ -608,7 +608,7 @@ void InstallGameHooks(TDisplayDeviceFactory makeDevice, TAudioDeviceFactory make
   SessionHooks().killAllMcs = KillAllMcs;
   // A multiplayer mission starts without the synchronization check of a game before it.
   SessionHooks().forgetSyncCheck = [] {
-    ClearPendingCheck();
+    ClearCheckRecords();
     SyncLogWritten() = false;
   };
   TaskInterpreterHooks.fireCharge = WorldTableFireCharge;

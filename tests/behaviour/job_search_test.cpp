@@ -1,5 +1,10 @@
 // The jobs of idle units: what an idle person or vehicle takes up by itself.
 #include "engine/behaviour/UJobSearch.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "engine/behaviour/UPeopleGoals.h"
 #include "tests/behaviour/path_fixture.h"
 
@@ -142,6 +147,42 @@ TEST_F(JobSearch, AnIdleArmedVehicleInRangeOfASeenEnemyAttacksFromWhereItStands)
   Order(v, '~', 0, 0);
   JobChoice = TJobChoice{};
   EXPECT_EQ(PrepareUnitSearch(v, 2000), -1);
+}
+
+// A soldier amid more seen enemies than it marks the firing positions of marks those of the ones
+// of the lowest target priority, the nearest first (the lowest identifier among equals): the goals
+// and the job are those of a search that sees only them, and with no more enemies than that
+// every one is marked, as without the limit.
+TEST_F(JobSearch, ASoldierAmidACrowdMarksTheFiringPositionsOfTheBestEnemies) {
+  pjednotka soldier = Person(15, 15, 1);
+  soldier->range = 3;
+  std::vector<pjednotka> enemies;
+  for (int y = 9; y <= 21; y += 2)
+    for (int x = 9; x <= 23; x += 3)
+      if (x != 15 || y != 15) enemies.push_back(Person(x, y, 1, 2));
+  ASSERT_GT(enemies.size(), static_cast<size_t>(kMarkedFiringTargets) + 10);
+  const auto search = [&](int32_t limit) {
+    MarkedFiringTargetsLimit = limit;
+    Order(soldier, '~', 0, 0);
+    JobChoice = TJobChoice{};
+    const int32_t found = PrepareUnitSearch(soldier, 2000);
+    MarkedFiringTargetsLimit = kMarkedFiringTargets;
+    const SearchContext& c = TheSearchContext;
+    return std::tuple{found, std::vector<uint8_t>(c.goalMarks, c.goalMarks + kSearchCells), JobChoice.code,
+                      JobChoice.target, JobChoice.mark};
+  };
+  for (pjednotka e : enemies) e->seenBy[1] = 1;
+  const auto everyOne = search(0), limited = search(kMarkedFiringTargets);
+  EXPECT_NE(std::get<1>(everyOne), std::get<1>(limited));
+  EXPECT_EQ(std::get<2>(limited), 'A');
+  // The best by the plain rules, and a search that sees only them.
+  std::vector<std::tuple<int32_t, int32_t, int32_t>> ranked;
+  for (pjednotka e : enemies) ranked.emplace_back(TargetPriority(soldier, e), HexDistanceBetweenUnits(soldier, e), e->id);
+  std::sort(ranked.begin(), ranked.end());
+  for (pjednotka e : enemies) e->seenBy[1] = 0;
+  for (size_t i = 0; i < static_cast<size_t>(kMarkedFiringTargets); ++i) UnitTable[std::get<2>(ranked[i])]->seenBy[1] = 1;
+  EXPECT_EQ(search(0), limited);
+  EXPECT_EQ(search(kMarkedFiringTargets), limited);
 }
 
 TEST_F(JobSearch, JobPenaltiesByClassType) {

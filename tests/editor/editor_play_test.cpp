@@ -97,7 +97,7 @@ TEST_F(EditorPlay, CloseEditorEndsTheProgramBeforeTheMainWindow) {
   MakeMod("Alpha", "");
   MakeMod("Beta", "Beta mod");
   int code = 0;
-  const std::string out = Play("await FrmSelectMod\ntree select.txt\nclick Button1\nawait-gone FrmSelectMod\ntree after.txt\n", code);
+  const std::string out = Play("await FrmSelectMod\ntree select.txt\nclick Button1\n", code);
   EXPECT_EQ(code, 0) << out;
   const std::string select = Read("select.txt");
   // A mod without a title is listed by its place.
@@ -247,6 +247,40 @@ TEST_F(EditorPlay, ALineThatFailsEndsTheRunWithItsReason) {
   const std::string out2 = Play("await LaunchButton\nclick LaunchButton\nawait FEdMain\nclick NoSuchWidget\n", code2);
   EXPECT_EQ(code2, 1);
   EXPECT_NE(out2.find(":4: no widget \"NoSuchWidget\""), std::string::npos) << out2;
+}
+
+// The driver passes only what a person could do to the end: a script whose editor ends before its
+// last line ran fails naming the first line that did not run; a click on a hidden widget fails; a
+// script that ends with a dialog open fails at once naming it, a game form in game mode among them
+// (whose loop would otherwise run on for ever).
+TEST_F(EditorPlay, AScriptFailsOnLinesNeverRunHiddenWidgetsAndDialogsLeftOpen) {
+  const std::string start =
+      "await ModNameEdit\nset ModNameEdit Strict\nset DirEdit strict\nclick Button1\nawait LaunchButton\n"
+      "click LaunchButton\nawait-text FEdMain Skirmish]\n";
+  const struct {
+    const char* lines;
+    const char* wanted;
+  } cases[] = {
+      // Nothing was modified: Exit ends the editor without its question.
+      {"menu Files|Exit ZK\nawait SaveChangesBox\nanswer Yes\nshot never.png\n",
+       ":9: the editor ended before this line (\"await SaveChangesBox\") ran"},
+      // Browse shows only for a gallery face.
+      {"click ToolUnit\nclick ButBrowse\n", ":9: the widget \"ButBrowse\" is not visible"},
+      {"menu Files|Map  Preferences\nawait FMapOpt\nset CBCampaign 2\n", ":10: the widget \"CBCampaign\" is not visible"},
+      {"menu Files|Map  Preferences\nawait FMapOpt\n",
+       ":9: the script ended with the dialog \"Map Preferences\" (FMapOpt) open"},
+      // The game screen's Objectives button opens the mission's objectives.
+      {"menu Mode|Go to Game Mode\nawait-ticks 20\nclick GameDisplay 230 15\nwait 500\n",
+       ":11: the script ended with the dialog \"DialogForm\" open"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(game_ / "mods");
+    int code = 0;
+    const std::string out = Play(start + c.lines, code, "MAP=Skirmish");
+    EXPECT_EQ(code, 1) << c.lines << out;
+    EXPECT_NE(out.find(c.wanted), std::string::npos) << c.lines << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "never.png"));
 }
 
 // A modal dialog opened from the menu is answered by its button; the editor goes on after it.

@@ -57,7 +57,7 @@ TEST_F(FocusBlinkPlay, TheFocusedHexBlinksOnAlternatePassesFor30Passes) {
   EXPECT_LE(rings, 15);
   EXPECT_GE(rings, 13);
   EXPECT_LE(last + 1, kPasses - 8);  // then the ring is gone
-  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-107b";
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-107b";
   std::filesystem::create_directories(kept);
   for (int i : {first, first + 1})
     std::filesystem::copy_file(dir_ / ("blink-" + std::to_string(i + 1) + ".png"),

@@ -57,7 +57,7 @@ TEST_F(DebugListingPlay, TheListingShowsTheStopAtTheBreakpointInItsColours) {
   EXPECT_GT(yellowText, 0);
   EXPECT_GT(aquaText, 0);
   EXPECT_EQ(margin.count(navy), 0u);
-  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-107b";
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-107b";
   std::filesystem::create_directories(kept);
   for (const char* name : {"code.png", "debug.png"})
     std::filesystem::copy_file(dir_ / name, kept / (std::string("debug_listing_") + name),

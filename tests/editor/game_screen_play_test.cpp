@@ -3,6 +3,7 @@
 // the saved mission at the same ticks, give the check values the editor's game run gave.
 #include "tests/editor/EditorPlay.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -102,6 +103,30 @@ TEST_F(GameScreenPlay, TheDesignerOrdersUnitsWithTheMouseAndTheRunReplaysAlike) 
 }
 #endif
 
+// A frame drawn right after a click on the minimap selects what the same frame selects once the
+// view has settled: the people the frame holds on the screen the click brought, as the mouse
+// would (the driver's drag goes frame by frame, as a hand's).
+TEST_F(GameScreenPlay, AFrameRightAfterAMinimapClickSelectsWhatTheMouseWould) {
+  std::string selections[2];
+  for (int settled = 0; settled < 2; ++settled) {
+    std::filesystem::remove_all(game_ / "mods");
+    int code = 0;
+    const std::string out = Play(
+        "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\n"
+        "click LaunchButton\nawait-text FEdMain Skirmish]\norders orders.txt\n"
+        "menu Mode|Go to Game Mode\nawait-ticks 40\nclick GameDisplay 860 680\n" +
+            std::string(settled ? "await-ticks 80\n" : "") + "drag GameDisplay 230 230 300 300\nawait-ticks 120\n",
+        code, "MAP=Skirmish");
+    ASSERT_EQ(code, 0) << out;
+    // The orders without their ticks: the selection's text after the tick stamp.
+    std::istringstream lines(Read("orders.txt"));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t stamp = line.find('>'); stamp != std::string::npos) selections[settled] += line.substr(stamp + 1) + "\n";
+  }
+  EXPECT_FALSE(selections[1].empty()) << "the settled frame selects";
+  EXPECT_EQ(selections[0], selections[1]);
+}
+
 // The warning about open fog comes when the mission is saved with its fog off, not while the
 // mission's own fog is on (whatever the editor shows while editing).
 TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {
@@ -118,19 +143,42 @@ TEST_F(GameScreenPlay, OnlyASaveWithTheFogOffWarnsOfOpenFog) {
   EXPECT_NE(Read("fog_off.txt").find("Warning! Saved with open fog!"), std::string::npos);
 }
 
-// The wind graph draws a point after each game step of game mode.
+// The wind graph draws a point after each game step of game mode: one column a step, from the
+// graph's left edge on, as many as the steps run (a graph drawn once a second would have a tenth).
 TEST_F(GameScreenPlay, TheWindGraphFollowsTheGameSteps) {
   namespace sfs = std::filesystem;
   int code = 0;
   const std::string out = Play(
       "await ModNameEdit\nset ModNameEdit Playing\nset DirEdit playing\nclick Button1\nawait LaunchButton\nclick LaunchButton\n"
-      "await-text FEdMain Skirmish]\nshow FWind\nawait FWind\nshot before.png FWind\n"
-      "menu Mode|Go to Game Mode\nawait-ticks 300\nshot wind.png FWind\n"
+      "await-text FEdMain Skirmish]\nshow FWind\nawait FWind\nshot before.png ImGraph\n"
+      "menu Mode|Go to Game Mode\nawait-ticks 300\nshot graph.png ImGraph\nshot wind.png FWind\n"
       "show GameDisplay\nkey ctrl+e\nawait-gone GameDisplay\n",
       code, "MAP=Skirmish");
   ASSERT_EQ(code, 0) << out;
   ASSERT_TRUE(sfs::exists(dir_ / "wind.png")) << out;
-  EXPECT_NE(Read("before.png"), Read("wind.png"));
+  // The columns that hold a point of the wind (red, or white on the steps where it changes).
+  const auto windColumns = [this](const char* name) {
+    TRgbaImage image;
+    std::string why;
+    std::vector<bool> columns;
+    if (!ReadPngFile((dir_ / name).string(), image, why)) return columns;
+    columns.assign(size_t(image.width), false);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        if (p[0] == 255 && (p[1] == 0 || p[1] == 255) && p[2] == p[1]) columns[size_t(x)] = true;
+      }
+    return columns;
+  };
+  const std::vector<bool> before = windColumns("before.png"), graph = windColumns("graph.png");
+  ASSERT_EQ(graph.size(), 665u) << out;
+  EXPECT_EQ(std::count(before.begin(), before.end(), true), 0);
+  const long points = std::count(graph.begin(), graph.end(), true);
+  EXPECT_GE(points, 290) << "a point for each of the 300 steps";
+  EXPECT_LE(points, 400);
+  // No step is left out: the points stand in one run of columns from the left edge.
+  const long firstGap = std::find(graph.begin() + 1, graph.end(), false) - graph.begin();
+  EXPECT_EQ(firstGap, points + (graph[0] ? 0 : 1)) << "the first column without a point";
   const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "editor_shots";
   sfs::create_directories(kept);
   sfs::copy_file(dir_ / "wind.png", kept / "game_screen_wind.png", sfs::copy_options::overwrite_existing);

@@ -199,13 +199,13 @@ TEST_F(HostileFilesPlay, DamagedAndHostileInputsAreRefusedWithTheirReason) {
       {"a cut grass filter",
        nullptr,
        std::string(kOpened) + grassWindow + cutFilter + "\nawait ErrorBox\ntree out_row.txt\nanswer OK\n"
-                                                        "await-gone ErrorBox\n" + Reopened(),
+                                                        "await-gone ErrorBox\nkey escape\nawait-gone FGrassFilter\n" + Reopened(),
        "cut.egf: '' is not a valid integer value",
        {}},
       {"a grass filter minimum above 15",
        nullptr,
        std::string(kOpened) + grassWindow + highFilter + "\nawait ErrorBox\ntree out_row.txt\nanswer OK\n"
-                                                         "await-gone ErrorBox\n" + Reopened(),
+                                                         "await-gone ErrorBox\nkey escape\nawait-gone FGrassFilter\n" + Reopened(),
        "high.egf: A minimum of 20 grass is outside 0..15",
        {}},
       {"a water image of too many waves",

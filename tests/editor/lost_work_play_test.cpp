@@ -269,23 +269,26 @@ TEST_F(LostWorkPlay, GameModeAndBackKeepsTheUnsavedEdits) {
   EXPECT_NE(Bytes(Mission() / "main.src").find("{KEPT_MARKER}"), std::string::npos);
 }
 
-TEST_F(LostWorkPlay, AMissionWonInGameModeReturnsToEditModeByItself) {
+TEST_F(LostWorkPlay, AMissionWonOrLostInGameModeReturnsToEditModeByItself) {
   SaveSampleMission();
-  // The mission is won at its start.
-  { std::ofstream(Mission() / "main.src", std::ios::binary) << "starting\r\nbegin\r\n  YouWin;\r\nend;\r\n"; }
-  sfs::remove(Mission() / "code.bin");
-  sfs::remove(Mission() / "crc.bin");
-  const auto before = Files(Mission());
-  int code = 0;
-  // No Go to Edit Mode: the end of the mission comes back by itself; a save then writes the map
-  // as it was before the game.
-  const std::string out = Play(std::string(kStart) +
-                                   "menu Mode|Go to Game Mode\nawait-ticks 1\nawait-gone GameDisplay\n"
-                                   "await-text FEdMain Missions\\\ntree edit.txt\nmenu Files|Save\n",
-                               code, kMission);
-  ASSERT_EQ(code, 0) << out;
-  EXPECT_NE(Read("edit.txt").find("FEdMain TFEdMain"), std::string::npos);
-  ExpectSameFiles(before, Mission(), out);
+  for (const char* end : {"YouWin;", "YouLost('Late');"}) {
+    SCOPED_TRACE(end);
+    // The mission ends at its start.
+    { std::ofstream(Mission() / "main.src", std::ios::binary) << "starting\r\nbegin\r\n  " << end << "\r\nend;\r\n"; }
+    sfs::remove(Mission() / "code.bin");
+    sfs::remove(Mission() / "crc.bin");
+    const auto before = Files(Mission());
+    int code = 0;
+    // No Go to Edit Mode: the end of the mission comes back by itself; a save then writes the map
+    // as it was before the game.
+    const std::string out = Play(std::string(kStart) +
+                                     "menu Mode|Go to Game Mode\nawait-ticks 1\nawait-gone GameDisplay\n"
+                                     "await-text FEdMain Missions\\\ntree edit.txt\nmenu Files|Save\n",
+                                 code, kMission);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(Read("edit.txt").find("FEdMain TFEdMain"), std::string::npos);
+    ExpectSameFiles(before, Mission(), out);
+  }
 }
 
 // The text of map.txt from the keyword's line to the end of its section.
@@ -462,6 +465,17 @@ TEST_F(LostWorkPlay, WhatOpeningDropsIsSaidAndKept) {
   EXPECT_EQ(Bytes(game_ / "mods" / "BackupData" / "Missions" / "_test" / "Lost" / "Version 00" / "map.txt"), map);
   EXPECT_EQ(Bytes(Mission() / "texts.txt"), texts);
   EXPECT_EQ(Bytes(global / "colors.txt"), "no rules ! here");
+}
+
+// Shallow water set on selected hexes raises their water level, which no file keeps: the error
+// bar says so at once.
+TEST_F(LostWorkPlay, AWaterLevelNoFileKeepsIsSaidWhenItIsSet) {
+  int code = 0;
+  const std::string out = Play(std::string(kStart) +
+                                   "click ToolHand\nhex 40 40\nset CBInfoTerrain Shallow_water\nclick SpeedButton1\n"
+                                   "await-text ErrorBar no file of the mission keeps water levels\n",
+                               code, "MAP=Skirmish");
+  ASSERT_EQ(code, 0) << out;
 }
 
 }  // namespace

@@ -16,14 +16,16 @@ namespace {
 
 class MapEditPlay : public TEditorPlayTest {};
 
-// Each row's hex heights of a saved map as "zktool map info --heights" prints them, in the order of
-// the row's hexes from its first column; the output in `info`, the first columns in `first`.
-std::map<int, std::vector<int>> RowHeights(const std::string& info, std::map<int, int>* first = nullptr) {
+// Each row's hex heights of a saved map as "zktool map info --heights" prints them (or with
+// `what` "grounds", its ground types), in the order of the row's hexes from its first column; the
+// output in `info`, the first columns in `first`.
+std::map<int, std::vector<int>> RowHeights(const std::string& info, std::map<int, int>* first = nullptr,
+                                           const std::string& what = "heights") {
   std::map<int, std::vector<int>> rows;
   std::istringstream in(info);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("heights ", 0) != 0) continue;
-    std::istringstream words(line.substr(8));
+    if (line.rfind(what + " ", 0) != 0) continue;
+    std::istringstream words(line.substr(what.size() + 1));
     int row = 0, column = 0;
     char colon = 0;
     words >> row >> column >> colon;
@@ -47,12 +49,15 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
       // A lake: hexes selected with the hand tool get the fifth ground.
       "click ToolHand\ndrag-hex 30 45 34 45\ndrag-hex 31 46 34 46 shift\nhex 32 47 shift\n"
       "set CBInfoTerrain 4\nclick SpeedButton1\n"
-      // A road: a line of hexes gets the third ground.
-      "drag-hex 28 50 38 50\nset CBInfoTerrain 2\nclick SpeedButton1\n"
+      // A road: a line of hexes longer than half the view, out of the view scrolled to the map's
+      // corner, gets the third ground.
+      "set ScreenScroll_H 0\nset ScreenScroll_V 0\ndrag-hex 28 50 46 50\nset CBInfoTerrain 2\nclick SpeedButton1\n"
       "shot painted.png GameImage\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Painted\nclick ButOk\nawait-gone FSaveAs\n"
       // The hill's top copied eight rows down with the Move Selection tool and Shift.
       "drag-hex 39 40 41 40\nclick ToolMoveSelection\ndrag-hex 40 40 40 48 shift\n"
       "shot pasted.png GameImage\n"
+      "menu Files|Save As\nset EdDir _test\nset EdName Pasted\nclick ButOk\nawait-gone FSaveAs\n"
       "menu Edit|Undo Paste Selection - te\nmenu Edit|Undo Paste Selection - he\n"
       "click ToolHand\nshot undone.png GameImage\ntree undone.txt\n"
       // The grid with the slope marks of the hill's sides.
@@ -83,13 +88,13 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   ASSERT_EQ(infoCode, 0) << info;
   EXPECT_EQ(info.find("skipped"), std::string::npos) << info;
   // The hill stands where the raise tool was pressed, higher than the ground was.
-  const auto heightsOf = [&](const sfs::path& map, std::map<int, int>& first) {
+  const auto heightsOf = [&](const sfs::path& map, std::map<int, int>& first, const std::string& what = "heights") {
     int c = 0;
     const std::string text = RunShellCommand(std::string(ZK_TOOL_PATH) + " map info " + map.string() + " --game " +
-                                                 game_.string() + " --heights 2>&1",
+                                                 game_.string() + " --" + what + " 2>&1",
                                              c);
     EXPECT_EQ(c, 0) << text;
-    return RowHeights(text, &first);
+    return RowHeights(text, &first, what);
   };
   std::map<int, int> firstBefore, firstAfter;
   const auto before = heightsOf(mission.parent_path() / "Original" / "map.bin", firstBefore);
@@ -103,6 +108,39 @@ TEST_F(MapEditPlay, AHillALakeARoadAndAPasteSaveAMapThatPlays) {
   EXPECT_GT(height(after, firstAfter, 40, 40), height(before, firstBefore, 40, 40));
   // Far from every edit the ground is as it was.
   EXPECT_EQ(height(after, firstAfter, 10, 10), height(before, firstBefore, 10, 10));
+  // The lake's hexes, the ones dragged over and the one added with Shift, have one ground; the
+  // road's hexes, a line from one end to the other (it zigzags through the rows beside as the
+  // hexes lie), another; the hexes beside them keep theirs.
+  std::map<int, int> groundsBeforeFirst, groundsAfterFirst;
+  const auto groundsBefore = heightsOf(mission.parent_path() / "Original" / "map.bin", groundsBeforeFirst, "grounds");
+  const auto groundsAfter = heightsOf(mission / "map.bin", groundsAfterFirst, "grounds");
+  const auto groundBefore = [&](int c, int r) { return height(groundsBefore, groundsBeforeFirst, c, r); };
+  const auto groundAfter = [&](int c, int r) { return height(groundsAfter, groundsAfterFirst, c, r); };
+  const int lake = groundAfter(30, 45), road = groundAfter(28, 50);
+  EXPECT_NE(lake, road);
+  std::vector<std::pair<int, int>> lakeHexes = {{32, 47}};
+  for (int c = 30; c <= 34; ++c) lakeHexes.push_back({c, 45});
+  for (int c = 31; c <= 34; ++c) lakeHexes.push_back({c, 46});
+  for (const auto& [c, r] : lakeHexes) EXPECT_EQ(groundAfter(c, r), lake) << "lake hex " << c << " " << r;
+  int roadHexCount = 0;
+  for (int r = 48; r <= 52; ++r)
+    for (int c = 26; c <= 48; ++c) roadHexCount += groundAfter(c, r) == road && groundBefore(c, r) != road;
+  EXPECT_GE(roadHexCount, 19) << "a line of hexes from column 28 to 46";
+  EXPECT_LE(roadHexCount, 28) << "a line of hexes from column 28 to 46";
+  EXPECT_EQ(groundAfter(46, 50), road) << "the road reaches the drag's end";
+  EXPECT_NE(groundBefore(30, 45), lake);
+  EXPECT_NE(groundBefore(28, 50), road);
+  for (const auto& [c, r] : {std::pair{29, 45}, std::pair{35, 45}, std::pair{30, 46}, std::pair{31, 47},
+                             std::pair{27, 50}, std::pair{47, 50}, std::pair{30, 49}})
+    EXPECT_EQ(groundAfter(c, r), groundBefore(c, r)) << "hex " << c << " " << r;
+  // The paste raised the hex eight rows below the hill's top (the map saved before the undo,
+  // against the one saved before the paste) and nothing far from them.
+  std::map<int, int> firstPasted, firstPainted;
+  const auto pasted = heightsOf(mission.parent_path() / "Pasted" / "map.bin", firstPasted);
+  const auto painted = heightsOf(mission.parent_path() / "Painted" / "map.bin", firstPainted);
+  EXPECT_GT(height(pasted, firstPasted, 40, 48), height(painted, firstPainted, 40, 48));
+  EXPECT_EQ(height(pasted, firstPasted, 40, 60), height(painted, firstPainted, 40, 60));
+  EXPECT_EQ(height(pasted, firstPasted, 10, 10), height(painted, firstPainted, 10, 10));
   int simCode = 0;
   const std::string sim = PackAndSimulate(mission, "Edited", 300, simCode);
   ASSERT_EQ(simCode, 0) << sim;

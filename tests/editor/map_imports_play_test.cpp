@@ -1,7 +1,7 @@
 // Imported pictures in the running editor's map view on the sample skirmish: a ground bitmap of
 // the map's size is the ground the view shows (no cells drawn over it), and an imported water
 // animation map goes into the ground's depth, which the Z-buffer view shows. The first run exports
-// the map's ground picture for its size. The shots are kept under build/shots-108.
+// the map's ground picture for its size. The shots are kept under the build folder's shots-108.
 #include "tests/editor/EditorPlay.h"
 
 #include <QImage>
@@ -65,7 +65,7 @@ TEST_F(MapImportsPlay, AGroundBitmapIsTheViewsGroundAndAWaterMapItsDepth) {
                  "menu View|Z-Buffer View\nshot import_water_depth.png GameImage\n",
              code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
-  const sfs::path kept = sfs::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+  const sfs::path kept = sfs::path(ZK_BINARY_DIR) / "shots-108";
   sfs::create_directories(kept);
   for (const char* name : {"import_before.png", "import_ground.png", "import_water_depth.png"})
     sfs::copy_file(dir_ / name, kept / name, sfs::copy_options::overwrite_existing);

@@ -1,7 +1,7 @@
 // The Map Preferences window in the running editor: the digit keys of the two side lists, the
 // water and wave colour panels with their colour dialog (kept by Accept, dropped by Cancel), the
 // ground animation's frames field, the read-only briefing and coordinates memos, and the sides'
-// check boxes in their colours keeping their flags. The shots are kept under build/shots-108.
+// check boxes in their colours keeping their flags. The shots are kept under the build folder's shots-108.
 #include "tests/editor/EditorPlay.h"
 
 #include <QImage>
@@ -15,7 +15,7 @@ class MapOptionsPlay : public TEditorPlayTest {
  protected:
   // The pixels of a shot of exactly the colour (red, green, blue), the shot kept.
   int Pixels(const char* name, int red, int green, int blue) {
-    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-108";
     std::filesystem::create_directories(kept);
     std::filesystem::copy_file(dir_ / name, kept / name, std::filesystem::copy_options::overwrite_existing);
     const QImage image = QImage(QString::fromStdString((dir_ / name).string())).convertToFormat(QImage::Format_RGB32);
@@ -37,7 +37,8 @@ TEST_F(MapOptionsPlay, DigitKeysColourPanelsFramesMemosAndSides) {
       // The colour panels through the colour dialog; side 3's flag cleared; a ground animation of 5 frames.
       "click PanWaterCol\nawait CDWaterColors\nanswer #204060\nawait-gone CDWaterColors\n"
       "click PanWaveCol1\nawait CDWaterColors\nanswer #a0b0c0\nawait-gone CDWaterColors\n"
-      "set ChBSide3 0\nclick GA_new\nclick-item GA_list 0\nset GA_frames 5\n"
+      "set ChBSide3 0\nset PageControl Ground Animations\nclick GA_new\nclick-item GA_list 0\nset GA_frames 5\n"
+      "set PageControl 0\n"
       "shot options_chosen.png FMapOpt\nclick ButAccept\nawait-gone FMapOpt\n"
       // Opened again: what Accept stored; then a colour chosen and cancelled.
       "menu Files|Map  Preferences\nawait FMapOpt\nclick-item GA_list 0\ntree again.txt\nshot options_again.png FMapOpt\n"

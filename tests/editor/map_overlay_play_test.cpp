@@ -3,7 +3,7 @@
 // grid with and without the Info layer, the water outlines of hexes flooded through the selection
 // panel, the selection's dither. (A shot of the view draws its frame first, with every change made
 // so far.) Each shot is compared with the pixels its rules put there; the shots are kept under
-// build/shots-108 to be looked at.
+// the build folder's shots-108 to be looked at.
 #include "tests/editor/EditorPlay.h"
 
 #include <QImage>
@@ -17,7 +17,7 @@ class MapOverlayPlay : public TEditorPlayTest {
  protected:
   QImage Shot(const char* name) {
     QImage image(QString::fromStdString((dir_ / name).string()));
-    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+    const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-108";
     std::filesystem::create_directories(kept);
     std::filesystem::copy_file(dir_ / name, kept / name, std::filesystem::copy_options::overwrite_existing);
     return image.convertToFormat(QImage::Format_RGB32);
@@ -131,7 +131,7 @@ TEST_F(MinimapPlay, AfterAClickTheFrameStandsAroundThePoint) {
       "click FMinimap 100 60\nshot minimap_click.png FMinimap\n",
       code, "MAP=Skirmish --size 1100x800");
   ASSERT_EQ(code, 0) << out;
-  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-108";
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-108";
   std::filesystem::create_directories(kept);
   std::filesystem::copy_file(dir_ / "minimap_click.png", kept / "minimap_click.png",
                              std::filesystem::copy_options::overwrite_existing);

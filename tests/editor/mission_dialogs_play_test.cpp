@@ -54,9 +54,10 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       // The wizard: a single-player Arabian mission of 60 x 80 hexes named Dunes.
       "menu Files|Wizard\nawait RBArabian\nclick RBArabian\nclick Button2\nawait EdName\n"
       "set EdName Du/nes\nset SEdDX 60\nset SEdDY 80\nclick ButOK\nawait-text FEdMain Dunes\nshot wizard.png\n"
-      // Map preferences: the campaign needs an author; then the waves, the birds and side 2's fog group.
-      "menu Files|Map  Preferences\nawait FMapOpt\nset CBCampaign 2\nset CBMissionNumber 3\nclick ButAccept\nanswer OK\n"
-      "set CBAuthor Designer\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick ButAccept\nawait-gone FMapOpt\n"
+      // Map preferences: the campaign needs an author; then the waves, the birds and side 2's fog group;
+      // the whole map visible (the game draws a fogged map with no units of the player black).
+      "menu Files|Map  Preferences\nawait FMapOpt\nset PageControl Description\nset CBCampaign 2\nset CBMissionNumber 3\n"
+      "click ButAccept\nanswer OK\nset CBAuthor Designer\nset PageControl Miscellaneous\nset SEdWaves 5\nset SEdEagles 7\nclick ButFog2\nclick RGFog2\nclick ButAccept\nawait-gone FMapOpt\n"
       // Technologies: everything enabled, then made consistent.
       "menu Mission|Technologies\nawait FTech\nclick ButEnableAll\nclick ButConD\nclick ButOK\nawait-gone FTech\n"
       // The text window (its menu item is hidden): a first version of the profile, kept in the history.
@@ -67,7 +68,8 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
       "set CBCond type\nset CBValue terrain\nclick BtnOk\nawait-gone CBCond\nclick BtnActAdd\nawait CBComm\n"
       "set CBComm Brightness\nset SEValue1 50\nclick BtnOk\nawait-gone CBComm\ntree configs.txt\nshot configs.png FConfigsInt\n"
       "click BtnSave\nanswer Yes\nclick BtnCancel\nawait-gone FConfigsInt\n"
-      "menu Files|Save\nshot saved.png\n"
+      // Saved with the whole map visible: the editor warns of the open fog.
+      "menu Files|Save\nawait FogWarning\nanswer OK\nshot saved.png\n"
       // The relief of the new (flat) map as a picture in the working folder.
       "menu Files|Export Height Map\nawait EdPath\nset EdPath .\nclick BtnExport\nawait-gone EdPath\n"
       // A new folder of missions from the save-as dialog: its name stays inside Missions.
@@ -101,6 +103,7 @@ TEST_F(MissionDialogsPlay, WizardOptionsTechnologiesAndColoursReachTheGame) {
   EXPECT_NE(map.find("WAVES 5"), std::string::npos);
   EXPECT_NE(map.find("EAGLES 7"), std::string::npos);
   EXPECT_NE(map.find("FOGSIDES 1 3 3 4 5 6 7 8"), std::string::npos);
+  EXPECT_NE(map.find("FOG_TYPE 2"), std::string::npos);
   EXPECT_NE(map.find("TECHS"), std::string::npos);
 
   // The game plays the mission and draws its terrain at half brightness; without the profile at full.

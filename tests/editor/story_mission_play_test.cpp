@@ -111,7 +111,8 @@ TEST_F(StoryMissionPlay, TheEditorsMissionIsWonLostAndStartedFromTheGamesMenu) {
                                     << "\nshot " << (dir_ / "14_game_skirmish_list.png").string() << "\n"
                                     << "click 318 271\nwait 50\nclick 316 445\nwait 3000\n"
                                     << "shot " << (dir_ / "15_game_started.png").string() << "\ntree "
-                                    << (dir_ / "started.txt").string() << "\n";
+                                    << (dir_ / "started.txt").string()
+                                    << "\nclick 400 273\nwait 100\n";  // the objectives' Continue
   const std::string menu = Tool("play " + (dir_ / "menu.play").string() + " --game " + game_.string() +
                                     " --size 800x600 --game-size 800x600",
                                 code);

@@ -42,7 +42,7 @@ TEST_F(ViewStatisticsPlay, TheStatusLineShowsTheViewStatisticsOfTheMap) {
   EXPECT_GT(std::stoi(m[1]), 0);
   EXPECT_LE(std::stoi(m[4]), 100);
   EXPECT_EQ(m[5], "0");
-  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-107b";
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-107b";
   std::filesystem::create_directories(kept);
   std::filesystem::copy_file(dir_ / "status.png", kept / "view_statistics.png",
                              std::filesystem::copy_options::overwrite_existing);

@@ -4,7 +4,7 @@
 // following, the status line says "(out of map)" beyond the map, the memory report counts what
 // is loaded, and the face gallery draws its faces and gives the clicked one to the Units page.
 // The pictures of the window, its palette, the memory report and the gallery are kept under
-// build/shots-106.
+// the build folder's shots-106.
 #include "tests/editor/EditorPlay.h"
 
 #include <filesystem>
@@ -45,7 +45,7 @@ TEST_F(WindowCommandsPlay, LayersAreasSelectedHexButtonsStatusLineMemoryAndGalle
       "click Portraits 100 10\nawait-gone FGallery\ntree face.txt\n",
       code, "MAP=Skirmish --size 1024x768");
   ASSERT_EQ(code, 0) << out;
-  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR).parent_path() / "shots-106";
+  const std::filesystem::path kept = std::filesystem::path(ZK_BINARY_DIR) / "shots-106";
   std::filesystem::create_directories(kept);
   for (const char* shot : {"main.png", "palette.png", "memstat.png", "gallery.png"})
     std::filesystem::copy_file(dir_ / shot, kept / shot, std::filesystem::copy_options::overwrite_existing);

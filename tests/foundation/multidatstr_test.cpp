@@ -153,6 +153,20 @@ TEST(Mutex, RefusesDoubleLockAndStrayUnlock) {
     got = true;
     m.Unlock();
   });
+  // Whatever a check below finds, the waiter is let in and joined: a thread left joinable would
+  // end the whole test program, and the tests after this one with it.
+  struct TLetIn {
+    TMutex& m;
+    std::thread& waiter;
+    ~TLetIn() {
+      if (!waiter.joinable()) return;
+      try {
+        m.Unlock();
+      } catch (const EAssertionFailed&) {
+      }
+      waiter.join();
+    }
+  } letIn{m, waiter};
   // The waiter is seen asleep inside Lock (its task's state in /proc), or has wrongly got the lock.
   const auto asleep = [&] {
     const pid_t id = waiterId.load();
@@ -164,7 +178,7 @@ TEST(Mutex, RefusesDoubleLockAndStrayUnlock) {
   };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!got.load() && !asleep() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
-  ASSERT_TRUE(got.load() || asleep()) << "the waiting thread never blocked";
+  EXPECT_TRUE(got.load() || asleep()) << "the waiting thread never blocked";
   EXPECT_FALSE(got.load()) << "a second thread got the mutex while it was held";
   m.Unlock();
   waiter.join();

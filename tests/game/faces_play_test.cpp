@@ -71,8 +71,8 @@ class CampaignFacesPlay : public test::TPlayFolderTest {
   CampaignFacesPlay() : TPlayFolderTest("zk_campaign_faces_") {}
   // Shots to be looked at, kept in the source tree's build folder.
   static std::string Shot(const std::string& name) {
-    std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
-    return std::string(ZK_SOURCE_DIR) + "/build/shots-111/" + name + ".png";
+    std::filesystem::create_directories(std::string(ZK_BINARY_DIR) + "/shots-111");
+    return std::string(ZK_BINARY_DIR) + "/shots-111/" + name + ".png";
   }
 };
 

@@ -184,9 +184,10 @@ TEST(FilmForms, TheScreensAfterTheIntroFilmsFitTheDisplay) {
     EXPECT_EQ(BackSurf->width, ScreenModes[1].Width);
     EXPECT_EQ(BackSurf->height, ScreenModes[1].Height);
     for (TDXControl* c : Desktop->Children)
-      if (c->Visible && c->IsForm())
+      if (c->Visible && c->IsForm()) {
         EXPECT_TRUE(c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= ScreenWidth() && c->Top + c->Height <= ScreenHeight())
             << WideToUtf8(c->Name);
+      }
     // The main menu follows the films, laid out for this display: centred, its buttons where a
     // menu laid out afresh on it puts them, the version label in the bottom right corner.
     TMainMenu_ver2* menu = MainMenu();

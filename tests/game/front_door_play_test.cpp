@@ -117,7 +117,7 @@ TEST_F(FrontDoorPlay, TheGameSpeedSliderShowsTheSameSpeedInTheMenuAndInTheGame) 
   std::ostringstream s;
   s << "click " << kOptionsButton << "\nwait 100\ntree " << Out("menu_options.txt") << "\nkey escape\nwait 300\n"
     << "start Skirmish\nwait 2000\n# the game screen's Options button\nclick 318 15\nwait 300\ntree "
-    << Out("game_options.txt") << "\n";
+    << Out("game_options.txt") << "\nkey escape\nwait 300\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "", code);
   ASSERT_EQ(code, 0) << out;
@@ -193,7 +193,7 @@ TEST_F(FrontDoorPlay, EveryOptionSurvivesARestart) {
   std::string out = RunScript(first.str(), "--size 800x600 --settings-folder " + settings, code);
   ASSERT_EQ(code, 0) << out;
   std::ostringstream second;
-  second << "click " << kOptionsButton << "\nwait 100\ntree " << Out("after.txt") << "\n";
+  second << "click " << kOptionsButton << "\nwait 100\ntree " << Out("after.txt") << "\nkey escape\nwait 100\n";
   out = RunScript(second.str(), "--size 800x600 --settings-folder " + settings, code);
   ASSERT_EQ(code, 0) << out;
   const std::string before = OptionStates(ReadText(Out("before.txt"))), changed = OptionStates(ReadText(Out("changed.txt")));
@@ -227,7 +227,9 @@ TEST_F(FrontDoorPlay, TheQuestionShowsItsTextAboveButtonsInsideItsFrame) {
   std::ostringstream s;
   s << "click " << kProfileButton << "\nwait 100\nclick 492 233\nwait 100\ntext Anna\nkey enter\nwait 200\n"
     << "click " << kProfileButton << "\nwait 200\nclick 492 305\nwait 200\nshot " << Shot("question") << "\ntree "
-    << Out("question.txt") << "\n";
+    << Out("question.txt") << "\n"
+    // No to the question, then the profiles closed with OK.
+    << "click 400 387\nwait 200\nclick 492 381\nwait 200\n";
   Play(s.str());
   const std::string tree = ReadText(Out("question.txt"));
   const TBox form = BoundsOf(tree, "DialogForm"), label = BoundsOf(tree, "DialogLabelQ");
@@ -244,7 +246,9 @@ TEST_F(FrontDoorPlay, TheQuestionShowsItsTextAboveButtonsInsideItsFrame) {
   // The upper quarter of "Yes" deletes the profile.
   std::ostringstream again;
   again << "click " << kProfileButton << "\nwait 200\nclick 492 305\nwait 200\nclick " << form.x + yes.x + yes.w / 2
-        << " " << form.y + yes.y + yes.h / 4 << "\nwait 200\n";
+        << " " << form.y + yes.y + yes.h / 4 << "\nwait 200\n"
+        // Without a profile the profiles stay until a new one is made.
+        << "click 492 233\nwait 100\ntext Bob\nkey enter\nwait 200\n";
   Play(again.str());
   EXPECT_FALSE(sfs::exists(Profiles() / "Anna"));
 }

@@ -28,6 +28,8 @@ TEST_F(InfoSheetPlay, TheForcesReviewShowsEachKindsSheetInItsFrame) {
   for (const auto& tab : kTabs)
     s << "click " << tab[1] << "\nwait 200\nclick 50 100\nwait 200\nshot " << Shot(tab[0]) << "\ntree " << Out(tab[0])
       << "\n";
+  // The review's OK closes it.
+  s << "click 708 561\nwait 200\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "--size 800x600 --game-size 800x600", code);
   ASSERT_EQ(code, 0) << out;

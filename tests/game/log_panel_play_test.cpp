@@ -1,7 +1,7 @@
 // The message log in the game screen's face panel, played through zktool play at the three screen
 // widths of the game: the L key shows it over the faces, Esc closes it, the log button opens and
 // closes it; it and everything in it stays inside the face panel, and its rows name their
-// speaker. The shots stay under build/shots-111/ (log-640.png, log-800.png, log-1024.png).
+// speaker. The shots stay under shots-111 of the build folder (log-640.png, log-800.png, log-1024.png).
 #include "tests/common/PlayFolderTest.h"
 
 #include <filesystem>

@@ -99,13 +99,13 @@ TEST_F(LooksPlay, ASizeBeyondTheScreenInSizesTxtIsADataErrorNamingFileAndValue) 
 }
 
 // The factory of the factory yard, selected: its choices name the parts as the language texts
-// do, never by the rule tables' names. The shot is kept to be looked at (build/shots-111).
+// do, never by the rule tables' names. The shot is kept to be looked at (shots-111 of the build folder).
 TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
-  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::filesystem::create_directories(std::string(ZK_BINARY_DIR) + "/shots-111");
   std::ostringstream s;
   // The factory (unit 2) is drawn at (518, 658) of the map: with the view at (0, 300) at (518, 390).
   s << "start FactoryYard\nwait 1500\nkey escape\nwait 200\nview 0 300\nwait 100\nclick 518 380\nwait 300\nshot "
-    << ZK_SOURCE_DIR << "/build/shots-111/factory.png\ntree " << Out("factory.txt") << "\n";
+    << ZK_BINARY_DIR << "/shots-111/factory.png\ntree " << Out("factory.txt") << "\n";
   int code = 0;
   const std::string out = RunScript(s.str(), "", code);
   ASSERT_EQ(code, 0) << out;
@@ -115,14 +115,15 @@ TEST_F(LooksPlay, TheFactoryNamesItsPartsAsTheTextsDo) {
   // No caption of the factory's combo boxes is a rule table's name ("Light_wheeled").
   std::istringstream lines(tree);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos)
+    if (line.find("_Factory combobox:") != std::string::npos && line.find('"') != std::string::npos) {
       EXPECT_EQ(line.substr(line.find('"')).find('_'), std::string::npos) << line;
+    }
 }
 
 // The key hints: the sample set "misc\\textiky" holds the six letter pictures, and Meadow (whose map
 // sets MOUSE_TEXTS) shows the letters of a right click with Shift and Ctrl held rising by the
 // pointer: three letters one above the other, apart, above the cursor; the same frame without the
-// click shows none. The shot is kept to be looked at (build/shots-111).
+// click shows none. The shot is kept to be looked at (shots-111 of the build folder).
 TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
   int code = 0;
   const std::string dump = test::RunZkTool("sprites dump " + std::string(ZK_BINARY_DIR) +
@@ -130,14 +131,14 @@ TEST_F(LooksPlay, MeadowShowsTheKeyHintLettersOfAClick) {
                                            code);
   ASSERT_EQ(code, 0) << dump;
   EXPECT_NE(dump.find(": 6 pictures written"), std::string::npos) << dump;
-  std::filesystem::create_directories(std::string(ZK_SOURCE_DIR) + "/build/shots-111");
+  std::filesystem::create_directories(std::string(ZK_BINARY_DIR) + "/shots-111");
   // The pointer stands at (520, 320); the letters' ink is the sample set's light yellow.
   constexpr int kX = 520, kY = 320;
   const auto letterInk = [](const uint8_t* p) { return p[0] >= 0xE0 && p[1] >= 0xD0 && p[2] <= 0xA0; };
   for (int click = 0; click < 2; ++click) {
     SCOPED_TRACE(click ? "clicked" : "not clicked");
     const std::string shot =
-        click ? std::string(ZK_SOURCE_DIR) + "/build/shots-111/key_hints.png" : Out("no_hint.png");
+        click ? std::string(ZK_BINARY_DIR) + "/shots-111/key_hints.png" : Out("no_hint.png");
     std::ostringstream s;
     s << "start Meadow\nwait 1500\nkey escape\nwait 200\nmove " << kX << " " << kY << "\nwait 100\n"
       << "hold shift\nhold ctrl\n" << (click ? "rclick 520 320\n" : "") << "wait 40\nshot " << shot

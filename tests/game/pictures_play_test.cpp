@@ -158,7 +158,9 @@ TEST(ZkToolPlay, EveryOtherSampleMissionFindsThePicturesItAsksFor) {
                               "VeskSample", "__Am/02"}) {
     std::filesystem::remove(dir / "pictures.txt");
     std::ofstream(d + "mission.play") << "open MainMenu\nwait 100\nstart " << mission << "\nwait 300\nkey escape\nwait 1000\n"
-                                      << ClickEach({{463, 645}, {720, 640}}) << "pictures " << d << "pictures.txt\n";
+                                      << ClickEach({{463, 645}, {720, 640}}) << "pictures " << d << "pictures.txt\n"
+                                      // The campaign's team choice: Cancel, and Yes to leaving the mission.
+                                      << (std::string(mission) == "__Am/02" ? "click 927 716\nwait 500\nclick 512 310\nwait 500\n" : "");
     int code = 0;
     const std::string out = test::RunZkTool("play " + d + "mission.play --game " + test::kSampleGamePath, code);
     ASSERT_EQ(code, 0) << mission << ": " << out;

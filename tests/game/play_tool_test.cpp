@@ -121,7 +121,20 @@ TEST(ZkToolPlay, TheMainMenuShowsItsButtonsAndQuits) {
       test::RunZkTool("play " + d + "menu.play --game " + test::kSampleGamePath + " --size 800x600", code);
   EXPECT_EQ(code, 1) << out;
   EXPECT_NE(out.find("the game ended before the script did"), std::string::npos) << out;
+  EXPECT_NE(out.find("menu.play:5: the game ended before the script did: this line (\"wait 100\") did not run"),
+            std::string::npos)
+      << "the first line not run is named: " << out;
   EXPECT_FALSE(std::filesystem::exists(d + "never.png"));
+  // A script that ends with a dialog open (the main menu's options) fails, naming the dialog; the
+  // same script closing it passes.
+  for (const bool closed : {false, true}) {
+    std::ofstream(d + "options.play") << "wait 50\nclick 388 385\nwait 100\n" << (closed ? "key escape\nwait 100\n" : "");
+    const std::string options =
+        test::RunZkTool("play " + d + "options.play --game " + test::kSampleGamePath + " --size 800x600", code);
+    EXPECT_EQ(code, closed ? 0 : 1) << options;
+    EXPECT_EQ(options.find("options.play:3: the script ended with the dialog \"Options\" open") != std::string::npos, !closed)
+        << options;
+  }
   const std::string tree = ReadAll(d + "tree.txt");
   EXPECT_NE(tree.find("MainMenu [TMainMenu_ver2] (232,164,336,372) visible"), std::string::npos) << tree;
   // The profile's button is wider than the others: it holds the name.
@@ -151,7 +164,9 @@ TEST(ZkToolPlay, TheLoadingPhasesAreShot) {
            << "start SampleWorld\n"
            << "wait 200\n"
            << "tree " << d << "tree.txt\n"
-           << "shot " << shots << "_world.png\n";
+           << "shot " << shots << "_world.png\n"
+           // The mission's objectives closed.
+           << "key escape\nwait 200\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "loading.play --game " + test::kSampleGamePath, code);
@@ -271,7 +286,8 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
            << "wait 100\n"
            << "command GameScreen 593\n"
            << "wait 100\n"
-           << "key enter\n";
+           // Yes to "Quit the game?": the game ends with the script's last line.
+           << "click 512 304\n";
   }
   int code = 0;
   const std::string out = test::RunZkTool("play " + d + "skirmish.play --game " + game, code);
@@ -284,7 +300,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "bbdeca53381e1160");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "17112204f0fedb21");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -299,7 +315,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "5802b6fe2ea381ed");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "0fd58ce6edc0c299");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
                            "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (414,996,22,22)",
@@ -340,8 +356,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "3258c57baf283edd");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "2974025556669698");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "f3d0d9a8cadd9c65");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "d91b87c5affdaf94");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -390,7 +406,7 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
                                                                               "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "9a191747789d6e78");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "07c2c2208f7095b5");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

@@ -69,10 +69,21 @@ TEST(ZkToolShot, AMissionEndingWithAQuestionEndsTheRun) {
   EXPECT_NE(shot.find("\nresult -1 tick 3150\n"), std::string::npos) << shot;
 }
 
-TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
+// The share of a shot's pixels that are black (unexplored ground under the fog of war).
+double BlackShare(const std::string& png) {
+  TRgbaImage image;
+  std::string why;
+  if (!ReadPngFile(png, image, why)) return -1;
+  size_t black = 0;
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+    if (image.rgba[i] == 0 && image.rgba[i + 1] == 0 && image.rgba[i + 2] == 0) ++black;
+  return double(black) / double(size_t(image.width) * size_t(image.height));
+}
+
+TEST(ZkToolShot, TheMapsFogOfWarIsDrawnAndLeavesTheCheckValuesAsTheyAre) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
-  // The sample battle with the fog of war turned on by its script, drawn every tick (the
-  // minimap's fog and units among it), against the run that draws nothing.
+  // The sample battle's map keeps its fog of war on; a copy whose script turns it off at the start
+  // shows everything.
   const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "SampleWorld";
   std::filesystem::remove_all(folder);
   std::filesystem::copy(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld", folder);
@@ -81,35 +92,35 @@ TEST(ZkToolShot, DrawingTheFogLeavesTheCheckValuesAsTheyAre) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = text.find("starting\nbegin\n");
     ASSERT_NE(at, std::string::npos);
-    text.insert(at + 15, "  FogOff(0);\n");
+    text.insert(at + 15, "  FogOff(1);\n");
     std::ofstream(folder / "main.src") << text;
   }
+  // Drawn every tick (the minimap's fog and units among it), against the run that draws nothing.
   int code = 0;
-  const std::string drawn = RunShotTool("shot " + folder.string() + " --ticks 400 --size 640x480 --out " +
-                                            testing::TempDir() + "fog.png",
+  const std::string drawn = RunShotTool("shot SampleWorld --ticks 400 --size 640x480 --out " + testing::TempDir() + "fog.png",
                                         code);
   ASSERT_EQ(code, 0) << drawn;
-  const std::string plain = RunShotTool("sim " + folder.string() + " --ticks 400", code);
+  const std::string plain = RunShotTool("sim SampleWorld --ticks 400", code);
   ASSERT_EQ(code, 0) << plain;
   EXPECT_NE(Lines(drawn, "tick 400 check"), "");
   EXPECT_EQ(Lines(drawn, "tick "), Lines(plain, "tick "));
-  // South of the west base the unexplored ground is black: the same view without fog differs.
-  const std::string fogged = RunShotTool("shot " + folder.string() + " --ticks 100 --view 200,600 --size 640x480 --out " +
-                                             testing::TempDir() + "fog.png",
-                                         code);
+  // South of the west base the unexplored ground is black; without the fog it is not.
+  const std::string fogPng = testing::TempDir() + "fog_south.png", clearPng = testing::TempDir() + "clear_south.png";
+  const std::string fogged = RunShotTool("shot SampleWorld --ticks 100 --view 200,600 --size 640x480 --out " + fogPng, code);
   ASSERT_EQ(code, 0) << fogged;
-  const std::string clear = RunShotTool("shot SampleWorld --ticks 100 --view 200,600 --size 640x480 --out " +
-                                            testing::TempDir() + "clear.png",
-                                        code);
+  const std::string clear =
+      RunShotTool("shot " + folder.string() + " --ticks 100 --view 200,600 --size 640x480 --out " + clearPng, code);
   ASSERT_EQ(code, 0) << clear;
   EXPECT_NE(Hash(Lines(fogged, "shot ")), Hash(Lines(clear, "shot ")));
+  EXPECT_GT(BlackShare(fogPng), 0.25);
+  EXPECT_LT(BlackShare(clearPng), 0.01);
   // Every tick draws a frame while the units walk and the fog follows them (the remembered
   // buildings among it), then the view scrolls: what changed, drawn frame by frame, is the frame
   // redrawn from nothing every time.
   std::string hashes[2];
   for (int full = 0; full < 2; ++full) {
-    const std::string out = RunShotTool("shot " + folder.string() + " --ticks 300 --size 640x480 --scroll 8,-6,12" +
-                                            (full ? " --full-redraw" : "") + " --out " + testing::TempDir() + "fog.png",
+    const std::string out = RunShotTool("shot SampleWorld --ticks 300 --size 640x480 --scroll 8,-6,12" +
+                                            std::string(full ? " --full-redraw" : "") + " --out " + testing::TempDir() + "fog.png",
                                         code);
     ASSERT_EQ(code, 0) << out;
     hashes[full] = Hash(Lines(out, "shot "));
@@ -125,19 +136,19 @@ TEST(ZkToolShot, ScrolledFramesEqualFullRedrawsAndShotsKeepTheirHashes) {
     const char* args;
     const char* hash;
   } cases[] = {
-      // The skirmish's ground at the ford: terrain sections, the ripple, the water, the units.
-      {"shot Skirmish --view 600,500", "c60b3f6f40524313"},
+      // The skirmish's ford, which its player has not explored yet: black under the fog of war.
+      {"shot Skirmish --view 600,500", "909c75bdfb6ab79f"},
       // Scrolled twelve times after sixty ticks, drawn from what changed and from nothing.
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "7b46af6f3f55bc8b"},
-      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "7b46af6f3f55bc8b"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12", "3a87bacd8bf17707"},
+      {"shot Skirmish --view 600,500 --ticks 60 --scroll 8,-6,12 --full-redraw", "3a87bacd8bf17707"},
       // The sample mission has no sections: its ground image, with its people and a building.
-      {"shot SampleWorld --size 640x480 --view 300,200", "1422eb29ad6f3727"},
+      {"shot SampleWorld --size 640x480 --view 300,200", "f7703613d27a6dcf"},
       // The grass tufts of Meadow's ground cover, still and scrolled.
-      {"shot Meadow --size 640x480", "2df67961b5ae65bb"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "8a096b0318d04e1f"},
-      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "8a096b0318d04e1f"},
+      {"shot Meadow --size 640x480", "0621f8fcd8db4f8f"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10", "a6765b1c822759b7"},
+      {"shot Meadow --size 640x480 --ticks 40 --scroll -6,8,10 --full-redraw", "a6765b1c822759b7"},
       // A ridden mastodont, a behemoth with the turrets of its parts and a body in its pool.
-      {"shot Menagerie --size 640x400 --ticks 300", "66794254d7c14e07"},
+      {"shot Menagerie --size 640x400 --ticks 300", "a3daf4bdc337dec7"},
   };
   int n = 0;
   for (const Case& c : cases) {

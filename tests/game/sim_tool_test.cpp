@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,7 +245,7 @@ std::vector<TSweep> Sweeps() {
       {"SampleWorld", "SampleWorld", 1500, first, " --orders <orders> --answers 1,0", true},
       {"Coming", "", 300, {{25, -1, true}, {45, -1, false}, {161, -1, true}}, "", false},
       {"Skirmish", "Skirmish", 20000,
-       {{2000, 1000, false}, {14250, 1000, false}, {19000, -1, false}, {19999, -1, true}},
+       {{2000, 1000, false}, {13000, 1000, false}, {15500, -1, false}, {16099, -1, true}},
        "", false},
       {"SkirmishBattle", "SkirmishBattle", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
       {"Meadow", "Meadow", 2000, {{10, 200, false}, {333, 300, true}, {1500, -1, true}}, "", false},
@@ -421,6 +422,30 @@ TEST(ZkToolSim, TheRefusedOrdersAreCounted) {
   EXPECT_NE(output.find("\nresult 0 tick 30\norders refused 2\n"), std::string::npos) << output;
 }
 
+// A folder of the current folder is a mission only when it holds one: a folder that holds none is
+// passed by, the name is the game's mission, and when the game has none of that name either, the
+// error says what was looked for where.
+TEST(ZkToolSim, AFolderThatHoldsNoMissionIsNotTakenForOne) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::filesystem::path here = TempPath("sim_here");
+  std::filesystem::create_directories(here / "Skirmish");
+  std::filesystem::create_directories(here / "Nowhere");
+  const std::string sim = "cd " + here.string() + " && " + test::kZkToolPath + " sim ";
+  const std::string game = std::string(" --game ") + test::kSampleGamePath + " --ticks 20 2>&1";
+  int code = 0;
+  const std::string skirmish = test::RunShellCommand(sim + "Skirmish" + game, code);
+  EXPECT_EQ(code, 0) << skirmish;
+  EXPECT_NE(skirmish.find("result 0 tick 20"), std::string::npos) << skirmish;
+  const std::string nowhere = test::RunShellCommand(sim + "Nowhere" + game, code);
+  EXPECT_EQ(code, 1) << nowhere;
+  EXPECT_NE(nowhere.find("Missions\\Nowhere\\description.txt is empty or doesn`t exist"), std::string::npos) << nowhere;
+  EXPECT_NE(nowhere.find("the folder " + (here / "Nowhere").string() + " holds no mission (no description.txt)"),
+            std::string::npos)
+      << nowhere;
+  EXPECT_EQ(nowhere.find("leaves the game folder"), std::string::npos) << nowhere;
+  std::filesystem::remove_all(here);
+}
+
 TEST(ZkToolSim, RefusesWhatItCannotRun) {
   if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
   const std::string folder = PrivateGame("sim_refusal_game");
@@ -586,6 +611,57 @@ TEST(ZkToolSim, TheLanguageSamplePlaysOnItsOwnMap) {
   EXPECT_NE(output.find("\nunits 1:20 2:20\nresult 0 tick 40\n"), std::string::npos) << output;
 }
 
+// The fog of war a game runs with goes with its save: the sample world's map has it on, and the
+// copy's script turns it off at tick 200. A save before that keeps it on, a save after it keeps it
+// off, and either save loaded goes on as the run that was never saved.
+TEST(ZkToolSim, ASaveKeepsTheFogOfWarTheGameRunsWith) {
+  if (!test::ProgramsBuilt()) GTEST_SKIP() << "zktool is not built";
+  const std::string folder = PrivateGame("sim_fog_game");
+  const std::string game = " --game " + folder;
+  const std::string mission = folder + "_own/SampleWorld";
+  std::filesystem::remove_all(mission);
+  std::filesystem::create_directories(mission);
+  std::filesystem::copy(std::string(ZK_SOURCE_DIR) + "/data/sample/Data1/Missions/SampleWorld", mission,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(mission + "/main.src", std::ios::app) << "\nevery 0$1 trigger tick >= 200 do\nbegin\n  FogOff(1);\nend;\n";
+  const std::string early = TempPath("fog_early.zkp"), late = TempPath("fog_late.zkp");
+  const std::string run = mission + game + " --ticks 600 --orders " + SimOrdersFile() + " --answers 1,0";
+  std::string whole, saving;
+  ASSERT_EQ(RunSim(run + " --save-at 100 " + early + " --save-at 300 " + late, saving), 0) << saving;
+  ASSERT_EQ(RunSim(run, whole), 0) << whole;
+  const auto checks = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("tick ", 0) == 0) out += line + "\n";
+    return out;
+  };
+  EXPECT_EQ(checks(saving), checks(whole));
+  const std::pair<std::string, std::string> saves[] = {{early, "FOG_TYPE 0"}, {late, "FOG_TYPE 2"}};
+  for (const auto& [save, fog] : saves) {
+    // The save's map state in its text form.
+    const std::string dir = TempPath("fog_map") + "/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "text");
+    std::ofstream(dir + "map.bin", std::ios::binary) << SaveEntries(save).at("map.bin");
+    int code = 0;
+    const std::string converted = test::RunZkTool("map convert " + dir + "map.bin " + dir + "text/map.txt" + game, code);
+    ASSERT_EQ(code, 0) << converted;
+    const std::string text = ReadWhole(dir + "text/map.txt");
+    const size_t at = text.find("FOG_TYPE ");
+    ASSERT_NE(at, std::string::npos) << save;
+    EXPECT_EQ(text.substr(at, 10), fog) << save;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(text[at + 10]))) << save;
+    const int64_t t = save == early ? 100 : 300;
+    std::string loaded;
+    ASSERT_EQ(RunSim(mission + " --load " + save + game + " --ticks " + std::to_string(600 - t) + " --answers 1,0", loaded), 0)
+        << loaded;
+    const std::string mark = "tick " + std::to_string(t + 20) + " check";
+    ASSERT_NE(loaded.find(mark), std::string::npos) << loaded;
+    EXPECT_EQ(checks(loaded.substr(loaded.find(mark))), checks(whole.substr(whole.find(mark)))) << save;
+  }
+}
+
 // The sample mission is decided by what the player does: the west squad storming the east base
 // together with the soldiers and workers before the west base takes it (the sergeant speaks, the
 // debriefing of a won mission follows); the squad walking in alone falls, and with no west
@@ -599,7 +675,7 @@ TEST(ZkToolSim, TheSampleMissionIsWonOrLostByThePlayersOrders) {
   EXPECT_NE(won.find("_Sergeant4\n"), std::string::npos) << won;
   EXPECT_NE(won.find("debrief answer 700\n"), std::string::npos) << won;
   EXPECT_EQ(won.find("query answer"), std::string::npos) << won;
-  EXPECT_NE(won.find("\nresult -4 tick 4924\n"), std::string::npos) << won;
+  EXPECT_NE(won.find("\nresult -4 tick 4504\n"), std::string::npos) << won;
 
   ASSERT_EQ(RunSim("SampleWorld" + game + "squad_alone.txt", lost), 0) << lost;
   EXPECT_EQ(lost.find("_Sergeant4\n"), std::string::npos) << lost;

@@ -6,6 +6,7 @@
 #include "engine/multiplayer/MSession.h"
 #include "platform/net/Net.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,8 @@ class TVirtualGame {
   // When set, every datagram that peer `peer` sends (from its client or its host) passes through
   // it: a hostile player who rewrites what its machine sends, with the keys it holds by right.
   std::function<bool(int32_t peer, const TSockAddr& to, PacketRecord& r)> rewriteSent;
+  // When set, the time the hosts take (their datagrams and ticks) is added to it, in ns.
+  uint64_t* hostPumpNs = nullptr;
   // When set, called once every peer sees the loading begin, before any of them has loaded.
   std::function<void()> onLoading;
   // When set, called in the lobby once every peer has joined, before the start.
@@ -184,6 +187,12 @@ inline void TVirtualGame::Step(uint32_t ms) {
   clock_.Advance(ms);
   for (auto& p : peers_) {
     if (p.crashed) continue;
+    if (TGameHost* host = hostPumpNs ? p.session->HostObject() : nullptr) {
+      const auto start = std::chrono::steady_clock::now();
+      host->Pump();
+      *hostPumpNs += static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    }
     p.session->Pump();
     PlayPeer(p);
   }

@@ -97,9 +97,10 @@ TEST(MultiplayerGame, OrdersOfTheGameItselfAreNeverSent) {
     for (const TGameOrder& o : g.Peer(i).executed) EXPECT_EQ(o.sender, 0) << o.text;
   EXPECT_EQ(g.Peer(0).checks.at(200), g.Peer(1).checks.at(200));
   EXPECT_EQ(g.Peer(1).session->HostObject(), nullptr);
-  // Nothing the players sent carried an order: the host has no command of any player.
-  EXPECT_EQ(g.Peer(0).session->GameInfo().players[0].lastCommand, 0);
-  EXPECT_EQ(g.Peer(0).session->GameInfo().players[1].lastCommand, 0);
+  // Nothing the players sent carried an order: the host has no command of any player but its
+  // signing key order.
+  EXPECT_EQ(g.Peer(0).session->GameInfo().players[0].lastCommand, 1);
+  EXPECT_EQ(g.Peer(0).session->GameInfo().players[1].lastCommand, 1);
 }
 
 PacketRecord Sealed(const std::function<void(PacketRecord&)>& write, uint32_t key = 0) {
@@ -126,7 +127,7 @@ TEST(MultiplayerGame, DatagramsOfStrangersAndForgedOrdersChangeNothing) {
   // Tick data, a lost host and a pause from an address that is no peer's host.
   TTickData forged;
   forged.first = g.Peer(1).session->LastTickReceived() + 1;
-  forged.ticks = {{"forged", MakeTag(0, 999), 0}};
+  forged.ticks = {{"forged", MakeTag(0, 999), 0, {}}};
   SendRecord(*stranger, peer1, Sealed([&](PacketRecord& r) { forged.Write(r); }));
   SendRecord(*stranger, peer1, Sealed([](PacketRecord& r) { WriteEmptyMessage(r, mtServerLost); }));
   SendRecord(*stranger, peer1, Sealed([](PacketRecord& r) { WriteByteMessage(r, mtPauseState, 1); }));
@@ -181,9 +182,10 @@ TEST(MultiplayerGame, ACommandWithABadTagIsDroppedAndTheGameGoesOn) {
   s.QueueCommand("good");
   TTickData d;
   d.first = s.LastTickReceived() + 1;
-  const int32_t own = MakeTag(1, s.GameInfo().players[1].lastCommand + 1);
-  const std::string text = JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {own, 0, "good"}});
-  d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0}};
+  const int32_t number = s.GameInfo().players[1].lastCommand + 1;
+  const std::string text =
+      JoinTickText({{static_cast<int32_t>(0xF0000001u), 0, "bad"}, {MakeTag(1, number), 0, "good"}});
+  d.ticks = {{text, static_cast<int32_t>(0xF0000001u), 0, {TOrderAuth{}, s.SignAsThisPlayer(number, "good")}}};
   const PacketRecord r = Sealed([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
   s.HandleDatagram(s.ServerAddress(), r.Bytes, static_cast<size_t>(r.Length()) + 8);
   ASSERT_TRUE(g.RunUntil(150, 60000));

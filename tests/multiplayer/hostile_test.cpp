@@ -152,7 +152,7 @@ TEST(MultiplayerHostile, EveryPlayerDropsAPieceThatRepeatsAnotherPlayersNumber) 
     TTickData d;
     d.first = s.LastTickReceived() + 1;
     const std::string text = JoinTickText({{MakeTag(1, 900), 0, "fine"}, {MakeTag(0, used), 0, "forged"}});
-    d.ticks = {{text, MakeTag(1, 900), 0}};
+    d.ticks = {{text, MakeTag(1, 900), 0, {}}};
     const PacketRecord r = WithKey([&](PacketRecord& out) { d.Write(out); }, s.ConnectionKey());
     s.HandleDatagram(s.ServerAddress(), r.Bytes, SizeOf(r));
   }
@@ -209,7 +209,7 @@ TEST(MultiplayerHostile, DatagramsInAHostsNameWithoutThePlayersKeyAreIgnored) {
     return [&s](PacketRecord& r) {
       TTickData d;
       d.first = s.LastTickReceived() + 1;
-      d.ticks = {{"forged", MakeTag(2, 900), 0}};
+      d.ticks = {{"forged", MakeTag(2, 900), 0, {}}};
       d.Write(r);
     };
   };

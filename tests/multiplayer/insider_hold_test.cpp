@@ -106,8 +106,8 @@ TEST(MultiplayerInsiderHold, APlayersDropRequestAtTheLoadingDropsNobody) {
   ExpectEqualAt(g, 300, {0, 1, 2, 3});
 }
 
-// At tick 300 player 1 sends thousands of orders at once, each closed rightly for every other
-// player. The others' orders still land within a second or two, and nobody freezes.
+// At tick 300 player 1 sends thousands of orders at once, each signed rightly (after its
+// signing key order, number 1). The others' orders still land within a second or two, and nobody freezes.
 TEST(MultiplayerInsiderHold, AFloodOfOnePlayersOrdersHoldsNoOtherPlayerBack) {
   for (const int32_t flood : {5000, 20000}) {
     SCOPED_TRACE(flood);
@@ -119,10 +119,10 @@ TEST(MultiplayerInsiderHold, AFloodOfOnePlayersOrdersHoldsNoOtherPlayerBack) {
     }
     ASSERT_TRUE(g.RunUntil(300, 60000));
     TMultiSession& liar = *g.Peer(1).session;
-    for (int32_t k = 1; k <= flood; ++k) {
+    for (int32_t k = 2; k <= flood + 1; ++k) {
       TCommandMsg m{MakeTag(1, k), 0, "flood " + std::to_string(k)};
       m.hasAuth = true;
-      for (int32_t j : {0, 2, 3}) m.auth[static_cast<size_t>(j)] = OrderAuthCode(*liar.OrderKey(j), m.tag, m.text);
+      m.auth = liar.SignAsThisPlayer(k, m.text);
       PacketRecord r;
       m.Write(r);
       SendFromClient(g, 1, r);

@@ -111,8 +111,8 @@ TEST(MultiplayerInsider, AClaimOfMoreTicksThanTheHostSentIsNotBelieved) {
 
 // The check values of players 1 to 3 at tick 600 of a game in which each gives orders; the
 // hosting player 0 rewrites the tick data it sends when `forge` is set: into ticks without
-// orders it puts an order in player 2's name, closed for every player with the order key the
-// host agreed with that player, the best any host can do.
+// orders it puts an order in player 2's name, signed with the host's own signing key, the best
+// any host can do.
 std::vector<uint32_t> ChecksOfAGameWhoseHost(bool forge, size_t& forged) {
   TVirtualGame g(4);
   if (!g.StartGame()) return {};
@@ -125,10 +125,7 @@ std::vector<uint32_t> ChecksOfAGameWhoseHost(bool forge, size_t& forged) {
                if (d.first < 100 || d.first > 400) return false;
                for (TTickEntry& e : d.ticks) {
                  if (!e.text.empty()) continue;
-                 TOrderAuth auth{};
-                 for (int32_t j = 1; j < 4; ++j)
-                   if (const auto key = host.OrderKey(j)) auth[static_cast<size_t>(j)] = OrderAuthCode(*key, tag, text);
-                 e = {text, tag, 0, {auth}};
+                 e = {text, tag, 0, {host.SignAsThisPlayer(TagNumber(tag), text)}};
                  return ++forged, true;
                }
                return false;
@@ -194,6 +191,87 @@ TEST(MultiplayerInsider, ANewHostCannotRelayAnOrderInAnotherPlayersName) {
     EXPECT_EQ(g.Peer(i).error, "") << i;
   }
   ExpectEqualAt(g, 700, {1, 2, 3});
+}
+
+// Player 3 gives orders through the whole game and closes them so that what player 2 checks of
+// them fails, or withholds its own values from player 2, or sends player 2 values of another
+// signing key, or gives a second signing key later, or breaks the signature of its first: every
+// honest player runs the same of player 3's orders (all or none) and they end equal.
+TEST(MultiplayerInsider, AnOrderGetsOneVerdictFromEveryPlayer) {
+  enum TLie {
+    BreakWhatPlayer2Checks,
+    WithholdValuesFromPlayer2,
+    OtherSigningValueToPlayer2,
+    AnotherSigningKeyLater,
+    BreakTheSigningKeyOrder
+  };
+  for (const TLie lie : {BreakWhatPlayer2Checks, WithholdValuesFromPlayer2, OtherSigningValueToPlayer2,
+                         AnotherSigningKeyLater, BreakTheSigningKeyOrder}) {
+    SCOPED_TRACE(static_cast<int>(lie));
+    TVirtualGame g(4);
+    TPlayerSecrets other;
+    ASSERT_TRUE(MakePlayerSecrets(other));
+    size_t lies = 0;
+    g.rewriteSent = [&](int32_t peer, const TSockAddr& to, PacketRecord& r) {
+      if (peer != 3) return false;
+      if (lie == BreakWhatPlayer2Checks)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (!m.hasAuth) return false;
+          m.auth[2] ^= 1;
+          return ++lies, true;
+        });
+      if (lie == AnotherSigningKeyLater)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (m.text != "liar's order 200") return false;
+          m.text = SigningKeyOrderText(other.signPublic);
+          m.auth = SignOrder(TSigningKey(other.signSecret), TagNumber(m.tag), m.text);
+          return ++lies, true;
+        });
+      if (lie == BreakTheSigningKeyOrder)
+        return Edit<TCommandMsg>(r, mtCommand, [&](TCommandMsg& m) {
+          if (TagNumber(m.tag) != 1) return false;
+          m.auth[0] ^= 1;
+          return ++lies, true;
+        });
+      if (to != g.Peer(2).session->ClientAddress() || r.Type() != mtPlayerValues) return false;
+      if (lie == OtherSigningValueToPlayer2)
+        return Edit<TPlayerValues>(r, mtPlayerValues, [&](TPlayerValues& v) {
+          v.sign = other.signPublic;
+          return ++lies, true;
+        });
+      // A datagram that no longer closes with the key the two share: player 2 takes nothing of it.
+      size_t n = static_cast<size_t>(r.Length());
+      uint32_t key = 0;
+      TPlayerValues v;
+      if (!TakeClosingKey(r.Payload(), n, key) || !v.Read(r.Payload(), n)) return false;
+      PacketRecord out;
+      v.Write(out);
+      WriteClosingKey(out, key ^ 1);
+      r = out;
+      return ++lies, true;
+    };
+    ASSERT_TRUE(g.StartGame());
+    for (int32_t t = 40; t < 560; t += 40) g.Peer(3).orders.emplace(t, "liar's order " + std::to_string(t));
+    for (int32_t t = 60; t < 560; t += 90) g.Peer(1).orders.emplace(t, "honest order " + std::to_string(t));
+    ASSERT_TRUE(g.RunUntil(600, 120000)) << "the game froze";
+    EXPECT_GT(lies, 0u);
+    for (int32_t t = 40; t < 560; t += 40) {
+      const std::string text = "000000liar's order " + std::to_string(t);
+      EXPECT_EQ(RanOn(g.Peer(0), text), RanOn(g.Peer(2), text)) << text;
+      EXPECT_EQ(RanOn(g.Peer(1), text), RanOn(g.Peer(2), text)) << text;
+      if (lie == BreakTheSigningKeyOrder) {
+        EXPECT_FALSE(RanOn(g.Peer(1), text)) << text;
+      }
+      if (lie == AnotherSigningKeyLater && t > 200) {
+        EXPECT_TRUE(RanOn(g.Peer(1), text)) << text << ": the first key still holds";
+      }
+    }
+    for (int32_t i : {0, 1, 2}) {
+      EXPECT_TRUE(RanOn(g.Peer(i), "000000honest order 60")) << i;
+      EXPECT_EQ(g.Peer(i).error, "") << i;
+    }
+    ExpectEqualAt(g, 600, {0, 1, 2});
+  }
 }
 
 // The player keys go out when a player asks for them (it has not got them yet), not with every
@@ -267,6 +345,56 @@ TEST(MultiplayerInsider, TheHostingPlayersOwnLinesAreNeverDropped) {
 
 int32_t SyncTestTick = 0;
 int32_t SyncTestLost = 0;
+int32_t SyncTestDumps = 0;
+
+// Every player of `players` reports its check value (`value` of player and check tick) for the
+// checks of ticks 20, 40, ... `last` through the session, a tick after each; the texts given.
+std::set<std::string> GiveCheckReports(TVirtualGame& g, int32_t players, int32_t last,
+                                       const std::function<uint32_t(int32_t, int32_t)>& value) {
+  std::set<std::string> reports;
+  for (int32_t check = 20; check <= last; check += 20)
+    for (int32_t i = 0; i < players; ++i) {
+      TCommandString text;
+      EXPECT_TRUE(WriteCheckReport(0, check, i, value(i, check), text));
+      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
+      reports.insert("000000" + std::string(text.View()).substr(6));
+    }
+  return reports;
+}
+
+// The game's tables and hooks for running what each machine ran through the order execution
+// and the sync check, as that machine's game does; all reset when it goes.
+class TSyncCheckRun {
+ public:
+  explicit TSyncCheckRun(std::vector<zk::TMultiPlayerInfo> players) {
+    IsMultiplayer = true;
+    MultiPlayers = std::move(players);
+    WorldQueryHooks.currentTick = [] { return SyncTestTick; };
+    MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+    MessageLineHooks.dumpSyncLog = [] { ++SyncTestDumps; };
+  }
+  ~TSyncCheckRun() {
+    ResetOrderExecution();
+    MessageLineHooks = TMessageLineHooks{};
+    ResetWorldQueryHooks();
+    IsMultiplayer = false;
+    MultiPlayers.clear();
+    ResetMultiplayerTables();
+  }
+  // The machine of `local` from the start: its reports among what it ran go through the order
+  // execution at tick 100; the number of them.
+  static size_t RunReports(const TVirtualPeer& p, int32_t local, const std::set<std::string>& reports) {
+    ResetOrderExecution();
+    SyncLogWritten() = false;
+    SyncTestLost = SyncTestDumps = 0;
+    MultiplayerTables.localPlayer = local;
+    SyncTestTick = 100;
+    size_t ran = 0;
+    for (const TGameOrder& o : p.executed)
+      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
+    return ran;
+  }
+};
 
 // A game that a dedicated server hosts: player 0, "SERVER", has no side. Every player reports its
 // check value every 20 ticks through the session, player 2's world differs from tick 40 on. The
@@ -276,45 +404,45 @@ int32_t SyncTestLost = 0;
 TEST(MultiplayerInsider, ADesyncUnderTheServerEndsTheGameOfTheDifferingPlayer) {
   TVirtualGame g(3);
   ASSERT_TRUE(g.StartGame());
-  std::set<std::string> reports;
-  for (int32_t check = 20; check <= 60; check += 20)
-    for (int32_t i = 0; i < 3; ++i) {
-      TCommandString text;
-      ASSERT_TRUE(WriteCheckReport(0, check, i, i == 2 && check >= 40 ? 999u : 5u, text));
-      g.Peer(i).orders.emplace(check + 1, std::string(text.View()).substr(6));
-      reports.insert("000000" + std::string(text.View()).substr(6));
-    }
+  const std::set<std::string> reports =
+      GiveCheckReports(g, 3, 60, [](int32_t i, int32_t check) { return i == 2 && check >= 40 ? 999u : 5u; });
   ASSERT_TRUE(g.RunUntil(200, 60000));
-  IsMultiplayer = true;
-  MultiPlayers = {zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}};
-  WorldQueryHooks.currentTick = [] { return SyncTestTick; };
-  MessageLineHooks.lostInMultiplayer = [] { ++SyncTestLost; };
+  TSyncCheckRun run({zk::TMultiPlayerInfo{0, "SERVER"}, zk::TMultiPlayerInfo{1, "P1"}, zk::TMultiPlayerInfo{2, "P2"}});
   bool lost[3] = {};
   for (int32_t i = 0; i < 3; ++i) {
     // The reports as this machine ran them, then its sync check well after the last one.
-    ResetOrderExecution();
-    SyncLogWritten() = false;
-    SyncTestLost = 0;
-    MultiplayerTables.localPlayer = i;
-    SyncTestTick = 100;
-    size_t ran = 0;
-    for (const TGameOrder& o : g.Peer(i).executed)
-      if (reports.count(o.text)) ExecuteCommandString(o.text, o.sender), ran += 1;
-    EXPECT_EQ(ran, reports.size()) << i;
+    EXPECT_EQ(run.RunReports(g.Peer(i), i, reports), reports.size()) << i;
     EXPECT_NE(PendingCheck(), nullptr) << "machine " << i << " did not notice the differing value";
     SyncTestTick = 200;
     CheckMultiplayerSync();
     lost[i] = SyncTestLost > 0;
   }
-  ResetOrderExecution();
-  MessageLineHooks = TMessageLineHooks{};
-  ResetWorldQueryHooks();
-  IsMultiplayer = false;
-  MultiPlayers.clear();
-  ResetMultiplayerTables();
   EXPECT_FALSE(lost[0]) << "the server lost its game";
   EXPECT_FALSE(lost[1]) << "player 1 lost its game";
   EXPECT_TRUE(lost[2]) << "player 2's differing world played on";
+}
+
+// Player 3 never reports its check values (its machine drops them), so no check ever completes on
+// any machine, and no report of those ticks comes later. Every player runs the same orders; as
+// its game goes on tick by tick, each finds the checks at their expiry, writes the
+// synchronization log, and the players whose values agree play on, their checks settled.
+TEST(MultiplayerInsider, ChecksAPlayerNeverReportsExpireOnEveryMachine) {
+  TVirtualGame g(4);
+  ASSERT_TRUE(g.StartGame());
+  const std::set<std::string> reports = GiveCheckReports(g, 4, 40, [](int32_t, int32_t) { return 5u; });
+  g.loseSent = [](int32_t peer, uint8_t type) { return peer == 3 && type == mtCommand; };
+  ASSERT_TRUE(g.RunUntil(200, 60000)) << "the game froze";
+  TSyncCheckRun run({zk::TMultiPlayerInfo{1, "P0"}, zk::TMultiPlayerInfo{2, "P1"}, zk::TMultiPlayerInfo{3, "P2"},
+                     zk::TMultiPlayerInfo{4, "P3"}});
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.RunReports(g.Peer(i), i, reports), 6u) << "player 3's reports came";
+    for (SyncTestTick = 101; SyncTestTick <= 2300; ++SyncTestTick) CheckMultiplayerSync();
+    EXPECT_EQ(SyncTestDumps, 2) << "the checks that never completed were not found";
+    EXPECT_EQ(SyncTestLost, 0);
+    EXPECT_EQ(CheckRecords(), nullptr);
+    EXPECT_EQ(PendingCheck(), nullptr);
+  }
 }
 
 }  // namespace

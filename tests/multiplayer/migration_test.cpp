@@ -17,7 +17,7 @@ TEST(MultiplayerMigration, AMigrationHostKeepsEveryCommandOfItsTicks) {
   ASSERT_TRUE(g.RunUntil(120, 60000));
   int32_t shared = -1;
   for (int32_t t = 0; t < 120 && shared < 0; ++t)
-    if (g.Peer(0).session->HostObject()->HistoryTick(t).text.find(kCommandSeparator) != std::string::npos) shared = t;
+    if (g.Peer(0).session->HostObject()->HistoryTick(t).text.find("first") != std::string::npos) shared = t;
   ASSERT_GE(shared, 0) << "both orders in one tick";
 
   g.Peer(0).session->Crash();

@@ -101,18 +101,22 @@ TEST(MultiplayerPayloads, EveryPayloadSurvivesAWriteAndARead) {
 
   TTickData td;
   td.first = 100;
-  td.ticks = {{}, {"abc", MakeTag(1, 4), 99}, {}};
+  td.ticks = {{}, {"abc", MakeTag(1, 4), 99, {}}, {}};
   const auto td2 = RoundTrip<TTickData>(td, 6 + 1 + 12 + 1, Plain<TTickData>);
   ASSERT_EQ(td2.ticks.size(), 3u);
   EXPECT_EQ(td2.ticks[1].tag, MakeTag(1, 4));
   EXPECT_EQ(td2.ticks[1].text, "abc");
-  // Sealed: a count byte of codes for each entry, then the seal.
-  td.sealed = true;
-  td.seal[0] = 5;
+  // With signatures: a count byte of them for each entry, then the entry's signatures.
+  td.ticks[1].auth = {TOrderAuth{}};
+  td.ticks[1].auth[0][63] = 5;
   const auto td3 = RoundTrip<TTickData>(td, 6 + 1 + 12 + 1 + 3 + 64, Plain<TTickData>);
-  EXPECT_TRUE(td3.sealed);
-  EXPECT_EQ(td3.seal[0], 5);
+  ASSERT_EQ(td3.ticks[1].auth.size(), 1u);
+  EXPECT_EQ(td3.ticks[1].auth[0][63], 5);
+  EXPECT_TRUE(td3.ticks[0].auth.empty());
   EXPECT_EQ(td3.ticks[1].text, "abc");
+  TTickSealMsg ts{499, {}};
+  ts.seal[0] = 9;
+  EXPECT_EQ((RoundTrip<TTickSealMsg>(ts, 68, Plain<TTickSealMsg>).seal[0]), 9);
 
   TServerMessage sm{3, 0, 2, "hello", 1};
   const auto sm2 = RoundTrip<TServerMessage>(sm, 144, Plain<TServerMessage>);
@@ -182,7 +186,7 @@ TEST(MultiplayerPayloads, ReadsRefuseCountsIndexesTextsAndAddressesThatDoNotFit)
 
   TTickData td;
   td.first = 0;
-  td.ticks = {{"ab", MakeTag(0, 1), 0}};
+  td.ticks = {{"ab", MakeTag(0, 1), 0, {}}};
   auto ticks = bytesOf([&](PacketRecord& r) { td.Write(r); });
   TTickData tout;
   auto more = ticks;
@@ -275,7 +279,7 @@ TEST(MultiplayerLockstep, CommandsShareATickWhileTheyFit) {
   EXPECT_EQ(g.Count(), 3);
 
   // A damaged text keeps what came before the damage.
-  TTickEntry damaged{std::string("one\x01\x02\x00", 6), MakeTag(0, 1), 0};
+  TTickEntry damaged{std::string("one\x01\x02\x00", 6), MakeTag(0, 1), 0, {}};
   EXPECT_FALSE(SplitTickText(damaged, pieces));
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(pieces[0].text, "one");
@@ -336,14 +340,34 @@ TEST(MultiplayerSecrets, PairsAgreeTheirOwnOrderKeyAndSealsHoldOnlyForWhatTheySe
   TOrderKey none{};
   EXPECT_FALSE(AgreeOrderKey(a, TPublicValue{}, none)) << "a public value of small order agrees nothing";
 
-  const TSeal seal = SealTicks(a, 2, 500);
-  EXPECT_TRUE(SealHolds(a.signPublic, 2, 500, seal));
-  EXPECT_FALSE(SealHolds(a.signPublic, 3, 500, seal)) << "another player";
-  EXPECT_FALSE(SealHolds(a.signPublic, 2, 650, seal)) << "more ticks";
-  EXPECT_FALSE(SealHolds(b.signPublic, 2, 500, seal)) << "another host";
+  const TSigningKey signer(a.signSecret);
+  const TVerifyingKey key(a.signPublic), other(b.signPublic);
+  const TSeal seal = SealTicks(signer, 2, 500);
+  EXPECT_TRUE(SealHolds(key, 2, 500, seal));
+  EXPECT_FALSE(SealHolds(key, 3, 500, seal)) << "another player";
+  EXPECT_FALSE(SealHolds(key, 2, 650, seal)) << "more ticks";
+  EXPECT_FALSE(SealHolds(other, 2, 500, seal)) << "another host";
   TSeal bent = seal;
   bent[10] ^= 1;
-  EXPECT_FALSE(SealHolds(a.signPublic, 2, 500, bent));
+  EXPECT_FALSE(SealHolds(key, 2, 500, bent));
+
+  // An order's signature holds for its number and text only; a seal is no order's signature.
+  const TOrderAuth order = SignOrder(signer, 7, "+M0001:0042");
+  EXPECT_TRUE(OrderSignatureHolds(key, 7, "+M0001:0042", order));
+  EXPECT_FALSE(OrderSignatureHolds(key, 8, "+M0001:0042", order)) << "another number";
+  EXPECT_FALSE(OrderSignatureHolds(key, 7, "+M0001:0043", order)) << "another text";
+  EXPECT_FALSE(OrderSignatureHolds(other, 7, "+M0001:0042", order)) << "another player";
+  EXPECT_FALSE(OrderSignatureHolds(TVerifyingKey(), 7, "+M0001:0042", order)) << "no key";
+
+  // The signing key order gives the key back; any other text gives none.
+  TPublicValue value{};
+  ASSERT_TRUE(ReadSigningKeyOrder(SigningKeyOrderText(a.signPublic), value));
+  EXPECT_EQ(value, a.signPublic);
+  std::string upper = SigningKeyOrderText(a.signPublic);
+  upper.back() = 'G';
+  for (const std::string& text : {std::string("#signing key "), upper, SigningKeyOrderText(a.signPublic) + "0",
+                                  std::string("+M0001:0042")})
+    EXPECT_FALSE(ReadSigningKeyOrder(text, value)) << text;
 }
 
 }  // namespace

@@ -39,4 +39,13 @@ expect_fail engine/graphics/Draw.cpp '#include "programs/game/Main.h"' "programs
 expect_fail platform/fs/Fs.cpp '#include "engine/foundation/Base.h"' "platform/ sits below every subsystem"
 expect_fail platform/fs/Fs.cpp '#include <SDL.h>' "the headless platform uses no SDL or Qt"
 bash "$check" "$tree" >/dev/null || fail "the restored tree does not pass"
+# The game's program linking an editor library, through a library of its own, fails too.
+saved="$(cat "$tree/CMakeLists.txt")"
+printf '%s\nzk_subsystem(zk_editor_map editor/map zk_graphics)\nadd_library(zk_game_startup OBJECT a.cpp)\n%s\n%s\n' \
+  "$saved" 'target_link_libraries(zk_game_startup PUBLIC zk_graphics zk_editor_map)' \
+  'zk_program(ZerkFull programs/game zk_game_startup)' >"$tree/CMakeLists.txt"
+if out="$(bash "$check" "$tree" 2>&1)"; then fail "passed with the game linking the editor"; fi
+grep -qF "ZerkFull links zk_editor_map (through zk_game_startup)" <<<"$out" || fail "no link line in: $out"
+printf '%s\n' "$saved" >"$tree/CMakeLists.txt"
+bash "$check" "$tree" >/dev/null || fail "the restored tree does not pass"
 echo "check_includes_test: passed"

@@ -79,6 +79,7 @@ void BuildEveryKindWorld() {
   ScheduleExplosion(60, 9, nullptr, damage, 6, 7, 6, 44, 3);
   MapValues.tick = 1234;
   MapValues.fogType = 1;
+  fogOff = 1;
   MapValues.fogSides[2] = 3;
   MapValues.animGround.push_back({2, "waterfall", 100, 200});
   MapValues.mouseTexts = true;

@@ -15,6 +15,7 @@
 #include "engine/world/UExplosions.h"
 #include "engine/world/UMapBuilder.h"
 #include "engine/world/UPlacement.h"
+#include "engine/world/USight.h"
 #include "engine/world/USpecialHexes.h"
 #include "engine/world/U_Map.h"
 #include "tests/session/map_state_fixture.h"
@@ -166,6 +167,34 @@ TEST_F(MapStateTest, WindComesBackAsSaved) {
     EXPECT_EQ(MapValues.windScatter, 0.125);
     EXPECT_EQ(MapValues.windTick, 77);
   }
+}
+
+// The map's fog type is the game's fog of war once the map is read, and what the game runs with
+// (a script may have switched it) is what a save writes.
+TEST_F(MapStateTest, TheFogOfWarIsTheMapsAndGoesWithTheSave) {
+  BuildFlatMap(4, 4);
+  const std::string text = TextOf(WriteMapImage(false));
+  const size_t at = text.find("FOG_TYPE ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const struct {
+    const char* stored;
+    uint8_t mode;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"7", 2}};
+  for (const auto& c : cases) {
+    std::string file = text;
+    file.replace(at + 9, file.find('\n', at) - at - 9, c.stored);
+    fogOff = 5;
+    ReadMapImage(TextImage(file), false);
+    EXPECT_EQ(fogOff, c.mode) << c.stored;
+  }
+  for (uint8_t mode : {0, 1, 2})
+    for (bool binary : {false, true}) {
+      fogOff = mode;
+      const TMapImage image = WriteMapImage(binary);
+      fogOff = 5;
+      ReadMapImage(image, binary);
+      EXPECT_EQ(fogOff, mode) << binary;
+    }
 }
 
 TEST_F(MapStateTest, RandomStreamsComeBack) {

@@ -117,6 +117,7 @@ void BuildUnitWorld() {
   walker->person.otherFlag = true;
   pjednotka crate = Crate(15, 15, false);
   ASSERT_NE(crate, nullptr);
+  crate->lives = 64;  // hit: its top layer has 64 of its 200 lives left
   pjednotka falling = Crate(16, 17, true);
   ASSERT_NE(falling, nullptr);
   falling->animState3 = MapValues.tick + 100;
@@ -161,7 +162,10 @@ TEST_F(MapStateTest, UnitsSurviveBothForms) {
   EXPECT_EQ(HexAt(6, 6).unit, walker);
   EXPECT_NE(HexAt(12, 8).unit, driver);
   int crates = 0;
-  for (const TCrateNode* c = CrateList; c; c = c->next) ++crates;
+  for (const TCrateNode* c = CrateList; c; c = c->next) {
+    ++crates;
+    EXPECT_EQ(c->unit->lives, c->unit->x == 15 ? 64 : 200) << c->unit->x;
+  }
   EXPECT_EQ(crates, 2);
   EXPECT_EQ(BaseCount, 1);
   EXPECT_EQ(Bases[1].depot, depot);

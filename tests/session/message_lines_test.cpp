@@ -198,6 +198,44 @@ TEST_F(MessageLines, APlayerThatNeverReportedCountsWithZero) {
   EXPECT_EQ(PendingCheck(), nullptr);
 }
 
+// Player 3's value for the check of tick 500 never comes, and no later report of that tick comes
+// either: the check expires all the same, at the first tick after its 2100 ticks, and as its
+// tick is long past, the majority decides at once: player 3, whose 0 loses, sees the
+// synchronization lost and its game ends; for the others the check is settled and gone, so it
+// does not expire again.
+TEST_F(MessageLines, ACheckThatNeverCompletesExpiresWithoutAnotherReport) {
+  for (const int32_t local : {0, 2}) {
+    SCOPED_TRACE(local);
+    ResetOrderExecution();
+    SyncLogWritten() = false;
+    MessageTestLost = 0;
+    IsMultiplayer = true;
+    MultiPlayers = {TMultiPlayerInfo{1, "a"}, TMultiPlayerInfo{2, "b"}, TMultiPlayerInfo{3, "c"}};
+    MultiplayerTables.localPlayer = local;
+    MessageTestTick = 520;
+    for (int32_t slot : {0, 1}) {
+      TCommandString text;
+      ASSERT_TRUE(WriteCheckReport(0, 500, slot, 5, text));
+      ExecuteCommandString(text.View(), slot + 1);
+    }
+    for (; MessageTestTick <= 2600; ++MessageTestTick) CheckMultiplayerSync();
+    EXPECT_EQ(MessageTestLost, 0) << "expired before its time";
+    EXPECT_NE(CheckRecords(), nullptr);
+    CheckMultiplayerSync();
+    EXPECT_EQ(MessageTestLost, local == 2 ? 1 : 0) << "the check that never completed was not settled";
+    for (++MessageTestTick; MessageTestTick <= 3000; ++MessageTestTick) CheckMultiplayerSync();
+    UpdateMessageLines();
+    if (local == 2) {
+      EXPECT_EQ(Lines(), (std::vector<std::u16string>{u"^FFFFFFSynchronization lost"}));
+      continue;
+    }
+    EXPECT_EQ(MessageTestLost, 0);
+    EXPECT_EQ(PendingCheck(), nullptr);
+    EXPECT_EQ(CheckRecords(), nullptr) << "the settled check is kept";
+    EXPECT_TRUE(Lines().empty());
+  }
+}
+
 // A dedicated server's game: the server is player 0 without a side. Its own check values count
 // like every player's, so a check completes, equal values free it, and a player whose world
 // differs from the server's and the other player's loses the game.

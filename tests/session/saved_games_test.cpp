@@ -432,7 +432,9 @@ TEST_F(SavedGamesTest, TheKeptFiringWalksAreKeptAfterLoading) {
     FreshFiringWalkRefused = false;
     const std::vector<uint32_t> cells = walkAt(i);
     EXPECT_EQ(FreshFiringWalkRefused, i >= 4) << i;
-    if (i < 4) EXPECT_EQ(cells, unmetered[static_cast<size_t>(i)]) << i;
+    if (i < 4) {
+      EXPECT_EQ(cells, unmetered[static_cast<size_t>(i)]) << i;
+    }
   }
   MeterFreshFiringWalks = false;
   FreshFiringWalkRefused = false;

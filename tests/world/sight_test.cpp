@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/world/USight.h"
@@ -410,6 +412,86 @@ TEST_F(SightWorld, CirclesGiveTheWeightsOfTheRules) {
       ForEachMapHex([&](int hx, int hy) { ASSERT_EQ(HexAt(hx, hy).sightCount[kGroup], before[i++]); });
     }
   }
+}
+
+// A building taken off the map and put on it again amid a crowd on rough ground withdraws and
+// lays the circles around it four times: walked once and laid again from their cells, they make
+// the same changes in the same order as walked every time, the seen and unseen notices (the
+// fog drawn, the buildings' fog objects, the exclamations) included; and a tree planted between a
+// circle's withdrawal and its return changes it as it would change a walked one.
+TEST_F(SightWorld, CirclesLaidAgainAroundABuildingAreTheWalkedOnes) {
+  static std::vector<std::string> trace;
+  const TSightHooks saved = SightHooks;
+  const auto play = [this](bool memo) {
+    TearDown();
+    SetUp();
+    defenviroments.sets[1].camera = true;
+    trace.clear();
+    SightHooks.setHexVisibility = [](int32_t x, int32_t y, uint8_t fog) {
+      trace.push_back("fog " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(fog));
+    };
+    SightHooks.addBuildingFogObject = [](pjednotka u) { trace.push_back("fog object " + std::to_string(u->id)); };
+    SightHooks.touchShapeHexes = [](pjednotka u) { trace.push_back("shape " + std::to_string(u->id)); };
+    SightHooks.playExclamation = [](pjednotka u, int32_t type, int32_t kind) {
+      trace.push_back("exclamation " + std::to_string(u->id) + " " + std::to_string(type) + " " + std::to_string(kind));
+    };
+    std::mt19937 gen(77);
+    auto r = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    ForEachMapHex([&](int x, int y) {
+      HexRecord& h = HexAt(x, y);
+      h.height = static_cast<uint8_t>(4 + r(6));
+      h.coverHeight = static_cast<uint8_t>(r(4) == 0 ? h.height + r(6) : 0);
+    });
+    for (int i = 0; i < 5; ++i) Tree(3 + r(24), 3 + r(24));
+    pjednotka tower = Building(kTTower, 15, 15, 2);
+    EXPECT_NE(tower, nullptr);
+    std::vector<pjednotka> crowd;
+    for (int y = 8; y <= 22; y += 2)
+      for (int x = 8; x <= 22; x += 2)
+        if (IsHexFree(x, y) && (x - 15) * (x - 15) + (y - 15) * (y - 15) > 9) {
+          pjednotka p = Person(x, y, x % 8 == 0 ? 4 : 1, 1 + (x + y) / 2 % 2);
+          p->hidden = static_cast<uint8_t>(r(3) * 120);
+          SetSight(p, 4 + r(6));
+          crowd.push_back(p);
+        }
+    EXPECT_GT(crowd.size(), 30u);
+    SightCircleMemoOn = memo;
+    trace.push_back("replace");
+    {
+      const TSightCircleMemo scope;
+      TakeUnitOffMap(tower, true);
+      PutUnitOnMap(tower, true);
+    }
+    trace.push_back("tree");
+    {
+      const TSightCircleMemo scope;
+      const Snapshot before = Take();
+      ApplyUnitSight(crowd[3], false);
+      static ObstacleRecord planted;
+      planted = ObstacleRecord{};
+      planted.x = crowd[3]->x + 3;
+      planted.y = crowd[3]->y;
+      planted.type = 1;
+      planted.cls = 2;
+      PlaceMapObjectOnHex(&planted);
+      ApplyUnitSight(crowd[3], true);
+      EXPECT_FALSE(Take().counters == before.counters);  // the tree hides what lies behind it
+      ApplyUnitSight(crowd[3], false);
+      RemoveMapObjectFromHex(&planted);
+      ApplyUnitSight(crowd[3], true);
+    }
+    SightCircleMemoOn = true;
+    std::vector<uint8_t> kinds;
+    ForEachMapHex([&](int x, int y) { kinds.insert(kinds.end(), HexAt(x, y).lastSeenKind, HexAt(x, y).lastSeenKind + 9); });
+    return std::tuple{Take(), kinds, trace};
+  };
+  const auto walked = play(false);
+  const auto laidAgain = play(true);
+  EXPECT_TRUE(std::get<0>(walked) == std::get<0>(laidAgain));
+  EXPECT_EQ(std::get<1>(walked), std::get<1>(laidAgain));
+  EXPECT_EQ(std::get<2>(walked), std::get<2>(laidAgain));
+  EXPECT_GT(std::get<2>(walked).size(), 10u);
+  SightHooks = saved;
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 """Writes the binary and UTF-16 files of the sample rule set next to the definition files:
 data/gameinit/buildings_anim.bin (four phases per building type of buildings.txt: the
 construction stage, the healthy one with its animations, damaged and heavily damaged) and the
-six ".wri" name tables. Run it again after changing the building list or the names."""
+six ".wri" name tables. Run it again after changing the building list or the names (with a
+folder as its argument it writes there instead; tests/scripts/generated_files_test.sh compares)."""
 import os
 import re
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAMEINIT = os.path.join(HERE, "..", "..", "data", "sample", "Data1", "data", "gameinit")
+OUT = sys.argv[1] if len(sys.argv) > 1 else GAMEINIT
 
 
 def building_count():
@@ -88,7 +91,7 @@ def buildings_anim():
         out += phase(2, False, 2, 0, [[] for _ in range(6)], b"MWO")
         out += phase(3, False, 3, 0, [[] for _ in range(6)], b"MWO")
         out += struct.pack("<h", 7777)
-    with open(os.path.join(GAMEINIT, "buildings_anim.bin"), "wb") as f:
+    with open(os.path.join(OUT, "buildings_anim.bin"), "wb") as f:
         f.write(out)
 
 
@@ -143,10 +146,11 @@ def name_tables():
     for table, rows in NAME_TABLES.items():
         lines = ["{ " + table + " }"] + [" ".join(quote(w) for w in row) for row in rows]
         text = "\r\n".join(lines) + "\r\n"
-        with open(os.path.join(GAMEINIT, table + ".wri"), "wb") as f:
+        with open(os.path.join(OUT, table + ".wri"), "wb") as f:
             f.write(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
 if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
     buildings_anim()
     name_tables()

@@ -18,6 +18,7 @@
 #include "engine/render/UGroundImage.h"
 #include "engine/world/GameInit.h"
 #include "engine/world/UHexGeometry.h"
+#include "engine/world/USight.h"
 #include "tools/sample-data/SampleMapBuilder.h"
 #include "tools/sample-data/TerrainArt.h"
 
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     }
     if (!groundName.empty()) WriteGround(groundName, groundFolder);
     std::filesystem::create_directories(args[1]);
+    // The sample missions are played with the fog of war on.
+    zk::fogOff = 0;
     zk::SetSaveBinaryMode(true);
     zk::WriteMapSections(args[1] + "/", "map.bin");
     zk::ClearMapState();

@@ -97,12 +97,13 @@ std::string ConvertOutputProblem(const std::string& in, const std::string& out) 
 int RunMapCommand(const zktool::Args& all) {
   std::string game;
   zktool::Args args = zktool::TakeGameOption(all, game);
-  bool heights = false;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (args[i] == "--heights") {
-      heights = true;
+  bool heights = false, grounds = false;
+  for (size_t i = 0; i < args.size();)
+    if (args[i] == "--heights" || args[i] == "--grounds") {
+      (args[i] == "--heights" ? heights : grounds) = true;
       args.erase(args.begin() + long(i));
-      break;
+    } else {
+      ++i;
     }
   // The files named are taken from the current folder, before the game folder becomes the one
   // that relative names of the game's file services are read against.
@@ -110,7 +111,7 @@ int RunMapCommand(const zktool::Args& all) {
   const bool convert = args.size() == 3 && args[0] == "convert";
   const bool info = args.size() == 2 && args[0] == "info";
   if (!convert && !info) {
-    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights]  (convert writes OUT and its nodes.bin)\n");
+    std::fprintf(stderr, "usage: zktool map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights] [--grounds]  (convert writes OUT and its nodes.bin)\n");
     return 1;
   }
   // A saved game's map state holds the commanders' records: their reader and writer come from the
@@ -154,14 +155,17 @@ int RunMapCommand(const zktool::Args& all) {
     rows = std::max(rows, r + 1);
   });
   std::printf("map %d x %d\n", columns, rows);
-  // With --heights, each row's hex heights: "heights ROW FIRST-COLUMN: H H ...".
-  if (heights && zk::CurrentMap)
-    for (int r = zk::CurrentMap->firstRow; r <= zk::CurrentMap->lastRow; ++r) {
-      std::string line = "heights " + std::to_string(r) + " " + std::to_string(zk::CurrentMap->firstCol[r]) + ":";
-      for (int c = zk::CurrentMap->firstCol[r]; c <= zk::CurrentMap->lastCol[r]; ++c)
-        line += " " + std::to_string(zk::HexAt(c, r).height);
-      std::printf("%s\n", line.c_str());
-    }
+  // With --heights, each row's hex heights: "heights ROW FIRST-COLUMN: H H ..."; with --grounds,
+  // its ground types the same way ("grounds ROW FIRST-COLUMN: G G ...").
+  for (const bool ground : {false, true})
+    if ((ground ? grounds : heights) && zk::CurrentMap)
+      for (int r = zk::CurrentMap->firstRow; r <= zk::CurrentMap->lastRow; ++r) {
+        std::string line = std::string(ground ? "grounds " : "heights ") + std::to_string(r) + " " +
+                           std::to_string(zk::CurrentMap->firstCol[r]) + ":";
+        for (int c = zk::CurrentMap->firstCol[r]; c <= zk::CurrentMap->lastCol[r]; ++c)
+          line += " " + std::to_string(ground ? zk::HexAt(c, r).ground : zk::HexAt(c, r).height);
+        std::printf("%s\n", line.c_str());
+      }
   std::printf("environment %d\n", zk::MapObjectCount);
   std::printf("areas %d\n", zk::AreaCount);
   std::printf("units %lld\n", units);
@@ -172,7 +176,7 @@ int RunMapCommand(const zktool::Args& all) {
   return 0;
 }
 
-zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights]  (convert writes OUT and its nodes.bin)",
+zktool::ZkToolCommand mapCommand("map", "map convert IN OUT [--game FOLDER] | map info FILE [--game FOLDER] [--heights] [--grounds]  (convert writes OUT and its nodes.bin)",
                                  RunMapCommand);
 
 }  // namespace zktool_map

@@ -53,7 +53,10 @@
 //   units FILE               every placed unit: number, kind, side, hex, hit points, action, the map
 //                            pixel where it is drawn and whether the local side sees it, after
 //                            a first line with the view's origin
-// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. --size is
+// Empty lines and lines starting with "#" are skipped. Exit code 1 when a line failed. The driver
+// is strict: a script whose game ends before its last line ran fails naming the first line that
+// did not run (a script may end the game only with its own last line), and a script that ends
+// with a modal dialog open fails naming the dialog. --size is
 // the menu's screen, --game-size the game screen's (as the settings give it; 1024x768 by default).
 // --real-time lets the clock run no faster than the wall clock (for runs that meet other programs
 // on the network); --setting NAME=VALUE puts a value into the game's settings before its screens;
@@ -94,6 +97,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/display/Display.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/net/Net.h"
 #include "platform/settings/settings.h"
 #include "platform/text/CodePage.h"
 #include "programs/game/GameStartup.h"
@@ -139,6 +143,8 @@ class TPlayDevice : public HeadlessDevice {
     return true;
   }
   void WaitMessage(uint32_t timeoutMs) override;
+  // Input posted and not yet taken by the program.
+  bool InputWaiting() const { return !posted_.empty(); }
 };
 
 struct TPlay {
@@ -165,6 +171,7 @@ struct TPlay {
   std::vector<int32_t> options;
   uint64_t answerDeadline = 0;
   uint64_t awaitDeadline = 0;
+  uint64_t endGrace = 0;  // the time the dialog open at the script's end may take to close
   // The event an await line waits for has come.
   bool Came(const TLine& line) const;
   std::string ordersPath;
@@ -717,9 +724,9 @@ void TPlay::ShotPhase(int32_t textNumber) {
 void TPlay::Turn() {
   FollowWallClock();
   if (done || !screensMade || clock.NowMs() < waitUntil) return;
-  // What the last input did is drawn before anything looks at the screen.
+  // What the last input did is taken and drawn before anything looks at the screen.
   if (inputPending) {
-    if (device->FrameHashes().size() <= framesAtInput) return;
+    if (device->InputWaiting() || device->FrameHashes().size() <= framesAtInput) return;
     inputPending = false;
   }
   while (next < lines.size()) {
@@ -731,7 +738,21 @@ void TPlay::Turn() {
     }
     if (clock.NowMs() < waitUntil) return;
   }
+  // A dialog the script opened is closed by the script: one left open is what went wrong. The
+  // last line's click or key is given a second of the clock to close it.
+  const zk::TDXForm* modal = zk::OpenModalForm();
+  if (modal && !failures && (endGrace == 0 || clock.NowMs() < endGrace)) {
+    if (endGrace == 0) endGrace = clock.NowMs() + 1000;
+    waitUntil = clock.NowMs() + 20;
+    return;
+  }
   done = true;
+  if (modal && !lines.empty())
+    Fail(lines.back(), std::string(failures ? "(the dialog \"" : "the script ended with the dialog \"") +
+                           zk::WideToUtf8(modal->Name) +
+                           (failures ? "\" was open when the script failed)"
+                                     : "\" open: a script closes the dialogs it opens (answer, a key or a click on its"
+                                       " button) before its end"));
   zk::RequestQuit();
   Post(zk::WM_QUIT);
 }
@@ -852,10 +873,23 @@ int Run(const zktool::Args& args) {
   zk::DisplayClock.counter = nullptr;
   zk::SetClock(nullptr);
   g_play = nullptr;
-  // A script may end the game with its last line (the quit command).
+  // A script may end the game with its last line (the quit command); a game that ended before
+  // that leaves lines that never ran.
   if (!play.done && play.next < play.lines.size()) {
-    std::fprintf(stderr, "%s: the game ended before the script did (line %zu of %zu)\n", script.c_str(), play.next,
-                 play.lines.size());
+    const TLine& line = play.lines[play.next];
+    std::fprintf(stderr,
+                 "%s:%d: the game ended before the script did: this line (\"%s%s%s\") did not run (a script runs to its"
+                 " last line, or ends with the command that ends the game)\n",
+                 script.c_str(), line.number, line.verb.c_str(), line.rest.empty() ? "" : " ", line.rest.c_str());
+    return 1;
+  }
+  // A test run keeps to this machine: a datagram held back fails it.
+  std::string first;
+  if (const uint64_t held = zk::net::HeldBackDatagrams(&first)) {
+    std::fprintf(stderr,
+                 "%s: %llu datagram(s) were held back, the first to %s: this run sends to loopback addresses only"
+                 " (the search for games goes to \"DiscoveryAddress\" of zerk.ini)\n",
+                 script.c_str(), static_cast<unsigned long long>(held), first.c_str());
     return 1;
   }
   return play.failures ? 1 : 0;

@@ -580,7 +580,13 @@ int Run(const zktool::Args& args) {
                  " [--seed S] [--save-at T FILE] [--load FILE] [--sounds FILE] [--state-lines T] [--no-unit-index]\n");
     return 1;
   }
-  // Relative files are taken from the current folder, and so is a mission folder on disk.
+  // Relative files are taken from the current folder, and so is a mission folder on disk. A folder
+  // of that name that holds no mission is told of when the game has no such mission either.
+  std::error_code folderError;
+  const std::string notAMission = !o.mission.empty() && stdfs::is_directory(o.mission, folderError) &&
+                                          !stdfs::exists(stdfs::path(o.mission) / "description.txt", folderError)
+                                      ? stdfs::absolute(o.mission, folderError).lexically_normal().string()
+                                      : std::string();
   o.mission = zktool::MissionArgFromHere(o.mission);
   for (std::string* file : {&o.loadFile, &o.soundsFile})
     if (!file->empty()) *file = stdfs::absolute(*file).lexically_normal().string();
@@ -617,6 +623,9 @@ int Run(const zktool::Args& args) {
     rc = RunMission(o, orders);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zktool sim: %s\n", e.what());
+    if (!notAMission.empty())
+      std::fprintf(stderr, "zktool sim: the folder %s holds no mission (no description.txt): \"%s\" was looked for among"
+                   " the game's missions\n", notAMission.c_str(), o.mission.c_str());
     rc = 1;
   }
   zk::FinishGameModules();

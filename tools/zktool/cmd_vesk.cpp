@@ -49,7 +49,8 @@ int Run(const zktool::Args& all) {
     std::fprintf(stderr, "usage: zktool vesk compile MISSIONFOLDER [--write] [--game GAMEFOLDER] | vesk run MISSIONFOLDER [--ticks N]\n");
     return 1;
   }
-  const std::filesystem::path folder(zktool::MissionArgFromHere(args[1]));
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(args[1], ec).lexically_normal();
   if (!std::filesystem::is_directory(folder)) {
     std::fprintf(stderr, "Cannot open mission folder %s\n", args[1].c_str());
     return 1;

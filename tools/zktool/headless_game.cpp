@@ -51,7 +51,8 @@ bool StartHeadlessGame(const std::string& gameFolder, bool recordSounds) {
 
 std::string MissionArgFromHere(const std::string& arg) {
   std::error_code ec;
-  if (arg.empty() || !std::filesystem::is_directory(arg, ec)) return arg;
+  // A folder is a mission only when it holds one; else the name is the game's mission.
+  if (arg.empty() || !std::filesystem::is_regular_file(std::filesystem::path(arg) / "description.txt", ec)) return arg;
   return std::filesystem::absolute(arg, ec).lexically_normal().string();
 }
 

@@ -55,8 +55,9 @@ std::string DefaultGameFolder();
 // result is the mission's name, and folderOnDisk is set; any other argument is a mission name and is
 // given back as it is.
 std::string OverlayMissionFolder(const std::string& arg, std::filesystem::path& folderOnDisk);
-// A mission argument that names a folder from the current folder, as an absolute path (the game's
-// start-up moves into the game folder); any other argument as it stands.
+// A mission argument that names a mission folder (one holding description.txt) from the current
+// folder, as an absolute path (the game's start-up moves into the game folder); any other argument
+// (a folder that holds no mission among them) as it stands: the name of one of the game's missions.
 std::string MissionArgFromHere(const std::string& arg);
 
 // Refuses, with a message on stderr, an option the subcommand's usage does not name and a value
