@@ -372,11 +372,21 @@ void AddAreaMarkers(int32_t viewX, int32_t viewY, int32_t viewWidth, int32_t vie
 
 void AddKeyHintMarks(std::string_view text, int32_t x, int32_t y, TMarkList& out) {
   static constexpr std::string_view kLetters = "LDRsca";
+  // The first letter ends a little above the pointer (whose cursor hangs below and to the right
+  // of that point), each next one a letter's height and a gap above the last.
+  int32_t height = 16, below = 8;  // the letter's height, and how far it reaches below its point
+  if (TSpriteSlot* slot = FindSpriteSlot(kKeyHintSet); slot && slot->Loaded() && slot->set->Count() > 0)
+    if (const TPic* first = slot->set->GetPic(1); first && first->IsLoaded()) {
+      const TRect r = first->GetRect(0, 0);
+      height = std::max<int32_t>(r.Bottom - r.Top, 1);
+      below = r.Bottom;
+    }
+  const int32_t step = height + 2;
   int32_t row = 0;
   for (size_t i = text.size(); i-- > 0;) {
     const size_t k = kLetters.find(text[i]);
     if (k == std::string_view::npos) continue;
-    AddMarkPicture(out, kKeyHintSet, int32_t(k) + 1, x, y - 10 * row++);
+    AddMarkPicture(out, kKeyHintSet, int32_t(k) + 1, x, y - 2 - below - step * row++);
   }
 }
 
