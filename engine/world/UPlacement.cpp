@@ -485,10 +485,7 @@ void ChangeSightAroundHex(int32_t x, int32_t y, const std::function<void()>& cha
 pjednotka FindNearestFreeHumanOfSide(int32_t x, int32_t y, int32_t side) {
   pjednotka best = nullptr;
   int32_t bestDist = 0;
-  // Only people within 19 hexes count: those the unit regions hold near the hex, in identifier order.
-  static std::vector<int32_t> ids;
-  UnitIdsToScan(x, y, 19, ids);
-  for (const int32_t id : ids) {
+  for (int32_t id = 1; id <= UnitCount; ++id) {
     pjednotka p = UnitTable[id];
     if (!p || p->kind != kKindPerson || !p->placed || p->side != side || p->sight <= 0 ||
         IsInsideSomething(p))
