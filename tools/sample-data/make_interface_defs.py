@@ -130,6 +130,12 @@ SETS["combo db click"] = [("cmb_db_click", 0, 0, "")]
 SETS["small combo"] = [("cmb_small", 0, 0, "")]
 SETS["small combo db"] = [("cmb_db", 0, 0, "")]
 SETS["small combo db click"] = [("cmb_db_click", 0, 0, "")]
+# The factory's boxes at 800 and 640 pixels: lower boxes with a square arrow of their height, so
+# that four of them stand one under the other in the smaller command panels.
+for size in ("800", "640"):
+    SETS["small combo " + size] = [("cmb_small_" + size, 0, 0, "")]
+    SETS["small combo %s db" % size] = [("cmb_db_" + size, 0, 0, "")]
+    SETS["small combo %s db click" % size] = [("cmb_db_click_" + size, 0, 0, "")]
 SETS["edit"] = [("edt", 0, 0, "")]
 SETS["progress"] = [("prg", 0, 0, "")]
 
@@ -181,9 +187,12 @@ def combo_section(section):
     # The box with its arrow and the caption inside it.
     return (section, combo("combobox", 0, 0) + text("caption", 4, 2, 120, 18, "Combobox text"))
 
-def small_combo_section(section):
-    # A low box for the command panel, whose four boxes stand below its buttons.
-    return (section, ["[Combobox combobox]", "0 0", '"small combo"', ""] + text("caption", 4, 1, 110, 15, "Combobox text"))
+def small_combo_section(section, size="1024"):
+    # A low box for the command panel, whose four boxes stand below its buttons: the box's caption
+    # within its picture (1024: 120 x 17, 800: 123 x 13, 640: 96 x 10).
+    pictures, caption = {"1024": ("small combo", (4, 1, 110, 15)), "800": ("small combo 800", (3, 0, 118, 13)),
+                         "640": ("small combo 640", (2, 0, 93, 10))}[size]
+    return (section, ["[Combobox combobox]", "0 0", '"%s"' % pictures, ""] + text("caption", *caption, "Combobox text"))
 
 def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
@@ -552,7 +561,7 @@ def templates(nation):
         listbox_section("face listbox", 6), listbox_section("Options listbox", 6),
         edit_section("Profile edit"), edit_section("Load edit"), edit_section("Toolkit edit"), edit_section("Dialog edit"),
         # The command panel's factory combo boxes, one set for each screen width.
-        small_combo_section("640_Factory combobox"), small_combo_section("800_Factory combobox"),
+        small_combo_section("640_Factory combobox", "640"), small_combo_section("800_Factory combobox", "800"),
         small_combo_section("1024_Factory combobox"), listbox_section("640_Factory listbox", 6),
         listbox_section("800_Factory listbox", 6), listbox_section("1024_Factory listbox", 6),
         ("Tree", scrollbar("Vscroll", 0, 0, 4) + scrollbar("Hscroll", 0, 0, 4, "hscroll")),
@@ -594,28 +603,31 @@ def layouts():
     ]
     # The game screen for the screen widths 1024 (look 1 and, copied, 2..9), 800 (looks 4..6) and
     # 640 (looks 7..9): the view's top and the height of the bottom panels, the tool bar's buttons,
-    # the speed bar and the selection buttons on the command panel, the log button (in the command
-    # panel's corner below the speed bar, clear of the face boxes), the hint panel,
+    # the speed bar and the selection buttons on the command panel, the log button (on the command
+    # panel left of its buttons, clear of the factory's boxes and of the face boxes), the hint panel,
     # the face boxes inside the face panel, the chat and status line above the command panel, the
     # map picture inside the minimap and the command buttons' grid.
-    sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo y, log x, log y, hint, face h, line, map)
-        1: (32, 150, 84, 470, 176, 140, 414, 740, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
-        4: (28, 118, 70, 390, 138, 108, 326, 576, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
-        7: (24, 96, 56, 310, 110, 82, 258, 458, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
+    # At 1024 the selection buttons stand in the panel's bottom left corner and the log button above
+    # them; at 800 and 640, where the factory's boxes take the panel's whole width below the buttons,
+    # all three stand in the panel's top left corner, left of the buttons.
+    sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo x, undo y, log x, log y, hint, face h, line, map)
+        1: (32, 150, 84, 470, 176, 6, 140, 246, 714, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
+        4: (28, 118, 70, 390, 138, 6, 8, 196, 504, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
+        7: (24, 96, 56, 310, 110, 4, 6, 154, 408, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
     }
     game = {}
     def put(name, look, values):
         game.setdefault(name, []).append((look,) + tuple(values))
     for look in (1, 4, 7, 8, 9):
-        t, bottom, bw, pause, speed, undo, logx, logy, hint, faceh, line, mapr = sizes[7 if look >= 7 else look]
+        t, bottom, bw, pause, speed, undox, undo, logx, logy, hint, faceh, line, mapr = sizes[7 if look >= 7 else look]
         width = {1: 1024, 4: 800}.get(look, 640)
         put("gamescreen", look, (0, t, width, bottom))
         for i in range(5):
             put("ToolBarButton%d" % (i + 1), look, (6 + i * (bw + 6), 4, bw, t - 8))
         put("PauseBtn", look, (pause, 4, t - 8, t - 8))
         put("Speed", look, (speed, 8, 16, 100))
-        put("SelectionUndo", look, (6, undo, 22, 22))
-        put("SelectionRedo", look, (32, undo, 22, 22))
+        put("SelectionUndo", look, (undox, undo, 22, 22))
+        put("SelectionRedo", look, (undox + 24 + (2 if look == 1 else 0), undo, 22, 22))
         put("LogButton", look, (logx, logy, 22, 22))
         put("HintPanel", look, hint)
         put("FacePanel", look, (8, 8, 8, faceh))
@@ -627,8 +639,9 @@ def layouts():
         put("CommButtonsSize", look, (0, 0, grid[2], grid[3]))
         # The factory's four combo boxes below each other (rows 0..3) under the first three rows of
         # buttons, to the panel's foot; the turret's weapon box in the lowest row. The factory's
-        # buttons keep to those three rows, so the boxes hide none of them.
-        combos = {1: (56, 96, 136, 18), 4: (4, 76, 136, 14)}.get(look, (2, 58, 126, 11))
+        # buttons keep to those three rows, so the boxes hide none of them; at 640 they end left of
+        # the speed bar. Each box is one pixel lower than its row (the pictures' sizes).
+        combos = {1: (56, 96, 136, 18), 4: (4, 76, 136, 14)}.get(look, (2, 58, 106, 11))
         put("CommPanelCombos", look, combos)
         put("CommPanelTurretComboBox", look, (combos[0], combos[1] + 3 * combos[3], combos[2], combos[3]))
         # The resource panel's columns in each row (the panel is the info panel's width + 20).

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fstream>
@@ -117,16 +118,17 @@ struct Named {
 };
 
 // An arrow of a scroll bar: a filled triangle pointing up, down, left or right.
-Picture ArrowButton(const Palette& p, char dir, bool pressed) {
-  Picture b = Box(16, 16, pressed ? Shade(p.face, -28) : p.face, p.light, p.dark, pressed);
-  for (int i = 0; i < 5; ++i)
+Picture ArrowButton(const Palette& p, char dir, bool pressed, int size = 16) {
+  Picture b = Box(size, size, pressed ? Shade(p.face, -28) : p.face, p.light, p.dark, pressed);
+  const int rows = size >= 16 ? 5 : size / 3, first = (size - rows) / 2;
+  for (int i = 0; i < rows; ++i)
     for (int j = -i; j <= i; ++j) {
-      const int a = 8 + j, c = 5 + i + (pressed ? 1 : 0);
+      const int a = size / 2 + j, c = first + i + (pressed ? 1 : 0);
       switch (dir) {
         case 'u': b.Set(a, c, p.accent); break;
-        case 'd': b.Set(a, 15 - c, p.accent); break;
+        case 'd': b.Set(a, size - 1 - c, p.accent); break;
         case 'l': b.Set(c, a, p.accent); break;
-        default: b.Set(15 - c, a, p.accent); break;
+        default: b.Set(size - 1 - c, a, p.accent); break;
       }
     }
   return b;
@@ -199,6 +201,12 @@ std::vector<Named> SkinPictures(const Palette& p) {
   out.push_back({"cmb_small", Box(120, 17, Shade(p.face, -30), p.dark, p.light)});
   out.push_back({"cmb_db", ArrowButton(p, 'd', false)});
   out.push_back({"cmb_db_click", ArrowButton(p, 'd', true)});
+  // The factory's lower boxes of the 800 and 640 command panels, with arrows of their height.
+  for (const auto& [size, w, h] : {std::tuple{"800", 123, 13}, std::tuple{"640", 96, 10}}) {
+    out.push_back({std::string("cmb_small_") + size, Box(w, h, Shade(p.face, -30), p.dark, p.light)});
+    out.push_back({std::string("cmb_db_") + size, ArrowButton(p, 'd', false, h)});
+    out.push_back({std::string("cmb_db_click_") + size, ArrowButton(p, 'd', true, h)});
+  }
   out.push_back({"edt", Box(180, 24, Shade(p.face, -45), p.dark, p.light)});
   out.push_back({"prg", Box(200, 16, Shade(p.face, -45), p.dark, p.light)});
   return out;
