@@ -12,6 +12,7 @@ set(_zk_fonts
   "tahoma_bold_12|DejaVuSans-Bold.ttf|12"
   "tahoma_bold_13|DejaVuSans-Bold.ttf|13"
   "tahoma_bold_20|DejaVuSans-Bold.ttf|20"
+  "condensed_bold_8|DejaVuSansCondensed-Bold.ttf|8"
   "ADMUI3Lg10x10|DejaVuSans.ttf|10"
   "Arial Unicode MS 12,0|DejaVuSans.ttf|12"
   "Arial Unicode MS 14,0|DejaVuSans.ttf|14"

@@ -153,7 +153,7 @@ TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
   const std::string shots = std::string(ZK_BINARY_DIR) + "/play_group_";
   {
     std::ofstream script(d + "group.play");
-    // At 1024 x 768 the log button lies at (246, 714) and the help tool button at (366, 4).
+    // At 1024 x 768 the log button lies at (246, 640) and the help tool button at (366, 4).
     script << "open MainMenu\nwait 100\nstart SampleWorld\nwait 200\nkey escape\nwait 50\n"
            << "view 200 450\nwait 100\norders " << d << "orders.txt\n"
            << "drag 100 212 240 312\nwait 100\nkey ctrl+1\nwait 50\n"
@@ -161,7 +161,7 @@ TEST(ZkToolPlay, AStoredGroupIsRecalledAndTheLogAndHelpOpenByKeyAndButton) {
            << "view 800 450\nrclick 700 282\nwait 200\n"
            << "key l\nwait 100\ntree " << d << "log_key.txt\nshot " << shots << "log.png\n"
            << "key escape\nwait 100\ntree " << d << "log_closed.txt\n"
-           << "click 257 725\nwait 100\ntree " << d << "log_button.txt\nkey escape\nwait 100\n"
+           << "click 257 651\nwait 100\ntree " << d << "log_button.txt\nkey escape\nwait 100\n"
            << "click 408 16\nwait 200\ntree " << d << "help.txt\nshot " << shots << "help.png\n"
            << "key escape\nwait 200\ntree " << d << "back.txt\nshot " << shots << "back.png\n";
   }

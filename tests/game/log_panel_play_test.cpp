@@ -64,7 +64,7 @@ TEST_F(LogPanelPlay, TheLogLiesInTheFacePanelAtEachScreenWidth) {
   const struct {
     int width, height;
     int logX, logY;  // the log button's middle
-  } sizes[] = {{640, 480, 165, 419}, {800, 600, 207, 515}, {1024, 768, 257, 725}};
+  } sizes[] = {{640, 480, 165, 419}, {800, 600, 207, 515}, {1024, 768, 257, 651}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(s.width);
     const std::string w = std::to_string(s.width), size = w + "x" + std::to_string(s.height);

@@ -101,11 +101,11 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) visible"), std::string::npos) << panel;
   EXPECT_NE(panel.find("CommBtn_Walk [TCommButton] (60,96,30,30) hidden"), std::string::npos) << panel;
   // The factory's parts in its combo boxes, the chosen ones shown.
-  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light wheeled\""),
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (4,114,192,17) visible enabled \"Light wheeled\""),
             std::string::npos);
-  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine gun\""),
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (4,96,192,17) visible enabled \"Machine gun\""),
             std::string::npos);
-  EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (56,150,136,17) hidden"), std::string::npos);
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|4 [TDXImageComboBox] (4,150,192,17) hidden"), std::string::npos);
   // Resting on the button shows its hint and, on a line of its own, the cost of the chosen parts
   // as the tool tip.
   const std::string tip = PanelsReadAll(d + "tip.txt");
@@ -114,7 +114,7 @@ TEST(ZkToolPlay, TheFactoryBuildsTheVehicleItsChoicesName) {
   const std::string person = PanelsReadAll(d + "person.txt");
   EXPECT_NE(person.find("CommBtn_Walk [TCommButton] (60,96,30,30) visible"), std::string::npos) << person;
   EXPECT_NE(person.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) hidden"), std::string::npos);
-  EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) hidden"), std::string::npos);
+  EXPECT_NE(person.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (4,114,192,17) hidden"), std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
@@ -208,9 +208,9 @@ TEST(ZkToolPlay, AnExtensionOrdersTheVehicleFromItsFactory) {
   EXPECT_EQ(factory[5], "23") << "the factory builds";
   const std::string panel = PanelsReadAll(d + "panel.txt");
   EXPECT_NE(panel.find("CommBtn_ConstructVehicle [TCommButton] (60,6,30,30) visible"), std::string::npos) << panel;
-  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (56,114,136,17) visible enabled \"Light wheeled\""),
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|0 [TDXImageComboBox] (4,114,192,17) visible enabled \"Light wheeled\""),
             std::string::npos);
-  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (56,96,136,17) visible enabled \"Machine gun\""),
+  EXPECT_NE(panel.find("1024_Factory combobox:combobox|3 [TDXImageComboBox] (4,96,192,17) visible enabled \"Machine gun\""),
             std::string::npos);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -300,7 +300,7 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   // Paused, nothing moves; the pause button went on with the game.
   EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), hash("still.png"));
   EXPECT_NE(hash("still.png"), hash("faster.png"));
-  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "26e66ffdee4e2435");
+  EXPECT_EQ(ShotHash(out, shots + "1024x768.png"), "ca9ae561503b27a1");
   // F2 saved the game through the saved-game browser; the quit command, confirmed, ended the
   // program after the script's last line.
   EXPECT_TRUE(std::filesystem::exists(save));
@@ -315,10 +315,10 @@ TEST(ZkToolPlay, TheSkirmishIsPlayedOnTheGameScreen) {
   const std::string wide =
       test::RunZkTool("play " + d + "wide.play --game " + game + " --game-size 1280x1024", code);
   ASSERT_EQ(code, 0) << wide;
-  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "c758a084b06929d1");
+  EXPECT_EQ(ShotHash(wide, shots + "1280x1024.png"), "60ce5ce2a5dff20d");
   const std::string tree = ReadAll(d + "wide.txt");
   for (const char* line : {"TopBar [TDXImage] (0,0,1024,32)", "GameWindow [TGameWindow] (0,32,1280,842)",
-                           "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (246,970,22,22)",
+                           "MiniMap [TMiniMap] (1036,844,244,180)", "LogButton [TDXGenericButton] (246,896,22,22)",
                            "HintPanel [TDXImage] (780,656,244,180)"})
     EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
   if (!HasFailure()) std::filesystem::remove_all(d);
@@ -356,8 +356,8 @@ TEST(ZkToolPlay, TheSpeakersFaceTalksWhileItsLinePlays) {
   const std::string over = ReadAll(d + "over.txt");
   EXPECT_NE(over.find("Xicht [TXichtLayer] (10,65,80,100) hidden"), std::string::npos) << over;
   EXPECT_NE(over.find("LTextLayer 1 [TTextLayer] (10,165,80,15) hidden"), std::string::npos) << over;
-  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "af07b4d01fb8f1bd");
-  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "725db0bb2fde8314");
+  EXPECT_EQ(ShotHash(out, shots + "sergeant.png"), "7885b1d4a66b2861");
+  EXPECT_EQ(ShotHash(out, shots + "radio.png"), "dabd7ec8e7ac1704");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 
@@ -406,7 +406,7 @@ TEST(ZkToolPlay, SubtitlesMessageLinesAndMetersStandOverTheView) {
   for (const char* line : {"LTextLayer 1 [TTextLayer] (10,165,60,15) hidden", "RTextLayer 1 [TTextLayer] "
                                                                               "(852,10,162,15) hidden"})
     EXPECT_NE(gone.find(line), std::string::npos) << line << "\n" << gone;
-  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "fbf23c572fd557b5");
+  EXPECT_EQ(ShotHash(out, shots + "shown.png"), "ad3fe6e3e95e14cd");
   if (!HasFailure()) std::filesystem::remove_all(d);
 }
 

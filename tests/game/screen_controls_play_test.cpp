@@ -1,7 +1,8 @@
 // The game screen at every size the game offers, with the player's factory selected: no control
 // that is shown covers another (the view under the panels, the panels' backgrounds and the nation's
 // strip of picture over their top edge take no clicks of their own), and a click on the arrow of each of the factory's
-// part boxes opens that box's list, not the message log.
+// part boxes opens that box's list, not the message log; each box's part name shows whole.
+#include "engine/graphics/PngFiles.h"
 #include "tests/common/ProgramPaths.h"
 #include "tests/common/ToolRunner.h"
 
@@ -96,7 +97,8 @@ TEST(ZkToolPlay, NoControlOfTheGameScreenCoversAnotherAndEachPartBoxsArrowOpensI
     // as a scroll bar's slider, belong to it); a panel that holds controls is their background,
     // which others may lie on.
     std::vector<ShownControl> all, shown;
-    for (const ShownControl& c : ShownControls(d + tag + ".txt"))
+    const std::vector<ShownControl> every = ShownControls(d + tag + ".txt");
+    for (const ShownControl& c : every)
       if (Under(c, "GameScreen") && c.ancestors.size() <= 3) all.push_back(c);
     for (const ShownControl& c : all)
       if (std::none_of(all.begin(), all.end(), [&](const ShownControl& o) { return Inside(o, c); })) shown.push_back(c);
@@ -114,6 +116,26 @@ TEST(ZkToolPlay, NoControlOfTheGameScreenCoversAnotherAndEachPartBoxsArrowOpensI
         EXPECT_FALSE(overlap) << a.name << " (" << a.x << "," << a.y << "," << a.w << "," << a.h << ") and " << b.name
                               << " (" << b.x << "," << b.y << "," << b.w << "," << b.h << ")";
       }
+    // In the shot, the last column of each box's caption that the name's letters reach lies clear
+    // of the caption's right end: a name cut there reaches it.
+    TRgbaImage shot;
+    std::string why;
+    ASSERT_TRUE(ReadPngFile(std::string(ZK_BINARY_DIR) + "/play_screen_controls_" + tag + ".png", shot, why)) << why;
+    int captions = 0;
+    for (const ShownControl& c : every) {
+      if (c.name.find("_Factory combobox:combobox|") == std::string::npos || c.name.find(" Combo caption") == std::string::npos)
+        continue;
+      ++captions;
+      int last = -1;
+      for (int y = c.y + 2; y < c.y + c.h - 2; ++y)
+        for (int x = c.x; x < c.x + c.w; ++x) {
+          const uint8_t* px = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+          if (std::min({px[0], px[1], px[2]}) > 0xA0) last = std::max(last, x);
+        }
+      EXPECT_GT(last, c.x) << c.name << ": no name shown";
+      EXPECT_LT(last, c.x + c.w - 3) << c.name << ": the name is cut at the caption's end";
+    }
+    EXPECT_EQ(captions, 4);
     // Each box's arrow, at its right end, clicked: that box's list drops down, the log stays shut.
     std::ofstream clicks(d + tag + "_arrows.play");
     clicks << opening << "click 318 " << size.factoryY << "\nwait 200\n";

@@ -30,6 +30,8 @@ STYLES = [
     ("Edit border active", (0xFFD060, 0xFFC040, 0xFFD060, 0xA0FFA0), "tahoma_bold_11"),
     ("Edit border inactive", (0x8090A0, 0xA08070, 0xB09870, 0x70A070), "tahoma_bold_11"),
     ("Combobox text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "tahoma_bold_10"),
+    # The factory's low part boxes at 640 pixels: a narrower font, so that every part name fits.
+    ("Combobox 640 text", (0xF0F0E0, 0xF8E8D0, 0xF0F0E0, 0xE0FFE0), "condensed_bold_8"),
     ("Combobox pozadi active", (0x385878, 0x804030, 0x806030, 0x306030), "tahoma_bold_10"),
     ("Combobox pozadi inactive", (0x2C4A68, 0x6A2A1A, 0x5A4020, 0x204020), "tahoma_bold_10"),
     ("Scrollbar pozadi", (0x203448, 0x4A2014, 0x3A2A14, 0x183018), "tahoma_bold_10"),
@@ -189,10 +191,12 @@ def combo_section(section):
 
 def small_combo_section(section, size="1024"):
     # A low box for the command panel, whose four boxes stand below its buttons: the box's caption
-    # within its picture (1024: 120 x 17, 800: 123 x 13, 640: 96 x 10).
-    pictures, caption = {"1024": ("small combo", (4, 1, 110, 15)), "800": ("small combo 800", (3, 0, 118, 13)),
+    # within its picture (1024: 176 x 17, 800: 139 x 13, 640: 96 x 10), wide enough for the longest
+    # part name.
+    pictures, caption = {"1024": ("small combo", (4, 1, 170, 15)), "800": ("small combo 800", (3, 0, 134, 13)),
                          "640": ("small combo 640", (2, 0, 93, 10))}[size]
-    return (section, ["[Combobox combobox]", "0 0", '"%s"' % pictures, ""] + text("caption", *caption, "Combobox text"))
+    style = "Combobox 640 text" if size == "640" else "Combobox text"
+    return (section, ["[Combobox combobox]", "0 0", '"%s"' % pictures, ""] + text("caption", *caption, style))
 
 def edit_section(section):
     return (section, ["[Frame edit]", "0 0", '"edit"', ""] + text("caption", 6, 2, 168, 20, "Edit text") +
@@ -607,11 +611,10 @@ def layouts():
     # panel left of its buttons, clear of the factory's boxes and of the face boxes), the hint panel,
     # the face boxes inside the face panel, the chat and status line above the command panel, the
     # map picture inside the minimap and the command buttons' grid.
-    # At 1024 the selection buttons stand in the panel's bottom left corner and the log button above
-    # them; at 800 and 640, where the factory's boxes take the panel's whole width below the buttons,
-    # all three stand in the panel's top left corner, left of the buttons.
+    # The factory's boxes take the command panel's whole width below its buttons; the selection
+    # buttons and the log button stand in the panel's top left corner, left of the buttons.
     sizes = {  # look: (toolbar, bottom, button width, pause x, speed x, undo x, undo y, log x, log y, hint, face h, line, map)
-        1: (32, 150, 84, 470, 176, 6, 140, 246, 714, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
+        1: (32, 150, 84, 470, 176, 6, 8, 246, 640, (780, 400, 244, 180), 134, (250, 556, 500), (12, 12, 220, 156)),
         4: (28, 118, 70, 390, 138, 6, 8, 196, 504, (610, 300, 190, 140), 102, (196, 428, 400), (10, 10, 170, 120)),
         7: (24, 96, 56, 310, 110, 4, 6, 154, 408, (490, 240, 150, 112), 80, (156, 340, 300), (8, 8, 134, 96)),
     }
@@ -641,7 +644,7 @@ def layouts():
         # buttons, to the panel's foot; the turret's weapon box in the lowest row. The factory's
         # buttons keep to those three rows, so the boxes hide none of them; at 640 they end left of
         # the speed bar. Each box is one pixel lower than its row (the pictures' sizes).
-        combos = {1: (56, 96, 136, 18), 4: (4, 76, 136, 14)}.get(look, (2, 58, 106, 11))
+        combos = {1: (4, 96, 192, 18), 4: (4, 76, 152, 14)}.get(look, (2, 58, 106, 11))
         put("CommPanelCombos", look, combos)
         put("CommPanelTurretComboBox", look, (combos[0], combos[1] + 3 * combos[3], combos[2], combos[3]))
         # The resource panel's columns in each row (the panel is the info panel's width + 20).

@@ -198,11 +198,11 @@ std::vector<Named> SkinPictures(const Palette& p) {
     out.push_back({b + "_sliderback", track});
   }
   out.push_back({"cmb", Box(130, 22, Shade(p.face, -30), p.dark, p.light)});
-  out.push_back({"cmb_small", Box(120, 17, Shade(p.face, -30), p.dark, p.light)});
+  out.push_back({"cmb_small", Box(176, 17, Shade(p.face, -30), p.dark, p.light)});
   out.push_back({"cmb_db", ArrowButton(p, 'd', false)});
   out.push_back({"cmb_db_click", ArrowButton(p, 'd', true)});
   // The factory's lower boxes of the 800 and 640 command panels, with arrows of their height.
-  for (const auto& [size, w, h] : {std::tuple{"800", 123, 13}, std::tuple{"640", 96, 10}}) {
+  for (const auto& [size, w, h] : {std::tuple{"800", 139, 13}, std::tuple{"640", 96, 10}}) {
     out.push_back({std::string("cmb_small_") + size, Box(w, h, Shade(p.face, -30), p.dark, p.light)});
     out.push_back({std::string("cmb_db_") + size, ArrowButton(p, 'd', false, h)});
     out.push_back({std::string("cmb_db_click_") + size, ArrowButton(p, 'd', true, h)});
